@@ -40,3 +40,5 @@ void QuentaRefillWithAJump(benchmark::State& state) {
 BENCHMARK(QuentaRefillWithAJump);
 
 } // namespace
+
+BENCHMARK_MAIN();

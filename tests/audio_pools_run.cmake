@@ -18,10 +18,12 @@ list(LENGTH pools n)
 if(n LESS 600)
   message(FATAL_ERROR "only ${n} frames in the world:\n${text}")
 endif()
-# Main 1 state (5 objects, 3 controllers), music 1, one player car (13 objects and
-# the rear point), three AI cars (an engine, the tunnel and position controllers
-# each), 5 environment, 10 collision and 6 drive-by states of one object each.
-set(expected "pools 0:1/5/3 1:1/1/0 2:1/13/1 3:3/3/6 5:5/5/0 6:10/10/0 7:6/6/0, fountains 2, instances made")
+# Main 1 state (5 objects, 3 controllers), music 1, one player car (13 objects,
+# the rear point and the synthesised engine's engine, hybrid-motor, tunnel,
+# position and drivetrain controllers), three AI cars (an engine and the same
+# five controllers each), 5 environment, 10 collision and 6 drive-by states of
+# one object each.
+set(expected "pools 0:1/5/3 1:1/1/0 2:1/13/6 3:3/3/15 5:5/5/0 6:10/10/0 7:6/6/0, fountains 2, instances made")
 list(GET pools 0 first)
 if(NOT first MATCHES "${expected} ([0-9]+)")
   message(FATAL_ERROR "the world's first frame holds other pools: ${first}")

@@ -55,9 +55,20 @@ EngineSoundInputs InputsFromCarState(const CARSFX_EngineBase& engine) {
     const float range = top - car->mMinRPM;
     in.mRPM = range > 0.0f ? car->mMinRPM + car->mEngine.mRPM * range : 0.0f;
     in.mThrottle = std::clamp(car->mEngine.mThrottle, 0.0f, 1.0f);
-    // The on-throttle recording with the throttle, the off-throttle one without.
-    in.mLayer[2] = int(32767.0f * in.mThrottle);
+    // Two voices: the on-throttle recording with the throttle, the
+    // off-throttle one without; one voice plays whatever the throttle.
+    const bool twoVoices = engine.GetTypeInfo() == &CARSFX_DualQuentaEng::s_TypeInfo;
+    in.mLayer[2] = twoVoices ? int(32767.0f * in.mThrottle) : 32767;
     in.mLayer[3] = 32767 - in.mLayer[2];
+    // The sample mix has no positional controls: the least form's law, full
+    // within 10 m of view's camera and falling as 1 / distance beyond, by the
+    // car-position controller's camera distance (hundredths of a metre).
+    if (const SFXCTL* pos = engine.GetCarPosController())
+        if (const Velmoro::DMixIO* io = pos->GetDMixIOPtr()) {
+            const float metres = float(io->GetDMixInput(SFXCTL_3DObjPos::kInCamDistance)) / 100.0f;
+            if (metres > 10.0f)
+                for (int& l : in.mLayer) l = int(float(l) * 10.0f / metres);
+        }
     in.mClutchPosition = car->mDriveline.mClutchPosition;
     in.mSpeed = car->mSpeed;
     return in;
@@ -126,7 +137,25 @@ void CARSFX_EngineBase::ReleaseModules() {
     DeleteModule(mTranny);
 }
 
-void CARSFX_EngineBase::Detach() { ReleaseModules(); }
+void CARSFX_EngineBase::Detach() {
+    mLoadHeld = false;
+    ReleaseModules();
+}
+
+bool (*CARSFX_EngineBase::sLoadsHeld)() = nullptr;
+
+void CARSFX_EngineBase::SetupLoadData() {
+    mLoadHeld = sLoadsHeld && sLoadsHeld();
+    if (!mLoadHeld) RequestEngineData();
+}
+
+void CARSFX_EngineBase::ProcessUpdate() {
+    if (mLoadHeld && !(sLoadsHeld && sLoadsHeld())) {
+        mLoadHeld = false;
+        RequestEngineData();
+    }
+    SetEngineParams();
+}
 
 void CARSFX_EngineBase::CreateEngineModule(const EngineAudioAttributes& a) {
     if (mEngine) return;
@@ -157,7 +186,7 @@ void CARSFX_AEMSEngine::AttachController(SFXCTL* c) {
     else if (c->GetIndex() == 5) mCarPos = c;
 }
 
-void CARSFX_AEMSEngine::SetupLoadData() {
+void CARSFX_AEMSEngine::RequestEngineData() {
     mBankFlag = 1;
     const int context = Context();
     const int slot = context == 1 || context == 2 ? eBANK_SLOT_AI_AEMS_ENGINE : eBANK_SLOT_PLAYER_AEMS_ENGINE;
@@ -385,7 +414,7 @@ int Clamp127(int v) { return v < 0 ? 0 : v > 127 ? 127 : v; }
 
 int CARSFX_QuentaEngine::VoiceLevel(int layer, int mix) { return Clamp127((layer * mix) / 32768 / 256); }
 
-void CARSFX_SingleQuentaEng::SetupLoadData() {
+void CARSFX_SingleQuentaEng::RequestEngineData() {
     const EngineAudioAttributes a = Attributes();
     const int context = Context();
     mBankFlag = 1;
@@ -400,7 +429,7 @@ void CARSFX_SingleQuentaEng::SetupLoadData() {
     if (!*a.mEngineBank && !*a.mQuentaData) InitSFX();
 }
 
-void CARSFX_DualQuentaEng::SetupLoadData() {
+void CARSFX_DualQuentaEng::RequestEngineData() {
     const EngineAudioAttributes a = Attributes();
     mBankFlag = 1;
     LoadAsset(a.mEngineBank, eSNDPATH_ENGINE, 0, eBANK_SLOT_PLAYER_AEMS_ENGINE, true);
@@ -409,47 +438,50 @@ void CARSFX_DualQuentaEng::SetupLoadData() {
     if (!*a.mEngineBank && !*a.mQuentaData && !*a.mQuentaDataOff) InitSFX();
 }
 
+CARSFX_QuentaEngine::VoiceMix CARSFX_QuentaEngine::MixOfVoices(const EngineSoundInputs& in) const {
+    VoiceMix v;
+    v.mMix = GetDMixOutput(3, kDMixVolume);
+    v.mFrequency = VoiceFrequency(v.mScale);
+    v.mDry = Clamp127(in.mTunnelDryA / 256);
+    v.mEffect = Clamp127((in.mTunnelWetA * v.mMix) / 8388608);
+    v.mAzimuth = GetDMixOutput(0, kDMixAzimuth);
+    v.mPitch = int(4096.0f * v.mScale * mPitchMult);
+    return v;
+}
+
+void CARSFX_QuentaEngine::RetargetVoice(int i, const VoiceMix& v) {
+    QuentaSynthesis* s = mVoices[i].mSynth;
+    if (!s) return;
+    s->UpdateFrequency(v.mFrequency, kGlideMs);
+    // The rpm the voice plays, for the module: the first voice's.
+    if (i == 0) mCurrentRPM = 120.0f * v.mScale * s->GetCurrentPitch();
+}
+
 void CARSFX_SingleQuentaEng::SetQuentaParams() {
     if (!mStarted) return;
     const EngineSoundInputs in = ReadInputs();
-    const int m = GetDMixOutput(3, kDMixVolume);
-    float k = 1.0f;
-    const float f = VoiceFrequency(k);
-    const int dry = Clamp127(in.mTunnelDryA / 256);
-    mLevel0 = VoiceLevel(in.mLayer[2], m);
-    const int effect = Clamp127((in.mTunnelWetA * m) / 8388608);
+    const VoiceMix v = MixOfVoices(in);
+    mLevel0 = VoiceLevel(in.mLayer[2], v.mMix);
     SNDSYS_entercritical();
-    SetVoiceParams(0, mLevel0, GetDMixOutput(0, kDMixAzimuth), int(4096.0f * k * mPitchMult), int(in.mLowPassCutoff),
-                   dry, effect);
+    SetVoiceParams(0, mLevel0, v.mAzimuth, v.mPitch, int(in.mLowPassCutoff), v.mDry, v.mEffect);
     SNDSYS_leavecritical();
-    if (QuentaSynthesis* s = mVoices[0].mSynth) {
-        s->UpdateFrequency(f, kGlideMs);
-        mCurrentRPM = 120.0f * k * s->GetCurrentPitch();
-    }
+    RetargetVoice(0, v);
 }
 
 void CARSFX_DualQuentaEng::SetQuentaParams() {
     if (!mStarted) return;
     const EngineSoundInputs in = ReadInputs();
-    const int m = GetDMixOutput(3, kDMixVolume);
-    float k = 1.0f;
-    const float f = VoiceFrequency(k);
-    const int dry = Clamp127(in.mTunnelDryA / 256);
-    const int effect = Clamp127((in.mTunnelWetA * m) / 8388608);
+    const VoiceMix v = MixOfVoices(in);
     int lowPass = int(in.mLowPassCutoff);
     // A mix without an engine cutoff channel reads 0 there: no filter from the mix then.
     if (const int mixCutoff = GetDMixOutput(8, kDMixCutoff); mixCutoff > 0) lowPass = std::min(lowPass, mixCutoff);
-    const int azimuth = GetDMixOutput(0, kDMixAzimuth), pitch = int(4096.0f * k * mPitchMult);
-    mLevel0 = VoiceLevel(in.mLayer[2], m);
-    mLevel1 = VoiceLevel(in.mLayer[3], m);
+    mLevel0 = VoiceLevel(in.mLayer[2], v.mMix);
+    mLevel1 = VoiceLevel(in.mLayer[3], v.mMix);
     SNDSYS_entercritical();
-    SetVoiceParams(0, mLevel0, azimuth, pitch, lowPass, dry, effect);
-    if (QuentaSynthesis* s = mVoices[0].mSynth) {
-        s->UpdateFrequency(f, kGlideMs);
-        mCurrentRPM = 120.0f * k * s->GetCurrentPitch();
-    }
-    SetVoiceParams(1, mLevel1, azimuth, pitch, lowPass, dry, effect);
-    if (QuentaSynthesis* s = mVoices[1].mSynth) s->UpdateFrequency(f, kGlideMs);
+    SetVoiceParams(0, mLevel0, v.mAzimuth, v.mPitch, lowPass, v.mDry, v.mEffect);
+    RetargetVoice(0, v);
+    SetVoiceParams(1, mLevel1, v.mAzimuth, v.mPitch, lowPass, v.mDry, v.mEffect);
+    RetargetVoice(1, v);
     SNDSYS_leavecritical();
 }
 

@@ -42,7 +42,15 @@ public:
     const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
     ~CARSFX_EngineBase() override;
 
-    void ProcessUpdate() override { SetEngineParams(); }
+    void ProcessUpdate() override;
+    void SetupLoadData() override;
+    // The engine's own requests (SetupLoadData's work of each class).
+    virtual void RequestEngineData() { InitSFX(); }
+    // While this answers true the engines' data requests wait (a read queued
+    // while the race loads would hold its loading steps' reads back and move
+    // its start); null: never held.
+    static bool (*sLoadsHeld)();
+    bool IsLoadHeld() const { return mLoadHeld; }
     void Detach() override;
     virtual void InitializeEngine() {}
     virtual void SetEngineParams() {}
@@ -53,6 +61,7 @@ public:
     const Csis::CAR_TRANNY* GetTransmissionModule() const { return mTranny; }
     float GetPitchMultiplier() const { return mPitchMult; }
     float GetSmoothedThrottle() const { return mThrottle; }
+    const SFXCTL* GetCarPosController() const { return mCarPos; }
     // The inputs this frame (tests replace the reader).
     EngineSoundInputs ReadInputs() const;
     static EngineSoundInputs (*sReadInputs)(const CARSFX_EngineBase& engine);
@@ -77,6 +86,7 @@ protected:
     float mPitchMult = 1.0f;
     float mThrottle = 0.0f;
     int mContextForTests = -1;
+    bool mLoadHeld = false;
 };
 
 class CARSFX_AEMSEngine : public CARSFX_EngineBase {
@@ -86,7 +96,7 @@ public:
     CARSFX_AEMSEngine();
     int GetController(int i) override;
     void AttachController(SFXCTL* c) override;
-    void SetupLoadData() override;
+    void RequestEngineData() override;
     void InitSFX() override;
     void UpdateParams(float) override {}
     void SetEngineParams() override;
@@ -152,6 +162,15 @@ protected:
     // The shared parts of both forms' per-voice parameters.
     void SetVoiceParams(int i, int level, int azimuth, int pitchMult, int lowPass, int dry, int effect);
     float VoiceFrequency(float& scale) const;
+    // What both forms hand each voice this frame.
+    struct VoiceMix {
+        int mMix = 0;           // mixer output 3, 0..32767
+        float mScale = 1.0f;    // pitch scale below the recording's lowest rpm
+        float mFrequency = 0.0f; // rpm the voices are asked for
+        int mDry = 127, mEffect = 0, mAzimuth = 0, mPitch = 4096;
+    };
+    VoiceMix MixOfVoices(const EngineSoundInputs& in) const;
+    void RetargetVoice(int i, const VoiceMix& v);
 
     SFXCTL* mHybrid = nullptr;     // index 3, not owned
     SFXCTL* mTunnel = nullptr;     // index 4, not owned
@@ -169,7 +188,7 @@ class CARSFX_SingleQuentaEng : public CARSFX_QuentaEngine {
 public:
     static const TypeInfo s_TypeInfo;
     const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
-    void SetupLoadData() override;
+    void RequestEngineData() override;
     void SetQuentaParams() override;
     int VoiceCount() const override { return 1; }
 };
@@ -178,7 +197,7 @@ class CARSFX_DualQuentaEng : public CARSFX_QuentaEngine {
 public:
     static const TypeInfo s_TypeInfo;
     const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
-    void SetupLoadData() override;
+    void RequestEngineData() override;
     void SetQuentaParams() override;
     int VoiceCount() const override { return 2; }
 };

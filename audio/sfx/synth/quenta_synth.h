@@ -114,6 +114,8 @@ public:
     int GetTargetPosition() const { return mTarget.load(std::memory_order_relaxed); }
     int GetGlideCount() const { return mGlide.load(std::memory_order_relaxed); }
     int GetCountdown() const { return mCountdown; }
+    float GetCentreCycle() const { return mCentreCycle.load(std::memory_order_relaxed); }
+    bool IsTwoChannel() const { return mTwoChannels != 0; } // never: one channel is always played
     // Jumps taken by the refill since the data was set (tests).
     int GetJumps() const { return mJumps; }
 

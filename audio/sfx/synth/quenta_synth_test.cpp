@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -257,13 +258,15 @@ TEST(QuentaSynth, RetargetsWhileTheDriverThreadRefillsAreSafe) {
         short buffer[600];
         while (!done.load()) q.Refill(buffer);
     });
-    float pitch = 0.0f;
+    // The main thread's side: the target and glide written, the centre read.
+    float lowest = 1e9f;
     for (int i = 0; i < 10000; ++i) {
         q.UpdateFrequency(1000.0f + float(i % 60) * 100.0f, 60.0f);
-        pitch += q.GetCurrentPitch();
+        lowest = std::min(lowest, q.GetCentreCycle() + q.GetCurrentPitch());
     }
     done.store(true);
     driver.join();
+    EXPECT_GE(lowest, 0.0f);
     EXPECT_GE(q.GetReadPosition(), 0);
     EXPECT_LE(q.GetReadPosition(), s.mData.GetTotalSamples() + 600);
 }
