@@ -6,6 +6,7 @@
 
 #include "audio/system/aems_manager.h"
 #include "audio/system/audio_memory.h"
+#include "audio/system/sound_parts.h"
 #include "audio/system/uqx_sound.h"
 #include "platform/os_report.h"
 #include "sim/attrib/attrib.h"
@@ -43,6 +44,8 @@ T ValueAttribute(const Attrib::Instance* a, u32 key) {
     return v;
 }
 
+constexpr float kFullLevelMetres = 10.0f; // the least form's: nearer is full level
+
 // The default reader: the car's audio state in place of the controllers.
 EngineSoundInputs InputsFromCarState(const CARSFX_EngineBase& engine) {
     EngineSoundInputs in;
@@ -61,14 +64,13 @@ EngineSoundInputs InputsFromCarState(const CARSFX_EngineBase& engine) {
     in.mLayer[2] = twoVoices ? int(32767.0f * in.mThrottle) : 32767;
     in.mLayer[3] = 32767 - in.mLayer[2];
     // The sample mix has no positional controls: the least form's law, full
-    // within 10 m of view's camera and falling as 1 / distance beyond, by the
-    // car-position controller's camera distance (hundredths of a metre).
-    if (const SFXCTL* pos = engine.GetCarPosController())
-        if (const Velmoro::DMixIO* io = pos->GetDMixIOPtr()) {
-            const float metres = float(io->GetDMixInput(SFXCTL_3DObjPos::kInCamDistance)) / 100.0f;
-            if (metres > 10.0f)
-                for (int& l : in.mLayer) l = int(float(l) * 10.0f / metres);
-        }
+    // within 10 m of view 1's listener camera and falling as 1 / distance
+    // beyond (both render space, metres).
+    const bVector3 at = car->GetPosition(), cam = SndCamera::m_CurCamPos[0];
+    const float dx = at.x - cam.x, dy = at.y - cam.y, dz = at.z - cam.z;
+    const float metres = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (metres > kFullLevelMetres)
+        for (int& l : in.mLayer) l = int(float(l) * kFullLevelMetres / metres);
     in.mClutchPosition = car->mDriveline.mClutchPosition;
     in.mSpeed = car->mSpeed;
     return in;
@@ -163,7 +165,7 @@ void CARSFX_EngineBase::CreateEngineModule(const EngineAudioAttributes& a) {
     // whose engine names no bank gets no module layer (its voices play alone).
     if (!*a.mEngineBank) return;
     if (g_pUqXSound) g_pUqXSound->SetCsisName("CAR");
-    mEngine = new Csis::CAR(a.mCarClass, mBankFlag);
+    mEngine = Csis::NewBinding<Csis::CAR>(a.mCarClass, mBankFlag);
 }
 
 // ---- CARSFX_AEMSEngine ------------------------------------------------------------------------
@@ -279,7 +281,7 @@ void CARSFX_QuentaEngine::InitializeEngine() {
     CreateEngineModule(a);
     if (Context() == 0 && a.mHasTranny && !mTranny) {
         if (g_pUqXSound) g_pUqXSound->SetCsisName("CAR_TRANNY");
-        mTranny = new Csis::CAR_TRANNY(a.mCarClass, 25000, 32767);
+        mTranny = Csis::NewBinding<Csis::CAR_TRANNY>(a.mCarClass, 25000, 32767);
     }
 }
 

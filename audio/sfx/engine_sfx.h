@@ -12,8 +12,10 @@
 
 // The values an engine object reads of its controllers. Until the engine,
 // hybrid-motor and tunnel controllers publish them, they come from the car's
-// audio state: rpm over the car's idle-to-maximum range, the throttle
-// crossing the on- and off-throttle layers, no filter, dry and no reverb.
+// audio state: rpm over the car's idle-to-red-line range, the throttle
+// crossing the on- and off-throttle layers (one voice: full), the layers
+// falling as 1 / distance beyond 10 m of view 1's camera, no filter, dry and
+// no reverb.
 struct EngineSoundInputs {
     float mRPM = 0.0f;          // m_fMixRPM: revolutions per minute
     float mThrottle = 0.0f;     // 0..1

@@ -67,4 +67,33 @@ const ParameterRange CAR_TRANNY::kRanges[CAR_TRANNY::kCount] = {
 CAR_TRANNY::CAR_TRANNY(s32 carClass, s32 loPass, s32 dry)
     : ModuleBinding<9>(kRanges, TrannyStart(carClass, loPass, dry).mValues, &gCAR_TRANNYHandle, &CAR_TRANNYId) {}
 
+const ParameterRange FX_UVES::kRanges[FX_UVES::kCount] = {
+    {"ID", 0, 32767}, {"Volume", 0, 32767}, {"Width", -11999, 16384},
+    {"Pitch_Offset", -16383, 16383}, {"Intensity", 0, 32767}, {"Stop", 0, 1},
+};
+
+namespace {
+struct UvesStart {
+    s32 mValues[FX_UVES::kCount] = {};
+    explicit UvesStart(s32 id) { mValues[FX_UVES::ID] = id; }
+};
+struct CameraStart {
+    s32 mValues[FX_Camera::kCount] = {};
+    CameraStart(s32 id, s32 volume) {
+        mValues[FX_Camera::ID] = id;
+        mValues[FX_Camera::Volume] = volume;
+    }
+};
+} // namespace
+
+FX_UVES::FX_UVES(s32 id) : ModuleBinding<6>(kRanges, UvesStart(id).mValues, &gFX_UVESHandle, &FX_UVESId) {}
+
+const ParameterRange FX_Camera::kRanges[FX_Camera::kCount] = {
+    {"ID", 0, 32767},       {"Volume", 0, 32767},          {"Width", -11999, 16384}, {"Pitch_Offset", -16383, 16383},
+    {"Cam_beep", 0, 1},     {"Cam_beep_Volume", 0, 32767}, {"Cam_whine", 0, 1},      {"Cam_whine_Volume", 0, 32767},
+};
+
+FX_Camera::FX_Camera(s32 id, s32 volume)
+    : ModuleBinding<8>(kRanges, CameraStart(id, volume).mValues, &gFX_CameraHandle, &FX_CameraId) {}
+
 } // namespace Csis

@@ -4,7 +4,18 @@
 #pragma once
 #include "audio/system/csis_bindings.h"
 
+#include <new>
+#include <utility>
+
 namespace Csis {
+
+// A binding in the interface's allocator: null when the allocation fails
+// (rule 1 of the sound objects: the object's pointer then stays null).
+template <class T, class... Args>
+T* NewBinding(Args&&... args) {
+    void* place = System::Alloc(unsigned(sizeof(T)));
+    return place ? ::new (place) T(std::forward<Args>(args)...) : nullptr;
+}
 
 class CAR : public ModuleBinding<26> {
 public:
@@ -29,6 +40,24 @@ public:
     };
     static const ParameterRange kRanges[kCount];
     CAR_TRANNY(s32 carClass, s32 loPass, s32 dry);
+    void SetParam(Param p, s32 v) { Set(p, v); }
+};
+
+// The common effects' one-shots: ID chooses the effect.
+class FX_UVES : public ModuleBinding<6> {
+public:
+    enum Param : int { ID, Volume, Width, Pitch_Offset, Intensity, Stop, kCount };
+    static const ParameterRange kRanges[kCount];
+    explicit FX_UVES(s32 id); // every other parameter 0
+    void SetParam(Param p, s32 v) { Set(p, v); }
+};
+
+// The photo camera's beep and whine.
+class FX_Camera : public ModuleBinding<8> {
+public:
+    enum Param : int { ID, Volume, Width, Pitch_Offset, Cam_beep, Cam_beep_Volume, Cam_whine, Cam_whine_Volume, kCount };
+    static const ParameterRange kRanges[kCount];
+    FX_Camera(s32 id, s32 volume); // every other parameter 0
     void SetParam(Param p, s32 v) { Set(p, v); }
 };
 
