@@ -2,6 +2,8 @@
 // MMiscSound and released once they end, and the race's common banks.
 #include "audio/sfx/common_sfx.h"
 
+#include "audio/sfx/engine_sfx.h"
+
 #include "audio/system/aems_manager.h"
 #include "audio/system/audiosystem_format.h"
 #include "audio/system/uqx_sound.h"
@@ -99,6 +101,10 @@ void SFX_Common::MsgPlayMiscSound(const MMiscSound& message) {
 }
 
 void SFX_Common::ProcessUpdate() {
+    if (mLoadHeld && !(CARSFX_EngineBase::sLoadsHeld && CARSFX_EngineBase::sLoadsHeld())) {
+        mLoadHeld = false;
+        RequestCommonBanks();
+    }
     ReleaseIfEnded(mCamera);
     if (mCamera) {
         mCamera->SetParam(Csis::FX_Camera::Volume, GetDMixOutput(0, kDMixVolume));
@@ -116,6 +122,13 @@ void SFX_Common::ProcessUpdate() {
 }
 
 void SFX_Common::SetupLoadData() {
+    // As the engines' (CARSFX_EngineBase::sLoadsHeld): no read while a race
+    // or the front end loads; once the race runs.
+    mLoadHeld = CARSFX_EngineBase::sLoadsHeld && CARSFX_EngineBase::sLoadsHeld();
+    if (!mLoadHeld) RequestCommonBanks();
+}
+
+void SFX_Common::RequestCommonBanks() {
     const int mode = sRaceMode ? sRaceMode() : -1;
     if (mode == 4) QueueCommon(*this, CommonBank(2), eSNDPATH_GLOBAL, eBANK_SLOT_AI_AEMS_ENGINE);
     QueueCommon(*this, CommonBank(1), eSNDPATH_GLOBAL, eBANK_SLOT_NONE);

@@ -33,9 +33,12 @@ public:
     static int sEffectsMade;
 
 private:
+    void RequestCommonBanks();
+
     Csis::FX_Camera* mCamera = nullptr; // owned
     Csis::FX_UVES* mSound1 = nullptr;   // owned
     Csis::FX_UVES* mSound3 = nullptr;   // owned
     Csis::FX_UVES* mSound4 = nullptr;   // owned
     Verude::HHANDLER mHandler = nullptr;
+    bool mLoadHeld = false;
 };

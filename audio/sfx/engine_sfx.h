@@ -48,9 +48,10 @@ public:
     void SetupLoadData() override;
     // The engine's own requests (SetupLoadData's work of each class).
     virtual void RequestEngineData() { InitSFX(); }
-    // While this answers true the engines' data requests wait (a read queued
-    // while the race loads would hold its loading steps' reads back and move
-    // its start); null: never held.
+    // While this answers true the engines' (and the common effects') data
+    // requests wait (a read queued while the race or the front end loads
+    // would hold its loading steps' reads back and move its start); null:
+    // never held.
     static bool (*sLoadsHeld)();
     bool IsLoadHeld() const { return mLoadHeld; }
     void Detach() override;
