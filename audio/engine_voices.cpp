@@ -2,6 +2,7 @@
 // when it leaves the list, and given pitch and level every frame.
 #include "audio/engine_voices.h"
 #include "audio/gear_blips.h"
+#include "audio/sfx/engine_sfx.h"
 #include "audio/sound_banks.h"
 #include "audio/system/uqx_sound.h"
 #include "sim/iface/engine.h"
@@ -22,7 +23,8 @@ namespace {
 
 struct CarVoice {
     const IVehicle* mCar = nullptr;
-    int mHandle = -1;
+    int mHandle = -1;      // the least form's own voice
+    int mSynthVoice = -1;  // the car's engine object's synthesis voice, heard in its place
     bool mSeen = false;
 };
 CarVoice sVoices[EngineVoices::kMaxCars];
@@ -46,19 +48,26 @@ float CarRpm(const IVehicle* car) {
     return calls.mEngineRpm ? calls.mEngineRpm(car) : RpmOf(car);
 }
 
+// The engine object of the car's sound state: the two-layer synthesised
+// engine, else the one-layer, else the bank's; null when no state hears it.
+const SFX_Base* EngineObject(const IVehicle* car) {
+    if (!g_pUqXSound) return nullptr;
+    const ISimable* body = car->GetSimable();
+    const UqX_CarState* state = body ? UqX_CarState::Find(body->GetInstanceHandle()) : nullptr;
+    const UqXCar* heard = g_pUqXSound->FindCarSoundState(state);
+    if (!heard) return nullptr;
+    for (int object : {2, 1, 0})
+        if (const SFX_Base* engine = heard->GetSFXObject(object)) return engine;
+    return nullptr;
+}
+
 // The car's engine level from the mix: the volume output of its sound
 // state's engine object (0..32767); -1 while no mix is built (the level is
 // then the voice's own). With a mix, a car no sound state hears is silent.
 int MixVolume(const IVehicle* car) {
     if (!g_pUqXSound || !g_pUqXSound->GetMixer().HasMap()) return -1;
-    const ISimable* body = car->GetSimable();
-    const UqX_CarState* state = body ? UqX_CarState::Find(body->GetInstanceHandle()) : nullptr;
-    const UqXCar* heard = g_pUqXSound->FindCarSoundState(state);
-    if (!heard) return 0;
-    // The engine object: the two-layer synthesised engine, else the one-layer, else the bank's.
-    for (int object : {2, 1, 0})
-        if (const SFX_Base* engine = heard->GetSFXObject(object)) return engine->GetDMixOutput(0, SndBase::kDMixVolume);
-    return 0;
+    const SFX_Base* engine = EngineObject(car);
+    return engine ? engine->GetDMixOutput(0, SndBase::kDMixVolume) : 0;
 }
 
 void Stop(CarVoice& v) {
@@ -114,6 +123,13 @@ void EngineVoices::Update(int bank) {
         if (!v) continue; // more cars than voices: the later ones stay silent
         v->mCar = car;
         v->mSeen = true;
+        // An engine object that sounds through its synthesis voice is the car's engine.
+        v->mSynthVoice = EngineObjectVoice(EngineObject(car));
+        if (v->mSynthVoice >= 0) {
+            if (v->mHandle >= 0) SNDstop(v->mHandle);
+            v->mHandle = -1;
+            continue;
+        }
         if (v->mHandle < 0 || SNDover(v->mHandle)) {
             SNDPLAYOPTS o;
             SNDplaysetdef(&o);
@@ -150,10 +166,11 @@ void EngineVoices::Trace(long frame, unsigned long long audioFrames) {
     SNDSYS_entercritical();
     for (int i = 0; i < kMaxCars && n < int(sizeof line); ++i) {
         const CarVoice& v = sVoices[i];
-        if (!v.mCar || v.mHandle < 0 || SNDover(v.mHandle)) continue;
-        const CHANPUB& c = sndgs.mVoices[SNDVOICEI_get(v.mHandle)];
+        const int handle = v.mSynthVoice >= 0 ? v.mSynthVoice : v.mHandle;
+        if (!v.mCar || handle < 0 || SNDover(handle)) continue;
+        const CHANPUB& c = sndgs.mVoices[SNDVOICEI_get(handle)];
         n += snprintf(line + n, sizeof line - size_t(n), " car %d rpm %.1f pitch %d level %d;", i,
-                      static_cast<double>(CarRpm(v.mCar)), c.mPitchMult, SNDCTRL_getprogvol(v.mHandle));
+                      static_cast<double>(CarRpm(v.mCar)), c.mPitchMult, SNDCTRL_getprogvol(handle));
     }
     SNDSYS_leavecritical();
     OSReport("%s\n", line);

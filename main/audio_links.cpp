@@ -1,11 +1,13 @@
 // The audio system wired to the game above it: the start of a new run of
-// gameplay when a race is prepared, and the race mode that chooses the sound
-// game mode and the mix map.
+// gameplay when a race is prepared, the race mode that chooses the sound
+// game mode and the mix map, and when the engines may read their data.
 #include "audio/game_audio.h"
 #include "audio/objects/car_sound_conn.h"
+#include "audio/sfx/engine_sfx.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
 #include "movie/movie_player.h"
+#include "main/flow/game_flow.h"
 
 namespace {
 
@@ -14,6 +16,8 @@ const bool sInstalled = [] {
     gRacePrepareCalls.mStartNewGamePlay = [] {
         if (g_pUqXSound) g_pUqXSound->StartNewGamePlay();
     };
+    // The engines' recordings are read once the race runs, never among its loading steps' reads.
+    CARSFX_EngineBase::sLoadsHeld = [] { return TheGameFlowManager.GetState() != GAMEFLOW_STATE_RACING; };
     gUqXSoundGameCalls.mGetRaceMode = [] {
         GRaceParameters* race = GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetRaceParameters() : nullptr;
         return race != nullptr ? int(race->GetRaceMode()) : -1;

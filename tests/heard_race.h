@@ -19,7 +19,7 @@ namespace heard {
 
 constexpr int kRate = 32000;
 constexpr int kFrameSamples = 96; // samples per audio frame
-constexpr double kToneHz = 100.0; // the bank's engine tone at 3,000 rpm
+constexpr double kToneHz = 100.0; // an engine's fundamental at 3,000 rpm: the synthesised engine's rpm x 4 / 120 (the bank's tone had the same)
 constexpr double kToneRpm = 3000.0;
 
 struct TraceFrame {

@@ -38,8 +38,13 @@ CarSoundConn::CarSoundConn(const Sim::ConnectionData& data, const SoundConn::Pkt
     mCarState->mSimHandle = open.GetCar();
     mCarState->Register();
     UpdateCustomizations(*mCarState, open.mAttributes.Get());
-    // The commit event's work is done at once: the car's sound data is the in-game
-    // bank already resident, so every connection is committed as the event would.
+    // The commit event's work is done at once: the engine banks are resolved
+    // for the cars not yet committed, and every connection is committed as the
+    // event would.
+    CarSoundConnEntry pending[kMaxConnections];
+    for (int i = 0; i < sNumRegistered; ++i)
+        pending[i] = {sRegistry[i]->mCarState, sRegistry[i]->mAssetsCommitted, false};
+    CSTATEMGR_CarState::ResolveCarBanks(pending, sNumRegistered);
     if (!open.mSpooled)
         for (int i = 0; i < sNumRegistered; ++i) sRegistry[i]->SetAssetsCommitted();
     else

@@ -5,6 +5,7 @@
 #pragma once
 #include "audio/system/audio_memory.h"
 #include "audio/system/car_audio_state.h"
+#include "foundation/base/name_hash.h"
 #include "foundation/math/bvector.h"
 #include "platform/os_types.h"
 
@@ -510,6 +511,47 @@ public:
     // The car sound connections in registry order (not owned; null clears).
     static void SetCarConnections(const CarSoundConnEntry* list, int count);
     static bool CopsCanBeInGame;
+
+    // ---- The engine-bank mapping: which engine banks AI and cop cars load,
+    // and which engine each plays (keys of engineaudio collections).
+    struct EngineMappingPair {
+        u32 mFrom = 0, mTo = 0;
+    };
+    struct EngToCarStruct {
+        u32 mEngine = 0;
+        UqX_CarState* mCar = nullptr; // not owned
+    };
+    static constexpr int kMaxBanks = 3; // distinct engine banks of AI and cop cars
+    static constexpr int kMaxFinalEngines = 8, kMaxPairs24 = 24;
+    static constexpr u32 kV8CopEngines[4] = {0xF6A7F776u, 0x6F1563C2u, 0xEFF995DDu, 0x7A947AB6u};
+    // The engineaudio attributes the mapping reads (names of this program's
+    // data: the game's own are not known): a float, higher more important,
+    // and an int, engines of one family sharing a bank.
+    static constexpr u32 kEnginePriorityKey = stringhash32("EnginePriority");
+    static constexpr u32 kEngineFamilyKey = stringhash32("EngineFamily");
+    static u32 FinalEngines[kMaxFinalEngines];
+    static int NumFinalEngines;
+    static u32 FinalCopV8Engines[kMaxFinalEngines];
+    static int NumFinalCopV8Engines;
+    static EngineMappingPair FinalMapping[kMaxPairs24];
+    static int NumFinalMapping;
+    static EngToCarStruct EngineToCarMapping[kMaxPairs24];
+    static int NumEngineToCarMapping;
+    static void ResetCarBanks();
+    // Extends the mapping for the cars of `list` whose assets are not yet
+    // committed (the registered connections without a list).
+    static void ResolveCarBanks();
+    static void ResolveCarBanks(const CarSoundConnEntry* list, int count);
+    static void DestroyCar(UqX_CarState* car);
+    static void AddMapping(u32 from, u32 to);
+    static bool sort_engine_priority(u32 a, u32 b);
+    // What the mapping asks of the data and the race; replaceable in tests.
+    static float (*sEnginePriority)(u32 engine);
+    static int (*sEngineFamily)(u32 engine);
+    static u32 (*sCarEngine)(const UqX_CarState& car);      // its engineaudio collection's key, 0 for none
+    static void (*sSetCarEngine)(UqX_CarState& car, u32 engine); // plays that engine from now on
+    static bool (*sCopsPossible)();
+    static int (*sRandom)(int range);
 
 private:
     int mContext = 1;

@@ -253,6 +253,7 @@ void UqXSound::LoadInGameSoundBanks(SoundLoadCallback callback, void* param) {
 
 void UqXSound::StartNewGamePlay() {
     if (!IsSoundEnabled) return;
+    CSTATEMGR_CarState::ResetCarBanks();
     if (mGamePlayStarted) {
         // A restart: everything of the last run goes but the music, which plays on.
         delete mCommon;
@@ -601,6 +602,7 @@ void UqXSound::Reseed() { SoundRandomSeed = unsigned(bRandom(int(0xFFFFFFFFu), &
 
 void UqXSound::DestroyUqXCar(UqX_CarState* car) {
     if (!car) return;
+    CSTATEMGR_CarState::DestroyCar(car);
     for (int slot : {2, 3})
         if (CSTATEMGR_Base* m = m_pStateMgr[slot])
             if (CSTATE_Base* s = m->GetStateObjFor(car)) s->Detach();

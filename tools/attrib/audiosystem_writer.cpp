@@ -1,6 +1,7 @@
 #include "tools/attrib/audiosystem_writer.h"
 
 #include "audio/controllers/car_audio_attributes_format.h"
+#include "audio/sfx/engine_audio_keys.h"
 #include "audio/system/audiosystem_format.h"
 #include "tools/attrib/vehicle_writer.h"
 
@@ -72,6 +73,17 @@ void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventS
     main.mEntries.push_back(AttribEntrySpec::ArrayOf(kLanguageSettings, refType, 12, kLanguageIndices, refs));
     for (const auto& [key, texts] : names) main.mEntries.push_back(StringKeyArray(key, texts));
     v.AddCollection(main);
+}
+
+void AddEngineSynthesisDefinitions(AttribClassSpec& c) {
+    const uint32_t stringKeyType = stringhash32("Attrib::StringKey");
+    for (uint32_t key : {EngineSoundKeys::kQuentaData, EngineSoundKeys::kQuentaDataOff})
+        c.mDefinitions.push_back(DefinitionOf(key, stringKeyType, 0, 8, Attrib::kDefArray, 1));
+}
+
+void AddSampleEngineSynthesis(AttribCollectionSpec& e) {
+    e.mEntries.push_back(StringKeyArray(EngineSoundKeys::kQuentaData, {kSampleQuentaOn}));
+    e.mEntries.push_back(StringKeyArray(EngineSoundKeys::kQuentaDataOff, {kSampleQuentaOff}));
 }
 
 namespace {
@@ -159,7 +171,9 @@ void AddSampleEngineAudio(VaultWriter& v) {
     Define(c, kRPMCurve, "Curve", 44);
     for (uint32_t key : kFloats) Define(c, key, "float", 4);
     for (uint32_t key : kInts) Define(c, key, "int", 4);
+    AddEngineSynthesisDefinitions(c);
     AttribCollectionSpec e = SampleCarCollectionOf(v, c);
+    AddSampleEngineSynthesis(e);
     e.mEntries.push_back(CurveEntry(kRPMCurve, {{0.0f, 1.0f}, {0.0f, 1.0f}}));
     const float floats[] = {800.0f, 8000.0f, 0.2f, 0.2f, 200.0f, 200.0f, 0.6f, 1.0f,
                             0.2f,   0.6f,    0.5f, 0.8f, 0.1f,   0.3f,   0.2f, 0.5f};

@@ -23,4 +23,12 @@ void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventS
 // controllers read.
 void AddSampleCarAudio(VaultWriter& v);
 
+// The sample car's engine recordings (sound\Engine\QNT\), named by its
+// engineaudio collection for the synthesised engines' two voices.
+inline constexpr const char kSampleQuentaOn[] = "SAMPLECAR_ON.QNT";
+inline constexpr const char kSampleQuentaOff[] = "SAMPLECAR_OFF.QNT";
+// The engineaudio class's definitions of those names, and the sample car's entries.
+void AddEngineSynthesisDefinitions(AttribClassSpec& c);
+void AddSampleEngineSynthesis(AttribCollectionSpec& e);
+
 } // namespace kltools

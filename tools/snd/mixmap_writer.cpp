@@ -223,9 +223,9 @@ master 0x40000030 0 0 0:0 0x00000001 0x00000003   # common sounds
 master 0x40000060 0 0 0:0 0x00000001              # front-end HUD
 state 1
 state 2
-master 0x40020020 0 0 0:0 0x00000000 0x00000002   # the player car's engine: car volume, pause
+master 0x40020020 0 0 0:0,2:0,3:0 0x00000000 0x00000002   # the player car's engine: car volume, pause
 state 3
-master 0x40030010 0 0 0:0 0x00000000 0x00000002   # each heard AI car's engine
+master 0x40030010 0 0 0:0,2:0,3:0 0x00000000 0x00000002   # each heard AI car's engine
 state 4
 state 5
 state 6

@@ -4,10 +4,12 @@
 // and framed speech data with a header and a raw patch; for the effect
 // preset target the largest preset the writer makes; for the music map
 // loader a map using every node kind and most actions; for the stream walk
-// a PCM and a two-channel XA section.
+// a PCM and a two-channel XA section; for the engine-synthesis data the
+// sample car's recording and a short sweep.
 #include "tools/common/byte_writer.h"
 #include "tools/snd/fx_preset_writer.h"
 #include "tools/snd/mixmap_writer.h"
+#include "tools/snd/qntx2_writer.h"
 #include "tools/snd/module_fuzz_seeds.h"
 #include "tools/snd/sound_bank_writer.h"
 #include "tools/snd/sprel_writer.h"
@@ -114,6 +116,15 @@ std::vector<uint8_t> StreamSeed() {
 
 } // namespace
 
+// A short sweep: a few hundred cycles of the synthesiser's data in a small file.
+std::vector<uint8_t> QuentaSeed() {
+    kltools::EngineSweep sweep;
+    sweep.mSeconds = 0.3f;
+    sweep.mTopMargin = 0.05f;
+    sweep.mRPMIntervals = 6;
+    return kltools::QuentaEncode(kltools::SynthesizeEngineSweep(sweep));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: snd_fuzz_seeds DIR\n");
@@ -142,6 +153,8 @@ int main(int argc, char** argv) {
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_sndstream_play/two_sections", StreamSeed()) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_mixmap/sample", kltools::BuildSampleMixMap(0)) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_mixmap/every_element", kltools::BuildEveryElementMixMap()) &&
+              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_qntx2/sample_on", kltools::BuildSampleQuentaOn()) &&
+              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_qntx2/short_sweep", QuentaSeed()) &&
               kltools::WriteModuleFuzzSeeds(argv[1]);
     if (!ok) fprintf(stderr, "snd_fuzz_seeds: cannot write under %s\n", argv[1]);
     return ok ? 0 : 1;

@@ -1,0 +1,17 @@
+// The engine-sound attributes of the engineaudio class the engine sound
+// objects read, shared with the sample disc's writer. A missing one reads
+// as an empty name or 0.
+#pragma once
+#include "foundation/base/name_hash.h"
+
+#include <cstdint>
+
+namespace EngineSoundKeys {
+inline constexpr uint32_t kEngineBank = stringhash32("EngineBank");       // string key: the engine's module bank
+inline constexpr uint32_t kQuentaData = stringhash32("QuentaData");       // string key: synthesis data of voice 0
+inline constexpr uint32_t kQuentaDataOff = stringhash32("QuentaDataOff"); // string key: voice 1 (off throttle)
+inline constexpr uint32_t kMixRPMLow = stringhash32("MixRPMLow");         // float, rpm at the engine's 0
+inline constexpr uint32_t kMixRPMHigh = stringhash32("MixRPMHigh");       // float, rpm at its 1
+inline constexpr uint32_t kHasTranny = stringhash32("HasTranny");         // byte
+inline constexpr uint32_t kCarClass = stringhash32("CarClass");           // signed 32-bit
+} // namespace EngineSoundKeys
