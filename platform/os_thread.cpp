@@ -36,6 +36,7 @@ struct HostWaiter {
     bool mPosted = false; // a wake is on its way: do not post again
     HostWaiter* mNext = nullptr; // blocked list, or the free list
     HostWaiter* mPrev = nullptr;
+    HostWaiter* mMade = nullptr; // every waiter ever made, newest first: they live as long as the program
 };
 
 namespace {
@@ -43,6 +44,9 @@ struct Shared {
     std::mutex mLock;
     HostWaiter* mBlocked = nullptr;   // host threads blocked in Block()
     HostWaiter* mFreeWaiters = nullptr;
+    // Also keeps a live thread's waiter, held otherwise only in its thread-local
+    // slot, reachable (a leak check that reads no thread-local storage).
+    HostWaiter* mMadeWaiters = nullptr;
     OSThread* mLive = nullptr;        // started threads that have not ended
     OSThread* mSleeping = nullptr;    // threads asleep on any thread queue
     // Created threads woken by OSWakeupThread since PlatformWaitWokenThreads last ran.
@@ -79,7 +83,11 @@ HostWaiter* OwnWaiter() { // Lock() held
     Shared& s = State();
     HostWaiter* w = s.mFreeWaiters;
     if (w) s.mFreeWaiters = w->mNext;
-    else w = new HostWaiter;
+    else {
+        w = new HostWaiter;
+        w->mMade = s.mMadeWaiters;
+        s.mMadeWaiters = w;
+    }
     w->mNext = w->mPrev = nullptr;
     tWaiter.mWaiter = w;
     return w;
