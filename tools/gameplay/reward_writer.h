@@ -21,7 +21,7 @@ inline constexpr const char kRewardPaintName[] = "reward_paint_gloss";
 
 // The reward attributes, for the class's extra definitions.
 std::vector<GameplayAttributeDef> GameplayRewardDefinitions();
-// The reward collections and their definitions, added to a vault spec that
+// The reward collections and their definitions, added to a vault description that
 // carries the class.
 void AddSampleRewards(GameplayVaultSpec& core);
 
