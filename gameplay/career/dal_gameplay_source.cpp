@@ -21,7 +21,6 @@
 #include "gameplay/race/race_parameters.h"
 #include "save/fe_career.h"
 #include "save/fe_stats.h"
-#include "save/marker_manager.h"
 #include "save/unlock_system.h"
 #include "foundation/base/bstring.h"
 #include "gameplay/opponents/unlock_system.h"
@@ -293,14 +292,8 @@ public:
         return true;
     }
 
-    int NumMarkers(int kind) override {
-        return FEMarkerManager::sInstance ? FEMarkerManager::sInstance->GetNumMarkers(FEMarkerManager::ePossibleMarker(kind)) : 0;
-    }
-    bool UtilizeMarker(int kind) override {
-        if (NumMarkers(kind) == 0) return false;
-        FEMarkerManager::sInstance->UtilizeMarker(FEMarkerManager::ePossibleMarker(kind));
-        return true;
-    }
+    // The marker counts and their use reach the marker manager through the
+    // source's own defaults; a career's new marker goes through the career.
     void AddPlayerMarker(int kind) override { Sim::Call(gCareerServiceCalls.mAddPlayerMarker, kind, 0, 0, 0); }
     // The saved statistics; 0.0 and nothing kept before start-up made them.
     float GetStat(int id) override { return FE::Stats::FEStats::sInstance ? FE::Stats::FEStats::sInstance->GetStat(id) : 0.0f; }

@@ -2,13 +2,12 @@
 // that car in the active profile's car database; one awarded at once does not.
 #include "foundation/base/name_hash.h"
 #include "save/cardb/car_catalogue_format.h"
+#include "save/cardb/cardb_test_vault.h"
 #include "save/cardb/player_car_db.h"
 #include "save/marker_manager.h"
 #include "sim/attrib/attrib_test_support.h"
-#include "tools/attrib/car_attrib_writer.h"
 #include "tools/attrib/car_catalogue_writer.h"
 #include "tools/attrib/preset_ride_writer.h"
-#include "tools/attrib/vehicle_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +19,7 @@ const u32 kRivalPreset = stringhash32("p_rival");
 
 kltools::BuiltVault RivalVault() {
     kltools::VaultWriter v("db");
-    std::vector<kltools::AttribTypeSpec> types = kltools::CarAttribTypes();
-    for (const auto& t : kltools::PresetRideTypes()) types.push_back(t);
-    types.push_back({"Attrib::StringKey", 8});
-    types.push_back({"UCrc32", 4});
-    types.push_back({"float", 4});
-    v.AddDatabase(kltools::kCarAttribClassCount + 2 + kltools::kPresetRideClassCount + kltools::kCarCatalogueClassCount,
-                  types);
-    kltools::CarAttribSpec car;
-    car.mCarTypeName = "SAMPLE";
-    car.mModelName = "SAMPLE";
-    kltools::AddCarAttribRecords(v, {}, {}, {car}, {});
-    kltools::AddVehicleClasses(v);
-    kltools::PVehicleSpec p;
-    p.mName = "samplecar";
-    p.mModel = "SAMPLE";
-    p.mShowInFE = true;
-    p.mRefs = {{CarCatalogue::kFrontEndRef, {CarCatalogue::kFrontEndClass, "samplecar_fe"}}};
-    v.AddCollection(kltools::PVehicleCollectionSpec(p));
+    CarDBTest::AddSampleCarDatabase(v);
     kltools::PresetRideSpec rival;
     rival.mName = "p_rival";
     rival.mCarType = "samplecar";

@@ -11,13 +11,12 @@
 #include "data/dal_vehicle_commands.h"
 #include "foundation/base/name_hash.h"
 #include "save/cardb/car_catalogue_format.h"
+#include "save/cardb/cardb_test_vault.h"
 #include "save/cardb/easter_eggs.h"
 #include "save/fe_career.h"
 #include "sim/attrib/attrib_test_support.h"
-#include "tools/attrib/car_attrib_writer.h"
 #include "tools/attrib/car_catalogue_writer.h"
 #include "tools/attrib/preset_ride_writer.h"
-#include "tools/attrib/vehicle_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -46,24 +45,7 @@ kltools::PresetRideSpec CommandPreset(const char* name, int mode, u32 key = 0) {
 
 kltools::BuiltVault CommandsVault() {
     kltools::VaultWriter v("db");
-    std::vector<kltools::AttribTypeSpec> types = kltools::CarAttribTypes();
-    for (const auto& t : kltools::PresetRideTypes()) types.push_back(t);
-    types.push_back({"Attrib::StringKey", 8});
-    types.push_back({"UCrc32", 4});
-    types.push_back({"float", 4});
-    v.AddDatabase(kltools::kCarAttribClassCount + 2 + kltools::kPresetRideClassCount + kltools::kCarCatalogueClassCount,
-                  types);
-    kltools::CarAttribSpec car;
-    car.mCarTypeName = "SAMPLE";
-    car.mModelName = "SAMPLE";
-    kltools::AddCarAttribRecords(v, {}, {}, {car}, {});
-    kltools::AddVehicleClasses(v);
-    kltools::PVehicleSpec p;
-    p.mName = "samplecar";
-    p.mModel = "SAMPLE";
-    p.mShowInFE = true;
-    p.mRefs = {{CarCatalogue::kFrontEndRef, {CarCatalogue::kFrontEndClass, "samplecar_fe"}}};
-    v.AddCollection(kltools::PVehicleCollectionSpec(p));
+    CarDBTest::AddSampleCarDatabase(v);
     kltools::AddPresetRideRecords(v, {CommandPreset("p_grip", 0), CommandPreset("p_drag", 2), CommandPreset("p_default", 1, CarDB::kDefaultPresetKey),
                                       CommandPreset("p_speed_fallback", 3, kSpeedFallback)});
     kltools::AddCarCatalogueClasses(v);
