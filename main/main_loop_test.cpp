@@ -12,6 +12,7 @@
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/system_screens.h"
+#include "foundation/base/setting_registry.h"
 #include "foundation/base/ticker.h"
 #include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
@@ -576,6 +577,8 @@ TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
     std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "1_2_1");
     std::snprintf(SkipFEPlayer3Car, sizeof SkipFEPlayer3Car, "gt");
     SkipFEAssistLevel = 2;
+    char error[160];
+    ASSERT_TRUE(SetSettingByAssignment("SkipFENumPlayerScreens=2", error, sizeof error)) << error;
     ASSERT_TRUE(Joylog::StartCapturing("cap.jlg", "rep.jlg"));
     WriteJoylogFileHeader();
     Joylog::StopCapturing();
@@ -584,8 +587,9 @@ TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
     constexpr int kRaceIdText = 2 + 2 * 5; // its length, then "1_2_1" in two 4-byte groups
     constexpr int kCarTexts = (2 + 3 * 5) + 2 + (2 + 5) + 2; // "SAMPLECAR", "", "gt", ""
     constexpr int kTurboText = 2;                            // the turbo sound's empty text
-    EXPECT_EQ(PlatformHostIOSize("cap.jlg"),
-              2 + 6 * 5 + 5 + 2 + kJoylogConfigItems * 5 + kRaceIdText + kCarTexts + kTurboText + kJoylogTrailerSize);
+    constexpr int kScreensText = 2 + 5;                      // "2"
+    EXPECT_EQ(PlatformHostIOSize("cap.jlg"), 2 + 6 * 5 + 5 + 2 + kJoylogConfigItems * 5 + kRaceIdText + kCarTexts +
+                                                 kTurboText + kScreensText + kJoylogTrailerSize);
 
     SkipFENumLaps = 2;
     SkipFETrafficOncoming = 0.5f;
@@ -593,6 +597,7 @@ TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
     SkipFERaceID[0] = '\0';
     SkipFEPlayer3Car[0] = '\0';
     SkipFEAssistLevel = -1;
+    ASSERT_TRUE(SetSettingByAssignment("SkipFENumPlayerScreens=0", error, sizeof error)) << error;
     Tweak_LockSimStep = 3; // not recorded: a replay leaves it
     ASSERT_TRUE(Joylog::StartReplaying("cap.jlg"));
     WriteJoylogFileHeader();
@@ -602,6 +607,10 @@ TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
     SkipFEPlayer3Car[0] = '\0';
     EXPECT_EQ(SkipFEAssistLevel, 2);
     SkipFEAssistLevel = -1;
+    char screens[8] = "";
+    FindSetting("SkipFENumPlayerScreens")->Format(screens, sizeof screens);
+    EXPECT_STREQ(screens, "2") << "the development start's split-screen count";
+    ASSERT_TRUE(SetSettingByAssignment("SkipFENumPlayerScreens=0", error, sizeof error)) << error;
     EXPECT_EQ(SkipFENumLaps, 5);
     EXPECT_FLOAT_EQ(SkipFETrafficOncoming, 0.25f);
     EXPECT_TRUE(UnlockAllThings);

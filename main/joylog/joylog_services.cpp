@@ -100,9 +100,12 @@ void ConfigRegisteredText(const char* name, int size) {
     char text[64] = "";
     if (size > int(sizeof text)) size = int(sizeof text);
     if (setting) setting->Format(text, size);
+    // Asked before the read: a log that ends with this entry stops replaying
+    // as it is read, and its recorded text must still be set.
+    const bool replaying = Joylog::IsReplaying();
     ConfigText(name, text, size);
     char why[160];
-    if (setting && Joylog::IsReplaying() && !setting->SetFromText(text, why, sizeof why)) RefuseGivenSetting(name, why);
+    if (setting && replaying && !setting->SetFromText(text, why, sizeof why)) RefuseGivenSetting(name, why);
 }
 
 // The disc a log was captured on, so that its replay reads the same files.
@@ -224,6 +227,9 @@ void JoylogConfigItems() {
     ConfigText("SkipFEPlayer4Car", SkipFEPlayer4Car, kSkipFEPlayerCarSize);
     // The race cars' turbo sound (game audio keeps it): the replay hears what the capture did.
     ConfigRegisteredText("SkipFETurboSFX", 32);
+    // The development start's split-screen count (the data layer keeps it):
+    // a replay makes as many local players as the capture did.
+    ConfigRegisteredText("SkipFENumPlayerScreens", 8);
 }
 
 void WriteJoylogFileHeader() {
