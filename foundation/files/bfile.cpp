@@ -58,6 +58,8 @@ void bInitFileSystem() {
     if (bFileSlotPool) return;
     bFileMutex.Create();
     bFileSlotPool = bNewSlotPool(kSlotSize, kSlotCount, "bFile System", 0);
+    // A test fixture that resets the heap would otherwise leave the pool's pointer into freed memory.
+    bMemoryAddResetHookForTests(bFileSystemResetForTests);
 }
 
 unsigned bFileGetFilenameHash(const char* name) {

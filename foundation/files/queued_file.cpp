@@ -178,7 +178,10 @@ void QueuedFileBundle::operator delete(void* p) {
 }
 
 void InitQueuedFiles() {
-    if (!sPool) sPool = bNewSlotPool(kSlotSize, kSlotCount, "QueuedFileSlotPool", 0);
+    if (!sPool) {
+        sPool = bNewSlotPool(kSlotSize, kSlotCount, "QueuedFileSlotPool", 0);
+        bMemoryAddResetHookForTests(QueuedFileResetForTests);
+    }
 }
 
 void AddQueuedFile(void* buffer, const char* name, int offset, int size, QueuedFileCallback callback, void* param,

@@ -101,3 +101,7 @@ extern bool bMemoryPrintDefragLogSuperVerbose;
 // memory (gFastMem, the slot-pool list, the pointer-list node pool), so that the
 // next allocation sets the heap up again, over the arenas mapped then.
 void bMemoryResetForTests();
+// A module above that keeps heap memory in a static (a slot pool) gives how to
+// let it go; each such call runs at the start of the next bMemoryResetForTests,
+// while the heap still stands. Adding one twice keeps one.
+void bMemoryAddResetHookForTests(void (*reset)());

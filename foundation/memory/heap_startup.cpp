@@ -78,7 +78,24 @@ void bMemoryCreateTempHeapPool(int size) {
     bInitMemoryPool(pool, block, size, "TempHeap Pool");
 }
 
+namespace {
+constexpr int kMaxResetHooks = 8;
+void (*sResetHooks[kMaxResetHooks])() = {};
+} // namespace
+
+void bMemoryAddResetHookForTests(void (*reset)()) {
+    for (auto& hook : sResetHooks) {
+        if (hook == reset) return;
+        if (!hook) {
+            hook = reset;
+            return;
+        }
+    }
+}
+
 void bMemoryResetForTests() {
+    for (auto* hook : sResetHooks)
+        if (hook) hook();
     gFastMem.ResetForTests();
     TheSlotPoolManager.ResetForTests();
     bPNodeSlotPool = nullptr;
