@@ -19,9 +19,10 @@ std::string Format(const char* format, ...) {
     return buffer;
 }
 
+// Colours are written as the engine stores them: blue, green, red, alpha.
 std::string ColourScript(const char* name, const FngColour& c) {
-    return Format("script \"%s\"\n  Sh hash:\"%s\" 1 0 1\ntrack Color 0 1\n  Tb 0 %d %d %d 255\n", name, name, c.mR,
-                  c.mG, c.mB);
+    return Format("script \"%s\"\n  Sh hash:\"%s\" 1 0 1\ntrack Color 0 1\n  Tb 0 %d %d %d 255\n", name, name, c.mB,
+                  c.mG, c.mR);
 }
 
 std::string EmptyScript(const char* name) { return Format("script \"%s\"\n  Sh hash:\"%s\" 1 0 0\n", name, name); }
@@ -30,7 +31,7 @@ std::string Image(int guid, const char* name, unsigned flags, float x, float y, 
                   const FngColour& c) {
     return Format("object Image \"%s\"\n  OP %d hash:\"%s\" 0x%x 0\n  field Color %d %d %d 255\n"
                   "  field Position %.1f %.1f %.1f\n  field Size %.1f %.1f 1.0\n",
-                  name, guid, name, flags, c.mR, c.mG, c.mB, x, y, z, w, h);
+                  name, guid, name, flags, c.mB, c.mG, c.mR, x, y, z, w, h);
 }
 
 } // namespace
