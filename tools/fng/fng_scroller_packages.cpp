@@ -66,4 +66,50 @@ std::string FngArrayGridDescription(int columns, int rows, std::initializer_list
     return s;
 }
 
+std::string FngVectorListDescription(int count, bool text, std::initializer_list<const char*> missing) {
+    std::string s = GridFormat("\npackage \"%s\" \"%s\"\ntypes auto\nresource 1 \"GLOBAL\\FE_WHITE.tga\" 1 0\n"
+                               "resource 2 \"FONT_W\" 2 0\n",
+                               kFngVectorListPackage, kFngVectorListPackage);
+    int guid = 1;
+    auto left = [&](const std::string& name) {
+        for (const char* m : missing)
+            if (name == m) return true;
+        return false;
+    };
+    const FngColour white = {255, 255, 255};
+    auto image = [&](const std::string& name, float size, const char* scripts) {
+        if (left(name)) return;
+        s += GridImage(guid++, name.c_str(), 0, 0.0f, 0.0f, 1.2f, size, size, white);
+        s += scripts;
+    };
+    const std::string states = EmptyScript("INIT") + EmptyScript("GREY");
+    for (int n = 1; n <= count; ++n) {
+        const std::string name = "OPTION_" + std::to_string(n);
+        if (left(name)) continue;
+        if (!text) {
+            image(name, kFngVectorOption, states.c_str());
+            continue;
+        }
+        s += GridFormat("object String \"%s\"\n  OP %d hash:\"%s\" 0 1\n  field Color 255 255 255 255\n"
+                        "  St L\"\"\n  Sb 64\n",
+                        name.c_str(), guid++, name.c_str());
+        s += states;
+    }
+    for (const char* end : {"top", "bottom"})
+        for (int n = 1; n <= 2; ++n) image(GridFormat("OPTION_bookend_%s_%d", end, n), kFngVectorOption, "");
+    for (int n = 1; n <= 4; ++n) image(GridFormat("OPTION_bookend_%d", n), kFngVectorOption, "");
+    const FngRect& r = kFngVectorRegion;
+    if (!left("ICON_SCROLL_REGION"))
+        s += GridImage(guid++, "ICON_SCROLL_REGION", 0x1, r.mX, r.mY, 1.9f, r.mW, r.mH, {0, 0, 0});
+    if (!left("OPTION_MASTER")) s += GridImage(guid++, "OPTION_MASTER", 0x1, 0, 0, 1.9f, 1, 1, kFngVectorHighlight);
+    for (const char* counter : {"X_OF_TEXT", "OF_X_TEXT"})
+        s += GridFormat("object String \"%s\"\n  OP %d hash:\"%s\" 0x1 1\n  St L\"\"\n  Sb 8\n", counter, guid++,
+                        counter);
+    const std::string arrows = EmptyScript("NORMAL") + EmptyScript("INACTIVE");
+    for (const char* arrow : {"TOP_ARROW", "BOTTOM_ARROW", "LEFT_ARROW", "RIGHT_ARROW"})
+        s += GridImage(guid++, arrow, 0x1, 0, 0, 1.9f, 1, 1, white) + arrows;
+    s += GridImage(guid++, "TUTORIAL_GROUP", 0x1, 0, 0, 1.9f, 1, 1, white) + EmptyScript("SHOW") + EmptyScript("HIDE");
+    return s;
+}
+
 } // namespace kltools

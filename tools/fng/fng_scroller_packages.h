@@ -31,4 +31,20 @@ inline constexpr FngColour kFngGridNormal = {90, 90, 90}, kFngGridHighlight = {0
 // "scrollbar_Arrow_2" (with "DIM" and "NORMAL"); the other bar pieces absent.
 std::string FngArrayGridDescription(int columns, int rows, std::initializer_list<int> missing = {});
 
+// "VectorList.fng": a scroll region "ICON_SCROLL_REGION" (centre and size
+// below, along y when vertical, else x), options "OPTION_1".. "OPTION_<count>"
+// (white images kFngVectorOption big, or strings in the font "FONT_W" when
+// text, each with "INIT" and "GREY"), book-ends "OPTION_bookend_top_1" and
+// "_2", "OPTION_bookend_bottom_1" and "_2" and the fallbacks
+// "OPTION_bookend_1".. "_4", the highlight colour's "OPTION_MASTER", the
+// counters "X_OF_TEXT" and "OF_X_TEXT", "TOP_ARROW", "BOTTOM_ARROW",
+// "LEFT_ARROW" and "RIGHT_ARROW" (with "NORMAL" and "INACTIVE") and
+// "TUTORIAL_GROUP" (with "SHOW" and "HIDE"). Objects named in `missing` are
+// left out.
+inline constexpr const char* kFngVectorListPackage = "VectorList.fng";
+inline constexpr FngRect kFngVectorRegion = {0.0f, 0.0f, 300.0f, 300.0f};
+inline constexpr float kFngVectorOption = 50.0f; // an image option's width and height
+inline constexpr FngColour kFngVectorHighlight = {0, 200, 255};
+std::string FngVectorListDescription(int count, bool text, std::initializer_list<const char*> missing = {});
+
 } // namespace kltools

@@ -186,9 +186,11 @@ bool VectorScroller::SetSelection(ScrollOption* option) {
 bool VectorScroller::SetInitialOption(int index) {
     // A negative index (an option not found) would land on an initial book-end
     // and so on the last option: nothing is chosen.
-    ScrollOption* item = index >= 0 ? mCurrentList->GetNode(index + mBookEndCount / 2) : nullptr;
-    if (item == nullptr || item == mCurrentList->EndOfList()) return false;
-    if (IsBookEnd(item)) item = LastOption(mCurrentList, mTailMarker); // past the end: the last option
+    if (index < 0) return false;
+    ScrollOption* item = mCurrentList->GetNode(index + mBookEndCount / 2);
+    // Past the end (on a final book-end, or past the list itself): the last option.
+    if (item == mCurrentList->EndOfList() || IsBookEnd(item)) item = LastOption(mCurrentList, mTailMarker);
+    if (item == nullptr || IsBookEnd(item)) return false;
     if (!SetSelection(item)) return false;
     mFollower.SetValDesired(-mCurrent->PositionAlong(IsVertical()));
     mFollower.Snap();
