@@ -1,10 +1,15 @@
-// A 3 x 2 grid screen from the writer drawn on a headless GL context: the
-// highlighted slot's authored colour moves one slot right when the package
-// hears "PAD_RIGHT", and the scroll bar's handle covers the share and the
-// place of the rows shown.
+// Scroller screens from the writer drawn on a headless GL context: a 3 x 2
+// grid's highlighted slot's authored colour moves one slot right when the
+// package hears "PAD_RIGHT", and its scroll bar's handle covers the share and
+// the place of the rows shown; a vertical list's next option sits centred in
+// the highlight colour within 0.8 s of a "PAD_DOWN".
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/fe_object_api.h"
+#include "fe/engine/fe_package_manager.h"
 #include "fe/ui/widgets/array_scroller.h"
+#include "fe/ui/widgets/vector_scroller_menu.h"
+#include "foundation/base/name_hash.h"
+#include "input/input_calls.h"
 #include "fe/ui/widgets/widgets_gl_test_support.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/fng/fng_scroller_packages.h"
@@ -40,33 +45,67 @@ public:
 };
 GridScreen* GridScreen::sInstance = nullptr;
 
-const char kGridToken = 0; // the grid's create data in the package manager's hooks
+// A vertical list of four white icons, five shown, the current one in the highlight colour.
+class ListScreen : public VectorScrollerMenu {
+public:
+    explicit ListScreen(ScreenConstructorData* data)
+        : VectorScrollerMenu(data, kScrollType2, VectorScroller::kVertical, 5.0f, 4) {
+        mScroller.SetVisibleItemsCount(5);
+        for (int i = 0; i < 4; ++i) AddOption(new IconOption(bStringHash("FE_WHITE"), 0, u32(i), true));
+        FinishAddingOptions();
+        sInstance = this;
+    }
+    ~ListScreen() override { sInstance = nullptr; }
+    static ListScreen* sInstance;
+};
+ListScreen* ListScreen::sInstance = nullptr;
 
-class GridPixels : public WidgetGlTest::Fixture {
+// The test's package and its screen, in the package manager's hooks.
+const char* sTestPackage = nullptr;
+MenuScreen* (*sMakeScreen)(ScreenConstructorData*) = nullptr;
+const char kScreenToken = 0;
+int sClock = 4000; // the wall clock, 1/4000 s
+
+class ScrollerPixels : public WidgetGlTest::Fixture {
 protected:
     void SetUp() override {
         WidgetGlTest::Fixture::SetUp();
         mHooks = gFEScreenFactory;
         gFEScreenFactory.mFindScreenCreateData = [](u32 hash) -> const void* {
-            if (hash == FEHashUpper(kFngArrayGridPackage)) return &kGridToken;
+            if (sTestPackage && hash == FEHashUpper(sTestPackage)) return &kScreenToken;
             return FindScreenCreateData(hash);
         };
         gFEScreenFactory.mScreenFactory = [](const void* data, u32 hash, FEPackage* package, int argument) -> FEPackageScreen* {
-            if (data != &kGridToken) return ScreenFactory(hash, package, argument);
-            ScreenConstructorData d{kFngArrayGridPackage, package, argument};
-            return new GridScreen(&d);
+            if (data != &kScreenToken) return ScreenFactory(hash, package, argument);
+            ScreenConstructorData d{sTestPackage, package, argument};
+            return sMakeScreen(&d);
         };
-        kltools::ChunkWriter w;
-        std::string error;
-        ASSERT_TRUE(kltools::WriteFngPackageChunk(w, kltools::FngArrayGridDescription(3, 2).c_str(), false, error)) << error;
-        LoadOwnChunks(w.Take());
+        Input::gCalls.mRealTime = [] { return sClock; };
+        gFEngSystems.mFrameElapsed = [] { return 0.02; };
     }
     void TearDown() override {
         gFEScreenFactory = mHooks;
+        Input::gCalls.mRealTime = nullptr;
+        gFEngSystems = cFEngSystems{};
         WidgetGlTest::Fixture::TearDown();
+        sTestPackage = nullptr;
     }
+    void Load(const char* package, const std::string& description, MenuScreen* (*make)(ScreenConstructorData*)) {
+        sTestPackage = package;
+        sMakeScreen = make;
+        kltools::ChunkWriter w;
+        std::string error;
+        ASSERT_TRUE(kltools::WriteFngPackageChunk(w, description.c_str(), false, error)) << error;
+        LoadOwnChunks(w.Take());
+        cFEng::Get().QueuePackagePush(package);
+    }
+    // Frames of 1/50 s: the engine, then the screens' tick.
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) cFEng::Get().Service(1.0 / 60.0);
+        for (int i = 0; i < n; ++i) {
+            sClock += 80;
+            cFEng::Get().Service(0.02);
+            if (FEPackageManager::mInstance) FEPackageManager::mInstance->Tick();
+        }
     }
     // The centre pixel of slot n (1-based, row by row).
     static std::pair<int, int> Slot(int n) {
@@ -84,9 +123,10 @@ protected:
     FEScreenFactoryHooks mHooks;
 };
 
-TEST_F(GridPixels, TheHighlightMovesOneSlotRightOnPadRightAndTheHandleCoversTheRowsShown) {
+TEST_F(ScrollerPixels, TheGridsHighlightMovesOneSlotRightOnPadRightAndTheHandleCoversTheRowsShown) {
     KL_NEED_GL();
-    cFEng::Get().QueuePackagePush(kFngArrayGridPackage);
+    Load(kFngArrayGridPackage, kltools::FngArrayGridDescription(3, 2),
+         [](ScreenConstructorData* d) -> MenuScreen* { return new GridScreen(d); });
     Frames(3);
     ASSERT_NE(GridScreen::sInstance, nullptr);
     EXPECT_EQ(GridScreen::sInstance->GetTopIndex(), 6);
@@ -112,6 +152,30 @@ TEST_F(GridPixels, TheHighlightMovesOneSlotRightOnPadRightAndTheHandleCoversTheR
     EXPECT_TRUE(Is(px, Slot(5), kltools::kFngGridHighlight)) << Rgb(px, Slot(5));
     EXPECT_TRUE(Is(px, Slot(4), kltools::kFngGridNormal)) << Rgb(px, Slot(4));
     EXPECT_TRUE(Is(px, bar(half + 3), kltools::kFngGridHandle)) << "the row is unchanged";
+}
+
+TEST_F(ScrollerPixels, AfterPadDownTheListsNextOptionSitsCentredInTheHighlightColourWithin08Seconds) {
+    KL_NEED_GL();
+    Load(kltools::kFngVectorListPackage, kltools::FngVectorListDescription(4, false),
+         [](ScreenConstructorData* d) -> MenuScreen* { return new ListScreen(d); });
+    Frames(50); // one second: settled on option 0
+    ASSERT_NE(ListScreen::sInstance, nullptr);
+    // Five options' room from the region's top: 5 x 50 + 4 x 5 = 270, centred 135 below the top.
+    const kltools::FngRect& r = kltools::kFngVectorRegion;
+    const float centre = r.mY - r.mH / 2 + 135.0f, step = kltools::kFngVectorOption + 5.0f;
+    const auto at = [&](float y) { return std::pair{X(r.mX), Y(y)}; };
+    std::vector<u8> px = Draw();
+    const FngColour white = {255, 255, 255};
+    EXPECT_TRUE(Is(px, at(centre), kltools::kFngVectorHighlight)) << Rgb(px, at(centre));
+    EXPECT_TRUE(Is(px, at(centre + step), white)) << Rgb(px, at(centre + step));
+
+    cFEng::Get().QueueGameMessage(FEHashUpper("PAD_DOWN"), kltools::kFngVectorListPackage, 0x1);
+    Frames(40); // 0.8 s
+    EXPECT_EQ(ListScreen::sInstance->GetScroller().GetCurrentIndex(), 1);
+    px = Draw();
+    EXPECT_TRUE(Is(px, at(centre), kltools::kFngVectorHighlight)) << "option 1 centred: " << Rgb(px, at(centre));
+    EXPECT_TRUE(Is(px, at(centre - step), white)) << "option 0 above: " << Rgb(px, at(centre - step));
+    EXPECT_TRUE(Is(px, at(centre + step), white)) << "option 2 below: " << Rgb(px, at(centre + step));
 }
 
 } // namespace
