@@ -6,6 +6,7 @@
 #include "fe/ui/fe_state_manager.h"
 #include "fe/ui/widgets/fe_widget.h"
 #include "fe/ui/widgets/scroll_option.h"
+#include "fe/ui/widgets/streamed_icon.h"
 #include "fe/ui/widgets/vector_scroller.h"
 #include "fe/ui/widgets/vector_scroller_menu.h"
 #include "fe/ui/widgets/widgets_test_support.h"
@@ -368,6 +369,104 @@ TEST_F(ListMenu, ABlockedScrollPlaysNoneOfTheEightScrollSounds) {
                               "SOUND_ARROW_DOWN", "SOUND_ARROW_LEFT", "SOUND_ARROW_RIGHT"})
         EXPECT_EQ(m->NotifySoundMessage(Hash(sound), 5), -1) << sound;
     EXPECT_EQ(m->NotifySoundMessage(Hash("SOUND_ACCEPT"), 5), 5) << "not a scroll sound";
+}
+
+// ---- Streamed icons and stats bars ----------------------------------------------------------
+
+// The loads asked for and the unloads, completed when the test says.
+struct IconLoads {
+    static inline std::vector<std::pair<u32, void*>> sPending;
+    static inline std::vector<u32> sUnloaded;
+    static void Complete() {
+        auto [hash, param] = sPending.front();
+        sPending.erase(sPending.begin());
+        FEStreamedIcon::OnLoadStreamingTextureComplete(param);
+    }
+};
+
+class StreamedIcons : public VectorList {
+protected:
+    void SetUp() override {
+        VectorList::SetUp();
+        Package(false);
+        mCalls = gFEStreamedIconCalls;
+        gFEStreamedIconCalls.mLoad = [](const u32* hash, void (*)(void*), void* param) {
+            IconLoads::sPending.push_back({*hash, param});
+        };
+        gFEStreamedIconCalls.mUnload = [](u32 hash) { IconLoads::sUnloaded.push_back(hash); };
+        IconLoads::sPending.clear();
+        IconLoads::sUnloaded.clear();
+    }
+    void TearDown() override {
+        for (int h = 1; h < FEStreamedIcon::kSlots; ++h) FEStreamedIcon::DestroyStreamedIcon(h);
+        while (!IconLoads::sPending.empty()) IconLoads::Complete();
+        gFEStreamedIconCalls = mCalls;
+        VectorList::TearDown();
+    }
+    FEImage* Image() const { return static_cast<FEImage*>(Find("OPTION_1")); }
+    FEStreamedIconCalls mCalls;
+};
+
+TEST_F(StreamedIcons, NineteenIconsAtMostAndAChangeMidLoadShowsOnlyTheLatest) {
+    std::vector<int> handles;
+    for (int i = 0; i < 19; ++i) handles.push_back(FEStreamedIcon::CreateStreamedIcon(Image()));
+    EXPECT_EQ(handles.front(), 1);
+    EXPECT_EQ(handles.back(), 19);
+    EXPECT_EQ(FEStreamedIcon::CreateStreamedIcon(Image()), 0) << "the twentieth";
+    EXPECT_EQ(FEStreamedIcon::CreateStreamedIcon(nullptr), 0);
+    EXPECT_EQ(FEStreamedIcon::Get(0), nullptr);
+    EXPECT_EQ(FEStreamedIcon::Get(20), nullptr);
+    for (int h : handles) FEStreamedIcon::DestroyStreamedIcon(h);
+
+    const u32 a = 0xAAAA, b = 0xBBBB;
+    const int h = FEStreamedIcon::CreateStreamedIcon(Image());
+    EXPECT_TRUE(Image()->mFlags & FE::kFlagHidden);
+    FEStreamedIcon* icon = FEStreamedIcon::Get(h);
+    icon->ShowIcon(a);
+    icon->ShowIcon(b); // before A has arrived: nothing more starts
+    ASSERT_EQ(IconLoads::sPending.size(), 1u);
+    IconLoads::Complete(); // A arrives: unloaded, B asked for
+    EXPECT_EQ(IconLoads::sUnloaded, std::vector<u32>{a});
+    ASSERT_EQ(IconLoads::sPending.size(), 1u);
+    EXPECT_EQ(IconLoads::sPending.front().first, b);
+    EXPECT_TRUE(Image()->mFlags & FE::kFlagHidden) << "A is never shown";
+    IconLoads::Complete();
+    EXPECT_FALSE(Image()->mFlags & FE::kFlagHidden);
+    EXPECT_EQ(Image()->mHandle, b);
+}
+
+TEST_F(StreamedIcons, AnIconDestroyedMidLoadFreesItsSlotWhenTheLoadCompletes) {
+    const int h = FEStreamedIcon::CreateStreamedIcon(Image());
+    FEStreamedIcon::Get(h)->ShowIcon(0xCCCC);
+    FEStreamedIcon::DestroyStreamedIcon(h);
+    EXPECT_EQ(FEStreamedIcon::Get(h), nullptr);
+    EXPECT_EQ(FEStreamedIcon::GetSlotState(h), FEStreamedIcon::kReleasedWhileLoading);
+    EXPECT_NE(FEStreamedIcon::CreateStreamedIcon(Image()), h) << "not free yet";
+    IconLoads::Complete();
+    EXPECT_EQ(FEStreamedIcon::GetSlotState(h), FEStreamedIcon::kFree);
+    EXPECT_EQ(IconLoads::sUnloaded, std::vector<u32>{0xCCCC});
+    EXPECT_EQ(FEStreamedIcon::CreateStreamedIcon(Image()), h);
+}
+
+TEST_F(StreamedIcons, AStatsBarSpansItsShareOfTheFrame) {
+    FEObject* bar = Find("OPTION_2");
+    FEObject* frame = Find("ICON_SCROLL_REGION");
+    FEStatsBar stats(10.0f, 30.0f, bar, frame);
+    float fl, ft, fw, fh, bl, bt, bw, bh, cx, cy, fx, fy;
+    FE::Object::GetTopLeft(frame, fl, ft);
+    FE::Object::GetSize(frame, fw, fh);
+    FE::Object::GetCenter(frame, fx, fy);
+    for (const auto& [value, share] : {std::pair{10.0f, 0.0f}, {30.0f, 1.0f}, {15.0f, 0.25f}}) {
+        stats.SetValue(0, value);
+        FE::Object::GetSize(bar, bw, bh);
+        FE::Object::GetTopLeft(bar, bl, bt);
+        FE::Object::GetCenter(bar, cx, cy);
+        EXPECT_FLOAT_EQ(bw, share * fw) << value;
+        if (share > 0.0f) {
+            EXPECT_FLOAT_EQ(bl, fl) << value;
+        }
+        EXPECT_FLOAT_EQ(cy, fy) << value;
+    }
 }
 
 } // namespace
