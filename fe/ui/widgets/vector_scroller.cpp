@@ -356,6 +356,15 @@ void VectorScroller::SetCurrentScrollList(bTList<ScrollOption>* list, const int&
     }
 }
 
+void VectorScroller::BeginList(bTList<ScrollOption>* list, int visibleCount) {
+    mCurrentList = list ? list : &mOptions;
+    mItemCount = mBookEndsPlaced = mCurrentIndex = 0;
+    mCurrent = mPrevious = nullptr;
+    mHeadMarker = mTailMarker = nullptr;
+    mLayoutCursor = 0.0f;
+    SetVisibleItemsCount(visibleCount);
+}
+
 void VectorScroller::ResetOptions() {
     for (ScrollOption* o = mCurrentList->GetHead(); o != mCurrentList->EndOfList(); o = o->GetNext()) {
         o->ResetFengContents();

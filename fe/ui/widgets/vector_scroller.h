@@ -65,6 +65,10 @@ public:
     void ResetScrollCenter(const float& size);
     // Another list (null: the own one) shown in the same region.
     void SetCurrentScrollList(bTList<ScrollOption>* list, const int& visibleCount, const int& initialIndex);
+    // Starts filling another list (owned by the caller) with the book-ends of
+    // `visibleCount`: the next AddInitialBookEnds, AddOption and AddFinalBookEnds go
+    // to it, laid out afresh; SetCurrentScrollList shows it later.
+    void BeginList(bTList<ScrollOption>* list, int visibleCount);
     void ResetOptions();
     void SetOptionsPosition();
     void StartFadeInOnLoad();

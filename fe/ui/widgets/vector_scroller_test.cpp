@@ -6,6 +6,7 @@
 #include "fe/ui/fe_state_manager.h"
 #include "fe/ui/widgets/fe_widget.h"
 #include "fe/ui/widgets/scroll_option.h"
+#include "fe/ui/widgets/scroller_menu_2d.h"
 #include "fe/ui/widgets/streamed_icon.h"
 #include "fe/ui/widgets/vector_scroller.h"
 #include "fe/ui/widgets/vector_scroller_menu.h"
@@ -369,6 +370,61 @@ TEST_F(ListMenu, ABlockedScrollPlaysNoneOfTheEightScrollSounds) {
                               "SOUND_ARROW_DOWN", "SOUND_ARROW_LEFT", "SOUND_ARROW_RIGHT"})
         EXPECT_EQ(m->NotifySoundMessage(Hash(sound), 5), -1) << sound;
     EXPECT_EQ(m->NotifySoundMessage(Hash("SOUND_ACCEPT"), 5), 5) << "not a scroll sound";
+}
+
+// ---- The two-dimensional menu -----------------------------------------------------------------
+
+// A vertical main list of three icons; the sub-lists lie along x in "SUB_SCROLL_REGION".
+std::string TwoListPackage() {
+    std::string s = kltools::FngVectorListDescription(3, false);
+    int guid = 500;
+    auto image = [&](const std::string& name, float x, float w, bool hidden) {
+        s += "object Image \"" + name + "\"\n  OP " + std::to_string(guid++) + " hash:\"" + name + "\" " +
+             (hidden ? "0x1" : "0") + " 0\n  field Position " + std::to_string(x) + " 200.0 1.0\n  field Size " +
+             std::to_string(w) + " 40.0 1.0\n";
+    };
+    for (int n = 1; n <= 4; ++n) image("SUB_" + std::to_string(n), 0.0f, 40.0f, false);
+    for (int n = 1; n <= 2; ++n) image("SUB_bookend_" + std::to_string(n), 0.0f, 40.0f, false);
+    image("SUB_SCROLL_REGION", 0.0f, 300.0f, true);
+    return s;
+}
+
+TEST_F(ListMenu, ATwoDimensionalMenuShowsASubListWhereItWasLeftAndAnEmptyOneWithout) {
+    Load(TwoListPackage(), kFngVectorListPackage, 10);
+    Fe2DTextScrollerMenu menu(&mData, kScrollType1, VectorScroller::kVertical, 5.0f, 4, "SUB_", "SUB_SCROLL_REGION",
+                              kScrollType1, 0);
+    menu.GetScroller().SetVisibleItemsCount(5);
+    ScrollOption* mains[3];
+    for (int i = 0; i < 3; ++i) mains[i] = menu.AddOption(new IconOption(kWhite, 0, u32(i), true));
+    menu.AddSubOptions(mains[0], {new IconOption(kWhite, 0, 10, true), new IconOption(kWhite, 0, 11, true),
+                                  new IconOption(kWhite, 0, 12, true)}, 3);
+    menu.AddSubOptions(mains[2], {new IconOption(kWhite, 0, 20, true), new IconOption(kWhite, 0, 21, true)}, 3);
+    menu.FinishAddingOptions();
+    VectorScroller& sub = menu.GetSubScroller();
+    ASSERT_EQ(sub.CountOptions(), 3);
+    EXPECT_EQ(sub.GetCurrentIndex(), 0);
+
+    Send(menu, "PAD_RIGHT"); // along the sub-list
+    EXPECT_EQ(sub.GetCurrentIndex(), 1);
+    EXPECT_EQ(menu.GetScroller().GetCurrentIndex(), 0);
+    Send(menu, "PAD_DOWN"); // to a main option without sub-options
+    EXPECT_EQ(menu.GetScroller().GetCurrentIndex(), 1);
+    EXPECT_EQ(sub.CountOptions(), 0) << "an empty sub-list";
+    EXPECT_EQ(sub.GetCurrentOption(), nullptr);
+    Send(menu, "PAD_DOWN");
+    EXPECT_EQ(sub.CountOptions(), 2);
+    EXPECT_EQ(sub.GetCurrentOption()->mDescHash, 20u);
+    Send(menu, "PAD_UP");
+    Send(menu, "PAD_UP"); // back to the first
+    ASSERT_EQ(sub.CountOptions(), 3);
+    EXPECT_EQ(sub.GetCurrentIndex(), 1) << "where it was left";
+    EXPECT_EQ(sub.GetCurrentOption()->mDescHash, 11u);
+
+    // Accept chooses the sub-option; back leaves the sub-list.
+    Send(menu, "PAD_ACCEPT");
+    EXPECT_EQ(menu.GetChosenSubOption(), sub.GetCurrentOption());
+    Send(menu, "PAD_BACK");
+    EXPECT_FALSE(sub.IsInputEnabled());
 }
 
 // ---- Streamed icons and stats bars ----------------------------------------------------------
