@@ -7,7 +7,9 @@
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/localize.h"
 #include "fe/ui/fe_state_manager.h"
+#include "fe/garage/car_customize.h"
 #include "fe/ui/widgets/fe_widget.h"
+#include "foundation/base/name_hash.h"
 
 #include <cstring>
 
@@ -18,6 +20,8 @@ struct OptionMessages {
     u32 mPadUp = FEHashUpper("PAD_UP"), mPadDown = FEHashUpper("PAD_DOWN");
     u32 mPadLeft = FEHashUpper("PAD_LEFT"), mPadRight = FEHashUpper("PAD_RIGHT");
     u32 mInit = FEHashUpper("INIT"), mGrey = FEHashUpper("GREY"), mAppear = FEHashUpper("APPEAR");
+    u32 mPadAccept = FEHashUpper("PAD_ACCEPT"), mEnterComplete = FEHashUpper("ENTER_COMPLETE");
+    u32 mPlayerStat = FEHashUpper("GROUP_TEXT_PLAYER_STAT");
 };
 const OptionMessages& OptMsg() {
     static const OptionMessages sMessages;
@@ -229,4 +233,78 @@ bool FEScrollyBookEnd::SetFEngObject(const char* package, const char* prefix, co
     ReadColour();
     Hide();
     return true;
+}
+
+// ---- Car parts ---------------------------------------------------------------------------------
+
+CarPartTextOption::CarPartTextOption(u32 labelHash, u32 descHash, ISelectablePart* part, const bool& enabled,
+                                     const bool& showImage, bool previewOnMove)
+    : TextOption(labelHash, descHash, enabled, showImage), mPart(part), mPreviewOnMove(previewOnMove) {
+    mSubKind = kCarPartSubKind;
+}
+
+CarPartTextOption::~CarPartTextOption() { delete mPart; }
+
+bool CarPartTextOption::SetFEngObject(const char* package, const char* prefix, const int& index, const int& flags) {
+    char name[40];
+    FE::String::SNPrintf(name, sizeof name, "Locked_Fabricator_New_Icon_%d", index);
+    mLockImage = FE::Image::FindImage(package, FEHashUpper(name));
+    FE::String::SNPrintf(name, sizeof name, "Check_Mark_%d", index);
+    mCheckImage = FE::Image::FindImage(package, FEHashUpper(name));
+    return TextOption::SetFEngObject(package, prefix, index, flags);
+}
+
+bool CarPartTextOption::IsLocked() { return mPart && !mPart->GetIsUnlocked(); }
+
+void CarPartTextOption::RefreshButtonHint(const char* package) {
+    if (mPart) FE::String::SetLanguageHash(package, OptMsg().mPlayerStat, mPart->GetActionLanguageHash());
+}
+
+void CarPartTextOption::React(const char* package, u32 message, FEObject* sender, u32 param1, u32 param2) {
+    TextOption::React(package, message, sender, param1, param2);
+    const OptionMessages& m = OptMsg();
+    if (message == m.mButtonPressed || message == m.mPadAccept) {
+        ResetFengContents();
+        Show();
+        RefreshCost(package);
+    } else if (message == m.mPadLeft || message == m.mPadRight || message == m.mPadUp || message == m.mPadDown ||
+               message == m.mEnterComplete) {
+        if (mPreviewOnMove && mPart) mPart->Preview(true);
+        RefreshCost(package);
+        RefreshButtonHint(package);
+    }
+}
+
+namespace {
+void ShowMark(FEImage* image, const char* texture, u32 colour) {
+    FE::Image::SetTextureHash(image, bStringHash(texture));
+    FE::Object::SetColor(image, colour);
+    if (image->mFlags & FE::kFlagHidden) FE::Object::SetVisibility(image, true);
+}
+} // namespace
+
+void CarPartTextOption::ResetFengContents() {
+    TextOption::ResetFengContents();
+    if (mLockImage) {
+        if (!IsLocked()) {
+            FE::Object::SetVisibility(mLockImage, false);
+        } else {
+            mLockColour = kPlainColour;
+            ShowMark(mLockImage, "Locked_Icon_Small", mLockColour);
+        }
+    }
+    if (mCheckImage == nullptr) return;
+    const ShoppingCart* cart = ShoppingCart::sCarts;
+    if (gCarCustomizeManager.IsPartInstalled(mPart)) {
+        mCheckColour = kInstalledColour;
+        ShowMark(mCheckImage, "Check_Mark", mCheckColour);
+    } else if (cart && cart->IsPartInShoppingCart(mPart)) {
+        mCheckColour = kPlainColour;
+        ShowMark(mCheckImage, "ShoppingCart_Icon", mCheckColour);
+    } else if (gCarCustomizeManager.IsPartInInventory(mPart)) {
+        mCheckColour = kPlainColour;
+        ShowMark(mCheckImage, "Check_Mark", mCheckColour);
+    } else {
+        FE::Object::SetVisibility(mCheckImage, false);
+    }
 }

@@ -120,6 +120,32 @@ public:
     FEObject* mAmountObject = nullptr; // shows the widget's value
 };
 
+class ISelectablePart;
+
+// A text option of the garage's lists showing a part's lock, and whether it
+// is installed, in the cart or in the inventory, by two images of its row.
+class CarPartTextOption : public TextOption {
+public:
+    static constexpr u32 kInstalledColour = 0xFF73D7CDu, kPlainColour = 0xFFFFFFFFu;
+    // part: owned.
+    CarPartTextOption(u32 labelHash, u32 descHash, ISelectablePart* part, const bool& enabled, const bool& showImage,
+                      bool previewOnMove);
+    ~CarPartTextOption() override;
+    bool SetFEngObject(const char* package, const char* prefix, const int& index, const int& flags) override;
+    void React(const char* package, u32 message, FEObject* sender, u32 param1, u32 param2) override;
+    void ResetFengContents() override;
+    virtual bool IsLocked();
+    virtual void RefreshCost(const char*) {}
+    // The package's "GROUP_TEXT_PLAYER_STAT" takes the part's action hint.
+    virtual void RefreshButtonHint(const char* package);
+
+    ISelectablePart* mPart;
+    FEImage* mLockImage = nullptr;  // "Locked_Fabricator_New_Icon_<index>"
+    FEImage* mCheckImage = nullptr; // "Check_Mark_<index>"
+    u32 mLockColour = 0, mCheckColour = 0;
+    bool mPreviewOnMove;
+};
+
 class FEScrollyBookEnd : public ScrollOption {
 public:
     FEScrollyBookEnd(u32 textureHash, const eScrollType& type, const eBookendPos& end, const int& number);

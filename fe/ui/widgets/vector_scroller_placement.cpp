@@ -181,6 +181,18 @@ void VectorScroller::UpdateFade(ScrollOption* option, float p, float s) {
                 FEngSetColorForStringOnly paint(c);
                 static_cast<FEGroup*>(option->mObject)->ForAllChildren(&paint);
             }
+            if (option->mSubKind == ScrollOption::kCarPartSubKind) {
+                auto* part = static_cast<CarPartTextOption*>(option);
+                const float g = Scale(p, centre, size, true);
+                const s32 markAlpha = std::clamp(s32(float(normal.a) * g + float(dim.a) * (1.0f - g)), 0, 255);
+                for (auto [image, colour] : {std::pair{part->mLockImage, part->mLockColour},
+                                             std::pair{part->mCheckImage, part->mCheckColour}}) {
+                    if (image == nullptr || image->mData == nullptr) continue;
+                    FEColor mark(colour);
+                    if (option != mCurrent) mark.a = markAlpha;
+                    FE::Object::SetColor(image, mark);
+                }
+            }
         } else {
             FE::Object::SetColor(option->mObject, FEColor(255, 255, 255, 255));
             FE::Object::SetColor(text->mTextObject, c);

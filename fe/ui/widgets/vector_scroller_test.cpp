@@ -3,6 +3,7 @@
 // past the ends, wrapping, the bounce's overshoot, the placement window after
 // a move, the scale and fade factors, edge clipping of horizontal texts, and
 // the menus' pad messages, text entry and quiet scroll sounds.
+#include "fe/garage/car_customize.h"
 #include "fe/ui/fe_state_manager.h"
 #include "fe/ui/widgets/fe_widget.h"
 #include "fe/ui/widgets/scroll_option.h"
@@ -115,6 +116,54 @@ TEST_F(VectorList, TextIconAndBookEndOptionsBindByKind) {
     for (ScrollOption* o : {static_cast<ScrollOption*>(&own), static_cast<ScrollOption*>(&disabled)})
         o->React(kFngVectorListPackage, Hash("BUTTON_PRESSED"), nullptr, 0, 0);
     EXPECT_EQ(mFlow.mSelected, (std::vector<std::pair<u32, int>>{{5u, FEStateManager::kGenericButton}}));
+}
+
+// A part that may be locked.
+class TestPart : public ISelectablePart {
+public:
+    explicit TestPart(bool unlocked) : mUnlocked(unlocked) {}
+    bool GetIsUnlocked() override { return mUnlocked; }
+    bool mUnlocked;
+};
+
+TEST_F(VectorList, ACarPartShowsItsLockAndTheFirstOfInstalledInTheCartAndInTheInventory) {
+    std::string description = kltools::FngVectorListDescription(2, true);
+    for (const char* name : {"Check_Mark_1", "Locked_Fabricator_New_Icon_1"})
+        description += std::string("object Image \"") + name + "\"\n  OP " + std::to_string(600 + int(name[0])) +
+                       " hash:\"" + name + "\" 0x1 0\n  field Size 10.0 10.0 1.0\n";
+    Load(description, kFngVectorListPackage, 10);
+    ShoppingCart cart;
+    ShoppingCart::sCarts = &cart;
+    struct Case {
+        bool mInstalled, mInCart, mInInventory;
+        const char* mTexture;
+        u32 mColour;
+    };
+    const Case cases[] = {
+        {true, true, false, "Check_Mark", 0xFF73D7CDu}, // installed wins over the cart
+        {false, true, true, "ShoppingCart_Icon", 0xFFFFFFFFu},
+        {false, false, true, "Check_Mark", 0xFFFFFFFFu},
+        {false, false, false, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        auto* part = new TestPart(!c.mInCart);
+        CarPartTextOption option(0, 1, part, true, false, false);
+        gCarCustomizeManager.mInstalled.assign(c.mInstalled ? 1 : 0, part);
+        gCarCustomizeManager.mInventory.assign(c.mInInventory ? 1 : 0, part);
+        cart.mParts.assign(c.mInCart ? 1 : 0, part);
+        ASSERT_TRUE(option.SetFEngObject(kFngVectorListPackage, "OPTION_", 1, 0));
+        option.ResetFengContents();
+        FEObject* check = Find("Check_Mark_1");
+        EXPECT_EQ(bool(check->mFlags & FE::kFlagHidden), c.mTexture == nullptr);
+        if (c.mTexture) {
+            EXPECT_EQ(check->mHandle, bStringHash(c.mTexture)) << c.mTexture;
+            EXPECT_EQ(u32(FE::Object::GetObjectColor(check)), c.mColour) << c.mTexture;
+        }
+        // A locked part (here the ones in the cart) shows the lock.
+        EXPECT_EQ(bool(Find("Locked_Fabricator_New_Icon_1")->mFlags & FE::kFlagHidden), !c.mInCart);
+    }
+    gCarCustomizeManager = CarCustomizeManager{};
+    ShoppingCart::sCarts = nullptr;
 }
 
 TEST_F(VectorList, IconAndWidgetOptionsReactOnlyWhileEnabled) {
