@@ -24,7 +24,7 @@ IconEntry spInstances[FEStreamedIcon::kSlots];
 bool sRegistryCleared = false;
 
 bool IsHandle(int handle) { return handle >= 1 && handle < FEStreamedIcon::kSlots; }
-void Unload(u32 hash) {
+void UnloadIconTexture(u32 hash) {
     if (hash && gFEStreamedIconCalls.mUnload) gFEStreamedIconCalls.mUnload(hash);
 }
 
@@ -63,7 +63,7 @@ void FEStreamedIcon::DestroyStreamedIcon(int handle) {
         e.mState = kReleasedWhileLoading;
         return;
     }
-    Unload(e.mIcon->mTextureHash);
+    UnloadIconTexture(e.mIcon->mTextureHash);
     delete e.mIcon;
     e = IconEntry{};
 }
@@ -81,7 +81,7 @@ void FEStreamedIcon::ShowIcon(u32 textureHash) {
     const IconEntry& e = spInstances[mSlot];
     if (mTextureHash != 0) {
         FE::Object::SetVisibility(mImage, false);
-        if (e.mLoadingHash == 0) Unload(mTextureHash);
+        if (e.mLoadingHash == 0) UnloadIconTexture(mTextureHash);
     }
     if (e.mLoadingHash == 0) StartLoad(mSlot, textureHash);
     mTextureHash = textureHash;
@@ -98,17 +98,17 @@ void FEStreamedIcon::OnLoadStreamingTextureComplete(void* param) {
         FEStreamedIcon& icon = *e.mIcon;
         if (icon.mTextureHash != loaded) {
             // The icon moved on while this one loaded: the one it wants now comes next.
-            Unload(loaded);
+            UnloadIconTexture(loaded);
             if (icon.mTextureHash) StartLoad(slot, icon.mTextureHash);
         } else if (!icon.mHidden) {
             FE::Object::SetVisibility(icon.mImage, true);
             FE::Image::SetTextureHash(icon.mImage, loaded);
         }
     } else if (e.mState == kReleasedWhileLoading) {
-        Unload(loaded);
+        UnloadIconTexture(loaded);
         e = IconEntry{};
     } else {
-        Unload(loaded);
+        UnloadIconTexture(loaded);
     }
 }
 

@@ -39,8 +39,8 @@ const MenuMessages& MMsg() {
     return sMessages;
 }
 
-constexpr u32 kKeyboardAccepted = FEKeyboardInput::kAcceptMessage;
-constexpr u32 kKeyboardCancelled = FEKeyboardInput::kCancelMessage;
+constexpr u32 kMenuKeyboardAccepted = FEKeyboardInput::kAcceptMessage;
+constexpr u32 kMenuKeyboardCancelled = FEKeyboardInput::kCancelMessage;
 
 FEInputWidget* InputWidgetOf(ScrollOption* option) {
     auto* w = dynamic_cast<WidgetOption*>(option);
@@ -134,7 +134,7 @@ void VectorScrollerMenu::NotificationMessage(u32 message, FEObject* object, u32 
     } else if (message == m.mPadBack) {
         if (mEditing) {
             FEKeyboardInput::GetInterface()->CancelInput();
-            FinishEditingText(kKeyboardCancelled, object, param1, param2);
+            FinishEditingText(kMenuKeyboardCancelled, object, param1, param2);
         }
         FE::Button::SetLastButton(mPackageName, 0);
     } else if (message == m.mPadAccept) {
@@ -176,7 +176,7 @@ void VectorScrollerMenu::NotificationMessage(u32 message, FEObject* object, u32 
         FEDialogScreen::ShowKeyboard(input->mDataString ? input->mDataString->mNameHash : 0, input->GetMode(),
                                      input->GetText(), title ? Localize::GetLocalizedString(title) : nullptr,
                                      u32(input->GetMaxLength()), true, input->mBlinker ? input->mBlinker->mNameHash : 0);
-    } else if (message == kKeyboardAccepted || message == kKeyboardCancelled) {
+    } else if (message == kMenuKeyboardAccepted || message == kMenuKeyboardCancelled) {
         if (mEditing) FinishEditingText(message, object, param1, param2);
     } else if (message == m.mPadButton1) {
         lastButton();
