@@ -33,7 +33,7 @@ public:
     void SetActive(bool active) { mActive = active; }
     bool IsActive() const { return mActive; }
 
-private:
+protected:
     bool mActive;
     const char* mDropDownPackage;
     u32 mSpareWord = 0; // not read
