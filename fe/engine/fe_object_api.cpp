@@ -142,6 +142,10 @@ FEImage* FE::Image::FindImage(const char* package, u32 hash) {
     return o && o->mType == FE_Image ? static_cast<FEImage*>(o) : nullptr;
 }
 
+FEImage* FE::Image::FindImage(const char* package, const char* name) {
+    return name ? FindImage(package, FEHashUpper(name)) : nullptr;
+}
+
 FEString* FE::String::FindString(const char* package, u32 hash) {
     FEObject* o = Object::FindObject(package, hash);
     return o && o->mType == FE_String ? static_cast<FEString*>(o) : nullptr;

@@ -98,6 +98,8 @@ const ScreenButtonRecord* GetScreenButtonData(); // the 50 records (tests)
 
 namespace Image {
 FEImage* FindImage(const char* package, u32 hash);
+// By name: the image whose name hash is FEHashUpper(name).
+FEImage* FindImage(const char* package, const char* name);
 void SetTextureHash(FEObject* image, u32 hash);
 inline void SetButtonTexture(FEObject* image, u32 hash) { SetTextureHash(image, hash); }
 } // namespace Image

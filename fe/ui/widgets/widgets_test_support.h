@@ -7,6 +7,7 @@
 #include "fe/engine/fe_chunk_loaders.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_font.h"
+#include "fe/engine/fe_keyboard_input.h"
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/fe_package_manager.h"
 #include "fe/engine/fe_services.h"
