@@ -79,7 +79,7 @@ void bMemoryCreateTempHeapPool(int size) {
 }
 
 namespace {
-constexpr int kMaxResetHooks = 8;
+constexpr int kMaxResetHooks = 16;
 void (*sResetHooks[kMaxResetHooks])() = {};
 } // namespace
 

@@ -319,8 +319,10 @@ TexturePackHeader* LoadHeaderContainer(const HeaderParts& parts) {
 } // namespace
 
 void eInitTextures() {
-    if (!TexturePackSlotPool)
-        TexturePackSlotPool = bNewSlotPool(int(sizeof(TexturePack)), TexturePack::kMaxPacks, "TexturePackSlotPool", 0);
+    if (TexturePackSlotPool) return;
+    TexturePackSlotPool = bNewSlotPool(int(sizeof(TexturePack)), TexturePack::kMaxPacks, "TexturePackSlotPool", 0);
+    // A test fixture's heap reset takes the pool's memory: the next pack makes a new pool.
+    bMemoryAddResetHookForTests(eTexturesResetForTests);
 }
 
 void* TexturePack::operator new(size_t size) noexcept {

@@ -4,6 +4,7 @@
 #include "fe/engine/core/fe_memory.h"
 #include "fe/engine/core/fengine.h"
 #include "foundation/files/chunk_format.h"
+#include "foundation/memory/heap.h"
 #include "platform/os_arena.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/fng/fng_writer.h"
@@ -256,8 +257,11 @@ std::string FngFeDialogDescription() {
     return s;
 }
 
+namespace {
+FEngine* sTypes = nullptr; // only its type library is used; on the engine heap
+} // namespace
+
 bool WriteFngPackageChunk(ChunkWriter& w, const char* description, bool compressed, std::string& error) {
-    static FEngine* sTypes = nullptr; // only its type library is used
     if (!sTypes) {
         if (!PlatformArenaIsMapped() && !PlatformArenaInit()) {
             error = "cannot map the arenas for the engine heap";
@@ -265,6 +269,8 @@ bool WriteFngPackageChunk(ChunkWriter& w, const char* description, bool compress
         }
         InitFEngMemoryPool();
         sTypes = new FEngine();
+        // A test's heap reset takes the engine with it: the next package makes another.
+        bMemoryAddResetHookForTests([] { sTypes = nullptr; });
     }
     std::vector<uint8_t> fng;
     if (!WriteFngFromText(description, sTypes->mTypeLib, fng, error)) return false;
