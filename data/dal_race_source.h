@@ -81,6 +81,11 @@ public:
     virtual int GetEventHeats(int) const = 0;
     virtual void SetEventData(int index, uint32_t raceKey, int laps) = 0;
     virtual void SetSaveName(const char*) = 0;
+    // The race-day defaults: the record cleared, its identifier set, and an
+    // event removed (later ones move up, the count drops by one).
+    virtual void Clear() {}
+    virtual void SetGUID(const char*) {}
+    virtual void RemoveEventByIndex(int) {}
 
     // The profile's own.
     int mNumSaves = 0;
@@ -100,6 +105,7 @@ struct DALEventRace {
     int mNumLaps = 0, mNumHeats = 0;
     int mLocalizationTag = 0;
     bool mLooping = false, mDDay = false, mPractice = false, mChallengeSeries = false, mCops = false;
+    uint32_t mTrack = 0;       // the track's collection key; 0 none
     uint32_t mTrackLayout = 0; // the track layout's collection key
     float mTrackRecord = 0.0f;
     // The track record holder's name text (its collection's string 0xBEAB64C5); null without one.

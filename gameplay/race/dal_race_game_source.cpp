@@ -62,6 +62,11 @@ public:
         mRecord.GetCustomRaceDayEvent(i).SetRaceData(key, unsigned(laps));
     }
     void SetSaveName(const char* name) override { mRecord.SetSaveName(name); }
+    void Clear() override { mRecord.Clear(); }
+    void SetGUID(const char* guid) override { mRecord.SetGUID(guid); }
+    void RemoveEventByIndex(int i) override {
+        if (i >= 0) mRecord.RemoveEventByIndex(unsigned(i));
+    }
 };
 
 GHub* CurrentHub() { return GKerblineGame::mObj ? GKerblineGame::mObj->GetCurrentHub() : nullptr; }
@@ -89,6 +94,7 @@ bool ViewOf(GRaceParameters* r, DALEventRace& v) {
     v.mPractice = r->GetIsPracticeMode();
     v.mChallengeSeries = r->GetIsChallengeSeriesRace();
     v.mCops = r->GetScriptedCopsInRace() || r->GetCopsEnabled();
+    v.mTrack = r->GetTrack();
     v.mTrackLayout = r->GetTrackLayout();
     v.mTrackRecord = r->GetTrackRecord();
     if (const u32 holder = r->GetTrackRecordHolder()) {
