@@ -94,7 +94,9 @@ bool ViewOf(GRaceParameters* r, DALEventRace& v) {
     v.mPractice = r->GetIsPracticeMode();
     v.mChallengeSeries = r->GetIsChallengeSeriesRace();
     v.mCops = r->GetScriptedCopsInRace() || r->GetCopsEnabled();
-    v.mTrack = r->GetTrack();
+    // The track list names a layout's track; a layout outside it keeps the race's own answer.
+    const u32 listed = GKerblineGame::mObj ? GKerblineGame::mObj->GetTrackFromTrackLayout(r->GetTrackLayout()) : 0;
+    v.mTrack = listed != 0 ? listed : r->GetTrack();
     v.mTrackLayout = r->GetTrackLayout();
     v.mTrackRecord = r->GetTrackRecord();
     if (const u32 holder = r->GetTrackRecordHolder()) {
