@@ -744,3 +744,48 @@ TEST_F(HubRecordTest, ValidityByType) {
 }
 
 } // namespace
+
+namespace {
+
+// The race-day commands' copy of a record goes out whole and comes back
+// through the record's own rules.
+TEST_F(HubRecordTest, TheCommandsCopyOfARecordComesBackThroughItsRules) {
+    Gameplay::GHubRecord r = ValidRecord();
+    r.SetSaveName("Sunday");
+    r.SetGUID("G1");
+    r.SetLoaded(true);
+    r.SetPlayMode(2);
+    DALHubRecord copy;
+    r.ToDAL(copy);
+    EXPECT_TRUE(copy.mInUse);
+    EXPECT_EQ(copy.mEventCount, 2);
+    EXPECT_EQ(copy.mEvents[0].mRace, K("race_loop"));
+    EXPECT_EQ(copy.mEvents[0].mLaps, 5);
+    EXPECT_STREQ(copy.mSaveName, "Sunday");
+    const Gameplay::GHubRecord back = Gameplay::GHubRecord::FromDAL(copy);
+    EXPECT_EQ(back.GetTrack(), r.GetTrack());
+    EXPECT_EQ(back.GetDifficulty(), 2u);
+    EXPECT_EQ(back.GetRepairMarkerCount(), 6u);
+    EXPECT_EQ(back.GetEventCount(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(back.GetCustomRaceDayEvent(i).GetRaceKey(), r.GetCustomRaceDayEvent(i).GetRaceKey()) << i;
+        EXPECT_EQ(back.GetCustomRaceDayEvent(i).GetLaps(), r.GetCustomRaceDayEvent(i).GetLaps()) << i;
+        EXPECT_EQ(back.GetCustomRaceDayEvent(i).GetHeats(), r.GetCustomRaceDayEvent(i).GetHeats()) << i;
+    }
+    EXPECT_EQ(back.GetCarForMode(1), 0x77u);
+    EXPECT_EQ(back.GetPlayMode(), 2);
+    EXPECT_TRUE(back.GetLoaded());
+    EXPECT_STREQ(back.GetSaveName(), "Sunday");
+    EXPECT_STREQ(back.GetGUID(), "G1");
+
+    copy.mBackupCarMode = 4;
+    copy.mEvents[1] = {K("race_heats"), 9, 7};
+    std::memset(copy.mSaveName, 'x', sizeof copy.mSaveName - 1);
+    const Gameplay::GHubRecord ruled = Gameplay::GHubRecord::FromDAL(copy);
+    EXPECT_EQ(ruled.GetBackupCarMode(), 5) << "mode 4 is no backup";
+    EXPECT_EQ(ruled.GetCustomRaceDayEvent(1).GetHeats(), 2u) << "the race's own heats";
+    EXPECT_EQ(ruled.GetCustomRaceDayEvent(1).GetLaps(), 4u);
+    EXPECT_EQ(std::strlen(ruled.GetSaveName()), 30u);
+}
+
+} // namespace
