@@ -164,6 +164,24 @@ public:
     virtual bool HeatStat(int /*opponent*/, int /*heat*/, int& /*position*/, float& /*score*/, uint32_t& /*reason*/) {
         return false;
     }
+    // An opponent's race time in its heat statistics of heat 0 to 3 (seconds); false when it has none.
+    virtual bool HeatRaceTime(int /*opponent*/, int /*heat*/, float&) { return false; }
+    // The post-race tables: the opponent id of the first or last local player
+    // (false without the player or its opponent record), an opponent's dynamic
+    // target time (s), damage severity (0-4) and grid number, and the event's
+    // opponents in event order.
+    virtual bool LocalPlayerOpponent(bool /*last*/, int&) { return false; }
+    virtual float OpponentTargetTime(int) { return 0.0f; }
+    virtual int OpponentDamageSeverity(int) { return 0; }
+    virtual int OpponentGridNumber(int) { return 0; }
+    virtual int EventOpponentCount() { return 0; }
+    virtual int EventOpponentId(int) { return 0; }
+    // The racer at an array index: its opponent's id (false without) and an
+    // int attribute of its attribute record (false without the record).
+    virtual bool RacerOpponentId(int, int&) { return false; }
+    virtual bool RacerAttribInt(int, uint32_t, int&) { return false; }
+    // The start-up setting SkipFEDemo.
+    virtual bool SkipFEDemo() { return false; }
     // An opponent's event points: ranking, damage, time.
     virtual bool EventPoints(int, int&, int&, int&) { return false; }
     // An integer attribute of the current hub; false without a hub (a missing attribute reads 0).
