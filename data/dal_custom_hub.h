@@ -1,34 +1,86 @@
-// The race-day editor's commands as the gameplay layer runs them: every race,
-// the tracks the player may use, the races on a track, and the profile's
-// preset cars. The race catalogue and the profile live above this layer, so
-// they answer through a registered source; with none registered every list is
-// empty and no profile exists.
+// The race lists of the custom race-day editor: the races of the career hubs,
+// the tracks they run on, the race types offered on a track and the races of
+// one type on one track. Each command inserts into a caller-owned ordered set,
+// so the sets come out ascending and without duplicates. The hubs come from
+// the game source and the races from the race source; without them every
+// list stays as it was.
 #pragma once
+#include "sim/iface/dal_interface.h"
+
+#include <cstdint>
 #include <set>
 
 namespace DALCustomHubCommands {
 
-struct Source {
-    void (*mAllRaces)(std::set<unsigned long>& out) = nullptr;
-    // The track keys the player has unlocked among the races' tracks.
-    void (*mUnlockedTracks)(std::set<unsigned long>& out, const std::set<unsigned long>& races) = nullptr;
-    // The races on the track; type -1 = of any type.
-    void (*mFilteredRaces)(std::set<unsigned long>& out, const std::set<unsigned long>& races, unsigned long track,
-                           int type) = nullptr;
-    // Whether the first user profile exists, and whether its car database
-    // knows the handle as a preset car.
-    bool (*mHasProfile)() = nullptr;
-    bool (*mIsPresetCar)(unsigned long car) = nullptr;
+using KeySet = std::set<unsigned long>;
+
+// Every race of the hubs that are no custom race day: not the "null" event,
+// a race of the race database, no D-Day race, one with a track.
+class GetAllRaces : public DLCommandObject {
+public:
+    explicit GetAllRaces(KeySet* races) : mRaces(races) {}
+    void Execute() override;
+
+private:
+    KeySet* mRaces;
 };
 
-// The source the commands ask; a null one stops answering.
-void SetSource(const Source* source);
-const Source* GetSource();
+// The races a player may choose: those of the career hubs the career has
+// unlocked (without a career, none).
+class GetUnlockedRaces : public DLCommandObject {
+public:
+    explicit GetUnlockedRaces(KeySet* races) : mRaces(races) {}
+    void Execute() override;
 
-void GetAllRaces(std::set<unsigned long>& out);
-void GetUnlockedTracks(std::set<unsigned long>& out, const std::set<unsigned long>& races);
-void GetFilteredRaces(std::set<unsigned long>& out, const std::set<unsigned long>& races, unsigned long track,
-                      int type);
+private:
+    KeySet* mRaces;
+};
+
+// The track of each race of the input set that exists.
+class GetUnlockedTracks : public DLCommandObject {
+public:
+    GetUnlockedTracks(KeySet* tracks, const KeySet* races) : mTracks(tracks), mRaces(races) {}
+    void Execute() override;
+
+private:
+    KeySet* mTracks;
+    const KeySet* mRaces;
+};
+
+// The race types (codes 0-35) of the input races on the track whose race
+// mode (1 grip, 2 speed, 3 drag, 4 drift) is the given one; 5 takes every mode.
+class GetUnlockedRaceModes : public DLCommandObject {
+public:
+    static constexpr int kAnyMode = 5;
+    GetUnlockedRaceModes(KeySet* types, const KeySet* races, unsigned long track, int mode)
+        : mTypes(types), mRaces(races), mTrack(track), mMode(mode) {}
+    void Execute() override;
+
+private:
+    KeySet* mTypes;
+    const KeySet* mRaces;
+    unsigned long mTrack;
+    int mMode;
+};
+
+// Type -1: every input race on the track. Otherwise the first race, in key
+// order, of each track layout among the input races of that type on the
+// track, so that the editor offers one race per layout.
+class GetFilteredRaces : public DLCommandObject {
+public:
+    GetFilteredRaces(KeySet* out, const KeySet* races, unsigned long track, int type)
+        : mOut(out), mRaces(races), mTrack(track), mType(type) {}
+    void Execute() override;
+
+private:
+    KeySet* mOut;
+    const KeySet* mRaces;
+    unsigned long mTrack;
+    int mType;
+};
+
+// What the saved race-day check asks beside the lists: whether the first
+// user profile exists, and whether its car database knows a preset key.
 bool HasFirstProfile();
 bool IsPresetCar(unsigned long car);
 

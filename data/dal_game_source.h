@@ -55,6 +55,7 @@ struct DALVehicleCalls {
     // A customizable copy of the template car; the new handle, 0 when none was made.
     uint32_t (*mCreateCustomizableCarHandle)(uint32_t templateCar, int mode) = nullptr;
     uint32_t (*mCarVehicleKey)(uint32_t car) = nullptr; // 0 for a missing car
+    uint32_t (*mCarPresetKey)(uint32_t car) = nullptr; // the car record's preset key; 0 without one
     // The last king car awarded and its race mode; false without a database.
     bool (*mLastKingCar)(uint32_t& car, int& mode) = nullptr;
     // The parts the car can take in a package slot at the tier or below, as
@@ -62,6 +63,34 @@ struct DALVehicleCalls {
     int (*mMarkerPartList)(uint32_t car, int slot, int tier, uint32_t* hashes, int* tiers, int max) = nullptr;
 };
 inline constinit DALVehicleCalls gDALVehicleCalls;
+
+// A custom race day's saved record as the race-day commands read and build
+// it (the hub's record of the game-mode root, copied field by field). A hub
+// that takes one applies the record's own rules: an event's heats come from
+// its race, a backup mode outside 0-3 and 5 is dropped, the save name keeps
+// 30 characters and the identifier 20.
+struct DALHubRecord {
+    static constexpr int kMaxEvents = 8, kCarModes = 5;
+    static constexpr int kGUIDSize = 21, kSaveNameSize = 32;
+    struct Event {
+        uint32_t mRace = 0; // 0: empty
+        int mLaps = 0, mHeats = 0;
+    };
+    uint32_t mTrack = 0;
+    int mDifficulty = 0;    // 1-4
+    int mRepairMarkers = 0; // 0-6
+    int mEventCount = 0;
+    Event mEvents[kMaxEvents];
+    int mPlayMode = 0;
+    int mShared = 0;
+    bool mInUse = false; // a saved race day
+    char mGUID[kGUIDSize] = {};
+    char mSaveName[kSaveNameSize] = {};
+    uint32_t mCars[kCarModes] = {}; // preset keys; 0 none
+    int mBackupCarMode = 5;         // 5 none
+    bool mChallenge = false;
+    uint32_t mCreatorID = 0;
+};
 
 class DALGameSource {
 public:
@@ -142,6 +171,24 @@ public:
     // Custom race-day hubs 0-4 (-1 and any other index: the sixth).
     virtual DALHub_t GetCustomHub(int) { return nullptr; }
     virtual int CustomHubIndexFromKey(uint32_t) { return -1; }
+
+    // The race-day commands: a custom hub's whole record (false when the hub
+    // takes none); loading one makes it the hub's and rebuilds its events.
+    virtual bool HubRecord(DALHub_t, DALHubRecord&) { return false; }
+    virtual void LoadHubRecord(DALHub_t, const DALHubRecord&) {}
+    virtual void HubPrepare(DALHub_t) {}
+    virtual uint32_t HubEventHash(DALHub_t, int) { return 0; } // of event i of all the hub's events
+    virtual void HubClearCustomizations(DALHub_t) {}
+    // Forgets the race statistics of an event hash; forgets the career's progress in a hub.
+    virtual void ResetRaceStatistics(uint32_t) {}
+    virtual void CareerResetHub(DALHub_t) {}
+    // The profile's count of race days ever saved; false without a profile.
+    virtual bool RaceDaySavesTotal(int&) { return false; }
+    virtual void SetRaceDaySavesTotal(int) {}
+    // The career's backup car type of a player and hub type; 5 without a career.
+    virtual int BackupCarType(int, int) { return 5; }
+    // The preset key of the car record of a handle; 0 without the record.
+    virtual uint32_t CarPresetKey(uint32_t) { return 0; }
 
     // The career (GCareer); false for every hub and tier without one.
     virtual bool HasCareer() { return false; }

@@ -281,11 +281,3 @@ private:
 
 } // namespace DALHubCommands
 
-namespace DALRaceDayCommands {
-// Deletes the saved custom race day of slot 0-4. The race-day saving
-// commands are not built: the hook, when set, does it.
-inline void (*gDeleteRaceDayHook)(int index) = nullptr;
-inline void DeleteRaceDay(int index) {
-    if (gDeleteRaceDayHook) gDeleteRaceDayHook(index);
-}
-} // namespace DALRaceDayCommands

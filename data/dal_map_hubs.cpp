@@ -2,6 +2,7 @@
 // display data and events, the custom race-day slots, the hubs the last race
 // unlocked and the preview texts.
 #include "data/dal_hub_commands.h"
+#include "data/dal_race_day_commands.h"
 
 #include "data/dal_game_source.h"
 #include "data/dal_hub.h"
@@ -282,7 +283,7 @@ void DeleteCustomMapHub::Execute() {
     mHub->mState = (mHub->mState & ~uint32_t(FEMapHub::kDetailsAll)) | FEMapHub::kPreviewOnly;
     mHub->SetUnlockState();
     DALGameSource* g = MapSource();
-    if (g != nullptr) DALRaceDayCommands::DeleteRaceDay(g->CustomHubIndexFromKey(mHub->mData.mKey));
+    if (g != nullptr) DALRaceDayCommands::DeleteRaceDay(g->CustomHubIndexFromKey(mHub->mData.mKey)).Execute();
 }
 
 void GetNewlyUnlockedHubs::Execute() {

@@ -137,12 +137,8 @@ TEST_F(MapHubs, TheRaceDayMapHasFiveCustomSlotsAtSixteenToTwenty) {
     EXPECT_EQ(day->mEvents[1]->mData.mCount, 3) << "the record's heats";
     EXPECT_EQ(day->mEvents[1]->mData.mFlags & EventDisplayData::kFlagHeats, EventDisplayData::kFlagHeats);
 
-    static int sDeleted;
-    sDeleted = -1;
-    DALRaceDayCommands::gDeleteRaceDayHook = [](int index) { sDeleted = index; };
     DeleteCustomMapHub(custom->mHubs[2]).Execute();
-    DALRaceDayCommands::gDeleteRaceDayHook = nullptr;
-    EXPECT_EQ(sDeleted, 2);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(g().mHubs[size_t(i)].mCleared, i == 2 ? 1 : 0) << "slot 2's race day is deleted";
     EXPECT_EQ(day->mEventCount, 0);
     EXPECT_EQ(day->mState & 0xE20u, 0x020u);
 }

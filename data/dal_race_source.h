@@ -81,6 +81,11 @@ public:
     virtual int GetEventHeats(int) const = 0;
     virtual void SetEventData(int index, uint32_t raceKey, int laps) = 0;
     virtual void SetSaveName(const char*) = 0;
+    // The race-day defaults: the record cleared, its identifier set, and an
+    // event removed (later ones move up, the count drops by one).
+    virtual void Clear() {}
+    virtual void SetGUID(const char*) {}
+    virtual void RemoveEventByIndex(int) {}
 
     // The profile's own.
     int mNumSaves = 0;
@@ -100,6 +105,7 @@ struct DALEventRace {
     int mNumLaps = 0, mNumHeats = 0;
     int mLocalizationTag = 0;
     bool mLooping = false, mDDay = false, mPractice = false, mChallengeSeries = false, mCops = false;
+    uint32_t mTrack = 0;       // the track's collection key; 0 none
     uint32_t mTrackLayout = 0; // the track layout's collection key
     float mTrackRecord = 0.0f;
     // The track record holder's name text (its collection's string 0xBEAB64C5); null without one.
@@ -158,6 +164,24 @@ public:
     virtual bool HeatStat(int /*opponent*/, int /*heat*/, int& /*position*/, float& /*score*/, uint32_t& /*reason*/) {
         return false;
     }
+    // An opponent's race time in its heat statistics of heat 0 to 3 (seconds); false when it has none.
+    virtual bool HeatRaceTime(int /*opponent*/, int /*heat*/, float&) { return false; }
+    // The post-race tables: the opponent id of the first or last local player
+    // (false without the player or its opponent record), an opponent's dynamic
+    // target time (s), damage severity (0-4) and grid number, and the event's
+    // opponents in event order.
+    virtual bool LocalPlayerOpponent(bool /*last*/, int&) { return false; }
+    virtual float OpponentTargetTime(int) { return 0.0f; }
+    virtual int OpponentDamageSeverity(int) { return 0; }
+    virtual int OpponentGridNumber(int) { return 0; }
+    virtual int EventOpponentCount() { return 0; }
+    virtual int EventOpponentId(int) { return 0; }
+    // The racer at an array index: its opponent's id (false without) and an
+    // int attribute of its attribute record (false without the record).
+    virtual bool RacerOpponentId(int, int&) { return false; }
+    virtual bool RacerAttribInt(int, uint32_t, int&) { return false; }
+    // The start-up setting SkipFEDemo.
+    virtual bool SkipFEDemo() { return false; }
     // An opponent's event points: ranking, damage, time.
     virtual bool EventPoints(int, int&, int&, int&) { return false; }
     // An integer attribute of the current hub; false without a hub (a missing attribute reads 0).

@@ -78,6 +78,19 @@ struct TestRaceSource : DALRaceSource {
             mLaps[At(i)] = laps;
         }
         void SetSaveName(const char* n) override { mName = n ? n : ""; }
+        std::string mGUID = "unset";
+        void Clear() override {
+            const int saves = mNumSaves;
+            *this = RaceDayRecord();
+            mNumSaves = saves;
+            mGUID.clear();
+        }
+        void SetGUID(const char* g) override { mGUID = g ? g : ""; }
+        void RemoveEventByIndex(int i) override {
+            if (i < 0 || i >= mEvents) return;
+            for (int k = i + 1; k < mEvents; ++k) mKeys[k - 1] = mKeys[k], mLaps[k - 1] = mLaps[k];
+            --mEvents;
+        }
     } mRaceDay;
 
     // Adds a racer ranked by its place in the list (1 first).

@@ -39,6 +39,7 @@ struct FakeHub {
         int mLaps, mHeats;
     };
     std::vector<RecordEvent> mRecordEvents;
+    int mCleared = 0; // times its race day was cleared
 };
 
 struct FakeGame : DALGameSource {
@@ -212,6 +213,7 @@ struct FakeGame : DALGameSource {
     int HubEventVehicleMode(DALHub_t h, int i) override {
         return i >= 0 && i < int(H(h).mEventModes.size()) ? H(h).mEventModes[i] : -1;
     }
+    void HubClearCustomizations(DALHub_t h) override { ++H(h).mCleared; }
     bool HubTrackRecordBroken(DALHub_t h) override { return H(h).mTrackRecordBroken; }
     void HubClearTrackRecordBroken(DALHub_t h) override { H(h).mTrackRecordBroken = false; }
 

@@ -1,6 +1,7 @@
 // The custom race days as the career file keeps them.
 #include "save/custom_race_day.h"
 
+#include "data/dal_race_day_commands.h"
 #include "save/user_profile.h"
 
 #include <cstring>
@@ -17,9 +18,9 @@ void CustomRaceDayMemcard::Clear() {
 
 void CustomRaceDayMemcard::SaveData(int) {
     int slots[kMaxSlots] = {};
-    int n = gSaveRaceDayCalls.mFindAllSavedSlots ? gSaveRaceDayCalls.mFindAllSavedSlots(slots, kMaxSlots) : 0;
-    if (n < 0) n = 0;
-    if (n > kMaxSlots) n = kMaxSlots;
+    DALRaceDayCommands::FindAllSavedSlots saved(slots, kMaxSlots);
+    saved.Execute();
+    const int n = saved.mCount;
     const UserProfile* p = UserProfile::Get();
     WriteIntToChunk(p ? p->GetNumRaceDaySavesTotal() : 0, 0);
     WriteIntToChunk(n, 0);

@@ -261,18 +261,26 @@ struct FakeHubs {
 };
 FakeHubs* sHubs = nullptr;
 
+// The custom hubs as the race-day commands find the saved slots: hub i is in
+// use when the fake says so.
+struct SlotHubs : DALGameSource {
+    int mHub[5] = {};
+    DALHub_t GetCustomHub(int i) override { return i >= 0 && i < 5 ? &mHub[i] : nullptr; }
+    bool HubRecord(DALHub_t h, DALHubRecord& r) override {
+        r = DALHubRecord();
+        r.mInUse = sHubs->mInUse[static_cast<int*>(h) - mHub];
+        return true;
+    }
+};
+
 class RaceDays : public Fixture {
 protected:
     void SetUp() override {
         Fixture::SetUp();
         sHubs = &mHubs;
         gSaveRaceDayCalls.mHasGame = [] { return true; };
-        gSaveRaceDayCalls.mFindAllSavedSlots = [](int* slots, int max) {
-            int n = 0;
-            for (int i = 0; i < 5 && n < max; ++i)
-                if (sHubs->mInUse[i]) slots[n++] = i;
-            return n;
-        };
+        mPrevious = DALGame::GetSource();
+        DALGame::SetSource(&mSlots);
         gSaveRaceDayCalls.mGetRecord = [](int slot, SavedRaceDay& out) {
             out = sHubs->mRecords[slot];
             return true;
@@ -285,10 +293,13 @@ protected:
     }
     void TearDown() override {
         gSaveRaceDayCalls = SaveRaceDayCalls();
+        DALGame::SetSource(mPrevious);
         sHubs = nullptr;
         Fixture::TearDown();
     }
     FakeHubs mHubs;
+    SlotHubs mSlots;
+    DALGameSource* mPrevious = nullptr;
     CustomRaceDayMemcard mRecord;
 };
 

@@ -41,12 +41,10 @@ struct SavedRaceDay {
 };
 
 // The game-mode root's custom hubs 0 to 4 (and -1, the one a saved race day
-// is played in), reached through the gameplay layer until the race-day
-// commands are built.
+// is played in) as the career file reads and writes them, through the
+// gameplay layer; which slots hold a saved race day the race-day commands say.
 struct SaveRaceDayCalls {
     bool (*mHasGame)() = nullptr;
-    // The slots of the custom hubs whose race day is saved, at most max.
-    int (*mFindAllSavedSlots)(int* slots, int max) = nullptr;
     // The custom hub's current record; false without the hub.
     bool (*mGetRecord)(int slot, SavedRaceDay& out) = nullptr;
     // A record read from the file (null: an empty one) for the hub, which

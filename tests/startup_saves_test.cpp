@@ -4,6 +4,7 @@
 // library into a scripted back end and loaded back: every record gets its
 // values again. With every record made and each bounded table at its cap,
 // both files' data blocks still hold them.
+#include "data/dal_game_source.h"
 #include "foundation/base/name_hash.h"
 #include "gameplay/objects/stat_values.h"
 #include "data/dal_manager.h"
@@ -120,11 +121,18 @@ TEST(StartupSaves, EveryTableAtItsCapStillFitsBothBlocks) {
     Jukebox& songs = UserProfile::Get()->GetJukebox();
     while (songs.size() < Jukebox::kMaxEntries) songs.push_back(JukeboxEntry{int(songs.size()), 0x100u, 2});
     gSaveRaceDayCalls.mHasGame = [] { return true; };
-    gSaveRaceDayCalls.mFindAllSavedSlots = [](int* slots, int max) {
-        int n = 0;
-        for (; n < 5 && n < max; ++n) slots[n] = n;
-        return n;
-    };
+    // Every custom hub holds a saved race day.
+    struct AllSlotsInUse : DALGameSource {
+        int mHub[5] = {};
+        DALHub_t GetCustomHub(int i) override { return i >= 0 && i < 5 ? &mHub[i] : nullptr; }
+        bool HubRecord(DALHub_t, DALHubRecord& r) override {
+            r = DALHubRecord();
+            r.mInUse = true;
+            return true;
+        }
+    } slots;
+    DALGameSource* previous = DALGame::GetSource();
+    DALGame::SetSource(&slots);
     gSaveRaceDayCalls.mGetRecord = [](int, SavedRaceDay& out) {
         out = SavedRaceDay{};
         out.mEventCount = SavedRaceDay::kMaxEvents;
@@ -147,6 +155,7 @@ TEST(StartupSaves, EveryTableAtItsCapStillFitsBothBlocks) {
         for (const IMemcardSavable* r : f.mList) EXPECT_GT(r->GetChunkSize(), 0u) << "file type " << f.mType;
     }
     gSaveRaceDayCalls = SaveRaceDayCalls();
+    DALGame::SetSource(previous);
     songs.clear();
     UnlockSystem::sInstance->ClearUnlockables();
     FEMarkerManager::sInstance->Default();

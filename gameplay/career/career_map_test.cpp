@@ -5,6 +5,9 @@
 #include "data/dal_career_commands.h"
 #include "data/dal_rewards.h"
 #include "data/dal_custom_hub.h"
+#include "data/dal_game_source.h"
+#include "data/dal_race_day_commands.h"
+#include "data/dal_race_source.h"
 #include "data/dal_manager.h"
 #include "gameplay/gameplay_startup.h"
 #include "gameplay/race/race_status.h"
@@ -543,31 +546,53 @@ TEST_F(CareerMap, TierCountsStreaksAndUnlocks) {
     EXPECT_EQ(t1->GetConsecutiveRacesWon(), 0);
 }
 
-// The race-day editor's view: every race; track_a unlocked (track_b locked);
-// every race on track_a; a profile whose preset car is 0x77.
-struct EditorSource {
-    static void AllRaces(std::set<unsigned long>& out) {
-        for (const char* r : {"race_1", "race_2", "race_3", "race_heats", "race_loop", "race_drag"}) out.insert(K(r));
+// The race-day editor's view: one career hub whose events are every race,
+// all of them on track_a (so track_b has none); a profile whose preset car is
+// 0x77; the root's own custom hubs.
+struct EditorGame : DALGameSource {
+    DALGameSource* mGame = nullptr;
+    int mHub = 0;
+    DALHub_t GetCustomHub(int i) override { return mGame->GetCustomHub(i); }
+    bool HubRecord(DALHub_t h, DALHubRecord& r) override { return mGame->HubRecord(h, r); }
+    int GetHubCount() override { return 1; }
+    DALHub_t GetHubFromIndex(int i) override { return i == 0 ? &mHub : nullptr; }
+    int HubNumEvents(DALHub_t) override { return 6; }
+    uint32_t HubEventKey(DALHub_t, int i) override {
+        static const char* const kRaces[] = {"race_1", "race_2", "race_3", "race_heats", "race_loop", "race_drag"};
+        return i >= 0 && i < 6 ? K(kRaces[i]) : 0;
     }
-    static void Unlocked(std::set<unsigned long>& out, const std::set<unsigned long>&) { out.insert(K("track_a")); }
-    static void OnTrack(std::set<unsigned long>& out, const std::set<unsigned long>& races, unsigned long track, int) {
-        if (track == K("track_a")) out = races;
+    bool HasProfile() override { return true; }
+    uint32_t PresetCarHandle(uint32_t key) override { return key == 0x77 ? 1u : 0xFFFFFFFFu; }
+};
+struct EditorRaces : DALRaceSource {
+    bool RaceFromKey(uint32_t key, DALEventRace& race) override {
+        race = DALEventRace();
+        race.mKey = key;
+        race.mTrack = K("track_a");
+        race.mTrackLayout = key; // one race per layout
+        return true;
     }
-    static bool HasProfile() { return true; }
-    static bool IsPreset(unsigned long car) { return car == 0x77; }
-    static constexpr DALCustomHubCommands::Source kSource{&AllRaces, &Unlocked, &OnTrack, &HasProfile, &IsPreset};
 };
 
 class HubRecordTest : public CareerMap {
 protected:
     void SetUp() override {
         CareerMap::SetUp();
-        DALCustomHubCommands::SetSource(&EditorSource::kSource);
+        mGameBefore = DALGame::GetSource();
+        mRacesBefore = DALRace::GetSource();
+        mEditorGame.mGame = mGameBefore;
+        DALGame::SetSource(&mEditorGame);
+        DALRace::SetSource(&mEditorRaces);
     }
     void TearDown() override {
-        DALCustomHubCommands::SetSource(nullptr);
+        DALGame::SetSource(mGameBefore);
+        DALRace::SetSource(mRacesBefore);
         CareerMap::TearDown();
     }
+    EditorGame mEditorGame;
+    EditorRaces mEditorRaces;
+    DALGameSource* mGameBefore = nullptr;
+    DALRaceSource* mRacesBefore = nullptr;
     static Gameplay::GHubRecord ValidRecord() {
         Gameplay::GHubRecord r;
         r.SetTrack(K("track_a"));
@@ -656,7 +681,9 @@ TEST_F(HubRecordTest, TheCareerFilesRaceDaysReachTheCustomHubs) {
     std::strcpy(saved.mSaveName, "Sunday");
     gSaveRaceDayCalls.mLoadRecord(3, &saved);
     int slots[5] = {};
-    ASSERT_EQ(gSaveRaceDayCalls.mFindAllSavedSlots(slots, 5), 2);
+    DALRaceDayCommands::FindAllSavedSlots inUse(slots, 5);
+    inUse.Execute();
+    ASSERT_EQ(inUse.mCount, 2);
     EXPECT_EQ(slots[0], 1);
     EXPECT_EQ(slots[1], 3);
     SavedRaceDay back;
@@ -712,8 +739,53 @@ TEST_F(HubRecordTest, ValidityByType) {
         EXPECT_FALSE(r.IsValid(Gameplay::GHubRecord::kValidate_Full)) << c.mWhat;
         EXPECT_EQ(r.IsValid(Gameplay::GHubRecord::kValidate_Basic), c.mBasic) << c.mWhat;
     }
-    DALCustomHubCommands::SetSource(nullptr);
+    DALGame::SetSource(nullptr);
     EXPECT_FALSE(ValidRecord().IsValid(Gameplay::GHubRecord::kValidate_Basic)) << "no track is unlocked";
+}
+
+} // namespace
+
+namespace {
+
+// The race-day commands' copy of a record goes out whole and comes back
+// through the record's own rules.
+TEST_F(HubRecordTest, TheCommandsCopyOfARecordComesBackThroughItsRules) {
+    Gameplay::GHubRecord r = ValidRecord();
+    r.SetSaveName("Sunday");
+    r.SetGUID("G1");
+    r.SetLoaded(true);
+    r.SetPlayMode(2);
+    DALHubRecord copy;
+    r.ToDAL(copy);
+    EXPECT_TRUE(copy.mInUse);
+    EXPECT_EQ(copy.mEventCount, 2);
+    EXPECT_EQ(copy.mEvents[0].mRace, K("race_loop"));
+    EXPECT_EQ(copy.mEvents[0].mLaps, 5);
+    EXPECT_STREQ(copy.mSaveName, "Sunday");
+    const Gameplay::GHubRecord back = Gameplay::GHubRecord::FromDAL(copy);
+    EXPECT_EQ(back.GetTrack(), r.GetTrack());
+    EXPECT_EQ(back.GetDifficulty(), 2u);
+    EXPECT_EQ(back.GetRepairMarkerCount(), 6u);
+    EXPECT_EQ(back.GetEventCount(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(back.GetCustomRaceDayEvent(i).GetRaceKey(), r.GetCustomRaceDayEvent(i).GetRaceKey()) << i;
+        EXPECT_EQ(back.GetCustomRaceDayEvent(i).GetLaps(), r.GetCustomRaceDayEvent(i).GetLaps()) << i;
+        EXPECT_EQ(back.GetCustomRaceDayEvent(i).GetHeats(), r.GetCustomRaceDayEvent(i).GetHeats()) << i;
+    }
+    EXPECT_EQ(back.GetCarForMode(1), 0x77u);
+    EXPECT_EQ(back.GetPlayMode(), 2);
+    EXPECT_TRUE(back.GetLoaded());
+    EXPECT_STREQ(back.GetSaveName(), "Sunday");
+    EXPECT_STREQ(back.GetGUID(), "G1");
+
+    copy.mBackupCarMode = 4;
+    copy.mEvents[1] = {K("race_heats"), 9, 7};
+    std::memset(copy.mSaveName, 'x', sizeof copy.mSaveName - 1);
+    const Gameplay::GHubRecord ruled = Gameplay::GHubRecord::FromDAL(copy);
+    EXPECT_EQ(ruled.GetBackupCarMode(), 5) << "mode 4 is no backup";
+    EXPECT_EQ(ruled.GetCustomRaceDayEvent(1).GetHeats(), 2u) << "the race's own heats";
+    EXPECT_EQ(ruled.GetCustomRaceDayEvent(1).GetLaps(), 4u);
+    EXPECT_EQ(std::strlen(ruled.GetSaveName()), 30u);
 }
 
 } // namespace

@@ -22,6 +22,8 @@
 #include "save/fe_career.h"
 #include "save/fe_stats.h"
 #include "save/unlock_system.h"
+#include "save/user_profile.h"
+#include "gameplay/opponents/race_records.h"
 #include "foundation/base/bstring.h"
 #include "gameplay/opponents/unlock_system.h"
 #include "sim/attrib/attrib.h"
@@ -152,6 +154,39 @@ public:
     void SetHubTierLocation(DALHub_t h, int location) override { AsHub(h)->SetHubTierLocation(location); }
     int HubRecordThreshold(DALHub_t h) override { return int(AsHub(h)->GetRecordThreshold()); }
     uint32_t HubTierKey(DALHub_t h) override { return AsHub(h)->GetTier() ? AsHub(h)->GetTier()->GetCollectionKey() : 0; }
+    bool HubRecord(DALHub_t h, DALHubRecord& out) override {
+        if (!AsHub(h)->IsCustomHub()) return false;
+        AsHub(h)->GetCustomizationData().ToDAL(out);
+        return true;
+    }
+    void LoadHubRecord(DALHub_t h, const DALHubRecord& in) override {
+        AsHub(h)->LoadCustomizationData(Gameplay::GHubRecord::FromDAL(in));
+    }
+    void HubPrepare(DALHub_t h) override { AsHub(h)->Prepare(); }
+    uint32_t HubEventHash(DALHub_t h, int i) override { return i >= 0 ? AsHub(h)->GetEventHash(unsigned(i)) : 0; }
+    void HubClearCustomizations(DALHub_t h) override { AsHub(h)->ClearCustomizations(); }
+    void ResetRaceStatistics(uint32_t hash) override {
+        if (GRaceStatistics::mObj) GRaceStatistics::mObj->Reset(hash);
+    }
+    void CareerResetHub(DALHub_t h) override {
+        if (GCareer::mObj) GCareer::mObj->Reset(AsHub(h));
+    }
+    bool RaceDaySavesTotal(int& total) override {
+        if (UserProfile::Get() == nullptr) return false;
+        total = UserProfile::Get()->GetNumRaceDaySavesTotal();
+        return true;
+    }
+    void SetRaceDaySavesTotal(int total) override {
+        if (UserProfile::Get()) UserProfile::Get()->SetNumRaceDaySavesTotal(total);
+    }
+    int BackupCarType(int player, int type) override {
+        using FE::Career::FECareer;
+        return FECareer::sInstance ? FECareer::sInstance->GetBackupCarType(player, FECareer::eHubType(type)) : 5;
+    }
+    uint32_t CarPresetKey(uint32_t car) override {
+        return gDALVehicleCalls.mCarPresetKey ? gDALVehicleCalls.mCarPresetKey(car) : 0;
+    }
+    bool HasProfile() override { return UserProfile::Get() != nullptr; }
     bool CareerIsHubUnlocked(DALHub_t h) override { return GCareer::mObj && GCareer::mObj->IsHubUnlocked(AsHub(h)); }
     bool IsSpecialEdition() override { return ::IsSpecialEdition; }
     DALHub_t GetCustomHub(int i) override { return Game() ? Game()->GetCustomHubFromIndex(i) : nullptr; }

@@ -2,6 +2,7 @@
 #include "gameplay/career/hub_record.h"
 
 #include "data/dal_custom_hub.h"
+#include "data/dal_game_source.h"
 #include "gameplay/race/race_database.h"
 
 #include <cstring>
@@ -89,8 +90,8 @@ void GHubRecord::SetGUID(const char* guid) { CopyText(mGUID, kGUIDSize, guid); }
 
 bool GHubRecord::IsValid(eValidationType type) const {
     std::set<unsigned long> races, tracks;
-    DALCustomHubCommands::GetAllRaces(races);
-    DALCustomHubCommands::GetUnlockedTracks(tracks, races);
+    DALCustomHubCommands::GetAllRaces(&races).Execute();
+    DALCustomHubCommands::GetUnlockedTracks(&tracks, &races).Execute();
     if (!tracks.count(mTrack)) return false;
     if (mDifficulty < 1 || mDifficulty > 4 || mRepairMarkerCount > kMaxRepairMarkers) return false;
     if ((mShared != 0 && mShared != 1) || mEventCount > kMaxEvents) return false;
@@ -101,7 +102,7 @@ bool GHubRecord::IsValid(eValidationType type) const {
         if (car != 0 && !DALCustomHubCommands::IsPresetCar(car)) return false;
     if (mBackupCarMode < 0 || mBackupCarMode > kCarMode_None || mBackupCarMode == 4) return false;
     std::set<unsigned long> onTrack;
-    DALCustomHubCommands::GetFilteredRaces(onTrack, races, mTrack, -1);
+    DALCustomHubCommands::GetFilteredRaces(&onTrack, &races, mTrack, -1).Execute();
     for (unsigned i = 0; i < mEventCount; ++i) {
         const GEventRecord& e = mEvents[i];
         GRaceParameters* race = GRaceDatabase::mObj ? GRaceDatabase::mObj->GetRaceFromKey(e.mRaceKey) : nullptr;
@@ -114,6 +115,49 @@ bool GHubRecord::IsValid(eValidationType type) const {
         }
     }
     return true;
+}
+
+void GHubRecord::ToDAL(DALHubRecord& out) const {
+    out = DALHubRecord();
+    out.mTrack = mTrack;
+    out.mDifficulty = int(mDifficulty);
+    out.mRepairMarkers = int(mRepairMarkerCount);
+    out.mEventCount = int(mEventCount);
+    for (unsigned i = 0; i < kMaxEvents; ++i)
+        out.mEvents[i] = {mEvents[i].mRaceKey, int(mEvents[i].mLaps), int(mEvents[i].mHeats)};
+    out.mPlayMode = mPlayMode;
+    out.mShared = mShared;
+    out.mInUse = mLoaded != 0;
+    std::memcpy(out.mGUID, mGUID, sizeof out.mGUID);
+    std::memcpy(out.mSaveName, mSaveName, sizeof out.mSaveName);
+    out.mGUID[sizeof out.mGUID - 1] = out.mSaveName[sizeof out.mSaveName - 1] = '\0';
+    for (unsigned m = 0; m < kNumCarModes; ++m) out.mCars[m] = mCars[m];
+    out.mBackupCarMode = mBackupCarMode;
+    out.mChallenge = mChallenge;
+    out.mCreatorID = mCreatorID;
+}
+
+GHubRecord GHubRecord::FromDAL(const DALHubRecord& in) {
+    GHubRecord r;
+    r.SetTrack(in.mTrack);
+    r.SetDifficulty(in.mDifficulty < 0 ? 0u : unsigned(in.mDifficulty));
+    r.SetRepairMarkerCount(in.mRepairMarkers < 0 ? 0u : unsigned(in.mRepairMarkers));
+    for (unsigned i = 0; i < kMaxEvents; ++i) {
+        const DALHubRecord::Event& e = in.mEvents[i];
+        if (e.mRace == 0 && e.mLaps == 0) continue;
+        r.mEvents[i].SetRaceData(e.mRace, e.mLaps < 0 ? 0u : unsigned(e.mLaps));
+    }
+    r.SetEventCount(in.mEventCount < 0 ? 0u : in.mEventCount > int(kMaxEvents) ? kMaxEvents : unsigned(in.mEventCount));
+    r.SetPlayMode(in.mPlayMode);
+    r.SetIsShared(in.mShared);
+    r.SetLoaded(in.mInUse);
+    r.SetGUID(in.mGUID);
+    r.SetSaveName(in.mSaveName);
+    for (unsigned m = 0; m < kNumCarModes; ++m) r.SetCarForMode(int(m), in.mCars[m]);
+    r.SetBackupCarMode(in.mBackupCarMode);
+    r.SetIsChallengeCustomHub(in.mChallenge);
+    r.SetCreatorVuntID(in.mCreatorID);
+    return r;
 }
 
 bool GHubRecord::AcceptLoaded(GHubRecord& record) {

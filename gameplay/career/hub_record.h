@@ -8,6 +8,8 @@
 
 #include <type_traits>
 
+struct DALHubRecord;
+
 namespace Gameplay {
 
 class GHubRecord {
@@ -90,6 +92,12 @@ public:
     // past eight among the faults). True when it is kept.
     static bool AcceptLoaded(GHubRecord& record);
 
+    // The race-day commands' copy of the record (data/dal_game_source.h),
+    // built back through the setters: an event takes its race's heats, an
+    // event without race and laps stays empty.
+    void ToDAL(DALHubRecord& out) const;
+    static GHubRecord FromDAL(const DALHubRecord& in);
+
 private:
     u32 mTrack;
     u32 mDifficulty; // 1-4
@@ -119,3 +127,5 @@ static_assert(std::is_trivially_copyable_v<GHubRecord>);
 struct SavedRaceDay;
 Gameplay::GHubRecord BuildLoadedRaceDay(const SavedRaceDay& saved);
 void ToSavedRaceDay(const Gameplay::GHubRecord& record, SavedRaceDay& out);
+
+

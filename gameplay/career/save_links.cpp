@@ -80,14 +80,6 @@ const bool sInstalled = [] {
             FEMarkerManager::sInstance->AddPlayerMarker(FEMarkerManager::ePossibleMarker(kind), u32(first), u32(second),
                                                         basket);
     };
-    // Until the race-day commands are built, a saved slot is a custom hub
-    // whose record is in use.
-    gSaveRaceDayCalls.mFindAllSavedSlots = [](int* slots, int max) {
-        int n = 0;
-        for (int i = 0; i < 5 && n < max; ++i)
-            if (GHub* hub = CustomHub(i); hub != nullptr && hub->GetCustomizationData().GetLoaded()) slots[n++] = i;
-        return n;
-    };
     gSaveRaceDayCalls.mGetRecord = [](int slot, SavedRaceDay& out) {
         GHub* hub = CustomHub(slot);
         if (hub == nullptr) return false;

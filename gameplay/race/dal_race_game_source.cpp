@@ -62,6 +62,11 @@ public:
         mRecord.GetCustomRaceDayEvent(i).SetRaceData(key, unsigned(laps));
     }
     void SetSaveName(const char* name) override { mRecord.SetSaveName(name); }
+    void Clear() override { mRecord.Clear(); }
+    void SetGUID(const char* guid) override { mRecord.SetGUID(guid); }
+    void RemoveEventByIndex(int i) override {
+        if (i >= 0) mRecord.RemoveEventByIndex(unsigned(i));
+    }
 };
 
 GHub* CurrentHub() { return GKerblineGame::mObj ? GKerblineGame::mObj->GetCurrentHub() : nullptr; }
@@ -89,6 +94,9 @@ bool ViewOf(GRaceParameters* r, DALEventRace& v) {
     v.mPractice = r->GetIsPracticeMode();
     v.mChallengeSeries = r->GetIsChallengeSeriesRace();
     v.mCops = r->GetScriptedCopsInRace() || r->GetCopsEnabled();
+    // The track list names a layout's track; a layout outside it keeps the race's own answer.
+    const u32 listed = GKerblineGame::mObj ? GKerblineGame::mObj->GetTrackFromTrackLayout(r->GetTrackLayout()) : 0;
+    v.mTrack = listed != 0 ? listed : r->GetTrack();
     v.mTrackLayout = r->GetTrackLayout();
     v.mTrackRecord = r->GetTrackRecord();
     if (const u32 holder = r->GetTrackRecordHolder()) {
@@ -225,6 +233,42 @@ public:
         position = s->mRank;
         score = s->mResult;
         reason = s->mFinishReason;
+        return true;
+    }
+    bool HeatRaceTime(int id, int heat, float& time) override {
+        GIOpponent* o = FindOpponent(id);
+        const GEvent::HeatStats* s = o && GEvent::Exists() ? GEvent::Get()->GetStat(o, heat) : nullptr;
+        if (!s) return false;
+        time = s->mTime;
+        return true;
+    }
+    bool LocalPlayerOpponent(bool last, int& id) override {
+        const auto& players = IPlayer::GetList(PLAYER_LOCAL);
+        GOpponentManager* m = GOpponentManager::sOpponentManager;
+        if (players.empty() || m == nullptr) return false;
+        GIOpponent* o = m->GetOpponent(last ? players.back() : players.front());
+        if (o == nullptr) return false;
+        id = int(o->Id());
+        return true;
+    }
+    float OpponentTargetTime(int id) override {
+        GIOpponent* o = FindOpponent(id);
+        return o ? o->GetDynamicTargetTime() : 0.0f;
+    }
+    int OpponentDamageSeverity(int id) override {
+        GIOpponent* o = FindOpponent(id);
+        return o ? o->GetDamageSeverity() : 0;
+    }
+    int OpponentGridNumber(int id) override {
+        GIOpponent* o = FindOpponent(id);
+        return o ? o->GetGridNumber() : 0;
+    }
+    int EventOpponentCount() override { return GEvent::Exists() ? GEvent::Get()->GetOpponentCount() : 0; }
+    int EventOpponentId(int i) override { return GEvent::Exists() ? int(GEvent::Get()->GetOpponentId(i)) : 0; }
+    bool RacerOpponentId(int racer, int& id) override {
+        GRacerInfo* r = Status() ? Status()->GetRacerInfo(racer) : nullptr;
+        if (r == nullptr || r->GetOpponent() == nullptr) return false;
+        id = int(r->GetOpponent()->Id());
         return true;
     }
     bool EventPoints(int id, int& ranking, int& damage, int& time) override {

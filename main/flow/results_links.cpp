@@ -4,6 +4,7 @@
 // row with the value its discipline ranks by.
 #include "main/flow/results_links.h"
 
+#include "data/dal_post_race.h"
 #include "data/dal_racer.h"
 #include "fe/ingame/results_screen.h"
 #include "gameplay/race/race_status.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -56,6 +58,24 @@ void NameUnnamed(const GRacerInfo& r, int index, ResultsScreen::Row& row) {
         std::snprintf(row.mName, sizeof row.mName, "%s %d", r.GetIsHuman() ? "player" : "racer", index + 1);
 }
 
+// Each ranked racer's post-race statistics page, as the data layer's
+// statistics command builds its rows for the race's type.
+void PrintStatistics() {
+    for (int selector = 2; selector <= 7; ++selector) {
+        if (DALRacer::GetRaceStatusRacerIndex(selector) < 0) continue;
+        DL_PR_GetStatsList stats;
+        stats.mRacerIndex = selector;
+        stats.Execute();
+        if (stats.mList.empty()) continue;
+        std::string line = "results: statistics of " + std::to_string(selector - 1) + ". " + stats.mRacerName + ":";
+        for (size_t i = 0; i < stats.mList.size(); ++i) {
+            const char* label = stats.GetStatsData(int(i), 0);
+            line += std::string(i ? ";" : "") + " " + (label[0] ? label : "-") + " = " + stats.GetStatsData(int(i), 2);
+        }
+        OSReport("%s\n", line.c_str());
+    }
+}
+
 void ShowResults(int screen) {
     ResultsScreen::Row rows[ResultsScreen::kMaxRows];
     int count = 0;
@@ -85,6 +105,7 @@ void ShowResults(int screen) {
         return ra < rb;
     });
     ResultsScreen::Show(screen, by, rows, count);
+    PrintStatistics();
 }
 
 const bool sInstalled = (ScriptApi::gRaceFlowCalls.mShowResults = &ShowResults, true);

@@ -570,6 +570,10 @@ struct InstallVehicleCalls {
             DALVehicleCommands::SetUpCareerCarforTheFirstChallengeHub c(hub);
             c.Execute();
         };
+        gDALVehicleCalls.mCarPresetKey = [](uint32_t handle) {
+            const FECarRecord* car = CarDB::ActiveDatabase().GetCarRecordByHandle(handle);
+            return car != nullptr ? car->mPresetKey : 0u;
+        };
         gDALVehicleCalls.mPresetCarHandle = [](uint32_t key) {
             const FECarRecord* car = CarDB::ActiveDatabase().GetPresetCarRecord(key);
             return car != nullptr ? car->mHandle : CarDB::kNoCar;

@@ -576,7 +576,11 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     customTier.mKey = 0xCDC737D6u;
     GameplayCollectionSpec challenge = SampleChallengeHub(core, track, gripRace);
     AddSampleRewardChances(core, hub, tier);
-    for (const GameplayCollectionSpec& c : {hub, heats, king, challenge, custom, tier, kingTier, customTier})
+    // The game's track list, by which a race's layout names its track (the
+    // race-day editor offers the tracks of the career's races).
+    GameplayCollectionSpec tracks = Child("tracks", 0, TemplateBinding::None);
+    tracks.mChildren = {track};
+    for (const GameplayCollectionSpec& c : {hub, heats, king, challenge, custom, tier, kingTier, customTier, tracks})
         core.mCollections.push_back(c);
     AddSampleRewardGroups(core);
     AddSampleHubScript(core);
@@ -748,6 +752,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     trackRoot.mTexts = {{"gameplayvault", "track_l6r"}};
     // Its hubs' worlds load the development track (track number 1000 + region).
     trackRoot.mInts = {{"TrackRegion", 5000}};
+    trackRoot.mChildren = {stringhash32("track_l6r_layout")};
     track.mCollections = {trackRoot, OnCircuit("track_l6r_grid", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker,
                                                0.0f, 0.0f, 10.0f, 0.0f)};
 

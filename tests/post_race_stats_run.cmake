@@ -1,0 +1,28 @@
+# The post-race statistics page of every ranked racer on the sample disc with
+# five computer drivers and the AI driving the player's car: the data layer's
+# statistics command gives each racer the rows of the race's type, and the
+# race time it shows is the race status's (the results line of that racer).
+set(dir ${WORK}/post_race_stats_run)
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir})
+execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1
+                --frames 18000 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 280)
+set(text "${out}${err}")
+if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
+  message(FATAL_ERROR "the run failed (${rc}):\n${text}")
+endif()
+foreach(rank 1 2 3 4 5 6)
+  # The first row: the race time as the timer prints it (m:ss and hundredths).
+  if(NOT text MATCHES "results: statistics of ${rank}\\. [^\n]*: [^\n=]* = ([0-9]+):([0-9][0-9])[,.]([0-9][0-9]);[^\n]*; [^\n=]* = [0-9]+ [^\n]*\n")
+    message(FATAL_ERROR "no statistics rows for rank ${rank}:\n${text}")
+  endif()
+  math(EXPR shown "${CMAKE_MATCH_1} * 6000 + ${CMAKE_MATCH_2} * 100 + 1${CMAKE_MATCH_3} - 100")
+  if(NOT text MATCHES "results: ${rank}\\. [^\n]*, race ([0-9]+)\\.([0-9][0-9]) s")
+    message(FATAL_ERROR "no results line for rank ${rank}:\n${text}")
+  endif()
+  math(EXPR status "${CMAKE_MATCH_1} * 100 + 1${CMAKE_MATCH_2} - 100")
+  math(EXPR apart "${shown} - ${status}")
+  if(apart GREATER 1 OR apart LESS -1)
+    message(FATAL_ERROR "rank ${rank}: the statistics page shows ${shown} hundredths, the race status ${status}")
+  endif()
+endforeach()
