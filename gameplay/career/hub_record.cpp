@@ -14,7 +14,7 @@ namespace {
 void CopyText(char* field, unsigned size, const char* text) {
     std::memset(field, 0, size);
     if (!text) return;
-    std::strncpy(field, text, size - 1);
+    std::memcpy(field, text, strnlen(text, size - 1)); // the rest stays 0: always terminated
 }
 } // namespace
 
