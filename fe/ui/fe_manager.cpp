@@ -3,6 +3,7 @@
 #include "fe/ui/fe_manager.h"
 
 #include "data/dal_manager.h"
+#include "data/dal_pause_states.h"
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/core/fe_memory.h"
 #include "fe/engine/core/fe_package.h"
@@ -24,7 +25,6 @@
 
 #include <cstring>
 
-bool FEAnyMovieScreen::sIsMoviePlaying = false;
 int DrawFEng = 1;
 int BootupCarDebug = 0;
 
@@ -64,6 +64,12 @@ void FEManager::Init() {
         mInstance = new FEManager();
         SetRoot(mInstance);
     }
+    // The pad input keeps the unplugged player in the manager, where the
+    // controller-unplugged screen reads it.
+    gFEngJoyInputCalls.mGetUnpluggedPlayer = [] { return mInstance ? mInstance->mUnpluggedPlayer : -1; };
+    gFEngJoyInputCalls.mSetUnpluggedPlayer = [](int player) {
+        if (mInstance) mInstance->mUnpluggedPlayer = player;
+    };
     FEManagerInitStep("InitFEngMemoryPool");
     InitFEngMemoryPool();
     FEManagerInitStep("LoadingScreen::InitLoadingScreen");
@@ -152,7 +158,10 @@ void FEManager::Update() {
     if (cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->HandleJoy();
     UpdateVisualEffects();
     cFEng::Get().Service(elapsed);
-    if (cFEngJoyInput::mInstance && gFEManagerCalls.mCheckUnplugged) gFEManagerCalls.mCheckUnplugged();
+    if (cFEngJoyInput::mInstance) {
+        if (gFEManagerCalls.mCheckUnplugged) gFEManagerCalls.mCheckUnplugged();
+        else cFEngJoyInput::mInstance->CheckUnplugged();
+    }
     // (The garage scene's update comes with the garage front end.)
     if (cFEng::Get().IsErrorState()) {
         if (FEPackageManager::mInstance) FEPackageManager::mInstance->ErrorTick();
@@ -256,22 +265,48 @@ void FEManager::HandleChildFlowDone(int exitCode) {
     case kStateHub:
         ChangeState(kStateHubDone);
         break;
-    case 11:
+    case kStatePause: {
+        int online = 0;
+        gTheDALManager.GetInt(kDalOnlineEvent, online);
+        if (online == 0) {
+            OnUnpauseRequest();
+            break;
+        }
+        if (gFEManagerCalls.mTogglePlayerCarInput) gFEManagerCalls.mTogglePlayerCarInput(false);
+        DALPauseStates::mbOnlinePause = false;
+        NotifyMusicFlow();
+        CleanupPauseMenu();
+        break;
+    }
+    case 7:
+    case 8:
+    case kStatePostRace:
+    case 13:
+    case 15:
+        OnUnpauseRequest();
+        break;
+    case kStatePostRaceSplit:
+        // The split-screen post-race screens stay: only the pause goes.
+        DALPauseStates::mbOnlinePause = false;
+        NotifyMusicFlow();
+        UnpauseOnce();
+        FeChyron::Dismiss();
+        SetWheelControllerConfigValidity();
+        break;
+    case kStateMatchup:
         MNotifyExitMatchup().Enqueue(Verude::kPortGameplay, 0);
         ChangeState(mPreviousState);
+        break;
+    case kStateMovies:
+        MNotifyMovieFinished().Enqueue(Verude::kPortGameplay, 0);
+        OnUnpauseRequest();
         break;
     case 18:
         ChangeState(kStateMainMenu);
         break;
     default:
-        // The race requests' states (6-10, 13-15) undo their pause with those flows.
         break;
     }
-}
-
-void FEManager::OnPauseRequest(int reason, bool flag, int value) {
-    ++mPauseRequests;
-    mLastPauseRequest = PauseRequest{reason, flag, value};
 }
 
 // ---- Screens -----------------------------------------------------------------
@@ -391,26 +426,3 @@ void FEManager::SetVibelistSecondButton() {
     if (cFEng::Get().IsPackagePushed("Vibelist_Jukebox.fng") || GameFlowState() != kGameFlowInFrontEnd) return;
     MControlWayscore(true, 0xFFFFFFFFu, 0, 0).Send(Verude::kPortWayscore5);
 }
-
-// ---- Movie screens -----------------------------------------------------------
-
-void FEAnyMovieScreen::PushMovie(const char* movie) {
-    SetMovieName(movie);
-    cFEng::Get().QueuePackagePush(kPackage, 0);
-}
-
-void FEAnyMovieScreen::SwitchMovie(const char* movie) {
-    SetMovieName(movie);
-    cFEng::Get().QueuePackageSwitch(kPackage, 0);
-}
-
-namespace {
-char sNextMovie[64] = "";
-} // namespace
-
-void FEAnyMovieScreen::SetMovieName(const char* name) {
-    std::memset(sNextMovie, 0, sizeof sNextMovie);
-    if (name) std::strncpy(sNextMovie, name, sizeof sNextMovie - 1);
-}
-
-const char* FEAnyMovieScreen::GetMovieName() { return sNextMovie; }
