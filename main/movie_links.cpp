@@ -44,12 +44,8 @@ const bool sInstalled = [] {
         MoviePlayer::Shutdown();
         FEStateManager::MovieComplete();
     };
-    // The movie screens: the movie starts as its package arrives, with its subtitles.
+    // The movie screens' subtitles.
     FEMovieScreenCalls& m = gFEMovieScreenCalls;
-    m.mStartMovie = [](const char* package, const char* movie) {
-        const MoviePlayer::PackageObject object{MoviePlayer::kFEObjectMovie, movie};
-        MoviePlayer::OnPackageLoaded(package, &object, 1);
-    };
     m.mBeginSubtitles = [](const char* movie, const char* package) -> void* {
         SubTitler* subtitler = SubTitler::CreateSubTitler();
         if (subtitler) subtitler->BeginningMovie(movie, package);

@@ -600,13 +600,14 @@ const char* const kFngAnyMovie = R"(
 package "FEAnyMovie.fng" "FEAnyMovie.fng"
 types auto
 resource 1 "FRONTEND\TEXTURES\FE_WHITE.tga" 1 0
+resource 2 "movie" 4 0
 object Image "Backdrop"
   OP 1 hash:"Backdrop" 0 0
   field Color 0 0 0 255
   field Position 0.0 0.0 1.0
   field Size 640.0 480.0 1.0
 object Movie "movie"
-  OP 2 hash:"movie" 0 0
+  OP 2 hash:"movie" 0 1
   field Position 0.0 0.0 0.5
   field Size 640.0 360.0 1.0
 script "WS_MOVIE"
@@ -625,7 +626,7 @@ package "FESubtitler.fng" "FESubtitler.fng"
 types auto
 resource 1 "FONT_ZQF_BODY" 2 0
 object String "SUBTITLE"
-  OP 1 hash:"SUBTITLE" 0 1
+  OP 1 hash:"SUBTITLE" 0 0
   field Color 255 255 255 255
   field Position 0.0 180.0 0.5
   St L""
@@ -644,7 +645,7 @@ object Image "Panel"
   field Position 0.0 0.0 1.0
   field Size 440.0 140.0 1.0
 object String #0x3CF6E6CA
-  OP 2 0x3CF6E6CA 0 2
+  OP 2 0x3CF6E6CA 0 1
   field Color 255 255 255 255
   field Position 0.0 0.0 0.5
   St L""

@@ -24,8 +24,6 @@ namespace {
 
 constexpr const char* kMovieSoundOwner = "FEAnyMovieScreen";
 const u32 kScreenTick = FEHashUpper("FEMSG_SCREEN_TICK");
-const u32 kMovieFinished = 0xC3960EB9u; // "FEMSG_MOVIE_FINISHED"
-const u32 kPadAccept = FEHashUpper("PAD_ACCEPT");
 
 void SoundControlState(bool on) {
     if (gFEManagerCalls.mSetSoundControlState)
@@ -93,10 +91,6 @@ FEAnyMovieScreen::FEAnyMovieScreen(ScreenConstructorData* data) : MenuScreen(dat
     }
     if (gFEMovieScreenCalls.mBeginSubtitles) mSubtitler = gFEMovieScreenCalls.mBeginSubtitles(MovieFilename, mPackageName);
     host.QueueMessage(FEHashUpper("WII_COLOR"), mPackageName, FETarget_Package, 0xFFu);
-    // The movie starts as its package arrives; with no player the movie has
-    // nothing to play and ends at once, as a movie missing from the disc does.
-    if (gFEMovieScreenCalls.mStartMovie) gFEMovieScreenCalls.mStartMovie(mPackageName, MovieFilename);
-    else host.QueueMessage(kMovieFinished, mPackageName, FETarget_Package, 0xFFu);
 }
 
 FEAnyMovieScreen::~FEAnyMovieScreen() {
@@ -135,7 +129,8 @@ FEMoviesStateManager::~FEMoviesStateManager() { Unlist(); }
 
 void FEMoviesStateManager::Start() {
     SoundControlState(true);
-    PushMovie(mMovieName, kStatePlaying, false);
+    // Pushing with "no skip" would drop the skip the flow was made with.
+    PushMovie(mMovieName, kStatePlaying, mCanSkipMovie);
 }
 
 void FEMoviesStateManager::HandlePadAccept() {

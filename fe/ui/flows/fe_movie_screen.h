@@ -7,14 +7,12 @@
 #include "fe/ui/menu_screen.h"
 #include "sim/iface/unplug_error_allowable.h"
 
-// What the movie screens ask of the movie player and its subtitles (the
-// program installs them; fe sees neither). Every entry may be empty: with no
-// movie start the movie counts as finished at once, with no subtitler none shows.
+// What the movie screens ask of the subtitles (the program installs them;
+// fe sees no movie player). Every entry may be empty: no subtitles show.
+// The movie itself ends as the engine's package loader says: until the
+// player runs inside packages, a movie object's package hears
+// "FEMSG_MOVIE_FINISHED" as soon as it loads.
 struct FEMovieScreenCalls {
-    // A package holding a movie object has loaded: the player starts that
-    // movie (MoviePlayer::OnPackageLoaded); its end reaches the package as
-    // "FEMSG_MOVIE_FINISHED".
-    void (*mStartMovie)(const char* package, const char* movie) = nullptr;
     // SubTitler::CreateSubTitler, then BeginningMovie(movie, package) on it;
     // the subtitler (owned by the caller, deleted through mDeleteSubtitler) or null.
     void* (*mBeginSubtitles)(const char* movie, const char* package) = nullptr;
