@@ -48,6 +48,12 @@ FEManager* FEManager::mInstance = nullptr;
 
 FEManager::FEManager() : FEStateManager(nullptr) {
     mEntryPoint = gFEManagerCalls.mSkipFE && gFEManagerCalls.mSkipFE() ? 3 : 1;
+    // The pad input keeps the unplugged player in the manager, where the
+    // controller-unplugged screen reads it.
+    gFEngJoyInputCalls.mGetUnpluggedPlayer = [] { return mInstance ? mInstance->mUnpluggedPlayer : -1; };
+    gFEngJoyInputCalls.mSetUnpluggedPlayer = [](int player) {
+        if (mInstance) mInstance->mUnpluggedPlayer = player;
+    };
 }
 
 FEManager::~FEManager() {
@@ -64,12 +70,6 @@ void FEManager::Init() {
         mInstance = new FEManager();
         SetRoot(mInstance);
     }
-    // The pad input keeps the unplugged player in the manager, where the
-    // controller-unplugged screen reads it.
-    gFEngJoyInputCalls.mGetUnpluggedPlayer = [] { return mInstance ? mInstance->mUnpluggedPlayer : -1; };
-    gFEngJoyInputCalls.mSetUnpluggedPlayer = [](int player) {
-        if (mInstance) mInstance->mUnpluggedPlayer = player;
-    };
     FEManagerInitStep("InitFEngMemoryPool");
     InitFEngMemoryPool();
     FEManagerInitStep("LoadingScreen::InitLoadingScreen");
