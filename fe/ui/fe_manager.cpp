@@ -17,6 +17,7 @@
 #include "fe/ui/fe_chyron.h"
 #include "fe/ui/fe_music_chyron.h"
 #include "fe/ui/fe_sound.h"
+#include "fe/ui/flows/fe_memcard_flow.h"
 #include "fe/ui/screen_factory.h"
 #include "messages/message_kinds.h"
 #include "render/engine/display.h"
@@ -241,10 +242,7 @@ void FEManager::GotoHub() {
     PushChildManager(bundle, kStateHub);
 }
 
-void FEManager::HandleAutosave() {
-    // The memory-card flow (pushed here in state 0) comes with the memory-card
-    // front end: the saved data's FEMemcardStateManager is not a flow yet.
-}
+void FEManager::HandleAutosave() { PushChildManager(FEMemcardStateManager::CreateInstance(this, 1), kStateAutosave); }
 
 void FEManager::HandleExitAll() { OnChildFlowDone(-1); }
 

@@ -128,6 +128,12 @@ FEMoviesStateManager::FEMoviesStateManager(FEStateManager* parent, const char* m
 FEMoviesStateManager::~FEMoviesStateManager() { Unlist(); }
 
 void FEMoviesStateManager::Start() {
+    // Nothing to play: the flow ends at once instead of waiting for a movie
+    // that never comes (its parent may hold the game paused meanwhile).
+    if (mMovieName[0] == '\0' && FEAnyMovieScreen::GetMovieName()[0] == '\0') {
+        ChangeState(kStateDone);
+        return;
+    }
     SoundControlState(true);
     // Pushing with "no skip" would drop the skip the flow was made with.
     PushMovie(mMovieName, kStatePlaying, mCanSkipMovie);

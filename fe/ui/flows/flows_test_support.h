@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,11 +86,21 @@ public:
     FEStateManager* CreateMainMenuStateManager(int) override { return new Holding(this, -1); }
 };
 
+// The event queues on the host heap: each test's start gives the previous
+// queues back, and the game heap they would come from is reset between tests.
+class HostQueues final : public EventSys::IAllocator {
+public:
+    void* Alloc(u32 size, const char*) override { return std::malloc(size); }
+    void Free(void* block, u32, const char*) override { std::free(block); }
+};
+inline HostQueues sHostQueues;
+
 class Fixture : public FECoreTest {
 protected:
     void SetUp() override {
         FECoreTest::SetUp();
-        const EventSys::InitParameters p = EventSys::DefaultParameters();
+        EventSys::InitParameters p = EventSys::DefaultParameters();
+        p.mAllocator = &sHostQueues;
         EventSys::Init(&p);
         InitFEngMemoryPool();
         cFEng::Get().ResetForTests();
