@@ -252,6 +252,14 @@ bool FEManager::IsEntryPointCareer() const {
 }
 
 void FEManager::HandleChildFlowDone(int exitCode) {
+    const int state = mCurrentState;
+    HandleChildFlowDoneInState(exitCode);
+    if (sTrace)
+        OSReport("fe: FEManager's flow of state %d ended with %d; pause requests %d\n", state, exitCode,
+                 DALPauseStates::GetPauseRequests());
+}
+
+void FEManager::HandleChildFlowDoneInState(int exitCode) {
     switch (mCurrentState) {
     case 1:
     case 2:

@@ -244,6 +244,7 @@ private:
     // One pause request undone, whether it is in force or still waits for
     // the frame's end (a flow that ends in the frame it was asked for).
     static void UnpauseOnce();
+    void HandleChildFlowDoneInState(int exitCode);
     static bool IsEntryPointWithoutLoadingScreenOff(int entryPoint);
     static int GameFlowState();
     int mControllingPlayer = 0;
