@@ -14,9 +14,9 @@ void FEExitAtOnceStateManager::Start() { Exit(mCode, false); }
 
 namespace {
 // Resuming lets the race make its HUDs again (the request took them away).
-class FEPauseFlow : public FEExitAtOnceStateManager {
+class InGamePauseFlow : public FEExitAtOnceStateManager {
 public:
-    explicit FEPauseFlow(FEStateManager* parent)
+    explicit InGamePauseFlow(FEStateManager* parent)
         : FEExitAtOnceStateManager(parent, FEPauseStateManager::kExitResume, "FEPauseStateManager") {}
     void HandleFlowDone() override {
         if (mExitCode == FEPauseStateManager::kExitResume) FEngHud::sShouldCreateHUD = true;
@@ -24,13 +24,13 @@ public:
 };
 } // namespace
 
-FEStateManager* FEPauseStateManager::CreateInstance(FEStateManager* parent) { return new FEPauseFlow(parent); }
+FEStateManager* FEPauseStateManager::CreateInstance(FEStateManager* parent) { return new InGamePauseFlow(parent); }
 
 namespace {
 // While it runs the chain answers the post-race game mode.
-class FEPostRaceStateManager : public FEExitAtOnceStateManager {
+class InGamePostRaceFlow : public FEExitAtOnceStateManager {
 public:
-    explicit FEPostRaceStateManager(FEStateManager* parent)
+    explicit InGamePostRaceFlow(FEStateManager* parent)
         : FEExitAtOnceStateManager(parent, SimplePostRaceFactory::kExitContinue, "FEPostRaceStateManager") {}
     bool HandleIsGameMode(int mode) const override { return mode == SimplePostRaceFactory::kGameModePostRace; }
 };
@@ -38,7 +38,7 @@ public:
 
 FEStateManager* SimplePostRaceFactory::CreatePostRaceFlow(int type, FEStateManager* parent) {
     sLastType = type;
-    return new FEPostRaceStateManager(parent);
+    return new InGamePostRaceFlow(parent);
 }
 
 FEStateManager* CrashFlowStateManager::CreateInstance(FEStateManager* parent) {
