@@ -254,7 +254,9 @@ bool FEManager::IsEntryPointCareer() const {
 void FEManager::HandleChildFlowDone(int exitCode) {
     const int state = mCurrentState;
     HandleChildFlowDoneInState(exitCode);
-    if (sTrace)
+    // The race requests' flows: whether their end let the game run again.
+    const bool raceRequest = (state >= kStatePause && state <= 15) || state == kStateCrash;
+    if (sTrace && raceRequest)
         OSReport("fe: FEManager's flow of state %d ended with %d; pause requests %d\n", state, exitCode,
                  DALPauseStates::GetPauseRequests());
 }
