@@ -9,8 +9,11 @@
 #include "fe/ui/fe_bundle_flow.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/flows/controller_unplugged.h"
+#include "fe/ui/system_screens.h"
+#include "foundation/files/bfile.h"
 #include "input/controller_format.h"
 #include "input/input_device.h"
+#include "platform/gx/vi.h"
 #include "save/dal_demo_commands.h"
 #include "save/player_settings.h"
 #include "script/api/presentation_events.h"
@@ -56,6 +59,12 @@ const bool sInstalled = [] {
         FEAnyMovieScreen::SetMovieName(name);
         if (FEManager::mInstance) FEManager::mInstance->OnPauseRequest(FEManager::kPauseMovies, true, 0);
     };
+
+    // The Home-button menu's files, the console's language and sound states.
+    WiiHomeMenuCalls& h = gWiiHomeMenuCalls;
+    h.mFileSize = [](const char* name) { return bFileSize(name); };
+    h.mLanguage = [] { return int(SCGetLanguage()); };
+    h.mSetSoundControlState = &SetSoundControlState;
 
     ControllerUnpluggedCalls& u = gControllerUnpluggedCalls;
     u.mRequiredFeatures = [](IPlayer* player) -> unsigned {
