@@ -17,6 +17,65 @@ void WiiStrapScreen::ReportInput() {
     }
 }
 
+void WiiStrapScreen::ReportInput(int, const KPADStatus* status) {
+    if (status && (status->mHold & ~kButtonsNotCounted) != 0) mInputReceived = true;
+}
+
+int WiiStrapScreen::OnRetrace(u32 retrace, int milliseconds, bool discError) {
+    if (!mStarted) {
+        mStarted = true;
+        mFirstRetrace = retrace;
+        mFirstTime = milliseconds;
+    }
+    if (discError) {
+        if (!mInDiscError) mDiscErrorStart = milliseconds;
+        mInDiscError = true;
+        return mAlpha;
+    }
+    if (mInDiscError) {
+        mSkew += milliseconds - mDiscErrorStart;
+        mInDiscError = false;
+    }
+    const int t = milliseconds - mFirstTime - mSkew;
+    const u32 frames = retrace - mFirstRetrace;
+    switch (mState) {
+    case kWaiting:
+        mAlpha = 0;
+        if (frames >= u32(kRetracesBeforeNotice)) mState = kFadingIn; // this retrace still draws nothing
+        break;
+    case kFadingIn:
+        if (mFadeInStart < 0) mFadeInStart = t;
+        mAlpha = (t - mFadeInStart) / 2;
+        if (mAlpha >= 255) {
+            mAlpha = 255;
+            mShownAt = t;
+            mState = kShown;
+        }
+        break;
+    case kShown:
+        mAlpha = 255;
+        if (t - mShownAt > kHoldMilliseconds) mState = kWaitingForButton;
+        break;
+    case kWaitingForButton:
+        mAlpha = 255;
+        if (mInputReceived || t - mShownAt > kTimeoutMilliseconds) mState = kFadingOut;
+        break;
+    case kFadingOut: {
+        if (mFadeOutStart < 0) mFadeOutStart = t;
+        const int alpha = 255 - 2 * (t - mFadeOutStart);
+        mAlpha = alpha > 0 ? alpha : 0;
+        if (mBlackFrames >= 3) mState = kDone;
+        break;
+    }
+    default:
+        mAlpha = 0;
+        mFinished = mBlackFrames > kBlackFramesToFinish;
+        break;
+    }
+    mBlackFrames = mAlpha == 0 ? mBlackFrames + 1 : 0;
+    return mAlpha;
+}
+
 namespace {
 const char* const kLayoutArchives[] = {"HOMEMENU\\homeBtn.arc",     "HOMEMENU\\homeBtn_ENG.arc", "HOMEMENU\\homeBtn_GER.arc",
                                        "HOMEMENU\\homeBtn_FRA.arc", "HOMEMENU\\homeBtn_SPA.arc", "HOMEMENU\\homeBtn_ITA.arc",

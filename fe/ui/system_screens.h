@@ -3,6 +3,9 @@
 // icon, wallpaper fade and modal run follow HOME once its files are on the
 // disc (the overlay's drawing is not built: nothing of it is drawn yet).
 #pragma once
+#include "platform/os_types.h"
+
+struct KPADStatus;
 
 class WiiStrapScreen {
 public:
@@ -13,9 +16,38 @@ public:
 
     bool mShowing = false;
     bool mFinished = false;
-};
 
-struct KPADStatus;
+    // ---- The boot notice's timing, as the video retrace drives it ----
+    static constexpr int kRetracesBeforeNotice = 60;
+    static constexpr int kHoldMilliseconds = 700;      // shown before a button may end it
+    static constexpr int kTimeoutMilliseconds = 20000; // ends by itself this long after it was shown
+    static constexpr unsigned kButtonsNotCounted = 0xE000; // HOME and the nunchuk's two buttons
+    static constexpr int kBlackFramesToFinish = 4;     // finished after more than this many
+    enum DisplayState : int { kWaiting = 0, kFadingIn = 1, kShown = 2, kWaitingForButton = 3, kFadingOut = 4, kDone = 5 };
+
+    // A remote's status during the boot notice: any button but HOME and the
+    // nunchuk's counts (remembered until the notice may end).
+    void ReportInput(int channel, const KPADStatus* status);
+    // One retrace: its number, the console's milliseconds, and whether a
+    // disc error is up (its time is not counted). The notice's alpha
+    // (0 black .. 255 full) for this retrace.
+    int OnRetrace(u32 retrace, int milliseconds, bool discError);
+    int GetDisplayState() const { return mState; }
+    bool IsInputReceived() const { return mInputReceived; }
+
+private:
+    bool mInputReceived = false;
+    bool mStarted = false;
+    u32 mFirstRetrace = 0;
+    int mFirstTime = 0;
+    bool mInDiscError = false;
+    int mDiscErrorStart = 0;
+    int mSkew = 0; // milliseconds lost to disc errors
+    int mState = kWaiting;
+    int mFadeInStart = -1, mFadeOutStart = -1, mShownAt = 0;
+    int mAlpha = 0;
+    int mBlackFrames = 0;
+};
 
 // What the Home-button menu asks of the layers above (installed by the
 // program). Empty entries are skipped: no file exists, language 0, no sound.
