@@ -7,6 +7,7 @@
 #include "fe/ui/fe_subtitler.h"
 #include "fe/ui/flows/controller_unplugged.h"
 #include "fe/ui/flows/fe_movie_screen.h"
+#include "fe/ui/flows/strap_screen.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/keyboard_screen.h"
 #include "fe/ui/fe_music_chyron.h"
@@ -123,7 +124,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FE_CodeEntry.fng", &CreateMenuScreen}, // 71
     {"FeBlackScreen.fng", &CreateFeBlackScreen}, // 72
     {"FeBackdrop.fng", &CreateMenuScreen}, // 73
-    {"FeStrapScreen_Rev.fng", &CreateMenuScreen}, // 74
+    {"FeStrapScreen_Rev.fng", &FEWiiStrapScreen::Create}, // 74
     {"LS_Splash.fng", &CreateMenuScreen}, // 75
     {"WS_LS_Splash.fng", &CreateMenuScreen}, // 76
     {"Splash.fng", &CreateMenuScreen}, // 77

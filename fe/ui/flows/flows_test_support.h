@@ -128,6 +128,7 @@ protected:
         for (const char* text : {mMoviePackage, kltools::kFngSubtitler, kltools::kFngControllerUnplugged,
                                  kltools::kFngVibelist, kltools::kFngBlackScreen, kMenuPackage})
             Plain(text);
+        for (const char* text : mExtraPackages) Plain(text);
         mBundle = mWriter.Take();
         LoadChunks(Chunks(), int(mBundle.size()), "FRONTEND\\ROOT.BUN");
     }
@@ -182,6 +183,7 @@ protected:
     // The movie screen's package: the sample disc's, whose movie ends as it
     // loads, or one whose movie plays until it is left.
     const char* mMoviePackage = kltools::kFngAnyMovie;
+    std::vector<const char*> mExtraPackages; // a test's own, set before SetUp
 
     std::unique_ptr<Manager> mManager;
     FEManager* mSaved = nullptr;
