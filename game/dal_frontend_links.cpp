@@ -11,6 +11,7 @@
 #include "fe/ui/fe_manager.h"
 #include "render/engine/view.h"
 #include "save/player_settings.h"
+#include "fe/ui/flows/fe_memcard_flow.h"
 #include "save/save_startup.h"
 #include "sim/iface/camera.h"
 #include "sim/iface/player.h"

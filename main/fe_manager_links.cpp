@@ -1,10 +1,25 @@
 // The front-end manager and its bundle flows wired to the game: the
 // development settings it starts by, the game flow's state and unloads, the
-// loading screen's off event, the wall-clock tick counter, pad wheels and
-// the resource files its bundle flows load.
+// loading screen's off event, the wall-clock tick counter, pad wheels, sound
+// control states, the resource files its bundle flows load, and gameplay's
+// requests (EPause, the race's movie, the crash and spectator views); the
+// controller-unplugged screen's controller needs and its pause.
+#include "audio/game_audio.h"
+#include "data/dal_manager.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "fe/ui/fe_manager.h"
+#include "fe/ui/flows/controller_unplugged.h"
+#include "fe/ui/system_screens.h"
+#include "foundation/files/bfile.h"
+#include "input/controller_format.h"
 #include "input/input_device.h"
+#include "platform/gx/vi.h"
+#include "save/dal_demo_commands.h"
+#include "save/player_settings.h"
+#include "script/api/presentation_events.h"
+#include "sim/iface/moment_event_calls.h"
+#include "sim/iface/player.h"
+#include "sim/iface/presentation_calls.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
 #include "main/flow/resource_file.h"
@@ -23,6 +38,41 @@ const bool sInstalled = [] {
     c.mLoadingScreenOff = [](int request) { ScriptApi::FireEvent<ScriptApi::ELoadingScreenOff>(request); };
     c.mRealTimer = [] { return RealTimer.GetPackedTime(); };
     c.mIsJoystickTypeWheel = &IsJoystickTypeWheel;
+    c.mSetSoundControlState = &SetSoundControlState;
+    c.mRequestCrashMode = [] {
+        RequestCrashMode command;
+        gTheDALManager.HandleCommand(&command, -1);
+        return command.mAllowed;
+    };
+    c.mRequestSpectatorView = [] {
+        RequestSpectatorView command;
+        gTheDALManager.HandleCommand(&command, -1);
+        return command.mAllowed;
+    };
+
+    // EPause(player, flag) asks for the pause menu; the race's movie plays
+    // in the in-game movies flow, its name set first.
+    Sim::gPresentationCalls.mPause = [](int player, bool flag) {
+        if (FEManager::mInstance) FEManager::mInstance->OnPauseRequest(FEManager::kPauseMenu, flag, player);
+    };
+    Sim::gMomentEventCalls.mPlayRaceMovie = [](const char* name) {
+        FEAnyMovieScreen::SetMovieName(name);
+        if (FEManager::mInstance) FEManager::mInstance->OnPauseRequest(FEManager::kPauseMovies, true, 0);
+    };
+
+    // The Home-button menu's files, the console's language and sound states.
+    WiiHomeMenuCalls& h = gWiiHomeMenuCalls;
+    h.mFileSize = [](const char* name) { return bFileSize(name); };
+    h.mLanguage = [] { return int(SCGetLanguage()); };
+    h.mSetSoundControlState = &SetSoundControlState;
+
+    ControllerUnpluggedCalls& u = gControllerUnpluggedCalls;
+    u.mRequiredFeatures = [](IPlayer* player) -> unsigned {
+        const PlayerSettings* settings = player ? player->GetSettings() : nullptr;
+        const u32 key = settings ? settings->GetControllerAttribs(PlayerSettings::kControllerKindDriving, false) : 0;
+        return key ? Attrib::Gen::controller(key, 0).RequiredDeviceMask() : 0;
+    };
+    u.mPause = [](int player) { ScriptApi::FireEvent<ScriptApi::EPause>(player, false); };
 
     FEBundleLoaderCalls& b = gFEBundleLoader;
     b.mMakeSpaceInPool = [](int size) {

@@ -9,7 +9,11 @@
 #include "audio/vibelist.h"
 #include "data/dal_game_source.h"
 #include "data/dal_manager.h"
+#include "fe/engine/core/fe_list.h"
+#include "fe/engine/fe_host_interface.h"
+#include "fe/engine/fe_keyboard_input.h"
 #include "fe/engine/fe_services.h"
+#include "fe/ingame/photo_mode.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/system_screens.h"
 #include "foundation/base/setting_registry.h"
@@ -17,6 +21,7 @@
 #include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
 #include "foundation/memory/heap.h"
+#include "foundation/memory/lazy_static_buffers.h"
 #include "foundation/syslib/timer.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
@@ -33,6 +38,7 @@
 #include "save/memcard_file.h"
 #include "save/save_startup.h"
 #include "sim/iface/presentation_calls.h"
+#include "sim/iface/unplug_error_allowable.h"
 #include "sim/sim/sim_test_support.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +48,35 @@
 
 namespace {
 
+// The front end's and the platform's statics as the first start-up step finds them.
+struct Statics {
+    bool mTaken = false;
+    unsigned mUnplugListed = 0;
+    bool mKeyboardCapturing = true;
+    u32 mNormal = 0, mTint = 0, mRapsheet = 0;
+    u32 mPhotoWide = 0, mPhotoStandard = 0, mPhotoStart = 0;
+    bool mBuffersAllocated = true;
+};
+Statics sAtFirstStep;
+u32 Packed(const FEColor& c) { return u32(c.a) << 24 | u32(c.r) << 16 | u32(c.g) << 8 | u32(c.b); }
+
 std::vector<std::string> sSteps;
-void Record(const char* step) { sSteps.emplace_back(step); }
+void Record(const char* step) {
+    if (!sAtFirstStep.mTaken) {
+        Statics& s = sAtFirstStep;
+        s.mTaken = true;
+        s.mUnplugListed = IUnplugErrorAllowable::Count();
+        s.mKeyboardCapturing = FEKeyboardInput::GetInterface()->IsCapturing();
+        s.mNormal = Packed(cFEngGameInterface::gNormal);
+        s.mTint = Packed(cFEngGameInterface::gTint);
+        s.mRapsheet = Packed(cFEngGameInterface::gRapsheet);
+        s.mPhotoWide = kPhotoModeWideScreen;
+        s.mPhotoStandard = kPhotoModeStandardScreen;
+        s.mPhotoStart = kPhotoModeStartMessage;
+        s.mBuffersAllocated = sLazyStaticBuffers.IsAllocated();
+    }
+    sSteps.emplace_back(step);
+}
 
 std::vector<std::string> sStartupSteps;
 std::vector<std::string> sFirstFrameSteps;
@@ -270,6 +303,22 @@ TEST(Startup, MakesTheProfileAndCareerRecordsAndTheOptionsAnswerFromThem) {
     // The career ids read and change the saved career record.
     ASSERT_NE(DALGame::GetSource(), nullptr);
     EXPECT_EQ(DALGame::GetSource()->CareerRecord(), static_cast<DALCareerRecord*>(FE::Career::FECareer::sInstance));
+}
+
+TEST(Startup, TheFrontEndsStaticsHaveTheirFirstValuesBeforeTheFirstStep) {
+    const Statics& s = sAtFirstStep;
+    ASSERT_TRUE(s.mTaken);
+    EXPECT_EQ(s.mUnplugListed, 0u) << "the unplug registry starts empty";
+    EXPECT_FALSE(s.mKeyboardCapturing);
+    EXPECT_EQ(s.mNormal, 0xFFE6E6C8u);
+    EXPECT_EQ(s.mTint, 0xFFFFAF41u);
+    EXPECT_EQ(s.mRapsheet, 0xFFAAE646u);
+    EXPECT_EQ(s.mPhotoWide, FEHashUpper("SET_WIDESCREEN"));
+    EXPECT_EQ(s.mPhotoStandard, FEHashUpper("SET_STANDARD"));
+    EXPECT_EQ(s.mPhotoStart, FEHashUpper("START"));
+    EXPECT_FALSE(s.mBuffersAllocated) << "the static buffers wait for the platform's start-up";
+    EXPECT_TRUE(sLazyStaticBuffers.IsAllocated());
+    for (int i = 0; i < LazyStaticBuffers::kCount; ++i) EXPECT_NE(sLazyStaticBuffers.Get(i), nullptr) << i;
 }
 
 TEST(Startup, RunOnceCodeIsHandedOverAtTheEndOfTheFirstFrame) {

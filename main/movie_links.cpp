@@ -5,6 +5,8 @@
 // movie as a one-object package would (its subtitler beside it), and the movie-finished message a
 // package would be sent reaches the front end's flow at once.
 #include "audio/game_audio.h"
+#include "fe/engine/core/fengine.h"
+#include "fe/engine/fe_engine.h"
 #include "fe/ui/fe_boot_flow.h"
 #include "fe/ui/fe_manager.h"
 #include "main/dev_settings.h"
@@ -31,11 +33,27 @@ const bool sInstalled = [] {
         SetSoundControlState(false, kMovieSoundControlState, "movie_done");
     };
     c.mRefreshTrackLoading = [] { TheTrackStreamer.RefreshLoading(); };
-    c.mQueuePackageMessage = [](const char*, u32 message, u32) {
+    c.mQueuePackageMessage = [](const char* package, u32 message, u32 mask) {
+        // A pushed movie package (the movie screen) hears it as packages do;
+        // the boot flow's movie has no package, and its flow is told at once.
+        if (package && cFEng::Get().IsPackagePushed(package)) {
+            cFEng::Get().QueueMessage(message, package, FETarget_Package, mask);
+            return;
+        }
         if (message != MoviePlayer::kMovieFinishedMessage) return;
         MoviePlayer::Shutdown();
         FEStateManager::MovieComplete();
     };
+    // The movie screens' subtitles.
+    FEMovieScreenCalls& m = gFEMovieScreenCalls;
+    m.mBeginSubtitles = [](const char* movie, const char* package) -> void* {
+        SubTitler* subtitler = SubTitler::CreateSubTitler();
+        if (subtitler) subtitler->BeginningMovie(movie, package);
+        return subtitler;
+    };
+    m.mUpdateSubtitles = [](void* subtitler, u32 message) { static_cast<SubTitler*>(subtitler)->Update(message); };
+    m.mDeleteSubtitler = [](void* subtitler) { delete static_cast<SubTitler*>(subtitler); };
+    m.mNotifyFirstFrame = &SubTitler::NotifyFirstFrame;
     gRenderHooks.mIsMoviePlaying = &MoviePlayer::IsMoviePlaying;
     gFEMovieUpdate = [] {
         MoviePlayer::Update();

@@ -14,10 +14,3 @@
 void MakeFrontEndSavedRecords();
 
 extern int IsMemcardEnabled;  // the memory-card switch (recorded in the input log's header)
-
-// The memory-card flow: null while none runs; its state is -1 when idle.
-class FEMemcardStateManager {
-public:
-    static inline FEMemcardStateManager* sInstance = nullptr;
-    int mState = -1;
-};

@@ -23,6 +23,7 @@ template <class F> bool Ask(F* f) { return f && f(); }
 cFEngGameInterface* cFEngGameInterface::pInstance = &sInterface;
 FEColor cFEngGameInterface::gNormal(cFEngGameInterface::kNormalColour);
 FEColor cFEngGameInterface::gTint(cFEngGameInterface::kTintColour);
+FEColor cFEngGameInterface::gRapsheet(cFEngGameInterface::kRapsheetColour);
 
 u8* cFEngGameInterface::GetPackageData(const char* name, u8*&, bool& owned) {
     owned = false;

@@ -20,6 +20,7 @@ public:
     static constexpr u32 kDroppedMessageB = 0x05922615;
     static constexpr u32 kNormalColour = 0xFFE6E6C8; // gNormal
     static constexpr u32 kTintColour = 0xFFFFAF41;   // gTint
+    static constexpr u32 kRapsheetColour = 0xFFAAE646; // gRapsheet
     static constexpr u32 kHidden = 0x00000001;
     static constexpr u32 kPCObject = 0x00000008;
     static constexpr u32 kFollowsColourMode = 0x00000010;
@@ -46,7 +47,7 @@ public:
 
     int GetColourMode() const { return mColourMode; }
     bool IsRenderingPackage() const { return mRenderThisPackage; }
-    static FEColor gNormal, gTint;
+    static FEColor gNormal, gTint, gRapsheet; // the front end's text colours
 
 private:
     bool mRenderThisPackage = true;

@@ -56,6 +56,7 @@ protected:
         gFEngJoyInputCalls.mSetVibelistSecondButton = [] { ++sSecondButtons; };
         cFEngJoyInput::mInstance = &mPads;
         FEManager::Init();
+        FEManager::mInstance->mUnpluggedPlayer = -1; // the manager outlives each test's pads
         for (int player = 0; player < 4; ++player) FEManager::SetPlayersJoystickPort(player, -1);
         FEManager::SetLastUsedFeJoyport(-1);
         IOModule::GetIOModule()->Reset();

@@ -2,6 +2,7 @@
 #include "fe/ui/fe_bundle_flow.h"
 
 #include "fe/engine/fe_engine.h"
+#include "platform/os_report.h"
 
 #include <cstring>
 
@@ -39,6 +40,7 @@ void FEBundleStateManager::Start() { ChangeState(kStateLoading); }
 void FEBundleStateManager::HandleStateChange() {
     if (mCurrentState != kStateLoading) return;
     const char* name = mBundleName ? mBundleName : "";
+    if (sTrace) OSReport("fe: load %s\n", name);
     if (mPoolSpace != 0) {
         if (gFEBundleLoader.mMakeSpaceInPool) gFEBundleLoader.mMakeSpaceInPool(mPoolSpace);
         if (gFEBundleLoader.mLoad) mResourceFile = gFEBundleLoader.mLoad(name, kPoolFileType, &BundleLoaderCallback);

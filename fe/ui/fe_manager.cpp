@@ -3,6 +3,7 @@
 #include "fe/ui/fe_manager.h"
 
 #include "data/dal_manager.h"
+#include "data/dal_pause_states.h"
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/core/fe_memory.h"
 #include "fe/engine/core/fe_package.h"
@@ -16,6 +17,7 @@
 #include "fe/ui/fe_chyron.h"
 #include "fe/ui/fe_music_chyron.h"
 #include "fe/ui/fe_sound.h"
+#include "fe/ui/flows/fe_memcard_flow.h"
 #include "fe/ui/screen_factory.h"
 #include "messages/message_kinds.h"
 #include "render/engine/display.h"
@@ -24,7 +26,6 @@
 
 #include <cstring>
 
-bool FEAnyMovieScreen::sIsMoviePlaying = false;
 int DrawFEng = 1;
 int BootupCarDebug = 0;
 
@@ -48,6 +49,12 @@ FEManager* FEManager::mInstance = nullptr;
 
 FEManager::FEManager() : FEStateManager(nullptr) {
     mEntryPoint = gFEManagerCalls.mSkipFE && gFEManagerCalls.mSkipFE() ? 3 : 1;
+    // The pad input keeps the unplugged player in the manager, where the
+    // controller-unplugged screen reads it.
+    gFEngJoyInputCalls.mGetUnpluggedPlayer = [] { return mInstance ? mInstance->mUnpluggedPlayer : -1; };
+    gFEngJoyInputCalls.mSetUnpluggedPlayer = [](int player) {
+        if (mInstance) mInstance->mUnpluggedPlayer = player;
+    };
 }
 
 FEManager::~FEManager() {
@@ -152,7 +159,10 @@ void FEManager::Update() {
     if (cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->HandleJoy();
     UpdateVisualEffects();
     cFEng::Get().Service(elapsed);
-    if (cFEngJoyInput::mInstance && gFEManagerCalls.mCheckUnplugged) gFEManagerCalls.mCheckUnplugged();
+    if (cFEngJoyInput::mInstance) {
+        if (gFEManagerCalls.mCheckUnplugged) gFEManagerCalls.mCheckUnplugged();
+        else cFEngJoyInput::mInstance->CheckUnplugged();
+    }
     // (The garage scene's update comes with the garage front end.)
     if (cFEng::Get().IsErrorState()) {
         if (FEPackageManager::mInstance) FEPackageManager::mInstance->ErrorTick();
@@ -232,10 +242,7 @@ void FEManager::GotoHub() {
     PushChildManager(bundle, kStateHub);
 }
 
-void FEManager::HandleAutosave() {
-    // The memory-card flow (pushed here in state 0) comes with the memory-card
-    // front end: the saved data's FEMemcardStateManager is not a flow yet.
-}
+void FEManager::HandleAutosave() { PushChildManager(FEMemcardStateManager::CreateInstance(this, 1), kStateAutosave); }
 
 void FEManager::HandleExitAll() { OnChildFlowDone(-1); }
 
@@ -245,6 +252,16 @@ bool FEManager::IsEntryPointCareer() const {
 }
 
 void FEManager::HandleChildFlowDone(int exitCode) {
+    const int state = mCurrentState;
+    HandleChildFlowDoneInState(exitCode);
+    // The race requests' flows: whether their end let the game run again.
+    const bool raceRequest = (state >= kStatePause && state <= 15) || state == kStateCrash;
+    if (sTrace && raceRequest)
+        OSReport("fe: FEManager's flow of state %d ended with %d; pause requests %d\n", state, exitCode,
+                 DALPauseStates::GetPauseRequests());
+}
+
+void FEManager::HandleChildFlowDoneInState(int exitCode) {
     switch (mCurrentState) {
     case 1:
     case 2:
@@ -256,22 +273,48 @@ void FEManager::HandleChildFlowDone(int exitCode) {
     case kStateHub:
         ChangeState(kStateHubDone);
         break;
-    case 11:
+    case kStatePause: {
+        int online = 0;
+        gTheDALManager.GetInt(kDalOnlineEvent, online);
+        if (online == 0) {
+            OnUnpauseRequest();
+            break;
+        }
+        if (gFEManagerCalls.mTogglePlayerCarInput) gFEManagerCalls.mTogglePlayerCarInput(false);
+        DALPauseStates::mbOnlinePause = false;
+        NotifyMusicFlow();
+        CleanupPauseMenu();
+        break;
+    }
+    case 7:
+    case 8:
+    case kStatePostRace:
+    case 13:
+    case 15:
+        OnUnpauseRequest();
+        break;
+    case kStatePostRaceSplit:
+        // The split-screen post-race screens stay: only the pause goes.
+        DALPauseStates::mbOnlinePause = false;
+        NotifyMusicFlow();
+        UnpauseOnce();
+        FeChyron::Dismiss();
+        SetWheelControllerConfigValidity();
+        break;
+    case kStateMatchup:
         MNotifyExitMatchup().Enqueue(Verude::kPortGameplay, 0);
         ChangeState(mPreviousState);
+        break;
+    case kStateMovies:
+        MNotifyMovieFinished().Enqueue(Verude::kPortGameplay, 0);
+        OnUnpauseRequest();
         break;
     case 18:
         ChangeState(kStateMainMenu);
         break;
     default:
-        // The race requests' states (6-10, 13-15) undo their pause with those flows.
         break;
     }
-}
-
-void FEManager::OnPauseRequest(int reason, bool flag, int value) {
-    ++mPauseRequests;
-    mLastPauseRequest = PauseRequest{reason, flag, value};
 }
 
 // ---- Screens -----------------------------------------------------------------
@@ -391,26 +434,3 @@ void FEManager::SetVibelistSecondButton() {
     if (cFEng::Get().IsPackagePushed("Vibelist_Jukebox.fng") || GameFlowState() != kGameFlowInFrontEnd) return;
     MControlWayscore(true, 0xFFFFFFFFu, 0, 0).Send(Verude::kPortWayscore5);
 }
-
-// ---- Movie screens -----------------------------------------------------------
-
-void FEAnyMovieScreen::PushMovie(const char* movie) {
-    SetMovieName(movie);
-    cFEng::Get().QueuePackagePush(kPackage, 0);
-}
-
-void FEAnyMovieScreen::SwitchMovie(const char* movie) {
-    SetMovieName(movie);
-    cFEng::Get().QueuePackageSwitch(kPackage, 0);
-}
-
-namespace {
-char sNextMovie[64] = "";
-} // namespace
-
-void FEAnyMovieScreen::SetMovieName(const char* name) {
-    std::memset(sNextMovie, 0, sizeof sNextMovie);
-    if (name) std::strncpy(sNextMovie, name, sizeof sNextMovie - 1);
-}
-
-const char* FEAnyMovieScreen::GetMovieName() { return sNextMovie; }

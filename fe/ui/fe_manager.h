@@ -5,6 +5,7 @@
 // garage type, and is the chain's root that screens report to.
 #pragma once
 #include "fe/ui/fe_state_manager.h"
+#include "fe/ui/flows/fe_movie_screen.h"
 
 // Makes the front end's camera takes camera-track groups; installed by the
 // program, which sees the attribute database and the camera tracks. Empty: none.
@@ -35,7 +36,7 @@ struct FEManagerCalls {
     int (*mRealTimer)() = nullptr;        // the wall-clock tick counter, 1/4000 s; empty: 0
     void (*mCreateStats)() = nullptr;     // FE::Stats::FEStats::CreateInstance
     void (*mMarkerManagerInit)() = nullptr; // FEMarkerManager::Init
-    void (*mCheckUnplugged)() = nullptr;  // cFEngJoyInput::CheckUnplugged
+    void (*mCheckUnplugged)() = nullptr;  // in place of cFEngJoyInput::CheckUnplugged (tests); empty: the pad input's own
     void (*mSetRequiredJoy)(int port, bool required) = nullptr; // cFEngJoyInput::SetRequiredJoy
     void (*mClearControllerError)(int port) = nullptr;
     bool (*mIsJoystickTypeWheel)(int port) = nullptr; // empty: no wheel
@@ -43,6 +44,14 @@ struct FEManagerCalls {
     void (*mClearMusicFlag)() = nullptr;  // the game-audio singleton's flag NotifyMusicFlow clears
     void (*mSetSoundControlState)(bool on, int state, const char* owner) = nullptr;
     bool (*mMoviePlayerExists)() = nullptr; // MoviePlayer::gPlayer; empty: none
+    // The race requests' data-layer commands, run at once: the
+    // toggle-player-car-input command (true: the car's input off), the
+    // post-race flow type of GetPostRaceInfo (empty: 3), and whether
+    // RequestCrashMode / RequestSpectatorView grant their view (empty: no).
+    void (*mTogglePlayerCarInput)(bool disable) = nullptr;
+    int (*mPostRaceInfoType)() = nullptr;
+    bool (*mRequestCrashMode)() = nullptr;
+    bool (*mRequestSpectatorView)() = nullptr;
 };
 inline FEManagerCalls gFEManagerCalls;
 
@@ -63,8 +72,22 @@ public:
     static constexpr int kStateHub = 4;
     static constexpr int kStateWaitForHub = 5;
     static constexpr int kStatePause = 6;
+    static constexpr int kStatePostRace = 9;
+    static constexpr int kStatePostRaceSplit = 10;
     static constexpr int kStateMatchup = 11;
+    static constexpr int kStateSpectator = 12;
     static constexpr int kStateMovies = 14;
+    static constexpr int kStateCrash = 20;
+    // Pause kinds.
+    static constexpr int kPauseMenu = 0;
+    static constexpr int kPausePostRace = 3, kPausePostRaceSplit = 4, kPausePostRaceByInfo = 5;
+    static constexpr int kPauseMovies = 10;
+    static constexpr int kPostRaceSplitType = 2;
+    // Game modes the requests ask the chain about.
+    static constexpr int kGameModePostRace = 14, kGameModeBlocksPauseMenu = 15;
+    static constexpr const char* kPostRaceBundle = "GLOBAL\\InGamePostrace.bun";
+    static constexpr const char* kMovieBundle = "GLOBAL\\InGameMovie.bun";
+    static constexpr const char* kMatchupBundle = "GLOBAL\\PreRaceMatchup.bun";
     static constexpr int kStateGradient = 21;
     static constexpr int kStateHubDone = 22;
     static constexpr int kGameFlowInFrontEnd = 3;
@@ -136,9 +159,22 @@ public:
     bool IsEntryPointCareer() const;
     void SetEntryPoint(int entryPoint) { mEntryPoint = entryPoint; }
 
-    // Asks the front end to open its pause flow where pausing is allowed; the
-    // race requests' flows are not built yet, so it is only recorded.
-    void OnPauseRequest(int reason, bool flag, int value);
+    // ---- Gameplay's requests during a race ----
+    // kind: 0 the pause menu, 3/4/5 the post-race flows, 10 the race's
+    // movie; 1, 2, 8, 9 and 11 pause through here but push no flow. force
+    // pauses where the pause states would refuse; player becomes the
+    // controlling player (4: every player).
+    void OnPauseRequest(int kind, bool force, int player);
+    bool CanOnlinePause() const;
+    // Returns whether a flow was pushed.
+    bool CreatePauseMenuFlow(int kind, bool force, int player);
+    void OnUnpauseRequest();
+    void CleanupPauseMenu();
+    void OnPreRaceMatchupRequest();
+    void OnHubScreenRequest();
+    void OnCrashFlowRequest(int kind, bool force, int player);
+    void OnSpectatorModeRequest(int kind, bool force, int player);
+    void TeardownPostRace();
 
     // A flow event (4: the game resumed after an error package), counted.
     void OnEvent(int event) override {
@@ -205,6 +241,10 @@ public:
     void UpdateVisualEffects() {}
 
 private:
+    // One pause request undone, whether it is in force or still waits for
+    // the frame's end (a flow that ends in the frame it was asked for).
+    static void UnpauseOnce();
+    void HandleChildFlowDoneInState(int exitCode);
     static bool IsEntryPointWithoutLoadingScreenOff(int entryPoint);
     static int GameFlowState();
     int mControllingPlayer = 0;
@@ -216,18 +256,4 @@ private:
     int mScreensDestructed = 0;
     PauseRequest mLastPauseRequest = {-1, false, 0};
     bool mRunning = false;
-};
-
-// Movie screens of the front end: whether one is playing a movie now.
-class FEAnyMovieScreen {
-public:
-    static constexpr const char* kPackage = "FEAnyMovie.fng";
-    static bool sIsMoviePlaying;
-    // The movie the movie screen plays next (cut to 63 characters).
-    static void SetMovieName(const char* name);
-    static const char* GetMovieName();
-    // A flow's movie: its name, then the movie package pushed over the
-    // screens or in place of the top one.
-    static void PushMovie(const char* movie);
-    static void SwitchMovie(const char* movie);
 };

@@ -4,6 +4,10 @@
 #include "fe/engine/core/fe_package.h"
 #include "fe/ui/fe_chyron.h"
 #include "fe/ui/fe_manager.h"
+#include "fe/ui/fe_subtitler.h"
+#include "fe/ui/flows/controller_unplugged.h"
+#include "fe/ui/flows/fe_movie_screen.h"
+#include "fe/ui/flows/strap_screen.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/keyboard_screen.h"
 #include "fe/ui/fe_music_chyron.h"
@@ -75,7 +79,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeControllerConfig_PC_ReMap_Dialog.fng", &CreateMenuScreen}, // 26
     {"HUD_SingleRace.fng", nullptr}, // 27
     {"HUD_SingleRaceDrag.fng", nullptr}, // 28
-    {"ControllerUnplugged.fng", &CreateMenuScreen}, // 29
+    {"ControllerUnplugged.fng", &ControllerUnplugged::Create}, // 29
     {"FECarsBlueprints.fng", &CreateMenuScreen}, // 30
     {"FECustomizationMenu.fng", &CreateMenuScreen}, // 31
     {"FeCustomizePart_LIST.fng", &CreateMenuScreen}, // 32
@@ -112,15 +116,15 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeComingSoonM2.fng", &CreateMenuScreen}, // 63
     {"FePhotoMode.fng", &CreateMenuScreen}, // 64
     {"FeComingSoonM3.fng", &CreateMenuScreen}, // 65
-    {"FEAnyMovie.fng", &CreateMenuScreen}, // 66
-    {"FESubtitler.fng", &CreateMenuScreen}, // 67
+    {"FEAnyMovie.fng", &FEAnyMovieScreen::Create}, // 66
+    {"FESubtitler.fng", &FESubtitler::Create}, // 67
     {"FE_ModeSelect.fng", &CreateMenuScreen}, // 68
     {"FECarLot.fng", &CreateMenuScreen}, // 69
     {"FeChyron.fng", &FeChyron::Create}, // 70
     {"FE_CodeEntry.fng", &CreateMenuScreen}, // 71
     {"FeBlackScreen.fng", &CreateFeBlackScreen}, // 72
     {"FeBackdrop.fng", &CreateMenuScreen}, // 73
-    {"FeStrapScreen_Rev.fng", &CreateMenuScreen}, // 74
+    {"FeStrapScreen_Rev.fng", &FEWiiStrapScreen::Create}, // 74
     {"LS_Splash.fng", &CreateMenuScreen}, // 75
     {"WS_LS_Splash.fng", &CreateMenuScreen}, // 76
     {"Splash.fng", &CreateMenuScreen}, // 77

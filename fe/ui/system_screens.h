@@ -1,8 +1,11 @@
 // The console's mandatory screens: the wrist-strap warning shown at start and
-// the Home-button menu. With no display and no pointer they are never shown:
-// the strap screen starts hidden and the menu never opens, but both keep the
-// state the frame and the disc-error task read.
+// the Home-button menu. The strap screen starts hidden; the menu's lock-out
+// icon, wallpaper fade and modal run follow HOME once its files are on the
+// disc (the overlay's drawing is not built: nothing of it is drawn yet).
 #pragma once
+#include "platform/os_types.h"
+
+struct KPADStatus;
 
 class WiiStrapScreen {
 public:
@@ -13,33 +16,127 @@ public:
 
     bool mShowing = false;
     bool mFinished = false;
+
+    // ---- The boot notice's timing, as the video retrace drives it ----
+    static constexpr int kRetracesBeforeNotice = 60;
+    static constexpr int kHoldMilliseconds = 700;      // shown before a button may end it
+    static constexpr int kTimeoutMilliseconds = 20000; // ends by itself this long after it was shown
+    static constexpr unsigned kButtonsNotCounted = 0xE000; // HOME and the nunchuk's two buttons
+    static constexpr int kBlackFramesToFinish = 4;     // finished after more than this many
+    enum DisplayState : int { kWaiting = 0, kFadingIn = 1, kShown = 2, kWaitingForButton = 3, kFadingOut = 4, kDone = 5 };
+
+    // A remote's status during the boot notice: any button but HOME and the
+    // nunchuk's counts (remembered until the notice may end).
+    void ReportInput(int channel, const KPADStatus* status);
+    // One retrace: its number, the console's milliseconds, and whether a
+    // disc error is up (its time is not counted). The notice's alpha
+    // (0 black .. 255 full) for this retrace.
+    int OnRetrace(u32 retrace, int milliseconds, bool discError);
+    int GetDisplayState() const { return mState; }
+    bool IsInputReceived() const { return mInputReceived; }
+
+private:
+    bool mInputReceived = false;
+    bool mStarted = false;
+    u32 mFirstRetrace = 0;
+    int mFirstTime = 0;
+    bool mInDiscError = false;
+    int mDiscErrorStart = 0;
+    int mSkew = 0; // milliseconds lost to disc errors
+    int mState = kWaiting;
+    int mFadeInStart = -1, mFadeOutStart = -1, mShownAt = 0;
+    int mAlpha = 0;
+    int mBlackFrames = 0;
 };
 
+// What the Home-button menu asks of the layers above (installed by the
+// program). Empty entries are skipped: no file exists, language 0, no sound.
+struct WiiHomeMenuCalls {
+    int (*mFileSize)(const char* name) = nullptr; // bytes of a disc file, -1 when missing
+    int (*mLanguage)() = nullptr;                 // the console's language (SCGetLanguage)
+    void (*mSetSoundControlState)(bool on, int state, const char* owner) = nullptr;
+    // The overlay's answer while it is open: -1 open, 0 resume, 1 quit to the
+    // system menu, 2 reset (HBMCalc). Empty: resume at once.
+    int (*mCalc)() = nullptr;
+};
+inline WiiHomeMenuCalls gWiiHomeMenuCalls;
+
+// The console's Home-button menu: HOME fades a dimmed wallpaper in over the
+// game, then the menu runs modally; where a phase forbids it (start-up,
+// loading screens, movies) HOME only flashes the lock-out icon. It needs
+// its files on the disc: without them it stays uninitialised and inert.
 class WiiHomeMenu {
 public:
     static WiiHomeMenu* mObj;
 
-    void Update(); // once per frame
-    // While open the game stays inside the menu's own loop; it never opens here.
+    static constexpr unsigned kLockoutStartup = 1, kLockoutLoading = 2, kLockoutMovie = 4;
+    static constexpr unsigned kHomeButton = 0x8000;
+    static constexpr int kChannels = 4;
+    static constexpr float kIconFadeRate = 4.0f;   // per second: 0.25 s in and out
+    static constexpr float kIconHoldSeconds = 1.0f;
+    static constexpr float kWallpaperFadeIn = 4.0f, kWallpaperFadeOut = -6.0f;
+    static constexpr int kSoundStateHomeMenu = 17;
+    static constexpr const char* kMessageFile = "HOMEMENU\\home.csv";
+    static constexpr const char* kSpeakerSounds = "HOMEMENU\\SpeakerSe.arc";
+    static constexpr const char* kSoundArchive = "HOMEMENU\\HomeButtonSe.brsar";
+    static constexpr const char* kIconPalette = "HOMEMENU\\homeBtnIcon.tpl";
+
+    // The layout archive for a console language (unknown ones: English).
+    static const char* LayoutArchive(int language);
+
+    WiiHomeMenu() { Initialize(); }
+    // Looks for its files: only when every one is there does it initialise.
+    void Initialize();
+    bool IsInitialized() const { return mInitialized; }
+    bool IsVisible() const { return mInitialized && mVisible; }
+
+    // Once per frame (the main loop, the boot retrace): HOME, the icon, the wallpaper.
+    void Update();
+    void Update(float seconds);
+    // When the wallpaper is fully up: the menu's modal run, then the fade out.
     void MaybeEnterModalLoop();
-    // The menu cannot open while any lock-out bit is set; bit 1 is the start-up lock-out.
+    // The modal run; true when the player chose the system menu.
+    bool ShowModal();
+    // The cannot-open phases' bits.
     void Lockout(unsigned bits) { mLockout |= bits; }
     void CancelLockout(unsigned bits) { mLockout &= ~bits; }
-    void SetWallpaper(const char* name, float value);
-    void ReportInput();
+    void SetWallpaper(const char* name, float tiling);
+    // A channel's latest remote status (null: none this frame).
+    void ReportInput(int channel, const KPADStatus* status);
 
     unsigned GetLockout() const { return mLockout; }
     const char* GetWallpaper() const { return mWallpaper; }
-    float GetWallpaperValue() const { return mWallpaperValue; }
+    float GetWallpaperValue() const { return mWallpaperTiling; }
     int GetUpdates() const { return mUpdates; }
+    int GetIconPhase() const { return mIconPhase; }
+    float GetIconAlpha() const { return mIconAlpha; }
+    float GetWallpaperFade() const { return mWallpaperFade; }
+    float GetWallpaperFadeRate() const { return mWallpaperFadeRate; }
+    int GetLastSelection() const { return mLastSelection; }
+    const char* GetLayoutArchive() const { return mLayout; }
 
     bool mOpen = false;
-    bool mReturnToMenu = false; // read by the disc-error task
-    bool mReset = false;        // read by the disc-error task
+    bool mReturnToMenu = false; // the last modal run chose the system menu; read by the disc-error task
+    bool mReset = false;        // the last modal run chose reset; read by the disc-error task
 
 private:
+    void HandleInput();
+    void AnimateLockoutIcon(float seconds);
+    void AnimateWallpaper(float seconds);
+
+    bool mInitialized = false;
+    bool mVisible = false; // nothing sets it: IsVisible answers false
     unsigned mLockout = 0;
+    int mIconPhase = 0; // 0 hidden, 1 fading in, 2 holding, 3 fading out
+    float mIconAlpha = 0.0f;
+    float mIconHold = 0.0f;
     const char* mWallpaper = nullptr; // a constant name
-    float mWallpaperValue = 0.0f;
+    float mWallpaperTiling = 1.0f;
+    float mWallpaperFade = 0.0f;
+    float mWallpaperFadeRate = 0.0f;
+    int mLastTime = -1; // wall-clock ticks of the last update
+    int mLastSelection = -1;
+    unsigned mHeld[kChannels] = {}; // each channel's buttons as last reported
+    const char* mLayout = nullptr;
     int mUpdates = 0;
 };

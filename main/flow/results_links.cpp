@@ -1,11 +1,14 @@
 // The race flow's request for the results screen reaches the front end's
 // results screen with the race status's standings of that moment, in rank
 // order (racers without a rank after the ranked ones, in grid order), each
-// row with the value its discipline ranks by.
+// row with the value its discipline ranks by, and the front end's post-race
+// request.
 #include "main/flow/results_links.h"
 
+#include "data/dal_manager.h"
 #include "data/dal_post_race.h"
 #include "data/dal_racer.h"
+#include "fe/ui/fe_manager.h"
 #include "fe/ingame/results_screen.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/racer_info.h"
@@ -76,7 +79,7 @@ void PrintStatistics() {
     }
 }
 
-void ShowResults(int screen) {
+void ShowResultsScreen(int screen) {
     ResultsScreen::Row rows[ResultsScreen::kMaxRows];
     int count = 0;
     ResultsScreen::RankedBy by = ResultsScreen::RankedBy::RaceTime;
@@ -108,6 +111,17 @@ void ShowResults(int screen) {
     PrintStatistics();
 }
 
+// EShowResults: the screen, then the front end's post-race flow for the
+// kind, every player in control of a split-screen event's.
+void ShowResults(int screen) {
+    ShowResultsScreen(screen);
+    if (FEManager* fe = FEManager::mInstance) {
+        int split = 0;
+        gTheDALManager.GetInt(FEManager::kDalSplitScreenEvent, split);
+        fe->OnPauseRequest(screen, true, split != 0 ? 4 : 0);
+    }
+}
+
 const bool sInstalled = (ScriptApi::gRaceFlowCalls.mShowResults = &ShowResults, true);
 
 } // namespace
@@ -117,5 +131,5 @@ void ShowStandingsIfNoResults() {
     const GRaceStatus* rs = GRaceStatus::fObj;
     if (!rs || rs->GetRacerCount() <= 0) return;
     OSReport("results: no results screen was asked for; the standings at the run's end\n");
-    ShowResults(0);
+    ShowResultsScreen(0);
 }

@@ -19,6 +19,7 @@
 #include "platform/os_time.h"
 #include "platform/pad/kpad.h"
 #include "render/render_startup.h"
+#include "fe/ui/flows/fe_memcard_flow.h"
 #include "save/save_startup.h"
 #include "world/track/track_streamer.h"
 
@@ -280,7 +281,7 @@ void RunDVDErrorTask() {
                 CheckReset(mode);
             }
             sMessage = MessageFor(status);
-            if (MemcardBusy() || (FEMemcardStateManager::sInstance && FEMemcardStateManager::sInstance->mState != -1))
+            if (MemcardBusy() || (FEMemcardStateManager::sInstance && FEMemcardStateManager::sInstance->GetCurrentState() != -1))
                 break;
             if (ValidDVDErrorState(status) != 0) {
                 ShowError(status);

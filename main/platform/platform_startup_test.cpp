@@ -28,6 +28,7 @@
 #include "platform/pad/kpad.h"
 #include "platform/pad/pad_host.h"
 #include "save/memcard_manager.h"
+#include "fe/ui/flows/fe_memcard_flow.h"
 #include "save/save_startup.h"
 #include "sim/iface/build_region.h"
 
@@ -332,8 +333,8 @@ TEST_F(DiscErrorTest, AMovieIsShutDownWhenTheDiscCanBeReadAgain) {
 }
 
 TEST_F(DiscErrorTest, NoScreenOverMemoryCardWork) {
-    FEMemcardStateManager flow;
-    flow.mState = 3;
+    WiiMemcardStateManager flow(nullptr, FEMemcardStateManager::kEntryStartupCheck);
+    flow.ChangeState(3);
     FEMemcardStateManager::sInstance = &flow;
     PlatformDvdSetDriveStatus(kDvdDriveCoverOpen, 5);
     for (int i = 0; i < 5; ++i) DVDErrorTask(nullptr, 0);

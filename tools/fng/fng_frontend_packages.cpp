@@ -582,4 +582,76 @@ package-responses
   Ru hash:"EXIT_COMPLETE"
 )";
 
+// Leaving by either handshake ends at once: the screens' flows pop them.
+#define KL_FNG_LEAVES_AT_ONCE                                                                                          \
+    "package-responses\n"                                                                                              \
+    "  Mi hash:\"LEAVE_BACK\"\n"                                                                                       \
+    "  MC 1\n"                                                                                                         \
+    "  Ri 2\n"                                                                                                         \
+    "  Ru hash:\"EXIT_COMPLETE\"\n"                                                                                    \
+    "  Mi hash:\"LEAVE_ACCEPT\"\n"                                                                                     \
+    "  MC 1\n"                                                                                                         \
+    "  Ri 2\n"                                                                                                         \
+    "  Ru hash:\"EXIT_COMPLETE\"\n"
+
+// The movie screen: a black backdrop and the movie object, framed by
+// "WS_MOVIE" (widescreen, the full frame) or "STANDARD_LETTERBOX" (4:3, bars).
+const char* const kFngAnyMovie = R"(
+package "FEAnyMovie.fng" "FEAnyMovie.fng"
+types auto
+resource 1 "FRONTEND\TEXTURES\FE_WHITE.tga" 1 0
+resource 2 "movie" 4 0
+object Image "Backdrop"
+  OP 1 hash:"Backdrop" 0 0
+  field Color 0 0 0 255
+  field Position 0.0 0.0 1.0
+  field Size 640.0 480.0 1.0
+object Movie "movie"
+  OP 2 hash:"movie" 0 1
+  field Position 0.0 0.0 0.5
+  field Size 640.0 360.0 1.0
+script "WS_MOVIE"
+  Sh hash:"WS_MOVIE" 1 0 1
+track Size 0 1
+  Kd 0 640.0 480.0 1.0
+script "STANDARD_LETTERBOX"
+  Sh hash:"STANDARD_LETTERBOX" 1 0 1
+track Size 0 1
+  Kd 0 640.0 360.0 1.0
+)" KL_FNG_LEAVES_AT_ONCE;
+
+// The subtitles over a cinematic: one text line near the bottom.
+const char* const kFngSubtitler = R"(
+package "FESubtitler.fng" "FESubtitler.fng"
+types auto
+resource 1 "FONT_ZQF_BODY" 2 0
+object String "SUBTITLE"
+  OP 1 hash:"SUBTITLE" 0 0
+  field Color 255 255 255 255
+  field Position 0.0 180.0 0.5
+  St L""
+  Sb 300
+)" KL_FNG_LEAVES_AT_ONCE;
+
+// The controller-unplugged message: a dimmed panel and its text "MSG_TEXT".
+const char* const kFngControllerUnplugged = R"(
+package "ControllerUnplugged.fng" "ControllerUnplugged.fng"
+types auto
+resource 1 "FRONTEND\TEXTURES\FE_WHITE.tga" 1 0
+resource 2 "FONT_ZQF_BODY" 2 0
+object Image "Panel"
+  OP 1 hash:"Panel" 0 0
+  field Color 0 0 0 192
+  field Position 0.0 0.0 1.0
+  field Size 440.0 140.0 1.0
+object String #0x3CF6E6CA
+  OP 2 0x3CF6E6CA 0 1
+  field Color 255 255 255 255
+  field Position 0.0 0.0 0.5
+  St L""
+  Sb 300
+)" KL_FNG_LEAVES_AT_ONCE;
+
+#undef KL_FNG_LEAVES_AT_ONCE
+
 } // namespace kltools

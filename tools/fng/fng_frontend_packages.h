@@ -13,5 +13,11 @@ extern const char* const kFngChyron;
 extern const char* const kFngLoadingBoot[4];
 extern const char* const kFngTrackStreamerLoading;
 extern const char* const kFngBlackScreen;
+// The movie screen "FEAnyMovie.fng" and the subtitle screen "FESubtitler.fng"
+// (front-end and movie bundles), the controller-unplugged message
+// "ControllerUnplugged.fng" (global bundle).
+extern const char* const kFngAnyMovie;
+extern const char* const kFngSubtitler;
+extern const char* const kFngControllerUnplugged;
 
 } // namespace kltools

@@ -285,7 +285,7 @@ std::vector<uint8_t> FrontEnd1Bundle() {
         fprintf(stderr, "mkdisc: FEICEGradient.fng: %s\n", error.c_str());
         return {};
     }
-    for (const char* package : {kFngVibelist, kFngChyron, kFngBlackScreen})
+    for (const char* package : {kFngVibelist, kFngChyron, kFngBlackScreen, kFngAnyMovie, kFngSubtitler})
         if (!WriteFngPackageChunk(w, package, true, error)) {
             fprintf(stderr, "mkdisc: chyron package: %s\n", error.c_str());
             return {};
@@ -297,6 +297,19 @@ std::vector<uint8_t> FrontEnd1Bundle() {
         return {};
     }
     WriteFontChunk(w, title.mFont);
+    return w.Take();
+}
+
+// The in-race movies flow's bundle: the movie and subtitle screens.
+std::vector<uint8_t> InGameMovieBundle() {
+    ChunkWriter w;
+    w.Pad(24);
+    std::string error;
+    for (const char* package : {kFngAnyMovie, kFngSubtitler})
+        if (!WriteFngPackageChunk(w, package, true, error)) {
+            fprintf(stderr, "mkdisc: movie package: %s\n", error.c_str());
+            return {};
+        }
     return w.Take();
 }
 
@@ -324,7 +337,7 @@ bool BuildRegionFiles(const std::filesystem::path& root) {
               Write(root, "GLOBAL", "FE_ATTRIB.BIN", FrontEndVaultPack()) &&
               // The front-end flows' resource bundles; their packages come with their flows.
               Write(root, "GLOBAL", "InGameHub.bun", PadBundle()) && Write(root, "GLOBAL", "InGamePause.bun", PadBundle()) &&
-              Write(root, "GLOBAL", "InGamePostrace.bun", PadBundle()) && Write(root, "GLOBAL", "InGameMovie.bun", PadBundle()) &&
+              Write(root, "GLOBAL", "InGamePostrace.bun", PadBundle()) && Write(root, "GLOBAL", "InGameMovie.bun", InGameMovieBundle()) &&
               Write(root, "GLOBAL", "PreRaceMatchup.bun", PadBundle()) &&
               Write(root, "GLOBAL", "UNIQUEBOOTTEXTURES.BIN", PadBundle()) &&
               Write(root, "GLOBAL", "InGameA.bun", InGameABundle()) &&

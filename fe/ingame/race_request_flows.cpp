@@ -1,0 +1,82 @@
+// The in-race flows' least forms and the HUD release event.
+#include "fe/ingame/race_request_flows.h"
+
+#include "fe/ingame/hud.h"
+#include "fe/ingame/pre_race_matchup.h"
+#include "sim/iface/player.h"
+
+#include <new>
+
+int SimplePostRaceFactory::sLastType = -1;
+int ESetShouldDeleteHuds::sFired = 0;
+
+void FEExitAtOnceStateManager::Start() { Exit(mCode, false); }
+
+namespace {
+// Resuming lets the race make its HUDs again (the request took them away).
+class InGamePauseFlow : public FEExitAtOnceStateManager {
+public:
+    explicit InGamePauseFlow(FEStateManager* parent)
+        : FEExitAtOnceStateManager(parent, FEPauseStateManager::kExitResume, "FEPauseStateManager") {}
+    void HandleFlowDone() override {
+        if (mExitCode == FEPauseStateManager::kExitResume) FEngHud::sShouldCreateHUD = true;
+    }
+};
+} // namespace
+
+FEStateManager* FEPauseStateManager::CreateInstance(FEStateManager* parent) { return new InGamePauseFlow(parent); }
+
+namespace {
+// While it runs the chain answers the post-race game mode.
+class InGamePostRaceFlow : public FEExitAtOnceStateManager {
+public:
+    explicit InGamePostRaceFlow(FEStateManager* parent)
+        : FEExitAtOnceStateManager(parent, SimplePostRaceFactory::kExitContinue, "FEPostRaceStateManager") {}
+    bool HandleIsGameMode(int mode) const override { return mode == SimplePostRaceFactory::kGameModePostRace; }
+};
+} // namespace
+
+FEStateManager* SimplePostRaceFactory::CreatePostRaceFlow(int type, FEStateManager* parent) {
+    sLastType = type;
+    return new InGamePostRaceFlow(parent);
+}
+
+FEStateManager* CrashFlowStateManager::CreateInstance(FEStateManager* parent) {
+    return new FEExitAtOnceStateManager(parent, 0, "CrashFlowStateManager");
+}
+
+FEStateManager* SpectatorViewStateManager::CreateInstance(FEStateManager* parent) {
+    return new FEExitAtOnceStateManager(parent, 0, "SpectatorViewStateManager");
+}
+
+FEPreRaceMatchupStateManager::FEPreRaceMatchupStateManager(FEStateManager* parent, int entryPoint)
+    : FEStateManager(parent, entryPoint) {
+    sInstance = this;
+}
+
+FEPreRaceMatchupStateManager::~FEPreRaceMatchupStateManager() {
+    if (sInstance == this) sInstance = nullptr;
+}
+
+void FEPreRaceMatchupStateManager::Start() { Exit(0, false); }
+
+namespace {
+void ReleaseLocalHuds() {
+    ++ESetShouldDeleteHuds::sFired;
+    for (IPlayer* player : IPlayer::GetList(PLAYER_LOCAL)) {
+        if (player == nullptr) continue;
+        player->ReleaseHud();
+        if (player->InGameBreaker()) player->ToggleGameBreaker();
+    }
+}
+} // namespace
+
+ESetShouldDeleteHuds::ESetShouldDeleteHuds(bool flag) : Event(sizeof(ESetShouldDeleteHuds)), mFlag(flag) {
+    ReleaseLocalHuds();
+}
+
+void FireSetShouldDeleteHuds(bool flag) {
+    void* at = EventSys::Event::Allocate(sizeof(ESetShouldDeleteHuds), EventSys::kQueueGeneral);
+    if (at) new (at) ESetShouldDeleteHuds(flag);
+    else ReleaseLocalHuds(); // a full queue must not keep the HUDs over the flow
+}

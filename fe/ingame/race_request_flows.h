@@ -1,0 +1,62 @@
+// The in-race flows the front-end manager pushes when gameplay asks (pause,
+// post-race, crash and spectator views), as far as they go until their
+// screens exist: each hands back at once with the code its parent reads
+// (the pause flow 0, resume; the post-race flows 9, continue). And the
+// event that releases the local players' HUDs before such a flow.
+#pragma once
+#include "fe/ui/fe_state_manager.h"
+#include "sim/events/event.h"
+
+// A flow that exits with its code as soon as it starts.
+class FEExitAtOnceStateManager : public FEStateManager {
+public:
+    FEExitAtOnceStateManager(FEStateManager* parent, int exitCode, const char* name)
+        : FEStateManager(parent), mCode(exitCode), mName(name) {}
+    const char* GetFlowName() const override { return mName; }
+    void Start() override;
+
+private:
+    int mCode;
+    const char* mName; // a constant
+};
+
+class FEPauseStateManager {
+public:
+    static constexpr int kExitResume = 0;
+    static FEStateManager* CreateInstance(FEStateManager* parent);
+};
+
+class SimplePostRaceFactory {
+public:
+    static constexpr int kExitContinue = 9;
+    static constexpr int kGameModePostRace = 14;
+    // type: the post-race flow's kind (3 race results, 2 the split-screen
+    // flow, or what the data layer's GetPostRaceInfo says).
+    static FEStateManager* CreatePostRaceFlow(int type, FEStateManager* parent);
+    static int GetLastType() { return sLastType; }
+
+private:
+    static int sLastType;
+};
+
+class CrashFlowStateManager {
+public:
+    static FEStateManager* CreateInstance(FEStateManager* parent);
+};
+
+class SpectatorViewStateManager {
+public:
+    static FEStateManager* CreateInstance(FEStateManager* parent);
+};
+
+// Fired (it acts as it is made): every local player in list order releases
+// its HUD and leaves its game breaker. The flag is kept; every sender passes true.
+class ESetShouldDeleteHuds : public EventSys::Event {
+public:
+    explicit ESetShouldDeleteHuds(bool flag);
+    const char* GetEventName() const override { return "ESetShouldDeleteHuds"; }
+    static int sFired; // how many were fired (tests)
+    bool mFlag;
+};
+// Fires one on the general queue; with the queue full the HUDs are released all the same.
+void FireSetShouldDeleteHuds(bool flag);

@@ -1,0 +1,76 @@
+// The front end's wrist-strap notice over a package of its shape: accept is
+// ignored for its first second after it entered, and it leaves by itself
+// after 15 s.
+#include "fe/ui/flows/strap_screen.h"
+
+#include "fe/engine/fe_object_api.h"
+#include "fe/ui/flows/flows_test_support.h"
+#include "foundation/base/name_hash.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace FlowsTest;
+
+constexpr const char* kStrapPackage = R"(
+package "FeStrapScreen_Rev.fng" "FeStrapScreen_Rev.fng"
+types auto
+object Image "NOTICE"
+  OP 1 hash:"NOTICE" 0 0
+  field Position 0.0 0.0 1.0
+script "APPEAR"
+  Sh hash:"APPEAR" 1 0 1
+track Color 0 1
+  Kd 0 255 255 255 255
+script "LEAVE"
+  Sh hash:"LEAVE" 1 0 1
+track Color 0 1
+  Kd 0 0 0 0 0
+)";
+
+class StrapTest : public Fixture {
+protected:
+    void SetUp() override {
+        mExtraPackages = {kStrapPackage};
+        Fixture::SetUp();
+        M().Push(FEWiiStrapScreen::kPackage, 7);
+        Pump(2);
+        mScreen = ScreenOf<FEWiiStrapScreen>(FEWiiStrapScreen::kPackage);
+        ASSERT_NE(mScreen, nullptr);
+        mNotice = FE::Object::FindObject(FEWiiStrapScreen::kPackage, FEHashUpper("NOTICE"));
+        ASSERT_NE(mNotice, nullptr);
+    }
+    void Send(const char* message) { mScreen->NotificationMessage(FEHashUpper(message), nullptr, 1, 0); }
+    bool Leaving() const { return FE::Object::IsScriptSet(mNotice, FEHashUpper("LEAVE")); }
+    FEWiiStrapScreen* mScreen = nullptr;
+    FEObject* mNotice = nullptr;
+};
+
+TEST_F(StrapTest, TheNoticeTakesItsRegionsAndLanguagesTextureAndAppears) {
+    EXPECT_EQ(std::strncmp(FEWiiStrapScreen::GetTextureName(), "WII_STRAP_NOTICE_NA_", 20), 0)
+        << FEWiiStrapScreen::GetTextureName();
+    EXPECT_EQ(FEWiiStrapScreen::sStrapTextureNameHash, bStringHash(FEWiiStrapScreen::GetTextureName()));
+    EXPECT_TRUE(FE::Object::IsScriptSet(mNotice, FEHashUpper("APPEAR")));
+    EXPECT_TRUE(FEWiiStrapScreen::sDoneLoadingLogo);
+}
+
+TEST_F(StrapTest, AcceptIsIgnoredForOneSecondAfterItEntered) {
+    Send("ENTER_COMPLETE");
+    Tick(0.5f);
+    Send("PAD_ACCEPT");
+    EXPECT_FALSE(Leaving()) << "0.5 s after it entered";
+    Tick(0.6f);
+    EXPECT_TRUE(mScreen->CanLeave());
+    Send("PAD_ACCEPT");
+    EXPECT_TRUE(Leaving());
+}
+
+TEST_F(StrapTest, ItLeavesByItselfAfterFifteenSeconds) {
+    for (int i = 0; i < 149; ++i) Tick(0.1f);
+    EXPECT_FALSE(Leaving()) << "14.9 s";
+    Tick(0.2f);
+    EXPECT_TRUE(Leaving()) << "15.1 s";
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+// The Home-button menu's behaviour short of its overlay's drawing: the
+// lock-out icon's flash, the layout by console language, the files it needs,
+// the wallpaper's fade and the modal run's answer.
+#include "fe/ui/system_screens.h"
+
+#include "platform/pad/kpad.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string sMissing;
+int sLanguage = 0;
+std::vector<std::string> sSounds;
+std::vector<int> sAnswers;
+
+class HomeMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sMissing.clear();
+        sLanguage = 0;
+        sSounds.clear();
+        sAnswers.clear();
+        WiiHomeMenuCalls& c = gWiiHomeMenuCalls;
+        c.mFileSize = [](const char* name) { return sMissing == name ? -1 : 100; };
+        c.mLanguage = [] { return sLanguage; };
+        c.mSetSoundControlState = [](bool on, int state, const char* owner) {
+            sSounds.push_back(std::to_string(state) + (on ? " on " : " off ") + owner);
+        };
+        c.mCalc = [] {
+            if (sAnswers.empty()) return 0;
+            const int a = sAnswers.front();
+            sAnswers.erase(sAnswers.begin());
+            return a;
+        };
+    }
+    void TearDown() override { gWiiHomeMenuCalls = WiiHomeMenuCalls{}; }
+    static void Home(WiiHomeMenu& menu) {
+        KPADStatus status{};
+        status.mHold = WiiHomeMenu::kHomeButton;
+        menu.ReportInput(0, &status);
+    }
+    // Steps of 10 ms; the time at which the icon reached each phase.
+    static void Run(WiiHomeMenu& menu, float seconds, std::vector<std::pair<int, float>>& phases, float& t) {
+        for (float end = t + seconds; t < end - 1e-4f;) {
+            menu.Update(0.01f);
+            t += 0.01f;
+            if (phases.empty() || phases.back().first != menu.GetIconPhase()) phases.emplace_back(menu.GetIconPhase(), t);
+        }
+    }
+};
+
+TEST_F(HomeMenuTest, HomeDuringAMovieFlashesTheIconAndASecondPressDoesNotRestartIt) {
+    WiiHomeMenu menu;
+    ASSERT_TRUE(menu.IsInitialized());
+    menu.Lockout(WiiHomeMenu::kLockoutMovie);
+    std::vector<std::pair<int, float>> phases;
+    float t = 0.0f;
+    Home(menu);
+    Run(menu, 0.5f, phases, t);
+    Home(menu); // while the icon holds
+    Run(menu, 1.5f, phases, t);
+    ASSERT_EQ(phases.size(), 4u);
+    EXPECT_EQ(phases[0].first, 1);
+    EXPECT_EQ(phases[1].first, 2);
+    EXPECT_NEAR(phases[1].second, 0.25f, 0.011f) << "0.25 s in";
+    EXPECT_EQ(phases[2].first, 3);
+    EXPECT_NEAR(phases[2].second, 1.25f, 0.011f) << "1.0 s held";
+    EXPECT_EQ(phases[3].first, 0);
+    EXPECT_NEAR(phases[3].second, 1.50f, 0.011f) << "0.25 s out";
+    EXPECT_FLOAT_EQ(menu.GetWallpaperFade(), 0.0f) << "nothing opens";
+    EXPECT_TRUE(sSounds.empty());
+}
+
+TEST_F(HomeMenuTest, TheLayoutFollowsTheConsoleLanguageAndAMissingFileLeavesTheMenuInert) {
+    const struct {
+        int mLanguage;
+        const char* mLayout;
+    } rows[] = {{0, "HOMEMENU\\homeBtn.arc"},     {1, "HOMEMENU\\homeBtn_ENG.arc"}, {2, "HOMEMENU\\homeBtn_GER.arc"},
+                {6, "HOMEMENU\\homeBtn_NED.arc"}, {7, "HOMEMENU\\homeBtn_ENG.arc"}, {-1, "HOMEMENU\\homeBtn_ENG.arc"}};
+    for (const auto& r : rows) {
+        sLanguage = r.mLanguage;
+        WiiHomeMenu menu;
+        EXPECT_STREQ(menu.GetLayoutArchive(), r.mLayout) << "language " << r.mLanguage;
+    }
+    sMissing = WiiHomeMenu::kMessageFile;
+    WiiHomeMenu menu;
+    EXPECT_FALSE(menu.IsInitialized());
+    Home(menu);
+    menu.Update(0.5f);
+    menu.MaybeEnterModalLoop();
+    EXPECT_EQ(menu.GetIconPhase(), 0);
+    EXPECT_FLOAT_EQ(menu.GetWallpaperFade(), 0.0f);
+    EXPECT_FALSE(menu.IsVisible());
+    EXPECT_EQ(menu.GetLastSelection(), -1) << "never opened";
+}
+
+TEST_F(HomeMenuTest, HomeFadesTheWallpaperInThenTheMenuRunsAndItsAnswerIsKept) {
+    const struct {
+        std::vector<int> mAnswers;
+        int mSelection;
+        bool mToMenu, mReset;
+    } rows[] = {{{-1, -1, 0}, 0, false, false}, {{1}, 1, true, false}, {{-1, 2}, 2, false, true}};
+    for (const auto& r : rows) {
+        sSounds.clear();
+        sAnswers = r.mAnswers;
+        WiiHomeMenu menu;
+        Home(menu);
+        menu.Update(0.0f);
+        EXPECT_EQ(sSounds, (std::vector<std::string>{"17 on Home menu fade"}));
+        for (int i = 0; i < 24; ++i) {
+            menu.Update(0.01f);
+            menu.MaybeEnterModalLoop();
+        }
+        EXPECT_EQ(menu.GetLastSelection(), -1) << "0.24 s: still fading in";
+        menu.Update(0.01f);
+        menu.MaybeEnterModalLoop();
+        EXPECT_EQ(menu.GetLastSelection(), r.mSelection) << "at 0.25 s the menu ran";
+        EXPECT_EQ(menu.mReturnToMenu, r.mToMenu);
+        EXPECT_EQ(menu.mReset, r.mReset);
+        EXPECT_FLOAT_EQ(menu.GetWallpaperFadeRate(), WiiHomeMenu::kWallpaperFadeOut);
+        menu.Update(1.0f / 6.0f + 0.001f);
+        EXPECT_FLOAT_EQ(menu.GetWallpaperFade(), 0.0f) << "faded out at -6 per second";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The boot notice driven by a simulated video retrace at 60 Hz (16.67 ms).
+struct Retraces {
+    WiiStrapScreen screen;
+    u32 retrace = 100;
+    double ms = 5000.0;
+    std::vector<int> alphas;
+    int Step(bool discError = false) {
+        const int a = screen.OnRetrace(retrace++, int(ms), discError);
+        ms += 1000.0 / 60.0;
+        alphas.push_back(a);
+        return a;
+    }
+    // Retraces until the state is reached (or the limit); the retraces taken.
+    int Until(int state, int limit = 5000) {
+        int n = 0;
+        while (screen.GetDisplayState() != state && n < limit) Step(), ++n;
+        return n;
+    }
+};
+
+KPADStatus Buttons(u32 hold) {
+    KPADStatus s{};
+    s.mHold = hold;
+    return s;
+}
+
+TEST(StrapNotice, WaitsSixtyRetracesFadesInHoldsAndEndsByButtonOrAfterTwentySeconds) {
+    const struct {
+        u32 mButton;     // pressed once the notice waits for a button (0: none)
+        bool mByButton;
+    } rows[] = {{0, false}, {0x0800, true}, {0x8000, false}, {0x6000, false}};
+    for (const auto& r : rows) {
+        Retraces v;
+        EXPECT_EQ(v.Until(WiiStrapScreen::kFadingIn), 61) << "nothing for 60 retraces";
+        for (int a : v.alphas) EXPECT_EQ(a, 0);
+        const double fadeStart = v.ms;
+        v.Step();
+        v.Step();
+        EXPECT_NEAR(v.alphas.back(), (v.ms - 1000.0 / 60.0 - fadeStart) / 2.0, 1.0) << "alpha = t / 2";
+        v.Until(WiiStrapScreen::kShown);
+        const double shown = v.ms;
+        v.Until(WiiStrapScreen::kWaitingForButton);
+        EXPECT_NEAR(v.ms - shown, 700.0, 20.0);
+        if (r.mButton) {
+            const KPADStatus s = Buttons(r.mButton);
+            v.screen.ReportInput(0, &s);
+        }
+        const double waiting = v.ms;
+        v.Until(WiiStrapScreen::kFadingOut, 2000);
+        if (r.mByButton) EXPECT_LT(v.ms - waiting, 40.0) << std::hex << r.mButton;
+        else EXPECT_NEAR(v.ms - shown, 20000.0, 40.0) << std::hex << r.mButton << ": buttons of 0xE000 do not count";
+        v.Until(WiiStrapScreen::kDone);
+        EXPECT_FALSE(v.screen.mFinished);
+        int black = 0;
+        while (!v.screen.mFinished && black < 20) v.Step(), ++black;
+        EXPECT_TRUE(v.screen.mFinished) << "after more than 4 black frames";
+    }
+}
+
+TEST(StrapNotice, AnEarlyButtonEndsItAtStateThreeAndADiscErrorIsNotCounted) {
+    Retraces v;
+    v.Until(WiiStrapScreen::kShown);
+    const KPADStatus s = Buttons(0x0100);
+    v.screen.ReportInput(0, &s); // within the first 700 ms
+    EXPECT_EQ(v.Until(WiiStrapScreen::kWaitingForButton) > 0, true);
+    v.Step();
+    EXPECT_EQ(v.screen.GetDisplayState(), WiiStrapScreen::kFadingOut) << "remembered, it ends the notice at once";
+
+    // A disc error of 5 s while it waits: the 20 s count 20 s of the notice.
+    Retraces w;
+    w.Until(WiiStrapScreen::kShown);
+    const double shown = w.ms;
+    for (int i = 0; i < 300; ++i) w.Step(true);
+    w.Until(WiiStrapScreen::kFadingOut);
+    EXPECT_NEAR(w.ms - shown, 25000.0, 40.0) << "the error's 5 s do not count";
+}
+
+} // namespace

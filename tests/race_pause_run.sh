@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# kerbline --skip-fe on the sample hub's first race, the AI driving, on a copy
+# of the sample disc whose directory is taken away mid-race and put back: the
+# disc-error task's resume asks the front end for the pause menu, which loads
+# its bundle in root state 6 and hands back, the game running again; the
+# race's finish opens the post-race bundle flow in root state 9.
+# Usage: race_pause_run.sh KERBLINE DISC WORKDIR
+set -u
+kerbline=$1
+disc=$2
+work=$3/race_pause_run
+rm -rf "$work"
+mkdir -p "$work/save"
+cp -r "$disc" "$work/disc"
+"$kerbline" --no-display --disc "$work/disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_1_1 \
+  --set AIControlPlayerCar=1 --trace-fe --frames 12000 >"$work/out.log" 2>&1 &
+pid=$!
+for _ in $(seq 1 6000); do
+  grep -q "race script: racing" "$work/out.log" 2>/dev/null && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+mv "$work/disc" "$work/gone"
+sleep 3
+mv "$work/gone" "$work/disc"
+wait "$pid"
+status=$?
+grep -E "^fe: (load|FEManager)|race script: (racing|lap)|results: screen|^fe: .* state" "$work/out.log"
+echo "status=$status"
