@@ -1,0 +1,53 @@
+// The HUD's calls wired to the race status, the cinematic, the game flow, the
+// world clock, the sound layer's cinematic stream, the debug start and the
+// race starter's start shot. The camera shake and the look-back view are not
+// given (the HUD then scales by 1 and never looks back).
+#include "audio/system/uqx_sound.h"
+#include "fe/ingame/hud/hud_calls.h"
+#include "gameplay/race/race_parameters.h"
+#include "gameplay/race/race_status.h"
+#include "gameplay/race/racer_info.h"
+#include "main/dev_settings.h"
+#include "main/flow/game_flow.h"
+#include "main/flow/race_starter.h"
+#include "main/real_time.h"
+#include "save/player_settings.h"
+#include "sim/iface/nis.h"
+#include "sim/iface/player.h"
+
+namespace {
+
+GRacerInfo* RacerOf(const IPlayer* player) {
+    GRaceStatus* status = GRaceStatus::fObj;
+    return status && player && player->GetSimable() ? status->GetRacerInfo(player->GetSimable()) : nullptr;
+}
+
+const bool sInstalled = [] {
+    HudCalls& c = gHudCalls;
+    c.mRaceExists = [] { return GRaceStatus::fObj && GRaceStatus::fObj->GetRaceParameters(); };
+    c.mActivelyRacing = [] { return GRaceStatus::fObj && GRaceStatus::fObj->GetActivelyRacing(); };
+    c.mRaceVariant = [] {
+        GRaceStatus* s = GRaceStatus::fObj;
+        return s && s->GetRaceParameters() ? s->GetRaceParameters()->GetRaceVariant() : 0;
+    };
+    c.mHasRacerInfo = [](const IPlayer* p) { return RacerOf(p) != nullptr; };
+    c.mRacerFinishReason = [](const IPlayer* p, int reason) {
+        const GRacerInfo* r = RacerOf(p);
+        return r && r->IsFinishReason(unsigned(reason));
+    };
+    c.mCinematicExists = [] { return UTL::Singleton<INIS>::Get() != nullptr; };
+    c.mCinematicDrawHud = [] {
+        const INIS* nis = UTL::Singleton<INIS>::Get();
+        return nis && nis->GetDrawHud();
+    };
+    c.mGameFlowState = [] { return int(TheGameFlowManager.GetState()); };
+    c.mWorldTimer = [] { return unsigned(WorldTimer.GetPackedTime()); };
+    c.mNISStreamQueued = [] { return g_pUqXSound == nullptr || g_pUqXSound->IsNISStreamQueued(); };
+    c.mControllerConfig = [](bool) { return PlayerSettings::GetControllerAttribs(PlayerSettings::kControllerKindHud, 0); };
+    c.mSkipFE = [] { return SkipFE != 0; };
+    c.mSkipFERaceIDEmpty = [] { return SkipFERaceID[0] == '\0'; };
+    c.mCountdownBegins = &RaceStarter::EndStartShot;
+    return true;
+}();
+
+} // namespace
