@@ -151,20 +151,26 @@ const RaceHandler kRaceHandlers[] = {
      "Game.KillTimer(\"race_intro_wait\"); Debug.Print(\"race script: no intro\"); ChangeState(\"countdown\") end"},
     // The HUD counts the race in: the player's racer starts its countdown
     // (the race-start shot ends for it), and the HUD's MCountdownDone is the
-    // go, every racer launched (the player's HUD shows GO). About where the
-    // HUD shows "2" the player's racer is ready: the start lights step
-    // through their three lights to the go. No racer may start sooner for it
-    // (an AI ready to start waits 3 s, past the go).
+    // go. A field without a local player (a hub's event of computer drivers)
+    // goes after 3 s on a timer, and a countdown that never ends after 10 s.
+    // About where the HUD shows "2" the player's racer is ready: the start
+    // lights step through their three lights to the go. No racer may start
+    // sooner for it (an AI ready to start waits 3 s, past the go).
     {"race_sample_countdown_enter", "race_sample_countdown", "MStateEnter",
-     "Debug.Print(\"race script: countdown\"); Game.SetTimer(\"race_ready\", 1.0); "
+     "Debug.Print(\"race script: countdown\"); Game.SetTimer(\"race_ready\", 1.0); local counted = false; "
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
-     "if r and Game.PlayerIsLocal(r:GetSimable()) then r:StartCountdown() end end"},
+     "if r and Game.PlayerIsLocal(r:GetSimable()) then r:StartCountdown(); counted = true end end; "
+     "Game.SetTimer(\"race_countdown\", counted and 10.0 or 3.0)"},
     {"race_sample_countdown_tick", "race_sample_countdown", "MNotifyTimer",
      "if message.Name == \"race_ready\" then Game.KillTimer(\"race_ready\"); "
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
-     "if r and Game.PlayerIsLocal(r:GetSimable()) then MNotifyRacerReady(\"Gameplay\", r:GetSimable()) end end end"},
+     "if r and Game.PlayerIsLocal(r:GetSimable()) then MNotifyRacerReady(\"Gameplay\", r:GetSimable()) end end end; "
+     "if message.Name == \"race_countdown\" then "
+     "Game.KillTimer(\"race_ready\"); Game.KillTimer(\"race_countdown\"); Debug.Print(\"race script: go\"); "
+     "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
+     "if r then r:Launch() end end; ChangeState(\"racing\") end"},
     {"race_sample_countdown_done", "race_sample_countdown", "MCountdownDone",
-     "Game.KillTimer(\"race_ready\"); Debug.Print(\"race script: go\"); "
+     "Game.KillTimer(\"race_ready\"); Game.KillTimer(\"race_countdown\"); Debug.Print(\"race script: go\"); "
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
      "if r then r:Launch() end end; ChangeState(\"racing\")"},
     {"race_sample_racing_enter", "race_sample_racing", "MStateEnter",
