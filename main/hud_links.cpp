@@ -1,8 +1,11 @@
 // The HUD's calls wired to the race status, the cinematic, the game flow, the
 // world clock, the sound layer's cinematic stream, the debug start and the
-// race starter's start shot. The camera shake and the look-back view are not
+// race starter's start shot; the front-end host hides every HUD through it. The camera shake and the look-back view are not
 // given (the HUD then scales by 1 and never looks back).
 #include "audio/system/uqx_sound.h"
+#include "camera/camera_shakers.h"
+#include "fe/engine/fe_engine.h"
+#include "fe/ingame/hud/fe_hud.h"
 #include "fe/ingame/hud/hud_calls.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
@@ -11,11 +14,21 @@
 #include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
 #include "main/real_time.h"
+#include "render/engine/view.h"
 #include "save/player_settings.h"
+#include "sim/iface/camera.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/player.h"
 
 namespace {
+
+// The game camera mover of a player's view, null without a view or a mover.
+const ICameraMover* MoverOf(const IPlayer* player) {
+    const int port = player ? player->GetRenderPort() : -1;
+    return port >= 0 && port < View::kNumViews ? View::sViews[port].GetGameCameraMover() : nullptr;
+}
+
+const Camera* CameraOf(int port) { return port >= 0 && port < View::kNumViews ? View::sViews[port].GetCamera() : nullptr; }
 
 GRacerInfo* RacerOf(const IPlayer* player) {
     GRaceStatus* status = GRaceStatus::fObj;
@@ -40,6 +53,19 @@ const bool sInstalled = [] {
         const INIS* nis = UTL::Singleton<INIS>::Get();
         return nis && nis->GetDrawHud();
     };
+    c.mLookingBack = [](const IPlayer* p) {
+        const ICameraMover* mover = MoverOf(p);
+        return mover && mover->IsLookBackPOV();
+    };
+    c.mHudShake = [](int port) {
+        float amount = 0.0f;
+        ApplyHudShake(port, amount);
+        return amount;
+    };
+    c.mCameraNoise = [](int port) {
+        const Camera* camera = CameraOf(port);
+        return camera ? camera->GetNoiseMagnitude() : 0.0f;
+    };
     c.mGameFlowState = [] { return int(TheGameFlowManager.GetState()); };
     c.mWorldTimer = [] { return unsigned(WorldTimer.GetPackedTime()); };
     c.mNISStreamQueued = [] { return g_pUqXSound == nullptr || g_pUqXSound->IsNISStreamQueued(); };
@@ -47,6 +73,8 @@ const bool sInstalled = [] {
     c.mSkipFE = [] { return SkipFE != 0; };
     c.mSkipFERaceIDEmpty = [] { return SkipFERaceID[0] == '\0'; };
     c.mCountdownBegins = &RaceStarter::EndStartShot;
+    // A front-end screen over the race hides every HUD.
+    gFEngSystems.mHideEverySingleHud = &HideEverySingleHud;
     return true;
 }();
 

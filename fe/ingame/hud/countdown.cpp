@@ -13,10 +13,10 @@
 
 namespace {
 constexpr unsigned kClockStopped = 0x7FFFFFFFu;
-const u32 kHide = bStringHash("HIDE");
+const u32 kCountHide = bStringHash("HIDE");
 constexpr const char* kTollBooths[] = {"EN_TollBoothArm_01", "EN_TollBoothArm_02", "EN_TollBoothArm_03",
                                        "EN_TollBoothArm_04"};
-unsigned Now() { return Sim::CallOr(0u, gHudCalls.mWorldTimer); }
+unsigned WorldNow() { return Sim::CallOr(0u, gHudCalls.mWorldTimer); }
 } // namespace
 
 Countdown::Countdown(const char* package) : HudElement(package) {
@@ -56,7 +56,7 @@ bool Countdown::IsActive() const {
 
 float Countdown::GetSecondsBeforeRaceStart() const {
     if (mCount == kArmed) return 3.0f;
-    if (mCount >= 1 && mCount <= 3) return float(mCount) - Elapsed(Now());
+    if (mCount >= 1 && mCount <= 3) return float(mCount) - Elapsed(WorldNow());
     return 0.0f;
 }
 
@@ -66,9 +66,9 @@ void Countdown::TollBooths(int a) {
 
 void Countdown::Update(IPlayer*) {
     if (!mGroup || !mText) return;
-    const unsigned now = Now();
+    const unsigned now = WorldNow();
     if (now == 0 || now == kClockStopped) {
-        FE::Object::SetScript(mGroup, kHide, true);
+        FE::Object::SetScript(mGroup, kCountHide, true);
         mStepStart = 0;
         return;
     }
@@ -110,7 +110,7 @@ void Countdown::Update(IPlayer*) {
         Sim::Call(Sim::gPresentationCalls.mSetSoundControlState, false, 12, "HUDLoaded");
         break;
     default:
-        FE::Object::SetScript(mGroup, kHide, true);
+        FE::Object::SetScript(mGroup, kCountHide, true);
         mStepStart = 0;
         break;
     }

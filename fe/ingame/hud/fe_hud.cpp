@@ -36,26 +36,25 @@ constexpr int kFlowLoadingRegion = 4, kFlowLoadingTrack = 5;
 constexpr int kDrivingCamera = 1;
 constexpr float kShakeScale = 0.2f, kNoiseScale = 0.05f, kNoiseRired = 45.0f;
 
-IHud* sHuds[IHud::kMaxHuds] = {};
+IHud* sHudRegistry[IHud::kMaxHuds] = {};
 FEngHud* sPendingBundles[IHud::kMaxHuds] = {}; // loading, oldest first
 
-constexpr u64 Bit(int slot) { return FEngHud::Bit(slot); }
 constexpr u64 kLowWord = 0xFFFFFFFFull, kHighWord = ~kLowWord;
 // The race-mode mask before the mode adds its elements.
 constexpr u64 kBaseMask =
-    kHighWord | (kLowWord & ~(Bit(FEngHud::kLeaderBoard) | Bit(FEngHud::kLeaderBoard4Up) | Bit(FEngHud::kSplitTime) |
-                              Bit(FEngHud::kSectorDisplay) | Bit(FEngHud::kTimeExtension) | Bit(FEngHud::kDriftScores) |
-                              Bit(FEngHud::kDragStats) | Bit(FEngHud::kStaging)));
+    kHighWord | (kLowWord & ~(FEngHud::Bit(FEngHud::kLeaderBoard) | FEngHud::Bit(FEngHud::kLeaderBoard4Up) | FEngHud::Bit(FEngHud::kSplitTime) |
+                              FEngHud::Bit(FEngHud::kSectorDisplay) | FEngHud::Bit(FEngHud::kTimeExtension) | FEngHud::Bit(FEngHud::kDriftScores) |
+                              FEngHud::Bit(FEngHud::kDragStats) | FEngHud::Bit(FEngHud::kStaging)));
 
 // The mask the game flow allows for the player (first rule that applies).
 u64 GetGameflowHudSettings(IPlayer* player, int settingsIndex) {
     if (Sim::CallOr(false, gHudCalls.mCinematicExists))
-        return Sim::CallOr(false, gHudCalls.mCinematicDrawHud) ? 0 : Bit(FEngHud::kCountdown);
+        return Sim::CallOr(false, gHudCalls.mCinematicDrawHud) ? 0 : FEngHud::Bit(FEngHud::kCountdown);
     if (!player || player->GetRenderPort() == -1) return 0;
     int mover = -1;
     DALFrontEndSource* source = DALFrontEnd::GetSource();
     if (!source || !source->GameCameraMoverType(player, mover) || mover != kDrivingCamera) return 0;
-    if (Sim::CallOr(false, gHudCalls.mLookingBack, static_cast<const IPlayer*>(player))) return Bit(FEngHud::kFadeToBlack);
+    if (Sim::CallOr(false, gHudCalls.mLookingBack, static_cast<const IPlayer*>(player))) return FEngHud::Bit(FEngHud::kFadeToBlack);
     int attached = 1;
     gTheDALManager.GetInt(kDalCameraAttached, attached, settingsIndex);
     if (attached == 0) return 0;
@@ -66,7 +65,7 @@ u64 GetGameflowHudSettings(IPlayer* player, int settingsIndex) {
     return FEngHud::kAll;
 }
 
-void Queue(const char* message, const char* package) {
+void QueueHudPackageMessage(const char* message, const char* package) {
     if (cFEng::mInstance) cFEng::Get().QueuePackageMessage(FEHashUpper(message), package, nullptr);
 }
 
@@ -77,25 +76,25 @@ bool FEngHud::mIsPreStaging = false;
 bool FEngHud::mIsPostStaging = false;
 
 IHud::IHud(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {
-    for (IHud*& h : sHuds)
+    for (IHud*& h : sHudRegistry)
         if (!h) {
             h = this;
             return;
         }
 }
 IHud::~IHud() {
-    for (IHud*& h : sHuds)
+    for (IHud*& h : sHudRegistry)
         if (h == this) h = nullptr;
 }
 int IHud::GetCount() {
     int n = 0;
-    for (IHud* h : sHuds) n += h != nullptr;
+    for (IHud* h : sHudRegistry) n += h != nullptr;
     return n;
 }
-IHud* IHud::Get(int i) { return i >= 0 && i < kMaxHuds ? sHuds[i] : nullptr; }
+IHud* IHud::Get(int i) { return i >= 0 && i < kMaxHuds ? sHudRegistry[i] : nullptr; }
 
 void HideEverySingleHud() {
-    for (IHud* h : sHuds)
+    for (IHud* h : sHudRegistry)
         if (h) h->HideAll();
 }
 
@@ -222,8 +221,8 @@ void FEngHud::FadeAll(bool fadeIn) {
 }
 
 void FEngHud::FadeAllForRiredBreaker(bool on) {
-    Queue(on ? "FADE IN" : "FADE OUT", mPackage);
-    Queue(on ? "DEACTIVATE" : "ACTIVATE", mPackage);
+    QueueHudPackageMessage(on ? "FADE IN" : "FADE OUT", mPackage);
+    QueueHudPackageMessage(on ? "DEACTIVATE" : "ACTIVATE", mPackage);
 }
 
 float FEngHud::GetRearViewMirrorAlpha() const {
@@ -290,42 +289,42 @@ void FEngHud::UpdateRaceModeHudFeatures() {
     int mode = kEventModeNone;
     u64 mask;
     if (staging) {
-        mask = Bit(kGenericMessage) | Bit(kRaceInformation) | Bit(kStaging);
+        mask = FEngHud::Bit(kGenericMessage) | FEngHud::Bit(kRaceInformation) | FEngHud::Bit(kStaging);
     } else if (!gTheDALManager.GetInt(kDalEventMode, mode, mSettingsIndex)) {
         mask = Sim::CallOr(false, gHudCalls.mSkipFE) ? kBaseMask : 0; // no race parameters
     } else {
         mask = kBaseMask;
-        const u64 board = racers > 4 ? Bit(kLeaderBoard) : Bit(kLeaderBoard4Up);
+        const u64 board = racers > 4 ? FEngHud::Bit(kLeaderBoard) : FEngHud::Bit(kLeaderBoard4Up);
         if (mode == kEventModeDrift) {
-            mask |= Bit(kDriftScores);
+            mask |= FEngHud::Bit(kDriftScores);
         } else if (mode == kEventModeGrip) {
             const int type = ReadInt(kDalEventType, 0);
-            mask |= board | (type >= 20 && type <= 22 ? Bit(kSectorDisplay) : Bit(kSplitTime));
+            mask |= board | (type >= 20 && type <= 22 ? FEngHud::Bit(kSectorDisplay) : FEngHud::Bit(kSplitTime));
         } else if (mode == kEventModeDrag) {
-            mask = (mask | Bit(kDragStats)) & ~Bit(kMinimap);
+            mask = (mask | FEngHud::Bit(kDragStats)) & ~FEngHud::Bit(kMinimap);
         } else if (mode == kEventModeNone || mode == kEventModeRired) {
-            mask |= board | Bit(kSplitTime);
+            mask |= board | FEngHud::Bit(kSplitTime);
         }
     }
-    if (ReadInt(kDalPractice, 0)) mask &= ~(Bit(kLeaderBoard) | Bit(kLeaderBoard4Up) | Bit(kPositionIndicator));
-    if (!ReadInt(kDalNosEnabled, 1)) mask &= ~Bit(kNitrous);
-    if (Sim::CallOr(false, gHudCalls.mSkipFE) && Sim::CallOr(false, gHudCalls.mSkipFERaceIDEmpty)) mask &= ~Bit(kMinimap);
-    if (ReadInt(kDalSplitScreen, 0)) mask &= ~Bit(kMinimap);
+    if (ReadInt(kDalPractice, 0)) mask &= ~(FEngHud::Bit(kLeaderBoard) | FEngHud::Bit(kLeaderBoard4Up) | FEngHud::Bit(kPositionIndicator));
+    if (!ReadInt(kDalNosEnabled, 1)) mask &= ~FEngHud::Bit(kNitrous);
+    if (Sim::CallOr(false, gHudCalls.mSkipFE) && Sim::CallOr(false, gHudCalls.mSkipFERaceIDEmpty)) mask &= ~FEngHud::Bit(kMinimap);
+    if (ReadInt(kDalSplitScreen, 0)) mask &= ~FEngHud::Bit(kMinimap);
     if (mHidden)
-        mask = mKeepMessages ? Bit(kGenericMessage) : 0;
+        mask = mKeepMessages ? FEngHud::Bit(kGenericMessage) : 0;
     else if (mPreRace && !staging)
-        mask = kPreRace | (mode == kEventModeDrag ? Bit(kDragStats) : 0);
+        mask = kPreRace | (mode == kEventModeDrag ? FEngHud::Bit(kDragStats) : 0);
     mRaceModeFeatures = mask;
 }
 
 void FEngHud::UpdateOptionsHudFeatures() {
     u64 mask = kAll;
-    if (!ReadInt(kDalWheelVisible, 1)) mask &= ~Bit(kRevolutionWheel);
-    if (!ReadInt(kDalGauges, 1)) mask &= ~(Bit(kTach) | Bit(kNitrous) | Bit(kBoost));
-    if (!ReadInt(kDalLeaderboard, 1)) mask &= ~Bit(kLeaderBoard);
-    if (!ReadInt(kDalScore, 1)) mask &= ~(Bit(kRaceInformation) | Bit(kDriftScores));
-    if (!ReadInt(kDalSectorDisplay, 1)) mask &= ~Bit(kSectorDisplay);
-    if (!ReadInt(kDalSplitTime, 1)) mask &= ~Bit(kSplitTime);
+    if (!ReadInt(kDalWheelVisible, 1)) mask &= ~FEngHud::Bit(kRevolutionWheel);
+    if (!ReadInt(kDalGauges, 1)) mask &= ~(FEngHud::Bit(kTach) | FEngHud::Bit(kNitrous) | FEngHud::Bit(kBoost));
+    if (!ReadInt(kDalLeaderboard, 1)) mask &= ~FEngHud::Bit(kLeaderBoard);
+    if (!ReadInt(kDalScore, 1)) mask &= ~(FEngHud::Bit(kRaceInformation) | FEngHud::Bit(kDriftScores));
+    if (!ReadInt(kDalSectorDisplay, 1)) mask &= ~FEngHud::Bit(kSectorDisplay);
+    if (!ReadInt(kDalSplitTime, 1)) mask &= ~FEngHud::Bit(kSplitTime);
     mOptionFeatures = mask;
 }
 
@@ -333,16 +332,16 @@ u64 FEngHud::DetermineHudFeatures(IPlayer* player) {
     if (!TheHudResourceManager.AreResourcesLoaded(mType)) return 0;
     if ((ReadInt(kDalWidescreen, 0) != 0) != mWidescreen) return 0;
     u64 device = kAll;
-    if (!Sim::CallOr(false, gHudCalls.mShowDebugHudElement)) device &= ~Bit(kGameplayDebug);
-    if (!ReadInt(kDalHasNos, 1)) device &= ~Bit(kNitrous);
-    if (!ReadInt(kDalHasBoost, 1)) device &= ~Bit(kBoost);
+    if (!Sim::CallOr(false, gHudCalls.mShowDebugHudElement)) device &= ~FEngHud::Bit(kGameplayDebug);
+    if (!ReadInt(kDalHasNos, 1)) device &= ~FEngHud::Bit(kNitrous);
+    if (!ReadInt(kDalHasBoost, 1)) device &= ~FEngHud::Bit(kBoost);
     return GetGameflowHudSettings(player, mSettingsIndex) & mRaceModeFeatures & mOptionFeatures & device;
 }
 
 void FEngHud::SetHudFeatures(u64 mask) {
     if (mask == mCurrentFeatures) return;
     for (int slot = 0; slot < kNumSlots; ++slot)
-        if (mSlots[slot] && ((mask ^ mCurrentFeatures) & Bit(slot))) {
+        if (mSlots[slot] && ((mask ^ mCurrentFeatures) & FEngHud::Bit(slot))) {
             mSlots[slot]->Toggle();
             ++mVisibilityChanges;
         }
@@ -357,7 +356,7 @@ void FEngHud::SetWideScreenMode() {
     const bool wide = ReadInt(kDalWidescreen, 0) != 0;
     if (wide == mWidescreen) return;
     mWidescreen = wide;
-    Queue(wide ? "WIDESCREEN_MODE" : "NORMAL_MODE", mPackage);
+    QueueHudPackageMessage(wide ? "WIDESCREEN_MODE" : "NORMAL_MODE", mPackage);
 }
 
 // The frame -------------------------------------------------------------------

@@ -10,8 +10,8 @@
 #include <cstring>
 
 namespace {
-const u32 kHide = bStringHash("HIDE");
-const u32 kInit = bStringHash("INIT");
+const u32 kPanelHide = bStringHash("HIDE");
+const u32 kIconInit = bStringHash("INIT");
 } // namespace
 
 GenericMessage::GenericMessage(UCOM::Object* owner, const char* package, int)
@@ -111,7 +111,7 @@ void GenericMessage::HideLoopingGenericMessage(MESSAGE_PLACEMENT placement, MESS
         GenericMessageData& r = Records(placement)[i];
         if (r.mMode != MESSAGE_MODE_LOOPING || r.mPriority != priority || r.mState == GenericMessageData::kFree)
             continue;
-        FE::Object::SetScript(r.mFlasher, kHide, true);
+        FE::Object::SetScript(r.mFlasher, kPanelHide, true);
         r.mState = GenericMessageData::kFree;
     }
 }
@@ -142,7 +142,7 @@ void GenericMessage::ClearFlashers(MESSAGE_PLACEMENT placement) {
         GenericMessageData& r = Records(placement)[i];
         if (r.mState == GenericMessageData::kFree) continue;
         r.mState = GenericMessageData::kFree;
-        FE::Object::SetScript(r.mFlasher, kHide, true);
+        FE::Object::SetScript(r.mFlasher, kPanelHide, true);
     }
 }
 
@@ -201,7 +201,7 @@ void GenericMessage::Show(GenericMessageData& d) {
     }
     if (secondary) return;
     const bool icon = d.mIcon != 0;
-    FE::Object::SetScript(mIconMaster, icon ? kInit : kHide, true);
+    FE::Object::SetScript(mIconMaster, icon ? kIconInit : kPanelHide, true);
     if (icon) FE::Image::SetTextureHash(mIcon, d.mIcon);
     FE::Object::SetVisibility(mIcon, icon);
     FE::Object::SetVisibility(mIconBacking, icon);
