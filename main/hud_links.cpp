@@ -7,6 +7,7 @@
 #include "fe/engine/fe_engine.h"
 #include "fe/ingame/hud/fe_hud.h"
 #include "fe/ingame/hud/hud_calls.h"
+#include "gameplay/objects/race_presentation.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/racer_info.h"
@@ -16,6 +17,9 @@
 #include "main/real_time.h"
 #include "render/engine/view.h"
 #include "save/player_settings.h"
+#include "script/api/presentation_events.h"
+#include "script/api/race_flow.h"
+#include "sim/iface/hook_call.h"
 #include "sim/iface/camera.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/player.h"
@@ -73,6 +77,12 @@ const bool sInstalled = [] {
     c.mSkipFE = [] { return SkipFE != 0; };
     c.mSkipFERaceIDEmpty = [] { return SkipFERaceID[0] == '\0'; };
     c.mCountdownBegins = &RaceStarter::EndStartShot;
+    c.mFlasherGeneric = [](int settingsIndex, const char* text, unsigned icon, unsigned script, int mode, int placement,
+                           int priority) {
+        ScriptApi::FireEvent<ScriptApi::EFlasherGeneric>(settingsIndex, text, icon, script, mode, placement, priority);
+    };
+    c.mShowResults = [](int kind) { Sim::Call(ScriptApi::gRaceFlowCalls.mShowResults, kind); };
+    c.mPrintTime = [](int ticks, int format, char* out) { Sim::Call(::gPresentationCalls.mPrintTime, ticks, format, out); };
     // A front-end screen over the race hides every HUD.
     gFEngSystems.mHideEverySingleHud = &HideEverySingleHud;
     return true;

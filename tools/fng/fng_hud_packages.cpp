@@ -62,6 +62,11 @@ std::string FngHudDescription(const char* packageName) {
                 "  field Color " + Colour(kHudGoQuadColour, 255) +
                     "\n  field Position 0.0 -100.0 1.0\n  field Size 120.0 60.0 1.0\n",
                 0);
+    // The fade to black over the whole screen: APPEAR takes half a second.
+    s += Object("Image", "FADE_TO_BLACK", 18, 1,
+                "  field Color 0 0 0 0\n  field Position 0.0 0.0 0.2\n  field Size 640.0 480.0 1.0\n", 0);
+    s += "script \"APPEAR\"\n  Sh hash:\"APPEAR\" 600 0 1\ntrack Color 0 600\n  Kd 0 0 0 0 0 600 0 0 0 255\n";
+    s += ColourScript("HIDE", 0x000000, 0);
     // The message panels.
     s += Object("Group", "GENERICMESSAGEPRIMARY1", 8, 1, "  field Color 255 255 255 255\n");
     s += Text("HEADER1", 9, 8, 0.0f, -40.0f);

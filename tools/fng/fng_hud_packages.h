@@ -2,7 +2,7 @@
 // "HUD_Player1.fng", "HUD_Player2.fng"), one description shape for all four:
 // the main group and mirror fader, the count group with its quad and the
 // "321_GO" text (scripts THREE, TWO, ONE, HIDE), the go group with its quad
-// (SHOW), and both message panels. The quads are solid colours that a
+// (SHOW), the screen-wide "FADE_TO_BLACK" (APPEAR, HIDE) and both message panels. The quads are solid colours that a
 // screenshot can be probed for.
 #pragma once
 #include <string>

@@ -181,8 +181,8 @@ void FEngHud::Init() {
     bare(kDriftScores, "HUD_DriftScore");
     bare(kLeaderBoard, "HUD_LeaderBoard");
     bare(kLeaderBoard4Up, "HUD_LeaderBoard4Up");
-    bare(kFadeToBlack, "HUD_Fade2Black");
-    bare(kRaceOver, "HUD_RaceOver");
+    mSlots[kFadeToBlack] = new FeFadeToBlack(this, mPackage, mSettingsIndex);
+    mSlots[kRaceOver] = new RaceOverMessage(this, mPackage, mSettingsIndex);
     bare(kWrongWay, "HUD_WrongWay");
     bare(kTimeExtension, "HUD_TimeEx");
     bare(kRevolutionWheel, "HUD_WiiWheel");

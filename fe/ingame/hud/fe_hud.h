@@ -7,6 +7,7 @@
 #include "fe/ingame/hud/countdown.h"
 #include "fe/ingame/hud/generic_message.h"
 #include "fe/ingame/hud/hud_element.h"
+#include "fe/ingame/hud/race_over.h"
 #include "foundation/ucom/ucom.h"
 #include "messages/handler.h"
 
@@ -54,14 +55,6 @@ public:
     virtual void BeginCountdown(int silent) = 0; // silent: steps, sounds and message without drawing
     virtual bool IsActive() const = 0;             // counting 3, 2, 1 (or armed)
     virtual float GetSecondsBeforeRaceStart() const = 0;
-};
-
-// The HUD's fade to black, which the pause rules ask about. No element offers it yet.
-class IFadeToBlack {
-public:
-    static const char* _IIDName() { return "IFadeToBlack"; }
-    virtual ~IFadeToBlack() = default;
-    virtual bool IsFading() const = 0;
 };
 
 class FEngHud : public UCOM::Object, public IHud, public ICountdown {
@@ -134,7 +127,7 @@ public:
     // The completion of the bundle's load (also at once without a loader).
     static void LoadBundleFileCallback(void*);
     // The fade and countdown as the pause rules ask; null without the element.
-    IFadeToBlack* QueryFadeToBlack() const { return nullptr; }
+    IFadeToBlack* QueryFadeToBlack() const { return UCOM::QueryInterface<IFadeToBlack>(static_cast<const IHud*>(this)); }
     ICountdown* QueryCountdown() { return mSlots[kCountdown] ? this : nullptr; }
 
     // A flasher from gameplay (FEngHud::ShowFlasher and the flasher events):

@@ -54,11 +54,15 @@ struct World {
     int mInstructions = 0;
     std::vector<int> mSounds;
     std::vector<std::string> mPauses;
+    std::vector<std::string> mFlashers; // "index text script mode placement priority"
+    std::vector<int> mResults;
 };
 World sWorld;
 
 int sCountdownDone = 0;
 void OnCountdownDone(const MCountdownDone&) { ++sCountdownDone; }
+int sFadeDone = 0;
+void OnFadeDone(const MNotifyFadeToBlackDone&) { ++sFadeDone; }
 
 // The player's view has the driving camera.
 class Source : public DALFrontEndSource {
@@ -109,6 +113,7 @@ protected:
         FERenderObject::sSubmit = [](const ePoly&, TextureInfo*, TextureInfo*) {};
         sWorld = World{};
         sCountdownDone = 0;
+        sFadeDone = 0;
         mPlayer = std::make_unique<Player>();
         InstallHooks();
         gFEBundleLoader = FEBundleLoaderCalls{};
@@ -131,11 +136,13 @@ protected:
         mBundle = w.Take();
         LoadChunks(Chunks(), int(mBundle.size()), "GLOBAL\\HUD_TEST.BUN");
         mDone = Verude::Handler::Create<MCountdownDone>(&OnCountdownDone, Verude::kPortGameplay, 0);
+        mFadeDone = Verude::Handler::Create<MNotifyFadeToBlackDone>(&OnFadeDone, Verude::kPortGameplay, 0);
     }
     void TearDown() override {
         mHud.reset();
         mPlayer.reset();
         Verude::Handler::Destroy(mDone);
+        Verude::Handler::Destroy(mFadeDone);
         UnloadChunks(Chunks(), int(mBundle.size()), "GLOBAL\\HUD_TEST.BUN");
         FEPackageManager::Shutdown();
         cFEng::ShutdownForTests();
@@ -164,6 +171,13 @@ protected:
         c.mNISStreamQueued = [] { return sWorld.mStreamQueued; };
         c.mWorldAnimTrigger = [](const char*, float, int a, int) { ++sWorld.mTriggers[a != 0]; };
         c.mInstructionFlashers = [] { ++sWorld.mInstructions; };
+        c.mFlasherGeneric = [](int index, const char* text, unsigned, unsigned script, int mode, int placement,
+                               int priority) {
+            sWorld.mFlashers.push_back(std::to_string(index) + " " + text + " " + std::to_string(script) + " " +
+                                       std::to_string(mode) + " " + std::to_string(placement) + " " +
+                                       std::to_string(priority));
+        };
+        c.mShowResults = [](int kind) { sWorld.mResults.push_back(kind); };
         Sim::gPresentationCalls.mPlayUISound = [](int sound) { sWorld.mSounds.push_back(sound); };
         Sim::gPresentationCalls.mPause = [](int index, bool on) {
             sWorld.mPauses.push_back(std::to_string(index) + (on ? " on" : " off"));
@@ -195,6 +209,7 @@ protected:
     std::unique_ptr<Hud> mHud;
     std::vector<u8> mBundle;
     Verude::HHANDLER mDone = nullptr;
+    Verude::HHANDLER mFadeDone = nullptr;
 };
 
 // The base race-mode mask's lower 24 bits, without the debug element (the device mask drops it).
@@ -536,6 +551,84 @@ TEST_F(HudTest, ASilentCountdownStillTellsGameplayAndChangesNoObject) {
     Frame(3);
     EXPECT_EQ(TheCountdown().GetCount(), 4);
     EXPECT_TRUE(FE::Object::IsScriptSet(group, FEHashUpper("HIDE")));
+}
+
+TEST_F(HudTest, TheRaceOverVerdictWaitsForTheDrivingCameraAndOpensTheResultsFiveSecondsLater) {
+    struct Case {
+        const char* mWhat;
+        int mDestroyed, mBlown, mKnockedOut, mTimeLimited, mPosition;
+        const char* mLabel;
+    };
+    const Case cases[] = {
+        {"destroyed and blown", 1, 1, 0, 0, 1, "HUD_TOTALLED"},
+        {"blown", 0, 1, 1, 0, 1, "HUD_BLOWN_ENGINE"},
+        {"knocked out", 0, 0, 1, 1, 1, "HUD_KNOCKED_OUT"},
+        {"race time equal to the limit", 0, 0, 0, 1, 1, "HUD_FINISH_FIRST"},
+        {"first", 0, 0, 0, 0, 1, "HUD_FINISH_WINNER"},
+        {"second", 0, 0, 0, 0, 2, "HUD_FINISH_YOU_LOST"},
+    };
+    Hud& hud = Make();
+    hud.ShowGO();
+    Frame();
+    IRaceOverMessage* request = UCOM::QueryInterface<IRaceOverMessage>(static_cast<IHud*>(&hud));
+    ASSERT_NE(request, nullptr);
+    const RaceOverMessage& element = *static_cast<RaceOverMessage*>(hud.GetElement(Hud::kRaceOver));
+    for (const Case& c : cases) {
+        Serve(2027, c.mDestroyed);
+        Serve(2026, c.mBlown);
+        Serve(1061, c.mKnockedOut);
+        Serve(3019, c.mTimeLimited);
+        Serve(1054, c.mPosition);
+        EXPECT_STREQ(element.VerdictLabel(nullptr), c.mLabel) << c.mWhat;
+    }
+    // Away from the driving camera the request waits.
+    Serve(2023, 0);
+    request->RequestRaceOverMessage(nullptr, true);
+    Advance(1.0f);
+    EXPECT_TRUE(sWorld.mFlashers.empty());
+    EXPECT_TRUE(element.IsRequested());
+    Serve(2023, 1);
+    Advance(0.0f);
+    ASSERT_EQ(sWorld.mFlashers.size(), 1u);
+    EXPECT_EQ(sWorld.mFlashers[0].substr(sWorld.mFlashers[0].size() - 6), " 1 1 3") << "one-shot, primary, priority 3";
+    Advance(4.9f);
+    EXPECT_TRUE(sWorld.mResults.empty());
+    Advance(0.1f);
+    EXPECT_EQ(sWorld.mResults, std::vector<int>{3});
+    Advance(10.0f);
+    EXPECT_EQ(sWorld.mResults.size(), 1u) << "once";
+}
+
+TEST_F(HudTest, TheFadeToBlackTellsGameplayOnceItsScriptEndsAndNeverAfterItsEnd) {
+    Hud& hud = Make();
+    hud.ShowGO();
+    Frame();
+    IFadeToBlack* fade = hud.QueryFadeToBlack();
+    ASSERT_NE(fade, nullptr);
+    FeFadeToBlack& element = *static_cast<FeFadeToBlack*>(hud.GetElement(Hud::kFadeToBlack));
+    auto tick = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            cFEng::Get().Service(1.0 / 60.0); // the package's scripts run
+            Frame();
+        }
+    };
+    fade->BeginFadeToBlack();
+    EXPECT_TRUE(fade->IsFading());
+    EXPECT_FALSE(element.IsUnplugMessageAllowed()) << "no unplug screen while fading";
+    tick(10);
+    EXPECT_EQ(sFadeDone, 0) << "APPEAR runs half a second";
+    tick(40);
+    EXPECT_EQ(sFadeDone, 1);
+    EXPECT_FALSE(fade->IsFading());
+    EXPECT_TRUE(element.IsUnplugMessageAllowed());
+    tick(40);
+    EXPECT_EQ(sFadeDone, 1) << "once";
+
+    fade->BeginFadeToBlack();
+    tick(5);
+    fade->EndFadeToBlack();
+    tick(60);
+    EXPECT_EQ(sFadeDone, 1) << "an ended fade says nothing";
 }
 
 } // namespace

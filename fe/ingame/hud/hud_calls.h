@@ -48,6 +48,13 @@ struct HudCalls {
     bool (*mSkipFE)() = nullptr;
     bool (*mSkipFERaceIDEmpty)() = nullptr;
     bool (*mShowDebugHudElement)() = nullptr;
+    // EFlasherGeneric (settings index, text, icon, script, mode, placement, priority); empty: nothing.
+    void (*mFlasherGeneric)(int settingsIndex, const char* text, unsigned icon, unsigned script, int mode,
+                            int placement, int priority) = nullptr;
+    // EShowResults(kind); empty: nothing.
+    void (*mShowResults)(int kind) = nullptr;
+    // Timer::PrintToString of a time in 1/4000 s with its format flags; empty: seconds with 2 decimals.
+    void (*mPrintTime)(int ticks, int format, char* out) = nullptr;
     // A countdown begins on the HUD: the race starter ends the race-start shot; empty: nothing.
     void (*mCountdownBegins)() = nullptr;
     // eWaitUntilRenderingDone, before elements are deleted; empty: nothing.
