@@ -346,10 +346,8 @@ void FEngHud::SetHudFeatures(u64 mask) {
             ++mVisibilityChanges;
         }
     mCurrentFeatures = mask;
-    if (mQueue) {
-        if (mPlayer) mPlayer->GetControllerPort();
-        mQueue->Flush();
-    }
+    // No action queued before the change is handled after it.
+    if (mQueue) mQueue->Flush();
 }
 
 void FEngHud::SetWideScreenMode() {
