@@ -76,8 +76,8 @@ float WallClockFrameTime() { return Gps::fWallClockFrameTime ? Gps::fWallClockFr
 
 bool LostMessageShowing() {
     for (IPlayer* p : IPlayer::GetList(PLAYER_LOCAL)) {
-        const IGenericMessage* messages = p->GetHud();
-        if (messages != nullptr && messages->IsGenericMessageVisible(kLostMessagePlacement, kReconnectingMessage))
+        const FEngHud* hud = p->GetHud();
+        if (hud != nullptr && hud->IsGenericMessageVisible(kLostMessagePlacement, kReconnectingMessage))
             return true;
     }
     return false;

@@ -35,6 +35,11 @@ const bool sInstalled = [] {
             if (p->GetSettingsIndex() == settingsIndex)
                 if (FEngHud* hud = p->GetHud()) hud->HideLoopingMessage();
     };
+    c.mRequestRaceOverMessage = [](IPlayer* player, bool startResultsTimer) {
+        FEngHud* hud = player ? player->GetHud() : nullptr;
+        if (IRaceOverMessage* m = hud ? UCOM::QueryInterface<IRaceOverMessage>(static_cast<IHud*>(hud)) : nullptr)
+            m->RequestRaceOverMessage(player, startResultsTimer);
+    };
     c.mLocalizedString = [](u32 key) { return Localize::GetLocalizedString(key); };
     // A time in 1/4000 s, as Timer::PrintToString prints it.
     c.mPrintTime = [](int ticks, int format, char* out) {

@@ -28,7 +28,7 @@ if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused|no car|sample pack:")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")
 endif()
 set(lines "race script: event ${RACE} enters initial\n" "race preparation: 6 opponent\\(s\\), 6 racer\\(s\\)\n"
-    "race script: 3\n" "race script: 2\n" "race script: 1\n" "race script: go\n" "race script: racing, ${LAPS} lap\\(s\\)\n")
+    "hud: 3\n" "hud: 2\n" "hud: 1\n" "race script: go\n" "race script: racing, ${LAPS} lap\\(s\\)\n")
 list(APPEND lines ${EXPECT})
 # A player's car put out of the race (wrecked in the field's contacts) ends
 # the race where it stopped, its row among the racers ended by force.

@@ -21,7 +21,7 @@ if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after [0-9]+ frame
   message(FATAL_ERROR "the replay failed (${rc}):\n${text}")
 endif()
 set(rest "${text}")
-foreach(line "race script: 3\n" "race script: 2\n" "race script: 1\n" "race script: go\n"
+foreach(line "hud: 3\n" "hud: 2\n" "hud: 1\n" "race script: go\n"
     "race script: lap 1 in [0-9.]+ s\n" "race script: finished in [0-9.]+ s\n" "race script: post-race\n"
     "results: screen 3\n" "results: 1\\. Player, finished \\(0x6\\), race [0-9]+\\.[0-9][0-9] s, best lap [0-9]+\\.[0-9][0-9] s\n"
     "frames: ")

@@ -152,8 +152,9 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     for (const std::string& l : sScriptLines) std::printf("  %s\n", l.c_str());
 
     // The script's lines in their order.
-    const std::vector<std::string> heads = {"race script: event 1_1_1 enters initial", "race script: 3", "race script: 2",
-                                            "race script: 1", "race script: go", "race script: racing, 2 lap(s)",
+    // The HUD counts 3, 2, 1 (its lines below); the script enters its countdown and hears the go.
+    const std::vector<std::string> heads = {"race script: event 1_1_1 enters initial", "race script: countdown",
+                                            "race script: go", "race script: racing, 2 lap(s)",
                                             "race script: lap 1 in ", "race script: finished in ",
                                             "results screen: screen 3 with " + std::to_string(1 + ai) + " racer(s)",
                                             "race script: post-race"};

@@ -16,7 +16,7 @@ if(NOT text MATCHES "race preparation: 6 opponent\\(s\\), 6 racer\\(s\\)\n")
   message(FATAL_ERROR "the field is not six:\n${text}")
 endif()
 # Each place once, before the countdown: the player first, then five computer drivers.
-string(FIND "${text}" "race script: 3\n" countdown)
+string(FIND "${text}" "hud: 3\n" countdown)
 foreach(place 0 1 2 3 4 5)
   string(REGEX MATCH "race grid: place ${place}: racer ${place} \"([^\"]*)\" at [^\n]*\n" line "${text}")
   string(FIND "${text}" "race grid: place ${place}:" at)

@@ -18,7 +18,7 @@ endif()
 set(rest "${text}")
 foreach(line "race script: event 1_1_1 enters initial\n"
     "cinematic: Intro03 \\(kind 1, track 0\\) at \\([-0-9.]+, [-0-9.]+, [-0-9.]+\\), heading [0-9.]+, 2 car\\(s\\)\n"
-    "race script: intro over\n" "race script: 3\n" "race script: 2\n" "race script: 1\n" "race script: go\n"
+    "race script: intro over\n" "hud: 3\n" "hud: 2\n" "hud: 1\n" "race script: go\n"
     "race script: racing, 2 lap\\(s\\)\n" "frames: ")
   string(REGEX MATCH "${line}.*" tail "${rest}")
   if(tail STREQUAL "")
@@ -40,7 +40,7 @@ if(NOT text MATCHES "camera: view 1 seen through CDActionIce on [1-9][0-9]+ fram
 endif()
 # The intro's end comes before the countdown's first number.
 string(FIND "${text}" "cinematic: Intro03 went through states" ended)
-string(FIND "${text}" "race script: 2\n" two)
+string(FIND "${text}" "hud: 2\n" two)
 if(ended LESS 0 OR two LESS ended)
   message(FATAL_ERROR "the countdown ran before the intro ended:\n${text}")
 endif()

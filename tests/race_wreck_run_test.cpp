@@ -47,7 +47,10 @@ TEST(RaceWreckRun, APlayersWreckedCarEndsTheRaceOnceItRestsAndItsRowIsOut) {
     ISimable* car = kltest::RunUntilRacing();
     ASSERT_NE(car, nullptr) << "the race did not run";
 
-    pad.Set(false, true, 0.0f);
+    // Off the pedals: the brake held at a standstill shifts into reverse, and
+    // the car backed off the grid (once the countdown's go came earlier it
+    // backed over the world's edge, where it never rests).
+    pad.Set(false, false, 0.0f);
     for (int f = 0; f < 20 * 60 && !ConsoleLines::Heard("race script: go"); ++f) StepFrame(16.0f);
     ASSERT_TRUE(ConsoleLines::Heard("race script: go")) << "no go after 20 s";
     // The player's car stays on the grid while the AI racers drive a tenth of

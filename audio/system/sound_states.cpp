@@ -433,6 +433,6 @@ void CSTATEMGR_Base::DeleteStates() {
 
 void SFXObj_NISStream::QueueNISStream(unsigned long key, int, ReadyCallback, bool buttonThrough, bool) {
     mKey = key;
-    mQueued = true;
+    mBuffered = true;
     mButtonThrough = buttonThrough;
 }

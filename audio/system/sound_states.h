@@ -297,7 +297,9 @@ private:
 };
 
 // The cut-scene stream object of the main map. No cut-scene stream file
-// is read yet: a queued stream counts as buffered at once.
+// is read yet: a queued stream counts as buffered at once. The buffered flag
+// is set while idle and stays set when a cut-scene ends, so that a caller
+// waiting for a stream (the HUD's countdown) never waits for one not queued.
 class SFXObj_NISStream : public SFX_Base {
 public:
     using ReadyCallback = void (*)(unsigned long key, int cameraTrack);
@@ -308,15 +310,15 @@ public:
     void QueueNISStream(unsigned long key, int cameraTrack, ReadyCallback ready, bool buttonThrough = false,
                         bool second = true);
     bool IsQueueRequestPending() const { return false; }
-    bool HasBufferedData() const { return mQueued; }
+    bool HasBufferedData() const { return mBuffered; }
     void StartNIS() { mStarted = true; }
-    void NISActivityDone() { mQueued = mStarted = false; }
+    void NISActivityDone() { mStarted = false; }
     unsigned long GetQueuedKey() const { return mKey; }
     bool IsButtonThrough() const { return mButtonThrough; }
 
 private:
     unsigned long mKey = 0;
-    bool mQueued = false;
+    bool mBuffered = true;
     bool mStarted = false;
     bool mButtonThrough = false;
 };

@@ -359,11 +359,13 @@ TEST_F(AudioSystem, TheCutSceneStreamCountsAsQueuedWhenCutSceneAudioIsOff) {
     StartAudio();
     LoadAemsInGame(nullptr, nullptr);
     Sound().StartNewGamePlay();
-    EXPECT_FALSE(Sound().IsNISStreamQueued()) << "nothing queued";
+    // Idle and after a cut-scene the stream counts as buffered: the countdown
+    // waits only for a stream that was queued and has not buffered yet.
+    EXPECT_TRUE(Sound().IsNISStreamQueued()) << "nothing queued";
     Sound().QueueNISStream(0x1234, 0, nullptr);
     EXPECT_TRUE(Sound().IsNISStreamQueued());
     Sound().NISFinished();
-    EXPECT_FALSE(Sound().IsNISStreamQueued());
+    EXPECT_TRUE(Sound().IsNISStreamQueued()) << "after the cut-scene";
     IsNISAudioEnabled = 0;
     EXPECT_TRUE(Sound().IsNISStreamQueued()) << "callers never wait for a stream that will not come";
 }

@@ -109,9 +109,9 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
                                               "three-heat event";
     EXPECT_EQ(region->GetObjectCount(), 12u) << "the layout, its start, finish, four checkpoints and a shortcut "
                                                 "marker; the drag strip's layout and its end; two speed traps";
-    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 118u)
-        << "the grip race, run as an activity, its five states and fourteen handlers (one for a start by its "
-           "hub); seven more races with thirteen handlers each";
+    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 119u)
+        << "the grip race, run as an activity, its five states and fifteen handlers (one for a start by its "
+           "hub, one for the HUD's countdown done); seven more races with thirteen handlers each";
     EXPECT_NE(m.GetGameplayClass(), nullptr);
 
     // The race database flags what the races need; the slots are sized for it.

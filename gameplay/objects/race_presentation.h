@@ -38,6 +38,8 @@ struct GPresentationCalls {
     const char* (*mLocalizedString)(u32 key) = nullptr;
     // Timer::PrintToString of a time in 1/4000 s with the format flags.
     void (*mPrintTime)(int ticks, int format, char* out) = nullptr;
+    // IRaceOverMessage::RequestRaceOverMessage on the player's HUD, when it offers it.
+    void (*mRequestRaceOverMessage)(IPlayer* player, bool startResultsTimer) = nullptr;
 };
 inline constinit GPresentationCalls gPresentationCalls;
 

@@ -2,6 +2,8 @@
 // summary). The totalled camera goes through the cameras' hook table.
 #include "gameplay/race/race_over_event.h"
 
+#include "gameplay/objects/race_presentation.h"
+
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/racer_info.h"
 #include "sim/iface/camera_calls.h"
@@ -33,5 +35,5 @@ EShowRaceOverMessage::~EShowRaceOverMessage() {
         if (racer != nullptr && racer->IsFinishReason(GRacerFinish::kTotalled))
             Sim::Call(Sim::gCameraCalls.mMaybeDoTotaledCam, mPlayer);
     }
-    // The HUD's race-over message comes with the in-race HUD.
+    Sim::Call(gPresentationCalls.mRequestRaceOverMessage, mPlayer, mFlag);
 }

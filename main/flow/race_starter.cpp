@@ -10,6 +10,8 @@
 #include "gameplay/race/race_database.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
 #include "physics/performance/vehicle_figures.h"
 #include "platform/os_report.h"
 #include "sim/attrib/attrib.h"
@@ -145,19 +147,44 @@ void RaceStarter::StartCareerFreeRoam(int mode) {
 }
 
 namespace {
-int sCountdownFrames = -1; // frames to the go once the shot is up; -1 none running
+int sCountdownFrames = -1;   // frames left for a start without a countdown; -1 none running
+bool sCounting = false;      // from the region's start to MCountdownDone (or the fallback's go)
+bool sEndShotPending = false; // the countdown began: the drive camera once the shot is taken up
+Verude::HHANDLER sCountdownDone = nullptr;
+
+void OnCountdownDone(const MCountdownDone&) {
+    sCounting = false;
+    sCountdownFrames = -1;
+}
 } // namespace
 
 void RaceStarter::BeginCountdown() {
     CameraAI::TheRaceStartCamOn = true;
     sCountdownFrames = kCountdownFrames;
+    sCounting = true;
+    sEndShotPending = false;
+    if (!sCountdownDone)
+        sCountdownDone = Verude::Handler::Create<MCountdownDone>(&OnCountdownDone, Verude::kPortGameplay, 0);
+}
+
+void RaceStarter::EndStartShot() {
+    if (!sCounting) return;
+    sEndShotPending = true;
+    sCountdownFrames = -1; // the HUD's countdown says when the go is
 }
 
 void RaceStarter::UpdateCountdown() {
-    if (sCountdownFrames < 0 || CameraAI::TheRaceStartCamOn) return; // not running, or the shot not taken up yet
-    if (--sCountdownFrames > 0) return;
+    if (!sCounting || CameraAI::TheRaceStartCamOn) return; // not running, or the shot not taken up yet
+    if (sEndShotPending) {
+        sEndShotPending = false;
+        CameraAI::TheRaceStartCamOff = true;
+        return;
+    }
+    if (sCountdownFrames < 0 || --sCountdownFrames > 0) return;
+    // No race script counted in: the shot ends on its own, as the go.
     CameraAI::TheRaceStartCamOff = true;
     sCountdownFrames = -1;
+    sCounting = false;
 }
 
-bool RaceStarter::IsCountingDown() { return sCountdownFrames >= 0; }
+bool RaceStarter::IsCountingDown() { return sCounting; }

@@ -75,11 +75,15 @@ void SetupSkipFEPlayer(int settingsIndex);
 void StartCareerFreeRoam(int mode);
 
 // The countdown on the grid, while the cameras show the race-start shot: it
-// asks for the shot when a race region starts racing and for the drive camera
-// at the go, kCountdownFrames main-loop frames after the shot was taken up
-// (a request left unread would otherwise be overtaken by the next).
+// asks for the shot when a race region starts racing, and for the drive
+// camera once the race script's countdown begins on the HUD (EndStartShot),
+// so that the HUD counts under the driving camera; the countdown lasts until
+// the HUD's MCountdownDone. Without a countdown (an activity with no race
+// script to count in) the shot ends kCountdownFrames main-loop frames after it
+// was taken up. A request left unread would otherwise be overtaken by the next.
 inline constexpr int kCountdownFrames = 180;
 void BeginCountdown();
+void EndStartShot();
 void UpdateCountdown(); // once a main-loop frame
 bool IsCountingDown();
 } // namespace RaceStarter

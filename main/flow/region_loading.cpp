@@ -286,7 +286,6 @@ void RegionLoader::Unload() {
     UnloadResourceFile(mInGameB);
     UnloadResourceFile(mInGameA);
     mTrack = mInGameB = mInGameA = nullptr;
-    FEngHud::ClearHudElements();
     TheTrackStreamer.MakeSpaceInPool(1, true, TrackStreamer::DEFRAG_COMPACT_DOWN);
     Localize::LoadLanguageResources(1, 0, 0, 0);
     TrackInfo::LoadedTrackInfo = TrackInfo::GetTrackInfo(0);

@@ -3,7 +3,9 @@
 // their arguments and answer 0, false or nil until their class grows them.
 #include "script/api/api_objects.h"
 
+#include "fe/ingame/hud.h"
 #include "gameplay/career/career.h"
+#include "gameplay/career/message_adapters.h"
 #include "gameplay/career/race_stats.h"
 #include "gameplay/gameplay_startup.h"
 #include "gameplay/opponents.h"
@@ -169,10 +171,28 @@ void RacerInfo_DisableCollisions(GRacerInfo*) {}
 void RacerInfo_RaceOver(GRacerInfo* o) {
     if (o) o->RaceOver();
 }
-void RacerInfo_Launch(GRacerInfo* o) {
-    if (o) o->Launch();
+// The local player's HUD of the racer's car, null without one.
+FEngHud* LocalHudOf(GRacerInfo* o) {
+    ISimable* car = o ? o->GetSimable() : nullptr;
+    IPlayer* player = car ? car->GetPlayer() : nullptr;
+    return player && player->IsLocal() ? player->GetHud() : nullptr;
 }
-void RacerInfo_StartCountdown(GRacerInfo*) {}
+// The go sign on the player's HUD, then the car is let go.
+void RacerInfo_Launch(GRacerInfo* o) {
+    if (!o) return;
+    if (FEngHud* hud = LocalHudOf(o)) hud->ShowGO();
+    o->Launch();
+}
+// The HUD counts in races of type codes 0 to 8 (or online); a drag race
+// counts only on a hub of track type 2, whose attribute no sample hub has.
+void RacerInfo_StartCountdown(GRacerInfo* o) {
+    FEngHud* hud = LocalHudOf(o);
+    if (!hud || !hud->WasInitialized() || !hud->QueryCountdown()) return;
+    GRaceStatus* status = GRaceStatus::fObj;
+    GRaceParameters* race = status ? status->GetRaceParameters() : nullptr;
+    const int type = race ? int(race->GetRaceType()) : 0;
+    if ((type >= 0 && type <= 8) || GIMessageAdapter::IsOnlineIntended()) hud->QueryCountdown()->BeginCountdown(0);
+}
 void RacerInfo_SaveStartPosition(GRacerInfo* o) {
     if (o) o->SaveStartPosition();
 }

@@ -117,6 +117,23 @@ constexpr const char* kOutOfTheRace =
     "if o and not o:IsFinishedRacing() then o:ExtrapolateFinish() end end; "
     "Game.NotifyRaceFinished(message.Racer); ChangeState(\"finished\") end";
 
+// The disciplines' countdown: 3, 2, 1 on a gameplay timer and go, the
+// player's racer ready at "2" (the start lights step through their three
+// lights to the go; no racer may start sooner for it: an AI ready to start
+// waits 3 s, past the go). The HUD is made with the race's first frame, after
+// this state is entered: its "3" waits for a short timer of its own.
+constexpr const char* kTimedCountdownEnter =
+    "vars.count = 3; Debug.Print(\"race script: 3\"); Game.SetTimer(\"race_countdown_3\", 0.05); "
+    "Game.SetTimer(\"race_countdown\", 1.0)";
+constexpr const char* kTimedCountdownTick =
+    "if message.Name == \"race_countdown_3\" then Game.KillTimer(\"race_countdown_3\"); HUD.ShowMessage(\"3\") end; "
+    "if message.Name == \"race_countdown\" then vars.count = vars.count - 1; "
+    "if vars.count == 2 then for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
+    "if r and Game.PlayerIsLocal(r:GetSimable()) then MNotifyRacerReady(\"Gameplay\", r:GetSimable()) end end end; "
+    "if vars.count > 0 then Debug.Print(\"race script: \" .. vars.count); HUD.ShowMessage(\"\" .. vars.count) else "
+    "Game.KillTimer(\"race_countdown\"); Debug.Print(\"race script: go\"); HUD.ShowMessage(\"LANGUAGE_GO\"); "
+    "ChangeState(\"racing\") end end";
+
 const RaceHandler kRaceHandlers[] = {
     {"race_sample_entering", "race_sample_initial", "MEnteringGameplay",
      "Debug.Print(\"race script: event 1_1_1 enters initial\"); "
@@ -132,22 +149,30 @@ const RaceHandler kRaceHandlers[] = {
     {"race_sample_intro_wait", "race_sample_initial", "MNotifyTimer",
      "if message.Name == \"race_intro_wait\" and not vars.intro_over then vars.intro_over = true; "
      "Game.KillTimer(\"race_intro_wait\"); Debug.Print(\"race script: no intro\"); ChangeState(\"countdown\") end"},
-    // The HUD is made with the race's first frame, after this state is entered:
-    // its "3" waits for a short timer of its own.
+    // The HUD counts the race in: the player's racer starts its countdown
+    // (the race-start shot ends for it), and the HUD's MCountdownDone is the
+    // go. A field without a local player (a hub's event of computer drivers)
+    // goes after 3 s on a timer, and a countdown that never ends after 10 s.
+    // About where the HUD shows "2" the player's racer is ready: the start
+    // lights step through their three lights to the go. No racer may start
+    // sooner for it (an AI ready to start waits 3 s, past the go).
     {"race_sample_countdown_enter", "race_sample_countdown", "MStateEnter",
-     "vars.count = 3; Debug.Print(\"race script: 3\"); Game.SetTimer(\"race_countdown_3\", 0.05); "
-     "Game.SetTimer(\"race_countdown\", 1.0)"},
+     "Debug.Print(\"race script: countdown\"); Game.SetTimer(\"race_ready\", 1.0); local counted = false; "
+     "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
+     "if r and Game.PlayerIsLocal(r:GetSimable()) then r:StartCountdown(); counted = true end end; "
+     "Game.SetTimer(\"race_countdown\", counted and 10.0 or 3.0)"},
     {"race_sample_countdown_tick", "race_sample_countdown", "MNotifyTimer",
-     "if message.Name == \"race_countdown_3\" then Game.KillTimer(\"race_countdown_3\"); HUD.ShowMessage(\"3\") end; "
-     "if message.Name == \"race_countdown\" then vars.count = vars.count - 1; "
-     // At "2" the player's racer is ready: the start lights step through
-     // their three lights to the go. No racer may start sooner for it (an AI
-     // ready to start waits 3 s, past the go).
-     "if vars.count == 2 then for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
+     "if message.Name == \"race_ready\" then Game.KillTimer(\"race_ready\"); "
+     "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
      "if r and Game.PlayerIsLocal(r:GetSimable()) then MNotifyRacerReady(\"Gameplay\", r:GetSimable()) end end end; "
-     "if vars.count > 0 then Debug.Print(\"race script: \" .. vars.count); HUD.ShowMessage(\"\" .. vars.count) else "
-     "Game.KillTimer(\"race_countdown\"); Debug.Print(\"race script: go\"); HUD.ShowMessage(\"LANGUAGE_GO\"); "
-     "ChangeState(\"racing\") end end"},
+     "if message.Name == \"race_countdown\" then "
+     "Game.KillTimer(\"race_ready\"); Game.KillTimer(\"race_countdown\"); Debug.Print(\"race script: go\"); "
+     "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
+     "if r then r:Launch() end end; ChangeState(\"racing\") end"},
+    {"race_sample_countdown_done", "race_sample_countdown", "MCountdownDone",
+     "Game.KillTimer(\"race_ready\"); Game.KillTimer(\"race_countdown\"); Debug.Print(\"race script: go\"); "
+     "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
+     "if r then r:Launch() end end; ChangeState(\"racing\")"},
     {"race_sample_racing_enter", "race_sample_racing", "MStateEnter",
      "Game.StartRace(activity); RaceStatus:StartMasterTimer(); Music.RequestTransition(); "
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
@@ -361,14 +386,14 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         {"intro_over", "race_sample_initial", "MNISFlagGirlStart", kIntroOver},
         {"intro_complete", "race_sample_initial", "MNISComplete", kIntroOver},
         {"intro_wait", "race_sample_initial", "MNotifyTimer", kRaceHandlers[3].mBody},
-        {"countdown_enter", "race_sample_countdown", "MStateEnter", kRaceHandlers[4].mBody},
-        {"countdown_tick", "race_sample_countdown", "MNotifyTimer", kRaceHandlers[5].mBody},
+        {"countdown_enter", "race_sample_countdown", "MStateEnter", kTimedCountdownEnter},
+        {"countdown_tick", "race_sample_countdown", "MNotifyTimer", kTimedCountdownTick},
         {"racing_enter", "race_sample_racing", "MStateEnter", nullptr},
         {"racing_line", "race_sample_racing", "MTriggerEnter", nullptr},
         {"racing_lap", "race_sample_racing", "MNotifyLapFinished", kLapLine},
         {"finished_lap", "race_sample_finished", "MNotifyLapFinished", kLapLine},
-        {"finished_enter", "race_sample_finished", "MStateEnter", kRaceHandlers[10].mBody},
-        {"postrace_enter", "race_sample_postrace", "MStateEnter", kRaceHandlers[11].mBody},
+        {"finished_enter", "race_sample_finished", "MStateEnter", kRaceHandlers[11].mBody},
+        {"postrace_enter", "race_sample_postrace", "MStateEnter", kRaceHandlers[12].mBody},
         {"racing_out", "race_sample_racing", "MNotifyRacerFinished", kOutOfTheRace},
     };
     const std::string initial =

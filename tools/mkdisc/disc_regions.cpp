@@ -21,6 +21,7 @@
 #include "tools/ice/sample_cameras.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_frontend_packages.h"
+#include "tools/fng/fng_hud_packages.h"
 #include "tools/font/font_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/attrib/effect_writer.h"
@@ -331,6 +332,33 @@ std::vector<uint8_t> InGameABundle() {
     return w.Take();
 }
 
+// A HUD bundle: its package, which finds its textures in the HUD texture pack.
+std::vector<uint8_t> HudBundle(const char* package) {
+    ChunkWriter w;
+    w.Pad(24);
+    std::string error;
+    if (!WriteFngPackageChunk(w, FngHudDescription(package).c_str(), true, error)) {
+        fprintf(stderr, "mkdisc: %s: %s\n", package, error.c_str());
+        return {};
+    }
+    return w.Take();
+}
+
+bool WriteHudBundles(const std::filesystem::path& root) {
+    struct Bundle {
+        const char* mFile;
+        const char* mPackage;
+    };
+    for (const Bundle& b : {Bundle{"HUD_InGameSingleRace.bun", "HUD_SingleRace.fng"},
+                            Bundle{"HUD_InGameSingleRaceDrag.bun", "HUD_SingleRaceDrag.fng"},
+                            Bundle{"InGameSplitScreen.bun", "HUD_Player1.fng"},
+                            Bundle{"InGameSplitScreenPlayer2.bun", "HUD_Player2.fng"}}) {
+        const std::vector<uint8_t> bytes = HudBundle(b.mPackage);
+        if (bytes.empty() || !Write(root, "GLOBAL", b.mFile, bytes)) return false;
+    }
+    return true;
+}
+
 bool BuildRegionFiles(const std::filesystem::path& root) {
     const std::vector<uint8_t> frontEnd1 = FrontEnd1Bundle();
     bool ok = !frontEnd1.empty() && Write(root, "FRONTEND", "FRONTB1.BUN", frontEnd1) && Write(root, "FRONTEND", "FRONTB2.BUN", PadBundle()) &&
@@ -341,7 +369,7 @@ bool BuildRegionFiles(const std::filesystem::path& root) {
               Write(root, "GLOBAL", "PreRaceMatchup.bun", PadBundle()) &&
               Write(root, "GLOBAL", "UNIQUEBOOTTEXTURES.BIN", PadBundle()) &&
               Write(root, "GLOBAL", "InGameA.bun", InGameABundle()) &&
-              Write(root, "GLOBAL", "INGAMEB.LZC", LZCompressBytes(PadBundle(40)));
+              Write(root, "GLOBAL", "INGAMEB.LZC", LZCompressBytes(PadBundle(40))) && WriteHudBundles(root);
     for (const SampleTrack& t : kSampleTracks) {
         std::vector<uint8_t> bundle, stream;
         ok = ok && TrackBundle(t.mNumber, &bundle, &stream) && Write(root, "TRACKS", std::string(t.mDirectory) + ".BUN", bundle) &&

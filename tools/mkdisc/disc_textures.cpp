@@ -20,6 +20,8 @@
 #include <cmath>
 #include <functional>
 
+#include "tools/fng/fng_hud_packages.h"
+
 namespace kltools {
 
 namespace {
@@ -214,8 +216,24 @@ TexturePackDesc DynamicTextures() {
     return p;
 }
 
+// A HUD texture pack file: the solid texture the HUD's quads are tinted from.
+std::vector<uint8_t> HudTexturePackFile(const char* name, const char* file, uint32_t key) {
+    TexturePackDesc p;
+    p.mName = name;
+    p.mFileName = file;
+    p.mDataKey = key;
+    p.mTextures.push_back(EncodedTexture(kHudSolidTexture, 4, 8, 8, Texels(8, 8, [](int, int) { return 0xFFFFFFu; })));
+    ChunkWriter w;
+    WriteTexturePack(w, p);
+    return w.Take();
+}
+
 bool BuildTextureFiles(const std::filesystem::path& root) {
-    return WriteFileBytes((root / "GLOBAL" / "DYNTEX.BIN").string(), TextureStreamPackFile(DynamicTextures()));
+    return WriteFileBytes((root / "GLOBAL" / "DYNTEX.BIN").string(), TextureStreamPackFile(DynamicTextures())) &&
+           WriteFileBytes((root / "GLOBAL" / "HUDTEXRACE.BIN").string(),
+                          HudTexturePackFile("HUDTEXRACE", "GLOBAL\\HUDTEXRACE.BIN", 0x0FE60010)) &&
+           WriteFileBytes((root / "GLOBAL" / "HUDTEXSPLIT.BIN").string(),
+                          HudTexturePackFile("HUDTEXSPLIT", "GLOBAL\\HUDTEXSPLIT.BIN", 0x0FE60011));
 }
 
 } // namespace

@@ -1,0 +1,86 @@
+// The HUD package description: the groups and objects the HUD and its built
+// elements find by name, laid out in the 640 x 480 space around the centre.
+#include "tools/fng/fng_hud_packages.h"
+
+#include <cstdio>
+
+namespace kltools {
+
+namespace {
+
+// "field Color" takes blue, green, red, alpha.
+std::string Colour(unsigned rgb, int alpha) {
+    char s[64];
+    std::snprintf(s, sizeof s, "%u %u %u %d", rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF, alpha);
+    return s;
+}
+
+// A one-key script setting the object's colour (its alpha shows or hides a group).
+std::string ColourScript(const char* name, unsigned rgb, int alpha) {
+    return std::string("script \"") + name + "\"\n  Sh hash:\"" + name + "\" 1 0 1\ntrack Color 0 1\n  Kd 0 " +
+           Colour(rgb, alpha) + "\n";
+}
+
+std::string Object(const char* kind, const char* name, int guid, int parent, const std::string& fields,
+                   int resource = 0xFFFF) {
+    char s[256];
+    std::snprintf(s, sizeof s, "object %s \"%s\"\n  OP %d hash:\"%s\" 0 %d\n", kind, name, guid, name, resource);
+    std::string out = s;
+    if (parent > 0) out += "  PA " + std::to_string(parent) + "\n";
+    return out + fields;
+}
+
+std::string Text(const char* name, int guid, int parent, float x, float y) {
+    char f[160];
+    std::snprintf(f, sizeof f, "  field Color 255 255 255 255\n  field Position %.1f %.1f 0.5\n  St L\"\"\n  Sb 96\n  Sj 0x5\n",
+                  double(x), double(y));
+    return Object("String", name, guid, parent, f, 1);
+}
+
+} // namespace
+
+std::string FngHudDescription(const char* packageName) {
+    std::string s = std::string("package \"") + packageName + "\" \"" + packageName + "\"\ntypes auto\n";
+    s += std::string("resource 0 \"") + kHudSolidTexture + "\" 1 0\n";
+    s += "resource 1 \"FONT_ZQF_BODY\" 2 0\n";
+    s += Object("Group", "MAIN_GROUP", 1, 0, "  field Color 255 255 255 255\n  field Size 1.0 1.0 1.0\n");
+    s += Object("Image", "MIRROR_FADER", 2, 1,
+                "  field Color 0 0 0 0\n  field Position 0.0 -200.0 1.0\n  field Size 8.0 8.0 1.0\n", 0);
+    // The count: its group shows (alpha 255) on THREE, TWO and ONE and hides on HIDE.
+    s += Object("Group", "321_GO_GROUP", 3, 1, "  field Color 255 255 255 0\n");
+    s += ColourScript("THREE", 0xFFFFFF, 255) + ColourScript("TWO", 0xFFFFFF, 255) + ColourScript("ONE", 0xFFFFFF, 255) +
+         ColourScript("HIDE", 0xFFFFFF, 0);
+    s += Object("Image", "321_GO_QUAD", 4, 3,
+                "  field Color " + Colour(kHudCountQuadColour, 255) +
+                    "\n  field Position 0.0 -100.0 1.0\n  field Size 80.0 80.0 1.0\n",
+                0);
+    s += Text("321_GO", 5, 3, 0.0f, -100.0f);
+    // The go sign: hidden until SHOW.
+    s += Object("Group", "GO_GROUP", 6, 1, "  field Color 255 255 255 0\n");
+    s += ColourScript("SHOW", 0xFFFFFF, 255) + ColourScript("HIDE", 0xFFFFFF, 0);
+    s += Object("Image", "GO_QUAD", 7, 6,
+                "  field Color " + Colour(kHudGoQuadColour, 255) +
+                    "\n  field Position 0.0 -100.0 1.0\n  field Size 120.0 60.0 1.0\n",
+                0);
+    // The fade to black over the whole screen: APPEAR takes half a second.
+    s += Object("Image", "FADE_TO_BLACK", 18, 1,
+                "  field Color 0 0 0 0\n  field Position 0.0 0.0 0.2\n  field Size 640.0 480.0 1.0\n", 0);
+    s += "script \"APPEAR\"\n  Sh hash:\"APPEAR\" 600 0 1\ntrack Color 0 600\n  Kd 0 0 0 0 0 600 0 0 0 255\n";
+    s += ColourScript("HIDE", 0x000000, 0);
+    // The message panels.
+    s += Object("Group", "GENERICMESSAGEPRIMARY1", 8, 1, "  field Color 255 255 255 255\n");
+    s += Text("HEADER1", 9, 8, 0.0f, -40.0f);
+    s += Text("SUBHEADER_1", 10, 8, 0.0f, -20.0f);
+    s += Text("SUBHEADER_2", 11, 8, 0.0f, 0.0f);
+    s += Object("Group", "MASTER_FLASHER_ICON_GROUP", 12, 8, "  field Color 255 255 255 255\n");
+    s += Object("Image", "FLASHER_ICON1", 13, 12,
+                "  field Color 255 255 255 255\n  field Position -120.0 -20.0 1.0\n  field Size 32.0 32.0 1.0\n", 0);
+    s += Object("Image", "MAINFLASHER_PULSE1", 14, 12,
+                "  field Color 255 255 255 128\n  field Position -120.0 -20.0 1.1\n  field Size 40.0 40.0 1.0\n", 0);
+    s += Object("Group", "GENERICMESSAGESECONDARY1", 15, 1, "  field Color 255 255 255 255\n");
+    s += Text("HEADERSECONDARY1", 16, 15, 0.0f, 120.0f);
+    s += Text("SUBHEADERSECONDARY_1", 17, 15, 0.0f, 140.0f);
+    return s;
+}
+
+} // namespace kltools

@@ -1,0 +1,20 @@
+// The sample disc's HUD packages ("HUD_SingleRace.fng", "HUD_SingleRaceDrag.fng",
+// "HUD_Player1.fng", "HUD_Player2.fng"), one description shape for all four:
+// the main group and mirror fader, the count group with its quad and the
+// "321_GO" text (scripts THREE, TWO, ONE, HIDE), the go group with its quad
+// (SHOW), the screen-wide "FADE_TO_BLACK" (APPEAR, HIDE) and both message panels. The quads are solid colours that a
+// screenshot can be probed for.
+#pragma once
+#include <string>
+
+namespace kltools {
+
+// The count quad's and the go quad's colours (0xRRGGBB), opaque.
+inline constexpr unsigned kHudCountQuadColour = 0xFF8000;
+inline constexpr unsigned kHudGoQuadColour = 0x00E040;
+// The solid texture the quads use, in the HUD texture packs.
+inline constexpr const char* kHudSolidTexture = "HUD_SOLID";
+
+std::string FngHudDescription(const char* packageName);
+
+} // namespace kltools
