@@ -547,3 +547,11 @@ void GRaceStatus::AddCheckpoint(GRuntimeInstance* trigger) {
     if (!trigger || trigger->GetType() != GTrigger::kType || mNumCheckpointTriggers >= kMaxCheckpointTriggers) return;
     mCheckpointTriggers[mNumCheckpointTriggers++] = static_cast<GTrigger*>(trigger);
 }
+
+void GRaceStatus::GetEnabledSelectionSets(GPresentationController& controller, bool wanted) {
+    if (!mRaceParameters || !wanted) return;
+    for (unsigned i = 0; i < mRaceParameters->GetEnabledSelectionSetCount(); ++i) {
+        const unsigned key = GPresentationController::ResolveSelectionSet(mRaceParameters->GetEnabledSelectionSetName(i));
+        if (key != GPresentationController::kNone) controller.AddSelectionSet(key);
+    }
+}

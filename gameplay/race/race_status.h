@@ -84,7 +84,8 @@ struct GRacePrepareCalls {
 };
 inline constinit GRacePrepareCalls gRacePrepareCalls;
 
-class GRaceStatus {
+// A selection-set provider: the current race's enabled sets while racing.
+class GRaceStatus : public ISelectionSet {
 public:
     static constexpr int kMaxRacers = 6;
     static constexpr int kModeRoaming = 0;
@@ -170,6 +171,8 @@ public:
     void AddCheckpoint(GRuntimeInstance* trigger);
     int GetCheckpointCount() const { return mNumCheckpointTriggers; }
     GTrigger* GetCheckpoint(int i) const { return i >= 0 && i < mNumCheckpointTriggers ? mCheckpointTriggers[i] : nullptr; }
+    // The current race's enabled selection sets, when wanted.
+    void GetEnabledSelectionSets(GPresentationController& controller, bool wanted) override;
     void ChangeToPlayerView();
     void ChangeToCinematicView();
     // The figures alone, for a race without parameters (tests and custom races).

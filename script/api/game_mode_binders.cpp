@@ -64,10 +64,15 @@ unsigned Game_GetTrackRecordCount(GKerblineGame* o, int mode) { return o ? unsig
 void Game_UnlockEliteOrgTier(GKerblineGame* o, int mode, GRuntimeInstance* tier) {
     if (o) o->UnlockEliteOrgTier(mode, tier);
 }
-// The hub-world player cars and the fireworks are not built yet.
-void Game_RepairAllLocalPlayers(GKerblineGame*) {}
-void Game_RepairAllLocalAIs(GKerblineGame*) {}
-void Game_ShowFireworks(GKerblineGame*) {}
+void Game_RepairAllLocalPlayers(GKerblineGame* o) {
+    if (o) o->RepairAllLocalPlayers();
+}
+void Game_RepairAllLocalAIs(GKerblineGame* o) {
+    if (o) o->RepairAllLocalAIs();
+}
+void Game_ShowFireworks(GKerblineGame* o) {
+    if (o) o->ShowFireworks();
+}
 
 // ---- "GHub" ----
 void Hub_UpdateCars(GHub*) {}
