@@ -75,7 +75,9 @@ void Game_ShowFireworks(GKerblineGame* o) {
 }
 
 // ---- "GHub" ----
-void Hub_UpdateCars(GHub*) {}
+void Hub_UpdateCars(GHub* o) {
+    if (o) o->UpdateCars();
+}
 void Hub_StartRace(GHub* o, unsigned heat) {
     if (o) o->StartRace(heat);
 }
@@ -91,7 +93,9 @@ void Hub_OnExitHubSelect(GHub* o, bool on) {
 void Hub_StartCurrentEvent(GHub* o) {
     if (o) o->StartCurrentEvent();
 }
-void Hub_SetupPlayerCar(GHub*, Key, int) {}
+void Hub_SetupPlayerCar(GHub* o, Key car, int player) {
+    if (o) o->SetupPlayerCar(car.mKey, player);
+}
 bool Hub_Unlock(GHub* o, bool giveRewards) { return o && o->Unlock(giveRewards); }
 void Hub_Reset(GHub* o) {
     if (o) o->Reset();

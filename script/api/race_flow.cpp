@@ -125,8 +125,6 @@ void Game_StartRace(GRuntimeInstance* activity) {
     GRaceStatus* rs = GRaceStatus::fObj;
     if (!rs) return;
     rs->SetRacing();
-    // The race's scenery goes up: its selection sets and the hub's race sets.
-    if (GPresentationController* presentation = GPresentationController::mObj) presentation->UpdateSelectionSets(true);
     // The field is in place: every racer's laps are estimated for the target times.
     rs->EstimateLapTimesForAllRacers();
     rs->SetTargetTimesForAllRacers();
