@@ -8,7 +8,11 @@
 #include "save/cardb/player_car_db.h"
 #include "save/cardb/vehicle_commands.h"
 #include "physics/performance/performance_info.h"
+#include "physics/performance/performance_format.h"
+#include "physics/vehicle/pvehicle.h"
 #include "physics/vehicle/vehicle_format.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
 
 namespace {
 
@@ -17,6 +21,17 @@ float TopSpeedMph(u32 vehicleKey, int blueprintType) {
     if (vehicleKey == 0 || !car.IsValid()) return 0.0f;
     const Physics::Info::CorrectedPerformance performance(car, blueprintType);
     return performance.mStats.mFigures[Physics::PERFORMANCE_TOPSPEED];
+}
+
+// A player's car rated as performance matching compares cars: the biased,
+// corrected performance of its vehicle for the race's blueprint type.
+bool PlayerCarRating(ISimable* car, int performanceType, int blueprintType, float& rating) {
+    if (car == nullptr || performanceType < 0 || performanceType >= int(Physics::NUM_PERFORMANCE_TYPES)) return false;
+    const PVehicle* vehicle = dynamic_cast<const PVehicle*>(UCOM::QueryInterface<IVehicle>(car));
+    if (vehicle == nullptr || !vehicle->GetVehicleAttributes().IsValid()) return false;
+    const Physics::Info::BiasedCorrectedPerformance performance(vehicle->GetVehicleAttributes(), blueprintType);
+    rating = performance.mLevels.mLevels[performanceType];
+    return true;
 }
 
 // The king's car goes into the player's car database: a customisable car of
@@ -33,6 +48,7 @@ bool AwardKingCar(u32 presetRideKey, int blueprint) {
     return true;
 }
 
-const bool sInstalled = (gRaceResultCalls.mTopSpeedMph = &TopSpeedMph, gEventRewardCalls.mAwardKingCar = &AwardKingCar, true);
+const bool sInstalled = (gRaceResultCalls.mTopSpeedMph = &TopSpeedMph, gRaceResultCalls.mPlayerCarRating = &PlayerCarRating,
+                         gEventRewardCalls.mAwardKingCar = &AwardKingCar, true);
 
 } // namespace

@@ -485,7 +485,8 @@ void UpdateAdaptiveDifficulty(int reason, HSIMABLE car) {
 const bool sInstalled = (Sim::gRaceCalls.mRaceStatusExists = &RaceStatusExists, Sim::gRaceCalls.mGetRaceType = &RaceType,
                          Sim::gResetCalls.mIsRacerFinishReason = &IsRacerFinishReason,
                          Sim::gRaceCalls.mBlowEngine = &BlowEngine, Sim::gRaceCalls.mTotalVehicle = &TotalVehicle,
-                         Sim::gRaceCalls.mUpdateAdaptiveDifficulty = &UpdateAdaptiveDifficulty, true);
+                         Sim::gRaceCalls.mUpdateAdaptiveDifficulty = &UpdateAdaptiveDifficulty,
+                         gPerformanceMatchCalls.mAveragePlayerPerformance = &GRaceStatus::AveragePlayerPerformanceOfRace, true);
 } // namespace
 
 void GRaceStatus::OnLoadComplete() {
@@ -555,3 +556,5 @@ void GRaceStatus::GetEnabledSelectionSets(GPresentationController& controller, b
         if (key != GPresentationController::kNone) controller.AddSelectionSet(key);
     }
 }
+
+float GRaceStatus::AveragePlayerPerformanceOfRace() { return fObj ? fObj->GetAveragePlayerPerformance() : 0.0f; }

@@ -406,6 +406,8 @@ public:
                                     float& maxDelta, float& shift) const;
     // The mean rating of the players' cars for this race, 0.0 without any.
     float GetAveragePlayerPerformance() const;
+    // The current race status's average (0.0 without one): what computer cars are matched to.
+    static float AveragePlayerPerformanceOfRace();
     // Drift races: each player's racer scores by its car's place between its
     // stock and top builds; every other racer by 1.0.
     void SetDriftScoringFactorBasedOnPerformance();

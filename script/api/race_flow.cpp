@@ -147,6 +147,7 @@ void Game_StartRace(GRuntimeInstance* activity) {
 void Game_AbandonRace() {
     if (GRaceStatus* rs = GRaceStatus::fObj) {
         rs->StopMasterTimer();
+        rs->ClearCheckpoints();
         for (int i = 0; i < rs->GetRacerCount(); ++i) {
             GRacerInfo* r = rs->GetRacerInfo(i);
             // The camera follows every racer again, and every car leaves the race.
