@@ -61,8 +61,14 @@ public:
             p.mIsTemplate = true;
             core.mCollections.push_back(p);
         }
+        // Race a's layout names its scenery and its fireworks; the hub its own and its hub-only sets.
+        core.mExtraDefinitions.push_back({"FireworksSelectionSet", K_::TextArray});
+        GameplayCollectionSpec layout = Instance("layout_a", Gameplay::kTrackLayoutTemplateKey, TemplateBinding::TrackLayout);
+        layout.mTextArrays = {{"EnableSelectionSet", {"RACE_A"}}, {"FireworksSelectionSet", {"FIREWORKS", "NONE"}}};
+        core.mCollections.push_back(layout);
         GameplayCollectionSpec a = Instance("race_a", K("race"), TemplateBinding::Activity);
         a.mTexts = {{"EventID", "E_a"}};
+        a.mReferences = {{"TrackLayout", {K("layout_a")}, false}};
         a.mInts = {{"RaceBehaviour", 4}};
         // Not in the career until unlocked.
         a.mBools = {{"NeverInQuickRace", true}};
@@ -81,6 +87,7 @@ public:
         hub.mTexts = {{"hub_id", "hub_end"}};
         hub.mInts = {{"HubType", 6}, {"DominateThreshold", 10}};
         hub.mBools = {{"0x97D64B08", true}};
+        hub.mTextArrays = {{"EnableSelectionSet", {"HUB_A"}}, {"HubOnlySelectionSet", {"HUB_ONLY"}}};
         core.mCollections.push_back(hub);
         GameplayCollectionSpec plain = Instance("hub_plain", K("hub"), TemplateBinding::Activity);
         plain.mTexts = {{"hub_id", "hub_plain"}};
@@ -355,6 +362,33 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
         }
         EXPECT_EQ(sLog, c.mLog);
     }
+}
+
+// Race presentation asks the race and the game mode for their selection
+// sets: racing, the race's and the hub's race sets; outside, the hub's with
+// its hub-only ones. The fireworks switch on the race layout's own groups.
+std::vector<std::string> sGroups;
+
+TEST_F(RaceFlowCalls, TheRaceAndTheHubGivePresentationTheirSelectionSets) {
+    GPresentationController::Init();
+    gPresentationCalls.mUpdateAllSceneryGroups = [](bool (*keep)(unsigned)) {
+        for (const char* name : {"RACE_A", "HUB_A", "HUB_ONLY", "FIREWORKS"})
+            if (keep(GPresentationController::ResolveSelectionSet(name))) sGroups.push_back(name);
+    };
+    gPresentationCalls.mEnableSceneryGroup = [](unsigned hash, bool) {
+        if (hash == GPresentationController::ResolveSelectionSet("FIREWORKS")) sGroups.push_back("fireworks on");
+    };
+    ASSERT_TRUE(mGame->ForceHubForSkipFE("hub_end"));
+    ASSERT_EQ(Run("Game.SetRaceActivity(race_a) KerblineGame:ShowFireworks()"), "");
+    EXPECT_EQ(sGroups, std::vector<std::string>{"fireworks on"}) << "\"NONE\" switches nothing";
+    sGroups.clear();
+    GPresentationController::mObj->UpdateSelectionSets(true);
+    EXPECT_EQ(sGroups, (std::vector<std::string>{"RACE_A", "HUB_A"}));
+    sGroups.clear();
+    GPresentationController::mObj->UpdateSelectionSets(false);
+    EXPECT_EQ(sGroups, (std::vector<std::string>{"HUB_A", "HUB_ONLY"}));
+    gPresentationCalls = {};
+    GPresentationController::Shutdown();
 }
 
 } // namespace
