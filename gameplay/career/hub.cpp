@@ -2,7 +2,9 @@
 // the record of a custom race day.
 #include "gameplay/career/hub.h"
 
+#include "data/dal_career.h"
 #include "data/dal_career_commands.h"
+#include "data/dal_manager.h"
 #include "data/dal_rewards.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
@@ -13,6 +15,7 @@
 #include "gameplay/objects/activities.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race_status.h"
+#include "messages/message.h"
 #include "messages/message_kinds.h"
 #include "sim/iface/hook_call.h"
 #include "sim/sim/sim_system.h"
@@ -368,6 +371,7 @@ void GHub::OnEnterHubSelect() {
     }
     if (GRaceDatabase::mObj) GRaceDatabase::mObj->FreeCustomRaces();
     Prepare();
+    UpdateCars();
 }
 
 void GHub::Prepare() {
@@ -511,4 +515,29 @@ void GHub::AddEvent(unsigned long raceKey, unsigned laps, unsigned, unsigned ind
     // The copy's own collection, so the event reads the laps and id written above.
     const Attrib::Gen::gameplay* own = custom->GetRuntimeObj();
     Get(HubKeys::kRaces).Set<u32>(n, own ? own->GetCollection() : custom->GetCollectionKey());
+}
+
+namespace {
+// The career's car of the player, kNoCar when it has none.
+unsigned CareerCar(int player) {
+    int car = -1;
+    if (!gTheDALManager.GetInt(DALCareer::kCar, car, player)) car = -1;
+    return unsigned(car);
+}
+} // namespace
+
+void GHub::UpdateCars() {
+    for (int p = 0; p < Sim::GetNumUsers(); ++p) {
+        const unsigned car = CareerCar(p);
+        if (mHubSimHelper) mHubSimHelper->CreateVehicle(p, car, GetRespawnMarker());
+        MHubCarChanged(car, p).Enqueue(Verude::kPortFrontend, 0);
+    }
+}
+
+void GHub::SetupPlayerCar(unsigned carHandle, int player) {
+    if (carHandle == GHubSimHelper::kNoCar) carHandle = CareerCar(player);
+    gTheDALManager.SetInt(DALCareer::kCar, int(carHandle), player);
+    if (!mHubSimHelper) return;
+    mHubSimHelper->SetPlayerVehicle(player, carHandle, GetRespawnMarker());
+    mHubSimHelper->WarpVehicle(player, GetRespawnMarker());
 }

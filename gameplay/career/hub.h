@@ -191,6 +191,12 @@ public:
     // ---- Visit ----
     void Reset();
     void OnEnterHubSelect();
+    // Every player's hub-world car made (or kept) as the career's car at the
+    // respawn marker, the front end told (MHubCarChanged).
+    void UpdateCars();
+    // The player's car (kNoCar: the career's car) made the career's car and
+    // put at the respawn marker.
+    void SetupPlayerCar(unsigned carHandle, int player);
     void OnExitHubSelect(bool) {}
     void Prepare();
     void Cleanup();

@@ -10,6 +10,7 @@
 #include "gameplay/objects/race_presentation.h"
 #include "gameplay/opponents/car_calls.h"
 #include "gameplay/opponents/opponents.h"
+#include "messages/handler.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "messages/message_system.h"
@@ -270,4 +271,34 @@ TEST_F(HubCarsTest, AMissingMarkerPlacesAtTheDefaultBlock) {
     EXPECT_NEAR(direction.z, 1.0f, 1e-6f);
 }
 
+} // namespace
+
+namespace {
+// A hub gives every player the career's car at its respawn marker and tells
+// the front end; a car set up by a script becomes the career's car, and
+// kNoCar asks for the career's own.
+TEST_F(HubCarsTest, AHubPutsTheCareersCarIntoEveryPlayersSlot) {
+    ASSERT_TRUE(gTheDALManager.ServeInt(DALIds::kCareerCar, int(kCarA)));
+    std::vector<int> told;
+    static std::vector<int>* sTold;
+    sTold = &told;
+    const Verude::HHANDLER h = Verude::Handler::Create<MHubCarChanged>(
+        +[](const MHubCarChanged& m) { sTold->push_back(int(m.GetCarHandle()) * 10 + m.GetPlayerIndex()); },
+        Verude::kPortFrontend, 0);
+    GHub hub(0x1234u);
+    hub.UpdateCars();
+    EventSys::Flush(0);
+    EXPECT_EQ(mGame->GetPlayerSlotCar(0), kCarA);
+    EXPECT_EQ(mGame->GetPlayerSlotCar(1), kCarA);
+    EXPECT_EQ(told, (std::vector<int>{int(kCarA) * 10, int(kCarA) * 10 + 1}));
+
+    hub.SetupPlayerCar(kCarB, 0);
+    EXPECT_EQ(mGame->GetPlayerSlotCar(0), kCarB);
+    int career = 0;
+    ASSERT_TRUE(gTheDALManager.GetInt(DALIds::kCareerCar, career, 0));
+    EXPECT_EQ(career, int(kCarB)) << "the script's car is the career's car from now on";
+    hub.SetupPlayerCar(GHubSimHelper::kNoCar, 1);
+    EXPECT_EQ(mGame->GetPlayerSlotCar(1), kCarB) << "none asks for the career's car";
+    Verude::Handler::Destroy(h);
+}
 } // namespace

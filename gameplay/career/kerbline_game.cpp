@@ -458,3 +458,31 @@ void GKerblineGame::Load(unsigned char*& cursor) {
     cursor = NextBoundary(cursor);
 }
 
+
+// ---- Selection sets and fireworks ----
+
+void GKerblineGame::GetEnabledSelectionSets(GPresentationController& controller, bool raceOnly) {
+    GHub* hub = mCurrentHub;
+    if (!hub) return;
+    // A hub that does not name both kinds of sets takes them from its track.
+    const bool own = hub->Count(HubKeys::kEnableSelectionSet) != 0 && hub->Count(HubKeys::kHubOnlySelectionSet) != 0;
+    const Attrib::Gen::gameplay track(own ? hub->GetCollection() : hub->GetTrack(), 0);
+    if (!track.IsValid()) return;
+    auto add = [&](u32 key) {
+        for (unsigned i = 0; i < track.Count(key); ++i) {
+            const unsigned set = GPresentationController::ResolveSelectionSet(track.Text(key, i));
+            if (set != GPresentationController::kNone) controller.AddSelectionSet(set);
+        }
+    };
+    add(HubKeys::kEnableSelectionSet);
+    if (!raceOnly) add(HubKeys::kHubOnlySelectionSet);
+}
+
+void GKerblineGame::ShowFireworks() {
+    GRaceParameters* race = GRaceStatus::fObj ? GRaceStatus::fObj->GetRaceParameters() : nullptr;
+    if (!race) return;
+    const Attrib::Gen::gameplay layout(race->GetTrackLayout(), 0);
+    if (!layout.IsValid()) return;
+    for (unsigned i = 0; i < layout.Count(GameModeKeys::kFireworksSelectionSet); ++i)
+        GPresentationController::EnableSelectionSet(layout.Text(GameModeKeys::kFireworksSelectionSet, i), true);
+}

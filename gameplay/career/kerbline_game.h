@@ -7,6 +7,7 @@
 #include "gameplay/career/hub.h"
 #include "gameplay/career/hub_player_cars.h"
 #include "gameplay/career/tier.h"
+#include "gameplay/objects/race_presentation.h"
 #include "foundation/ucom/factory.h"
 #include "messages/handler.h"
 #include "platform/os_types.h"
@@ -64,7 +65,9 @@ struct GKerblineGameCalls {
 };
 inline constinit GKerblineGameCalls gKerblineGameCalls;
 
-class GKerblineGame : public IVehicleCache, public GHubSimHelper {
+// The game-mode root is a selection-set provider: the current hub's sets (or
+// its track's), and outside races its hub-only sets too.
+class GKerblineGame : public IVehicleCache, public GHubSimHelper, public ISelectionSet {
 public:
     static GKerblineGame* mObj; // the game-mode root
     static void Init();
@@ -118,6 +121,9 @@ public:
 
     // ---- Career ----
     void StartNewCareer();
+    void GetEnabledSelectionSets(GPresentationController& controller, bool raceOnly) override;
+    // The current race's track layout's fireworks scenery switched on.
+    void ShowFireworks();
     void DDayFlowDone();
     static bool ShouldPlayCareerMovie();
     // From scripts, in a career race only: the tier of the instance's key is

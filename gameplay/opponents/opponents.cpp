@@ -244,12 +244,12 @@ GPerformanceMatch GArtificalOpponent::MakeMatch(bool matching, int performanceTy
                                                 int gridNumber, int handicapMode) {
     GPerformanceMatch m;
     const GPerformanceMatchCalls& c = gPerformanceMatchCalls;
-    // Without the players' average there is nothing to match: a target of 0
-    // would blend every computer car down to its stock build.
-    if (!matching || c.mAveragePlayerPerformance == nullptr) return m;
+    // Without the players' average (no rated player car) there is nothing to
+    // match: a target of 0 would blend every computer car down to its stock build.
+    const float average = matching && c.mAveragePlayerPerformance ? c.mAveragePlayerPerformance() : 0.0f;
+    if (average <= 0.0f) return m;
     m.mType = performanceType;
     const int shift = c.mGetShift ? c.mGetShift(difficulty, opponentType, gridNumber) : 0;
-    const float average = c.mAveragePlayerPerformance ? c.mAveragePlayerPerformance() : 0.0f;
     m.mTarget = float(double(average) + double(average) * double(shift) / 100.0);
     if (handicapMode != 2 && c.mClampPerformance) m.mTarget = c.mClampPerformance(difficulty, m.mTarget);
     m.mEnabled = true;

@@ -5,7 +5,10 @@
 
 #include "foundation/math/bmath.h"
 #include "gameplay/opponents/gevent.h"
+#include "gameplay/objects/presentation_test_support.h"
 #include "gameplay/opponents/opponents.h"
+#include "gameplay/race/race_status.h"
+#include "gameplay/race/race_tuning.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/event_tuning_writer.h"
 #include "tools/attrib/sample_vaults.h"
@@ -192,6 +195,37 @@ TEST_F(PerformanceMatch, TheSampleDiscCarriesTheMatchingAndTheResultsTuning) {
     EXPECT_EQ(points.mRankingPoints, 700);
     EXPECT_EQ(points.mDamageBonus, 250);
     EXPECT_EQ(points.mEventBonus, 0);
+}
+
+// The game matches computer cars to the race status's players: the mean
+// rating of every player's car, the shift from the tuning on top.
+TEST_F(PerformanceMatch, ComputerCarsAreMatchedToTheRatedPlayersOfTheRace) {
+    GPerformanceMatchTuning m;
+    m.mOpponentTypeShift[1] = 25;
+    Load(m);
+    GRaceStatus status;
+    PresentationTest::DamageCar first, second;
+    PresentationTest::TestPlayer one(0), two(1);
+    one.mCar = &first, two.mCar = &second;
+    one.AddToList(PLAYER_ALL);
+    two.AddToList(PLAYER_ALL);
+    static PresentationTest::DamageCar* sFirst;
+    sFirst = &first;
+    gRaceResultCalls.mPlayerCarRating = [](ISimable* car, int, int, float& rating) {
+        rating = car == sFirst ? 0.4f : 0.6f;
+        return true;
+    };
+    EXPECT_FLOAT_EQ(GRaceStatus::AveragePlayerPerformanceOfRace(), 0.5f);
+    const auto saved = gPerformanceMatchCalls;
+    gPerformanceMatchCalls.mGetShift = &PM::GetShiftCall;
+    gPerformanceMatchCalls.mClampPerformance = &PM::ClampCall;
+    gPerformanceMatchCalls.mAveragePlayerPerformance = &GRaceStatus::AveragePlayerPerformanceOfRace;
+    const GPerformanceMatch match = GArtificalOpponent::MakeMatch(true, 36, 0, 1, 0, 2);
+    EXPECT_TRUE(match.mEnabled);
+    EXPECT_FLOAT_EQ(match.mTarget, 0.625f) << "0.5 raised by the opponent type's 25 %";
+    gRaceResultCalls.mPlayerCarRating = nullptr;
+    EXPECT_FALSE(GArtificalOpponent::MakeMatch(true, 36, 0, 1, 0, 2).mEnabled) << "no rated player car, no match";
+    gPerformanceMatchCalls = saved;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The career's adaptive difficulty, moved once per race from the gaps in
 // metres between the player and the others, and the race's catch-up tables.
 #include "gameplay/race/race_status.h"
+#include "data/dal_career.h"
+#include "data/dal_manager.h"
 #include "sim/iface/simable.h"
 #include "sim/sim/sim_system.h"
 
@@ -10,6 +12,13 @@
 namespace {
 
 float Clamp(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
+
+// The career keeps the difficulty (the data layer's career record); a game
+// without a career answers none and keeps nothing.
+bool CareerAdaptiveDifficulty(float& value) {
+    return gTheDALManager.GetFloat(DALCareer::kAdaptiveDifficulty, value) != 0;
+}
+void StoreCareerAdaptiveDifficulty(float value) { gTheDALManager.SetFloat(DALCareer::kAdaptiveDifficulty, value); }
 using GRaceTuning::Ramp;
 
 constexpr unsigned kOverDnfBusted = 0x8A;
@@ -19,8 +28,8 @@ constexpr unsigned kOverDnfBusted = 0x8A;
 void GRaceStatus::SyncronizeAdaptiveBonus() {
     mAdaptiveDifficulty = 0.0f;
     float value = 0.0f;
-    if (gRaceResultCalls.mGetAdaptiveDifficulty && gRaceResultCalls.mGetAdaptiveDifficulty(value))
-        mAdaptiveDifficulty = value;
+    const auto get = gRaceResultCalls.mGetAdaptiveDifficulty ? gRaceResultCalls.mGetAdaptiveDifficulty : &CareerAdaptiveDifficulty;
+    if (get(value)) mAdaptiveDifficulty = value;
 }
 
 void GRaceStatus::UpdateAdaptiveDifficulty(eAdaptiveGainReason reason, ISimable* simable) {
@@ -124,7 +133,7 @@ void GRaceStatus::UpdateAdaptiveDifficulty(eAdaptiveGainReason reason, ISimable*
     if (!made) return;
     mAdaptiveUpdated = true;
     mAdaptiveDifficulty = d;
-    if (gRaceResultCalls.mSetAdaptiveDifficulty) gRaceResultCalls.mSetAdaptiveDifficulty(d);
+    (gRaceResultCalls.mSetAdaptiveDifficulty ? gRaceResultCalls.mSetAdaptiveDifficulty : &StoreCareerAdaptiveDifficulty)(d);
 }
 
 void GRaceStatus::MakeCatchUpData() {

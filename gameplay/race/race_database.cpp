@@ -1,6 +1,8 @@
 // The race database: races, bins and custom races over the gameplay class.
 #include "gameplay/race/race_database.h"
 
+#include "gameplay/objects/runtime_instance.h"
+
 #include "gameplay/opponents/race_records.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/career/kerbline_game.h"
@@ -279,6 +281,10 @@ GRaceParameters* GRaceDatabase::GetRaceFromKey(u32 collectionKey) const {
     for (unsigned i = 0; i < GetRaceCount(); ++i)
         if (GRaceParameters* r = GetRaceParameters(i); r->GetCollectionKey() == collectionKey) return r;
     return nullptr;
+}
+
+GRaceParameters* GRaceDatabase::GetRaceFromActivity(const GRuntimeInstance* activity) const {
+    return activity ? GetRaceFromKey(activity->GetCollection()) : nullptr;
 }
 
 GRaceParameters* GRaceDatabase::GetRaceFromHash(u32 eventHash) const {

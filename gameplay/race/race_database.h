@@ -10,6 +10,8 @@
 
 #include <map>
 
+class GRuntimeInstance;
+
 // A copy of a race made at run time: its own index record, flagged custom, and
 // its own run-time collection (parented to the source race) that the setters
 // write, so laps, opponents, difficulty, traffic and flags can change without
@@ -149,6 +151,8 @@ public:
     GRaceParameters* GetRaceParameters(unsigned position) const;
     GRaceParameters* GetRaceFromKey(u32 collectionKey) const;
     GRaceParameters* GetRaceFromHash(u32 eventHash) const;
+    // The race of an activity's collection; null for null or an activity that is no race.
+    GRaceParameters* GetRaceFromActivity(const GRuntimeInstance* activity) const;
     // The race of that key; else, when the key names a collection, the race its
     // "races" names first (an event naming its race).
     GRaceParameters* GetRaceFromEventKey(u32 key) const;

@@ -4,6 +4,7 @@
 // generator, in the order given here, so a seeded run repeats.
 #include "foundation/math/bmath.h"
 #include "gameplay/opponents.h"
+#include "gameplay/opponents/gevent.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/race_tuning.h"
 #include "gameplay/race/racer_info.h"
@@ -247,4 +248,38 @@ void GRacerInfo::EstimateRacerLapTimes() {
         return;
     if (count > kMaxEstimatedSectors) count = kMaxEstimatedSectors;
     for (int i = 0; i < count && i < kSplits; ++i) mSectorTargetTimes[i] = sectors[i];
+}
+
+namespace {
+const GILocalHumanOpponent* LocalHumanOf(GOpponent* opponent) {
+    return opponent ? UCOM::QueryInterface<GILocalHumanOpponent>(opponent) : nullptr;
+}
+} // namespace
+
+void GRacerInfo::FillHeatStats(GRacerHeatStats& out) const {
+    const GILocalHumanOpponent* human = LocalHumanOf(mOpponent);
+    out.mRank = mRanking;
+    out.mPlayerIndex = human ? human->GetPlayerIndex() : -1;
+    out.mClassGroup = mClassGroup & 0xFF;
+    out.mResult = mRaceResult;
+    out.mPoints = mPoints;
+    out.mTime = mRaceTimer.GetTime();
+    out.mFinishReason = mFinishReason;
+}
+
+void GRacerInfo::CalculateStatistics() {
+    GRacerHeatStats stats{};
+    FillHeatStats(stats);
+    GRacerPoints points{};
+    GEvent::CalculatePoints(mOpponent, &points, &stats, GRaceStatus::fObj ? GRaceStatus::fObj->GetRaceParameters() : nullptr);
+    mEventPoints = points.mEventBonus;
+    if (const GILocalHumanOpponent* human = LocalHumanOf(mOpponent))
+        MNotifyPlayerRanking(human->GetPlayerIndex(), mRanking).Enqueue(Verude::kPortGameplay, 0);
+}
+
+void GRacerInfo::StoreStatistics() {
+    if (!GEvent::Exists()) return;
+    GRacerHeatStats stats{};
+    FillHeatStats(stats);
+    GEvent::Get()->Store(mOpponent, &stats);
 }

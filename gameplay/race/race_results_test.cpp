@@ -3,6 +3,8 @@
 // race tuning writer. Every random draw is checked against the same draws
 // made from a copy of the generator.
 #include "foundation/math/bmath.h"
+#include "data/dal_manager.h"
+#include "data/dal_test_game.h"
 #include "gameplay/opponents.h"
 #include "gameplay/race/race_status.h"
 #include "messages/message_system.h"
@@ -659,3 +661,28 @@ TEST_F(RaceResults, CatchUpDataWithoutARaceIsTheDefault) {
 }
 
 } // namespace
+
+// The difficulty lives in the career record: read when a race is set up,
+// written back when a wreck of the player's car moves it.
+TEST_F(RaceResults, TheCareerRecordKeepsTheDifficultyFromRaceToRace) {
+    gTheDALManager.Init();
+    {
+        ScopedGame game;
+        game.mGame.mRecord.mAdaptiveDifficulty = 16384; // 0.5 of full scale
+        mStatus->SyncronizeAdaptiveBonus();
+        EXPECT_NEAR(mStatus->GetAdaptiveDifficutly(), 0.5f, 1e-4f);
+        Race(0);
+        FakeSimable playerCar(true);
+        Racer(true, 50.0f);
+        Racer(false, 53.0f); // 150 m ahead of 5,000 m: D falls by 0.1
+        mStatus->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_Destroyed, &playerCar);
+        EXPECT_NEAR(float(game.mGame.mRecord.mAdaptiveDifficulty) / 32767.0f, 0.4f, 1e-4f);
+        {
+            GRaceStatus next;
+            next.SetRaceContext(GRace::kRaceContext_Career);
+            EXPECT_NEAR(next.GetAdaptiveDifficutly(), 0.4f, 1e-4f) << "the next race starts from the career's value";
+        }
+        GRaceStatus::fObj = mStatus.get();
+    }
+    gTheDALManager.ReleaseInterfaces();
+}

@@ -10,6 +10,7 @@
 #include "gameplay/career/race_stats.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/triggers.h"
+#include "gameplay/race/race_database.h"
 #include "gameplay/opponents.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -323,7 +324,17 @@ void GRaceStatus::Update(float dt) {
         MStartHurryUpTimer(30.0f).Enqueue(Verude::kPortGameplay, 0);
     if (mMode == kModeRoaming && mWarpMarker != 0 && GManager::mObj && GManager::mObj->WarpToMarker(mWarpMarker, false))
         mWarpMarker = 0;
-    if (mMode != kModeRacing || mRacerCount == 0) return;
+    if (mMode == kModeRacing && mRacerCount > 0) UpdateRacers(dt, elapsed, type);
+    // The script waits for the race's cars, the track and the car loader, and
+    // for the music's next piece.
+    if (mNotifyWhenLoaded && !IsLoading() && !Sim::CallOr<bool>(false, gRacePrepareCalls.mWorldLoading)) OnLoadComplete();
+    if (mWaitForMusicTransition && !Sim::CallOr<bool>(false, gRacePrepareCalls.mSoundLoadsPending)) {
+        mWaitForMusicTransition = false;
+        MNotifyAudioTransitionDone().Enqueue(Verude::kPortGameplay, 0);
+    }
+}
+
+void GRaceStatus::UpdateRacers(float dt, float elapsed, int type) {
 
     int computers = 0;
     for (int i = 0; i < mRacerCount; ++i)
@@ -474,5 +485,76 @@ void UpdateAdaptiveDifficulty(int reason, HSIMABLE car) {
 const bool sInstalled = (Sim::gRaceCalls.mRaceStatusExists = &RaceStatusExists, Sim::gRaceCalls.mGetRaceType = &RaceType,
                          Sim::gResetCalls.mIsRacerFinishReason = &IsRacerFinishReason,
                          Sim::gRaceCalls.mBlowEngine = &BlowEngine, Sim::gRaceCalls.mTotalVehicle = &TotalVehicle,
-                         Sim::gRaceCalls.mUpdateAdaptiveDifficulty = &UpdateAdaptiveDifficulty, true);
+                         Sim::gRaceCalls.mUpdateAdaptiveDifficulty = &UpdateAdaptiveDifficulty,
+                         gPerformanceMatchCalls.mAveragePlayerPerformance = &GRaceStatus::AveragePlayerPerformanceOfRace, true);
 } // namespace
+
+void GRaceStatus::OnLoadComplete() {
+    MLoadingComplete().Enqueue(Verude::kPortGameplay, 0);
+    mNotifyWhenLoaded = false;
+    Sim::Call(gRacePrepareCalls.mUnloadUnusedCars);
+}
+
+void GRaceStatus::SetRaceActivity(const GRuntimeInstance* activity) {
+    GRaceDatabase* db = GRaceDatabase::mObj;
+    SetRaceParameters(db ? db->GetRaceFromActivity(activity) : nullptr);
+}
+
+bool GRaceStatus::IsPracticeMode() const { return mRaceParameters && mRaceParameters->GetIsPracticeMode(); }
+bool GRaceStatus::IsSlotcarRace() const { return mRaceParameters && mRaceParameters->GetIsSlotcarRace(); }
+bool GRaceStatus::ShouldSkipMatchupScreen() const {
+    return mRaceParameters && (mRaceParameters->GetIsPracticeMode() || mRaceParameters->GetIsDDayRace());
+}
+int GRaceStatus::GetRaceBehaviour() const { return mRaceParameters ? mRaceParameters->GetBehaviour() : 1; }
+
+GRacerInfo* GRaceStatus::GetRacerInfoByOpponentId(unsigned id) {
+    for (int i = 0; i < mRacerCount; ++i)
+        if (const GOpponent* o = mRacers[i].GetOpponent(); o && o->Id() == id) return &mRacers[i];
+    return nullptr;
+}
+
+void GRaceStatus::EnableDamage(bool on) {
+    for (int i = 0; i < mRacerCount; ++i) mRacers[i].EnableDamage(on);
+}
+
+void GRaceStatus::ChangeToPlayerView() {
+    int port = 0;
+    for (IPlayer* p : IPlayer::GetList(PLAYER_LOCAL)) p->SetRenderPort(++port);
+    for (IPlayer* p : IPlayer::GetList(PLAYER_LOCAL)) p->ResetHudType();
+}
+
+void GRaceStatus::ChangeToCinematicView() {
+    bool first = true;
+    for (IPlayer* p : IPlayer::GetList(PLAYER_LOCAL)) {
+        p->SetRenderPort(first ? 1 : -1);
+        first = false;
+    }
+    for (IPlayer* p : IPlayer::GetList(PLAYER_LOCAL)) p->ResetHudType();
+}
+
+void GRaceStatus::FinalizeStatistics() {
+    for (int i = 0; i < mRacerCount; ++i) mRacers[i].GetRaceTimer().SetTime(mRacers[i].GetPrePassRaceTime());
+}
+
+void GRaceStatus::CalculateStatistics() {
+    for (int i = 0; i < mRacerCount; ++i) mRacers[i].CalculateStatistics();
+}
+
+void GRaceStatus::StoreStatistics() {
+    for (int i = 0; i < mRacerCount; ++i) mRacers[i].StoreStatistics();
+}
+
+void GRaceStatus::AddCheckpoint(GRuntimeInstance* trigger) {
+    if (!trigger || trigger->GetType() != GTrigger::kType || mNumCheckpointTriggers >= kMaxCheckpointTriggers) return;
+    mCheckpointTriggers[mNumCheckpointTriggers++] = static_cast<GTrigger*>(trigger);
+}
+
+void GRaceStatus::GetEnabledSelectionSets(GPresentationController& controller, bool wanted) {
+    if (!mRaceParameters || !wanted) return;
+    for (unsigned i = 0; i < mRaceParameters->GetEnabledSelectionSetCount(); ++i) {
+        const unsigned key = GPresentationController::ResolveSelectionSet(mRaceParameters->GetEnabledSelectionSetName(i));
+        if (key != GPresentationController::kNone) controller.AddSelectionSet(key);
+    }
+}
+
+float GRaceStatus::AveragePlayerPerformanceOfRace() { return fObj ? fObj->GetAveragePlayerPerformance() : 0.0f; }

@@ -18,6 +18,8 @@ class GIOpponent;
 class GOpponent;
 class WRoadNav;
 class GRaceBin;
+class GTrigger;
+class GRuntimeInstance;
 
 // The current race's figures the tick reads, taken once when the race is set
 // so that the tick reads no attributes.
@@ -73,10 +75,17 @@ struct GRacePrepareCalls {
     void (*mLoadingScreenOn)() = nullptr;  // ELoadingScreenOn (request 3, direction 0)
     void (*mCommitAssets)() = nullptr;     // ECommitAudioAssets, then ECommitRenderAssets
     void (*mStartNewGamePlay)() = nullptr;
+    // Loading the race script may wait for: the track streamer's or the car
+    // loader's, and the sound system's resource loads; the car loader's
+    // unused ride infos are dropped once loading is done.
+    bool (*mWorldLoading)() = nullptr;
+    bool (*mSoundLoadsPending)() = nullptr;
+    void (*mUnloadUnusedCars)() = nullptr;
 };
 inline constinit GRacePrepareCalls gRacePrepareCalls;
 
-class GRaceStatus {
+// A selection-set provider: the current race's enabled sets while racing.
+class GRaceStatus : public ISelectionSet {
 public:
     static constexpr int kMaxRacers = 6;
     static constexpr int kModeRoaming = 0;
@@ -129,6 +138,43 @@ public:
     GRaceParameters* GetRaceParameters() const { return mRaceParameters; }
     // Sets the current race and takes its figures.
     void SetRaceParameters(GRaceParameters* parameters);
+    // The race of the activity (the race database's) becomes the current
+    // race; an activity that is no race leaves none.
+    void SetRaceActivity(const GRuntimeInstance* activity);
+    // Questions about the current race, false (behaviour 1) without one.
+    bool IsPracticeMode() const;
+    bool IsSlotcarRace() const;
+    // Practice races and D-Day races go to the grid without the match-up screen.
+    bool ShouldSkipMatchupScreen() const;
+    int GetRaceBehaviour() const;
+    GRacerInfo* GetRacerInfoByOpponentId(unsigned id);
+    void EnableDamage(bool on);
+    // The script hears MLoadingComplete once nothing of the race is loading
+    // any more, and MNotifyAudioTransitionDone once the sound system has no
+    // loads pending (both checked by the tick).
+    void NotifyScriptWhenLoaded() { mNotifyWhenLoaded = true; }
+    bool GetNotifyScriptWhenLoaded() const { return mNotifyWhenLoaded; }
+    void SetWaitForMusicTransition() { mWaitForMusicTransition = true; }
+    bool GetWaitForMusicTransition() const { return mWaitForMusicTransition; }
+    void OnLoadComplete();
+    // Every local player's screen shows its own car (render ports 1, 2, ...),
+    // or the cinematic view shows the first player's alone.
+    // Every racer's race timer set to its statistics pre-pass time; then the
+    // racers' heat points, and their heats handed to the event.
+    void FinalizeStatistics();
+    void CalculateStatistics();
+    void StoreStatistics();
+    // The checkpoint triggers of the race, as its script lists them; one past
+    // the capacity, or an instance that is no trigger, is dropped.
+    static constexpr int kMaxCheckpointTriggers = 32;
+    void ClearCheckpoints() { mNumCheckpointTriggers = 0; }
+    void AddCheckpoint(GRuntimeInstance* trigger);
+    int GetCheckpointCount() const { return mNumCheckpointTriggers; }
+    GTrigger* GetCheckpoint(int i) const { return i >= 0 && i < mNumCheckpointTriggers ? mCheckpointTriggers[i] : nullptr; }
+    // The current race's enabled selection sets, when wanted.
+    void GetEnabledSelectionSets(GPresentationController& controller, bool wanted) override;
+    void ChangeToPlayerView();
+    void ChangeToCinematicView();
     // The figures alone, for a race without parameters (tests and custom races).
     void SetRaceFigures(const GRaceFigures& figures) { mFigures = figures; }
     const GRaceFigures& GetRaceFigures() const { return mFigures; }
@@ -360,6 +406,8 @@ public:
                                     float& maxDelta, float& shift) const;
     // The mean rating of the players' cars for this race, 0.0 without any.
     float GetAveragePlayerPerformance() const;
+    // The current race status's average (0.0 without one): what computer cars are matched to.
+    static float AveragePlayerPerformanceOfRace();
     // Drift races: each player's racer scores by its car's place between its
     // stock and top builds; every other racer by 1.0.
     void SetDriftScoringFactorBasedOnPerformance();
@@ -413,6 +461,7 @@ public:
     InFrontComp GetRankingFunc() const;
 
 private:
+    void UpdateRacers(float dt, float elapsed, int type);
     void InitRankingFuncs();
     GRacerInfo* TakeRecord();
 
@@ -459,6 +508,10 @@ private:
     u32 mOpponentIds[kMaxOpponentIds] = {};
     int mNumOpponents = 0;
     bool mPreparingGrid = false;
+    bool mNotifyWhenLoaded = false;
+    GTrigger* mCheckpointTriggers[kMaxCheckpointTriggers] = {};
+    int mNumCheckpointTriggers = 0;
+    bool mWaitForMusicTransition = false;
 };
 
 // The catch-up tables' text form: numbers cut out of the text at every

@@ -60,6 +60,7 @@ void GRacerInfo::ClearAll() {
     mLabel[0] = '\0';
     mHandicap = 0.0f;
     mClassGroup = 0;
+    mEventPoints = 0;
     mStartPosition = {0.0f, 0.0f, 0.0f};
     mStartDirection = {0.0f, 0.0f, 0.0f};
     mStartRired = 0.0f;

@@ -209,6 +209,24 @@ public:
     DriftScoring& GetDriftScoring() { return mDriftScoring; }
     const DriftScoring& GetDriftScoring() const { return mDriftScoring; }
     float GetRaceResult() const { return mRaceResult; }
+    // The heat as the event keeps it: ranking, the local human's player index
+    // (-1 for others), the class group's low byte, result, points, race time
+    // and finish reason.
+    void FillHeatStats(GRacerHeatStats& out) const;
+    // The event's points for the heat (their third figure kept as the event
+    // points); a local human hears its ranking (MNotifyPlayerRanking).
+    void CalculateStatistics();
+    // The heat handed to the event, when there is one.
+    void StoreStatistics();
+    int GetEventPoints() const { return mEventPoints; }
+    bool GetDidDisconnect() const { return IsFinishReason(0x20A); }
+    bool IsCountdownDisabled() const { return (mFlags & kFlag_CountdownDisabled) != 0; }
+    void SetCountdownDisabled(bool on) {
+        if (on)
+            mFlags |= kFlag_CountdownDisabled;
+        else
+            mFlags &= ~kFlag_CountdownDisabled;
+    }
     void TotalVehicle();
     bool IsBehind(const GRacerInfo& other, bool (*inFront)(const GRacerInfo&, const GRacerInfo&)) const;
 
@@ -352,6 +370,7 @@ private:
     float mNOSUsed;
     float mCheckpointSpeeds[kMaxCheckpointSpeeds];
     float mRaceResult;
+    int mEventPoints = 0;
     float mTotalCheckpointSpeed;
     float mWheelieDistance;
     float mPctRaceComplete;

@@ -8,6 +8,7 @@
 #include "gameplay/career/message_adapters.h"
 #include "gameplay/career/race_stats.h"
 #include "gameplay/gameplay_startup.h"
+#include "gameplay/objects/movie_queue.h"
 #include "gameplay/opponents.h"
 #include "gameplay/opponents/gevent.h"
 #include "gameplay/race/race_status.h"
@@ -34,7 +35,9 @@ bool RaceStatus_StateCheckFirst(GRaceStatus* o, int state) { return o ? o->State
 GRacerInfo* RaceStatus_GetRacerInfo(GRaceStatus* o, ISimable* simable) {
     return o && simable ? o->GetRacerInfo(static_cast<const ISimable*>(simable)) : nullptr;
 }
-GRacerInfo* RaceStatus_GetRacerInfoByOpponentId(GRaceStatus*, unsigned) { return nullptr; }
+GRacerInfo* RaceStatus_GetRacerInfoByOpponentId(GRaceStatus* o, unsigned id) {
+    return o ? o->GetRacerInfoByOpponentId(id) : nullptr;
+}
 void RaceStatus_Prepare(GRaceStatus* o) {
     if (o) o->Prepare();
 }
@@ -48,29 +51,39 @@ bool RacerInfo_IsFinishedRacing(GRacerInfo* o) { return o ? o->IsFinished() : fa
 void RaceStatus_ClearRacers(GRaceStatus* o) {
     if (o) o->ClearRacers();
 }
-void RaceStatus_ClearCheckpoints(GRaceStatus*) {}
+void RaceStatus_ClearCheckpoints(GRaceStatus* o) {
+    if (o) o->ClearCheckpoints();
+}
 void RaceStatus_SetRoaming(GRaceStatus* o) {
     if (o) o->SetRoaming();
 }
 void RaceStatus_EnterSuddenDeath(GRaceStatus* o) {
     if (o) o->EnterSuddenDeath();
 }
-void RaceStatus_NotifyScriptWhenLoaded(GRaceStatus*) {}
+void RaceStatus_NotifyScriptWhenLoaded(GRaceStatus* o) {
+    if (o) o->NotifyScriptWhenLoaded();
+}
 void RaceStatus_EndStopAll(GRaceStatus* o) {
     if (o) o->EndStopAll();
 }
 void RaceStatus_ResetRaceData(GRaceStatus* o) {
     if (o) o->ResetRaceData();
 }
-void RaceStatus_SetWaitForMusicTransition(GRaceStatus*) {}
+void RaceStatus_SetWaitForMusicTransition(GRaceStatus* o) {
+    if (o) o->SetWaitForMusicTransition();
+}
 void RaceStatus_StartMasterTimer(GRaceStatus* o) {
     if (o) o->StartMasterTimer();
 }
 void RaceStatus_StopMasterTimer(GRaceStatus* o) {
     if (o) o->StopMasterTimer();
 }
-void RaceStatus_FinalizeStatistics(GRaceStatus*) {}
-void RaceStatus_CalculateStatistics(GRaceStatus*) {}
+void RaceStatus_FinalizeStatistics(GRaceStatus* o) {
+    if (o) o->FinalizeStatistics();
+}
+void RaceStatus_CalculateStatistics(GRaceStatus* o) {
+    if (o) o->CalculateStatistics();
+}
 void RaceStatus_SetupAIRaceLine(GRaceStatus*) {}
 void RaceStatus_SetSectorDistances(GRaceStatus* o) {
     if (o) o->SetSectorDistances();
@@ -84,9 +97,15 @@ void RaceStatus_FinishDisconnected(GRaceStatus* o) {
 void RaceStatus_CalculateRankings(GRaceStatus* o) {
     if (o) o->CalculateRankings();
 }
-void RaceStatus_StoreStatistics(GRaceStatus*) {}
-void RaceStatus_ChangeToPlayerView(GRaceStatus*) {}
-void RaceStatus_ChangeToCinematicView(GRaceStatus*) {}
+void RaceStatus_StoreStatistics(GRaceStatus* o) {
+    if (o) o->StoreStatistics();
+}
+void RaceStatus_ChangeToPlayerView(GRaceStatus* o) {
+    if (o) o->ChangeToPlayerView();
+}
+void RaceStatus_ChangeToCinematicView(GRaceStatus* o) {
+    if (o) o->ChangeToCinematicView();
+}
 void RaceStatus_UpdatePostRaceStats(GRaceStatus*) { GStatsHelpers::UpdatePostRaceStats(); }
 void RaceStatus_DoDDayReset(GRaceStatus* o) {
     if (o) o->DoDDayRaceResetDamageCleanup();
@@ -104,7 +123,9 @@ void RaceStatus_SetHasBeenWon(GRaceStatus* o, bool a0) {
 void RaceStatus_SetIsRestartAllowed(GRaceStatus* o, bool a0) {
     if (o) o->SetIsRestartAllowed(a0);
 }
-void RaceStatus_EnableDamage(GRaceStatus*, bool) {}
+void RaceStatus_EnableDamage(GRaceStatus* o, bool on) {
+    if (o) o->EnableDamage(on);
+}
 void RaceStatus_AwardBonusTime(GRaceStatus* o, float a0) {
     if (o) o->AwardBonusTime(a0);
 }
@@ -114,7 +135,9 @@ void RaceStatus_SetTaskTime(GRaceStatus* o, float a0) {
 void RaceStatus_SetHandicap(GRaceStatus* o, float a0) {
     if (o) o->SetHandicap(a0);
 }
-void RaceStatus_AddCheckpoint(GRaceStatus*, GRuntimeInstance*) {}
+void RaceStatus_AddCheckpoint(GRaceStatus* o, GRuntimeInstance* trigger) {
+    if (o) o->AddCheckpoint(trigger);
+}
 void RaceStatus_SetNextCheckpointPos(GRaceStatus*, GRuntimeInstance*) {}
 void RaceStatus_PlaceGrid(GRaceStatus* o, GRuntimeInstance* grid) {
     if (o) o->PlaceGrid(grid);
@@ -143,7 +166,7 @@ void RaceStatus_StateCatchupAll(GRaceStatus* o, int a0, int a1) {
 }
 void RaceStatus_ShowTurnIndicator(GRaceStatus*, int, GRuntimeInstance*) {}
 int RaceStatus_GetNumRacers(GRaceStatus* o) { return o ? o->GetNumRacers() : 0; }
-int RaceStatus_GetRaceBehaviour(GRaceStatus*) { return 0; }
+int RaceStatus_GetRaceBehaviour(GRaceStatus* o) { return o ? o->GetRaceBehaviour() : 0; }
 bool RaceStatus_StateCheckAll(GRaceStatus* o, int a0) { return o ? o->StateCheckAll(a0) : false; }
 bool RaceStatus_StateCheck(GRaceStatus* o, int a0, int a1) { return o ? o->StateCheck(a0, a1) : false; }
 GRacerInfo* RaceStatus_GetRacerInfoByIndex(GRaceStatus* o, int a0) { return o ? o->GetRacerInfoByIndex(a0) : nullptr; }
@@ -210,7 +233,9 @@ void RacerInfo_EnableDamage(GRacerInfo* o, bool a0) {
 void RacerInfo_EnableAiControl(GRacerInfo* o, bool a0) {
     if (o) o->EnableAiControl(a0);
 }
-void RacerInfo_SetCountdownDisabled(GRacerInfo*, bool) {}
+void RacerInfo_SetCountdownDisabled(GRacerInfo* o, bool on) {
+    if (o) o->SetCountdownDisabled(on);
+}
 void RacerInfo_SetSectorPoints(GRacerInfo* o, float a0) {
     if (o) o->SetSectorPoints(a0);
 }
@@ -240,7 +265,7 @@ bool RacerInfo_SetTimer(GRacerInfo* o, const char* a0, float a1) { return o ? o-
 void RacerInfo_KillTimer(GRacerInfo* o, const char* a0) {
     if (o) o->KillTimer(a0);
 }
-bool RacerInfo_GetDidDisconnect(GRacerInfo*) { return false; }
+bool RacerInfo_GetDidDisconnect(GRacerInfo* o) { return o && o->GetDidDisconnect(); }
 float RacerInfo_GetRaceTime(GRacerInfo* o) { return o ? o->GetRaceTime() : 0.0f; }
 bool RacerInfo_GetIsLocalPlayer(GRacerInfo* o) { return o ? o->GetIsLocalPlayer() : false; }
 bool RacerInfo_GetIsLocalRacer(GRacerInfo* o) { return o ? o->GetIsLocalRacer() : false; }
@@ -252,24 +277,36 @@ int RacerInfo_GetIndex(GRacerInfo* o) { return o ? o->GetIndex() : 0; }
 const char* RacerInfo_GetName(GRacerInfo* o) { return o ? o->GetName() : nullptr; }
 ISimable* RacerInfo_GetSimable(GRacerInfo* o) { return o ? o->GetSimable() : nullptr; }
 float RacerInfo_GetHandicap(GRacerInfo* o) { return o ? o->GetHandicap() : 0.0f; }
-bool RacerInfo_IsCountdownDisabled(GRacerInfo*) { return false; }
-int RacerInfo_GetState(GRacerInfo*) { return 0; }
-void Event_Prepare(GEvent*) {}
-void Event_Tally(GEvent*) {}
+bool RacerInfo_IsCountdownDisabled(GRacerInfo* o) { return o && o->IsCountdownDisabled(); }
+int RacerInfo_GetState(GRacerInfo* o) { return o ? o->GetState() : 0; }
+void Event_Prepare(GEvent* o) {
+    if (o) o->Prepare();
+}
+void Event_Tally(GEvent* o) {
+    if (o) o->Tally();
+}
 void Event_Cleanup(GEvent* o) {
     if (o) o->Cleanup();
 }
-void Event_BestowRewards(GEvent*) {}
+void Event_BestowRewards(GEvent* o) {
+    if (o) o->BestowRewards();
+}
 void Event_Reset(GEvent* o) {
     if (o) o->Reset();
 }
-bool Event_IsLastHeat(GEvent* o) { return o && o->GetCurrentHeat() == o->GetNumHeats() - 1; }
-bool Event_IsFirstHeat(GEvent* o) { return o && o->GetCurrentHeat() == 0; }
-bool Event_IsMultiHeat(GEvent* o) { return o && o->GetNumHeats() > 1; }
-void MoviePlayer_Play(GMoviePlayer*, const char*) {}
-void MoviePlayer_Queue(GMoviePlayer*, const char*) {}
-void MoviePlayer_PlayAll(GMoviePlayer*) {}
-bool MoviePlayer_ShouldPlayCareerMovie(GMoviePlayer*) { return false; }
+bool Event_IsLastHeat(GEvent* o) { return o && o->IsLastHeat(); }
+bool Event_IsFirstHeat(GEvent* o) { return o && o->IsFirstHeat(); }
+bool Event_IsMultiHeat(GEvent* o) { return o && o->IsMultiHeat(); }
+void MoviePlayer_Play(GMoviePlayer* o, const char* name) {
+    if (o && name) o->Play(name);
+}
+void MoviePlayer_Queue(GMoviePlayer* o, const char* name) {
+    if (o && name) o->Queue(name);
+}
+void MoviePlayer_PlayAll(GMoviePlayer* o) {
+    if (o) o->PlayAll();
+}
+bool MoviePlayer_ShouldPlayCareerMovie(GMoviePlayer* o) { return o && GMoviePlayer::ShouldPlayCareerMovie(); }
 // clang-format on
 
 bool Simable_IsPlayer(ISimable* o) { return o ? o->IsPlayer() : false; }
@@ -415,7 +452,7 @@ void BindCareer(lua_State* L) { BindGlobalObject(L, "Career", GCareer::mObj, kCa
 void BindSimable(lua_State* L) { BindObjectMethod(L, Script::kSimableMetatable, "IsPlayer", &Simable_IsPlayer); }
 
 void BindMoviePlayer(lua_State* L) {
-    BindGlobalObject<GMoviePlayer>(L, "GMoviePlayer", nullptr, kMoviePlayerMetatable);
+    BindGlobalObject(L, "GMoviePlayer", GMoviePlayer::Get(), kMoviePlayerMetatable);
     BindObjectMethod(L, kMoviePlayerMetatable, "Play", &MoviePlayer_Play);
     BindObjectMethod(L, kMoviePlayerMetatable, "Queue", &MoviePlayer_Queue);
     BindObjectMethod(L, kMoviePlayerMetatable, "PlayAll", &MoviePlayer_PlayAll);

@@ -79,6 +79,8 @@ struct ArgValue<GEvent*> {
 };
 template <>
 struct ArgValue<GMoviePlayer*> {
-    static GMoviePlayer* Get(lua_State*, int) { return nullptr; }
+    static GMoviePlayer* Get(lua_State* L, int idx) {
+        return ScriptApi::BoxObject<GMoviePlayer>(L, idx, ScriptApi::kMoviePlayerMetatable);
+    }
 };
 } // namespace Script

@@ -64,13 +64,20 @@ unsigned Game_GetTrackRecordCount(GKerblineGame* o, int mode) { return o ? unsig
 void Game_UnlockEliteOrgTier(GKerblineGame* o, int mode, GRuntimeInstance* tier) {
     if (o) o->UnlockEliteOrgTier(mode, tier);
 }
-// The hub-world player cars and the fireworks are not built yet.
-void Game_RepairAllLocalPlayers(GKerblineGame*) {}
-void Game_RepairAllLocalAIs(GKerblineGame*) {}
-void Game_ShowFireworks(GKerblineGame*) {}
+void Game_RepairAllLocalPlayers(GKerblineGame* o) {
+    if (o) o->RepairAllLocalPlayers();
+}
+void Game_RepairAllLocalAIs(GKerblineGame* o) {
+    if (o) o->RepairAllLocalAIs();
+}
+void Game_ShowFireworks(GKerblineGame* o) {
+    if (o) o->ShowFireworks();
+}
 
 // ---- "GHub" ----
-void Hub_UpdateCars(GHub*) {}
+void Hub_UpdateCars(GHub* o) {
+    if (o) o->UpdateCars();
+}
 void Hub_StartRace(GHub* o, unsigned heat) {
     if (o) o->StartRace(heat);
 }
@@ -86,7 +93,9 @@ void Hub_OnExitHubSelect(GHub* o, bool on) {
 void Hub_StartCurrentEvent(GHub* o) {
     if (o) o->StartCurrentEvent();
 }
-void Hub_SetupPlayerCar(GHub*, Key, int) {}
+void Hub_SetupPlayerCar(GHub* o, Key car, int player) {
+    if (o) o->SetupPlayerCar(car.mKey, player);
+}
 bool Hub_Unlock(GHub* o, bool giveRewards) { return o && o->Unlock(giveRewards); }
 void Hub_Reset(GHub* o) {
     if (o) o->Reset();

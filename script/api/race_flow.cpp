@@ -5,8 +5,18 @@
 // makes the call do nothing.
 #include "script/api/race_flow.h"
 
+#include "data/dal_career_commands.h"
+#include "data/dal_manager.h"
 #include "foundation/math/bmath.h"
+#include "gameplay/career/career.h"
+#include "gameplay/career/hub.h"
+#include "gameplay/career/kerbline_game.h"
+#include "gameplay/career/message_adapters.h"
+#include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/objects/triggers.h"
+#include "gameplay/opponents/race_records.h"
+#include "gameplay/opponents/unlock_system.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race/race_over_event.h"
 #include "gameplay/race/race_status.h"
@@ -24,6 +34,7 @@
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_system.h"
+#include "world/track/time_of_day.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,6 +46,13 @@ inline constexpr int kFinishReasonTimeExpired = 10;
 inline constexpr int kFinishReasonRacing = 6;
 inline constexpr int kFinishReasonOther = 1034;
 inline constexpr u32 kActivityHeatKey = 0xE4211F4Fu;
+// The race an engage trigger leads to (a collection key), and a hub's flag
+// that it ends the career's stay once dominated (the king's).
+inline constexpr u32 kTriggerRaceKey = 0x277566F3u;
+inline constexpr u32 kHubKingDominationCheck = 0x97D64B08u;
+// Where the front end opens when a script leaves the world for it.
+inline constexpr int kEntryCarLot = 6;
+inline constexpr int kEntrySafeHouse = 8;
 
 GRacerInfo* RecordOf(ISimable* simable) {
     GRaceStatus* rs = GRaceStatus::fObj;
@@ -129,6 +147,7 @@ void Game_StartRace(GRuntimeInstance* activity) {
 void Game_AbandonRace() {
     if (GRaceStatus* rs = GRaceStatus::fObj) {
         rs->StopMasterTimer();
+        rs->ClearCheckpoints();
         for (int i = 0; i < rs->GetRacerCount(); ++i) {
             GRacerInfo* r = rs->GetRacerInfo(i);
             // The camera follows every racer again, and every car leaves the race.
@@ -312,4 +331,126 @@ void Activity_Suspend(GRuntimeInstance* instance) {
 void Game_ShowRaceOverSummary() {
     if (Sim::GetNumUsers() != 1) return;
     if (IPlayer* player = IPlayer::First(PLAYER_LOCAL)) EShowRaceOverMessage::Fire(player, false);
+}
+
+// ---- The race of an activity, unlocks and completion ----
+
+namespace {
+GRaceParameters* RaceOfActivity(const GRuntimeInstance* activity) {
+    GRaceDatabase* db = GRaceDatabase::mObj;
+    return db && activity ? db->GetRaceFromActivity(activity) : nullptr;
+}
+} // namespace
+
+void Game_SetRaceActivity(GRuntimeInstance* activity) {
+    GRaceStatus* rs = GRaceStatus::fObj;
+    if (!rs) return;
+    rs->SetRaceActivity(activity);
+    // A startup race the script did not choose is done with.
+    GRaceDatabase* db = GRaceDatabase::mObj;
+    if (db && db->GetStartupRace() && static_cast<GRaceParameters*>(db->GetStartupRace()) != rs->GetRaceParameters())
+        db->ClearStartupRace();
+}
+
+void Game_UnlockRace(GRuntimeInstance* activity) {
+    if (!activity) return;
+    if (GRaceParameters* race = RaceOfActivity(activity)) {
+        GUnlockRace::Unlock(race);
+        Sim::Call(ScriptApi::gRaceFlowCalls.mRefreshMiniMap);
+    }
+    if (GManager* gm = GManager::mObj) gm->RefreshEngageTriggerIcons();
+}
+
+bool Game_IsRaceUnlocked(GRuntimeInstance* activity) {
+    GRaceParameters* race = RaceOfActivity(activity);
+    return race && GUnlockRace::IsUnlocked(race->GetEventHash(), GRace::kRaceContext_Career);
+}
+
+bool Game_IsRaceCompleted(GRuntimeInstance* activity) {
+    GRaceParameters* race = RaceOfActivity(activity);
+    const GRaceStatistics* records = GRaceStatistics::mObj;
+    return race && records && records->CheckRaceScoreFlags(race->GetEventHash(), GRaceStatistics::kCompletedInCareer);
+}
+
+// The race an engage trigger leads to, by its race key.
+bool Game_IsTargetRaceUnlocked(GRuntimeInstance* instance) {
+    GTrigger* trigger = instance ? GRuntimeInstance::FindObject<GTrigger>(instance->GetCollection()) : nullptr;
+    if (!trigger) return false;
+    u32 key = 0;
+    if (const void* value = trigger->GetAttributePointer(kTriggerRaceKey, 0)) std::memcpy(&key, value, sizeof key);
+    GRaceParameters* race = GRaceDatabase::mObj && key ? GRaceDatabase::mObj->GetRaceFromKey(key) : nullptr;
+    return race && GUnlockRace::IsUnlocked(race->GetEventHash(), GRace::kRaceContext_Career);
+}
+
+// ---- Online play (never on this platform's sample disc, but asked of the data layer) ----
+
+namespace {
+bool IsOnline() {
+    int online = 0;
+    return gTheDALManager.GetInt(DALIds::kEventIsOnline, online) && online != 0;
+}
+} // namespace
+
+bool Game_IsOnlineGame() { return IsOnline(); }
+
+bool FE_ShowOnlinePostRaceScreen() {
+    if (!IsOnline()) return false;
+    ShowResults(ScriptApi::kResultsScreenRace);
+    return true;
+}
+
+// ---- Who is still racing, and what the world allows ----
+
+// Humans drive with driver class 0; class 6 counts as a human player too.
+bool Game_AllHumanPlayersDone() {
+    GRaceStatus* rs = GRaceStatus::fObj;
+    if (!rs) return true;
+    for (int i = 0; i < rs->GetRacerCount(); ++i) {
+        GRacerInfo* r = rs->GetRacerInfo(i);
+        IVehicle* v = r->GetSimable() ? UCOM::QueryInterface<IVehicle>(r->GetSimable()) : nullptr;
+        if (!v || (v->GetDriverClass() != 0 && v->GetDriverClass() != 6)) continue;
+        if (!r->IsFinished()) return false;
+    }
+    return true;
+}
+
+namespace {
+bool IconClassVisible(GManager::IconClass c) { return GManager::mObj && GManager::mObj->GetIconClassVisible(c); }
+} // namespace
+
+bool Game_AllowEngageEvents() { return IconClassVisible(GManager::kIconClass_AllowEngageEvents); }
+bool Game_AllowEngageSafehouse() { return IconClassVisible(GManager::kIconClass_AllowEngageSafehouse); }
+bool Game_AllowMenuGates() { return IconClassVisible(GManager::kIconClass_AllowMenuGates); }
+
+bool Game_IsPracticeMode() { return GRaceStatus::fObj && GRaceStatus::fObj->IsPracticeMode(); }
+bool Game_IsSlotcarRace() { return GRaceStatus::fObj && GRaceStatus::fObj->IsSlotcarRace(); }
+bool Game_ShouldSkipMatchupScreen() { return GRaceStatus::fObj && GRaceStatus::fObj->ShouldSkipMatchupScreen(); }
+bool Game_SkipCareerIntro() { return SkipCareerIntro; }
+
+// ---- Leaving the world ----
+
+void Game_StartRaceFromInGame(const char* race) {
+    if (GManager* gm = GManager::mObj; gm && race) gm->StartRaceFromInGame(Attrib::StringHash32(race));
+}
+
+// The car lot opens in the morning.
+void Game_JumpToCarLot() {
+    SetCurrentTimeOfDay(0.0f);
+    Sim::Call(gMessageAdapterCalls.mQuitToFE, kEntryCarLot, 0);
+}
+
+void Game_JumpToSafeHouse() { Sim::Call(gMessageAdapterCalls.mQuitToFE, kEntrySafeHouse, 0); }
+
+// A dominated king hub ends the career's stay in it: the saved active hub is
+// forgotten and the career leaves for the front end at once.
+bool Game_CheckKingHubDominated() {
+    GHub* hub = GKerblineGame::mObj ? GKerblineGame::mObj->GetCurrentHub() : nullptr;
+    if (!hub) return false;
+    bool king = false;
+    if (const void* value = hub->GetAttributePointer(kHubKingDominationCheck, 0)) std::memcpy(&king, value, sizeof king);
+    if (!king || !hub->IsDominated()) return false;
+    if (GCareer::mObj) GCareer::mObj->ClearSavedActiveHubKey();
+    DALCareerCommands::CareerHubQuitToFE quit;
+    gTheDALManager.HandleCommand(&quit, -1);
+    return true;
 }

@@ -137,7 +137,7 @@ const Row kTableRows[] = {
     {"Game", "IsOnlineGame", kBool},
     {"Game", "IsLANGame", kBool},
     {"Game", "AllRacersDone", kTrue},
-    {"Game", "AllHumanPlayersDone", kBool},
+    {"Game", "AllHumanPlayersDone", kTrue},
     {"Game", "SimableDistance", kNumber},
     {"Game", "SimableAngle", kNumber},
     {"Game", "AllowEngageEvents", kBool},

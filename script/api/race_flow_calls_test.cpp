@@ -1,0 +1,394 @@
+// The race-flow calls and the global objects' methods driven by a script
+// against a live race and hub: a small career map (two races, an engage
+// trigger leading to each, a hub whose domination ends the career's stay),
+// the race status with two racers, the race records, the event and the
+// movie player. Each case sets the game up, runs its script and checks what
+// the game then holds, not only what the script was told.
+#include "script/api/race_flow.h"
+#include "script/api/script_api.h"
+
+#include "data/dal_manager.h"
+#include "gameplay/career/career.h"
+#include "gameplay/career/hub.h"
+#include "gameplay/career/kerbline_game.h"
+#include "gameplay/career/message_adapters.h"
+#include "gameplay/gameplay_test_support.h"
+#include "gameplay/objects/activities.h"
+#include "gameplay/objects/movie_queue.h"
+#include "gameplay/objects/presentation_test_support.h"
+#include "gameplay/objects/triggers.h"
+#include "gameplay/opponents/gevent.h"
+#include "gameplay/opponents/race_records.h"
+#include "gameplay/opponents/unlock_system.h"
+#include "gameplay/race/race_database.h"
+#include "gameplay/race/race_status.h"
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
+#include "script/runtime/script_gameplay_calls.h"
+#include "script/runtime/script_test_support.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace GameplayTest;
+using K_ = kltools::GameplayAttributeDef::Kind;
+
+std::vector<std::string> sLog;
+
+class RaceFlowCalls : public ScriptTest::ScriptFixture {
+public:
+    void SetUp() override {
+        AttribTest::DestroyDatabase();
+        mPreviousAlloc = AttribAlloc::OverrideAllocator(&mAlloc);
+        kltools::GameplayVaultSpec core;
+        core.mName = "gpcore";
+        core.mWithDatabase = core.mWithClass = true;
+        core.mExtraDefinitions = kltools::GameplayRaceDefinitions();
+        for (const auto& d : kltools::GameplayCareerDefinitions()) core.mExtraDefinitions.push_back(d);
+        // The engage trigger's race key and the hub's domination check (printed keys).
+        core.mExtraDefinitions.push_back({"0x277566F3", K_::Int});
+        core.mExtraDefinitions.push_back({"0x97D64B08", K_::Bool});
+        core.mExtraDefinitions.push_back({"RaceBehaviour", K_::Int});
+        core.mExtraDefinitions.push_back({"NeverInQuickRace", K_::Bool});
+        core.mCollections = kltools::GameplayTemplateSpecs();
+        for (const char* parent : {"hub", "tier", "race"}) {
+            GameplayCollectionSpec p = Instance(parent, Gameplay::kActivityTemplateKey, TemplateBinding::None);
+            p.mIsTemplate = true;
+            core.mCollections.push_back(p);
+        }
+        // Race a's layout names its scenery and its fireworks; the hub its own and its hub-only sets.
+        core.mExtraDefinitions.push_back({"FireworksSelectionSet", K_::TextArray});
+        GameplayCollectionSpec layout = Instance("layout_a", Gameplay::kTrackLayoutTemplateKey, TemplateBinding::TrackLayout);
+        layout.mTextArrays = {{"EnableSelectionSet", {"RACE_A"}}, {"FireworksSelectionSet", {"FIREWORKS", "NONE"}}};
+        core.mCollections.push_back(layout);
+        GameplayCollectionSpec a = Instance("race_a", K("race"), TemplateBinding::Activity);
+        a.mTexts = {{"EventID", "E_a"}};
+        a.mReferences = {{"TrackLayout", {K("layout_a")}, false}};
+        a.mInts = {{"RaceBehaviour", 4}};
+        // Not in the career until unlocked.
+        a.mBools = {{"NeverInQuickRace", true}};
+        GameplayCollectionSpec b = Instance("race_b", K("race"), TemplateBinding::Activity);
+        b.mTexts = {{"EventID", "E_b"}};
+        b.mBools = {{"IsPracticeMode", true}};
+        core.mCollections.push_back(a);
+        core.mCollections.push_back(b);
+        for (const char* race : {"race_a", "race_b"}) {
+            GameplayCollectionSpec t = Instance((std::string("engage_") + race).c_str(), Gameplay::kTriggerTemplateKey,
+                                                TemplateBinding::Trigger);
+            t.mInts = {{"0x277566F3", int32_t(K(race))}};
+            core.mCollections.push_back(t);
+        }
+        GameplayCollectionSpec hub = Instance("hub_end", K("hub"), TemplateBinding::Activity);
+        hub.mTexts = {{"hub_id", "hub_end"}};
+        hub.mInts = {{"HubType", 6}, {"DominateThreshold", 10}};
+        hub.mBools = {{"0x97D64B08", true}};
+        hub.mTextArrays = {{"EnableSelectionSet", {"HUB_A"}}, {"HubOnlySelectionSet", {"HUB_ONLY"}}};
+        core.mCollections.push_back(hub);
+        GameplayCollectionSpec plain = Instance("hub_plain", K("hub"), TemplateBinding::Activity);
+        plain.mTexts = {{"hub_id", "hub_plain"}};
+        plain.mInts = {{"HubType", 6}, {"DominateThreshold", 10}};
+        core.mCollections.push_back(plain);
+        GameplayCollectionSpec tier = Instance("tier_one", K("tier"), TemplateBinding::Activity);
+        tier.mReferences = {{"Hubs", {K("hub_end"), K("hub_plain")}, true}};
+        core.mCollections.push_back(tier);
+        mImage.Assign(kltools::BuildGameplayPack({kltools::BuildGameplayVault(core)}));
+        mManager = std::make_unique<GManager>();
+        GManagerBase::mObj = GManager::mObj = mManager.get();
+        mManager->InitializeInternalData();
+        ASSERT_TRUE(mManager->InitializeVaultsFromImage(mImage.Data(), mImage.Size(), "GLOBAL\\GAMEPLAY.BIN"));
+        mManager->SetPackImage(mImage.Data());
+        mDatabase = std::make_unique<GRaceDatabase>();
+        GRaceDatabase::mObj = mDatabase.get();
+        mManager->InitializeVaultStreaming();
+        mManager->BeginGameplay();
+        GRaceStatistics::Init();
+        GKerblineGame::Init();
+        GCareer::Init();
+        GMoviePlayer::Initialize();
+        mGame = GKerblineGame::Get();
+        ASSERT_NE(mGame, nullptr);
+        ScriptApi::gRaceFlowCalls.mShowResults = [](int screen) { sLog.push_back("results " + std::to_string(screen)); };
+        gMessageAdapterCalls.mQuitToFE = [](int entry, int location) {
+            sLog.push_back("quit " + std::to_string(entry) + " " + std::to_string(location));
+        };
+        mSavedBind = LuaBindery::sCustomMethods;
+        LuaBindery::sCustomMethods = &ScriptApi::Bind;
+        ScriptFixture::SetUp();
+        Script::gGameplayCalls.mFindInstance = [](u32 key) { return GCollectionKey(key).GetInstance(); };
+        for (const char* name : {"race_a", "race_b", "engage_race_a", "engage_race_b", "hub_end"}) {
+            LuaBindery::LoadMetatable(State(), Script::kRuntimeInstanceMetatable);
+            lua_pop(State(), 1);
+            lua_pushstring(State(), name);
+            Script::PushWordBox(State(), K(name), Script::kRuntimeInstanceMetatable);
+            lua_settable(State(), LUA_GLOBALSINDEX);
+        }
+        using Verude::Handler;
+        mHandlers = {Handler::Create<MLoadingComplete>(+[](const MLoadingComplete&) { sLog.push_back("loaded"); },
+                                                       Verude::kPortGameplay, 0),
+                     Handler::Create<MNotifyAudioTransitionDone>(
+                         +[](const MNotifyAudioTransitionDone&) { sLog.push_back("music done"); }, Verude::kPortGameplay, 0)};
+        sLog.clear();
+    }
+    void TearDown() override {
+        for (auto h : mHandlers) Verude::Handler::Destroy(h);
+        ScriptFixture::TearDown();
+        LuaBindery::sCustomMethods = mSavedBind;
+        GMoviePlayer::Shutdown();
+        GCareer::Shutdown();
+        GKerblineGame::Shutdown();
+        GRaceStatistics::Shutdown();
+        mDatabase.reset();
+        GRaceDatabase::mObj = nullptr;
+        if (mManager && mManager->GetInGameplay()) mManager->EndGameplay();
+        if (mManager) {
+            mManager->ReleaseStreamingBuffers();
+            for (unsigned i = 0; i < mManager->GetNumVaults(); ++i) mManager->GetVault(i)->DestroyGameplayObjects();
+            mManager->DestroyVaults();
+            mManager.reset();
+        }
+        GManagerBase::mObj = nullptr;
+        GManager::mObj = nullptr;
+        Script::gGameplayCalls = {};
+        ScriptApi::gRaceFlowCalls = {};
+        gMessageAdapterCalls = {};
+        gTheDALManager.Unserve(DALIds::kEventIsOnline);
+        AttribTest::DestroyDatabase();
+        AttribAlloc::OverrideAllocator(mPreviousAlloc);
+    }
+    // The race status and the event listen on "Gameplay" from before the
+    // scripts register until after they go, as in the game.
+    void StartBeforeScripts() override {
+        GRaceStatus::Init();
+        GEvent::Init();
+    }
+    void StopAfterScripts() override {
+        GEvent::Shutdown();
+        GRaceStatus::Shutdown();
+    }
+    bool Ok() {
+        lua_getglobal(State(), "ok");
+        const bool b = lua_toboolean(State(), -1) != 0;
+        lua_pop(State(), 1);
+        return b;
+    }
+    GRaceParameters* Race(const char* name) const { return mDatabase->GetRaceFromKey(K(name)); }
+    // Two racers on the grid: the player's car (driver class 0) and a computer's.
+    void Field() {
+        mPlayerCar.SetDriverClass(0);
+        mComputerCar.SetDriverClass(1);
+        GRaceStatus::fObj->AddSimablePlayer(&mPlayerCar);
+        GRaceStatus::fObj->AddSimablePlayer(&mComputerCar);
+    }
+
+    AttribTest::CountingAllocator mAlloc;
+    IAttribAllocator* mPreviousAlloc = nullptr;
+    AttribTest::LowBytes mImage;
+    std::unique_ptr<GManager> mManager;
+    std::unique_ptr<GRaceDatabase> mDatabase;
+    GKerblineGame* mGame = nullptr;
+    PresentationTest::DamageCar mPlayerCar, mComputerCar;
+    PresentationTest::TestPlayer mPlayer{0};
+    std::vector<Verude::HHANDLER> mHandlers;
+    void (*mSavedBind)(lua_State*) = nullptr;
+};
+
+struct Case {
+    const char* mWhat;
+    std::function<void(RaceFlowCalls&)> mSetUp;
+    const char* mScript; // sets ok
+    std::function<bool(RaceFlowCalls&)> mAfter;
+    std::vector<std::string> mLog;
+};
+
+TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
+    const Case cases[] = {
+        {"a race activity becomes the current race; a startup race not chosen is cleared",
+         [](RaceFlowCalls& f) {
+             GRaceDatabase* db = f.mDatabase.get();
+             db->SetStartupRace(db->AllocCustomRace(f.Race("race_b")), GRace::kRaceContext_Career);
+         },
+         "Game.SetRaceActivity(race_a)\n"
+         "ok = RaceStatus:GetRaceBehaviour() == 4 and GRaceParameters ~= nil and not Game.IsPracticeMode()\n"
+         "  and not Game.ShouldSkipMatchupScreen() and not Game.IsSlotcarRace()",
+         [](RaceFlowCalls& f) {
+             return GRaceStatus::fObj->GetRaceParameters() == f.Race("race_a") && !f.mDatabase->GetStartupRace();
+         },
+         {}},
+        {"a practice race skips the match-up screen; an instance that is no race leaves none",
+         nullptr,
+         "Game.SetRaceActivity(race_b)\n"
+         "ok = Game.IsPracticeMode() and Game.ShouldSkipMatchupScreen()\n"
+         "Game.SetRaceActivity(hub_end)\n"
+         "ok = ok and not Game.IsPracticeMode() and RaceStatus:GetRaceBehaviour() == 1",
+         [](RaceFlowCalls&) { return GRaceStatus::fObj->GetRaceParameters() == nullptr; },
+         {}},
+        {"a locked race unlocks in the career; its engage trigger then leads to an unlocked race",
+         nullptr,
+         "before = Game.IsRaceUnlocked(race_a) or Game.IsTargetRaceUnlocked(engage_race_a)\n"
+         "Game.UnlockRace(race_a) Game.UnlockRace(nil) Game.UnlockRace(hub_end)\n"
+         "ok = not before and Game.IsRaceUnlocked(race_a) and Game.IsTargetRaceUnlocked(engage_race_a)\n"
+         "  and Game.IsRaceUnlocked(race_b) and Game.IsTargetRaceUnlocked(engage_race_b)\n"
+         "  and not Game.IsRaceUnlocked(nil) and not Game.IsTargetRaceUnlocked(race_a)",
+         [](RaceFlowCalls& f) {
+             return GUnlockRace::IsUnlocked(f.Race("race_a")->GetEventHash(), GRace::kRaceContext_Career);
+         },
+         {}},
+        {"a race counts as completed once its finished career race stored its scores",
+         [](RaceFlowCalls& f) {
+             f.Field();
+             f.mPlayer.mCar = &f.mPlayerCar;
+             f.mPlayer.AddToList(PLAYER_ALL);
+         },
+         "Game.SetRaceActivity(race_a)\n"
+         "before = Game.IsRaceCompleted(race_a)\n"
+         "Game.UpdateScores()\n"
+         "ok = not before and Game.IsRaceCompleted(race_a) and not Game.IsRaceCompleted(race_b)\n"
+         "  and not Game.IsRaceCompleted(nil)",
+         nullptr,
+         {}},
+        {"human players are done when the player's car finished, whatever the computers do",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "before = Game.AllHumanPlayersDone()\n"
+         "RaceStatus:GetRacerInfoByIndex(0):FinishRace(2)\n"
+         "ok = not before and Game.AllHumanPlayersDone() and not Game.AllRacersDone()",
+         nullptr,
+         {}},
+        {"the world's availability flags are the gameplay manager's",
+         [](RaceFlowCalls& f) {
+             f.mManager->SetIconClassVisible(GManager::kIconClass_AllowEngageEvents, true);
+             f.mManager->SetIconClassVisible(GManager::kIconClass_AllowMenuGates, true);
+         },
+         "ok = Game.AllowEngageEvents() and Game.AllowMenuGates() and not Game.AllowEngageSafehouse()",
+         nullptr,
+         {}},
+        {"offline: no online game and no online results screen",
+         nullptr,
+         "ok = not Game.IsOnlineGame() and not Game.ShowOnlinePostRaceScreen()",
+         nullptr,
+         {}},
+        {"online: the online results screen shows",
+         [](RaceFlowCalls&) { ASSERT_TRUE(gTheDALManager.ServeInt(DALIds::kEventIsOnline, 1)); },
+         "ok = Game.IsOnlineGame() and Game.ShowOnlinePostRaceScreen()",
+         nullptr,
+         {"results 3"}},
+        {"the car lot and the safehouse leave for the front end at their entry points",
+         nullptr,
+         "Game.JumpToCarLot() Game.JumpToSafeHouse() ok = true",
+         nullptr,
+         {"quit 6 0", "quit 8 0"}},
+        {"a race started from the world runs its activity",
+         nullptr,
+         "Game.StartRaceFromInGame('E_b') Game.StartRaceFromInGame('none') ok = true",
+         [](RaceFlowCalls&) { return GRuntimeInstance::FindObject<GActivity>(K("race_b"))->IsRunning(); },
+         {}},
+        {"an undominated hub, or a dominated one without the check, stays",
+         [](RaceFlowCalls& f) {
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_end"));
+             f.mGame->GetCurrentHub()->AppendScore(0, 5);
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_plain"));
+             f.mGame->GetCurrentHub()->AppendScore(0, 20);
+         },
+         "ok = not Game.CheckKingHubDominated()",
+         nullptr,
+         {}},
+        {"a dominated king hub ends the career's stay and forgets the saved hub",
+         [](RaceFlowCalls& f) {
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_end"));
+             f.mGame->GetCurrentHub()->AppendScore(0, 20);
+         },
+         "ok = Game.CheckKingHubDominated()",
+         nullptr,
+         {}},
+        {"racer records answer their state, countdown and disconnection",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "r:SetState(5) r:SetCountdownDisabled(true)\n"
+         "ok = r:GetState() == 5 and r:IsCountdownDisabled() and not r:GetDidDisconnect()\n"
+         "r:SetCountdownDisabled(false)\n"
+         "ok = ok and not r:IsCountdownDisabled() and RaceStatus:GetRacerInfoByOpponentId(7) == nil",
+         nullptr,
+         {}},
+        {"the race status keeps its checkpoint triggers, triggers only",
+         nullptr,
+         "RaceStatus:AddCheckpoint(engage_race_a) RaceStatus:AddCheckpoint(race_a) RaceStatus:AddCheckpoint(engage_race_b)"
+         " ok = true",
+         [](RaceFlowCalls&) {
+             GRaceStatus* rs = GRaceStatus::fObj;
+             const bool two = rs->GetCheckpointCount() == 2 && rs->GetCheckpoint(1)->GetCollection() == K("engage_race_b");
+             rs->ClearCheckpoints();
+             return two && rs->GetCheckpointCount() == 0;
+         },
+         {}},
+        {"the script hears that loading and the music transition are done on the next tick",
+         nullptr,
+         "RaceStatus:NotifyScriptWhenLoaded() RaceStatus:SetWaitForMusicTransition() ok = true",
+         [](RaceFlowCalls&) {
+             GRaceStatus::fObj->Update(0.0f);
+             EventSys::Flush(0);
+             GRaceStatus::fObj->Update(0.0f);
+             EventSys::Flush(0);
+             return !GRaceStatus::fObj->GetNotifyScriptWhenLoaded() && !GRaceStatus::fObj->GetWaitForMusicTransition();
+         },
+         {"loaded", "music done"}},
+        {"the movie player queues what a script asks",
+         nullptr,
+         "GMoviePlayer:Queue('intro01') GMoviePlayer:Queue('../x') ok = true",
+         [](RaceFlowCalls&) { return GMoviePlayer::Get()->IsQueued("intro01") && !GMoviePlayer::Get()->IsQueued("../x"); },
+         {}},
+    };
+    ASSERT_NE(GCollectionKey(K("race_a")).GetInstance(), nullptr);
+    ASSERT_NE(GCollectionKey(K("engage_race_a")).GetInstance(), nullptr);
+    ASSERT_NE(Race("race_a"), nullptr);
+    ASSERT_EQ(Run("ok = race_a ~= nil"), "");
+    ASSERT_TRUE(Ok());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        GRaceStatus::fObj->ClearRacers();
+        GRaceStatus::fObj->SetRaceParameters(nullptr);
+        sLog.clear();
+        mPlayer.UnList();
+        mPlayer.AddToList(PLAYER_LOCAL);
+        if (c.mSetUp) c.mSetUp(*this);
+        ASSERT_EQ(Run(c.mScript), "");
+        EventSys::Flush(0);
+        EXPECT_TRUE(Ok());
+        if (c.mAfter) {
+            EXPECT_TRUE(c.mAfter(*this));
+        }
+        EXPECT_EQ(sLog, c.mLog);
+    }
+}
+
+// Race presentation asks the race and the game mode for their selection
+// sets: racing, the race's and the hub's race sets; outside, the hub's with
+// its hub-only ones. The fireworks switch on the race layout's own groups.
+std::vector<std::string> sGroups;
+
+TEST_F(RaceFlowCalls, TheRaceAndTheHubGivePresentationTheirSelectionSets) {
+    GPresentationController::Init();
+    gPresentationCalls.mUpdateAllSceneryGroups = [](bool (*keep)(unsigned)) {
+        for (const char* name : {"RACE_A", "HUB_A", "HUB_ONLY", "FIREWORKS"})
+            if (keep(GPresentationController::ResolveSelectionSet(name))) sGroups.push_back(name);
+    };
+    gPresentationCalls.mEnableSceneryGroup = [](unsigned hash, bool) {
+        if (hash == GPresentationController::ResolveSelectionSet("FIREWORKS")) sGroups.push_back("fireworks on");
+    };
+    ASSERT_TRUE(mGame->ForceHubForSkipFE("hub_end"));
+    ASSERT_EQ(Run("Game.SetRaceActivity(race_a) KerblineGame:ShowFireworks()"), "");
+    EXPECT_EQ(sGroups, std::vector<std::string>{"fireworks on"}) << "\"NONE\" switches nothing";
+    sGroups.clear();
+    GPresentationController::mObj->UpdateSelectionSets(true);
+    EXPECT_EQ(sGroups, (std::vector<std::string>{"RACE_A", "HUB_A"}));
+    sGroups.clear();
+    GPresentationController::mObj->UpdateSelectionSets(false);
+    EXPECT_EQ(sGroups, (std::vector<std::string>{"HUB_A", "HUB_ONLY"}));
+    gPresentationCalls = {};
+    GPresentationController::Shutdown();
+}
+
+} // namespace
