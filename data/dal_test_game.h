@@ -330,9 +330,11 @@ struct FakeGame : DALGameSource {
     void QuitToFE(int entry) override { mQuits.push_back(entry); }
 };
 
-// Registers the fake for a test's life.
+// Registers the fake for a test's life, then gives the source back to what
+// it was (the game's own, in a binary that links gameplay).
 struct ScopedGame {
     FakeGame mGame;
+    DALGameSource* mBefore = DALGame::GetSource();
     ScopedGame() { DALGame::SetSource(&mGame); }
-    ~ScopedGame() { DALGame::SetSource(nullptr); }
+    ~ScopedGame() { DALGame::SetSource(mBefore); }
 };
