@@ -52,10 +52,17 @@ public:
 
 // ---- Stitched samples and cut-scene revs --------------------------------------
 
-class cSTICH_PlayBack : public AudioMemBase {
-public:
-    void Update(float) {}
+// The stitch player (audio/sfx/stitch_playback.h) is made, run and deleted
+// through these calls, which the sound objects' layer installs; empty ones
+// leave the audio system without a stitch player.
+class cSTICH_PlayBack;
+struct StitchPlayerCalls {
+    cSTICH_PlayBack* (*mCreate)() = nullptr;
+    void (*mDelete)(cSTICH_PlayBack*) = nullptr;
+    void (*mUpdate)(cSTICH_PlayBack*, float dt) = nullptr;
 };
+// Constant-initialised, so installers may write it from static constructors.
+inline constinit StitchPlayerCalls gStitchPlayerCalls;
 
 // The engine revs a cinematic's stream carries, and the countdown's.
 class NIS_RevManager {

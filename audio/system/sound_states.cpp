@@ -7,6 +7,7 @@
 #include "audio/system/uqx_sound.h"
 #include "data/dal_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -276,6 +277,32 @@ void CSTATE_Base::Place(SndBase*& list, int& count, int index, SndBase* instance
 
 void CSTATE_Base::SetSFXObject(int index, SFX_Base* o) { Place(mObjects, mNumObjects, index, o); }
 void CSTATE_Base::SetSFXCTLObject(int index, SFXCTL* c) { Place(mControllers, mNumControllers, index, c); }
+
+// ---- Collision events ---------------------------------------------------------------
+
+namespace Sound {
+
+void CollisionEvent::Update(float intensity, const bVector3& position, const bVector3& direction, const bVector3& velocity) {
+    mIntensity = int(32767.0f * std::clamp(intensity, 0.0f, 1.0f));
+    mLastVelocity = velocity;
+    mLastDirection = direction;
+    mPosition = position;
+    mTicks = CSTATEMGR_Collision::sWorldTimer ? CSTATEMGR_Collision::sWorldTimer() : 0u;
+}
+
+void CollisionEvent::Release() {
+    mScrapeActive = false;
+    // The state's detach forgets the owner and releases the state's reference.
+    if (auto* owner = static_cast<CSTATE_Collision*>(mOwner)) {
+        if (owner->GetEvent() == this) owner->Detach();
+        mOwner = nullptr;
+    }
+    if (--mRefCount > 0) return;
+    mReleased = true;
+    if (mDelete) mDelete(this);
+}
+
+} // namespace Sound
 
 bool CSTATE_Collision::Detach() {
     CSTATE_Base::Detach();

@@ -108,7 +108,8 @@ UqXSound::UqXSound() {
 UqXSound::~UqXSound() {
     delete mStreamManager;
     DeletePlayers();
-    delete mStitchPlayer;
+    if (mStitchPlayer && gStitchPlayerCalls.mDelete) gStitchPlayerCalls.mDelete(mStitchPlayer);
+    mStitchPlayer = nullptr;
     delete mWrapper;
     delete mLanguageSettings;
     delete mAudioSettings;
@@ -122,7 +123,7 @@ void UqXSound::InitializeDriver() {
         return;
     }
     if (gAEMSMgr) gAEMSMgr->InitSPUram();
-    mStitchPlayer = new ("AUD:cSTICH_PlayBack") cSTICH_PlayBack;
+    mStitchPlayer = gStitchPlayerCalls.mCreate ? gStitchPlayerCalls.mCreate() : nullptr;
     g_pNISRevMgr = &NIS_RevManager::Get();
     for (CSTATEMGR_Base*& m : m_pStateMgr) m = nullptr;
     m_pStateMgr[0] = MakeManager<CSTATEMGR_Main>("AUD:CSTATEMGR_Main");
@@ -458,7 +459,7 @@ void UqXSound::Update(float dt) {
     SndCamera::UpdateCameras();
     if (mWrapper) mWrapper->Update();
     if (g_pNISRevMgr) g_pNISRevMgr->Update(dt);
-    if (mStitchPlayer) mStitchPlayer->Update(dt);
+    if (mStitchPlayer && gStitchPlayerCalls.mUpdate) gStitchPlayerCalls.mUpdate(mStitchPlayer, dt);
     Call(Speech::gManagerEntries.mUpdate, dt);
     if (mFrontEnd) mFrontEnd->Update(nullptr);
     SndBase::m_fDeltaTime = dt;
@@ -724,6 +725,17 @@ void UqXSound::Trace(long frame) const {
             const stDriveByInfo& d = s->GetInfo();
             OSReport("audio: frame %ld drive-by %d: kind %d, closing %.1f m/s, source 0x%lx\n", frame, i, d.mKind,
                      double(d.mClosingSpeed), static_cast<unsigned long>(d.mSource));
+        }
+    // The collisions heard: each event's serial, what it is and how loud its stitch level plays.
+    if (const CSTATEMGR_Base* m = m_pStateMgr[6]; m && m->IsInWorld())
+        for (int i = 0; i < m->GetStateCount(); ++i) {
+            const auto* s = static_cast<const CSTATE_Collision*>(m->GetStateObj(i));
+            const Sound::CollisionEvent* e = s->IsAttached() ? s->GetEvent() : nullptr;
+            if (!e) continue;
+            const bVector3& at = e->mFirstPosition;
+            OSReport("audio: frame %ld collision %d: event %u %s flags 0x%03x intensity %d level volume %d surface %d at (%d, %d, %d)\n",
+                     frame, i, e->mSerial, (e->mFlags & Sound::CollisionEvent::kFlagScrape) ? "scrape" : "impact", e->mFlags,
+                     e->mIntensity, e->mLevelVolume, e->mScrapeValue, int(at.x * 100.0f), int(at.y * 100.0f), int(at.z * 100.0f));
         }
     if (gUqXControllerTrace) gUqXControllerTrace(frame);
 }

@@ -40,6 +40,8 @@
 #include "tools/track/track_solids.h"
 #include "tools/track/track_streamer_writer.h"
 #include "world/track_info_format.h"
+#include "audio/sfx/stitch_format.h"
+#include "tools/snd/stitch_bank_writer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -300,9 +302,10 @@ std::vector<uint8_t> FrontEnd1Bundle() {
     return w.Take();
 }
 
-// The race's global bundle: the engine's own textures, the camera sets, and
-// the sample car's collision bounds until the car loader brings each car's own
-// (the camera sets' and the bounds pack's payloads are 16-byte aligned).
+// The race's global bundle: the engine's own textures, the camera sets, the
+// sample car's collision bounds until the car loader brings each car's own
+// (the camera sets' and the bounds pack's payloads are 16-byte aligned), and
+// the stitch bank.
 std::vector<uint8_t> InGameABundle() {
     ChunkWriter w;
     w.Pad(24);
@@ -315,6 +318,10 @@ std::vector<uint8_t> InGameABundle() {
     w.Chunk(kChunkAnimBank, kltools::SampleClipBank());
     w.AlignNextPayload(16);
     w.Chunk(kChunkSkeleton, kltools::WriteSkeletonObject(kltools::kSampleSkeletonName, kltools::SampleSkeletonBones()));
+    // The stitch bank: the impacts' and wooshes' stitches, read in place.
+    const std::vector<uint8_t> stitches = kltools::BuildSampleStitchBank();
+    w.AlignNextPayload(4);
+    w.Chunk(StitchFormat::kBankChunk, stitches.data() + 8, stitches.size() - 8);
     return w.Take();
 }
 

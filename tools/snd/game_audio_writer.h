@@ -37,8 +37,10 @@ std::vector<uint8_t> BuildGameAudioBank(const std::string& fileName);
 // The class record the sample modules read: the two menu one-shots take
 // their own five words (Id, Volume, Pitch, Azimuth, Destroy); every other
 // class reads its first four words as pitch (4.12), volume (0..32767),
-// azimuth and low-pass cutoff.
+// azimuth and low-pass cutoff, but for the stitch modules and FX_SCRAPE,
+// whose ten-word records drive the same four from their own members.
 constexpr int kSampleModuleWords = 5;
+constexpr int kWideModuleWords = 10;
 
 // Writes every file above under root (the disc's "sound" folder made).
 bool WriteGameAudioSoundData(const std::filesystem::path& root);

@@ -1,0 +1,182 @@
+// Collision events: the impact and scrape factories, the description flags
+// and the stitch choice.
+#include "audio/objects/collision_events.h"
+
+#include "audio/sfx/stitch_playback.h"
+#include "audio/system/uqx_sound.h"
+#include "sim/iface/render_calls.h"
+#include "world/conn/world_conn.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Sound {
+
+unsigned gImpactCounter = 0;
+CollisionTrace gCollisionTrace;
+
+namespace {
+bool GameViewAnchor(int view, u32& anchor) {
+    UMath::Vector3 at;
+    return Sim::gRenderCalls.mGetViewCamera && Sim::gRenderCalls.mGetViewCamera(view, at, anchor);
+}
+} // namespace
+bool (*gViewAnchor)(int, u32&) = &GameViewAnchor;
+
+u32 GetCollisionDescription(u32 key) {
+    using namespace CollisionKeys;
+    switch (key) {
+    case kTwo: return CollisionEvent::kFlagTwo;
+    case kWall: return CollisionEvent::kFlagWall;
+    case kEight: return CollisionEvent::kFlag8;
+    case kCar: return CollisionEvent::kFlagCar;
+    case kRollover: return CollisionEvent::kFlagRollover;
+    case kBottomOut: return CollisionEvent::kFlagBottomOut;
+    case kFront: return CollisionEvent::kFlagFront;
+    case kSide: return CollisionEvent::kFlagSide;
+    case kEvent: return CollisionEvent::kFlagScripted;
+    default: return 0;
+    }
+}
+
+bool IsPrimaryTarget(u32 id) {
+    if (id == 0 || !gViewAnchor) return false;
+    for (int view : {1, 2}) {
+        u32 anchor = 0;
+        if (gViewAnchor(view, anchor) && anchor == id) return true;
+    }
+    return false;
+}
+
+// The event with its hold on the first body (the world's reference).
+class WorldCollisionEvent : public CollisionEvent {
+public:
+    explicit WorldCollisionEvent(u32 body) : mBody(body) { mDelete = &Delete; }
+    ~WorldCollisionEvent() override { mBody.Set(0); }
+    bool Resolves() const { return mBody.GetWorldID() != 0 && mBody.GetBody() != nullptr; }
+
+private:
+    static void Delete(CollisionEvent* e) { delete static_cast<WorldCollisionEvent*>(e); }
+    WorldConn::Reference mBody;
+};
+
+namespace {
+
+unsigned Length(const Attrib::Instance& a, u32 key) {
+    const Attrib::Attribute at = a.Get(key);
+    return at.IsValid() ? at.GetLength() : 0u;
+}
+
+u32 Word(const Attrib::Instance& a, u32 key, unsigned i) {
+    u32 v = 0;
+    if (const void* p = a.GetAttributePointer(key, i)) std::memcpy(&v, p, 4);
+    return v;
+}
+
+void InitAsImpact(CollisionEvent& e, const Attrib::Instance& d, float strength) {
+    using namespace CollisionKeys;
+    int levels = 0;
+    while (levels < 4 && Length(d, kStitchLevels[levels]) > 0) ++levels;
+    if (levels == 0) return;
+    // The level follows the hit's strength as the world gave it (0..1).
+    const int level = std::clamp(int(std::clamp(strength, 0.0f, 1.0f) * float(levels - 1) + 0.5f), 0, levels - 1);
+    ++gImpactCounter;
+    const unsigned size = Length(d, kStitchLevels[level]);
+    const int number = int(Word(d, kStitchLevels[level], gImpactCounter % size));
+    s16 volumes[4] = {0, 0, 0, 0};
+    if (const void* p = d.GetAttributePointer(kLevelVolumes, 0)) std::memcpy(volumes, p, sizeof volumes);
+    e.mLevelVolume = volumes[level];
+    e.mStitch = cSTICH_PlayBack::GetStich(STICH_TYPE_COLLISION, number); // null without a bank: no sound
+    gCollisionTrace.mLastLevel = level;
+    gCollisionTrace.mLastStitch = number;
+    gCollisionTrace.mLastLevelVolume = e.mLevelVolume;
+}
+
+void InitAsScrape(CollisionEvent& e, const Attrib::Instance& d) {
+    e.mScrapeValue = int(Word(d, CollisionKeys::kScrapeFigure, 0));
+    e.mFlags |= CollisionEvent::kFlagScrape;
+    e.mScrapeActive = true;
+}
+
+unsigned Now() { return CSTATEMGR_Collision::sWorldTimer ? CSTATEMGR_Collision::sWorldTimer() : 0u; }
+
+bool Refused(const AudioEventParams& p) {
+    if (!IsSoundEnabled) return true;
+    if (DistanceToView(p.mPosition) > CollisionKeys::kAudibleDistance) return true;
+    return p.mAttributes.GetCollection() == nullptr;
+}
+
+CSTATE_Base* GiveToState(CollisionEvent* e) {
+    CSTATEMGR_Base* m = g_pUqXSound ? UqXSound::m_pStateMgr[6] : nullptr;
+    CSTATE_Base* s = m ? m->GetFreeState(e) : nullptr;
+    if (s) s->Attach(e);
+    return s;
+}
+
+} // namespace
+
+CollisionEvent* MakeCollisionEvent(const AudioEventParams& params, bool impact) {
+    const Attrib::Instance description(params.mAttributes);
+    auto* e = new WorldCollisionEvent(params.mWorldID);
+    static u32 sSerial = 0;
+    e->mSerial = ++sSerial;
+    e->mTicks = Now();
+    e->mFirstPosition = e->mPosition = params.mPosition;
+    e->mLastDirection = params.mDirection;
+    e->mObjectA = params.mWorldID;
+    e->mObjectB = params.mValue;
+    if (!e->Resolves() || !description.IsValid()) return e;
+    const unsigned n = Length(description, CollisionKeys::kDescription);
+    for (unsigned i = 0; i < n; ++i) e->mFlags |= GetCollisionDescription(Word(description, CollisionKeys::kDescription, i));
+    if (IsPrimaryTarget(params.mWorldID) || IsPrimaryTarget(params.mValue)) e->mFlags |= CollisionEvent::kFlagPrimary;
+    e->mIntensity = int(127.0f * std::clamp(params.mIntensity, 0.0f, 1.0f));
+    const u32 wallTwo = CollisionEvent::kFlagTwo | CollisionEvent::kFlagWall;
+    if ((e->mFlags & wallTwo) == wallTwo && e->mIntensity < 10) return e;
+    if (impact) InitAsImpact(*e, description, params.mIntensity);
+    else InitAsScrape(*e, description);
+    return e;
+}
+
+AudioEvent* PlayImpact(const AudioEventParams& params) {
+    if (Refused(params)) {
+        ++gCollisionTrace.mDropped;
+        return nullptr;
+    }
+    CollisionEvent* e = MakeCollisionEvent(params, true);
+    if (!e->mStitch || !GiveToState(e)) {
+        ++gCollisionTrace.mDropped;
+        delete e;
+        return nullptr;
+    }
+    ++gCollisionTrace.mImpacts;
+    gCollisionTrace.mLastDistance = DistanceToView(params.mPosition);
+    return nullptr; // the state releases it when its sound ends or is stolen
+}
+
+AudioEvent* PlayScrape(const AudioEventParams& params) {
+    if (Refused(params)) return nullptr;
+    CollisionEvent* e = MakeCollisionEvent(params, false);
+    if (e->mScrapeValue <= 0 || !GiveToState(e)) {
+        delete e;
+        return nullptr;
+    }
+    e->AddRef(); // the state's and the world's
+    ++gCollisionTrace.mScrapes;
+    return e;
+}
+
+namespace {
+bool BodyVelocity(u32 id, bVector3& v) {
+    if (id == 0) return false;
+    const WorldConn::Reference r(id);
+    if (!r.GetBody()) return false;
+    v = r.GetVelocity();
+    return true;
+}
+// The scrape class first, then the impacts'.
+const AudioEventFactory::Prototype sScrapes(CollisionKeys::kSurfaceClass, &PlayScrape);
+const AudioEventFactory::Prototype sImpacts(CollisionKeys::kImpactClass, &PlayImpact);
+const bool sWorldCalls = (gCollisionWorldCalls.mBodyVelocity = &BodyVelocity, true);
+} // namespace
+
+} // namespace Sound
