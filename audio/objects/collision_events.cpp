@@ -4,10 +4,16 @@
 
 #include "audio/sfx/stitch_playback.h"
 #include "audio/system/uqx_sound.h"
+#include "messages/message.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
+#include "sim/iface/audio_calls.h"
 #include "sim/iface/render_calls.h"
+#include "world/collision/collision_mgr.h"
 #include "world/conn/world_conn.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Sound {
@@ -60,6 +66,18 @@ private:
     WorldConn::Reference mBody;
 };
 
+int CountStitchLevels(const unsigned sizes[4]) {
+    int levels = 0;
+    while (levels < 4 && sizes[levels] > 0) ++levels;
+    return levels;
+}
+
+// The level follows the hit's strength as the world gave it (0..1).
+int ChooseStitchLevel(int levels, float strength) {
+    if (levels <= 0) return 0;
+    return std::clamp(int(std::clamp(strength, 0.0f, 1.0f) * float(levels - 1) + 0.5f), 0, levels - 1);
+}
+
 namespace {
 
 unsigned Length(const Attrib::Instance& a, u32 key) {
@@ -75,14 +93,13 @@ u32 Word(const Attrib::Instance& a, u32 key, unsigned i) {
 
 void InitAsImpact(CollisionEvent& e, const Attrib::Instance& d, float strength) {
     using namespace CollisionKeys;
-    int levels = 0;
-    while (levels < 4 && Length(d, kStitchLevels[levels]) > 0) ++levels;
+    unsigned sizes[4];
+    for (int i = 0; i < 4; ++i) sizes[i] = Length(d, kStitchLevels[i]);
+    const int levels = CountStitchLevels(sizes);
     if (levels == 0) return;
-    // The level follows the hit's strength as the world gave it (0..1).
-    const int level = std::clamp(int(std::clamp(strength, 0.0f, 1.0f) * float(levels - 1) + 0.5f), 0, levels - 1);
+    const int level = ChooseStitchLevel(levels, strength);
     ++gImpactCounter;
-    const unsigned size = Length(d, kStitchLevels[level]);
-    const int number = int(Word(d, kStitchLevels[level], gImpactCounter % size));
+    const int number = int(Word(d, kStitchLevels[level], gImpactCounter % sizes[level]));
     s16 volumes[4] = {0, 0, 0, 0};
     if (const void* p = d.GetAttributePointer(kLevelVolumes, 0)) std::memcpy(volumes, p, sizeof volumes);
     e.mLevelVolume = volumes[level];
@@ -165,6 +182,36 @@ AudioEvent* PlayScrape(const AudioEventParams& params) {
     return e;
 }
 
+// The audio world test, once a simulation frame during races: each player
+// whose car has a barrier close ahead along its travel is told on
+// "FRONT_BARRIER" (its pre-collision woosh listens).
+bool BarrierAhead(const bVector3& position, const bVector3& velocity) {
+    const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
+    if (!(speed > 0.0f)) return false;
+    const float length = std::max(std::min(0.4f * speed, 20.0f), 4.0f);
+    // Render space (Z up) to the simulation's (Y up).
+    const UMath::Vector3 from{-position.y, position.z, position.x};
+    const UMath::Vector3 dir{-velocity.y / speed, velocity.z / speed, velocity.x / speed};
+    const UMath::Vector4 segment[2] = {{from.x, from.y, from.z, 1.0f},
+                                       {from.x + dir.x * length, from.y + dir.y * length, from.z + dir.z * length, 1.0f}};
+    WCollisionMgr::WorldCollisionInfo info;
+    if (!WCollisionMgr(0, 3).CheckHitWorld(segment, info, 2) || !info.HitSomething()) return false;
+    const float facing = info.fNormal.x * dir.x + info.fNormal.y * dir.y + info.fNormal.z * dir.z;
+    return std::fabs(facing) >= 0.2f;
+}
+
+void AudioWorldTest() {
+    if (!g_pUqXSound || !IsSoundEnabled) return;
+    const eSndGameMode mode = g_pUqXSound->GetSndGameMode();
+    if (mode != eSND_GAMEMODE_INGAME && mode != eSND_GAMEMODE_DRAGRACE) return;
+    for (int p = 0; p < SndCamera::kMaxPlayers && p < SndCamera::NumPlayers; ++p) {
+        const UqXCar* car = SndCamera::m_PLayerCars[p];
+        const UqX_CarState* state = car ? car->GetCarAudioState() : nullptr;
+        if (state && BarrierAhead(state->GetPosition(), state->mVelocity))
+            MAudioReflection(p, 0.0f, false).Send(Verude::kPortFrontBarrier);
+    }
+}
+
 namespace {
 bool BodyVelocity(u32 id, bVector3& v) {
     if (id == 0) return false;
@@ -176,7 +223,7 @@ bool BodyVelocity(u32 id, bVector3& v) {
 // The scrape class first, then the impacts'.
 const AudioEventFactory::Prototype sScrapes(CollisionKeys::kSurfaceClass, &PlayScrape);
 const AudioEventFactory::Prototype sImpacts(CollisionKeys::kImpactClass, &PlayImpact);
-const bool sWorldCalls = (gCollisionWorldCalls.mBodyVelocity = &BodyVelocity, true);
+const bool sWorldCalls = (gCollisionWorldCalls.mBodyVelocity = &BodyVelocity, Sim::gAudioCalls.mFireAudioWorldTest = &AudioWorldTest, true);
 } // namespace
 
 } // namespace Sound

@@ -28,6 +28,10 @@ inline constexpr u32 kTwo = 0x57F6E227u, kWall = 0x3E275E32u, kEight = 0xFDC476A
 inline constexpr float kAudibleDistance = 100.0f; // m from the nearer view
 } // namespace CollisionKeys
 
+// The stitch levels of a description: the leading non-empty lists of the
+// four; and the level a strength (0..1) plays among them.
+int CountStitchLevels(const unsigned sizes[4]);
+int ChooseStitchLevel(int levels, float strength);
 // The flag of one DESCRIPTION key; 0 for others.
 u32 GetCollisionDescription(u32 key);
 // True when the camera of the first or second player's view follows the body.
@@ -41,6 +45,12 @@ AudioEvent* PlayScrape(const AudioEventParams& params); // the running scrape, o
 // An event as the factories make it (heap; the caller deletes one no state
 // took). Null when the description names no collection.
 CollisionEvent* MakeCollisionEvent(const AudioEventParams& params, bool impact);
+
+// A barrier close ahead of a car at a render-space position moving at a
+// velocity: min(0.4 x speed, 20) m ahead and at least 4 m, its face turned to
+// the travel. The audio world test asks it of each player's car.
+bool BarrierAhead(const bVector3& position, const bVector3& velocity);
+void AudioWorldTest();
 
 // The round robin shared by all impacts (tests reset it).
 extern unsigned gImpactCounter;

@@ -348,22 +348,35 @@ const SampleQueueItem& cSTICH_PlayBack::GetQueued(int type, int i) { return sQue
 
 int cSTICH_PlayBack::LoadBank(bChunk* chunk) {
     if (chunk->GetID() != StitchFormat::kBankChunk) return 0;
-    bChunk* end = chunk->GetLastChunk();
+    u8* const begin = chunk->GetData();
+    const size_t size = chunk->GetSize();
+    // A child chunk at `at` whose header and payload both lie inside the container.
+    const auto inside = [&](size_t at) {
+        if (at > size || size - at < sizeof(bChunk)) return false;
+        const auto* c = reinterpret_cast<const bChunk*>(begin + at);
+        return c->GetSize() <= size - at - sizeof(bChunk);
+    };
     const char* fault = nullptr;
-    const bChunk* at = nullptr;
-    for (bChunk* c = chunk->GetFirstChunk(); c < end;) {
-        if (reinterpret_cast<u8*>(end) - reinterpret_cast<u8*>(c) < ptrdiff_t(sizeof(bChunk))) break;
+    size_t at = 0, record = 0;
+    while (at < size) {
+        if (!inside(at)) {
+            fault = "a chunk running past the stitch bank's end";
+            break;
+        }
+        auto* c = reinterpret_cast<bChunk*>(begin + at);
         if (c->GetID() != StitchFormat::kHeaderChunk) break;
-        at = c;
-        bChunk* refs = c->GetNext();
+        record = at;
+        const size_t refsAt = at + sizeof(bChunk) + c->GetSize();
         const auto* h = reinterpret_cast<SND_Stich*>(c->GetData());
         if (c->GetSize() < sizeof(SND_Stich)) fault = "a stitch header shorter than 20 bytes";
         else if (reinterpret_cast<uintptr_t>(h) % 4 != 0) fault = "a stitch header off its 4-byte alignment";
         else if (!ValidType(h->mType)) fault = "a stitch type outside 0..2";
         else if (h->mNumSamples > StitchFormat::kMaxSamples) fault = "a stitch of more than 18 samples";
-        else if (refs >= end || reinterpret_cast<u8*>(end) - reinterpret_cast<u8*>(refs) < ptrdiff_t(sizeof(bChunk)))
-            fault = "a stitch header without its sample references";
-        else if (refs->GetSize() < sizeof(SND_SampleRef) * h->mNumSamples) fault = "sample references shorter than 20 bytes a sample";
+        else if (!inside(refsAt)) fault = "a stitch header without its sample references";
+        if (fault) break;
+        auto* refs = reinterpret_cast<bChunk*>(begin + refsAt);
+        if (refs->GetSize() < sizeof(SND_SampleRef) * h->mNumSamples) fault = "sample references shorter than 20 bytes a sample";
+        else if (reinterpret_cast<uintptr_t>(refs->GetData()) % 4 != 0) fault = "sample references off their 4-byte alignment";
         if (!fault) {
             const auto* r = reinterpret_cast<const SND_SampleRef*>(refs->GetData());
             for (int i = 0; i < h->mNumSamples && !fault; ++i)
@@ -371,12 +384,12 @@ int cSTICH_PlayBack::LoadBank(bChunk* chunk) {
         }
         if (fault) break;
         if (sInstance) sInstance->mStichs[h->mType].AddTail(const_cast<SND_Stich*>(h));
-        c = refs->GetNext();
+        at = refsAt + sizeof(bChunk) + refs->GetSize();
     }
     if (fault) {
         ++sRecordsRefused;
         OSReport("%s @0x%X: stitch bank: %s; the records from there are left out\n", bChunkLoadingBundleName(),
-                 bChunkLoadingBundleOffset(at), fault);
+                 bChunkLoadingBundleOffset(begin + record), fault);
     }
     return 1;
 }
