@@ -103,6 +103,7 @@ void InitAsImpact(CollisionEvent& e, const Attrib::Instance& d, float strength) 
     s16 volumes[4] = {0, 0, 0, 0};
     if (const void* p = d.GetAttributePointer(kLevelVolumes, 0)) std::memcpy(volumes, p, sizeof volumes);
     e.mLevelVolume = volumes[level];
+    e.mLevel = level;
     e.mStitch = cSTICH_PlayBack::GetStich(STICH_TYPE_COLLISION, number); // null without a bank: no sound
     gCollisionTrace.mLastLevel = level;
     gCollisionTrace.mLastStitch = number;

@@ -390,6 +390,7 @@ public:
     bool mScrapeActive = false;
     int mScrapeValue = 0; // the surface's scrape figure
     u32 mSerial = 0;      // the factory's count when it was made (traces)
+    int mLevel = -1;      // an impact's stitch level (traces)
     // What deletes an event at its last release; null leaves it to its maker.
     void (*mDelete)(CollisionEvent*) = nullptr;
 

@@ -733,9 +733,10 @@ void UqXSound::Trace(long frame) const {
             const Sound::CollisionEvent* e = s->IsAttached() ? s->GetEvent() : nullptr;
             if (!e) continue;
             const bVector3& at = e->mFirstPosition;
-            OSReport("audio: frame %ld collision %d: event %u %s flags 0x%03x intensity %d level volume %d surface %d at (%d, %d, %d)\n",
+            OSReport("audio: frame %ld collision %d: event %u %s flags 0x%03x intensity %d level %d volume %d surface %d at (%d, %d, %d)\n",
                      frame, i, e->mSerial, (e->mFlags & Sound::CollisionEvent::kFlagScrape) ? "scrape" : "impact", e->mFlags,
-                     e->mIntensity, e->mLevelVolume, e->mScrapeValue, int(at.x * 100.0f), int(at.y * 100.0f), int(at.z * 100.0f));
+                     e->mIntensity, e->mLevel, e->mLevelVolume, e->mScrapeValue, int(at.x * 100.0f), int(at.y * 100.0f),
+                     int(at.z * 100.0f));
         }
     if (gUqXControllerTrace) gUqXControllerTrace(frame);
 }

@@ -75,8 +75,8 @@ constexpr Implementation kImplementations[] = {
     {"FX_DAMAGE", "FX_SCRAPE.abk", SoundFamily::kImpacts, false},
     {"FX_RAD", "FX_SCRAPE.abk", SoundFamily::kImpacts, false},
     {"FX_SCRAPE", "FX_SCRAPE.abk", SoundFamily::kScrapes, false},
-    {"AEMS_StichCollision", "STITCH.abk", SoundFamily::kImpacts, true},
-    {"AEMS_StichWoosh", "STITCH.abk", SoundFamily::kWooshes, true},
+    {"AEMS_StichCollision", "STITCH.abk", SoundFamily::kStitchImpacts, true},
+    {"AEMS_StichWoosh", "STITCH.abk", SoundFamily::kStitchWooshes, true},
 };
 
 
