@@ -2,13 +2,14 @@
 // and the stitch choice.
 #include "audio/objects/collision_events.h"
 
-#include "audio/sfx/stitch_playback.h"
+#include "audio/system/stitch_playback.h"
 #include "audio/system/uqx_sound.h"
 #include "messages/message.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "sim/iface/audio_calls.h"
 #include "sim/iface/render_calls.h"
+#include "sim/sim/sim_system.h"
 #include "world/collision/collision_mgr.h"
 #include "world/conn/world_conn.h"
 
@@ -80,12 +81,12 @@ int ChooseStitchLevel(int levels, float strength) {
 
 namespace {
 
-unsigned Length(const Attrib::Instance& a, u32 key) {
+unsigned AttributeLength(const Attrib::Instance& a, u32 key) {
     const Attrib::Attribute at = a.Get(key);
     return at.IsValid() ? at.GetLength() : 0u;
 }
 
-u32 Word(const Attrib::Instance& a, u32 key, unsigned i) {
+u32 AttributeWord(const Attrib::Instance& a, u32 key, unsigned i) {
     u32 v = 0;
     if (const void* p = a.GetAttributePointer(key, i)) std::memcpy(&v, p, 4);
     return v;
@@ -94,12 +95,12 @@ u32 Word(const Attrib::Instance& a, u32 key, unsigned i) {
 void InitAsImpact(CollisionEvent& e, const Attrib::Instance& d, float strength) {
     using namespace CollisionKeys;
     unsigned sizes[4];
-    for (int i = 0; i < 4; ++i) sizes[i] = Length(d, kStitchLevels[i]);
+    for (int i = 0; i < 4; ++i) sizes[i] = AttributeLength(d, kStitchLevels[i]);
     const int levels = CountStitchLevels(sizes);
     if (levels == 0) return;
     const int level = ChooseStitchLevel(levels, strength);
     ++gImpactCounter;
-    const int number = int(Word(d, kStitchLevels[level], gImpactCounter % sizes[level]));
+    const int number = int(AttributeWord(d, kStitchLevels[level], gImpactCounter % sizes[level]));
     s16 volumes[4] = {0, 0, 0, 0};
     if (const void* p = d.GetAttributePointer(kLevelVolumes, 0)) std::memcpy(volumes, p, sizeof volumes);
     e.mLevelVolume = volumes[level];
@@ -111,20 +112,20 @@ void InitAsImpact(CollisionEvent& e, const Attrib::Instance& d, float strength) 
 }
 
 void InitAsScrape(CollisionEvent& e, const Attrib::Instance& d) {
-    e.mScrapeValue = int(Word(d, CollisionKeys::kScrapeFigure, 0));
+    e.mScrapeValue = int(AttributeWord(d, CollisionKeys::kScrapeFigure, 0));
     e.mFlags |= CollisionEvent::kFlagScrape;
     e.mScrapeActive = true;
 }
 
-unsigned Now() { return CSTATEMGR_Collision::sWorldTimer ? CSTATEMGR_Collision::sWorldTimer() : 0u; }
+unsigned CollisionNow() { return CSTATEMGR_Collision::sWorldTimer ? CSTATEMGR_Collision::sWorldTimer() : 0u; }
 
-bool Refused(const AudioEventParams& p) {
+bool ImpactRefused(const AudioEventParams& p) {
     if (!IsSoundEnabled) return true;
     if (DistanceToView(p.mPosition) > CollisionKeys::kAudibleDistance) return true;
     return p.mAttributes.GetCollection() == nullptr;
 }
 
-CSTATE_Base* GiveToState(CollisionEvent* e) {
+CSTATE_Base* GiveToCollisionState(CollisionEvent* e) {
     CSTATEMGR_Base* m = g_pUqXSound ? UqXSound::m_pStateMgr[6] : nullptr;
     CSTATE_Base* s = m ? m->GetFreeState(e) : nullptr;
     if (s) s->Attach(e);
@@ -138,14 +139,14 @@ CollisionEvent* MakeCollisionEvent(const AudioEventParams& params, bool impact) 
     auto* e = new WorldCollisionEvent(params.mWorldID);
     static u32 sSerial = 0;
     e->mSerial = ++sSerial;
-    e->mTicks = Now();
+    e->mTicks = CollisionNow();
     e->mFirstPosition = e->mPosition = params.mPosition;
     e->mLastDirection = params.mDirection;
     e->mObjectA = params.mWorldID;
     e->mObjectB = params.mValue;
     if (!e->Resolves() || !description.IsValid()) return e;
-    const unsigned n = Length(description, CollisionKeys::kDescription);
-    for (unsigned i = 0; i < n; ++i) e->mFlags |= GetCollisionDescription(Word(description, CollisionKeys::kDescription, i));
+    const unsigned n = AttributeLength(description, CollisionKeys::kDescription);
+    for (unsigned i = 0; i < n; ++i) e->mFlags |= GetCollisionDescription(AttributeWord(description, CollisionKeys::kDescription, i));
     if (IsPrimaryTarget(params.mWorldID) || IsPrimaryTarget(params.mValue)) e->mFlags |= CollisionEvent::kFlagPrimary;
     e->mIntensity = int(127.0f * std::clamp(params.mIntensity, 0.0f, 1.0f));
     const u32 wallTwo = CollisionEvent::kFlagTwo | CollisionEvent::kFlagWall;
@@ -156,12 +157,12 @@ CollisionEvent* MakeCollisionEvent(const AudioEventParams& params, bool impact) 
 }
 
 AudioEvent* PlayImpact(const AudioEventParams& params) {
-    if (Refused(params)) {
+    if (ImpactRefused(params)) {
         ++gCollisionTrace.mDropped;
         return nullptr;
     }
     CollisionEvent* e = MakeCollisionEvent(params, true);
-    if (!e->mStitch || !GiveToState(e)) {
+    if (!e->mStitch || !GiveToCollisionState(e)) {
         ++gCollisionTrace.mDropped;
         delete e;
         return nullptr;
@@ -172,9 +173,9 @@ AudioEvent* PlayImpact(const AudioEventParams& params) {
 }
 
 AudioEvent* PlayScrape(const AudioEventParams& params) {
-    if (Refused(params)) return nullptr;
+    if (ImpactRefused(params)) return nullptr;
     CollisionEvent* e = MakeCollisionEvent(params, false);
-    if (e->mScrapeValue <= 0 || !GiveToState(e)) {
+    if (e->mScrapeValue <= 0 || !GiveToCollisionState(e)) {
         delete e;
         return nullptr;
     }
@@ -214,6 +215,9 @@ void AudioWorldTest() {
 }
 
 namespace {
+// The world timer the collision manager's repeat window reads (1/4000 s).
+unsigned WorldTicks() { return unsigned(Sim::GetTime() * 4000.0f); }
+
 bool BodyVelocity(u32 id, bVector3& v) {
     if (id == 0) return false;
     const WorldConn::Reference r(id);
@@ -224,7 +228,8 @@ bool BodyVelocity(u32 id, bVector3& v) {
 // The scrape class first, then the impacts'.
 const AudioEventFactory::Prototype sScrapes(CollisionKeys::kSurfaceClass, &PlayScrape);
 const AudioEventFactory::Prototype sImpacts(CollisionKeys::kImpactClass, &PlayImpact);
-const bool sWorldCalls = (gCollisionWorldCalls.mBodyVelocity = &BodyVelocity, Sim::gAudioCalls.mFireAudioWorldTest = &AudioWorldTest, true);
+const bool sWorldCalls = (gCollisionWorldCalls.mBodyVelocity = &BodyVelocity, Sim::gAudioCalls.mFireAudioWorldTest = &AudioWorldTest,
+                          CSTATEMGR_Collision::sWorldTimer = &WorldTicks, true);
 } // namespace
 
 } // namespace Sound

@@ -36,19 +36,19 @@ FX_SCRAPE::FX_SCRAPE() : ModuleBinding<10>(kRanges, ScrapeStart().mValues, &gFX_
 namespace {
 
 template <class T>
-SndBase* CreateSfx(unsigned fromTop) {
+SndBase* CreateContactSfx(unsigned fromTop) {
     void* place = AudioMemBase::operator new(sizeof(T), T::s_TypeInfo.mName, fromTop != 0);
     return place ? ::new (place) T : nullptr;
 }
 
-void Input(const SndBase& o, int slot, int value) {
+void ContactInput(const SndBase& o, int slot, int value) {
     if (Velmoro::DMixIO* io = o.GetDMixIOPtr()) io->SetDMixInput(slot, value);
 }
 
-void SendBarrierHit(u32 target) { MAudioReflection(s32(target), 0.0f, false).Send(Verude::kPortFrontBarrierHit); }
+void SendFrontBarrierHit(u32 target) { MAudioReflection(s32(target), 0.0f, false).Send(Verude::kPortFrontBarrierHit); }
 
 template <class T>
-void DeleteBinding(T*& m) {
+void DeleteScrapeBinding(T*& m) {
     if (!m) return;
     m->~T();
     Csis::System::Free(m);
@@ -103,7 +103,7 @@ float WooshLevel(float speed) {
 }
 
 namespace {
-int CounterGroup(int kind) {
+int WooshCounterGroup(int kind) {
     switch (kind) {
     case 4:
     case 6: return 0;
@@ -135,7 +135,7 @@ void SFXObj_Collision::SetupSFX(CSTATE_Base* state) {
 
 E* SFXObj_Collision::Event() const { return mEvent; }
 
-void SFXObj_Collision::SetInput(int slot, int value) const { Input(*this, slot, value); }
+void SFXObj_Collision::SetInput(int slot, int value) const { ContactInput(*this, slot, value); }
 
 void SFXObj_Collision::InitSFX() {
     CARSFX::InitSFX();
@@ -185,7 +185,7 @@ void SFXObj_Collision::InitSFX() {
 void SFXObj_Collision::Destroy() {
     delete mStitch;
     mStitch = nullptr;
-    DeleteBinding(mScrape);
+    DeleteScrapeBinding(mScrape);
     mEvent = nullptr;
 }
 
@@ -203,13 +203,13 @@ void SFXObj_Collision::UpdateParams(float) {
         else if (e->mFlags & E::kFlagTwo) SetInput(2, 32767);
         else if (e->mFlags & E::kFlagCar) {
             SetInput(1, 32767);
-            SendBarrierHit(e->mObjectA);
+            SendFrontBarrierHit(e->mObjectA);
         }
         SetInput(4, e->mIntensity * 255);
     }
     if (!mEvent) return; // the message's handlers may have taken the state
     const u32 playerWallScrape = E::kFlagPrimary | E::kFlagCar | E::kFlagWall;
-    if ((e->mFlags & playerWallScrape) == playerWallScrape && mScrape) SendBarrierHit(e->mObjectA);
+    if ((e->mFlags & playerWallScrape) == playerWallScrape && mScrape) SendFrontBarrierHit(e->mObjectA);
     if (mEvent) mScrapePosition = mEvent->mLastDirection;
 }
 
@@ -297,9 +297,9 @@ void CARSFX_PreColWoosh::BailOnWoosh() {
 void CARSFX_PreColWoosh::UpdateParams(float dt) {
     mFade.Update(dt);
     mCooldown = std::max(mCooldown - dt, 0.0f);
-    Input(*this, 2, 0);
+    ContactInput(*this, 2, 0);
     if (mActive) {
-        Input(*this, 2, 32767);
+        ContactInput(*this, 2, 32767);
         mActiveTime += dt;
         if (!mStitch) {
             const UqX_CarState* car = GetCarState() ? GetCarState()->GetCarAudioState() : nullptr;
@@ -351,7 +351,7 @@ void SFXObj_Woosh::SetupSFX(CSTATE_Base* state) {
     mState = static_cast<CSTATE_DriveBy*>(state);
 }
 
-void SFXObj_Woosh::SetInput(int slot, int value) const { Input(*this, slot, value); }
+void SFXObj_Woosh::SetInput(int slot, int value) const { ContactInput(*this, slot, value); }
 
 void SFXObj_Woosh::InitSFX() {
     CARSFX::InitSFX();
@@ -365,7 +365,7 @@ void SFXObj_Woosh::InitSFX() {
     float level = WooshLevel(d.mClosingSpeed);
     if (g_pUqXSound && g_pUqXSound->GetSndGameMode() == eSND_GAMEMODE_GAMEBREAKER) level = kBreakerLevel;
     const WooshBlocks g = GetWooshBlockSizeParams(d.mKind);
-    int& c = sCounters[CounterGroup(d.mKind)];
+    int& c = sCounters[WooshCounterGroup(d.mKind)];
     mIndex = g.mFirst + g.mPerBlock * int(level / 128.0f * float(g.mBlocks)) + c % g.mPerBlock;
     c = c % g.mPerBlock + 1;
     if (d.mKind == 12) SetInput(13, 32767);
@@ -409,9 +409,9 @@ void SFXObj_Woosh::UpdateParams(float) {
 
 // ---- Registration ----------------------------------------------------------------------------
 
-const SndBase::TypeInfo SFXObj_Collision::s_TypeInfo{0x00060000, "SFXObj_Collision", &SFX_Base::s_TypeInfo, &CreateSfx<SFXObj_Collision>};
-const SndBase::TypeInfo CARSFX_PreColWoosh::s_TypeInfo{0x000200E0, "CARSFX_PreColWoosh", &CARSFX::s_TypeInfo, &CreateSfx<CARSFX_PreColWoosh>};
-const SndBase::TypeInfo SFXObj_Woosh::s_TypeInfo{0x00070000, "SFXObj_Woosh", &SFX_Base::s_TypeInfo, &CreateSfx<SFXObj_Woosh>};
+const SndBase::TypeInfo SFXObj_Collision::s_TypeInfo{0x00060000, "SFXObj_Collision", &SFX_Base::s_TypeInfo, &CreateContactSfx<SFXObj_Collision>};
+const SndBase::TypeInfo CARSFX_PreColWoosh::s_TypeInfo{0x000200E0, "CARSFX_PreColWoosh", &CARSFX::s_TypeInfo, &CreateContactSfx<CARSFX_PreColWoosh>};
+const SndBase::TypeInfo SFXObj_Woosh::s_TypeInfo{0x00070000, "SFXObj_Woosh", &SFX_Base::s_TypeInfo, &CreateContactSfx<SFXObj_Woosh>};
 
 namespace {
 const bool sProvided = CSTATEMGR_Base::ProvideClass(&SFXObj_Collision::s_TypeInfo) &&

@@ -4,7 +4,7 @@
 // woosh object (one per drive-by state). They take the registration
 // table's places of their names.
 #pragma once
-#include "audio/sfx/stitch_playback.h"
+#include "audio/system/stitch_playback.h"
 #include "audio/system/sound_classes.h"
 #include "audio/system/sound_interp.h"
 #include "messages/handler.h"

@@ -1,7 +1,7 @@
 // Fuzz target: a stitch bank's records from any bytes (the container's
 // payload): every header, reference chunk and sample checked against the
 // container before anything is read, nothing listed without a player.
-#include "audio/sfx/stitch_playback.h"
+#include "audio/system/stitch_playback.h"
 
 #include "foundation/files/chunk_format.h"
 

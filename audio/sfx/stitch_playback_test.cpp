@@ -2,7 +2,7 @@
 // each sample sounding one frame after its request, pruning by priority,
 // the start order, randomised volume, wrapped azimuth, the fixed limits of
 // the pools, queues and playing lists, and a bank's unloading.
-#include "audio/sfx/stitch_playback.h"
+#include "audio/system/stitch_playback.h"
 
 #include "audio/sfx/stitch_test_support.h"
 #include "foundation/memory/slot_pool.h"

@@ -3,7 +3,7 @@
 // module instances), and stitch banks placed in the audio pool as a bundle
 // would hold them.
 #pragma once
-#include "audio/sfx/stitch_playback.h"
+#include "audio/system/stitch_playback.h"
 #include "audio/system/audio_memory.h"
 #include "audio/system/audio_test_support.h"
 #include "audio/system/csis_bindings.h"

@@ -52,17 +52,7 @@ public:
 
 // ---- Stitched samples and cut-scene revs --------------------------------------
 
-// The stitch player (audio/sfx/stitch_playback.h) is made, run and deleted
-// through these calls, which the sound objects' layer installs; empty ones
-// leave the audio system without a stitch player.
-class cSTICH_PlayBack;
-struct StitchPlayerCalls {
-    cSTICH_PlayBack* (*mCreate)() = nullptr;
-    void (*mDelete)(cSTICH_PlayBack*) = nullptr;
-    void (*mUpdate)(cSTICH_PlayBack*, float dt) = nullptr;
-};
-// Constant-initialised, so installers may write it from static constructors.
-inline constinit StitchPlayerCalls gStitchPlayerCalls;
+class cSTICH_PlayBack; // audio/system/stitch_playback.h
 
 // The engine revs a cinematic's stream carries, and the countdown's.
 class NIS_RevManager {

@@ -4,6 +4,7 @@
 #include "audio/mixer/mix_map.h"
 
 #include "audio/system/csis_bindings.h"
+#include "audio/system/stitch_playback.h"
 
 #include "data/dal_manager.h"
 #include "foundation/base/setting_registry.h"
@@ -108,7 +109,7 @@ UqXSound::UqXSound() {
 UqXSound::~UqXSound() {
     delete mStreamManager;
     DeletePlayers();
-    if (mStitchPlayer && gStitchPlayerCalls.mDelete) gStitchPlayerCalls.mDelete(mStitchPlayer);
+    delete mStitchPlayer;
     mStitchPlayer = nullptr;
     delete mWrapper;
     delete mLanguageSettings;
@@ -123,7 +124,7 @@ void UqXSound::InitializeDriver() {
         return;
     }
     if (gAEMSMgr) gAEMSMgr->InitSPUram();
-    mStitchPlayer = gStitchPlayerCalls.mCreate ? gStitchPlayerCalls.mCreate() : nullptr;
+    mStitchPlayer = new ("AUD:cSTICH_PlayBack") cSTICH_PlayBack;
     g_pNISRevMgr = &NIS_RevManager::Get();
     for (CSTATEMGR_Base*& m : m_pStateMgr) m = nullptr;
     m_pStateMgr[0] = MakeManager<CSTATEMGR_Main>("AUD:CSTATEMGR_Main");
@@ -459,7 +460,7 @@ void UqXSound::Update(float dt) {
     SndCamera::UpdateCameras();
     if (mWrapper) mWrapper->Update();
     if (g_pNISRevMgr) g_pNISRevMgr->Update(dt);
-    if (mStitchPlayer && gStitchPlayerCalls.mUpdate) gStitchPlayerCalls.mUpdate(mStitchPlayer, dt);
+    if (mStitchPlayer) mStitchPlayer->Update(dt);
     Call(Speech::gManagerEntries.mUpdate, dt);
     if (mFrontEnd) mFrontEnd->Update(nullptr);
     SndBase::m_fDeltaTime = dt;

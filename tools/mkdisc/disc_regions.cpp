@@ -40,12 +40,11 @@
 #include "tools/track/track_solids.h"
 #include "tools/track/track_streamer_writer.h"
 #include "world/track_info_format.h"
-#include "audio/sfx/stitch_format.h"
-#include "tools/snd/stitch_bank_writer.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace kltools {
@@ -305,7 +304,10 @@ std::vector<uint8_t> FrontEnd1Bundle() {
 // The race's global bundle: the engine's own textures, the camera sets, the
 // sample car's collision bounds until the car loader brings each car's own
 // (the camera sets' and the bounds pack's payloads are 16-byte aligned), and
-// the stitch bank.
+// what the other disc parts add (the sound's stitch bank).
+InGameAChunkWriter sInGameAWriters[8];
+int sInGameAWriterCount = 0;
+
 std::vector<uint8_t> InGameABundle() {
     ChunkWriter w;
     w.Pad(24);
@@ -318,10 +320,7 @@ std::vector<uint8_t> InGameABundle() {
     w.Chunk(kChunkAnimBank, kltools::SampleClipBank());
     w.AlignNextPayload(16);
     w.Chunk(kChunkSkeleton, kltools::WriteSkeletonObject(kltools::kSampleSkeletonName, kltools::SampleSkeletonBones()));
-    // The stitch bank: the impacts' and wooshes' stitches, read in place.
-    const std::vector<uint8_t> stitches = kltools::BuildSampleStitchBank();
-    w.AlignNextPayload(4);
-    w.Chunk(StitchFormat::kBankChunk, stitches.data() + 8, stitches.size() - 8);
+    for (int i = 0; i < sInGameAWriterCount; ++i) sInGameAWriters[i](w);
     return w.Take();
 }
 
@@ -347,5 +346,11 @@ bool BuildRegionFiles(const std::filesystem::path& root) {
 } // namespace
 
 KL_DISC_PART("regions", BuildRegionFiles);
+
+bool AddInGameAChunks(InGameAChunkWriter write) {
+    if (!write || sInGameAWriterCount == int(std::size(sInGameAWriters))) return false;
+    sInGameAWriters[sInGameAWriterCount++] = write;
+    return true;
+}
 
 } // namespace kltools

@@ -1,7 +1,7 @@
 // Stitch banks through the runtime's format definitions.
 #include "tools/snd/stitch_bank_writer.h"
 
-#include "audio/sfx/stitch_format.h"
+#include "audio/system/stitch_format.h"
 #include "tools/common/byte_writer.h"
 
 namespace kltools {

@@ -1,7 +1,7 @@
 // Stitch banks (the container chunk of stitch records) from a description,
 // and the sample disc's bank: collision stitches in three strength levels
 // for each kind of contact, each level 6 dB above the last, and the woosh
-// stitches of every drive-by group. Layout: audio/sfx/stitch_format.h.
+// stitches of every drive-by group. Layout: audio/system/stitch_format.h.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -3,9 +3,9 @@
 // its sample players (one per sample, each driving one stitch module
 // instance), the request queues started once a frame and the pruning that
 // keeps at most 25 samples of a type sounding. The audio system owns the
-// one player (made through gStitchPlayerCalls).
+// one player, made when the sound driver starts.
 #pragma once
-#include "audio/sfx/stitch_format.h"
+#include "audio/system/stitch_format.h"
 #include "audio/system/csis_bindings.h"
 #include "audio/system/sound_parts.h"
 #include "foundation/base/plist.h"

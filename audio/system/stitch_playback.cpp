@@ -1,6 +1,6 @@
 // Stitched one-shot samples: banks, wrappers, sample players, the request
 // queues started once a frame, and pruning.
-#include "audio/sfx/stitch_playback.h"
+#include "audio/system/stitch_playback.h"
 
 #include "audio/system/audio_memory.h"
 #include "audio/system/uqx_sound.h"
@@ -46,12 +46,12 @@ int sPlayingCount[kTypes] = {};
 bool ValidType(int t) { return t >= 0 && t < kTypes; }
 
 template <class T>
-T* NewModule(const s32* values) {
+T* NewStitchModule(const s32* values) {
     void* place = Csis::System::Alloc(unsigned(sizeof(T)));
     return place ? ::new (place) T(values) : nullptr;
 }
 template <class T>
-void DeleteModule(T*& m) {
+void DeleteStitchModule(T*& m) {
     if (!m) return;
     m->~T();
     Csis::System::Free(m);
@@ -96,8 +96,8 @@ void cSampleWarpper::Play(const SND_Params* p) {
     const int azimuth = (p->mAzimuth + 65536 + mRef->mAzimuth) % 65536;
     const std::array<s32, 10> values{s32(mRef->mType), s32(mRef->mID), volume, pitch, azimuth, s32(mRef->mOffset), 32767,
                                      p->mWet, 25000, 0};
-    if (mRef->mType == 0) mCollision = NewModule<Csis::AEMS_StichCollision>(values.data());
-    else if (mRef->mType == 1) mWoosh = NewModule<Csis::AEMS_StichWoosh>(values.data());
+    if (mRef->mType == 0) mCollision = NewStitchModule<Csis::AEMS_StichCollision>(values.data());
+    else if (mRef->mType == 1) mWoosh = NewStitchModule<Csis::AEMS_StichWoosh>(values.data());
     const Csis::StitchSampleBinding* made = GetInstance();
     if (!made) {
         cSTICH_PlayBack::RemovePlaying(this);
@@ -121,8 +121,8 @@ void cSampleWarpper::Update(const SND_Params* p) {
 }
 
 void cSampleWarpper::Destroy() {
-    DeleteModule(mCollision);
-    DeleteModule(mWoosh);
+    DeleteStitchModule(mCollision);
+    DeleteStitchModule(mWoosh);
     if (mState == kPlaying || mState == kQueued) cSTICH_PlayBack::RemovePlaying(this);
     mState = kIdle;
 }
@@ -404,9 +404,5 @@ int LoaderSoundStichs(bChunk* chunk) { return cSTICH_PlayBack::LoadBank(chunk); 
 int UnloaderSoundStichs(bChunk* chunk) { return cSTICH_PlayBack::UnloadBank(chunk); }
 
 namespace {
-cSTICH_PlayBack* CreatePlayer() { return new ("AUD:cSTICH_PlayBack") cSTICH_PlayBack; }
-void DeletePlayer(cSTICH_PlayBack* p) { delete p; }
-void UpdatePlayer(cSTICH_PlayBack* p, float dt) { p->Update(dt); }
-const bool sInstalled = (gStitchPlayerCalls = StitchPlayerCalls{&CreatePlayer, &DeletePlayer, &UpdatePlayer}, true);
 bChunkFallback sStitchLoader(kFallbackSoundStichs, &LoaderSoundStichs, &UnloaderSoundStichs);
 } // namespace
