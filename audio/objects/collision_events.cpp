@@ -5,6 +5,7 @@
 #include "audio/system/stitch_playback.h"
 #include "audio/system/uqx_sound.h"
 #include "messages/message.h"
+#include "platform/os_report.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "sim/iface/audio_calls.h"
@@ -60,6 +61,9 @@ class WorldCollisionEvent : public CollisionEvent {
 public:
     explicit WorldCollisionEvent(u32 body) : mBody(body) { mDelete = &Delete; }
     ~WorldCollisionEvent() override { mBody.Set(0); }
+    // From the events' slot pool; null when it is full.
+    static void* operator new(size_t size) noexcept { return CollisionEvent::AllocSlot(size); }
+    static void operator delete(void* p) { CollisionEvent::FreeSlot(p); }
     bool Resolves() const { return mBody.GetWorldID() != 0 && mBody.GetBody() != nullptr; }
 
 private:
@@ -136,7 +140,9 @@ CSTATE_Base* GiveToCollisionState(CollisionEvent* e) {
 
 CollisionEvent* MakeCollisionEvent(const AudioEventParams& params, bool impact) {
     const Attrib::Instance description(params.mAttributes);
+    static_assert(sizeof(WorldCollisionEvent) <= CollisionEvent::kSlotBytes);
     auto* e = new WorldCollisionEvent(params.mWorldID);
+    if (!e) return nullptr; // every event slot is held
     static u32 sSerial = 0;
     e->mSerial = ++sSerial;
     e->mTicks = CollisionNow();
@@ -162,11 +168,12 @@ AudioEvent* PlayImpact(const AudioEventParams& params) {
         return nullptr;
     }
     CollisionEvent* e = MakeCollisionEvent(params, true);
-    if (!e->mStitch || !GiveToCollisionState(e)) {
+    if (e && (!e->mStitch || !GiveToCollisionState(e))) {
         ++gCollisionTrace.mDropped;
         delete e;
         return nullptr;
     }
+    if (!e) return nullptr;
     ++gCollisionTrace.mImpacts;
     gCollisionTrace.mLastDistance = DistanceToView(params.mPosition);
     return nullptr; // the state releases it when its sound ends or is stolen
@@ -175,6 +182,7 @@ AudioEvent* PlayImpact(const AudioEventParams& params) {
 AudioEvent* PlayScrape(const AudioEventParams& params) {
     if (ImpactRefused(params)) return nullptr;
     CollisionEvent* e = MakeCollisionEvent(params, false);
+    if (!e) return nullptr;
     if (e->mScrapeValue <= 0 || !GiveToCollisionState(e)) {
         delete e;
         return nullptr;
@@ -209,8 +217,9 @@ void AudioWorldTest() {
     for (int p = 0; p < SndCamera::kMaxPlayers && p < SndCamera::NumPlayers; ++p) {
         const UqXCar* car = SndCamera::m_PLayerCars[p];
         const UqX_CarState* state = car ? car->GetCarAudioState() : nullptr;
-        if (state && BarrierAhead(state->GetPosition(), state->mVelocity))
-            MAudioReflection(p, 0.0f, false).Send(Verude::kPortFrontBarrier);
+        if (!state || !BarrierAhead(state->GetPosition(), state->mVelocity)) continue;
+        if (UqXSound::IsTracing()) OSReport("audio: barrier ahead of player %d\n", p);
+        MAudioReflection(p, 0.0f, false).Send(Verude::kPortFrontBarrier);
     }
 }
 

@@ -42,8 +42,8 @@ class WorldCollisionEvent;
 AudioEvent* PlayImpact(const AudioEventParams& params); // always null: the state owns the impact
 AudioEvent* PlayScrape(const AudioEventParams& params); // the running scrape, or null
 
-// An event as the factories make it (heap; the caller deletes one no state
-// took). Null when the description names no collection.
+// An event as the factories make it (from the events' slot pool; the caller
+// deletes one no state took). Null when every slot is held.
 CollisionEvent* MakeCollisionEvent(const AudioEventParams& params, bool impact);
 
 // A barrier close ahead of a car at a render-space position moving at a

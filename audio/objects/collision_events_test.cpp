@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -157,6 +158,18 @@ TEST_F(CollisionEvents, AScrapeNeedsAFigureAndIsDeletedOnlyAfterTheWorldAndItsSt
     EXPECT_EQ(scrape->GetRefCount(), 1);
     UqXSound::m_pStateMgr[6]->GetStateObjFor(scrape)->Detach(); // the state's
     EXPECT_EQ(deleted, 1);
+}
+
+TEST_F(CollisionEvents, EventsComeFromTheirOwnPoolAndAHitFindingItFullIsDropped) {
+    std::vector<std::unique_ptr<E>> held;
+    while (E::GetFreeSlots() > 0) held.emplace_back(Sound::MakeCollisionEvent(Impact("impact_car_wall", 0.5f), true));
+    EXPECT_EQ(held.size(), size_t(E::kPoolSlots));
+    EXPECT_EQ(Sound::MakeCollisionEvent(Impact("impact_car_wall", 0.5f), true), nullptr);
+    EXPECT_EQ(Sound::PlayImpact(Impact("impact_car_wall", 0.5f)), nullptr);
+    EXPECT_EQ(Attached(), 0);
+    held.pop_back();
+    EXPECT_EQ(Sound::PlayImpact(Impact("impact_car_wall", 0.5f)), nullptr);
+    EXPECT_EQ(Attached(), 1) << "a slot given back takes the next hit";
 }
 
 TEST(SoundInterpolators, RampsEndOnTimeAndTakeTheirShapesAndSlopesHoldTheirEnds) {

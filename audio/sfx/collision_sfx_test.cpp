@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using E = Sound::CollisionEvent;
@@ -42,20 +44,21 @@ protected:
         mIO.SetDMixInputPtr(mInputs);
         mIO.SetDMixOutputPtr(mOutputs);
         LoadBytes(kltools::BuildSampleStitchBank());
-        mCollisions.Initialize(6);
-        mCollisions.EnterWorld(eSND_GAMEMODE_INGAME);
+        mManager = std::make_unique<CSTATEMGR_Collision>();
+        mManager->Initialize(6);
+        mManager->EnterWorld(eSND_GAMEMODE_INGAME);
         for (int i = 0; i < 8; ++i) SFXObj_Woosh::sCounters[i] = 0;
         CARSFX_PreColWoosh::sCounter = 0;
     }
     void TearDown() override {
-        mCollisions.ExitWorld();
+        mManager.reset(); // its event pool goes with it, before the heap
         Verude::Handler::Destroy(mHits);
         SndCamera::Reset();
         StitchFixture::TearDown();
     }
     // The collision state given the event, its object linked to this test's mixer block.
     SFXObj_Collision* Give(E& e) {
-        CSTATE_Base* s = mCollisions.GetFreeState(&e);
+        CSTATE_Base* s = mManager->GetFreeState(&e);
         if (!s) return nullptr;
         auto* o = static_cast<SFXObj_Collision*>(s->GetSFXObject(0));
         o->SetDMixIOPtr(&mIO);
@@ -76,7 +79,7 @@ protected:
         u32& w = mOutputs[slot / 2];
         w = (slot & 1) ? (w & 0xFFFFu) | (u32(value) << 16) : (w & 0xFFFF0000u) | u32(value);
     }
-    CSTATEMGR_Collision mCollisions;
+    std::unique_ptr<CSTATEMGR_Collision> mManager;
     Velmoro::DMixIO mIO;
     int mInputs[Velmoro::DMixIO::kInputs] = {};
     u32 mOutputs[16] = {};
@@ -109,17 +112,17 @@ TEST_F(CollisionSounds, TheDescriptionChoosesTheOutputsAndAFrontalCarHitPulsesIn
         EXPECT_EQ(o->GetAzimuthOutput(), c.mAzimuth) << std::hex << c.mFlags;
         EXPECT_EQ(o->GetPitchOutput(), c.mPitch) << std::hex << c.mFlags;
         EXPECT_EQ(o->GetWetOutput(), c.mWet) << std::hex << c.mFlags;
-        mCollisions.UpdateParams(0.016f);
+        mManager->UpdateParams(0.016f);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(mInputs[i], i == c.mPulse ? 32767 : 0) << std::hex << c.mFlags << " input " << i;
         EXPECT_EQ(mInputs[4], 60 * 255);
         EXPECT_EQ(gBarrierHits, c.mHit ? 1 : 0) << std::hex << c.mFlags;
         if (c.mHit) {
             EXPECT_EQ(gLastHitTarget, 0x1234u);
         }
-        mCollisions.ProcessUpdate();
-        mCollisions.UpdateParams(0.016f);
+        mManager->ProcessUpdate();
+        mManager->UpdateParams(0.016f);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(mInputs[i], 0) << "the next frame, input " << i;
-        mCollisions.GetStateObjFor(&e)->Detach();
+        mManager->GetStateObjFor(&e)->Detach();
     }
 }
 
@@ -133,15 +136,15 @@ TEST_F(CollisionSounds, ABottomingOutPlaysAtTheScrapePositionAndTheVolumeScalesB
     EXPECT_EQ(o->GetCollisionPoint(), &o->GetScrapePosition());
     EXPECT_FLOAT_EQ(o->GetCollisionPoint()->x, 7.0f);
     SetOutput(6, 20000);
-    mCollisions.UpdateParams(0.016f);
-    mCollisions.ProcessUpdate();
+    mManager->UpdateParams(0.016f);
+    mManager->ProcessUpdate();
     ASSERT_NE(o->GetStitch(), nullptr);
     EXPECT_EQ(o->GetStitch()->GetParams().mVolume, (20000 * 16384) >> 15);
     E front = Impact(E::kFlagCar | E::kFlagFront);
     SFXObj_Collision* f = Give(front);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->GetCollisionPoint(), &f->GetContactPosition());
-    mCollisions.ExitWorld(); // before the events go
+    mManager->ExitWorld(); // before the events go
 }
 
 TEST_F(CollisionSounds, AnImpactSoundsTheFrameAfterItStartsAndFreesItsStateWhenItsStitchEnds) {
@@ -154,13 +157,13 @@ TEST_F(CollisionSounds, AnImpactSoundsTheFrameAfterItStartsAndFreesItsStateWhenI
     EXPECT_NE(o->GetStitch()->GetSample(0)->GetInstance(), nullptr) << "sounding one frame later";
     SNDAEMS_removemodulebank(mBank); // the module goes: its sample ends
     mBank = -1;
-    for (int i = 0; i < 3 && mCollisions.GetStateObjFor(&e); ++i) {
-        mCollisions.ProcessUpdate();
-        mCollisions.UpdateParams(0.016f);
+    for (int i = 0; i < 3 && mManager->GetStateObjFor(&e); ++i) {
+        mManager->ProcessUpdate();
+        mManager->UpdateParams(0.016f);
     }
-    EXPECT_EQ(mCollisions.GetStateObjFor(&e), nullptr) << "the state is free again";
+    EXPECT_EQ(mManager->GetStateObjFor(&e), nullptr) << "the state is free again";
     EXPECT_TRUE(e.IsReleased());
-    mCollisions.ExitWorld();
+    mManager->ExitWorld();
 }
 
 TEST_F(CollisionSounds, AScrapeLingersAQuarterSecondOfStateTimeAfterItEnds) {
@@ -175,16 +178,16 @@ TEST_F(CollisionSounds, AScrapeLingersAQuarterSecondOfStateTimeAfterItEnds) {
     EXPECT_EQ(o->GetScrape()->Get(Csis::FX_SCRAPE::Vol_Scrape), 32767);
     EXPECT_EQ(o->GetScrape()->Get(Csis::FX_SCRAPE::LoPass_Scrape), 25000);
     gBarrierHits = 0;
-    mCollisions.UpdateParams(0.05f);
-    mCollisions.ProcessUpdate();
+    mManager->UpdateParams(0.05f);
+    mManager->ProcessUpdate();
     EXPECT_EQ(gBarrierHits, 1) << "a player car's wall scrape, every frame";
     EXPECT_EQ(o->GetScrape()->Get(Csis::FX_SCRAPE::Surface), 2);
     e.mScrapeActive = false; // the world let it go at t
     float held = 0.0f;
     int frames = 0;
-    while (mCollisions.GetStateObjFor(&e) && frames < 20) {
-        mCollisions.UpdateParams(0.05f);
-        mCollisions.ProcessUpdate();
+    while (mManager->GetStateObjFor(&e) && frames < 20) {
+        mManager->UpdateParams(0.05f);
+        mManager->ProcessUpdate();
         held += 0.05f;
         ++frames;
     }
@@ -196,11 +199,11 @@ TEST_F(CollisionSounds, AScrapeLingersAQuarterSecondOfStateTimeAfterItEnds) {
     again.mScrapeValue = 1;
     ASSERT_NE(Give(again), nullptr);
     for (int i = 0; i < 10; ++i) {
-        mCollisions.UpdateParams(0.0f);
-        mCollisions.ProcessUpdate();
+        mManager->UpdateParams(0.0f);
+        mManager->ProcessUpdate();
     }
-    EXPECT_NE(mCollisions.GetStateObjFor(&again), nullptr);
-    mCollisions.ExitWorld();
+    EXPECT_NE(mManager->GetStateObjFor(&again), nullptr);
+    mManager->ExitWorld();
 }
 
 TEST_F(CollisionSounds, DriveByWooshesPickTheirGroupsBlockByClosingSpeedAndCycleWithinIt) {

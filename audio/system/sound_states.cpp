@@ -6,6 +6,7 @@
 #include "audio/system/sound_parts.h"
 #include "audio/system/uqx_sound.h"
 #include "data/dal_manager.h"
+#include "foundation/memory/slot_pool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -302,7 +303,37 @@ void CollisionEvent::Release() {
     if (mDelete) mDelete(this);
 }
 
+namespace {
+SlotPool* sEventPool = nullptr;
+} // namespace
+
+void* CollisionEvent::AllocSlot(size_t size) {
+    if (!sEventPool || size > kSlotBytes) return nullptr;
+    return bMalloc(sEventPool);
+}
+
+void CollisionEvent::FreeSlot(void* slot) {
+    if (slot && sEventPool) bFree(sEventPool, slot);
+}
+
+int CollisionEvent::GetFreeSlots() { return sEventPool ? bCountFreeSlots(sEventPool) : 0; }
+
 } // namespace Sound
+
+bool CSTATEMGR_Collision::MakeEventPool() {
+    if (Sound::sEventPool) return false;
+    Sound::sEventPool = bNewSlotPool(int(Sound::CollisionEvent::kSlotBytes), Sound::CollisionEvent::kPoolSlots,
+                                     "CollisionEvent SlotPool", AudioMemoryPool);
+    Sound::sEventPool->ClearFlag(SLOTPOOL_DEFAULT_FLAGS); // never grows
+    return true;
+}
+
+CSTATEMGR_Collision::~CSTATEMGR_Collision() {
+    ExitWorld();
+    if (!mMadeEventPool) return;
+    bDeleteSlotPool(Sound::sEventPool);
+    Sound::sEventPool = nullptr;
+}
 
 bool CSTATE_Collision::Detach() {
     CSTATE_Base::Detach();

@@ -376,6 +376,13 @@ public:
     bool IsReleased() const { return mReleased; }
     void AddRef() { ++mRefCount; }
     int GetRefCount() const { return mRefCount; }
+    // The events' slot pool: a race's hits allocate nothing from the heap.
+    // Made when a collision manager first enters a world, with the manager.
+    static constexpr int kPoolSlots = 32;
+    static constexpr unsigned kSlotBytes = 256;
+    static void* AllocSlot(size_t size); // null when every slot is taken or the size does not fit
+    static void FreeSlot(void* slot);
+    static int GetFreeSlots();
 
     u32 mFlags = 0;
     int mIntensity = 0;             // 0..127 when made, 0..32767 once updated
@@ -650,13 +657,17 @@ class CSTATEMGR_Collision : public CSTATEMGR_Base {
 public:
     static constexpr int kStates = 10;
     static constexpr float kDuplicateWindow = 0.25f; // s
-    ~CSTATEMGR_Collision() override { ExitWorld(); }
+    ~CSTATEMGR_Collision() override;
     const char* GetName() const override { return "CSTATEMGR_Collision"; }
     void EnterWorld(eSndGameMode mode) override;
     CSTATE_Base* GetFreeState(void* event) override;
     static int GetCollisionPriority(const Sound::CollisionEvent& event);
     // The world timer (1/4000 s); null reads 0.
     static unsigned (*sWorldTimer)();
+
+private:
+    static bool MakeEventPool(); // false when one exists
+    bool mMadeEventPool = false;
 };
 
 // A roadside prop as the woosh test reads it.
