@@ -213,7 +213,7 @@ bool BarrierAhead(const bVector3& position, const bVector3& velocity) {
 void AudioWorldTest() {
     if (!g_pUqXSound || !IsSoundEnabled) return;
     const eSndGameMode mode = g_pUqXSound->GetSndGameMode();
-    if (mode != eSND_GAMEMODE_INGAME && mode != eSND_GAMEMODE_DRAGRACE) return;
+    if (mode == eSND_GAMEMODE_NONE || mode == eSND_GAMEMODE_FRONTEND) return; // in the world only
     for (int p = 0; p < SndCamera::kMaxPlayers && p < SndCamera::NumPlayers; ++p) {
         const UqXCar* car = SndCamera::m_PLayerCars[p];
         const UqX_CarState* state = car ? car->GetCarAudioState() : nullptr;
