@@ -10,10 +10,12 @@
 #include "sim/iface/camera.h"
 #include "tools/attrib/audiosystem_writer.h"
 #include "tools/attrib/sample_vaults.h"
+#include "world/collision/collision_mgr.h"
 #include "world/conn/world_conn.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -170,6 +172,59 @@ TEST_F(CollisionEvents, EventsComeFromTheirOwnPoolAndAHitFindingItFullIsDropped)
     held.pop_back();
     EXPECT_EQ(Sound::PlayImpact(Impact("impact_car_wall", 0.5f)), nullptr);
     EXPECT_EQ(Attached(), 1) << "a slot given back takes the next hit";
+}
+
+// A world of one wall across the simulation's x axis at x = wallX, facing -x.
+struct OneWall : WCollisionSource {
+    float mWallX = 10.0f, mNormalX = -1.0f, mNormalY = 0.0f;
+    float mLastLength = 0.0f;
+    void Gather(const UMath::Vector3&, float, u32, WCollisionObjectList&, WCollisionBarrierList&,
+                WCollisionInstanceList&) override {}
+    bool FindGround(const UMath::Vector3&, float, UMath::Vector4&, u32&) override { return false; }
+    bool Collide(const Dynamics::Collision::Geometry&, const WCollisionBarrierList&, WCollisionMgr::ICollisionHandler*,
+                 void*, bool) override {
+        return false;
+    }
+    bool Collide(const Dynamics::Collision::Geometry&, const WCollisionInstanceList&, WCollisionMgr::ICollisionHandler*,
+                 void*) override {
+        return false;
+    }
+    bool CheckHitWorld(const UMath::Vector4* s, u32, u32, WCollisionMgr::WorldCollisionInfo& info) override {
+        const float dx = s[1].x - s[0].x, dy = s[1].y - s[0].y, dz = s[1].z - s[0].z;
+        mLastLength = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (!(s[0].x < mWallX && s[1].x >= mWallX)) return false;
+        info.fType = WCollisionMgr::WorldCollisionInfo::kBarrier;
+        info.fNormal = UMath::Vector4{mNormalX, mNormalY, 0.0f, 0.0f};
+        return true;
+    }
+};
+
+TEST(AudioWorldTest, ABarrierCountsWithinItsReachAheadAndOnlyFacingTheTravel) {
+    OneWall wall;
+    WCollisionSource::Install(&wall);
+    // Render space: the simulation's x is render y (negated); travel along -y is along sim +x.
+    const struct {
+        float mSpeed, mWallX, mNormalX, mNormalY;
+        bool mAhead;
+        float mReach;
+    } cases[] = {
+        {20.0f, 7.9f, -1.0f, 0.0f, true, 8.0f},    // 0.4 x 20 m/s = 8 m
+        {20.0f, 8.1f, -1.0f, 0.0f, false, 8.0f},
+        {5.0f, 3.9f, -1.0f, 0.0f, true, 4.0f},     // at least 4 m
+        {80.0f, 19.9f, -1.0f, 0.0f, true, 20.0f},  // at most 20 m
+        {80.0f, 5.0f, -0.1f, 0.995f, false, 20.0f}, // a face along the travel (|dot| < 0.2)
+        {80.0f, 5.0f, 0.3f, 0.954f, true, 20.0f},   // either side of the face
+    };
+    for (const auto& c : cases) {
+        wall.mWallX = c.mWallX;
+        wall.mNormalX = c.mNormalX;
+        wall.mNormalY = c.mNormalY;
+        EXPECT_EQ(Sound::BarrierAhead(bVector3(0.0f, 0.0f, 0.0f), bVector3(0.0f, -c.mSpeed, 0.0f)), c.mAhead)
+            << c.mSpeed << " m/s, wall at " << c.mWallX;
+        EXPECT_NEAR(wall.mLastLength, c.mReach, 1e-3f);
+    }
+    EXPECT_FALSE(Sound::BarrierAhead(bVector3(0.0f, 0.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f))) << "a car at rest";
+    WCollisionSource::Install(nullptr);
 }
 
 TEST(SoundInterpolators, RampsEndOnTimeAndTakeTheirShapesAndSlopesHoldTheirEnds) {
