@@ -399,8 +399,10 @@ void SFXObj_Woosh::ProcessUpdate() {
     mWrapper->Update(&p);
 }
 
+// A woosh without a stitch (no woosh bank loaded) frees its state at once:
+// it would otherwise hold it for the rest of the world.
 void SFXObj_Woosh::UpdateParams(float) {
-    if (mState && mState->IsAttached() && mWrapper && !mWrapper->IsPlaying()) {
+    if (mState && mState->IsAttached() && (!mWrapper || !mWrapper->IsPlaying())) {
         delete mWrapper;
         mWrapper = nullptr;
         mState->Detach();

@@ -235,6 +235,16 @@ TEST_F(CollisionSounds, DriveByWooshesPickTheirGroupsBlockByClosingSpeedAndCycle
     EXPECT_FLOAT_EQ(WooshLevel(45.0f), 127.0f * 0.99f);
     EXPECT_FLOAT_EQ(WooshLevel(100.0f), 127.0f * 0.99f);
     EXPECT_EQ(woosh(40, 10.0f, 90.0f).first, 0) << "a kind outside 0..17 uses kind 0's group";
+    // Without woosh stitches a pass frees its state at the next update.
+    cSTICH_PlayBack::Get()->DestroyAllStichs();
+    stDriveByInfo d;
+    d.mKind = 8;
+    d.mClosingSpeed = 30.0f;
+    CSTATE_Base* s = driveBys.GetFreeState(&d);
+    ASSERT_NE(s, nullptr);
+    s->Attach(&d);
+    driveBys.UpdateParams(0.016f);
+    EXPECT_FALSE(s->IsAttached());
     driveBys.ExitWorld();
 }
 

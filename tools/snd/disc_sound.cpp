@@ -24,12 +24,12 @@ bool BuildSound(const std::filesystem::path& root) {
 
 // The stitch bank rides in the race's global bundle, read in place (its
 // records' payloads 4-byte aligned).
-void WriteStitchBank(kltools::ChunkWriter& w) {
+void AddStitchBankChunk(kltools::ChunkWriter& w) {
     const std::vector<uint8_t> stitches = kltools::BuildSampleStitchBank();
     w.AlignNextPayload(4);
     w.Chunk(StitchFormat::kBankChunk, stitches.data() + 8, stitches.size() - 8);
 }
-const bool sStitchBank = kltools::AddInGameAChunks(&WriteStitchBank);
+const bool sStitchBank = kltools::AddInGameAChunks(&AddStitchBankChunk);
 
 } // namespace
 
