@@ -4,6 +4,7 @@
 #pragma once
 #include "audio/mixer/dynamic_mixer.h"
 #include "audio/system/sound_classes.h"
+#include "audio/system/sound_interp.h"
 #include "platform/os_types.h"
 #include "sim/attrib/attrib.h"
 
@@ -70,41 +71,4 @@ T smooth(T current, T target, T up, T down) {
     return target;
 }
 
-// A linear run from y0 at x0 to y1 at x1, held at the ends.
-class Slope {
-public:
-    Slope(float y0, float y1, float x0, float x1) { Initialize(y0, y1, x0, x1); }
-    void Initialize(float y0, float y1, float x0, float x1);
-    float GetValue(float x) {
-        mLastInput = x;
-        Regenerate();
-        return mValue;
-    }
-
-private:
-    void Regenerate();
-    float mY0 = 0.0f, mY1 = 0.0f, mX0 = 0.0f, mX1 = 0.0f;
-    float mLastInput = 0.0f;
-    float mValue = 0.0f;
-    u8 mDirty = 0;
-};
-
-// A value that runs from start to end over a time, in one of a few shapes.
-enum eCURVETYPE : int { eCURVE_LINEAR = 0, eCURVE_SQUARE = 1, eCURVE_INV_SQUARE = 2, eCURVE_MIX_SHAPE = 5 };
-class cInterpLine {
-public:
-    // durationMs of 0 or less runs over 0.01 s.
-    void Initialize(float start, float end, float durationMs, eCURVETYPE type);
-    void Update(float dt);
-    float GetValue() const { return mValue; }
-    bool IsFinished() const { return mDone; }
-
-private:
-    float mStart = 0.0f, mEnd = 0.0f, mDuration = 0.01f, mElapsed = 0.0f, mValue = 0.0f;
-    eCURVETYPE mType = eCURVE_LINEAR;
-    bool mDone = true;
-};
-
-// Woosh volume (0..1) by speed (m/s): 0 at 18 m/s, full at 45 m/s; the tunnels'
-// mouths and the drive-by wooshes share it.
-extern Slope g_WooshVol_vs_Vel;
+// Slope, cInterpLine and g_WooshVol_vs_Vel: audio/system/sound_interp.h.

@@ -252,6 +252,7 @@ bChunkLoader sFountainTableLoader(FountainChunks::kTable, &LoaderFountainTable, 
 
 void CSTATEMGR_Collision::EnterWorld(eSndGameMode mode) {
     if (GetStateCount() == 0) MakePool(*this, kStates, 0x1, 0);
+    if (MakeEventPool()) mMadeEventPool = true;
     CSTATEMGR_Base::EnterWorld(mode);
 }
 

@@ -52,10 +52,7 @@ public:
 
 // ---- Stitched samples and cut-scene revs --------------------------------------
 
-class cSTICH_PlayBack : public AudioMemBase {
-public:
-    void Update(float) {}
-};
+class cSTICH_PlayBack; // audio/system/stitch_playback.h
 
 // The engine revs a cinematic's stream carries, and the countdown's.
 class NIS_RevManager {

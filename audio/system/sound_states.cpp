@@ -6,7 +6,9 @@
 #include "audio/system/sound_parts.h"
 #include "audio/system/uqx_sound.h"
 #include "data/dal_manager.h"
+#include "foundation/memory/slot_pool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -276,6 +278,62 @@ void CSTATE_Base::Place(SndBase*& list, int& count, int index, SndBase* instance
 
 void CSTATE_Base::SetSFXObject(int index, SFX_Base* o) { Place(mObjects, mNumObjects, index, o); }
 void CSTATE_Base::SetSFXCTLObject(int index, SFXCTL* c) { Place(mControllers, mNumControllers, index, c); }
+
+// ---- Collision events ---------------------------------------------------------------
+
+namespace Sound {
+
+void CollisionEvent::Update(float intensity, const bVector3& position, const bVector3& direction, const bVector3& velocity) {
+    mIntensity = int(32767.0f * std::clamp(intensity, 0.0f, 1.0f));
+    mLastVelocity = velocity;
+    mLastDirection = direction;
+    mPosition = position;
+    mTicks = CSTATEMGR_Collision::sWorldTimer ? CSTATEMGR_Collision::sWorldTimer() : 0u;
+}
+
+void CollisionEvent::Release() {
+    mScrapeActive = false;
+    // The state's detach forgets the owner and releases the state's reference.
+    if (auto* owner = static_cast<CSTATE_Collision*>(mOwner)) {
+        if (owner->GetEvent() == this) owner->Detach();
+        mOwner = nullptr;
+    }
+    if (--mRefCount > 0) return;
+    mReleased = true;
+    if (mDelete) mDelete(this);
+}
+
+namespace {
+SlotPool* sEventPool = nullptr;
+} // namespace
+
+void* CollisionEvent::AllocSlot(size_t size) {
+    if (!sEventPool || size > kSlotBytes) return nullptr;
+    return bMalloc(sEventPool);
+}
+
+void CollisionEvent::FreeSlot(void* slot) {
+    if (slot && sEventPool) bFree(sEventPool, slot);
+}
+
+int CollisionEvent::GetFreeSlots() { return sEventPool ? bCountFreeSlots(sEventPool) : 0; }
+
+} // namespace Sound
+
+bool CSTATEMGR_Collision::MakeEventPool() {
+    if (Sound::sEventPool) return false;
+    Sound::sEventPool = bNewSlotPool(int(Sound::CollisionEvent::kSlotBytes), Sound::CollisionEvent::kPoolSlots,
+                                     "CollisionEvent SlotPool", AudioMemoryPool);
+    Sound::sEventPool->ClearFlag(SLOTPOOL_DEFAULT_FLAGS); // never grows
+    return true;
+}
+
+CSTATEMGR_Collision::~CSTATEMGR_Collision() {
+    ExitWorld();
+    if (!mMadeEventPool) return;
+    bDeleteSlotPool(Sound::sEventPool);
+    Sound::sEventPool = nullptr;
+}
 
 bool CSTATE_Collision::Detach() {
     CSTATE_Base::Detach();

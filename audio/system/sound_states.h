@@ -8,6 +8,7 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/math/bvector.h"
 #include "platform/os_types.h"
+#include "sim/attrib/attrib.h"
 
 #include <cstdint>
 
@@ -333,24 +334,88 @@ struct CarSoundConnEntry {
 };
 
 namespace Sound {
-// A collision to be heard: its flags, intensity and the two things that met.
-class CollisionEvent {
+
+// What a world effect hands the audio when it makes a sound.
+struct AudioEventParams {
+    bVector3 mPosition;  // render space
+    bVector3 mDirection; // render space; a scrape's direction
+    bVector3 mVelocity;  // render space, m/s
+    float mIntensity;    // 0..1
+    Attrib::RefSpec mAttributes; // what describes the sound (audioimpact, simsurface)
+    u32 mWorldID;        // the first body
+    u32 mValue;          // passed through from the effect: the second body of a hit
+};
+
+// A playing world sound. Release lets it finish on its own.
+class AudioEvent {
+public:
+    virtual ~AudioEvent() = default;
+    virtual void Release() = 0;
+    virtual void Pause(bool) {}
+    virtual void Update(float intensity, const bVector3& position, const bVector3& direction, const bVector3& velocity) = 0;
+};
+
+// A collision to be heard: its flags, intensity, the stitch an impact plays
+// or the scrape's figure, and the two things that met. Made by the world's
+// effects through the audio-event factory (audio/objects); held by the
+// world (a scrape) and by the collision state that plays it.
+class CollisionEvent : public AudioEvent {
 public:
     static constexpr u32 kFlagPrimary = 0x001, kFlagTwo = 0x002, kFlagWall = 0x004, kFlag8 = 0x008, kFlagCar = 0x010,
+                         kFlagRollover = 0x020, kFlagBottomOut = 0x040, kFlagFront = 0x080, kFlagSide = 0x100,
                          kFlagScrape = 0x200, kFlagScripted = 0x400;
-    u32 mFlags = 0;
-    int mIntensity = 0;            // 0..127 when made, 0..32767 once a scrape is updated
-    u32 mObjectA = 0, mObjectB = 0; // the two things' identifiers
-    unsigned mTicks = 0;            // world timer (1/4000 s) when made
+    CollisionEvent() = default;
+    CollisionEvent(const CollisionEvent&) = default;
+    CollisionEvent& operator=(const CollisionEvent&) = default;
+
+    // Stores the new place and strength; the intensity becomes 0..32767.
+    void Update(float intensity, const bVector3& position, const bVector3& direction, const bVector3& velocity) override;
+    // Ends the scrape, lets the owner go (its detach releases once more) and
+    // drops one reference; the last one deletes an event the factory made.
+    void Release() override;
     void SetOwner(void* owner) { mOwner = owner; }
     void* GetOwner() const { return mOwner; }
-    void Release() { mReleased = true; }
     bool IsReleased() const { return mReleased; }
+    void AddRef() { ++mRefCount; }
+    int GetRefCount() const { return mRefCount; }
+    // The events' slot pool: a race's hits allocate nothing from the heap.
+    // Made when a collision manager first enters a world, with the manager.
+    static constexpr int kPoolSlots = 32;
+    static constexpr unsigned kSlotBytes = 256;
+    static void* AllocSlot(size_t size); // null when every slot is taken or the size does not fit
+    static void FreeSlot(void* slot);
+    static int GetFreeSlots();
+
+    u32 mFlags = 0;
+    int mIntensity = 0;             // 0..127 when made, 0..32767 once updated
+    u32 mObjectA = 0, mObjectB = 0; // the two bodies' world ids
+    unsigned mTicks = 0;            // world timer (1/4000 s) when made or last updated
+    const void* mStitch = nullptr;  // an impact's stitch header (SND_Stich); null for scrapes
+    bVector3 mFirstPosition{0.0f, 0.0f, 0.0f};
+    bVector3 mPosition{0.0f, 0.0f, 0.0f};
+    bVector3 mLastVelocity{0.0f, 0.0f, 0.0f};  // the third vector of the last update
+    bVector3 mLastDirection{0.0f, 0.0f, 0.0f}; // the scrape's second vector
+    int mLevelVolume = 32767;
+    bool mScrapeActive = false;
+    int mScrapeValue = 0; // the surface's scrape figure
+    u32 mSerial = 0;      // the factory's count when it was made (traces)
+    int mLevel = -1;      // an impact's stitch level (traces)
+    // What deletes an event at its last release; null leaves it to its maker.
+    void (*mDelete)(CollisionEvent*) = nullptr;
 
 private:
     void* mOwner = nullptr;
+    int mRefCount = 1;
     bool mReleased = false;
 };
+
+// What the collision sounds ask of the world, installed by the layer that
+// knows it (audio/objects); empty entries answer nothing.
+struct CollisionWorldCalls {
+    // A body's velocity (m/s) by world id; false when there is no such body.
+    bool (*mBodyVelocity)(u32 worldID, bVector3& velocity) = nullptr;
+};
+inline constinit CollisionWorldCalls gCollisionWorldCalls;
 } // namespace Sound
 
 enum eDRIVE_BY_TYPE : int {
@@ -594,13 +659,17 @@ class CSTATEMGR_Collision : public CSTATEMGR_Base {
 public:
     static constexpr int kStates = 10;
     static constexpr float kDuplicateWindow = 0.25f; // s
-    ~CSTATEMGR_Collision() override { ExitWorld(); }
+    ~CSTATEMGR_Collision() override;
     const char* GetName() const override { return "CSTATEMGR_Collision"; }
     void EnterWorld(eSndGameMode mode) override;
     CSTATE_Base* GetFreeState(void* event) override;
     static int GetCollisionPriority(const Sound::CollisionEvent& event);
     // The world timer (1/4000 s); null reads 0.
     static unsigned (*sWorldTimer)();
+
+private:
+    static bool MakeEventPool(); // false when one exists
+    bool mMadeEventPool = false;
 };
 
 // A roadside prop as the woosh test reads it.

@@ -4,6 +4,7 @@
 #include "audio/mixer/mix_map.h"
 
 #include "audio/system/csis_bindings.h"
+#include "audio/system/stitch_playback.h"
 
 #include "data/dal_manager.h"
 #include "foundation/base/setting_registry.h"
@@ -109,6 +110,7 @@ UqXSound::~UqXSound() {
     delete mStreamManager;
     DeletePlayers();
     delete mStitchPlayer;
+    mStitchPlayer = nullptr;
     delete mWrapper;
     delete mLanguageSettings;
     delete mAudioSettings;
@@ -724,6 +726,18 @@ void UqXSound::Trace(long frame) const {
             const stDriveByInfo& d = s->GetInfo();
             OSReport("audio: frame %ld drive-by %d: kind %d, closing %.1f m/s, source 0x%lx\n", frame, i, d.mKind,
                      double(d.mClosingSpeed), static_cast<unsigned long>(d.mSource));
+        }
+    // The collisions heard: each event's serial, what it is and how loud its stitch level plays.
+    if (const CSTATEMGR_Base* m = m_pStateMgr[6]; m && m->IsInWorld())
+        for (int i = 0; i < m->GetStateCount(); ++i) {
+            const auto* s = static_cast<const CSTATE_Collision*>(m->GetStateObj(i));
+            const Sound::CollisionEvent* e = s->IsAttached() ? s->GetEvent() : nullptr;
+            if (!e) continue;
+            const bVector3& at = e->mFirstPosition;
+            OSReport("audio: frame %ld collision %d: event %u %s flags 0x%03x intensity %d level %d volume %d surface %d at (%d, %d, %d)\n",
+                     frame, i, e->mSerial, (e->mFlags & Sound::CollisionEvent::kFlagScrape) ? "scrape" : "impact", e->mFlags,
+                     e->mIntensity, e->mLevel, e->mLevelVolume, e->mScrapeValue, int(at.x * 100.0f), int(at.y * 100.0f),
+                     int(at.z * 100.0f));
         }
     if (gUqXControllerTrace) gUqXControllerTrace(frame);
 }

@@ -226,4 +226,39 @@ void AddSampleCarAudio(VaultWriter& v) {
     }
 }
 
+void AddSampleAudioImpacts(VaultWriter& v) {
+    AttribClassSpec c;
+    c.mKey = stringhash32("audioimpact");
+    c.mCollectionSlots = 8;
+    v.AddClass(c);
+    constexpr uint32_t kKeyType = stringhash32("UCrc32"), kIntType = stringhash32("int"), kShortType = stringhash32("s16");
+    constexpr uint32_t kCar = 0x336FCACFu, kWall = 0x3E275E32u, kFront = 0xD5ADD1AAu, kSide = 0x15562639u,
+                       kBottomOut = 0x8FE44DFEu;
+    const std::vector<uint32_t> descriptions[5] = {{kCar, kWall, kFront}, {kCar, kSide}, {}, {kCar, kBottomOut}, {}};
+    const auto words = [](const std::vector<uint32_t>& w) {
+        std::vector<uint8_t> b(w.size() * 4);
+        if (!w.empty()) std::memcpy(b.data(), w.data(), b.size());
+        return b;
+    };
+    for (int i = 0; i < 5; ++i) {
+        AttribCollectionSpec e;
+        e.mKey = stringhash32(kSampleImpactNames[i]);
+        e.mClass = c.mKey;
+        if (!descriptions[i].empty())
+            e.mEntries.push_back(AttribEntrySpec::ArrayOf(stringhash32("DESCRIPTION"), kKeyType, 4,
+                                                          uint16_t(descriptions[i].size()), words(descriptions[i])));
+        for (int level = 0; level < 3; ++level) {
+            const std::string name = "STITCH_LEVEL_" + std::to_string(level);
+            e.mEntries.push_back(AttribEntrySpec::ArrayOf(stringhash32(name.c_str()), kIntType, 4, 1,
+                                                          words({uint32_t(3 * i + level)})));
+        }
+        // The stitches themselves step 6 dB a level; the levels play them as they are.
+        const int16_t volumes[4] = {32767, 32767, 32767, 0};
+        std::vector<uint8_t> vb(sizeof volumes);
+        std::memcpy(vb.data(), volumes, sizeof volumes);
+        e.mEntries.push_back(AttribEntrySpec::ArrayOf(0xFCC8E754u, kShortType, 2, 4, vb));
+        v.AddCollection(e);
+    }
+}
+
 } // namespace kltools

@@ -11,6 +11,7 @@ namespace kltools {
 
 inline constexpr uint32_t kAudioSystemClassCount = 1;
 inline constexpr uint32_t kCarAudioClassCount = 4;
+inline constexpr uint32_t kAudioImpactClassCount = 1;
 
 // The main collection also names the sample sound data: the nine event
 // systems (or the given list) and the common banks.
@@ -30,5 +31,12 @@ inline constexpr const char kSampleQuentaOff[] = "SAMPLECAR_OFF.QNT";
 // The engineaudio class's definitions of those names, and the sample car's entries.
 void AddEngineSynthesisDefinitions(AttribClassSpec& c);
 void AddSampleEngineSynthesis(AttribCollectionSpec& e);
+
+// The sample impacts (class audioimpact): each kind of contact's description
+// (its DESCRIPTION keys), its three stitch levels (the collision stitches of
+// tools/snd/stitch_bank_writer.h, softest first) and their level volumes.
+inline constexpr const char* kSampleImpactNames[5] = {"impact_car_wall", "impact_car_car", "impact_ground",
+                                                      "impact_bottomout", "impact_prop"};
+void AddSampleAudioImpacts(VaultWriter& v);
 
 } // namespace kltools

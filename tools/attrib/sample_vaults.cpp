@@ -437,6 +437,22 @@ void AddSampleSurfaceTireEffects(AttribCollectionSpec& c, int surface) {
                                                       uint16_t(l.records.size()), bytes(l.records)));
 }
 
+// What a body scraping a surface sounds like: the scrape sound (FX_SCRAPE's
+// surface, 0 none) and the description keys of the scrape. The fallback
+// surface, which the barriers have, is a wall; the track's own surfaces
+// scrape as the ground.
+void AddSampleSurfaceScrape(AttribCollectionSpec& c, int surface) {
+    constexpr uint32_t kScrapeSound = stringhash32("SCRAPE_SOUND"), kWall = 0x3E275E32u;
+    const int32_t figure = surface < 0 ? 1 : surface == 2 ? 3 : 2;
+    std::vector<uint8_t> b(4);
+    std::memcpy(b.data(), &figure, 4);
+    c.mEntries.push_back(AttribEntrySpec::Value(kScrapeSound, stringhash32("int"), b));
+    if (surface >= 0) return;
+    std::vector<uint8_t> wall(4);
+    std::memcpy(wall.data(), &kWall, 4);
+    c.mEntries.push_back(AttribEntrySpec::ArrayOf(stringhash32("DESCRIPTION"), stringhash32("UCrc32"), 4, 1, wall));
+}
+
 // The sample circuit's surfaces: the class's fixed layout with the friction
 // factors the bodies scale by and the hold time a wheel keeps a surface for
 // (asphalt longest, the kerb briefly); the rest of the layout zero. Each has
@@ -456,6 +472,7 @@ void AddSampleSurfaces(VaultWriter& v) {
     fallback.mKey = stringhash32("default");
     fallback.mClass = surfaces.mKey;
     fallback.mLayout.assign(SimSurface::kLayoutSize, 0);
+    AddSampleSurfaceScrape(fallback, -1);
     v.AddCollection(fallback);
     for (const auto& m : made) {
         AttribCollectionSpec c;
@@ -471,6 +488,7 @@ void AddSampleSurfaces(VaultWriter& v) {
                                                       FloatBytes({shake[0], shake[1]})));
         AddSampleSurfaceTyreValues(c, int(&m - made));
         AddSampleSurfaceTireEffects(c, int(&m - made));
+        AddSampleSurfaceScrape(c, int(&m - made));
         v.AddCollection(c);
     }
 }
@@ -672,7 +690,7 @@ BuiltVault BuildSampleDatabaseVault() {
     v.AddDatabase(19 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
-                      kSampleGenericCameraClassCount + kSampleFEICECameraClassCount + kAudioSystemClassCount + kCarAudioClassCount +
+                      kSampleGenericCameraClassCount + kSampleFEICECameraClassCount + kAudioSystemClassCount + kCarAudioClassCount + kAudioImpactClassCount +
                       kFrontendSfxClassCount + kCarCatalogueClassCount + kInfractionsClassCount +
                       kFEGlobalClassCount,
                   types);
@@ -777,6 +795,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleFEICECameras(v);
     AddSampleAudioSystem(v);
     AddSampleCarAudio(v);
+    AddSampleAudioImpacts(v);
     AddSampleFrontendSfx(v);
     AddSampleCarCatalogue(v);
     AddSampleDriverAidRecords(v);

@@ -543,6 +543,36 @@ std::vector<std::pair<uint32_t, std::vector<EffectLinkSpec>>> SampleEffectLists(
     };
 }
 
+// What the effects sound like: a hit or a thud names its impact by the side
+// of the body it came from (the default for the rest), a scrape or sparks
+// sound as their surface scrapes; each heard within 100 m, as loud as the
+// contact is strong.
+void AddSampleEffectAudio(AttribCollectionSpec& c, const char* name) {
+    constexpr uint32_t kAudioQuadratic = 0x15E6552Fu, kSoundCull = 0x98DBA438u, kImpactClass = stringhash32("audioimpact");
+    const bool hit = std::strcmp(name, "fx_hit") == 0, thud = std::strcmp(name, "fx_thud") == 0;
+    const float straight[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    std::vector<uint8_t> quadratic(sizeof straight);
+    std::memcpy(quadratic.data(), straight, sizeof straight);
+    c.mEntries.push_back(AttribEntrySpec::Value(kAudioQuadratic, stringhash32("UMath::Vector4"), quadratic));
+    c.mEntries.push_back(AttribEntrySpec::Float(kSoundCull, stringhash32("float"), 100.0f));
+    if (!hit && !thud) return;
+    const auto ref = [&](const char* side, const char* impact) {
+        std::vector<uint8_t> b(12, 0);
+        const uint32_t words[2] = {kImpactClass, stringhash32(impact)};
+        std::memcpy(b.data(), words, 8);
+        c.mEntries.push_back(AttribEntrySpec::Value(stringhash32(side), stringhash32("Attrib::RefSpec"), b));
+    };
+    if (hit) {
+        ref("AudioFX_DEFAULT", "impact_car_wall");
+        ref("AudioFX_FRONT", "impact_car_wall");
+        ref("AudioFX_REAR", "impact_car_wall");
+        ref("AudioFX_SIDE", "impact_car_car");
+    } else {
+        ref("AudioFX_DEFAULT", "impact_ground");
+        ref("AudioFX_BOTTOM", "impact_bottomout");
+    }
+}
+
 void AddSampleEffects(VaultWriter& v) {
     AttribClassSpec effects;
     effects.mKey = stringhash32(kSampleEffectClassName);
@@ -551,6 +581,7 @@ void AddSampleEffects(VaultWriter& v) {
         AttribCollectionSpec c;
         c.mKey = stringhash32(name);
         c.mClass = effects.mKey;
+        AddSampleEffectAudio(c, name);
         v.AddCollection(c);
     }
 }

@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace kltools {
@@ -314,9 +315,13 @@ std::vector<uint8_t> InGameMovieBundle() {
     return w.Take();
 }
 
-// The race's global bundle: the engine's own textures, the camera sets, and
-// the sample car's collision bounds until the car loader brings each car's own
-// (the camera sets' and the bounds pack's payloads are 16-byte aligned).
+// The race's global bundle: the engine's own textures, the camera sets, the
+// sample car's collision bounds until the car loader brings each car's own
+// (the camera sets' and the bounds pack's payloads are 16-byte aligned), and
+// what the other disc parts add (the sound's stitch bank).
+InGameAChunkWriter sInGameAWriters[8];
+int sInGameAWriterCount = 0;
+
 std::vector<uint8_t> InGameABundle() {
     ChunkWriter w;
     w.Pad(24);
@@ -329,6 +334,7 @@ std::vector<uint8_t> InGameABundle() {
     w.Chunk(kChunkAnimBank, kltools::SampleClipBank());
     w.AlignNextPayload(16);
     w.Chunk(kChunkSkeleton, kltools::WriteSkeletonObject(kltools::kSampleSkeletonName, kltools::SampleSkeletonBones()));
+    for (int i = 0; i < sInGameAWriterCount; ++i) sInGameAWriters[i](w);
     return w.Take();
 }
 
@@ -381,5 +387,11 @@ bool BuildRegionFiles(const std::filesystem::path& root) {
 } // namespace
 
 KL_DISC_PART("regions", BuildRegionFiles);
+
+bool AddInGameAChunks(InGameAChunkWriter write) {
+    if (!write || sInGameAWriterCount == int(std::size(sInGameAWriters))) return false;
+    sInGameAWriters[sInGameAWriterCount++] = write;
+    return true;
+}
 
 } // namespace kltools

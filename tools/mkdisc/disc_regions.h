@@ -17,6 +17,11 @@ extern const SampleTrack kSampleTracks[3];
 std::vector<uint8_t> BuildTrackTableChunk();
 
 class ChunkWriter;
+// Chunks another disc part adds to the race's global bundle
+// (GLOBAL\InGameA.bun), after its own, in the order they were added (the
+// sound part's stitch bank); called from static initialisers. False past 8.
+using InGameAChunkWriter = void (*)(ChunkWriter& w);
+bool AddInGameAChunks(InGameAChunkWriter write);
 // Texture packs of the in-game bundle (the engine's fixed textures) and of
 // the development track's bundle (its surfaces); written at the writer's
 // current place, their data 128-byte aligned from the bundle's start.

@@ -30,6 +30,19 @@ struct Implementation {
     SoundFamily mFamily;
     bool mOneShot;
 };
+
+// The record words that drive the player of a class whose record is not the
+// common one: pitch, volume, azimuth, low-pass, and the record's length.
+struct WordMap {
+    const char* mClass;
+    int mPitch, mVolume, mAzimuth, mLowPass, mWords;
+    bool mEnds; // the instance ends when its one-shot does (the game sees its reference count fall)
+};
+constexpr WordMap kWordMaps[] = {
+    {"AEMS_StichCollision", 3, 2, 4, 8, kWideModuleWords, true}, // Type, ID, Vol, Pitch, Az, Offset, Dry, Wet, LoPass, HiPass
+    {"AEMS_StichWoosh", 3, 2, 4, 8, kWideModuleWords, true},
+    {"FX_SCRAPE", 4, 1, 3, 5, kWideModuleWords, false}, // the dry level is its volume: Vol, Dry, Wet, Azi, Pitch, LoPass, HiPass, Rired, Intensity, Surface
+};
 constexpr Implementation kImplementations[] = {
     {"CAR", "ENGINES_AEMS2.abk", SoundFamily::kEngines, false},
     {"CAR_SWTN", "ENGINES_AEMS2.abk", SoundFamily::kEngines, false},
@@ -62,8 +75,8 @@ constexpr Implementation kImplementations[] = {
     {"FX_DAMAGE", "FX_SCRAPE.abk", SoundFamily::kImpacts, false},
     {"FX_RAD", "FX_SCRAPE.abk", SoundFamily::kImpacts, false},
     {"FX_SCRAPE", "FX_SCRAPE.abk", SoundFamily::kScrapes, false},
-    {"AEMS_StichCollision", "STITCH.abk", SoundFamily::kImpacts, true},
-    {"AEMS_StichWoosh", "STITCH.abk", SoundFamily::kWooshes, true},
+    {"AEMS_StichCollision", "STITCH.abk", SoundFamily::kStitchImpacts, true},
+    {"AEMS_StichWoosh", "STITCH.abk", SoundFamily::kStitchWooshes, true},
 };
 
 
@@ -86,12 +99,24 @@ const ClassRow* IdOf(const char* name) {
 
 // The instance of every sample class: destructor flag, the record, the
 // player with its four inputs, the outputs of the nodes.
-struct SampleInstance {
+template <int Words>
+struct SampleInstanceOf {
     s32 mReleased;
-    s32 mRecord[kSampleModuleWords];
+    s32 mRecord[Words];
     PLAYERSTATE mPlayer;
     PLAYERINPUT mInputs[4]; // pitch, volume, azimuth, low-pass
-    s32 mOutputs[2 + kSampleModuleWords];
+    s32 mOutputs[2 + Words];
+};
+// The wide records' instances also hold the records of the blocks that end
+// a one-shot's instance with its tone (a subtraction and a destroy block).
+template <>
+struct SampleInstanceOf<kWideModuleWords> {
+    s32 mReleased;
+    s32 mRecord[kWideModuleWords];
+    PLAYERSTATE mPlayer;
+    PLAYERINPUT mInputs[4];
+    s32 mEnd[3]; // 1 and the player's output; the destroy flag
+    s32 mOutputs[2 + kWideModuleWords];
 };
 
 
@@ -116,11 +141,21 @@ SoundPatchSpec TonePatch(double hz, bool oneShot) {
     return SoundPatchSpec{{t}};
 }
 
-ModuleClassSpec SampleClass(const Implementation& impl, int patch) {
+const WordMap* WordMapOf(const char* name) {
+    for (const WordMap& m : kWordMaps)
+        if (std::strcmp(m.mClass, name) == 0) return &m;
+    return nullptr;
+}
+
+template <int Words>
+ModuleClassSpec SampleClassOf(const Implementation& impl, int patch) {
+    using SampleInstance = SampleInstanceOf<Words>;
     const ClassRow* id = IdOf(impl.mClass);
     const bool menu = std::strcmp(impl.mClass, "PlayCommonSample") == 0 || std::strcmp(impl.mClass, "PlayFrontEndSample") == 0;
+    const WordMap* map = WordMapOf(impl.mClass);
     // Record words that drive the player's inputs.
-    const int pitchWord = menu ? 2 : 0, volumeWord = 1, azimuthWord = menu ? 3 : 2, lowPassWord = menu ? -1 : 3;
+    const int pitchWord = map ? map->mPitch : menu ? 2 : 0, volumeWord = map ? map->mVolume : 1;
+    const int azimuthWord = map ? map->mAzimuth : menu ? 3 : 2, lowPassWord = map ? map->mLowPass : menu ? -1 : 3;
 
     SampleInstance t{};
     t.mRecord[pitchWord] = 4096;
@@ -144,7 +179,7 @@ ModuleClassSpec SampleClass(const Implementation& impl, int patch) {
     // nodes' records must come in ascending order, so they go by word.
     const int driven[4] = {pitchWord, volumeWord, azimuthWord, lowPassWord};
     std::vector<AemsWire> playerWires;
-    for (int word = 0; word < kSampleModuleWords; ++word) {
+    for (int word = 0; word < Words; ++word) {
         int k = 0;
         while (k < 4 && driven[k] != word) ++k;
         if (k == 4) continue;
@@ -156,10 +191,24 @@ ModuleClassSpec SampleClass(const Implementation& impl, int patch) {
     nodes.push_back({kFnPlayer, at(offsetof(SampleInstance, mPlayer)), sizeof(PLAYERSTATE) + 4 * sizeof(PLAYERINPUT), out,
                      0, uint16_t(playerWires.size())});
     wires = playerWires;
+    // The instance ends with its tone: a destroy block set by 1 - the
+    // player's output (0 once its voice is over).
+    if constexpr (Words == kWideModuleWords)
+        if (map && map->mEnds) {
+            const uint16_t player = uint16_t(nodes.size() - 1);
+            t.mEnd[0] = 1;
+            nodes.push_back({kFnSubtract, at(offsetof(SampleInstance, mEnd)), 8, uint16_t(out + 4 * nodes.size()),
+                             uint16_t(wires.size()), 1});
+            wires.push_back({player, 4});
+            nodes.push_back({kFnDestroy, at(offsetof(SampleInstance, mEnd) + 8), 4, uint16_t(out + 4 * nodes.size()),
+                             uint16_t(wires.size()), 1});
+            wires.push_back({uint16_t(player + 1), 0});
+        }
 
     ModuleClassSpec c;
     c.mClass = {impl.mClass, uint16_t(id->mSystemId), id->mEntryId};
-    c.mMaxInstances = 8;
+    // The stitch modules sound as many samples as the stitch player lets play (25 of a type).
+    c.mMaxInstances = map && map->mEnds ? 25 : 8;
     t.mPlayer.mSampleIndex = 0;
     c.mTemplate = RecordBytes(t);
     c.mGraph = WriteModuleGraph(sizeof(SampleInstance), nodes, wires);
@@ -167,9 +216,13 @@ ModuleClassSpec SampleClass(const Implementation& impl, int patch) {
                    {offsetof(SampleInstance, mPlayer) + offsetof(PLAYERSTATE, mSamples), uint32_t(patch)}};
     c.mHasDestructor = true;
     c.mDestructorFlag = 0;
-    c.mMemberDataWords = menu ? 5 : 4;
+    c.mMemberDataWords = uint16_t(map ? map->mWords : menu ? 5 : 4);
     c.mMemberData = offsetof(SampleInstance, mRecord);
     return c;
+}
+
+ModuleClassSpec SampleClass(const Implementation& impl, int patch) {
+    return WordMapOf(impl.mClass) ? SampleClassOf<kWideModuleWords>(impl, patch) : SampleClassOf<kSampleModuleWords>(impl, patch);
 }
 
 static_assert(std::size(kImplementations) == std::size(kClasses), "every class has its sample module");

@@ -12,18 +12,23 @@
 namespace kltools {
 
 // Each sound family's tone, listed once, so a WAV probe tells them apart.
-enum class SoundFamily : int { kMenuBlips, kEngines, kSkids, kRoll, kImpacts, kScrapes, kWooshes, kSpeech, kMusic, kWind, kCount };
+enum class SoundFamily : int { kMenuBlips, kEngines, kSkids, kRoll, kImpacts, kScrapes, kWooshes, kSpeech, kMusic, kWind,
+                               kStitchImpacts, kStitchWooshes, kCount };
 constexpr double kFamilyToneHz[int(SoundFamily::kCount)] = {
     1760.0, // menu blips
     100.0,  // engines (the firing tone of the sample engine bank)
     2500.0, // skids
     300.0,  // roll: surface 0; surface n is kRollSurfaceHz[n]
     150.0,  // impacts
-    3200.0, // scrapes
+    8000.0, // scrapes
     600.0,  // wooshes
     440.0,  // speech
     523.0,  // music
     800.0,  // wind
+    // The stitched impacts and wooshes, and the scrapes, sit on multiples of
+    // 2 kHz: the engine-tone probes' 16-sample sums (at 32 kHz) null them.
+    4000.0, // stitched impacts
+    6000.0, // stitched wooshes
 };
 constexpr int kRollSurfaces = 9;
 constexpr double kRollSurfaceHz[kRollSurfaces] = {300.0, 330.0, 360.0, 390.0, 420.0, 450.0, 480.0, 510.0, 540.0};
@@ -37,8 +42,10 @@ std::vector<uint8_t> BuildGameAudioBank(const std::string& fileName);
 // The class record the sample modules read: the two menu one-shots take
 // their own five words (Id, Volume, Pitch, Azimuth, Destroy); every other
 // class reads its first four words as pitch (4.12), volume (0..32767),
-// azimuth and low-pass cutoff.
+// azimuth and low-pass cutoff, but for the stitch modules and FX_SCRAPE,
+// whose ten-word records drive the same four from their own members.
 constexpr int kSampleModuleWords = 5;
+constexpr int kWideModuleWords = 10;
 
 // Writes every file above under root (the disc's "sound" folder made).
 bool WriteGameAudioSoundData(const std::filesystem::path& root);

@@ -224,12 +224,15 @@ master 0x40000060 0 0 0:0 0x00000001              # front-end HUD
 state 1
 state 2
 master 0x40020020 0 0 0:0,2:0,3:0 0x00000000 0x00000002   # the player car's engine: car volume, pause
+master 0x400200E0 0 0 1:0 0x00000001 0x00000002            # its pre-collision woosh: effects volume, pause
 state 3
 master 0x40030010 0 0 0:0,2:0,3:0 0x00000000 0x00000002   # each heard AI car's engine
 state 4
 state 5
 state 6
+master 0x40060000 0 0 3:0,4:0,5:0,6:0,7:0,8:0,10:0,11:0,12:0 0x00000001 0x00000002   # each collision's impact or scrape
 state 7
+master 0x40070000 0 0 1:0,2:0,3:0,4:0,5:0,6:0,7:0,8:0,9:0,10:0 0x00000001 0x00000002   # each drive-by's woosh
 )";
 
 } // namespace

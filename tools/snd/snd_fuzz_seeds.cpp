@@ -9,6 +9,7 @@
 #include "tools/common/byte_writer.h"
 #include "tools/snd/fx_preset_writer.h"
 #include "tools/snd/mixmap_writer.h"
+#include "tools/snd/stitch_bank_writer.h"
 #include "tools/snd/qntx2_writer.h"
 #include "tools/snd/module_fuzz_seeds.h"
 #include "tools/snd/sound_bank_writer.h"
@@ -125,6 +126,12 @@ std::vector<uint8_t> QuentaSeed() {
     return kltools::QuentaEncode(kltools::SynthesizeEngineSweep(sweep));
 }
 
+// The sample stitch bank's records: the container's payload.
+static std::vector<uint8_t> StitchBankSeed() {
+    const std::vector<uint8_t> bank = kltools::BuildSampleStitchBank();
+    return std::vector<uint8_t>(bank.begin() + 8, bank.end());
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: snd_fuzz_seeds DIR\n");
@@ -152,6 +159,7 @@ int main(int argc, char** argv) {
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_sndstream/two_sections", StreamSeed()) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_sndstream_play/two_sections", StreamSeed()) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_mixmap/sample", kltools::BuildSampleMixMap(0)) &&
+              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_stitch_bank/sample", StitchBankSeed()) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_mixmap/every_element", kltools::BuildEveryElementMixMap()) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_qntx2/sample_on", kltools::BuildSampleQuentaOn()) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_qntx2/short_sweep", QuentaSeed()) &&
