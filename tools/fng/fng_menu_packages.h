@@ -1,0 +1,23 @@
+// The sample disc's animated tree menus, from text descriptions: the main
+// menu "FeMainMenu.fng" and the language choice "LS_LangSelect.fng" share
+// one layout (nine rows with their label, base, highlight bar and markers,
+// the look-ahead column, the options column with its drop-down and slider,
+// the title and its backing, the nav-bar markers), and the scripts whose
+// events send the menu its row-reveal, delay and transition messages.
+#pragma once
+#include <string>
+
+namespace kltools {
+
+// Rows' screen-space centres and size (origin at the screen's centre).
+inline constexpr float kFngMenuRowX = -150.0f, kFngMenuRowY0 = -110.0f, kFngMenuRowPitch = 36.0f;
+inline constexpr float kFngMenuRowW = 260.0f, kFngMenuRowH = 30.0f;
+inline constexpr float kFngMenuPreviewX = 150.0f;
+// The bar colours: a highlighted row, a row that is not, the row base.
+inline constexpr int kFngMenuHighlight[3] = {230, 140, 30}, kFngMenuUnhighlight[3] = {70, 70, 80};
+
+// packageName: "FeMainMenu.fng" or "LS_LangSelect.fng" (which also carries
+// the object the language screen hides).
+std::string FngAnimMenuDescription(const char* packageName);
+
+} // namespace kltools
