@@ -5,7 +5,7 @@
 // movie as a one-object package would (its subtitler beside it), and the movie-finished message a
 // package would be sent reaches the front end's flow at once.
 #include "audio/game_audio.h"
-#include "fe/ui/fe_boot_flow.h"
+#include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/fe_manager.h"
 #include "main/dev_settings.h"
 #include "movie/movie_display.h"

@@ -7,12 +7,17 @@
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/keyboard_screen.h"
 #include "fe/ui/fe_music_chyron.h"
+#include "fe/ui/flows/main_menu_flow.h"
+#include "fe/ui/flows/splash_screen.h"
 
 namespace {
 
 MenuScreen* CreateMenuScreen(ScreenConstructorData* data) { return new MenuScreen(data); }
 MenuScreen* CreateDialogScreen(ScreenConstructorData* data) { return new FEDialogScreen(data); }
 MenuScreen* CreateKeyboard(ScreenConstructorData* data) { return new FEKeyboard(data); }
+MenuScreen* CreateMainMenu(ScreenConstructorData* data) { return new FeMainMenu(data); }
+MenuScreen* CreateSplash(ScreenConstructorData* data) { return new SplashScreen(data); }
+MenuScreen* CreateLanguageSelect(ScreenConstructorData* data) { return new LanguageSelectScreen(data); }
 
 // The loading screens are built in storage their classes keep for them; the
 // screen classes are not built yet, so they make nothing.
@@ -46,7 +51,7 @@ MenuScreen* CreateFeColourChooser(ScreenConstructorData* data) {
 
 // Row 99 repeats row 98 and is never reached: the first match wins.
 const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
-    {"FeMainMenu.fng", &CreateMenuScreen}, // 0
+    {"FeMainMenu.fng", &CreateMainMenu}, // 0
     {"FeMainMenu_Sub.fng", &CreateMenuScreen}, // 1
     {"FEMarkerSelection.fng", &CreateMenuScreen}, // 2
     {"FE_SelectRewardCar.fng", &CreateMenuScreen}, // 3
@@ -121,9 +126,9 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeBlackScreen.fng", &CreateFeBlackScreen}, // 72
     {"FeBackdrop.fng", &CreateMenuScreen}, // 73
     {"FeStrapScreen_Rev.fng", &CreateMenuScreen}, // 74
-    {"LS_Splash.fng", &CreateMenuScreen}, // 75
-    {"WS_LS_Splash.fng", &CreateMenuScreen}, // 76
-    {"Splash.fng", &CreateMenuScreen}, // 77
+    {"LS_Splash.fng", &CreateSplash}, // 75
+    {"WS_LS_Splash.fng", &CreateSplash}, // 76
+    {"Splash.fng", &CreateSplash}, // 77
     {"DEMO_PSA.fng", &CreateMenuScreen}, // 78
     {"FePSA.fng", &CreateMenuScreen}, // 79
     {"Loading_Tips.fng", &CreateInReservedStorage}, // 80
@@ -131,7 +136,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"loading_boot_2.fng", nullptr}, // 82
     {"loading_boot_3.fng", nullptr}, // 83
     {"loading_boot_4.fng", nullptr}, // 84
-    {"LS_LangSelect.fng", &CreateMenuScreen}, // 85
+    {"LS_LangSelect.fng", &CreateLanguageSelect}, // 85
     {"Loading.fng", &CreateInReservedStorage}, // 86
     {"Autosave_Overlay.fng", nullptr}, // 87
     {"Loading_Controller_Rev.fng", &CreateInReservedStorage}, // 88

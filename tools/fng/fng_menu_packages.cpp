@@ -42,15 +42,15 @@ struct Writer {
     void Field(const std::string& f) { s += "  field " + f + "\n"; }
     void Script(const char* name, int length = 1) { s += Format("script \"%s\"\n  Sh hash:\"%s\" %d 0 0\n", name, name, length); }
     void ColorScript(const char* name, const int rgb[3], int alpha = 255) {
-        s += Format("script \"%s\"\n  Sh hash:\"%s\" 1 0 1\ntrack Color 0 1\n  Tb 0 %d %d %d %d\n", name, name, rgb[0], rgb[1],
-                    rgb[2], alpha);
+        s += Format("script \"%s\"\n  Sh hash:\"%s\" 1 0 1\ntrack Color 0 1\n  Tb 0 %d %d %d %d\n", name, name, rgb[2], rgb[1],
+                    rgb[0], alpha);
     }
     void EventScript(const char* name, int length, unsigned message, int time) {
         s += Format("script \"%s\"\n  Sh hash:\"%s\" %d 0 0\n  EV 0x%08X 0x%08X %d\n", name, name, length, message, kToGame, time);
     }
     void Bar(const char* name, float x, float y, float z, float w, float h, const int rgb[3], int parent, unsigned flags = 0) {
         Object("Image", name, 0, flags, 0, parent);
-        Field(Format("Color %d %d %d 255", rgb[0], rgb[1], rgb[2]));
+        Field(Format("Color %d %d %d 255", rgb[2], rgb[1], rgb[0])); // the field's order: blue, green, red, alpha
         Field(Format("Position %.1f %.1f %.2f", x, y, z));
         Field(Format("Size %.1f %.1f 1.0", w, h));
     }
@@ -63,12 +63,35 @@ struct Writer {
     // A marker with the usual show and hide scripts.
     void Marker(const char* name, unsigned hash, float x, float y, const int rgb[3], int parent, float w = 10.0f) {
         Object("Image", name, hash, 0x1, 0, parent);
-        Field(Format("Color %d %d %d 255", rgb[0], rgb[1], rgb[2]));
+        Field(Format("Color %d %d %d 255", rgb[2], rgb[1], rgb[0])); // the field's order: blue, green, red, alpha
         Field(Format("Position %.1f %.1f 0.5", x, y));
         Field(Format("Size %.1f 10.0 1.0", w));
         for (const char* n : {"SHOW", "HIDE", "APPEAR"}) Script(n);
     }
 };
+
+// A leave is over at once (the flow hears EXIT_COMPLETE); the pad messages
+// go on to the screen.
+void PackageResponses(Writer& w) {
+    w.s += R"(package-responses
+  Mi hash:"LEAVE_BACK"
+  MC 1
+  Ri 2
+  Ru hash:"EXIT_COMPLETE"
+  Mi hash:"LEAVE_ACCEPT"
+  MC 1
+  Ri 2
+  Ru hash:"EXIT_COMPLETE"
+)";
+    for (const char* pad : {"PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT", "PAD_ACCEPT", "PAD_BACK", "PAD_START", "PAD_BUTTON5"})
+        w.s += Format("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s\"\n", pad, pad);
+}
+
+// The object's first script turns the package's input on as it starts.
+void EnableInput(Writer& w) {
+    constexpr unsigned kEnableInput = 0x59BED120, kEngineCommand = 0xFFFFFFFAu;
+    w.s += Format("script \"Init\"\n  Sh hash:\"Init\" 1 0 0\n  EV 0x%08X 0x%08X 0\n", kEnableInput, kEngineCommand);
+}
 
 float RowY(int row) { return kFngMenuRowY0 + float(row - 1) * kFngMenuRowPitch; }
 
@@ -104,6 +127,7 @@ std::string FngAnimMenuDescription(const char* packageName) {
     const int backdrop[3] = {24, 26, 40}, base[3] = {40, 40, 48}, title[3] = {110, 50, 30}, marker[3] = {230, 140, 30};
     const int panel[3] = {50, 50, 64}, dim[3] = {10, 10, 10};
     w.Bar("BACKDROP", 0.0f, 0.0f, 5.0f, 640.0f, 480.0f, backdrop, 0);
+    EnableInput(w);
     // Title and its backing (the menu widens the backing to fit).
     w.Bar("UNDER_TITLE", -200.0f, -180.0f, 4.0f, 180.0f, 30.0f, title, 0);
     w.Text("TITLE_TEXT", -280.0f, -190.0f, 3.0f, 0);
@@ -166,7 +190,7 @@ std::string FngAnimMenuDescription(const char* packageName) {
     }
     w.EventScript("Transition", 60, kTransitionComplete, 60);
     w.Object("Image", nullptr, 0xDCF3E0C1, 0x1, 0, preview);
-    w.Field(Format("Color %d %d %d 255", panel[0], panel[1], panel[2]));
+    w.Field(Format("Color %d %d %d 255", panel[2], panel[1], panel[0]));
     w.Field(Format("Position %.1f %.1f 3.0", kFngMenuPreviewX, RowY(5)));
     w.Field(Format("Size %.1f %.1f 1.0", kFngMenuRowW + 20.0f, 9.0f * kFngMenuRowPitch + 10.0f));
     w.Script("SHOW");
@@ -203,7 +227,7 @@ std::string FngAnimMenuDescription(const char* packageName) {
     w.Script("HIDE");
     w.EventScript("Transition", 60, kOptionsTransitionComplete, 60);
     w.Object("Image", nullptr, 0x882F7985, 0, 0, options);
-    w.Field(Format("Color %d %d %d 255", panel[0], panel[1], panel[2]));
+    w.Field(Format("Color %d %d %d 255", panel[2], panel[1], panel[0]));
     w.Field(Format("Position %.1f %.1f 3.0", kFngMenuPreviewX, RowY(5)));
     w.Field(Format("Size %.1f %.1f 1.0", kFngMenuRowW + 20.0f, 9.0f * kFngMenuRowPitch + 10.0f));
     w.Script("SHOW");
@@ -238,7 +262,7 @@ std::string FngAnimMenuDescription(const char* packageName) {
         w.Script("HIDE");
     }
     // The drop-down beside its row, five slots.
-    w.Object("Group", "DROPDOWN_GROUP_1", 0, 0, 0);
+    const int dropdown = w.Object("Group", "DROPDOWN_GROUP_1", 0, 0x1, 0);
     w.Field("Position 0.0 0.0 0.0");
     for (int n = 1; n <= 9; ++n) {
         char name[16];
@@ -250,14 +274,14 @@ std::string FngAnimMenuDescription(const char* packageName) {
         char name[32];
         const float y = RowY(n);
         std::snprintf(name, sizeof name, "LIST_BACKING_1_%d", n);
-        w.Bar(name, kFngMenuPreviewX + 110.0f, y, 0.6f, 100.0f, kFngMenuRowH, kFngMenuUnhighlight, 0, 0x1);
+        w.Bar(name, kFngMenuPreviewX + 110.0f, y, 0.6f, 100.0f, kFngMenuRowH, kFngMenuUnhighlight, dropdown, 0x1);
         w.ColorScript("HIGHLIGHT", kFngMenuHighlight);
         w.ColorScript("UNHIGHLIGHT", kFngMenuUnhighlight);
         std::snprintf(name, sizeof name, "LIST_OPTION_TEXT_1_%d", n);
-        w.Text(name, kFngMenuPreviewX + 70.0f, y - 8.0f, 0.5f, 0, 0x1);
+        w.Text(name, kFngMenuPreviewX + 70.0f, y - 8.0f, 0.5f, dropdown, 0x1);
     }
     // The slider: its group, bar and fill.
-    w.Object("Group", nullptr, 0x4322CEB6, 0, 0);
+    const int slider = w.Object("Group", nullptr, 0x4322CEB6, 0x1, 0);
     w.Field("Position 0.0 0.0 0.0");
     for (int n = 1; n <= 9; ++n) {
         char name[16];
@@ -265,22 +289,39 @@ std::string FngAnimMenuDescription(const char* packageName) {
         w.Script(name);
     }
     w.Script("HIDE");
-    w.Bar("SLIDER_BACKING_1", kFngMenuPreviewX + 100.0f, RowY(1), 0.6f, 100.0f, 10.0f, base, 0);
-    w.Bar("SLIDER_HANDLE_1", kFngMenuPreviewX + 100.0f, RowY(1), 0.5f, 100.0f, 10.0f, kFngMenuHighlight, 0);
+    w.Bar("SLIDER_BACKING_1", kFngMenuPreviewX + 100.0f, RowY(1), 0.6f, 100.0f, 10.0f, base, slider);
+    w.Bar("SLIDER_HANDLE_1", kFngMenuPreviewX + 100.0f, RowY(1), 0.5f, 100.0f, 10.0f, kFngMenuHighlight, slider);
     // The help objects the main menu shows and hides.
     for (const char* name : {"BACK_MASTER", "HELP_DELETE_GROUP"}) w.Marker(name, 0, 0.0f, 200.0f, marker, 0);
     w.Marker(nullptr, 0x32048027, 0.0f, 200.0f, marker, 0);
     if (std::string(packageName) == "LS_LangSelect.fng") w.Marker(nullptr, 0xCB569BDC, 0.0f, 210.0f, marker, 0);
-    w.s += R"(package-responses
-  Mi hash:"LEAVE_BACK"
-  MC 1
-  Ri 2
-  Ru hash:"EXIT_COMPLETE"
-  Mi hash:"LEAVE_ACCEPT"
-  MC 1
-  Ri 2
-  Ru hash:"EXIT_COMPLETE"
-)";
+    PackageResponses(w);
+    return w.s;
+}
+
+std::string FngSplashDescription() {
+    Writer w;
+    w.s = "package \"Splash.fng\" \"Splash.fng\"\ntypes auto\nresource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\n"
+          "resource 2 \"FONT_ZQF_BODY\" 2 0\n";
+    const int backdrop[3] = {20, 30, 70}, band[3] = {110, 50, 30};
+    w.Bar("movie", 0.0f, 0.0f, 5.0f, 640.0f, 480.0f, backdrop, 0);
+    for (const char* n : {"WS_MOVIE", "WS_LETTERBOX_MOVIE", "STANDARD_LETTERBOX"}) w.Script(n);
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0); // the screen scripts the movie before it updates
+    EnableInput(w);
+    w.Bar("TITLE_BAND", 0.0f, -60.0f, 4.0f, 400.0f, 60.0f, band, 0);
+    for (const char* n : {"HD_GROUP", "XENON_ESRB"}) {
+        w.Object("Group", n, 0, 0, 0);
+        w.Field("Position 0.0 0.0 0.0");
+        w.Script("SHOW");
+        w.Script("HIDE");
+    }
+    w.Text("LICENSED_BY_NINTENDO", -100.0f, 200.0f, 3.0f, 0);
+    w.Script("SHOW");
+    const int prompt = w.Object("Group", "START_CLICK", 0, 0x1, 0);
+    w.Field("Position 0.0 0.0 0.0");
+    w.Bar("START_BAR", 0.0f, kFngSplashPromptY, 2.0f, 220.0f, 30.0f, kFngSplashPrompt, prompt);
+    w.Text("START_TEXT", -60.0f, kFngSplashPromptY - 8.0f, 1.0f, prompt);
+    PackageResponses(w);
     return w.s;
 }
 

@@ -20,4 +20,12 @@ inline constexpr int kFngMenuHighlight[3] = {230, 140, 30}, kFngMenuUnhighlight[
 // the object the language screen hides).
 std::string FngAnimMenuDescription(const char* packageName);
 
+// "Splash.fng": the title over its backdrop, the background movie's object
+// with its framing scripts, the groups this platform hides, the licence
+// line and the press-start prompt (a bar under its text) the boot flow shows.
+std::string FngSplashDescription();
+// The prompt bar's centre and colour (screen space).
+inline constexpr float kFngSplashPromptY = 150.0f;
+inline constexpr int kFngSplashPrompt[3] = {230, 140, 30};
+
 } // namespace kltools

@@ -21,6 +21,7 @@
 #include "tools/ice/sample_cameras.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_frontend_packages.h"
+#include "tools/fng/fng_menu_packages.h"
 #include "tools/font/font_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/attrib/effect_writer.h"
@@ -288,6 +289,13 @@ std::vector<uint8_t> FrontEnd1Bundle() {
     for (const char* package : {kFngVibelist, kFngChyron, kFngBlackScreen})
         if (!WriteFngPackageChunk(w, package, true, error)) {
             fprintf(stderr, "mkdisc: chyron package: %s\n", error.c_str());
+            return {};
+        }
+    // The boot's splash and language choice, and the main menu.
+    for (const std::string& package : {FngSplashDescription(), FngAnimMenuDescription("LS_LangSelect.fng"),
+                                       FngAnimMenuDescription("FeMainMenu.fng")})
+        if (!WriteFngPackageChunk(w, package.c_str(), true, error)) {
+            fprintf(stderr, "mkdisc: boot and menu packages: %s\n", error.c_str());
             return {};
         }
     WriteFrontEndTextures(w);

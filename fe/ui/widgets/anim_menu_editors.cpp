@@ -56,6 +56,8 @@ void FEAnimMenuDropdown::Show(int row, int value, const bTList<FETreeOptionItem>
     mIndex = chosen;
     mTop = mIndex < kSlots ? 0 : mIndex - kSlots + 1;
     Refresh();
+    // The package places the list beside its row; the list shows with it.
+    RunShow(Find(mPackage, kGroup), "SHOW");
     RunN(Find(mPackage, kGroup), "POS%d", row);
 }
 
@@ -93,11 +95,15 @@ void FEAnimMenuDropdown::NotificationMessage(u32 message) {
 }
 
 int FEAnimMenuDropdown::Accept() {
-    Run(Find(mPackage, kGroup), "HIDE");
+    Cancel();
     return mIndex < mCount ? mValues[mIndex] : 0;
 }
 
-void FEAnimMenuDropdown::Cancel() { Run(Find(mPackage, kGroup), "HIDE"); }
+void FEAnimMenuDropdown::Cancel() {
+    FEObject* group = Find(mPackage, kGroup);
+    Run(group, "HIDE");
+    AnimMenu::Show(group, false);
+}
 
 // ---- Slider ---------------------------------------------------------------------------
 
@@ -111,7 +117,9 @@ void FEAnimMenuSlider::Show(int nodeId, int dataId, int row, float value, float 
     mMin = minimum;
     mMax = maximum;
     mStep = step;
-    RunN(Find(mPackage, kGroup), "POS%d", row);
+    FEObject* group = Find(mPackage, kGroup);
+    RunN(group, "POS%d", row);
+    AnimMenu::Show(group, true); // shown with its placement, hidden with "HIDE"
     PushSoundTemplate();
     Update();
 }
@@ -167,5 +175,7 @@ float FEAnimMenuSlider::Accept() {
 
 void FEAnimMenuSlider::Hide() {
     PopSoundTemplate();
-    Run(Find(mPackage, kGroup), "HIDE");
+    FEObject* group = Find(mPackage, kGroup);
+    Run(group, "HIDE");
+    AnimMenu::Show(group, false);
 }

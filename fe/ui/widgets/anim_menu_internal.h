@@ -16,7 +16,14 @@ inline u32 NameHash(const char* format, int n) {
 inline FEObject* Find(const char* package, u32 hash) { return FE::Object::FindObject(package, hash); }
 inline FEObject* Find(const char* package, const char* format, int n) { return Find(package, NameHash(format, n)); }
 inline FEObject* Find(const char* package, const char* name) { return Find(package, FEHashUpper(name)); }
-inline void Run(FEObject* object, u32 script) { FE::Object::SetScript(object, script, true); }
+// Marks an object for a render rebuild (a column that moved under its children).
+void MarkForRender(FEObject* object);
+// A script that sets a colour at once finishes in its first update, which
+// leaves the object's cached render as it was: the render is dropped too.
+inline void Run(FEObject* object, u32 script) {
+    FE::Object::SetScript(object, script, true);
+    MarkForRender(object);
+}
 inline void Run(FEObject* object, const char* script) { Run(object, FEHashUpper(script)); }
 inline void RunN(FEObject* object, const char* format, int n) { Run(object, NameHash(format, n)); }
 inline void Show(FEObject* object, bool visible) { FE::Object::SetVisibility(object, visible); }
@@ -25,7 +32,4 @@ inline void RunShow(FEObject* object, const char* script) {
     Run(object, script);
     Show(object, true);
 }
-// Marks an object for a render rebuild (a column that moved under its children).
-void MarkForRender(FEObject* object);
-
 } // namespace AnimMenu

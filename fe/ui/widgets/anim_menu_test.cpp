@@ -429,3 +429,4 @@ TEST_F(AnimMenuTest, DropdownWindowAndUnmatchedValue) {
 }
 
 } // namespace
+

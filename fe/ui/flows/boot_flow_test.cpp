@@ -1,0 +1,221 @@
+// The boot flow over the sample disc's boot packages: its node list, the
+// language screen's time-out, the splash's prompt and start rules, the
+// bumper's skip delay, the start-up check's skip of node 1, the attract
+// entry and the Home menu's release; the splash screen's framing; the main
+// menu flow over "FeMainMenu.fng".
+#include "data/dal_manager.h"
+#include "fe/engine/fe_keyboard_input.h"
+#include "fe/ui/flows/boot_flow.h"
+#include "fe/ui/flows/main_menu_flow.h"
+#include "fe/ui/flows/splash_screen.h"
+#include "fe/ui/system_screens.h"
+#include "fe/ui/widgets/widgets_test_support.h"
+#include "fe/engine/localize.h"
+#include "sim/events/event_allocator.h"
+#include "tools/fng/fng_frontend_packages.h"
+#include "tools/fng/fng_menu_packages.h"
+
+namespace {
+
+using WidgetTest::sNow;
+using WidgetTest::sSounds;
+constexpr int kTicksPerSecond = 4000;
+
+// The boot flow as the root's child, over the sample disc's packages.
+class BootFlowTest : public WidgetTest::Fixture {
+protected:
+    // The widget fixture's set-up, with the event system made on the fresh
+    // heap first (the flows' deferred deletions are events).
+    void SetUp() override {
+        FECoreTest::SetUp();
+        const EventSys::InitParameters p = EventSys::DefaultParameters();
+        EventSys::Init(&p);
+        InitFEngMemoryPool();
+        cFEng::Get().ResetForTests();
+        cFEng::Init();
+        FEManager::Init();
+        gFEngSystems = cFEngSystems{};
+        sSounds.clear();
+        sNow = 4000;
+        Input::gCalls.mRealTime = [] { return sNow; };
+        FESound::sRequestedId = [](int id) { sSounds.push_back(id); };
+        InstallScreenFactory();
+        gFEManagerCalls.mRealTimer = [] { return sNow; };
+        gFEFlowCalls = FEFlowCalls{};
+        std::string error;
+        kltools::ChunkWriter w;
+        for (const std::string& d : {std::string(kltools::kFngBlackScreen), kltools::FngSplashDescription(),
+                                     kltools::FngAnimMenuDescription("FeMainMenu.fng"),
+                                     kltools::FngAnimMenuDescription("LS_LangSelect.fng")}) {
+            std::vector<u8> bytes;
+            ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
+            w.Chunk(FEPackageChunk::kPlain, bytes);
+        }
+        mBundle = w.Take();
+        LoadChunks(reinterpret_cast<bChunk*>(mBundle.data()), int(mBundle.size()), "W.BUN");
+        FEManager::SetPlayersJoystickPort(0, 0);
+        mMovies.clear();
+        gFEStartMovie = [](const char* movie) { mMovies.push_back(movie); };
+    }
+    void TearDown() override {
+        gFEStartMovie = nullptr;
+        gFEFlowCalls = FEFlowCalls{};
+        EventSys::Flush(EventSys::kQueueGeneral);
+        gFEManagerCalls.mRealTimer = nullptr;
+        EventSys::ClearQueues(-1);
+        // Screens go before the flows they report to; each test's flows
+        // start from a root of their own.
+        FEStateManager::SetRoot(nullptr);
+        WidgetTest::Fixture::TearDown();
+        delete FEManager::mInstance;
+        FEManager::mInstance = nullptr;
+    }
+    void Pump(int frames = 2, float seconds = 0.0f) {
+        for (int i = 0; i < frames; ++i) {
+            sNow += int(seconds * kTicksPerSecond / float(frames));
+            cFEng::Get().Service(1.0 / 60.0);
+            if (FEPackageManager::mInstance) FEPackageManager::mInstance->Tick();
+            EventSys::Flush(EventSys::kQueueGeneral);
+        }
+    }
+    FEBootFlowStateManager* Boot(int entryPoint = 0) {
+        mBoot = FEBootFlowStateManager::CreateInstance(FEManager::mInstance, entryPoint);
+        FEManager::mInstance->PushChildManager(mBoot, FEManager::kStateBoot);
+        Pump();
+        return mBoot;
+    }
+    int State() const { return mBoot->GetCurrentState(); }
+    // The movie node's end, as the player reports it.
+    void EndMovie() {
+        FEStateManager::MovieComplete();
+        Pump();
+    }
+    void ToSplash() {
+        Boot();
+        EndMovie(); // the bumper
+        EndMovie(); // the attract movie
+        ASSERT_EQ(State(), FEBootFlowStateManager::kSplashShown);
+        ASSERT_NE(SplashScreen::mInstance, nullptr);
+    }
+    // The flow may finish: it is deleted with the next pump.
+    void Press(const char* message, bool pump = true) {
+        if (SplashScreen::mInstance) SplashScreen::mInstance->NotificationMessage(FEHashUpper(message), nullptr, 1, 0);
+        if (pump) Pump();
+    }
+    FEBootFlowStateManager* mBoot = nullptr;
+    static inline std::vector<std::string> mMovies;
+};
+
+TEST_F(BootFlowTest, NodesInOrderAndTheWalkToTheEnd) {
+    Boot();
+    std::vector<int> nodes;
+    for (int i = 0; i < mBoot->CountNodes(); ++i) nodes.push_back(mBoot->NodeState(i));
+    EXPECT_EQ(nodes, (std::vector<int>{2, 3, 5, 7, 0, 10, 1, -1}));
+    EXPECT_EQ(State(), FEBootFlowStateManager::kMoviePlaying);
+    EXPECT_EQ(mMovies, (std::vector<std::string>{"Uq_Bumper"}));
+    EndMovie();
+    EXPECT_EQ(mMovies.back(), "Attract");
+    EndMovie();
+    EXPECT_EQ(State(), FEBootFlowStateManager::kSplashShown);
+    const FEPackage* splash = FEPackageManager::mInstance->FindPackage("Splash.fng");
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->mInputEnabled, 1) << "the package turns its input on";
+}
+
+TEST_F(BootFlowTest, SplashPromptAndStart) {
+    ToSplash();
+    mPackage = "Splash.fng";
+    FEObject* prompt = Find("START_CLICK");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(prompt->mFlags & FE::kFlagHidden);
+    static int sDefaults = 0;
+    sDefaults = 0;
+    gFEFlowCalls.mDefaultAllData = [] { ++sDefaults; };
+    Pump(6, 3.0f);
+    EXPECT_TRUE(prompt->mFlags & FE::kFlagHidden) << "3 s: no prompt yet";
+    sSounds.clear();
+    Press("PAD_START");
+    EXPECT_EQ(State(), FEBootFlowStateManager::kSplashShown) << "start at 3 s is ignored";
+    EXPECT_EQ(sDefaults, 0);
+    Pump(2, 1.0f);
+    EXPECT_FALSE(prompt->mFlags & FE::kFlagHidden) << "the prompt after 4 s";
+    Press("PAD_START", false);
+    EXPECT_EQ(sDefaults, 1);
+    EXPECT_EQ(sSounds, (std::vector<int>{1}));
+    EXPECT_TRUE(mBoot->IsUnplugMessageAllowed());
+    EXPECT_FALSE(mBoot->IsBlackPolyShown());
+    Pump();
+}
+
+TEST_F(BootFlowTest, BumperSkipDelayAndTheStartupCheck) {
+    static int sCode = 1;
+    gFEFlowCalls.mCreateMemcardFlow = [](FEStateManager* parent, int entry) -> FEStateManager* {
+        return new FEExitAtOnceFlow(parent, entry == 4 ? sCode : 1, "memcard");
+    };
+    sCode = 2;
+    Boot();
+    ASSERT_EQ(State(), FEBootFlowStateManager::kMoviePlaying);
+    EXPECT_TRUE(mBoot->IsBootCheckDone()) << "a start-up check ending with 2";
+    Pump(2, 7.9f);
+    FEManager::mInstance->OnPadAccept();
+    EXPECT_EQ(mBoot->GetCurrentNode()->mNodeState, FEBootFlowStateManager::kBumper) << "before 8 s nothing";
+    Pump(2, 0.2f);
+    FEManager::mInstance->OnPadAccept();
+    EXPECT_EQ(mBoot->GetCurrentNode()->mNodeState, FEBootFlowStateManager::kAttract) << "after 8 s the bumper goes";
+}
+
+TEST_F(BootFlowTest, NodeOneAfterADoneCheckPassesToTheEnd) {
+    gFEFlowCalls.mCreateMemcardFlow = [](FEStateManager* parent, int entry) -> FEStateManager* {
+        return new FEExitAtOnceFlow(parent, entry == 4 ? 2 : 1, "memcard");
+    };
+    WiiHomeMenu home;
+    WiiHomeMenu::mObj = &home;
+    home.Lockout(3);
+    ToSplash();
+    EXPECT_EQ(home.GetLockout(), 2u) << "node 7 released bit 1";
+    WiiHomeMenu::mObj = nullptr;
+    Pump(2, 4.0f);
+    Press("PAD_START", false);
+    EXPECT_EQ(mBoot->GetCurrentNode()->mNodeState, FEBootFlowStateManager::kEnd) << "node 1 passed straight to the end";
+    EXPECT_EQ(mBoot->GetExitCode(), 0);
+    Pump(4);
+    EXPECT_EQ(FEManager::mInstance->GetCurrentState(), FEManager::kStateMainMenu) << "the main menu follows";
+}
+
+TEST_F(BootFlowTest, EntryPointOneStartsWithTheAttractMovie) {
+    Boot(1);
+    EXPECT_EQ(mMovies, (std::vector<std::string>{"Attract"}));
+    EXPECT_EQ(mBoot->GetCurrentNode()->mNodeState, FEBootFlowStateManager::kAttract);
+}
+
+TEST_F(BootFlowTest, LanguageScreenTimesOutWithTheLanguageKept) {
+    gFEFlowCalls.mShowLanguageSelect = [] { return true; };
+    Boot();
+    ASSERT_EQ(State(), FEBootFlowStateManager::kLanguageShown);
+    ASSERT_NE(LanguageSelectScreen::sInstance, nullptr);
+    const int language = Localize::GetCurrentLanguage();
+    Pump(2, 14.0f);
+    EXPECT_EQ(State(), FEBootFlowStateManager::kLanguageShown);
+    Pump(4, 2.0f);
+    EXPECT_NE(State(), FEBootFlowStateManager::kLanguageShown) << "it leaves by itself after 15 s";
+    EXPECT_EQ(Localize::GetCurrentLanguage(), language);
+}
+
+TEST_F(BootFlowTest, SplashFramingByScreenShape) {
+    for (int widescreen : {0, 1}) {
+        ASSERT_TRUE(gTheDALManager.ServeInt(MenuScreen::kWidescreenOption, widescreen));
+        mPackage = "Splash.fng";
+        cFEng::Get().QueuePackagePush("Splash.fng");
+        Pump();
+        ASSERT_NE(SplashScreen::mInstance, nullptr);
+        EXPECT_TRUE(FE::Object::IsScriptSet(Find("movie"), FEHashUpper(widescreen ? "WS_MOVIE" : "STANDARD_LETTERBOX")))
+            << widescreen;
+        for (const char* hidden : {"HD_GROUP", "XENON_ESRB", "START_CLICK"})
+            EXPECT_TRUE(Find(hidden)->mFlags & FE::kFlagHidden) << hidden;
+        cFEng::Get().QueuePackagePop(1);
+        Pump();
+        gTheDALManager.Unserve(MenuScreen::kWidescreenOption);
+    }
+}
+
+} // namespace
