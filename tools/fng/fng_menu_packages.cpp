@@ -124,9 +124,10 @@ std::string FngAnimMenuDescription(const char* packageName) {
     Writer w;
     w.s = Format("package \"%s\" \"%s\"\ntypes auto\nresource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\n"
                  "resource 2 \"FONT_ZQF_BODY\" 2 0\n", packageName, packageName);
-    const int backdrop[3] = {24, 26, 40}, base[3] = {40, 40, 48}, title[3] = {110, 50, 30}, marker[3] = {230, 140, 30};
+    const int base[3] = {40, 40, 48}, title[3] = {110, 50, 30}, marker[3] = {230, 140, 30};
     const int panel[3] = {50, 50, 64}, dim[3] = {10, 10, 10};
-    w.Bar("BACKDROP", 0.0f, 0.0f, 5.0f, 640.0f, 480.0f, backdrop, 0);
+    // No backdrop: the menu lies over the garage scene and its gradient.
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0);
     EnableInput(w);
     // Title and its backing (the menu widens the backing to fit).
     w.Bar("UNDER_TITLE", -200.0f, -180.0f, 4.0f, 180.0f, 30.0f, title, 0);
