@@ -13,6 +13,7 @@
 #include "fe/ui/flows/splash_screen.h"
 #include "fe/ui/system_screens.h"
 #include "fe/ui/widgets/dialog_screen.h"
+#include "save/zqf_memcard.h"
 #include "fe/ingame/loading_screen.h"
 #include "foundation/base/bstring.h"
 #include "platform/os_report.h"
@@ -72,10 +73,6 @@ FEBootFlowStateManager* FEBootFlowStateManager::CreateInstance(FEStateManager* p
 }
 
 int FEBootFlowStateManager::Now() { return gFEManagerCalls.mRealTimer ? gFEManagerCalls.mRealTimer() : 0; }
-
-void FEBootFlowStateManager::Fire(const char* event, int a, int b) {
-    if (gFEFlowCalls.mFireEvent) gFEFlowCalls.mFireEvent(event, a, b);
-}
 
 void FEBootFlowStateManager::AddState(int state, int timeOut, bool canSkip) {
     FEBootFlowStateParameters p;
@@ -168,7 +165,6 @@ void FEBootFlowStateManager::JumpToAttract() {
 }
 
 void FEBootFlowStateManager::CheckForNextScreen() {
-    Fire("EMagicBlackCurtain");
     if (mCurrent == nullptr || !mCurrent->CanSkip()) return;
     // A skipped movie stops its player first.
     if (mCurrent->mIsMovie && mCurrentState == kMoviePlaying && gFEMovieShutdown) gFEMovieShutdown();
@@ -229,7 +225,6 @@ void FEBootFlowStateManager::EnterNode() {
         else FEStateManager::MovieComplete();
         return;
     case kBootCheck:
-        Fire("EMagicBlackCurtainOff");
         if (mMemcardCheckDone) {
             GotoNextState();
             return;
@@ -295,7 +290,7 @@ void FEBootFlowStateManager::HandlePadStart() {
     }
     if (mLastActivity == FEBootFlowState::kUnset || float(Now() - mLastActivity) * kSecondsPerTick < kSplashPromptDelay)
         return;
-    if (gFEFlowCalls.mDefaultAllData) gFEFlowCalls.mDefaultAllData();
+    if (Uq::Memcard::ZqfMemcardInterface::sInstance) Uq::Memcard::ZqfMemcardInterface::sInstance->DefaultAllData();
     FESound::Play(kSoundAccept);
     mBlackPolyShown = false;
     mUnplugAllowed = true;

@@ -26,15 +26,11 @@ struct FEFlowCalls {
     FEStateManager* (*mCreateHubMapFlow)(FEStateManager* parent, int entryPoint) = nullptr;
     // The options flow; empty: one that hands back at once with 0.
     FEStateManager* (*mCreateOptionsFlow)(FEStateManager* parent, int entryPoint) = nullptr;
-    void (*mDefaultAllData)() = nullptr;     // ZqfMemcardInterface::DefaultAllData
-    void (*mFireEvent)(const char* name, int a, int b) = nullptr; // the named game event
     bool (*mShowLanguageSelect)() = nullptr; // BuildRegion::ShowLanguageSelect; empty: false
     void (*mSetMovieLooping)(bool looping) = nullptr;
-    void (*mExitTheGame)() = nullptr;        // sets ExitTheGameFlag
-    void (*mStartCareer)() = nullptr;        // DALCareerCommands::StartCareer
-    void (*mResumeCareer)() = nullptr;       // DALCareerCommands::ResumeCareer and the career's resumed flag
-    void (*mDDayFlowDone)() = nullptr;       // GKerblineGame::DDayFlowDone
-    bool (*mSkipCareerIntro)() = nullptr;    // empty: false
+    void (*mExitTheGame)() = nullptr;                          // sets ExitTheGameFlag
+    void (*mLoadingScreenOn)(int request, int direction) = nullptr; // fires ELoadingScreenOn
+    bool (*mSkipCareerIntro)() = nullptr;                       // the setting SkipCareerIntro; empty: false
 };
 inline FEFlowCalls gFEFlowCalls;
 
@@ -147,7 +143,6 @@ protected:
     static int Now();
     void EnterNode();
     void UpdateBlackPoly();
-    void Fire(const char* event, int a = 0, int b = 0);
     void Advance(bool pop);
 
     int mLastActivity = FEBootFlowState::kUnset;

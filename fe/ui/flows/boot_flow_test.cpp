@@ -9,6 +9,8 @@
 #include "fe/ui/flows/main_menu_flow.h"
 #include "fe/ui/flows/splash_screen.h"
 #include "fe/ui/system_screens.h"
+#include "fe/ui/widgets/dialog_screen.h"
+#include "tools/fng/fng_disc_packages.h"
 #include "fe/ui/widgets/widgets_test_support.h"
 #include "fe/engine/localize.h"
 #include "sim/events/event_allocator.h"
@@ -46,7 +48,8 @@ protected:
         kltools::ChunkWriter w;
         for (const std::string& d : {std::string(kltools::kFngBlackScreen), kltools::FngSplashDescription(),
                                      kltools::FngAnimMenuDescription("FeMainMenu.fng"),
-                                     kltools::FngAnimMenuDescription("LS_LangSelect.fng")}) {
+                                     kltools::FngAnimMenuDescription("LS_LangSelect.fng"),
+                                     kltools::FngFeDialogDescription()}) {
             std::vector<u8> bytes;
             ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
             w.Chunk(FEPackageChunk::kPlain, bytes);
@@ -128,19 +131,16 @@ TEST_F(BootFlowTest, SplashPromptAndStart) {
     FEObject* prompt = Find("START_CLICK");
     ASSERT_NE(prompt, nullptr);
     EXPECT_TRUE(prompt->mFlags & FE::kFlagHidden);
-    static int sDefaults = 0;
-    sDefaults = 0;
-    gFEFlowCalls.mDefaultAllData = [] { ++sDefaults; };
     Pump(6, 3.0f);
     EXPECT_TRUE(prompt->mFlags & FE::kFlagHidden) << "3 s: no prompt yet";
     sSounds.clear();
     Press("PAD_START");
     EXPECT_EQ(State(), FEBootFlowStateManager::kSplashShown) << "start at 3 s is ignored";
-    EXPECT_EQ(sDefaults, 0);
+    EXPECT_TRUE(sSounds.empty());
     Pump(2, 1.0f);
     EXPECT_FALSE(prompt->mFlags & FE::kFlagHidden) << "the prompt after 4 s";
     Press("PAD_START", false);
-    EXPECT_EQ(sDefaults, 1);
+    EXPECT_NE(State(), FEBootFlowStateManager::kSplashShown);
     EXPECT_EQ(sSounds, (std::vector<int>{1}));
     EXPECT_TRUE(mBoot->IsUnplugMessageAllowed());
     EXPECT_FALSE(mBoot->IsBlackPolyShown());
@@ -216,6 +216,107 @@ TEST_F(BootFlowTest, SplashFramingByScreenShape) {
         Pump();
         gTheDALManager.Unserve(MenuScreen::kWidescreenOption);
     }
+}
+
+// ---- The main menu flow ------------------------------------------------------------------
+
+class MainMenuFlowTest : public BootFlowTest {
+protected:
+    void SetUp() override {
+        BootFlowTest::SetUp();
+        sHubEntries.clear();
+        sLoadingOn.clear();
+        sExit = 0;
+        gFEFlowCalls.mCreateHubMapFlow = [](FEStateManager* parent, int entry) -> FEStateManager* {
+            sHubEntries.push_back(entry);
+            return new FEExitAtOnceFlow(parent, 2, "hub");
+        };
+        gFEFlowCalls.mLoadingScreenOn = [](int request, int direction) { sLoadingOn.push_back(request * 100 + direction); };
+        gFEFlowCalls.mExitTheGame = [] { ++sExit; };
+        mPackage = "FeMainMenu.fng";
+    }
+    void TearDown() override {
+        gTheDALManager.UnserveAll();
+        BootFlowTest::TearDown();
+    }
+    FEMainStateManager* Menu(int entryPoint) {
+        mMenu = new FEMainStateManager(FEManager::mInstance, entryPoint);
+        FEManager::mInstance->PushChildManager(mMenu, FEManager::kStateMainMenu);
+        Pump(10, 1.0f); // the rows animate in
+        return mMenu;
+    }
+    static std::vector<int> Ids(const FEAnimMenuLevel* level) {
+        std::vector<int> ids;
+        if (!level) return ids;
+        auto& nodes = const_cast<FEAnimMenuLevel*>(level)->GetNodes();
+        for (FETreeDataNode* n = nodes.GetHead(); n != nodes.EndOfList(); n = n->GetNext()) ids.push_back(n->mId);
+        return ids;
+    }
+    FEMainStateManager* mMenu = nullptr;
+    static inline std::vector<int> sHubEntries, sLoadingOn;
+    static inline int sExit = 0;
+};
+
+TEST_F(MainMenuFlowTest, EntryPointThreeShowsTheTreeWithTheCareerPreview) {
+    Menu(3);
+    EXPECT_EQ(mMenu->GetCurrentState(), FEMainStateManager::kStateMenu);
+    ASSERT_NE(FeMainMenu::mInstance, nullptr) << "no garage screen: the menu without a camera move";
+    FeMainMenu* menu = FeMainMenu::mInstance;
+    EXPECT_EQ(Ids(menu->GetCurrentLevel()), (std::vector<int>{24, 26, 27, 28}));
+    EXPECT_EQ(menu->GetOptionHighlighted(), 24);
+    EXPECT_EQ(Ids(menu->GetPreview()), (std::vector<int>{108, 110})) << "nothing loaded: load and new career";
+    EXPECT_EQ(menu->GetTitleHash(), bStringHash("MAIN_MENU_TITLE"));
+    menu->NotificationMessage(FEAnimMenu::kPadDown, nullptr, 1, 0);
+    EXPECT_EQ(menu->GetOptionHighlighted(), 26);
+    EXPECT_EQ(menu->GetPreview(), nullptr) << "the race day has no rows under it";
+}
+
+TEST_F(MainMenuFlowTest, LoadWithoutAProfileShowsTheDialogAndBackReturns) {
+    Menu(3);
+    mMenu->HandleOptionSelected(108, FEStateManager::kGenericButton);
+    EXPECT_EQ(mMenu->GetCurrentState(), FEMainStateManager::kStateNoProfile);
+    Pump(4);
+    EXPECT_NE(FEDialogScreen::GetInstance(), nullptr);
+    sSounds.clear();
+    mMenu->HandlePadBack();
+    Pump(6);
+    EXPECT_EQ(mMenu->GetCurrentState(), FEMainStateManager::kStateMenu);
+    ASSERT_FALSE(sSounds.empty());
+    EXPECT_EQ(sSounds.front(), 2) << "then the dialog's own leave sound";
+}
+
+TEST_F(MainMenuFlowTest, QuitDialogOnlyItsFirstButtonQuits) {
+    Menu(3);
+    for (int button : {2, 1}) {
+        mMenu->HandleOptionSelected(30, FEStateManager::kGenericButton);
+        ASSERT_EQ(mMenu->GetCurrentState(), FEMainStateManager::kStateQuitDialog);
+        Pump(4);
+        mMenu->HandleButtonPressed(FEDialogScreen::GetButtonHash(button));
+        Pump(6);
+        EXPECT_EQ(sExit, button == 1 ? 1 : 0) << button;
+        EXPECT_EQ(mMenu->GetCurrentState(), FEMainStateManager::kStateMenu) << button;
+    }
+}
+
+TEST_F(MainMenuFlowTest, ACareerThatCannotResumeStartsWithTheIntroAndExitsWithOne) {
+    ASSERT_TRUE(gTheDALManager.ServeInt(FEMainStateManager::kDalCanResumeCareer, 0));
+    Menu(3);
+    mMenu->HandleOptionSelected(107, FEStateManager::kGenericButton);
+    EXPECT_EQ(mMenu->GetExitCode(), 1);
+    EXPECT_EQ(FEManager::mInstance->mLoadingHint, 5);
+    EXPECT_EQ(sLoadingOn, (std::vector<int>{308}));
+}
+
+TEST_F(MainMenuFlowTest, SpeedKingEntryWithoutAStartupHub) {
+    for (int id : {FEMainStateManager::kDalCanResumeCareer, FEMainStateManager::kDalHasStartupHub, 6036})
+        ASSERT_TRUE(gTheDALManager.ServeInt(id, id == FEMainStateManager::kDalCanResumeCareer ? 1 : 0));
+    mMenu = new FEMainStateManager(FEManager::mInstance, 31);
+    FEManager::mInstance->PushChildManager(mMenu, FEManager::kStateMainMenu);
+    int flag = 0;
+    gTheDALManager.GetInt(6036, flag);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(mMenu->GetEntryPoint(), 0);
+    EXPECT_EQ(sHubEntries, (std::vector<int>{3}));
 }
 
 } // namespace

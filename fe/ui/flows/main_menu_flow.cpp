@@ -1,6 +1,7 @@
 // The main menu flow and its screen.
 #include "fe/ui/flows/main_menu_flow.h"
 
+#include "data/dal_career_commands.h"
 #include "data/dal_manager.h"
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/localize.h"
@@ -11,6 +12,7 @@
 #include "foundation/base/name_hash.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "save/zqf_memcard.h"
 
 FeMainMenu* FeMainMenu::mInstance = nullptr;
 
@@ -179,9 +181,15 @@ void FEMainStateManager::ContinueCareer() {
         StartCareer();
         return;
     }
-    if (SkipIntro() && gFEFlowCalls.mDDayFlowDone) gFEFlowCalls.mDDayFlowDone();
+    if (SkipIntro()) {
+        DALCareerCommands::DDayFlowDone done;
+        gTheDALManager.HandleCommand(&done, -1);
+    }
     if (hasHub) {
-        if (gFEFlowCalls.mResumeCareer) gFEFlowCalls.mResumeCareer();
+        DALCareerCommands::ResumeCareer resume;
+        gTheDALManager.HandleCommand(&resume, -1);
+        // (The career record's resumed flag comes with the career's saved data.)
+        if (Uq::Memcard::ZqfMemcardInterface::sInstance) Uq::Memcard::ZqfMemcardInterface::sInstance->SetDidJustLoad(mResumeAfterLoad);
         Exit(0, true);
         return;
     }
@@ -205,7 +213,8 @@ void FEMainStateManager::ContinueCareer() {
 }
 
 void FEMainStateManager::StartCareer() {
-    if (gFEFlowCalls.mStartCareer) gFEFlowCalls.mStartCareer();
+    DALCareerCommands::StartCareer start;
+    gTheDALManager.HandleCommand(&start, -1);
     PushChildManager(new IntroMovieFlow(this, kIntroMovie), kStateIntroMovie);
 }
 
@@ -248,7 +257,7 @@ void FEMainStateManager::HandleChildFlowDone(int exitCode) {
         break;
     case kStateIntroMovie:
         if (FEManager::mInstance) FEManager::mInstance->mLoadingHint = 5;
-        if (gFEFlowCalls.mFireEvent) gFEFlowCalls.mFireEvent("ELoadingScreenOn", 3, 8);
+        if (gFEFlowCalls.mLoadingScreenOn) gFEFlowCalls.mLoadingScreenOn(3, 8);
         Exit(1, true);
         break;
     case 5:
