@@ -1,9 +1,12 @@
 // The front-end manager and its bundle flows wired to the game: the
 // development settings it starts by, the game flow's state and unloads, the
 // loading screen's off event, the wall-clock tick counter, pad wheels and
-// the resource files its bundle flows load.
+// the resource files its bundle flows load; the general flows' quit, loading
+// screen and career-intro setting.
 #include "fe/ui/fe_bundle_flow.h"
 #include "fe/ui/fe_manager.h"
+#include "fe/ui/flows/boot_flow.h"
+#include "gameplay/career/kerbline_game.h"
 #include "input/input_device.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
@@ -23,6 +26,13 @@ const bool sInstalled = [] {
     c.mLoadingScreenOff = [](int request) { ScriptApi::FireEvent<ScriptApi::ELoadingScreenOff>(request); };
     c.mRealTimer = [] { return RealTimer.GetPackedTime(); };
     c.mIsJoystickTypeWheel = &IsJoystickTypeWheel;
+
+    FEFlowCalls& f = gFEFlowCalls;
+    f.mExitTheGame = [] { ExitTheGameFlag = 1; };
+    f.mLoadingScreenOn = [](int request, int direction) {
+        ScriptApi::FireEvent<ScriptApi::ELoadingScreenOn>(request, direction);
+    };
+    f.mSkipCareerIntro = [] { return SkipCareerIntro; };
 
     FEBundleLoaderCalls& b = gFEBundleLoader;
     b.mMakeSpaceInPool = [](int size) {

@@ -8,6 +8,7 @@
 #include "fe/ui/widgets/keyboard_screen.h"
 #include "fe/ui/fe_music_chyron.h"
 #include "fe/ui/flows/main_menu_flow.h"
+#include "fe/ui/flows/press_start.h"
 #include "fe/ui/flows/splash_screen.h"
 
 namespace {
@@ -18,6 +19,7 @@ MenuScreen* CreateKeyboard(ScreenConstructorData* data) { return new FEKeyboard(
 MenuScreen* CreateMainMenu(ScreenConstructorData* data) { return new FeMainMenu(data); }
 MenuScreen* CreateSplash(ScreenConstructorData* data) { return new SplashScreen(data); }
 MenuScreen* CreateLanguageSelect(ScreenConstructorData* data) { return new LanguageSelectScreen(data); }
+MenuScreen* CreatePressStart(ScreenConstructorData* data) { return new FePressStart(data); }
 
 // The loading screens are built in storage their classes keep for them; the
 // screen classes are not built yet, so they make nothing.
@@ -102,7 +104,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeControllerConfig_Rev.fng", &CreateMenuScreen}, // 48
     {"HUD_NISflashers.fng", &CreateMenuScreen}, // 49
     {"trackStreamerLoading.fng", &CreateMenuScreen}, // 50
-    {"FePressStart.fng", &CreateMenuScreen}, // 51
+    {"FePressStart.fng", &CreatePressStart}, // 51
     {"Tutorial_Try.fng", &CreateMenuScreen}, // 52
     {"Tutorial_Intro.fng", &CreateMenuScreen}, // 53
     {"TutorialEndstate.fng", &CreateMenuScreen}, // 54

@@ -326,4 +326,17 @@ std::string FngSplashDescription() {
     return w.s;
 }
 
+std::string FngPressStartDescription() {
+    Writer w;
+    w.s = "package \"FePressStart.fng\" \"FePressStart.fng\"\ntypes auto\nresource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\n"
+          "resource 2 \"FONT_ZQF_BODY\" 2 0\n";
+    const int panel[3] = {50, 50, 64};
+    w.Bar("PANEL", 0.0f, 0.0f, 2.0f, 360.0f, 80.0f, panel, 0);
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0);
+    EnableInput(w);
+    w.Text("START_MESSAGE", -150.0f, -8.0f, 1.0f, 0);
+    PackageResponses(w);
+    return w.s;
+}
+
 } // namespace kltools

@@ -28,4 +28,7 @@ std::string FngSplashDescription();
 inline constexpr float kFngSplashPromptY = 150.0f;
 inline constexpr int kFngSplashPrompt[3] = {230, 140, 30};
 
+// "FePressStart.fng": the second player's prompt over a panel.
+std::string FngPressStartDescription();
+
 } // namespace kltools

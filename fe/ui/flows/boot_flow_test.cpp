@@ -7,6 +7,7 @@
 #include "fe/engine/fe_keyboard_input.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/flows/main_menu_flow.h"
+#include "fe/ui/flows/press_start.h"
 #include "fe/ui/flows/splash_screen.h"
 #include "fe/ui/system_screens.h"
 #include "fe/ui/widgets/dialog_screen.h"
@@ -49,7 +50,7 @@ protected:
         for (const std::string& d : {std::string(kltools::kFngBlackScreen), kltools::FngSplashDescription(),
                                      kltools::FngAnimMenuDescription("FeMainMenu.fng"),
                                      kltools::FngAnimMenuDescription("LS_LangSelect.fng"),
-                                     kltools::FngFeDialogDescription()}) {
+                                     kltools::FngFeDialogDescription(), kltools::FngPressStartDescription()}) {
             std::vector<u8> bytes;
             ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
             w.Chunk(FEPackageChunk::kPlain, bytes);
@@ -317,6 +318,42 @@ TEST_F(MainMenuFlowTest, SpeedKingEntryWithoutAStartupHub) {
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(mMenu->GetEntryPoint(), 0);
     EXPECT_EQ(sHubEntries, (std::vector<int>{3}));
+}
+
+// ---- Press start ----------------------------------------------------------------------
+
+TEST_F(BootFlowTest, PressStartClaimsTheSecondPad) {
+    struct Step {
+        const char* mMessage;
+        int mPort;
+        bool mActive;   // the flow still runs after it
+        int mSecondPort; // player 1's port after it
+    };
+    const std::vector<Step> joined = {
+        {"PAD_BUTTON5", 0, true, -1}, // the first player's button 5 changes nothing
+        {"PAD_START", 1, true, 1},    // the second pad's start records its port only
+        {"PAD_BACK", 1, true, 1},     // back from the second pad is ignored
+        {"PAD_BUTTON5", 1, false, 1}, // its button 5 ends the flow with 1
+    };
+    const std::vector<Step> backed = {{"PAD_BACK", 0, false, -1}};
+    for (const auto* steps : {&joined, &backed}) {
+        auto* flow = new FEPressStartStateManager(FEManager::mInstance);
+        FEManager::mInstance->PushChildManager(flow, 30);
+        Pump();
+        ASSERT_NE(FePressStart::sInstance, nullptr);
+        EXPECT_EQ(FEManager::mInstance->GetControllingPlayer(), 1);
+        for (const Step& s : *steps) {
+            FePressStart::sInstance->NotificationMessage(FEHashUpper(s.mMessage), nullptr, 1u << s.mPort, 0);
+            EXPECT_EQ(flow->IsActive() && flow->GetTransition() != FEStateManager::kExiting, s.mActive) << s.mMessage << s.mPort;
+            EXPECT_EQ(FEManager::GetPlayersJoystickPort(1), s.mSecondPort) << s.mMessage << s.mPort;
+        }
+        EXPECT_EQ(flow->GetExitCode(), steps == &joined ? 1 : 0);
+        if (steps == &backed) {
+            EXPECT_EQ(FEManager::mInstance->GetControllingPlayer(), 0) << "back hands control to player 0";
+        }
+        Pump(4);
+        EXPECT_EQ(FePressStart::sInstance, nullptr) << "its screen left with it";
+    }
 }
 
 } // namespace
