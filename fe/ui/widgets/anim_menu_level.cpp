@@ -118,10 +118,16 @@ void FEAnimMenuLevel::SetNodeText(int row, const char* format, const FETreeDataN
 }
 
 void FEAnimMenuLevel::PopulateLabels(const char* format, u32 groupA, u32 groupB, bool appear) {
-    int row = 1;
-    for (FETreeDataNode* n = mNodes.GetHead(); n != mNodes.EndOfList() && row <= kRows; n = n->GetNext(), ++row) {
-        SetNodeText(row, format, n);
-        Show(Row(std::strncmp(format, "SUB_", 4) == 0 ? "SUB_ITEM_BASE_%d" : "ITEM_BASE_%d", row), true);
+    // Every filled row shows its base; the bases a longer column left go.
+    const char* base = std::strncmp(format, "SUB_", 4) == 0 ? "SUB_ITEM_BASE_%d" : "ITEM_BASE_%d";
+    FETreeDataNode* n = mNodes.GetHead();
+    for (int row = 1; row <= kRows; ++row) {
+        const bool filled = n != mNodes.EndOfList();
+        if (filled) {
+            SetNodeText(row, format, n);
+            n = n->GetNext();
+        }
+        Show(Row(base, row), filled);
     }
     for (u32 group : {groupA, groupB}) {
         FEObject* g = Obj(group);
@@ -254,6 +260,10 @@ void FEAnimMenuLevel::Transition() {
 }
 
 void FEAnimMenuLevel::OnTransitionComplete() {
+    // The column moved into the current one: its rows show there now.
+    Show(Obj(kPreviewColumn), false);
+    Show(Obj(kPreviewBacking), false);
+    HideAllPreviewNodes();
     Enter(false);
     SetHighlighted(mIndex, true);
     mMenu->SetBusy(false);
