@@ -220,9 +220,7 @@ void FEBootFlowStateManager::EnterNode() {
         return;
     case kAttract:
         mAttract = node;
-        ChangeState(kMoviePlaying);
-        if (gFEStartMovie) gFEStartMovie(node->mName);
-        else FEStateManager::MovieComplete();
+        PlayMovie(node, kMoviePlaying);
         return;
     case kBootCheck:
         if (mMemcardCheckDone) {
@@ -247,6 +245,7 @@ void FEBootFlowStateManager::EnterNode() {
         return;
     case kHomeRelease:
         if (WiiHomeMenu::mObj) WiiHomeMenu::mObj->CancelLockout(kStartupLockout);
+        OSReport("boot flow: the Home menu may open\n");
         GotoNextState();
         return;
     case kSplash:
@@ -256,9 +255,7 @@ void FEBootFlowStateManager::EnterNode() {
     default:
         if (mCurrentState == node->mScreenState) return;
         if (node->mIsMovie) {
-            ChangeState(node->mScreenState);
-            if (gFEStartMovie) gFEStartMovie(node->mName);
-            else FEStateManager::MovieComplete();
+            PlayMovie(node, node->mScreenState);
         } else if (node->mIsScreen) {
             Push(node->mName, node->mScreenState);
         }
@@ -269,6 +266,13 @@ void FEBootFlowStateManager::EnterNode() {
 // ---- Ticks, input and notifications ---------------------------------------------------
 
 void FEBootFlowStateManager::HandleScreenTick() {
+    if (mMovieEnded && Updates() != mMovieEndUpdate) {
+        mMovieEnded = false;
+        if (mCurrent && mCurrent->mIsMovie)
+            OSReport("boot flow: movie %s ended after %d front-end updates\n", mCurrent->mName, Updates() - mMovieStart);
+        PopToNextState();
+        return;
+    }
     if (mCurrentState != kSplashShown) {
         if (mCurrent && mCurrent->HasTimedOut()) PopToNextState();
         return;
@@ -322,8 +326,24 @@ void FEBootFlowStateManager::HandleMovieStarted() {
     if (mCurrentState == kSplashShown && gFEFlowCalls.mSetMovieLooping) gFEFlowCalls.mSetMovieLooping(true);
 }
 
+// The flow moves on at its next tick: a movie that fails as it starts ends
+// inside the player's own start, which must not start the next one.
 void FEBootFlowStateManager::HandleMovieComplete() {
-    if (mCurrentState != kSplashShown) PopToNextState();
+    if (mCurrentState == kSplashShown) return;
+    mMovieEnded = true;
+    mMovieEndUpdate = Updates();
+}
+
+int FEBootFlowStateManager::Updates() { return FEManager::mInstance ? FEManager::mInstance->GetUpdates() : 0; }
+
+// The run's log shows each movie and, at its end, how long it played.
+void FEBootFlowStateManager::PlayMovie(FEBootFlowState* node, int state) {
+    ChangeState(state);
+    mMovieEnded = false;
+    OSReport("boot flow: movie %s\n", node->mName);
+    mMovieStart = Updates();
+    if (gFEStartMovie) gFEStartMovie(node->mName);
+    else FEStateManager::MovieComplete();
 }
 
 void FEBootFlowStateManager::HandleChildFlowDone(int exitCode) {

@@ -144,6 +144,11 @@ protected:
     void EnterNode();
     void UpdateBlackPoly();
     void Advance(bool pop);
+    void PlayMovie(FEBootFlowState* node, int state);
+    static int Updates(); // the front-end manager's updates so far
+    int mMovieStart = 0;  // the updates when the movie started
+    bool mMovieEnded = false; // the movie ended: the next update's tick moves on
+    int mMovieEndUpdate = 0;
 
     int mLastActivity = FEBootFlowState::kUnset;
     bTList<FEBootFlowState> mNodes; // owned

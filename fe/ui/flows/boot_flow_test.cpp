@@ -74,11 +74,12 @@ protected:
         delete FEManager::mInstance;
         FEManager::mInstance = nullptr;
     }
+    // Front-end updates of a 60th of a second each, the clock moved by seconds over them.
     void Pump(int frames = 2, float seconds = 0.0f) {
+        gFEngSystems.mFrameElapsed = [] { return 1.0 / 60.0; };
         for (int i = 0; i < frames; ++i) {
             sNow += int(seconds * kTicksPerSecond / float(frames));
-            cFEng::Get().Service(1.0 / 60.0);
-            if (FEPackageManager::mInstance) FEPackageManager::mInstance->Tick();
+            FEManager::mInstance->Update();
             EventSys::Flush(EventSys::kQueueGeneral);
         }
     }
@@ -121,6 +122,7 @@ TEST_F(BootFlowTest, NodesInOrderAndTheWalkToTheEnd) {
     EXPECT_EQ(mMovies.back(), "Attract");
     EndMovie();
     EXPECT_EQ(State(), FEBootFlowStateManager::kSplashShown);
+    Pump(); // the package's first update
     const FEPackage* splash = FEPackageManager::mInstance->FindPackage("Splash.fng");
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->mInputEnabled, 1) << "the package turns its input on";
