@@ -215,6 +215,10 @@ TEST_F(BootFlowTest, SplashFramingByScreenShape) {
             << widescreen;
         for (const char* hidden : {"HD_GROUP", "XENON_ESRB", "START_CLICK"})
             EXPECT_TRUE(Find(hidden)->mFlags & FE::kFlagHidden) << hidden;
+        // "MOVIE" hashes as the backdrop image "movie" does: the movie name
+        // the screen gives it must not land in the image's texture handle.
+        EXPECT_EQ(Find("MOVIE")->mType, FE_Image);
+        EXPECT_EQ(Find("MOVIE")->mHandle, Find("START_BAR")->mHandle) << "both keep the white texture";
         cFEng::Get().QueuePackagePop(1);
         Pump();
         gTheDALManager.Unserve(MenuScreen::kWidescreenOption);
