@@ -3,14 +3,17 @@
 // loading screen's off event, the wall-clock tick counter, pad wheels, sound
 // control states, the resource files its bundle flows load, and gameplay's
 // requests (EPause, the race's movie, the crash and spectator views); the
-// controller-unplugged screen's controller needs and its pause.
+// controller-unplugged screen's controller needs and its pause; the general
+// flows' quit, loading screen and career-intro setting.
 #include "audio/game_audio.h"
 #include "data/dal_manager.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "fe/ui/fe_manager.h"
+#include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/flows/controller_unplugged.h"
 #include "fe/ui/system_screens.h"
 #include "foundation/files/bfile.h"
+#include "gameplay/career/kerbline_game.h"
 #include "input/controller_format.h"
 #include "input/input_device.h"
 #include "platform/gx/vi.h"
@@ -73,6 +76,13 @@ const bool sInstalled = [] {
         return key ? Attrib::Gen::controller(key, 0).RequiredDeviceMask() : 0;
     };
     u.mPause = [](int player) { ScriptApi::FireEvent<ScriptApi::EPause>(player, false); };
+
+    FEFlowCalls& f = gFEFlowCalls;
+    f.mExitTheGame = [] { ExitTheGameFlag = 1; };
+    f.mLoadingScreenOn = [](int request, int direction) {
+        ScriptApi::FireEvent<ScriptApi::ELoadingScreenOn>(request, direction);
+    };
+    f.mSkipCareerIntro = [] { return SkipCareerIntro; };
 
     FEBundleLoaderCalls& b = gFEBundleLoader;
     b.mMakeSpaceInPool = [](int size) {

@@ -7,7 +7,7 @@
 #include "audio/game_audio.h"
 #include "fe/engine/core/fengine.h"
 #include "fe/engine/fe_engine.h"
-#include "fe/ui/fe_boot_flow.h"
+#include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/fe_manager.h"
 #include "main/dev_settings.h"
 #include "movie/movie_display.h"

@@ -609,7 +609,9 @@ void FE::Image::SetTextureHash(FEObject* image, u32 hash) {
 }
 
 void FE::Movie::SetMovieName(FEObject* movie, const char* name) {
-    if (!movie || !name) return;
+    // Only a movie's handle is its name block: another kind's is a texture
+    // or font handle, which the copy would overwrite.
+    if (!movie || !name || movie->mType != FE_Movie) return;
     Ptr32<char> block;
     block.SetRaw(movie->mHandle);
     if (char* out = block.Get()) {

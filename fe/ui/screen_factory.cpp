@@ -11,12 +11,19 @@
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/keyboard_screen.h"
 #include "fe/ui/fe_music_chyron.h"
+#include "fe/ui/flows/main_menu_flow.h"
+#include "fe/ui/flows/press_start.h"
+#include "fe/ui/flows/splash_screen.h"
 
 namespace {
 
 MenuScreen* CreateMenuScreen(ScreenConstructorData* data) { return new MenuScreen(data); }
 MenuScreen* CreateDialogScreen(ScreenConstructorData* data) { return new FEDialogScreen(data); }
 MenuScreen* CreateKeyboard(ScreenConstructorData* data) { return new FEKeyboard(data); }
+MenuScreen* CreateMainMenu(ScreenConstructorData* data) { return new FeMainMenu(data); }
+MenuScreen* CreateSplash(ScreenConstructorData* data) { return new SplashScreen(data); }
+MenuScreen* CreateLanguageSelect(ScreenConstructorData* data) { return new LanguageSelectScreen(data); }
+MenuScreen* CreatePressStart(ScreenConstructorData* data) { return new FePressStart(data); }
 
 // The loading screens are built in storage their classes keep for them; the
 // screen classes are not built yet, so they make nothing.
@@ -50,7 +57,7 @@ MenuScreen* CreateFeColourChooser(ScreenConstructorData* data) {
 
 // Row 99 repeats row 98 and is never reached: the first match wins.
 const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
-    {"FeMainMenu.fng", &CreateMenuScreen}, // 0
+    {"FeMainMenu.fng", &CreateMainMenu}, // 0
     {"FeMainMenu_Sub.fng", &CreateMenuScreen}, // 1
     {"FEMarkerSelection.fng", &CreateMenuScreen}, // 2
     {"FE_SelectRewardCar.fng", &CreateMenuScreen}, // 3
@@ -101,7 +108,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeControllerConfig_Rev.fng", &CreateMenuScreen}, // 48
     {"HUD_NISflashers.fng", &CreateMenuScreen}, // 49
     {"trackStreamerLoading.fng", &CreateMenuScreen}, // 50
-    {"FePressStart.fng", &CreateMenuScreen}, // 51
+    {"FePressStart.fng", &CreatePressStart}, // 51
     {"Tutorial_Try.fng", &CreateMenuScreen}, // 52
     {"Tutorial_Intro.fng", &CreateMenuScreen}, // 53
     {"TutorialEndstate.fng", &CreateMenuScreen}, // 54
@@ -125,9 +132,9 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeBlackScreen.fng", &CreateFeBlackScreen}, // 72
     {"FeBackdrop.fng", &CreateMenuScreen}, // 73
     {"FeStrapScreen_Rev.fng", &FEWiiStrapScreen::Create}, // 74
-    {"LS_Splash.fng", &CreateMenuScreen}, // 75
-    {"WS_LS_Splash.fng", &CreateMenuScreen}, // 76
-    {"Splash.fng", &CreateMenuScreen}, // 77
+    {"LS_Splash.fng", &CreateSplash}, // 75
+    {"WS_LS_Splash.fng", &CreateSplash}, // 76
+    {"Splash.fng", &CreateSplash}, // 77
     {"DEMO_PSA.fng", &CreateMenuScreen}, // 78
     {"FePSA.fng", &CreateMenuScreen}, // 79
     {"Loading_Tips.fng", &CreateInReservedStorage}, // 80
@@ -135,7 +142,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"loading_boot_2.fng", nullptr}, // 82
     {"loading_boot_3.fng", nullptr}, // 83
     {"loading_boot_4.fng", nullptr}, // 84
-    {"LS_LangSelect.fng", &CreateMenuScreen}, // 85
+    {"LS_LangSelect.fng", &CreateLanguageSelect}, // 85
     {"Loading.fng", &CreateInReservedStorage}, // 86
     {"Autosave_Overlay.fng", nullptr}, // 87
     {"Loading_Controller_Rev.fng", &CreateInReservedStorage}, // 88

@@ -22,6 +22,7 @@
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_frontend_packages.h"
 #include "tools/fng/fng_hud_packages.h"
+#include "tools/fng/fng_menu_packages.h"
 #include "tools/font/font_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/attrib/effect_writer.h"
@@ -290,6 +291,13 @@ std::vector<uint8_t> FrontEnd1Bundle() {
     for (const char* package : {kFngVibelist, kFngChyron, kFngBlackScreen, kFngAnyMovie, kFngSubtitler})
         if (!WriteFngPackageChunk(w, package, true, error)) {
             fprintf(stderr, "mkdisc: chyron package: %s\n", error.c_str());
+            return {};
+        }
+    // The boot's splash and language choice, and the main menu.
+    for (const std::string& package : {FngSplashDescription(), FngAnimMenuDescription("LS_LangSelect.fng"),
+                                       FngAnimMenuDescription("FeMainMenu.fng"), FngPressStartDescription()})
+        if (!WriteFngPackageChunk(w, package.c_str(), true, error)) {
+            fprintf(stderr, "mkdisc: boot and menu packages: %s\n", error.c_str());
             return {};
         }
     WriteFrontEndTextures(w);

@@ -13,7 +13,7 @@
 #include "fe/engine/fe_object_render.h"
 #include "fe/engine/fe_package_manager.h"
 #include "fe/engine/fe_render_object.h"
-#include "fe/ui/fe_boot_flow.h"
+#include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "fe/ui/fe_chyron.h"
 #include "fe/ui/fe_manager.h"

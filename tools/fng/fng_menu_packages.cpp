@@ -1,0 +1,342 @@
+// The tree menus' package: every object the menu code names, generated row
+// by row. The column groups' entry scripts send "ITEM_DELAY_n" (the row
+// reveals) as the column reaches each row; the look-ahead delay object's
+// "Delay" answers with SUB_DELAY; the preview column's "Transition" and the
+// options column's answer with their completion messages at their ends.
+#include "tools/fng/fng_menu_packages.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace kltools {
+
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+constexpr unsigned kToGame = 0xFFFFFFFFu; // the event's target: the screen
+constexpr int kRevealStep = 36;           // engine units (1/1200 s) between row reveals
+constexpr unsigned kRowRevealBase = 0x4E17B3CB, kSubDelay = 0xED3D22D7, kTransitionComplete = 0xE4C80BAB;
+constexpr unsigned kOptionsTransitionComplete = 0x2FDF2887, kPreviewRows = 0xB2951167, kOptionsPreviewRows = 0x5DD0AA2B;
+
+struct Writer {
+    std::string s;
+    int guid = 1;
+    // Named by text, or by hash when name is null.
+    // resource: 0 the white texture, 1 the font.
+    int Object(const char* kind, const char* name, unsigned hash, unsigned flags, int resource, int parent = 0) {
+        const int id = guid++;
+        if (name) s += Format("object %s \"%s\"\n  OP %d hash:\"%s\" 0x%X %d\n", kind, name, id, name, flags, resource);
+        else s += Format("object %s #0x%08X\n  OP %d 0x%08X 0x%X %d\n", kind, hash, id, hash, flags, resource);
+        if (parent) s += Format("  PA %d\n", parent);
+        return id;
+    }
+    void Field(const std::string& f) { s += "  field " + f + "\n"; }
+    void Script(const char* name, int length = 1) { s += Format("script \"%s\"\n  Sh hash:\"%s\" %d 0 0\n", name, name, length); }
+    void ColorScript(const char* name, const int rgb[3], int alpha = 255) {
+        s += Format("script \"%s\"\n  Sh hash:\"%s\" 1 0 1\ntrack Color 0 1\n  Tb 0 %d %d %d %d\n", name, name, rgb[2], rgb[1],
+                    rgb[0], alpha);
+    }
+    void EventScript(const char* name, int length, unsigned message, int time) {
+        s += Format("script \"%s\"\n  Sh hash:\"%s\" %d 0 0\n  EV 0x%08X 0x%08X %d\n", name, name, length, message, kToGame, time);
+    }
+    void Bar(const char* name, float x, float y, float z, float w, float h, const int rgb[3], int parent, unsigned flags = 0) {
+        Object("Image", name, 0, flags, 0, parent);
+        Field(Format("Color %d %d %d 255", rgb[2], rgb[1], rgb[0])); // the field's order: blue, green, red, alpha
+        Field(Format("Position %.1f %.1f %.2f", x, y, z));
+        Field(Format("Size %.1f %.1f 1.0", w, h));
+    }
+    void Text(const char* name, float x, float y, float z, int parent, unsigned flags = 0) {
+        Object("String", name, 0, flags, 1, parent);
+        Field("Color 255 255 255 255");
+        Field(Format("Position %.1f %.1f %.2f", x, y, z));
+        s += "  St L\"\"\n  Sb 64\n";
+    }
+    // A marker with the usual show and hide scripts.
+    void Marker(const char* name, unsigned hash, float x, float y, const int rgb[3], int parent, float w = 10.0f) {
+        Object("Image", name, hash, 0x1, 0, parent);
+        Field(Format("Color %d %d %d 255", rgb[2], rgb[1], rgb[0])); // the field's order: blue, green, red, alpha
+        Field(Format("Position %.1f %.1f 0.5", x, y));
+        Field(Format("Size %.1f 10.0 1.0", w));
+        for (const char* n : {"SHOW", "HIDE", "APPEAR"}) Script(n);
+    }
+};
+
+// A leave is over at once (the flow hears EXIT_COMPLETE); the pad messages
+// go on to the screen.
+void PackageResponses(Writer& w) {
+    w.s += R"(package-responses
+  Mi hash:"LEAVE_BACK"
+  MC 1
+  Ri 2
+  Ru hash:"EXIT_COMPLETE"
+  Mi hash:"LEAVE_ACCEPT"
+  MC 1
+  Ri 2
+  Ru hash:"EXIT_COMPLETE"
+)";
+    for (const char* pad : {"PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT", "PAD_ACCEPT", "PAD_BACK", "PAD_START", "PAD_BUTTON5"})
+        w.s += Format("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s\"\n", pad, pad);
+}
+
+// The object's first script turns the package's input on as it starts.
+void EnableInput(Writer& w) {
+    constexpr unsigned kEnableInput = 0x59BED120, kEngineCommand = 0xFFFFFFFAu;
+    w.s += Format("script \"Init\"\n  Sh hash:\"Init\" 1 0 0\n  EV 0x%08X 0x%08X 0\n", kEnableInput, kEngineCommand);
+}
+
+float RowY(int row) { return kFngMenuRowY0 + float(row - 1) * kFngMenuRowPitch; }
+
+// A column group: "APPEAR_n" sends the reveals of rows 1..n (reveals: the
+// messages; 0 sends none), "STATIC_n" and "LEAVE_n" nothing.
+void ColumnGroup(Writer& w, unsigned hash, bool reveals, unsigned lastMessage) {
+    w.Object("Group", nullptr, hash, 0, 0);
+    w.Field("Position 0.0 0.0 0.0");
+    for (int n = 1; n <= 9; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "APPEAR_%d", n);
+        w.s += Format("script \"%s\"\n  Sh hash:\"%s\" %d 0 0\n", name, name, (n + 1) * kRevealStep);
+        if (reveals || lastMessage) {
+            w.s += "  EV";
+            if (reveals)
+                for (int r = 1; r <= n; ++r) w.s += Format(" 0x%08X 0x%08X %d", kRowRevealBase + unsigned(r), kToGame, r * kRevealStep);
+            if (lastMessage) w.s += Format(" 0x%08X 0x%08X %d", lastMessage, kToGame, (n + 1) * kRevealStep);
+            w.s += "\n";
+        }
+        std::snprintf(name, sizeof name, "STATIC_%d", n);
+        w.Script(name);
+        std::snprintf(name, sizeof name, "LEAVE_%d", n);
+        w.Script(name);
+    }
+}
+
+} // namespace
+
+std::string FngAnimMenuDescription(const char* packageName) {
+    Writer w;
+    w.s = Format("package \"%s\" \"%s\"\ntypes auto\nresource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\n"
+                 "resource 2 \"FONT_ZQF_BODY\" 2 0\n", packageName, packageName);
+    const int base[3] = {40, 40, 48}, title[3] = {110, 50, 30}, marker[3] = {230, 140, 30};
+    const int panel[3] = {50, 50, 64}, dim[3] = {10, 10, 10};
+    // No backdrop: the menu lies over the garage scene and its gradient.
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0);
+    EnableInput(w);
+    // Title and its backing (the menu widens the backing to fit).
+    w.Bar("UNDER_TITLE", -200.0f, -180.0f, 4.0f, 180.0f, 30.0f, title, 0);
+    w.Text("TITLE_TEXT", -280.0f, -190.0f, 3.0f, 0);
+    // The tree frame and its depths, the up/down hint, the nav-bar markers.
+    w.Object("Group", nullptr, 0x18AF9C2A, 0, 0);
+    w.Field("Position 0.0 0.0 0.0");
+    w.Script("POS1");
+    w.Script("POS2");
+    w.Marker(nullptr, 0x780722E7, kFngMenuRowX, RowY(10), marker, 0, 20.0f);
+    for (int n = 1; n <= 4; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "LOOK_BACK_%d", n);
+        w.Marker(name, 0, -300.0f + 12.0f * float(n), -150.0f, marker, 0);
+    }
+    // The highlight bar, pointer and look-ahead indicator.
+    w.Object("Image", "HIGHLIGHT_POSITION", 0, 0x1, 0);
+    for (int n = 1; n <= 9; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "POS%d", n);
+        w.Script(name);
+    }
+    w.Script("HIDE");
+    w.Marker("HIGHLIGHT_BASE", 0, kFngMenuRowX - kFngMenuRowW * 0.5f - 8.0f, RowY(1), marker, 0);
+    w.s += "script\n  Sh 0xFC651E20 1 0 0\n";
+    w.Marker(nullptr, 0x8324DF29, kFngMenuRowX + kFngMenuRowW * 0.5f + 8.0f, RowY(1), marker, 0);
+    // The look-ahead delay: the package answers "Delay" with SUB_DELAY.
+    w.Object("Image", "SUB_DELAY", 0, 0x1, 0);
+    w.EventScript("Delay", 240, kSubDelay, 240);
+    // The current column: its two groups and nine rows.
+    ColumnGroup(w, 0x6E64174A, true, 0);
+    ColumnGroup(w, 0x5161F04F, false, 0);
+    for (int n = 1; n <= 9; ++n) {
+        char name[32];
+        const float y = RowY(n);
+        std::snprintf(name, sizeof name, "ITEM_BASE_%d", n);
+        w.Bar(name, kFngMenuRowX, y, 2.0f, kFngMenuRowW + 6.0f, kFngMenuRowH + 6.0f, base, 0, 0x1);
+        w.Script("APPEAR");
+        std::snprintf(name, sizeof name, "ITEM_DATA_%d", n);
+        w.Bar(name, kFngMenuRowX, y, 1.5f, kFngMenuRowW, kFngMenuRowH, kFngMenuUnhighlight, 0, 0x1);
+        w.ColorScript("HIGHLIGHT", kFngMenuHighlight);
+        w.ColorScript("UNHIGHLIGHT", kFngMenuUnhighlight);
+        w.Script("SHOW");
+        w.Script("APPEAR");
+        std::snprintf(name, sizeof name, "ITEM_UNHIGHLIGHT_%d", n);
+        w.Object("Image", name, 0, 0x1, 0);
+        w.Script("UNHIGHLIGHT");
+        std::snprintf(name, sizeof name, "ITEM_GROUP_%d", n);
+        w.Text(name, kFngMenuRowX - kFngMenuRowW * 0.5f + 10.0f, y - 8.0f, 1.0f, 0, 0x1);
+        w.Script("SHOW");
+        std::snprintf(name, sizeof name, "LOOK_AHEAD_%d", n);
+        w.Marker(name, 0, kFngMenuRowX + kFngMenuRowW * 0.5f - 10.0f, y, marker, 0);
+    }
+    // The look-ahead column: its master, backing, groups and rows.
+    const int preview = w.Object("Group", "SUB_MENU_MASTER", 0, 0x1, 0);
+    w.Field("Position 0.0 0.0 0.0");
+    for (int n = 1; n <= 9; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "SUB_POS_%d", n);
+        w.Script(name);
+    }
+    w.EventScript("Transition", 60, kTransitionComplete, 60);
+    w.Object("Image", nullptr, 0xDCF3E0C1, 0x1, 0, preview);
+    w.Field(Format("Color %d %d %d 255", panel[2], panel[1], panel[0]));
+    w.Field(Format("Position %.1f %.1f 3.0", kFngMenuPreviewX, RowY(5)));
+    w.Field(Format("Size %.1f %.1f 1.0", kFngMenuRowW + 20.0f, 9.0f * kFngMenuRowPitch + 10.0f));
+    w.Script("SHOW");
+    ColumnGroup(w, 0x1EC25508, false, kPreviewRows);
+    ColumnGroup(w, 0x20F70A78, false, 0);
+    for (int n = 1; n <= 9; ++n) {
+        char name[32];
+        const float y = RowY(n);
+        std::snprintf(name, sizeof name, "SUB_ITEM_BASE_%d", n);
+        w.Bar(name, kFngMenuPreviewX, y, 2.0f, kFngMenuRowW, kFngMenuRowH, base, preview, 0x1);
+        w.Script("APPEAR");
+        std::snprintf(name, sizeof name, "SUB_ITEM_DATA_%d", n);
+        w.Object("Image", name, 0, 0x1, 0, preview);
+        w.Script("APPEAR");
+        std::snprintf(name, sizeof name, "SUB_ITEM_REVEAL_%d", n);
+        w.Object("Image", name, 0, 0x1, 0, preview);
+        w.Script("Delay");
+        std::snprintf(name, sizeof name, "SUB_ITEM_GROUP_%d", n);
+        w.Text(name, kFngMenuPreviewX - kFngMenuRowW * 0.5f + 10.0f, y - 8.0f, 1.0f, preview, 0x1);
+        w.Script("SHOW");
+        std::snprintf(name, sizeof name, "SUB_LOOK_AHEAD_%d", n);
+        w.Marker(name, 0, kFngMenuPreviewX + kFngMenuRowW * 0.5f - 10.0f, y, marker, preview);
+    }
+    // The options column: label and value per row, the dimmers, the editors.
+    const int options = w.Object("Group", "OPTION_MASTER", 0, 0x1, 0);
+    w.Field("Position 0.0 0.0 0.0");
+    for (int n = 1; n <= 9; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "SUB_OPTION_POS_%d", n);
+        w.Script(name);
+        std::snprintf(name, sizeof name, "MINIMISE_TRANSITION_%d", n);
+        w.Script(name);
+    }
+    w.Script("HIDE");
+    w.EventScript("Transition", 60, kOptionsTransitionComplete, 60);
+    w.Object("Image", nullptr, 0x882F7985, 0, 0, options);
+    w.Field(Format("Color %d %d %d 255", panel[2], panel[1], panel[0]));
+    w.Field(Format("Position %.1f %.1f 3.0", kFngMenuPreviewX, RowY(5)));
+    w.Field(Format("Size %.1f %.1f 1.0", kFngMenuRowW + 20.0f, 9.0f * kFngMenuRowPitch + 10.0f));
+    w.Script("SHOW");
+    w.Script("HIDE");
+    ColumnGroup(w, 0xF7128860, false, kOptionsPreviewRows);
+    ColumnGroup(w, 0x1C4D2F9C, false, 0);
+    for (int n = 1; n <= 9; ++n) {
+        char name[32];
+        const float y = RowY(n);
+        std::snprintf(name, sizeof name, "OPTION_GROUP_%d", n);
+        const int row = w.Object("Group", name, 0, 0, 0, options);
+        w.Field("Position 0.0 0.0 0.0");
+        w.Script("SHOW");
+        w.Script("HIDE");
+        std::snprintf(name, sizeof name, "OPTION_DATA_BASE_%d", n);
+        w.Bar(name, kFngMenuPreviewX, y, 2.0f, kFngMenuRowW, kFngMenuRowH, kFngMenuUnhighlight, row);
+        w.ColorScript("HIGHLIGHT", kFngMenuHighlight);
+        w.ColorScript("UNHIGHLIGHT", kFngMenuUnhighlight);
+        std::snprintf(name, sizeof name, "OPTION_HEADER_%d", n);
+        w.Text(name, kFngMenuPreviewX - kFngMenuRowW * 0.5f + 10.0f, y - 8.0f, 1.0f, row);
+        std::snprintf(name, sizeof name, "OPTION_DATA_%d", n);
+        w.Text(name, kFngMenuPreviewX + 40.0f, y - 8.0f, 1.0f, row);
+        w.Script("HIGHLIGHT");
+        w.Script("UNHIGHLIGHT");
+        std::snprintf(name, sizeof name, "OPTION_ITEM_REVEAL_%d", n);
+        w.Object("Image", name, 0, 0x1, 0, row);
+        w.Script("Delay");
+        w.Script("HIDE");
+        std::snprintf(name, sizeof name, "ITEM_OPTION_DIMMER_%d", n);
+        w.Bar(name, kFngMenuPreviewX, y, 0.8f, kFngMenuRowW, kFngMenuRowH, dim, row, 0x1);
+        w.Script("SHOW");
+        w.Script("HIDE");
+    }
+    // The drop-down beside its row, five slots.
+    const int dropdown = w.Object("Group", "DROPDOWN_GROUP_1", 0, 0x1, 0);
+    w.Field("Position 0.0 0.0 0.0");
+    for (int n = 1; n <= 9; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "POS%d", n);
+        w.Script(name);
+    }
+    w.Script("HIDE");
+    for (int n = 1; n <= 5; ++n) {
+        char name[32];
+        const float y = RowY(n);
+        std::snprintf(name, sizeof name, "LIST_BACKING_1_%d", n);
+        w.Bar(name, kFngMenuPreviewX + 110.0f, y, 0.6f, 100.0f, kFngMenuRowH, kFngMenuUnhighlight, dropdown, 0x1);
+        w.ColorScript("HIGHLIGHT", kFngMenuHighlight);
+        w.ColorScript("UNHIGHLIGHT", kFngMenuUnhighlight);
+        std::snprintf(name, sizeof name, "LIST_OPTION_TEXT_1_%d", n);
+        w.Text(name, kFngMenuPreviewX + 70.0f, y - 8.0f, 0.5f, dropdown, 0x1);
+    }
+    // The slider: its group, bar and fill.
+    const int slider = w.Object("Group", nullptr, 0x4322CEB6, 0x1, 0);
+    w.Field("Position 0.0 0.0 0.0");
+    for (int n = 1; n <= 9; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "POS%d", n);
+        w.Script(name);
+    }
+    w.Script("HIDE");
+    w.Bar("SLIDER_BACKING_1", kFngMenuPreviewX + 100.0f, RowY(1), 0.6f, 100.0f, 10.0f, base, slider);
+    w.Bar("SLIDER_HANDLE_1", kFngMenuPreviewX + 100.0f, RowY(1), 0.5f, 100.0f, 10.0f, kFngMenuHighlight, slider);
+    // The help objects the main menu shows and hides.
+    for (const char* name : {"BACK_MASTER", "HELP_DELETE_GROUP"}) w.Marker(name, 0, 0.0f, 200.0f, marker, 0);
+    w.Marker(nullptr, 0x32048027, 0.0f, 200.0f, marker, 0);
+    if (std::string(packageName) == "LS_LangSelect.fng") w.Marker(nullptr, 0xCB569BDC, 0.0f, 210.0f, marker, 0);
+    PackageResponses(w);
+    return w.s;
+}
+
+std::string FngSplashDescription() {
+    Writer w;
+    w.s = "package \"Splash.fng\" \"Splash.fng\"\ntypes auto\nresource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\n"
+          "resource 2 \"FONT_ZQF_BODY\" 2 0\n";
+    const int backdrop[3] = {20, 30, 70}, band[3] = {110, 50, 30};
+    w.Bar("movie", 0.0f, 0.0f, 5.0f, 640.0f, 480.0f, backdrop, 0);
+    for (const char* n : {"WS_MOVIE", "WS_LETTERBOX_MOVIE", "STANDARD_LETTERBOX"}) w.Script(n);
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0); // the screen scripts the movie before it updates
+    EnableInput(w);
+    w.Bar("TITLE_BAND", 0.0f, -60.0f, 4.0f, 400.0f, 60.0f, band, 0);
+    for (const char* n : {"HD_GROUP", "XENON_ESRB"}) {
+        w.Object("Group", n, 0, 0, 0);
+        w.Field("Position 0.0 0.0 0.0");
+        w.Script("SHOW");
+        w.Script("HIDE");
+    }
+    w.Text("LICENSED_BY_NINTENDO", -100.0f, 200.0f, 3.0f, 0);
+    w.Script("SHOW");
+    const int prompt = w.Object("Group", "START_CLICK", 0, 0x1, 0);
+    w.Field("Position 0.0 0.0 0.0");
+    w.Bar("START_BAR", 0.0f, kFngSplashPromptY, 2.0f, 220.0f, 30.0f, kFngSplashPrompt, prompt);
+    w.Text("START_TEXT", -60.0f, kFngSplashPromptY - 8.0f, 1.0f, prompt);
+    PackageResponses(w);
+    return w.s;
+}
+
+std::string FngPressStartDescription() {
+    Writer w;
+    w.s = "package \"FePressStart.fng\" \"FePressStart.fng\"\ntypes auto\nresource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\n"
+          "resource 2 \"FONT_ZQF_BODY\" 2 0\n";
+    const int panel[3] = {50, 50, 64};
+    w.Bar("PANEL", 0.0f, 0.0f, 2.0f, 360.0f, 80.0f, panel, 0);
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0);
+    EnableInput(w);
+    w.Text("START_MESSAGE", -150.0f, -8.0f, 1.0f, 0);
+    PackageResponses(w);
+    return w.s;
+}
+
+} // namespace kltools

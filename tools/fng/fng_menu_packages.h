@@ -1,0 +1,34 @@
+// The sample disc's animated tree menus, from text descriptions: the main
+// menu "FeMainMenu.fng" and the language choice "LS_LangSelect.fng" share
+// one layout (nine rows with their label, base, highlight bar and markers,
+// the look-ahead column, the options column with its drop-down and slider,
+// the title and its backing, the nav-bar markers), and the scripts whose
+// events send the menu its row-reveal, delay and transition messages.
+#pragma once
+#include <string>
+
+namespace kltools {
+
+// Rows' screen-space centres and size (origin at the screen's centre).
+inline constexpr float kFngMenuRowX = -150.0f, kFngMenuRowY0 = -110.0f, kFngMenuRowPitch = 36.0f;
+inline constexpr float kFngMenuRowW = 260.0f, kFngMenuRowH = 30.0f;
+inline constexpr float kFngMenuPreviewX = 150.0f;
+// The bar colours: a highlighted row, a row that is not, the row base.
+inline constexpr int kFngMenuHighlight[3] = {230, 140, 30}, kFngMenuUnhighlight[3] = {70, 70, 80};
+
+// packageName: "FeMainMenu.fng" or "LS_LangSelect.fng" (which also carries
+// the object the language screen hides).
+std::string FngAnimMenuDescription(const char* packageName);
+
+// "Splash.fng": the title over its backdrop, the background movie's object
+// with its framing scripts, the groups this platform hides, the licence
+// line and the press-start prompt (a bar under its text) the boot flow shows.
+std::string FngSplashDescription();
+// The prompt bar's centre and colour (screen space).
+inline constexpr float kFngSplashPromptY = 150.0f;
+inline constexpr int kFngSplashPrompt[3] = {230, 140, 30};
+
+// "FePressStart.fng": the second player's prompt over a panel.
+std::string FngPressStartDescription();
+
+} // namespace kltools
