@@ -33,7 +33,9 @@ constexpr int Object(u32 id) { return int((id >> 4) & 0x7F); }
 constexpr u32 Make(u32 kind, int manager, int state, int object) {
     return kind << 29 | u32(manager & 0xFF) << 16 | u32(state & 0x1F) << 11 | u32(object & 0x7F) << 4;
 }
+inline constexpr u32 kSpeechObject = 0x40000000;    // main manager, state 0, object 0
 inline constexpr u32 kNISStreamObject = 0x40000040; // main manager, state 0, object 4
+inline constexpr u32 kFEHUDObject = 0x40000060;     // main manager, state 0, object 6
 inline constexpr u32 kMusicObject = 0x40010000;     // music manager, state 0, object 0
 static_assert(Make(kKindObject, 0, 0, 4) == kNISStreamObject && Make(kKindObject, 1, 0, 0) == kMusicObject);
 } // namespace SndID

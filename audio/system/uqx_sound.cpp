@@ -205,6 +205,7 @@ void UqXSound::InitializeFrontEnd() {
         mAudioSettings = new Attrib::Instance(Attrib::FindCollection(AudioSystemKeys::kClass, AudioSystemKeys::kMainCollection));
     if (!mCommon) mCommon = new UqXCommon;
     if (!mFrontEnd) mFrontEnd = new UqXFrontEnd;
+    AttachHUDToPlayers();
     RefreshLocalAttr();
     Call(Speech::gManagerEntries.mInit, 2);
     Reseed();
@@ -297,6 +298,7 @@ void UqXSound::StartNewGamePlay() {
 void UqXSound::InitializeInGame() {
     if (!mCommon) mCommon = new UqXCommon;
     mCommon->Initialize();
+    AttachHUDToPlayers();
     Reseed();
     for (CSTATEMGR_Base* m : m_pStateMgr)
         if (m) m->EnterWorld(mGameMode);
@@ -554,6 +556,16 @@ void UqXSound::SetSFXBaseObject(SFX_Base* object, int mapState, int number, int)
         if (mFrontEnd) mFrontEnd->AttachSFXOBJ(object, 6);
         if (mCommon) mCommon->AttachSFXOBJ(object, 6);
     }
+}
+
+// A player made after the front-end HUD object registered (a restart makes
+// a new common player; the main state lives on) takes the object at once,
+// or its triggers would never sound again.
+void UqXSound::AttachHUDToPlayers() {
+    SFX_Base* hud = GetSFXBase_Object(int(SndID::kFEHUDObject));
+    if (!hud) return;
+    if (mFrontEnd && !mFrontEnd->GetHUDObject()) mFrontEnd->AttachSFXOBJ(hud, 6);
+    if (mCommon && !mCommon->GetHUDObject()) mCommon->AttachSFXOBJ(hud, 6);
 }
 
 void UqXSound::SetCsisName(const SndBase* object) {
