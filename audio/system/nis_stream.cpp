@@ -25,7 +25,17 @@ public:
     int AddToStrmReq(const char* file, long position, int hold) override { return mChannel->AddToStrmReq(file, position, hold); }
     int ModifyHold(int request, int hold) override { return mChannel->ModifyHold(request, hold); }
     void PurgeStream() override { mChannel->PurgeStream(); }
-    int GetTimeBuffered() override { return mChannel->GetTimeBuffered(); }
+    int GetTimeBuffered() override {
+        const int ms = mChannel->GetTimeBuffered();
+        if (ms > 0) return ms;
+        // A held item is not parsed until it is let go, so the player knows no
+        // rate for it yet, and how far its reader has got follows the reader's
+        // thread, which the input log does not record: a request the channel
+        // holds counts as buffered, so a cinematic waits the same frames in
+        // every run (its reader fills the buffer behind it on the disc's clock).
+        SNDSTREAMSTATUS status{};
+        return mChannel->GetStatus(&status) >= 0 && status.mRequests > 0 ? 1 : 0;
+    }
     void SetVol(int volume, bool ramp) override { mChannel->SetVol(volume, ramp); }
     void SetLowPass(int value) override { mChannel->SetLowPass(value); }
     int GetFirstStatusValue() override {

@@ -500,6 +500,7 @@ SFXObj_NISStream* NISStreamObject(UqXSound& s) {
 
 void UqXSound::QueueNISStream(unsigned long key, int cameraTrack, void (*ready)(unsigned long, int)) {
     if (!IsSoundEnabled || !IsNISAudioEnabled) return;
+    if (sTrace) OSReport("audio: cut-scene 0x%lx queued (camera track %d)\n", key, cameraTrack);
     if (SFXObj_NISStream* o = NISStreamObject(*this)) o->QueueNISStream(key, cameraTrack, ready);
 }
 
@@ -712,6 +713,15 @@ void UqXSound::Trace(long frame) const {
                  double(k.mThrottle), double(k.mBrake), int(s16(int(k.mSteering * UqX_CarState::kSteeringScale))),
                  k.mEngineState, int(k.mContext), double(k.mRPMFraction), double(k.mTorqueRatio));
     }
+    // The cut-scene stream while it has an item.
+    if (const auto* nis = static_cast<const SFXObj_NISStream*>(const_cast<UqXSound*>(this)->GetSFXBase_Object(int(SndID::kNISStreamObject))))
+        if (nis->GetCurrentIndex() >= 0 || nis->IsQueueRequestPending()) {
+            const UqXS_StreamChannel* c = mStreamManager ? mStreamManager->GetStreamChannel(eSTRM_NISSFX) : nullptr;
+            OSReport("audio: frame %ld cut-scene stream: index %d request %d%s%s, mix %d, volume %d, stream volume %d\n", frame,
+                     nis->GetCurrentIndex(), nis->GetCurrentRequest(), nis->HasBufferedData() ? ", buffered" : "",
+                     nis->IsLooping() ? ", looping" : "", nis->GetDMixOutput(0, SndBase::kDMixVolume), nis->GetVolume(),
+                     c ? c->GetVolume() : -1);
+        }
     if (w == 0) return;
     // Each manager's pool: states, their objects and their controllers.
     char pools[160] = "";
