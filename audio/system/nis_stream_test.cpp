@@ -7,7 +7,7 @@
 #include "audio/system/stream_channels.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/iface/build_region.h"
-#include "tools/speech/nis_audio_writer.h"
+#include "tools/attrib/nis_audio_writer.h"
 
 #include <gtest/gtest.h>
 

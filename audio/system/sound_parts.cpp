@@ -202,12 +202,12 @@ int UqXOneShotPlayer::Play(const void* request) {
 
 void UqXFrontEnd::MakeInstance(s32 id, s32 volume, s32 pitch, s32 azimuth) {
     Csis::PlayFrontEndSample b(id, volume, pitch, azimuth, 0);
-    Record(b.GetRecord());
+    Record(b.GetRecord(), b.GetRefCount() > 0);
 }
 
 void UqXCommon::MakeInstance(s32 id, s32 volume, s32 pitch, s32 azimuth) {
     Csis::PlayCommonSample b(id, volume, pitch, azimuth, 0);
-    Record(b.GetRecord());
+    Record(b.GetRecord(), b.GetRefCount() > 0);
 }
 
 void UqXCommon::OnTrigger(int trigger) {

@@ -19,6 +19,7 @@ class UqXOneShotPlayer {
 public:
     struct Played {
         s32 mId = -1, mVolume = 0, mPitch = 0, mAzimuth = 0; // the binding's values, clamped
+        bool mInstance = false; // the module class's bank was in: an instance was made
     };
     // The record a caller describes a sample with: an instance word, then Id, Volume, Pitch, Azimuth.
     struct Request {
@@ -51,8 +52,8 @@ protected:
     // The front-end player plays nothing (0) without its object; the common one refuses (-1).
     virtual int WithoutObject() const = 0;
     virtual void OnTrigger(int) {}
-    void Record(const s32* values) {
-        mLastPlayed = {values[0], values[1], values[2], values[3]};
+    void Record(const s32* values, bool instance) {
+        mLastPlayed = {values[0], values[1], values[2], values[3], instance};
         ++mMade;
     }
 

@@ -18,11 +18,14 @@
 #include "sndlib/csis/csis.h"
 #include "sndlib/stream/snd_stream.h"
 #include "speech/manager/speech_format.h"
+#include "speech/library/spch_event_format.h"
 #include "speech/manager/speech_index_format.h"
+#include "foundation/base/data_fault.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace Speech {
 
@@ -77,7 +80,7 @@ void ReadDone(void* param, int status, void*) {
         return;
     }
     if (status != 0) {
-        OSReport("speech: %s could not be read; speech stays silent\n", p.mOwner->GetFilename());
+        p.mOwner->ReadFailed(file);
         FreeBlock(p.mBlock, p.mAudioPool);
         return;
     }
@@ -166,7 +169,11 @@ void GameSpeech::QueueFile(int file, const char* name, bool audioMemory) {
         return;
     }
     const int size = bFileSize(path);
-    if (size <= 0) return; // its loaded flag never comes
+    if (size <= 0) {
+        // Its loaded flag never comes.
+        OSReport("speech: %s: missing or empty; speech stays silent\n", path);
+        return;
+    }
     char* block = audioMemory ? static_cast<char*>(gAudioMemoryManager.AllocateMemory(size, kFileLabels[file], false))
                               : static_cast<char*>(bMalloc(size, kIndexHeapFlags));
     if (block == nullptr) return;
@@ -182,10 +189,19 @@ void GameSpeech::QueueFile(int file, const char* name, bool audioMemory) {
 bool GameSpeech::TakeFile(int file, char* image, int size, const char* name) {
     const char* label = name ? name : mNames[file];
     switch (file) {
-    case 0:
+    case 0: {
+        DataFault fault;
+        std::vector<u8> scratch(SpchFormat::EventDbScratchBytes(u32(size > 0 ? size : 0)));
+        if (size <= 0 || !SpchFormat::CheckEventDb(reinterpret_cast<const u8*>(image), u32(size), scratch.data(), &fault)) {
+            OSReport("speech: %s @0x%X: %s; speech stays silent\n", label, unsigned(fault.mOffset),
+                     fault.mText[0] ? fault.mText : "not an event database");
+            gAudioMemoryManager.FreeMemory(image);
+            return false;
+        }
         mEventDat = image;
         mEventDatSize = size;
         break;
+    }
     case 1: {
         size_t at = 0;
         if (const char* fault = SpeechIndex::Check(reinterpret_cast<const u8*>(image), size_t(size > 0 ? size : 0), &at)) {
@@ -193,11 +209,32 @@ bool GameSpeech::TakeFile(int file, char* image, int size, const char* name) {
             bFree(image);
             return false;
         }
+        u32 banks = 0;
+        const u8* index = reinterpret_cast<const u8*>(image);
+        for (u32 g = 0; g < SpeechIndex::GroupCount(index); ++g) banks += SpeechIndex::BanksInGroup(index, g);
+        if (banks == 0) {
+            OSReport("speech: %s: the speech index holds no bank; speech stays silent\n", label);
+            bFree(image);
+            return false;
+        }
         mIndex = image;
         mIndexSize = size;
         break;
     }
-    case 2: mCsisData = image; break;
+    case 2: {
+        // A zero-filled block reads as one that declares nothing: the speech
+        // functions would stay unbound.
+        DataFault fault;
+        const bool whole = Csis::System::CheckBlock(image, u32(size), &fault);
+        if (!whole || Csis::System::IsEmptyBlock(image)) {
+            OSReport("speech: %s @0x%X: %s; speech stays silent\n", label, unsigned(fault.mOffset),
+                     whole ? "the command data declares no functions" : fault.mText);
+            gAudioMemoryManager.FreeMemory(image);
+            return false;
+        }
+        mCsisData = image;
+        break;
+    }
     default: return false;
     }
     LoadingCallback(file);
@@ -222,7 +259,13 @@ void GameSpeech::LoadingCallback(int file) {
     if ((m->mFlags & kAll) == kAll && !(m->mFlags & kDataLoaded)) {
         m->mFlags |= kDataLoaded;
         Manager::Init2();
+        if (Manager::m_gameSpeechInitted == 0)
+            OSReport("speech: %s: the speech library refused the event database; speech stays silent\n", m->mNames[0]);
     }
+}
+
+void GameSpeech::ReadFailed(int file) {
+    if (file >= 0 && file < 3) OSReport("speech: %s could not be read; speech stays silent\n", mNames[file]);
 }
 
 char* GameSpeech::GetEventDat(unsigned* size) {

@@ -58,6 +58,7 @@ public:
     // Takes a file image as the loader would hand it (the module owns it
     // from then on); false when the file is refused. `name` is for reports.
     bool TakeFile(int file, char* image, int size, const char* name);
+    void ReadFailed(int file); // reported, naming the file
 
     void LoadBanks() override;
     void Update() override;

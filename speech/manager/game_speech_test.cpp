@@ -11,7 +11,7 @@
 #include "sndlib/stream/snd_stream.h"
 #include "speech/manager/speech_index_format.h"
 #include "speech/manager/speech_test_support.h"
-#include "tools/speech/speech_attrib_writer.h"
+#include "tools/attrib/speech_attrib_writer.h"
 #include "tools/speech/speech_writers.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,7 @@
 #include "tools/attrib/frontend_sfx_writer.h"
 #include "tools/attrib/car_catalogue_writer.h"
 #include "tools/attrib/sample_vaults.h"
-
-#include <utility>
+#include "tools/attrib/speech_attrib_writer.h"
 
 #include "ai/aivehicle_format.h"
 #include "gameplay/gameplay_format.h"
@@ -642,17 +641,6 @@ static void AddSampleEventTuning(VaultWriter& v) {
     AddEventTuning(v, m, r);
 }
 
-namespace {
-SampleVaultContribution* sContributions = nullptr;
-} // namespace
-
-SampleVaultContribution::SampleVaultContribution(uint32_t classes, std::vector<AttribTypeSpec> types, void (*add)(VaultWriter&))
-    : mClasses(classes), mTypes(std::move(types)), mAdd(add) {
-    SampleVaultContribution** at = &sContributions;
-    while (*at) at = &(*at)->mNext;
-    *at = this; // in registration order
-}
-
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
     std::vector<AttribTypeSpec> types = {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
@@ -682,16 +670,8 @@ BuiltVault BuildSampleDatabaseVault() {
     const std::vector<AttribTypeSpec> presets = PresetRideTypes();
     types.insert(types.end(), presets.begin(), presets.end());
     types.push_back({FEGlobal::kDriverAidRecordTypeName, sizeof(FEGlobal::DriverAidRecord)}); // the front end's aid records
-    uint32_t contributed = 0;
-    for (const SampleVaultContribution* c = sContributions; c; c = c->mNext) {
-        contributed += c->mClasses;
-        for (const AttribTypeSpec& t : c->mTypes) {
-            bool have = false;
-            for (const AttribTypeSpec& o : types) have = have || o.mName == t.mName;
-            if (!have) types.push_back(t);
-        }
-    }
-    v.AddDatabase(contributed + 19 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
+    types.push_back({"int16", 2}); // the speech class's priorities
+    v.AddDatabase(kSpeechAttribClassCount + 19 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
                       kSampleGenericCameraClassCount + kSampleFEICECameraClassCount + kAudioSystemClassCount + kCarAudioClassCount +
@@ -802,7 +782,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleFrontendSfx(v);
     AddSampleCarCatalogue(v);
     AddSampleDriverAidRecords(v);
-    for (const SampleVaultContribution* c = sContributions; c; c = c->mNext) c->mAdd(v);
+    AddSampleSpeechAttributes(v);
     return v.Build();
 }
 

@@ -72,16 +72,6 @@ inline constexpr const char* kSampleSurfaceNames[3] = {"asphalt", "kerb", "grass
 // The dynamicsurface collection of the back straight's puddles.
 inline constexpr const char kSamplePuddleSurfaceName[] = "puddle";
 BuiltVault BuildSampleDatabaseVault();
-// Classes a writer outside this library adds to the sample "db" vault: a
-// static object of its own registers them (the program links that writer
-// whole). Types it needs that the vault lacks are added once.
-struct SampleVaultContribution {
-    SampleVaultContribution(uint32_t classes, std::vector<AttribTypeSpec> types, void (*add)(VaultWriter&));
-    uint32_t mClasses;
-    std::vector<AttribTypeSpec> mTypes;
-    void (*mAdd)(VaultWriter&);
-    SampleVaultContribution* mNext = nullptr;
-};
 // The pack "GLOBAL\ATTRIBUTES.BIN": the "db" vault alone.
 std::vector<uint8_t> BuildSampleAttributePack();
 

@@ -6,8 +6,6 @@
 #include "speech/manager/speech_index_format.h"
 #include "tools/snd/csis_system_writer.h"
 #include "tools/snd/stream_writer.h"
-#include "tools/speech/nis_audio_writer.h"
-#include "tools/speech/speech_attrib_writer.h"
 #include "tools/speech/speech_writers.h"
 
 #include <algorithm>
@@ -145,23 +143,6 @@ std::vector<uint8_t> BuildSampleNISStream(double seconds) {
     out.insert(out.end(), record.begin(), record.end());
     PadStream(out, 128);
     return out;
-}
-
-void AddSampleSpeechAttributes(VaultWriter& v, const char* introScene) {
-    v.AddClass(SpeechClassSpec());
-    for (const SampleSpeechLine& line : kSampleSpeechLines) {
-        SpeechCollectionDesc d;
-        d.mName = line.mFunction;
-        d.mEventID = line.mEventID;
-        d.mAlwaysPlay = true;
-        d.mPriority = 50;
-        v.AddCollection(SpeechCollection(d));
-    }
-    v.AddClass(NISAudioClassSpec());
-    NISAudioDesc intro;
-    intro.mScene = introScene;
-    intro.mStreamIndex = NISAudio::kSampleIntroStreamIndex;
-    v.AddCollection(NISAudioCollection(intro));
 }
 
 } // namespace kltools

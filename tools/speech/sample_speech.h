@@ -6,7 +6,7 @@
 // and the speech collections; and the cut-scene stream file with the intro's
 // tone at its stream index.
 #pragma once
-#include "tools/attrib/vault_writer.h"
+#include "tools/attrib/speech_attrib_writer.h"
 
 #include <cstdint>
 #include <string>
@@ -14,17 +14,6 @@
 
 namespace kltools {
 
-struct SampleSpeechLine {
-    const char* mFunction; // the speech function and its speech collection
-    uint16_t mClassNumber; // its class number in the speech command data
-    int mEventID;          // the speech manager's event id
-    const char* mText;
-};
-inline constexpr uint16_t kSampleSpeechSystemId = 0x54E8;
-inline constexpr SampleSpeechLine kSampleSpeechLines[] = {
-    {"CountDown_", 0x25DF, 520, "Three. Two. One. Go!"},
-    {"In_Start", 0x1435, 521, "And they're off!"},
-};
 inline constexpr int kSampleSpeechRate = 22050;
 inline constexpr double kSampleToneSecondsPerWord = 0.4;
 inline constexpr double kSampleSpeechToneHz = 700.0; // within the voice band
@@ -43,7 +32,5 @@ std::vector<int16_t> SamplePhrase(const char* text, bool voice);
 SampleSpeechFiles BuildSampleSpeech(bool voice);
 // The English cut-scene stream file: zeros up to the intro's stream index, then its tone.
 std::vector<uint8_t> BuildSampleNISStream(double seconds);
-// The speech and nis classes with their sample collections (the intro's scene by name).
-void AddSampleSpeechAttributes(VaultWriter& v, const char* introScene);
 
 } // namespace kltools

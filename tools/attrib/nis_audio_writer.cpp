@@ -1,5 +1,5 @@
 // The nis class and its collections as the cut-scene stream object reads them.
-#include "tools/speech/nis_audio_writer.h"
+#include "tools/attrib/nis_audio_writer.h"
 
 #include "audio/system/nis_stream_format.h"
 #include "foundation/base/name_hash.h"
