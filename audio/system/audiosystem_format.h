@@ -29,9 +29,11 @@ inline constexpr uint32_t kSpeechEventFile = stringhash32("SpeechEventFile");
 inline constexpr uint32_t kSpeechCsisFile = stringhash32("SpeechCsisFile");
 inline constexpr uint32_t kSpeechStreamFile = stringhash32("SpeechStreamFile");
 inline constexpr uint32_t kNISStreamFile = stringhash32("NISStreamFile");
-inline constexpr const char* kSampleSpeechIndexFile = "SPEECH_EN.idx";
-inline constexpr const char* kSampleSpeechEventFile = "SPEECH_EN.evt";
-inline constexpr const char* kSampleSpeechCsisFile = "SPEECH_EN.csi";
+// Named as speech banks are (paspeech*.big): the file layer reads them at
+// once, outside its queue and the input log (foundation/joylog).
+inline constexpr const char* kSampleSpeechIndexFile = "PASPEECH_EN_IDX.big";
+inline constexpr const char* kSampleSpeechEventFile = "PASPEECH_EN_EVT.big";
+inline constexpr const char* kSampleSpeechCsisFile = "PASPEECH_EN_CSI.big";
 inline constexpr const char* kSampleSpeechStreamFile = "SPEECH_EN.str";
 inline constexpr const char* kSampleNISStreamFile = "NIS_EN.str";
 // The sample disc's per-language collections, by language index: English

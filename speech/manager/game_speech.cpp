@@ -8,6 +8,7 @@
 #include "audio/system/stream_channels.h"
 #include "audio/system/uqx_sound.h"
 #include "foundation/files/bfile.h"
+#include "foundation/files/queued_file.h"
 #include "foundation/joylog/joylog.h"
 #include "foundation/memory/heap.h"
 #include "messages/message_kinds.h"
@@ -150,7 +151,7 @@ void GameSpeech::Init(int channel) {
     // Reading the speech files while an input log records or replays the run
     // puts the run's loading out of step with its log (a capture whose save
     // folder its replay shares no longer replays): such runs go without game
-    // speech until the files are read through the logged path.
+    // speech until that is understood.
     if (Joylog::IsCapturing() || Joylog::IsReplaying()) {
         OSReport("speech: an input log is recording or replaying; game speech stays silent\n");
         return;
@@ -179,11 +180,7 @@ void GameSpeech::QueueFile(int file, const char* name, bool audioMemory) {
     if (block == nullptr) return;
     FreeBlock(sPending[file].mBlock, sPending[file].mAudioPool); // a read of a module gone
     sPending[file] = {block, audioMemory, this, size};
-    // Read whole at once, as the mix map is, while the race loads.
-    bFile* f = bOpen(path, 0);
-    const int read = f ? bRead(f, block, size) : 0; // 1 when the bytes arrived
-    if (f) bClose(f);
-    ReadDone(reinterpret_cast<void*>(intptr_t(file)), read == 1 ? 0 : 1, nullptr);
+    AddQueuedFile(block, path, 0, size, &ReadDone, reinterpret_cast<void*>(intptr_t(file)), nullptr);
 }
 
 bool GameSpeech::TakeFile(int file, char* image, int size, const char* name) {
