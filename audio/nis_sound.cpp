@@ -1,19 +1,21 @@
 #include "audio/nis_sound.h"
 
-namespace {
-u32 sQueued = 0;
-bool sHasQueued = false;
-} // namespace
+#include "audio/system/uqx_sound.h"
 
-void QueueNISStream(u32 streamID, int, NISStreamTimeCallback) {
-    sQueued = streamID;
-    sHasQueued = true;
+void QueueNISStream(u32 streamID, int cameraTrack, NISStreamTimeCallback) {
+    if (g_pUqXSound) g_pUqXSound->QueueNISStream(streamID, cameraTrack, nullptr);
 }
 
-bool IsNISStreamQueued(u32 streamID) { return sHasQueued && sQueued == streamID; }
+bool IsNISStreamQueued(u32) { return g_pUqXSound ? g_pUqXSound->IsNISStreamQueued() : true; }
 
-void PlayNIS() {}
+void PlayNIS() {
+    if (g_pUqXSound) g_pUqXSound->PlayNIS();
+}
 
 void QueueNISButtonThrough(u32 streamID) {
-    if (sHasQueued && sQueued == streamID) sHasQueued = false;
+    if (g_pUqXSound) g_pUqXSound->QueueNISButtonThrough(streamID, 0);
+}
+
+void NISSoundFinished() {
+    if (g_pUqXSound) g_pUqXSound->NISFinished();
 }

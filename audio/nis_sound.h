@@ -1,7 +1,7 @@
-// A cinematic's own sound: its stream queued while the scene loads, started
-// when the scene plays, cut short by a skip; and the engine revs that go with
-// it and with the countdown after it. No stream is decoded yet: a queued
-// stream counts as ready at once and reports no time.
+// A cinematic's own sound as the cinematics call it: its stream queued while
+// the scene loads (by the scene's name hash, the key of its cut-scene audio
+// settings), started when the scene plays, let go by a skip and ended with
+// the scene; the audio system's cut-scene stream object does the work.
 #pragma once
 #include "audio/system/sound_parts.h" // NIS_RevManager
 #include "platform/os_types.h"
@@ -10,7 +10,10 @@
 typedef void (*NISStreamTimeCallback)(unsigned streamID, int time);
 
 void QueueNISStream(u32 streamID, int cameraTrack, NISStreamTimeCallback callback);
+// True once the queued audio is buffered (and whenever nothing is to be waited for).
 bool IsNISStreamQueued(u32 streamID);
 void PlayNIS();
 // The player skipped the cinematic: the queued stream is let go.
 void QueueNISButtonThrough(u32 streamID);
+// The cinematic ended: its audio stops unless it keeps playing.
+void NISSoundFinished();

@@ -126,7 +126,12 @@ const bool sInstalled = [] {
     nis.mSetNISLight = [](bool on) { gTWEAKER_NISLightEnabled = on; };
     nis.mSetPixelation = [](bool on) { FacePixelation::mPixelationOn = on; };
     nis.mSetFramesToSkip = [](int frames) { gFramesToSkip = frames; };
-    nis.mSoundPause = [](bool pause, int reason) { SoundPause(pause, reason); };
+    nis.mSoundPause = [](bool pause, int reason) {
+        // A cinematic with its own audio ends by letting sound go (reason 9):
+        // its cut-scene stream ends with it.
+        if (!pause && reason == 9) NISSoundFinished();
+        SoundPause(pause, reason);
+    };
     nis.mSetSoundState = [](bool on, int state, const char* name) { SetSoundControlState(on, state, name); };
     nis.mQueueStream = [](u32 stream, int track) { QueueNISStream(stream, track, &NISActivity::NISStreamTimeCallback); };
     nis.mIsStreamQueued = &IsNISStreamQueued;

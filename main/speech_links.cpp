@@ -1,7 +1,10 @@
-// The speech manager's view of the program above it: the sound switches, the
-// audio system, the clocks, the speech volume option and the track streamer.
+// The speech manager's view of the program above it (the sound switches, the
+// audio system, the clocks, the speech volume option and the track streamer),
+// the game speech module it makes, and the audio system's calls into it.
 #include "audio/game_audio.h"
 #include "main/real_time.h"
+#include "audio/system/sound_parts.h"
+#include "speech/manager/game_speech.h"
 #include "speech/manager/speech_manager.h"
 #include "world/track/track_streamer.h"
 
@@ -21,6 +24,20 @@ const bool sInstalled = [] {
         return true;
     };
     c.mTrackStreamerBacklog = [] { return TheTrackStreamer.GetLoadingBacklog(); };
+    // In a single-screen race the game speech module streams the chosen lines.
+    c.mCreateGameSpeech = []() -> Speech::Module* { return new Speech::GameSpeech; };
+
+    // The audio system runs the manager through its phases and frames.
+    Speech::ManagerEntries& e = Speech::gManagerEntries;
+    e.mInit = &Speech::Manager::Init;
+    e.mDestroy = &Speech::Manager::Destroy;
+    e.mUpdate = &Speech::Manager::Update;
+    e.mDeduce = &Speech::Manager::Deduce;
+    e.mClearPlayback = &Speech::Manager::ClearPlayback;
+    e.mReleaseModule1 = [] {
+        if (Speech::Module* m = Speech::Manager::GetSpeechModule(1)) m->ReleaseResource();
+    };
+    e.mAttachSFXOBJ = [](SFX_Base* object, int type) { Speech::Manager::AttachSFXOBJ(1, object, type); };
     return true;
 }();
 

@@ -1,5 +1,5 @@
 // The sample disc's sound data through kerbline's own queue: the event
-// systems once at start-up, the front end's batch, the race's sample bank
+// systems once at start-up, the front end's batch and common banks, the race's sample bank
 // and then its common files once each, in the order the audio settings list
 // them, each phase's callback once.
 #include "tests/heard_race.h"
@@ -37,6 +37,10 @@ const std::vector<std::string> kEventSystems = {
 TEST(SoundDataRun, TheFrontEndAndTheRaceLoadTheirSoundDataOnceInOrder) {
     std::vector<std::string> expected = kEventSystems;
     expected.push_back("batch of 0 files in");
+    // Once the front end's sound is in, the common object's banks: the shared
+    // one and the front end's own (its menu samples).
+    expected.push_back("read sound\\Global\\MAIN_AEMS.abk");
+    expected.push_back("read sound\\FE\\FE_GLOBAL.abk");
     EXPECT_EQ(SoundDataLines("front_end", ""), expected);
 
     // The race waits for the engines' sample bank; the common files follow,

@@ -65,6 +65,8 @@ TEST(SpeechScheduleRun, InTheCareerRaceATestEventIsRaisedAndReachesPlayback) {
     AttribTest::LoadedPack pack(kltools::WriteVaultPack({kltools::SpeechVault({d}, "speechrun")}), "speechrun");
     ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
     speechtest::PrepareSpeech("Hub_NO", 2);
+    // The game's own speech module (the sample disc's lines) and its tables make way for the rig's.
+    Speech::Manager::ResetForTests();
     Speech::Manager::Init(1);
     Speech::Manager::Init2();
     ASSERT_EQ(Speech::Manager::m_gameSpeechInitted, 1);

@@ -47,6 +47,14 @@ void QueueCommon(SndBase& owner, const char* name, eSNDDATAPATH folder, eBANK_SL
     gAEMSMgr->QueueFileLoad(r, slot);
 }
 
+// As the engines' (CARSFX_EngineBase::sLoadsHeld): no read while a race or
+// the front end loads. In the front end the hold lifts once its sound is in
+// (the race's never comes there, and the menus' bank is the front end's).
+bool LoadsHeld() {
+    if (g_pUqXSound && g_pUqXSound->GetSndGameMode() == eSND_GAMEMODE_FRONTEND) return !AreAemsFrontEndLoaded();
+    return CARSFX_EngineBase::sLoadsHeld && CARSFX_EngineBase::sLoadsHeld();
+}
+
 SndBase* CreateCommon(unsigned fromTop) {
     void* place = AudioMemBase::operator new(sizeof(SFX_Common), SFX_Common::s_TypeInfo.mName, fromTop != 0);
     return place ? ::new (place) SFX_Common : nullptr;
@@ -101,7 +109,7 @@ void SFX_Common::MsgPlayMiscSound(const MMiscSound& message) {
 }
 
 void SFX_Common::ProcessUpdate() {
-    if (mLoadHeld && !(CARSFX_EngineBase::sLoadsHeld && CARSFX_EngineBase::sLoadsHeld())) {
+    if (mLoadHeld && !LoadsHeld()) {
         mLoadHeld = false;
         RequestCommonBanks();
     }
@@ -122,9 +130,7 @@ void SFX_Common::ProcessUpdate() {
 }
 
 void SFX_Common::SetupLoadData() {
-    // As the engines' (CARSFX_EngineBase::sLoadsHeld): no read while a race
-    // or the front end loads; once the race runs.
-    mLoadHeld = CARSFX_EngineBase::sLoadsHeld && CARSFX_EngineBase::sLoadsHeld();
+    mLoadHeld = LoadsHeld();
     if (!mLoadHeld) RequestCommonBanks();
 }
 

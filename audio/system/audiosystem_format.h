@@ -20,6 +20,22 @@ inline constexpr uint32_t kIGGlobalBank = 0x0663AAF3;  // element 0: "sound\IG_G
 inline constexpr uint32_t kIGGlobalBank2 = 0x916AA05D; // element 0: "sound\IG_Global\"
 inline constexpr uint32_t kSkidBank = 0xBD6F7135;      // element 0: "sound\Skids\"
 inline constexpr uint32_t kWSDataFile = 0xBAF7CDCD;    // element 0: "sound\WSData\", raw data
+// The language settings' speech and cut-scene files (single string keys):
+// the speech index, the speech library's event database, the sound command
+// data of the speech functions, the stream file the speech samples are read
+// from ("sound\Speech\"), and the cut-scene audio stream file ("sound\NIS\").
+inline constexpr uint32_t kSpeechIndexFile = stringhash32("SpeechIndexFile");
+inline constexpr uint32_t kSpeechEventFile = stringhash32("SpeechEventFile");
+inline constexpr uint32_t kSpeechCsisFile = stringhash32("SpeechCsisFile");
+inline constexpr uint32_t kSpeechStreamFile = stringhash32("SpeechStreamFile");
+inline constexpr uint32_t kNISStreamFile = stringhash32("NISStreamFile");
+// Named as speech banks are (paspeech*.big): the file layer reads them at
+// once, outside its queue and the input log (foundation/joylog).
+inline constexpr const char* kSampleSpeechIndexFile = "PASPEECH_EN_IDX.big";
+inline constexpr const char* kSampleSpeechEventFile = "PASPEECH_EN_EVT.big";
+inline constexpr const char* kSampleSpeechCsisFile = "PASPEECH_EN_CSI.big";
+inline constexpr const char* kSampleSpeechStreamFile = "SPEECH_EN.str";
+inline constexpr const char* kSampleNISStreamFile = "NIS_EN.str";
 // The sample disc's per-language collections, by language index: English
 // (and every language outside the six), French, German, Italian, Spanish,
 // Japanese, Russian.

@@ -1,6 +1,7 @@
 // The cameras' notice, the menu sounds' hook and the small parts' statics.
 #include "audio/system/sound_parts.h"
 
+#include "audio/system/csis_bindings.h"
 #include "audio/system/uqx_sound.h"
 #include "sim/iface/audio_calls.h"
 #include "sim/iface/camera.h"
@@ -8,6 +9,7 @@
 #include "sim/attrib/attrib.h"
 
 #include <cmath>
+#include <cstring>
 #include "sim/iface/presentation_calls.h"
 
 NIS_RevManager* g_pNISRevMgr = nullptr;
@@ -170,3 +172,51 @@ const bool sHooksInstalled = [] {
     return true;
 }();
 } // namespace
+
+// ---- Menu one-shot players ---------------------------------------------------------------
+
+int UqXOneShotPlayer::Play(int trigger) {
+    ++mPlays;
+    mLastTrigger = trigger;
+    if (!IsSoundEnabled) return -1;
+    if (mHUDObject == nullptr) return WithoutObject();
+    const int volume = mHUDObject->GetDMixOutput(MixOutput(), SndBase::kDMixVolume);
+    OnTrigger(trigger);
+    if (g_pUqXSound) g_pUqXSound->SetCsisName(mHUDObject);
+    // The trigger is the sample number, clamped by the binding.
+    MakeInstance(trigger, volume, 4096, 0);
+    return 0;
+}
+
+int UqXOneShotPlayer::Play(const void* request) {
+    if (!IsSoundEnabled || mHUDObject == nullptr) return -1;
+    if (mHUDObject->GetDMixInputPtr() == nullptr) return 0;
+    if (request == nullptr) return -1;
+    Request r;
+    std::memcpy(&r, request, sizeof r);
+    const int volume = int((s64(r.mVolume) * mHUDObject->GetDMixOutput(MixOutput(), SndBase::kDMixVolume)) >> 15);
+    if (g_pUqXSound) g_pUqXSound->SetCsisName(mHUDObject);
+    MakeInstance(r.mId, volume, r.mPitch, r.mAzimuth);
+    return 0;
+}
+
+void UqXFrontEnd::MakeInstance(s32 id, s32 volume, s32 pitch, s32 azimuth) {
+    Csis::PlayFrontEndSample b(id, volume, pitch, azimuth, 0);
+    Record(b.GetRecord(), b.GetRefCount() > 0);
+}
+
+void UqXCommon::MakeInstance(s32 id, s32 volume, s32 pitch, s32 azimuth) {
+    Csis::PlayCommonSample b(id, volume, pitch, azimuth, 0);
+    Record(b.GetRecord(), b.GetRefCount() > 0);
+}
+
+void UqXCommon::OnTrigger(int trigger) {
+    if (trigger != kPulseTrigger) return;
+    if (Velmoro::DMixIO* io = GetHUDObject()->GetDMixIOPtr(); io && io->GetInputBlock()) io->SetDMixInput(kPulseInput, 32767);
+}
+
+void UqXCommon::Update(void* p) {
+    UqXOneShotPlayer::Update(p);
+    if (SndBase* o = GetHUDObject())
+        if (Velmoro::DMixIO* io = o->GetDMixIOPtr()) io->SetDMixInput(kPulseInput, 0);
+}

@@ -11,41 +11,82 @@
 
 // ---- Menu one-shot players ---------------------------------------------------
 
-// A player of menu triggers. No menu sample banks exist yet: a trigger is
-// counted, nothing sounds.
+// A player of menu triggers: each play makes one menu-sample instance at
+// the loudness the front-end sound object's mix gives, and releases it at
+// once (the instance plays out under the module interface). `Play` answers 0
+// when it plays and -1 when it refuses.
 class UqXOneShotPlayer {
 public:
+    struct Played {
+        s32 mId = -1, mVolume = 0, mPitch = 0, mAzimuth = 0; // the binding's values, clamped
+        bool mInstance = false; // the module class's bank was in: an instance was made
+    };
+    // The record a caller describes a sample with: an instance word, then Id, Volume, Pitch, Azimuth.
+    struct Request {
+        s32 mInstance, mId, mVolume, mPitch, mAzimuth;
+    };
     virtual ~UqXOneShotPlayer() = default;
     virtual const char* GetName() const = 0;
     void Initialize() { mInitialized = true; }
-    void Update(void*) { ++mUpdates; }
-    void Play(int trigger) {
-        ++mPlays;
-        mLastTrigger = trigger;
-    }
-    void AttachSFXOBJ(SFX_Base* object, int type) {
+    void Stop(int) {}
+    void* GetEventPointer(int) { return nullptr; }
+    int Play(int trigger);
+    int Play(const void* request);
+    virtual void Update(void*) { ++mUpdates; }
+    void AttachSFXOBJ(SndBase* object, int type) {
         if (type == 6) mHUDObject = object;
     }
     bool IsInitialized() const { return mInitialized; }
     int GetPlays() const { return mPlays; }
     int GetLastTrigger() const { return mLastTrigger; }
     int GetUpdates() const { return mUpdates; }
-    SFX_Base* GetHUDObject() const { return mHUDObject; }
+    SndBase* GetHUDObject() const { return mHUDObject; }
+    const Played& GetLastPlayed() const { return mLastPlayed; }
+    int GetInstancesMade() const { return mMade; }
+
+protected:
+    // The front-end player reads mixer output 2 and plays PlayFrontEndSample;
+    // the common player output 1 and PlayCommonSample.
+    virtual int MixOutput() const = 0;
+    virtual void MakeInstance(s32 id, s32 volume, s32 pitch, s32 azimuth) = 0;
+    // The front-end player plays nothing (0) without its object; the common one refuses (-1).
+    virtual int WithoutObject() const = 0;
+    virtual void OnTrigger(int) {}
+    void Record(const s32* values, bool instance) {
+        mLastPlayed = {values[0], values[1], values[2], values[3], instance};
+        ++mMade;
+    }
 
 private:
     bool mInitialized = false;
     int mPlays = 0;
     int mLastTrigger = -1;
     int mUpdates = 0;
-    SFX_Base* mHUDObject = nullptr; // not owned
+    int mMade = 0;
+    Played mLastPlayed;
+    SndBase* mHUDObject = nullptr; // not owned
 };
 class UqXFrontEnd : public UqXOneShotPlayer {
 public:
     const char* GetName() const override { return "UqXFrontEnd"; }
+
+protected:
+    int MixOutput() const override { return 2; }
+    void MakeInstance(s32 id, s32 volume, s32 pitch, s32 azimuth) override;
+    int WithoutObject() const override { return 0; }
 };
 class UqXCommon : public UqXOneShotPlayer {
 public:
+    static constexpr int kPulseTrigger = 24; // raises the front-end object's input 5 for one frame
+    static constexpr int kPulseInput = 5;
     const char* GetName() const override { return "UqXCommon"; }
+    void Update(void*) override;
+
+protected:
+    int MixOutput() const override { return 1; }
+    void MakeInstance(s32 id, s32 volume, s32 pitch, s32 azimuth) override;
+    int WithoutObject() const override { return -1; }
+    void OnTrigger(int trigger) override;
 };
 
 // ---- The dynamic mixer: audio/mixer/dynamic_mixer.h ------------------------------

@@ -489,8 +489,3 @@ void CSTATEMGR_Base::DeleteStates() {
     mNumStates = 0;
 }
 
-void SFXObj_NISStream::QueueNISStream(unsigned long key, int, ReadyCallback, bool buttonThrough, bool) {
-    mKey = key;
-    mBuffered = true;
-    mButtonThrough = buttonThrough;
-}

@@ -34,7 +34,9 @@ constexpr int Object(u32 id) { return int((id >> 4) & 0x7F); }
 constexpr u32 Make(u32 kind, int manager, int state, int object) {
     return kind << 29 | u32(manager & 0xFF) << 16 | u32(state & 0x1F) << 11 | u32(object & 0x7F) << 4;
 }
+inline constexpr u32 kSpeechObject = 0x40000000;    // main manager, state 0, object 0
 inline constexpr u32 kNISStreamObject = 0x40000040; // main manager, state 0, object 4
+inline constexpr u32 kFEHUDObject = 0x40000060;     // main manager, state 0, object 6
 inline constexpr u32 kMusicObject = 0x40010000;     // music manager, state 0, object 0
 static_assert(Make(kKindObject, 0, 0, 4) == kNISStreamObject && Make(kKindObject, 1, 0, 0) == kMusicObject);
 } // namespace SndID
@@ -297,30 +299,77 @@ private:
     static int sRegistrations;
 };
 
-// The cut-scene stream object of the main map. No cut-scene stream file
-// is read yet: a queued stream counts as buffered at once. The buffered flag
-// is set while idle and stays set when a cut-scene ends, so that a caller
-// waiting for a stream (the HUD's countdown) never waits for one not queued.
+// What the cut-scene stream object asks of its stream: stream channel 2 in
+// the game, a test's own otherwise.
+class NISStreamIO {
+public:
+    virtual ~NISStreamIO() = default;
+    virtual int AddToStrmReq(const char* file, long position, int hold) = 0; // the request id
+    virtual int ModifyHold(int request, int hold) = 0;
+    virtual void PurgeStream() = 0;
+    virtual int GetTimeBuffered() = 0;            // ms
+    virtual void SetVol(int volume, bool ramp) = 0; // ramped: a percentage, 100 and up full
+    virtual void SetLowPass(int value) = 0;
+    virtual int GetFirstStatusValue() = 0;        // requests queued; 0 with nothing to play
+};
+
+// The cut-scene stream object of the main map: plays a cut-scene's audio
+// from the language's cut-scene stream file, held until the scene starts,
+// re-queued while it loops, and mutes the player's or the other cars.
 class SFXObj_NISStream : public SFX_Base {
 public:
     using ReadyCallback = void (*)(unsigned long key, int cameraTrack);
     static const TypeInfo s_TypeInfo;
+    static constexpr int kNameSize = 128;
 
     SFXObj_NISStream() = default;
+    ~SFXObj_NISStream() override;
     const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
+    void InitSFX() override;
+    void SetupLoadData() override {}
+    void UpdateParams(float dt) override;
+
     void QueueNISStream(unsigned long key, int cameraTrack, ReadyCallback ready, bool buttonThrough = false,
                         bool second = true);
-    bool IsQueueRequestPending() const { return false; }
+    bool QueueItem(int index, bool hold);
+    void StartNIS();
+    void NISActivityDone();
+    void StopStream();
+    // Takes stream channel 2 of the current stream manager.
+    void CreateSndPlayerVoice();
+
+    bool IsQueueRequestPending() const { return mPending >= 0; }
     bool HasBufferedData() const { return mBuffered; }
-    void StartNIS() { mStarted = true; }
-    void NISActivityDone() { mStarted = false; }
     unsigned long GetQueuedKey() const { return mKey; }
     bool IsButtonThrough() const { return mButtonThrough; }
+    int GetVolume() const { return mVolume; }
+    int GetCurrentIndex() const { return mCurrentIndex; }
+    int GetCurrentRequest() const { return mCurrentRequest; }
+    bool IsLooping() const { return mLooping; }
+    bool KeepsPlaying() const { return mKeepPlaying; }
+    // The stream file of the current language ("sound\NIS\..."), empty when none.
+    static const char* StreamFileName(char* out);
+    // The byte position of stream index `index` for the current language.
+    static long StreamPosition(int index);
+    // The stream (not owned; null takes channel 2 again at the next use).
+    void SetStreamIO(NISStreamIO* io) { mIO = io; }
 
 private:
+    NISStreamIO* Stream();
+
     unsigned long mKey = 0;
+    ReadyCallback mReady = nullptr;
+    NISStreamIO* mIO = nullptr;
+    NISStreamIO* mOwnIO = nullptr; // over channel 2, owned
+    const void* mChannel = nullptr; // the channel mOwnIO is over
+    int mHeldRequest = -1;
+    bool mLooping = false;
+    int mCurrentRequest = -1;
+    int mCurrentIndex = -1;
+    int mVolume = 32767;
     bool mBuffered = true;
-    bool mStarted = false;
+    bool mKeepPlaying = false;
+    int mPending = -1;
     bool mButtonThrough = false;
 };
 

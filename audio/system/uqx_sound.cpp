@@ -207,6 +207,7 @@ void UqXSound::InitializeFrontEnd() {
         mAudioSettings = new Attrib::Instance(Attrib::FindCollection(AudioSystemKeys::kClass, AudioSystemKeys::kMainCollection));
     if (!mCommon) mCommon = new UqXCommon;
     if (!mFrontEnd) mFrontEnd = new UqXFrontEnd;
+    AttachHUDToPlayers();
     RefreshLocalAttr();
     Call(Speech::gManagerEntries.mInit, 2);
     Reseed();
@@ -299,6 +300,7 @@ void UqXSound::StartNewGamePlay() {
 void UqXSound::InitializeInGame() {
     if (!mCommon) mCommon = new UqXCommon;
     mCommon->Initialize();
+    AttachHUDToPlayers();
     Reseed();
     for (CSTATEMGR_Base* m : m_pStateMgr)
         if (m) m->EnterWorld(mGameMode);
@@ -500,6 +502,7 @@ SFXObj_NISStream* NISStreamObject(UqXSound& s) {
 
 void UqXSound::QueueNISStream(unsigned long key, int cameraTrack, void (*ready)(unsigned long, int)) {
     if (!IsSoundEnabled || !IsNISAudioEnabled) return;
+    if (sTrace) OSReport("audio: cut-scene 0x%lx queued (camera track %d)\n", key, cameraTrack);
     if (SFXObj_NISStream* o = NISStreamObject(*this)) o->QueueNISStream(key, cameraTrack, ready);
 }
 
@@ -556,6 +559,16 @@ void UqXSound::SetSFXBaseObject(SFX_Base* object, int mapState, int number, int)
         if (mFrontEnd) mFrontEnd->AttachSFXOBJ(object, 6);
         if (mCommon) mCommon->AttachSFXOBJ(object, 6);
     }
+}
+
+// A player made after the front-end HUD object registered (a restart makes
+// a new common player; the main state lives on) takes the object at once,
+// or its triggers would never sound again.
+void UqXSound::AttachHUDToPlayers() {
+    SFX_Base* hud = GetSFXBase_Object(int(SndID::kFEHUDObject));
+    if (!hud) return;
+    if (mFrontEnd && !mFrontEnd->GetHUDObject()) mFrontEnd->AttachSFXOBJ(hud, 6);
+    if (mCommon && !mCommon->GetHUDObject()) mCommon->AttachSFXOBJ(hud, 6);
 }
 
 void UqXSound::SetCsisName(const SndBase* object) {
@@ -702,6 +715,15 @@ void UqXSound::Trace(long frame) const {
                  double(k.mThrottle), double(k.mBrake), int(s16(int(k.mSteering * UqX_CarState::kSteeringScale))),
                  k.mEngineState, int(k.mContext), double(k.mRPMFraction), double(k.mTorqueRatio));
     }
+    // The cut-scene stream while it has an item.
+    if (const auto* nis = static_cast<const SFXObj_NISStream*>(const_cast<UqXSound*>(this)->GetSFXBase_Object(int(SndID::kNISStreamObject))))
+        if (nis->GetCurrentIndex() >= 0 || nis->IsQueueRequestPending()) {
+            const UqXS_StreamChannel* c = mStreamManager ? mStreamManager->GetStreamChannel(eSTRM_NISSFX) : nullptr;
+            OSReport("audio: frame %ld cut-scene stream: index %d request %d%s%s, mix %d, volume %d, stream volume %d\n", frame,
+                     nis->GetCurrentIndex(), nis->GetCurrentRequest(), nis->HasBufferedData() ? ", buffered" : "",
+                     nis->IsLooping() ? ", looping" : "", nis->GetDMixOutput(0, SndBase::kDMixVolume), nis->GetVolume(),
+                     c ? c->GetVolume() : -1);
+        }
     if (w == 0) return;
     // Each manager's pool: states, their objects and their controllers.
     char pools[160] = "";

@@ -180,6 +180,7 @@ private:
 
     void InitializeFrontEnd();
     void InitializeInGame();
+    void AttachHUDToPlayers();
     static void Reseed();
     void MixMapReadyCallback();
     void AttachPlayerCars();

@@ -363,7 +363,7 @@ TEST_F(AudioSystem, TheCutSceneStreamCountsAsQueuedWhenCutSceneAudioIsOff) {
     // waits only for a stream that was queued and has not buffered yet.
     EXPECT_TRUE(Sound().IsNISStreamQueued()) << "nothing queued";
     Sound().QueueNISStream(0x1234, 0, nullptr);
-    EXPECT_TRUE(Sound().IsNISStreamQueued());
+    EXPECT_TRUE(Sound().IsNISStreamQueued()) << "a scene without cut-scene settings queues nothing";
     Sound().NISFinished();
     EXPECT_TRUE(Sound().IsNISStreamQueued()) << "after the cut-scene";
     IsNISAudioEnabled = 0;

@@ -75,6 +75,10 @@ public:
     int MaxPlays() const { return Keyed<s32>(SpeechKeys::kMaxPlays, 0); }
     bool MustBeInView() const { return Keyed<bool>(SpeechKeys::kMustBeInView, false); }
     bool VoveLOS() const { return Keyed<bool>(SpeechKeys::kVoveLOS, false); }
+    // Playback: panned to the speech object's direction, a radio chirp, the radio level (0..10).
+    bool Pan() const { return Keyed<bool>(SpeechKeys::kPan, false); }
+    bool RadioChirp() const { return Keyed<bool>(SpeechKeys::kRadioChirp, false); }
+    float RadioLevel() const { return Keyed<float>(SpeechKeys::kRadioLevel, 0.0f); }
     unsigned NumRecallList() const { return NumOf(SpeechKeys::kRecallList); }
     unsigned NumDepFollow() const { return NumOf(SpeechKeys::kDepFollow); }
     // The collection key of a referenced event, 0 when missing.

@@ -646,12 +646,15 @@ SpeechSampleData* Manager::GetUncachedSample(Module* module, SPCHType_SampleRequ
     for (int i = 0; i < mSampleIndexCount; ++i)
         if (mSampleIndex[i].mKey == key) return mSampleIndex[i].mSample;
     if (mSamplePool == nullptr || mSampleIndexCount >= kSampleIndexSize) return nullptr;
+    // A bank the module does not know (-1) has no place in the stream file.
+    const int bankOffset = module ? module->GetBankOffset(request->mBankHandle) : 0;
+    if (bankOffset < 0) return nullptr;
     SpeechSampleData* s = new (mSamplePool->Malloc()) SpeechSampleData;
     s->mKey = key;
     s->mLoaded = 1;
     s->mCreated = Now();
     s->mSize = request->mSize;
-    s->mFilePos = request->mOffset + (module ? module->GetBankOffset(request->mBankHandle) : 0);
+    s->mFilePos = request->mOffset + bankOffset;
     mSampleIndex[mSampleIndexCount++] = {key, s};
     return s;
 }

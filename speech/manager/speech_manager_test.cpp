@@ -8,7 +8,7 @@
 #include "speech/manager/speech_format.h"
 #include "speech/manager/speech_test_support.h"
 #include "sndlib/csis/csis.h"
-#include "tools/speech/speech_attrib_writer.h"
+#include "tools/attrib/speech_attrib_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -103,7 +103,12 @@ ScheduledSpeechEvent::ScheduledSpeechEvent(const Csis::InterfaceId* id, Csis::Fu
 ScheduledSpeechEvent::~ScheduledSpeechEvent() {
     if (Manager::mCurrentEvent == this) Manager::mCurrentEvent = nullptr;
     for (SpeechSampleData*& s : mSamples) {
-        if (s != nullptr && s->mInUse) s->mInUse = 0;
+        if (s != nullptr) {
+            if (s->mInUse) s->mInUse = 0;
+            // The last event to let a shared record go drops it; while any
+            // other waiting event holds it, it stays.
+            if (s->mRefs > 0 && --s->mRefs == 0 && !s->mResident) Manager::DropSample(s);
+        }
         s = nullptr;
     }
     mReady = 0;
@@ -119,6 +124,8 @@ bool ScheduledSpeechEvent::AddSample(SpeechSampleData* sample, unsigned char slo
     const unsigned at = slot == 0xFF ? mSamplesAdded : slot;
     if (sample == nullptr || at >= unsigned(kMaxSamples)) return false;
     sample->mInUse = 1;
+    if (SpeechSampleData* old = mSamples[at]; old != nullptr && old != sample && old->mRefs > 0) --old->mRefs;
+    if (mSamples[at] != sample) ++sample->mRefs;
     mSamples[at] = sample;
     if (slot == 0xFF) ++mSamplesAdded;
     return true;

@@ -71,9 +71,12 @@ struct SpeechSampleData {
     int mSize = 0;
     int mCreated = 0;     // WorldTimer
     int mReleased = 0;
+    int mLastQueued = 0;  // WorldTimer
+    int mStreamRequest = -1; // the stream's id of the request that plays it
     u8 mLoaded = 0;
     u8 mInUse = 0;        // an event's slot holds it
     u8 mResident = 0;
+    u16 mRefs = 0;        // event slots holding it: the record is dropped when the last lets go
 
     void Destruct() {}
 };

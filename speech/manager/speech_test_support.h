@@ -9,7 +9,7 @@
 #include "foundation/memory/allocator.h"
 #include "sndlib/csis/csis.h"
 #include "tools/snd/csis_system_writer.h"
-#include "tools/speech/speech_attrib_writer.h"
+#include "tools/attrib/speech_attrib_writer.h"
 #include "tools/speech/speech_writers.h"
 
 #include <cstring>

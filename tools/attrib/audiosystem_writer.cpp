@@ -49,6 +49,12 @@ void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventS
     c.mDefinitions.push_back(DefinitionOf(kLanguageSettings, refType, 0, 12, Attrib::kDefArray, kLanguageIndices));
     for (const auto& [key, texts] : names)
         c.mDefinitions.push_back(DefinitionOf(key, stringKeyType, 0, 8, Attrib::kDefArray, uint16_t(texts.size())));
+    // The language settings' speech and cut-scene files (English only on the sample disc).
+    const std::pair<uint32_t, const char*> languageFiles[] = {
+        {kSpeechIndexFile, kSampleSpeechIndexFile}, {kSpeechEventFile, kSampleSpeechEventFile},
+        {kSpeechCsisFile, kSampleSpeechCsisFile},   {kSpeechStreamFile, kSampleSpeechStreamFile},
+        {kNISStreamFile, kSampleNISStreamFile}};
+    for (const auto& [key, name] : languageFiles) c.mDefinitions.push_back(DefinitionOf(key, stringKeyType, 0, 8, Attrib::kDefArray, 1));
     v.AddClass(c);
 
     // What a missing reference falls back to.
@@ -63,6 +69,8 @@ void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventS
         language.mKey = stringhash32(name);
         language.mClass = kClass;
         language.mParent = fallback.mKey;
+        if (name == kSampleLanguageCollections[0])
+            for (const auto& [key, file] : languageFiles) language.mEntries.push_back(StringKeyArray(key, {file}));
         v.AddCollection(language);
         AppendRef(refs, kClass, language.mKey);
     }

@@ -2,6 +2,7 @@
 #include "tools/attrib/frontend_sfx_writer.h"
 #include "tools/attrib/car_catalogue_writer.h"
 #include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/speech_attrib_writer.h"
 
 #include "ai/aivehicle_format.h"
 #include "gameplay/gameplay_format.h"
@@ -687,7 +688,8 @@ BuiltVault BuildSampleDatabaseVault() {
     const std::vector<AttribTypeSpec> presets = PresetRideTypes();
     types.insert(types.end(), presets.begin(), presets.end());
     types.push_back({FEGlobal::kDriverAidRecordTypeName, sizeof(FEGlobal::DriverAidRecord)}); // the front end's aid records
-    v.AddDatabase(19 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
+    types.push_back({"int16", 2}); // the speech class's priorities
+    v.AddDatabase(kSpeechAttribClassCount + 19 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
                       kSampleGenericCameraClassCount + kSampleFEICECameraClassCount + kAudioSystemClassCount + kCarAudioClassCount + kAudioImpactClassCount +
@@ -799,6 +801,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleFrontendSfx(v);
     AddSampleCarCatalogue(v);
     AddSampleDriverAidRecords(v);
+    AddSampleSpeechAttributes(v);
     return v.Build();
 }
 

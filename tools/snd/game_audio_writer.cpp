@@ -77,6 +77,9 @@ constexpr Implementation kImplementations[] = {
     {"FX_SCRAPE", "FX_SCRAPE.abk", SoundFamily::kScrapes, false},
     {"AEMS_StichCollision", "STITCH.abk", SoundFamily::kStitchImpacts, true},
     {"AEMS_StichWoosh", "STITCH.abk", SoundFamily::kStitchWooshes, true},
+    // The front end's own menu samples (its common bank, sound\FE\): the in-game ones are not loaded there.
+    {"PlayCommonSample", "FE_GLOBAL.abk", SoundFamily::kMenuBlips, true},
+    {"PlayFrontEndSample", "FE_GLOBAL.abk", SoundFamily::kMenuBlips, true},
 };
 
 
@@ -214,7 +217,8 @@ ModuleClassSpec SampleClassOf(const Implementation& impl, int patch) {
     c.mGraph = WriteModuleGraph(sizeof(SampleInstance), nodes, wires);
     c.mPointers = {{offsetof(SampleInstance, mPlayer) + offsetof(PLAYERSTATE, mBank), ModulePointerSpec::kBankItself},
                    {offsetof(SampleInstance, mPlayer) + offsetof(PLAYERSTATE, mSamples), uint32_t(patch)}};
-    c.mHasDestructor = true;
+    // A menu one-shot plays out after its binding lets it go; the others stop with theirs.
+    c.mHasDestructor = !menu;
     c.mDestructorFlag = 0;
     c.mMemberDataWords = uint16_t(map ? map->mWords : menu ? 5 : 4);
     c.mMemberData = offsetof(SampleInstance, mRecord);
@@ -225,7 +229,9 @@ ModuleClassSpec SampleClass(const Implementation& impl, int patch) {
     return WordMapOf(impl.mClass) ? SampleClassOf<kWideModuleWords>(impl, patch) : SampleClassOf<kSampleModuleWords>(impl, patch);
 }
 
-static_assert(std::size(kImplementations) == std::size(kClasses), "every class has its sample module");
+// Every class has its sample module; the two menu classes a second one, in the front end's bank.
+constexpr size_t kFrontEndMenuModules = 2;
+static_assert(std::size(kImplementations) == std::size(kClasses) + kFrontEndMenuModules, "every class has its sample module");
 
 } // namespace
 
@@ -269,7 +275,8 @@ bool WriteGameAudioSoundData(const std::filesystem::path& root) {
         std::string mName;
     } banks[] = {{"Global", kSampleCommonBanks[1]},  {"IG_Global", kSampleMiscBanks[0]}, {"IG_Global", kSampleMiscBanks[1]},
                  {"IG_Global", kSampleMiscBanks[2]}, {"IG_Global", kSampleIGGlobalBank}, {"IG_Global", kSampleStitchBanks[0]},
-                 {"Damage", "FX_SCRAPE.abk"},        {"IG_Global", kSampleIGGlobalBank2}, {"Skids", kSampleSkidBank}};
+                 {"Damage", "FX_SCRAPE.abk"},        {"IG_Global", kSampleIGGlobalBank2}, {"Skids", kSampleSkidBank},
+                 {"FE", kSampleCommonBanks[0]}};
     for (const auto& b : banks) ok = ok && WriteFileBytes((sound / b.mFolder / b.mName).string(), BuildGameAudioBank(b.mName));
     // The interactive music's data file, read whole and kept as raw data.
     WsdMap map;

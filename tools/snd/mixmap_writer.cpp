@@ -218,9 +218,10 @@ mix 0x68000003 -10000             # 1: sound-effects volume, input 3
 mix 0x68000006 -10000             # 2: paused, input 6
 mix 0x68000010 -600               # 3: game state, controller 1 input 0 (sound group 0)
 mix 0x68000002 -10000             # 4: speech volume, input 2
-master 0x40000000 0 0 0:0 0x00000004 0x00000003   # speech
+master 0x40000000 0 0 0:0,1:0,14:0 0x00000004 0x00000003   # speech: its playing level, the announcer's and the others'
 master 0x40000030 0 0 0:0 0x00000001 0x00000003   # common sounds
-master 0x40000060 0 0 0:0 0x00000001              # front-end HUD
+master 0x40000040 0 0 0:0 0x00000001              # the cut-scene stream
+master 0x40000060 0 0 0:0,1:0,2:0 0x00000001      # front-end HUD: the common and the front-end menu players' levels
 state 1
 state 2
 master 0x40020020 0 0 0:0,2:0,3:0 0x00000000 0x00000002   # the player car's engine: car volume, pause

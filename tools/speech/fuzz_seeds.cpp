@@ -74,8 +74,8 @@ SpeechEventDbDesc MatchDb() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s BANK_SEED_DIR EVENTDB_SEED_DIR\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s BANK_SEED_DIR EVENTDB_SEED_DIR [INDEX_SEED_DIR]\n", argv[0]);
         return 2;
     }
     const std::string banks = argv[1], dbs = argv[2];
@@ -86,5 +86,16 @@ int main(int argc, char** argv) {
                     WriteFileBytes(banks + "/all.bin", WriteSpeechBank(SeedBank(true, 2, 2))) &&
                     WriteFileBytes(dbs + "/match.bin", WriteSpeechEventDb(MatchDb())) &&
                     WriteFileBytes(dbs + "/plain.bin", WriteSpeechEventDb(plain));
-    return ok ? 0 : 1;
+    if (!ok) return 1;
+    if (argc == 4) {
+        // Two groups of banks, one missing and one empty, around an unrelated key.
+        SpeechIndexDesc index;
+        index.mGroups = {2, 2};
+        index.mPieces = {{0x01000000u, WriteSpeechBank(SeedBank(true, 3, -1)), 0},
+                         {0x01000001u, WriteSpeechBank(SeedBank(false, 0, 3)), 4096},
+                         {0x01000003u, {}, 0},
+                         {0x02000000u, {1, 2, 3, 4}, 0}};
+        if (!WriteFileBytes(std::string(argv[3]) + "/banks.bin", WriteSpeechIndex(index))) return 1;
+    }
+    return 0;
 }

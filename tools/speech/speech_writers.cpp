@@ -2,6 +2,10 @@
 // headers: every offset the writer places is one the layout functions derive.
 #include "tools/speech/speech_writers.h"
 
+#include "speech/manager/speech_index_format.h"
+
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace kltools {
@@ -186,6 +190,32 @@ std::vector<uint8_t> WriteSpeechEventDb(const SpeechEventDbDesc& d) {
             out.push_back(0);
         }
         AlignTo4(out);
+    }
+    return out;
+}
+
+std::vector<uint8_t> WriteSpeechIndex(const SpeechIndexDesc& desc) {
+    using namespace SpeechIndex;
+    std::vector<SpeechIndexPiece> pieces = desc.mPieces;
+    std::stable_sort(pieces.begin(), pieces.end(), [](const SpeechIndexPiece& a, const SpeechIndexPiece& b) { return a.mKey < b.mKey; });
+    std::vector<uint8_t> out(kEntriesOffset + kEntryBytes * pieces.size(), 0);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+    };
+    put(0, uint32_t(desc.mGroups.size()));
+    for (size_t g = 0; g < desc.mGroups.size() && g < kMaxGroups; ++g) put(kGroupCountsOffset + 4 * g, desc.mGroups[g]);
+    put(kEntryCountOffset, uint32_t(pieces.size()));
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const SpeechIndexPiece& p = pieces[i];
+        // Whole words, so headers copied back to back stay aligned.
+        std::vector<uint8_t> bytes = p.mBytes;
+        while (bytes.size() % 4) bytes.push_back(0);
+        const size_t at = kEntriesOffset + kEntryBytes * i;
+        put(at, p.mKey);
+        put(at + 4, uint32_t(bytes.size()));
+        put(at + 8, bytes.empty() ? 0 : uint32_t(out.size()));
+        put(at + 12, p.mExtra);
+        out.insert(out.end(), bytes.begin(), bytes.end());
     }
     return out;
 }

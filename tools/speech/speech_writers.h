@@ -101,4 +101,20 @@ struct SpeechEventDbDesc {
 
 std::vector<uint8_t> WriteSpeechEventDb(const SpeechEventDbDesc& desc);
 
+// The speech index (speech/manager/speech_index_format.h): the bank groups'
+// counts and the entries, sorted by key, each piece's bytes placed after the
+// entry table (padded to 4 bytes). A bank header's entry has the key
+// 0x01000000 + bank number and its extra word is the bank's offset in the
+// speech stream file; an empty piece gives an entry of size 0.
+struct SpeechIndexPiece {
+    uint32_t mKey = 0;
+    std::vector<uint8_t> mBytes;
+    uint32_t mExtra = 0;
+};
+struct SpeechIndexDesc {
+    std::vector<uint32_t> mGroups; // banks per group
+    std::vector<SpeechIndexPiece> mPieces;
+};
+std::vector<uint8_t> WriteSpeechIndex(const SpeechIndexDesc& desc);
+
 } // namespace kltools

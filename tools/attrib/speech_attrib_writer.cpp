@@ -1,8 +1,10 @@
 // The speech class and its collections as the speech manager reads them.
-#include "tools/speech/speech_attrib_writer.h"
+#include "tools/attrib/speech_attrib_writer.h"
 
 #include "foundation/base/name_hash.h"
+#include "audio/system/nis_stream_format.h"
 #include "speech/manager/speech_format.h"
+#include "tools/attrib/nis_audio_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <cctype>
@@ -97,6 +99,23 @@ BuiltVault SpeechVault(const std::vector<SpeechCollectionDesc>& events, const st
     v.AddClass(SpeechClassSpec());
     for (const SpeechCollectionDesc& e : events) v.AddCollection(SpeechCollection(e));
     return v.Build();
+}
+
+void AddSampleSpeechAttributes(VaultWriter& v) {
+    v.AddClass(SpeechClassSpec());
+    for (const SampleSpeechLine& line : kSampleSpeechLines) {
+        SpeechCollectionDesc d;
+        d.mName = line.mFunction;
+        d.mEventID = line.mEventID;
+        d.mAlwaysPlay = true;
+        d.mPriority = 50;
+        v.AddCollection(SpeechCollection(d));
+    }
+    v.AddClass(NISAudioClassSpec());
+    NISAudioDesc intro;
+    intro.mScene = kSampleIntroSceneName;
+    intro.mStreamIndex = NISAudio::kSampleIntroStreamIndex;
+    v.AddCollection(NISAudioCollection(intro));
 }
 
 } // namespace kltools

@@ -37,4 +37,22 @@ AttribCollectionSpec SpeechCollection(const SpeechCollectionDesc& desc);
 // A vault of the class and the given collections (types included).
 BuiltVault SpeechVault(const std::vector<SpeechCollectionDesc>& events, const std::string& name = "db");
 
+// The sample disc's speech lines (tools/speech writes their sound) and the
+// scene whose cut-scene audio it gives (the sample intro's).
+struct SampleSpeechLine {
+    const char* mFunction; // the speech function and its speech collection
+    uint16_t mClassNumber; // its class number in the speech command data
+    int mEventID;          // the speech manager's event id
+    const char* mText;
+};
+inline constexpr uint16_t kSampleSpeechSystemId = 0x54E8;
+inline constexpr SampleSpeechLine kSampleSpeechLines[] = {
+    {"CountDown_", 0x25DF, 520, "Three. Two. One. Go!"},
+    {"In_Start", 0x1435, 521, "And they're off!"},
+};
+inline constexpr const char* kSampleIntroSceneName = "Intro03";
+// The sample database's speech and nis classes with their collections.
+inline constexpr uint32_t kSpeechAttribClassCount = 2;
+void AddSampleSpeechAttributes(VaultWriter& v);
+
 } // namespace kltools
