@@ -3,7 +3,9 @@
 // save types from the front end's string table, and the names the save
 // files take from the profile and the career record.
 #include "fe/engine/localize.h"
+#include "fe/ui/fe_boot_flow.h"
 #include "fe/ui/fe_manager.h"
+#include "save/flows/fe_memcard_state_manager.h"
 #include "save/memcard_manager.h"
 #include "save/save_startup.h"
 
@@ -23,6 +25,10 @@ const bool sInstalled = [] {
         Uq::Memcard::MemcardManager::Init();
         const int language = Localize::GetCurrentLanguage();
         Uq::Memcard::MemcardManager::spInstance->LoadTovimcMessages(language, Localize::GetLanguageName(language));
+    };
+    // The boot flow's start-up check is the memory-card flow's entry 4.
+    gFEMakeMemcardFlow = [](FEStateManager* parent, int entryPoint) -> FEStateManager* {
+        return Uq::Memcard::FEMemcardStateManager::CreateInstance(parent, entryPoint);
     };
     return true;
 }();

@@ -302,9 +302,9 @@ bool MemcardManager::SetAutosave(int state) {
 }
 
 // The console watches no card insertion of its own: monitoring is granted at
-// once. A replay hears the recorded answer instead.
+// once, without the library, so a replay answers the same.
 void MemcardManager::SetMonitor(int state) {
-    if (mGame && !IsLogReplaying()) mGame->OnSetMonitorDone(0, state);
+    if (mGame) mGame->OnSetMonitorDone(0, state);
 }
 
 bool MemcardManager::VoveToEnableAutosave() const { return mGame && mGame->IsAutoSaveEnabled() && !mAutosaveEnabled; }

@@ -39,13 +39,19 @@ void FEBootFlowStateManager::Update() {
 void FEBootFlowStateManager::Step() {
     switch (mNode) {
     case kBlackScreen:
-        mNode = kBumperMovie;
-        mMoviesAtStart = FEStateManager::sMoviesCompleted;
-        mUpdatesAtStart = FEManager::mInstance ? FEManager::mInstance->GetUpdates() : 0;
-        ChangeState(kBumperMovie);
-        OSReport("boot flow: movie %s\n", kBumperMovieName);
-        if (gFEStartMovie) gFEStartMovie(kBumperMovieName);
-        else FEStateManager::MovieComplete();
+        // The saved data is checked at start, under the black screen.
+        if (gFEMakeMemcardFlow && !mMemcardCheckDone) {
+            if (FEStateManager* check = gFEMakeMemcardFlow(this, kMemcardStartupEntry)) {
+                mNode = kMemcardCheck;
+                OSReport("boot flow: memory-card check\n");
+                PushChildManager(check, kMemcardCheck);
+                break;
+            }
+        }
+        StartBumperMovie();
+        break;
+    case kMemcardCheck:
+        if (mMemcardCheckDone) StartBumperMovie();
         break;
     case kBumperMovie:
         if (FEStateManager::sMoviesCompleted == mMoviesAtStart) break;
@@ -65,6 +71,22 @@ void FEBootFlowStateManager::Step() {
         break;
     }
     sLastNode = mNode;
+}
+
+void FEBootFlowStateManager::StartBumperMovie() {
+    mNode = kBumperMovie;
+    mMoviesAtStart = FEStateManager::sMoviesCompleted;
+    mUpdatesAtStart = FEManager::mInstance ? FEManager::mInstance->GetUpdates() : 0;
+    ChangeState(kBumperMovie);
+    OSReport("boot flow: movie %s\n", kBumperMovieName);
+    if (gFEStartMovie) gFEStartMovie(kBumperMovieName);
+    else FEStateManager::MovieComplete();
+}
+
+void FEBootFlowStateManager::HandleChildFlowDone(int exitCode) {
+    if (mNode != kMemcardCheck) return;
+    OSReport("boot flow: memory-card check ended with %d\n", exitCode);
+    mMemcardCheckDone = true;
 }
 
 int FEBootFlowStateManager::GetState() { return sLastNode; }

@@ -13,6 +13,9 @@
 inline void (*gFEStartMovie)(const char* movie) = nullptr;
 // The development setting SkipFEBootFlow; empty: false.
 inline bool (*gFESkipBootFlow)() = nullptr;
+// Makes the memory-card flow of the start-up check (the saved data's, with
+// the entry point given); installed by the program. Empty: no check.
+inline FEStateManager* (*gFEMakeMemcardFlow)(FEStateManager* parent, int entryPoint) = nullptr;
 
 class FEBootFlowStateManager : public FEStateManager {
 public:
@@ -21,6 +24,8 @@ public:
     static constexpr int kBlackScreen = 3;
     static constexpr int kBumperMovie = 5;
     static constexpr int kLockoutRelease = 7;
+    static constexpr int kMemcardCheck = 14; // the start-up memory-card check running
+    static constexpr int kMemcardStartupEntry = 4;
     static constexpr int kDone = 1;
     static constexpr const char* kBumperMovieName = "Uq_Bumper";
     static constexpr const char* kBlackScreenPackage = "FeBlackScreen.fng";
@@ -32,6 +37,7 @@ public:
     const char* GetFlowName() const override { return "FEBootFlowStateManager"; }
 
     void Start() override;
+    void HandleChildFlowDone(int exitCode) override;
     // Each front-end update, on the live boot flow: one node a call.
     static void Update();
     static FEBootFlowStateManager* sInstance;
@@ -41,7 +47,9 @@ public:
 
 private:
     void Step();
+    void StartBumperMovie();
     int mNode = kNotStarted;
+    bool mMemcardCheckDone = false;
     int mMoviesAtStart = 0;
     int mUpdatesAtStart = 0;
 };

@@ -12,6 +12,9 @@
 #include "save/save_startup.h"
 #include "sim/events/event.h"
 #include "sim/events/event_allocator.h"
+#include "tools/chunks/chunk_writer.h"
+#include "tools/fng/fng_disc_packages.h"
+#include "tools/loc/loc_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -700,6 +703,21 @@ TEST_F(LoadFlow, ExitUnderTheQuestionClosesItAndLeavesWhenItHasGone) {
     CloseDialog();
     EXPECT_EQ(mFlow->GetMCChild(), nullptr);
     EXPECT_EQ(load->GetExitCode(), kMCExitFailed);
+}
+
+// ---- The sample disc's part ------------------------------------------------------
+
+TEST(MemcardFlowsDisc, TheIconPackageAndTheDialogTextsAreWritten) {
+    kltools::ChunkWriter w;
+    std::string error;
+    EXPECT_TRUE(kltools::WriteFngPackageChunk(w, kltools::kFngAutosaveOverlay, false, error)) << error;
+    EXPECT_NE(std::string(kltools::kFngAutosaveOverlay).find(std::string("\"") + kAutosaveOverlayPackage + "\""),
+              std::string::npos);
+    const std::vector<kltools::SampleLanguage> languages = kltools::SampleLanguages();
+    ASSERT_FALSE(languages.empty());
+    for (u32 key : {kTextLoadRejected, kTextWrongVersion, kTextReplaceCareer, kTextReplaceProfile, kTextEnableAutosave,
+                    kTextAutosaveOff, FEMemcardStateManager::kTextSearching})
+        EXPECT_NE(languages[0].mGlobal.find("0x" + Hex(key) + " = "), std::string::npos) << Hex(key);
 }
 
 } // namespace
