@@ -234,6 +234,10 @@ std::string DialogButton(int guid, int index, bool large, const FngRect& r, floa
   field Position %.1f %.1f 0.0
   field Size 1.0 1.0 1.0
 responses
+  Mi hash:"BUTTON_PRESSED"
+  MC 1
+  Ri 2
+  Ru hash:"BUTTON_PRESSED"
   Mi hash:"BUTTON_HIGHLIGHT"
   MC 1
   Ri 0
