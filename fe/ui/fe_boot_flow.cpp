@@ -39,8 +39,10 @@ void FEBootFlowStateManager::Update() {
 void FEBootFlowStateManager::Step() {
     switch (mNode) {
     case kBlackScreen:
-        // The saved data is checked at start, under the black screen.
+        // The saved data is checked at start, under the black screen: once it
+        // is up, so that the check's flow, leaving, does not take it down.
         if (gFEMakeMemcardFlow && !mMemcardCheckDone) {
+            if (mScreenCount == 0) break;
             if (FEStateManager* check = gFEMakeMemcardFlow(this, kMemcardStartupEntry)) {
                 mNode = kMemcardCheck;
                 OSReport("boot flow: memory-card check\n");

@@ -7,6 +7,7 @@
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "foundation/memory/heap.h"
+#include "platform/os_report.h"
 #include "save/memcard_manager.h"
 #include "save/memcard_savable.h"
 
@@ -186,6 +187,13 @@ void MCStateManager::HandleShowMessage(const char16_t* text, u32 count, const ch
     const char16_t* option[3] = {};
     for (u32 i = 0; i < 3 && i < count; ++i) option[i] = options ? options[i] : nullptr;
     if (IsPauseNeeded()) RequestPause();
+    if (FEStateManager::sTrace) {
+        // Plain letters for the trace; others as '?'.
+        char plain[160] = {};
+        for (unsigned i = 0; text && text[i] && i + 1 < sizeof plain; ++i)
+            plain[i] = text[i] >= 0x20 && text[i] < 0x7F ? char(text[i]) : text[i] == u'\n' ? ' ' : '?';
+        OSReport("fe: memory-card message \"%s\" with %u choices\n", plain, unsigned(count));
+    }
     s.ShowDialog(text, option[0], option[1], option[2]);
     s.TaskDone();
 }

@@ -285,8 +285,9 @@ std::string FngFeDialogDescription() {
         const FngRect r{0.0f, 30.0f + 35.0f * float(i), 300.0f, 30.0f};
         s += DialogButton(guid, i + 1, true, r, 290.0f);
     }
-    // Entered at once: the screen hears ENTER_COMPLETE (and highlights its first button).
-    s += "package-responses\n  Mi hash:\"ENTER\"\n  MC 1\n  Ri 2\n  Ru hash:\"ENTER_COMPLETE\"\n";
+    // Entered at once: the package takes the pads' input and the screen hears
+    // ENTER_COMPLETE (and highlights its first button).
+    s += "package-responses\n  Mi hash:\"ENTER\"\n  MC 2\n  Ri 257\n  Ru 1\n  Ri 2\n  Ru hash:\"ENTER_COMPLETE\"\n";
     s += kFngLeaveResponses;
     // The panel hears the size messages the screen sends the package.
     s += "targets\n  Tc 3\n  Mt hash:\"SET_1\" 2\n  Mt hash:\"SET_2\" 2\n  Mt hash:\"SET_3\" 2\n";
