@@ -44,7 +44,9 @@ public:
     bool NISFlasherPackageIsLoading() override { return FENISFlasher::mPackageIsLoading; }
     int NISFlasherState() override { return FENISFlasher::mCurrentState; }
     bool PreRaceMatchupExists() override { return FEPreRaceMatchupStateManager::sInstance != nullptr; }
-    bool MemcardFlowExists() override { return FEMemcardStateManager::sInstance != nullptr; }
+    bool MemcardFlowExists() override {
+        return FEMemcardStateManager::sInstance != nullptr || MemcardFlowPresence::sInstance != nullptr;
+    }
     bool InputPlayerBlocked(const ISimable* car, bool& blocked) override {
         IInputPlayer* input = UCOM::QueryInterface<IInputPlayer>(car);
         if (!input) return false;

@@ -3,9 +3,11 @@
 // save types from the front end's string table, and the names the save
 // files take from the profile and the career record.
 #include "fe/engine/localize.h"
+#include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/flows/fe_memcard_flow.h"
 #include "save/zqf_memcard.h"
+#include "save/flows/fe_memcard_state_manager.h"
 #include "save/memcard_manager.h"
 #include "save/save_startup.h"
 
@@ -17,7 +19,7 @@ using Uq::Memcard::ZqfMemcardInterface;
 // card check's and a failure's reach the live flow; the library's messages
 // are not shown yet, and the other results need flows not built yet. Each
 // result ends its task, so the next one runs.
-class FrontEndMemcardResults final : public Uq::Memcard::MCStateManager {
+class FrontEndMemcardResults final : public Uq::Memcard::IMCStateManager {
 public:
     void OnShowMessage(const char16_t*, u32, const char16_t* const*) override { Done(); }
     void OnClearMessage() override { Done(); }
@@ -80,6 +82,11 @@ const bool sInstalled = [] {
         Uq::Memcard::MemcardManager::Init();
         const int language = Localize::GetCurrentLanguage();
         Uq::Memcard::MemcardManager::spInstance->LoadTovimcMessages(language, Localize::GetLanguageName(language));
+    };
+    // The front end's memory-card checks and operations (the boot flow's
+    // start-up check is entry 4) are the saved data's memory-card flow.
+    gFEFlowCalls.mCreateMemcardFlow = [](FEStateManager* parent, int entryPoint) -> FEStateManager* {
+        return Uq::Memcard::FEMemcardStateManager::CreateInstance(parent, entryPoint);
     };
     return true;
 }();

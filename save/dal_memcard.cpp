@@ -110,7 +110,10 @@ void DALMemcardTaskInterface::ProcessCommand() {
 }
 
 void DALMemcardTaskInterface::CancelCommand(DLCommandObject*) {
-    if (!mQueue.empty()) {
+    // Only the running result ends: a flow's second TaskDone (a message's
+    // dialog closing after its task already ended) must not drop the next
+    // result before it has run.
+    if (!mQueue.empty() && (mQueue.front() == nullptr || mQueue.front()->mState == DLCommandObject::kInProgress)) {
         delete mQueue.front();
         mQueue.pop_front();
     }

@@ -201,6 +201,12 @@ public:
     void SetLoadSkip(bool skip) { mLoadSkip = skip; }
     bool IsValidVersion(const IMemcardHeader& header);
     void ResetAutosaveTrackingVars() { mAutosaveTrack1 = mAutosaveTrack2 = false; }
+    bool GetLoadSkip() const { return mLoadSkip; }
+    bool IsSavedThisFlow() const { return mSavedThisFlow; }
+    bool GetFirstAutosaveFlag() const { return mAutosaveTrack1; }
+    bool GetSecondAutosaveFlag() const { return mAutosaveTrack2; }
+    void SetFirstAutosaveFlag(bool on) { mAutosaveTrack1 = on; }
+    void SetSecondAutosaveFlag(bool on) { mAutosaveTrack2 = on; }
 
     u8* GetDataBuffer() const { return mData; }
     u8* GetHeaderBuffer() const { return mHeaderBuffer; }

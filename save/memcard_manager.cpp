@@ -279,15 +279,35 @@ bool MemcardManager::Delete(IMemcardFile* file) {
     return EndOperation(replaying || mTasks->Delete(file->GetFilename()));
 }
 
-bool MemcardManager::FindEntries(IMemcardFile* file) {
+bool MemcardManager::FindEntries(IMemcardFile* file) { return Find(file, file ? file->GetFilename() : "*"); }
+
+// Every entry of the game whatever its kind; the found entries still count
+// for the file's kind by their prefixes.
+bool MemcardManager::FindAllEntries(IMemcardFile* file, bool) { return Find(file, "*"); }
+
+bool MemcardManager::Find(IMemcardFile* file, const char* pattern) {
     if (Refused()) return EndOperation(false);
     mCurrent = file;
     const bool replaying = IsLogReplaying();
     if (!mLibrary && !replaying) return EndOperation(false);
     mEntries.clear();
     mFoundCount = 0;
-    return EndOperation(replaying || mTasks->FindEntries(file ? file->GetFilename() : "*"));
+    return EndOperation(replaying || mTasks->FindEntries(pattern));
 }
+
+bool MemcardManager::SetAutosave(int state) {
+    if (Refused()) return EndOperation(false);
+    const bool replaying = IsLogReplaying();
+    return EndOperation(replaying || (mLibrary && mTasks->SetAutosave(state, 0, nullptr, nullptr, -1)));
+}
+
+// The console watches no card insertion of its own: monitoring is granted at
+// once, without the library, so a replay answers the same.
+void MemcardManager::SetMonitor(int state) {
+    if (mGame) mGame->OnSetMonitorDone(0, state);
+}
+
+bool MemcardManager::VoveToEnableAutosave() const { return mGame && mGame->IsAutoSaveEnabled() && !mAutosaveEnabled; }
 
 bool MemcardManager::Refused() {
     // A replay has no library to ask: the capture's answer is taken.

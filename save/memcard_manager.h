@@ -83,6 +83,17 @@ public:
     bool Load(IMemcardFile* file, bool silent);
     bool Delete(IMemcardFile* file);
     bool FindEntries(IMemcardFile* file);
+    // Every entry of the game (all kinds); the file is the current one.
+    bool FindAllEntries(IMemcardFile* file, bool silent);
+    // Switches the library's autosave on (1) or off (0); the result comes as
+    // OnSetAutosaveDone.
+    bool SetAutosave(int state);
+    // Card monitoring on (1) or off (0); answered with OnSetMonitorDone(0, state).
+    void SetMonitor(int state);
+    // The player wants autosave and the library has not switched it on.
+    bool VoveToEnableAutosave() const;
+    bool IsAutosaveEnabled() const { return mAutosaveEnabled; }
+    void OnStartFlow() {}
     bool BootupCheck();
     void MessageDone(int choice);
     void OnExitFlow();
@@ -136,6 +147,7 @@ private:
     // True, with a failure result queued, while another operation runs: the
     // running one keeps its file.
     bool Refused();
+    bool Find(IMemcardFile* file, const char* pattern);
     // The end of an operation in the input log: while replaying, the results
     // the captured operation produced at once; then its answer.
     bool EndOperation(bool started);

@@ -68,7 +68,7 @@ ManagerRecords& Records() {
 
 // The active flow: records each result, answers each message with its first
 // choice, and ends every task at once.
-struct Flow : MCStateManager {
+struct Flow : IMCStateManager {
     std::vector<std::string> mLog;
     int mDepth = 0, mMaxDepth = 0;
     bool mAnswer = true;

@@ -14,3 +14,11 @@
 void MakeFrontEndSavedRecords();
 
 extern int IsMemcardEnabled;  // the memory-card switch (recorded in the input log's header)
+
+// The saved data's memory-card flow as the layers that cannot see it ask for
+// it (the disc-error task, the data layer): null while none runs; its state
+// is -1 when idle.
+struct MemcardFlowPresence {
+    static inline MemcardFlowPresence* sInstance = nullptr;
+    int mState = -1;
+};

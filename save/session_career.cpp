@@ -29,7 +29,7 @@ int sLastPumpedMs = 0;
 // that goes on with the session's own file: a save's first (replace it; a
 // lack of space goes back, failing the save), a load's last (go on without
 // a missing file, keep a damaged one).
-struct OperationFlow : MCStateManager {
+struct OperationFlow : IMCStateManager {
     explicit OperationFlow(bool lastAnswer) : mLastAnswer(lastAnswer) {}
     bool mLastAnswer;
     bool mEnded = false, mOk = false;
@@ -66,7 +66,7 @@ struct OperationFlow : MCStateManager {
 bool RunToEnd(bool (*op)(MemcardManager&, IMemcardFile&), IMemcardFile& file, OperationFlow& flow) {
     MemcardManager& manager = *MemcardManager::spInstance;
     ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;
-    MCStateManager* outer = game.GetMCStateManager();
+    IMCStateManager* outer = game.GetMCStateManager();
     game.SetMCStateManager(&flow);
     sLastPumpedMs = 0;
     const bool started = op(manager, file);

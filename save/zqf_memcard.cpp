@@ -121,7 +121,7 @@ MemcardMessage::MemcardMessage(const char16_t* text, u32 choices, const char16_t
 
 void MemcardTask::Execute() {
     mState = kInProgress;
-    MCStateManager* flow = ZqfMemcardInterface::sInstance ? ZqfMemcardInterface::sInstance->GetMCStateManager() : nullptr;
+    IMCStateManager* flow = ZqfMemcardInterface::sInstance ? ZqfMemcardInterface::sInstance->GetMCStateManager() : nullptr;
     if (flow) Run(*flow);
     else ZqfMemcardInterface::TaskDone();
 }
@@ -151,6 +151,16 @@ int ZqfMemcardInterface::GetSaveTypeFromEntryName(const char* name) {
 }
 
 bool ZqfMemcardInterface::IsMemcardEnabled() const { return ::IsMemcardEnabled != 0; }
+
+bool ZqfMemcardInterface::IsAutoSaveEnabled() const {
+    int on = 0;
+    return gTheDALManager.GetInt(kDalAutosave, on) != 0 && on != 0;
+}
+
+bool ZqfMemcardInterface::GetGameVersionValid(int version) {
+    int valid = 0;
+    return gTheDALManager.GetInt(19011, valid, version) != 0 && valid != 0;
+}
 
 void ZqfMemcardInterface::TaskDone() { gTheDALManager.CancelCommand(nullptr, kCommandId); }
 

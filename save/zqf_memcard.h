@@ -16,7 +16,7 @@ namespace Uq::Memcard {
 // The active memory-card flow as the task commands see it. Each handler
 // must end with ZqfMemcardInterface::TaskDone() once the result is dealt
 // with; the next result runs only then.
-class MCStateManager {
+class IMCStateManager {
 public:
     virtual void OnShowMessage(const char16_t* text, u32 choices, const char16_t* const* labels) = 0;
     virtual void OnClearMessage() = 0;
@@ -33,7 +33,7 @@ public:
     virtual void OnSetAutosaveDone(int result, int status, int state) = 0;
     virtual void OnSetActiveCardDone(int result, int status) = 0;
     virtual void OnSetMonitorDone(int status, int state) = 0;
-    virtual ~MCStateManager() = default;
+    virtual ~IMCStateManager() = default;
 };
 
 // A library message's own copy: the text and one label per choice.
@@ -54,25 +54,25 @@ public:
     void Execute() final;
 
 protected:
-    virtual void Run(MCStateManager& flow) = 0;
+    virtual void Run(IMCStateManager& flow) = 0;
 };
 
 class OnShowMessageTask : public MemcardTask {
 public:
     explicit OnShowMessageTask(MemcardMessage* message) : mMessage(message) {}
     ~OnShowMessageTask() override { delete mMessage; }
-    void Run(MCStateManager& f) override {
+    void Run(IMCStateManager& f) override {
         f.OnShowMessage(mMessage->mText.c_str(), mMessage->mChoices, mMessage->mLabelPointers.data());
     }
     MemcardMessage* mMessage;
 };
 class OnClearMessageTask : public MemcardTask {
-    void Run(MCStateManager& f) override { f.OnClearMessage(); }
+    void Run(IMCStateManager& f) override { f.OnClearMessage(); }
 };
 class OnBootupCheckDoneTask : public MemcardTask {
 public:
     OnBootupCheckDoneTask(int status, const TovimcIface::BootupCheckResults& r) : mStatus(status), mResults(r) {}
-    void Run(MCStateManager& f) override { f.OnBootupCheckDone(mStatus, mResults); }
+    void Run(IMCStateManager& f) override { f.OnBootupCheckDone(mStatus, mResults); }
     int mStatus;
     TovimcIface::BootupCheckResults mResults;
 };
@@ -84,22 +84,22 @@ public:
 class OnSaveCheckDoneTask : public OnResultStatusTask {
 public:
     using OnResultStatusTask::OnResultStatusTask;
-    void Run(MCStateManager& f) override { f.OnSaveCheckDone(mResult, mStatus); }
+    void Run(IMCStateManager& f) override { f.OnSaveCheckDone(mResult, mStatus); }
 };
 class OnFailedTask : public OnResultStatusTask {
 public:
     using OnResultStatusTask::OnResultStatusTask;
-    void Run(MCStateManager& f) override { f.OnFailed(mResult, mStatus); }
+    void Run(IMCStateManager& f) override { f.OnFailed(mResult, mStatus); }
 };
 class OnCardChangedTask : public OnResultStatusTask {
 public:
     using OnResultStatusTask::OnResultStatusTask;
-    void Run(MCStateManager& f) override { f.OnCardChanged(mResult, mStatus); }
+    void Run(IMCStateManager& f) override { f.OnCardChanged(mResult, mStatus); }
 };
 class OnSetActiveCardDoneTask : public OnResultStatusTask {
 public:
     using OnResultStatusTask::OnResultStatusTask;
-    void Run(MCStateManager& f) override { f.OnSetActiveCardDone(mResult, mStatus); }
+    void Run(IMCStateManager& f) override { f.OnSetActiveCardDone(mResult, mStatus); }
 };
 class OnNameTask : public MemcardTask {
 public:
@@ -109,49 +109,50 @@ public:
 class OnSaveDoneTask : public OnNameTask {
 public:
     using OnNameTask::OnNameTask;
-    void Run(MCStateManager& f) override { f.OnSaveDone(mName.c_str()); }
+    void Run(IMCStateManager& f) override { f.OnSaveDone(mName.c_str()); }
 };
 class OnLoadDoneTask : public OnNameTask {
 public:
     using OnNameTask::OnNameTask;
-    void Run(MCStateManager& f) override { f.OnLoadDone(mName.c_str()); }
+    void Run(IMCStateManager& f) override { f.OnLoadDone(mName.c_str()); }
 };
 class OnDeleteDoneTask : public OnNameTask {
 public:
     using OnNameTask::OnNameTask;
-    void Run(MCStateManager& f) override { f.OnDeleteDone(mName.c_str()); }
+    void Run(IMCStateManager& f) override { f.OnDeleteDone(mName.c_str()); }
 };
 class OnFindEntriesDoneTask : public MemcardTask {
 public:
     explicit OnFindEntriesDoneTask(int status) : mStatus(status) {}
-    void Run(MCStateManager& f) override { f.OnFindEntriesDone(mStatus); }
+    void Run(IMCStateManager& f) override { f.OnFindEntriesDone(mStatus); }
     int mStatus;
 };
 class OnCardCheckedTask : public MemcardTask {
 public:
     explicit OnCardCheckedTask(const TovimcIface::CardInfo& info) : mInfo(info) {}
-    void Run(MCStateManager& f) override { f.OnCardChecked(mInfo); }
+    void Run(IMCStateManager& f) override { f.OnCardChecked(mInfo); }
     TovimcIface::CardInfo mInfo;
 };
 class OnCardRemovedTask : public MemcardTask {
-    void Run(MCStateManager& f) override { f.OnCardRemoved(); }
+    void Run(IMCStateManager& f) override { f.OnCardRemoved(); }
 };
 class OnSetAutosaveDoneTask : public MemcardTask {
 public:
     OnSetAutosaveDoneTask(int result, int status, int state) : mResult(result), mStatus(status), mAutosave(state) {}
-    void Run(MCStateManager& f) override { f.OnSetAutosaveDone(mResult, mStatus, mAutosave); }
+    void Run(IMCStateManager& f) override { f.OnSetAutosaveDone(mResult, mStatus, mAutosave); }
     int mResult, mStatus, mAutosave;
 };
 class OnSetMonitorDoneTask : public MemcardTask {
 public:
     OnSetMonitorDoneTask(int status, int state) : mStatus(status), mMonitor(state) {}
-    void Run(MCStateManager& f) override { f.OnSetMonitorDone(mStatus, mMonitor); }
+    void Run(IMCStateManager& f) override { f.OnSetMonitorDone(mStatus, mMonitor); }
     int mStatus, mMonitor;
 };
 
 class ZqfMemcardInterface {
 public:
     static constexpr int kCommandId = 20000;
+    static constexpr int kDalAutosave = 5047; // the options' autosave switch
     static constexpr int kNumSaveTypes = 2;
     static constexpr u32 kGameTitleFull = 0x0B9B97A1u;
     static constexpr u32 kGameTitleShort = 0xFAB1E830u;
@@ -175,14 +176,18 @@ public:
     void InitWSaveTypeNames() {}
     bool IsMemcardEnabled() const;
     bool IsMemcardVersioningEnabled() const { return false; }
+    // The autosave option (data id 5047) is served and on.
+    bool IsAutoSaveEnabled() const;
+    // A loaded file's game version is one this game reads (data id 19011).
+    static bool GetGameVersionValid(int version);
     void DefaultAllData() {
         mProfile.ResetToDefault();
         mCareer.ResetToDefault();
     }
 
     // The active flow; null: every result is dropped.
-    MCStateManager* GetMCStateManager() const { return mStateManager; }
-    void SetMCStateManager(MCStateManager* flow) { mStateManager = flow; }
+    IMCStateManager* GetMCStateManager() const { return mStateManager; }
+    void SetMCStateManager(IMCStateManager* flow) { mStateManager = flow; }
     bool GetDidJustLoad() const { return mDidJustLoad; }
     void SetDidJustLoad(bool loaded) { mDidJustLoad = loaded; }
     // The finished task leaves the queue and the next one starts.
@@ -241,7 +246,7 @@ private:
 
     MemcardProfile mProfile;
     MemcardCareer mCareer;
-    MCStateManager* mStateManager = nullptr;
+    IMCStateManager* mStateManager = nullptr;
     bool mDidJustLoad = false;
 };
 

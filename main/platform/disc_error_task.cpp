@@ -281,7 +281,8 @@ void RunDVDErrorTask() {
                 CheckReset(mode);
             }
             sMessage = MessageFor(status);
-            if (MemcardBusy() || (FEMemcardStateManager::sInstance && FEMemcardStateManager::sInstance->GetCurrentState() != -1))
+            if (MemcardBusy() || (FEMemcardStateManager::sInstance && FEMemcardStateManager::sInstance->GetCurrentState() != -1) ||
+                (MemcardFlowPresence::sInstance && MemcardFlowPresence::sInstance->mState != -1))
                 break;
             if (ValidDVDErrorState(status) != 0) {
                 ShowError(status);

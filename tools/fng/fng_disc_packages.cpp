@@ -61,6 +61,38 @@ targets
   Mt hash:"SD_GRADIENT" 1
 )";
 
+// A disc in the lower right corner, clear until it is shown.
+const char* const kFngAutosaveOverlay = R"(
+package "Autosave_Overlay.fng" "Autosave_Overlay.fng"
+types auto
+object Image "AutosaveIcon"
+  OP 1 hash:"AutosaveIcon" 0 0
+  field Color 255 255 255 0
+  field Position 250.0 180.0 1.0
+  field Size 40.0 40.0 1.0
+responses
+  Mi 0x1B244EC4
+  MC 1
+  Ri 0
+  Ru hash:"SHOW"
+  Mi 0xBE3E422B
+  MC 1
+  Ri 0
+  Ru hash:"HIDE"
+script "SHOW"
+  Sh hash:"SHOW" 1 0 1
+track Color 0 1
+  Kd 0 255 255 255 255
+script "HIDE"
+  Sh hash:"HIDE" 1 0 1
+track Color 0 1
+  Kd 0 255 255 255 0
+targets
+  Tc 2
+  Mt 0x1B244EC4 1
+  Mt 0xBE3E422B 1
+)";
+
 // The panel takes its size from "SET_1" to "SET_3"; the buttons highlight by
 // the colour of their group (white, else grey); the small set's label box is
 // 100 wide. Objects known to the code by hash only carry those hashes.
@@ -202,6 +234,10 @@ std::string DialogButton(int guid, int index, bool large, const FngRect& r, floa
   field Position %.1f %.1f 0.0
   field Size 1.0 1.0 1.0
 responses
+  Mi hash:"BUTTON_PRESSED"
+  MC 1
+  Ri 2
+  Ru hash:"BUTTON_PRESSED"
   Mi hash:"BUTTON_HIGHLIGHT"
   MC 1
   Ri 0
@@ -249,8 +285,9 @@ std::string FngFeDialogDescription() {
         const FngRect r{0.0f, 30.0f + 35.0f * float(i), 300.0f, 30.0f};
         s += DialogButton(guid, i + 1, true, r, 290.0f);
     }
-    // Entered at once: the screen hears ENTER_COMPLETE (and highlights its first button).
-    s += "package-responses\n  Mi hash:\"ENTER\"\n  MC 1\n  Ri 2\n  Ru hash:\"ENTER_COMPLETE\"\n";
+    // Entered at once: the package takes the pads' input and the screen hears
+    // ENTER_COMPLETE (and highlights its first button).
+    s += "package-responses\n  Mi hash:\"ENTER\"\n  MC 2\n  Ri 257\n  Ru 1\n  Ri 2\n  Ru hash:\"ENTER_COMPLETE\"\n";
     s += kFngLeaveResponses;
     // The panel hears the size messages the screen sends the package.
     s += "targets\n  Tc 3\n  Mt hash:\"SET_1\" 2\n  Mt hash:\"SET_2\" 2\n  Mt hash:\"SET_3\" 2\n";

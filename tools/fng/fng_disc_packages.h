@@ -14,6 +14,10 @@ class ChunkWriter;
 
 extern const char* const kFngDiscError;
 extern const char* const kFngICEGradient;
+// "Autosave_Overlay.fng" (the global bundle): the icon shown over any screen
+// while the card is written; it shows on the memory-card flows' message
+// 0x1B244EC4 and hides on 0xBE3E422B.
+extern const char* const kFngAutosaveOverlay;
 // "FeDialog.fng" (the global bundle): the modal message box, its panel sized
 // by the message's line count, small and large sets of three buttons.
 std::string FngFeDialogDescription();

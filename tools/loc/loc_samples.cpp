@@ -31,6 +31,15 @@ COMMON_NO_CAPS = NO
 0xEE72A644 = CAPS ON
 0xD83CCAE7 = caps off
 0x5C9D9C7A = {0:d}%
+# The memory-card flows' own dialogs (in every part of the game: the pause
+# menu and the autosave reach them while racing).
+0x8838942D = The saved data could not be read and was not loaded.
+0x99C1B48A = The saved data belongs to another version of the game and was not loaded.
+0xCDD5243D = Loading will replace the career in progress. Load anyway?
+0x2FA2E96C = Loading will replace the profile in use. Load anyway?
+0xB33794E9 = Turn autosave on? Your progress will then be saved automatically.
+0xB04DA4AD = Autosave is off. Save from the options to keep your progress.
+0x1F2BF631 = Looking for saved data...
 )";
 
 const char kEnglishFrontEnd[] = R"(ID_FE_PRESS_START = Press START

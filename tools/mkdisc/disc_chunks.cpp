@@ -47,6 +47,11 @@ bool BuildChunkFiles(const std::filesystem::path& root) {
         fprintf(stderr, "mkdisc: ControllerUnplugged.fng: %s\n", error.c_str());
         return false;
     }
+    // The memory-card flows' autosave icon, over whatever screen is up.
+    if (!kltools::WriteFngPackageChunk(cars, kltools::kFngAutosaveOverlay, false, error)) {
+        fprintf(stderr, "mkdisc: Autosave_Overlay.fng: %s\n", error.c_str());
+        return false;
+    }
     // The start-up's loading packages and the streaming bar.
     for (const char* package : kltools::kFngLoadingBoot)
         if (!kltools::WriteFngPackageChunk(cars, package, false, error)) {

@@ -235,6 +235,7 @@ void FEBootFlowStateManager::EnterNode() {
         Push(kBlackScreenPackage, kBlackScreenShown);
         return;
     case kStartupCheck:
+        OSReport("boot flow: memory-card check\n");
         PushChildManager(gFEFlowCalls.mCreateMemcardFlow ? gFEFlowCalls.mCreateMemcardFlow(this, 4)
                                                          : new FEExitAtOnceFlow(this, 1, "FEMemcardStateManager"),
                          kStartupCheckRunning);
@@ -347,6 +348,7 @@ void FEBootFlowStateManager::PlayMovie(FEBootFlowState* node, int state) {
 }
 
 void FEBootFlowStateManager::HandleChildFlowDone(int exitCode) {
+    if (mCurrentState == kStartupCheckRunning) OSReport("boot flow: memory-card check ended with %d\n", exitCode);
     if (mCurrentState == kStartupCheckRunning && exitCode == 2) mMemcardCheckDone = true;
     GotoNextState();
 }
