@@ -2,6 +2,7 @@
 // the rides built from its records.
 #include "save/cardb/player_car_db.h"
 #include "save/cardb/vehicle_commands.h"
+#include "save/cardb/vehicle_stats.h"
 
 #include "cars/data/preset_ride_format.h"
 #include "cars/data/preset_skins.h"
@@ -187,6 +188,55 @@ TEST_F(SampleDiscCarDB, ACareerCarsValueAndResaleFollowTheSampleDiscsPrices) {
     // A wide body past its kit's one price has none.
     custom->mKitNumber[1] = 1;
     EXPECT_EQ(GetCarBodyKitsValue(handle, BLUEPRINT_1), 0);
+    db.Default();
+}
+
+// A car's tier for its mode is the one its active blueprint was rated at
+// when the car was made, and a preset car is rated by its preset, the same
+// ride as a career car made from it; a missing car has no tier. The ratings
+// of a car's vehicle are levels, grip standing for any mode outside 1 to 3.
+TEST_F(SampleDiscCarDB, TiersAndRatingsOfTheSampleCars) {
+    using namespace DALVehicleCommands;
+    Physics::Info::Init();
+    FEPlayerCarDB& db = CarDB::ActiveDatabase();
+    db.Default();
+    for (const char* preset : {"samplecar_speed", "samplecar_drift", "samplecar_grip"}) {
+        SCOPED_TRACE(preset);
+        const u32 key = stringhash32(preset);
+        FECarRecord* car = db.CreateNewCustomCar(key);
+        ASSERT_NE(car, nullptr);
+        const FECarCustomizationRecord* custom = db.GetCustomizationRec(*car);
+        ASSERT_NE(custom, nullptr);
+        const RaceMode mode = GetBlueprintType(custom->GetMode());
+        GetTierForCustomizableCar tier(car->mHandle, mode);
+        tier.Execute();
+        EXPECT_EQ(tier.mTier, custom->GetBlueprintTier(custom->GetActiveBlueprint()));
+        EXPECT_GE(tier.mTier, 1);
+        EXPECT_LE(tier.mTier, 4);
+        GetTierForCustomizableCar presetTier(key, mode);
+        presetTier.Execute();
+        EXPECT_EQ(presetTier.mTier, tier.mTier);
+    }
+    GetTierForCustomizableCar missing(0x12345678u, RaceMode::Grip);
+    missing.Execute();
+    EXPECT_EQ(missing.mTier, 0);
+
+    const Attrib::Gen::pvehicle vehicle(Attrib::Key(stringhash32(kltools::kSampleCarName)), 0);
+    ASSERT_TRUE(vehicle.IsValid());
+    float rating[5];
+    for (int m = 0; m < 5; ++m) {
+        GetVehiclePerformance r(vehicle, RaceMode(m));
+        r.Execute();
+        rating[m] = r.mRating;
+        EXPECT_GE(rating[m], 0.0f) << m;
+        EXPECT_LE(rating[m], 1.0f) << m;
+    }
+    EXPECT_GT(rating[0], 0.0f);
+    EXPECT_EQ(rating[4], rating[0]);
+    const Attrib::Gen::pvehicle none(Attrib::Key(0x12345678u), 0);
+    GetVehiclePerformance unrated(none, RaceMode::Grip);
+    unrated.Execute();
+    EXPECT_EQ(unrated.mRating, 0.0f);
     db.Default();
 }
 
