@@ -1,6 +1,10 @@
 // What the car commands were asked and served.
 #include "data/dal_vehicle_commands.h"
 
+#include "sim/iface/engine.h"
+#include "sim/iface/player.h"
+#include "sim/iface/simable.h"
+
 #include <map>
 
 namespace {
@@ -42,5 +46,14 @@ void StatsCommand::Execute() {
 
 const std::vector<BlueprintStats>& GetStatsWritten() { return sStatsWritten; }
 void TakeStatsWritten() { sStatsWritten.clear(); }
+
+void GetIngameNos::Execute() {
+    ISimable* car = mPlayer != nullptr ? mPlayer->GetSimable() : nullptr;
+    IEngine* engine = car != nullptr ? UCOM::QueryInterface<IEngine>(car) : nullptr;
+    if (engine == nullptr || !engine->HasNOS()) return;
+    mStages = engine->GetNOSNumStages();
+    mAmount = engine->IsNOSEngaged() ? engine->GetNOSCapacity() : engine->GetNOSPressure();
+    if (mStages == 0) mNotEngaged = !engine->IsNOSEngaged();
+}
 
 } // namespace DALVehicleCommands

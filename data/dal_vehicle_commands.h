@@ -11,6 +11,8 @@
 
 // One blueprint of a car as the car record keeps it: 67 bytes, the name,
 // then 1 in byte 64 for the active blueprint, 65 used, 66 locked.
+class IPlayer;
+
 struct DALBlueprintInfo {
     static constexpr int kActiveByte = 64, kUsedByte = 65, kLockedByte = 66;
     uint8_t mBytes[67];
@@ -87,5 +89,22 @@ extern CarRecordCalls gCarRecordCalls;
 // Every statistics command run since the last take, in order.
 const std::vector<BlueprintStats>& GetStatsWritten();
 void TakeStatsWritten();
+
+// The nitrous a player's car shows in a race: its stages (bottles not yet
+// opened), what is left in the bottle while engaged and its pressure
+// otherwise, and, only when no stage is left, whether it is not engaged. A
+// missing player, car or engine, or an engine without nitrous, leaves the
+// results as constructed.
+class GetIngameNos : public DLCommandObject {
+public:
+    explicit GetIngameNos(IPlayer* player) : mPlayer(player) {}
+    void Execute() override;
+    int mStages = 0;
+    float mAmount = 0.0f;
+    bool mNotEngaged = false;
+
+private:
+    IPlayer* mPlayer;
+};
 
 } // namespace DALVehicleCommands

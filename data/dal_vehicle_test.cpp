@@ -5,6 +5,7 @@
 #include "data/dal_game_source.h"
 #include "data/dal_manager.h"
 #include "data/dal_vehicle.h"
+#include "data/dal_vehicle_commands.h"
 #include "sim/iface/engine.h"
 #include "sim/iface/input.h"
 #include "sim/iface/player_test_support.h"
@@ -47,6 +48,11 @@ public:
         float GetRPM() const override { return mCar->mRpm; }
         float GetNOSBoost() const override { return 1.0f; }
         float GetThrottle() const override { return 0.0f; }
+        bool HasNOS() const override { return mCar->mNosStages >= 0; }
+        int GetNOSNumStages() const override { return mCar->mNosStages; }
+        bool IsNOSEngaged() const override { return mCar->mNosEngaged; }
+        float GetNOSCapacity() const override { return 0.6f; }
+        float GetNOSPressure() const override { return 0.9f; }
         Car* mCar;
     };
     struct Induction : IInductable {
@@ -103,6 +109,8 @@ public:
     void GetAngularVelocity(UMath::Vector3& v) const override { v = mAt; }
 
     float mSpeed = 27.0f, mRpm = 4000.0f;
+    int mNosStages = -1; // below 0: no nitrous
+    bool mNosEngaged = false;
     int mInductionType = 0;
     bool mStaging = false;
     char mForceStop = 0;
@@ -288,6 +296,43 @@ TEST_F(VehicleIds, EachMissingInterfaceLeavesItsIdsUnanswered) {
     Float(2000, 0);
     EXPECT_EQ(Int(2024), 0) << "no HUD: 0, still served";
     EXPECT_EQ(Int(2030), 1) << "a fixed answer";
+}
+
+// The race's nitrous readout: the stages left, what is left in the bottle
+// while engaged and the pressure otherwise, and "not engaged" only once no
+// stage is left. No player, no engine or an engine without nitrous: nothing.
+TEST(IngameNos, StagesAmountAndNotEngagedFromThePlayersEngine) {
+    const struct {
+        const char* mName;
+        unsigned mParts;
+        int mStages;
+        bool mEngaged;
+        int mWantStages;
+        float mWantAmount;
+        bool mWantNotEngaged;
+    } cases[] = {
+        {"two stages, idle: the pressure", kAll, 2, false, 2, 0.9f, false},
+        {"one stage, engaged: the bottle", kAll, 1, true, 1, 0.6f, false},
+        {"no stage left, idle", kAll, 0, false, 0, 0.9f, true},
+        {"no stage left, engaged", kAll, 0, true, 0, 0.6f, false},
+        {"no nitrous", kAll, -1, false, 0, 0.0f, false},
+        {"no engine", kVehicle, 2, false, 0, 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        Car car(c.mParts);
+        car.mNosStages = c.mStages;
+        car.mNosEngaged = c.mEngaged;
+        PlayerTest::LocalPlayer player(&car);
+        DALVehicleCommands::GetIngameNos nos(&player);
+        nos.Execute();
+        EXPECT_EQ(nos.mStages, c.mWantStages) << c.mName;
+        EXPECT_FLOAT_EQ(nos.mAmount, c.mWantAmount) << c.mName;
+        EXPECT_EQ(nos.mNotEngaged, c.mWantNotEngaged) << c.mName;
+    }
+    DALVehicleCommands::GetIngameNos none(nullptr);
+    none.Execute();
+    EXPECT_EQ(none.mStages, 0);
+    EXPECT_FALSE(none.mNotEngaged);
 }
 
 } // namespace

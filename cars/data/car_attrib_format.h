@@ -104,7 +104,12 @@ struct CarPartLayout {
     u32 mKind;                     // CarPartKind
     u32 mFirstKit;
     u32 mLastKit;
-    u32 mUnused[3];
+    // A reference to the part's price collection, whose price array is
+    // indexed by the part's kit number (0 class and key: no price).
+    u32 mPriceClass;
+    u32 mPriceKey;
+    u32 mPriceCache; // the reference's cache: never read here
 };
 static_assert(sizeof(CarPartLayout) == 32 && offsetof(CarPartLayout, mKind) == 8 &&
-              offsetof(CarPartLayout, mFirstKit) == 12 && offsetof(CarPartLayout, mLastKit) == 16);
+              offsetof(CarPartLayout, mFirstKit) == 12 && offsetof(CarPartLayout, mLastKit) == 16 &&
+              offsetof(CarPartLayout, mPriceClass) == 20);

@@ -1,6 +1,8 @@
 // The car database over the sample disc's data: its start-up catalogue and
 // the rides built from its records.
 #include "save/cardb/player_car_db.h"
+#include "save/cardb/vehicle_commands.h"
+#include "save/cardb/vehicle_stats.h"
 
 #include "cars/data/preset_ride_format.h"
 #include "cars/data/preset_skins.h"
@@ -129,6 +131,113 @@ TEST_F(SampleDiscCarDB, NewCareerCarsRateTheirBlueprints) {
         EXPECT_LE(custom->GetBlueprintTier(1), 4);
     }
     db.reset();
+}
+
+// A career car of the sample stock car is worth its front-end cost, the
+// flagged prices of the parts fitted in a blueprint (a stock blueprint keeps
+// no parts of its own) and its kit's price: the front bumper's 600 at kit 0,
+// the front wheels' 1,200 and the seat's 350 count, the
+// brakes' 800 has a clear flag and does not. The stock kit is priced 3,000,
+// the wide body 4,500. It resells for 0.4, 0.2 and 0.1 of them.
+TEST_F(SampleDiscCarDB, ACareerCarsValueAndResaleFollowTheSampleDiscsPrices) {
+    using namespace DALVehicleCommands;
+    FEPlayerCarDB& db = CarDB::ActiveDatabase();
+    db.Default();
+    const u32 sample = stringhash32(kltools::kSampleCarName);
+    const FECarRecord* stock = nullptr;
+    for (const FECarRecord& car : db.mCars)
+        if (!car.IsFree() && car.mVehicleKey == sample && car.mFlags == 0x10001u && car.mSkinned == 0) stock = &car;
+    ASSERT_NE(stock, nullptr);
+    FECarRecord* car = db.CreateNewCustomCar(stock->mHandle);
+    ASSERT_NE(car, nullptr);
+    FECarCustomizationRecord* custom = db.GetCustomizationRec(*car);
+    ASSERT_NE(custom, nullptr);
+    const u32 handle = car->mHandle;
+    const int base = car->GetCost();
+    EXPECT_GT(base, 0);
+    EXPECT_EQ(GetCarBaseValue(handle, BLUEPRINT_0), base);
+    EXPECT_EQ(GetCarPartsValue(handle, BLUEPRINT_0), 0);
+    EXPECT_EQ(GetCarBodyKitsValue(handle, BLUEPRINT_0), 3000);
+    GetResaleValue stockResale(handle, BLUEPRINT_ACTIVE);
+    stockResale.Execute();
+    EXPECT_FLOAT_EQ(stockResale.mValue, 0.4f * float(base) + 300.0f);
+
+    // Blueprint 1 fits the sample parts of four slots and the wide body.
+    const int type = custom->GetCarType();
+    VehicleCustomizations* bp1 = custom->GetBlueprint(1);
+    ASSERT_NE(bp1, nullptr);
+    for (int slot : {CARSLOTID_WHEEL_FRONT, CARSLOTID_BRAKE_CALIPER_FRONT, CARSLOTID_SEAT_LEFT, CARSLOTID_BUMPER_FRONT}) {
+        const DBCarPart* part = CarPartDB.GetFirstCarPart("prices", type, slot, 0, -1);
+        ASSERT_NE(part, nullptr) << slot;
+        ASSERT_TRUE(bp1->SetInstalledPart(type, slot, part)) << slot;
+    }
+    custom->mKitType[1] = KIT_TYPE_WIDEBODY;
+    custom->mKitNumber[1] = 0;
+    custom->SetActiveBlueprint(1);
+    EXPECT_EQ(GetCarPartsValue(handle, BLUEPRINT_1), 1200 + 350 + 600);
+    EXPECT_EQ(GetCarPartsValue(handle, BLUEPRINT_ACTIVE), 1200 + 350 + 600);
+    EXPECT_EQ(GetCarBodyKitsValue(handle, BLUEPRINT_1), 4500);
+    EXPECT_EQ(GetCarFullValue(handle, BLUEPRINT_ACTIVE), base + 2150 + 4500);
+    GetResaleValue resale(handle, BLUEPRINT_ACTIVE);
+    resale.Execute();
+    EXPECT_FLOAT_EQ(resale.mValue, 0.4f * float(base) + 430.0f + 450.0f);
+    GetCarTotalValue total(handle, BLUEPRINT_1);
+    total.Execute();
+    EXPECT_FLOAT_EQ(total.mValue, float(base + 6650));
+
+    // A wide body past its kit's one price has none.
+    custom->mKitNumber[1] = 1;
+    EXPECT_EQ(GetCarBodyKitsValue(handle, BLUEPRINT_1), 0);
+    db.Default();
+}
+
+// A car's tier for its mode is the one its active blueprint was rated at
+// when the car was made, and a preset car is rated by its preset, the same
+// ride as a career car made from it; a missing car has no tier. The ratings
+// of a car's vehicle are levels, grip standing for any mode outside 1 to 3.
+TEST_F(SampleDiscCarDB, TiersAndRatingsOfTheSampleCars) {
+    using namespace DALVehicleCommands;
+    Physics::Info::Init();
+    FEPlayerCarDB& db = CarDB::ActiveDatabase();
+    db.Default();
+    for (const char* preset : {"samplecar_speed", "samplecar_drift", "samplecar_grip"}) {
+        SCOPED_TRACE(preset);
+        const u32 key = stringhash32(preset);
+        FECarRecord* car = db.CreateNewCustomCar(key);
+        ASSERT_NE(car, nullptr);
+        const FECarCustomizationRecord* custom = db.GetCustomizationRec(*car);
+        ASSERT_NE(custom, nullptr);
+        const RaceMode mode = GetBlueprintType(custom->GetMode());
+        GetTierForCustomizableCar tier(car->mHandle, mode);
+        tier.Execute();
+        EXPECT_EQ(tier.mTier, custom->GetBlueprintTier(custom->GetActiveBlueprint()));
+        EXPECT_GE(tier.mTier, 1);
+        EXPECT_LE(tier.mTier, 4);
+        GetTierForCustomizableCar presetTier(key, mode);
+        presetTier.Execute();
+        EXPECT_EQ(presetTier.mTier, tier.mTier);
+    }
+    GetTierForCustomizableCar missing(0x12345678u, RaceMode::Grip);
+    missing.Execute();
+    EXPECT_EQ(missing.mTier, 0);
+
+    const Attrib::Gen::pvehicle vehicle(Attrib::Key(stringhash32(kltools::kSampleCarName)), 0);
+    ASSERT_TRUE(vehicle.IsValid());
+    float rating[5];
+    for (int m = 0; m < 5; ++m) {
+        GetVehiclePerformance r(vehicle, RaceMode(m));
+        r.Execute();
+        rating[m] = r.mRating;
+        EXPECT_GE(rating[m], 0.0f) << m;
+        EXPECT_LE(rating[m], 1.0f) << m;
+    }
+    EXPECT_GT(rating[0], 0.0f);
+    EXPECT_EQ(rating[4], rating[0]);
+    const Attrib::Gen::pvehicle none(Attrib::Key(0x12345678u), 0);
+    GetVehiclePerformance unrated(none, RaceMode::Grip);
+    unrated.Execute();
+    EXPECT_EQ(unrated.mRating, 0.0f);
+    db.Default();
 }
 
 } // namespace

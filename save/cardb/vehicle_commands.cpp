@@ -1,7 +1,9 @@
 // The car lists, values and hub offers over the active profile's car database.
 #include "save/cardb/vehicle_commands.h"
 
+#include "cars/data/car_attrib_format.h"
 #include "cars/data/preset_ride_format.h"
+#include "cars/data/ride_info.h"
 #include "data/dal_career.h"
 #include "data/dal_game_source.h"
 #include "data/dal_hub.h"
@@ -13,6 +15,8 @@
 #include "physics/vehicle/vehicle_format.h"
 #include "foundation/base/bstring.h"
 #include "save/fe_career.h"
+
+#include <memory>
 
 namespace DALVehicleCommands {
 
@@ -99,8 +103,18 @@ int KitPrice(int type, u32 kit) {
     return 0;
 }
 
-// A part's price: parts carry no price reference yet, so none counts.
-int PartPrice(const DBCarPart&) { return 0; }
+// A part's price: its car_part record's price reference leads to the price
+// collection, whose entry at the part's kit number counts when its flag is set.
+int PartPrice(const DBCarPart& part) {
+    const Attrib::Collection* record = Attrib::FindCollection(CarAttrib::kCarPartClass, part.mCollection);
+    const Attrib::Class* cls = record != nullptr ? Attrib::GetCollectionClass(record) : nullptr;
+    if (cls == nullptr || cls->GetLayoutSize() < sizeof(CarPartLayout)) return 0;
+    const Attrib::Instance in(record);
+    const auto* layout = static_cast<const CarPartLayout*>(in.GetLayoutPointer());
+    if (layout == nullptr) return 0;
+    const PriceEntry* entry = PriceAt(layout->mPriceClass, layout->mPriceKey, part.mKit);
+    return entry != nullptr && entry->mFlag != 0 ? entry->mPrice : 0;
+}
 
 } // namespace
 
@@ -115,12 +129,18 @@ int GetCarBaseValue(u32 handle, BLUEPRINT_NUMBER) {
     return car->GetCost();
 }
 
-// Part and kit prices come from price collections the sample disc does not
-// carry yet: without them an installed part or kit adds nothing.
-int GetCarPartsValue(u32 handle, BLUEPRINT_NUMBER) {
+// The flagged prices of the parts installed in the blueprint's slots.
+int GetCarPartsValue(u32 handle, BLUEPRINT_NUMBER blueprint) {
     const FECarRecord* car = UsedCar(handle);
-    if (car == nullptr || Db().GetCustomizationRec(*car) == nullptr) return 0;
-    return 0;
+    const FECarCustomizationRecord* custom = car != nullptr ? Db().GetCustomizationRec(*car) : nullptr;
+    const VehicleCustomizations* parts = custom != nullptr ? custom->GetBlueprint(BlueprintIndex(*custom, blueprint)) : nullptr;
+    if (parts == nullptr) return 0;
+    int value = 0;
+    for (int slot = 0; slot < VehicleCustomizations::kNumSlots; ++slot) {
+        DBCarPart part;
+        if (parts->GetInstalledPart(slot, custom->GetCarType(), part) && part.IsValid()) value += PartPrice(part);
+    }
+    return value;
 }
 int GetCarBodyKitsValue(u32 handle, BLUEPRINT_NUMBER blueprint) {
     const FECarRecord* car = UsedCar(handle);
@@ -510,7 +530,16 @@ void GetBlueprintSummary::Execute() {
     bSafeStrCpy(mPlayerName, "UNKNOWN PLAYER", int(sizeof mPlayerName));
     if (!mValid) return;
     mRaces = mStats.mA, mWins = mStats.mB, mTotalled = mStats.mC;
-    const Attrib::Gen::pvehicle pv(mVehicleKey, 0);
+    // The blueprint's parts written into a private copy of the car's
+    // attributes, so each blueprint shows its own figures.
+    Attrib::Gen::pvehicle pv(mVehicleKey, 0);
+    const FECarRecord* car = UsedCar(mHandle);
+    const FECarCustomizationRecord* custom = car != nullptr ? Db().GetCustomizationRec(*car) : nullptr;
+    if (custom != nullptr && pv.IsValid()) {
+        auto ride = std::make_unique<RideInfo>();
+        ride->Init(custom->GetCarType(), 0, 0, 0, 0, nullptr);
+        if (custom->WriteRecordIntoRide(mBlueprint, ride.get())) ride->WriteTo(pv, true);
+    }
     const Physics::Info::BluePrintType bp = mCarMode >= 0 && mCarMode <= 3 ? mCarMode : 0;
     const Physics::Info::CorrectedPerformance perf(pv, bp);
     const float* f = perf.mStats.mFigures;

@@ -6,6 +6,7 @@
 // is the active profile's (CarDB::ActiveDatabase).
 #pragma once
 #include "data/dal_race_modes.h"
+#include "save/cardb/car_price_format.h"
 #include "save/cardb/player_car_db.h"
 #include "sim/iface/dal_interface.h"
 
@@ -36,29 +37,6 @@ inline constexpr u32 kFallbackPreset[4] = {0x7D14F623, 0xD1D7CB0E, 0x4C23A33C, 0
 inline constexpr float kLevel1Damage = 1.0f;
 // The preset's tier byte: the byte after its blueprint type in its layout.
 inline constexpr unsigned kPresetTierByteAt = 40;
-// The price arrays of part and kit price collections, and the kit class.
-inline constexpr u32 kPriceArray = 0x3EF64943;
-inline constexpr u32 kCarKitClass = 0x837E2233;
-
-// One entry of a price collection's price array: the price, and for parts
-// the flag that makes it count.
-inline constexpr char kPriceEntryTypeName[] = "CarPrice";
-struct PriceEntry {
-    s32 mPrice;
-    u8 mFlag;
-    u8 mPad[3];
-};
-static_assert(sizeof(PriceEntry) == 8);
-// The layout of a car_kit record as its price reads it: the reference to its
-// price collection, then its kit type in the fourth word.
-struct CarKitPriceLayout {
-    u32 mPriceClass;
-    u32 mPriceKey;
-    u32 mCache; // the reference's cache: never read here
-    s32 mKitType;
-    u32 mUnused;
-};
-static_assert(sizeof(CarKitPriceLayout) == 20);
 
 // Values 0-3 as they are, anything else "any".
 constexpr BluePrintType GetBlueprintType(int v) { return RaceModes::VehicleRaceModeFromInt(v); }
@@ -319,9 +297,7 @@ public:
 // A new career's hub cars: the first car each race mode of the hub offers in
 // that mode's slot, and the challenge's preset car in slot 4.
 // A blueprint's summary for the garage: the player's records in it and the
-// car's computed figures. The figures are the car's pvehicle as stored: the
-// blueprint's parts are not yet written into a private copy of it, so every
-// blueprint of a car shows its stock figures.
+// figures computed for the car with the blueprint's parts fitted.
 class GetBlueprintSummary : public DLCommandObject {
 public:
     GetBlueprintSummary(u32 handle, int blueprint);

@@ -5,9 +5,13 @@
 #include "physics/performance/performance_info.h"
 #include "physics/vehicle/vehicle_format.h"
 #include "save/cardb/player_car_db.h"
+#include "cars/data/preset_ride_format.h"
+#include "cars/data/ride_info.h"
+#include "sim/attrib/database.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace DALVehicleCommands {
 
@@ -32,6 +36,40 @@ void GetCarStats::Execute() {
     mHorsepower = f[30], mHorsepowerRPM = f[31], mTorque = f[32], mTorqueRPM = f[33];
     mTopSpeedMph = f[10], mTopSpeedKmh = f[10] * kMpsPerMph * kKmhPerMps;
     mTime0to60 = f[1], mTime0to100 = f[0];
+}
+
+void GetVehiclePerformance::Execute() {
+    if (!mVehicle.IsValid()) return;
+    using namespace Physics;
+    const Info::BluePrintType bp = int(mMode) >= 0 && int(mMode) <= 3 ? int(mMode) : 0;
+    const Info::CorrectedPerformance perf(mVehicle, bp);
+    u32 type = PERFORMANCE_GRIP;
+    if (mMode == RaceMode::Drift) type = PERFORMANCE_DRIFT;
+    else if (mMode == RaceMode::Drag) type = PERFORMANCE_DRAG;
+    else if (mMode == RaceMode::Speed) type = PERFORMANCE_RIRED_CHALLENGE;
+    mRating = perf.mLevels.mLevels[type];
+}
+
+// The ride goes into the accessor's private copy of the car's attributes, so
+// rating one car leaves the shared vehicle as it is.
+void GetTierForCustomizableCar::Execute() {
+    FEPlayerCarDB& db = CarDB::ActiveDatabase();
+    const FECarRecord* car = db.GetCarRecordByHandle(mHandle);
+    if (car == nullptr || car->IsFree()) return;
+    Attrib::Gen::pvehicle vehicle(Attrib::Key(car->mVehicleKey), 0);
+    if (!vehicle.IsValid()) return;
+    auto ride = std::make_unique<RideInfo>();
+    if (Attrib::FindCollection(Attrib::Gen::kPresetRideClass, mHandle) != nullptr) {
+        ride->FillWithPreset(mHandle);
+    } else {
+        const FECarCustomizationRecord* custom = db.GetCustomizationRec(*car);
+        if (custom == nullptr) return;
+        ride->Init(custom->GetCarType(), 0, 0, 0, 0, nullptr);
+        if (!custom->WriteRecordIntoRide(custom->GetActiveBlueprint(), ride.get())) return;
+    }
+    ride->WriteTo(vehicle, true);
+    const Physics::Info::BluePrintType bp = int(mMode);
+    mTier = u8(Physics::Info::GetTier(vehicle, Physics::Info::GetPerformanceTypeAssociatedWithBluePrintType(bp), bp) + 1);
 }
 
 SliderBar SliderBarOf(float value, u32 label) {

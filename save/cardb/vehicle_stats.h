@@ -6,6 +6,7 @@
 #include "data/dal_race_modes.h"
 #include "sim/iface/dal_interface.h"
 #include "platform/os_types.h"
+#include "physics/vehicle/vehicle_format.h"
 
 namespace DALVehicleCommands {
 
@@ -20,6 +21,34 @@ public:
 
 private:
     u32 mHandle;
+};
+
+// A car's rating for a race mode: the corrected level of the mode's
+// composite performance (grip for grip and any mode but drift, drag and speed).
+class GetVehiclePerformance : public DLCommandObject {
+public:
+    // The accessor is copied; the ride is already written into it.
+    GetVehiclePerformance(const Attrib::Gen::pvehicle& vehicle, RaceMode mode) : mVehicle(vehicle), mMode(mode) {}
+    void Execute() override;
+    float mRating = 0.0f;
+
+private:
+    Attrib::Gen::pvehicle mVehicle;
+    RaceMode mMode;
+};
+
+// The tier (1 to 4) of a car for a race mode, rated with its ride: a preset
+// car's preset, any other car's active blueprint; 0 for a missing car, a car
+// without a vehicle or without a customisation record.
+class GetTierForCustomizableCar : public DLCommandObject {
+public:
+    GetTierForCustomizableCar(u32 handle, RaceMode mode) : mHandle(handle), mMode(mode) {}
+    void Execute() override;
+    u8 mTier = 0;
+
+private:
+    u32 mHandle;
+    RaceMode mMode;
 };
 
 // One performance bar: a value in 0 to 0.99 cut into four levels of 0.25.

@@ -49,7 +49,8 @@ void AddClass(VaultWriter& v, uint32_t key, std::vector<Attrib::Definition> defs
 
 std::vector<AttribTypeSpec> CarAttribTypes() {
     return {{"int", 4},   {"char*", 4}, {"Attrib::RefSpec", 12}, {CarAttrib::kSlotEntryTypeName, 12},
-            {"char", 1}, {CarAttrib::kKitEntryTypeName, 16}, {CarAttrib::kStockPaintTypeName, 40}};
+            {"char", 1}, {CarAttrib::kKitEntryTypeName, 16}, {CarAttrib::kStockPaintTypeName, 40},
+            {DALVehicleCommands::kPriceEntryTypeName, uint32_t(sizeof(DALVehicleCommands::PriceEntry))}};
 }
 
 void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& parts,
@@ -67,8 +68,28 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
     AddClass(v, kCarArtClass,
              {Def(stringhash32("autosculpt_art_to_kit"), kByteType, 0, 1, Attrib::kDefArray),
               Def(stringhash32("widebody_art_to_kit"), kByteType, 0, 1, Attrib::kDefArray)});
-    constexpr uint32_t kCarKitClass = stringhash32("car_kit");
-    AddClass(v, kCarKitClass, {Def(stringhash32("part"), kKitEntryType, 0, 16, Attrib::kDefArray)});
+    using DALVehicleCommands::kCarKitClass;
+    using DALVehicleCommands::kCarPriceClass;
+    using DALVehicleCommands::kPriceArray;
+    AddClass(v, kCarKitClass, {Def(stringhash32("part"), kKitEntryType, 0, 16, Attrib::kDefArray)},
+             sizeof(DALVehicleCommands::CarKitPriceLayout));
+    const uint32_t kPriceType = stringhash32(DALVehicleCommands::kPriceEntryTypeName);
+    AddClass(v, kCarPriceClass, {Def(kPriceArray, kPriceType, 0, sizeof(DALVehicleCommands::PriceEntry), Attrib::kDefArray)});
+    // A price collection named after its part or kit.
+    auto addPrices = [&](const std::string& owner, const std::vector<std::pair<int32_t, uint8_t>>& prices) {
+        std::vector<uint8_t> bytes;
+        for (const auto& [price, flag] : prices) {
+            const DALVehicleCommands::PriceEntry e{price, flag, {}};
+            bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&e), reinterpret_cast<const uint8_t*>(&e + 1));
+        }
+        AttribCollectionSpec c;
+        c.mKey = stringhash32((owner + "_price").c_str());
+        c.mClass = kCarPriceClass;
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(kPriceArray, kPriceType, sizeof(DALVehicleCommands::PriceEntry),
+                                                      uint16_t(prices.size()), bytes));
+        v.AddCollection(c);
+        return c.mKey;
+    };
     AddClass(v, kSliderListClass, {Def(kSliders, kRefType, 0, 12, Attrib::kDefArray)});
     std::vector<Attrib::Definition> slotDefs;
     for (const CarAttribSpec& car : cars)
@@ -99,6 +120,7 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
         std::memcpy(c.mLayout.data() + offsetof(CarPartLayout, mKind), &p.mKind, 4);
         std::memcpy(c.mLayout.data() + offsetof(CarPartLayout, mFirstKit), &p.mFirstKit, 4);
         std::memcpy(c.mLayout.data() + offsetof(CarPartLayout, mLastKit), &p.mLastKit, 4);
+        if (!p.mPrices.empty()) PutRef(c.mLayout, offsetof(CarPartLayout, mPriceClass), kCarPriceClass, addPrices(p.mKey, p.mPrices));
         if (!p.mBaseName.empty()) c.mLayoutPointers.push_back({0, v.AddString(p.mBaseName)});
         c.mLayoutPointers.push_back({4, v.AddString(p.mSuffix)});
         if (p.mArt) c.mEntries.push_back(Ref(kArtKey, kCarArtClass, art.mKey));
@@ -109,6 +131,12 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
         AttribCollectionSpec c;
         c.mKey = stringhash32(k.mKey.c_str());
         c.mClass = kCarKitClass;
+        if (k.mKitType >= 0) {
+            std::vector<std::pair<int32_t, uint8_t>> prices;
+            for (int32_t p : k.mPrices) prices.push_back({p, 0});
+            DALVehicleCommands::CarKitPriceLayout l{kCarPriceClass, addPrices(k.mKey, prices), 0, k.mKitType, 0};
+            c.mLayout.assign(reinterpret_cast<const uint8_t*>(&l), reinterpret_cast<const uint8_t*>(&l + 1));
+        }
         // The array, then the slot names; the writer links the name slots.
         const uint16_t n = uint16_t(k.mParts.size());
         std::vector<uint8_t> elements(16 * n, 0);

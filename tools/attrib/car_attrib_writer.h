@@ -2,6 +2,7 @@
 // and car_kits classes and collections, over the runtime's record layouts.
 #pragma once
 #include "cars/data/car_attrib_format.h"
+#include "save/cardb/car_price_format.h"
 #include "tools/attrib/vault_writer.h"
 
 #include <cstdint>
@@ -18,6 +19,8 @@ struct CarPartAttribSpec {
     uint32_t mFirstKit = 0;
     uint32_t mLastKit = 0;
     bool mArt = false;     // has an art reference (to a car_art record of that name)
+    // The price array by kit number (price, counted flag); none: no price reference.
+    std::vector<std::pair<int32_t, uint8_t>> mPrices = {};
 };
 
 struct CarSlotListSpec {
@@ -29,6 +32,10 @@ struct CarSlotListSpec {
 struct CarKitSpec {
     std::string mKey;
     std::vector<std::pair<std::string, std::string>> mParts;
+    // The kit type its price is found by and the price array by kit number;
+    // a type below 0 writes no price layout.
+    int32_t mKitType = -1;
+    std::vector<int32_t> mPrices = {};
 };
 
 // One element of a car record's stockPaint list.
@@ -58,7 +65,7 @@ struct CarAttribSpec {
 
 // The types the records use, for VaultWriter::AddDatabase.
 std::vector<AttribTypeSpec> CarAttribTypes();
-inline constexpr uint32_t kCarAttribClassCount = 7;
+inline constexpr uint32_t kCarAttribClassCount = 8;
 // The classes and collections: parts and kits first, then one car,
 // car_parts, car_kits and car_art record per car, one car_art record named
 // "art" (what parts with geometry reference) and the tuning slider list

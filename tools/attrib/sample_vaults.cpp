@@ -310,16 +310,17 @@ void AddSampleCars(VaultWriter& v) {
     const std::vector<CarPartAttribSpec> parts = {
         {"samplecar_body", "", "BODY", 0, 0, 0, true},
         {"samplecar_widebody_body", "", "BODY", 0, 1, 1, true},
-        {"samplecar_bumper_front", "", "BUMPER_FRONT", 0, 0, 1, true},
-        {"samplecar_bumper_rear", "", "BUMPER_REAR", 0, 0, 1, true},
-        {"samplecar_wheel", "", "WHEEL", 0, 0, 0, true},
+        {"samplecar_bumper_front", "", "BUMPER_FRONT", 0, 0, 1, true, {{600, 1}, {900, 1}}},
+        {"samplecar_bumper_rear", "", "BUMPER_REAR", 0, 0, 1, true, {{500, 1}, {800, 1}}},
+        {"samplecar_wheel", "", "WHEEL", 0, 0, 0, true, {{1200, 1}}},
         {"samplecar_wheel_rear", "", "WHEEL_REAR", 0, 0, 0, true},
-        {"samplecar_brake", "", "BRAKE", 0, 0, 0, true},
+        // The brakes carry a price that is not counted (its flag is clear).
+        {"samplecar_brake", "", "BRAKE", 0, 0, 0, true, {{800, 0}}},
         {"samplecar_headlight_left", "", "HEADLIGHT_LEFT", 0, 0, 0, true},
         {"samplecar_headlight_right", "", "HEADLIGHT_RIGHT", 0, 0, 0, true},
         {"samplecar_brakelight_left", "", "BRAKELIGHT_LEFT", 0, 0, 0, true},
         {"samplecar_brakelight_right", "", "BRAKELIGHT_RIGHT", 0, 0, 0, true},
-        {"samplecar_seat", "", "SEAT", 0, 0, 0, true},
+        {"samplecar_seat", "", "SEAT", 0, 0, 0, true, {{350, 1}}},
         {"samplecar_base", "", "BASE", 0, 0, 0, true},
         {"samplecar_paint_group", "", "PAINT_GROUP", 0, 0, 0, true},
         {"samplecar_paint_swatch", "", "PAINT_SWATCH", 0, 0, 0, true},
@@ -339,13 +340,14 @@ void AddSampleCars(VaultWriter& v) {
         {"BASE", "samplecar_base"}};
     const std::vector<std::pair<std::string, std::string>> bumpers = {{"BUMPER_FRONT", "samplecar_bumper_front"},
                                                                       {"BUMPER_REAR", "samplecar_bumper_rear"}};
-    CarKitSpec kit0{kSampleCarKit0, {{"BODY", "samplecar_body"}}};
+    // Kits are priced by their type: the stock kit, the wide body, the other car's base kit.
+    CarKitSpec kit0{kSampleCarKit0, {{"BODY", "samplecar_body"}}, 1 /* stock */, {3000}};
     kit0.mParts.insert(kit0.mParts.end(), bumpers.begin(), bumpers.end());
     kit0.mParts.insert(kit0.mParts.end(), fittings.begin(), fittings.end());
     // The wide body brings its own bumpers (its art, kit 1) and keeps the wheels and the rest.
-    CarKitSpec wide{kSampleCarWideBodyKit, {{"BODY", "samplecar_widebody_body"}}};
+    CarKitSpec wide{kSampleCarWideBodyKit, {{"BODY", "samplecar_widebody_body"}}, 3 /* wide body */, {4500}};
     wide.mParts.insert(wide.mParts.end(), bumpers.begin(), bumpers.end());
-    const std::vector<CarKitSpec> kits = {kit0, wide, {kSecondCarKit0, {{"BODY", "othercar_body"}}}};
+    const std::vector<CarKitSpec> kits = {kit0, wide, {kSecondCarKit0, {{"BODY", "othercar_body"}}, 0 /* base */, {2000}}};
     CarAttribSpec sample;
     sample.mCarTypeName = kSampleCarTypeName;
     sample.mSlots = {{"BODY", {"samplecar_body", "samplecar_widebody_body"}},
@@ -671,6 +673,7 @@ BuiltVault BuildSampleDatabaseVault() {
                         // The car part lists' own.
                         {CarAttrib::kSlotEntryTypeName, 12}, {"char", 1}, {"CCarKitSlotEntry", 16},
                         {CarAttrib::kStockPaintTypeName, 40}, {"UMath::Vector4", 16}, // the car's paint and render records
+                        {DALVehicleCommands::kPriceEntryTypeName, sizeof(DALVehicleCommands::PriceEntry)}, // part and kit prices
                         {Gameplay::kShortTypeName, 2}, // the gameplay pack's numbered barriers
                         // The driving camera's reaction records.
                         {Attrib::Gen::kCameraReactionType, kCameraRecordTypeSizes[0]},

@@ -467,6 +467,9 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
 // Where the sample career sits on the career map: its tier at tier 3, the
 // king hub as the king-introduction hub of tier 11.
 constexpr uint32_t kSampleTierKey = 0xDE21C019u, kSampleKingTierKey = 0xF76227D9u, kSampleKingHubKey = 0xD8243C7Cu;
+// The challenge hub is the career's first challenge hub: a new career's hub
+// cars are set up from it.
+constexpr uint32_t kSampleChallengeHubKey = 0x055DB9CAu;
 
 // A challenge race day: the grip race in the sample car's grip preset.
 GameplayCollectionSpec SampleChallengeHub(GameplayVaultSpec& core, uint32_t track, uint32_t race) {
@@ -474,6 +477,7 @@ GameplayCollectionSpec SampleChallengeHub(GameplayVaultSpec& core, uint32_t trac
     for (const GameplayAttributeDef& d : std::vector<GameplayAttributeDef>{{"0x6762B873", K::Text}, {"0xE9467937", K::Int}})
         core.mExtraDefinitions.push_back(d);
     GameplayCollectionSpec c = Child("hub_sample_challenge", stringhash32("hub"), Gameplay::TemplateBinding::None);
+    c.mKey = kSampleChallengeHubKey;
     c.mTexts = {{"hub_id", "hub_sample_challenge"}, {"DebugName", "sample challenge hub"}, {"0x6762B873", "samplecar_grip"}};
     c.mInts = {{"HubType", 6}, {"DifficultyLevel", 1}, {"LocalizationTag", 3}, {"0xE9467937", 1},
                {"WinThreshold", 1000}, {"DominateThreshold", 2000}};
@@ -592,7 +596,7 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     // The sample tier stands at the career map's third tier.
     GameplayCollectionSpec tier = Child("tier_sample", stringhash32("tier"), TemplateBinding::None);
     tier.mKey = kSampleTierKey;
-    tier.mReferences = {{"Hubs", {stringhash32("hub_sample"), stringhash32("hub_sample_challenge")}, true}};
+    tier.mReferences = {{"Hubs", {stringhash32("hub_sample"), kSampleChallengeHubKey}, true}};
     tier.mBools = {{"InitiallyUnlocked", true}};
     GameplayCollectionSpec kingTier = Child("tier_sample_king", stringhash32("tier"), TemplateBinding::None);
     kingTier.mKey = kSampleKingTierKey;

@@ -1,0 +1,38 @@
+// The price collections that part and kit prices are read from: a car_part
+// record's layout and a car_kit record's layout each reference one, and its
+// price array holds one entry per part or kit number. Shared by the car
+// value commands and the disc writer.
+#pragma once
+#include "foundation/base/name_hash.h"
+#include "platform/os_types.h"
+
+namespace DALVehicleCommands {
+
+// The price array of a price collection, and the kit class.
+inline constexpr u32 kPriceArray = 0x3EF64943;
+inline constexpr u32 kCarKitClass = 0x837E2233;
+// The class the disc's price collections are written in (the reference names
+// its class, so any class serves).
+inline constexpr u32 kCarPriceClass = stringhash32("car_price");
+
+// One entry of a price collection's price array: the price, and for parts
+// the flag that makes it count.
+inline constexpr char kPriceEntryTypeName[] = "CarPrice";
+struct PriceEntry {
+    s32 mPrice;
+    u8 mFlag;
+    u8 mPad[3];
+};
+static_assert(sizeof(PriceEntry) == 8);
+// The layout of a car_kit record as its price reads it: the reference to its
+// price collection, then its kit type in the fourth word.
+struct CarKitPriceLayout {
+    u32 mPriceClass;
+    u32 mPriceKey;
+    u32 mCache; // the reference's cache: never read here
+    s32 mKitType;
+    u32 mUnused;
+};
+static_assert(sizeof(CarKitPriceLayout) == 20);
+
+} // namespace DALVehicleCommands
