@@ -39,7 +39,7 @@ GRacerInfo* RacerOf(const IPlayer* player) {
     return status && player && player->GetSimable() ? status->GetRacerInfo(player->GetSimable()) : nullptr;
 }
 
-const bool sInstalled = [] {
+const bool sHudLinksInstalled = [] {
     HudCalls& c = gHudCalls;
     c.mRaceExists = [] { return GRaceStatus::fObj && GRaceStatus::fObj->GetRaceParameters(); };
     c.mActivelyRacing = [] { return GRaceStatus::fObj && GRaceStatus::fObj->GetActivelyRacing(); };
