@@ -3,6 +3,7 @@
 
 #include "foundation/base/bstring.h"
 #include "foundation/base/name_hash.h"
+#include "foundation/memory/heap.h"
 #include "gameplay/career/career_bytes.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -11,6 +12,9 @@
 
 GMoviePlayer* GMoviePlayer::sInstance = nullptr;
 bool (*GMoviePlayer::sPlayCareerMovieProc)() = nullptr;
+
+void* GMoviePlayer::operator new(size_t size) noexcept { return bMalloc(int(size), 0); }
+void GMoviePlayer::operator delete(void* p) { bFree(p); }
 
 void GMoviePlayer::Initialize() {
     if (sInstance == nullptr) sInstance = new GMoviePlayer;

@@ -6,6 +6,8 @@
 #include "foundation/base/data_fault.h"
 #include "platform/os_types.h"
 
+#include <cstddef>
+
 // What the movie player asks of the layers above: the EPlayRaceMovie event
 // (the movie layer opens the movie by this name). Empty: nothing plays, the
 // played list still records it.
@@ -22,6 +24,10 @@ public:
     // movies are far fewer; a play beyond it still plays but is not remembered.
     static constexpr int kMaxPlayed = 256;
     static constexpr unsigned kQueueBytes = kNumSlots * kNameSize; // 320
+
+    // On the game heap: the scripts hold the player in a 32-bit pointer slot.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* p);
 
     static GMoviePlayer* sInstance;
     static void Initialize();
