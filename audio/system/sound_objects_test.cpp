@@ -224,6 +224,7 @@ TEST_F(SoundObjects, MixerOutputsReadByKindAndTheAzimuthOnlyWhileItsOptionIsOn) 
     EXPECT_EQ(outputs[15], 1u);
     o.TurnOffMixer();
     EXPECT_EQ(outputs[15], 0u);
+    o.SetDMixIOPtr(nullptr); // the object's end stops its stream through the link, which goes first
 }
 
 TEST_F(SoundObjects, TheRearPointSlidesBehindACarWhoseCameraIsWithinAMetre) {

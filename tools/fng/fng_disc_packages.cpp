@@ -306,8 +306,13 @@ bool WriteFngPackageChunk(ChunkWriter& w, const char* description, bool compress
         }
         InitFEngMemoryPool();
         sTypes = new FEngine();
-        // A test's heap reset takes the engine with it: the next package makes another.
-        bMemoryAddResetHookForTests([] { sTypes = nullptr; });
+        // A test's heap reset takes the engine's memory with it: the next
+        // package makes another. The old one is kept listed, never used again.
+        bMemoryAddResetHookForTests([] {
+            static std::vector<FEngine*> sRetired;
+            if (sTypes) sRetired.push_back(sTypes);
+            sTypes = nullptr;
+        });
     }
     std::vector<uint8_t> fng;
     if (!WriteFngFromText(description, sTypes->mTypeLib, fng, error)) return false;
