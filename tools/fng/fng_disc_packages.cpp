@@ -309,8 +309,8 @@ bool WriteFngPackageChunk(ChunkWriter& w, const char* description, bool compress
         // A test's heap reset takes the engine's memory with it: the next
         // package makes another. The old one is kept listed, never used again.
         bMemoryAddResetHookForTests([] {
-            static std::vector<FEngine*> sRetired;
-            if (sTypes) sRetired.push_back(sTypes);
+            static auto* sRetired = new std::vector<FEngine*>; // never freed: the leak check still sees them
+            if (sTypes) sRetired->push_back(sTypes);
             sTypes = nullptr;
         });
     }
