@@ -9,7 +9,6 @@
 #include "tools/chunks/chunk_writer.h"
 #include "tools/fng/fng_writer.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 namespace kltools {
@@ -215,20 +214,10 @@ object String "BUTTON_TEXT_1"
 
 namespace {
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 // A button: a group (its colour the highlight) holding its back and its label.
 std::string DialogButton(int guid, int index, bool large, const FngRect& r, float textWidth) {
     const char* set = large ? "LARGE" : "SMALL";
-    std::string s = Format(R"(object Group "BUTTON_%d_%s"
+    std::string s = FngFormat(R"(object Group "BUTTON_%d_%s"
   OP %d hash:"BUTTON_%d_%s" 0x10000001 0xFFFF
   field Color 120 120 120 255
   field Position %.1f %.1f 0.0
@@ -255,7 +244,7 @@ script "UNHIGHLIGHT"
 track Color 0 1
   Tb 0 120 120 120 255
 )", index, set, guid, index, set, r.mX, r.mY);
-    s += Format(R"(object Image "BUTTON_BACK_%d_%s"
+    s += FngFormat(R"(object Image "BUTTON_BACK_%d_%s"
   OP %d hash:"BUTTON_BACK_%d_%s" 0 0
   PA %d
   field Color 255 160 0 255
@@ -333,7 +322,7 @@ namespace {
 // A key or special button: a flat back and, for a key, its label and shadow
 // strings and its cover; pressing it tells the screen `message`.
 std::string KeyboardButton(int guid, const std::string& name, float x, float y, float w, const char* message) {
-    return Format(R"(object Image "%s"
+    return FngFormat(R"(object Image "%s"
   OP %d hash:"%s" 0x10000000 0
   field Color 90 90 90 255
   field Position %.1f %.1f 1.3
@@ -429,7 +418,7 @@ object Image "L1_CENTER"
         char name[48];
         std::snprintf(name, sizeof name, "KEY_%.2d", key);
         s += KeyboardButton(guid, name, x, y, 34.0f, "hash:\"BUTTON_PRESSED\"");
-        s += Format(R"(object String "KEYNUM_SHADOW_%.2d"
+        s += FngFormat(R"(object String "KEYNUM_SHADOW_%.2d"
   OP %d hash:"KEYNUM_SHADOW_%.2d" 0 1
   field Color 0 0 0 255
   field Position %.1f %.1f 1.2

@@ -5,22 +5,12 @@
 // options column's answer with their completion messages at their ends.
 #include "tools/fng/fng_menu_packages.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include "tools/fng/fng_writer.h"
+
 
 namespace kltools {
 
 namespace {
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char buffer[2048];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
 
 constexpr unsigned kToGame = 0xFFFFFFFFu; // the event's target: the screen
 constexpr int kRevealStep = 36;           // engine units (1/1200 s) between row reveals
@@ -34,38 +24,38 @@ struct Writer {
     // resource: 0 the white texture, 1 the font.
     int Object(const char* kind, const char* name, unsigned hash, unsigned flags, int resource, int parent = 0) {
         const int id = guid++;
-        if (name) s += Format("object %s \"%s\"\n  OP %d hash:\"%s\" 0x%X %d\n", kind, name, id, name, flags, resource);
-        else s += Format("object %s #0x%08X\n  OP %d 0x%08X 0x%X %d\n", kind, hash, id, hash, flags, resource);
-        if (parent) s += Format("  PA %d\n", parent);
+        if (name) s += FngFormat("object %s \"%s\"\n  OP %d hash:\"%s\" 0x%X %d\n", kind, name, id, name, flags, resource);
+        else s += FngFormat("object %s #0x%08X\n  OP %d 0x%08X 0x%X %d\n", kind, hash, id, hash, flags, resource);
+        if (parent) s += FngFormat("  PA %d\n", parent);
         return id;
     }
     void Field(const std::string& f) { s += "  field " + f + "\n"; }
-    void Script(const char* name, int length = 1) { s += Format("script \"%s\"\n  Sh hash:\"%s\" %d 0 0\n", name, name, length); }
+    void Script(const char* name, int length = 1) { s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" %d 0 0\n", name, name, length); }
     void ColorScript(const char* name, const int rgb[3], int alpha = 255) {
-        s += Format("script \"%s\"\n  Sh hash:\"%s\" 1 0 1\ntrack Color 0 1\n  Tb 0 %d %d %d %d\n", name, name, rgb[2], rgb[1],
+        s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" 1 0 1\ntrack Color 0 1\n  Tb 0 %d %d %d %d\n", name, name, rgb[2], rgb[1],
                     rgb[0], alpha);
     }
     void EventScript(const char* name, int length, unsigned message, int time) {
-        s += Format("script \"%s\"\n  Sh hash:\"%s\" %d 0 0\n  EV 0x%08X 0x%08X %d\n", name, name, length, message, kToGame, time);
+        s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" %d 0 0\n  EV 0x%08X 0x%08X %d\n", name, name, length, message, kToGame, time);
     }
     void Bar(const char* name, float x, float y, float z, float w, float h, const int rgb[3], int parent, unsigned flags = 0) {
         Object("Image", name, 0, flags, 0, parent);
-        Field(Format("Color %d %d %d 255", rgb[2], rgb[1], rgb[0])); // the field's order: blue, green, red, alpha
-        Field(Format("Position %.1f %.1f %.2f", x, y, z));
-        Field(Format("Size %.1f %.1f 1.0", w, h));
+        Field(FngFormat("Color %d %d %d 255", rgb[2], rgb[1], rgb[0])); // the field's order: blue, green, red, alpha
+        Field(FngFormat("Position %.1f %.1f %.2f", x, y, z));
+        Field(FngFormat("Size %.1f %.1f 1.0", w, h));
     }
     void Text(const char* name, float x, float y, float z, int parent, unsigned flags = 0) {
         Object("String", name, 0, flags, 1, parent);
         Field("Color 255 255 255 255");
-        Field(Format("Position %.1f %.1f %.2f", x, y, z));
+        Field(FngFormat("Position %.1f %.1f %.2f", x, y, z));
         s += "  St L\"\"\n  Sb 64\n";
     }
     // A marker with the usual show and hide scripts.
     void Marker(const char* name, unsigned hash, float x, float y, const int rgb[3], int parent, float w = 10.0f) {
         Object("Image", name, hash, 0x1, 0, parent);
-        Field(Format("Color %d %d %d 255", rgb[2], rgb[1], rgb[0])); // the field's order: blue, green, red, alpha
-        Field(Format("Position %.1f %.1f 0.5", x, y));
-        Field(Format("Size %.1f 10.0 1.0", w));
+        Field(FngFormat("Color %d %d %d 255", rgb[2], rgb[1], rgb[0])); // the field's order: blue, green, red, alpha
+        Field(FngFormat("Position %.1f %.1f 0.5", x, y));
+        Field(FngFormat("Size %.1f 10.0 1.0", w));
         for (const char* n : {"SHOW", "HIDE", "APPEAR"}) Script(n);
     }
 };
@@ -84,13 +74,13 @@ void PackageResponses(Writer& w) {
   Ru hash:"EXIT_COMPLETE"
 )";
     for (const char* pad : {"PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT", "PAD_ACCEPT", "PAD_BACK", "PAD_START", "PAD_BUTTON5"})
-        w.s += Format("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s\"\n", pad, pad);
+        w.s += FngFormat("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s\"\n", pad, pad);
 }
 
 // The object's first script turns the package's input on as it starts.
 void EnableInput(Writer& w) {
     constexpr unsigned kEnableInput = 0x59BED120, kEngineCommand = 0xFFFFFFFAu;
-    w.s += Format("script \"Init\"\n  Sh hash:\"Init\" 1 0 0\n  EV 0x%08X 0x%08X 0\n", kEnableInput, kEngineCommand);
+    w.s += FngFormat("script \"Init\"\n  Sh hash:\"Init\" 1 0 0\n  EV 0x%08X 0x%08X 0\n", kEnableInput, kEngineCommand);
 }
 
 float RowY(int row) { return kFngMenuRowY0 + float(row - 1) * kFngMenuRowPitch; }
@@ -103,12 +93,12 @@ void ColumnGroup(Writer& w, unsigned hash, bool reveals, unsigned lastMessage) {
     for (int n = 1; n <= 9; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "APPEAR_%d", n);
-        w.s += Format("script \"%s\"\n  Sh hash:\"%s\" %d 0 0\n", name, name, (n + 1) * kRevealStep);
+        w.s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" %d 0 0\n", name, name, (n + 1) * kRevealStep);
         if (reveals || lastMessage) {
             w.s += "  EV";
             if (reveals)
-                for (int r = 1; r <= n; ++r) w.s += Format(" 0x%08X 0x%08X %d", kRowRevealBase + unsigned(r), kToGame, r * kRevealStep);
-            if (lastMessage) w.s += Format(" 0x%08X 0x%08X %d", lastMessage, kToGame, (n + 1) * kRevealStep);
+                for (int r = 1; r <= n; ++r) w.s += FngFormat(" 0x%08X 0x%08X %d", kRowRevealBase + unsigned(r), kToGame, r * kRevealStep);
+            if (lastMessage) w.s += FngFormat(" 0x%08X 0x%08X %d", lastMessage, kToGame, (n + 1) * kRevealStep);
             w.s += "\n";
         }
         std::snprintf(name, sizeof name, "STATIC_%d", n);
@@ -122,7 +112,7 @@ void ColumnGroup(Writer& w, unsigned hash, bool reveals, unsigned lastMessage) {
 
 std::string FngAnimMenuDescription(const char* packageName) {
     Writer w;
-    w.s = Format("package \"%s\" \"%s\"\ntypes auto\nresource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\n"
+    w.s = FngFormat("package \"%s\" \"%s\"\ntypes auto\nresource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\n"
                  "resource 2 \"FONT_ZQF_BODY\" 2 0\n", packageName, packageName);
     const int base[3] = {40, 40, 48}, title[3] = {110, 50, 30}, marker[3] = {230, 140, 30};
     const int panel[3] = {50, 50, 64}, dim[3] = {10, 10, 10};
@@ -191,9 +181,9 @@ std::string FngAnimMenuDescription(const char* packageName) {
     }
     w.EventScript("Transition", 60, kTransitionComplete, 60);
     w.Object("Image", nullptr, 0xDCF3E0C1, 0x1, 0, preview);
-    w.Field(Format("Color %d %d %d 255", panel[2], panel[1], panel[0]));
-    w.Field(Format("Position %.1f %.1f 3.0", kFngMenuPreviewX, RowY(5)));
-    w.Field(Format("Size %.1f %.1f 1.0", kFngMenuRowW + 20.0f, 9.0f * kFngMenuRowPitch + 10.0f));
+    w.Field(FngFormat("Color %d %d %d 255", panel[2], panel[1], panel[0]));
+    w.Field(FngFormat("Position %.1f %.1f 3.0", kFngMenuPreviewX, RowY(5)));
+    w.Field(FngFormat("Size %.1f %.1f 1.0", kFngMenuRowW + 20.0f, 9.0f * kFngMenuRowPitch + 10.0f));
     w.Script("SHOW");
     ColumnGroup(w, 0x1EC25508, false, kPreviewRows);
     ColumnGroup(w, 0x20F70A78, false, 0);
@@ -228,9 +218,9 @@ std::string FngAnimMenuDescription(const char* packageName) {
     w.Script("HIDE");
     w.EventScript("Transition", 60, kOptionsTransitionComplete, 60);
     w.Object("Image", nullptr, 0x882F7985, 0, 0, options);
-    w.Field(Format("Color %d %d %d 255", panel[2], panel[1], panel[0]));
-    w.Field(Format("Position %.1f %.1f 3.0", kFngMenuPreviewX, RowY(5)));
-    w.Field(Format("Size %.1f %.1f 1.0", kFngMenuRowW + 20.0f, 9.0f * kFngMenuRowPitch + 10.0f));
+    w.Field(FngFormat("Color %d %d %d 255", panel[2], panel[1], panel[0]));
+    w.Field(FngFormat("Position %.1f %.1f 3.0", kFngMenuPreviewX, RowY(5)));
+    w.Field(FngFormat("Size %.1f %.1f 1.0", kFngMenuRowW + 20.0f, 9.0f * kFngMenuRowPitch + 10.0f));
     w.Script("SHOW");
     w.Script("HIDE");
     ColumnGroup(w, 0xF7128860, false, kOptionsPreviewRows);

@@ -1,35 +1,25 @@
 // The scroller test packages.
 #include "tools/fng/fng_scroller_packages.h"
 
+#include "tools/fng/fng_writer.h"
+
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 
 namespace kltools {
 
 namespace {
 
-std::string GridFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string GridFormat(const char* format, ...) {
-    char buffer[2048];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 // Colours are written as the engine stores them: blue, green, red, alpha.
 std::string ColourScript(const char* name, const FngColour& c) {
-    return GridFormat("script \"%s\"\n  Sh hash:\"%s\" 1 0 1\ntrack Color 0 1\n  Tb 0 %d %d %d 255\n", name, name, c.mB,
+    return FngFormat("script \"%s\"\n  Sh hash:\"%s\" 1 0 1\ntrack Color 0 1\n  Tb 0 %d %d %d 255\n", name, name, c.mB,
                   c.mG, c.mR);
 }
 
-std::string EmptyScript(const char* name) { return GridFormat("script \"%s\"\n  Sh hash:\"%s\" 1 0 0\n", name, name); }
+std::string EmptyScript(const char* name) { return FngFormat("script \"%s\"\n  Sh hash:\"%s\" 1 0 0\n", name, name); }
 
 std::string GridImage(int guid, const char* name, unsigned flags, float x, float y, float z, float w, float h,
                   const FngColour& c) {
-    return GridFormat("object Image \"%s\"\n  OP %d hash:\"%s\" 0x%x 0\n  field Color %d %d %d 255\n"
+    return FngFormat("object Image \"%s\"\n  OP %d hash:\"%s\" 0x%x 0\n  field Color %d %d %d 255\n"
                   "  field Position %.1f %.1f %.1f\n  field Size %.1f %.1f 1.0\n",
                   name, guid, name, flags, c.mB, c.mG, c.mR, x, y, z, w, h);
 }
@@ -37,7 +27,7 @@ std::string GridImage(int guid, const char* name, unsigned flags, float x, float
 } // namespace
 
 std::string FngArrayGridDescription(int columns, int rows, std::initializer_list<int> missing) {
-    std::string s = GridFormat("\npackage \"%s\" \"%s\"\ntypes auto\nresource 1 \"GLOBAL\\FE_WHITE.tga\" 1 0\n",
+    std::string s = FngFormat("\npackage \"%s\" \"%s\"\ntypes auto\nresource 1 \"GLOBAL\\FE_WHITE.tga\" 1 0\n",
                            kFngArrayGridPackage, kFngArrayGridPackage);
     int guid = 1;
     for (int n = 1; n <= columns * rows; ++n, ++guid) {
@@ -67,7 +57,7 @@ std::string FngArrayGridDescription(int columns, int rows, std::initializer_list
 }
 
 std::string FngVectorListDescription(int count, bool text, std::initializer_list<const char*> missing) {
-    std::string s = GridFormat("\npackage \"%s\" \"%s\"\ntypes auto\nresource 1 \"GLOBAL\\FE_WHITE.tga\" 1 0\n"
+    std::string s = FngFormat("\npackage \"%s\" \"%s\"\ntypes auto\nresource 1 \"GLOBAL\\FE_WHITE.tga\" 1 0\n"
                                "resource 2 \"FONT_W\" 2 0\n",
                                kFngVectorListPackage, kFngVectorListPackage);
     int guid = 1;
@@ -90,20 +80,20 @@ std::string FngVectorListDescription(int count, bool text, std::initializer_list
             image(name, kFngVectorOption, states.c_str());
             continue;
         }
-        s += GridFormat("object String \"%s\"\n  OP %d hash:\"%s\" 0 1\n  field Color 255 255 255 255\n"
+        s += FngFormat("object String \"%s\"\n  OP %d hash:\"%s\" 0 1\n  field Color 255 255 255 255\n"
                         "  St L\"\"\n  Sb 64\n",
                         name.c_str(), guid++, name.c_str());
         s += states;
     }
     for (const char* end : {"top", "bottom"})
-        for (int n = 1; n <= 2; ++n) image(GridFormat("OPTION_bookend_%s_%d", end, n), kFngVectorOption, "");
-    for (int n = 1; n <= 4; ++n) image(GridFormat("OPTION_bookend_%d", n), kFngVectorOption, "");
+        for (int n = 1; n <= 2; ++n) image(FngFormat("OPTION_bookend_%s_%d", end, n), kFngVectorOption, "");
+    for (int n = 1; n <= 4; ++n) image(FngFormat("OPTION_bookend_%d", n), kFngVectorOption, "");
     const FngRect& r = kFngVectorRegion;
     if (!left("ICON_SCROLL_REGION"))
         s += GridImage(guid++, "ICON_SCROLL_REGION", 0x1, r.mX, r.mY, 1.9f, r.mW, r.mH, {0, 0, 0});
     if (!left("OPTION_MASTER")) s += GridImage(guid++, "OPTION_MASTER", 0x1, 0, 0, 1.9f, 1, 1, kFngVectorHighlight);
     for (const char* counter : {"X_OF_TEXT", "OF_X_TEXT"})
-        s += GridFormat("object String \"%s\"\n  OP %d hash:\"%s\" 0x1 1\n  St L\"\"\n  Sb 8\n", counter, guid++,
+        s += FngFormat("object String \"%s\"\n  OP %d hash:\"%s\" 0x1 1\n  St L\"\"\n  Sb 8\n", counter, guid++,
                         counter);
     const std::string arrows = EmptyScript("NORMAL") + EmptyScript("INACTIVE");
     for (const char* arrow : {"TOP_ARROW", "BOTTOM_ARROW", "LEFT_ARROW", "RIGHT_ARROW"})

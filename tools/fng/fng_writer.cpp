@@ -8,6 +8,8 @@
 #include "tools/codec/lz_writer.h"
 #include "tools/common/byte_writer.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -390,6 +392,19 @@ std::vector<uint8_t> FngCompressedChunkPayload(const std::vector<uint8_t>& fng) 
     w.U32(hash);
     w.Raw(LZCompressBytes(fng));
     return w.Bytes();
+}
+
+std::string FngFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    std::string out(length > 0 ? size_t(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
+    va_end(args);
+    return out;
 }
 
 } // namespace kltools

@@ -32,6 +32,10 @@ class FETypeLib;
 
 namespace kltools {
 
+// printf into a string of whatever length the text takes: the package
+// descriptions are built from formatted lines.
+std::string FngFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // The package file, or false with error naming the line and the fault.
 bool WriteFngFromText(std::string_view description, const FETypeLib& types, std::vector<uint8_t>& out,
                       std::string& error);
