@@ -124,9 +124,12 @@ FEngHud::~FEngHud() {
     }
     if (cFEng::mInstance && mPackage && cFEng::Get().IsPackagePushed(mPackage)) cFEng::Get().PopNoControlPackage(mPackage);
     if (mType != 4 && mType != 6) TheHudResourceManager.UnloadRequiredResources(mType);
-    UnloadBundleFile();
+    // Out of the waiting list first: the unload services the loads, and a
+    // load still waiting would otherwise call back into this HUD and build it
+    // again as it goes.
     for (FEngHud*& h : sPendingBundles)
         if (h == this) h = nullptr;
+    UnloadBundleFile();
     delete mQueue;
 }
 
