@@ -262,10 +262,10 @@ TEST_F(GameSpeechTest, DataFilesBuildTheBankTableFromTheIndex) {
     EXPECT_TRUE(m.TakeFile(1, copy(index, false), int(index.size()), "idx"));
     // The rig's system block as written (the rig's own copy is subscribed, and changed by it).
     speechtest::UnsubscribeSpeech();
-    kltools::CsisSystemSpec spec;
-    spec.mSystemId = speechtest::kSystemId;
-    spec.mFunctions = {{"Evt", speechtest::kFunctionId, 0}};
-    const std::vector<u8> csis = kltools::WriteCsisSystem(spec);
+    kltools::CsisSystemSpec system;
+    system.mSystemId = speechtest::kSystemId;
+    system.mFunctions = {{"Evt", speechtest::kFunctionId, 0}};
+    const std::vector<u8> csis = kltools::WriteCsisSystem(system);
     EXPECT_TRUE(m.TakeFile(2, copy(csis, true), int(csis.size()), "csi"));
     ASSERT_TRUE(m.IsDataLoaded());
     EXPECT_EQ(m.GetNumBanks(), 3);
