@@ -50,6 +50,15 @@ struct DALRacerView {
     bool mHasDrift = false; // a drift was recorded: the three below hold
     int mDriftHighestScore = 0;
     float mDriftLongestDistance = 0.0f, mDriftLongestTime = 0.0f;
+    // What the HUD reads beside the results: the lap's progress (0 to 100),
+    // the distance to the next checkpoint (m), the checkpoints reached, the
+    // ranking shown (0 while unknown), the sector race's points at stake and
+    // progress, the drag figures past the 100 mark and the drift running now.
+    float mLapPercent = 0.0f, mDistToNextCheck = 0.0f;
+    int mCheckpointCount = 0, mHudRanking = 0;
+    float mSectorPointsAtStake = 0.0f, mSectorPercent = 0.0f;
+    float mEighthMileTime = 0.0f, mQuarterMileTime = 0.0f;
+    int mDriftScore = 0;
 };
 
 // The race day being edited in the profile, with the profile's count of

@@ -163,6 +163,15 @@ public:
         if (report.mBestScore) v.mDriftHighestScore = int(report.mBestScore->mAwardedScore);
         if (report.mLongestDistance) v.mDriftLongestDistance = report.mLongestDistance->mDistance;
         if (report.mLongestTime) v.mDriftLongestTime = report.mLongestTime->mTotalTime;
+        v.mLapPercent = r->GetPctLapComplete();
+        v.mDistToNextCheck = r->GetDistToNextCheck();
+        v.mCheckpointCount = r->GetCheckpointIndex();
+        v.mHudRanking = r->GetHudRanking();
+        v.mSectorPointsAtStake = r->GetSectorPointsAtStake();
+        v.mSectorPercent = r->GetPctLapComplete(); // the sectors split the lap
+        v.mEighthMileTime = r->GetDragFigure(GRacerInfo::kEighthMile);
+        v.mQuarterMileTime = r->GetDragFigure(GRacerInfo::kQuarterMile);
+        v.mDriftScore = int(drift.GetCurrentDriftScore());
         return true;
     }
 

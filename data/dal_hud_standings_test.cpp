@@ -1,0 +1,1 @@
+#include "data/dal_hud_test_source.h"
