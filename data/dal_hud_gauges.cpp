@@ -180,7 +180,7 @@ void DriftRaceScores::Execute() {
 void TogglePlayerCarInput::Execute() {
     const IPlayer* first = IPlayer::First(PLAYER_LOCAL);
     DALHudCar car;
-    if (first == nullptr || first->GetSimable() == nullptr || !CarOf(first, car) || !car.mInputPlayer) return;
+    if (!CarOf(first, car) || !car.mInputPlayer) return;
     DALHudSource* hud = DALHud::GetSource();
     // Zeroed before the block: a blocked car must not keep the last pedal it had.
     if (mBlock && car.mInput) hud->ZeroGasAndBrake(first);
