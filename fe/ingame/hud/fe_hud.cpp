@@ -10,6 +10,7 @@
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/localize.h"
 #include "fe/ingame/hud/hud_calls.h"
+#include "fe/ingame/hud/race_elements.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "foundation/base/name_hash.h"
 #include "input/action_queue.h"
@@ -176,27 +177,27 @@ void FEngHud::Init() {
     };
     auto bare = [this](int slot, const char* name) { mSlots[slot] = new Bare(mPackage, name); };
     mSlots[kCountdown] = new Countdown(mPackage);
-    bare(kSplitTime, "HUD_SplitTime");
+    mSlots[kSplitTime] = new HudSplitTime(this, mPackage);
     bare(kNitrous, "HUD_NOS");
     bare(kBoost, "HUD_BoostGauge");
     mSlots[kGenericMessage] = new GenericMessage(this, mPackage, mSettingsIndex);
-    bare(kRaceInformation, "HUD_RaceInfo");
-    bare(kDriftScores, "HUD_DriftScore");
-    bare(kLeaderBoard, "HUD_LeaderBoard");
-    bare(kLeaderBoard4Up, "HUD_LeaderBoard4Up");
+    mSlots[kRaceInformation] = new HudRaceInformation(this, mPackage);
+    mSlots[kDriftScores] = new HudDriftScores(this, mPackage);
+    mSlots[kLeaderBoard] = new HudLeaderboard(this, mPackage, "HUD_LeaderBoard");
+    mSlots[kLeaderBoard4Up] = new HudLeaderboard(this, mPackage, "HUD_LeaderBoard4Up");
     mSlots[kFadeToBlack] = new FeFadeToBlack(this, mPackage, mSettingsIndex);
     mSlots[kRaceOver] = new RaceOverMessage(this, mPackage, mSettingsIndex);
     bare(kWrongWay, "HUD_WrongWay");
     bare(kTimeExtension, "HUD_TimeEx");
     bare(kRevolutionWheel, "HUD_WiiWheel");
-    bare(kSectorDisplay, "HUD_SectorDisplay");
+    mSlots[kSectorDisplay] = new HudSectorDisplay(this, mPackage);
     bare(kGameplayDebug, "HUD_GPlayDebug");
-    bare(kPositionIndicator, "HUD_PositionIndicator");
-    bare(kDragStats, "HUD_DragStats");
+    mSlots[kPositionIndicator] = new HudPosition(this, mPackage);
+    mSlots[kDragStats] = new HudDragStats(this, mPackage);
     bare(kTurnIndicator, "HUD_TurnIndicator");
-    bare(kStaging, "HUD_Staging");
-    bare(kTach, "HUD_Tach");
-    bare(kLapTime, "HUD_LapTime");
+    mSlots[kStaging] = new HudStaging(this, mPackage);
+    mSlots[kTach] = new HudTach(this, mPackage);
+    mSlots[kLapTime] = new HudLapTime(this, mPackage);
     if (mType != 4 && mType != 6) bare(kMinimap, "HUD_Minimap");
     EnableAllHudElement();
     DisableAllHudElement();
@@ -448,6 +449,11 @@ void FEngHud::ShowGenericMessage(const char* text, unsigned icon, unsigned scrip
     OSReport("hud: %s\n", mMessage);
     if (GenericMessage* g = static_cast<GenericMessage*>(mSlots[kGenericMessage]))
         g->RequestGenericMessage(mMessage, icon, script, MESSAGE_MODE(mode), MESSAGE_PLACEMENT(placement), priority);
+}
+
+void FEngHud::ShowFlasher(const char* text, unsigned script, int priority, const IPlayer*, bool looping) {
+    ShowGenericMessage(text, 0u, script, looping ? MESSAGE_MODE_LOOPING : MESSAGE_MODE_ONESHOT, MESSAGE_PLACEMENT_PRIMARY,
+                       priority);
 }
 
 void FEngHud::ShowGenericMessageExtended(const char* text, const char* second, unsigned icon, unsigned script, int mode,

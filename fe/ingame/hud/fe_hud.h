@@ -135,6 +135,9 @@ public:
     // "hud: TEXT". mode 1 one-shot, 2 looping; placement 1 or 2; larger priority wins.
     static constexpr int kMaxMessage = 128;
     void ShowGenericMessage(const char* text, unsigned icon, unsigned script, int mode, int placement, int priority);
+    // A flasher of the HUD's own commands on this player's HUD: once (or
+    // looping) in the first placement, with the front-end script of that hash.
+    void ShowFlasher(const char* text, unsigned script, int priority, const IPlayer* player, bool looping);
     void ShowGenericMessageExtended(const char* text, const char* second, unsigned icon, unsigned script, int mode,
                                     int placement, int priority);
     // Every looping message of the last request's placement and priority goes.
