@@ -5,6 +5,7 @@
 #include "fe/ingame/hud/fe_hud.h"
 
 #include "data/dal_frontend_source.h"
+#include "data/dal_hud_test_source.h"
 #include "data/dal_manager.h"
 #include "fe/engine/core/fe_core_test_support.h"
 #include "fe/engine/core/fe_list.h"
@@ -15,6 +16,7 @@
 #include "fe/engine/fe_package_manager.h"
 #include "fe/engine/fe_render_object.h"
 #include "fe/ingame/hud/hud_calls.h"
+#include "fe/ingame/hud/race_elements.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_walk.h"
@@ -629,6 +631,54 @@ TEST_F(HudTest, TheFadeToBlackTellsGameplayOnceItsScriptEndsAndNeverAfterItsEnd)
     fade->EndFadeToBlack();
     tick(60);
     EXPECT_EQ(sFadeDone, 1) << "an ended fade says nothing";
+}
+
+// The race elements over a scripted grip-laps race: every update runs their
+// commands, a completed lap flashes its header and time once, and the
+// position, leaderboard and panel follow the race status.
+TEST_F(HudTest, TheRaceElementsRunTheirCommandsEveryUpdateAndFlashWhatTheRaceGives) {
+    ::HudTest::HudSpy spy;
+    ::HudTest::HudRace race;
+    for (const char* n : {"Player", "Rival"}) race.Add(n);
+    race.mRaceType = 6; // grip laps
+    race.mRacers[0].mHudRanking = 2;
+    race.mOpponentOf[0] = 1;
+    spy.mRacerOf[mPlayer.get()] = 0;
+    spy.mAhead[{1, 0}] = 1.25f;
+    DALRace::SetSource(&race);
+    DALHud::SetSource(&spy);
+    const DALTextCalls savedText = gDALTextCalls;
+    gDALTextCalls.mPrintTime = &::HudTest::PrintTicks;
+    gDALTextCalls.mFormat = &::HudTest::FormatBraces;
+    Serve(3006, 3);
+    Serve(5052, 1);
+
+    Hud& hud = Make();
+    hud.ShowGO();
+    Frame();
+    auto& position = static_cast<HudPosition*>(hud.GetElement(Hud::kPositionIndicator))->GetCommand();
+    auto& board = static_cast<HudLeaderboard*>(hud.GetElement(Hud::kLeaderBoard))->GetCommand();
+    auto& info = static_cast<HudRaceInformation*>(hud.GetElement(Hud::kRaceInformation))->GetCommand();
+    EXPECT_STREQ(position.GetPosition(), "2");
+    EXPECT_STREQ(board.GetRacerScore(1), "+T5000/F0");
+    EXPECT_STREQ(info.GetText(DALRacerCommands::RaceInformationCmd::kLap), "1");
+    const int before = hud.GetMessageCount();
+
+    race.mRacers[0].mLapsCompleted = 1;
+    race.mRacers[0].mLastLapTime = 61.25f;
+    race.mRacers[0].mHudRanking = 1;
+    Frame();
+    EXPECT_EQ(hud.GetMessageCount(), before + 1);
+    EXPECT_STREQ(hud.GetLastMessage(), "\n#AC0A3717\nT245000/F4");
+    EXPECT_EQ(hud.GetLastStyle(), DALRacerCommands::kZoomInWhite);
+    EXPECT_STREQ(position.GetPosition(), "1");
+    EXPECT_STREQ(info.GetText(DALRacerCommands::RaceInformationCmd::kLap), "2");
+    Frame(3);
+    EXPECT_EQ(hud.GetMessageCount(), before + 1) << "a lap flashes once";
+
+    gDALTextCalls = savedText;
+    DALHud::SetSource(nullptr);
+    DALRace::SetSource(nullptr);
 }
 
 } // namespace
