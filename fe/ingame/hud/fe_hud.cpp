@@ -4,6 +4,8 @@
 #include "fe/ingame/hud/fe_hud.h"
 
 #include "data/dal_frontend_source.h"
+#include "data/dal_hud_source.h"
+#include "data/dal_race_source.h"
 #include "data/dal_manager.h"
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/fe_engine.h"
@@ -365,6 +367,18 @@ void FEngHud::SetWideScreenMode() {
 
 void FEngHud::Update(IPlayer* player, float) {
     if (!mBundleLoaded || !mInitialised) return;
+    // A race started without a countdown never shows GO: once the player's
+    // race timer runs the race mask comes, and the elements set up again for
+    // the racers the race now has.
+    int racer = -1;
+    DALRacerView record;
+    if (mPreRace && DALHud::PlayerRacer(player, racer, record) && record.mRaceTimer > 0.0f) {
+        mPreRace = false;
+        const int eventType = ReadInt(kDalEventType, 0);
+        for (HudElement* e : mSlots)
+            if (e) e->StartNewMode(player, eventType);
+        UpdateRaceModeHudFeatures();
+    }
     SetHudFeatures(DetermineHudFeatures(player));
     SetWideScreenMode();
     if (mCurrentFeatures == 0) return;

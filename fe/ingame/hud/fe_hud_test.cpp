@@ -681,4 +681,33 @@ TEST_F(HudTest, TheRaceElementsRunTheirCommandsEveryUpdateAndFlashWhatTheRaceGiv
     DALRace::SetSource(nullptr);
 }
 
+// A race started without a countdown (the development race) never shows GO:
+// the HUD leaves its pre-race mask once the player's race timer runs, and the
+// elements set up again for the racers that the start brought.
+TEST_F(HudTest, ARaceWithoutACountdownLeavesThePreRaceMaskWhenTheRaceTimerRuns) {
+    ::HudTest::HudSpy spy;
+    ::HudTest::HudRace race;
+    race.Add("Player").mHudRanking = 4;
+    race.mRaceType = 6;
+    DALRace::SetSource(&race);
+    DALHud::SetSource(&spy);
+    Hud& hud = Make();
+    Frame();
+    EXPECT_TRUE(hud.IsPreRace());
+    EXPECT_EQ(hud.GetRaceModeFeatures(), Hud::kPreRace);
+    auto& position = static_cast<HudPosition*>(hud.GetElement(Hud::kPositionIndicator))->GetCommand();
+
+    // The racers arrive with the start: the player's record only now.
+    spy.mRacerOf[mPlayer.get()] = 0;
+    race.mRacers[0].mRaceTimer = 0.25f;
+    Frame();
+    EXPECT_FALSE(hud.IsPreRace());
+    EXPECT_NE(hud.GetRaceModeFeatures() & B(Hud::kLapTime), 0u);
+    EXPECT_NE(hud.GetCurrentFeatures() & B(Hud::kPositionIndicator), 0u);
+    Frame();
+    EXPECT_STREQ(position.GetPosition(), "4");
+    DALHud::SetSource(nullptr);
+    DALRace::SetSource(nullptr);
+}
+
 } // namespace
