@@ -16,8 +16,8 @@ namespace DALRacerCommands {
 
 namespace {
 
-constexpr int kDalDamageLevel = 2025, kDalSpeedoUnits = 5052;
-constexpr int kMetric = 1;
+constexpr int kDalDamageLevel = 2025, kGaugeSpeedoUnits = 5052;
+constexpr int kGaugeMetric = 1;
 constexpr float kClutchReleasedBelow = 0.99f;
 
 bool CarOf(const IPlayer* player, DALHudCar& car) {
@@ -33,7 +33,7 @@ bool CarOf(const IPlayer* player, DALHudCar& car) {
 void TachCmd::SetupNewRaceMode(IPlayer* player, int) {
     mRacerIndex = -1;
     mPlayer = player;
-    mSpeedoUnits = DALHud::ReadInt(kDalSpeedoUnits, mSpeedoUnits);
+    mSpeedoUnits = DALHud::ReadInt(kGaugeSpeedoUnits, mSpeedoUnits);
     DALRaceSource* race = DALHud::Race();
     DALHudCar car;
     if (race == nullptr || !race->HasRaceParameters() || !CarOf(player, car)) return;
@@ -58,7 +58,7 @@ void TachCmd::Execute() {
     DALHudCar car;
     if (!CarOf(mPlayer, car)) return;
     if (!car.mVehicle || !car.mEngine || !car.mChassis || !car.mTransmission || !car.mRaceEngine) return;
-    mSpeed = std::fabs(car.mRired) * (mSpeedoUnits == kMetric ? kMpsToKph : kMpsToMph);
+    mSpeed = std::fabs(car.mRired) * (mSpeedoUnits == kGaugeMetric ? kMpsToKph : kMpsToMph);
     mRPM = car.mRPM;
     mGear = car.mGear;
     if (int(mSpeed) <= kRollingFrom && !mLaunched) {

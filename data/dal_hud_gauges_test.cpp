@@ -13,7 +13,7 @@
 namespace {
 
 using namespace DALRacerCommands;
-using HudTest::HudRaceTest;
+using HudFakes::HudRaceTest;
 
 int sLaunches = 0;
 void OnLaunch(const MDragLaunch&) { ++sLaunches; }

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace DALRacerCommands;
-using HudTest::HudRaceTest;
+using HudFakes::HudRaceTest;
 
 class Matchup : public HudRaceTest {
 protected:

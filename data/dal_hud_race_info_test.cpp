@@ -10,7 +10,7 @@
 namespace {
 
 using namespace DALRacerCommands;
-using HudTest::HudRaceTest;
+using HudFakes::HudRaceTest;
 
 constexpr int kGripType = 0, kSpeedTrapType = 3, kGripLapsType = 6, kSectorType = 9, kBestLapType = 12,
               kDragType = 16, kWheelieType = 19, kDriftType = 23;

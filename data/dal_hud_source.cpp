@@ -8,11 +8,11 @@
 #include <cmath>
 
 namespace {
-DALHudSource* sSource = nullptr;
+DALHudSource* sHudSource = nullptr;
 } // namespace
 
-void DALHud::SetSource(DALHudSource* source) { sSource = source; }
-DALHudSource* DALHud::GetSource() { return sSource; }
+void DALHud::SetSource(DALHudSource* source) { sHudSource = source; }
+DALHudSource* DALHud::GetSource() { return sHudSource; }
 
 DALRaceSource* DALHud::Race() {
     DALRaceSource* s = DALRace::GetSource();
@@ -22,8 +22,8 @@ DALRaceSource* DALHud::Race() {
 bool DALHud::PlayerRacer(const IPlayer* player, int& index, DALRacerView& out) {
     index = -1;
     DALRaceSource* race = Race();
-    if (player == nullptr || race == nullptr || sSource == nullptr) return false;
-    const int i = sSource->RacerIndexOf(player);
+    if (player == nullptr || race == nullptr || sHudSource == nullptr) return false;
+    const int i = sHudSource->RacerIndexOf(player);
     if (i < 0 || !race->GetRacer(i, out)) return false;
     index = i;
     return true;

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kDalRacersInClass = 3010;
 constexpr uint32_t kDisconnected = 0x20A, kBusted = 0x8A, kKnockedOut = 0x1A, kCrashed = 0x2A;
-constexpr int kTimeText = 32;
+constexpr int kBoardTimeText = 32;
 
 bool Is(const DALRacerView& r, uint32_t mask) { return (r.mFinishReason & mask) == mask; }
 
@@ -63,7 +63,7 @@ void LeaderboardCmd::Execute() {
     const float target = race->OpponentTargetTime(opponent);
     const float delta = mRaceVariant == 5 ? r.mLapTimer - target * r.mLapPercent / 100.0f
                                           : r.mRaceTimer - target * r.mHudPercent / 100.0f;
-    char time[kTimeText];
+    char time[kBoardTimeText];
     TimeText(time, std::fabs(delta));
     mAhead = delta < 0.0f;
     std::snprintf(mTargetTime, sizeof mTargetTime, "%s%s", mAhead ? "-" : "+", time);
@@ -88,7 +88,7 @@ void LeaderboardCmd::ScoreRow(int i, int own) {
         float t = 0.0f;
         DALHudSource* hud = DALHud::GetSource();
         if (i != own && hud != nullptr && hud->EstimateTimeAhead(i, own, t)) {
-            char time[kTimeText];
+            char time[kBoardTimeText];
             TimeText(time, t);
             std::snprintf(score, kTextSize, "%s%s", t >= 0.0f ? "+" : "", time);
         } else {

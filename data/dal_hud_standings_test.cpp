@@ -10,9 +10,9 @@
 namespace {
 
 using namespace DALRacerCommands;
-using HudTest::HudRaceTest;
+using HudFakes::HudRaceTest;
 
-constexpr int kGripType = 0, kSpeedTrapType = 3, kSectorType = 9, kBestLapType = 12, kDragType = 16, kDriftType = 23;
+constexpr int kGripRace = 0, kTrapRace = 3, kSectorRace = 9, kBestLapRace = 12, kDragRace = 16, kDriftRace = 23;
 
 class Standings : public HudRaceTest {
 protected:
@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(Standings, GripRowsShowTheGapToThePlayerAndThePlayersOwnRowNone) {
-    mRace.mRaceType = kGripType;
+    mRace.mRaceType = kGripRace;
     mHud.mAhead[{1, 0}] = 1.25f;
     mHud.mAhead[{2, 0}] = -0.5f;
     mHud.mAhead[{0, 0}] = 0.0f; // never asked for the player's own row
@@ -59,10 +59,10 @@ TEST_F(Standings, TheTargetLineIsTheDeltaToTheScheduleOfTheTargetTime) {
         const char* mText;
         bool mAhead;
     } cases[] = {
-        {kGripType, 48.0f, 50.0f, 0.0f, 0.0f, "-T8000/F0", true},    // 2 s inside 50 s
-        {kGripType, 53.0f, 50.0f, 0.0f, 0.0f, "+T12000/F0", false},  // 3 s outside
-        {kBestLapType, 500.0f, 10.0f, 26.0f, 25.0f, "+T4000/F0", false}, // the lap's schedule
-        {kBestLapType, 0.0f, 0.0f, 24.5f, 25.0f, "-T2000/F0", true},
+        {kGripRace, 48.0f, 50.0f, 0.0f, 0.0f, "-T8000/F0", true},    // 2 s inside 50 s
+        {kGripRace, 53.0f, 50.0f, 0.0f, 0.0f, "+T12000/F0", false},  // 3 s outside
+        {kBestLapRace, 500.0f, 10.0f, 26.0f, 25.0f, "+T4000/F0", false}, // the lap's schedule
+        {kBestLapRace, 0.0f, 0.0f, 24.5f, 25.0f, "-T2000/F0", true},
     };
     for (const Case& c : cases) {
         mRace.mRaceType = c.mType;
@@ -90,9 +90,9 @@ TEST_F(Standings, FinishReasonsAndVariantsChooseTheScoreText) {
         const char* mCrashed;
         const char* mBusted;
     } cases[] = {
-        {kDriftType, "#E3DC2B39", "#195F04B8", "#3D6C4706"},
-        {kSectorType, "#E3DC2B39", "#195F04B8", "#3D6C4706"},
-        {kDragType, "#E3DC2B39", "#195F04B8", "#3D6C4706"},
+        {kDriftRace, "#E3DC2B39", "#195F04B8", "#3D6C4706"},
+        {kSectorRace, "#E3DC2B39", "#195F04B8", "#3D6C4706"},
+        {kDragRace, "#E3DC2B39", "#195F04B8", "#3D6C4706"},
         {15, "#E3DC2B39", "#195F04B8", "#3D6C4706"},
     };
     for (const Case& c : cases) {
@@ -112,8 +112,8 @@ TEST_F(Standings, FinishReasonsAndVariantsChooseTheScoreText) {
     struct Score {
         int mType;
         const char* mText;
-    } scores[] = {{kSectorType, "870"},        {kBestLapType, "T244000/F0"}, {kSpeedTrapType, "250.0"},
-                  {kDragType, "<round time>"}, {19, "<long dist>"},          {kDriftType, "<round score>"},
+    } scores[] = {{kSectorRace, "870"},        {kBestLapRace, "T244000/F0"}, {kTrapRace, "250.0"},
+                  {kDragRace, "<round time>"}, {19, "<long dist>"},          {kDriftRace, "<round score>"},
                   {15, ""}};
     for (const Score& s : scores) {
         mRace.mRaceType = s.mType;
@@ -122,7 +122,7 @@ TEST_F(Standings, FinishReasonsAndVariantsChooseTheScoreText) {
         board.Execute();
         EXPECT_STREQ(board.GetRacerScore(2), s.mText) << s.mType;
     }
-    mRace.mRaceType = kBestLapType;
+    mRace.mRaceType = kBestLapRace;
     LeaderboardCmd noLap;
     noLap.SetupNewRaceMode(&mPlayer, 0);
     noLap.Execute();
@@ -172,7 +172,7 @@ TEST_F(Standings, LeaderboardRowsPastTheRacersAnswerEmptyFalseOrMinusOne) {
 
 TEST_F(Standings, PositionReadsADashUntilTheRankingIsKnownAndHidesInDragAndDrift) {
     gTheDALManager.ServeInt(3010, 4);
-    mRace.mRaceType = kGripType;
+    mRace.mRaceType = kGripRace;
     Player().mHudRanking = 0;
     PositionCmd position;
     position.SetupNewRaceMode(&mPlayer, 0);
@@ -184,7 +184,7 @@ TEST_F(Standings, PositionReadsADashUntilTheRankingIsKnownAndHidesInDragAndDrift
     position.Execute();
     EXPECT_STREQ(position.GetPosition(), "3");
     EXPECT_TRUE(position.GetShowPosition());
-    for (int type : {kDragType, 19, kDriftType, 29}) {
+    for (int type : {kDragRace, 19, kDriftRace, 29}) {
         mRace.mRaceType = type;
         PositionCmd drag;
         drag.SetupNewRaceMode(&mPlayer, 0);
@@ -198,7 +198,7 @@ TEST_F(Standings, PositionReadsADashUntilTheRankingIsKnownAndHidesInDragAndDrift
 }
 
 TEST_F(Standings, SectorsNameTheirOwnersAndAnUnownedSectorReadsDashes) {
-    mRace.mRaceType = kSectorType;
+    mRace.mRaceType = kSectorRace;
     mHud.mOwners[0] = 0;
     mHud.mOwners[1] = 2;
     mHud.mOwners[2] = -1;

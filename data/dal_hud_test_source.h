@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace HudTest {
+namespace HudFakes {
 
 struct HudRace : TestRaceSource {
     std::map<uint32_t, std::string> mTexts; // a hash without an entry reads "#XXXXXXXX"
@@ -183,4 +183,4 @@ protected:
     DALTextCalls mSavedText;
 };
 
-} // namespace HudTest
+} // namespace HudFakes

@@ -29,21 +29,21 @@
 namespace {
 
 // The horsepower figure of a car's measured performance.
-constexpr unsigned kHorsePowerFigure = 30; // GetNameForPerformanceType: "HORSEPOWER"
+constexpr unsigned kHudHorsePowerFigure = 30; // GetNameForPerformanceType: "HORSEPOWER"
 
-GRaceStatus* Status() { return GRaceStatus::fObj; }
-ISimable* CarOf(const IPlayer* p) { return p ? p->GetSimable() : nullptr; }
-GRacerInfo* Racer(int i) { return Status() ? Status()->GetRacerInfo(i) : nullptr; }
+GRaceStatus* HudStatus() { return GRaceStatus::fObj; }
+ISimable* HudCarOf(const IPlayer* p) { return p ? p->GetSimable() : nullptr; }
+GRacerInfo* HudRacer(int i) { return HudStatus() ? HudStatus()->GetRacerInfo(i) : nullptr; }
 
 class GameHudSource : public DALHudSource {
 public:
     int RacerIndexOf(const IPlayer* p) override {
-        ISimable* car = CarOf(p);
-        return car && Status() ? Status()->GetRacerIndex(car) : -1;
+        ISimable* car = HudCarOf(p);
+        return car && HudStatus() ? HudStatus()->GetRacerIndex(car) : -1;
     }
 
     bool Car(const IPlayer* p, DALHudCar& out) override {
-        ISimable* car = CarOf(p);
+        ISimable* car = HudCarOf(p);
         if (!car) return false;
         out = DALHudCar();
         if (const IVehicle* v = UCOM::QueryInterface<IVehicle>(car)) {
@@ -90,7 +90,7 @@ public:
     }
 
     bool PerfectShift(const IPlayer* p, int gear, float& low, float& high) override {
-        const IEngine* e = CarOf(p) ? UCOM::QueryInterface<IEngine>(CarOf(p)) : nullptr;
+        const IEngine* e = HudCarOf(p) ? UCOM::QueryInterface<IEngine>(HudCarOf(p)) : nullptr;
         if (!e) return false;
         low = e->GetPerfectShiftMinRPM(GearID(gear));
         high = e->GetPerfectShiftMaxRPM(GearID(gear));
@@ -98,7 +98,7 @@ public:
     }
 
     bool BoostWindow(const IPlayer* p, float boost, float& width, float& centre) override {
-        ISimable* car = CarOf(p);
+        ISimable* car = HudCarOf(p);
         if (!car) return false;
         const Attrib::Gen::vehicle vehicle = Attrib::Gen::ResolveVehicle(car->GetAttributes());
         const UMath::Vector3 window = Physics::Info::GetCurrentBoostWindow(vehicle, boost);
@@ -108,17 +108,17 @@ public:
     }
 
     void ZeroGasAndBrake(const IPlayer* p) override {
-        if (IInput* i = CarOf(p) ? UCOM::QueryInterface<IInput>(CarOf(p)) : nullptr) {
+        if (IInput* i = HudCarOf(p) ? UCOM::QueryInterface<IInput>(HudCarOf(p)) : nullptr) {
             i->SetControlGas(0.0f);
             i->SetControlBrake(0.0f);
         }
     }
     void BlockInput(const IPlayer* p, bool block) override {
-        if (IInputPlayer* i = CarOf(p) ? UCOM::QueryInterface<IInputPlayer>(CarOf(p)) : nullptr) i->BlockInput(block);
+        if (IInputPlayer* i = HudCarOf(p) ? UCOM::QueryInterface<IInputPlayer>(HudCarOf(p)) : nullptr) i->BlockInput(block);
     }
 
     bool MatchupCar(int index, DALHudMatchupCar& out) override {
-        GRacerInfo* r = Racer(index);
+        GRacerInfo* r = HudRacer(index);
         if (!r) return false;
         out = DALHudMatchupCar();
         ISimable* car = r->GetSimable();
@@ -131,22 +131,22 @@ public:
         out.mAttributes = car->GetAttributes() != nullptr;
         out.mCollectionName = v->GetVehicleName() ? v->GetVehicleName() : "";
         Physics::Info::CorrectedPerformance performance;
-        if (v->GetPerformance(performance)) out.mHorsePower = performance.mStats.mFigures[kHorsePowerFigure];
+        if (v->GetPerformance(performance)) out.mHorsePower = performance.mStats.mFigures[kHudHorsePowerFigure];
         return true;
     }
 
     bool EstimateTimeAhead(int a, int b, float& out) override {
-        GRacerInfo* ra = Racer(a);
-        GRacerInfo* rb = Racer(b);
+        GRacerInfo* ra = HudRacer(a);
+        GRacerInfo* rb = HudRacer(b);
         return ra && rb && GRace::EstimateTimeAhead(out, ra, rb);
     }
     int NumCheckpoints() override {
-        GRaceParameters* p = Status() ? Status()->GetRaceParameters() : nullptr;
+        GRaceParameters* p = HudStatus() ? HudStatus()->GetRaceParameters() : nullptr;
         return p ? int(p->GetNumCheckpoints()) : 0;
     }
-    int SectorOwner(int i) override { return Status() && i >= 0 ? Status()->GetSectorOwner(unsigned(i)) : -1; }
+    int SectorOwner(int i) override { return HudStatus() && i >= 0 ? HudStatus()->GetSectorOwner(unsigned(i)) : -1; }
     float SectorBestPoints(int i) override {
-        return Status() && i >= 0 ? Status()->GetSectorBestPoints(unsigned(i)) : 0.0f;
+        return HudStatus() && i >= 0 ? HudStatus()->GetSectorBestPoints(unsigned(i)) : 0.0f;
     }
     bool CurrentHubIsChallenge() override {
         GHub* hub = GKerblineGame::mObj ? GKerblineGame::mObj->GetCurrentHub() : nullptr;
@@ -162,9 +162,9 @@ public:
     }
 };
 
-GameHudSource sSource;
-const bool sRegistered = [] {
-    DALHud::SetSource(&sSource);
+GameHudSource sHudSource;
+const bool sHudSourceRegistered = [] {
+    DALHud::SetSource(&sHudSource);
     // The pause blocks the first player's car and the race's return releases it.
     gFEManagerCalls.mTogglePlayerCarInput = [](bool block) {
         DALRacerCommands::TogglePlayerCarInput toggle;

@@ -637,8 +637,8 @@ TEST_F(HudTest, TheFadeToBlackTellsGameplayOnceItsScriptEndsAndNeverAfterItsEnd)
 // commands, a completed lap flashes its header and time once, and the
 // position, leaderboard and panel follow the race status.
 TEST_F(HudTest, TheRaceElementsRunTheirCommandsEveryUpdateAndFlashWhatTheRaceGives) {
-    ::HudTest::HudSpy spy;
-    ::HudTest::HudRace race;
+    ::HudFakes::HudSpy spy;
+    ::HudFakes::HudRace race;
     for (const char* n : {"Player", "Rival"}) race.Add(n);
     race.mRaceType = 6; // grip laps
     race.mRacers[0].mHudRanking = 2;
@@ -648,8 +648,8 @@ TEST_F(HudTest, TheRaceElementsRunTheirCommandsEveryUpdateAndFlashWhatTheRaceGiv
     DALRace::SetSource(&race);
     DALHud::SetSource(&spy);
     const DALTextCalls savedText = gDALTextCalls;
-    gDALTextCalls.mPrintTime = &::HudTest::PrintTicks;
-    gDALTextCalls.mFormat = &::HudTest::FormatBraces;
+    gDALTextCalls.mPrintTime = &::HudFakes::PrintTicks;
+    gDALTextCalls.mFormat = &::HudFakes::FormatBraces;
     Serve(3006, 3);
     Serve(5052, 1);
 
@@ -685,8 +685,8 @@ TEST_F(HudTest, TheRaceElementsRunTheirCommandsEveryUpdateAndFlashWhatTheRaceGiv
 // the HUD leaves its pre-race mask once the player's race timer runs, and the
 // elements set up again for the racers that the start brought.
 TEST_F(HudTest, ARaceWithoutACountdownLeavesThePreRaceMaskWhenTheRaceTimerRuns) {
-    ::HudTest::HudSpy spy;
-    ::HudTest::HudRace race;
+    ::HudFakes::HudSpy spy;
+    ::HudFakes::HudRace race;
     race.Add("Player").mHudRanking = 4;
     race.mRaceType = 6;
     DALRace::SetSource(&race);

@@ -14,11 +14,11 @@
 namespace {
 
 constexpr int kLapPriority = 3, kSplitPriority = 2, kStagingPriority = 2;
-constexpr int kTimeText = 32;
+constexpr int kGapTimeText = 32;
 
 // A gap in the timer's text, signed as the player reads it: + behind the car ahead, - ahead of the one behind.
 void GapText(char* out, int size, float seconds, char sign) {
-    char time[kTimeText] = "";
+    char time[kGapTimeText] = "";
     const int ticks = int(std::lround(double(std::fabs(seconds)) * 4000.0));
     if (gHudCalls.mPrintTime)
         gHudCalls.mPrintTime(ticks, 0, time);
@@ -49,8 +49,8 @@ template class CommandElement<DALRacerCommands::SectorDisplayCmd>;
 void HudSplitTime::Shown(IPlayer* player) {
     const unsigned hash = mCommand.GetSplitString();
     if (hash == 0) return;
-    char gaps[2 * kTimeText + 2] = "";
-    char ahead[kTimeText + 1] = "", behind[kTimeText + 1] = "";
+    char gaps[2 * kGapTimeText + 2] = "";
+    char ahead[kGapTimeText + 1] = "", behind[kGapTimeText + 1] = "";
     if (mCommand.GetCarAheadTime() != 0.0f) GapText(ahead, sizeof ahead, mCommand.GetCarAheadTime(), '+');
     if (mCommand.GetCarBehindTime() != 0.0f) GapText(behind, sizeof behind, mCommand.GetCarBehindTime(), '-');
     std::snprintf(gaps, sizeof gaps, "%s%s%s", ahead, *ahead && *behind ? " " : "", behind);
