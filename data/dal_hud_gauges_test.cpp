@@ -248,7 +248,7 @@ TEST_F(Gauges, BlockingTheInputZeroesThePedalsFirstAndReleasingOnlyReleases) {
 
 TEST_F(Gauges, TheFlasherScriptsAreTheNamesHashes) {
     TweakableFlashers flashers;
-    EXPECT_EQ(flashers.GetScript(3), kZoomInWhite);
+    EXPECT_EQ(flashers.GetScript(3), DALRacerCommands::kZoomInWhite);
     EXPECT_EQ(flashers.GetScript(0), bStringHash("DAMAGE_HEAVY"));
     EXPECT_EQ(flashers.GetScript(17), bStringHash("NEWSCRIPT10"));
     EXPECT_EQ(flashers.GetScript(18), 0u);

@@ -90,7 +90,7 @@ TEST_F(Matchup, ShortNamesComeFromTheLanguageFilesOrReadAsNoText) {
     const uint32_t known = bStringHashUpper("CARNAME_civic_SHORT");
     mRace.mExisting.insert(known);
     mRace.mTexts[known] = "Civic";
-    mRace.mTexts[kNoText] = "";
+    mRace.mTexts[DALRacerCommands::kNoText] = "";
     PreRaceMatchupInfo m(FEEventMatchup::kByHorsePower);
     m.Execute();
     EXPECT_STREQ(m.GetRacerCarName(0), "Civic");

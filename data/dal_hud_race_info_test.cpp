@@ -141,7 +141,7 @@ TEST_F(RaceInfo, SpeedTrapFlashesEachDistanceMarkOnceWhileNearIt) {
         }
         ASSERT_EQ(mHud.mFlashes.size(), ++seen) << t.mMetres;
         EXPECT_EQ(mHud.mFlashes.back().mText, t.mFlash);
-        EXPECT_EQ(mHud.mFlashes.back().mScript, kZoomInWhite);
+        EXPECT_EQ(mHud.mFlashes.back().mScript, DALRacerCommands::kZoomInWhite);
         EXPECT_EQ(mHud.mFlashes.back().mPriority, 3);
         EXPECT_EQ(mHud.mFlashes.back().mPlayer, &mPlayer);
     }
@@ -165,7 +165,7 @@ TEST_F(RaceInfo, SpeedTrapFlashesEachDistanceMarkOnceWhileNearIt) {
 }
 
 TEST_F(RaceInfo, HeadersFollowTheVariantAndStagingShowsOnlyTheStagingHeader) {
-    constexpr uint32_t none = kNoText;
+    constexpr uint32_t none = DALRacerCommands::kNoText;
     struct Case {
         int mType;
         uint32_t mProgress, mSecondProgress, mScore, mSecondScore;
@@ -404,7 +404,7 @@ TEST_F(Laps, TheMessageNamesTheFinalLapWhenOneLapRemains) {
     cmd.Execute();
     EXPECT_FALSE(cmd.IsFinalLap());
     EXPECT_STREQ(cmd.GetMessageStr(), "\n#AC0A3717\nT245000/F4");
-    EXPECT_EQ(cmd.mFlasherScript, kZoomInWhite);
+    EXPECT_EQ(cmd.mFlasherScript, DALRacerCommands::kZoomInWhite);
     Player().mLapsCompleted = 2;
     Player().mLastLapTime = 60.0f;
     Player().mBestLapTime = 60.0f;
