@@ -68,6 +68,21 @@ TEST_F(RaceInfo, PrintTypesWriteTimerValuesNumbersAndPatterns) {
     EXPECT_EQ(Print(59.994f, IStatPrintable::kPrintTime, 5), "T239");
 }
 
+TEST_F(RaceInfo, RaceTypeCodesMapToTheirVariantsAndNoRaceToNone) {
+    const int table[][2] = {{0, 1},   {2, 1},   {3, 2},   {5, 2},   {34, 2},  {6, 3},   {8, 3},
+                            {33, 3},  {35, 3},  {9, 4},   {11, 4},  {12, 5},  {14, 5},  {15, -1},
+                            {16, 6},  {18, 6},  {19, 7},  {21, 7},  {22, -1}, {23, 8},  {26, 9},
+                            {28, 9},  {29, 10}, {31, 10}, {32, -1}, {36, -1}, {-1, -1}};
+    for (const auto& row : table) EXPECT_EQ(DALHud::VariantOfRaceType(row[0]), row[1]) << row[0];
+    mRace.mRaceType = 19;
+    EXPECT_EQ(DALHud::RaceVariant(), 7);
+    mRace.mParameters = false;
+    EXPECT_EQ(DALHud::RaceVariant(), -1);
+    mRace.mParameters = true;
+    mRace.mRaceStatus = false;
+    EXPECT_EQ(DALHud::RaceVariant(), -1);
+}
+
 TEST_F(RaceInfo, KphReadsInThePlayersUnits) {
     EXPECT_FLOAT_EQ(GetLocalizedRiredFromKPH(100.0f), 100.0f);
     gTheDALManager.ServeInt(5052, 0);
