@@ -91,12 +91,12 @@ TEST(MapEventRun, TheMapListsTheSampleCareerAndThePlayerRacesTheFirstHubsFirstEv
     EXPECT_EQ(king->mNumber, 11);
     ASSERT_EQ(king->mHubs.size(), 1u);
     EXPECT_EQ(king->mHubs[0]->mData.mKey, DALHubCommands::kKingIntroHub);
-    const uint32_t hubKey = first->mData.mKey;
+    const uint32_t hubKey = first->mData.mKey, challengeKey = challenge->mData.mKey;
     KillFEMapTiers(tiers);
 
     // The challenge hub's preset car, as the command reports it: the car the
     // player takes into the first hub.
-    DALHubCommands::GetRaceModeTypesFromHub challengeModes(challenge->mData.mKey);
+    DALHubCommands::GetRaceModeTypesFromHub challengeModes(challengeKey);
     challengeModes.Execute();
     ASSERT_NE(challengeModes.mPresetCarHandle, 0xFFFFFFFFu) << "the challenge hub's preset names no car";
     ASSERT_EQ(challengeModes.mTypes.size(), 1u);
