@@ -1,11 +1,14 @@
 // The career map on the sample disc: with the front end loaded, the map
 // command lists the sample career's tiers and hubs; the first hub made current
-// and its world loaded, StartEvent of its first event reaches the hub's script
-// through the front end's message adapter, which starts the grip race, and
-// its field drives it to the finish.
+// and its world loaded, the chosen car stands in it, and StartEvent of its
+// first event reaches the hub's script through the front end's message
+// adapter, which starts the grip race; the player's car, under its AI,
+// drives it to the finish.
+#include "data/dal_career.h"
 #include "data/dal_hub.h"
 #include "data/dal_hub_commands.h"
 #include "data/dal_manager.h"
+#include "data/dal_rewards.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/syslib/timer.h"
 #include "gameplay/career/kerbline_game.h"
@@ -39,13 +42,15 @@ const FEMapTier* FindTier(const std::vector<FEMapTier*>& tiers, uint32_t key) {
 
 } // namespace
 
-TEST(MapEventRun, TheMapListsTheSampleCareerAndTheFirstHubsFirstEventRunsToItsResults) {
+TEST(MapEventRun, TheMapListsTheSampleCareerAndThePlayerRacesTheFirstHubsFirstEventToItsFinish) {
     char err[512];
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
     UseVirtualFrames();
     SkipFE = 0;
     SkipMovies = 1;
+    // The player's car is driven by its AI, the pad left alone.
+    AIControlPlayerCar = true;
     ConsoleLines::Start();
     kltest::RacePad pad;
     PlatformPadUseScript(kltest::RacePad::Start("map_event"));
@@ -86,8 +91,17 @@ TEST(MapEventRun, TheMapListsTheSampleCareerAndTheFirstHubsFirstEventRunsToItsRe
     EXPECT_EQ(king->mNumber, 11);
     ASSERT_EQ(king->mHubs.size(), 1u);
     EXPECT_EQ(king->mHubs[0]->mData.mKey, DALHubCommands::kKingIntroHub);
-    const uint32_t hubKey = first->mData.mKey;
+    const uint32_t hubKey = first->mData.mKey, challengeKey = challenge->mData.mKey;
     KillFEMapTiers(tiers);
+
+    // The challenge hub's preset car, as the command reports it: the car the
+    // player takes into the first hub.
+    DALHubCommands::GetRaceModeTypesFromHub challengeModes(challengeKey);
+    challengeModes.Execute();
+    ASSERT_NE(challengeModes.mPresetCarHandle, 0xFFFFFFFFu) << "the challenge hub's preset names no car";
+    ASSERT_EQ(challengeModes.mTypes.size(), 1u);
+    EXPECT_EQ(challengeModes.mTypes[0].mMode, 0) << "a grip race";
+    const uint32_t carHandle = challengeModes.mPresetCarHandle;
 
     // Into the first hub's world.
     ASSERT_EQ(gTheDALManager.SetInt(DALHub::kCurrentHubKey, int(hubKey)), 1);
@@ -99,24 +113,54 @@ TEST(MapEventRun, TheMapListsTheSampleCareerAndTheFirstHubsFirstEventRunsToItsRe
     ASSERT_NE(game->GetCurrentHub(), nullptr);
     EXPECT_EQ(game->GetCurrentHub()->GetCollection(), hubKey);
 
+    // The car chosen on the front end reaches the hub's script through the
+    // message adapter, which stands it in the hub's world as the career car.
+    DALHubCommands::SelectCar(true, carHandle, 0).Execute();
+    for (frames = 0; frames < 30 && game->GetPlayerSlotSimable(0) == nullptr; ++frames) StepFrame(16.0f);
+    EXPECT_TRUE(ConsoleLines::Heard("hub script: player 0 changes car"));
+    ASSERT_NE(game->GetPlayerSlotSimable(0), nullptr) << "no player car in the hub's world";
+    EXPECT_EQ(game->GetPlayerSlotCar(0), carHandle);
+    int careerCar = 0;
+    EXPECT_EQ(gTheDALManager.GetInt(DALCareer::kCar, careerCar, 0), 1);
+    EXPECT_EQ(unsigned(careerCar), carHandle);
+    ASSERT_NE(kltest::PlayerCar(), nullptr);
+
+    // The front end's event choice: the adapter enters the hub's racers,
+    // the player among them, in the race; then the event starts.
+    DALHubCommands::ChangeEvent(0, 1, true, false, true, false, true, false).Execute();
+    for (int i = 0; i < 5; ++i) StepFrame(16.0f);
     DALHubCommands::StartEvent(0).Execute();
     for (frames = 0; frames < 30 && !ConsoleLines::Heard("hub script: event 0 starts"); ++frames) StepFrame(16.0f);
     EXPECT_TRUE(ConsoleLines::Heard("hub script: event 0 starts"));
     EXPECT_TRUE(ConsoleLines::Heard("race script: event 1_1_1 started by its hub"));
-    // The hub's world has no player car yet (hub cars come from the profile's
-    // car database), so the race's field is its five computer drivers: each
-    // one drives its two laps to the finish.
-    auto finishedAll = [] {
-        for (int i = 1; i <= 5; ++i)
-            if (!ConsoleLines::Heard("race script: racer " + std::to_string(i) + " finished")) return false;
-        return true;
-    };
-    for (frames = 0; frames < 420 * 60 && !finishedAll(); ++frames) StepFrame(16.0f);
+    // The player's car, driven by its AI, and the five computer drivers: the
+    // player drives the two laps to the finish.
+    for (frames = 0; frames < 420 * 60 && !ConsoleLines::Heard("race script: finished in"); ++frames) StepFrame(16.0f);
     EXPECT_TRUE(ConsoleLines::Heard("race script: go"));
     EXPECT_TRUE(ConsoleLines::Heard("race script: racing, 2 lap(s)"));
-    EXPECT_TRUE(finishedAll()) << "the field had not finished after 420 s";
+    EXPECT_TRUE(ConsoleLines::Heard("race script: finished in")) << "the player had not finished after 420 s";
     ASSERT_NE(GRaceStatus::fObj, nullptr);
-    EXPECT_EQ(GRaceStatus::fObj->GetNumRacers(), 5);
+    EXPECT_EQ(GRaceStatus::fObj->GetNumRacers(), 6);
+    AIControlPlayerCar = false;
+
+    // A won race day's push waits for the front-end vault; once it reports,
+    // the win group's rewards of the sample hub and tier reach the marker
+    // manager's first basket.
+    DALRewardsCommands::DL_RW_PushRewards(1).Execute();
+    EXPECT_TRUE(DALRewardsCommands::mWaitingForVEVaule.mWaiting);
+    DALRewardsCommands::PushRewardsFEVaultLoadCallBack(1);
+    EXPECT_FALSE(DALRewardsCommands::mWaitingForVEVaule.mWaiting);
+    for (int i = 0; i < 3; ++i) StepFrame(16.0f);
+    DALRewardsCommands::DL_RW_GetListOfRewards rewards(1);
+    rewards.Execute();
+    // The win group's repair, its cash pick, and three cash top-ups, as no
+    // part is offered for the player's car.
+    ASSERT_EQ(rewards.mCount, 5);
+    EXPECT_EQ(rewards.mList[0].mKind, DALRewardsCommands::kRepairCar);
+    for (int i = 1; i < rewards.mCount; ++i) {
+        EXPECT_EQ(rewards.mList[i].mKind, DALRewardsCommands::kCash) << i;
+        EXPECT_TRUE(rewards.mList[i].mValue1 == 1000 || rewards.mList[i].mValue1 == 1500) << rewards.mList[i].mValue1;
+    }
 
     UnloadRegionsForExit();
     SYSTEM_runexits();

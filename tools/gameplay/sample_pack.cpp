@@ -216,10 +216,12 @@ const RaceHandler kRaceHandlers[] = {
      "Debug.Print(\"race script: post-race\"); MNotifyEventReady(\"Gameplay\", false)"},
     {"race_sample_racing_out", "race_sample_racing", "MNotifyRacerFinished", kOutOfTheRace},
     // Started by its hub during gameplay (the hub's script starts the event):
-    // the race begins as it does when gameplay is entered with it.
+    // the event takes the racers the hub entered in it (the player's among
+    // them), then the race begins as it does when gameplay is entered with it,
+    // the player's car, staged while it stood in the hub, released.
     {"race_sample_hub_start", "race_sample_initial", "MHubEventStarted",
      "Debug.Print(\"race script: event 1_1_1 started by its hub\"); "
-     "RaceStatus:Prepare(); RaceStatus:PlaceGrid(activity.GridMarker); "
+     "GEvent:Prepare(); RaceStatus:Prepare(); RaceStatus:PlaceGrid(activity.GridMarker); Game.SetAllStaging(false); "
      "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\")"},
 };
 
@@ -431,9 +433,9 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         bin.mCollections.push_back(handler);
     }
 }
-// The sample hub's script: one state whose handler of the front end's event
-// choice (passed on by the message adapter) starts that event of the hub's
-// races through the current hub.
+// The sample hub's script: one state whose handlers of the front end's
+// choices (passed on by the message adapter) start that event of the hub's
+// races through the current hub, and put the chosen car in the hub's world.
 void AddSampleHubScript(GameplayVaultSpec& core) {
     using Gameplay::TemplateBinding;
     GameplayCollectionSpec initial = Child("hub_sample_initial", Gameplay::kStateTemplateKey, TemplateBinding::State);
@@ -443,25 +445,37 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
     auto world = core.mCollections.begin();
     while (world != core.mCollections.end() && world->mName != "freeroam") ++world;
     core.mCollections.insert(world, initial);
-    GameplayCollectionSpec handler = Child("hub_sample_event_start", Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
-    handler.mInts = {{"0x918C796E", int32_t(stringhash32("hub_sample_initial"))},
-                     {"0x857FE432", int32_t(stringhash32("hub_sample"))},
-                     {"0x9E8910EF", int32_t(stringhash32("MHubEventStart"))}};
-    char function[16];
-    std::snprintf(function, sizeof function, "h_%08X", stringhash32("hub_sample_event_start"));
-    const std::string source =
-        std::string("function ") + function +
-        "(activity, message, vars) local event = activity.Races[message.EventIndex + 1]; "
-        "Debug.Print(\"hub script: event \" .. message.EventIndex .. (event and \" starts\" or \" is not loaded\")); "
-        "GHub:StartEventFromKey(event); GHub:StartCurrentEvent() end";
-    std::vector<uint8_t> code;
-    std::string error;
-    if (!Luac50Compile(source, "=hub_sample", code, error)) {
-        std::fprintf(stderr, "sample pack: hub_sample_event_start: %s\n", error.c_str());
-        code.clear();
+    struct HubHandler {
+        const char* mName;
+        const char* mMessage;
+        const char* mBody;
+    } handlers[] = {
+        {"hub_sample_event_start", "MHubEventStart",
+         "local event = activity.Races[message.EventIndex + 1]; "
+         "Debug.Print(\"hub script: event \" .. message.EventIndex .. (event and \" starts\" or \" is not loaded\")); "
+         "GHub:StartEventFromKey(event); GHub:StartCurrentEvent()"},
+        // The car the player chose stands in the hub's world at its respawn marker.
+        {"hub_sample_car_changed", "MHubCarChanged",
+         "Debug.Print(\"hub script: player \" .. message.PlayerIndex .. \" changes car\"); "
+         "GHub:SetupPlayerCar(message.CarHandle, message.PlayerIndex)"},
+    };
+    for (const HubHandler& h : handlers) {
+        GameplayCollectionSpec handler = Child(h.mName, Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
+        handler.mInts = {{"0x918C796E", int32_t(stringhash32("hub_sample_initial"))},
+                         {"0x857FE432", int32_t(stringhash32("hub_sample"))},
+                         {"0x9E8910EF", int32_t(stringhash32(h.mMessage))}};
+        char function[16];
+        std::snprintf(function, sizeof function, "h_%08X", stringhash32(h.mName));
+        const std::string source = std::string("function ") + function + "(activity, message, vars) " + h.mBody + " end";
+        std::vector<uint8_t> code;
+        std::string error;
+        if (!Luac50Compile(source, "=hub_sample", code, error)) {
+            std::fprintf(stderr, "sample pack: %s: %s\n", h.mName, error.c_str());
+            code.clear();
+        }
+        handler.mBlobs = {{"bytecode", LZCompressBytes(code)}};
+        core.mCollections.push_back(handler);
     }
-    handler.mBlobs = {{"bytecode", LZCompressBytes(code)}};
-    core.mCollections.push_back(handler);
 }
 
 // Where the sample career sits on the career map: its tier at tier 3, the
