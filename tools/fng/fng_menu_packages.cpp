@@ -16,6 +16,7 @@ constexpr unsigned kToGame = 0xFFFFFFFFu; // the event's target: the screen
 constexpr int kRevealStep = 36;           // engine units (1/1200 s) between row reveals
 constexpr unsigned kRowRevealBase = 0x4E17B3CB, kSubDelay = 0xED3D22D7, kTransitionComplete = 0xE4C80BAB;
 constexpr unsigned kOptionsTransitionComplete = 0x2FDF2887, kPreviewRows = 0xB2951167, kOptionsPreviewRows = 0x5DD0AA2B;
+constexpr unsigned kLevelReentered = 0x5E4D9F10;
 
 struct Writer {
     std::string s;
@@ -212,8 +213,9 @@ std::string FngAnimMenuDescription(const char* packageName) {
         char name[32];
         std::snprintf(name, sizeof name, "SUB_OPTION_POS_%d", n);
         w.Script(name);
+        // Minimised beside its row, the column hands the tree back.
         std::snprintf(name, sizeof name, "MINIMISE_TRANSITION_%d", n);
-        w.Script(name);
+        w.EventScript(name, 60, kLevelReentered, 60);
     }
     w.Script("HIDE");
     w.EventScript("Transition", 60, kOptionsTransitionComplete, 60);

@@ -314,12 +314,14 @@ void FEOptionsStateManager::SetOptionsToDefaultValue(bTList<FETreeDataNode>* lis
                 mAutosaveSwitchedOn = true;
             }
             gTheDALManager.SetInt(dataId, i, player);
+            mSettingsChanged = true; // restored settings are saved on the way out like any other change
             n->mValue = float(i);
             n->RefreshStringVal();
         }
         float f = 0.0f;
         if (gTheDALManager.GetDefaultFloat(dataId, f, player) == 1) {
             gTheDALManager.SetFloat(dataId, f, player);
+            mSettingsChanged = true;
             n->mValue = f;
             n->RefreshStringVal();
         }
