@@ -285,14 +285,18 @@ std::string FngAnimMenuDescription(const char* packageName) {
     w.Bar("SLIDER_BACKING_1", kFngMenuPreviewX + 100.0f, RowY(1), 0.6f, 100.0f, 10.0f, base, slider);
     w.Bar("SLIDER_HANDLE_1", kFngMenuPreviewX + 100.0f, RowY(1), 0.5f, 100.0f, 10.0f, kFngMenuHighlight, slider);
     // The help objects the main menu shows and hides.
-    for (const char* name : {"BACK_MASTER", "HELP_DELETE_GROUP"}) w.Marker(name, 0, 0.0f, 200.0f, marker, 0);
-    w.Marker(nullptr, 0x32048027, 0.0f, 200.0f, marker, 0);
-    // The help line's two texts (the options print their defaults help there).
-    w.Text("SELECT_TEXT_2", -280.0f, 192.0f, 1.0f, 0);
-    w.Object("String", nullptr, 0xBC000461, 0, 1);
+    w.Marker("BACK_MASTER", 0, 0.0f, 200.0f, marker, 0);
+    // The defaults help: its group holds the help line's two texts (the
+    // options print their defaults help there), one over the other.
+    const int help = w.Object("Group", "HELP_DELETE_GROUP", 0, 0x1, 0);
+    w.Field("Position 0.0 0.0 0.0");
+    for (const char* n : {"SHOW", "HIDE", "APPEAR"}) w.Script(n);
+    w.Text("SELECT_TEXT_2", -280.0f, 200.0f, 1.0f, help);
+    w.Object("String", nullptr, 0xBC000461, 0, 1, help);
     w.Field("Color 255 255 255 255");
-    w.Field("Position -280.0 210.0 1.00");
+    w.Field("Position -280.0 200.0 1.00");
     w.s += "  St L\"\"\n  Sb 64\n";
+    w.Marker(nullptr, 0x32048027, 0.0f, 200.0f, marker, 0);
     if (std::string(packageName) == "LS_LangSelect.fng") w.Marker(nullptr, 0xCB569BDC, 0.0f, 210.0f, marker, 0);
     PackageResponses(w);
     return w.s;
