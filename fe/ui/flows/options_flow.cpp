@@ -12,6 +12,7 @@
 #include "fe/ui/flows/main_menu_flow.h"
 #include "fe/ui/flows/pc_options.h"
 #include "fe/ui/widgets/dialog_screen.h"
+#include "platform/os_report.h"
 #include "save/dal_options_commands.h"
 
 #include <cstdio>
@@ -260,12 +261,14 @@ void FEOptionsStateManager::HandleWidgetValueChanged(u32 nodeId, float dataIdVal
     mSettingsChanged = true;
     const int player = Player();
     if (gTheDALManager.SetFloat(dataId, value, player) == 1) {
+        if (sTrace) OSReport("fe: option %d set to %.2f\n", dataId, double(value));
         RefreshCurrentTreeNode(int(nodeId));
         return;
     }
     int written = gTheDALManager.SetInt(dataId, int(value), player);
     for (int both : kBothPlayerIds)
         if (dataId == both) written = gTheDALManager.SetInt(dataId, int(value), 1);
+    if (sTrace) OSReport("fe: option %d set to %d%s\n", dataId, int(value), written == 1 ? "" : " (not taken)");
     if (written != 1) return;
     RefreshCurrentTreeNode(int(nodeId));
     if (dataId == kDalWidescreen && screen) screen->SetAspectRatio();
