@@ -22,7 +22,7 @@ FEControllerTextureCalls gFEControllerTextureCalls = {
 FeControllerConfigConsoleBase* FeControllerConfigConsoleBase::sInstance = nullptr;
 
 namespace {
-int GameFlow() { return gFEManagerCalls.mGameFlowState ? gFEManagerCalls.mGameFlowState() : 0; }
+int ControllerGameFlow() { return gFEManagerCalls.mGameFlowState ? gFEManagerCalls.mGameFlowState() : 0; }
 } // namespace
 
 void MyFinishLoadingControllerTextureCallbackBridge(void* screen) {
@@ -37,7 +37,7 @@ FeControllerConfigConsoleBase::FeControllerConfigConsoleBase(ScreenConstructorDa
     : FEDropDownMenu(data, dropDowns) {
     sInstance = this;
     // Opened from a race, the screen must not wait for a front-end camera move.
-    if (GameFlow() != FEManager::kGameFlowInFrontEnd)
+    if (ControllerGameFlow() != FEManager::kGameFlowInFrontEnd)
         cFEng::Get().QueueMessage(FEHashUpper("ICE_CAMERA_DONE"), nullptr, FETarget_Package, 0xFFu);
 }
 
@@ -64,7 +64,7 @@ int FeControllerConfigConsoleBase::GetConfig(int player, int port) {
 }
 
 void FeControllerConfigConsoleBase::Setup(int player) {
-    const int flow = GameFlow();
+    const int flow = ControllerGameFlow();
     if (flow == FEManager::kGameFlowRacing) {
         int freeRoam = 0;
         gTheDALManager.GetInt(kDalIsInFreeRoam, freeRoam);

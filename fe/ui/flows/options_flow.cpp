@@ -23,19 +23,19 @@ namespace {
 
 // Ids no options level may default: categories that lead to further
 // categories, the assist entry and the options entries themselves.
-constexpr int kNoDefaults[] = {146, 147, 151, 152, 153, 154, 50, 120, 27};
+constexpr int kOptionsNoDefaults[] = {146, 147, 151, 152, 153, 154, 50, 120, 27};
 // What the hub's options leave out.
-constexpr int kHubFiltered[] = {210, 180, 212, 139, 135};
+constexpr int kOptionsHubFiltered[] = {210, 180, 212, 139, 135};
 
-int Now() { return gFEManagerCalls.mRealTimer ? gFEManagerCalls.mRealTimer() : 0; }
+int OptionsNow() { return gFEManagerCalls.mRealTimer ? gFEManagerCalls.mRealTimer() : 0; }
 
-int DalInt(int id, int player = -1) {
+int OptionsDalInt(int id, int player = -1) {
     int v = 0;
     gTheDALManager.GetInt(id, v, player);
     return v;
 }
 
-bool IsSetting(const FETreeDataNode* node) {
+bool IsOptionSetting(const FETreeDataNode* node) {
     return node && (node->mNodeType == FETreeDataNode::kSlider || node->mNodeType == FETreeDataNode::kList);
 }
 
@@ -92,9 +92,9 @@ void FEOptionsStateManager::RefreshCurrentTreeNode(int id) {
 
 bool FEOptionsStateManager::IsFiltered(int id) const {
     if (mEntryPoint != kEntryHub) return false; // the main menu's filter table holds only id 0, which no row has
-    for (int f : kHubFiltered)
+    for (int f : kOptionsHubFiltered)
         if (id == f) return true;
-    return id == kSpeechVolume && (DalInt(kDalCustomHub) != 0 || DalInt(kDalFreeStyleHub) != 0);
+    return id == kSpeechVolume && (OptionsDalInt(kDalCustomHub) != 0 || OptionsDalInt(kDalFreeStyleHub) != 0);
 }
 
 void FEOptionsStateManager::FilterOptions(bTList<FETreeDataNode>* list) const {
@@ -145,7 +145,7 @@ void FEOptionsStateManager::HandleOptionHighlighted(u32 option) {
         return;
     }
     FETreeDataNode* node = FETreeData::GetDataNode(id);
-    if (IsSetting(node)) ShowDefaultButton(true);
+    if (IsOptionSetting(node)) ShowDefaultButton(true);
     else if (!IsEditingValue()) ShowDefaultButton(false);
     delete node;
     bTList<FETreeDataNode> children;
@@ -202,7 +202,7 @@ bool FEOptionsStateManager::HandleOption(int id) {
     SetStateData();
     DALOptionsCommands::SetupPCOptions setup;
     gTheDALManager.HandleCommand(&setup, -1);
-    mPreviousPCValue = DalInt(kDalResolution);
+    mPreviousPCValue = OptionsDalInt(kDalResolution);
     Push(kPCOptionsPackage, kStatePCOptions);
     return true;
 }
@@ -277,7 +277,7 @@ void FEOptionsStateManager::HandleWidgetValueChanged(u32 nodeId, float dataIdVal
 
 bool FEOptionsStateManager::CanDefaultOption(int id) const {
     if (IsEditingValue()) return false;
-    for (int no : kNoDefaults)
+    for (int no : kOptionsNoDefaults)
         if (id == no) return false;
     if (mCurrentState < kStateCategory || mCurrentState > kStateDeepest) return false;
     if (FETreeData::GetParentID(id) < 0) {
@@ -344,7 +344,7 @@ void FEOptionsStateManager::HandleShowDialog() {
     switch (mCurrentState) {
     case kStatePCKeep:
         mCountdown = kKeepCountdownTicks;
-        mCountdownLast = Now();
+        mCountdownLast = OptionsNow();
         mCountdownRunning = true;
         FEDialogScreen::ShowYesNo(Localize::GetLocalizedString(kKeepText));
         break;
@@ -383,7 +383,7 @@ void FEOptionsStateManager::HandleButtonPressed(u32 hash) {
             DeclineSetting();
         } else if (second) {
             mCountdownRunning = false;
-            mPreviousPCValue = DalInt(kDalResolution);
+            mPreviousPCValue = OptionsDalInt(kDalResolution);
             PopBack(kStatePCOptions);
         }
         break;
@@ -414,7 +414,7 @@ void FEOptionsStateManager::DeclineSetting() {
 
 void FEOptionsStateManager::HandleScreenTick() {
     if (!mCountdownRunning) return;
-    const int now = Now();
+    const int now = OptionsNow();
     mCountdown -= now - mCountdownLast;
     mCountdownLast = now;
     if (0.00025f * float(mCountdown) <= 0.0f) DeclineSetting();
@@ -444,7 +444,7 @@ void FEOptionsStateManager::HandleScreenConstructed(MenuScreen* screen) {
         }
         break;
     case kStateAssist: {
-        const int level = DalInt(kDalAssistLevel, Player());
+        const int level = OptionsDalInt(kDalAssistLevel, Player());
         if (screen && level >= 0 && level <= 2) screen->SetInitialOption(level);
         break;
     }
