@@ -248,6 +248,7 @@ struct LeaveCase {
     std::vector<u32> mEdit; // pressed with the effects slider open
     bool mSaves;            // the slider is opened and accepted
 };
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.mName; }
 class OptionsLeaving : public OptionsTest, public testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(OptionsLeaving, AfterBrowsingExitsAndAfterAnyChangeSavesFirst) {
@@ -313,6 +314,7 @@ struct DefaultsCase {
     bool mEditing;
     bool mOpens;
 };
+void PrintTo(const DefaultsCase& c, std::ostream* os) { *os << c.mName; }
 class DefaultsButton : public OptionsTest, public testing::WithParamInterface<DefaultsCase> {};
 
 TEST_P(DefaultsButton, OpensTheRestoreDialogOnlyOnASettingsLevel) {
