@@ -97,6 +97,22 @@ public:
     void Start() override {}
 };
 
+// A tree menu package no factory row names: the hub screen's stand-in is made by hand over it.
+constexpr const char* kHubPackage = "TestHubMenu.fng";
+
+// The hub screen as the options see it: its tree menu and its help.
+class TestHubScreen : public FEAnimMenu, public FEOptionsHubScreen {
+public:
+    explicit TestHubScreen(ScreenConstructorData* data) : FEAnimMenu(data) { spInstance = this; }
+    ~TestHubScreen() override {
+        if (spInstance == this) spInstance = nullptr;
+    }
+    FEAnimMenu* GetTreeMenu() override { return this; }
+    void ShowYHelp(bool show) override { mYHelp = show; }
+    void ShowDefaultsButton(bool show) override { mDefaults = show; }
+    bool mYHelp = false, mDefaults = false;
+};
+
 class OptionsTest : public WidgetTest::Fixture {
 protected:
     void SetUp() override {
@@ -151,7 +167,8 @@ protected:
         kltools::ChunkWriter w;
         for (const std::string& d :
              {kltools::FngAnimMenuDescription("FeMainMenu.fng"), kltools::FngFeDialogDescription(),
-              kltools::FngPCOptionsDescription(mPCRows), kltools::FngControllerConfigDescription()}) {
+              kltools::FngPCOptionsDescription(mPCRows), kltools::FngControllerConfigDescription(),
+              kltools::FngAnimMenuDescription(kHubPackage)}) {
             std::vector<u8> bytes;
             ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
             w.Chunk(FEPackageChunk::kPlain, bytes);
@@ -415,6 +432,76 @@ TEST_F(OptionsTest, TheHubLeavesOutTheSpeechSliderOnCustomRaceDaysAndFreeStyleHu
         EXPECT_EQ(ids.size(), c.mSpeech ? 6u : 5u) << "the other audio rows stay";
         EXPECT_EQ(flow.IsFiltered(FEOptionsStateManager::kPCOptionsEntry), c.mEntry == 2);
     }
+}
+
+// ---- The hub's options ---------------------------------------------------------------------------
+
+class HubOptionsTest : public OptionsTest {
+protected:
+    void SetUp() override {
+        OptionsTest::SetUp();
+        cFEng::Get().QueuePackagePush(kHubPackage, 0);
+        Pump(2);
+        ScreenConstructorData data{kHubPackage, cFEng::Get().FindLoadedPackage(kHubPackage), 0};
+        mHub = new TestHubScreen(&data);
+    }
+    void TearDown() override {
+        FEManager::mInstance->DeleteChildManagers(false);
+        delete mHub;
+        OptionsTest::TearDown();
+    }
+    // The options of the hub over its tree: the options entry's children as the level, revealed.
+    void Open() {
+        mFlow = new FEOptionsStateManager(FEManager::mInstance, FEOptionsStateManager::kEntryHub);
+        FEManager::mInstance->PushChildManager(mFlow, 2);
+        bTList<FETreeDataNode> options;
+        FETreeData::GetChildren(FEOptionsStateManager::kOptionsHub, &options);
+        mHub->SetRootLevel(&options);
+        for (int row = 1; row <= options.CountElements(); ++row) Send(FEAnimMenu::kRowRevealBase + u32(row));
+    }
+    void Send(u32 message) {
+        mHub->NotificationMessage(message, nullptr, 1, 0);
+        Pump(2);
+    }
+    static std::vector<int> Ids(FEAnimMenuLevel* level) {
+        std::vector<int> ids;
+        if (level == nullptr) return ids;
+        for (FETreeDataNode* n = level->GetNodes().GetHead(); n != level->GetNodes().EndOfList(); n = n->GetNext())
+            ids.push_back(n->mId);
+        return ids;
+    }
+    TestHubScreen* mHub = nullptr;
+    FEOptionsStateManager* mFlow = nullptr;
+};
+
+TEST_F(HubOptionsTest, TheHubsAudioLookAheadHasNoSpeechSliderOnACustomRaceDay) {
+    ASSERT_TRUE(gTheDALManager.ServeInt(FEOptionsStateManager::kDalCustomHub, 1));
+    Open();
+    EXPECT_EQ(Ids(mHub->GetCurrentLevel()), (std::vector<int>{114, 117, 118, 119}));
+    ASSERT_EQ(mHub->GetOptionHighlighted(), FEOptionsStateManager::kAudio);
+    EXPECT_EQ(Ids(mHub->GetPreview()), (std::vector<int>{131, 132, 133, 137, 138}));
+    EXPECT_FALSE(mHub->mYHelp) << "a category row offers no defaults";
+}
+
+TEST_F(HubOptionsTest, TheControllerOptionsRunOverTheHubAndGiveItBackItsInput) {
+    Open();
+    Send(FEAnimMenu::kPadDown);
+    Send(FEAnimMenu::kPadDown);
+    ASSERT_EQ(mHub->GetOptionHighlighted(), FEOptionsStateManager::kControllerOptions);
+    mFlow->HandleOptionSelected(FEOptionsStateManager::kControllerOptions, FEStateManager::kGenericButton);
+    Pump(6);
+    EXPECT_EQ(mFlow->GetCurrentState(), FEOptionsStateManager::kStateController);
+    EXPECT_FALSE(mHub->IsTreeInputEnabled()) << "pushed on top of the hub";
+    ASSERT_NE(FeControllerConfigConsoleBase::sInstance, nullptr);
+    EXPECT_NE(FEOptionsHubScreen::spInstance, nullptr) << "the hub stays";
+    ASSERT_NE(sDone, nullptr);
+    sDone(sDoneParam); // the picture is in: the screen hears the pad again
+    FeControllerConfigConsoleBase::sInstance->NotificationMessage(FEAnimMenu::kPadBack, nullptr, 1, 0);
+    Pump(6);
+    EXPECT_EQ(mFlow->GetCurrentState(), FEOptionsStateManager::kStateList);
+    EXPECT_TRUE(mHub->IsTreeInputEnabled());
+    EXPECT_EQ(FeControllerConfigConsoleBase::sInstance, nullptr);
+    EXPECT_EQ(mHub->GetOptionHighlighted(), FEOptionsStateManager::kControllerOptions);
 }
 
 // ---- The PC options ----------------------------------------------------------------------------
