@@ -136,7 +136,8 @@ protected:
         FESound::sRequestedId = [](int id) { sSounds.push_back(id); };
         InstallScreenFactory();
         gFEManagerCalls.mRealTimer = [] { return sNow; };
-        gFEManagerCalls.mGameFlowState = [] { return 3; };
+        sGameFlow = 3; // the front end
+        gFEManagerCalls.mGameFlowState = [] { return sGameFlow; };
         gFEFlowCalls = FEFlowCalls{};
         sMemcardEntries.clear();
         sHeldMemcard = nullptr;
@@ -251,6 +252,7 @@ protected:
     DALInterfaceMaker mSavedMaker = nullptr;
     FEControllerTextureCalls mSavedTextures;
     static inline FakeOptions* sOptions = nullptr;
+    static inline int sGameFlow = 3;
     static inline std::vector<int> sMemcardEntries;
     static inline HeldMemcard* sHeldMemcard = nullptr;
     static inline std::vector<u32> sLoads;
@@ -684,6 +686,29 @@ TEST_F(ControllerConfigTest, TheRemoteAloneShowsTheCrossLabelsTurnedAQuarter) {
     EXPECT_EQ(Label(11), left);
     EXPECT_EQ(Label(9), up);
     EXPECT_EQ(Label(1), bStringHash("CTRL_HUDACTION_PAUSEREQUEST")) << "the other labels stay";
+}
+
+TEST_F(ControllerConfigTest, InARaceTheRaceGroupShowsAndTheDragLayoutTakesTheNunchuksPicture) {
+    sGameFlow = 6; // racing
+    gFEShowWiiDragControllerConfig = true;
+    O().mInts[5037] = 0;
+    FEManager::mInstance->PushChildManager(FeControllerOptionsStateManagerWii::CreateInstance(FEManager::mInstance), 2);
+    Pump(6);
+    auto* screen = static_cast<FeControllerConfigWii*>(FeControllerConfigConsoleBase::sInstance);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(sLoads, (std::vector<u32>{FeControllerConfigWii::kTextureNunchuk}));
+    EXPECT_EQ(O().mInts[5037], 1) << "the drag layout is the nunchuk's";
+    const char* package = FeControllerOptionsStateManagerWii::kPackage;
+    const auto hidden = [package](const char* name) {
+        const FEObject* o = FE::Object::FindObject(package, bStringHash(name));
+        return o == nullptr || (o->mFlags & FE::kFlagHidden) != 0;
+    };
+    EXPECT_FALSE(hidden("INGAME_SHOW_GROUP"));
+    EXPECT_TRUE(hidden("FE_SHOW_GROUP"));
+    const FEString* title = FE::String::FindString(package, FeControllerConfigWii::kTitle);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->mLabelHash, FeControllerConfigWii::kTitleNunchuk);
+    FEManager::mInstance->DeleteChildManagers(false);
 }
 
 } // namespace
