@@ -129,10 +129,12 @@ public:
         int mLevel;
     };
 
-    // Nothing on this platform.
+    // Nothing on this platform. apply: keep the new PC settings (false: discard them).
     class ConfirmPCOptions : public DLCommandObject {
     public:
+        explicit ConfirmPCOptions(bool apply = true) : mApply(apply) {}
         void Execute() override {}
+        bool mApply;
     };
     class SetupPCOptions : public DLCommandObject {
     public:

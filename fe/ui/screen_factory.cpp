@@ -13,6 +13,8 @@
 #include "fe/ui/fe_music_chyron.h"
 #include "fe/ui/flows/main_menu_flow.h"
 #include "fe/ui/flows/press_start.h"
+#include "fe/ui/flows/controller_config.h"
+#include "fe/ui/flows/pc_options.h"
 #include "fe/ui/flows/splash_screen.h"
 
 namespace {
@@ -24,6 +26,9 @@ MenuScreen* CreateMainMenu(ScreenConstructorData* data) { return new FeMainMenu(
 MenuScreen* CreateSplash(ScreenConstructorData* data) { return new SplashScreen(data); }
 MenuScreen* CreateLanguageSelect(ScreenConstructorData* data) { return new LanguageSelectScreen(data); }
 MenuScreen* CreatePressStart(ScreenConstructorData* data) { return new FePressStart(data); }
+MenuScreen* CreatePCOptionsDialog(ScreenConstructorData* data) { return new FePCOptions(data); }
+MenuScreen* CreatePCControlsDialog(ScreenConstructorData* data) { return new FePCControlsDialog(data); }
+MenuScreen* CreateFeControllerConfig(ScreenConstructorData* data) { return new FeControllerConfigWii(data); }
 
 // The loading screens are built in storage their classes keep for them; the
 // screen classes are not built yet, so they make nothing.
@@ -82,8 +87,8 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FePauseMain.fng", &CreateMenuScreen}, // 22
     {"FePauseOptionsMain.fng", &CreateMenuScreen}, // 23
     {"Credits.fng", &CreateMenuScreen}, // 24
-    {"FePCOptions.fng", &CreateMenuScreen}, // 25
-    {"FeControllerConfig_PC_ReMap_Dialog.fng", &CreateMenuScreen}, // 26
+    {"FePCOptions.fng", &CreatePCOptionsDialog}, // 25
+    {"FeControllerConfig_PC_ReMap_Dialog.fng", &CreatePCControlsDialog}, // 26
     {"HUD_SingleRace.fng", nullptr}, // 27
     {"HUD_SingleRaceDrag.fng", nullptr}, // 28
     {"ControllerUnplugged.fng", &ControllerUnplugged::Create}, // 29
@@ -105,7 +110,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeVinylModify.fng", &CreateMenuScreen}, // 45
     {"FePaint.fng", &CreateCustomizePaint}, // 46
     {"FEJukebox.fng", &CreateMenuScreen}, // 47
-    {"FeControllerConfig_Rev.fng", &CreateMenuScreen}, // 48
+    {"FeControllerConfig_Rev.fng", &CreateFeControllerConfig}, // 48
     {"HUD_NISflashers.fng", &CreateMenuScreen}, // 49
     {"trackStreamerLoading.fng", &CreateMenuScreen}, // 50
     {"FePressStart.fng", &CreatePressStart}, // 51

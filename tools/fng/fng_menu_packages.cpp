@@ -16,6 +16,7 @@ constexpr unsigned kToGame = 0xFFFFFFFFu; // the event's target: the screen
 constexpr int kRevealStep = 36;           // engine units (1/1200 s) between row reveals
 constexpr unsigned kRowRevealBase = 0x4E17B3CB, kSubDelay = 0xED3D22D7, kTransitionComplete = 0xE4C80BAB;
 constexpr unsigned kOptionsTransitionComplete = 0x2FDF2887, kPreviewRows = 0xB2951167, kOptionsPreviewRows = 0x5DD0AA2B;
+constexpr unsigned kLevelReentered = 0x5E4D9F10;
 
 struct Writer {
     std::string s;
@@ -212,8 +213,9 @@ std::string FngAnimMenuDescription(const char* packageName) {
         char name[32];
         std::snprintf(name, sizeof name, "SUB_OPTION_POS_%d", n);
         w.Script(name);
+        // Minimised beside its row, the column hands the tree back.
         std::snprintf(name, sizeof name, "MINIMISE_TRANSITION_%d", n);
-        w.Script(name);
+        w.EventScript(name, 60, kLevelReentered, 60);
     }
     w.Script("HIDE");
     w.EventScript("Transition", 60, kOptionsTransitionComplete, 60);
@@ -283,7 +285,17 @@ std::string FngAnimMenuDescription(const char* packageName) {
     w.Bar("SLIDER_BACKING_1", kFngMenuPreviewX + 100.0f, RowY(1), 0.6f, 100.0f, 10.0f, base, slider);
     w.Bar("SLIDER_HANDLE_1", kFngMenuPreviewX + 100.0f, RowY(1), 0.5f, 100.0f, 10.0f, kFngMenuHighlight, slider);
     // The help objects the main menu shows and hides.
-    for (const char* name : {"BACK_MASTER", "HELP_DELETE_GROUP"}) w.Marker(name, 0, 0.0f, 200.0f, marker, 0);
+    w.Marker("BACK_MASTER", 0, 0.0f, 200.0f, marker, 0);
+    // The defaults help: its group holds the help line's two texts (the
+    // options print their defaults help there), one over the other.
+    const int help = w.Object("Group", "HELP_DELETE_GROUP", 0, 0x1, 0);
+    w.Field("Position 0.0 0.0 0.0");
+    for (const char* n : {"SHOW", "HIDE", "APPEAR"}) w.Script(n);
+    w.Text("SELECT_TEXT_2", -280.0f, 200.0f, 1.0f, help);
+    w.Object("String", nullptr, 0xBC000461, 0, 1, help);
+    w.Field("Color 255 255 255 255");
+    w.Field("Position -280.0 200.0 1.00");
+    w.s += "  St L\"\"\n  Sb 64\n";
     w.Marker(nullptr, 0x32048027, 0.0f, 200.0f, marker, 0);
     if (std::string(packageName) == "LS_LangSelect.fng") w.Marker(nullptr, 0xCB569BDC, 0.0f, 210.0f, marker, 0);
     PackageResponses(w);
@@ -325,6 +337,90 @@ std::string FngPressStartDescription() {
     w.Object("Image", "INPUT_ON", 0, 0x1, 0);
     EnableInput(w);
     w.Text("START_MESSAGE", -150.0f, -8.0f, 1.0f, 0);
+    PackageResponses(w);
+    return w.s;
+}
+
+} // namespace kltools
+
+namespace kltools {
+
+std::string FngControllerConfigDescription() {
+    Writer w;
+    w.s = "package \"FeControllerConfig_Rev.fng\" \"FeControllerConfig_Rev.fng\"\ntypes auto\n"
+          "resource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\nresource 2 \"FONT_ZQF_BODY\" 2 0\n";
+    const int panel[3] = {40, 40, 56}, title[3] = {110, 50, 30}, row[3] = {60, 60, 76}, frame[3] = {20, 20, 28};
+    w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 600.0f, 440.0f, panel, 0);
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0);
+    EnableInput(w);
+    w.Bar("UNDER_TITLE", 0.0f, -195.0f, 5.0f, 560.0f, 30.0f, title, 0);
+    w.Text("WII_CONTROLLER_DESC", -270.0f, -203.0f, 4.0f, 0);
+    for (const char* group : {"FE_SHOW_GROUP", "INGAME_SHOW_GROUP"}) {
+        w.Object("Group", group, 0, 0, 0);
+        w.Field("Position 0.0 0.0 0.0");
+        w.Script("SHOW");
+    }
+    // The picture's frame and its two images, hidden until the picture is in.
+    const int controller = w.Object("Group", "CONTROLLER", 0, 0x1, 0);
+    w.Field("Position 0.0 0.0 0.0");
+    w.Bar("CONTROLLER_FRAME", kFngControllerPictureX, kFngControllerPictureY, 5.0f, kFngControllerPictureW + 12.0f,
+          kFngControllerPictureH + 12.0f, frame, controller);
+    const int pictures = w.Object("Group", nullptr, 0xF03F34D0, 0x1, 0);
+    w.Field("Position 0.0 0.0 0.0");
+    const unsigned images[2] = {0x922A39C4, 0x18822BD1};
+    for (int i = 0; i < 2; ++i) {
+        w.Object("Image", nullptr, images[i], 0x1, 0, pictures);
+        w.Field("Color 255 255 255 255");
+        w.Field(FngFormat("Position %.1f %.1f %.2f", kFngControllerPictureX, kFngControllerPictureY, 4.0f - 0.1f * float(i)));
+        w.Field(FngFormat("Size %.1f %.1f 1.0", kFngControllerPictureW, kFngControllerPictureH));
+    }
+    w.Object("Image", nullptr, 0x21EAB0DD, 0x1, 0);
+    w.Script("SHOW");
+    // The button labels, one row each, with their glyphs; the eighteenth and
+    // the other console's shoulder labels exist to be hidden.
+    for (int n = 1; n <= 18; ++n) {
+        char name[32];
+        const float y = -165.0f + 20.0f * float(n - 1);
+        std::snprintf(name, sizeof name, "ROW_%d", n);
+        w.Bar(name, 120.0f, y + 8.0f, 3.0f, 300.0f, 18.0f, row, 0);
+        std::snprintf(name, sizeof name, "BUTTON_%d", n);
+        w.Object("Image", name, 0, 0, 0);
+        w.Field("Color 255 255 255 255");
+        w.Field(FngFormat("Position -15.0 %.1f 2.0", y + 8.0f));
+        w.Field("Size 16.0 16.0 1.0");
+        w.Script("INIT");
+        std::snprintf(name, sizeof name, "CButton_%d", n);
+        w.Text(name, 0.0f, y, 1.0f, 0);
+        w.Script("INIT");
+    }
+    for (const char* name : {"L1_XBOX", "R1_XBOX"}) w.Text(name, 0.0f, 200.0f, 1.0f, 0);
+    PackageResponses(w);
+    return w.s;
+}
+
+std::string FngPCOptionsDescription(int rows) {
+    Writer w;
+    w.s = "package \"FePCOptions.fng\" \"FePCOptions.fng\"\ntypes auto\n"
+          "resource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\nresource 2 \"FONT_ZQF_BODY\" 2 0\n";
+    const int panel[3] = {40, 40, 56};
+    w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 460.0f, 220.0f, panel, 0);
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0);
+    EnableInput(w);
+    w.Text("DIALOG_TITLE", -210.0f, -95.0f, 4.0f, 0);
+    for (int n = 1; n <= rows && n <= 3; ++n) {
+        char name[32];
+        const float y = -40.0f + 40.0f * float(n - 1);
+        std::snprintf(name, sizeof name, "UNDER_SCROLL_%d", n);
+        w.Bar(name, 0.0f, y, 3.0f, 420.0f, 30.0f, kFngMenuUnhighlight, 0);
+        w.ColorScript("INIT", kFngMenuUnhighlight);
+        w.ColorScript("HIGHLIGHT", kFngMenuHighlight);
+        w.ColorScript("UNHIGHLIGHT", kFngMenuUnhighlight);
+        w.Script("GREY");
+        std::snprintf(name, sizeof name, "SCROLL_HEADER_%d", n);
+        w.Text(name, -200.0f, y - 8.0f, 2.0f, 0);
+        std::snprintf(name, sizeof name, "SCROLL_DATA_%d", n);
+        w.Text(name, 60.0f, y - 8.0f, 2.0f, 0);
+    }
     PackageResponses(w);
     return w.s;
 }

@@ -31,4 +31,16 @@ inline constexpr int kFngSplashPrompt[3] = {230, 140, 30};
 // "FePressStart.fng": the second player's prompt over a panel.
 std::string FngPressStartDescription();
 
+// "FeControllerConfig_Rev.fng": the controller picture (two image objects in
+// its groups, shown once the streamed picture is in) on the left, the
+// seventeen button labels with their button glyphs on the right, the title,
+// the front-end and in-race show groups.
+std::string FngControllerConfigDescription();
+inline constexpr float kFngControllerPictureX = -150.0f, kFngControllerPictureY = 0.0f;
+inline constexpr float kFngControllerPictureW = 200.0f, kFngControllerPictureH = 260.0f;
+
+// "FePCOptions.fng": its title and the first `rows` (at most three) option
+// rows, each an "UNDER_SCROLL_<n>" bar with its header and data strings.
+std::string FngPCOptionsDescription(int rows = 3);
+
 } // namespace kltools

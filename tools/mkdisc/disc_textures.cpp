@@ -202,6 +202,23 @@ TexturePackDesc DynamicTextures() {
                                          }));
     horizon.mStreamFlags = eStreamingEntry::kCompressedInPlace;
     p.mTextures.push_back(horizon);
+    // The controller configuration's pictures: the remote alone, and the
+    // remote with the nunchuk beside it (white bodies, a blue cross and buttons).
+    for (const bool nunchuk : {false, true}) {
+        TextureDesc picture = EncodedTexture(nunchuk ? "CONTROLLER_REMOTE_NUNCHUK" : "CONTROLLER_REMOTE", 4, 32, 64,
+                                             Texels(32, 64, [nunchuk](int x, int y) {
+                                                 const bool remote = x >= 10 && x < 22 && y >= 4 && y < 60;
+                                                 const bool chuk = nunchuk && x >= 1 && x < 8 && y >= 30 && y < 52;
+                                                 const bool cross = (x >= 14 && x < 18 && y >= 10 && y < 20) ||
+                                                                    (x >= 11 && x < 21 && y >= 13 && y < 17);
+                                                 const bool button = x >= 13 && x < 19 && (y / 6 == 5 || y / 6 == 8);
+                                                 if (remote && (cross || button)) return 0x3050C0u;
+                                                 if (remote || chuk) return 0xF0F0F0u;
+                                                 return 0x202028u;
+                                             }));
+        picture.mNameHash = nunchuk ? 0xE33BDF80u : 0xE33BDF7Fu;
+        p.mTextures.push_back(picture);
+    }
     // Car reflections' fixed environments: the split screen's static ones by
     // track, and the front end's car select per garage (sky above, ground below).
     const char* const environments[] = {"GL_SKY_2P_ENVMAP_01",       "GL_SKY_2P_ENVMAP_02",     "GL_SKY_2P_ENVMAP_03",

@@ -24,7 +24,7 @@ struct FEFlowCalls {
     // The hub map flow of an entry point (the career front end); empty: one
     // that hands back at once with 1.
     FEStateManager* (*mCreateHubMapFlow)(FEStateManager* parent, int entryPoint) = nullptr;
-    // The options flow; empty: one that hands back at once with 0.
+    // The options flow; empty: the front end's own.
     FEStateManager* (*mCreateOptionsFlow)(FEStateManager* parent, int entryPoint) = nullptr;
     bool (*mShowLanguageSelect)() = nullptr; // BuildRegion::ShowLanguageSelect; empty: false
     void (*mSetMovieLooping)(bool looping) = nullptr;
@@ -47,6 +47,13 @@ private:
     int mCode;
     const char* mName;
 };
+
+// The memory-card flow of an entry point, or its least form when the program
+// installed none.
+inline FEStateManager* FECreateMemcardFlow(FEStateManager* parent, int entryPoint) {
+    return gFEFlowCalls.mCreateMemcardFlow ? gFEFlowCalls.mCreateMemcardFlow(parent, entryPoint)
+                                           : new FEExitAtOnceFlow(parent, 1, "FEMemcardStateManager");
+}
 
 struct FEBootFlowStateParameters {
     bool mIsMovie = false;

@@ -8,6 +8,7 @@
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/flows/boot_flow.h"
+#include "fe/ui/flows/options_flow.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "foundation/base/name_hash.h"
 #include "messages/message_kinds.h"
@@ -77,9 +78,7 @@ FEStateManager* FEMainStateManager::CreateMainStateManager(FEStateManager* paren
 
 void FEMainStateManager::PushMemcard(int entryPoint, int state) {
     if (FeMainMenu::mInstance) FeMainMenu::mInstance->SetTreeInputEnabled(false);
-    PushChildManager(gFEFlowCalls.mCreateMemcardFlow ? gFEFlowCalls.mCreateMemcardFlow(this, entryPoint)
-                                                     : new FEExitAtOnceFlow(this, 1, "FEMemcardStateManager"),
-                     state);
+    PushChildManager(FECreateMemcardFlow(this, entryPoint), state);
 }
 
 void FEMainStateManager::PushHubMap(int entryPoint, int state) {
@@ -156,7 +155,7 @@ void FEMainStateManager::HandleOptionSelected(u32 option, int) {
         return;
     case 27:
         PushChildManager(gFEFlowCalls.mCreateOptionsFlow ? gFEFlowCalls.mCreateOptionsFlow(this, 0)
-                                                         : new FEExitAtOnceFlow(this, 0, "FEOptionsStateManager"),
+                                                         : FEOptionsStateManager::CreateInstance(this, 0),
                          kStateOptions);
         return;
     case 30: ShowDialog(kStateQuitDialog); return;

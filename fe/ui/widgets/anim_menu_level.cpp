@@ -197,7 +197,7 @@ void FEAnimMenuLevel::UnhighlightCurNode() {
 void FEAnimMenuLevel::RefreshHighlighted(const FETreeDataNode* node) {
     if (mHighlighted == nullptr || node == nullptr) return;
     FETreeDataNode* clone = FETreeDataNodeFactory::CloneDataNode(node);
-    mHighlighted->AddBefore(clone);
+    clone->AddBefore(mHighlighted);
     delete mNodes.Remove(mHighlighted);
     mHighlighted = clone;
     SetNodeText(mIndex + 1, "ITEM_GROUP_%d", clone);

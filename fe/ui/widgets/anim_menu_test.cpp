@@ -280,6 +280,25 @@ TEST_F(AnimMenuTest, RemovingRowsAndSavedState) {
     EXPECT_EQ(mMenu->GetOptionHighlighted(), 10);
 }
 
+TEST_F(AnimMenuTest, ARefreshedRowTakesItsOldRowsPlaceInTheLevel) {
+    bTList<FETreeDataNode> root;
+    for (const char* l : {"ONE", "TWO", "THREE"}) root.AddTail(Standard(int(root.CountElements()) + 1, l));
+    Root(root);
+    Send(FEAnimMenu::kPadDown);
+    FETreeDataNode* fresh = Standard(2, "TWO AGAIN");
+    mMenu->RefreshCurrentNodeData(fresh);
+    delete fresh;
+    FEAnimMenuLevel* level = mMenu->GetCurrentLevel();
+    EXPECT_EQ(Ids(level->GetNodes()), (std::vector<int>{1, 2, 3}));
+    EXPECT_STREQ(level->GetHighlightedNode()->mLabel, "TWO AGAIN");
+    // The level walks its rows as before (the old row is gone from it).
+    Send(FEAnimMenu::kPadDown);
+    EXPECT_EQ(mMenu->GetOptionHighlighted(), 3);
+    Send(FEAnimMenu::kPadUp);
+    Send(FEAnimMenu::kPadUp);
+    EXPECT_EQ(mMenu->GetOptionHighlighted(), 1);
+}
+
 // ---- Levels -----------------------------------------------------------------------------
 
 TEST_F(AnimMenuTest, LevelWrapsAndOneRowLevels) {
