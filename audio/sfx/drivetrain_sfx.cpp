@@ -196,6 +196,7 @@ void SFXOBJ_Drivetrain::PlayShiftSFX() {
     v = (v * Attributes().mShiftVol[d]) >> 15;
     LabelAllocation(*this);
     mShift = Csis::NewBinding<Csis::FX_SHIFTING_01>(d, v, 4096, GetDMixOutput(0, kDMixAzimuth), 0, Cam());
+    ++mGearChanges;
 }
 
 void SFXOBJ_Drivetrain::PlayBrakesMashed() {

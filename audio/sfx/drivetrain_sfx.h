@@ -82,6 +82,8 @@ public:
     void PlayTrannySFX();
 
     int GetCarClass() const { return mCarClass; }
+    // Gear-change one-shots started since the object was made (the audio trace).
+    int GetGearChangesPlayed() const { return mGearChanges; }
     const Csis::FX_SHIFTING_01* GetGearChange() const { return mShift; }
     const Csis::FX_SHIFTING_01* GetBrakeSlam() const { return mSlam; }
     const Csis::CAR_SWTN* GetSweetener() const { return mSweet; }
@@ -105,4 +107,5 @@ private:
     SFXCTL_Drivetrain* mDrivetrain = nullptr; // index 19, not owned
     SFXCTL_Engine* mEngine = nullptr;       // index 2, not owned
     s32 mCarClass = 0;
+    int mGearChanges = 0;
 };

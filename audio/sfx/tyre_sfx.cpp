@@ -2,12 +2,15 @@
 #include "audio/sfx/tyre_sfx.h"
 
 #include "audio/controllers/car_controllers.h"
+#include "audio/sfx/drivetrain_sfx.h"
 #include "audio/system/aems_manager.h"
 #include "audio/system/audiosystem_format.h"
 #include "audio/system/uqx_sound.h"
+#include "platform/os_report.h"
 #include "sim/attrib/attrib.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -117,6 +120,14 @@ int SurfaceInt(const void* surface, u32 key) {
 const char* SkidBankName() {
     const Attrib::Instance* a = g_pUqXSound ? g_pUqXSound->GetAudioSettings() : nullptr;
     const auto* s = a ? static_cast<const Attrib::StringKey*>(a->GetAttributePointer(AudioSystemKeys::kSkidBank, 0)) : nullptr;
+    return s ? s->GetString() : "";
+}
+
+// The in-game misc bank that holds the rolling and body modules (the third
+// of the audio settings' misc banks); empty when the settings name none.
+const char* SideBankName() {
+    const Attrib::Instance* a = g_pUqXSound ? g_pUqXSound->GetAudioSettings() : nullptr;
+    const auto* s = a ? static_cast<const Attrib::StringKey*>(a->GetAttributePointer(AudioSystemKeys::kAEMSMiscBanks, 2)) : nullptr;
     return s ? s->GetString() : "";
 }
 
@@ -282,6 +293,12 @@ void CARSFX_TyreSides::AttachController(SFXCTL* c) {
     case 11: mLeftPos = static_cast<SFXCTL_3DObjPos*>(c); break;
     default: break;
     }
+}
+
+void CARSFX_TyreSides::SetupLoadData() {
+    const char* bank = SideBankName();
+    if (!gAEMSMgr || !*bank) return InitSFX();
+    LoadAsset(bank, eSNDPATH_IG_GLOBAL, 4, eBANK_SLOT_NONE, true);
 }
 
 bool CARSFX_TyreSides::StartSides() {
@@ -459,6 +476,53 @@ void SFXOBJ_BodyFX::ProcessUpdate() {
         if (b) b->CommitMemberData();
 }
 
+// ---- The trace ----------------------------------------------------------------------------------
+
+namespace {
+// Each player car's tyres and gear changes as the audio trace prints them:
+// per wheel its surface type, rumble-strip value, slip ratio against the
+// ratio its tyre tolerates, and what its skid module was given (slip and
+// forward level); per side the rolling surface, level and rumble strip.
+void TraceCarSounds(long frame) {
+    const CSTATEMGR_Base* m = UqXSound::m_pStateMgr[2];
+    if (!m || !m->IsInWorld()) return;
+    for (int i = 0; i < m->GetStateCount(); ++i) {
+        const auto* s = static_cast<const UqXCar*>(m->GetStateObj(i));
+        const UqX_CarState* car = s->GetCarAudioState();
+        if (!s->IsAttached() || !car) continue;
+        const SFX_Base* skidObject = s->GetSFXObject(7);
+        const auto* skids = skidObject && skidObject->GetTypeInfo() == &SFXOBJ_Skids::s_TypeInfo
+                                ? static_cast<const SFXOBJ_Skids*>(skidObject) : nullptr;
+        char line[512];
+        int n = std::snprintf(line, sizeof line, "audio: frame %ld tyres %d:%d:", frame, m->GetSlot(), i);
+        for (int w = 0; w < 4 && n < int(sizeof line); ++w) {
+            const Sound::Wheel& wheel = car->mWheels[w];
+            const Csis::FX_SKID* k = skids ? skids->GetSkid(w) : nullptr;
+            n += std::snprintf(line + n, sizeof line - size_t(n), " wheel %d surface %d strip %d slip %.3f of %.3f skid %d level %d;",
+                               w, TyreSurfaceType(wheel.mSurface), TyreRumbleStrip(wheel.mSurface), double(wheel.mSlipRatio),
+                               double(wheel.mToleratedSlipRatio), k ? k->Get(Csis::FX_SKID::Long_Slip) : 0,
+                               k ? k->Get(Csis::FX_SKID::Dry_Fwd) : 0);
+        }
+        const SFX_Base* rollObject = s->GetSFXObject(8);
+        if (rollObject && rollObject->GetTypeInfo() == &SFXOBJ_RollFX::s_TypeInfo && n < int(sizeof line)) {
+            const auto* roll = static_cast<const SFXOBJ_RollFX*>(rollObject);
+            for (int side = 0; side < 2 && n < int(sizeof line); ++side) {
+                const Csis::FX_ROLL* r = roll->GetRoll(side);
+                const Csis::FX_RUMBLE* u = roll->GetRumble(side);
+                n += std::snprintf(line + n, sizeof line - size_t(n), " side %d rolls %d level %d rumble %d level %d;", side,
+                                   r ? r->Get(Csis::FX_ROLL::Surface_ID) : 0, r ? r->Get(Csis::FX_ROLL::Dry_Road) : 0,
+                                   u ? u->Get(Csis::FX_RUMBLE::RumbleStrip) : 0, u ? u->Get(Csis::FX_RUMBLE::Dry_Rumble) : 0);
+            }
+        }
+        const SFX_Base* drive = s->GetSFXObject(16);
+        if (drive && drive->GetTypeInfo() == &SFXOBJ_Drivetrain::s_TypeInfo && n < int(sizeof line))
+            std::snprintf(line + n, sizeof line - size_t(n), " gear %d changes heard %d", car->mDriveline.mGear,
+                          static_cast<const SFXOBJ_Drivetrain*>(drive)->GetGearChangesPlayed());
+        OSReport("%s\n", line);
+    }
+}
+} // namespace
+
 // ---- Registration -----------------------------------------------------------------------------
 
 const SndBase::TypeInfo CARSFX_TyreSides::s_TypeInfo{SndBase::kAbstractClassID, "CARSFX_TyreSides", &CARSFX::s_TypeInfo, nullptr};
@@ -467,7 +531,11 @@ const SndBase::TypeInfo SFXOBJ_RollFX::s_TypeInfo{0x00020080, "SFXOBJ_RollFX", &
 const SndBase::TypeInfo SFXOBJ_BodyFX::s_TypeInfo{0x00020120, "SFXOBJ_BodyFX", &CARSFX_TyreSides::s_TypeInfo, &CreateTyreSfx<SFXOBJ_BodyFX>};
 
 namespace {
-const bool sTyresProvided = CSTATEMGR_Base::ProvideClass(&SFXOBJ_Skids::s_TypeInfo) &&
-                            CSTATEMGR_Base::ProvideClass(&SFXOBJ_RollFX::s_TypeInfo) &&
-                            CSTATEMGR_Base::ProvideClass(&SFXOBJ_BodyFX::s_TypeInfo);
+const bool sTyresProvided = [] {
+    CSTATEMGR_Base::ProvideClass(&SFXOBJ_Skids::s_TypeInfo);
+    CSTATEMGR_Base::ProvideClass(&SFXOBJ_RollFX::s_TypeInfo);
+    CSTATEMGR_Base::ProvideClass(&SFXOBJ_BodyFX::s_TypeInfo);
+    gUqXObjectTrace = &TraceCarSounds;
+    return true;
+}();
 } // namespace

@@ -4,6 +4,7 @@
 // on rumble strips, and the body's creak under side load. They take the
 // registration table's places of their names.
 #pragma once
+#include "audio/sfx/engine_audio_keys.h"
 #include "audio/sfx/sfx_modules.h"
 #include "audio/system/sound_classes.h"
 
@@ -63,12 +64,8 @@ public:
 
 } // namespace Csis
 
-// The two integer attributes of a simsurface collection the tyre sounds
-// read; a missing surface or attribute reads 0.
-namespace TyreSurfaceKeys {
-inline constexpr u32 kSurfaceType = 0xC0DC1031u; // 1 and 2 one class of surface, 3 and up another
-inline constexpr u32 kRumbleStrip = 0xAD5769A4u; // above 0 on a rumble strip
-} // namespace TyreSurfaceKeys
+// The two integer attributes of a simsurface collection the tyre sounds read
+// (TyreSurfaceKeys); a missing surface or attribute reads 0.
 int TyreSurfaceType(const void* surface);
 int TyreRumbleStrip(const void* surface);
 // The reader of one such attribute (tests replace it; by default the collection's own).
@@ -117,6 +114,10 @@ public:
     const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
     int GetController(int i) override;
     void AttachController(SFXCTL* c) override;
+    // Waits for the bank of the side modules (the in-game misc bank that
+    // holds them) before InitSFX: a car attached while the common files
+    // still load would otherwise make its modules before their classes exist.
+    void SetupLoadData() override;
 
     // The side's lead wheel: the front one in the chase views (0 and 1), the rear one otherwise.
     int LeadWheel(int side) const;
