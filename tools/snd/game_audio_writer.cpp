@@ -59,13 +59,14 @@ constexpr LongMap kLongMaps[] = {
     {"FX_SKID", 13, 1, 12, 14, 24, 18, 2048, -1, 0},
     // Dry_Road, gated by Rired (silent at rest), its tone by Surface_ID.
     {"FX_ROLL", 4, 1, 3, 5, 18, 12, 500, 13, kRollSurfacePitchStep},
-    {"FX_ROLL_TRANS", 4, 1, 3, 5, 9, -1, 0, -1, 0},
     // Dry_Rumble, gated by RumbleStrip: heard only on a strip.
     {"FX_RUMBLE", 4, 1, 3, 5, 9, 8, 1, -1, 0},
-    {"FX_BODY", 4, 1, 3, 5, 12, -1, 0, -1, 0},
-    {"FX_SHIFTING_01", 2, 1, 3, -1, 6, -1, 0, -1, 0},
-    {"CAR_SWTN", -1, 3, 4, -1, 7, -1, 0, -1, 0},
-    {"CAR_WHINE", -1, 2, 3, 6, 9, -1, 0, -1, 0},
+    // The rest gated by their own level: a module the mix leaves silent holds no voice.
+    {"FX_ROLL_TRANS", 4, 1, 3, 5, 9, 1, 1, -1, 0},
+    {"FX_BODY", 4, 1, 3, 5, 12, 1, 1, -1, 0},
+    {"FX_SHIFTING_01", 2, 1, 3, -1, 6, 1, 1, -1, 0},
+    {"CAR_SWTN", -1, 3, 4, -1, 7, 3, 1, -1, 0},
+    {"CAR_WHINE", -1, 2, 3, 6, 9, 2, 1, -1, 0},
 };
 constexpr int kLongModuleWords = 24;
 
@@ -265,6 +266,7 @@ struct LongSampleInstance {
     TWOSTATE mNegated;      // 0 - gate
     TWOSTATE mMagnitude;    // max(gate, -gate)
     TWOSTATE mCapped;       // min(|gate|, cap)
+    TWOSTATE mOn;           // min(|gate|, 1): the player's state, stopped (its voice given up) while the gate reads 0
     SCALE2STATE mGated;     // volume x capped / cap
     TWOSTATE mRaise;        // surface x step
     TWOSTATE mRaised;       // pitch + raise
@@ -289,6 +291,7 @@ ModuleClassSpec LongSampleClass(const Implementation& impl, const LongMap& map, 
     t.mInputs[2] = {kInAzimuth, {}, 0, 0};
     t.mInputs[3] = {kInLowPass, {}, 25000, 25000};
     t.mCapped.mB = map.mGateCap;
+    t.mOn.mB = 1;
     t.mGated.mFactor = map.mGateCap > 0 ? 1.0f / float(map.mGateCap) : 0.0f;
     t.mRaise.mB = map.mSurfaceStep;
 
@@ -309,12 +312,13 @@ ModuleClassSpec LongSampleClass(const Implementation& impl, const LongMap& map, 
     for (int word = 0; word < kLongModuleWords; ++word)
         for (int r : read)
             if (r == word && nodeOf[word] < 0) nodeOf[word] = add(kFnClassData, offsetof(I, mRecord) + 4 * size_t(word), 4, {});
-    int volume = nodeOf[map.mVolume], pitch = map.mPitch >= 0 ? nodeOf[map.mPitch] : -1;
+    int volume = nodeOf[map.mVolume], pitch = map.mPitch >= 0 ? nodeOf[map.mPitch] : -1, on = -1;
     if (map.mGate >= 0) {
         const uint16_t g = uint16_t(nodeOf[map.mGate]);
         const uint16_t neg = add(kFnSubtract, offsetof(I, mNegated), 8, {{g, 4}});
         const uint16_t mag = add(kFnMax2, offsetof(I, mMagnitude), 8, {{g, 0}, {neg, 4}});
         const uint16_t cap = add(kFnMin2, offsetof(I, mCapped), 8, {{mag, 0}});
+        on = add(kFnMin2, offsetof(I, mOn), 8, {{mag, 0}});
         volume = add(kFnScale2, offsetof(I, mGated), sizeof(SCALE2STATE),
                      {{uint16_t(volume), offsetof(SCALE2STATE, mA)}, {cap, offsetof(SCALE2STATE, mB)}});
     }
@@ -328,6 +332,7 @@ ModuleClassSpec LongSampleClass(const Implementation& impl, const LongMap& map, 
     for (int k = 0; k < 4; ++k)
         if (drive[k] >= 0)
             player.push_back({uint16_t(drive[k]), at(sizeof(PLAYERSTATE) + size_t(k) * sizeof(PLAYERINPUT) + offsetof(PLAYERINPUT, mValue))});
+    if (on >= 0) player.push_back({uint16_t(on), at(offsetof(PLAYERSTATE, mStateInput))});
     add(kFnPlayer, offsetof(I, mPlayer), sizeof(PLAYERSTATE) + 4 * sizeof(PLAYERINPUT), player);
 
     ModuleClassSpec c;

@@ -18,8 +18,9 @@ constexpr double kFamilyToneHz[int(SoundFamily::kCount)] = {
     1760.0, // menu blips
     100.0,  // engines (the firing tone of the sample engine bank)
     // The tyres sit above the engines' tones, where the engine-tone probes'
-    // 16-sample sums leave little of them.
-    10000.0, // skids
+    // 16-sample sums leave little of them. Two sides (or wheels) of one
+    // tone would cancel each other by chance: the mix sets them apart.
+    9000.0,  // skids: wheel n's n x 50 cents higher in the sample mix (9000, 9263, 9535, 9814 Hz)
     11000.0, // roll: surface 0; surface n is kRollSurfaceHz[n]
     150.0,  // impacts
     8000.0, // scrapes
