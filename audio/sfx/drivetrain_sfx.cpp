@@ -1,7 +1,8 @@
 // The drivetrain object and its module bindings.
 #include "audio/sfx/drivetrain_sfx.h"
 
-#include "audio/controllers/car_controllers.h"
+#include "audio/system/car_sound_readings.h"
+#include "audio/system/sound_interp.h"
 #include "audio/sfx/engine_audio_keys.h"
 #include "audio/system/aems_manager.h"
 #include "audio/system/uqx_sound.h"
@@ -139,9 +140,9 @@ int SFXOBJ_Drivetrain::GetController(int i) {
 void SFXOBJ_Drivetrain::AttachController(SFXCTL* c) {
     if (!c) return;
     switch (c->GetIndex()) {
-    case 19: mDrivetrain = static_cast<SFXCTL_Drivetrain*>(c); break;
+    case 19: mDrivetrain = dynamic_cast<DrivetrainSoundReadings*>(c); break;
     case 5: mCarPos = c; break;
-    case 2: mEngine = static_cast<SFXCTL_Engine*>(c); break;
+    case 2: mEngine = dynamic_cast<EngineSoundReadings*>(c); break;
     default: break;
     }
 }
@@ -177,7 +178,7 @@ void SFXOBJ_Drivetrain::Destroy() {
 void SFXOBJ_Drivetrain::UpdateParams(float) {
     if (!mDrivetrain) return;
     const u32 f = mDrivetrain->m_Flags;
-    using D = SFXCTL_Drivetrain;
+    using D = DrivetrainSoundReadings;
     if (mSweet && mSweet->GetRefCount() <= 1) Release(mSweet);
     if (!(f & D::kReverse)) Release(mWhine);
     if (!(f & D::kBrakeSlam)) Release(mSlam);
@@ -190,7 +191,7 @@ void SFXOBJ_Drivetrain::UpdateParams(float) {
 
 void SFXOBJ_Drivetrain::PlayShiftSFX() {
     if (PointOfView() > 1 || !mDrivetrain) return;
-    const int d = (mDrivetrain->m_Flags & SFXCTL_Drivetrain::kGearUp) ? 1 : 0;
+    const int d = (mDrivetrain->m_Flags & DrivetrainSoundReadings::kGearUp) ? 1 : 0;
     int v = GetDMixOutput(d == 1 ? 2 : 3, kDMixVolume);
     Release(mShift);
     v = (v * Attributes().mShiftVol[d]) >> 15;
@@ -227,7 +228,7 @@ void SFXOBJ_Drivetrain::PlayGearWhine() {
 void SFXOBJ_Drivetrain::PlayEngageSFX() {
     const UqX_CarState* car = CarAudio(*this);
     if (!car || !mDrivetrain || !(car->mEngine.mRPM >= 0.75f)) return;
-    const bool ended = mDrivetrain->m_Flags & SFXCTL_Drivetrain::kShiftEnded;
+    const bool ended = mDrivetrain->m_Flags & DrivetrainSoundReadings::kShiftEnded;
     int v = GetDMixOutput(ended ? 4 : 5, kDMixVolume);
     v = (v * Attributes().mSweetVolume) >> 15;
     Release(mSweet);

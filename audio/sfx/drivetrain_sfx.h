@@ -8,8 +8,8 @@
 #include "audio/sfx/sfx_modules.h"
 #include "audio/system/sound_classes.h"
 
-class SFXCTL_Drivetrain;
-class SFXCTL_Engine;
+struct DrivetrainSoundReadings;
+struct EngineSoundReadings;
 
 namespace Csis {
 
@@ -104,8 +104,8 @@ private:
     Csis::CAR_WHINE* mWhine = nullptr;      // owned
     Csis::CAR_TRANNY* mTranny = nullptr;    // owned
     SFXCTL* mCarPos = nullptr;              // index 5, not owned
-    SFXCTL_Drivetrain* mDrivetrain = nullptr; // index 19, not owned
-    SFXCTL_Engine* mEngine = nullptr;       // index 2, not owned
+    DrivetrainSoundReadings* mDrivetrain = nullptr; // index 19, not owned
+    EngineSoundReadings* mEngine = nullptr;       // index 2, not owned
     s32 mCarClass = 0;
     int mGearChanges = 0;
 };

@@ -1,7 +1,8 @@
 // The skid, rolling and body objects and their module bindings.
 #include "audio/sfx/tyre_sfx.h"
 
-#include "audio/controllers/car_controllers.h"
+#include "audio/system/car_sound_readings.h"
+#include "audio/system/sound_interp.h"
 #include "audio/sfx/drivetrain_sfx.h"
 #include "audio/system/aems_manager.h"
 #include "audio/system/audiosystem_format.h"
@@ -167,7 +168,7 @@ void SFXOBJ_Skids::AttachController(SFXCTL* c) {
     if (!c) return;
     const int index = c->GetIndex();
     if (index == 1) {
-        mWheel = static_cast<SFXCTL_Wheel*>(c);
+        mWheel = dynamic_cast<WheelSoundReadings*>(c);
         return;
     }
     if (index < 12 || index > 15) return;
@@ -288,7 +289,7 @@ int CARSFX_TyreSides::GetController(int i) {
 void CARSFX_TyreSides::AttachController(SFXCTL* c) {
     if (!c) return;
     switch (c->GetIndex()) {
-    case 1: mWheel = static_cast<SFXCTL_Wheel*>(c); break;
+    case 1: mWheel = dynamic_cast<WheelSoundReadings*>(c); break;
     case 10: mRightPos = static_cast<SFXCTL_3DObjPos*>(c); break;
     case 11: mLeftPos = static_cast<SFXCTL_3DObjPos*>(c); break;
     default: break;

@@ -8,7 +8,7 @@
 #include "audio/sfx/sfx_modules.h"
 #include "audio/system/sound_classes.h"
 
-class SFXCTL_Wheel;
+struct WheelSoundReadings;
 
 namespace Csis {
 
@@ -102,7 +102,7 @@ private:
 
     Csis::FX_SKID* mSkids[4] = {}; // owned
     int mChannels = 1;
-    SFXCTL_Wheel* mWheel = nullptr;
+    WheelSoundReadings* mWheel = nullptr;
     SFXCTL_3DObjPos* mWheelPos[4] = {}; // indices 12..15
 };
 
@@ -130,7 +130,7 @@ protected:
     bool StartSides();
     int PointOfView() const;
 
-    SFXCTL_Wheel* mWheel = nullptr;
+    WheelSoundReadings* mWheel = nullptr;
     SFXCTL_3DObjPos* mLeftPos = nullptr;  // index 11
     SFXCTL_3DObjPos* mRightPos = nullptr; // index 10
 };
