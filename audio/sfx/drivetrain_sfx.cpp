@@ -62,36 +62,36 @@ SndBase* CreateDrivetrainSfx(unsigned fromTop) {
 }
 
 template <class T>
-void Release(T*& m) {
+void ReleaseDriveBinding(T*& m) {
     delete m;
     m = nullptr;
 }
 
-void LabelAllocation(const SndBase& o) {
+void LabelDriveAllocation(const SndBase& o) {
     if (g_pUqXSound) g_pUqXSound->SetCsisName(&o);
 }
 
-const char* StringAttribute(const Attrib::Instance* a, u32 key) {
+const char* DriveStringAttribute(const Attrib::Instance* a, u32 key) {
     const auto* s = a ? static_cast<const Attrib::StringKey*>(a->GetAttributePointer(key, 0)) : nullptr;
     return s && s->GetString() ? s->GetString() : "";
 }
 
-s32 IntAttribute(const Attrib::Instance* a, u32 key, unsigned index = 0) {
+s32 DriveIntAttribute(const Attrib::Instance* a, u32 key, unsigned index = 0) {
     s32 v = 0;
     if (const void* p = a ? a->GetAttributePointer(key, index) : nullptr) std::memcpy(&v, p, sizeof v);
     return v;
 }
 
 template <class T, class P>
-void Silence(T* m, P volume) {
+void SilenceDriveBinding(T* m, P volume) {
     if (!m) return;
     m->SetParam(volume, 0);
     m->CommitMemberData();
 }
 
-UqX_CarState* CarAudio(const SndBase& o) { return o.GetCarState() ? o.GetCarState()->GetCarAudioState() : nullptr; }
+UqX_CarState* DriveCarAudio(const SndBase& o) { return o.GetCarState() ? o.GetCarState()->GetCarAudioState() : nullptr; }
 
-DrivetrainSoundAttributes AttributesOfCar(const SFXOBJ_Drivetrain& o) { return DrivetrainSoundAttributes::Of(CarAudio(o)); }
+DrivetrainSoundAttributes DrivetrainAttributesOfCar(const SFXOBJ_Drivetrain& o) { return DrivetrainSoundAttributes::Of(DriveCarAudio(o)); }
 
 } // namespace
 
@@ -108,21 +108,21 @@ DrivetrainSoundAttributes DrivetrainSoundAttributes::Of(const UqX_CarState* car)
     using namespace DrivetrainSoundKeys;
     if (const Attrib::Instance* e = car->mEngineAudio) {
         a.mHasEngineAudio = true;
-        a.mSweetBank = StringAttribute(e, kSweetBank);
-        a.mWhineVolume = IntAttribute(e, kWhineVolume);
-        a.mSweetVolume = IntAttribute(e, kSweetVolume);
+        a.mSweetBank = DriveStringAttribute(e, kSweetBank);
+        a.mWhineVolume = DriveIntAttribute(e, kWhineVolume);
+        a.mSweetVolume = DriveIntAttribute(e, kSweetVolume);
     }
     if (const Attrib::Instance* c = car->mCarAudio) {
         a.mHasCarAudio = true;
-        a.mShiftBank = StringAttribute(c, kShiftBank);
-        a.mShiftVol[0] = IntAttribute(c, kShiftVol, 0);
-        a.mShiftVol[1] = IntAttribute(c, kShiftVol, 1);
+        a.mShiftBank = DriveStringAttribute(c, kShiftBank);
+        a.mShiftVol[0] = DriveIntAttribute(c, kShiftVol, 0);
+        a.mShiftVol[1] = DriveIntAttribute(c, kShiftVol, 1);
     }
     return a;
 }
 
 int SFXOBJ_Drivetrain::TRANNY_ON_ALL_CARS = 0;
-DrivetrainSoundAttributes (*SFXOBJ_Drivetrain::sReadAttributes)(const SFXOBJ_Drivetrain&) = &AttributesOfCar;
+DrivetrainSoundAttributes (*SFXOBJ_Drivetrain::sReadAttributes)(const SFXOBJ_Drivetrain&) = &DrivetrainAttributesOfCar;
 
 DrivetrainSoundAttributes SFXOBJ_Drivetrain::Attributes() const {
     return sReadAttributes ? sReadAttributes(*this) : DrivetrainSoundAttributes{};
@@ -158,30 +158,30 @@ void SFXOBJ_Drivetrain::SetupLoadData() {
 
 void SFXOBJ_Drivetrain::InitSFX() {
     CARSFX::InitSFX();
-    const UqX_CarState* car = CarAudio(*this);
+    const UqX_CarState* car = DriveCarAudio(*this);
     if (TRANNY_ON_ALL_CARS || (car && car->mDriveline.mHighPerformance)) {
         // A second start replaces the transmission sound rather than leaving the first one playing.
-        Release(mTranny);
-        LabelAllocation(*this);
+        ReleaseDriveBinding(mTranny);
+        LabelDriveAllocation(*this);
         mTranny = Csis::NewBinding<Csis::CAR_TRANNY>(0, 25000, 32767, 4096);
     }
 }
 
 void SFXOBJ_Drivetrain::Destroy() {
-    Release(mSweet);
-    Release(mShift);
-    Release(mSlam);
-    Release(mWhine);
-    Release(mTranny);
+    ReleaseDriveBinding(mSweet);
+    ReleaseDriveBinding(mShift);
+    ReleaseDriveBinding(mSlam);
+    ReleaseDriveBinding(mWhine);
+    ReleaseDriveBinding(mTranny);
 }
 
 void SFXOBJ_Drivetrain::UpdateParams(float) {
     if (!mDrivetrain) return;
     const u32 f = mDrivetrain->m_Flags;
     using D = DrivetrainSoundReadings;
-    if (mSweet && mSweet->GetRefCount() <= 1) Release(mSweet);
-    if (!(f & D::kReverse)) Release(mWhine);
-    if (!(f & D::kBrakeSlam)) Release(mSlam);
+    if (mSweet && mSweet->GetRefCount() <= 1) ReleaseDriveBinding(mSweet);
+    if (!(f & D::kReverse)) ReleaseDriveBinding(mWhine);
+    if (!(f & D::kBrakeSlam)) ReleaseDriveBinding(mSlam);
     if (f & (D::kGearUp | D::kGearDown)) PlayShiftSFX();
     if (f & D::kBrakeSlam) PlayBrakesMashed();
     if (f & D::kReverse) PlayGearWhine();
@@ -193,27 +193,27 @@ void SFXOBJ_Drivetrain::PlayShiftSFX() {
     if (PointOfView() > 1 || !mDrivetrain) return;
     const int d = (mDrivetrain->m_Flags & DrivetrainSoundReadings::kGearUp) ? 1 : 0;
     int v = GetDMixOutput(d == 1 ? 2 : 3, kDMixVolume);
-    Release(mShift);
+    ReleaseDriveBinding(mShift);
     v = (v * Attributes().mShiftVol[d]) >> 15;
-    LabelAllocation(*this);
+    LabelDriveAllocation(*this);
     mShift = Csis::NewBinding<Csis::FX_SHIFTING_01>(d, v, 4096, GetDMixOutput(0, kDMixAzimuth), 0, Cam());
     ++mGearChanges;
 }
 
 void SFXOBJ_Drivetrain::PlayBrakesMashed() {
-    Release(mSlam);
-    LabelAllocation(*this);
+    ReleaseDriveBinding(mSlam);
+    LabelDriveAllocation(*this);
     mSlam = Csis::NewBinding<Csis::FX_SHIFTING_01>(2, GetDMixOutput(10, kDMixVolume), 4096, GetDMixOutput(0, kDMixAzimuth),
                                                   0, Cam());
 }
 
 void SFXOBJ_Drivetrain::PlayGearWhine() {
     if (!mWhine) {
-        LabelAllocation(*this);
+        LabelDriveAllocation(*this);
         mWhine = Csis::NewBinding<Csis::CAR_WHINE>();
     }
     if (!mWhine) return;
-    const UqX_CarState* car = CarAudio(*this);
+    const UqX_CarState* car = DriveCarAudio(*this);
     const float rpm = EngineRPMScaled();
     const int a = (Attributes().mWhineVolume * GetDMixOutput(8, kDMixVolume)) >> 15;
     const float top = car ? car->mMaxRPM : 0.0f;
@@ -226,20 +226,20 @@ void SFXOBJ_Drivetrain::PlayGearWhine() {
 }
 
 void SFXOBJ_Drivetrain::PlayEngageSFX() {
-    const UqX_CarState* car = CarAudio(*this);
+    const UqX_CarState* car = DriveCarAudio(*this);
     if (!car || !mDrivetrain || !(car->mEngine.mRPM >= 0.75f)) return;
     const bool ended = mDrivetrain->m_Flags & DrivetrainSoundReadings::kShiftEnded;
     int v = GetDMixOutput(ended ? 4 : 5, kDMixVolume);
     v = (v * Attributes().mSweetVolume) >> 15;
-    Release(mSweet);
-    LabelAllocation(*this);
+    ReleaseDriveBinding(mSweet);
+    LabelDriveAllocation(*this);
     mSweet = Csis::NewBinding<Csis::CAR_SWTN>(ended ? 1 : 0, mCarClass, int(EngineRPMScaled()), v,
                                              GetDMixOutput(1, kDMixAzimuth));
 }
 
 void SFXOBJ_Drivetrain::PlayTrannySFX() {
     if (!mTranny) return;
-    const UqX_CarState* car = CarAudio(*this);
+    const UqX_CarState* car = DriveCarAudio(*this);
     using T = Csis::CAR_TRANNY::Param;
     mTranny->SetParam(T::Magnitude, car ? int(kTrannyScaler * car->mSpeed) : 0);
     mTranny->SetParam(T::VOL, GetDMixOutput(11, kDMixVolume));
@@ -250,11 +250,11 @@ void SFXOBJ_Drivetrain::PlayTrannySFX() {
 
 void SFXOBJ_Drivetrain::ProcessUpdate() {
     if (g_UqXIsPaused()) {
-        Silence(mShift, Csis::FX_SHIFTING_01::Volume);
-        Silence(mSlam, Csis::FX_SHIFTING_01::Volume);
-        Silence(mSweet, Csis::CAR_SWTN::VOL);
-        Silence(mWhine, Csis::CAR_WHINE::VOL);
-        Silence(mTranny, Csis::CAR_TRANNY::VOL);
+        SilenceDriveBinding(mShift, Csis::FX_SHIFTING_01::Volume);
+        SilenceDriveBinding(mSlam, Csis::FX_SHIFTING_01::Volume);
+        SilenceDriveBinding(mSweet, Csis::CAR_SWTN::VOL);
+        SilenceDriveBinding(mWhine, Csis::CAR_WHINE::VOL);
+        SilenceDriveBinding(mTranny, Csis::CAR_TRANNY::VOL);
     }
     PlayTrannySFX();
 }

@@ -11,22 +11,22 @@
 
 namespace {
 
-DrivetrainSoundAttributes sAttributes;
+DrivetrainSoundAttributes sDriveAttributes;
 
-constexpr int kDrivetrain = 1 << 16;
+constexpr int kDrivetrainObject = 1 << 16;
 
 class DrivetrainSound : public kltest::CarSfxFixture {
 protected:
     void SetUp() override {
         CarSfxFixture::SetUp();
-        sAttributes = DrivetrainSoundAttributes{};
-        sAttributes.mShiftVol[0] = 8192;
-        sAttributes.mShiftVol[1] = 16384;
-        sAttributes.mSweetVolume = 32768;
-        sAttributes.mWhineVolume = 32768;
+        sDriveAttributes = DrivetrainSoundAttributes{};
+        sDriveAttributes.mShiftVol[0] = 8192;
+        sDriveAttributes.mShiftVol[1] = 16384;
+        sDriveAttributes.mSweetVolume = 32768;
+        sDriveAttributes.mWhineVolume = 32768;
         mSaved = SFXOBJ_Drivetrain::sReadAttributes;
-        SFXOBJ_Drivetrain::sReadAttributes = [](const SFXOBJ_Drivetrain&) { return sAttributes; };
-        mState = State(mPlayers, kDrivetrain);
+        SFXOBJ_Drivetrain::sReadAttributes = [](const SFXOBJ_Drivetrain&) { return sDriveAttributes; };
+        mState = State(mPlayers, kDrivetrainObject);
         mSound = Object<SFXOBJ_Drivetrain>(mState, 16);
         mControl = Ctl<SFXCTL_Drivetrain>(mState, 19);
         mEngine = Ctl<SFXCTL_Engine>(mState, 2);
@@ -56,35 +56,35 @@ protected:
     kltest::CarSfxLink* mLink = nullptr;
 };
 
-using D = SFXCTL_Drivetrain;
-using S = Csis::FX_SHIFTING_01;
+using DriveBits = SFXCTL_Drivetrain;
+using ShiftSample = Csis::FX_SHIFTING_01;
 
 TEST_F(DrivetrainSound, AGearChangePlaysItsDirectionsOneShotScaledByItsVolume) {
     mLink->Output(2, 32767);
     mLink->Output(3, 16384);
-    Update(D::kGearUp);
+    Update(DriveBits::kGearUp);
     ASSERT_NE(mSound->GetGearChange(), nullptr);
-    EXPECT_EQ(mSound->GetGearChange()->Get(S::Id), 1);
-    EXPECT_EQ(mSound->GetGearChange()->Get(S::Volume), 16383);
-    EXPECT_EQ(mSound->GetGearChange()->Get(S::Pitch), 4096);
-    EXPECT_EQ(mSound->GetGearChange()->Get(S::CAM), 1) << "view 0";
+    EXPECT_EQ(mSound->GetGearChange()->Get(ShiftSample::Id), 1);
+    EXPECT_EQ(mSound->GetGearChange()->Get(ShiftSample::Volume), 16383);
+    EXPECT_EQ(mSound->GetGearChange()->Get(ShiftSample::Pitch), 4096);
+    EXPECT_EQ(mSound->GetGearChange()->Get(ShiftSample::CAM), 1) << "view 0";
     Update(0);
     EXPECT_NE(mSound->GetGearChange(), nullptr) << "a one-shot plays on after its update";
     mState->SetPOVType(1);
-    Update(D::kGearDown);
-    EXPECT_EQ(mSound->GetGearChange()->Get(S::Id), 0);
-    EXPECT_EQ(mSound->GetGearChange()->Get(S::Volume), 4096); // 16384 x 8192 >> 15
-    EXPECT_EQ(mSound->GetGearChange()->Get(S::CAM), 0);
+    Update(DriveBits::kGearDown);
+    EXPECT_EQ(mSound->GetGearChange()->Get(ShiftSample::Id), 0);
+    EXPECT_EQ(mSound->GetGearChange()->Get(ShiftSample::Volume), 4096); // 16384 x 8192 >> 15
+    EXPECT_EQ(mSound->GetGearChange()->Get(ShiftSample::CAM), 0);
 }
 
 TEST_F(DrivetrainSound, OutsideTheDrivingViewsOnlySlamsAndSweetenersPlay) {
     mCar.mEngine.mRPM = 0.9f;
     for (int pov : {2, 9}) {
         mState->SetPOVType(pov);
-        Update(D::kGearUp | D::kBrakeSlam | D::kShiftStarted);
+        Update(DriveBits::kGearUp | DriveBits::kBrakeSlam | DriveBits::kShiftStarted);
         EXPECT_EQ(mSound->GetGearChange(), nullptr) << "view " << pov;
         ASSERT_NE(mSound->GetBrakeSlam(), nullptr) << "view " << pov;
-        EXPECT_EQ(mSound->GetBrakeSlam()->Get(S::Id), 2);
+        EXPECT_EQ(mSound->GetBrakeSlam()->Get(ShiftSample::Id), 2);
         EXPECT_NE(mSound->GetSweetener(), nullptr) << "view " << pov;
         Update(0);
         EXPECT_EQ(mSound->GetBrakeSlam(), nullptr) << "released the update after";
@@ -96,18 +96,18 @@ TEST_F(DrivetrainSound, SweetenersPlayFromThreeQuartersOfTheRevRangeAndTheBitsAr
     mLink->Output(4, 20000);
     mLink->Output(5, 10000);
     mCar.mEngine.mRPM = 0.74f;
-    Update(D::kShiftStarted);
+    Update(DriveBits::kShiftStarted);
     EXPECT_EQ(mSound->GetSweetener(), nullptr);
-    EXPECT_EQ(mControl->m_Flags & D::kShiftStarted, 0u) << "read once";
+    EXPECT_EQ(mControl->m_Flags & DriveBits::kShiftStarted, 0u) << "read once";
     mCar.mEngine.mRPM = 0.75f;
-    Update(D::kShiftEnded | D::kGearUp);
+    Update(DriveBits::kShiftEnded | DriveBits::kGearUp);
     ASSERT_NE(mSound->GetSweetener(), nullptr);
     using W = Csis::CAR_SWTN;
     EXPECT_EQ(mSound->GetSweetener()->Get(W::Id), 1);
     EXPECT_EQ(mSound->GetSweetener()->Get(W::VOL), 20000);
     EXPECT_EQ(mSound->GetSweetener()->Get(W::RPM), 6000);
-    EXPECT_EQ(mControl->m_Flags, u32(D::kGearUp)) << "only the shift bits are cleared";
-    Update(D::kShiftStarted);
+    EXPECT_EQ(mControl->m_Flags, u32(DriveBits::kGearUp)) << "only the shift bits are cleared";
+    Update(DriveBits::kShiftStarted);
     EXPECT_EQ(mSound->GetSweetener()->Get(W::Id), 0);
     EXPECT_EQ(mSound->GetSweetener()->Get(W::VOL), 10000);
 }
@@ -115,14 +115,14 @@ TEST_F(DrivetrainSound, SweetenersPlayFromThreeQuartersOfTheRevRangeAndTheBitsAr
 TEST_F(DrivetrainSound, TheReverseWhineFollowsTheEngineAcrossItsRangeAndGoesOutOfReverse) {
     mEngine->m_fRPMScaled = 5000.0f;
     mLink->Output(8, 30000);
-    sAttributes.mWhineVolume = 16384;
-    Update(D::kReverse);
+    sDriveAttributes.mWhineVolume = 16384;
+    Update(DriveBits::kReverse);
     ASSERT_NE(mSound->GetWhine(), nullptr);
     const int a = (16384 * 30000) >> 15;
     EXPECT_EQ(mSound->GetWhine()->Get(Csis::CAR_WHINE::VOL), (a * 23405) >> 15); // 5000 / 7000 of full
     EXPECT_EQ(mSound->GetWhine()->Get(Csis::CAR_WHINE::RPM), 5000);
     mCar.mMaxRPM = 0.0f;
-    Update(D::kReverse);
+    Update(DriveBits::kReverse);
     EXPECT_EQ(mSound->GetWhine()->Get(Csis::CAR_WHINE::VOL), 0) << "no top speed: silent";
     Update(0);
     EXPECT_EQ(mSound->GetWhine(), nullptr);
@@ -153,13 +153,13 @@ TEST_F(DrivetrainSound, TheTransmissionFollowsSpeedAndTheClutch) {
 }
 
 TEST_F(DrivetrainSound, MissingVolumesSilenceTheirSoundsButStillMakeThem) {
-    sAttributes = DrivetrainSoundAttributes{};
+    sDriveAttributes = DrivetrainSoundAttributes{};
     mLink->Output(2, 32767);
     mLink->Output(4, 32767);
     mCar.mEngine.mRPM = 1.0f;
-    Update(D::kGearUp | D::kShiftEnded);
+    Update(DriveBits::kGearUp | DriveBits::kShiftEnded);
     ASSERT_NE(mSound->GetGearChange(), nullptr);
-    EXPECT_EQ(mSound->GetGearChange()->Get(S::Volume), 0);
+    EXPECT_EQ(mSound->GetGearChange()->Get(ShiftSample::Volume), 0);
     ASSERT_NE(mSound->GetSweetener(), nullptr);
     EXPECT_EQ(mSound->GetSweetener()->Get(Csis::CAR_SWTN::VOL), 0);
 }

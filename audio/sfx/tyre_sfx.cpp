@@ -20,9 +20,9 @@ namespace Csis {
 namespace {
 // A record of N words: 0 but the listed ones.
 template <int N>
-struct Start {
+struct TyreRecordStart {
     s32 mValues[N] = {};
-    Start(std::initializer_list<std::pair<int, s32>> set) {
+    TyreRecordStart(std::initializer_list<std::pair<int, s32>> set) {
         for (const auto& [i, v] : set) mValues[i] = v;
     }
 };
@@ -39,7 +39,7 @@ const ParameterRange FX_SKID::kRanges[FX_SKID::kCount] = {
 
 FX_SKID::FX_SKID()
     : ModuleBinding<24>(kRanges,
-                        Start<kCount>({{VOL_Fwd, 32767}, {VOL_Side, 32767}, {VOL_Back, 32767}, {Vol_Drift, 32767},
+                        TyreRecordStart<kCount>({{VOL_Fwd, 32767}, {VOL_Side, 32767}, {VOL_Back, 32767}, {Vol_Drift, 32767},
                                        {Pitch_Skid, 4096}, {LoPass_Skid, 25000}})
                             .mValues,
                         &gFX_SKIDHandle, &FX_SKIDId) {}
@@ -54,7 +54,7 @@ const ParameterRange FX_ROLL::kRanges[FX_ROLL::kCount] = {
 
 FX_ROLL::FX_ROLL()
     : ModuleBinding<18>(kRanges,
-                        Start<kCount>({{Vol_Road, 32767}, {LoPass_RT, 25000}, {Vol_Wobble, 32767}, {LoPass_Wobble, 25000}})
+                        TyreRecordStart<kCount>({{Vol_Road, 32767}, {LoPass_RT, 25000}, {Vol_Wobble, 32767}, {LoPass_Wobble, 25000}})
                             .mValues,
                         &gFX_ROLLHandle, &FX_ROLLId) {}
 
@@ -65,7 +65,7 @@ const ParameterRange FX_ROLL_TRANS::kRanges[FX_ROLL_TRANS::kCount] = {
 };
 
 FX_ROLL_TRANS::FX_ROLL_TRANS()
-    : ModuleBinding<9>(kRanges, Start<kCount>({{Vol_Trans, 32767}, {LoPass_Trans, 25000}}).mValues, &gFX_ROLL_TRANSHandle,
+    : ModuleBinding<9>(kRanges, TyreRecordStart<kCount>({{Vol_Trans, 32767}, {LoPass_Trans, 25000}}).mValues, &gFX_ROLL_TRANSHandle,
                        &FX_ROLL_TRANSId) {}
 
 const ParameterRange FX_RUMBLE::kRanges[FX_RUMBLE::kCount] = {
@@ -75,7 +75,7 @@ const ParameterRange FX_RUMBLE::kRanges[FX_RUMBLE::kCount] = {
 };
 
 FX_RUMBLE::FX_RUMBLE()
-    : ModuleBinding<9>(kRanges, Start<kCount>({{Vol_Rumble, 32767}, {LoPass_Rumble, 25000}}).mValues, &gFX_RUMBLEHandle,
+    : ModuleBinding<9>(kRanges, TyreRecordStart<kCount>({{Vol_Rumble, 32767}, {LoPass_Rumble, 25000}}).mValues, &gFX_RUMBLEHandle,
                        &FX_RUMBLEId) {}
 
 const ParameterRange FX_BODY::kRanges[FX_BODY::kCount] = {
@@ -85,7 +85,7 @@ const ParameterRange FX_BODY::kRanges[FX_BODY::kCount] = {
 };
 
 FX_BODY::FX_BODY()
-    : ModuleBinding<12>(kRanges, Start<kCount>({{Vol_Rocks, 32767}, {LoPass_Rocks, 25000}}).mValues, &gFX_BODYHandle,
+    : ModuleBinding<12>(kRanges, TyreRecordStart<kCount>({{Vol_Rocks, 32767}, {LoPass_Rocks, 25000}}).mValues, &gFX_BODYHandle,
                         &FX_BODYId) {}
 
 } // namespace Csis
@@ -99,18 +99,18 @@ SndBase* CreateTyreSfx(unsigned fromTop) {
 }
 
 template <class T>
-void DeleteBinding(T*& m) {
+void DeleteTyreBinding(T*& m) {
     delete m;
     m = nullptr;
 }
 
 // The next module is made under this object's name in the sound engine's
 // allocation list.
-void LabelAllocation(const SndBase& o) {
+void LabelTyreAllocation(const SndBase& o) {
     if (g_pUqXSound) g_pUqXSound->SetCsisName(&o);
 }
 
-int SurfaceInt(const void* surface, u32 key) {
+int TyreSurfaceInt(const void* surface, u32 key) {
     if (!surface) return 0;
     const void* p = static_cast<const Attrib::Collection*>(surface)->GetData(key, 0);
     s32 v = 0;
@@ -118,7 +118,7 @@ int SurfaceInt(const void* surface, u32 key) {
     return v;
 }
 
-const char* SkidBankName() {
+const char* TyreSkidBankName() {
     const Attrib::Instance* a = g_pUqXSound ? g_pUqXSound->GetAudioSettings() : nullptr;
     const auto* s = a ? static_cast<const Attrib::StringKey*>(a->GetAttributePointer(AudioSystemKeys::kSkidBank, 0)) : nullptr;
     return s ? s->GetString() : "";
@@ -126,27 +126,27 @@ const char* SkidBankName() {
 
 // The in-game misc bank that holds the rolling and body modules (the third
 // of the audio settings' misc banks); empty when the settings name none.
-const char* SideBankName() {
+const char* TyreSideBankName() {
     const Attrib::Instance* a = g_pUqXSound ? g_pUqXSound->GetAudioSettings() : nullptr;
     const auto* s = a ? static_cast<const Attrib::StringKey*>(a->GetAttributePointer(AudioSystemKeys::kAEMSMiscBanks, 2)) : nullptr;
     return s ? s->GetString() : "";
 }
 
-UqX_CarState* CarAudio(const SndBase& o) { return o.GetCarState() ? o.GetCarState()->GetCarAudioState() : nullptr; }
+UqX_CarState* TyreCarAudio(const SndBase& o) { return o.GetCarState() ? o.GetCarState()->GetCarAudioState() : nullptr; }
 
-void SetInput(const SndBase& o, int slot, int value) {
+void TyreInput(const SndBase& o, int slot, int value) {
     if (Velmoro::DMixIO* io = o.GetDMixIOPtr()) io->SetDMixInput(slot, value);
 }
 
 // Truncated towards zero, as the modules' setters take it.
-int Trunc(float v) { return int(v); }
+int TyreTrunc(float v) { return int(v); }
 
 // Side 0 the left wheels (0 front, 3 rear), side 1 the right ones (1 front, 2 rear).
-constexpr int kFrontWheel[2] = {0, 1}, kRearWheel[2] = {3, 2};
+constexpr int kTyreFrontWheel[2] = {0, 1}, kTyreRearWheel[2] = {3, 2};
 
 } // namespace
 
-int (*gTyreSurfaceValue)(const void*, u32) = &SurfaceInt;
+int (*gTyreSurfaceValue)(const void*, u32) = &TyreSurfaceInt;
 
 int TyreSurfaceType(const void* surface) { return gTyreSurfaceValue ? gTyreSurfaceValue(surface, TyreSurfaceKeys::kSurfaceType) : 0; }
 int TyreRumbleStrip(const void* surface) { return gTyreSurfaceValue ? gTyreSurfaceValue(surface, TyreSurfaceKeys::kRumbleStrip) : 0; }
@@ -183,25 +183,25 @@ void SFXOBJ_Skids::SetupSFX(CSTATE_Base* state) {
     mChannels = state && state->GetKind() == 2 ? 4 : 1;
 }
 
-void SFXOBJ_Skids::SetupLoadData() { LoadAsset(SkidBankName(), eSNDPATH_SKIDS, 4, eBANK_SLOT_NONE, true); }
+void SFXOBJ_Skids::SetupLoadData() { LoadAsset(TyreSkidBankName(), eSNDPATH_SKIDS, 4, eBANK_SLOT_NONE, true); }
 
 void SFXOBJ_Skids::InitSFX() {
-    if (!CarAudio(*this)) return;
+    if (!TyreCarAudio(*this)) return;
     CARSFX::InitSFX();
     if (!mWheel) {
         mUserByte = 0;
         return;
     }
-    for (Csis::FX_SKID*& s : mSkids) DeleteBinding(s);
+    for (Csis::FX_SKID*& s : mSkids) DeleteTyreBinding(s);
     for (int n = 0; n < mChannels; ++n) {
-        LabelAllocation(*this);
+        LabelTyreAllocation(*this);
         mSkids[n] = Csis::NewBinding<Csis::FX_SKID>();
     }
     mUserByte = 1;
 }
 
 void SFXOBJ_Skids::Destroy() {
-    for (Csis::FX_SKID*& s : mSkids) DeleteBinding(s);
+    for (Csis::FX_SKID*& s : mSkids) DeleteTyreBinding(s);
     mUserByte = 0;
 }
 
@@ -226,20 +226,20 @@ void SFXOBJ_Skids::SetSlipAndLoad(int channel) {
         const double q = mWheel->mLoadPercent[channel];
         const double load = q < 25.0 ? -32767.0 * (0.04 * (25.0 - q)) : 32767.0 * (0.04 * (q - 25.0));
         s->SetParam(P::Load, int(load));
-        s->SetParam(P::Lat_Slip, Trunc(mWheel->mSlide[channel]));
-        s->SetParam(P::Long_Slip, Trunc(mWheel->mSlip[channel]));
+        s->SetParam(P::Lat_Slip, TyreTrunc(mWheel->mSlide[channel]));
+        s->SetParam(P::Long_Slip, TyreTrunc(mWheel->mSlip[channel]));
         return;
     }
     float slide = 0.0f, slip = 0.0f;
     for (int w = 0; w < 4; ++w) slide += mWheel->mSlide[w], slip += mWheel->mSlip[w];
     s->SetParam(P::Load, 25);
-    s->SetParam(P::Lat_Slip, Trunc(slide / 4.0f));
-    s->SetParam(P::Long_Slip, Trunc(slip / 4.0f));
+    s->SetParam(P::Lat_Slip, TyreTrunc(slide / 4.0f));
+    s->SetParam(P::Long_Slip, TyreTrunc(slip / 4.0f));
 }
 
 void SFXOBJ_Skids::ProcessUpdate() {
     if (!IsStarted() || !AllChannels()) return;
-    const UqX_CarState* car = CarAudio(*this);
+    const UqX_CarState* car = TyreCarAudio(*this);
     using P = Csis::FX_SKID;
     for (int n = 0; n < mChannels; ++n) {
         Csis::FX_SKID& s = *mSkids[n];
@@ -271,11 +271,11 @@ void SFXOBJ_Skids::UpdateMixerOutputs() {
     using P = Csis::FX_SKID;
     for (int n = 0; n < mChannels; ++n) {
         const Csis::FX_SKID& s = *mSkids[n];
-        SetInput(*this, 0, std::clamp(32 * s.Get(P::Long_Slip), 0, 32767));
-        SetInput(*this, 1, smooth<int>(GetDMIX_InputValue(1), std::clamp(32 * s.Get(P::Lat_Slip), 0, 32767), 500));
+        TyreInput(*this, 0, std::clamp(32 * s.Get(P::Long_Slip), 0, 32767));
+        TyreInput(*this, 1, smooth<int>(GetDMIX_InputValue(1), std::clamp(32 * s.Get(P::Lat_Slip), 0, 32767), 500));
         const int load = s.Get(P::Load);
         const int target = load < 0 ? int(0.5f * float(32767 - std::abs(load))) : int(0.5f * float(load) + 16384.0f);
-        SetInput(*this, 3, smooth<int>(GetDMIX_InputValue(3), target, 3000));
+        TyreInput(*this, 3, smooth<int>(GetDMIX_InputValue(3), target, 3000));
     }
 }
 
@@ -297,7 +297,7 @@ void CARSFX_TyreSides::AttachController(SFXCTL* c) {
 }
 
 void CARSFX_TyreSides::SetupLoadData() {
-    const char* bank = SideBankName();
+    const char* bank = TyreSideBankName();
     if (!gAEMSMgr || !*bank) return InitSFX();
     LoadAsset(bank, eSNDPATH_IG_GLOBAL, 4, eBANK_SLOT_NONE, true);
 }
@@ -320,25 +320,25 @@ int CARSFX_TyreSides::PointOfView() const { return GetCarState() ? GetCarState()
 
 int CARSFX_TyreSides::LeadWheel(int side) const {
     const int pov = PointOfView();
-    return pov == 0 || pov == 1 ? kFrontWheel[side & 1] : kRearWheel[side & 1];
+    return pov == 0 || pov == 1 ? kTyreFrontWheel[side & 1] : kTyreRearWheel[side & 1];
 }
 
 int CARSFX_TyreSides::SideLoad(int side) const {
     if (!mWheel) return 0;
-    const double s = double(mWheel->mLoadPercent[kFrontWheel[side & 1]]) + double(mWheel->mLoadPercent[kRearWheel[side & 1]]);
+    const double s = double(mWheel->mLoadPercent[kTyreFrontWheel[side & 1]]) + double(mWheel->mLoadPercent[kTyreRearWheel[side & 1]]);
     return int(s < 50.0 ? -32767.0 * (0.02 * (50.0 - s)) : 32767.0 * (0.02 * (s - 50.0)));
 }
 
-int CARSFX_TyreSides::SideLateralSlip(int side) const { return mWheel ? Trunc(mWheel->mSlide[LeadWheel(side)]) : 0; }
+int CARSFX_TyreSides::SideLateralSlip(int side) const { return mWheel ? TyreTrunc(mWheel->mSlide[LeadWheel(side)]) : 0; }
 
-int CARSFX_TyreSides::SideLongitudinalSlip(int side) const { return mWheel ? Trunc(mWheel->mSlip[kRearWheel[side & 1]]) : 0; }
+int CARSFX_TyreSides::SideLongitudinalSlip(int side) const { return mWheel ? TyreTrunc(mWheel->mSlip[kTyreRearWheel[side & 1]]) : 0; }
 
 // ---- Rolling ----------------------------------------------------------------------------------
 
 void SFXOBJ_RollFX::InitSFX() {
     if (!StartSides()) return;
     for (int side = 0; side < 2; ++side) {
-        LabelAllocation(*this);
+        LabelTyreAllocation(*this);
         if (!mRoll[side]) mRoll[side] = Csis::NewBinding<Csis::FX_ROLL>();
         if (!mTrans[side]) mTrans[side] = Csis::NewBinding<Csis::FX_ROLL_TRANS>();
         if (!mRumbleFx[side]) mRumbleFx[side] = Csis::NewBinding<Csis::FX_RUMBLE>();
@@ -347,25 +347,25 @@ void SFXOBJ_RollFX::InitSFX() {
 
 void SFXOBJ_RollFX::Destroy() {
     for (int side = 0; side < 2; ++side) {
-        DeleteBinding(mRoll[side]);
-        DeleteBinding(mTrans[side]);
-        DeleteBinding(mRumbleFx[side]);
+        DeleteTyreBinding(mRoll[side]);
+        DeleteTyreBinding(mTrans[side]);
+        DeleteTyreBinding(mRumbleFx[side]);
     }
 }
 
 void SFXOBJ_RollFX::UpdateParams(float) {
-    const UqX_CarState* car = CarAudio(*this);
+    const UqX_CarState* car = TyreCarAudio(*this);
     if (!car) return;
     for (int n = 0; n < 4; ++n) {
         const int t = TyreSurfaceType(car->GetWheelTerrain(n)), p = TyreSurfaceType(car->GetPrevWheelTerrain(n));
         const bool changed = (t <= 2 && p >= 3) || (t >= 3 && p <= 2) || (t == 2 && p == 1) || (t == 1 && p == 2);
         if (t > 0 && changed) mMask |= 1u << n;
     }
-    SetInput(*this, 0, mMask & 0x9 ? 32767 : 0);
-    SetInput(*this, 1, mMask & 0x6 ? 32767 : 0);
+    TyreInput(*this, 0, mMask & 0x9 ? 32767 : 0);
+    TyreInput(*this, 1, mMask & 0x6 ? 32767 : 0);
     for (int side = 0; side < 2; ++side) {
         const int lead = LeadWheel(side);
-        const int second = lead == kFrontWheel[side] ? kRearWheel[side] : kFrontWheel[side];
+        const int second = lead == kTyreFrontWheel[side] ? kTyreRearWheel[side] : kTyreFrontWheel[side];
         mSurface[side] = TyreSurfaceType(car->GetWheelTerrain(lead));
         const int strip = TyreRumbleStrip(car->GetWheelTerrain(lead));
         mRumble[side] = strip > 0 ? strip : TyreRumbleStrip(car->GetWheelTerrain(second));
@@ -373,7 +373,7 @@ void SFXOBJ_RollFX::UpdateParams(float) {
 }
 
 void SFXOBJ_RollFX::ProcessUpdate() {
-    const UqX_CarState* car = CarAudio(*this);
+    const UqX_CarState* car = TyreCarAudio(*this);
     const int speed = car ? TyreSpeed(car->mVelocity, 20000) : 0;
     using R = Csis::FX_ROLL;
     const int dryRoad[2] = {2, 3}, dryWobble[2] = {8, 9};
@@ -391,7 +391,7 @@ void SFXOBJ_RollFX::ProcessUpdate() {
         r->SetParam(R::Long_Slip, SideLongitudinalSlip(side));
         r->SetParam(R::Load, SideLoad(side));
         const bool damaged =
-            car && (car->mWheels[kFrontWheel[side]].mState == 1 || car->mWheels[kRearWheel[side]].mState == 1);
+            car && (car->mWheels[kTyreFrontWheel[side]].mState == 1 || car->mWheels[kTyreRearWheel[side]].mState == 1);
         r->SetParam(R::Wobble, damaged ? 1 : 0);
     }
     for (Csis::FX_ROLL* r : mRoll)
@@ -414,7 +414,7 @@ void SFXOBJ_RollFX::ProcessUpdate() {
 }
 
 void SFXOBJ_RollFX::Transition() {
-    const UqX_CarState* car = CarAudio(*this);
+    const UqX_CarState* car = TyreCarAudio(*this);
     const int rired = car ? TyreSpeed(car->mVelocity, 32767) : 0;
     const int values[2] = {mMask & kSide0Alternate ? 2 : 1, mMask & kSide1Alternate ? 2 : 1};
     const u32 wheels[2] = {0x9, 0x6}, alternate[2] = {kSide0Alternate, kSide1Alternate};
@@ -441,23 +441,23 @@ void SFXOBJ_RollFX::Transition() {
 void SFXOBJ_BodyFX::InitSFX() {
     if (!StartSides()) return;
     for (int side = 0; side < 2; ++side) {
-        LabelAllocation(*this);
+        LabelTyreAllocation(*this);
         if (!mBody[side]) mBody[side] = Csis::NewBinding<Csis::FX_BODY>();
     }
 }
 
 void SFXOBJ_BodyFX::Destroy() {
-    for (Csis::FX_BODY*& b : mBody) DeleteBinding(b);
+    for (Csis::FX_BODY*& b : mBody) DeleteTyreBinding(b);
 }
 
 void SFXOBJ_BodyFX::UpdateParams(float) {
-    const UqX_CarState* car = CarAudio(*this);
+    const UqX_CarState* car = TyreCarAudio(*this);
     if (!car) return;
     for (int side = 0; side < 2; ++side) mSurface[side] = TyreSurfaceType(car->GetWheelTerrain(LeadWheel(side)));
 }
 
 void SFXOBJ_BodyFX::ProcessUpdate() {
-    const UqX_CarState* car = CarAudio(*this);
+    const UqX_CarState* car = TyreCarAudio(*this);
     const int speed = car ? TyreSpeed(car->mVelocity, 20000) : 0;
     using B = Csis::FX_BODY;
     for (int side = 0; side < 2; ++side) {
@@ -484,7 +484,7 @@ namespace {
 // per wheel its surface type, rumble-strip value, slip ratio against the
 // ratio its tyre tolerates, and what its skid module was given (slip and
 // forward level); per side the rolling surface, level and rumble strip.
-void TraceCarSounds(long frame) {
+void TraceTyreSounds(long frame) {
     const CSTATEMGR_Base* m = UqXSound::m_pStateMgr[2];
     if (!m || !m->IsInWorld()) return;
     for (int i = 0; i < m->GetStateCount(); ++i) {
@@ -536,7 +536,7 @@ const bool sTyresProvided = [] {
     CSTATEMGR_Base::ProvideClass(&SFXOBJ_Skids::s_TypeInfo);
     CSTATEMGR_Base::ProvideClass(&SFXOBJ_RollFX::s_TypeInfo);
     CSTATEMGR_Base::ProvideClass(&SFXOBJ_BodyFX::s_TypeInfo);
-    gUqXObjectTrace = &TraceCarSounds;
+    gUqXObjectTrace = &TraceTyreSounds;
     return true;
 }();
 } // namespace

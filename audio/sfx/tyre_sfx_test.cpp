@@ -14,23 +14,23 @@
 namespace {
 
 // A test surface: what its two attributes read.
-struct Surface {
+struct TestSurface {
     int mType = 0, mRumble = 0;
 };
-int ReadTestSurface(const void* s, u32 key) {
+int ReadTyreTestSurface(const void* s, u32 key) {
     if (!s) return 0;
-    const auto* t = static_cast<const Surface*>(s);
+    const auto* t = static_cast<const TestSurface*>(s);
     return key == TyreSurfaceKeys::kSurfaceType ? t->mType : key == TyreSurfaceKeys::kRumbleStrip ? t->mRumble : 0;
 }
 
-constexpr int kSkids = 1 << 7, kRoll = 1 << 8, kBody = 1 << 18;
+constexpr int kSkidObject = 1 << 7, kRollObject = 1 << 8, kBodyObject = 1 << 18;
 
 class TyreSounds : public kltest::CarSfxFixture {
 protected:
     void SetUp() override {
         CarSfxFixture::SetUp();
         mSavedReader = gTyreSurfaceValue;
-        gTyreSurfaceValue = &ReadTestSurface;
+        gTyreSurfaceValue = &ReadTyreTestSurface;
         for (int t = 0; t < 5; ++t) mTypes[t].mType = t;
     }
     void TearDown() override {
@@ -39,7 +39,7 @@ protected:
     }
     // The skids of a player's (four channels) or an AI car's state (one), started.
     SFXOBJ_Skids* Skids(CSTATEMGR_Base& m) {
-        UqXCar* s = State(m, kSkids);
+        UqXCar* s = State(m, kSkidObject);
         SFXOBJ_Skids* skids = Object<SFXOBJ_Skids>(s, 7);
         mWheel = Ctl<SFXCTL_Wheel>(s, 1);
         if (!skids || !mWheel) return nullptr;
@@ -58,20 +58,20 @@ protected:
         return o;
     }
     // The car's wheels on these surfaces now, after those before.
-    void Wheels(const Surface* now[4], const Surface* before[4]) {
+    void Wheels(const TestSurface* now[4], const TestSurface* before[4]) {
         for (int w = 0; w < 4; ++w) {
             mCar.mWheels[w].mSurface = now[w];
             mCar.mWheels[w].mPrevSurface = before[w];
         }
     }
-    void AllOn(const Surface* now, const Surface* before) {
-        const Surface* n[4] = {now, now, now, now};
-        const Surface* b[4] = {before, before, before, before};
+    void AllOn(const TestSurface* now, const TestSurface* before) {
+        const TestSurface* n[4] = {now, now, now, now};
+        const TestSurface* b[4] = {before, before, before, before};
         Wheels(n, b);
     }
 
     int (*mSavedReader)(const void*, u32) = nullptr;
-    Surface mTypes[5];
+    TestSurface mTypes[5];
     SFXCTL_Wheel* mWheel = nullptr;
     UqXCar* mState = nullptr;
     kltest::CarSfxLink* mLink = nullptr;
@@ -200,7 +200,7 @@ TEST_F(TyreSounds, SlipDrivesInput0FromTheLastChannelAndOnlyForwards) {
 }
 
 TEST_F(TyreSounds, WithoutAnInstanceOrACarTheSkidsStaySilent) {
-    UqXCar* s = State(mPlayers, kSkids);
+    UqXCar* s = State(mPlayers, kSkidObject);
     SFXOBJ_Skids* skids = Object<SFXOBJ_Skids>(s, 7);
     ASSERT_NE(skids, nullptr);
     s->Detach(); // no car: nothing is made
@@ -212,7 +212,7 @@ TEST_F(TyreSounds, WithoutAnInstanceOrACarTheSkidsStaySilent) {
 }
 
 TEST_F(TyreSounds, AChangeOfSurfaceClassFlagsATransitionAndSoundsItsSide) {
-    SFXOBJ_RollFX* roll = Sides<SFXOBJ_RollFX>(8, kRoll);
+    SFXOBJ_RollFX* roll = Sides<SFXOBJ_RollFX>(8, kRollObject);
     ASSERT_NE(roll, nullptr);
     const struct {
         int before, now;
@@ -221,8 +221,8 @@ TEST_F(TyreSounds, AChangeOfSurfaceClassFlagsATransitionAndSoundsItsSide) {
                  {0, 1, false}, {0, 3, true}, {3, 0, false}, {2, 2, false}, {4, 2, true}};
     for (const auto& c : cases) {
         for (int w = 0; w < 4; ++w) {
-            const Surface* now[4] = {&mTypes[1], &mTypes[1], &mTypes[1], &mTypes[1]};
-            const Surface* before[4] = {&mTypes[1], &mTypes[1], &mTypes[1], &mTypes[1]};
+            const TestSurface* now[4] = {&mTypes[1], &mTypes[1], &mTypes[1], &mTypes[1]};
+            const TestSurface* before[4] = {&mTypes[1], &mTypes[1], &mTypes[1], &mTypes[1]};
             now[w] = &mTypes[c.now];
             before[w] = &mTypes[c.before];
             Wheels(now, before);
@@ -238,11 +238,11 @@ TEST_F(TyreSounds, AChangeOfSurfaceClassFlagsATransitionAndSoundsItsSide) {
 }
 
 TEST_F(TyreSounds, EachSidesTransitionsAlternateOnTheirOwn) {
-    SFXOBJ_RollFX* roll = Sides<SFXOBJ_RollFX>(8, kRoll);
+    SFXOBJ_RollFX* roll = Sides<SFXOBJ_RollFX>(8, kRollObject);
     ASSERT_NE(roll, nullptr);
     auto cross = [&](int wheel) {
-        const Surface* now[4] = {&mTypes[1], &mTypes[1], &mTypes[1], &mTypes[1]};
-        const Surface* before[4] = {&mTypes[1], &mTypes[1], &mTypes[1], &mTypes[1]};
+        const TestSurface* now[4] = {&mTypes[1], &mTypes[1], &mTypes[1], &mTypes[1]};
+        const TestSurface* before[4] = {&mTypes[1], &mTypes[1], &mTypes[1], &mTypes[1]};
         before[wheel] = &mTypes[3];
         Wheels(now, before);
         roll->UpdateParams(0.0f);
@@ -261,10 +261,10 @@ TEST_F(TyreSounds, EachSidesTransitionsAlternateOnTheirOwn) {
 }
 
 TEST_F(TyreSounds, ASidesRumbleIsItsLeadWheelsStripElseItsOtherWheels) {
-    SFXOBJ_RollFX* roll = Sides<SFXOBJ_RollFX>(8, kRoll);
+    SFXOBJ_RollFX* roll = Sides<SFXOBJ_RollFX>(8, kRollObject);
     ASSERT_NE(roll, nullptr);
-    Surface strip1{2, 1}, strip2{2, 2};
-    const Surface* now[4] = {&mTypes[2], &strip1, &strip1, &strip2}; // left: front off, rear on; right: both on
+    TestSurface strip1{2, 1}, strip2{2, 2};
+    const TestSurface* now[4] = {&mTypes[2], &strip1, &strip1, &strip2}; // left: front off, rear on; right: both on
     Wheels(now, now);
     roll->UpdateParams(0.0f);
     roll->ProcessUpdate();
@@ -274,7 +274,7 @@ TEST_F(TyreSounds, ASidesRumbleIsItsLeadWheelsStripElseItsOtherWheels) {
 }
 
 TEST_F(TyreSounds, ASidesLoadIsNeutralAtHalfTheCar) {
-    SFXOBJ_RollFX* roll = Sides<SFXOBJ_RollFX>(8, kRoll);
+    SFXOBJ_RollFX* roll = Sides<SFXOBJ_RollFX>(8, kRollObject);
     ASSERT_NE(roll, nullptr);
     const struct {
         float front, rear;
@@ -289,8 +289,8 @@ TEST_F(TyreSounds, ASidesLoadIsNeutralAtHalfTheCar) {
 }
 
 TEST_F(TyreSounds, SpeedIsHeardInEveryModuleATransitionsClampedLower) {
-    SFXOBJ_RollFX* roll = Sides<SFXOBJ_RollFX>(8, kRoll);
-    SFXOBJ_BodyFX* body = Object<SFXOBJ_BodyFX>(mState = State(mPlayers, kBody), 18);
+    SFXOBJ_RollFX* roll = Sides<SFXOBJ_RollFX>(8, kRollObject);
+    SFXOBJ_BodyFX* body = Object<SFXOBJ_BodyFX>(mState = State(mPlayers, kBodyObject), 18);
     ASSERT_NE(roll, nullptr);
     ASSERT_NE(body, nullptr);
     body->InitSFX();
@@ -310,10 +310,10 @@ TEST_F(TyreSounds, SpeedIsHeardInEveryModuleATransitionsClampedLower) {
 }
 
 TEST_F(TyreSounds, OffTheChaseViewsTheRearWheelsSpeakForEachSide) {
-    SFXOBJ_RollFX* roll = Sides<SFXOBJ_RollFX>(8, kRoll);
+    SFXOBJ_RollFX* roll = Sides<SFXOBJ_RollFX>(8, kRollObject);
     ASSERT_NE(roll, nullptr);
-    Surface rearStrip{3, 2};
-    const Surface* now[4] = {&mTypes[1], &mTypes[2], &rearStrip, &rearStrip};
+    TestSurface rearStrip{3, 2};
+    const TestSurface* now[4] = {&mTypes[1], &mTypes[2], &rearStrip, &rearStrip};
     Wheels(now, now);
     for (float& s : mWheel->mSlide) s = 0.0f;
     mWheel->mSlide[0] = 100.0f, mWheel->mSlide[1] = 200.0f, mWheel->mSlide[2] = 300.0f, mWheel->mSlide[3] = 400.0f;
@@ -337,7 +337,7 @@ TEST_F(TyreSounds, OffTheChaseViewsTheRearWheelsSpeakForEachSide) {
 }
 
 TEST_F(TyreSounds, ADamagedWheelWobblesItsSide) {
-    SFXOBJ_RollFX* roll = Sides<SFXOBJ_RollFX>(8, kRoll);
+    SFXOBJ_RollFX* roll = Sides<SFXOBJ_RollFX>(8, kRollObject);
     ASSERT_NE(roll, nullptr);
     mCar.mWheels[2].mState = 1;
     roll->ProcessUpdate();
