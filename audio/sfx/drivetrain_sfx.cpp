@@ -4,6 +4,7 @@
 #include "audio/system/car_sound_readings.h"
 #include "audio/system/sound_interp.h"
 #include "audio/sfx/engine_audio_keys.h"
+#include "audio/sfx/engine_sfx.h"
 #include "audio/system/aems_manager.h"
 #include "audio/system/uqx_sound.h"
 #include "sim/attrib/attrib.h"
@@ -147,7 +148,24 @@ void SFXOBJ_Drivetrain::AttachController(SFXCTL* c) {
     }
 }
 
+bool SFXOBJ_Drivetrain::BanksHeld() {
+    if (CARSFX_EngineBase::sLoadsHeld && CARSFX_EngineBase::sLoadsHeld()) {
+        mHeldUpdates = 0;
+        return true;
+    }
+    if (++mHeldUpdates > kHoldUpdates) return false;
+    for (int i = 0; i < UqX_CarState::GetNumListed(); ++i)
+        if (const UqX_CarState* car = UqX_CarState::GetListed(i); car && !car->mLoaded) return true;
+    return false;
+}
+
 void SFXOBJ_Drivetrain::SetupLoadData() {
+    mHeldUpdates = 0;
+    mLoadHeld = BanksHeld();
+    if (!mLoadHeld) RequestBanks();
+}
+
+void SFXOBJ_Drivetrain::RequestBanks() {
     const DrivetrainSoundAttributes a = Attributes();
     if (a.mHasEngineAudio) {
         LoadAsset(a.mSweetBank, eSNDPATH_ENGINE, 4, eBANK_SLOT_PLAYER_SWTN, true);
@@ -194,10 +212,13 @@ void SFXOBJ_Drivetrain::PlayShiftSFX() {
     const int d = (mDrivetrain->m_Flags & DrivetrainSoundReadings::kGearUp) ? 1 : 0;
     int v = GetDMixOutput(d == 1 ? 2 : 3, kDMixVolume);
     ReleaseDriveBinding(mShift);
-    v = (v * Attributes().mShiftVol[d]) >> 15;
+    const DrivetrainSoundAttributes a = Attributes();
+    v = (v * a.mShiftVol[d]) >> 15;
     LabelDriveAllocation(*this);
     mShift = Csis::NewBinding<Csis::FX_SHIFTING_01>(d, v, 4096, GetDMixOutput(0, kDMixAzimuth), 0, Cam());
     ++mGearChanges;
+    // Heard once the car's gear-change bank (the module's sound) is in.
+    if (mShift && *a.mShiftBank && gAEMSMgr && gAEMSMgr->IsAssetLoaded(Attrib::StringKey(a.mShiftBank)) >= 0) ++mGearChangesHeard;
 }
 
 void SFXOBJ_Drivetrain::PlayBrakesMashed() {
@@ -249,6 +270,10 @@ void SFXOBJ_Drivetrain::PlayTrannySFX() {
 }
 
 void SFXOBJ_Drivetrain::ProcessUpdate() {
+    if (mLoadHeld && !BanksHeld()) {
+        mLoadHeld = false;
+        RequestBanks();
+    }
     if (g_UqXIsPaused()) {
         SilenceDriveBinding(mShift, Csis::FX_SHIFTING_01::Volume);
         SilenceDriveBinding(mSlam, Csis::FX_SHIFTING_01::Volume);

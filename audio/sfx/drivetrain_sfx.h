@@ -74,6 +74,14 @@ public:
     void UpdateParams(float dt) override;
     void ProcessUpdate() override;
     void UpdateMixerOutputs() override {}
+    void Detach() override { mLoadHeld = false; }
+    bool BanksHeld();
+    // The bank requests wait while the engines' do (CARSFX_EngineBase::sLoadsHeld),
+    // and then while a listed car is still waiting for the sound data in flight
+    // (at most kHoldUpdates updates): read before, they would hold the race's
+    // steps, the engines' recordings and the other cars' first sounds back.
+    static constexpr int kHoldUpdates = 120;
+    bool IsLoadHeld() const { return mLoadHeld; }
 
     void PlayShiftSFX();
     void PlayBrakesMashed();
@@ -82,8 +90,10 @@ public:
     void PlayTrannySFX();
 
     int GetCarClass() const { return mCarClass; }
-    // Gear-change one-shots started since the object was made (the audio trace).
+    // Gear-change one-shots started since the object was made, and of them
+    // those started with the car's gear-change bank in (the audio trace).
     int GetGearChangesPlayed() const { return mGearChanges; }
+    int GetGearChangesHeard() const { return mGearChangesHeard; }
     const Csis::FX_SHIFTING_01* GetGearChange() const { return mShift; }
     const Csis::FX_SHIFTING_01* GetBrakeSlam() const { return mSlam; }
     const Csis::CAR_SWTN* GetSweetener() const { return mSweet; }
@@ -94,6 +104,7 @@ public:
 
 private:
     DrivetrainSoundAttributes Attributes() const;
+    void RequestBanks();
     int PointOfView() const;
     int Cam() const { return PointOfView() == 0 ? 1 : 0; }
     float EngineRPMScaled() const;
@@ -107,5 +118,7 @@ private:
     DrivetrainSoundReadings* mDrivetrain = nullptr; // index 19, not owned
     EngineSoundReadings* mEngine = nullptr;       // index 2, not owned
     s32 mCarClass = 0;
-    int mGearChanges = 0;
+    int mGearChanges = 0, mGearChangesHeard = 0;
+    bool mLoadHeld = false;
+    int mHeldUpdates = 0; // since the engines' loads were let go
 };

@@ -517,8 +517,9 @@ void TraceTyreSounds(long frame) {
         }
         const SFX_Base* drive = s->GetSFXObject(16);
         if (drive && drive->GetTypeInfo() == &SFXOBJ_Drivetrain::s_TypeInfo && n < int(sizeof line))
-            std::snprintf(line + n, sizeof line - size_t(n), " gear %d changes heard %d", car->mDriveline.mGear,
-                          static_cast<const SFXOBJ_Drivetrain*>(drive)->GetGearChangesPlayed());
+            std::snprintf(line + n, sizeof line - size_t(n), " gear %d changes %d heard %d", car->mDriveline.mGear,
+                          static_cast<const SFXOBJ_Drivetrain*>(drive)->GetGearChangesPlayed(),
+                          static_cast<const SFXOBJ_Drivetrain*>(drive)->GetGearChangesHeard());
         OSReport("%s\n", line);
     }
 }
