@@ -6,6 +6,7 @@
 
 #include "audio/controllers/car_controllers.h"
 #include "audio/sfx/car_sfx_test_support.h"
+#include "audio/sfx/engine_sfx.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ protected:
         sDriveAttributes.mSweetVolume = 32768;
         sDriveAttributes.mWhineVolume = 32768;
         mSaved = SFXOBJ_Drivetrain::sReadAttributes;
+        mSavedHeld = CARSFX_EngineBase::sLoadsHeld;
         SFXOBJ_Drivetrain::sReadAttributes = [](const SFXOBJ_Drivetrain&) { return sDriveAttributes; };
         mState = State(mPlayers, kDrivetrainObject);
         mSound = Object<SFXOBJ_Drivetrain>(mState, 16);
@@ -38,6 +40,7 @@ protected:
     }
     void TearDown() override {
         SFXOBJ_Drivetrain::sReadAttributes = mSaved;
+        CARSFX_EngineBase::sLoadsHeld = mSavedHeld;
         SFXOBJ_Drivetrain::TRANNY_ON_ALL_CARS = 0;
         CarSfxFixture::TearDown();
     }
@@ -49,6 +52,7 @@ protected:
     }
 
     DrivetrainSoundAttributes (*mSaved)(const SFXOBJ_Drivetrain&) = nullptr;
+    bool (*mSavedHeld)() = nullptr;
     UqXCar* mState = nullptr;
     SFXOBJ_Drivetrain* mSound = nullptr;
     SFXCTL_Drivetrain* mControl = nullptr;
@@ -162,6 +166,30 @@ TEST_F(DrivetrainSound, MissingVolumesSilenceTheirSoundsButStillMakeThem) {
     EXPECT_EQ(mSound->GetGearChange()->Get(ShiftSample::Volume), 0);
     ASSERT_NE(mSound->GetSweetener(), nullptr);
     EXPECT_EQ(mSound->GetSweetener()->Get(Csis::CAR_SWTN::VOL), 0);
+}
+
+bool sEnginesHeld = true; // what the engines' load hold answers in the test below
+
+TEST_F(DrivetrainSound, ItsBanksWaitForTheEnginesAndThenForEveryCarsSoundButNotForever) {
+    CARSFX_EngineBase::sLoadsHeld = [] { return sEnginesHeld; };
+    UqX_CarState other;
+    ASSERT_TRUE(other.Register());
+    sEnginesHeld = true;
+    mSound->SetupLoadData();
+    EXPECT_TRUE(mSound->IsLoadHeld()) << "the engines' loads are held";
+    sEnginesHeld = false;
+    mSound->ProcessUpdate();
+    EXPECT_TRUE(mSound->IsLoadHeld()) << "another car's sound is still coming in";
+    other.mLoaded = true;
+    mSound->ProcessUpdate();
+    EXPECT_FALSE(mSound->IsLoadHeld());
+    // A car that never loads holds them for a while only.
+    other.mLoaded = false;
+    mSound->SetupLoadData();
+    int updates = 0;
+    while (mSound->IsLoadHeld() && updates < 10 * SFXOBJ_Drivetrain::kHoldUpdates) mSound->ProcessUpdate(), ++updates;
+    EXPECT_EQ(updates, SFXOBJ_Drivetrain::kHoldUpdates);
+    other.Unregister();
 }
 
 TEST(DrivetrainSoundBanks, TheCarClassIsTheNumberBeforeTheBanksEnding) {
