@@ -1,7 +1,6 @@
 // Engine voices: started when a car appears (or its voice was lost), stopped
 // when it leaves the list, and given pitch and level every frame.
 #include "audio/engine_voices.h"
-#include "audio/gear_blips.h"
 #include "audio/sfx/engine_sfx.h"
 #include "audio/sound_banks.h"
 #include "audio/system/uqx_sound.h"
@@ -179,10 +178,7 @@ void EngineVoices::Trace(long frame, unsigned long long audioFrames) {
 namespace {
 // The audio frame runs the least form's voices until the car sound objects replace them.
 const bool sVoicesInstalled = [] {
-    gUqXLeastVoicesUpdate = [] {
-        EngineVoices::Update();
-        GearBlips::Update();
-    };
+    gUqXLeastVoicesUpdate = [] { EngineVoices::Update(); };
     return true;
 }();
 } // namespace

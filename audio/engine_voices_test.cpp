@@ -1,8 +1,6 @@
 // Engine voices: one per car with an engine, pitched by its rpm, quieter with
 // distance, gone with the car; and the tone measured at the engine's output.
-// Gear blips: the player's gear changes heard as the bank's 2 kHz blip.
 #include "audio/engine_voices.h"
-#include "audio/gear_blips.h"
 #include "platform/ax/ax.h"
 #include "platform/os_arena.h"
 #include "platform/os_thread.h"
@@ -116,7 +114,6 @@ protected:
         std::memcpy(at, bytes.data(), bytes.size());
         ASSERT_EQ(SNDbankadd(&mBank, reinterpret_cast<BANKVER5*>(at)), 8);
         Sim::gEngineAudioCalls = {nullptr, AtOrigin}; // rpm from the cars' own IEngine
-        GearBlips::Reset();
     }
     void TearDown() override {
         EngineVoices::StopAll();
@@ -167,37 +164,6 @@ TEST_F(EngineVoicesTest, EachCarIsHeardAtItsRpmAndFallsSilentWhenItGoes) {
     car.reset();
     EngineVoices::Update(mBank);
     EXPECT_EQ(SNDover(h), 1) << "the car left the list";
-}
-
-TEST_F(EngineVoicesTest, EachGearChangeOfThePlayersCarIsATenthOfASecondOf2kHz) {
-    auto other = std::make_unique<Car>(Car::kGearbox); // not the player's: never heard
-    auto car = std::make_unique<Car>(Car::kGearbox | Car::kPlayer);
-    GearBlips::Update(mBank);
-    other->mGearbox->mGear = G_SECOND;
-    GearBlips::Update(mBank);
-    EXPECT_EQ(GearBlips::LastHandle(), -1) << "the first sight and another car's change are silent";
-    std::vector<s16> quiet = Render(10);
-    for (s16 x : quiet) ASSERT_EQ(x, 0);
-
-    car->mGearbox->mGear = G_SECOND;
-    GearBlips::Update(mBank);
-    ASSERT_GE(GearBlips::LastHandle(), 0);
-    std::vector<s16> out = Render(60);
-    size_t first = out.size(), last = 0;
-    for (size_t i = 0; i < out.size(); i += 2)
-        if (out[i] != 0 || out[i + 1] != 0) {
-            if (first == out.size()) first = i / 2;
-            last = i / 2;
-        }
-    ASSERT_LT(first, out.size()) << "heard";
-    EXPECT_NEAR(double(last - first + 1), 3200.0, 2.0 * AX_FRAME_SAMPLES) << "0.1 s";
-    std::vector<s16> tone(out.begin() + static_cast<long>(2 * first), out.begin() + static_cast<long>(2 * (last + 1)));
-    EXPECT_NEAR(Fundamental(tone), 2000.0, 60.0);
-    EXPECT_EQ(SNDover(GearBlips::LastHandle()), 1) << "a one-shot";
-
-    car->mGearbox->mGear = G_FIRST;
-    GearBlips::Update(mBank);
-    EXPECT_GE(GearBlips::LastHandle(), 0) << "down-shifts too";
 }
 
 } // namespace

@@ -44,7 +44,8 @@ TEST(SoundDataRun, TheFrontEndAndTheRaceLoadTheirSoundDataOnceInOrder) {
     EXPECT_EQ(SoundDataLines("front_end", ""), expected);
 
     // The race waits for the engines' sample bank; the common files follow,
-    // then the player's synthesised engine's two recordings.
+    // then the player's synthesised engine's two recordings and, once every
+    // car's sound is in, its drivetrain banks (sweeteners, gear changes).
     expected = kEventSystems;
     expected.push_back("read sound\\INGAME.BNK");
     expected.push_back("batch of 1 files in");
@@ -53,7 +54,8 @@ TEST(SoundDataRun, TheFrontEndAndTheRaceLoadTheirSoundDataOnceInOrder) {
                              "sound\\IG_Global\\ENGINES_AEMS2.abk", "sound\\IG_Global\\STITCH.abk",
                              "sound\\Damage\\FX_SCRAPE.abk", "sound\\IG_Global\\INDUCTION.abk", "sound\\Skids\\FX_SKID.abk",
                              "sound\\WSData\\WSDATA.bin", "sound\\Engine\\QNT\\SAMPLECAR_ON.QNT",
-                             "sound\\Engine\\QNT\\SAMPLECAR_OFF.QNT"})
+                             "sound\\Engine\\QNT\\SAMPLECAR_OFF.QNT", "sound\\Engine\\SWTN_001.abk",
+                             "sound\\Shifting\\GEARS_01.abk"})
         expected.push_back(std::string("read ") + file);
     EXPECT_EQ(SoundDataLines("race", "--skip-fe"), expected);
 }

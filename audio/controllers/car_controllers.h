@@ -5,6 +5,7 @@
 // drivetrain's state of the frame before.
 #pragma once
 #include "audio/controllers/controller_support.h"
+#include "audio/system/car_sound_readings.h"
 #include "foundation/math/average.h"
 #include "foundation/math/bvector.h"
 #include "foundation/math/graph_table.h"
@@ -39,7 +40,7 @@ struct EngineAudioData {
 
 class SFXCTL_Drivetrain;
 
-class SFXCTL_Engine : public SFXCTL {
+class SFXCTL_Engine : public SFXCTL, public EngineSoundReadings {
 public:
     static const TypeInfo s_TypeInfo;
     const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
@@ -62,7 +63,7 @@ public:
     static float DAMAGE_RATIO_OVERRIDE;
 
     float m_fPrevRPM = 0, m_fRPM = 0, m_fThrottle = 0, m_fLoad = 0, m_fClutch = 0, m_fPrevRPMDelta = 0, m_fRPMDelta = 0,
-          m_fRPMScaled = 0, m_fDamage = 0, m_fActualRPM = 0, m_fWobble = 0, m_fThrottleDelta = 0;
+          m_fDamage = 0, m_fActualRPM = 0, m_fWobble = 0, m_fThrottleDelta = 0; // m_fRPMScaled: EngineSoundReadings
     int m_LowPassCutoff = kMaxLPF; // Hz
     u32 m_Flags = 0;
     unsigned mEffectStart = 0, mIdleStart = 0, mFullThrottleStart = 0; // world timer
@@ -155,7 +156,7 @@ private:
     Verude::HHANDLER mRevHandler = nullptr, mRevOffHandler = nullptr;
 };
 
-class SFXCTL_Wheel : public SFXCTL {
+class SFXCTL_Wheel : public SFXCTL, public WheelSoundReadings {
 public:
     static const TypeInfo s_TypeInfo;
     const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
@@ -165,27 +166,14 @@ public:
     void UpdateParams(float dt) override;
     void GenerateWheelPosition();
     void GenerateTerrainTypes();
-    // Mode 1 the car, mode 2 the front point of wheel 0's side (0) or the
-    // other's; otherwise by wheel: front 0, front 1, rear 1, rear 0.
-    bVector3* GetWheelPos(int wheel, int mode);
-
-    float mLoad[4] = {}, mLoadPercent[4] = {}, mTireValue[4] = {}, mSlip[4] = {}, mSlide[4] = {};
-    // Current and previous per wheel, then the shared surfaces of pairs 1-2 and 0-3.
-    const void* mSurface[4] = {}, *mPrevSurface[4] = {};
-    const void* mPairSurface[2] = {}, *mPrevPairSurface[2] = {}; // [0] wheels 1 and 2, [1] wheels 0 and 3
-    bVector3 mPositions[4] = {}; // front 0, front 1, rear 0, rear 1
-    bVector3 mCarPosition{0, 0, 0};
+    // The figures, surfaces and positions: WheelSoundReadings.
     u8 mPair03OnGround = 1, mPair12OnGround = 1, mOnGround[4] = {1, 1, 1, 1};
 };
 
-class SFXCTL_Drivetrain : public SFXCTL {
+class SFXCTL_Drivetrain : public SFXCTL, public DrivetrainSoundReadings {
 public:
     static const TypeInfo s_TypeInfo;
     const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
-    enum : u32 {
-        kGearUp = 0x1, kGearDown = 0x2, kShiftEnded = 0x4, kShiftStarted = 0x8, kBrakeSlam = 0x10, kReverse = 0x80,
-        kThrottleRising = 0x400, kUpShifting = 0x1000, kDownShifting = 0x2000, kThrottleBlip = 0x4000, kGrinding = 0x8000
-    };
     void InitSFX() override;
     void UpdateParams(float dt) override;
     void UpdateSweeteners();
@@ -193,7 +181,7 @@ public:
     float SecondsSinceShiftStart() const { return SndCtl::SecondsSince(mShiftStart); }
     const ShiftPatternData* GetShiftPattern() const { return mHasPattern ? &mPattern : nullptr; }
 
-    u32 m_Flags = 0;
+    // m_Flags: DrivetrainSoundReadings.
     unsigned mBrakeSlamTimer = 0, mShiftStart = 0; // world timer
     int mLastGear = 1;
     float m_fShiftProgress = 0, m_fShiftDuration = 0, m_fShiftThrottle = 0, m_fShiftRPM = 0, m_fBlipSize = 0, m_fGrind = 0;

@@ -56,19 +56,5 @@ bool CinematicWithAudio();
 
 } // namespace SndCtl
 
-// Rate limiters: current moved toward target by at most step (up and down
-// steps of their own in the second form).
-template <class T>
-T smooth(T current, T target, T step) {
-    if (target > current + step) return current + step;
-    if (target < current - step) return current - step;
-    return target;
-}
-template <class T>
-T smooth(T current, T target, T up, T down) {
-    if (target > current + up) return current + up;
-    if (target < current - down) return current - down;
-    return target;
-}
-
+// Rate limiters (smooth): audio/system/sound_interp.h.
 // Slope, cInterpLine and g_WooshVol_vs_Vel: audio/system/sound_interp.h.

@@ -38,13 +38,6 @@ void SFXCTL_Wheel::InitSFX() {
     for (u8& g : mOnGround) g = 1;
 }
 
-bVector3* SFXCTL_Wheel::GetWheelPos(int wheel, int mode) {
-    if (mode == 1) return &mCarPosition;
-    if (mode == 2) return &mPositions[wheel == 0 ? 0 : 1];
-    static constexpr int kByWheel[4] = {0, 1, 3, 2}; // front 0, front 1, rear 1, rear 0
-    return &mPositions[kByWheel[std::clamp(wheel, 0, 3)]];
-}
-
 void SFXCTL_Wheel::GenerateWheelPosition() {
     const UqX_CarState* car = SndCtl::CarOf(*this);
     const bVector3 f = WheelRow(car->mMatrix, 0), l = WheelRow(car->mMatrix, 1), p = WheelRow(car->mMatrix, 3);

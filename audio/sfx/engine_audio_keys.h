@@ -15,3 +15,24 @@ inline constexpr uint32_t kMixRPMHigh = stringhash32("MixRPMHigh");       // flo
 inline constexpr uint32_t kHasTranny = stringhash32("HasTranny");         // byte
 inline constexpr uint32_t kCarClass = stringhash32("CarClass");           // signed 32-bit
 } // namespace EngineSoundKeys
+
+// What the drivetrain sound reads: of the engineaudio class the sweetener
+// bank (its name ends in the car's class number) and the whine's and the
+// sweeteners' volume scales; of the caraudio class the gear-change bank and
+// its volume scales ([0] down, [1] up). Scales are 32768 for unity.
+namespace DrivetrainSoundKeys {
+inline constexpr uint32_t kSweetBank = stringhash32("SweetBank");     // string key
+inline constexpr uint32_t kWhineVolume = stringhash32("WhineVolume"); // signed 32-bit
+inline constexpr uint32_t kSweetVolume = stringhash32("SweetVolume"); // signed 32-bit
+inline constexpr uint32_t kShiftBank = stringhash32("ShiftBank");     // string key
+inline constexpr uint32_t kShiftVol = stringhash32("ShiftVol");       // 2 signed 32-bit
+// The sample car's banks: its sweeteners ("sound\Engine\", car class 1) and gear changes ("sound\Shifting\").
+inline constexpr const char* kSampleSweetBank = "SWTN_001.abk";
+inline constexpr const char* kSampleShiftBank = "GEARS_01.abk";
+} // namespace DrivetrainSoundKeys
+
+// The two 32-bit integer attributes of a simsurface collection the tyre sounds read.
+namespace TyreSurfaceKeys {
+inline constexpr uint32_t kSurfaceType = 0xC0DC1031u; // 1 and 2 one class of surface, 3 and up another
+inline constexpr uint32_t kRumbleStrip = 0xAD5769A4u; // above 0 on a rumble strip
+} // namespace TyreSurfaceKeys

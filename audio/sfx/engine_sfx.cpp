@@ -118,18 +118,6 @@ int CARSFX_EngineBase::Context() const {
     return car ? car->mContext : 0;
 }
 
-void CARSFX_EngineBase::LoadAsset(const char* name, int folder, int dataType, int slot, bool top) {
-    if (!gAEMSMgr || !name || !*name) return;
-    stSndAssetQueue r;
-    r.mAsset.mDataType = eSNDDATATYPE(dataType);
-    r.mAsset.mFileName = Attrib::StringKey(name);
-    r.mAsset.mPath = eSNDDATAPATH(folder);
-    r.mAsset.mTop = top;
-    r.mOwner = this;
-    r.mCar = GetCarState();
-    gAEMSMgr->QueueFileLoad(r, eBANK_SLOT_TYPE(slot));
-}
-
 // ---- CARSFX_EngineBase ------------------------------------------------------------------------
 
 CARSFX_EngineBase::~CARSFX_EngineBase() { ReleaseModules(); }

@@ -71,8 +71,6 @@ public:
     EngineAudioAttributes Attributes() const;
     // The attributes' reader (tests replace it; by default the car's engineaudio collection).
     static EngineAudioAttributes (*sReadAttributes)(const CARSFX_EngineBase& engine);
-    // Queues a sound-data file for this object: an empty name queues nothing.
-    void LoadAsset(const char* name, int folder, int dataType, int slot, bool top);
     // The car's sound context: 0 the local player, 1 an AI racer, 2 a cop.
     int Context() const;
     void SetContextForTests(int context) { mContextForTests = context; }

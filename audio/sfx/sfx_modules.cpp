@@ -42,8 +42,9 @@ struct CarStart {
 };
 struct TrannyStart {
     s32 mValues[CAR_TRANNY::kCount] = {};
-    TrannyStart(s32 carClass, s32 loPass, s32 dry) {
+    TrannyStart(s32 carClass, s32 loPass, s32 dry, s32 pitchOffset) {
         mValues[CAR_TRANNY::Car_class] = carClass;
+        mValues[CAR_TRANNY::PITCH_OFFSET] = pitchOffset;
         mValues[CAR_TRANNY::REVERB_AND_FILTERS_LoPass] = loPass;
         mValues[CAR_TRANNY::REVERB_AND_FILTERS_Dry] = dry;
     }
@@ -64,8 +65,8 @@ const ParameterRange CAR_TRANNY::kRanges[CAR_TRANNY::kCount] = {
     {"Single_Shot", 0, 1},
 };
 
-CAR_TRANNY::CAR_TRANNY(s32 carClass, s32 loPass, s32 dry)
-    : ModuleBinding<9>(kRanges, TrannyStart(carClass, loPass, dry).mValues, &gCAR_TRANNYHandle, &CAR_TRANNYId) {}
+CAR_TRANNY::CAR_TRANNY(s32 carClass, s32 loPass, s32 dry, s32 pitchOffset)
+    : ModuleBinding<9>(kRanges, TrannyStart(carClass, loPass, dry, pitchOffset).mValues, &gCAR_TRANNYHandle, &CAR_TRANNYId) {}
 
 const ParameterRange FX_UVES::kRanges[FX_UVES::kCount] = {
     {"ID", 0, 32767}, {"Volume", 0, 32767}, {"Width", -11999, 16384},

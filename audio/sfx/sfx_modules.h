@@ -39,7 +39,7 @@ public:
         REVERB_AND_FILTERS_Dry, Single_Shot, kCount
     };
     static const ParameterRange kRanges[kCount];
-    CAR_TRANNY(s32 carClass, s32 loPass, s32 dry);
+    CAR_TRANNY(s32 carClass, s32 loPass, s32 dry, s32 pitchOffset = 0);
     void SetParam(Param p, s32 v) { Set(p, v); }
 };
 

@@ -77,3 +77,19 @@ private:
 // Woosh volume (0..1) by speed (m/s): 0 at 18 m/s, full at 45 m/s; the tunnels'
 // mouths, the drive-by and the pre-collision wooshes share it.
 inline Slope g_WooshVol_vs_Vel(0.0f, 1.0f, 18.0f, 45.0f);
+
+// Rate limiters: current moved toward target by at most step (up and down
+// steps of their own in the second form).
+template <class T>
+T smooth(T current, T target, T step) {
+    if (target > current + step) return current + step;
+    if (target < current - step) return current - step;
+    return target;
+}
+template <class T>
+T smooth(T current, T target, T up, T down) {
+    if (target > current + up) return current + up;
+    if (target < current - down) return current - down;
+    return target;
+}
+

@@ -3,6 +3,7 @@
 // states, and the managers' pools.
 #include "audio/system/sound_states.h"
 
+#include "audio/system/aems_manager.h"
 #include "audio/system/sound_parts.h"
 #include "audio/system/uqx_sound.h"
 #include "data/dal_manager.h"
@@ -74,6 +75,18 @@ void SndBase::SetupSFX(CSTATE_Base* state) {
     mOwner = state;
     const int kind = state ? state->GetKind() : -1;
     mCar = kind == 2 || kind == 3 || kind == 4 ? static_cast<UqXCar*>(state) : nullptr;
+}
+
+void SndBase::LoadAsset(const char* name, int folder, int dataType, int slot, bool top) {
+    if (!gAEMSMgr || !name || !*name) return;
+    stSndAssetQueue r;
+    r.mAsset.mDataType = eSNDDATATYPE(dataType);
+    r.mAsset.mFileName = Attrib::StringKey(name);
+    r.mAsset.mPath = eSNDDATAPATH(folder);
+    r.mAsset.mTop = top;
+    r.mOwner = this;
+    r.mCar = GetCarState();
+    gAEMSMgr->QueueFileLoad(r, eBANK_SLOT_TYPE(slot));
 }
 
 void SndBase::InitSFX() {

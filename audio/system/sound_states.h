@@ -90,6 +90,9 @@ public:
     virtual void ProcessUpdate() {}
     virtual void Detach() {}
     virtual void UpdateMixerOutputs() {}
+    // Queues a sound-data file for this object (the sound-data manager runs
+    // InitSFX once its last file is in): an empty name queues nothing.
+    void LoadAsset(const char* name, int folder, int dataType, int slot, bool top);
 
     u32 GetRuntimeID() const { return mRuntimeID; }
     int GetRuntimeKind() const { return int((mRuntimeID >> 16) & 0xFF); }

@@ -762,6 +762,7 @@ void UqXSound::Trace(long frame) const {
                      int(at.z * 100.0f));
         }
     if (gUqXControllerTrace) gUqXControllerTrace(frame);
+    if (gUqXObjectTrace) gUqXObjectTrace(frame);
 }
 
 // ---- The global functions ------------------------------------------------------------------------

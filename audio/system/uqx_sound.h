@@ -41,7 +41,7 @@ struct UqXSoundGameCalls {
 };
 inline constinit UqXSoundGameCalls gUqXSoundGameCalls;
 
-// The least form's per-car engine voices and gear blips, installed by the
+// The least form's per-car engine voices, installed by the
 // audio library above this one; run once a frame before the library's service.
 using UqXLeastVoicesUpdate = void (*)();
 inline constinit UqXLeastVoicesUpdate gUqXLeastVoicesUpdate = nullptr;
@@ -54,6 +54,8 @@ inline constinit UqXCarConnectionsUpdate gUqXCarConnections = nullptr;
 // The controllers' lines of the audio trace, installed by them; printed after the system's own.
 using UqXControllerTrace = void (*)(long frame);
 inline constinit UqXControllerTrace gUqXControllerTrace = nullptr;
+// The car sound objects' lines, installed by them; printed after the controllers'.
+inline constinit UqXControllerTrace gUqXObjectTrace = nullptr;
 
 class UqXSound : public AudioMemBase {
 public:

@@ -333,8 +333,8 @@ struct MODULECLASS {
 };
 static_assert(sizeof(MODULECLASS) == 44);
 // The most member data a class keeps: the game's parameter records for module
-// classes are this many words at most.
-constexpr u16 kMaxMemberDataWords = 16;
+// classes are this many words at most (the engine's 26, the skids' 24).
+constexpr u16 kMaxMemberDataWords = 32;
 
 // One global variable a class's instances follow: the bound handle in the bank
 // and the instance word each delivered value goes to.

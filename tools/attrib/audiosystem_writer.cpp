@@ -180,8 +180,15 @@ void AddSampleEngineAudio(VaultWriter& v) {
     for (uint32_t key : kFloats) Define(c, key, "float", 4);
     for (uint32_t key : kInts) Define(c, key, "int", 4);
     AddEngineSynthesisDefinitions(c);
+    c.mDefinitions.push_back(DefinitionOf(DrivetrainSoundKeys::kSweetBank, stringhash32("Attrib::StringKey"), 0, 8, Attrib::kDefArray, 1));
+    Define(c, DrivetrainSoundKeys::kWhineVolume, "int", 4);
+    Define(c, DrivetrainSoundKeys::kSweetVolume, "int", 4);
     AttribCollectionSpec e = SampleCarCollectionOf(v, c);
     AddSampleEngineSynthesis(e);
+    // The drivetrain's sweeteners (car class 1) and reverse whine at unity.
+    e.mEntries.push_back(StringKeyArray(DrivetrainSoundKeys::kSweetBank, {DrivetrainSoundKeys::kSampleSweetBank}));
+    e.mEntries.push_back(AttribEntrySpec::Inline(DrivetrainSoundKeys::kWhineVolume, stringhash32("int"), 32768u));
+    e.mEntries.push_back(AttribEntrySpec::Inline(DrivetrainSoundKeys::kSweetVolume, stringhash32("int"), 32768u));
     e.mEntries.push_back(CurveEntry(kRPMCurve, {{0.0f, 1.0f}, {0.0f, 1.0f}}));
     const float floats[] = {800.0f, 8000.0f, 0.2f, 0.2f, 200.0f, 200.0f, 0.6f, 1.0f,
                             0.2f,   0.6f,    0.5f, 0.8f, 0.1f,   0.3f,   0.2f, 0.5f};
@@ -223,6 +230,8 @@ void AddSampleCarAudio(VaultWriter& v) {
     c.mLayoutSize = kLayoutSize;
     c.mDefinitions.push_back(DefinitionOf(kShiftPattern, refType, 0, 12, Attrib::kDefInLayout));
     c.mDefinitions.push_back(DefinitionOf(kEngineAudio, refType, 12, 12, Attrib::kDefInLayout));
+    c.mDefinitions.push_back(DefinitionOf(DrivetrainSoundKeys::kShiftBank, stringhash32("Attrib::StringKey"), 0, 8, Attrib::kDefArray, 1));
+    Define(c, DrivetrainSoundKeys::kShiftVol, "int", 4, 2);
     v.AddClass(c);
     for (const char* name : {"default", kSampleCarName}) {
         AttribCollectionSpec e;
@@ -230,6 +239,14 @@ void AddSampleCarAudio(VaultWriter& v) {
         e.mClass = kCarAudioClass;
         AppendRef(e.mLayout, kShiftPatternClass, stringhash32(name));
         AppendRef(e.mLayout, kEngineAudioClass, stringhash32(name));
+        if (std::strcmp(name, kSampleCarName) == 0) {
+            // The sample car's gear changes: a change down a little quieter than one up.
+            e.mEntries.push_back(StringKeyArray(DrivetrainSoundKeys::kShiftBank, {DrivetrainSoundKeys::kSampleShiftBank}));
+            const int32_t volumes[2] = {26000, 32767};
+            std::vector<uint8_t> b(8);
+            std::memcpy(b.data(), volumes, 8);
+            e.mEntries.push_back(AttribEntrySpec::ArrayOf(DrivetrainSoundKeys::kShiftVol, stringhash32("int"), 4, 2, b));
+        }
         v.AddCollection(e);
     }
 }

@@ -18,6 +18,7 @@
 #include "tools/attrib/preset_ride_writer.h"
 #include "tools/attrib/sunandsky_writer.h"
 #include "tools/attrib/audiosystem_writer.h"
+#include "audio/sfx/engine_audio_keys.h"
 #include "tools/attrib/visual_look_writer.h"
 #include "tools/attrib/lensflare_writer.h"
 #include "tools/attrib/light_flare_attrib_writer.h"
@@ -456,6 +457,15 @@ void AddSampleSurfaceScrape(AttribCollectionSpec& c, int surface) {
     c.mEntries.push_back(AttribEntrySpec::ArrayOf(stringhash32("DESCRIPTION"), stringhash32("UCrc32"), 4, 1, wall));
 }
 
+// What the tyres sound like on a surface: its type and rumble-strip value.
+void AddSampleSurfaceSounds(AttribCollectionSpec& c, int32_t type, int32_t rumble) {
+    for (const auto& [key, value] : {std::pair{TyreSurfaceKeys::kSurfaceType, type}, std::pair{TyreSurfaceKeys::kRumbleStrip, rumble}}) {
+        std::vector<uint8_t> b(4);
+        std::memcpy(b.data(), &value, 4);
+        c.mEntries.push_back(AttribEntrySpec::Value(key, stringhash32("int"), b));
+    }
+}
+
 // The sample circuit's surfaces: the class's fixed layout with the friction
 // factors the bodies scale by and the hold time a wheel keeps a surface for
 // (asphalt longest, the kerb briefly); the rest of the layout zero. Each has
@@ -492,7 +502,16 @@ void AddSampleSurfaces(VaultWriter& v) {
         AddSampleSurfaceTyreValues(c, int(&m - made));
         AddSampleSurfaceTireEffects(c, int(&m - made));
         AddSampleSurfaceScrape(c, int(&m - made));
+        AddSampleSurfaceSounds(c, kSampleTyreSurfaceTypes[&m - made], 0);
         v.AddCollection(c);
+        if (&m - made != 1) continue;
+        AttribCollectionSpec strip;
+        strip.mKey = stringhash32(kSampleRumbleSurfaceName);
+        strip.mClass = surfaces.mKey;
+        strip.mParent = c.mKey;
+        strip.mLayout = c.mLayout;
+        AddSampleSurfaceSounds(strip, kSampleTyreSurfaceTypes[1], 1);
+        v.AddCollection(strip);
     }
 }
 

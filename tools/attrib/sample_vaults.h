@@ -69,6 +69,12 @@ void AddSampleControllers(VaultWriter& v);
 
 // The simsurface collections of the sample circuit (asphalt, kerb, grass), keyed by the names' hashes.
 inline constexpr const char* kSampleSurfaceNames[3] = {"asphalt", "kerb", "grass"};
+// The surface type the tyre sounds read of each: asphalt 1, kerb 2, grass 3.
+inline constexpr int kSampleTyreSurfaceTypes[3] = {1, 2, 3};
+// The rumble strips laid on the kerb inside two corners: a kerb in every
+// other respect (its child, with the kerb's layout), so it grips and bumps as
+// the kerb does; only its rumble-strip value (1) tells it apart.
+inline constexpr const char kSampleRumbleSurfaceName[] = "rumble_strip";
 // The dynamicsurface collection of the back straight's puddles.
 inline constexpr const char kSamplePuddleSurfaceName[] = "puddle";
 BuiltVault BuildSampleDatabaseVault();

@@ -1,6 +1,7 @@
 // The sample disc's game-audio sound data: event systems and common banks.
 #include "tools/snd/game_audio_writer.h"
 
+#include "audio/sfx/engine_audio_keys.h"
 #include "audio/system/audiosystem_format.h"
 #include "audio/system/csis_class_table.h"
 #include "tools/common/byte_writer.h"
@@ -43,9 +44,41 @@ constexpr WordMap kWordMaps[] = {
     {"AEMS_StichWoosh", 3, 2, 4, 8, kWideModuleWords, true},
     {"FX_SCRAPE", 4, 1, 3, 5, kWideModuleWords, false}, // the dry level is its volume: Vol, Dry, Wet, Azi, Pitch, LoPass, HiPass, Rired, Intensity, Surface
 };
+// The classes whose records are longer than the common one, with the words
+// that drive the player (-1: none; the input keeps its start value). A gate
+// word scales the volume by min(|gate|, cap) / cap, so the sound is silent
+// while it reads 0; a surface word raises the pitch by step / 4096 a surface.
+struct LongMap {
+    const char* mClass;
+    int mPitch, mVolume, mAzimuth, mLowPass, mMembers;
+    int mGate, mGateCap;
+    int mSurface, mSurfaceStep;
+};
+constexpr LongMap kLongMaps[] = {
+    // Dry_Fwd, gated by Long_Slip: a spinning or locked wheel squeals, a rolling one does not.
+    {"FX_SKID", 13, 1, 12, 14, 24, 18, 2048, -1, 0},
+    // Dry_Road, gated by Rired (silent at rest), its tone by Surface_ID.
+    {"FX_ROLL", 4, 1, 3, 5, 18, 12, 500, 13, kRollSurfacePitchStep},
+    // Dry_Rumble, gated by RumbleStrip: heard only on a strip.
+    {"FX_RUMBLE", 4, 1, 3, 5, 9, 8, 1, -1, 0},
+    // The rest gated by their own level: a module the mix leaves silent holds no voice.
+    {"FX_ROLL_TRANS", 4, 1, 3, 5, 9, 1, 1, -1, 0},
+    {"FX_BODY", 4, 1, 3, 5, 12, 1, 1, -1, 0},
+    {"FX_SHIFTING_01", 2, 1, 3, -1, 6, 1, 1, -1, 0},
+    {"CAR_SWTN", -1, 3, 4, -1, 7, 3, 1, -1, 0},
+    {"CAR_WHINE", -1, 2, 3, 6, 9, 2, 1, -1, 0},
+};
+constexpr int kLongModuleWords = 24;
+
+const LongMap* LongMapOf(const char* name) {
+    for (const LongMap& m : kLongMaps)
+        if (std::strcmp(m.mClass, name) == 0) return &m;
+    return nullptr;
+}
+
 constexpr Implementation kImplementations[] = {
     {"CAR", "ENGINES_AEMS2.abk", SoundFamily::kEngines, false},
-    {"CAR_SWTN", "ENGINES_AEMS2.abk", SoundFamily::kEngines, false},
+    {"CAR_SWTN", DrivetrainSoundKeys::kSampleSweetBank, SoundFamily::kEngines, true},
     {"CAR_WHINE", "ENGINES_AEMS2.abk", SoundFamily::kEngines, false},
     {"CAR_TRANNY", "ENGINES_AEMS2.abk", SoundFamily::kEngines, false},
     {"CAR_Sputter", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
@@ -56,7 +89,7 @@ constexpr Implementation kImplementations[] = {
     {"FX_ROLL", "AEMS_AUDIO_CG.abk", SoundFamily::kRoll, false},
     {"FX_BODY", "AEMS_AUDIO_CG.abk", SoundFamily::kImpacts, false},
     {"FX_ROLL_TRANS", "AEMS_AUDIO_CG.abk", SoundFamily::kRoll, true},
-    {"FX_RUMBLE", "AEMS_AUDIO_CG.abk", SoundFamily::kRoll, false},
+    {"FX_RUMBLE", "AEMS_AUDIO_CG.abk", SoundFamily::kRumble, false},
     {"FX_ROADNOISE", "ENVIRO_AEMS.abk", SoundFamily::kRoll, false},
     {"FX_ROADNOISE_TRANS", "ENVIRO_AEMS.abk", SoundFamily::kRoll, true},
     {"FX_WIND", "ENVIRO_AEMS.abk", SoundFamily::kWind, false},
@@ -66,7 +99,7 @@ constexpr Implementation kImplementations[] = {
     {"FX_Wind_Tunnel", "FE_AEMS.abk", SoundFamily::kWind, false},
     {"FX_NITROUS", "MAIN_AEMS.abk", SoundFamily::kWooshes, false},
     {"FX_PURGE", "MAIN_AEMS.abk", SoundFamily::kWooshes, true},
-    {"FX_SHIFTING_01", "MAIN_AEMS.abk", SoundFamily::kEngines, true},
+    {"FX_SHIFTING_01", DrivetrainSoundKeys::kSampleShiftBank, SoundFamily::kShifting, true},
     {"FX_Weather", "MAIN_AEMS.abk", SoundFamily::kWind, false},
     {"FX_Camera", "MAIN_AEMS.abk", SoundFamily::kWooshes, true},
     {"FX_UVES", "MAIN_AEMS.abk", SoundFamily::kWooshes, true},
@@ -225,7 +258,100 @@ ModuleClassSpec SampleClassOf(const Implementation& impl, int patch) {
     return c;
 }
 
+// The blocks' records lie in the order the graph runs them: the record's
+// words, the arithmetic, then the player.
+struct LongSampleInstance {
+    s32 mReleased;
+    s32 mRecord[kLongModuleWords];
+    TWOSTATE mNegated;      // 0 - gate
+    TWOSTATE mMagnitude;    // max(gate, -gate)
+    TWOSTATE mCapped;       // min(|gate|, cap)
+    TWOSTATE mOn;           // min(|gate|, 1): the player's state, stopped (its voice given up) while the gate reads 0
+    SCALE2STATE mGated;     // volume x capped / cap
+    TWOSTATE mRaise;        // surface x step
+    TWOSTATE mRaised;       // pitch + raise
+    PLAYERSTATE mPlayer;
+    PLAYERINPUT mInputs[4]; // pitch, volume, azimuth, low-pass
+    s32 mOutputs[2 + kLongModuleWords + 8];
+};
+
+ModuleClassSpec LongSampleClass(const Implementation& impl, const LongMap& map, int patch) {
+    using I = LongSampleInstance;
+    const ClassRow* id = IdOf(impl.mClass);
+    I t{};
+    if (map.mPitch >= 0) t.mRecord[map.mPitch] = 4096;
+    t.mRecord[map.mVolume] = 0x7FFF;
+    if (map.mLowPass >= 0) t.mRecord[map.mLowPass] = 25000;
+    t.mPlayer.mVoice = -1;
+    t.mPlayer.mKind = kPlayerNone;
+    t.mPlayer.mInputCount = 4;
+    t.mPlayer.mStateInput = 1;
+    t.mInputs[0] = {kInPitch, {}, 4096, 4096};
+    t.mInputs[1] = {kInVolume, {}, 0x7FFF, 0x7FFF};
+    t.mInputs[2] = {kInAzimuth, {}, 0, 0};
+    t.mInputs[3] = {kInLowPass, {}, 25000, 25000};
+    t.mCapped.mB = map.mGateCap;
+    t.mOn.mB = 1;
+    t.mGated.mFactor = map.mGateCap > 0 ? 1.0f / float(map.mGateCap) : 0.0f;
+    t.mRaise.mB = map.mSurfaceStep;
+
+    constexpr auto at = [](size_t off) { return uint16_t(off); };
+    const uint16_t out = at(offsetof(I, mOutputs));
+    std::vector<AemsNode> nodes = {{kFnClassDestructor, 0, 4, out, 0, 0}};
+    std::vector<AemsWire> wires;
+    auto add = [&](uint16_t fn, size_t state, uint16_t size, std::vector<AemsWire> in) {
+        const uint16_t node = uint16_t(nodes.size());
+        nodes.push_back({fn, at(state), size, uint16_t(out + 4 * node), uint16_t(wires.size()), uint16_t(in.size())});
+        wires.insert(wires.end(), in.begin(), in.end());
+        return node;
+    };
+    // Class-data nodes by ascending word for every word read.
+    int nodeOf[kLongModuleWords];
+    for (int& n : nodeOf) n = -1;
+    const int read[] = {map.mPitch, map.mVolume, map.mAzimuth, map.mLowPass, map.mGate, map.mSurface};
+    for (int word = 0; word < kLongModuleWords; ++word)
+        for (int r : read)
+            if (r == word && nodeOf[word] < 0) nodeOf[word] = add(kFnClassData, offsetof(I, mRecord) + 4 * size_t(word), 4, {});
+    int volume = nodeOf[map.mVolume], pitch = map.mPitch >= 0 ? nodeOf[map.mPitch] : -1, on = -1;
+    if (map.mGate >= 0) {
+        const uint16_t g = uint16_t(nodeOf[map.mGate]);
+        const uint16_t neg = add(kFnSubtract, offsetof(I, mNegated), 8, {{g, 4}});
+        const uint16_t mag = add(kFnMax2, offsetof(I, mMagnitude), 8, {{g, 0}, {neg, 4}});
+        const uint16_t cap = add(kFnMin2, offsetof(I, mCapped), 8, {{mag, 0}});
+        on = add(kFnMin2, offsetof(I, mOn), 8, {{mag, 0}});
+        volume = add(kFnScale2, offsetof(I, mGated), sizeof(SCALE2STATE),
+                     {{uint16_t(volume), offsetof(SCALE2STATE, mA)}, {cap, offsetof(SCALE2STATE, mB)}});
+    }
+    if (map.mSurface >= 0 && pitch >= 0) {
+        const uint16_t raise = add(kFnMultiply, offsetof(I, mRaise), 8, {{uint16_t(nodeOf[map.mSurface]), 0}});
+        pitch = add(kFnAdd2, offsetof(I, mRaised), 8, {{uint16_t(pitch), 0}, {raise, 4}});
+    }
+    const int drive[4] = {pitch, volume, map.mAzimuth >= 0 ? nodeOf[map.mAzimuth] : -1,
+                          map.mLowPass >= 0 ? nodeOf[map.mLowPass] : -1};
+    std::vector<AemsWire> player;
+    for (int k = 0; k < 4; ++k)
+        if (drive[k] >= 0)
+            player.push_back({uint16_t(drive[k]), at(sizeof(PLAYERSTATE) + size_t(k) * sizeof(PLAYERINPUT) + offsetof(PLAYERINPUT, mValue))});
+    if (on >= 0) player.push_back({uint16_t(on), at(offsetof(PLAYERSTATE, mStateInput))});
+    add(kFnPlayer, offsetof(I, mPlayer), sizeof(PLAYERSTATE) + 4 * sizeof(PLAYERINPUT), player);
+
+    ModuleClassSpec c;
+    c.mClass = {impl.mClass, uint16_t(id->mSystemId), id->mEntryId};
+    c.mMaxInstances = 8;
+    t.mPlayer.mSampleIndex = 0;
+    c.mTemplate = RecordBytes(t);
+    c.mGraph = WriteModuleGraph(sizeof(I), nodes, wires);
+    c.mPointers = {{offsetof(I, mPlayer) + offsetof(PLAYERSTATE, mBank), ModulePointerSpec::kBankItself},
+                   {offsetof(I, mPlayer) + offsetof(PLAYERSTATE, mSamples), uint32_t(patch)}};
+    c.mHasDestructor = true;
+    c.mDestructorFlag = 0;
+    c.mMemberDataWords = uint16_t(map.mMembers);
+    c.mMemberData = offsetof(I, mRecord);
+    return c;
+}
+
 ModuleClassSpec SampleClass(const Implementation& impl, int patch) {
+    if (const LongMap* m = LongMapOf(impl.mClass)) return LongSampleClass(impl, *m, patch);
     return WordMapOf(impl.mClass) ? SampleClassOf<kWideModuleWords>(impl, patch) : SampleClassOf<kSampleModuleWords>(impl, patch);
 }
 
@@ -276,7 +402,8 @@ bool WriteGameAudioSoundData(const std::filesystem::path& root) {
     } banks[] = {{"Global", kSampleCommonBanks[1]},  {"IG_Global", kSampleMiscBanks[0]}, {"IG_Global", kSampleMiscBanks[1]},
                  {"IG_Global", kSampleMiscBanks[2]}, {"IG_Global", kSampleIGGlobalBank}, {"IG_Global", kSampleStitchBanks[0]},
                  {"Damage", "FX_SCRAPE.abk"},        {"IG_Global", kSampleIGGlobalBank2}, {"Skids", kSampleSkidBank},
-                 {"FE", kSampleCommonBanks[0]}};
+                 {"FE", kSampleCommonBanks[0]},      {"Engine", DrivetrainSoundKeys::kSampleSweetBank},
+                 {"Shifting", DrivetrainSoundKeys::kSampleShiftBank}};
     for (const auto& b : banks) ok = ok && WriteFileBytes((sound / b.mFolder / b.mName).string(), BuildGameAudioBank(b.mName));
     // The interactive music's data file, read whole and kept as raw data.
     WsdMap map;

@@ -13,12 +13,15 @@ namespace kltools {
 
 // Each sound family's tone, listed once, so a WAV probe tells them apart.
 enum class SoundFamily : int { kMenuBlips, kEngines, kSkids, kRoll, kImpacts, kScrapes, kWooshes, kSpeech, kMusic, kWind,
-                               kStitchImpacts, kStitchWooshes, kCount };
+                               kStitchImpacts, kStitchWooshes, kRumble, kShifting, kCount };
 constexpr double kFamilyToneHz[int(SoundFamily::kCount)] = {
     1760.0, // menu blips
     100.0,  // engines (the firing tone of the sample engine bank)
-    2500.0, // skids
-    300.0,  // roll: surface 0; surface n is kRollSurfaceHz[n]
+    // The tyres sit above the engines' tones, where the engine-tone probes'
+    // 16-sample sums leave little of them. Two sides (or wheels) of one
+    // tone would cancel each other by chance: the mix sets them apart.
+    9000.0,  // skids: wheel n's n x 50 cents higher in the sample mix (9000, 9263, 9535, 9814 Hz)
+    11000.0, // roll: surface 0; surface n is kRollSurfaceHz[n]
     150.0,  // impacts
     8000.0, // scrapes
     600.0,  // wooshes
@@ -29,9 +32,14 @@ constexpr double kFamilyToneHz[int(SoundFamily::kCount)] = {
     // 2 kHz: the engine-tone probes' 16-sample sums (at 32 kHz) null them.
     4000.0, // stitched impacts
     6000.0, // stitched wooshes
+    15000.0, // rumble strips
+    2000.0,  // gear changes (on the engine-tone probes' null)
 };
-constexpr int kRollSurfaces = 9;
-constexpr double kRollSurfaceHz[kRollSurfaces] = {300.0, 330.0, 360.0, 390.0, 420.0, 450.0, 480.0, 510.0, 540.0};
+// The rolling tyre's tone rises by a tenth (410 / 4096) for each surface type.
+constexpr int kRollSurfaces = 4;
+constexpr int kRollSurfacePitchStep = 410;
+constexpr double RollSurfaceHz(int surface) { return 11000.0 * (4096 + kRollSurfacePitchStep * surface) / 4096.0; }
+constexpr double kRollSurfaceHz[kRollSurfaces] = {RollSurfaceHz(0), RollSurfaceHz(1), RollSurfaceHz(2), RollSurfaceHz(3)};
 
 // The event systems in the order the audio settings list them.
 std::vector<std::string> GameAudioEventSystemNames();

@@ -57,6 +57,15 @@ std::vector<Frame> Frames(const std::vector<CircuitPoint>& p) {
 
 float Lerp(float a, float b, float u) { return a + (b - a) * u; }
 
+// Whether the road turns at point i (its neighbours off the line through it).
+bool TurnsAt(const std::vector<CircuitPoint>& p, int i) {
+    const int n = int(p.size());
+    const CircuitPoint& prev = p[size_t((i + n - 1) % n)];
+    const CircuitPoint& cur = p[size_t(i)];
+    const CircuitPoint& next = p[size_t((i + 1) % n)];
+    return std::fabs((cur.mX - prev.mX) * (next.mZ - cur.mZ) - (cur.mZ - prev.mZ) * (next.mX - cur.mX)) >= 1e-3f;
+}
+
 // Position on the described road (no normal).
 void RoadPoint(const std::vector<CircuitPoint>& p, const std::vector<Frame>& f, int i, float u, float s, float& x,
                float& y, float& z) {
@@ -108,6 +117,22 @@ struct SpurCollision {
     float mHalfX = 0.0f, mHalfZ = 0.0f, mHalfY = 0.0f;
     float mMinX = 0.0f, mMinZ = 0.0f, mMaxX = 0.0f, mMaxZ = 0.0f;
 };
+} // namespace
+
+bool IsRumbleSegment(const std::vector<CircuitPoint>& p, int i) {
+    const int n = int(p.size());
+    int corners = 0;
+    for (int k = 0; k < n && corners < kRumbleCorners; ++k) {
+        if (!TurnsAt(p, k) || TurnsAt(p, (k + n - 1) % n)) continue; // not a corner's first point
+        ++corners;
+        for (int s = 0; s < kRumbleSegments; ++s)
+            if ((k + s) % n == i) return true;
+    }
+    return false;
+}
+
+namespace {
+
 SpurCollision BuildSpurCollision(const std::vector<CircuitPoint>& points, uint16_t articleNumber) {
     const CircuitPoint& j = points[size_t(kCircuitRoadJunctions.mSpur)];
     const float y = j.mHeight;
@@ -203,6 +228,7 @@ TrackCollision BuildTrackCollision(const BuiltTrack& built) {
         };
         std::vector<std::vector<Vertex>> strips;
         std::vector<uint16_t> stripSurface;
+        bool rumble = false;
         std::vector<std::array<Vertex, 2>> walls;
         for (int i : segments) {
             // Across: grass, kerb, the asphalt in four lanes (so the faces follow a twisting road), kerb, grass.
@@ -221,7 +247,11 @@ TrackCollision BuildTrackCollision(const BuiltTrack& built) {
                     }
                 }
                 strips.push_back(v);
-                stripSurface.push_back(band == 0 || band == kBands - 1 ? 2 : band == 1 || band == kBands - 2 ? 1 : 0);
+                uint16_t surface = band == 0 || band == kBands - 1 ? 2 : band == 1 || band == kBands - 2 ? 1 : 0;
+                // The inside kerb: the right one (band 1) where the left side is the outside.
+                const int inside = frames[size_t(i)].mBankSign > 0.0f ? 1 : kBands - 2;
+                if (band == inside && IsRumbleSegment(points, i)) surface = 3, rumble = true;
+                stripSurface.push_back(surface);
             }
             const MouthGap gap = SpurMouthGap(points, i);
             for (int j = 0; j < kSlices; ++j) {
@@ -260,6 +290,7 @@ TrackCollision BuildTrackCollision(const BuiltTrack& built) {
         CollisionArticleSpec article;
         article.mNumber = 1;
         article.mSurfaceKeys = {kSurfaceAsphalt, kSurfaceKerb, kSurfaceGrass};
+        if (rumble) article.mSurfaceKeys.push_back(kSurfaceRumble);
         for (size_t k = 0; k < strips.size(); ++k) {
             CollisionStripSpec s;
             float sx = 0, sy = 0, sz = 0;

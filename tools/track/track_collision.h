@@ -1,5 +1,6 @@
 // The development circuit's world collision: per drivable section a pack of
-// road strips (asphalt in the middle, kerbs at the edges, grass verges out to
+// road strips (asphalt in the middle, kerbs at the edges, rumble strips on the
+// inside of two corners, grass verges out to
 // the barriers) and barriers along both sides, the dead-end spur's ground
 // walled at its sides and along its barrier line, a barrier-only instance in a
 // scenery group, the world map and one island listing every instance. Also
@@ -17,6 +18,11 @@ namespace kltools {
 constexpr uint32_t kSurfaceAsphalt = stringhash32("asphalt");
 constexpr uint32_t kSurfaceKerb = stringhash32("kerb");
 constexpr uint32_t kSurfaceGrass = stringhash32("grass");
+// The rumble strips: the inside kerb of the first two segments of the first two corners.
+constexpr uint32_t kSurfaceRumble = stringhash32("rumble_strip");
+constexpr int kRumbleCorners = 2, kRumbleSegments = 2;
+// Whether segment i's inside kerb is a rumble strip.
+bool IsRumbleSegment(const std::vector<CircuitPoint>& points, int i);
 constexpr float kKerbWidth = 1.5f; // inside the road width, at each edge (wide enough that 1/128 m steps tilt it little)
 constexpr uint16_t kSceneryWallGroup = 1; // the barrier-only instance's scenery group
 
