@@ -388,7 +388,7 @@ void PAAnnouncer::StoreRaceOpponents() {
         info.mRaced = true;
         bool known = false;
         for (const SpeechRaceOpponentInfo& o : list) known |= o == info;
-        if (!known && list.size() < list.capacity()) list.push_back(info);
+        if (!known && list.size() < PersistantSpeechData::kRaceOpponents) list.push_back(info);
     }
 }
 
@@ -407,7 +407,7 @@ void PAAnnouncer::StoreNamedHubOpponents() {
         if (info.mName == 0) continue;
         bool known = false;
         for (const SpeechHubOpponentInfo& o : list) known |= o == info;
-        if (!known && list.size() < list.capacity()) list.push_back(info);
+        if (!known && list.size() < PersistantSpeechData::kNamedHubOpponents) list.push_back(info);
     }
 }
 
@@ -425,9 +425,10 @@ bool PAAnnouncer::IsRacerAGhost(u32 characterKey) const {
 }
 
 u32 PAAnnouncer::GetRandomNamedRaceOpponentKey(int event) const {
-    UTL::FixedVector<u32, 23, 16> candidates;
+    constexpr unsigned kCandidates = 23;
+    UTL::FixedVector<u32, kCandidates, 16> candidates;
     auto add = [&](u32 key) {
-        if (candidates.size() < candidates.capacity()) candidates.push_back(key);
+        if (candidates.size() < kCandidates) candidates.push_back(key);
     };
     const PersistantSpeechData& data = Persistent();
     switch (event) {

@@ -5,6 +5,9 @@
 #include "speech/announcer/sound_ai.h"
 
 #include "gameplay/opponents/opponents_test_support.h"
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
 #include "messages/message_system.h"
 #include "sim/sim/sim_test_support.h"
 #include "speech/announcer/announcer.h"
@@ -425,7 +428,7 @@ TEST_F(SoundAITest, RacerFinishedReasonsAndTheLastLapMessage) {
     int heard = 0;
     static int* sHeard;
     sHeard = &heard;
-    HHANDLER handler = Verude::Handler::Create<MControlWayscore>([](const MControlWayscore&) { ++*sHeard; },
+    Verude::HHANDLER handler = Verude::Handler::Create<MControlWayscore>([](const MControlWayscore&) { ++*sHeard; },
                                                                  Verude::kPortPlayerLastLap, 0);
     w.Race(kGrip);
     w.mRace.mNumLaps = 3;

@@ -83,8 +83,9 @@ public:
     UTL::FixedVector<int, 8, 16> mPreRaceCandidates; // event ids
     UTL::FixedVector<int, 10, 16> mPreRacePlayed;
     // Rebuilt before each race and on entering a race day; not saved.
-    UTL::FixedVector<SpeechRaceOpponentInfo, 10, 16> mRaceOpponents;
-    UTL::FixedVector<SpeechHubOpponentInfo, 23, 16> mNamedHubOpponents;
+    static constexpr unsigned kRaceOpponents = 10, kNamedHubOpponents = 23;
+    UTL::FixedVector<SpeechRaceOpponentInfo, kRaceOpponents, 16> mRaceOpponents;
+    UTL::FixedVector<SpeechHubOpponentInfo, kNamedHubOpponents, 16> mNamedHubOpponents;
 };
 
 } // namespace Speech
