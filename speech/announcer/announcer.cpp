@@ -2,6 +2,7 @@
 // of its entry points.
 #include "speech/announcer/announcer.h"
 
+#include "foundation/base/name_hash.h"
 #include "foundation/utl/vector.h"
 #include "speech/announcer/speech_world.h"
 #include "speech/manager/speech_manager.h"
@@ -12,18 +13,15 @@ namespace Speech {
 
 AnnouncerCallRecord AnnouncerCallLog::sRecords[AnnouncerCallLog::kCapacity];
 int AnnouncerCallLog::sCount = 0;
-int AnnouncerCallLog::sDropped = 0;
 
 void AnnouncerCallLog::Add(const AnnouncerCallRecord& r) {
-    if (sCount < kCapacity)
-        sRecords[sCount++] = r;
-    else
-        ++sDropped;
+    sRecords[sCount % kCapacity] = r;
+    ++sCount;
 }
 
 int AnnouncerCallLog::CountOf(AnnouncerCall call) {
     int n = 0;
-    for (int i = 0; i < sCount; ++i) n += sRecords[i].mCall == call;
+    for (int i = First(); i < sCount; ++i) n += At(i).mCall == call;
     return n;
 }
 
@@ -57,6 +55,13 @@ constexpr NameCode kRacerNames[] = {
     {0xAC6874B9u, 0x1000},  {0x9B90370Au, 0x2000},  {0x9B90370Bu, 0x4000},  {0x9B90370Cu, 0x8000},
     {0xAC0AF8FDu, 0x10000}, {0x2432C6CEu, 0x20000}, {0x2432C6CFu, 0x40000}, {0x2432C6D0u, 0x80000},
     {0x44885A91u, 0x100000}, {0xBCAD99B4u, 0x400000},
+};
+
+// The sample disc's named racers (by their display names), each given the
+// code of a voice's recorded racer whose sentences its speech data carries.
+constexpr NameCode kSampleRacerNames[] = {
+    {bStringHash("Ace"), 0x20},     {bStringHash("Blaze"), 0x4},   {bStringHash("Cobra"), 0x200},
+    {bStringHash("Dart"), 0x2000},  {bStringHash("Echo"), 0x20000},
 };
 
 struct RegionCode {
@@ -97,6 +102,8 @@ int NumRacers(int raceMode, int visibleRacers) {
 
 int RacerName(u32 nameKey) {
     for (const NameCode& n : kRacerNames)
+        if (n.mKey == nameKey) return n.mCode;
+    for (const NameCode& n : kSampleRacerNames)
         if (n.mKey == nameKey) return n.mCode;
     return 0;
 }

@@ -47,20 +47,24 @@ struct AnnouncerCallRecord {
     u32 mKey;          // the trigger key argument
 };
 
-// The calls the announcers made, oldest first; the first kCapacity are kept.
+// The calls the announcers made, numbered from 0 in order; the newest
+// kCapacity are kept (a race's filler checks alone may make hundreds).
 class AnnouncerCallLog {
 public:
-    static constexpr int kCapacity = 512;
+    static constexpr int kCapacity = 1024;
     static void Add(const AnnouncerCallRecord& r);
+    // Every call recorded since the last Clear.
     static int Count() { return sCount; }
-    static int Dropped() { return sDropped; }
-    static const AnnouncerCallRecord& At(int i) { return sRecords[i]; }
+    // The number of the oldest call still kept.
+    static int First() { return sCount > kCapacity ? sCount - kCapacity : 0; }
+    // Call number i, First() <= i < Count().
+    static const AnnouncerCallRecord& At(int i) { return sRecords[i % kCapacity]; }
     static int CountOf(AnnouncerCall call);
-    static void Clear() { sCount = sDropped = 0; }
+    static void Clear() { sCount = 0; }
 
 private:
     static AnnouncerCallRecord sRecords[kCapacity];
-    static int sCount, sDropped;
+    static int sCount;
 };
 
 // Value codes (Csis parameter words) from the game's numbers.

@@ -35,6 +35,8 @@ constexpr int kAIRacerClass = 3;
 constexpr int kHumanClass = 0;
 
 const Sim::ActivityFactory::Prototype sSoundAIPrototype(UCrc32("SoundAI"), &SoundAI::Construct);
+const Attrib::Gen::LayoutRequirement sSpeechTuneLayout(Attrib::Gen::kSpeechTuneClassKey,
+                                                       sizeof(Attrib::Gen::SpeechTuneLayout));
 
 float TaskRate(float period) { return Sim::kTickStep / period; }
 
