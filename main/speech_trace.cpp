@@ -21,7 +21,10 @@ void Trace(long frame) {
     if (!sEnabled) return;
     if (SoundAI::Get() != sSoundAI) {
         sSoundAI = SoundAI::Get();
-        OSReport("speech: frame %ld sound AI %s\n", frame, sSoundAI != nullptr ? "made" : "gone");
+        if (sSoundAI != nullptr && sSoundAI->GetAnnouncer() != nullptr)
+            OSReport("speech: frame %ld sound AI made, speaker %d\n", frame, sSoundAI->GetAnnouncer()->GetSpeakerID());
+        else
+            OSReport("speech: frame %ld sound AI %s\n", frame, sSoundAI != nullptr ? "made" : "gone");
     }
     const int count = Speech::AnnouncerCallLog::Count();
     if (count < sCallsShown) sCallsShown = 0; // the log was emptied

@@ -1,7 +1,8 @@
 // The sound AI in the career race on the sample disc, seen through
 // --trace-speech: one sound AI lives for the whole race, the announcer hears
 // the race's moments in their order (the flag girl's start, the countdown,
-// the start, the laps, the finish), and the run's frame checksums are those
+// the start, the laps, the finish) in the voice of the sample hub's
+// organisation, and the run's frame checksums are those
 // of the same run with speech switched off: speech reads the race, never
 // changes it.
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ struct SpeechRun {
     std::vector<std::string> mChecksums; // one line a frame
     std::vector<std::string> mCalls;     // announcer calls in order
     int mMade = 0, mGone = 0;            // sound AI changes
+    int mSpeaker = -1;                   // the announcer's voice
 };
 
 SpeechRun RunRace(const std::string& name, const std::string& extra) {
@@ -46,6 +48,7 @@ SpeechRun RunRace(const std::string& name, const std::string& extra) {
             run.mCalls.push_back(name2);
         } else if (what == "sound") {
             run.mMade += l.find(" made") != std::string::npos;
+            if (const size_t at = l.find("speaker "); at != std::string::npos) run.mSpeaker = std::stoi(l.substr(at + 8));
             run.mGone += l.find(" gone") != std::string::npos;
         }
     }
@@ -65,6 +68,7 @@ TEST(SpeechAnnouncerRun, TheAnnouncerFollowsTheRaceAndSpeechLeavesItAsItWas) {
     ASSERT_EQ(on.mChecksums.size(), 9000u) << on.mLog.substr(0, 4000);
     EXPECT_EQ(on.mMade, 1) << "one sound AI for the race";
     EXPECT_EQ(on.mGone, 0);
+    EXPECT_EQ(on.mSpeaker, 4) << "the voice of the sample hub's organisation";
     int at = 0;
     for (const char* step : {"NISFlagGirlStart", "Play_CountDown", "StartRace", "GripLapFinished", "GripLapFinished",
                              "RaceFinished"}) {

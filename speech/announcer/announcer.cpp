@@ -60,8 +60,8 @@ constexpr NameCode kRacerNames[] = {
 // The sample disc's named racers (by their display names), each given the
 // code of a voice's recorded racer whose sentences its speech data carries.
 constexpr NameCode kSampleRacerNames[] = {
-    {bStringHash("Ace"), 0x20},     {bStringHash("Blaze"), 0x4},   {bStringHash("Cobra"), 0x200},
-    {bStringHash("Dart"), 0x2000},  {bStringHash("Echo"), 0x20000},
+    {bStringHash("Ace"), 0x20},     {bStringHash("Blaze"), 0x40},  {bStringHash("Cobra"), 0x400},
+    {bStringHash("Dart"), 0x4000},  {bStringHash("Echo"), 0x40000},
 };
 
 struct RegionCode {
@@ -173,7 +173,7 @@ namespace {
 
 constexpr int kDrag = 1, kDrift = 2, kGrip = 4, kSpeed = 8; // last race mode codes
 
-struct SampleRow {
+struct RacerSampleRow {
     int mSpeaker;
     int mEvent;      // 490 stands for 490 and 491; 469 of speaker 2 also for 489
     int mLastMode;   // 0: any
@@ -181,9 +181,9 @@ struct SampleRow {
 };
 
 // Every name code of the racer name table.
-constexpr int kAllNames = 0x1FFFFF | 0x400000;
+constexpr int kAllRacerNames = 0x1FFFFF | 0x400000;
 
-constexpr SampleRow kSampleRows[] = {
+constexpr RacerSampleRow kRacerSampleRows[] = {
     {2, 459, 0, 0x4 | 0x20 | 0x200 | 0x2000 | 0x20000},
     {2, 469, 0, 0x4 | 0x20 | 0x100 | 0x200 | 0x2000 | 0x20000},
     {2, 489, 0, 0x4 | 0x20 | 0x100 | 0x200 | 0x2000 | 0x20000},
@@ -201,7 +201,7 @@ constexpr SampleRow kSampleRows[] = {
     {3, 490, kGrip, 0x8 | 0x8000},
     {3, 490, kSpeed, 0x80000 | 0x400000},
     {3, 493, 0, 0x10 | 0x10000},
-    {3, 545, 0, kAllNames & ~(0x100 | 0x1000 | 0x100000)},
+    {3, 545, 0, kAllRacerNames & ~(0x100 | 0x1000 | 0x100000)},
     {4, 459, 0, 0x8 | 0x40 | 0x400 | 0x4000 | 0x40000},
     {4, 469, 0, 0x8 | 0x20 | 0x40 | 0x400 | 0x1000 | 0x4000 | 0x40000},
     {4, 489, 0, 0x8 | 0x40 | 0x400 | 0x1000 | 0x4000 | 0x40000},
@@ -213,11 +213,11 @@ constexpr SampleRow kSampleRows[] = {
     {4, 545, 0, 0x2 | 0x4 | 0x8 | 0x20 | 0x40 | 0x200 | 0x400 | 0x1000 | 0x2000 | 0x4000 | 0x8000 | 0x20000 | 0x40000},
 };
 
-bool SampleTable(int speaker, int event, int lastMode, int name) {
+bool RacerSampleTable(int speaker, int event, int lastMode, int name) {
     if (name == 0) return false;
     const bool byMode = event == 490 || event == 491;
     const int row = byMode ? 490 : event;
-    for (const SampleRow& r : kSampleRows) {
+    for (const RacerSampleRow& r : kRacerSampleRows) {
         if (r.mSpeaker != speaker || r.mEvent != row) continue;
         if (byMode && r.mLastMode != lastMode) continue;
         // A name is one bit: it has sentences when that bit is listed.
@@ -226,7 +226,7 @@ bool SampleTable(int speaker, int event, int lastMode, int name) {
     return false;
 }
 
-PersistantSpeechData& Persistent() { return Manager::mPersistantSpeechData; }
+PersistantSpeechData& AnnouncerRecord() { return Manager::mPersistantSpeechData; }
 
 } // namespace
 
@@ -247,7 +247,7 @@ void PAAnnouncer::StartRace() {
     Record(AnnouncerCall::StartRace);
     // The lines of this race speak of it by its mode; the drift progress starts over.
     mPlayerDriftProg = 0;
-    if (const int mode = GetCsisRaceMode(); mode != 0) Persistent().mLastRaceMode = mode;
+    if (const int mode = GetCsisRaceMode(); mode != 0) AnnouncerRecord().mLastRaceMode = mode;
 }
 
 void PAAnnouncer::ExitEvent() { Record(AnnouncerCall::ExitEvent); }
@@ -337,7 +337,7 @@ int PAAnnouncer::GetCsisRacerInfo(u32 characterKey, int what) const {
 }
 
 bool PAAnnouncer::IsKingOpponentInRace() const {
-    for (const SpeechRaceOpponentInfo& o : Persistent().mRaceOpponents)
+    for (const SpeechRaceOpponentInfo& o : AnnouncerRecord().mRaceOpponents)
         if (AnnouncerCodes::IsKing(o.mName)) return true;
     return false;
 }
@@ -374,13 +374,13 @@ int PAAnnouncer::GetCsisScoreCompare() const {
 }
 
 int PAAnnouncer::GetCsisNamedWinnerOfLastRace() const {
-    for (const SpeechRaceOpponentInfo& o : Persistent().mRaceOpponents)
+    for (const SpeechRaceOpponentInfo& o : AnnouncerRecord().mRaceOpponents)
         if (const int name = o.NamedDriverWonLastRaceEvent(); name != 0) return name;
     return 0;
 }
 
 void PAAnnouncer::StoreRaceOpponents() {
-    auto& list = Persistent().mRaceOpponents;
+    auto& list = AnnouncerRecord().mRaceOpponents;
     list.clear();
     if (!ReadRace().mStatus) return;
     const int n = ReadNumRacers();
@@ -400,7 +400,7 @@ void PAAnnouncer::StoreRaceOpponents() {
 }
 
 void PAAnnouncer::StoreNamedHubOpponents() {
-    auto& list = Persistent().mNamedHubOpponents;
+    auto& list = AnnouncerRecord().mNamedHubOpponents;
     list.clear();
     if (!ReadRace().mStatus) return;
     u32 keys[64];
@@ -437,7 +437,7 @@ u32 PAAnnouncer::GetRandomNamedRaceOpponentKey(int event) const {
     auto add = [&](u32 key) {
         if (candidates.size() < kCandidates) candidates.push_back(key);
     };
-    const PersistantSpeechData& data = Persistent();
+    const PersistantSpeechData& data = AnnouncerRecord();
     switch (event) {
     case kEventHubIntro:
         for (const SpeechHubOpponentInfo& o : data.mNamedHubOpponents)
@@ -464,7 +464,7 @@ u32 PAAnnouncer::GetRandomNamedRaceOpponentKey(int event) const {
 }
 
 bool PAAnnouncer::HaveSamplesForThisRacer(int event, int nameCode) const {
-    return SampleTable(GetSpeakerID(), event, Persistent().mLastRaceMode, nameCode);
+    return RacerSampleTable(GetSpeakerID(), event, AnnouncerRecord().mLastRaceMode, nameCode);
 }
 
 } // namespace Speech

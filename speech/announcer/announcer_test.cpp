@@ -12,7 +12,7 @@ using speechworldtest::World;
 
 constexpr u32 kNameOf0x20 = 0xD297A2D6u; // the name key whose code is 0x20
 constexpr u32 kNameOf0x4 = 0xBCAD99B2u;
-constexpr int kGrip = 1, kDrag = 3, kDrift = 4;
+constexpr int kAnnGrip = 1, kAnnDrag = 3, kAnnDrift = 4;
 
 TEST(AnnouncerCodes, RacerCountCountsADriftRaceAsOneAndNoneAsZero) {
     World w;
@@ -20,7 +20,7 @@ TEST(AnnouncerCodes, RacerCountCountsADriftRaceAsOneAndNoneAsZero) {
     EXPECT_EQ(a.GetCsisNumRacers(), 0); // no race status
     struct Case {
         int mode, visible, code;
-    } cases[] = {{kDrift, 4, 1}, {kGrip, 3, 4}, {kGrip, 2, 2}, {kGrip, 1, 1}, {kGrip, 0, 0}, {kDrift, 0, 0}};
+    } cases[] = {{kAnnDrift, 4, 1}, {kAnnGrip, 3, 4}, {kAnnGrip, 2, 2}, {kAnnGrip, 1, 1}, {kAnnGrip, 0, 0}, {kAnnDrift, 0, 0}};
     for (const Case& c : cases) {
         w.Race(c.mode);
         w.mRace.mVisibleRacers = c.visible;
@@ -31,7 +31,7 @@ TEST(AnnouncerCodes, RacerCountCountsADriftRaceAsOneAndNoneAsZero) {
 TEST(AnnouncerCodes, HeatCodeNeedsACareerRaceDayAndAnEvent) {
     World w;
     PAAnnouncer a(2);
-    w.Race(kGrip);
+    w.Race(kAnnGrip);
     w.mEvent = {true, 1, 0, 0.0f};
     EXPECT_EQ(a.GetCsisRaceCount(), 0); // no hub
     w.mHub = {true, false, 1, 0};
@@ -67,7 +67,7 @@ TEST(AnnouncerCodes, TeamGenderAndOrganisationCodes) {
     EXPECT_EQ(a.GetCsisRacerName(12), 0); // a name the table does not list
     // The combined query needs a race status.
     EXPECT_EQ(a.GetCsisRacerInfo(10, 0), 0);
-    w.Race(kGrip);
+    w.Race(kAnnGrip);
     EXPECT_EQ(a.GetCsisRacerInfo(10, 0), 0x20);
     EXPECT_EQ(a.GetCsisRacerInfo(11, 1), 0x40);
     EXPECT_EQ(a.GetCsisRacerInfo(11, 2), 2);
@@ -89,7 +89,7 @@ TEST(AnnouncerCodes, ScoreAgainstTheTarget) {
     World w;
     PAAnnouncer a(2);
     EXPECT_EQ(a.GetCsisScoreCompare(), 0);
-    w.Race(kDrag);
+    w.Race(kAnnDrag);
     EXPECT_EQ(a.GetCsisScoreCompare(), 0); // no event
     w.mEvent = {true, 1, 0, 10.0f};
     for (auto [time, code] : {std::pair{8.6f, 1}, {10.0f, 2}, {11.7f, 4}, {11.8f, 8}}) {
@@ -104,7 +104,7 @@ TEST(AnnouncerCodes, ScoreAgainstTheTarget) {
     w.mRace.mTargetTime = 0.0f;
     EXPECT_EQ(a.GetCsisScoreCompare(), 0);
 
-    w.Race(kDrift);
+    w.Race(kAnnDrift);
     w.mEvent = {true, 1, 0, 1000.0f};
     w.mPlayer.mRacer.mPctRaceComplete = 50.0f;
     for (auto [points, code] : {std::pair{580.0f, 1}, {500.0f, 2}, {375.0f, 4}, {374.0f, 8}}) {
@@ -122,7 +122,7 @@ TEST(AnnouncerCodes, ScoreAgainstTheTarget) {
 TEST(AnnouncerRecords, RaceOpponentsAreStoredOnceAndOnlyForComputerRacersWithCharacters) {
     World w;
     PAAnnouncer a(2);
-    w.Race(kGrip);
+    w.Race(kAnnGrip);
     w.mCharacters[100] = {kNameOf0x20, 1, 0};
     w.mCharacters[101] = {0x1u, 1, 0}; // no name code
     Speech::RacerEntry human;
@@ -165,7 +165,7 @@ TEST(AnnouncerRecords, NamedHubOpponentsSkipUnnamedAndRepeatedKeys) {
     w.mHubOpponents = {1, 2, 3, 1};
     a.StoreNamedHubOpponents();
     EXPECT_TRUE(Speech::Manager::mPersistantSpeechData.mNamedHubOpponents.empty()); // no race status
-    w.Race(kGrip);
+    w.Race(kAnnGrip);
     a.StoreNamedHubOpponents();
     const auto& list = Speech::Manager::mPersistantSpeechData.mNamedHubOpponents;
     ASSERT_EQ(list.size(), 1u);
@@ -175,7 +175,7 @@ TEST(AnnouncerRecords, NamedHubOpponentsSkipUnnamedAndRepeatedKeys) {
 
 TEST(AnnouncerRecords, RandomNamedOpponentFollowsTheVoiceAndTheGhostTest) {
     World w;
-    w.Race(kGrip);
+    w.Race(kAnnGrip);
     w.mCharacters[100] = {kNameOf0x20, 1, 0};
     Speech::RacerEntry r;
     r.mHasOpponent = r.mArtificial = r.mVehicle = true;
@@ -220,7 +220,7 @@ TEST(AnnouncerRecords, SampleTableByVoiceAndLastRaceMode) {
 
 TEST(AnnouncerCalls, EntryPointsAreRecordedInOrderAndKeepTheirState) {
     World w;
-    w.Race(kDrift);
+    w.Race(kAnnDrift);
     PAAnnouncer a(2);
     EXPECT_EQ(a.GetCsisDisqualifier(), 0);
     a.SetPlayerDriftProg(2);

@@ -2,6 +2,7 @@
 // the queries the speech flows share.
 #include "speech/announcer/sound_ai.h"
 
+#include "foundation/base/setting_registry.h"
 #include "foundation/memory/slot_pool.h"
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
@@ -27,22 +28,26 @@ namespace {
 
 using Speech::ObjectFacts;
 
-constexpr int kUpdateSlot = 16;
-constexpr int kDeduceSlot = 2;
-constexpr float kNoRoad = -666.6f;
-constexpr float kTicksToSeconds = 0.00025f;
-constexpr int kAIRacerClass = 3;
-constexpr int kHumanClass = 0;
+constexpr int kSoundAIUpdateSlot = 16;
+constexpr int kSoundAIDeduceSlot = 2;
+constexpr float kNoRoadAlignment = -666.6f;
+constexpr float kSoundAITicksToSeconds = 0.00025f;
+constexpr int kCrashAIRacerClass = 3;
+constexpr int kCrashHumanClass = 0;
 
 const Sim::ActivityFactory::Prototype sSoundAIPrototype(UCrc32("SoundAI"), &SoundAI::Construct);
+// Development switches: every voice speaks as one speaker (above 0), and the
+// voice-actor map is emptied at the next update.
+const SettingRegistration sForcedSpeaker("FORCED_SPEAKER_ID", Speech::VoiceActor::sForcedSpeakerID, 0, 4);
+const SettingRegistration sForceVoices("FORCE_VOICE_RANDOMIZATION", SoundAI::sForceVoiceRandomization, 0, 1);
 const Attrib::Gen::LayoutRequirement sSpeechTuneLayout(Attrib::Gen::kSpeechTuneClassKey,
                                                        sizeof(Attrib::Gen::SpeechTuneLayout));
 
-float TaskRate(float period) { return Sim::kTickStep / period; }
+float SoundAITaskRate(float period) { return Sim::kTickStep / period; }
 
 // The voice actors' view of cars and of the player, and the speech
 // manager's player speed, come from here while a sound AI lives.
-const bool sInstalled = [] {
+const bool sSoundAIInstalled = [] {
     Speech::VoiceActor::sReadCar = [](HSIMABLE handle, Speech::VoiceActor::CarReading& out) {
         ISimable* s = handle != nullptr ? ISimable::FindInstance(handle) : nullptr;
         if (s == nullptr) return false;
@@ -62,34 +67,34 @@ const bool sInstalled = [] {
     return true;
 }();
 
-void MessageRestart(const MRestartRace&) {
+void SoundAIMessageRestart(const MRestartRace&) {
     if (SoundAI* ai = SoundAI::Get()) {
         ai->ResetPursuit(true);
         SoundAI::ClearSpeech();
     }
 }
 
-void MessageTireBlown(const MGamePlayMoment&) {}
+void SoundAIMessageTireBlown(const MGamePlayMoment&) {}
 
-float Length(const UMath::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-float Dot(const UMath::Vector3& a, const UMath::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float VectorLength(const UMath::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float VectorDot(const UMath::Vector3& a, const UMath::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // The impact value the record keeps for the side of vehicle v.
-float ImpactOf(const Sim::Collision::Info& info, const ObjectFacts& v) {
+float CrashImpactOf(const Sim::Collision::Info& info, const ObjectFacts& v) {
     if (v.mOwnerHandle != nullptr && info.mObjA == v.mOwnerHandle) return info.mObjADVel;
     if (v.mOwnerHandle != nullptr && info.mObjB == v.mOwnerHandle) return info.mObjBDVel;
     return 0.0f;
 }
 
-bool Holds(const Sim::Collision::Info& info, const ObjectFacts& v, float threshold) {
-    return ImpactOf(info, v) * v.mMass >= v.mMass * threshold;
+bool CrashHolds(const Sim::Collision::Info& info, const ObjectFacts& v, float threshold) {
+    return CrashImpactOf(info, v) * v.mMass >= v.mMass * threshold;
 }
 
 // Contact 3 or 2, even odds, from the audio system's draws (never the
 // simulation's generator).
-int SideContact() { return Speech::SpeechRandom(2) == 0 ? 3 : 2; }
+int CrashSideContact() { return Speech::SpeechRandom(2) == 0 ? 3 : 2; }
 
-Speech::PersistantSpeechData& Persistent() { return Speech::Manager::mPersistantSpeechData; }
+Speech::PersistantSpeechData& CrashRecord() { return Speech::Manager::mPersistantSpeechData; }
 
 } // namespace
 
@@ -107,8 +112,8 @@ Sim::IActivity* SoundAI::Construct(Sim::Param) {
 
 SoundAI::SoundAI() : Sim::Activity(0), mTuneInstance(Attrib::kDefaultCollectionKey, 0) {
     mInstance = this;
-    mUpdateTask = AddTask(kUpdateSlot, TaskRate(kUpdateRate), 0.0f, Sim::kTaskEveryTick);
-    mDeduceTask = AddTask(kDeduceSlot, TaskRate(kDeduceRate), 0.0f, Sim::kTaskEveryTick);
+    mUpdateTask = AddTask(kSoundAIUpdateSlot, SoundAITaskRate(kUpdateRate), 0.0f, Sim::kTaskEveryTick);
+    mDeduceTask = AddTask(kSoundAIDeduceSlot, SoundAITaskRate(kDeduceRate), 0.0f, Sim::kTaskEveryTick);
     mFlags = 0;
     mPlayerSpeed = 0.0f;
     mIdleSince = Speech::WorldTicks();
@@ -116,8 +121,8 @@ SoundAI::SoundAI() : Sim::Activity(0), mTuneInstance(Attrib::kDefaultCollectionK
         mTune = mTuneInstance.GetLayout();
         mTimeLostOffTrack = mTuneInstance.TimeLostOffTrack();
     }
-    mRestartHandler = Verude::Handler::Create<MRestartRace>(&MessageRestart, Verude::kPortGameplay, 0);
-    mTireHandler = Verude::Handler::Create<MGamePlayMoment>(&MessageTireBlown, Verude::kPortTireBlo, 0);
+    mRestartHandler = Verude::Handler::Create<MRestartRace>(&SoundAIMessageRestart, Verude::kPortGameplay, 0);
+    mTireHandler = Verude::Handler::Create<MGamePlayMoment>(&SoundAIMessageTireBlown, Verude::kPortTireBlo, 0);
     mRefCount = 1;
     Sim::ProfileTask(mUpdateTask, "Speech");
     Sim::ProfileTask(mDeduceTask, "Speech");
@@ -131,8 +136,8 @@ SoundAI::SoundAI() : Sim::Activity(0), mTuneInstance(Attrib::kDefaultCollectionK
     Speech::VoiceActor::sPool = mVoiceActorPool;
     mAnnouncer = new Speech::PAAnnouncer(GetSpeakerID());
     mObserver = new Speech::Observer;
-    ModifyTask(mUpdateTask, TaskRate(kUpdateRate));
-    ModifyTask(mDeduceTask, TaskRate(kDeduceRate));
+    ModifyTask(mUpdateTask, SoundAITaskRate(kUpdateRate));
+    ModifyTask(mDeduceTask, SoundAITaskRate(kDeduceRate));
 }
 
 SoundAI::~SoundAI() {
@@ -236,16 +241,16 @@ bool SoundAI::PlayerWrongWay() const {
 
 float SoundAI::CalcFWVec_Road_Car() const {
     const Speech::PlayerFacts player = Speech::ReadPlayer();
-    if (!player.mExists || !player.mHasVehicleAI || !player.mHasRoad) return kNoRoad;
-    return Dot(player.mForward, player.mRoadDirection);
+    if (!player.mExists || !player.mHasVehicleAI || !player.mHasRoad) return kNoRoadAlignment;
+    return VectorDot(player.mForward, player.mRoadDirection);
 }
 
 bool SoundAI::Is_A_AheadOf_B(const UMath::Vector3& a, const UMath::Vector3& b, const UMath::Vector3& dir) {
     UMath::Vector3 d{a.x - b.x, a.y - b.y, a.z - b.z};
-    const float l = Length(d);
+    const float l = VectorLength(d);
     if (l <= 0.0f) return false;
     d = {d.x / l, d.y / l, d.z / l};
-    return Dot(d, dir) > 0.0f;
+    return VectorDot(d, dir) > 0.0f;
 }
 
 IVehicle* SoundAI::GetClosestRival(HSIMABLE handle) const {
@@ -272,7 +277,7 @@ void SoundAI::NISStartTrigger() { MControlWayscore(false, 0, 0, 0).Send(Verude::
 // ---- crash lines ---------------------------------------------------------------------------
 
 void SoundAI::OnCollision(const Sim::Collision::Info& info) {
-    Speech::PersistantSpeechData& data = Persistent();
+    Speech::PersistantSpeechData& data = CrashRecord();
     if (data.mPlayerTotalled || data.mOpponentTotalledSaid || mAnnouncer == nullptr) return;
     ObjectFacts a, b;
     const bool hasA = Speech::ReadObject(info.mObjA, a);
@@ -313,25 +318,25 @@ void SoundAI::OnCollision(const Sim::Collision::Info& info) {
         if (p != nullptr) {
             const ObjectFacts& other = p == &a ? b : a;
             if (other.mVehicle) {
-                if (other.mDriverClass != kAIRacerClass) return;
-                if (Holds(info, *p, mTune.CarCrashRired)) mAnnouncer->Play_Crash(0, 2, SideContact());
+                if (other.mDriverClass != kCrashAIRacerClass) return;
+                if (CrashHolds(info, *p, mTune.CarCrashRired)) mAnnouncer->Play_Crash(0, 2, CrashSideContact());
             } else {
                 if (!other.mExists || !other.mHasModel) return;
-                if (Holds(info, *p, mTune.PropCrashRired)) mAnnouncer->Play_Crash(1, 2, 1);
+                if (CrashHolds(info, *p, mTune.PropCrashRired)) mAnnouncer->Play_Crash(1, 2, 1);
             }
         } else if (a.mVehicle && b.mVehicle) {
-            if (a.mDriverClass != kAIRacerClass) return;
-            if (Holds(info, a, mTune.CarCrashRired)) mAnnouncer->Play_Crash(5, 2, SideContact());
+            if (a.mDriverClass != kCrashAIRacerClass) return;
+            if (CrashHolds(info, a, mTune.CarCrashRired)) mAnnouncer->Play_Crash(5, 2, CrashSideContact());
         } else if (a.mVehicle || b.mVehicle) {
-            if (Holds(info, a.mVehicle ? a : b, mTune.PropCrashRired)) mAnnouncer->Play_Crash(6, 2, 1);
+            if (CrashHolds(info, a.mVehicle ? a : b, mTune.PropCrashRired)) mAnnouncer->Play_Crash(6, 2, 1);
         }
         return;
     }
     case Sim::Collision::Info::kWorld:
-        if (!a.mVehicle || !Holds(info, a, mTune.WallCrashRired)) return;
-        if (a.mDriverClass == kHumanClass)
+        if (!a.mVehicle || !CrashHolds(info, a, mTune.WallCrashRired)) return;
+        if (a.mDriverClass == kCrashHumanClass)
             mAnnouncer->Play_Crash(2, 2, 1);
-        else if (a.mDriverClass == kAIRacerClass)
+        else if (a.mDriverClass == kCrashAIRacerClass)
             mAnnouncer->Play_Crash(7, 2, 1);
         return;
     default: return;

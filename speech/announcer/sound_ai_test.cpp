@@ -13,6 +13,9 @@
 #include "speech/announcer/announcer.h"
 #include "speech/announcer/speech_observer.h"
 #include "speech/announcer/speech_world_test_support.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/speech_attrib_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +27,17 @@ using Speech::AnnouncerCall;
 using Speech::AnnouncerCallLog;
 using speechworldtest::World;
 
-constexpr int kGrip = 1, kDrag = 3, kDrift = 4;
+constexpr int kAIGrip = 1, kAIDrag = 3, kAIDrift = 4;
 
-HSIMABLE Handle(uintptr_t n) { return reinterpret_cast<HSIMABLE>(n); }
+HSIMABLE TestHandle(uintptr_t n) { return reinterpret_cast<HSIMABLE>(n); }
 
-struct CallSeen {
+struct AICallSeen {
     AnnouncerCall mCall;
     int mArgs[3];
 };
 
-std::vector<CallSeen> Calls() {
-    std::vector<CallSeen> out;
+std::vector<AICallSeen> AICalls() {
+    std::vector<AICallSeen> out;
     for (int i = 0; i < AnnouncerCallLog::Count(); ++i) {
         const Speech::AnnouncerCallRecord& r = AnnouncerCallLog::At(i);
         out.push_back({r.mCall, {r.mArgs[0], r.mArgs[1], r.mArgs[2]}});
@@ -104,8 +107,8 @@ protected:
         return info;
     }
 
-    const HSIMABLE kPlayer = Handle(0x101);
-    const HSIMABLE kOther = Handle(0x202);
+    const HSIMABLE kPlayer = TestHandle(0x101);
+    const HSIMABLE kOther = TestHandle(0x202);
     std::unique_ptr<World> mWorld;
     SoundAI* mAI = nullptr;
 };
@@ -144,7 +147,7 @@ TEST_F(SoundAITest, AVoiceActorPoolOfTwentySlots) {
 
 TEST_F(SoundAITest, StandingBeforeTheRaceClockRunsIsNotIdle) {
     World& w = *mWorld;
-    w.Race(kGrip);
+    w.Race(kAIGrip);
     w.mPlayer.mRacer.mRaceTime = 0.0f;
     mAI->SyncPlayers();
     w.Seconds(30.0f); // on the grid
@@ -181,7 +184,7 @@ TEST_F(SoundAITest, CarCrashesOfThePlayerSpeakOnlyOfRacersHitHardEnough) {
         AnnouncerCallLog::Clear();
         TwoCars(c.otherClass);
         mAI->OnCollision(Crash(c.impact));
-        const auto calls = Calls();
+        const auto calls = AICalls();
         ASSERT_EQ(calls.size(), c.line ? 1u : 0u) << c.otherClass << " " << c.impact;
         if (c.line) {
             EXPECT_EQ(calls[0].mArgs[0], 0);
@@ -202,7 +205,7 @@ TEST_F(SoundAITest, CarCrashesOfThePlayerSpeakOnlyOfRacersHitHardEnough) {
 
 TEST_F(SoundAITest, CrashLinesStopNearTheFinishAndForWorldHitsFollowTheDriver) {
     TwoCars(3);
-    mWorld->Race(kGrip, 1000.0f);
+    mWorld->Race(kAIGrip, 1000.0f);
     mWorld->mPlayer.mRacer.mRaceTime = 5.0f;
     mWorld->mPlayer.mRacer.mDistanceDriven = 950.0f; // 50 m left, within the last 100
     mAI->OnCollision(Crash(10.0f));
@@ -216,7 +219,7 @@ TEST_F(SoundAITest, CrashLinesStopNearTheFinishAndForWorldHitsFollowTheDriver) {
     mAI->OnCollision(wall);
     mWorld->mObjects[kPlayer].mDriverClass = 1;
     mAI->OnCollision(wall);
-    const auto calls = Calls();
+    const auto calls = AICalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].mArgs[0], 2);
     EXPECT_EQ(calls[1].mArgs[0], 7);
@@ -228,7 +231,7 @@ TEST_F(SoundAITest, ATotalledOpponentInViewIsSaidOnceUntilItsFlagClears) {
     mWorld->mObjects[kOther].mDamage = 1.0f;
     mAI->OnCollision(Crash(0.0f));
     mAI->OnCollision(Crash(10.0f));
-    auto calls = Calls();
+    auto calls = AICalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].mArgs[0], 8);
     EXPECT_EQ(calls[0].mArgs[1], 3);
@@ -272,7 +275,7 @@ TEST_F(SoundAITest, TheOnlyComputerRacerHasNoClosestRival) {
 
 TEST_F(SoundAITest, DragLaunchAndHalfWayLinesComeOncePerRace) {
     World& w = *mWorld;
-    w.Race(kDrag);
+    w.Race(kAIDrag);
     Speech::Observer& o = *mAI->GetObserver();
     w.mPlayer.mRacer.mRaceTime = 1.0f;
     w.mPlayer.mRacer.mDistanceDriven = 19.0f;
@@ -296,7 +299,7 @@ TEST_F(SoundAITest, DragLaunchAndHalfWayLinesComeOncePerRace) {
 
 TEST_F(SoundAITest, TheStagingLineWaitsTheScaledDelayFromTheFirstUpdateThatSeesIt) {
     World& w = *mWorld;
-    w.Race(kDrag);
+    w.Race(kAIDrag);
     Speech::ObjectFacts player;
     player.mExists = player.mReportsPlayer = true;
     w.mObjects[kPlayer] = player;
@@ -321,7 +324,7 @@ TEST_F(SoundAITest, TheStagingLineWaitsTheScaledDelayFromTheFirstUpdateThatSeesI
 
 TEST_F(SoundAITest, TheLeadersLastLapLineComesPastFortyPercentAndNotNearTheFinish) {
     World& w = *mWorld;
-    w.Race(kGrip, 3000.0f);
+    w.Race(kAIGrip, 3000.0f);
     w.mRace.mNumLaps = 3;
     w.mRace.mLeader = {true, true, 2, 2500.0f, 60.0f, 80.0f, 40.0f, 0.0f};
     w.mPlayer.mRacer.mDistanceDriven = 2950.0f; // 50 m left of the player's race
@@ -335,12 +338,12 @@ TEST_F(SoundAITest, TheLeadersLastLapLineComesPastFortyPercentAndNotNearTheFinis
     o.Update();
     o.Update();
     ASSERT_EQ(AnnouncerCallLog::CountOf(AnnouncerCall::PlayGripRaceProgress), 1);
-    EXPECT_EQ(Calls().back().mArgs[0], 2);
+    EXPECT_EQ(AICalls().back().mArgs[0], 2);
 }
 
 TEST_F(SoundAITest, DriftSpinsNeedSamplesAHeldTurnAndTheCarStayingPut) {
     World& w = *mWorld;
-    w.Race(kDrift);
+    w.Race(kAIDrift);
     w.mPlayer.mHasVehicleAI = w.mPlayer.mHasRoad = true;
     w.mPlayer.mRoadDirection = {0.0f, 0.0f, 1.0f};
     Speech::Observer& o = *mAI->GetObserver();
@@ -386,7 +389,7 @@ TEST_F(SoundAITest, DriftSpinsNeedSamplesAHeldTurnAndTheCarStayingPut) {
 
 TEST_F(SoundAITest, OffTheTrackLongEnoughGivesBothLinesInOneUpdate) {
     World& w = *mWorld;
-    w.Race(kGrip);
+    w.Race(kAIGrip);
     w.mPlayer.mRacer.mRaceTime = 5.0f;
     w.mPlayer.mHasVehicleAI = true;
     w.mPlayer.mRoadOffset = -9.0f;
@@ -418,7 +421,7 @@ TEST_F(SoundAITest, RacerFinishedReasonsAndTheLastLapMessage) {
     o.OnRacerFinished(kOther, 42);
     o.OnRacerFinished(kOther, 74);
     o.OnRacerFinished(kPlayer, 74);
-    const auto calls = Calls();
+    const auto calls = AICalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].mCall, AnnouncerCall::RacerTotalled);
     EXPECT_EQ(calls[1].mCall, AnnouncerCall::PlayerDisqualified);
@@ -430,7 +433,7 @@ TEST_F(SoundAITest, RacerFinishedReasonsAndTheLastLapMessage) {
     sHeard = &heard;
     Verude::HHANDLER handler = Verude::Handler::Create<MControlWayscore>([](const MControlWayscore&) { ++*sHeard; },
                                                                  Verude::kPortPlayerLastLap, 0);
-    w.Race(kGrip);
+    w.Race(kAIGrip);
     w.mRace.mNumLaps = 3;
     w.mPlayer.mRacer.mLapsCompleted = 2;
     o.OnLapFinished(kOther);
@@ -440,12 +443,35 @@ TEST_F(SoundAITest, RacerFinishedReasonsAndTheLastLapMessage) {
     EXPECT_EQ(heard, 0); // delivered later, not at once
     EventSys::Flush(0);
     EXPECT_EQ(heard, 1);
-    w.mRace.mRaceMode = kDrift;
+    w.mRace.mRaceMode = kAIDrift;
     o.OnLapFinished(kPlayer);
     EventSys::Flush(0);
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(AnnouncerCallLog::CountOf(AnnouncerCall::GripLapFinished), 1);
     Verude::Handler::Destroy(handler);
+}
+
+} // namespace
+
+namespace {
+
+// The sample disc's attribute database carries the speech tuning the sound
+// AI reads at construction.
+class SampleSpeechTuning : public AttribTest::Fixture {};
+
+TEST_F(SampleSpeechTuning, TheDefaultCollectionHoldsTheWrittenValues) {
+    mExpectNoLeaks = false;
+    AttribTest::LoadedPack pack(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    const Attrib::Gen::speechtune tune(Attrib::kDefaultCollectionKey, 0);
+    ASSERT_TRUE(tune.IsValid());
+    const kltools::SpeechTuneDesc written;
+    EXPECT_FLOAT_EQ(tune.GetLayout().IdleTime, written.mIdleTime);
+    EXPECT_EQ(tune.GetLayout().SpinMinSamples, written.mSpinMinSamples);
+    EXPECT_FLOAT_EQ(tune.GetLayout().CarCrashRired, written.mCarCrashRired);
+    EXPECT_FLOAT_EQ(tune.GetLayout().LaunchLineDistance, written.mLaunchLineDistance);
+    EXPECT_FLOAT_EQ(tune.GetLayout().DriftAngleMid, written.mDriftAngle[1]);
+    EXPECT_FLOAT_EQ(tune.TimeLostOffTrack(), written.mTimeLostOffTrack);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace Speech {
 
 namespace {
 
-constexpr float kTicksToSeconds = 0.00025f;
+constexpr float kObserverTicksToSeconds = 0.00025f;
 constexpr float kDegreesPerRadian = 57.29578f;
 constexpr float kSpinAway = 0.7f;
 constexpr float kDeadAirForFiller = 5.0f; // s of silence
@@ -25,7 +25,7 @@ constexpr int kReasonDisqualified = 0x40A;
 constexpr int kReasonBlownEngine = 0x4A;
 constexpr unsigned kHubScreen = 8; // the front-end screen value of a race-day screen
 
-PAAnnouncer* Announcer() {
+PAAnnouncer* ObserverAnnouncer() {
     SoundAI* ai = SoundAI::Get();
     return ai != nullptr ? ai->GetAnnouncer() : nullptr;
 }
@@ -35,14 +35,14 @@ Observer* TheObserver() {
     return ai != nullptr ? ai->GetObserver() : nullptr;
 }
 
-bool IsPlayerCar(HSIMABLE car) {
+bool ObserverIsPlayerCar(HSIMABLE car) {
     ObjectFacts o;
     return ReadObject(car, o) && o.mReportsPlayer;
 }
 
-float Seconds(u32 since) { return float(WorldTicks() - since) * kTicksToSeconds; }
+float ObserverSeconds(u32 since) { return float(WorldTicks() - since) * kObserverTicksToSeconds; }
 
-float Distance(const UMath::Vector3& a, const UMath::Vector3& b) {
+float ObserverDistance(const UMath::Vector3& a, const UMath::Vector3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
@@ -50,25 +50,25 @@ float Distance(const UMath::Vector3& a, const UMath::Vector3& b) {
 // ---- the handlers ----
 
 template <class M>
-void Nothing(const M&) {}
+void ObserverIgnores(const M&) {}
 
 void RaceStart(const MNotifyRaceStarted&) {
-    if (PAAnnouncer* a = Announcer()) a->Play_CountDown();
+    if (PAAnnouncer* a = ObserverAnnouncer()) a->Play_CountDown();
 }
 void RacerStarted(const MNotifyRacerStarted& m) {
-    if (PAAnnouncer* a = Announcer(); a != nullptr && IsPlayerCar(m.GetRacer())) a->StartRace();
+    if (PAAnnouncer* a = ObserverAnnouncer(); a != nullptr && ObserverIsPlayerCar(m.GetRacer())) a->StartRace();
 }
 void RaceFinished(const MEnterPostRaceFlow&) {
-    if (PAAnnouncer* a = Announcer()) a->RaceFinished();
+    if (PAAnnouncer* a = ObserverAnnouncer()) a->RaceFinished();
 }
 void HubEventStarted(const MHubEventStarted&) {
-    if (PAAnnouncer* a = Announcer()) {
+    if (PAAnnouncer* a = ObserverAnnouncer()) {
         SoundAI::ClearSpeech();
         a->ResetSpeechInfoFromLastRace();
     }
 }
 void CountdownDone(const MCountdownDone&) {
-    if (PAAnnouncer* a = Announcer()) a->StartRace();
+    if (PAAnnouncer* a = ObserverAnnouncer()) a->StartRace();
 }
 void LapFinished(const MNotifyLapFinished& m) {
     if (Observer* o = TheObserver()) o->OnLapFinished(m.GetRacer());
@@ -83,22 +83,22 @@ void ExitStaging(const MNotifyExitStaging&) {
     if (Observer* o = TheObserver()) o->OnExitStaging();
 }
 void ExitEvent(const MNotifyExitEvent&) {
-    if (PAAnnouncer* a = Announcer()) a->ExitEvent();
+    if (PAAnnouncer* a = ObserverAnnouncer()) a->ExitEvent();
 }
 void TriggerEnter(const MTriggerEnter& m) {
-    if (PAAnnouncer* a = Announcer(); a != nullptr && ReadRace().mStatus) a->CornerTriggerEnter(m.GetElement(), m.GetSender());
+    if (PAAnnouncer* a = ObserverAnnouncer(); a != nullptr && ReadRace().mStatus) a->CornerTriggerEnter(m.GetElement(), m.GetSender());
 }
 void RacerReady(const MNotifyRacerReady& m) {
     if (Observer* o = TheObserver()) o->OnRacerReady(m.GetRacer());
 }
 void FrontendScreen(const MControlWayscore& m) {
-    if (PAAnnouncer* a = Announcer(); a != nullptr && m.GetPathControl() == kHubScreen) a->EnterHub();
+    if (PAAnnouncer* a = ObserverAnnouncer(); a != nullptr && m.GetPathControl() == kHubScreen) a->EnterHub();
 }
 void RaceDone(const MRaceDone&) {
-    if (PAAnnouncer* a = Announcer()) a->RaceDone();
+    if (PAAnnouncer* a = ObserverAnnouncer()) a->RaceDone();
 }
 void DriftProgress(const MMiscSound& m) {
-    if (PAAnnouncer* a = Announcer(); a != nullptr && ReadRace().mStatus) a->SetPlayerDriftProg(m.GetSoundID());
+    if (PAAnnouncer* a = ObserverAnnouncer(); a != nullptr && ReadRace().mStatus) a->SetPlayerDriftProg(m.GetSoundID());
 }
 
 } // namespace
@@ -107,31 +107,31 @@ Observer::Observer() {
     using Verude::Handler;
     int i = 0;
     HHANDLER__** h = mHandlers;
-    h[i++] = Handler::Create<MNotifySpeechStatus>(&Nothing<MNotifySpeechStatus>, Verude::kPortPlayStart, 0);
-    h[i++] = Handler::Create<MNotifySpeechStatus>(&Nothing<MNotifySpeechStatus>, Verude::kPortGameplay, 0);
-    h[i++] = Handler::Create<MNotifySpeechStatus>(&Nothing<MNotifySpeechStatus>, Verude::kPortNoSentence, 0);
+    h[i++] = Handler::Create<MNotifySpeechStatus>(&ObserverIgnores<MNotifySpeechStatus>, Verude::kPortPlayStart, 0);
+    h[i++] = Handler::Create<MNotifySpeechStatus>(&ObserverIgnores<MNotifySpeechStatus>, Verude::kPortGameplay, 0);
+    h[i++] = Handler::Create<MNotifySpeechStatus>(&ObserverIgnores<MNotifySpeechStatus>, Verude::kPortNoSentence, 0);
     h[i++] = Handler::Create<MNotifyRaceStarted>(&RaceStart, Verude::kPortGameplay, 0);
     h[i++] = Handler::Create<MNotifyRacerStarted>(&RacerStarted, Verude::kPortGameplay, 0);
     h[i++] = Handler::Create<MEnterPostRaceFlow>(&RaceFinished, Verude::kPortGameplay, 0);
-    h[i++] = Handler::Create<MNotifyRoamStarted>(&Nothing<MNotifyRoamStarted>, Verude::kPortGameplay, 0);
-    h[i++] = Handler::Create<MHubEntered>(&Nothing<MHubEntered>, Verude::kPortFrontend, 0);
-    h[i++] = Handler::Create<MNotifyAbandoned>(&Nothing<MNotifyAbandoned>, Verude::kPortGameplay, 0);
-    h[i++] = Handler::Create<MEnterRaceOverFlow>(&Nothing<MEnterRaceOverFlow>, Verude::kPortGameplay, 0);
+    h[i++] = Handler::Create<MNotifyRoamStarted>(&ObserverIgnores<MNotifyRoamStarted>, Verude::kPortGameplay, 0);
+    h[i++] = Handler::Create<MHubEntered>(&ObserverIgnores<MHubEntered>, Verude::kPortFrontend, 0);
+    h[i++] = Handler::Create<MNotifyAbandoned>(&ObserverIgnores<MNotifyAbandoned>, Verude::kPortGameplay, 0);
+    h[i++] = Handler::Create<MEnterRaceOverFlow>(&ObserverIgnores<MEnterRaceOverFlow>, Verude::kPortGameplay, 0);
     h[i++] = Handler::Create<MHubEventStarted>(&HubEventStarted, Verude::kPortGameplay, 0);
     h[i++] = Handler::Create<MCountdownDone>(&CountdownDone, Verude::kPortGameplay, 0);
     h[i++] = Handler::Create<MNotifyLapFinished>(&LapFinished, Verude::kPortGameplay, 0);
-    h[i++] = Handler::Create<MWheelieStart>(&Nothing<MWheelieStart>, Verude::kPortGameplay, 0);
-    h[i++] = Handler::Create<MWheelieEnd>(&Nothing<MWheelieEnd>, Verude::kPortGameplay, 0);
-    h[i++] = Handler::Create<MNotifyKnockedOut>(&Nothing<MNotifyKnockedOut>, Verude::kPortGameplay, 0);
+    h[i++] = Handler::Create<MWheelieStart>(&ObserverIgnores<MWheelieStart>, Verude::kPortGameplay, 0);
+    h[i++] = Handler::Create<MWheelieEnd>(&ObserverIgnores<MWheelieEnd>, Verude::kPortGameplay, 0);
+    h[i++] = Handler::Create<MNotifyKnockedOut>(&ObserverIgnores<MNotifyKnockedOut>, Verude::kPortGameplay, 0);
     h[i++] = Handler::Create<MNotifyRacerFinished>(&RacerFinished, Verude::kPortGameplay, 0);
-    h[i++] = Handler::Create<MNISFlagGirlStart>(&Nothing<MNISFlagGirlStart>, Verude::kPortGameplay, 0);
+    h[i++] = Handler::Create<MNISFlagGirlStart>(&ObserverIgnores<MNISFlagGirlStart>, Verude::kPortGameplay, 0);
     h[i++] = Handler::Create<MNotifyStagingEntered>(&EnterStaging, Verude::kPortGameplay, 0);
     h[i++] = Handler::Create<MNotifyExitStaging>(&ExitStaging, Verude::kPortGameplay, 0);
     h[i++] = Handler::Create<MNotifyExitEvent>(&ExitEvent, Verude::kPortGameplay, 0);
     h[i++] = Handler::Create<MTriggerEnter>(&TriggerEnter, Verude::kPortGameplay, 0);
     h[i++] = Handler::Create<MNotifyRacerReady>(&RacerReady, Verude::kPortGameplay, 0);
     h[i++] = Handler::Create<MControlWayscore>(&FrontendScreen, Verude::kPortFrontendScreen, 0);
-    h[i++] = Handler::Create<MReturnToHub>(&Nothing<MReturnToHub>, Verude::kPortGameplay, 0);
+    h[i++] = Handler::Create<MReturnToHub>(&ObserverIgnores<MReturnToHub>, Verude::kPortGameplay, 0);
     h[i++] = Handler::Create<MRaceDone>(&RaceDone, Verude::kPortGameplay, 0);
     h[i++] = Handler::Create<MMiscSound>(&DriftProgress, Verude::kPortPlayerDriftProgress, 0);
 }
@@ -158,8 +158,8 @@ void Observer::CullCheck() {
 // ---- the handlers' work ----
 
 void Observer::OnLapFinished(HSIMABLE car) {
-    PAAnnouncer* a = Announcer();
-    if (a == nullptr || !IsPlayerCar(car)) return;
+    PAAnnouncer* a = ObserverAnnouncer();
+    if (a == nullptr || !ObserverIsPlayerCar(car)) return;
     const RaceFacts race = ReadRace();
     if (!race.mStatus || !race.mParameters || race.mRaceMode != kModeGrip) return;
     a->GripLapFinished();
@@ -169,14 +169,14 @@ void Observer::OnLapFinished(HSIMABLE car) {
 }
 
 void Observer::OnRacerFinished(HSIMABLE car, int reason) {
-    PAAnnouncer* a = Announcer();
+    PAAnnouncer* a = ObserverAnnouncer();
     if (a == nullptr) return;
     if (reason == kReasonTotalled) a->RacerTotalled(car);
-    if ((reason == kReasonDisqualified || reason == kReasonBlownEngine) && IsPlayerCar(car)) a->PlayerDisqualified(reason);
+    if ((reason == kReasonDisqualified || reason == kReasonBlownEngine) && ObserverIsPlayerCar(car)) a->PlayerDisqualified(reason);
 }
 
 void Observer::OnEnterStaging(HSIMABLE car, float delay) {
-    if (IsPlayerCar(car)) {
+    if (ObserverIsPlayerCar(car)) {
         mInStaging = true;
         mStagingDelay = delay;
     }
@@ -184,7 +184,7 @@ void Observer::OnEnterStaging(HSIMABLE car, float delay) {
 }
 
 void Observer::OnRacerReady(HSIMABLE car) {
-    if (PAAnnouncer* a = Announcer(); a != nullptr && IsPlayerCar(car)) a->NISFlagGirlStart();
+    if (PAAnnouncer* a = ObserverAnnouncer(); a != nullptr && ObserverIsPlayerCar(car)) a->NISFlagGirlStart();
     Reset();
 }
 
@@ -196,7 +196,7 @@ void Observer::Update() {
         const PlayerFacts player = ReadPlayer();
         const RacerFacts& r = player.mRacer;
         SoundAI* ai = SoundAI::Get();
-        PAAnnouncer* a = Announcer();
+        PAAnnouncer* a = ObserverAnnouncer();
         AssessPlayerIdle();
         if (race.mRaceMode == kModeDrag) {
             if (r.mExists && a != nullptr) {
@@ -214,7 +214,7 @@ void Observer::Update() {
                     mStagingSince = WorldTicks();
                     mFlags |= kStagingTimer;
                 }
-                if (a != nullptr && Seconds(mStagingSince) >= mStagingDelay * ai->GetTuning().StagingDelayScale) {
+                if (a != nullptr && ObserverSeconds(mStagingSince) >= mStagingDelay * ai->GetTuning().StagingDelayScale) {
                     a->EnterStaging();
                     mInStaging = false;
                     mStagingDelay = 0.0f;
@@ -249,10 +249,10 @@ void Observer::Update() {
 
 void Observer::AssessPlayerIdle() {
     SoundAI* ai = SoundAI::Get();
-    PAAnnouncer* a = Announcer();
+    PAAnnouncer* a = ObserverAnnouncer();
     const RacerFacts r = ReadPlayer().mRacer;
     if (a == nullptr || !r.mExists || !r.mStillRacing || r.mRaceTime <= 0.1f) return;
-    if (Seconds(ai->mIdleSince) >= ai->GetTuning().IdleTime) {
+    if (ObserverSeconds(ai->mIdleSince) >= ai->GetTuning().IdleTime) {
         a->Play_InIdle();
         ai->mIdleSince = WorldTicks();
     }
@@ -267,7 +267,7 @@ void Observer::AssessOffTrack() {
             mOffTrackSince = WorldTicks();
             mFlags |= kOffTrack;
         }
-        const float t = Seconds(mOffTrackSince);
+        const float t = ObserverSeconds(mOffTrackSince);
         PAAnnouncer* a = ai->GetAnnouncer();
         if (a == nullptr) return;
         if (t >= ai->GetTuning().OffTrackTime) a->Play_OffTrack();
@@ -305,7 +305,7 @@ void Observer::Assess180() {
         }
     }
     if (a <= -kSpinAway && mSpinSamples >= ai->GetTuning().SpinMinSamples && (mFlags & kSpinConfirmed) == 0) {
-        if (Distance(mSpinStart, ai->mPlayerPos) > ai->GetTuning().SpinMaxTravel) {
+        if (ObserverDistance(mSpinStart, ai->mPlayerPos) > ai->GetTuning().SpinMaxTravel) {
             stopTracking(); // the car drove away
         } else {
             mFlags |= kSpinConfirmed;
@@ -321,7 +321,7 @@ void Observer::Assess180() {
         mFlags &= ~(kSpinTracking | kSpinConfirmed);
         mSpinSamples = 0;
         mSpinTime = WorldTicks();
-    } else if (Seconds(mSpinTime) > ai->GetTuning().SpinHoldTime) {
+    } else if (ObserverSeconds(mSpinTime) > ai->GetTuning().SpinHoldTime) {
         if (PAAnnouncer* an = ai->GetAnnouncer()) an->Play_InSpin();
         mFlags &= ~(kSpinTracking | kSpinConfirmed);
         mSpinSamples = 0;

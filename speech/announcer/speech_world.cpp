@@ -32,9 +32,9 @@ constexpr u32 kOpponentTeam = 0xE0861FD4u;   // int
 constexpr u32 kOpponentGender = 0x8297E2DCu; // int
 constexpr u32 kTrackRegion = 0xF77B36C2u;    // int, of the track's gameplay collection
 // Sound control states that mean a movie or a loading screen is up.
-constexpr u32 kMovieOrLoadingStates = (1u << 11) | (1u << 14) | (1u << 20) | (1u << 22);
+constexpr u32 kSpeechClearingStates = (1u << 11) | (1u << 14) | (1u << 20) | (1u << 22);
 
-void RacerOf(GRacerInfo* r, RacerFacts& out) {
+void GameRacerFacts(GRacerInfo* r, RacerFacts& out) {
     if (r == nullptr) return;
     out.mExists = true;
     out.mStillRacing = !r->IsFinished();
@@ -46,13 +46,13 @@ void RacerOf(GRacerInfo* r, RacerFacts& out) {
     out.mPoints = r->GetPoints();
 }
 
-ISimable* FirstPlayerSimable() {
+ISimable* GameFirstPlayerSimable() {
     IPlayer* player = IPlayer::First(PLAYER_LOCAL);
     return player != nullptr ? player->GetSimable() : nullptr;
 }
 
 void GamePlayer(PlayerFacts& out) {
-    ISimable* simable = FirstPlayerSimable();
+    ISimable* simable = GameFirstPlayerSimable();
     if (simable == nullptr) return;
     out.mExists = true;
     out.mHandle = simable->GetInstanceHandle();
@@ -73,7 +73,7 @@ void GamePlayer(PlayerFacts& out) {
         out.mWrongWay = human->IsFacingWrongWay();
     }
     if (const IChassis* chassis = UCOM::QueryInterface<IChassis>(simable)) out.mWheelieAngle = chassis->GetWheelieAngle();
-    if (GRaceStatus* status = GRaceStatus::fObj) RacerOf(status->GetRacerInfo(simable), out.mRacer);
+    if (GRaceStatus* status = GRaceStatus::fObj) GameRacerFacts(status->GetRacerInfo(simable), out.mRacer);
 }
 
 void GameRace(RaceFacts& out) {
@@ -83,7 +83,7 @@ void GameRace(RaceFacts& out) {
     out.mVisibleRacers = status->GetNumVisibleRacers();
     out.mRaceLength = status->GetRaceLength();
     out.mTimeElapsed = status->GetRaceTimeElapsed();
-    RacerOf(status->GetRaceLeader(), out.mLeader);
+    GameRacerFacts(status->GetRaceLeader(), out.mLeader);
     if (GRaceParameters* race = status->GetRaceParameters()) {
         out.mParameters = true;
         out.mRaceMode = int(GRaceParameters::GetRaceMode(race->GetRaceType()));
@@ -93,7 +93,7 @@ void GameRace(RaceFacts& out) {
 }
 
 // The organisation's number: the organisation text is its decimal number.
-int OrgNumber(const char* org) {
+int GameOrgNumber(const char* org) {
     if (org == nullptr || org[0] == '\0') return -1;
     char* end = nullptr;
     const long n = std::strtol(org, &end, 10);
@@ -106,7 +106,7 @@ void GameHub(HubFacts& out) {
     if (hub == nullptr) return;
     out.mExists = true;
     out.mCareerDay = hub->IsCareerHub();
-    out.mOrg = OrgNumber(hub->GetOrgBody());
+    out.mOrg = GameOrgNumber(hub->GetOrgBody());
     if (const u32 track = hub->GetTrack(); track != 0) {
         const Attrib::Gen::gameplay t(track, 0);
         if (t.IsValid()) out.mTrackRegion = t.Value<s32>(kTrackRegion);
@@ -169,7 +169,7 @@ bool GameObject(HSIMABLE handle, ObjectFacts& out) {
     ISimable* s = handle != nullptr ? ISimable::FindInstance(handle) : nullptr;
     if (s == nullptr) return false;
     out.mExists = true;
-    out.mIsPlayer = s == FirstPlayerSimable();
+    out.mIsPlayer = s == GameFirstPlayerSimable();
     out.mReportsPlayer = s->IsPlayer();
     if (const IRenderable* r = UCOM::QueryInterface<IRenderable>(s)) out.mInView = r->InView();
     if (const IVehicle* v = UCOM::QueryInterface<IVehicle>(s)) {
@@ -200,12 +200,12 @@ void InstallGameWorld(SpeechWorldCalls& c) {
     c.mObject = &GameObject;
     c.mWorldTimer = [] { return unsigned(Manager::Now()); };
     c.mNumCameras = [] { return Sim::GetNumCameras(); };
-    c.mMovieOrLoadingUp = [] { return (g_ActiveCtlStates & kMovieOrLoadingStates) != 0; };
+    c.mMovieOrLoadingUp = [] { return (g_ActiveCtlStates & kSpeechClearingStates) != 0; };
     c.mRandom = [](int n) { return g_pUqXSound != nullptr ? g_pUqXSound->Random(n) : 0; };
 }
 
 namespace {
-const bool sInstalled = (InstallGameWorld(gSpeechWorld), true);
+const bool sGameWorldInstalled = (InstallGameWorld(gSpeechWorld), true);
 } // namespace
 
 PlayerFacts ReadPlayer() {
