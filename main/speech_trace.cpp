@@ -31,8 +31,9 @@ void Trace(long frame) {
     if (sCallsShown < Speech::AnnouncerCallLog::First()) sCallsShown = Speech::AnnouncerCallLog::First();
     for (; sCallsShown < count; ++sCallsShown) {
         const Speech::AnnouncerCallRecord& r = Speech::AnnouncerCallLog::At(sCallsShown);
-        OSReport("speech: frame %ld announcer %s %d %d %d %.3f\n", frame, Speech::AnnouncerCallName(r.mCall), r.mArgs[0],
-                 r.mArgs[1], r.mArgs[2], double(r.mValue));
+        const Speech::PAAnnouncer* a = sSoundAI != nullptr ? sSoundAI->GetAnnouncer() : nullptr;
+        OSReport("speech: frame %ld announcer %s %d %d %d %.3f speaker %d\n", frame, Speech::AnnouncerCallName(r.mCall),
+                 r.mArgs[0], r.mArgs[1], r.mArgs[2], double(r.mValue), a != nullptr ? a->GetSpeakerID() : -1);
     }
     const JoylogChecksum c = ComputeJoylogChecksum();
     OSReport("speech: frame %ld checksums %04x %04x %04x %04x %04x\n", frame, c.mVehicleSum, c.mFrontEnd, c.mSeed, c.mLoop,

@@ -20,7 +20,7 @@ struct SpeechRun {
     std::vector<std::string> mChecksums; // one line a frame
     std::vector<std::string> mCalls;     // announcer calls in order
     int mMade = 0, mGone = 0;            // sound AI changes
-    int mSpeaker = -1;                   // the announcer's voice
+    int mSpeaker = -1;                   // the announcer's voice at its last call
 };
 
 SpeechRun RunRace(const std::string& name, const std::string& extra) {
@@ -46,9 +46,9 @@ SpeechRun RunRace(const std::string& name, const std::string& extra) {
             run.mChecksums.push_back(l);
         } else if (what == "announcer" && (in >> name2)) {
             run.mCalls.push_back(name2);
+            if (const size_t at = l.find("speaker "); at != std::string::npos) run.mSpeaker = std::stoi(l.substr(at + 8));
         } else if (what == "sound") {
             run.mMade += l.find(" made") != std::string::npos;
-            if (const size_t at = l.find("speaker "); at != std::string::npos) run.mSpeaker = std::stoi(l.substr(at + 8));
             run.mGone += l.find(" gone") != std::string::npos;
         }
     }

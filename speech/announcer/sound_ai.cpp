@@ -31,7 +31,6 @@ using Speech::ObjectFacts;
 constexpr int kSoundAIUpdateSlot = 16;
 constexpr int kSoundAIDeduceSlot = 2;
 constexpr float kNoRoadAlignment = -666.6f;
-constexpr float kSoundAITicksToSeconds = 0.00025f;
 constexpr int kCrashAIRacerClass = 3;
 constexpr int kCrashHumanClass = 0;
 
@@ -225,6 +224,10 @@ void SoundAI::ResetPursuit(bool all) {
     Speech::Manager::mEvtHistoryCount = 0;
     mFlags = 0;
     mIdleSince = Speech::WorldTicks();
+}
+
+void SoundAI::FollowRaceDay() {
+    if (mAnnouncer != nullptr) mAnnouncer->SetSpeakerID(GetSpeakerID());
 }
 
 // ---- queries -----------------------------------------------------------------------------

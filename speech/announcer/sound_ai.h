@@ -54,6 +54,8 @@ public:
     IVehicle* GetClosestRival(HSIMABLE handle) const;
     void NISStartTrigger();
     void ResetPursuit(bool all);
+    // The announcer takes the voice of the current race day.
+    void FollowRaceDay();
     void SyncPlayers();
 
     Speech::PAAnnouncer* GetAnnouncer() const { return mAnnouncer; }

@@ -263,6 +263,19 @@ TEST_F(SoundAITest, TheRaceDaysOrganisationChoosesTheVoice) {
     }
 }
 
+TEST_F(SoundAITest, TheAnnouncerTakesTheVoiceOfTheRaceDayItsRaceIsReadyIn) {
+    EXPECT_EQ(mAI->GetAnnouncer()->GetSpeakerID(), 2); // made before any race day
+    Speech::ObjectFacts player;
+    player.mExists = player.mReportsPlayer = true;
+    mWorld->mObjects[kPlayer] = player;
+    mWorld->mHub = {true, true, 2, 0};
+    mAI->GetObserver()->OnRacerReady(kOther); // another racer's: no change
+    EXPECT_EQ(mAI->GetAnnouncer()->GetSpeakerID(), 2);
+    mAI->GetObserver()->OnRacerReady(kPlayer);
+    EXPECT_EQ(mAI->GetAnnouncer()->GetSpeakerID(), 4);
+    EXPECT_EQ(AnnouncerCallLog::CountOf(AnnouncerCall::NISFlagGirlStart), 1);
+}
+
 TEST_F(SoundAITest, TheOnlyComputerRacerHasNoClosestRival) {
     OpponentTest::TestCar only(0, 3), player(0, 0);
     only.IVehicle::AddToList(VEHICLE_AIRACERS);

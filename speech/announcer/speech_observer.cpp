@@ -61,7 +61,15 @@ void RacerStarted(const MNotifyRacerStarted& m) {
 void RaceFinished(const MEnterPostRaceFlow&) {
     if (PAAnnouncer* a = ObserverAnnouncer()) a->RaceFinished();
 }
+
+// The voice is that of the race day the announcer speaks in, which a start
+// without the front end picks only after the sound AI is made.
+void ObserverFollowsRaceDay() {
+    if (SoundAI* ai = SoundAI::Get()) ai->FollowRaceDay();
+}
+
 void HubEventStarted(const MHubEventStarted&) {
+    ObserverFollowsRaceDay();
     if (PAAnnouncer* a = ObserverAnnouncer()) {
         SoundAI::ClearSpeech();
         a->ResetSpeechInfoFromLastRace();
@@ -92,7 +100,10 @@ void RacerReady(const MNotifyRacerReady& m) {
     if (Observer* o = TheObserver()) o->OnRacerReady(m.GetRacer());
 }
 void FrontendScreen(const MControlWayscore& m) {
-    if (PAAnnouncer* a = ObserverAnnouncer(); a != nullptr && m.GetPathControl() == kHubScreen) a->EnterHub();
+    if (PAAnnouncer* a = ObserverAnnouncer(); a != nullptr && m.GetPathControl() == kHubScreen) {
+        ObserverFollowsRaceDay();
+        a->EnterHub();
+    }
 }
 void RaceDone(const MRaceDone&) {
     if (PAAnnouncer* a = ObserverAnnouncer()) a->RaceDone();
@@ -184,7 +195,10 @@ void Observer::OnEnterStaging(HSIMABLE car, float delay) {
 }
 
 void Observer::OnRacerReady(HSIMABLE car) {
-    if (PAAnnouncer* a = ObserverAnnouncer(); a != nullptr && ObserverIsPlayerCar(car)) a->NISFlagGirlStart();
+    if (PAAnnouncer* a = ObserverAnnouncer(); a != nullptr && ObserverIsPlayerCar(car)) {
+        ObserverFollowsRaceDay();
+        a->NISFlagGirlStart();
+    }
     Reset();
 }
 

@@ -9,8 +9,6 @@
 #include "platform/os_types.h"
 #include "sim/iface/sim_handles.h"
 
-class IVehicle;
-
 namespace Speech {
 
 // One racer record of the race status.
