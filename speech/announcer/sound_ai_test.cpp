@@ -145,6 +145,34 @@ TEST_F(SoundAITest, AVoiceActorPoolOfTwentySlots) {
     for (Speech::VoiceActor* a : actors) delete a;
 }
 
+TEST_F(SoundAITest, AVoiceActorFollowsItsCarUntilTheCarGoes) {
+    static bool sCarThere;
+    const auto saved = Speech::VoiceActor::sReadCar;
+    Speech::VoiceActor::sReadCar = [](HSIMABLE, Speech::VoiceActor::CarReading& out) {
+        out.mVehicle = true;
+        out.mPosition = {3.0f, 0.0f, 4.0f};
+        out.mAbsoluteSpeed = 10.0f; // m/s
+        return sCarThere;
+    };
+    sCarThere = true;
+    mAI->mPlayerPos = {0.0f, 0.0f, 0.0f};
+    Speech::VoiceActor actor(3, kOther);
+    actor.Update(); // not active yet: nothing read
+    EXPECT_FLOAT_EQ(actor.GetDistance(), 0.0f);
+    actor.SetActive(true);
+    actor.Update();
+    EXPECT_FLOAT_EQ(actor.GetDistance(), 5.0f);
+    EXPECT_NEAR(actor.GetRired(), 22.3699f, 1e-3f);
+    sCarThere = false;
+    actor.Update();
+    EXPECT_FALSE(actor.IsActive());
+    EXPECT_EQ(actor.GetHandle(), nullptr);
+    actor.Reset();
+    EXPECT_EQ(actor.GetSpeakerID(), 3); // the speaker stays
+    EXPECT_FLOAT_EQ(actor.GetHealth(), 0.0f);
+    Speech::VoiceActor::sReadCar = saved;
+}
+
 TEST_F(SoundAITest, StandingBeforeTheRaceClockRunsIsNotIdle) {
     World& w = *mWorld;
     w.Race(kAIGrip);
