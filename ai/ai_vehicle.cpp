@@ -6,7 +6,7 @@
 #include "ai/ai_controller.h"
 #include "ai/ai_strategy.h"
 #include "ai/aivehicle_format.h"
-#include "audio/sound_ai.h"
+#include "speech/announcer/sound_ai.h"
 #include "data/dal_manager.h"
 #include "foundation/math/graph_table.h"
 #include "foundation/memory/fast_mem.h"
@@ -97,6 +97,10 @@ AIVehicle::AIVehicle(const BehaviorParams& params, float rate, float phase, Sim:
     ResetInternals();
     mThinkTask = AddTask(kThinkSlot, rate, phase, mode);
     Sim::ProfileTask(mThinkTask, "AI Think");
+}
+
+const UMath::Vector3* AIVehicle::GetDriveToRoadDirection() const {
+    return mDriveToNav != nullptr ? &mDriveToNav->fForwardVector : nullptr;
 }
 
 AIVehicle::~AIVehicle() {

@@ -90,6 +90,7 @@ public:
     const UMath::Vector3& GetDriveTarget() const override { return mDriveTarget; }
     void SetDriveTarget(const UMath::Vector3& target) override { mDriveTarget = target; }
     const UMath::Vector3& GetDriveDirection() const override { return mDriveDirection; }
+    const UMath::Vector3* GetDriveToRoadDirection() const override;
     void SetDriveDirection(const UMath::Vector3& direction) override { mDriveDirection = direction; }
     const UMath::Vector3& GetVectorToPath() const { return mVectorToPath; }
     void SetVectorToPath(const UMath::Vector3& v) { mVectorToPath = v; }

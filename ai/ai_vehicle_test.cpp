@@ -9,7 +9,6 @@
 #include "ai/ai_controller.h"
 #include "ai/ai_test_car.h"
 #include "ai/aivehicle_format.h"
-#include "audio/sound_ai.h"
 #include "foundation/memory/allocation_counters_test_support.h"
 #include "gameplay/race/race_status.h"
 #include "input/action_id.h"
@@ -21,6 +20,7 @@
 #include "sim/sim/entity.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/sim/sim_test_support.h"
+#include "speech/announcer/sound_ai.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vehicle_writer.h"
 
@@ -203,14 +203,15 @@ TEST_F(AIVehicles, ARecordedCauseIsClearedTwoSecondsOn) {
 TEST_F(AIVehicles, SpeechKnowsTheCarWhileItHasItsAI) {
     AITest::Car* car = NewCar();
     car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()); // no speech yet: nothing to tell
-    SoundAI::Create();
+    Sim::IActivity* speech = SoundAI::Construct(Sim::Param());
+    ASSERT_NE(speech, nullptr);
     car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicleRacecar"), Sim::Param());
     const UCOM::IUnknown* simable = static_cast<ISimable*>(car);
     EXPECT_TRUE(SoundAI::Get()->IsAttached(simable));
-    EXPECT_EQ(SoundAI::Get()->GetNumAttached(), 1);
+    EXPECT_EQ(SoundAI::Get()->GetAttachments()->Count(), 1u);
     car->ReleaseBehavior(BEHAVIOR_MECHANIC_AI);
     EXPECT_FALSE(SoundAI::Get()->IsAttached(simable));
-    SoundAI::Destroy();
+    speech->Release();
 }
 
 TEST_F(AIVehicles, DriverStyleChoosesAndKeepsTheController) {

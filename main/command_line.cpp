@@ -12,7 +12,8 @@ const char* CommandLineUsage() {
            "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--seed N] [--set NAME=VALUE]...\n"
            "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--trace-engines] [--trace-ai-input]\n"
            "                [--trace-race-frames] [--trace-screenshots] [--trace-platform] [--trace-audio]\n"
-           "                [--trace-disc] [--trace-gx] [--trace-fe] [--headless] [--no-display] [--screenshot-every N DIR] [--help]\n"
+           "                [--trace-disc] [--trace-gx] [--trace-fe] [--trace-speech]\n"
+           "                [--headless] [--no-display] [--screenshot-every N DIR] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -38,6 +39,8 @@ const char* CommandLineUsage() {
            "  --trace-ai-input print each tick every AI-driven car whose driving input is not at rest\n"
            "  --trace-race-frames print each race frame the heap's allocation counts and the\n"
            "                  animated props' headings\n"
+           "  --trace-speech  print when the sound AI comes and goes, each call the announcer\n"
+           "                  records, and each frame's input-log checksums\n"
            "  --trace-screenshots print with each screenshot view 1's matrices and every car's position\n"
            "  --trace-platform print what SDL, ALSA, EGL and Mesa write as the display, the sound and\n"
            "                  the controllers start and stop (kept off the console otherwise)\n"
@@ -172,6 +175,8 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mTraceAIInput = true;
         } else if (!strcmp(arg, "--trace-race-frames")) {
             out.mTraceRaceFrames = true;
+        } else if (!strcmp(arg, "--trace-speech")) {
+            out.mTraceSpeech = true;
         } else if (!strcmp(arg, "--trace-screenshots")) {
             out.mTraceScreenshots = true;
         } else if (!strcmp(arg, "--trace-platform")) {

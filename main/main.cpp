@@ -18,6 +18,7 @@
 #include "main/joylog/joylog_services.h"
 #include "main/main_loop.h"
 #include "main/race_frame_trace.h"
+#include "main/speech_trace.h"
 #include "main/real_time.h"
 #include "main/screenshot_notes.h"
 #include "platform/ax/audio_device.h"
@@ -237,6 +238,7 @@ int main(int argc, char** argv) {
     UqXSound::SetTrace(cl.mTraceAudio);
     AIVehicle::sTraceInput = cl.mTraceAIInput;
     RaceFrameTrace::SetEnabled(cl.mTraceRaceFrames);
+    SpeechTrace::SetEnabled(cl.mTraceSpeech);
     SetScreenshotNotesTrace(cl.mTraceScreenshots);
     PlatformDvdTraceOpens(cl.mTraceDisc);
     FEStateManager::sTrace = cl.mTraceFe;

@@ -59,6 +59,8 @@ public:
     virtual const UMath::Vector3& GetDriveTarget() const { return UMath::Vector3::kZero; }
     virtual void SetDriveTarget(const UMath::Vector3&) {}
     virtual const UMath::Vector3& GetDriveDirection() const { return UMath::Vector3::kZero; }
+    // The road direction of the drive-to navigator; null without one.
+    virtual const UMath::Vector3* GetDriveToRoadDirection() const { return nullptr; }
     virtual void SetDriveDirection(const UMath::Vector3&) {}
     virtual void Reset() {}
     // Performance figures: m/s and m/s^2; the acceleration is even in the speed.

@@ -7,6 +7,29 @@
 
 namespace Speech {
 
+// A racer of the coming race, as the announcer remembers it.
+struct SpeechRaceOpponentInfo {
+    u32 mCharacter = 0; // collection key of its character
+    int mName = 0;      // racer name code; 0 for a racer without one
+    bool mRaced = false;
+    int mEventRanking = 0; // after the event's last heat; 0 when stored
+
+    bool operator==(const SpeechRaceOpponentInfo& o) const { return mCharacter == o.mCharacter; }
+    bool PlayerBeatInLastRaceEvent(int playerRanking) const {
+        return mName != 0 && mRaced && mEventRanking > playerRanking;
+    }
+    int NamedDriverWonLastRaceEvent() const { return mName != 0 && mRaced && mEventRanking == 1 ? mName : 0; }
+};
+
+// A named racer of the current race day.
+struct SpeechHubOpponentInfo {
+    u32 mCharacter = 0;
+    int mName = 0; // never 0 in the list
+    int mWins = 0; // event wins since the list was built
+
+    bool operator==(const SpeechHubOpponentInfo& o) const { return mCharacter == o.mCharacter; }
+};
+
 class PersistantSpeechData : public Uq::Memcard::IMemcardSavable {
 public:
     static constexpr char kName[] = "SPEECH DATA";
@@ -59,6 +82,10 @@ public:
     TellList mRepToldHubEliteInvt;
     UTL::FixedVector<int, 8, 16> mPreRaceCandidates; // event ids
     UTL::FixedVector<int, 10, 16> mPreRacePlayed;
+    // Rebuilt before each race and on entering a race day; not saved.
+    static constexpr unsigned kRaceOpponents = 10, kNamedHubOpponents = 23;
+    UTL::FixedVector<SpeechRaceOpponentInfo, kRaceOpponents, 16> mRaceOpponents;
+    UTL::FixedVector<SpeechHubOpponentInfo, kNamedHubOpponents, 16> mNamedHubOpponents;
 };
 
 } // namespace Speech

@@ -3,6 +3,7 @@
 
 #include "foundation/base/name_hash.h"
 #include "audio/system/nis_stream_format.h"
+#include "speech/announcer/speechtune_format.h"
 #include "speech/manager/speech_format.h"
 #include "tools/attrib/nis_audio_writer.h"
 #include "tools/common/byte_writer.h"
@@ -93,6 +94,47 @@ AttribCollectionSpec SpeechCollection(const SpeechCollectionDesc& d) {
     return c;
 }
 
+AttribClassSpec SpeechTuneClassSpec() {
+    AttribClassSpec c;
+    c.mKey = Attrib::Gen::kSpeechTuneClassKey;
+    c.mCollectionSlots = 2;
+    c.mLayoutSize = sizeof(Attrib::Gen::SpeechTuneLayout);
+    return c;
+}
+
+AttribCollectionSpec SpeechTuneCollection(const SpeechTuneDesc& d) {
+    Attrib::Gen::SpeechTuneLayout l{};
+    l.OffTrackTime = d.mOffTrackTime;
+    l.StagingDelayScale = d.mStagingDelayScale;
+    l.OffTrackOffset = d.mOffTrackOffset;
+    l.DriftRiredLow = d.mDriftRired[0];
+    l.DriftAngleLow = d.mDriftAngle[0];
+    l.IdleTime = d.mIdleTime;
+    l.IdleRired = d.mIdleRired;
+    l.SpinMinSamples = d.mSpinMinSamples;
+    l.SpinHoldTime = d.mSpinHoldTime;
+    l.SpinMaxTravel = d.mSpinMaxTravel;
+    l.WallCrashRired = d.mWallCrashRired;
+    l.PropCrashRired = d.mPropCrashRired;
+    l.CarCrashRired = d.mCarCrashRired;
+    l.DriftAngleBase = d.mDriftAngleBase;
+    l.GripProgressMinRemaining = d.mGripProgressMinRemaining;
+    l.GripCloseMargin = d.mGripCloseMargin;
+    l.DriftRiredHigh = d.mDriftRired[2];
+    l.DriftAngleHigh = d.mDriftAngle[2];
+    l.LaunchLineDistance = d.mLaunchLineDistance;
+    l.DriftRiredMid = d.mDriftRired[1];
+    l.DriftAngleMid = d.mDriftAngle[1];
+
+    AttribCollectionSpec c;
+    c.mKey = Attrib::kDefaultCollectionKey;
+    c.mClass = Attrib::Gen::kSpeechTuneClassKey;
+    c.mLayout.resize(sizeof l);
+    std::memcpy(c.mLayout.data(), &l, sizeof l);
+    c.mEntries.push_back(AttribEntrySpec::Inline(Attrib::Gen::kTimeLostOffTrack, kFloatType, Word(d.mTimeLostOffTrack)));
+    return c;
+}
+
 BuiltVault SpeechVault(const std::vector<SpeechCollectionDesc>& events, const std::string& name) {
     VaultWriter v(name);
     v.AddDatabase(1, {{"float", 4}, {"int", 4}, {"bool", 4}, {"int16", 2}, {"Attrib::RefSpec", 12}});
@@ -111,6 +153,8 @@ void AddSampleSpeechAttributes(VaultWriter& v) {
         d.mPriority = 50;
         v.AddCollection(SpeechCollection(d));
     }
+    v.AddClass(SpeechTuneClassSpec());
+    v.AddCollection(SpeechTuneCollection(SpeechTuneDesc{}));
     v.AddClass(NISAudioClassSpec());
     NISAudioDesc intro;
     intro.mScene = kSampleIntroSceneName;

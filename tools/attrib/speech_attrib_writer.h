@@ -51,8 +51,33 @@ inline constexpr SampleSpeechLine kSampleSpeechLines[] = {
     {"In_Start", 0x1435, 521, "And they're off!"},
 };
 inline constexpr const char* kSampleIntroSceneName = "Intro03";
-// The sample database's speech and nis classes with their collections.
-inline constexpr uint32_t kSpeechAttribClassCount = 2;
+// The speech system's tuning: the "speechtune" class and its default
+// collection of these values (the sample disc's).
+struct SpeechTuneDesc {
+    float mOffTrackTime = 2.0f;       // s
+    float mStagingDelayScale = 1.0f;
+    float mOffTrackOffset = 10.0f;    // m from the road line
+    float mIdleTime = 8.0f;           // s
+    float mIdleRired = 5.0f;          // mph
+    int32_t mSpinMinSamples = 2;
+    float mSpinHoldTime = 1.0f;       // s
+    float mSpinMaxTravel = 20.0f;     // m
+    float mWallCrashRired = 6.0f;
+    float mPropCrashRired = 5.0f;
+    float mCarCrashRired = 5.0f;
+    float mGripProgressMinRemaining = 200.0f; // m
+    float mGripCloseMargin = 0.5f;    // s
+    float mLaunchLineDistance = 30.0f; // m
+    float mDriftRired[3] = {0.5f, 0.7f, 0.9f}; // low, mid, high
+    float mDriftAngle[3] = {0.5f, 0.75f, 1.0f};
+    float mDriftAngleBase = 30.0f;    // degrees
+    float mTimeLostOffTrack = 5.0f;   // s
+};
+AttribClassSpec SpeechTuneClassSpec();
+AttribCollectionSpec SpeechTuneCollection(const SpeechTuneDesc& desc);
+
+// The sample database's speech, speech tuning and nis classes with their collections.
+inline constexpr uint32_t kSpeechAttribClassCount = 3;
 void AddSampleSpeechAttributes(VaultWriter& v);
 
 } // namespace kltools

@@ -164,7 +164,9 @@ const RaceHandler kRaceHandlers[] = {
     {"race_sample_countdown_tick", "race_sample_countdown", "MNotifyTimer",
      "if message.Name == \"race_ready\" then Game.KillTimer(\"race_ready\"); "
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
-     "if r and Game.PlayerIsLocal(r:GetSimable()) then MNotifyRacerReady(\"Gameplay\", r:GetSimable()) end end end; "
+     "if r and Game.PlayerIsLocal(r:GetSimable()) then MNotifyRacerReady(\"Gameplay\", r:GetSimable()) end end; "
+     // The cars are ready: the count down to the start begins.
+     "MNotifyRaceStarted(\"Gameplay\") end; "
      "if message.Name == \"race_countdown\" then "
      "Game.KillTimer(\"race_ready\"); Game.KillTimer(\"race_countdown\"); Debug.Print(\"race script: go\"); "
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
@@ -646,6 +648,10 @@ void AddSampleOpponents(GameplayVaultSpec& core) {
         int mType;
     } drivers[] = {{"character_ace", "Ace", 0},     {"character_blaze", "Blaze", 0}, {"character_cobra", "Cobra", 0},
                    {"character_dart", "Dart", 0},   {"character_echo", "Echo", 0},   {"character_fluke", "Fluke", 2}};
+    // The announcer speaks of each racer's team and gender (by their printed keys).
+    for (const GameplayAttributeDef& d : std::vector<GameplayAttributeDef>{{"0xE0861FD4", K::Int}, {"0x8297E2DC", K::Int}})
+        core.mExtraDefinitions.push_back(d);
+    const int teams[] = {1, 2, 3, 4, 5, 6}, genders[] = {0, 1, 0, 1, 0, 1};
     GameplayCollectionSpec pool;
     pool.mName = "character_pool";
     pool.mKey = 0xED12C9AFu;
@@ -654,6 +660,8 @@ void AddSampleOpponents(GameplayVaultSpec& core) {
         c.mInts = {{"OpponentType", d.mType}, {"0x97C268E1", 0}, {"0x681B145E", 5}};
         c.mTexts = {{"0xF833C06F", "samplecar"}, {"0xBEAB64C5", d.mDisplay}};
         c.mTextArrays = {{"PresetRide", rides}};
+        const size_t i = size_t(&d - drivers);
+        c.mInts.insert(c.mInts.end(), {{"0xE0861FD4", teams[i]}, {"0x8297E2DC", genders[i]}});
         core.mCollections.push_back(c);
         pool.mChildren.push_back(c.Key());
     }
@@ -663,6 +671,15 @@ void AddSampleOpponents(GameplayVaultSpec& core) {
             c.mReferences.push_back({"Opponents", {stringhash32("character_ace"), stringhash32("character_blaze")}, true});
             c.mInts.push_back({"0x617018EF", 25});
         }
+    // The organisation that runs the sample hub: the announcer's voice follows
+    // it. Its "Organization" text is its number.
+    core.mExtraDefinitions.push_back({"0xB9CB167E", K::Reference});
+    core.mExtraDefinitions.push_back({"0x439456C3", K::Text});
+    GameplayCollectionSpec org = Child("org_sample", 0, TemplateBinding::None);
+    org.mTexts = {{"0x439456C3", "2"}};
+    core.mCollections.push_back(org);
+    for (GameplayCollectionSpec& c : core.mCollections)
+        if (c.mName == "hub_sample") c.mReferences.push_back({"0xB9CB167E", {org.Key()}, false});
 }
 } // namespace
 

@@ -1,0 +1,252 @@
+// The speech layer's reads of the race world, and the game's own readers.
+#include "speech/announcer/speech_world.h"
+
+#include "audio/system/car_audio_state.h"
+#include "audio/system/uqx_sound.h"
+#include "gameplay/career/hub.h"
+#include "gameplay/career/kerbline_game.h"
+#include "gameplay/objects/characters.h"
+#include "gameplay/opponents.h"
+#include "gameplay/opponents/gevent.h"
+#include "gameplay/race/race_parameters.h"
+#include "gameplay/race/race_status.h"
+#include "gameplay/race/racer_info.h"
+#include "sim/iface/chassis.h"
+#include "sim/iface/player.h"
+#include "sim/iface/pursuit_ai.h"
+#include "sim/iface/rigid_body.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
+#include "sim/iface/vehicle_ai.h"
+#include "sim/sim/sim_system.h"
+#include "speech/manager/speech_manager.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace Speech {
+
+namespace {
+
+constexpr u32 kOpponentTeam = 0xE0861FD4u;   // int
+constexpr u32 kOpponentGender = 0x8297E2DCu; // int
+constexpr u32 kTrackRegion = 0xF77B36C2u;    // int, of the track's gameplay collection
+// Sound control states that mean a movie or a loading screen is up.
+constexpr u32 kSpeechClearingStates = (1u << 11) | (1u << 14) | (1u << 20) | (1u << 22);
+
+void GameRacerFacts(GRacerInfo* r, RacerFacts& out) {
+    if (r == nullptr) return;
+    out.mExists = true;
+    out.mStillRacing = !r->IsFinished();
+    out.mLapsCompleted = r->GetLapsCompleted();
+    out.mDistanceDriven = r->GetDistDriven();
+    out.mRaceTime = r->GetRaceTime();
+    out.mPctRaceComplete = r->GetHudPctRaceComplete();
+    out.mPctLapComplete = r->GetPctLapComplete();
+    out.mPoints = r->GetPoints();
+}
+
+ISimable* GameFirstPlayerSimable() {
+    IPlayer* player = IPlayer::First(PLAYER_LOCAL);
+    return player != nullptr ? player->GetSimable() : nullptr;
+}
+
+void GamePlayer(PlayerFacts& out) {
+    ISimable* simable = GameFirstPlayerSimable();
+    if (simable == nullptr) return;
+    out.mExists = true;
+    out.mHandle = simable->GetInstanceHandle();
+    out.mPerpetrator = UCOM::QueryInterface<IPerpetrator>(simable) != nullptr;
+    out.mPosition = IPlayer::First(PLAYER_LOCAL)->GetPosition();
+    if (const IRigidBody* body = simable->GetRigidBody()) body->GetForwardVector(out.mForward);
+    if (const IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(simable)) out.mSpeed = vehicle->GetRired();
+    if (const IVehicleAI* ai = UCOM::QueryInterface<IVehicleAI>(simable)) {
+        out.mHasVehicleAI = true;
+        out.mRoadOffset = ai->GetRoadOffset();
+        if (const UMath::Vector3* road = ai->GetDriveToRoadDirection()) {
+            out.mHasRoad = true;
+            out.mRoadDirection = *road;
+        }
+    }
+    if (const IHumanAI* human = UCOM::QueryInterface<IHumanAI>(simable)) {
+        out.mHasHumanAI = true;
+        out.mWrongWay = human->IsFacingWrongWay();
+    }
+    if (const IChassis* chassis = UCOM::QueryInterface<IChassis>(simable)) out.mWheelieAngle = chassis->GetWheelieAngle();
+    if (GRaceStatus* status = GRaceStatus::fObj) GameRacerFacts(status->GetRacerInfo(simable), out.mRacer);
+}
+
+void GameRace(RaceFacts& out) {
+    GRaceStatus* status = GRaceStatus::fObj;
+    if (status == nullptr) return;
+    out.mStatus = true;
+    out.mVisibleRacers = status->GetNumVisibleRacers();
+    out.mRaceLength = status->GetRaceLength();
+    out.mTimeElapsed = status->GetRaceTimeElapsed();
+    GameRacerFacts(status->GetRaceLeader(), out.mLeader);
+    if (GRaceParameters* race = status->GetRaceParameters()) {
+        out.mParameters = true;
+        out.mRaceMode = int(GRaceParameters::GetRaceMode(race->GetRaceType()));
+        out.mNumLaps = race->GetNumRaceLaps();
+        out.mTargetTime = race->GetTargetTime();
+    }
+}
+
+// The organisation's number: the organisation text is its decimal number.
+int GameOrgNumber(const char* org) {
+    if (org == nullptr || org[0] == '\0') return -1;
+    char* end = nullptr;
+    const long n = std::strtol(org, &end, 10);
+    return end != nullptr && *end == '\0' && n >= 0 && n < 1000 ? int(n) : -1;
+}
+
+void GameHub(HubFacts& out) {
+    GKerblineGame* game = GKerblineGame::Get();
+    GHub* hub = game != nullptr ? game->GetCurrentHub() : nullptr;
+    if (hub == nullptr) return;
+    out.mExists = true;
+    out.mCareerDay = hub->IsCareerHub();
+    out.mOrg = GameOrgNumber(hub->GetOrgBody());
+    if (const u32 track = hub->GetTrack(); track != 0) {
+        const Attrib::Gen::gameplay t(track, 0);
+        if (t.IsValid()) out.mTrackRegion = t.Value<s32>(kTrackRegion);
+    }
+}
+
+void GameEvent(EventFacts& out) {
+    GEvent* event = GEvent::Get();
+    if (event == nullptr) return;
+    out.mExists = true;
+    out.mNumHeats = event->GetNumHeats();
+    out.mCurrentHeat = event->GetCurrentHeat();
+    out.mRaceResult = event->GetRaceResult();
+}
+
+int GameNumRacers() { return GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetRacerCount() : 0; }
+
+bool GameRacer(int index, RacerEntry& out) {
+    GRacerInfo* r = GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetRacerInfoByIndex(index) : nullptr;
+    if (r == nullptr) return false;
+    out.mHuman = r->GetIsHuman();
+    if (GOpponent* o = r->GetOpponent()) {
+        GIOpponent* opponent = o;
+        out.mHasOpponent = true;
+        out.mHidden = opponent->IsHidden();
+        const GIArtificalOpponent* ai = UCOM::QueryInterface<GIArtificalOpponent>(opponent);
+        out.mArtificial = ai != nullptr;
+        if (ai != nullptr && ai->GetCharacter() != nullptr) out.mCharacter = ai->GetCharacter()->GetCollection();
+    }
+    if (out.mCharacter == 0 && r->GetCharacter() != nullptr) out.mCharacter = r->GetCharacter()->GetCollection();
+    if (ISimable* s = r->GetSimable())
+        if (const IVehicle* v = UCOM::QueryInterface<IVehicle>(s)) {
+            out.mVehicle = true;
+            out.mDriverClass = v->GetDriverClass();
+        }
+    return true;
+}
+
+bool GameCharacter(u32 key, CharacterFacts& out) {
+    const GCharacter* c = key != 0 ? GRuntimeInstance::FindObject<GCharacter>(key) : nullptr;
+    if (c == nullptr) return false;
+    out.mName = c->GetName();
+    out.mTeam = c->Value<s32>(kOpponentTeam);
+    out.mGender = c->Value<s32>(kOpponentGender);
+    return true;
+}
+
+int GameHubOpponents(u32* out, int max) {
+    if (GOpponentManager::sOpponentManager == nullptr) return 0;
+    const std::vector<unsigned> keys = GOpponentManager::sOpponentManager->GetHubOpponents();
+    int n = 0;
+    for (unsigned k : keys) {
+        if (n == max) break;
+        out[n++] = k;
+    }
+    return n;
+}
+
+bool GameObject(HSIMABLE handle, ObjectFacts& out) {
+    ISimable* s = handle != nullptr ? ISimable::FindInstance(handle) : nullptr;
+    if (s == nullptr) return false;
+    out.mExists = true;
+    out.mIsPlayer = s == GameFirstPlayerSimable();
+    out.mReportsPlayer = s->IsPlayer();
+    if (const IRenderable* r = UCOM::QueryInterface<IRenderable>(s)) out.mInView = r->InView();
+    if (const IVehicle* v = UCOM::QueryInterface<IVehicle>(s)) {
+        out.mVehicle = true;
+        out.mDriverClass = v->GetDriverClass();
+        out.mOwnerHandle = v->GetSimable() != nullptr ? v->GetSimable()->GetInstanceHandle() : handle;
+    }
+    if (const IRigidBody* body = s->GetRigidBody()) out.mMass = body->GetMass();
+    out.mHasModel = s->GetModel() != nullptr;
+    if (const UqX_CarState* car = UqX_CarState::Find(handle)) {
+        out.mHasCarSound = true;
+        out.mDamage = car->mDamageRatio;
+    }
+    return true;
+}
+
+} // namespace
+
+void InstallGameWorld(SpeechWorldCalls& c) {
+    c.mPlayer = &GamePlayer;
+    c.mRace = &GameRace;
+    c.mHub = &GameHub;
+    c.mEvent = &GameEvent;
+    c.mNumRacers = &GameNumRacers;
+    c.mRacer = &GameRacer;
+    c.mCharacter = &GameCharacter;
+    c.mHubOpponents = &GameHubOpponents;
+    c.mObject = &GameObject;
+    c.mWorldTimer = [] { return unsigned(Manager::Now()); };
+    c.mNumCameras = [] { return Sim::GetNumCameras(); };
+    c.mMovieOrLoadingUp = [] { return (g_ActiveCtlStates & kSpeechClearingStates) != 0; };
+    c.mRandom = [](int n) { return g_pUqXSound != nullptr ? g_pUqXSound->Random(n) : 0; };
+}
+
+namespace {
+const bool sGameWorldInstalled = (InstallGameWorld(gSpeechWorld), true);
+} // namespace
+
+PlayerFacts ReadPlayer() {
+    PlayerFacts f;
+    if (gSpeechWorld.mPlayer) gSpeechWorld.mPlayer(f);
+    return f;
+}
+RaceFacts ReadRace() {
+    RaceFacts f;
+    if (gSpeechWorld.mRace) gSpeechWorld.mRace(f);
+    return f;
+}
+HubFacts ReadHub() {
+    HubFacts f;
+    if (gSpeechWorld.mHub) gSpeechWorld.mHub(f);
+    return f;
+}
+EventFacts ReadEvent() {
+    EventFacts f;
+    if (gSpeechWorld.mEvent) gSpeechWorld.mEvent(f);
+    return f;
+}
+int ReadNumRacers() { return gSpeechWorld.mNumRacers ? gSpeechWorld.mNumRacers() : 0; }
+bool ReadRacer(int index, RacerEntry& out) {
+    out = RacerEntry{};
+    return gSpeechWorld.mRacer != nullptr && gSpeechWorld.mRacer(index, out);
+}
+bool ReadCharacter(u32 key, CharacterFacts& out) {
+    out = CharacterFacts{};
+    return gSpeechWorld.mCharacter != nullptr && gSpeechWorld.mCharacter(key, out);
+}
+int ReadHubOpponents(u32* out, int max) { return gSpeechWorld.mHubOpponents ? gSpeechWorld.mHubOpponents(out, max) : 0; }
+bool ReadObject(HSIMABLE handle, ObjectFacts& out) {
+    out = ObjectFacts{};
+    return handle != nullptr && gSpeechWorld.mObject != nullptr && gSpeechWorld.mObject(handle, out);
+}
+unsigned WorldTicks() { return gSpeechWorld.mWorldTimer ? gSpeechWorld.mWorldTimer() : 0u; }
+int SpeechRandom(int n) {
+    if (n <= 0) return 0;
+    const int r = gSpeechWorld.mRandom ? gSpeechWorld.mRandom(n) : 0;
+    return ((r % n) + n) % n;
+}
+
+} // namespace Speech
