@@ -261,6 +261,17 @@ void MCFlowServices::FireBlackCurtainOff() {
     if (at) new (at) EMagicBlackCurtainOff({}, {}, EventSys::DynamicData{});
 }
 
+bool IsYesButton(u32 hash) {
+    const MCFlowServices& s = MCFlowServices::Get();
+    return s.IsDialogOpen() && hash == s.GetDialogButtonHash(1);
+}
+IMemcardFile* ActiveProfileFile() {
+    return ZqfMemcardInterface::sInstance ? ZqfMemcardInterface::sInstance->GetCurrentlyActiveProfile() : nullptr;
+}
+IMemcardFile* ActiveCareerFile() {
+    return ZqfMemcardInterface::sInstance ? ZqfMemcardInterface::sInstance->GetCurrentlyActiveCareer() : nullptr;
+}
+
 // ---- The flow base --------------------------------------------------------------
 
 MCStateManager::MCStateManager(FEStateManager* parent, int entryPoint) : FEStateManager(parent, entryPoint) {}

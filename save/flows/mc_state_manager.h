@@ -139,6 +139,12 @@ public:
     static void Install(MCFlowServices* services);
 };
 
+// Yes: the pressed button is the open dialog's second (yes/no dialogs put no first).
+bool IsYesButton(u32 hash);
+// The game interface's current profile and career files; null without one.
+IMemcardFile* ActiveProfileFile();
+IMemcardFile* ActiveCareerFile();
+
 // The package shown while the card is written, and the pause package that a
 // library message takes the place of.
 inline constexpr const char* kAutosaveOverlayPackage = "Autosave_Overlay.fng";

@@ -12,16 +12,9 @@ namespace Uq::Memcard {
 
 namespace {
 
-bool IsYes(u32 hash) {
-    const MCFlowServices& s = MCFlowServices::Get();
-    return s.IsDialogOpen() && hash == s.GetDialogButtonHash(1);
-}
-
-ZqfMemcardInterface* Game() { return ZqfMemcardInterface::sInstance; }
-IMemcardFile* ActiveProfile() { return Game() ? Game()->GetCurrentlyActiveProfile() : nullptr; }
-IMemcardFile* ActiveCareer() { return Game() ? Game()->GetCurrentlyActiveCareer() : nullptr; }
-bool Loaded(const IMemcardFile* f) { return f && f->IsLoaded(); }
-bool SavedAndLoaded(const IMemcardFile* f) { return f && f->IsSavedThisFlow() && f->IsLoaded(); }
+ZqfMemcardInterface* GameMemcard() { return ZqfMemcardInterface::sInstance; }
+bool FileLoaded(const IMemcardFile* f) { return f && f->IsLoaded(); }
+bool FileSavedAndLoaded(const IMemcardFile* f) { return f && f->IsSavedThisFlow() && f->IsLoaded(); }
 
 } // namespace
 
@@ -37,10 +30,10 @@ FEMemcardAutoLoadStateManager* FEMemcardAutoLoadStateManager::CreateInstance(FES
 
 void FEMemcardAutoLoadStateManager::Start() {
     if (mEntryPoint == kModeBoot) {
-        mFile = ActiveProfile();
-        if (Loaded(mFile)) {
-            mFile = ActiveCareer();
-            if (Loaded(mFile)) {
+        mFile = ActiveProfileFile();
+        if (FileLoaded(mFile)) {
+            mFile = ActiveCareerFile();
+            if (FileLoaded(mFile)) {
                 ExitFlow(kMCExitDone);
                 return;
             }
@@ -164,17 +157,17 @@ FEMemcardAutoSaveStateManager* FEMemcardAutoSaveStateManager::CreateInstance(FES
 
 void FEMemcardAutoSaveStateManager::Start() {
     mExitCode = kMCExitDone;
-    if (Game() && Game()->GetDidJustLoad()) {
+    if (GameMemcard() && GameMemcard()->GetDidJustLoad()) {
         // What was just loaded needs no saving.
-        Game()->SetDidJustLoad(false);
+        GameMemcard()->SetDidJustLoad(false);
         Exit(true);
         return;
     }
     if (mEntryPoint == kModeBoth) {
-        mFile = ActiveProfile();
-        if (SavedAndLoaded(mFile)) {
-            mFile = ActiveCareer();
-            if (SavedAndLoaded(mFile)) {
+        mFile = ActiveProfileFile();
+        if (FileSavedAndLoaded(mFile)) {
+            mFile = ActiveCareerFile();
+            if (FileSavedAndLoaded(mFile)) {
                 ExitFlow();
                 return;
             }
@@ -183,7 +176,7 @@ void FEMemcardAutoSaveStateManager::Start() {
         ExitFlow();
         return;
     }
-    if (Services().GetAutosaveOption() != 0 && Loaded(mFile)) StartAutosaveFlow(true);
+    if (Services().GetAutosaveOption() != 0 && FileLoaded(mFile)) StartAutosaveFlow(true);
     else ExitFlow();
 }
 
@@ -246,7 +239,7 @@ void FEMemcardAutoSaveStateManager::HandleButtonPressed(u32 hash) {
     mDialogUp = false;
     if (IsMemcardDialogUp()) return OnMessageDone(hash);
     if (mCurrentState == kStateEnableQuestion) {
-        if (IsYes(hash)) {
+        if (IsYesButton(hash)) {
             Services().ShowMessages(true);
             Services().SetAutosaveOption(1);
             ChangeState(kStateConsented);
@@ -290,8 +283,8 @@ void FEMemcardAutoSaveStateManager::HandleChildFlowDone(int code) {
         }
         MarkFirstAutosave();
         if (mEntryPoint == kModeBoth) {
-            IMemcardFile* profile = ActiveProfile();
-            IMemcardFile* next = profile && profile->IsSavedThisFlow() ? ActiveCareer() : profile;
+            IMemcardFile* profile = ActiveProfileFile();
+            IMemcardFile* next = profile && profile->IsSavedThisFlow() ? ActiveCareerFile() : profile;
             if (next == nullptr || next->IsSavedThisFlow()) {
                 ExitFlow();
             } else {

@@ -14,19 +14,7 @@ namespace Uq::Memcard {
 
 namespace {
 
-constexpr u32 kTextConfirmTwoButtons[2] = {0x1A294DADu, 0x8098A54Cu};
-
-bool IsYes(u32 hash) {
-    const MCFlowServices& s = MCFlowServices::Get();
-    return s.IsDialogOpen() && hash == s.GetDialogButtonHash(1);
-}
-
-IMemcardFile* ActiveProfile() {
-    return ZqfMemcardInterface::sInstance ? ZqfMemcardInterface::sInstance->GetCurrentlyActiveProfile() : nullptr;
-}
-IMemcardFile* ActiveCareer() {
-    return ZqfMemcardInterface::sInstance ? ZqfMemcardInterface::sInstance->GetCurrentlyActiveCareer() : nullptr;
-}
+constexpr u32 kCreateConfirmButtons[2] = {0x1A294DADu, 0x8098A54Cu};
 
 } // namespace
 
@@ -80,13 +68,13 @@ int FEMemcardCreateStateManager::GetMaxNumberOfEntries() const { return IsProfil
 
 void FEMemcardCreateStateManager::Start() {
     mExitCode = kMCExitDone;
-    IMemcardFile* profile = ActiveProfile();
+    IMemcardFile* profile = ActiveProfileFile();
     if (mRequested && mRequested->GetFileSaveType() == 1 && profile && !profile->IsLoaded()) mCurrent = profile;
     if (mContinuing && Services().GetLastStatus() != 0) {
         // No usable card for the career after the new profile: it is played
         // without a file, under the first slot's name.
         Services().SetCareerName("01");
-        if (IMemcardFile* career = ActiveCareer()) career->SetLoaded(true);
+        if (IMemcardFile* career = ActiveCareerFile()) career->SetLoaded(true);
         ExitFlow(kMCExitCreatedUnsaved);
         return;
     }
@@ -184,7 +172,7 @@ void FEMemcardCreateStateManager::HandleShowDialog() {
     case kStateAutosaveOff: s.ShowOk(kTextAutosaveOff); break;
     case kStateConfirm:
         if (mRequested && mRequested->GetFileSaveType() == 1 && IsProfile())
-            s.ShowKeyedDialog(GetConfirmCreateMsgHash(), kTextConfirmTwoButtons[0], kTextConfirmTwoButtons[1], 0);
+            s.ShowKeyedDialog(GetConfirmCreateMsgHash(), kCreateConfirmButtons[0], kCreateConfirmButtons[1], 0);
         else s.ShowYesNo(GetConfirmCreateMsgHash());
         break;
     case kStateContinueQuestion: s.ShowYesNo(GetContinueWithoutSaving()); break;
@@ -220,11 +208,11 @@ void FEMemcardCreateStateManager::HandleButtonPressed(u32 hash) {
     case kStateEmptyName:
     case kStateNoFreeSlot: HandlePadBack(); break;
     case kStateConfirm:
-        if (IsYes(hash)) ChangeState(kStateSearch);
+        if (IsYesButton(hash)) ChangeState(kStateSearch);
         else HandlePadBack();
         break;
     case kStateContinueQuestion:
-        if (IsYes(hash)) ExitFlow(kMCExitFailed);
+        if (IsYesButton(hash)) ExitFlow(kMCExitFailed);
         else HandlePadBack();
         break;
     default: break;

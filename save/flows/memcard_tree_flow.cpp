@@ -16,12 +16,7 @@ namespace Uq::Memcard {
 
 namespace {
 
-bool IsYes(u32 hash) {
-    const MCFlowServices& s = MCFlowServices::Get();
-    return s.IsDialogOpen() && hash == s.GetDialogButtonHash(1);
-}
-
-constexpr const char* kFileInfoGroup = "FILE_INFO_GROUP";
+constexpr const char* kTreeFileInfoGroup = "FILE_INFO_GROUP";
 
 } // namespace
 
@@ -97,7 +92,7 @@ void FEMemcardTreeStateManager::QueueToScreen(const char* message) {
 }
 
 void FEMemcardTreeStateManager::HideFileInfo() {
-    if (MCTreeScreen* screen = Screen()) Services().RunObjectScript(screen->GetPackageName(), kFileInfoGroup, "HIDE");
+    if (MCTreeScreen* screen = Screen()) Services().RunObjectScript(screen->GetPackageName(), kTreeFileInfoGroup, "HIDE");
 }
 
 void FEMemcardTreeStateManager::SetInput(bool enabled) {
@@ -370,7 +365,7 @@ void FEMemcardTreeStateManager::HandleButtonPressed(u32 hash) {
     case kStateMaxFiles:
     case kStateNoData: HandlePadBack(); break;
     case kStateLeaveQuestion:
-        if (IsYes(hash)) ExitFlow(kMCExitFailed);
+        if (IsYesButton(hash)) ExitFlow(kMCExitFailed);
         else HandlePadBack();
         break;
     default: break;
@@ -477,7 +472,7 @@ void FEMemcardTreeStateManager::SetupExpandedInfo() {
     const MemcardEntry* e = i >= 0 && i < Listed() && IsCareer() ? s.GetFoundEntry(i) : nullptr;
     const char* package = screen->GetPackageName();
     if (e == nullptr) {
-        s.RunObjectScript(package, kFileInfoGroup, "HIDE");
+        s.RunObjectScript(package, kTreeFileInfoGroup, "HIDE");
         return;
     }
     FE::String::SNPrintf(mEntryLine, sizeof mEntryLine, "%s %s", s.Text(kTextCareerLabel), e->mName);
@@ -489,7 +484,7 @@ void FEMemcardTreeStateManager::SetupExpandedInfo() {
     FE::String::LocSNPrintf(completion, sizeof completion, s.Text(kTextCompletion),
                             {FE::String::LocArg::Int(s.GetCareerCompletion())});
     s.GetCareerLocation(location, sizeof location);
-    s.RunObjectScript(package, kFileInfoGroup, "SHOW");
+    s.RunObjectScript(package, kTreeFileInfoGroup, "SHOW");
     s.PrintText(package, "TIME_STAMP", stamp);
     s.PrintText(package, "HUB_LOCATION", location);
     s.PrintText(package, "COMPLETE_GROUP_TEXT", completion);

@@ -1,7 +1,10 @@
 // The save-file tree over the recording stand-in: what it lists, what the
 // player's choices start, and how it leaves.
 #include "save/flows/memcard_flows_test_support.h"
+#include "save/flows/memcard_auto_flows.h"
+#include "save/flows/memcard_create_flow.h"
 #include "save/flows/memcard_tree_flow.h"
+#include "tools/loc/loc_samples.h"
 
 #include <string>
 #include <vector>
@@ -221,6 +224,25 @@ TEST_F(TreeFlow, ACancelledChildAfterAGoodSearchBrowsesOn) {
     CloseDialog();
     EXPECT_EQ(tree->GetCurrentState(), FEMemcardTreeStateManager::kStateBrowsing);
     EXPECT_TRUE(mRoot.mCodes.empty());
+}
+
+// Every text the tree, the creation and the boot load show has its English.
+TEST(MemcardFlowTexts, TheSampleLanguageCarriesEveryText) {
+    const std::vector<kltools::SampleLanguage> languages = kltools::SampleLanguages();
+    ASSERT_FALSE(languages.empty());
+    const u32 keys[] = {0x7BFA1320u, 0x0B6392FFu, 0xED2BE874u, 0xA2D012D3u, 0xB217E1C4u, 0xA0783CFCu, 0x5CEF63AFu,
+                        0xAE5EF241u, kTextMaxFiles, kTextCareerLabel, kTextNewSlot, kTextTreeHint, kTextDeleteHelp,
+                        kTextCompletion, kTextAssistQuestion, kTextAssistOptions[0], kTextAssistOptions[1],
+                        kTextAssistOptions[2], kTextSuggestedName, kTextKeyboardTitle, kTextEmptyName,
+                        kTextFirstAutosaveWarning, kTextSecondAutosaveWarning, kTextAutosaveConfirm,
+                        kTextNoFreeCareerSlot, kTextNoFreeProfileSlot, kTextSeveralProfiles, 0x8098A54Cu};
+    for (u32 key : keys) EXPECT_NE(languages[0].mGlobal.find("0x" + Hex(key) + " = "), std::string::npos) << Hex(key);
+    // The suggested name is one the keyboard hands on.
+    const std::string& g = languages[0].mGlobal;
+    const size_t at = g.find("0x" + Hex(kTextSuggestedName) + " = ");
+    ASSERT_NE(at, std::string::npos);
+    const size_t from = at + 13, to = g.find('\n', from);
+    EXPECT_TRUE(IsAcceptableTypedName(g.substr(from, to - from).c_str(), 8));
 }
 
 } // namespace
