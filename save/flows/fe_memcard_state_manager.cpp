@@ -14,6 +14,7 @@ namespace Uq::Memcard {
 FEMemcardStateManager* FEMemcardStateManager::sInstance = nullptr;
 bool WiiMemcardStateManager::sAutoloadComplete = false;
 bool WiiMemcardStateManager::sBootcheckSuccessful = false;
+bool WiiMemcardStateManager::sBootLoadOn = false;
 
 namespace {
 
@@ -278,7 +279,7 @@ void WiiMemcardStateManager::ProcessEntryPoint() {
         FEMemcardStateManager::ProcessEntryPoint();
         return;
     }
-    if ((!sAutoloadComplete && sBootcheckSuccessful) || IsInsufficientSpace()) {
+    if (sBootLoadOn && ((!sAutoloadComplete && sBootcheckSuccessful) || IsInsufficientSpace())) {
         sAutoloadComplete = true;
         mRanBase = true;
         FEMemcardStateManager::ProcessEntryPoint();

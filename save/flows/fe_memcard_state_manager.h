@@ -87,6 +87,9 @@ public:
     static constexpr int kNoSpaceFirst = 11, kNoSpaceLast = 14;
     static bool sAutoloadComplete;    // the boot load has run
     static bool sBootcheckSuccessful; // the boot card check found a usable card
+    // The boot load is switched on. Off in the game until the on-screen
+    // keyboard takes the pads: a first boot would wait at the name entry.
+    static bool sBootLoadOn;
 
     using FEMemcardStateManager::FEMemcardStateManager;
     const char* GetFlowName() const override { return "WiiMemcardStateManager"; }

@@ -281,6 +281,7 @@ protected:
         mGame = new ZqfMemcardInterface;
         Child::sLast = nullptr;
         WiiMemcardStateManager::sAutoloadComplete = WiiMemcardStateManager::sBootcheckSuccessful = false;
+        WiiMemcardStateManager::sBootLoadOn = true; // the flows' own boot load, as the console runs it
     }
     void TearDown() override {
         Reset();
@@ -291,6 +292,7 @@ protected:
         MCFlowServices::Install(nullptr);
         sRecorder = nullptr;
         WiiMemcardStateManager::sAutoloadComplete = WiiMemcardStateManager::sBootcheckSuccessful = false;
+        WiiMemcardStateManager::sBootLoadOn = false;
     }
     FEMemcardStateManager* Begin(int entry) {
         mFlow = FEMemcardStateManager::CreateInstance(&mRoot, entry);

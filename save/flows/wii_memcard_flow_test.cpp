@@ -53,6 +53,15 @@ TEST_F(WiiMemcardTest, TheBootUpLoadRunsOnceAfterASuccessfulCheckAndAgainOnlyToR
     }
 }
 
+TEST_F(WiiMemcardTest, TheBootLoadSwitchedOffEndsAtOnceEvenAfterAGoodCheck) {
+    WiiMemcardStateManager::sBootLoadOn = false;
+    WiiMemcardStateManager::sBootcheckSuccessful = true;
+    auto* flow = static_cast<WiiMemcardStateManager*>(Begin(FEMemcardStateManager::kEntryBootupLoad));
+    EXPECT_FALSE(flow->RanBaseProcessing());
+    EXPECT_TRUE(Left(kMCExitDone));
+    EXPECT_FALSE(WiiMemcardStateManager::sAutoloadComplete);
+}
+
 TEST_F(WiiMemcardTest, BackNeverLeavesACheck) {
     // The card check's answer has not come: the flow waits, back or not.
     FEMemcardStateManager* flow = Begin(FEMemcardStateManager::kEntryStartupCheck);
