@@ -63,6 +63,13 @@ FEMemcardStateManager::FEMemcardStateManager(FEStateManager* parent, int entryPo
 }
 
 FEMemcardStateManager::~FEMemcardStateManager() {
+    // A flow switched in but not started yet (the screen below had not
+    // gone) is still this flow's own.
+    if (mPendingManager && mPendingManager != mParent && mPendingManager != mChild) {
+        if (mMCChild == mPendingManager) mMCChild = nullptr;
+        delete mPendingManager;
+        mPendingManager = nullptr;
+    }
     if (sInstance == this) {
         sInstance = nullptr;
         MemcardFlowPresence::sInstance = nullptr;
