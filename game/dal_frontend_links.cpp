@@ -11,7 +11,6 @@
 #include "fe/ui/fe_manager.h"
 #include "render/engine/view.h"
 #include "save/player_settings.h"
-#include "fe/ui/flows/fe_memcard_flow.h"
 #include "save/save_startup.h"
 #include "sim/iface/camera.h"
 #include "sim/iface/player.h"
@@ -45,7 +44,7 @@ public:
     int NISFlasherState() override { return FENISFlasher::mCurrentState; }
     bool PreRaceMatchupExists() override { return FEPreRaceMatchupStateManager::sInstance != nullptr; }
     bool MemcardFlowExists() override {
-        return FEMemcardStateManager::sInstance != nullptr || MemcardFlowPresence::sInstance != nullptr;
+        return MemcardFlowPresence::sInstance != nullptr;
     }
     bool InputPlayerBlocked(const ISimable* car, bool& blocked) override {
         IInputPlayer* input = UCOM::QueryInterface<IInputPlayer>(car);

@@ -198,6 +198,7 @@ public:
     bool IsLoaded() const;
     bool IsValid() const { return mValid; }
     void SetLoaded(bool loaded) { mLoaded = mValid = loaded; }
+    void SetValid(bool valid) { mValid = valid; }
     void SetLoadSkip(bool skip) { mLoadSkip = skip; }
     bool IsValidVersion(const IMemcardHeader& header);
     void ResetAutosaveTrackingVars() { mAutosaveTrack1 = mAutosaveTrack2 = false; }

@@ -18,7 +18,6 @@
 #include "fe/ui/fe_chyron.h"
 #include "fe/ui/fe_music_chyron.h"
 #include "fe/ui/fe_sound.h"
-#include "fe/ui/flows/fe_memcard_flow.h"
 #include "fe/ui/screen_factory.h"
 #include "messages/message_kinds.h"
 #include "render/engine/display.h"
@@ -243,7 +242,13 @@ void FEManager::GotoHub() {
     PushChildManager(bundle, kStateHub);
 }
 
-void FEManager::HandleAutosave() { PushChildManager(FEMemcardStateManager::CreateInstance(this, 1), kStateAutosave); }
+// The memory-card flow's autosave entry; without one installed there is no
+// card to save to and the autosave is done.
+void FEManager::HandleAutosave() {
+    PushChildManager(gFEFlowCalls.mCreateMemcardFlow ? gFEFlowCalls.mCreateMemcardFlow(this, 1)
+                                                     : new FEExitAtOnceFlow(this, 1, "FEMemcardStateManager"),
+                     kStateAutosave);
+}
 
 void FEManager::HandleExitAll() { OnChildFlowDone(-1); }
 

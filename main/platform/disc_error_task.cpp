@@ -19,7 +19,6 @@
 #include "platform/os_time.h"
 #include "platform/pad/kpad.h"
 #include "render/render_startup.h"
-#include "fe/ui/flows/fe_memcard_flow.h"
 #include "save/save_startup.h"
 #include "world/track/track_streamer.h"
 
@@ -281,8 +280,7 @@ void RunDVDErrorTask() {
                 CheckReset(mode);
             }
             sMessage = MessageFor(status);
-            if (MemcardBusy() || (FEMemcardStateManager::sInstance && FEMemcardStateManager::sInstance->GetCurrentState() != -1) ||
-                (MemcardFlowPresence::sInstance && MemcardFlowPresence::sInstance->mState != -1))
+            if (MemcardBusy() || (MemcardFlowPresence::sInstance && MemcardFlowPresence::sInstance->mState != -1))
                 break;
             if (ValidDVDErrorState(status) != 0) {
                 ShowError(status);

@@ -28,7 +28,7 @@
 #include "platform/pad/kpad.h"
 #include "platform/pad/pad_host.h"
 #include "save/memcard_manager.h"
-#include "fe/ui/flows/fe_memcard_flow.h"
+#include "save/flows/fe_memcard_state_manager.h"
 #include "save/save_startup.h"
 #include "sim/iface/build_region.h"
 
@@ -333,15 +333,16 @@ TEST_F(DiscErrorTest, AMovieIsShutDownWhenTheDiscCanBeReadAgain) {
 }
 
 TEST_F(DiscErrorTest, NoScreenOverMemoryCardWork) {
-    WiiMemcardStateManager flow(nullptr, FEMemcardStateManager::kEntryStartupCheck);
-    flow.ChangeState(3);
-    FEMemcardStateManager::sInstance = &flow;
-    PlatformDvdSetDriveStatus(kDvdDriveCoverOpen, 5);
-    for (int i = 0; i < 5; ++i) DVDErrorTask(nullptr, 0);
-    EXPECT_TRUE(sShown.empty());
-    EXPECT_EQ(cFEng::mInstance->GetPushes(), 0);
+    {
+        WiiMemcardStateManager flow(nullptr, FEMemcardStateManager::kEntryStartupCheck);
+        flow.ChangeState(3);
+        PlatformDvdSetDriveStatus(kDvdDriveCoverOpen, 5);
+        for (int i = 0; i < 5; ++i) DVDErrorTask(nullptr, 0);
+        EXPECT_TRUE(sShown.empty());
+        EXPECT_EQ(cFEng::mInstance->GetPushes(), 0);
+    }
     // Busy card (data-access id 19012): the task only tells the card layer (19015 = 16).
-    FEMemcardStateManager::sInstance = nullptr;
+    EXPECT_EQ(FEMemcardStateManager::sInstance, nullptr);
     gTheDALManager.ServeInt(19012, 1);
     gTheDALManager.ServeInt(19015, 0);
     PlatformDvdSetDriveStatus(kDvdDriveCoverOpen, 5);

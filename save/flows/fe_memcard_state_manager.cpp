@@ -1,13 +1,20 @@
 #include "save/flows/fe_memcard_state_manager.h"
 
+#include "save/flows/memcard_auto_flows.h"
+#include "save/flows/memcard_create_flow.h"
 #include "save/flows/memcard_op_flows.h"
+#include "save/flows/memcard_tree_flow.h"
 #include "save/memcard_file.h"
 #include "save/save_startup.h"
 #include "save/zqf_memcard.h"
+#include "foundation/memory/heap.h"
 
 namespace Uq::Memcard {
 
 FEMemcardStateManager* FEMemcardStateManager::sInstance = nullptr;
+bool WiiMemcardStateManager::sAutoloadComplete = false;
+bool WiiMemcardStateManager::sBootcheckSuccessful = false;
+bool WiiMemcardStateManager::sBootLoadOn = false;
 
 namespace {
 
@@ -19,10 +26,31 @@ MemcardFlowPresence sPresence;
 
 using Maker = MCStateManager* (*)(FEStateManager*, IMemcardFile*, int);
 
-MCStateManager* Make(Maker maker, const char* name, FEStateManager* parent, IMemcardFile* file, int mode) {
-    if (maker) return maker(parent, file, mode);
-    return new MCUnbuiltStateManager(parent, name, mode);
+MCStateManager* Make(Maker maker, Maker own, FEStateManager* parent, IMemcardFile* file, int mode) {
+    return maker ? maker(parent, file, mode) : own(parent, file, mode);
 }
+
+MCStateManager* OwnAutoLoad(FEStateManager* p, IMemcardFile* f, int m) {
+    return FEMemcardAutoLoadStateManager::CreateInstance(p, f, m);
+}
+MCStateManager* OwnAutosave(FEStateManager* p, IMemcardFile* f, int m) {
+    return FEMemcardAutoSaveStateManager::CreateInstance(p, f, m);
+}
+MCStateManager* OwnCreate(FEStateManager* p, IMemcardFile* f, int m) {
+    return FEMemcardCreateStateManager::CreateInstance(p, f, m);
+}
+MCStateManager* OwnTree(FEStateManager* p, IMemcardFile* f, int m) {
+    return FEMemcardTreeStateManager::CreateInstance(p, f, m);
+}
+
+// The boot's one-time flags start over with a heap reset (between tests).
+const bool sResetHook = [] {
+    bMemoryAddResetHookForTests([] {
+        WiiMemcardStateManager::sAutoloadComplete = false;
+        WiiMemcardStateManager::sBootcheckSuccessful = false;
+    });
+    return true;
+}();
 
 } // namespace
 
@@ -35,6 +63,13 @@ FEMemcardStateManager::FEMemcardStateManager(FEStateManager* parent, int entryPo
 }
 
 FEMemcardStateManager::~FEMemcardStateManager() {
+    // A flow switched in but not started yet (the screen below had not
+    // gone) is still this flow's own.
+    if (mPendingManager && mPendingManager != mParent && mPendingManager != mChild) {
+        if (mMCChild == mPendingManager) mMCChild = nullptr;
+        delete mPendingManager;
+        mPendingManager = nullptr;
+    }
     if (sInstance == this) {
         sInstance = nullptr;
         MemcardFlowPresence::sInstance = nullptr;
@@ -48,7 +83,7 @@ FEMemcardStateManager::~FEMemcardStateManager() {
 
 FEMemcardStateManager* FEMemcardStateManager::CreateInstance(FEStateManager* parent, int entryPoint) {
     if (gMCFlowMakers.mMemcard) return gMCFlowMakers.mMemcard(parent, entryPoint);
-    return new FEMemcardStateManager(parent, entryPoint);
+    return new WiiMemcardStateManager(parent, entryPoint);
 }
 
 IMemcardFile* FEMemcardStateManager::Profile() const {
@@ -59,16 +94,16 @@ IMemcardFile* FEMemcardStateManager::Career() const {
 }
 
 void FEMemcardStateManager::PushAutoLoad(IMemcardFile* file, int mode, int state) {
-    PushMCChildManager(Make(gMCFlowMakers.mAutoLoad, "FEMemcardAutoLoadStateManager", this, file, mode), state);
+    PushMCChildManager(Make(gMCFlowMakers.mAutoLoad, OwnAutoLoad, this, file, mode), state);
 }
 void FEMemcardStateManager::PushAutosave(IMemcardFile* file, int mode, int state) {
-    PushMCChildManager(Make(gMCFlowMakers.mAutosave, "FEMemcardAutosaveStateManager", this, file, mode), state);
+    PushMCChildManager(Make(gMCFlowMakers.mAutosave, OwnAutosave, this, file, mode), state);
 }
 void FEMemcardStateManager::PushCreate(IMemcardFile* file, int mode, int state) {
-    PushMCChildManager(Make(gMCFlowMakers.mCreate, "FEMemcardCreateStateManager", this, file, mode), state);
+    PushMCChildManager(Make(gMCFlowMakers.mCreate, OwnCreate, this, file, mode), state);
 }
 void FEMemcardStateManager::PushTree(IMemcardFile* file, int mode, int state) {
-    PushMCChildManager(Make(gMCFlowMakers.mTree, "FEMemcardTreeStateManager", this, file, mode), state);
+    PushMCChildManager(Make(gMCFlowMakers.mTree, OwnTree, this, file, mode), state);
 }
 void FEMemcardStateManager::PushSave(IMemcardFile* file, int state) {
     PushMCChildManager(FEMemcardSaveStateManager::CreateInstance(this, file, 4), state);
@@ -106,7 +141,7 @@ void FEMemcardStateManager::SaveProfileOrCreate() {
 void FEMemcardStateManager::ProcessEntryPoint() {
     switch (mEntryPoint) {
     case 0: {
-        MCStateManager* flow = Make(gMCFlowMakers.mAutoLoad, "FEMemcardAutoLoadStateManager", this, nullptr, 1);
+        MCStateManager* flow = Make(gMCFlowMakers.mAutoLoad, OwnAutoLoad, this, nullptr, 1);
         SwitchMCChildManager(flow, kStateAutoLoad);
         break;
     }
@@ -236,6 +271,33 @@ void FEMemcardStateManager::ExitFlow() {
     }
     Services().OnExitFlow();
     Exit(true);
+}
+
+// ---- The console's rules -------------------------------------------------------
+
+bool WiiMemcardStateManager::IsInsufficientSpace() {
+    const int status = Services().GetLastStatus();
+    return status >= kNoSpaceFirst && status <= kNoSpaceLast;
+}
+
+void WiiMemcardStateManager::ProcessEntryPoint() {
+    if (mEntryPoint != kEntryBootupLoad) {
+        mRanBase = true;
+        FEMemcardStateManager::ProcessEntryPoint();
+        return;
+    }
+    if (sBootLoadOn && ((!sAutoloadComplete && sBootcheckSuccessful) || IsInsufficientSpace())) {
+        sAutoloadComplete = true;
+        mRanBase = true;
+        FEMemcardStateManager::ProcessEntryPoint();
+        return;
+    }
+    ExitFlow();
+}
+
+void WiiMemcardStateManager::HandleBootupCheckDone(int status, const TovimcIface::BootupCheckResults& results) {
+    if (status == 0) sBootcheckSuccessful = true;
+    FEMemcardStateManager::HandleBootupCheckDone(status, results);
 }
 
 } // namespace Uq::Memcard

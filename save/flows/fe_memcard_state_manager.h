@@ -9,10 +9,9 @@
 
 namespace Uq::Memcard {
 
-// The memory-card flows this one starts that are built with the auto-load,
-// autosave, creation and file-tree flows. Each maker answers a new flow; an
-// empty one stands in with a flow that leaves with code 2 at once. The
-// outermost flow's own maker makes the console's variant of it.
+// Makers of the memory-card flows this one starts, for a stand-in to take
+// their place; an empty one makes the game's own flow. The outermost flow's
+// own maker, when set, takes the place of the console's variant.
 struct MCFlowMakers {
     MCStateManager* (*mAutoLoad)(FEStateManager* parent, IMemcardFile* file, int mode) = nullptr;
     MCStateManager* (*mAutosave)(FEStateManager* parent, IMemcardFile* file, int mode) = nullptr;
@@ -21,18 +20,6 @@ struct MCFlowMakers {
     class FEMemcardStateManager* (*mMemcard)(FEStateManager* parent, int entryPoint) = nullptr;
 };
 inline constinit MCFlowMakers gMCFlowMakers;
-
-// A memory-card flow that is not built yet: it leaves with code 2 at once.
-class MCUnbuiltStateManager : public MCStateManager {
-public:
-    MCUnbuiltStateManager(FEStateManager* parent, const char* name, int mode)
-        : MCStateManager(parent, mode), mName(name) {}
-    const char* GetFlowName() const override { return mName; }
-    void Start() override { ExitFlow(kMCExitFailed); }
-
-private:
-    const char* mName;
-};
 
 class FEMemcardStateManager : public MCStateManager, public IUnplugErrorAllowable {
 public:
@@ -53,6 +40,8 @@ public:
         kStateLeaveAfterDialog = 19,
     };
     static constexpr u32 kTextSearching = 0x1F2BF631u; // shown while the card is searched
+    // The entry points the boot flow starts it with.
+    static constexpr int kEntryBootupLoad = 0, kEntryAutosave = 1, kEntryStartupCheck = 4;
 
     FEMemcardStateManager(FEStateManager* parent, int entryPoint);
     ~FEMemcardStateManager() override;
@@ -90,4 +79,33 @@ protected:
     void SaveProfileOrCreate();
 };
 
+// The console's variant: the boot load (entry point 0) runs once, after a
+// successful card check, and again only to report a card without room;
+// otherwise the flow ends at once. Back clears the dialog that is up.
+class WiiMemcardStateManager : public FEMemcardStateManager {
+public:
+    static constexpr int kNoSpaceFirst = 11, kNoSpaceLast = 14;
+    static bool sAutoloadComplete;    // the boot load has run
+    static bool sBootcheckSuccessful; // the boot card check found a usable card
+    // The boot load is switched on. Off in the game until the on-screen
+    // keyboard takes the pads: a first boot would wait at the name entry.
+    static bool sBootLoadOn;
+
+    using FEMemcardStateManager::FEMemcardStateManager;
+    const char* GetFlowName() const override { return "WiiMemcardStateManager"; }
+    void ProcessEntryPoint() override;
+    void HandleBootupCheckDone(int status, const TovimcIface::BootupCheckResults& results) override;
+    void HandlePadBack() override { mDialogUp = false; }
+    static bool IsInsufficientSpace();
+    // Whether the last entry-point-0 flow ran the base's processing.
+    bool RanBaseProcessing() const { return mRanBase; }
+
+private:
+    bool mRanBase = false;
+};
+
 } // namespace Uq::Memcard
+
+// The names the rest of the game knows the flow by.
+using FEMemcardStateManager = Uq::Memcard::FEMemcardStateManager;
+using WiiMemcardStateManager = Uq::Memcard::WiiMemcardStateManager;

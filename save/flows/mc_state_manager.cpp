@@ -1,6 +1,18 @@
 #include "save/flows/mc_state_manager.h"
 
 #include "data/dal_manager.h"
+#include "data/dal_pause_states.h"
+#include "fe/engine/fe_keyboard_input.h"
+#include "fe/engine/fe_object_api.h"
+#include "fe/engine/localize.h"
+#include "fe/ui/fe_sound.h"
+#include "fe/ui/flows/main_menu_flow.h"
+#include "fe/ui/widgets/keyboard_screen.h"
+#include "foundation/base/bstring.h"
+#include "save/fe_career.h"
+#include "save/user_profile.h"
+#include "sim/events/event.h"
+#include "sim/events/moment_events.h"
 #include "fe/engine/core/fe_package.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/localizer.h"
@@ -27,7 +39,46 @@ const char* Packed(u32 key) {
     return text ? text : "";
 }
 
+// The main menu's tree as the file-tree flows use it.
+class MainMenuTree final : public MCTreeScreen {
+public:
+    void AddLevel(const MCTreeLabels& labels) override {
+        bTList<FETreeDataNode> list;
+        Fill(labels, list);
+        mMenu->AddLevel(&list);
+    }
+    void SetPreview(const MCTreeLabels& labels) override {
+        bTList<FETreeDataNode> list;
+        Fill(labels, list);
+        mMenu->SetPreview(&list);
+    }
+    void DeletePreviewLevel() override { mMenu->DeletePreviewLevel(); }
+    int GetOptionHighlighted() const override { return mMenu->GetOptionHighlighted(); }
+    void ResetHighlighted() override { mMenu->ResetHighlighted(); }
+    void SetTitle(const char* text) override { mMenu->SetTitle(text); }
+    void ShowBHelp(bool show) override { mMenu->ShowBHelp(show); }
+    void ShowYHelp(bool show) override { mMenu->ShowYHelp(show); }
+    void Notify(u32 message) override { mMenu->NotificationMessage(message, nullptr, 0, 0); }
+    void SetInputEnabled(bool enabled) override { mMenu->SetTreeInputEnabled(enabled); }
+    const char* GetPackageName() const override { return mMenu->GetPackageName(); }
+
+private:
+    // The menu clones the nodes it is handed; the list's own go with it.
+    static void Fill(const MCTreeLabels& labels, bTList<FETreeDataNode>& list) {
+        for (int i = 0; i < labels.mCount; ++i) list.AddTail(new FETreeDataNode(i, labels.mText[i], -1, 0xFFFFFFFFu));
+    }
+
+public:
+    FeMainMenu* mMenu = nullptr;
+};
+
 } // namespace
+
+bool MCTreeLabels::Add(const char* label) {
+    if (mCount >= kMax) return false;
+    bSafeStrCpy(mText[mCount++], label ? label : "", kChars);
+    return true;
+}
 
 // ---- The running game's services --------------------------------------------------
 
@@ -42,6 +93,47 @@ void MCFlowServices::ShowOk(u32 text) { FEDialogScreen::ShowOk(Packed(text)); }
 void MCFlowServices::ShowYesNo(u32 text) { FEDialogScreen::ShowYesNo(Packed(text)); }
 bool MCFlowServices::IsDialogOpen() const { return FEDialogScreen::GetInstance() != nullptr; }
 u32 MCFlowServices::GetDialogButtonHash(int i) const { return FEDialogScreen::GetButtonHash(i); }
+
+void MCFlowServices::ShowKeyedDialog(u32 text, u32 b1, u32 b2, u32 b3) {
+    auto label = [](u32 key) -> const char* { return key ? Localize::GetLocalizedString(key) : nullptr; };
+    FEDialogScreen::ShowDialog(Localize::GetLocalizedString(text), label(b1), label(b2), label(b3), false);
+}
+void MCFlowServices::SetDialogInitialOption(int button) {
+    if (FEDialogScreen* d = FEDialogScreen::GetInstance()) d->SetInitialOption(button);
+}
+const char* MCFlowServices::Text(u32 key) const {
+    return Localize::DoesStringExist(key) ? Localize::GetLocalizedString(key) : "";
+}
+
+void MCFlowServices::ShowKeyboard(const char* suggested, u32 title, unsigned maxLength) {
+    FEDialogScreen::ShowKeyboard(0x8F095FD5u, KEYBOARD_MODE_UPPER, suggested, Text(title), maxLength, false, 0);
+}
+bool MCFlowServices::IsKeyboardOpen() const { return FEKeyboard::GetInstance() != nullptr; }
+const char* MCFlowServices::GetTypedText() const {
+    const char* t = FEKeyboardInput::GetInterface() ? FEKeyboardInput::GetInterface()->GetString() : nullptr;
+    return t ? t : "";
+}
+
+MCTreeScreen* MCFlowServices::GetTreeScreen(int mode) {
+    // The hub screen and the hub map's menu (modes 3 and 4) are not in the game.
+    if (mode < 0 || mode > 2 || FeMainMenu::mInstance == nullptr) return nullptr;
+    static MainMenuTree sTree;
+    sTree.mMenu = FeMainMenu::mInstance;
+    return &sTree;
+}
+void MCFlowServices::PrintText(const char* package, u32 object, const char* text) {
+    FE::String::Printf(package, object, "{0:s}", {FE::String::LocArg::Text(text ? text : "")});
+}
+void MCFlowServices::PrintText(const char* package, const char* object, const char* text) {
+    PrintText(package, FEHashUpper(object), text);
+}
+void MCFlowServices::SetObjectVisible(const char* package, u32 object, bool visible) {
+    FE::Object::SetVisibility(FE::Object::FindObject(package, object), visible);
+}
+void MCFlowServices::RunObjectScript(const char* package, const char* object, const char* script) {
+    FE::Object::SetScript(FE::Object::FindObject(package, FEHashUpper(object)), FEHashUpper(script), true);
+}
+void MCFlowServices::PlaySound(int sound) { FESound::Play(sound); }
 
 const char* MCFlowServices::GetPackageInControl() const {
     const FEPackage* p = cFEng::Get().FindPackageWithControl();
@@ -72,7 +164,27 @@ void MCFlowServices::BootupCheck() {
 void MCFlowServices::FindAllEntries(IMemcardFile* file) {
     if (Manager()) Manager()->FindAllEntries(file, false);
 }
-int MCFlowServices::GetFoundCount() const { return Manager() ? Manager()->GetFoundCount() : 0; }
+// The manager lists every kind it found; a flow counts the kind it searched for.
+int MCFlowServices::GetFoundCount() const {
+    int n = 0;
+    while (GetFoundEntry(n)) ++n;
+    return n;
+}
+const MemcardEntry* MCFlowServices::GetFoundEntry(int i) const {
+    const MemcardManager* m = Manager();
+    if (m == nullptr || i < 0) return nullptr;
+    const IMemcardFile* current = m->GetCurrentFile();
+    for (const auto& e : m->GetEntries()) {
+        if (current && e->mSaveType != current->GetFileSaveType()) continue;
+        if (i-- == 0) return e.get();
+    }
+    return nullptr;
+}
+int MCFlowServices::GetLastStatus() const { return Manager() ? Manager()->GetLastStatus() : 0; }
+unsigned MCFlowServices::GetMaxFilenameLength() const { return 8; }
+void MCFlowServices::ClearEntries() {
+    if (Manager()) Manager()->ClearEntries();
+}
 void MCFlowServices::Save(IMemcardFile* file, bool silent) {
     if (Manager()) Manager()->Save(file, silent);
 }
@@ -111,6 +223,54 @@ int MCFlowServices::GameFlowState() const { return gFEManagerCalls.mGameFlowStat
 // autosave flow asks for comes with it.
 void MCFlowServices::OnUnpauseRequest() {}
 void MCFlowServices::VerifyHeap() { bVerifyPoolIntegrity(0); }
+
+int MCFlowServices::GetAssistLevel() const {
+    int level = -1;
+    const int player = FEManager::mInstance ? FEManager::mInstance->GetControllingPlayer() : 0;
+    return gTheDALManager.GetInt(kDalAssistLevel, level, player, -1, -1) != 0 ? level : -1;
+}
+void MCFlowServices::SetAssistLevel(int level) { gTheDALManager.SetInt(kDalAssistLevel, level, 0, -1, -1); }
+void MCFlowServices::SetProfileName(const char* name) {
+    if (UserProfile* p = UserProfile::Get()) p->SetName(name);
+}
+const char* MCFlowServices::GetProfileName() const { return UserProfile::Get() ? UserProfile::Get()->GetProfileName() : ""; }
+void MCFlowServices::SetCareerName(const char* name) {
+    if (FE::Career::FECareer* c = FE::Career::FECareer::sInstance)
+        bSafeStrCpy(c->mCareerName, name ? name : "", FE::Career::FECareer::kNameSize);
+}
+int MCFlowServices::GetCareerCompletion() const {
+    int v = 0;
+    return gTheDALManager.GetInt(kDalCareerCompletion, v) != 0 ? v : 0;
+}
+void MCFlowServices::GetCareerLocation(char* text, int size) const {
+    if (size <= 0) return;
+    text[0] = 0;
+    gTheDALManager.GetString(kDalCareerLocation, text, size);
+    text[size - 1] = 0;
+}
+void MCFlowServices::MiniMainLoop() {
+    if (gSaveFileCalls.mMiniMainLoop) gSaveFileCalls.mMiniMainLoop();
+}
+bool MCFlowServices::IsGamePaused() const { return DALPauseStates::IsPaused(); }
+void MCFlowServices::RequestPause() {
+    if (FEManager::mInstance) FEManager::mInstance->OnPauseRequest(kPauseForMemcard, true, 0);
+}
+void MCFlowServices::RequestUnPause() { DALPauseStates::RequestUnPause(); }
+void MCFlowServices::FireBlackCurtainOff() {
+    void* at = EventSys::Event::Allocate(sizeof(EMagicBlackCurtainOff), EventSys::kQueueGeneral);
+    if (at) new (at) EMagicBlackCurtainOff({}, {}, EventSys::DynamicData{});
+}
+
+bool IsYesButton(u32 hash) {
+    const MCFlowServices& s = MCFlowServices::Get();
+    return s.IsDialogOpen() && hash == s.GetDialogButtonHash(1);
+}
+IMemcardFile* ActiveProfileFile() {
+    return ZqfMemcardInterface::sInstance ? ZqfMemcardInterface::sInstance->GetCurrentlyActiveProfile() : nullptr;
+}
+IMemcardFile* ActiveCareerFile() {
+    return ZqfMemcardInterface::sInstance ? ZqfMemcardInterface::sInstance->GetCurrentlyActiveCareer() : nullptr;
+}
 
 // ---- The flow base --------------------------------------------------------------
 

@@ -10,6 +10,37 @@
 namespace Uq::Memcard {
 
 class IMemcardFile;
+struct MemcardEntry;
+
+// The labels of one tree-menu level: node i is label i.
+struct MCTreeLabels {
+    static constexpr int kMax = 4; // three careers and a new slot
+    static constexpr int kChars = 64;
+    char mText[kMax][kChars] = {};
+    int mCount = 0;
+    // Cut to the level's room; false once the level is full.
+    bool Add(const char* label);
+};
+
+// The tree menu a file-tree flow builds its level on (the main menu, the
+// hub screen or the hub map's menu).
+class MCTreeScreen {
+public:
+    virtual ~MCTreeScreen() = default;
+    virtual void AddLevel(const MCTreeLabels& labels) = 0;
+    virtual void SetPreview(const MCTreeLabels& labels) = 0;
+    virtual void DeletePreviewLevel() = 0;
+    virtual int GetOptionHighlighted() const = 0;
+    virtual void ResetHighlighted() = 0;
+    virtual void SetTitle(const char* text) = 0;
+    virtual void ShowBHelp(bool show) = 0;
+    virtual void ShowYHelp(bool show) = 0;
+    // A message to the screen itself (close a level, open the preview).
+    virtual void Notify(u32 message) = 0;
+    // While off, the menu ignores navigation.
+    virtual void SetInputEnabled(bool enabled) = 0;
+    virtual const char* GetPackageName() const = 0;
+};
 
 // What the memory-card flows ask of the front end, of the memory-card manager
 // and of the options: one object, so that a stand-in can record every call.
@@ -25,6 +56,25 @@ public:
     virtual void ShowYesNo(u32 text); // no first, yes second
     virtual bool IsDialogOpen() const;
     virtual u32 GetDialogButtonHash(int i) const; // 0 for none
+    // Up to three buttons by their text keys (0: no button), in that order.
+    virtual void ShowKeyedDialog(u32 text, u32 b1, u32 b2, u32 b3);
+    virtual void SetDialogInitialOption(int button);
+    // The localised text of a key; "" when the language has none.
+    virtual const char* Text(u32 key) const;
+
+    // The on-screen keyboard for a name: the suggested text, the title's key,
+    // at most maxLength characters.
+    virtual void ShowKeyboard(const char* suggested, u32 title, unsigned maxLength);
+    virtual bool IsKeyboardOpen() const;
+    virtual const char* GetTypedText() const; // "" when none
+
+    // The tree menu of a file-tree mode (0-4); null while that screen is not up.
+    virtual MCTreeScreen* GetTreeScreen(int mode);
+    virtual void PrintText(const char* package, u32 object, const char* text);
+    virtual void PrintText(const char* package, const char* object, const char* text);
+    virtual void SetObjectVisible(const char* package, u32 object, bool visible);
+    virtual void RunObjectScript(const char* package, const char* object, const char* script);
+    virtual void PlaySound(int sound);
 
     // Packages.
     virtual const char* GetPackageInControl() const; // null when none
@@ -43,6 +93,12 @@ public:
     virtual void BootupCheck();
     virtual void FindAllEntries(IMemcardFile* file);
     virtual int GetFoundCount() const;
+    // The last search's entries of the searched file's kind, in the manager's
+    // order; null past the end.
+    virtual const MemcardEntry* GetFoundEntry(int i) const;
+    virtual int GetLastStatus() const;
+    virtual unsigned GetMaxFilenameLength() const;
+    virtual void ClearEntries();
     virtual void Save(IMemcardFile* file, bool silent);
     virtual void Load(IMemcardFile* file, bool silent);
     virtual void Delete(IMemcardFile* file);
@@ -63,11 +119,31 @@ public:
     virtual int GameFlowState() const;
     virtual void OnUnpauseRequest();
     virtual void VerifyHeap();
+    virtual int GetAssistLevel() const;     // the controlling player's; -1 when not handled
+    virtual void SetAssistLevel(int level);
+    virtual void SetProfileName(const char* name);
+    virtual const char* GetProfileName() const;
+    // Into the career record's 32-character name, cut and terminated.
+    virtual void SetCareerName(const char* name);
+    virtual int GetCareerCompletion() const; // percent; 0 when not handled
+    virtual void GetCareerLocation(char* text, int size) const;
+    virtual void MiniMainLoop();
+    virtual bool IsGamePaused() const;
+    // The pause screens for a memory-card dialog, and their end.
+    virtual void RequestPause();
+    virtual void RequestUnPause();
+    virtual void FireBlackCurtainOff();
 
     // The installed services (never null); null installs the default.
     static MCFlowServices& Get();
     static void Install(MCFlowServices* services);
 };
+
+// Yes: the pressed button is the open dialog's second (yes/no dialogs put no first).
+bool IsYesButton(u32 hash);
+// The game interface's current profile and career files; null without one.
+IMemcardFile* ActiveProfileFile();
+IMemcardFile* ActiveCareerFile();
 
 // The package shown while the card is written, and the pause package that a
 // library message takes the place of.
@@ -78,6 +154,11 @@ inline constexpr u32 kMsgAutosaveOverlayShow = 0x1B244EC4u;
 inline constexpr u32 kMsgAutosaveOverlayHide = 0xBE3E422Bu;
 // While a memory-card flow runs, the front end is in this game mode.
 inline constexpr int kMemcardGameMode = 17;
+// The data ids and the pause reason the flows use.
+inline constexpr int kDalAssistLevel = 5042;
+inline constexpr int kDalCareerLocation = 19005;
+inline constexpr int kDalCareerCompletion = 19006;
+inline constexpr int kPauseForMemcard = 11;
 
 // The exit codes a memory-card flow reports.
 enum MCExitCode : int {

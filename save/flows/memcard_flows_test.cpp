@@ -3,15 +3,8 @@
 // dialog is open from its request until the test closes it (its screen
 // going away), and the library's results reach the flows as task commands
 // through the memory-card task queue.
-#include "save/flows/fe_memcard_state_manager.h"
-#include "save/flows/memcard_op_flows.h"
+#include "save/flows/memcard_flows_test_support.h"
 
-#include "data/dal_manager.h"
-#include "save/memcard_file.h"
-#include "save/memcard_savable.h"
-#include "save/save_startup.h"
-#include "sim/events/event.h"
-#include "sim/events/event_allocator.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/loc/loc_samples.h"
@@ -24,197 +17,6 @@
 
 namespace Uq::Memcard {
 namespace {
-
-constexpr u32 kButton[3] = {0xB0771u, 0xB0772u, 0xB0773u};
-
-std::string Hex(u32 v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%08X", v);
-    return b;
-}
-
-const char* Kind(const IMemcardFile* file) {
-    if (file == nullptr) return "none";
-    return file->GetFileSaveType() == 0 ? "profile" : "career";
-}
-
-struct Recorder : MCFlowServices {
-    std::vector<std::string> mLog;
-    bool mOpen = false;
-    bool mEnabled = true;
-    bool mVove = false;
-    bool mVersionValid = true;
-    bool mRejected = false;
-    int mAutosaveOption = 0;
-    int mGameFlow = 3;
-    int mFound = 0;
-    int mTasksDone = 0;
-    std::string mInControl;
-    std::vector<std::string> mPushed;
-
-    void Note(const std::string& s) { mLog.push_back(s); }
-    void Open(const std::string& s) {
-        mOpen = true;
-        Note(s);
-    }
-    void ShowDialog(const char16_t*, const char16_t* b1, const char16_t* b2, const char16_t* b3) override {
-        Open("dialog " + std::to_string(int(b1 != nullptr) + int(b2 != nullptr) + int(b3 != nullptr)));
-    }
-    void ShowTextDialog(u32 text) override { Open("text " + Hex(text)); }
-    void ShowOk(u32 text) override { Open("ok " + Hex(text)); }
-    void ShowYesNo(u32 text) override { Open("yesno " + Hex(text)); }
-    bool IsDialogOpen() const override { return mOpen; }
-    u32 GetDialogButtonHash(int i) const override { return mOpen && i >= 0 && i < 3 ? kButton[i] : 0; }
-    const char* GetPackageInControl() const override { return mInControl.empty() ? nullptr : mInControl.c_str(); }
-    void PopErrorPackage() override {
-        Note("pop error " + mInControl);
-        mInControl.clear();
-    }
-    bool IsPackagePushed(const char* name) const override {
-        return std::find(mPushed.begin(), mPushed.end(), name) != mPushed.end();
-    }
-    void PushOverlay(const char* name, int priority) override {
-        mPushed.push_back(name);
-        Note(std::string("push ") + name + " " + std::to_string(priority));
-    }
-    void UnloadOverlay(const char* name) override {
-        mPushed.erase(std::remove(mPushed.begin(), mPushed.end(), name), mPushed.end());
-        Note(std::string("unload ") + name);
-    }
-    void QueuePackageMessage(u32 message, const char* package) override {
-        Note("message " + Hex(message) + " " + (package ? package : "all"));
-    }
-    bool IsMemcardEnabled() const override { return mEnabled; }
-    void OnStartFlow() override { Note("start flow"); }
-    void ShowMessages(bool show) override { Note(show ? "show messages" : "hide messages"); }
-    void BootupCheck() override { Note("bootup check"); }
-    void FindAllEntries(IMemcardFile* file) override { Note(std::string("find ") + Kind(file)); }
-    int GetFoundCount() const override { return mFound; }
-    void Save(IMemcardFile* file, bool silent) override { Note(std::string("save ") + Kind(file) + (silent ? " silent" : "")); }
-    void Load(IMemcardFile* file, bool silent) override {
-        Note(std::string("load ") + Kind(file) + (silent ? " silent" : "") + (file && file->GetLoadSkip() ? " header" : ""));
-    }
-    void Delete(IMemcardFile* file) override { Note(std::string("delete ") + Kind(file)); }
-    void SetAutosave(int state) override { Note("autosave " + std::to_string(state)); }
-    void SetMonitor(int state) override { Note("monitor " + std::to_string(state)); }
-    bool VoveToEnableAutosave() const override { return mVove; }
-    void MessageDone(int choice) override { Note("answer " + std::to_string(choice)); }
-    void OnExitFlow() override {
-        Note("exit flow");
-        if (ZqfMemcardInterface::sInstance) ZqfMemcardInterface::sInstance->OnExitFlow();
-    }
-    void TaskDone() override {
-        ++mTasksDone;
-        ZqfMemcardInterface::TaskDone();
-    }
-    bool GetGameVersionValid(int) const override { return mVersionValid; }
-    bool IsLoadRejected() const override { return mRejected; }
-    int GetAutosaveOption() const override { return mAutosaveOption; }
-    void SetAutosaveOption(int on) override {
-        mAutosaveOption = on;
-        Note("autosave option " + std::to_string(on));
-    }
-    int GameFlowState() const override { return mGameFlow; }
-    void OnUnpauseRequest() override { Note("unpause"); }
-    void VerifyHeap() override {}
-    bool Has(const std::string& s) const { return std::find(mLog.begin(), mLog.end(), s) != mLog.end(); }
-    int Count(const std::string& s) const { return int(std::count(mLog.begin(), mLog.end(), s)); }
-};
-
-Recorder* sRecorder = nullptr;
-
-// The flow that starts the memory-card flow: it records the exit codes.
-class Root : public FEStateManager {
-public:
-    Root() : FEStateManager(nullptr) {}
-    void Start() override {}
-    void HandleChildFlowDone(int code) override { mCodes.push_back(code); }
-    std::vector<int> mCodes;
-};
-
-// A memory-card flow not under test here (auto-load, autosave, create, tree):
-// it notes how it was made and waits for the test to end it.
-class Child : public MCStateManager {
-public:
-    Child(FEStateManager* parent, const char* name, IMemcardFile* file, int mode)
-        : MCStateManager(parent, mode), mName(name), mFile(file) {
-        sLast = this;
-    }
-    const char* GetFlowName() const override { return mName; }
-    void Start() override {
-        if (sRecorder) sRecorder->Note(std::string(mName) + " " + Kind(mFile) + " " + std::to_string(mEntryPoint));
-    }
-    void HandleSaveDone(const char*) override { sRecorder->Note(std::string(mName) + " heard save"); }
-    const char* mName;
-    IMemcardFile* mFile;
-    static Child* sLast;
-};
-Child* Child::sLast = nullptr;
-
-template <int N>
-MCStateManager* MakeChild(FEStateManager* parent, IMemcardFile* file, int mode) {
-    static const char* const names[] = {"autoload", "autosave", "create", "tree"};
-    return new Child(parent, names[N], file, mode);
-}
-
-class MemcardFlows : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const EventSys::InitParameters p = EventSys::DefaultParameters();
-        EventSys::Init(&p);
-        if (!gTheDALManager.IsReady()) gTheDALManager.Init();
-        mEnabled = IsMemcardEnabled;
-        IsMemcardEnabled = 1; // the task queue runs results only then
-        sRecorder = &mRec;
-        MCFlowServices::Install(&mRec);
-        gMCFlowMakers = MCFlowMakers{};
-        gMCFlowMakers.mAutoLoad = &MakeChild<0>;
-        gMCFlowMakers.mAutosave = &MakeChild<1>;
-        gMCFlowMakers.mCreate = &MakeChild<2>;
-        gMCFlowMakers.mTree = &MakeChild<3>;
-        mGame = new ZqfMemcardInterface;
-        Child::sLast = nullptr;
-    }
-    void TearDown() override {
-        Reset();
-        EventSys::ClearQueues(-1);
-        IsMemcardEnabled = mEnabled;
-        delete mGame;
-        gMCFlowMakers = MCFlowMakers{};
-        MCFlowServices::Install(nullptr);
-        sRecorder = nullptr;
-    }
-    FEMemcardStateManager* Begin(int entry) {
-        mFlow = FEMemcardStateManager::CreateInstance(&mRoot, entry);
-        mRoot.PushChildManager(mFlow, 1);
-        return mFlow;
-    }
-    // A library result as the manager hands it on: a task command of the queue.
-    static void Inject(DLCommandObject* task) { gTheDALManager.HandleCommand(task, ZqfMemcardInterface::kCommandId); }
-    // The open dialog's screen goes away.
-    void CloseDialog() {
-        mRec.mOpen = false;
-        mRoot.OnScreenDestructed();
-    }
-    // Between the cases of a test: the flows gone (those that left wait in
-    // the event queue), nothing recorded, no dialog open.
-    void Reset() {
-        mRoot.DeleteChildManagers(false);
-        EventSys::Flush(EventSys::kQueueGeneral);
-        mRoot.mCodes.clear();
-        mRec.mLog.clear();
-        mRec.mOpen = false;
-    }
-    IMemcardFile* Profile() { return mGame->GetCurrentlyActiveProfile(); }
-    IMemcardFile* Career() { return mGame->GetCurrentlyActiveCareer(); }
-    bool Left(int code) const { return mRoot.mCodes == std::vector<int>{code}; }
-
-    Recorder mRec;
-    Root mRoot;
-    ZqfMemcardInterface* mGame = nullptr;
-    FEMemcardStateManager* mFlow = nullptr;
-    int mEnabled = 0;
-};
 
 // ---- The outermost flow -------------------------------------------------------
 
@@ -268,6 +70,7 @@ TEST_F(MemcardFlows, EveryEntryPointStartsItsChildInItsStateOrFails) {
 }
 
 TEST_F(MemcardFlows, TheBootAutoLoadIsSwitchedTo) {
+    WiiMemcardStateManager::sBootcheckSuccessful = true; // the console runs it after a good card check
     FEMemcardStateManager* flow = Begin(0);
     EXPECT_EQ(flow->GetCurrentState(), FEMemcardStateManager::kStateAutoLoad);
     ASSERT_NE(flow->GetMCChild(), nullptr);

@@ -95,6 +95,32 @@ CTRL_HUDACTION_ENGAGE_EVENT = Enter event
 CTRL_HUDACTION_TOGGLE_LEADERBOARD = Leaderboard
 CTRL_HUDACTION_TOGGLE_MINIMAP = Mini-map
 CTRL_HUDACTION_NEXTSONG = Next song
+# The save-file tree.
+0x7BFA1320 = Choose a career to load
+0x0B6392FF = Choose a profile to load
+0xED2BE874 = Go on without loading a career?
+0xA2D012D3 = Go on without loading a profile?
+0xB217E1C4 = No saved career was found.
+0xA0783CFC = No saved profile was found.
+0x5CEF63AF = There are more saved careers than the game can list. Only the first three are shown.
+0xAE5EF241 = There is more than one saved profile. Only the first is shown.
+0x21368B45 = Every save slot is in use.
+0xF11632B6 = Career
+0xFEE4EF9E = NEW SLOT
+0x1A294DAD = CONTINUE
+0x8098A54C = CANCEL
+0x0F24F1A1 = DELETE
+0xA65C822B = {0:d}% complete
+# Making a profile or a career, and the boot load.
+0xDE2F0F6F = PLAYER
+0x91681B6C = Name your profile
+0x9467F974 = Enter a name of 1 to 8 letters, digits or _.
+0xB398C053 = Your progress is saved automatically. Do not turn the console off while the autosave icon is shown.
+0x23871AE5 = Autosave is on: your progress is saved after each event.
+0xEC56D63E = Autosave is off. Turn it on and save now?
+0x41F38747 = There is no free slot for a new career. Delete a career first.
+0xAD810259 = There is no room for a new profile. Delete the saved profile first.
+0x30076B00 = More than one saved profile was found. The newest one will be loaded.
 )";
 
 const char kEnglishFrontEnd[] = R"(ID_FE_PRESS_START = Press START

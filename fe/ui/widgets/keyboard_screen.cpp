@@ -226,14 +226,19 @@ void FEKeyboard::NotificationMessage(u32 message, FEObject* object, u32 param1, 
     } else if (message == k.mRight) {
         FESound::Play(kKeySoundRight);
     } else if (message == k.mStart || message == k.mButton5) {
-        if (message == k.mButton5) MenuScreen::NotificationMessage(message, object, param1, param2);
+        // Start accepts as the accept button does: the flow hears it as that
+        // button while the typed text is still there to read.
+        MenuScreen::NotificationMessage(k.mButton5, object, param1, param2);
         Dispose(false);
     } else if (message == k.mBack) {
         if (mnDeclineHash == kNoDecline) return;
         MenuScreen::NotificationMessage(message, object, param1, param2);
         Dispose(true);
     } else if (message == kDone) {
-        if (!KeyboardTextEmpty()) Dispose(false);
+        if (!KeyboardTextEmpty()) {
+            MenuScreen::NotificationMessage(k.mButton5, object, param1, param2);
+            Dispose(false);
+        }
         MenuScreen::NotificationMessage(message, object, param1, param2);
     }
 }
