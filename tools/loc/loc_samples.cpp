@@ -40,6 +40,22 @@ COMMON_NO_CAPS = NO
 0xB33794E9 = Turn autosave on? Your progress will then be saved automatically.
 0xB04DA4AD = Autosave is off. Save from the options to keep your progress.
 0x1F2BF631 = Looking for saved data...
+# The post-race flows and the car repair (after a race and before a restart).
+0x44C4673C = Restart the race?
+0x8CDDF74A = CONTINUE
+0xDD729F67 = TIME LEFT
+0x6505C08E = REPAIR YOUR CAR
+0xBD60322E = CASH
+0x8B26110A = REPAIR COST
+0xEA58BE45 = Your car was damaged in the race. Repair it first?
+0xE1B1F11E = You cannot pay for a repair. Go on without one?
+0x9CDA7F0D = Your car is totalled. Use a totalled-car marker to repair it?
+0xAED642CE = Your car is totalled and you have no totalled-car marker.
+0xB47A4D43 = LEAVE
+0x4363604B = USE A MARKER
+0xAAB50668 = PAY CASH
+0xE97F5CFC = ${0:d}
+0xD6245D5C = x{0:d}
 )";
 
 const char kEnglishFrontEnd[] = R"(ID_FE_PRESS_START = Press START
