@@ -10,6 +10,7 @@
 
 #include "data/dal_manager.h"
 #include "data/dal_post_race.h"
+#include "data/dal_post_race_results.h"
 #include "data/dal_racer.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/engine/fe_engine.h"
@@ -204,6 +205,12 @@ const bool sInstalled = [] {
     c.mLoadingScreenOff = [](int request) { ScriptApi::FireEvent<ScriptApi::ELoadingScreenOff>(request); };
     c.mFirstPlayerOpponent = &FirstPlayerOpponent;
     gMessageAdapterCalls.mQuitToFE = c.mQuitToFE;
+    // The results request of kind 5 makes the flow the data layer chooses.
+    gFEManagerCalls.mPostRaceInfoType = [] {
+        GetPostRaceInfo info;
+        gTheDALManager.HandleCommand(&info, -1);
+        return info.mPostRaceKind;
+    };
     return true;
 }();
 
