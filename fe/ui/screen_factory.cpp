@@ -33,6 +33,7 @@ MenuScreen* CreatePostRaceRewardsSplit(ScreenConstructorData* data) { return new
 MenuScreen* CreatePostRacePlayerList(ScreenConstructorData* data) { return new PlayerList(data); }
 MenuScreen* CreatePostRaceMultiClass(ScreenConstructorData* data) { return new FEPostRaceMultiClass(data); }
 MenuScreen* CreateDamageDialog(ScreenConstructorData* data) { return new FeDamageDialog(data); }
+MenuScreen* CreateSaveShadowDialog(ScreenConstructorData* data) { return new FeSaveShadowDialog(data); }
 
 // The loading screens are built in storage their classes keep for them; the
 // screen classes are not built yet, so they make nothing.
@@ -166,7 +167,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FePracticeMenu.fng", &CreateMenuScreen}, // 97
     {"FePostRaceMultiClass.fng", &CreatePostRaceMultiClass}, // 98
     {"FePostRaceMultiClass.fng", &CreateMenuScreen}, // 99
-    {"FeSaveShadowDialog.fng", &CreateMenuScreen}, // 100
+    {"FeSaveShadowDialog.fng", &CreateSaveShadowDialog}, // 100
     {"FeDamageDialog.fng", &CreateDamageDialog}, // 101
     {"FE_RaceDayEventSettings_New.fng", &CreateMenuScreen}, // 102
     {"FE_ShareRaceDayPreview.fng", &CreateMenuScreen}, // 103

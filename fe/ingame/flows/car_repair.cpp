@@ -16,7 +16,7 @@ using DALCareerCommands::CarDamageInfoFromRace;
 namespace {
 
 constexpr int kDalEventHasCash = 3033;
-constexpr int kSoundAccept = 1, kSoundLeft = 7, kSoundRight = 8, kSoundBlockedLeft = 22, kSoundBlockedRight = 23;
+constexpr int kSoundAccept = 1, kSoundBack = 2, kSoundLeft = 7, kSoundRight = 8, kSoundBlockedLeft = 22, kSoundBlockedRight = 23;
 // The sound triggers after which the dialog's current button may have moved.
 constexpr u32 kSoundMoveTriggers[2] = {0x480DF13F, 0xB205316C};
 
@@ -130,6 +130,34 @@ int FeDamageDialog::NotifySoundMessage(u32 message, int trigger) {
     for (u32 t : kSoundMoveTriggers)
         if (message == t) RememberCurrent();
     return trigger;
+}
+
+// ---- The ghost question ----
+
+FeSaveShadowDialog* FeSaveShadowDialog::spInstance = nullptr;
+
+FeSaveShadowDialog::FeSaveShadowDialog(ScreenConstructorData* data) : MenuScreen(data) { spInstance = this; }
+
+FeSaveShadowDialog::~FeSaveShadowDialog() {
+    if (spInstance == this) spInstance = nullptr;
+}
+
+void FeSaveShadowDialog::NotificationMessage(u32 message, FEObject* object, u32 param1, u32 param2) {
+    MenuScreen::NotificationMessage(message, object, param1, param2);
+    const FEObject* current = FE::Button::GetCurrentButton(mPackageName);
+    const u32 hash = current ? current->mNameHash : 0;
+    if (message == FEHashUpper("ENTER_COMPLETE")) {
+        mRememberedButton = hash;
+    } else if (message == FEHashUpper("PAD_LEFT") || message == FEHashUpper("PAD_RIGHT")) {
+        const bool left = message == FEHashUpper("PAD_LEFT");
+        const bool moved = hash != mRememberedButton;
+        mRememberedButton = hash;
+        FESound::Play(moved ? (left ? kSoundLeft : kSoundRight) : (left ? kSoundBlockedLeft : kSoundBlockedRight));
+    } else if (message == FEHashUpper("PAD_ACCEPT")) {
+        FESound::Play(kSoundAccept);
+    } else if (message == FEHashUpper("PAD_BACK")) {
+        FESound::Play(kSoundBack);
+    }
 }
 
 void SetDamageDialogTexts(FeDamageDialog& dialog, const CarDamageInfoFromRace& damage) {

@@ -48,6 +48,20 @@ private:
     bool mTwoButtons = false;
 };
 
+// The small dialog that asks whether to save the race's ghost: it shares the
+// damage dialog's move sounds; the flow that pushes it acts on its buttons.
+class FeSaveShadowDialog : public MenuScreen {
+public:
+    static constexpr const char* kPackage = "FeSaveShadowDialog.fng";
+    explicit FeSaveShadowDialog(ScreenConstructorData* data);
+    ~FeSaveShadowDialog() override;
+    void NotificationMessage(u32 message, FEObject* object, u32 param1, u32 param2) override;
+    static FeSaveShadowDialog* spInstance;
+
+private:
+    u32 mRememberedButton = 0;
+};
+
 // Strings of the repair flows and dialog.
 namespace CarRepairText {
 inline constexpr u32 kDialogTitle = 0x6505C08E, kCashTitle = 0xBD60322E, kRepairTitle = 0x8B26110A;

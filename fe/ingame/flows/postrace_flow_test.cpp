@@ -369,6 +369,23 @@ TEST_F(PostRaceTest, CancellingTheRepairQuestionsEndsTheRepairFlowsWithOne) {
     }
 }
 
+TEST_F(PostRaceTest, TheDamageDialogPlaysAMoveOnlyWhenTheCurrentButtonChanged) {
+    cFEng::Get().QueuePackagePush(FeDamageDialog::kPackage);
+    Pump(2);
+    FeDamageDialog* dialog = FeDamageDialog::mInstance;
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetTwoButtonDialog();
+    EXPECT_EQ(dialog->GetRememberedButton(), FeDamageDialog::GetButtonHash(1));
+    const u32 left = FEHashUpper("PAD_LEFT"), right = FEHashUpper("PAD_RIGHT");
+    sSounds.clear();
+    dialog->NotificationMessage(left, nullptr, 0, 0); // button 0 is off: nothing moved
+    FE::Button::SetCurrentButton(FeDamageDialog::kPackage, FeDamageDialog::GetButtonHash(2), true);
+    dialog->NotificationMessage(right, nullptr, 0, 0);
+    dialog->NotificationMessage(right, nullptr, 0, 0);
+    EXPECT_EQ(sSounds, (std::vector<int>{22, 8, 23}));
+    EXPECT_EQ(dialog->GetRememberedButton(), FeDamageDialog::GetButtonHash(2));
+}
+
 // ---- Pages ----
 
 TEST_F(PostRaceTest, TablePagesBindTheRowsTheirPackageHasAndDriveTheirObjectsByScript) {
