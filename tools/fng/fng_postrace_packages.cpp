@@ -10,7 +10,8 @@
 
 namespace kltools {
 
-namespace {
+// Named apart: the package writers share unity batches.
+namespace postrace_fng {
 
 constexpr unsigned kWhite = 0xFFFFFF;
 
@@ -310,9 +311,10 @@ std::string DamageDialog() {
     return w.s;
 }
 
-} // namespace
+} // namespace postrace_fng
 
 std::string FngPostRaceDescription(const char* packageName, int tableRows) {
+    using namespace postrace_fng;
     if (packageName == nullptr) return {};
     auto is = [packageName](const char* name) { return std::strcmp(packageName, name) == 0; };
     if (is("FEPostRaceRewards.fng")) return Rewards();

@@ -619,9 +619,10 @@ TEST_F(PostRaceTest, BackOnASplitScreenHubDoesNothingAndTheTriggersOfOnePlayerOn
 
 TEST_F(PostRaceTest, AcceptOnTheResultsPageReturnsToTheRewards) {
     SinglePlayerPostRaceStateManager& flow = StartFlow();
-    flow.Push("FePostRaceResults.fng", Flow::kStateResults);
+    flow.SwitchForward("FePostRaceResults.fng", Flow::kStateResults, 1); // as the demo flow shows its results
     Pump();
     ASSERT_NE(FePostRaceResults::sInstance, nullptr);
+    ASSERT_EQ(FEPostRaceRewards::sInstance, nullptr);
     const int screens = flow.GetScreenCount();
     M().OnPadAccept();
     Pump();
