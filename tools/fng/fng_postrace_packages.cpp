@@ -48,11 +48,12 @@ struct Writer {
         ColourScript("HIDE", kWhite, 0);
         return id;
     }
+    // z: nearer objects have the smaller depth (backgrounds 2, the rest 1, texts 0.5).
     int Quad(const char* name, unsigned hash, int parent, float x, float y, float w, float h, unsigned rgb,
-             unsigned flags = 0) {
+             unsigned flags = 0, float z = 1.0f) {
         const int id = Object("Image", name, hash, flags, 0, parent);
-        s += FngFormat("  field Color %s\n  field Position %.1f %.1f 1.0\n  field Size %.1f %.1f 1.0\n",
-                       Colour(rgb, 255).c_str(), double(x), double(y), double(w), double(h));
+        s += FngFormat("  field Color %s\n  field Position %.1f %.1f %.1f\n  field Size %.1f %.1f 1.0\n",
+                       Colour(rgb, 255).c_str(), double(x), double(y), double(z), double(w), double(h));
         return id;
     }
     int Text(const char* name, unsigned hash, int parent, float x, float y, int chars = 64) {
@@ -95,7 +96,7 @@ struct Writer {
     }
     // "items<n>" on a background, n 0 to rows.
     void ItemsBackground(const char* name, int rows, int parent, float y, float w) {
-        Quad(name, 0, parent, 0.0f, y, w, 20.0f, 0x181820);
+        Quad(name, 0, parent, 0.0f, y, w, 20.0f, 0x181820, 0, 2.0f);
         for (int n = 0; n <= rows; ++n) EmptyScript(FngFormat("items%d", n).c_str());
     }
     void Timer(int parent) {
@@ -139,7 +140,7 @@ std::string Rewards() {
     w.Head("FEPostRaceRewards.fng");
     const int main = w.Group("MAIN_GROUP", 0, 0);
     w.EntryScript();
-    w.Quad("REWARDS_BACKDROP", 0, main, 0.0f, 0.0f, 600.0f, 420.0f, 0x101018);
+    w.Quad("REWARDS_BACKDROP", 0, main, 0.0f, 0.0f, 600.0f, 420.0f, 0x101018, 0, 2.0f);
     // The one-player layout.
     const int single = w.Group("MAIN_GROUP_1", 0, main);
     w.Quad("SINGLE_QUAD", 0, single, 0.0f, -40.0f, 520.0f, 200.0f, kFngRewardsSingleQuadColour);
@@ -276,7 +277,7 @@ std::string DamageDialog() {
     w.stringHashes = true;
     const int main = w.Group("MAIN_GROUP", 0, 0);
     w.EntryScript();
-    w.Quad("DIALOG_PANEL", 0, main, 0.0f, 0.0f, 460.0f, 300.0f, 0x283040);
+    w.Quad("DIALOG_PANEL", 0, main, 0.0f, 0.0f, 460.0f, 300.0f, 0x283040, 0, 2.0f);
     w.Text("REPAIR_TITLE_LABEL", 0, main, 0.0f, -130.0f);
     w.Text("BODY_TEXT", 0, main, 0.0f, -100.0f, 160);
     const int cash = w.Group("CASH_GROUP", 0, main);
