@@ -89,6 +89,10 @@ int DALManager::SetInt(int id, int value, int a1, int a2, int a3) {
 }
 
 int DALManager::IncrementInt(int id, int amount, int a1, int a2, int a3) {
+    if (Served* s = FindServed(id)) {
+        s->mValue += amount;
+        return 1;
+    }
     DALInterface* i = SlotFor(id);
     return i ? i->IncrementInt(id, amount, a1, a2, a3) : 0;
 }

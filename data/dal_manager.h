@@ -53,7 +53,7 @@ public:
 
     // Stand-ins until the interfaces of the ids exist. Until Unserve,
     // GetInt(id) answers value whatever the selectors (and before Init), and
-    // SetInt(id) changes it. At most kMaxServed ids; false beyond.
+    // SetInt(id) and IncrementInt(id) change it. At most kMaxServed ids; false beyond.
     static constexpr int kMaxServed = 16;
     bool ServeInt(int id, int value);
     void Unserve(int id);

@@ -1,6 +1,7 @@
 // The in-race flows' least forms and the HUD release event.
 #include "fe/ingame/race_request_flows.h"
 
+#include "fe/ingame/flows/postrace_flow.h"
 #include "fe/ingame/hud.h"
 #include "fe/ingame/pre_race_matchup.h"
 #include "sim/iface/player.h"
@@ -36,9 +37,20 @@ public:
 };
 } // namespace
 
+// The single-player flow is real; the series, race-result, split-screen,
+// practice and demo flows hand back at once until their screens exist; an
+// online event and any other type make no flow.
 FEStateManager* SimplePostRaceFactory::CreatePostRaceFlow(int type, FEStateManager* parent) {
     sLastType = type;
-    return new InGamePostRaceFlow(parent);
+    switch (type) {
+    case FEPostRaceStateManager::kTypeSinglePlayer: return SinglePlayerPostRaceStateManager::CreateInstance(parent);
+    case FEPostRaceStateManager::kTypeSeries:
+    case FEPostRaceStateManager::kTypeRaceResult:
+    case FEPostRaceStateManager::kTypeSplit:
+    case FEPostRaceStateManager::kTypePractice:
+    case FEPostRaceStateManager::kTypeDemo: return new InGamePostRaceFlow(parent);
+    default: return nullptr;
+    }
 }
 
 FEStateManager* CrashFlowStateManager::CreateInstance(FEStateManager* parent) {

@@ -31,7 +31,8 @@ public:
     static constexpr int kExitContinue = 9;
     static constexpr int kGameModePostRace = 14;
     // type: the post-race flow's kind (3 race results, 2 the split-screen
-    // flow, or what the data layer's GetPostRaceInfo says).
+    // flow, or what the data layer's GetPostRaceInfo says); null for a type
+    // with no flow (5, an online event, and any unknown type).
     static FEStateManager* CreatePostRaceFlow(int type, FEStateManager* parent);
     static int GetLastType() { return sLastType; }
 

@@ -1,6 +1,7 @@
-// The post-race results screen in its least form: when the game asks for it
-// (EShowResults), it keeps the race's standings as they were then, and the
-// run prints them at its end. No screen package is drawn yet.
+// The race's results table as the run prints it at its end: when the game
+// asks for the results (EShowResults), it keeps the race's standings as they
+// were then. The post-race pages the player sees are the post-race flows'
+// (fe/ingame/flows); this table is the run's record of the same standings.
 #pragma once
 
 namespace ResultsScreen {

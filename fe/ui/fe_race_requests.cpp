@@ -71,7 +71,12 @@ bool FEManager::CreatePauseMenuFlow(int kind, bool, int player) {
         else if (kind == kPausePostRaceByInfo) type = gFEManagerCalls.mPostRaceInfoType ? gFEManagerCalls.mPostRaceInfoType() : kPausePostRace;
         state = kind == kPausePostRaceSplit ? kStatePostRaceSplit : kStatePostRace;
         bundle = new FEBundleStateManager(this, kPostRaceBundle, 0);
-        bundle->SetWrappedFlow(SimplePostRaceFactory::CreatePostRaceFlow(type, bundle));
+        FEStateManager* flow = SimplePostRaceFactory::CreatePostRaceFlow(type, bundle);
+        if (flow == nullptr) { // a type with no flow: nothing to load, nothing to end the pause
+            delete bundle;
+            return false;
+        }
+        bundle->SetWrappedFlow(flow);
         break;
     }
     case kPauseMovies:

@@ -5,6 +5,8 @@
 #include "fe/ui/fe_chyron.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/fe_subtitler.h"
+#include "fe/ingame/flows/car_repair.h"
+#include "fe/ingame/flows/postrace_screens.h"
 #include "fe/ui/flows/controller_unplugged.h"
 #include "fe/ui/flows/fe_movie_screen.h"
 #include "fe/ui/flows/strap_screen.h"
@@ -29,6 +31,14 @@ MenuScreen* CreatePressStart(ScreenConstructorData* data) { return new FePressSt
 MenuScreen* CreatePCOptionsDialog(ScreenConstructorData* data) { return new FePCOptions(data); }
 MenuScreen* CreatePCControlsDialog(ScreenConstructorData* data) { return new FePCControlsDialog(data); }
 MenuScreen* CreateFeControllerConfig(ScreenConstructorData* data) { return new FeControllerConfigWii(data); }
+MenuScreen* CreatePostRaceResults(ScreenConstructorData* data) { return new FePostRaceResults(data); }
+MenuScreen* CreatePostRaceStats(ScreenConstructorData* data) { return new FePostRaceStats(data); }
+MenuScreen* CreatePostRaceRewards(ScreenConstructorData* data) { return new FEPostRaceRewards(data); }
+MenuScreen* CreatePostRaceRewardsSplit(ScreenConstructorData* data) { return new FEPostRaceRewardsSplit(data); }
+MenuScreen* CreatePostRacePlayerList(ScreenConstructorData* data) { return new PlayerList(data); }
+MenuScreen* CreatePostRaceMultiClass(ScreenConstructorData* data) { return new FEPostRaceMultiClass(data); }
+MenuScreen* CreateDamageDialog(ScreenConstructorData* data) { return new FeDamageDialog(data); }
+MenuScreen* CreateSaveShadowDialog(ScreenConstructorData* data) { return new FeSaveShadowDialog(data); }
 
 // The loading screens are built in storage their classes keep for them; the
 // screen classes are not built yet, so they make nothing.
@@ -71,7 +81,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FEHubOnline.fng", &CreateMenuScreen}, // 6
     {"FESSHubWinDialog.fng", &CreateMenuScreen}, // 7
     {"FEHubProgress.fng", &CreateMenuScreen}, // 8
-    {"DEMO_FEWiiPostRaceResults.fng", &CreateMenuScreen}, // 9
+    {"DEMO_FEWiiPostRaceResults.fng", &CreatePostRaceResults}, // 9
     {"FEHubMap.fng", &CreateMenuScreen}, // 10
     {"FEHubTree.fng", &CreateMenuScreen}, // 11
     {"FEHubNotEligible.fng", &CreateMenuScreen}, // 12
@@ -152,18 +162,18 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"Autosave_Overlay.fng", nullptr}, // 87
     {"Loading_Controller_Rev.fng", &CreateInReservedStorage}, // 88
     {"FEICEGradient.fng", &CreateMenuScreen}, // 89
-    {"FePostRaceResults.fng", &CreateMenuScreen}, // 90
-    {"FePostRaceStats.fng", &CreateMenuScreen}, // 91
-    {"FePostRaceRewards.fng", &CreateMenuScreen}, // 92
-    {"FePostRaceRewards_Split.fng", &CreateMenuScreen}, // 93
+    {"FePostRaceResults.fng", &CreatePostRaceResults}, // 90
+    {"FePostRaceStats.fng", &CreatePostRaceStats}, // 91
+    {"FePostRaceRewards.fng", &CreatePostRaceRewards}, // 92
+    {"FePostRaceRewards_Split.fng", &CreatePostRaceRewardsSplit}, // 93
     {"SpectatorOverlay.fng", &CreateMenuScreen}, // 94
     {"TotaledOverlay.fng", &CreateMenuScreen}, // 95
-    {"FePostRacePlayerList.fng", &CreateMenuScreen}, // 96
+    {"FePostRacePlayerList.fng", &CreatePostRacePlayerList}, // 96
     {"FePracticeMenu.fng", &CreateMenuScreen}, // 97
-    {"FePostRaceMultiClass.fng", &CreateMenuScreen}, // 98
+    {"FePostRaceMultiClass.fng", &CreatePostRaceMultiClass}, // 98
     {"FePostRaceMultiClass.fng", &CreateMenuScreen}, // 99
-    {"FeSaveShadowDialog.fng", &CreateMenuScreen}, // 100
-    {"FeDamageDialog.fng", &CreateMenuScreen}, // 101
+    {"FeSaveShadowDialog.fng", &CreateSaveShadowDialog}, // 100
+    {"FeDamageDialog.fng", &CreateDamageDialog}, // 101
     {"FE_RaceDayEventSettings_New.fng", &CreateMenuScreen}, // 102
     {"FE_ShareRaceDayPreview.fng", &CreateMenuScreen}, // 103
     {"FE_RaceDayCreation.fng", &CreateMenuScreen}, // 104

@@ -109,16 +109,17 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
                                               "event start, a car change); the three-heat event";
     EXPECT_EQ(region->GetObjectCount(), 12u) << "the layout, its start, finish, four checkpoints and a shortcut "
                                                 "marker; the drag strip's layout and its end; two speed traps";
-    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 119u)
+    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 133u)
         << "the grip race, run as an activity, its five states and fifteen handlers (one for a start by its "
-           "hub, one for the HUD's countdown done); seven more races with thirteen handlers each";
+           "hub, one for the HUD's countdown done); eight more races (the last the race-day race) with "
+           "thirteen handlers each";
     EXPECT_NE(m.GetGameplayClass(), nullptr);
 
     // The race database flags what the races need; the slots are sized for it.
     GManager::mObj = &m;
     GRaceDatabase db;
     GRaceDatabase::mObj = &db;
-    ASSERT_EQ(db.GetStaticRaceCount(), 8u);
+    ASSERT_EQ(db.GetStaticRaceCount(), 9u);
     GRaceParameters* race = db.GetRaceFromKey(stringhash32("race_sample"));
     ASSERT_NE(race, nullptr);
     EXPECT_EQ(race->GetRaceType(), 6) << "a grip circuit";
@@ -131,12 +132,13 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     } races[] = {{"race_sample_sectors", 9, 4000.0f}, {"race_sample_timeattack", 12, 4000.0f},
                  {"race_sample_speed", 0, 4000.0f},   {"race_sample_topspeed", 3, 4000.0f},
                  {"race_sample_drift", 23, 4000.0f},  {"race_sample_drag", 16, 201.0f},
-                 {"race_sample_wheelie", 19, 201.0f}};
+                 {"race_sample_wheelie", 19, 201.0f}, {"race_sample_dday", 6, 4000.0f}};
     for (const auto& r : races) {
         GRaceParameters* p = db.GetRaceFromKey(stringhash32(r.mName));
         ASSERT_NE(p, nullptr) << r.mName;
         EXPECT_EQ(p->GetRaceType(), r.mType) << r.mName;
         EXPECT_FLOAT_EQ(p->GetRaceLengthMeters(), r.mLength) << r.mName;
+        EXPECT_EQ(p->GetIsDDayRace(), std::string(r.mName) == "race_sample_dday") << r.mName;
     }
     m.InitializeVaultStreaming();
     EXPECT_FALSE(region->IsLoaded());

@@ -2,18 +2,31 @@
 // results screen with the race status's standings of that moment, in rank
 // order (racers without a rank after the ranked ones, in grid order), each
 // row with the value its discipline ranks by, and the front end's post-race
-// request.
+// request. And what the post-race flows ask of the game when they end: the
+// restart, the unpause and the way back to the front end, each an event
+// that runs when the general queue does (the flow that fires it is still on
+// the call stack, and the way back deletes the front end's flows).
 #include "main/flow/results_links.h"
 
 #include "data/dal_manager.h"
 #include "data/dal_post_race.h"
+#include "data/dal_post_race_results.h"
 #include "data/dal_racer.h"
 #include "fe/ui/fe_manager.h"
+#include "fe/engine/fe_engine.h"
+#include "fe/ingame/flows/postrace_flow.h"
+#include "fe/ingame/hud.h"
 #include "fe/ingame/results_screen.h"
+#include "gameplay/career/message_adapters.h"
+#include "gameplay/opponents/opponents.h"
+#include "messages/message_kinds.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/racer_info.h"
 #include "platform/os_report.h"
+#include "script/api/presentation_events.h"
 #include "script/api/race_flow.h"
+#include "sim/iface/camera_calls.h"
+#include "sim/iface/player.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -122,7 +135,84 @@ void ShowResults(int screen) {
     }
 }
 
-const bool sInstalled = (ScriptApi::gRaceFlowCalls.mShowResults = &ShowResults, true);
+// ---- The post-race flows' events ----
+
+void SoundControl(const char* reason) {
+    if (gFEManagerCalls.mSetSoundControlState) gFEManagerCalls.mSetSoundControlState(true, 0, reason);
+}
+
+// Fired: the loading screen comes up and gameplay hears of the restart
+// behind this event; run: the cameras start over and the HUDs come back.
+class ERestartRace : public EventSys::Event {
+public:
+    ERestartRace() : Event(sizeof(ERestartRace)) {
+        ScriptApi::FireEvent<ScriptApi::ELoadingScreenOn>(3, 7);
+        MRestartRace().Enqueue(Verude::kPortGameplay, 0);
+    }
+    ~ERestartRace() override {
+        Sim::Call(Sim::gCameraCalls.mRestartRace);
+        FEngHud::sShouldCreateHUD = true;
+    }
+    const char* GetEventName() const override { return "ERestartRace"; }
+};
+
+class EUnPause : public EventSys::Event {
+public:
+    EUnPause() : Event(sizeof(EUnPause)) {}
+    ~EUnPause() override {
+        if (FEManager::mInstance) FEManager::mInstance->OnUnpauseRequest();
+    }
+    const char* GetEventName() const override { return "EUnPause"; }
+};
+
+// Fired: every screen package goes; run: the front end takes over at the entry point.
+class EQuitToFE : public EventSys::Event {
+public:
+    EQuitToFE(int entryPoint, int location) : Event(sizeof(EQuitToFE)), mEntryPoint(entryPoint), mLocation(location) {
+        cFEng::Get().QueuePackagePop(0);
+        SoundControl("EQuitToFE()");
+    }
+    ~EQuitToFE() override {
+        SoundControl("LoadFrontEndSoundBanks()");
+        OSReport("game: quit to the front end at entry point %d\n", mEntryPoint);
+        if (FEManager::mInstance) FEManager::mInstance->OnQuitToFE(mEntryPoint);
+    }
+    const char* GetEventName() const override { return "EQuitToFE"; }
+    int mEntryPoint, mLocation; // the career location is carried, not used
+};
+
+bool FirstPlayerOpponent(int& key) {
+    if (GOpponentManager::sOpponentManager == nullptr) return false;
+    for (IPlayer* player : IPlayer::GetList(PLAYER_LOCAL)) {
+        if (player == nullptr) continue;
+        const GIOpponent* opponent = GOpponentManager::Get().GetOpponent(player);
+        if (opponent == nullptr) return false;
+        key = int(opponent->Id());
+        return true;
+    }
+    return false;
+}
+
+const bool sInstalled = [] {
+    ScriptApi::gRaceFlowCalls.mShowResults = &ShowResults;
+    FEPostRaceCalls& c = gFEPostRaceCalls;
+    c.mRestartRace = [] { ScriptApi::FireEvent<ERestartRace>(); };
+    c.mUnPause = [] { ScriptApi::FireEvent<EUnPause>(); };
+    c.mQuitToFE = [](int entryPoint, int location) { ScriptApi::FireEvent<EQuitToFE>(entryPoint, location); };
+    c.mLoadingScreenOn = [](int request, int direction) {
+        ScriptApi::FireEvent<ScriptApi::ELoadingScreenOn>(request, direction);
+    };
+    c.mLoadingScreenOff = [](int request) { ScriptApi::FireEvent<ScriptApi::ELoadingScreenOff>(request); };
+    c.mFirstPlayerOpponent = &FirstPlayerOpponent;
+    gMessageAdapterCalls.mQuitToFE = c.mQuitToFE;
+    // The results request of kind 5 makes the flow the data layer chooses.
+    gFEManagerCalls.mPostRaceInfoType = [] {
+        GetPostRaceInfo info;
+        gTheDALManager.HandleCommand(&info, -1);
+        return info.mPostRaceKind;
+    };
+    return true;
+}();
 
 } // namespace
 

@@ -386,11 +386,18 @@ void eTexture::NotifyTexturePackLoading(TexturePack* pack, TextureInfo* info) {
     }
 }
 
+// Only the handles listed when the walk starts: a handle whose texture the
+// pack still answers for (its data going, its header staying) resolves back
+// onto the pack's list, at its tail, and the walk would never end.
 void eTexture::NotifyTexturePackUnloading(TexturePack* pack, TextureInfo* info) {
+    const bNode* last = pack->mHandles.GetTail();
+    if (last == pack->mHandles.EndOfList()) return;
     for (bNode* n = pack->mHandles.GetHead(); n != pack->mHandles.EndOfList();) {
         eTexture* h = bNodeAs<eTexture>(n);
+        const bool final = n == last;
         n = n->GetNext();
         if (!info || h->mInfo == info) h->Resolve(nullptr);
+        if (final) break;
     }
 }
 

@@ -278,6 +278,7 @@ struct SampleRace {
     const char* mEventId; // what a run names it by (--set SkipFERaceID=...)
     int mVariant;         // picks the race type, hence the ranking rule
     Discipline mDiscipline;
+    bool mDDay = false;   // a race-day race: its finish shows the race-day results
 };
 
 const SampleRace kSampleRaces[] = {
@@ -288,7 +289,16 @@ const SampleRace kSampleRaces[] = {
     {"race_sample_drift", "1_6_1", 8, Discipline::Drift},
     {"race_sample_drag", "1_7_1", 6, Discipline::Run},
     {"race_sample_wheelie", "1_8_1", 7, Discipline::Run},
+    // The grip race as the career's first race day: its finish asks for the
+    // winning post-race screen, which after a race-day race is the race-day
+    // rewards page and then the front end.
+    {"race_sample_dday", "1_9_1", 3, Discipline::Circuit, true},
 };
+
+// The race-day race's finish: its scores, then the winning screen.
+constexpr const char* kDDayFinishedEnter =
+    "Game.UpdateScores(); Audio.SetFlag(\"eNIS_EndofRace\", true); "
+    "Debug.Print(\"race script: race-day results\"); Game.ShowWinningPostRaceScreen(); ChangeState(\"postrace\")";
 
 // What the racing state does at a racer's goal k (of n, the last one the
 // line), in the discipline's terms; s is the racer's simable, i its index.
@@ -418,6 +428,7 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         if (std::string(h.mName) == "initial") body = initial;
         if (std::string(h.mName) == "racing_enter") body = racing;
         if (std::string(h.mName) == "racing_line") body = line;
+        if (desc.mDDay && std::string(h.mName) == "finished_enter") body = kDDayFinishedEnter;
         GameplayCollectionSpec handler = Child(name.c_str(), Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
         handler.mInts = {{"0x918C796E", int32_t(stringhash32(h.mState))},
                          {"0x857FE432", int32_t(stringhash32(desc.mName))},
@@ -790,12 +801,14 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     for (const char* def : {"FinishLine", "SectorTriggers", "SpeedTraps", "0x822179D1"})
         core.mExtraDefinitions.push_back(
             {def, std::string(def) == "FinishLine" ? GameplayAttributeDef::Kind::Reference : GameplayAttributeDef::Kind::ReferenceArray});
+    core.mExtraDefinitions.push_back({"DDayRace", GameplayAttributeDef::Kind::Bool}); // the race-day race's flag
     size_t at = 2;
     for (const SampleRace& desc : kSampleRaces) {
         const bool run = desc.mDiscipline == Discipline::Run;
         GameplayCollectionSpec c = Child(desc.mName, stringhash32("race"), TemplateBinding::Activity);
         c.mInts = {{"Variant", desc.mVariant}, {"NumLaps", run ? 1 : 2}};
         c.mBools = {{"IsLoopingRace", !run}, {"AvailableQR", true}};
+        if (desc.mDDay) c.mBools.push_back({"DDayRace", true});
         c.mTexts = {{"gameplayvault", "race_sample"}, {"EventID", desc.mEventId}};
         c.mReferences = {{"TrackLayout", {stringhash32(run ? "track_l6r_strip" : "track_l6r_layout")}, false}};
         AddSampleDisciplineRace(bin, c, desc);

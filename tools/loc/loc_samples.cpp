@@ -121,6 +121,22 @@ CTRL_HUDACTION_NEXTSONG = Next song
 0x41F38747 = There is no free slot for a new career. Delete a career first.
 0xAD810259 = There is no room for a new profile. Delete the saved profile first.
 0x30076B00 = More than one saved profile was found. The newest one will be loaded.
+# The post-race flows and the car repair (after a race and before a restart).
+0x44C4673C = Restart the race?
+0x8CDDF74A = CONTINUE
+0xDD729F67 = TIME LEFT
+0x6505C08E = REPAIR YOUR CAR
+0xBD60322E = CASH
+0x8B26110A = REPAIR COST
+0xEA58BE45 = Your car was damaged in the race. Repair it first?
+0xE1B1F11E = You cannot pay for a repair. Go on without one?
+0x9CDA7F0D = Your car is totalled. Use a totalled-car marker to repair it?
+0xAED642CE = Your car is totalled and you have no totalled-car marker.
+0xB47A4D43 = LEAVE
+0x4363604B = USE A MARKER
+0xAAB50668 = PAY CASH
+0xE97F5CFC = ${0:d}
+0xD6245D5C = x{0:d}
 )";
 
 const char kEnglishFrontEnd[] = R"(ID_FE_PRESS_START = Press START

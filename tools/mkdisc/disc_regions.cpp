@@ -23,6 +23,7 @@
 #include "tools/fng/fng_frontend_packages.h"
 #include "tools/fng/fng_hud_packages.h"
 #include "tools/fng/fng_menu_packages.h"
+#include "tools/fng/fng_postrace_packages.h"
 #include "tools/font/font_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/attrib/effect_writer.h"
@@ -324,6 +325,22 @@ std::vector<uint8_t> InGameMovieBundle() {
     return w.Take();
 }
 
+// The post-race bundle: every post-race page and the damage dialog; the
+// pause bundle carries the damage dialog for the restart's repair.
+std::vector<uint8_t> PostRaceBundle(bool damageDialogOnly) {
+    ChunkWriter w;
+    w.Pad(24);
+    std::string error;
+    for (const char* package : kFngPostRacePackages) {
+        if (damageDialogOnly && std::string(package) != "FeDamageDialog.fng") continue;
+        if (!WriteFngPackageChunk(w, FngPostRaceDescription(package).c_str(), true, error)) {
+            fprintf(stderr, "mkdisc: %s: %s\n", package, error.c_str());
+            return {};
+        }
+    }
+    return w.Take();
+}
+
 // The race's global bundle: the engine's own textures, the camera sets, the
 // sample car's collision bounds until the car loader brings each car's own
 // (the camera sets' and the bounds pack's payloads are 16-byte aligned), and
@@ -379,8 +396,8 @@ bool BuildRegionFiles(const std::filesystem::path& root) {
     bool ok = !frontEnd1.empty() && Write(root, "FRONTEND", "FRONTB1.BUN", frontEnd1) && Write(root, "FRONTEND", "FRONTB2.BUN", PadBundle()) &&
               Write(root, "GLOBAL", "FE_ATTRIB.BIN", FrontEndVaultPack()) &&
               // The front-end flows' resource bundles; their packages come with their flows.
-              Write(root, "GLOBAL", "InGameHub.bun", PadBundle()) && Write(root, "GLOBAL", "InGamePause.bun", PadBundle()) &&
-              Write(root, "GLOBAL", "InGamePostrace.bun", PadBundle()) && Write(root, "GLOBAL", "InGameMovie.bun", InGameMovieBundle()) &&
+              Write(root, "GLOBAL", "InGameHub.bun", PadBundle()) && Write(root, "GLOBAL", "InGamePause.bun", PostRaceBundle(true)) &&
+              Write(root, "GLOBAL", "InGamePostrace.bun", PostRaceBundle(false)) && Write(root, "GLOBAL", "InGameMovie.bun", InGameMovieBundle()) &&
               Write(root, "GLOBAL", "PreRaceMatchup.bun", PadBundle()) &&
               Write(root, "GLOBAL", "UNIQUEBOOTTEXTURES.BIN", PadBundle()) &&
               Write(root, "GLOBAL", "InGameA.bun", InGameABundle()) &&

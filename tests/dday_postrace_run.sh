@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# kerbline --skip-fe on the sample disc's race-day race (1_9_1), the AI
+# driving: its finish asks for the winning post-race screen, which opens the
+# single-player post-race flow on its rewards page; accept (A at frame 10000)
+# continues, and after a race-day race the game goes back to the front end's
+# main menu. A second run without the press stays on the rewards page and
+# ends with it still up (the program's exit unloads the textures under it);
+# the capture of the first run replays in step.
+# Usage: dday_postrace_run.sh KERBLINE DISC WORKDIR
+set -u
+kerbline=$1
+disc=$2
+work=$3/dday_postrace_run
+rm -rf "$work"
+mkdir -p "$work/save" "$work/save2"
+printf '10000 0 buttons=A\n10004 0 buttons=none\n' >"$work/accept.pad"
+"$kerbline" --no-display --disc "$disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_9_1 \
+  --set AIControlPlayerCar=1 --trace-fe --pad-script "$work/accept.pad" --frames 11500 --capture "$work/run.jlg" \
+  >"$work/out.log" 2>&1
+echo "status=$?"
+grep -E "^fe: (load|push|FEManager|SinglePlayer)|race script: race-day|^game: quit" "$work/out.log"
+"$kerbline" --no-display --disc "$disc" --save "$work/save2" --skip-fe --set SkipFERaceID=1_9_1 \
+  --set AIControlPlayerCar=1 --trace-fe --frames 11500 >"$work/stay.log" 2>&1
+echo "stay status=$?"
+if grep -q "^fe: SinglePlayerPostRaceStateManager state 9" "$work/stay.log"; then echo "stay: the flow left"; else
+  echo "stay: without a press the rewards page stays"; fi
+"$kerbline" --no-display --disc "$disc" --save "$work/save" --replay "$work/run.jlg" >"$work/replay.log" 2>&1
+echo "replay status=$?"
+a=$(grep "^frames:" "$work/out.log")
+b=$(grep "^frames:" "$work/replay.log")
+if [ -n "$a" ] && [ "$a" = "$b" ]; then echo "replay: in step"; else echo "replay: out of step"; fi

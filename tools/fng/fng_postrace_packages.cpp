@@ -1,0 +1,331 @@
+// The post-race package descriptions, laid out in the 640 x 480 space
+// around the centre. Groups show and hide by their colour's alpha ("SHOW",
+// "APPEAR" 255, "HIDE" 0), which their children inherit.
+#include "tools/fng/fng_postrace_packages.h"
+
+#include "foundation/base/name_hash.h"
+#include "tools/fng/fng_writer.h"
+
+#include <cstring>
+
+namespace kltools {
+
+// Named apart: the package writers share unity batches.
+namespace postrace_fng {
+
+constexpr unsigned kWhite = 0xFFFFFF;
+
+struct Writer {
+    std::string s;
+    int guid = 1;
+    bool stringHashes = false; // names hashed case-sensitively (the damage dialog)
+
+    static std::string Colour(unsigned rgb, int alpha) {
+        return FngFormat("%u %u %u %d", rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF, alpha);
+    }
+    std::string NameHash(const char* name) const {
+        return stringHashes ? FngFormat("0x%08X", bStringHash(name)) : FngFormat("hash:\"%s\"", name);
+    }
+    // Named by text, or by hash when name is null. resource: the index of
+    // the package's resources (0 the white texture, 1 the font), 0xFFFF none.
+    int Object(const char* kind, const char* name, unsigned hash, unsigned flags, int resource, int parent) {
+        const int id = guid++;
+        if (name) s += FngFormat("object %s \"%s\"\n  OP %d %s 0x%X %d\n", kind, name, id, NameHash(name).c_str(), flags, resource);
+        else s += FngFormat("object %s #0x%08X\n  OP %d 0x%08X 0x%X %d\n", kind, hash, id, hash, flags, resource);
+        if (parent) s += FngFormat("  PA %d\n", parent);
+        return id;
+    }
+    void ColourScript(const char* name, unsigned rgb, int alpha) {
+        s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" 1 0 1\ntrack Color 0 1\n  Kd 0 %s\n", name, name, Colour(rgb, alpha).c_str());
+    }
+    void EmptyScript(const char* name) { s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" 1 0 0\n", name, name); }
+    // A group that shows and hides by its alpha; visible: its start.
+    int Group(const char* name, unsigned hash, int parent, bool visible = true) {
+        const int id = Object("Group", name, hash, 0, 0xFFFF, parent);
+        s += "  field Color " + Colour(kWhite, visible ? 255 : 0) + "\n  field Size 1.0 1.0 1.0\n";
+        ColourScript("SHOW", kWhite, 255);
+        ColourScript("APPEAR", kWhite, 255);
+        ColourScript("HIDE", kWhite, 0);
+        return id;
+    }
+    // z: nearer objects have the smaller depth (backgrounds 2, the rest 1, texts 0.5).
+    int Quad(const char* name, unsigned hash, int parent, float x, float y, float w, float h, unsigned rgb,
+             unsigned flags = 0, float z = 1.0f) {
+        const int id = Object("Image", name, hash, flags, 0, parent);
+        s += FngFormat("  field Color %s\n  field Position %.1f %.1f %.1f\n  field Size %.1f %.1f 1.0\n",
+                       Colour(rgb, 255).c_str(), double(x), double(y), double(z), double(w), double(h));
+        return id;
+    }
+    int Text(const char* name, unsigned hash, int parent, float x, float y, int chars = 64) {
+        const int id = Object("String", name, hash, 0, 1, parent);
+        s += FngFormat("  field Color 255 255 255 255\n  field Position %.1f %.1f 0.5\n  St L\"\"\n  Sb %d\n  Sj 0x5\n",
+                       double(x), double(y), chars);
+        return id;
+    }
+    // A help button: a group with a small quad and a label.
+    int HelpGroup(const char* name, unsigned hash, int parent, float x, float y) {
+        const int id = Group(name, hash, parent);
+        Quad(nullptr, FngHashOf(name, hash, "_QUAD"), id, x, y, 120.0f, 20.0f, 0x606060);
+        return id;
+    }
+    unsigned FngHashOf(const char* name, unsigned hash, const char* suffix) const {
+        const std::string n = name ? std::string(name) + suffix : FngFormat("OBJ_%08X%s", hash, suffix);
+        return FngUpperHash(n.c_str());
+    }
+    // A table row: its quad with the row scripts, and its columns' texts.
+    void Row(int r, int columns, int parent, float y) {
+        static const char* const kColumns[6] = {"ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX"};
+        const unsigned rowColour = 0x283048, highlight = 0x5070B0;
+        Quad(FngFormat("DATA_ROW_%d", r).c_str(), 0, parent, 0.0f, y, 520.0f, 22.0f, rowColour);
+        ColourScript("INIT", rowColour, 255);
+        ColourScript("UNHIGHLIGHT", rowColour, 255);
+        ColourScript("HIGHLIGHT", highlight, 255);
+        ColourScript("GREY", 0x303030, 255);
+        const float x0 = -240.0f, step = 480.0f / float(columns);
+        for (int c = 0; c < columns; ++c)
+            Text(FngFormat("COLUMN_%s_R%d", kColumns[c], r).c_str(), 0, parent, x0 + step * float(c) + step / 2.0f, y, 50);
+    }
+    // The highlight bar with one position script per row ("<prefix><r>", r from 0).
+    void HighlightBar(const char* name, const char* prefix, int rows, int parent, float y0, float pitch) {
+        Quad(name, 0, parent, -270.0f, y0, 8.0f, 22.0f, 0xFFC000);
+        for (int r = 0; r <= rows; ++r) {
+            const std::string script = FngFormat("%s%d", prefix, r);
+            s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" 1 0 1\ntrack Position 0 1\n  Tb 0 -270.0 %.1f 1.0\n", script.c_str(),
+                           script.c_str(), double(y0 + pitch * float(r > 0 ? r - 1 : 0)));
+        }
+    }
+    // "items<n>" on a background, n 0 to rows.
+    void ItemsBackground(const char* name, int rows, int parent, float y, float w) {
+        Quad(name, 0, parent, 0.0f, y, w, 20.0f, 0x181820, 0, 2.0f);
+        for (int n = 0; n <= rows; ++n) EmptyScript(FngFormat("items%d", n).c_str());
+    }
+    void Timer(int parent) {
+        const int g = Group("TIMER_GROUP", 0, parent);
+        EmptyScript("Show");
+        Text("ONLINE_TIMER_TITLE", 0, g, 200.0f, -200.0f, 32);
+        Text("ONLINE_TIMER", 0, g, 260.0f, -200.0f, 32);
+    }
+    // The package's main group starts with it: its "Init" script turns the
+    // pads on and tells the screen its entry is complete.
+    void EntryScript() {
+        constexpr unsigned kEnableInput = 0x59BED120, kEngineCommand = 0xFFFFFFFAu, kToGame = 0xFFFFFFFFu;
+        s += FngFormat("script \"Init\"\n  Sh hash:\"Init\" 2 0 0\n  EV 0x%08X 0x%08X 0 0x%08X 0x%08X 1\n", kEnableInput,
+                       kEngineCommand, FngUpperHash("ENTER_COMPLETE"), kToGame);
+    }
+    static unsigned FngUpperHash(const char* n) {
+        unsigned h = 0xFFFFFFFFu;
+        for (const char* c = n; *c; ++c) h = h * 33u + unsigned(*c >= 'a' && *c <= 'z' ? *c - 32 : *c);
+        return h;
+    }
+    void Head(const char* package) {
+        s = FngFormat("package \"%s\" \"%s\"\ntypes auto\nresource 1 \"GLOBAL\\FE_WHITE.tga\" 1 0\n"
+                      "resource 2 \"FONT_ZQF_BODY\" 2 0\n",
+                      package, package);
+    }
+    // A leave is over at once; the pads reach the screen.
+    void Responses() {
+        s += "package-responses\n";
+        for (const char* leave : {"LEAVE_BACK", "LEAVE_ACCEPT"})
+            s += FngFormat("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"EXIT_COMPLETE\"\n", leave);
+        for (const char* pad : {"PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT", "PAD_ACCEPT", "PAD_BACK", "PAD_LTRIGGER",
+                                "PAD_RTRIGGER"})
+            s += FngFormat("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s\"\n", pad, pad);
+    }
+};
+
+constexpr float kRowY0 = -150.0f, kRowPitch = 26.0f;
+
+std::string Rewards() {
+    Writer w;
+    w.Head("FEPostRaceRewards.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("REWARDS_BACKDROP", 0, main, 0.0f, 0.0f, 600.0f, 420.0f, 0x101018, 0, 2.0f);
+    // The one-player layout.
+    const int single = w.Group("MAIN_GROUP_1", 0, main);
+    w.Quad("SINGLE_QUAD", 0, single, 0.0f, -40.0f, 520.0f, 200.0f, kFngRewardsSingleQuadColour);
+    w.Text(nullptr, 0x0FF1B053u, single, 0.0f, -190.0f);
+    w.Text(nullptr, 0x89F47245u, single, -150.0f, -160.0f);
+    w.Text(nullptr, 0x3358D38Fu, single, 150.0f, -160.0f);
+    w.Text("PLACEMENT_STRING_1", 0, single, 0.0f, -130.0f);
+    const unsigned titles[3] = {0x09C7DD52u, 0x09C7DD53u, 0x09C7DD54u};
+    const unsigned values[3] = {0xB7650520u, 0x24BAD990u, 0x24BAD991u};
+    for (int i = 0; i < 3; ++i) {
+        w.Text(nullptr, titles[i], single, -150.0f, -100.0f + 24.0f * float(i));
+        w.Text(nullptr, values[i], single, 150.0f, -100.0f + 24.0f * float(i));
+    }
+    const char* const lines[7] = {"POSITION_2", "POSITION_3", "POSITION_5", "POSITION_4", "POSITION_6", "POSITION", "POSITION_1"};
+    for (int i = 0; i < 7; ++i) w.Text(lines[i], 0, single, i < 5 ? (i % 2 ? 150.0f : -150.0f) : 0.0f, -20.0f + 20.0f * float(i));
+    const int cash = w.Group(nullptr, 0x39118F5Cu, single);
+    w.Text("REWARD_TEXT_1", 0, cash, 0.0f, 130.0f);
+    for (const char* part : {"WIN_BAR", "DOMINATE_BAR", "SCORE_BACKING_1"}) w.Quad(part, 0, single, 0.0f, 160.0f, 200.0f, 6.0f, 0x404040);
+    for (unsigned part : {0xB87114D0u, 0x1334EC3Bu, 0x8D1B5575u}) w.Quad(nullptr, part, single, 0.0f, 160.0f, 4.0f, 6.0f, 0xA0A0A0);
+    // The split-screen layout: hidden until it appears.
+    const int split = w.Group(nullptr, 0xE560F4BBu, main, false);
+    w.Text("PLAYER_NAME", 0, split, -150.0f, -160.0f);
+    w.Text(nullptr, 0x6CDBFFBFu, split, 150.0f, -160.0f);
+    w.Text(nullptr, 0x0FF1B054u, split, 0.0f, -190.0f);
+    w.Text("PLACEMENT_STRING_2", 0, split, 0.0f, -130.0f);
+    w.Text("POSITION_POINTS_TITLE", 0, split, -150.0f, -100.0f);
+    w.Text(nullptr, 0x421464FFu, split, -150.0f, -76.0f);
+    w.Text("TARGET_TIME_HEADER", 0, split, -150.0f, -52.0f);
+    int row = 0;
+    for (const char* v : {"POSITION_POINTS", "DAMAGE_POINTS", "TARGET_TIME_POINTS"})
+        w.Text(v, 0, split, 150.0f, -100.0f + 24.0f * float(row++));
+    row = 0;
+    for (const char* t : {"TARGET_TIME_TITLE", "TARGET_TIME_VALUE", "FINISH_TIME_TITLE", "FINISH_TIME_VALUE", "DIFFERENCE_VALUE",
+                          "POSITION_POINTS_VALUE", "DAMAGE_VALUE"})
+        w.Text(t, 0, split, row < 5 ? (row % 2 ? 150.0f : -150.0f) : 0.0f, -20.0f + 20.0f * float(row)), ++row;
+    // The race-day layout: hidden until shown.
+    const int dday = w.Group("GROUP_4", 0, main, false);
+    w.Quad("DDAY_QUAD", 0, dday, kFngRewardsDDayQuadX, kFngRewardsDDayQuadY, 400.0f, 160.0f, kFngRewardsDDayQuadColour);
+    w.Text("DDAY_TEXT", 0, dday, 0.0f, -40.0f);
+    const int accept = w.HelpGroup("HELP_CONTINUE_GROUP", 0, main, -200.0f, 200.0f);
+    w.Text(nullptr, 0xF6630882u, accept, -200.0f, 200.0f, 32);
+    w.HelpGroup("HELP_BACK_GROUP", 0, main, 0.0f, 200.0f);
+    w.HelpGroup("HELP_SHADOW_GROUP", 0, main, 200.0f, 200.0f);
+    w.Timer(main);
+    w.Responses();
+    // The layout drops its top line on "FORMAT".
+    w.s += "  Mi hash:\"FORMAT\"\n  MC 1\n  Ri 2\n  Ru hash:\"FORMAT\"\n";
+    return w.s;
+}
+
+std::string RewardsSplit() {
+    Writer w;
+    w.Head("FePostRaceRewards_Split.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("SPLIT_QUAD", 0, main, 0.0f, 0.0f, 520.0f, 300.0f, kFngRewardsSingleQuadColour);
+    w.Responses();
+    return w.s;
+}
+
+// A table page: the rows, their highlight bar and the shared groups.
+std::string Table(const char* package, int rows, int columns, bool stats) {
+    Writer w;
+    w.Head(package);
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.ItemsBackground("BASEPOLY", stats ? rows : 12, main, kRowY0 - 30.0f, 560.0f);
+    w.ItemsBackground("BACKING", stats ? rows : 12, main, kRowY0 - 50.0f, 580.0f);
+    w.Text("MAIN_TITLE", 0, main, 0.0f, -200.0f);
+    w.Text("PLACEMENT_STRING", 0, main, 0.0f, -180.0f);
+    for (int r = 1; r <= rows; ++r) w.Row(r, columns, main, kRowY0 + kRowPitch * float(r - 1));
+    w.HighlightBar("HIGHLIGHT_BAR", "POS", rows, main, kRowY0, kRowPitch);
+    w.HelpGroup("HELP_CONTINUE_GROUP", 0, main, -200.0f, 200.0f);
+    w.HelpGroup("HELP_STANDINGS_GROUP", 0, main, 200.0f, 200.0f);
+    w.Timer(main);
+    return w.s;
+}
+
+std::string Results(const char* package, int rows) {
+    Writer w;
+    w.s = Table(package, rows ? rows : 12, 3, false);
+    w.Responses();
+    return w.s;
+}
+
+std::string Stats(int rows) {
+    Writer w;
+    w.guid = 1000;
+    w.s = Table("FePostRaceStats.fng", rows ? rows : 8, 3, true);
+    w.Text(nullptr, 0x889D72F6u, 0, 0.0f, -220.0f);
+    w.Quad("LEFT_TOGGLE_1", 0, 0, -290.0f, -220.0f, 16.0f, 16.0f, 0xE0E0E0);
+    w.Quad("RIGHT_TOGGLE_1", 0, 0, 290.0f, -220.0f, 16.0f, 16.0f, 0xE0E0E0);
+    for (const char* art : {"DOTS", "DOTS_3"}) w.Quad(art, 0, 0, 0.0f, 0.0f, 300.0f, 4.0f, 0xC02020, 0x1);
+    for (unsigned art : {0x3968B8F5u, 0x7EEBB9B3u, 0x7C73CA77u, 0xD9872AE0u, 0xAE1271D4u})
+        w.Quad(nullptr, art, 0, 0.0f, 210.0f, 20.0f, 20.0f, 0x808080);
+    w.Responses();
+    return w.s;
+}
+
+std::string MultiClass(int rows) {
+    Writer w;
+    w.guid = 1000;
+    // Rows 1-4 scroll; rows 5 and 6 are the class results.
+    w.s = Table("FePostRaceMultiClass.fng", rows ? rows : 6, 3, true);
+    for (const char* header : {"HEADER1", "HEADER2", "HEADER3"}) w.Text(header, 0, 0, -160.0f + 160.0f * float(header[6] - '1'), -170.0f);
+    w.Quad(nullptr, 0xF00DACCDu, 0, 0.0f, 180.0f, 500.0f, 2.0f, 0x808080);
+    w.Responses();
+    return w.s;
+}
+
+std::string PlayerListPackage(int rows) {
+    Writer w;
+    w.Head("FePostRacePlayerList.fng");
+    if (rows == 0) rows = 12;
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Text("FONT_ZQF_TITLE", 0, main, 0.0f, -210.0f);
+    for (int c = 2; c <= 6; ++c) w.Text(FngFormat("COLUMN_%d_TITLE", c).c_str(), 0, main, -240.0f + 80.0f * float(c - 1), -180.0f, 32);
+    for (int r = 1; r <= rows; ++r) w.Row(r, 6, main, kRowY0 + kRowPitch * float(r - 1));
+    w.HighlightBar("HIGHLIGHT_BAR", "POS", rows, main, kRowY0, kRowPitch);
+    w.HighlightBar("HIGHLIGHT_BAR_P2", "APOS", rows, main, kRowY0, kRowPitch);
+    w.HelpGroup("HELP_CONTINUE_GROUP", 0, main, -200.0f, 200.0f);
+    w.HelpGroup("HELP_STANDINGS_GROUP", 0, main, 200.0f, 200.0f);
+    w.Timer(main);
+    w.Responses();
+    for (int n = 0; n <= rows; ++n) w.s += FngFormat("  Mi hash:\"items%d\"\n  MC 1\n  Ri 2\n  Ru hash:\"items%d\"\n", n, n);
+    return w.s;
+}
+
+std::string DamageDialog() {
+    Writer w;
+    w.Head("FeDamageDialog.fng");
+    w.s += "buttons 3\n";
+    w.stringHashes = true;
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("DIALOG_PANEL", 0, main, 0.0f, 0.0f, 460.0f, 300.0f, 0x283040, 0, 2.0f);
+    w.Text("REPAIR_TITLE_LABEL", 0, main, 0.0f, -130.0f);
+    w.Text("BODY_TEXT", 0, main, 0.0f, -100.0f, 160);
+    const int cash = w.Group("CASH_GROUP", 0, main);
+    w.Text("CURRENT_CASH_LABEL", 0, cash, -120.0f, -60.0f);
+    w.Text("CURRENT_CASH_DATA", 0, cash, 120.0f, -60.0f);
+    w.Text("REPAIR_COST_LABEL", 0, main, -120.0f, -36.0f);
+    w.Text("REPAIR_COST_DATA", 0, main, 120.0f, -36.0f);
+    w.Text(nullptr, 0x65CF62EDu, main, -120.0f, -12.0f);
+    w.Text(nullptr, 0x666AE0D7u, main, 120.0f, -12.0f);
+    for (int bar = 1; bar <= 3; ++bar) {
+        w.Quad(FngFormat("DAMAGE_BAR_%d", bar).c_str(), 0, main, -80.0f + 80.0f * float(bar - 1), 30.0f, 70.0f, 16.0f, 0x404040);
+        w.ColourScript("FILLED", 0xE03020, 255);
+        w.ColourScript("UNFILLED", 0x404040, 255);
+    }
+    const unsigned buttons[3] = {0xD869BC97u, 0x2563F958u, 0x725E3619u};
+    for (int b = 0; b < 3; ++b) {
+        const int id = w.Object("Group", nullptr, buttons[b], 0x10000000, 0xFFFF, main);
+        w.s += FngFormat("  field Color 120 120 120 255\n  field Position %.1f 100.0 0.0\n  field Size 1.0 1.0 1.0\n",
+                         double(-150.0f + 150.0f * float(b)));
+        w.s += "responses\n  Mi hash:\"BUTTON_PRESSED\"\n  MC 1\n  Ri 2\n  Ru hash:\"BUTTON_PRESSED\"\n"
+               "  Mi hash:\"BUTTON_HIGHLIGHT\"\n  MC 1\n  Ri 0\n  Ru hash:\"HIGHLIGHT\"\n"
+               "  Mi hash:\"BUTTON_UNHIGHLIGHT\"\n  MC 1\n  Ri 0\n  Ru hash:\"UNHIGHLIGHT\"\n";
+        w.ColourScript("HIGHLIGHT", kWhite, 255);
+        w.ColourScript("UNHIGHLIGHT", 0x787878, 255);
+        w.Quad(nullptr, buttons[b] ^ 0x1u, id, -150.0f + 150.0f * float(b), 100.0f, 130.0f, 28.0f, 0xC07000);
+        w.Text(nullptr, buttons[b] ^ 0x2u, id, -150.0f + 150.0f * float(b), 100.0f, 32);
+    }
+    w.Responses();
+    // The package hides its cash lines and its first button when told.
+    w.s += "  Mi hash:\"HIDE_CASH\"\n  MC 1\n  Ri 2\n  Ru hash:\"HIDE_CASH\"\n";
+    w.s += "  Mi hash:\"2BUTTONS\"\n  MC 1\n  Ri 2\n  Ru hash:\"2BUTTONS\"\n";
+    return w.s;
+}
+
+} // namespace postrace_fng
+
+std::string FngPostRaceDescription(const char* packageName, int tableRows) {
+    using namespace postrace_fng;
+    if (packageName == nullptr) return {};
+    auto is = [packageName](const char* name) { return std::strcmp(packageName, name) == 0; };
+    if (is("FEPostRaceRewards.fng")) return Rewards();
+    if (is("FePostRaceRewards_Split.fng")) return RewardsSplit();
+    if (is("FePostRaceResults.fng") || is("DEMO_FEWiiPostRaceResults.fng")) return Results(packageName, tableRows);
+    if (is("FePostRaceStats.fng")) return Stats(tableRows);
+    if (is("FePostRaceMultiClass.fng")) return MultiClass(tableRows);
+    if (is("FePostRacePlayerList.fng")) return PlayerListPackage(tableRows);
+    if (is("FeDamageDialog.fng")) return DamageDialog();
+    return {};
+}
+
+} // namespace kltools
