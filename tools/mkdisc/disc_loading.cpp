@@ -4,8 +4,8 @@
 // place of the placeholder the regions part writes before it.
 #include "tools/chunks/chunk_writer.h"
 #include "tools/common/byte_writer.h"
+#include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_menu_packages.h"
-#include "tools/fng/fng_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/render/texture_pack_writer.h"
 

@@ -12,6 +12,7 @@
 #include "fe/engine/localize.h"
 #include "fe/ingame/flows/loading_screens.h"
 #include "fe/ingame/hud.h"
+#include "fe/ingame/hud/hud_calls.h"
 #include "fe/ingame/pre_race_matchup.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/fe_sound.h"
@@ -23,6 +24,7 @@
 #include "save/dal_demo_commands.h"
 #include "save/fe_career.h"
 #include "save/save_startup.h"
+#include "sim/iface/hook_call.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/player.h"
 
@@ -216,7 +218,7 @@ bool FEPauseStateManager::IsFiltered(int id) const {
     case kOptionBestLine: return Contains(kBestLineHiddenRaceTypes, GetRaceType());
     case kOptionQuit: {
         if (DalInt(kDalOnlineEvent) != 1) return false;
-        if (gFEPauseFlowCalls.mHurryUpRunning && gFEPauseFlowCalls.mHurryUpRunning()) return true;
+        if (Sim::CallOr(false, gHudCalls.mRaceExists) && Sim::CallOr(false, gHudCalls.mHurryUpRunning)) return true;
         float share = 0.0f;
         gTheDALManager.GetFloat(kDalPercentCompleted, share, ControllingPlayer());
         return share >= kOnlineQuitShare;

@@ -18,7 +18,6 @@ struct FEPauseFlowCalls {
     void (*mRestartRace)() = nullptr;                          // ERestartRace
     void (*mUnPause)() = nullptr;                              // EUnPause
     void (*mQuitToFE)(int entryPoint, int location) = nullptr; // EQuitToFE
-    bool (*mHurryUpRunning)() = nullptr; // the race status's hurry-up timer runs; empty: no
     bool (*mSkipFEDemo)() = nullptr;     // the development setting SkipFEDemo; empty: off
     // DALVehicleCommands::IsCustomizableCar of the car records; empty: no car is.
     bool (*mIsCustomizableCar)(unsigned car) = nullptr;

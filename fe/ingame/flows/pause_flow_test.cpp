@@ -11,6 +11,7 @@
 #include "data/dal_vehicle_commands.h"
 #include "fe/ingame/flows/loading_screens.h"
 #include "fe/ingame/hud.h"
+#include "fe/ingame/hud/hud_calls.h"
 #include "fe/ingame/pre_race_matchup.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/flows/fe_memcard_flow.h"
@@ -227,7 +228,8 @@ TEST_F(PauseFlowTest, OptionsHiddenForTheRace) {
         {"quit, online at 90 %", 47, [](PauseFlowTest& t) { t.mRace.mRacers[0].mHudPercent = 90.0f; }, true},
         {"quit, online in hurry-up", 47, [](PauseFlowTest& t) {
              t.mRace.mRacers[0].mHudPercent = 10.0f;
-             gFEPauseFlowCalls.mHurryUpRunning = [] { return true; };
+             gHudCalls.mRaceExists = [] { return true; };
+             gHudCalls.mHurryUpRunning = [] { return true; };
          }, true},
         {"HUD options, split screen", 119, [](PauseFlowTest&) { Serve(14024, 1); }, true},
         {"photo mode, split screen", 49, [](PauseFlowTest&) {}, true},
@@ -236,10 +238,12 @@ TEST_F(PauseFlowTest, OptionsHiddenForTheRace) {
         {"a wheel-only option", 116, [](PauseFlowTest&) {}, true},
         {"players, none", 52, [](PauseFlowTest&) {}, true},
     };
+    const HudCalls savedHud = gHudCalls;
     for (const Case& c : cases) {
         c.mSet(*this);
         EXPECT_EQ(mFlow->IsFiltered(c.mId), c.mHidden) << c.mWhat;
     }
+    gHudCalls = savedHud;
 }
 
 TEST_F(PauseFlowTest, APauseThatMayNotBeExitsAtOnce) {
