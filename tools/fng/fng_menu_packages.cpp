@@ -288,7 +288,10 @@ std::string FngAnimMenuDescription(const char* packageName) {
     if (std::string(packageName) == "LS_LangSelect.fng") w.Marker(nullptr, 0xCB569BDC, 0.0f, 210.0f, marker, 0);
     if (std::string(packageName) == "FePauseMain.fng") {
         // The race dimmed behind the menu, and the Y-button help line in its group.
-        w.Bar("PAUSE_DIM", 0.0f, 0.0f, 6.0f, 640.0f, 480.0f, dim, 0);
+        w.Object("Image", "PAUSE_DIM", 0, 0, 0);
+        w.Field("Color 0 0 0 150");
+        w.Field("Position 0.0 0.0 6.00");
+        w.Field("Size 700.0 520.0 1.0");
         const int help = w.Object("Group", nullptr, 0xCE386166, 0x1, 0);
         w.Field("Position 0.0 0.0 0.0");
         w.Script("SHOW");

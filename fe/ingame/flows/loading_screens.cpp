@@ -189,7 +189,9 @@ void LoadingTips::FinishLoadingSteamedTextureCallback() {
 LoadingScreen::LoadingScreen(ScreenConstructorData* data) : LoadingScreenBase(data) {
     sLoadingScreen = this;
     bSawLoadingScreen = true;
-    FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, kLoadingText), true);
+    FEObject* text = FE::Object::FindObject(mPackageName, kLoadingText);
+    FE::String::SetLanguageHash(text, FE::String::HashString("ID_COMMON_LOADING"));
+    FE::Object::SetVisibility(text, true);
     int widescreen = 0;
     if (gTheDALManager.GetInt(kWidescreenOption, widescreen) && widescreen)
         cFEng::Get().QueuePackageMessage(FEHashUpper("CURRENT_GEN_WIDESCREEN"), mPackageName, nullptr);
