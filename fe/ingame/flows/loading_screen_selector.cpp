@@ -20,10 +20,10 @@ bool FELoadingScreenSelector::sWiiDragShown = false;
 
 namespace {
 
-constexpr u32 kAnyType = 0xFFFF;
+constexpr u32 kAnyTipType = 0xFFFF;
 
 // Rows 10 to 59 are "LOAD_TIP_001" to "LOAD_TIP_050": their type masks and flags.
-constexpr u32 TypeMaskOf(int n) {
+constexpr u32 TipTypeMaskOf(int n) {
     switch (n) {
     case 10: case 44: case 54: return 0x200;
     case 11: case 55: return 0x400;
@@ -35,10 +35,10 @@ constexpr u32 TypeMaskOf(int n) {
     case 52: return 0x20;
     case 53: return 0x40;
     case 56: return 0x180;
-    default: return kAnyType;
+    default: return kAnyTipType;
     }
 }
-constexpr u32 FlagsOf(int n) {
+constexpr u32 TipFlagsOf(int n) {
     switch (n) {
     case 22: case 24: case 25: case 30: case 31: case 32: case 33: case 35: case 49: return 0x10000;
     case 23: case 34: case 39: case 40: case 41: return 0x8000;
@@ -48,7 +48,7 @@ constexpr u32 FlagsOf(int n) {
     }
 }
 
-#define KL_TIP(n, name) {name, -1, TypeMaskOf(n), FlagsOf(n)}
+#define KL_TIP(n, name) {name, -1, TipTypeMaskOf(n), TipFlagsOf(n)}
 const GameTipInfo kGameTipInfoTable[kNumGameTips] = {
     {"TIP_STRIKEOUT", 0, 0, 0x400},
     {"TIP_ENGAGE_MECHANIC", 0, 0, 0x400},
@@ -78,8 +78,8 @@ const GameTipInfo kGameTipInfoTable[kNumGameTips] = {
 };
 #undef KL_TIP
 
-FELoadingTipSource sGameSource;
-FELoadingTipSource* sSource = nullptr;
+FELoadingTipSource sGameTipSource;
+FELoadingTipSource* sTipSource = nullptr;
 
 // Race types 16 to 22 are the drag kinds.
 constexpr int kFirstDragType = 16, kLastDragType = 22;
@@ -141,14 +141,14 @@ int FELoadingTipSource::CurrentRaceType() {
 
 int FELoadingTipSource::Language() { return BuildRegion::CurrentLanguage(); }
 
-void FELoadingScreenSelector::SetSource(FELoadingTipSource* source) { sSource = source; }
-FELoadingTipSource& FELoadingScreenSelector::Source() { return sSource ? *sSource : sGameSource; }
+void FELoadingScreenSelector::SetSource(FELoadingTipSource* source) { sTipSource = source; }
+FELoadingTipSource& FELoadingScreenSelector::Source() { return sTipSource ? *sTipSource : sGameTipSource; }
 
 void FELoadingScreenSelector::ResetForTests() {
     sShowWiiDragControllerConfig = false;
     sPreviousAnswer = kTipNone;
     sFirstSpeedShown = sFirstDragShown = sFirstDriftShown = sWiiDragShown = false;
-    sSource = nullptr;
+    sTipSource = nullptr;
 }
 
 // ---- The choice -------------------------------------------------------------------
@@ -190,7 +190,7 @@ int FELoadingScreenSelector::GetARandomTip(u32 types) {
     int count = 0;
     for (int n = 0; n < kNumGameTips; ++n) {
         const GameTipInfo& tip = kGameTipInfoTable[n];
-        if (tip.mTypeMask != kAnyType || (types & tip.mTypeMask) == 0) continue;
+        if (tip.mTypeMask != kAnyTipType || (types & tip.mTypeMask) == 0) continue;
         if (tip.mFlags & GameTipInfo::kExcludedFlags) continue;
         if (!PassesRegion(tip)) continue;
         candidates[count++] = n;
@@ -250,7 +250,7 @@ int FELoadingScreenSelector::EventTip() {
         if (sFirstDriftShown) return 56;
         sFirstDriftShown = true;
         return kTipControllerScreen;
-    default: return GetARandomTip(kAnyType);
+    default: return GetARandomTip(kAnyTipType);
     }
 }
 
@@ -271,7 +271,7 @@ int FELoadingScreenSelector::WhatLoadingScreenShouldIUseToday(int direction) {
     case kLoadingToEvent: answer = EventTip(); break;
     case 2:
     case 5:
-    case 6: answer = GetARandomTip(kAnyType); break;
+    case 6: answer = GetARandomTip(kAnyTipType); break;
     case kLoadingPlain: answer = kTipNone; break;
     case kLoadingControllerLayout: answer = kTipControllerScreen; break;
     default: break;

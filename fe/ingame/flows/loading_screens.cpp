@@ -30,19 +30,20 @@ namespace {
 const char* sLoadingScreenPackageName = LoadingScreen::kPackage;
 
 
-bool PackageHasControl(const char* name) {
-    if (cFEng::Get().IsPackageInControl(name)) return true;
-    const FEPackage* p = cFEng::Get().FindPackageWithControl();
-    return p && p->mFilename && FEHashUpper(p->mFilename) == FEHashUpper(name);
-}
 
-void SetHomeMenuLockout(bool on) {
+void SetLoadingHomeMenuLockout(bool on) {
     if (WiiHomeMenu::mObj == nullptr) return;
     if (on) WiiHomeMenu::mObj->Lockout(LoadingScreenBase::kHomeMenuLockout);
     else WiiHomeMenu::mObj->CancelLockout(LoadingScreenBase::kHomeMenuLockout);
 }
 
 } // namespace
+
+bool PackageHoldsControls(const char* name) {
+    if (cFEng::Get().IsPackageInControl(name)) return true;
+    const FEPackage* p = cFEng::Get().FindPackageWithControl();
+    return p && p->mFilename && FEHashUpper(p->mFilename) == FEHashUpper(name);
+}
 
 // ---- The base -----------------------------------------------------------------------
 
@@ -55,7 +56,7 @@ LoadingScreenBase::LoadingScreenBase(ScreenConstructorData* data) : MenuScreen(d
     mTip = FELoadingScreenSelector::GetGameTip(GetArgument());
     mDoneLoading = false;
     mAllowLoadingScreenToExit = !IsButtonPressToContinueRequired();
-    SetHomeMenuLockout(true);
+    SetLoadingHomeMenuLockout(true);
     SetDuplicateTextureWarning(false);
     if (spBundle == nullptr && !sbLoadingBundle) {
         sbLoadingBundle = true;
@@ -69,7 +70,7 @@ LoadingScreenBase::~LoadingScreenBase() {
     Unlist(); // no unplug question reaches a screen being taken apart
     if (sLoadingScreen == this) sLoadingScreen = nullptr;
     --sScreensUp;
-    if (sScreensUp == 0) SetHomeMenuLockout(false);
+    if (sScreensUp == 0) SetLoadingHomeMenuLockout(false);
     // The bundle stays while another screen stands: it goes with the last one.
     if (sScreensUp == 0 && (spBundle != nullptr || sbLoadingBundle)) {
         while (sbLoadingBundle && gLoadingScreenCalls.mServiceResourceLoading &&
@@ -199,7 +200,7 @@ LoadingScreen::LoadingScreen(ScreenConstructorData* data) : LoadingScreenBase(da
 
 LoadingScreen::~LoadingScreen() {
     if (sLoadingScreen == this) sLoadingScreen = nullptr;
-    if (PackageHasControl(LoadingTips::kPackage)) cFEng::Get().QueuePackagePop(1);
+    if (PackageHoldsControls(LoadingTips::kPackage)) cFEng::Get().QueuePackagePop(1);
 }
 
 bool LoadingControllerScreen::GetConfig(int) const { return FELoadingScreenSelector::sShowWiiDragControllerConfig; }

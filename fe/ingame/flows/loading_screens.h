@@ -169,6 +169,9 @@ private:
 // The package a tip number shows: 9 and 4 the plain screen, 3 and 66 the
 // controller layout, any other the tips screen.
 const char* LoadingPackageForTip(int tip);
+// Whether the package holds the controls (the engine's in-control package,
+// else the topmost with control); case-insensitive.
+bool PackageHoldsControls(const char* name);
 // The package of the loading screen last asked for (the plain one before any).
 const char* GetLoadingScreenPackageName();
 // The loading screen's event: the selector's tip for the direction, its

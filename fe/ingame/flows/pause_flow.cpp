@@ -46,27 +46,22 @@ constexpr float kOnlineQuitShare = 90.0f;
 constexpr const char* kX360Pause = "X360_Pause.fng";
 
 template <class T, size_t N>
-bool Contains(const T (&table)[N], int value) {
+bool InPauseTable(const T (&table)[N], int value) {
     for (const T& v : table)
         if (v == value) return true;
     return false;
 }
 
-int DalInt(int id, int fallback = 0, int a1 = -1) {
+int PauseDalInt(int id, int fallback = 0, int a1 = -1) {
     int v = fallback;
     gTheDALManager.GetInt(id, v, a1);
     return v;
 }
 
-int ControllingPlayer() { return FEManager::mInstance ? FEManager::mInstance->GetControllingPlayer() : 0; }
+int PauseControllingPlayer() { return FEManager::mInstance ? FEManager::mInstance->GetControllingPlayer() : 0; }
 
-bool PackageHasControl(const char* name) {
-    if (cFEng::Get().IsPackageInControl(name)) return true;
-    const FEPackage* p = cFEng::Get().FindPackageWithControl();
-    return p && p->mFilename && FEHashUpper(p->mFilename) == FEHashUpper(name);
-}
 
-bool FirstLocalHudFading() {
+bool PauseFirstLocalHudFading() {
     for (IPlayer* player : IPlayer::GetList(PLAYER_LOCAL)) {
         if (player == nullptr) continue;
         const FEngHud* hud = player->GetHud();
@@ -76,15 +71,15 @@ bool FirstLocalHudFading() {
     return false;
 }
 
-FEStateManager* AtOnce(FEStateManager* parent, int code, const char* name) {
+FEStateManager* PauseChildAtOnce(FEStateManager* parent, int code, const char* name) {
     return new FEExitAtOnceFlow(parent, code, name);
 }
 
-void ClearSplitScreenRaceDay() {
+void PauseClearSplitScreenRaceDay() {
     if (FE::Career::FECareer::sInstance) FE::Career::FECareer::sInstance->mSSLastEvent = -1;
 }
 
-void ShowWith(const char* package, u32 hash, bool show) {
+void ShowPauseGroup(const char* package, u32 hash, bool show) {
     FEObject* o = FE::Object::FindObject(package, hash);
     FE::Object::SetVisibility(o, show);
     FE::Object::SetScript(o, FEHashUpper(show ? "SHOW" : "HIDE"), true);
@@ -104,7 +99,7 @@ void FePauseMain::ChangeYHelpText(const char* text) { FE::String::Printf(mPackag
 
 void FePauseMain::ShowYHelp(bool show) {
     mYHelpShown = show;
-    ShowWith(mPackageName, kYHelpGroup, show);
+    ShowPauseGroup(mPackageName, kYHelpGroup, show);
 }
 
 void FePauseMain::SetTitleText(u32 languageHash) { FE::String::SetLanguageHash(mPackageName, kTitleTextObject, languageHash); }
@@ -128,13 +123,13 @@ FEStateManager* FEPauseStateManager::CreateInstance(FEStateManager* parent) {
 }
 
 bool FEPauseStateManager::CanPause() const {
-    if (PackageHasControl(kX360Pause)) return false;
+    if (PackageHoldsControls(kX360Pause)) return false;
     if (const INIS* nis = INIS::Get(); nis && nis->IsPlaying()) return false;
-    if (FirstLocalHudFading()) return false;
+    if (PauseFirstLocalHudFading()) return false;
     if (FEPreRaceMatchupStateManager::sInstance) return false;
     if (FEMemcardStateManager::sInstance || MemcardFlowPresence::sInstance) return false;
     // A loading screen standing is its package up, whether or not it holds the controls yet.
-    if (LoadingScreenBase::sLoadingScreen || PackageHasControl(GetLoadingScreenPackageName())) return false;
+    if (LoadingScreenBase::sLoadingScreen || PackageHoldsControls(GetLoadingScreenPackageName())) return false;
     return true;
 }
 
@@ -143,7 +138,7 @@ void FEPauseStateManager::Start() {
         Exit(kExitResume, true);
         return;
     }
-    mOnline = DalInt(kDalOnlineEvent) == 1;
+    mOnline = PauseDalInt(kDalOnlineEvent) == 1;
     if (gFEManagerCalls.mSetSoundControlState) gFEManagerCalls.mSetSoundControlState(true, 1, kSoundReason);
     ShowPauseMainMenu(kStateMain);
 }
@@ -157,7 +152,7 @@ int FEPauseStateManager::GetRaceType() {
 }
 
 bool FEPauseStateManager::PlayerHasValidBluePrint() {
-    const int car = DalInt(DALIds::kCareerCar, -1);
+    const int car = PauseDalInt(DALIds::kCareerCar, -1);
     if (car == -1) return false;
     if (!(gFEPauseFlowCalls.mIsCustomizableCar && gFEPauseFlowCalls.mIsCustomizableCar(unsigned(car)))) return false;
     for (const DALBlueprintInfo& b : DALVehicleCommands::GetBlueprintInfo(unsigned(car)))
@@ -182,11 +177,11 @@ void FEPauseStateManager::HandlePauseScreenConstructed() {
     }
     menu->SetTitleHash(kTitle);
     int root = kRootRace;
-    if (DalInt(kDalDDayRace) == 1) {
+    if (PauseDalInt(kDalDDayRace) == 1) {
         root = kRootDDay;
-    } else if (DalInt(kDalPracticeRace) == 1) {
+    } else if (PauseDalInt(kDalPracticeRace) == 1) {
         root = PlayerHasValidBluePrint() ? kRootPracticeTunable : kRootPractice;
-    } else if (DalInt(kDalOnlineEvent) == 1) {
+    } else if (PauseDalInt(kDalOnlineEvent) == 1) {
         root = kRootOnline;
         menu->SetTitleText(kOnlineTitle);
     }
@@ -208,24 +203,24 @@ void FEPauseStateManager::FilterOptionsForPauseMenu(bTList<FETreeDataNode>* list
 }
 
 bool FEPauseStateManager::IsFiltered(int id) const {
-    if (Contains(kPauseFilterTable, id)) return true;
+    if (InPauseTable(kPauseFilterTable, id)) return true;
     switch (id) {
     case kOptionRestart: {
         int crashing = 1; // a failed read counts as crashing
         if (!gTheDALManager.GetInt(kDalIsCrashing, crashing, 0)) crashing = 1;
         return crashing != 0;
     }
-    case kOptionBestLine: return Contains(kBestLineHiddenRaceTypes, GetRaceType());
+    case kOptionBestLine: return InPauseTable(kBestLineHiddenRaceTypes, GetRaceType());
     case kOptionQuit: {
-        if (DalInt(kDalOnlineEvent) != 1) return false;
+        if (PauseDalInt(kDalOnlineEvent) != 1) return false;
         if (Sim::CallOr(false, gHudCalls.mRaceExists) && Sim::CallOr(false, gHudCalls.mHurryUpRunning)) return true;
         float share = 0.0f;
-        gTheDALManager.GetFloat(kDalPercentCompleted, share, ControllingPlayer());
+        gTheDALManager.GetFloat(kDalPercentCompleted, share, PauseControllingPlayer());
         return share >= kOnlineQuitShare;
     }
     case kOptionHudOptions:
     case kOptionAssistLevel:
-    case kOptionPhotoMode: return DalInt(DALHub::kIsSplitScreenHub) == 1;
+    case kOptionPhotoMode: return PauseDalInt(DALHub::kIsSplitScreenHub) == 1;
     case kOptionOnlinePlayers: return mOnlinePlayers.IsEmpty();
     case kOptionWheelOnly: {
         const int port = FEManager::mInstance ? FEManager::mInstance->GetCurrControllingPlayerJoyPort() : -1;
@@ -275,13 +270,13 @@ void FEPauseStateManager::HandleOptionSelected(u32 id, int) {
         if (int(id) == kOptionJukebox) {
             SaveMenuState();
             FEStateManager* jukebox = gFEPauseFlowCalls.mCreateJukeboxFlow ? gFEPauseFlowCalls.mCreateJukeboxFlow(this, 0)
-                                                                            : AtOnce(this, 0, "FEJukeboxStateManager");
+                                                                            : PauseChildAtOnce(this, 0, "FEJukeboxStateManager");
             SwitchChildManager(jukebox, kStateJukebox, 1);
         } else if (int(id) == kOptionControls) {
             SaveMenuState();
             FEStateManager* controls = gFEPauseFlowCalls.mCreateControllerOptionsFlow
                                            ? gFEPauseFlowCalls.mCreateControllerOptionsFlow(this)
-                                           : AtOnce(this, 0, "FEWiiControllerOptionsStateManager");
+                                           : PauseChildAtOnce(this, 0, "FEWiiControllerOptionsStateManager");
             SwitchChildManager(controls, kStateControllerOptions, 1);
         } else {
             ChangeState(2);
@@ -302,7 +297,7 @@ void FEPauseStateManager::HandleMainLevelChoice(int id) {
     case kOptionPhotoMode: GoToPhotoMode(); return;
     case kOptionTuning: {
         FEStateManager* tuning = gFEPauseFlowCalls.mCreateTuningFlow ? gFEPauseFlowCalls.mCreateTuningFlow(this, 1)
-                                                                     : AtOnce(this, 0, "FECustomizeTuningStateManager");
+                                                                     : PauseChildAtOnce(this, 0, "FECustomizeTuningStateManager");
         SwitchChildManager(tuning, kStateTuning, 1);
         return;
     }
@@ -311,9 +306,9 @@ void FEPauseStateManager::HandleMainLevelChoice(int id) {
 }
 
 void FEPauseStateManager::GoToPhotoMode() {
-    const int car = DalInt(DALIds::kCareerCar, -1);
+    const int car = PauseDalInt(DALIds::kCareerCar, -1);
     FEStateManager* photo = gFEPauseFlowCalls.mCreatePhotoModeFlow ? gFEPauseFlowCalls.mCreatePhotoModeFlow(this, 0, car)
-                                                                   : AtOnce(this, 0, "FEPhotoModeStateManager");
+                                                                   : PauseChildAtOnce(this, 0, "FEPhotoModeStateManager");
     SwitchChildManager(photo, kStatePhotoMode, 1);
 }
 
@@ -333,7 +328,7 @@ void FEPauseStateManager::HandleWidgetValueChanged(u32 id, float dalIdValue) {
     if (menu == nullptr) return;
     const int dalId = int(dalIdValue);
     const float value = menu->GetCurOptionValue();
-    const int player = ControllingPlayer();
+    const int player = PauseControllingPlayer();
     const bool written = gTheDALManager.SetFloat(dalId, value, player) || gTheDALManager.SetInt(dalId, int(value), player);
     if (!written) return;
     RefreshCurrentTreeNode(int(id));
@@ -363,7 +358,7 @@ void FEPauseStateManager::HandlePadButton5() {
 bool FEPauseStateManager::CanDefaultOption(int id) const {
     const FePauseMain* menu = FePauseMain::spInstance;
     if (menu && !menu->IsPreviewEnabled()) return false;
-    if (Contains(kNotDefaultable, id)) return false;
+    if (InPauseTable(kNotDefaultable, id)) return false;
     if (mCurrentState < 2 || mCurrentState > kStateDeepestLevel) return false;
     return FETreeData::GetParentID(id) != -1;
 }
@@ -379,7 +374,7 @@ void FEPauseStateManager::HandleReset() {
 }
 
 void FEPauseStateManager::SetOptionsToDefaultValue(bTList<FETreeDataNode>* list) {
-    const int player = ControllingPlayer();
+    const int player = PauseControllingPlayer();
     for (FETreeDataNode* n = list->GetHead(); n != list->EndOfList(); n = n->GetNext()) {
         const int dalId = n->mOptionId;
         if (dalId <= 0) continue;
@@ -440,12 +435,12 @@ void FEPauseStateManager::HandleButtonPressed(u32 button) {
 }
 
 void FEPauseStateManager::HandleRestartRequest() {
-    if (DalInt(kDalEventHasDamage) == 1) {
-        if (DalInt(DALHub::kIsChallengeHub) == 1) {
+    if (PauseDalInt(kDalEventHasDamage) == 1) {
+        if (PauseDalInt(DALHub::kIsChallengeHub) == 1) {
             mDamage->Repair(DALCareerCommands::kRepairWithCash);
         } else if (mDamage->mDamageLevel > 0) {
             FEStateManager* repair = gFEPauseFlowCalls.mCreateRepairFlow ? gFEPauseFlowCalls.mCreateRepairFlow(this, mDamage)
-                                                                         : AtOnce(this, 0, "FEDamagedCarFixStateManager");
+                                                                         : PauseChildAtOnce(this, 0, "FEDamagedCarFixStateManager");
             SwitchChildManager(repair, kStateRepair, 1); // the question leaves first
             return;
         }
@@ -510,15 +505,15 @@ void FEPauseStateManager::HandleFlowDone() {
         if (gFEPauseFlowCalls.mRestartRace) gFEPauseFlowCalls.mRestartRace();
         return;
     case kExitQuit:
-        if (DalInt(kDalDDayRace) == 1) {
-            ClearSplitScreenRaceDay();
+        if (PauseDalInt(kDalDDayRace) == 1) {
+            PauseClearSplitScreenRaceDay();
             if (FEManager::mInstance) FEManager::mInstance->mLoadingHint = kLoadingHintQuitDDay;
             if (gFEPauseFlowCalls.mUnPause) gFEPauseFlowCalls.mUnPause();
             if (gFEPauseFlowCalls.mQuitToFE) gFEPauseFlowCalls.mQuitToFE(kQuitEntryPoint, 0);
             return;
         }
         if (gFEFlowCalls.mLoadingScreenOn) gFEFlowCalls.mLoadingScreenOn(kQuitLoadingRequest, kQuitLoadingDirection);
-        ClearSplitScreenRaceDay();
+        PauseClearSplitScreenRaceDay();
         if (gFEPauseFlowCalls.mUnPause) gFEPauseFlowCalls.mUnPause();
         MNotifyEscaped(kEscapedQuit).Enqueue(Verude::kPortGameplay, 0);
         return;
