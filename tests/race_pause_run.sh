@@ -2,10 +2,8 @@
 # kerbline --skip-fe on the sample hub's first race, the AI driving, on a copy
 # of the sample disc whose directory is taken away mid-race and put back: the
 # disc-error task's resume asks the front end for the pause menu, which loads
-# its bundle in root state 6 and, left with back (a pad script taps B for one
-# frame every 4 s, a handbrake tap too short to slow the race), hands back,
-# the game running again; the race's finish opens the post-race bundle flow
-# in root state 9.
+# its bundle in root state 6 and hands back, the game running again; the
+# race's finish opens the post-race bundle flow in root state 9.
 # Usage: race_pause_run.sh KERBLINE DISC WORKDIR
 set -u
 kerbline=$1
@@ -14,12 +12,8 @@ work=$3/race_pause_run
 rm -rf "$work"
 mkdir -p "$work/save"
 cp -r "$disc" "$work/disc"
-for frame in $(seq 0 240 12000); do
-  echo "$frame 0 buttons=B"
-  echo "$((frame + 1)) 0 buttons=none"
-done >"$work/back.pad"
 "$kerbline" --no-display --disc "$work/disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_1_1 \
-  --set AIControlPlayerCar=1 --trace-fe --frames 12000 --pad-script "$work/back.pad" >"$work/out.log" 2>&1 &
+  --set AIControlPlayerCar=1 --trace-fe --frames 12000 >"$work/out.log" 2>&1 &
 pid=$!
 for _ in $(seq 1 6000); do
   grep -q "race script: racing" "$work/out.log" 2>/dev/null && break
