@@ -151,8 +151,8 @@ void LocalPlayer::UpdateHud(float dt) {
     GRaceStatus* status = GRaceStatus::fObj;
     if (!mHud && status && status->GetRaceParameters() && FEngHud::sShouldCreateHUD) ResetHudType();
     if (mHud && GetSimable()) {
-        mHud->Update(this, dt);
-        if (mHud->ShouldDeleteHUD()) ReleaseHud();
+        mHud->Update(this, dt); // a pause request in it releases the HUD
+        if (mHud && mHud->ShouldDeleteHUD()) ReleaseHud();
     }
     // The neighbourhood zones and the road network come with the world's track
     // paths and roads; encounter messages need the localised strings.

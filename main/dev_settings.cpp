@@ -41,6 +41,7 @@ float SkipFETrafficDensity = 0.0f;
 float SkipFETrafficOncoming = 0.5f;
 int SkipFEDifficulty = 1;
 bool SkipFEBootFlow = false;
+bool SkipFEDemo = false;
 int SkipFETrackDirection = 0;
 bool SkipFEPoint2Point = false;
 bool SkipFEDamageEnabled = true;
@@ -77,6 +78,7 @@ static SettingRegistration sDevSettings[] = {
     {"SkipFETrafficOncoming", SkipFETrafficOncoming, 0.0f, 1.0f},
     {"SkipFEDifficulty", SkipFEDifficulty, 0, 2},
     {"SkipFEBootFlow", SkipFEBootFlow},
+    {"SkipFEDemo", SkipFEDemo},
     {"SkipFETrackDirection", SkipFETrackDirection, 0, 1},
     {"SkipFEPoint2Point", SkipFEPoint2Point},
     {"SkipFEDamageEnabled", SkipFEDamageEnabled},

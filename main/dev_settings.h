@@ -53,6 +53,7 @@ extern float SkipFETrafficDensity;
 extern float SkipFETrafficOncoming;
 extern int SkipFEDifficulty;
 extern bool SkipFEBootFlow;
+extern bool SkipFEDemo; // the demonstration set-up: the reduced pause menu
 extern int SkipFETrackDirection;
 extern bool SkipFEPoint2Point;
 extern bool SkipFEDamageEnabled;

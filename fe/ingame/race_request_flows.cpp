@@ -14,20 +14,6 @@ int ESetShouldDeleteHuds::sFired = 0;
 void FEExitAtOnceStateManager::Start() { Exit(mCode, false); }
 
 namespace {
-// Resuming lets the race make its HUDs again (the request took them away).
-class InGamePauseFlow : public FEExitAtOnceStateManager {
-public:
-    explicit InGamePauseFlow(FEStateManager* parent)
-        : FEExitAtOnceStateManager(parent, FEPauseStateManager::kExitResume, "FEPauseStateManager") {}
-    void HandleFlowDone() override {
-        if (mExitCode == FEPauseStateManager::kExitResume) FEngHud::sShouldCreateHUD = true;
-    }
-};
-} // namespace
-
-FEStateManager* FEPauseStateManager::CreateInstance(FEStateManager* parent) { return new InGamePauseFlow(parent); }
-
-namespace {
 // While it runs the chain answers the post-race game mode.
 class InGamePostRaceFlow : public FEExitAtOnceStateManager {
 public:

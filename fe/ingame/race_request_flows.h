@@ -1,9 +1,10 @@
 // The in-race flows the front-end manager pushes when gameplay asks (pause,
 // post-race, crash and spectator views), as far as they go until their
 // screens exist: each hands back at once with the code its parent reads
-// (the pause flow 0, resume; the post-race flows 9, continue). And the
+// (the post-race flows 9, continue); the pause flow is its own. And the
 // event that releases the local players' HUDs before such a flow.
 #pragma once
+#include "fe/ingame/flows/pause_flow.h"
 #include "fe/ui/fe_state_manager.h"
 #include "sim/events/event.h"
 
@@ -18,12 +19,6 @@ public:
 private:
     int mCode;
     const char* mName; // a constant
-};
-
-class FEPauseStateManager {
-public:
-    static constexpr int kExitResume = 0;
-    static FEStateManager* CreateInstance(FEStateManager* parent);
 };
 
 class SimplePostRaceFactory {

@@ -45,6 +45,11 @@ protected:
         FEBundleStateManager::BundleLoaderCallback(nullptr);
         Pump(6);
     }
+    // Back on the pause menu: the race resumes.
+    void Resume() {
+        M().OnPadBack();
+        Pump(6);
+    }
 };
 
 TEST_F(RequestTest, EachKindPushesItsBundleFlowInItsRootStateAndItsEndUnpauses) {
@@ -76,6 +81,7 @@ TEST_F(RequestTest, EachKindPushesItsBundleFlowInItsRootStateAndItsEndUnpauses) 
         EXPECT_FALSE(FEngHud::sShouldCreateHUD);
         EXPECT_EQ(Pauses(), 1);
         Load();
+        if (r.mKind == 0) Resume(); // the pause menu stays until the player leaves it
         if (r.mPostRaceType >= 0) {
             EXPECT_EQ(SimplePostRaceFactory::GetLastType(), r.mPostRaceType) << "kind " << r.mKind;
         }
@@ -128,6 +134,7 @@ TEST_F(RequestTest, AnOfflinePauseTheStatesRefusePushesNothingAnOnlineOneToggles
     EXPECT_TRUE(DALPauseStates::mbOnlinePause);
     EXPECT_EQ(Pauses(), 0);
     Load();
+    Resume();
     EXPECT_EQ(sToggles, (std::vector<bool>{true, false}));
     EXPECT_FALSE(DALPauseStates::mbOnlinePause);
 }

@@ -1,5 +1,7 @@
 #include "fe/ui/screen_factory.h"
 
+#include "fe/ingame/flows/loading_screens.h"
+#include "fe/ingame/flows/pause_flow.h"
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/core/fe_package.h"
 #include "fe/ui/fe_chyron.h"
@@ -39,10 +41,6 @@ MenuScreen* CreatePostRacePlayerList(ScreenConstructorData* data) { return new P
 MenuScreen* CreatePostRaceMultiClass(ScreenConstructorData* data) { return new FEPostRaceMultiClass(data); }
 MenuScreen* CreateDamageDialog(ScreenConstructorData* data) { return new FeDamageDialog(data); }
 MenuScreen* CreateSaveShadowDialog(ScreenConstructorData* data) { return new FeSaveShadowDialog(data); }
-
-// The loading screens are built in storage their classes keep for them; the
-// screen classes are not built yet, so they make nothing.
-MenuScreen* CreateInReservedStorage(ScreenConstructorData*) { return nullptr; }
 
 MenuScreen* CreateFeBlackScreen(ScreenConstructorData* data) {
     if (data->mArgument == 1) return new FeBlackScreen(data);
@@ -94,7 +92,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeEventRecords.fng", &CreateMenuScreen}, // 19
     {"FeEventMatchup.fng", &CreateMenuScreen}, // 20
     {"FEHubBackdrop.fng", &CreateMenuScreen}, // 21
-    {"FePauseMain.fng", &CreateMenuScreen}, // 22
+    {"FePauseMain.fng", &FePauseMain::Create}, // 22
     {"FePauseOptionsMain.fng", &CreateMenuScreen}, // 23
     {"Credits.fng", &CreateMenuScreen}, // 24
     {"FePCOptions.fng", &CreatePCOptionsDialog}, // 25
@@ -152,15 +150,15 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"Splash.fng", &CreateSplash}, // 77
     {"DEMO_PSA.fng", &CreateMenuScreen}, // 78
     {"FePSA.fng", &CreateMenuScreen}, // 79
-    {"Loading_Tips.fng", &CreateInReservedStorage}, // 80
+    {"Loading_Tips.fng", &LoadingTips::Create}, // 80
     {"loading_boot.fng", nullptr}, // 81
     {"loading_boot_2.fng", nullptr}, // 82
     {"loading_boot_3.fng", nullptr}, // 83
     {"loading_boot_4.fng", nullptr}, // 84
     {"LS_LangSelect.fng", &CreateLanguageSelect}, // 85
-    {"Loading.fng", &CreateInReservedStorage}, // 86
+    {"Loading.fng", &LoadingScreen::Create}, // 86
     {"Autosave_Overlay.fng", nullptr}, // 87
-    {"Loading_Controller_Rev.fng", &CreateInReservedStorage}, // 88
+    {"Loading_Controller_Rev.fng", &LoadingControllerScreen::Create}, // 88
     {"FEICEGradient.fng", &CreateMenuScreen}, // 89
     {"FePostRaceResults.fng", &CreatePostRaceResults}, // 90
     {"FePostRaceStats.fng", &CreatePostRaceStats}, // 91

@@ -298,6 +298,76 @@ std::string FngAnimMenuDescription(const char* packageName) {
     w.s += "  St L\"\"\n  Sb 64\n";
     w.Marker(nullptr, 0x32048027, 0.0f, 200.0f, marker, 0);
     if (std::string(packageName) == "LS_LangSelect.fng") w.Marker(nullptr, 0xCB569BDC, 0.0f, 210.0f, marker, 0);
+    if (std::string(packageName) == "FePauseMain.fng") {
+        // The race dimmed behind the menu, and the Y-button help line in its group.
+        w.Object("Image", "PAUSE_DIM", 0, 0, 0);
+        w.Field("Color 0 0 0 150");
+        w.Field("Position 0.0 0.0 6.00");
+        w.Field("Size 700.0 520.0 1.0");
+        const int help = w.Object("Group", nullptr, 0xCE386166, 0x1, 0);
+        w.Field("Position 0.0 0.0 0.0");
+        w.Script("SHOW");
+        w.Script("HIDE");
+        w.Object("String", nullptr, 0xBC928EF4, 0, 1, help);
+        w.Field("Color 255 255 255 255");
+        w.Field("Position -280.0 200.0 1.00");
+        w.s += "  St L\"\"\n  Sb 64\n";
+    }
+    PackageResponses(w);
+    return w.s;
+}
+
+std::string FngLoadingDescription(const char* packageName) {
+    Writer w;
+    const std::string name = packageName;
+    w.s = FngFormat("package \"%s\" \"%s\"\ntypes auto\nresource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\n"
+                    "resource 2 \"FONT_ZQF_BODY\" 2 0\n", packageName, packageName);
+    const int backdrop[3] = {8, 10, 18}, bar[3] = {230, 140, 30}, panel[3] = {40, 44, 60}, pad[3] = {90, 90, 100};
+    w.Bar("BACKDROP", 0.0f, 0.0f, 8.0f, 640.0f, 480.0f, backdrop, 0);
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0);
+    EnableInput(w);
+    // The pictures' group, shown once the loading textures are in.
+    const int images = w.Object("Group", "IMAGE_GROUP", 0, 0, 0);
+    w.Field("Position 0.0 0.0 0.0");
+    w.Script("SHOW");
+    w.Script("HIDE");
+    if (name == "Loading.fng") {
+        w.Object("String", nullptr, 0x06D91704, 0x1, 1);
+        w.Field("Color 255 255 255 255");
+        w.Field("Position -60.0 150.0 1.00");
+        w.s += "  St L\"LOADING...\"\n  Sb 64\n";
+        w.Bar("LOADING_BAR", 0.0f, 180.0f, 2.0f, 320.0f, 8.0f, bar, 0);
+    } else if (name == "Loading_Tips.fng") {
+        // The tip: a dark picture behind three pictures, its title and its text.
+        w.Object("Image", nullptr, 0xC9D77CB6, 0, 0, images);
+        w.Field("Color 255 255 255 255");
+        w.Field("Position 0.0 -40.0 5.0");
+        w.Field("Size 560.0 280.0 1.0");
+        for (int i = 0; i < 3; ++i) {
+            w.Object("Image", nullptr, 0xBE087255u + unsigned(i), 0, 0, images);
+            w.Field("Color 255 255 255 255");
+            w.Field(FngFormat("Position %.1f -60.0 4.0", -180.0f + 180.0f * float(i)));
+            w.Field("Size 160.0 160.0 1.0");
+        }
+        const int reveal = w.Object("Group", nullptr, 0x3248E720, 0, 0);
+        w.Field("Position 0.0 0.0 0.0");
+        w.s += "script\n  Sh 0x5079C8F8 1 0 0\n";
+        for (const unsigned text : {0x0D555245u, 0xC5FBC710u}) {
+            w.Object("String", nullptr, text, 0, 1, reveal);
+            w.Field("Color 255 255 255 255");
+            w.Field(FngFormat("Position -260.0 %.1f 1.00", text == 0x0D555245u ? 110.0f : 140.0f));
+            w.s += "  St L\"\"\n  Sb 128\n";
+        }
+        w.Bar("ACCEPT_PROMPT", 0.0f, 200.0f, 2.0f, 160.0f, 20.0f, bar, 0, 0x1);
+    } else {
+        // The remote held sideways: its body, its pad and its two buttons, over a panel.
+        w.Bar("CONTROLLER_PANEL", 0.0f, -20.0f, 6.0f, 480.0f, 240.0f, panel, 0);
+        w.Bar("CONTROLLER_BODY", 0.0f, -20.0f, 5.0f, 300.0f, 80.0f, pad, images);
+        w.Bar("CONTROLLER_DPAD", -100.0f, -20.0f, 4.0f, 30.0f, 30.0f, bar, images);
+        w.Bar("CONTROLLER_BUTTON_1", 80.0f, -20.0f, 4.0f, 16.0f, 16.0f, bar, images);
+        w.Bar("CONTROLLER_BUTTON_2", 110.0f, -20.0f, 4.0f, 16.0f, 16.0f, bar, images);
+        w.Text("CONTROLLER_TITLE", -200.0f, -150.0f, 1.0f, 0);
+    }
     PackageResponses(w);
     return w.s;
 }

@@ -16,8 +16,9 @@ inline constexpr float kFngMenuPreviewX = 150.0f;
 // The bar colours: a highlighted row, a row that is not, the row base.
 inline constexpr int kFngMenuHighlight[3] = {230, 140, 30}, kFngMenuUnhighlight[3] = {70, 70, 80};
 
-// packageName: "FeMainMenu.fng" or "LS_LangSelect.fng" (which also carries
-// the object the language screen hides).
+// packageName: "FeMainMenu.fng", "LS_LangSelect.fng" (which also carries
+// the object the language screen hides) or "FePauseMain.fng" (with the race
+// dimmed behind it and its Y-button help line).
 std::string FngAnimMenuDescription(const char* packageName);
 
 // "Splash.fng": the title over its backdrop, the background movie's object
@@ -27,6 +28,11 @@ std::string FngSplashDescription();
 // The prompt bar's centre and colour (screen space).
 inline constexpr float kFngSplashPromptY = 150.0f;
 inline constexpr int kFngSplashPrompt[3] = {230, 140, 30};
+
+// The loading screens "Loading.fng" (its text and bar), "Loading_Tips.fng"
+// (the tip's pictures, title, text and continue prompt) and
+// "Loading_Controller_Rev.fng" (the controller layout), over one backdrop.
+std::string FngLoadingDescription(const char* packageName);
 
 // "FePressStart.fng": the second player's prompt over a panel.
 std::string FngPressStartDescription();

@@ -3,6 +3,9 @@
 #include "tools/common/byte_writer.h"
 #include "tools/loc/loc_writer.h"
 
+#include <cstdio>
+#include <string>
+
 namespace kltools {
 
 namespace {
@@ -184,7 +187,54 @@ ID_IG_LAST_LAP = LAST LAP
 ID_IG_WRONG_WAY = WRONG WAY
 ID_IG_FINAL_TIME = Final time {0:s}
 ID_IG_POSITION = {0:d} of {1:d}
+# The pause menu: its titles, entries, questions and help line, and the
+# demonstration pause's assist question and answers.
+0x4B4972B2 = PAUSED
+0x19A8C0AF = ONLINE RACE
+HUB_QUIT = QUIT
+0x1DA94388 = RESTART
+0x3948A91B = TUNING
+MAIN_OPTIONS = OPTIONS
+OPTIONS_MUTE_PLAYER = PLAYERS
+OPTION_AUDIO = AUDIO
+OPTION_GAMEPLAY = GAMEPLAY
+OPTION_CONTROLS = CONTROLS
+0xA4DEF128 = HUD
+0x8A215978 = Restart the race?
+0x0EFF7C91 = Leave the online race?
+0x47103A4D = Quit the race?
+0x25B3C0DE = Reset these options to their defaults?
+0x57198FFF = Reset to default
+0x2B01FEEC = Choose your driving assists
+0xD18E484E = FULL
+0x8B139859 = SOME
+0xDD697FF5 = NONE
 )";
+
+// The loading screens' tips, "LOAD_TIP_001" to "LOAD_TIP_050": a title and a
+// text each, the ten texts below in turn.
+std::string TipTexts() {
+    static const char* const kTips[10][2] = {
+        {"CLEAN LINES", "Brake before the corner, not in it: a car that turns and brakes at once slides wide."},
+        {"KERBS", "The kerb is part of the track, but a wheel on the grass costs more than the line gains."},
+        {"THE START", "Watch the lights, not the cars beside you: the green comes on the beat."},
+        {"NITROUS", "Nitrous is worth most on the long straights, after the exit of a slow corner."},
+        {"DRAFTING", "Sit in the car ahead's slipstream to gain speed, then pull out before the braking zone."},
+        {"DRIFTING", "Hold the slide with the throttle; steering alone straightens the car."},
+        {"DRAG RACES", "Shift as the needle reaches the top of the green: later costs more than earlier."},
+        {"DAMAGE", "A damaged car is slower and harder to steer. Repair it between races."},
+        {"TUNING", "Softer springs grip better on bumpy tracks; stiffer ones turn in sharper on smooth ones."},
+        {"SPEED TRAPS", "A trap counts your speed as you pass it: carry speed through the corner before it."},
+    };
+    std::string out;
+    for (int n = 1; n <= 50; ++n) {
+        char line[256];
+        const char* const* tip = kTips[(n - 1) % 10];
+        std::snprintf(line, sizeof line, "LOAD_TIP_%03d_TITLE = %s\nLOAD_TIP_%03d = %s\n", n, tip[0], n, tip[1]);
+        out += line;
+    }
+    return out;
+}
 
 struct Samples {
     const char* mName;
@@ -216,7 +266,7 @@ const Samples kLanguages[] = {
 std::vector<SampleLanguage> SampleLanguages() {
     std::vector<SampleLanguage> out;
     for (const Samples& s : kLanguages)
-        out.push_back({s.mName, std::string(kEnglishGlobal) + s.mGlobal, kEnglishFrontEnd, kEnglishInGame});
+        out.push_back({s.mName, std::string(kEnglishGlobal) + TipTexts() + s.mGlobal, kEnglishFrontEnd, kEnglishInGame});
     return out;
 }
 

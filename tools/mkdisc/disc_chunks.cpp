@@ -10,6 +10,7 @@
 #include "tools/common/byte_writer.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_frontend_packages.h"
+#include "tools/fng/fng_menu_packages.h"
 #include "tools/font/font_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/mkdisc/disc_regions.h"
@@ -62,6 +63,12 @@ bool BuildChunkFiles(const std::filesystem::path& root) {
         fprintf(stderr, "mkdisc: trackStreamerLoading.fng: %s\n", error.c_str());
         return false;
     }
+    // The loading screens, up in the front end and in races alike.
+    for (const char* package : {"Loading.fng", "Loading_Tips.fng", "Loading_Controller_Rev.fng"})
+        if (!kltools::WriteFngPackageChunk(cars, kltools::FngLoadingDescription(package).c_str(), false, error)) {
+            fprintf(stderr, "mkdisc: %s: %s\n", package, error.c_str());
+            return false;
+        }
     kltools::WriteFrontEndGlobalTextures(cars);
     kltools::RasterFont body; // its page is in the language texture pack
     if (!kltools::SampleDiscFont(false, body, error)) {

@@ -396,7 +396,7 @@ bool BuildRegionFiles(const std::filesystem::path& root) {
     bool ok = !frontEnd1.empty() && Write(root, "FRONTEND", "FRONTB1.BUN", frontEnd1) && Write(root, "FRONTEND", "FRONTB2.BUN", PadBundle()) &&
               Write(root, "GLOBAL", "FE_ATTRIB.BIN", FrontEndVaultPack()) &&
               // The front-end flows' resource bundles; their packages come with their flows.
-              Write(root, "GLOBAL", "InGameHub.bun", PadBundle()) && Write(root, "GLOBAL", "InGamePause.bun", PostRaceBundle(true)) &&
+              Write(root, "GLOBAL", "InGameHub.bun", PadBundle()) &&
               Write(root, "GLOBAL", "InGamePostrace.bun", PostRaceBundle(false)) && Write(root, "GLOBAL", "InGameMovie.bun", InGameMovieBundle()) &&
               Write(root, "GLOBAL", "PreRaceMatchup.bun", PadBundle()) &&
               Write(root, "GLOBAL", "UNIQUEBOOTTEXTURES.BIN", PadBundle()) &&

@@ -415,14 +415,14 @@ void FEngHud::JoyHandle(IPlayer* player) {
         const unsigned config = Sim::CallOr(0u, gHudCalls.mControllerConfig, false);
         if (config != mQueueConfig) mQueue->SetConfig(mQueueConfig = config, "FEngHud");
     }
+    bool pause = false;
     if (!mQueue->IsEmpty() && mCurrentFeatures != 0) {
         const ActionData* action = mQueue->GetAction();
         auto invert = [this](int id) { gTheDALManager.SetInt(id, ReadInt(id, 0) == 0 ? 1 : 0, mSettingsIndex); };
         switch (action->mID) {
         case HUDACTION_PAUSEREQUEST:
-            if (!(Sim::CallOr(false, gHudCalls.mRaceExists) && Sim::CallOr(false, gHudCalls.mHurryUpRunning) &&
-                  ReadInt(kDalOnline, 0)))
-                Sim::Call(Sim::gPresentationCalls.mPause, mSettingsIndex, false);
+            pause = !(Sim::CallOr(false, gHudCalls.mRaceExists) && Sim::CallOr(false, gHudCalls.mHurryUpRunning) &&
+                      ReadInt(kDalOnline, 0));
             break;
         case HUDACTION_ENGAGE_EVENT: Sim::Call(gHudCalls.mEngageEvent); break;
         case HUDACTION_VOIPACTIVATION: Sim::Call(gHudCalls.mVoip, mSettingsIndex, true); break;
@@ -435,6 +435,8 @@ void FEngHud::JoyHandle(IPlayer* player) {
         }
     }
     mQueue->Flush();
+    // Last: the pause menu takes the local players' HUDs away, this one too.
+    if (pause) Sim::Call(Sim::gPresentationCalls.mPause, mSettingsIndex, false);
 }
 
 void FEngHud::OnShowHUD(const MShowHUD&) {

@@ -345,6 +345,24 @@ TEST_F(HudTest, OnlyTheFirstHudActionOfAFrameActsAndPauseIsRefusedOnlineInHurryU
     }
 }
 
+// The pause menu takes the HUDs away as it opens: the HUD asking for it is
+// released inside its own update, so the request must be its last act.
+TEST_F(HudTest, APauseRequestThatReleasesTheHudIsItsLastAct) {
+    Hud& hud = Make();
+    hud.ShowGO();
+    Frame();
+    static std::unique_ptr<Hud>* sOwner = nullptr;
+    sOwner = &mHud;
+    Sim::gPresentationCalls.mPause = [](int, bool) { sOwner->reset(); };
+    ActionData a;
+    a.mID = HUDACTION_PAUSEREQUEST;
+    a.mPort = 0;
+    hud.GetActionQueue()->ReceiveAction(a);
+    Serve(3036, 0);
+    mHud->Update(mPlayer.get(), 1.0f / 60.0f); // under the sanitizer: nothing touched after the release
+    EXPECT_EQ(mHud, nullptr);
+}
+
 TEST_F(HudTest, ResourcesTheElementBaseAndTheSlots) {
     // Split-screen player 2 shares player 1's pack.
     struct Case {

@@ -1,0 +1,56 @@
+// The in-race flows wired to the game: the loading-screen events push and
+// take down the chosen loading screen, the loading screens reach the
+// resource loader, and the pause menu's restart, quit and demonstration
+// setting reach gameplay and the development settings.
+#include "fe/ingame/flows/car_repair.h"
+#include "fe/ingame/flows/loading_screens.h"
+#include "fe/ingame/flows/pause_flow.h"
+#include "fe/ingame/flows/postrace_flow.h"
+#include "fe/ui/fe_manager.h"
+#include "foundation/files/bfile.h"
+#include "main/dev_settings.h"
+#include "main/flow/resource_file.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
+#include "save/cardb/vehicle_commands.h"
+#include "sim/iface/presentation_calls.h"
+
+namespace {
+
+const bool sInstalled = [] {
+    Sim::gPresentationCalls.mLoadingScreenOn = &LoadingScreenOn;
+    Sim::gPresentationCalls.mLoadingScreenOff = &LoadingScreenOff;
+
+    LoadingScreenCalls& l = gLoadingScreenCalls;
+    l.mBundleSize = [](const char* name) { return bFileSize(name); };
+    l.mIsLoadingInProgress = [] { return !IsResourceLoadingComplete(); };
+    l.mServiceResourceLoading = [] { ServiceResourceLoading(); };
+
+    FEPauseFlowCalls& p = gFEPauseFlowCalls;
+    p.mSkipFEDemo = [] { return SkipFEDemo; };
+    p.mIsCustomizableCar = [](unsigned car) {
+        DALVehicleCommands::IsCustomizableCar command{car};
+        command.Execute();
+        return command.mCustomizable;
+    };
+    // The pause menu leaves the race as the post-race pages do: through the
+    // same restart, unpause and quit events, and the same repair flows.
+    p.mRestartRace = [] {
+        if (gFEPostRaceCalls.mRestartRace) gFEPostRaceCalls.mRestartRace();
+        else MRestartRace().Enqueue(Verude::kPortGameplay, 0);
+    };
+    p.mUnPause = [] {
+        if (gFEPostRaceCalls.mUnPause) gFEPostRaceCalls.mUnPause();
+    };
+    p.mQuitToFE = [](int entryPoint, int location) {
+        if (gFEPostRaceCalls.mQuitToFE) gFEPostRaceCalls.mQuitToFE(entryPoint, location);
+        else if (FEManager::mInstance) FEManager::mInstance->OnQuitToFE(entryPoint);
+    };
+    p.mCreateRepairFlow = [](FEStateManager* parent, DALCareerCommands::CarDamageInfoFromRace* damage) -> FEStateManager* {
+        if (damage && damage->mDamageLevel == 3) return new FixTotaledCarStateManager(parent, damage);
+        return new FixDamagedCarStateManager(parent, damage);
+    };
+    return true;
+}();
+
+} // namespace

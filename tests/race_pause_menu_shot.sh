@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# kerbline --headless --skip-fe on the sample hub's first race, the AI driving,
+# its pad script (scenes/pad/pause.pad) opening the pause menu mid-lap,
+# leaving it with back, opening it again, answering no to the restart
+# question and yes to the quit question. The shots: the menu over the race
+# with its first row highlighted, the race standing still under it, and
+# "Loading.fng"'s bar once the race is quit.
+# Usage: race_pause_menu_shot.sh KERBLINE DISC WORKDIR SCRIPT
+set -u
+kerbline=$1
+disc=$2
+work=$3/race_pause_menu_shot
+script=$4
+rm -rf "$work"
+mkdir -p "$work/save"
+"$kerbline" --headless --disc "$disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_1_1 \
+  --set AIControlPlayerCar=1 --pad-script "$script" --trace-fe --frames 1100 \
+  --screenshot-every 25 "$work/shots" >"$work/out.log" 2>&1
+status=$?
+grep -E "^fe: " "$work/out.log"
+echo "status=$status"
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" <<'PY'
+import os, sys
+sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])
+from png_rows import read_png
+
+def shot(frame):
+    return read_png(os.path.join(sys.argv[1], 'frame_%06d.png' % frame))
+
+def orange(image, box):
+    width, height, channels, rows = image
+    sx, sy = width / 640.0, height / 480.0
+    n = 0
+    for y in range(int(box[1] * sy), int(box[3] * sy)):
+        for x in range(int(box[0] * sx), int(box[2] * sx)):
+            r, g, b = rows[y][x * channels:x * channels + 3]
+            n += r > 200 and 110 < g < 170 and b < 60
+    return n
+
+# Mid-lap, before and under the menu: its first row (quit) highlighted in the
+# menu's column left of centre, the rows below it not.
+print('before the menu: highlight %d' % orange(shot(700), (70, 120, 300, 150)))
+menu = shot(750)
+print('menu: highlight %d, other rows %d' % (orange(menu, (70, 120, 300, 150)), orange(menu, (70, 160, 300, 220))))
+print('after back: highlight %d' % orange(shot(800), (70, 120, 300, 150)))
+# Quit: "Loading.fng" and its bar.
+print('loading: bar %d' % orange(shot(1075), (180, 400, 460, 420)))
+PY
