@@ -2,6 +2,7 @@
 // take down the chosen loading screen, the loading screens reach the
 // resource loader, and the pause menu's restart, quit and demonstration
 // setting reach gameplay and the development settings.
+#include "data/dal_career_commands.h"
 #include "fe/ingame/flows/car_repair.h"
 #include "fe/ingame/flows/loading_screens.h"
 #include "fe/ingame/flows/pause_flow.h"

@@ -17,7 +17,6 @@
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/flows/boot_flow.h"
-#include "fe/ui/flows/fe_memcard_flow.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -127,7 +126,7 @@ bool FEPauseStateManager::CanPause() const {
     if (const INIS* nis = INIS::Get(); nis && nis->IsPlaying()) return false;
     if (PauseFirstLocalHudFading()) return false;
     if (FEPreRaceMatchupStateManager::sInstance) return false;
-    if (FEMemcardStateManager::sInstance || MemcardFlowPresence::sInstance) return false;
+    if (MemcardFlowPresence::sInstance) return false;
     // A loading screen standing is its package up, whether or not it holds the controls yet.
     if (LoadingScreenBase::sLoadingScreen || PackageHoldsControls(GetLoadingScreenPackageName())) return false;
     return true;
@@ -338,7 +337,7 @@ void FEPauseStateManager::HandleWidgetValueChanged(u32 id, float dalIdValue) {
 
 void FEPauseStateManager::PushMemcard() {
     if (FePauseMain::spInstance) FePauseMain::spInstance->SetTreeInputEnabled(false);
-    PushChildManager(FEMemcardStateManager::CreateInstance(this, 6), kStateMemcard);
+    PushChildManager(FECreateMemcardFlow(this, 6), kStateMemcard);
 }
 
 void FEPauseStateManager::HandlePadButton(int button) {

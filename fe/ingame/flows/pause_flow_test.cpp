@@ -14,7 +14,7 @@
 #include "fe/ingame/hud/hud_calls.h"
 #include "fe/ingame/pre_race_matchup.h"
 #include "fe/ui/flows/boot_flow.h"
-#include "fe/ui/flows/fe_memcard_flow.h"
+#include "save/save_startup.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/widgets_test_support.h"
 #include "sim/events/event_allocator.h"
@@ -257,7 +257,7 @@ TEST_F(PauseFlowTest, APauseThatMayNotBeExitsAtOnce) {
              FEPreRaceMatchupStateManager::sInstance = on ? reinterpret_cast<FEPreRaceMatchupStateManager*>(&sDummy) : nullptr;
          }},
         {"memory card", [](bool on) {
-             FEMemcardStateManager::sInstance = on ? reinterpret_cast<FEMemcardStateManager*>(&sDummy) : nullptr;
+             MemcardFlowPresence::sInstance = on ? reinterpret_cast<MemcardFlowPresence*>(&sDummy) : nullptr;
          }},
         {"loading screen", [](bool on) {
              LoadingScreenBase::sLoadingScreen = on ? reinterpret_cast<LoadingScreenBase*>(&sDummy) : nullptr;
@@ -375,13 +375,16 @@ TEST_F(PauseFlowTest, ResettingAListWithAutosaveTurnsItOnAndSaves) {
     EXPECT_TRUE(mFlow->IsSavePending());
     static int sSaves = 0;
     sSaves = 0;
-    gFEMemcardFlowCalls.mEnabled = [] { return true; };
-    gFEMemcardFlowCalls.mOnStartFlow = [] { ++sSaves; };
+    const FEFlowCalls before = gFEFlowCalls;
+    gFEFlowCalls.mCreateMemcardFlow = [](FEStateManager* parent, int) -> FEStateManager* {
+        ++sSaves;
+        return new FEExitAtOnceFlow(parent, 0, "FEMemcardStateManager");
+    };
     mFlow->ChangeState(2);
     EXPECT_FALSE(mFlow->IsSavePending());
     EXPECT_EQ(sSaves, 1) << "the next state change saves";
     EXPECT_EQ(mFlow->GetCurrentState(), 2) << "and comes back to the state it left";
-    gFEMemcardFlowCalls = FEMemcardFlowCalls{};
+    gFEFlowCalls = before;
     while (FETreeDataNode* n = list.RemoveHead()) delete n;
 }
 
