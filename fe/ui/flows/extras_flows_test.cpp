@@ -11,6 +11,7 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "messages/handler.h"
+#include "messages/message_system.h"
 #include "sim/iface/code_entry_calls.h"
 #include "save/cardb/easter_eggs.h"
 #include "save/fe_stats.h"
@@ -68,8 +69,9 @@ TEST(CreditsRollLines, ALongPieceIsCutAtTheLastSpaceBeforeEvery80thCharacter) {
 
 TEST(CreditsRollLines, OddLongPiecesStayInsideTheirBuffers) {
     // No space at all: cut where it stands rather than running on.
-    const std::string solid(300, 'w');
-    for (const std::string& line : RollLinesOf(solid)) EXPECT_EQ(line.size(), 80u);
+    EXPECT_EQ(RollLinesOf(std::string(300, 'w')),
+              (std::vector<std::string>{std::string(80, 'w'), std::string(80, 'w'), std::string(80, 'w'),
+                                        std::string(60, 'w')}));
     // A remainder under two characters is dropped.
     EXPECT_EQ(RollLinesOf(std::string(161, 'w')).size(), 2u);
     // A space early and the next one late: the line is longer than a buffer and is cut to 127.
@@ -172,11 +174,14 @@ TEST_F(CreditsTest, TheLoopingRollWrapsAndAHeaderRollsWithoutItsMark) {
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"Kerbline", "Ann", "Bo", "Kerbline"}));
     EXPECT_EQ(headers, (std::vector<bool>{true, false, false, true}));
-    // Without the package's word, or too soon after a spawn, nothing starts.
-    Tick(1.0f);
+    // Too soon after a spawn, or without the package's word, nothing starts.
     mScreen->NotificationMessage(FeCreditsScreen::kMsgCanSpawn, nullptr, 0, 0);
+    Tick(0.2f);
+    EXPECT_EQ(mScreen->GetLiveLineCount(), 4) << "0.2 s after the last";
     Tick(0.1f);
-    EXPECT_EQ(mScreen->GetLiveLineCount(), 4);
+    EXPECT_EQ(mScreen->GetLiveLineCount(), 5) << "0.3 s after the last";
+    Tick(1.0f);
+    EXPECT_EQ(mScreen->GetLiveLineCount(), 5) << "the word is used up by a spawn";
     // Back leaves the looping roll.
     M().OnPadBack();
     Pump(2);
@@ -190,10 +195,18 @@ TEST_F(CreditsTest, AtMostThirtyLinesLiveAndFinishedOnesGoOnTheNextTick) {
     FEObject* last = mScreen->GetLastSpawnedLine();
     ASSERT_TRUE(InPackage(last));
     mScreen->NotificationMessage(FeCreditsScreen::kMsgLineFinished, last, 0, 0);
-    EXPECT_EQ(mScreen->GetLiveLineCount(), 30) << "kept until the tick";
+    EXPECT_TRUE(InPackage(last)) << "kept until the tick";
+    // The package's word is still waiting: the freed place is taken on the same
+    // tick (the new clone may take the old one's memory, so it is told by its line).
+    const unsigned next = mScreen->GetNextLineIndex();
+    Tick(0.01f);
+    EXPECT_EQ(mScreen->GetNextLineIndex(), next % 3 + 1);
+    EXPECT_EQ(mScreen->GetLiveLineCount(), 30);
+    const u32 objects = mScreen->GetPackage()->mObjects.GetNumElements();
+    mScreen->NotificationMessage(FeCreditsScreen::kMsgLineFinished, mScreen->GetLastSpawnedLine(), 0, 0);
     Tick(0.01f);
     EXPECT_EQ(mScreen->GetLiveLineCount(), 29);
-    EXPECT_FALSE(InPackage(last));
+    EXPECT_EQ(mScreen->GetPackage()->mObjects.GetNumElements(), objects - 1);
     // The template itself is never taken for a finished line.
     mScreen->NotificationMessage(FeCreditsScreen::kMsgLineFinished,
                                  FE::Object::FindObject("Credits.fng", FeCreditsScreen::kTemplateLine), 0, 0);
@@ -262,6 +275,7 @@ protected:
     void SetUp() override {
         mExtraPackages = {kJukeboxPackage};
         Fixture::SetUp();
+        Verude::Init(); // the screen's music-engine messages are heard
         gTheDALManager.Init();
         UserProfile::Init();
         ASSERT_NE(UserProfile::Get(), nullptr);
@@ -388,6 +402,7 @@ protected:
     u32 Enter(const char* code) {
         mScreen->SetEnteredText(code);
         M().OnPadButton(5);
+        Pump(2);
         EXPECT_EQ(mFlow->GetCurrentState(), FECodeEntryStateManager::kStateResult);
         return mScreen->GetLastAnswer();
     }
