@@ -7,6 +7,8 @@
 #include "fe/ui/flows/flows_test_support.h"
 #include "fe/ui/flows/jukebox.h"
 #include "fe/engine/fe_object_api.h"
+#include "fe/ui/widgets/dialog_screen.h"
+#include "tools/fng/fng_disc_packages.h"
 #include "messages/message.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -372,10 +374,28 @@ package-responses
   Ru hash:"EXIT_COMPLETE"
 )";
 
+// The on-screen keyboard over the code-entry screen: left as the code is sent.
+constexpr const char* kKeyboardPackage = R"(
+package "Keyboard.fng" "Keyboard.fng"
+types auto
+object Image "KEY_01"
+  OP 1 hash:"KEY_01" 0 0
+package-responses
+  Mi hash:"LEAVE_ACCEPT"
+  MC 1
+  Ri 2
+  Ru hash:"EXIT_COMPLETE"
+  Mi hash:"LEAVE_BACK"
+  MC 1
+  Ri 2
+  Ru hash:"EXIT_COMPLETE"
+)";
+
 class CodeEntryTest : public Fixture {
 protected:
     void SetUp() override {
-        mExtraPackages = {kCodeEntryPackage};
+        mDialog = kltools::FngFeDialogDescription();
+        mExtraPackages = {kCodeEntryPackage, kKeyboardPackage, mDialog.c_str()};
         Fixture::SetUp();
         Relock();
         InstallEasterEggCodeEntryCalls();
@@ -410,25 +430,32 @@ protected:
     static std::string CodeOf(int item) { return gEasterEggs.GetTable()[item].mCode; }
     FECodeEntryStateManager* mFlow = nullptr;
     FeCodeEntryScreen* mScreen = nullptr;
+    std::string mDialog;
 };
 
 TEST_F(CodeEntryTest, UpperCaseMatchesAndTheSecondTimeSaysAlreadyUnlockedThenLeavingExitsOne) {
-    Start();
-    EXPECT_EQ(Enter(CodeOf(1).c_str()), FeCodeEntryScreen::kUnlockedText) << CodeOf(1);
-    EXPECT_TRUE(gEasterEggs.IsEasterEggUnlocked(EasterEggsItem(1)));
-    EXPECT_TRUE(mFlow->WasActivated());
-    M().OnPadBack(); // from the result: back to the choice... and out
-    Pump(2);
-    EXPECT_FALSE(mFlow->IsActive());
-    EXPECT_EQ(mFlow->GetExitCode(), 1);
-
-    Start();
-    EXPECT_EQ(Enter(CodeOf(1).c_str()), FeCodeEntryScreen::kAlreadyUnlockedText);
-    EXPECT_EQ(Enter("not a code"), FeCodeEntryScreen::kNoMatchText);
-    M().OnPadAccept();
-    Pump(2);
-    EXPECT_FALSE(mFlow->IsActive());
-    EXPECT_EQ(mFlow->GetExitCode(), 0) << "nothing activated on this visit";
+    struct Visit {
+        const char* typed;
+        u32 answer;
+        bool leaveWithBack;
+        int exitCode;
+    } visits[] = {
+        {"ABAB1212UD", FeCodeEntryScreen::kUnlockedText, true, 1},          // the stored code of item 1, in capitals
+        {"abab1212ud", FeCodeEntryScreen::kAlreadyUnlockedText, false, 0}, // nothing new on this visit
+        {"not a code", FeCodeEntryScreen::kNoMatchText, true, 0},
+    };
+    ASSERT_EQ(CodeOf(1), "ABAB1212UD");
+    for (const Visit& v : visits) {
+        Start();
+        EXPECT_EQ(Enter(v.typed), v.answer) << v.typed;
+        EXPECT_TRUE(gEasterEggs.IsEasterEggUnlocked(EasterEggsItem(1))) << v.typed;
+        ASSERT_TRUE(cFEng::Get().IsPackagePushed(FEDialogScreen::kPackage)) << "the answer shows";
+        if (v.leaveWithBack) M().OnPadBack();
+        else M().OnButtonPressed(FEDialogScreen::GetButtonHash(0));
+        Pump(4);
+        EXPECT_FALSE(mFlow->IsActive()) << v.typed;
+        EXPECT_EQ(mFlow->GetExitCode(), v.exitCode) << v.typed;
+    }
 }
 
 TEST_F(CodeEntryTest, AKeyboardTextLongerThanTheFieldIsCutAndTerminated) {
@@ -440,6 +467,14 @@ TEST_F(CodeEntryTest, AKeyboardTextLongerThanTheFieldIsCutAndTerminated) {
     EXPECT_EQ(std::strlen(mScreen->GetEnteredText()), size_t(FeCodeEntryScreen::kMaxCodeChars));
     EXPECT_EQ(Enter(typed.c_str()), FeCodeEntryScreen::kNoMatchText) << "a code with more after it is no match";
     EXPECT_FALSE(gEasterEggs.IsEasterEggUnlocked(EasterEggsItem(3)));
+}
+
+TEST_F(CodeEntryTest, ACarItemIsRefusedWhileTheGarageIsFull) {
+    Sim::gCodeEntryCalls.mMaximumCarsReached = [] { return true; };
+    Start();
+    EXPECT_EQ(Enter(CodeOf(5).c_str()), FeCodeEntryScreen::kCarLimitText);
+    EXPECT_FALSE(gEasterEggs.IsEasterEggUnlocked(EasterEggsItem(5)));
+    EXPECT_FALSE(mFlow->WasActivated());
 }
 
 } // namespace
