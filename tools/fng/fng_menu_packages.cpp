@@ -435,8 +435,9 @@ void RollScript(Writer& w, const char* name, const int* rgb) {
     w.s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" %d 0 %d\n  EV 0x%08X 0x%08X %d 0x%08X 0x%08X %d\n", name, name,
                      kFngCreditsRollTime, tracks, kCanSpawn, kToGame, kFngCreditsSpawnTime, kLineFinished, kToGame,
                      kFngCreditsRollTime);
-    w.s += FngFormat("track Position 1 %d\n  Tb 0 %.1f %.1f 1.0\n  Kd 0 0.0 0.0 0.0 %d 0.0 %.1f 0.0\n", kFngCreditsRollTime,
-                     kFngCreditsLineX, kFngCreditsStartY, kFngCreditsRollTime, kFngCreditsEndY - kFngCreditsStartY);
+    // The keys' list: a zero base, then the positions at the start and the end.
+    w.s += FngFormat("track Position 1 %d\n  Kd 0 0.0 0.0 0.0 0 %.1f %.1f 1.0 %d %.1f %.1f 1.0\n", kFngCreditsRollTime,
+                     kFngCreditsLineX, kFngCreditsStartY, kFngCreditsRollTime, kFngCreditsLineX, kFngCreditsEndY);
     if (rgb) w.s += FngFormat("track Color 0 1\n  Tb 0 %d %d %d 255\n", rgb[2], rgb[1], rgb[0]);
 }
 

@@ -195,7 +195,7 @@ void FeCreditsScreen::SpawnNextLine() {
     if (line->mData && mTemplateLine->mData) *line->mData = *mTemplateLine->mData;
     char script[32];
     std::snprintf(script, sizeof script, "%s%s", mEndOfGame ? "ROLLCREDIT_ENDGAME" : "ROLLCREDIT", header ? "_HEADER" : "");
-    if (line->mType == FE_String) static_cast<FEString*>(line)->SetString(text);
+    if (line->mType == FE_String) FE::String::SetString(line, FEWideString(text).GetString());
     package->mObjects.AddTail(line);
     line->SetScript(FEHash(script), true);
     mLastSpawned = line;

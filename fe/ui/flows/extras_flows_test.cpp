@@ -9,6 +9,7 @@
 #include "fe/engine/fe_object_api.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "tools/fng/fng_disc_packages.h"
+#include "tools/fng/fng_menu_packages.h"
 #include "messages/message.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -19,6 +20,7 @@
 #include "save/fe_stats.h"
 #include "save/user_profile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -122,7 +124,7 @@ std::string sCreditsPath;
 class CreditsTest : public Fixture {
 protected:
     void SetUp() override {
-        mMenuPackage = kCreditsPackage;
+        if (mMenuPackage == kMenuPackage) mMenuPackage = kCreditsPackage;
         Fixture::SetUp();
         sCreditsText = u"#Kerbline\r\nAnn\r\nBo\r\n";
         FeCreditsScreen::sLoadCreditsFile = [](UnicodeFile& file, const char* path) {
@@ -247,6 +249,38 @@ TEST_F(CreditsTest, AcceptEndsTheEndOfGameRollAndADamagedFileRollsWhatItCan) {
     M().OnPadAccept();
     Pump(2);
     EXPECT_FALSE(mFlow->IsActive());
+}
+
+class SampleCreditsTest : public CreditsTest {
+protected:
+    void SetUp() override {
+        mPackage = kltools::FngCreditsDescription();
+        mMenuPackage = mPackage.c_str();
+        CreditsTest::SetUp();
+    }
+    std::string mPackage;
+};
+
+// The sample disc's package runs the roll by itself: its start lets the first
+// line go, each line says when the next may start, rises, and says when it is done.
+TEST_F(SampleCreditsTest, ItsLinesRiseOneAfterAnotherAndGoWhenTheirRollEnds) {
+    Start(FECreditsStateManager::kEntryLooping);
+    for (int i = 0; i < 20; ++i) Tick(1.0f / 60.0f); // the gap before the first line
+    FEObject* first = mScreen->GetLastSpawnedLine();
+    ASSERT_NE(first, nullptr) << "the start message let the first line go";
+    const float startY = first->mData->Pos.y;
+    for (int i = 0; i < 120; ++i) Tick(1.0f / 60.0f);
+    EXPECT_LT(first->mData->Pos.y, startY - 40.0f) << "two seconds later it has risen";
+    EXPECT_GE(mScreen->GetLiveLineCount(), 2) << "and others followed";
+    const u32 objects = mScreen->GetPackage()->mObjects.GetNumElements();
+    int most = 0;
+    for (int i = 0; i < 60 * 30; ++i) {
+        Tick(1.0f / 60.0f);
+        most = std::max(most, mScreen->GetLiveLineCount());
+    }
+    EXPECT_LE(most, FeCreditsScreen::kMaxLiveLines);
+    EXPECT_LT(mScreen->GetPackage()->mObjects.GetNumElements(), objects + 30u) << "finished lines go";
+    EXPECT_GT(mScreen->GetNextLineIndex(), 0u);
 }
 
 // ---- The jukebox -----------------------------------------------------------------------------
