@@ -535,4 +535,17 @@ std::string FngCodeEntryDescription() {
     return w.s;
 }
 
+std::string FngTreeDescription() {
+    Writer w;
+    w.s = "package \"Tree.fng\" \"Tree.fng\"\ntypes auto\n"
+          "resource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\nresource 2 \"FONT_ZQF_BODY\" 2 0\n";
+    const int panel[3] = {40, 40, 56};
+    w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 460.0f, 300.0f, panel, 0);
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0);
+    EnableInput(w);
+    w.Text("TITLE_TEXT", -210.0f, -130.0f, 4.0f, 0);
+    PackageResponses(w);
+    return w.s;
+}
+
 } // namespace kltools

@@ -60,4 +60,7 @@ std::string FngJukeboxDescription();
 // the object hidden while a code is typed.
 std::string FngCodeEntryDescription();
 
+// "Tree.fng": a panel and its title, for the option-tree skeleton flow.
+std::string FngTreeDescription();
+
 } // namespace kltools

@@ -6,6 +6,7 @@
 #include "fe/ui/flows/credits.h"
 #include "fe/ui/flows/flows_test_support.h"
 #include "fe/ui/flows/jukebox.h"
+#include "fe/ui/flows/tree_flow.h"
 #include "fe/engine/fe_object_api.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "tools/fng/fng_disc_packages.h"
@@ -509,6 +510,47 @@ TEST_F(CodeEntryTest, ACarItemIsRefusedWhileTheGarageIsFull) {
     EXPECT_EQ(Enter(CodeOf(5).c_str()), FeCodeEntryScreen::kCarLimitText);
     EXPECT_FALSE(gEasterEggs.IsEasterEggUnlocked(EasterEggsItem(5)));
     EXPECT_FALSE(mFlow->WasActivated());
+}
+
+// ---- The option-tree skeleton ---------------------------------------------------------------
+
+constexpr const char* kTreePackage = R"(
+package "Tree.fng" "Tree.fng"
+types auto
+object Image "Pic"
+  OP 1 hash:"Pic" 0 0
+package-responses
+  Mi hash:"LEAVE_BACK"
+  MC 1
+  Ri 2
+  Ru hash:"EXIT_COMPLETE"
+)";
+
+class TreeFlowTest : public Fixture {
+protected:
+    void SetUp() override {
+        mExtraPackages = {kTreePackage};
+        Fixture::SetUp();
+    }
+};
+
+TEST_F(TreeFlowTest, ItWalksTheTreeButNoChoiceNorBackMovesItOnlyItsParentEndsIt) {
+    auto* flow = new FETreeStateManager(&M(), 0);
+    M().PushChildManager(flow, M().GetCurrentState());
+    Pump(2);
+    EXPECT_TRUE(cFEng::Get().IsPackagePushed(FETreeStateManager::kPackage));
+    M().OnOptionHighlighted(27); // the options list: audio, saving, gameplay, controls, display, jukebox, credits
+    EXPECT_EQ(flow->GetLastListSize(), 7);
+    M().OnOptionSelected(114, 0);
+    M().OnPadBack();
+    M().OnPadAccept();
+    Pump(4);
+    EXPECT_TRUE(flow->IsActive());
+    EXPECT_EQ(flow->GetCurrentState(), 0);
+    EXPECT_EQ(M().GetActiveChild(), flow);
+    EXPECT_TRUE(cFEng::Get().IsPackagePushed(FETreeStateManager::kPackage)) << "its screen stays";
+    M().DeleteChildManagers(false);
+    EXPECT_EQ(M().GetChild(), nullptr);
 }
 
 } // namespace
