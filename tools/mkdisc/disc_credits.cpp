@@ -14,7 +14,7 @@ namespace {
 // What every language's roll says after its own headings.
 const char* const kBody[] = {
     "#Kerbline",
-    "A street-racing game rebuilt from the ground up",
+    "A street-racing game rebuilt from scratch",
     "for Linux on x86-64, in C++20",
     " ", // a blank roll line between the blocks
     "#%s", // "The team"
