@@ -30,6 +30,27 @@ namespace {
 
 using namespace FlowsTest;
 
+// The parent a flow under test runs under: it hears how the flow ended (the
+// flow itself is deleted once it has handed back).
+class Recorder : public FEStateManager {
+public:
+    explicit Recorder(FEStateManager* parent) : FEStateManager(parent) {}
+    void Start() override {}
+    void HandleChildFlowDone(int exitCode) override {
+        mDone = true;
+        mExitCode = exitCode;
+    }
+    bool mDone = false;
+    int mExitCode = -1;
+};
+
+// A fresh recorder under the front-end manager.
+Recorder* NewRecorder(FEManager& manager) {
+    auto* recorder = new Recorder(&manager);
+    manager.PushChildManager(recorder, manager.GetCurrentState());
+    return recorder;
+}
+
 // ---- Roll lines ------------------------------------------------------------------------------
 
 std::vector<std::string> RollLinesOf(const std::string& text) {
@@ -138,8 +159,9 @@ protected:
         Fixture::TearDown();
     }
     void Start(int entry) {
-        mFlow = new FECreditsStateManager(&M(), entry);
-        M().PushChildManager(mFlow, M().GetCurrentState());
+        mRecorder = NewRecorder(M());
+        mFlow = new FECreditsStateManager(mRecorder, entry);
+        mRecorder->PushChildManager(mFlow, 0);
         Pump(2);
         mScreen = FeCreditsScreen::sInstance;
         ASSERT_NE(mScreen, nullptr);
@@ -160,6 +182,7 @@ protected:
         return false;
     }
     FECreditsStateManager* mFlow = nullptr;
+    Recorder* mRecorder = nullptr;
     FeCreditsScreen* mScreen = nullptr;
 };
 
@@ -190,7 +213,7 @@ TEST_F(CreditsTest, TheLoopingRollWrapsAndAHeaderRollsWithoutItsMark) {
     // Back leaves the looping roll.
     M().OnPadBack();
     Pump(2);
-    EXPECT_FALSE(mFlow->IsActive());
+    EXPECT_TRUE(mRecorder->mDone);
 }
 
 TEST_F(CreditsTest, AtMostThirtyLinesLiveAndFinishedOnesGoOnTheNextTick) {
@@ -236,7 +259,7 @@ TEST_F(CreditsTest, TheEndOfGameRollEndsAfterItsLastLineOrOnAccept) {
     mScreen->NotificationMessage(FeCreditsScreen::kMsgLineFinished, mScreen->GetLastSpawnedLine(), 0, 0);
     Tick(0.01f);
     Pump(2);
-    EXPECT_FALSE(mFlow->IsActive());
+    EXPECT_TRUE(mRecorder->mDone);
 }
 
 TEST_F(CreditsTest, AcceptEndsTheEndOfGameRollAndADamagedFileRollsWhatItCan) {
@@ -249,7 +272,7 @@ TEST_F(CreditsTest, AcceptEndsTheEndOfGameRollAndADamagedFileRollsWhatItCan) {
         EXPECT_LT(std::strlen(mScreen->GetRollLines().Get(i)), size_t(CreditsRollLines::kLineBytes));
     M().OnPadAccept();
     Pump(2);
-    EXPECT_FALSE(mFlow->IsActive());
+    EXPECT_TRUE(mRecorder->mDone);
 }
 
 class SampleCreditsTest : public CreditsTest {
@@ -333,14 +356,16 @@ protected:
         Fixture::TearDown();
     }
     void Start() {
-        mFlow = new JukeboxStateManager(&M(), 0);
-        M().PushChildManager(mFlow, M().GetCurrentState());
+        mRecorder = NewRecorder(M());
+        mFlow = new JukeboxStateManager(mRecorder, 0);
+        mRecorder->PushChildManager(mFlow, 0);
         Pump(2);
         mScreen = FeJukeboxScreen::mInstance;
         ASSERT_NE(mScreen, nullptr);
     }
     static Jukebox& Songs() { return UserProfile::Get()->GetJukebox(); }
     JukeboxStateManager* mFlow = nullptr;
+    Recorder* mRecorder = nullptr;
     FeJukeboxScreen* mScreen = nullptr;
     std::vector<Verude::HHANDLER> mHandlers;
 };
@@ -358,8 +383,8 @@ TEST_F(JukeboxTest, ItShowsAllButTheLastEntryAndTheResetLeavesTheLastAlone) {
     EXPECT_EQ(Songs()[4u].mPlayability, 0) << "the last entry is not shown and not reset";
     M().OnPadBack();
     Pump(4);
-    EXPECT_FALSE(mFlow->IsActive());
-    EXPECT_EQ(mFlow->GetExitCode(), 1);
+    EXPECT_TRUE(mRecorder->mDone);
+    EXPECT_EQ(mRecorder->mExitCode, 1);
     EXPECT_EQ(sWayscore, (std::vector<bool>{true, false})) << "and gives it back as the screen goes";
 }
 
@@ -383,8 +408,8 @@ TEST_F(JukeboxTest, LeavingWithoutAChangeExitsZeroAndOneSidePressMakesItOne) {
         EXPECT_EQ(Songs()[0u].mPlayability, c.firstSong) << c.name;
         M().OnPadBack();
         Pump(4);
-        EXPECT_FALSE(mFlow->IsActive()) << c.name;
-        EXPECT_EQ(mFlow->GetExitCode(), c.exitCode) << c.name;
+        EXPECT_TRUE(mRecorder->mDone) << c.name;
+        EXPECT_EQ(mRecorder->mExitCode, c.exitCode) << c.name;
         EXPECT_EQ(sWayscore, (std::vector<bool>{true, false})) << c.name;
     }
 }
@@ -434,6 +459,8 @@ protected:
         Fixture::SetUp();
         Relock();
         InstallEasterEggCodeEntryCalls();
+        // The table's pad-input queues would outlive the test's heap; typing is not read from them here.
+        Sim::gCodeEntryCalls.mActivateInput = nullptr;
         EasterEggs::sOnEasterEggActivated = [](int item) { FEStateManager::GetRoot()->OnEasterEggActivated(item); };
     }
     void TearDown() override {
@@ -446,8 +473,9 @@ protected:
         for (int i = 0; i < EasterEggs::kItems; ++i) gEasterEggs.SetUnlockedField(EasterEggsItem(i), false);
     }
     void Start() {
-        mFlow = new FECodeEntryStateManager(&M(), 0);
-        M().PushChildManager(mFlow, M().GetCurrentState());
+        mRecorder = NewRecorder(M());
+        mFlow = new FECodeEntryStateManager(mRecorder, 0);
+        mRecorder->PushChildManager(mFlow, 0);
         Pump(2);
         mScreen = FeCodeEntryScreen::sInstance;
         ASSERT_NE(mScreen, nullptr);
@@ -464,6 +492,7 @@ protected:
     // The stored code of an item, as the player might type it.
     static std::string CodeOf(int item) { return gEasterEggs.GetTable()[item].mCode; }
     FECodeEntryStateManager* mFlow = nullptr;
+    Recorder* mRecorder = nullptr;
     FeCodeEntryScreen* mScreen = nullptr;
     std::string mDialog;
 };
@@ -488,8 +517,8 @@ TEST_F(CodeEntryTest, UpperCaseMatchesAndTheSecondTimeSaysAlreadyUnlockedThenLea
         if (v.leaveWithBack) M().OnPadBack();
         else M().OnButtonPressed(FEDialogScreen::GetButtonHash(0));
         Pump(4);
-        EXPECT_FALSE(mFlow->IsActive()) << v.typed;
-        EXPECT_EQ(mFlow->GetExitCode(), v.exitCode) << v.typed;
+        EXPECT_TRUE(mRecorder->mDone) << v.typed;
+        EXPECT_EQ(mRecorder->mExitCode, v.exitCode) << v.typed;
     }
 }
 
