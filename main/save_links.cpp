@@ -4,7 +4,9 @@
 // scripts' presentation calls take of the first player's camera setting.
 #include "audio/system/uqx_sound.h"
 #include "audio/vibelist.h"
+#include "fe/ui/fe_state_manager.h"
 #include "render/engine/display.h"
+#include "save/cardb/easter_eggs.h"
 #include "save/save_game_calls.h"
 #include "save/user_profile.h"
 #include "sim/iface/presentation_calls.h"
@@ -39,6 +41,11 @@ const bool sInstalled = [] {
             s->SetCurrentCamera(ePlayerSettingsCameras(camera));
     };
     p.mIsPlayerCameraSelectable = &IsPlayerCameraSelectable;
+    InstallEasterEggCodeEntryCalls();
+    // An activation reaches the flow that runs the code entry.
+    EasterEggs::sOnEasterEggActivated = [](int item) {
+        if (FEStateManager* root = FEStateManager::GetRoot()) root->OnEasterEggActivated(item);
+    };
     return true;
 }();
 

@@ -2,9 +2,10 @@
 // character-table payload (1) or a 16-bit text file (2). A table is loaded
 // from the end of a low buffer (so a read past it trips the sanitizer), each
 // of its strings looked up and widened, then unloaded; a text file is read,
-// wrapped and walked.
+// wrapped and walked, and each line broken into credits roll lines.
 #include "fe/engine/localizer.h"
 #include "fe/engine/unicode_file.h"
+#include "fe/ui/flows/credits.h"
 
 #include <cstring>
 
@@ -39,7 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         UnicodeFile f;
         if (f.LoadFromBytes(data, size)) {
             f.LineWrap(20);
-            for (const char16_t* l = f.First(); l; l = f.Next()) (void)l;
+            CreditsRollLines roll;
+            char line[CreditsRollLines::kLocalisedChars + 1];
+            for (const char16_t* l = f.First(); l; l = f.Next()) {
+                size_t n = 0;
+                for (; l[n] && n < sizeof line - 1; ++n) line[n] = char(l[n] & 0xFF ? l[n] & 0xFF : '?');
+                line[n] = 0;
+                roll.AddStringToBuffer(line);
+            }
         }
         return 0;
     }

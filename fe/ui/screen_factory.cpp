@@ -17,7 +17,10 @@
 #include "fe/ui/fe_music_chyron.h"
 #include "fe/ui/flows/main_menu_flow.h"
 #include "fe/ui/flows/press_start.h"
+#include "fe/ui/flows/code_entry.h"
 #include "fe/ui/flows/controller_config.h"
+#include "fe/ui/flows/credits.h"
+#include "fe/ui/flows/jukebox.h"
 #include "fe/ui/flows/pc_options.h"
 #include "fe/ui/flows/splash_screen.h"
 
@@ -32,6 +35,9 @@ MenuScreen* CreateLanguageSelect(ScreenConstructorData* data) { return new Langu
 MenuScreen* CreatePressStart(ScreenConstructorData* data) { return new FePressStart(data); }
 MenuScreen* CreatePCOptionsDialog(ScreenConstructorData* data) { return new FePCOptions(data); }
 MenuScreen* CreatePCControlsDialog(ScreenConstructorData* data) { return new FePCControlsDialog(data); }
+MenuScreen* CreateCredits(ScreenConstructorData* data) { return new FeCreditsScreen(data); }
+MenuScreen* CreateJukebox(ScreenConstructorData* data) { return new FeJukeboxScreen(data); }
+MenuScreen* CreateCodeEntry(ScreenConstructorData* data) { return new FeCodeEntryScreen(data); }
 MenuScreen* CreateFeControllerConfig(ScreenConstructorData* data) { return new FeControllerConfigWii(data); }
 MenuScreen* CreatePostRaceResults(ScreenConstructorData* data) { return new FePostRaceResults(data); }
 MenuScreen* CreatePostRaceStats(ScreenConstructorData* data) { return new FePostRaceStats(data); }
@@ -94,7 +100,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FEHubBackdrop.fng", &CreateMenuScreen}, // 21
     {"FePauseMain.fng", &FePauseMain::Create}, // 22
     {"FePauseOptionsMain.fng", &CreateMenuScreen}, // 23
-    {"Credits.fng", &CreateMenuScreen}, // 24
+    {"Credits.fng", &CreateCredits}, // 24
     {"FePCOptions.fng", &CreatePCOptionsDialog}, // 25
     {"FeControllerConfig_PC_ReMap_Dialog.fng", &CreatePCControlsDialog}, // 26
     {"HUD_SingleRace.fng", nullptr}, // 27
@@ -117,7 +123,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeColourChooser.fng", &CreateFeColourChooser}, // 44
     {"FeVinylModify.fng", &CreateMenuScreen}, // 45
     {"FePaint.fng", &CreateCustomizePaint}, // 46
-    {"FEJukebox.fng", &CreateMenuScreen}, // 47
+    {"FEJukebox.fng", &CreateJukebox}, // 47
     {"FeControllerConfig_Rev.fng", &CreateFeControllerConfig}, // 48
     {"HUD_NISflashers.fng", &CreateMenuScreen}, // 49
     {"trackStreamerLoading.fng", &CreateMenuScreen}, // 50
@@ -141,7 +147,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FE_ModeSelect.fng", &CreateMenuScreen}, // 68
     {"FECarLot.fng", &CreateMenuScreen}, // 69
     {"FeChyron.fng", &FeChyron::Create}, // 70
-    {"FE_CodeEntry.fng", &CreateMenuScreen}, // 71
+    {"FE_CodeEntry.fng", &CreateCodeEntry}, // 71
     {"FeBlackScreen.fng", &CreateFeBlackScreen}, // 72
     {"FeBackdrop.fng", &CreateMenuScreen}, // 73
     {"FeStrapScreen_Rev.fng", &FEWiiStrapScreen::Create}, // 74

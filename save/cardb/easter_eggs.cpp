@@ -6,6 +6,8 @@
 #include "sim/attrib/attrib.h"
 #include "input/action_queue.h"
 #include "save/cardb/player_car_db.h"
+#include "save/cardb/vehicle_commands.h"
+#include "sim/iface/code_entry_calls.h"
 #include "save/fe_career.h"
 #include "save/unlock_system.h"
 #include "save/user_profile.h"
@@ -172,4 +174,21 @@ int EasterEggs::FindCode(const char* pressed) const {
     for (int i = 0; i < mCount; ++i)
         if (std::strncmp(mTable[i].mCode, pressed, kCodeSize) == 0) return i;
     return -1;
+}
+
+void InstallEasterEggCodeEntryCalls() {
+    Sim::CodeEntryCalls& c = Sim::gCodeEntryCalls;
+    c.mCount = [] { return gEasterEggs.GetCount(); };
+    c.mCode = [](int index) -> const char* {
+        return index >= 0 && index < gEasterEggs.GetCount() ? gEasterEggs.GetTable()[index].mCode : nullptr;
+    };
+    c.mActivateInput = [] { gEasterEggs.Activate(); };
+    c.mIsUnlocked = [](int item) { return gEasterEggs.IsEasterEggUnlocked(EasterEggsItem(item)); };
+    c.mActivate = [](int item) { return gEasterEggs.NewActivateEasterEgg(item); };
+    c.mAward = [](int item) { gEasterEggs.AwardEasterEggActivated(EasterEggsItem(item)); };
+    c.mMaximumCarsReached = [] {
+        DALVehicleCommands::MaximumPurchasedCarsReached limit;
+        gTheDALManager.HandleCommand(&limit, -1);
+        return limit.mReached;
+    };
 }

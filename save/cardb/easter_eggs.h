@@ -89,3 +89,6 @@ private:
 extern EasterEggs gEasterEggs;
 // Set: the front end reads the right stick, and code entry uses its input map.
 extern bool bEnableRightStickInFrontend;
+// Gives the front end's code entry this table and its unlocks (the program's
+// start-up calls it).
+void InstallEasterEggCodeEntryCalls();

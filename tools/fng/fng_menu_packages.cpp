@@ -495,4 +495,127 @@ std::string FngPCOptionsDescription(int rows) {
     return w.s;
 }
 
+namespace {
+
+// A roll line's script: up from under the screen to over its top, telling the
+// screen early on that the next line may start and at its end that it is done.
+void RollScript(Writer& w, const char* name, const int* rgb) {
+    constexpr unsigned kCanSpawn = 0xE6E946B8, kLineFinished = 0x29161540;
+    const int tracks = rgb ? 2 : 1;
+    w.s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" %d 0 %d\n  EV 0x%08X 0x%08X %d 0x%08X 0x%08X %d\n", name, name,
+                     kFngCreditsRollTime, tracks, kCanSpawn, kToGame, kFngCreditsSpawnTime, kLineFinished, kToGame,
+                     kFngCreditsRollTime);
+    // The keys' list: a zero base, then the positions at the start and the end.
+    w.s += FngFormat("track Position 1 %d\n  Kd 0 0.0 0.0 0.0 0 %.1f %.1f 1.0 %d %.1f %.1f 1.0\n", kFngCreditsRollTime,
+                     kFngCreditsLineX, kFngCreditsStartY, kFngCreditsRollTime, kFngCreditsLineX, kFngCreditsEndY);
+    if (rgb) w.s += FngFormat("track Color 0 1\n  Tb 0 %d %d %d 255\n", rgb[2], rgb[1], rgb[0]);
+}
+
+} // namespace
+
+std::string FngCreditsDescription() {
+    Writer w;
+    w.s = "package \"Credits.fng\" \"Credits.fng\"\ntypes auto\n"
+          "resource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\nresource 2 \"FONT_ZQF_BODY\" 2 0\n";
+    const int panel[3] = {16, 16, 24}, header[3] = {230, 140, 30};
+    w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 640.0f, 480.0f, panel, 0);
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0);
+    EnableInput(w);
+    // The template line, hidden: the screen clones it for every roll line.
+    w.Object("String", nullptr, 0xE6093486, 0x1, 1);
+    w.Field("Color 255 255 255 255");
+    w.Field(FngFormat("Position %.1f %.1f 1.0", kFngCreditsLineX, kFngCreditsStartY));
+    w.s += "  St L\"\"\n  Sb 128\n";
+    RollScript(w, "ROLLCREDIT", nullptr);
+    RollScript(w, "ROLLCREDIT_HEADER", header);
+    RollScript(w, "ROLLCREDIT_ENDGAME", nullptr);
+    RollScript(w, "ROLLCREDIT_ENDGAME_HEADER", header);
+    PackageResponses(w);
+    // Either start of the roll lets the first line go.
+    for (unsigned start : {0x8766253Au, 0xF653F1E9u})
+        w.s += FngFormat("  Mi 0x%08X\n  MC 1\n  Ri 2\n  Ru 0x%08X\n", start, 0xE6E946B8u);
+    return w.s;
+}
+
+std::string FngJukeboxDescription() {
+    Writer w;
+    w.s = "package \"FEJukebox.fng\" \"FEJukebox.fng\"\ntypes auto\n"
+          "resource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\nresource 2 \"FONT_ZQF_BODY\" 2 0\n";
+    const int panel[3] = {40, 40, 56}, title[3] = {110, 50, 30};
+    w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 560.0f, 360.0f, panel, 0);
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0);
+    EnableInput(w);
+    w.Bar("UNDER_TITLE", 0.0f, -150.0f, 5.0f, 520.0f, 30.0f, title, 0);
+    w.Object("String", nullptr, 0x4B2CF2D1, 0, 1); // the header caption
+    w.Field("Color 255 255 255 255");
+    w.Field("Position -200.0 -158.0 4.0");
+    w.s += "  St L\"\"\n  Sb 64\n";
+    w.Object("Image", nullptr, 0xD6494A2A, 0x1, 0); // the header icon
+    w.Field("Color 255 255 255 255");
+    w.Field("Position -235.0 -150.0 4.0");
+    w.Field("Size 24.0 24.0 1.0");
+    w.Object("String", nullptr, 0xCA74A2FA, 0, 1); // the play state
+    w.Field("Color 255 255 255 255");
+    w.Field("Position -250.0 140.0 4.0");
+    w.s += "  St L\"\"\n  Sb 64\n";
+    for (int n = 1; n <= 3; ++n) {
+        char name[32];
+        const float y = -90.0f + 70.0f * float(n - 1);
+        std::snprintf(name, sizeof name, "VIBELIST_INFO_%d", n);
+        w.Bar(name, 0.0f, y, 3.0f, 520.0f, 60.0f, kFngMenuUnhighlight, 0);
+        w.ColorScript("INIT", kFngMenuUnhighlight);
+        w.ColorScript("HIGHLIGHT", kFngMenuHighlight);
+        w.ColorScript("UNHIGHLIGHT", kFngMenuUnhighlight);
+        w.Script("GREY");
+        const char* texts[5] = {"VIBELIST_INDEX_%d", "VIBELIST_TITLE_%d", "VIBELIST_ARTIST_%d", "VIBELIST_ALBUM_%d",
+                                "VIBELIST_STATE_%d"};
+        const float x[5] = {-250.0f, -210.0f, -210.0f, 40.0f, 180.0f}, dy[5] = {-22.0f, -22.0f, 2.0f, 2.0f, -22.0f};
+        for (int i = 0; i < 5; ++i) {
+            std::snprintf(name, sizeof name, texts[i], n);
+            w.Text(name, x[i], y + dy[i], 2.0f, 0);
+        }
+    }
+    PackageResponses(w);
+    return w.s;
+}
+
+std::string FngCodeEntryDescription() {
+    Writer w;
+    w.s = "package \"FE_CodeEntry.fng\" \"FE_CodeEntry.fng\"\ntypes auto\n"
+          "resource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\nresource 2 \"FONT_ZQF_BODY\" 2 0\n";
+    const int panel[3] = {40, 40, 56};
+    w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 460.0f, 220.0f, panel, 0);
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0);
+    EnableInput(w);
+    w.Object("Image", nullptr, 0x07533C97, 0, 0); // shown only while a code is checked
+    w.Script("HIDE");
+    w.Text("MAIN_STRING", -210.0f, -90.0f, 4.0f, 0);
+    for (int n = 1; n <= 2; ++n) {
+        char name[32];
+        const float y = -30.0f + 50.0f * float(n - 1);
+        std::snprintf(name, sizeof name, "BUTTON_%d_SMALL", n);
+        w.Bar(name, 0.0f, y, 3.0f, 400.0f, 36.0f, kFngMenuUnhighlight, 0, 0x10000000);
+        w.ColorScript("INIT", kFngMenuUnhighlight);
+        w.ColorScript("HIGHLIGHT", kFngMenuHighlight);
+        w.ColorScript("UNHIGHLIGHT", kFngMenuUnhighlight);
+        std::snprintf(name, sizeof name, "TEXT_GROUP_%d", n);
+        w.Text(name, -190.0f, y - 8.0f, 2.0f, 0);
+    }
+    PackageResponses(w);
+    return w.s;
+}
+
+std::string FngTreeDescription() {
+    Writer w;
+    w.s = "package \"Tree.fng\" \"Tree.fng\"\ntypes auto\n"
+          "resource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\nresource 2 \"FONT_ZQF_BODY\" 2 0\n";
+    const int panel[3] = {40, 40, 56};
+    w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 460.0f, 300.0f, panel, 0);
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0);
+    EnableInput(w);
+    w.Text("TITLE_TEXT", -210.0f, -130.0f, 4.0f, 0);
+    PackageResponses(w);
+    return w.s;
+}
+
 } // namespace kltools

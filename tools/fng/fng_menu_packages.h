@@ -49,4 +49,24 @@ inline constexpr float kFngControllerPictureW = 200.0f, kFngControllerPictureH =
 // rows, each an "UNDER_SCROLL_<n>" bar with its header and data strings.
 std::string FngPCOptionsDescription(int rows = 3);
 
+// "Credits.fng": a dark backdrop and the hidden template line the credits
+// screen clones; each roll script carries a line from under the screen to
+// over its top in kFngCreditsRollTime (1/1200 s), says a new line may start
+// after kFngCreditsSpawnTime and says it is done at its end. The headings'
+// scripts colour the line. Either start message lets the first line go.
+std::string FngCreditsDescription();
+inline constexpr int kFngCreditsRollTime = 14400, kFngCreditsSpawnTime = 720;
+inline constexpr float kFngCreditsLineX = -200.0f, kFngCreditsStartY = 250.0f, kFngCreditsEndY = -270.0f;
+
+// "FEJukebox.fng": the header caption, icon and play state, and three song
+// rows (a bar with its index, title, artist, album and state texts).
+std::string FngJukeboxDescription();
+
+// "FE_CodeEntry.fng": the title, the two choice buttons with their texts and
+// the object hidden while a code is typed.
+std::string FngCodeEntryDescription();
+
+// "Tree.fng": a panel and its title, for the option-tree skeleton flow.
+std::string FngTreeDescription();
+
 } // namespace kltools

@@ -297,7 +297,8 @@ std::vector<uint8_t> FrontEnd1Bundle() {
     // The boot's splash and language choice, and the main menu.
     for (const std::string& package : {FngSplashDescription(), FngAnimMenuDescription("LS_LangSelect.fng"),
                                        FngAnimMenuDescription("FeMainMenu.fng"), FngPressStartDescription(),
-                                       FngControllerConfigDescription(), FngPCOptionsDescription()})
+                                       FngControllerConfigDescription(), FngPCOptionsDescription(), FngCreditsDescription(),
+                                       FngJukeboxDescription(), FngCodeEntryDescription(), FngTreeDescription()})
         if (!WriteFngPackageChunk(w, package.c_str(), true, error)) {
             fprintf(stderr, "mkdisc: boot and menu packages: %s\n", error.c_str());
             return {};

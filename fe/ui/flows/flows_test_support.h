@@ -126,7 +126,7 @@ protected:
         FEStateManager::SetRoot(mManager.get());
         for (int player = 0; player < 4; ++player) FEManager::SetPlayersJoystickPort(player, -1);
         for (const char* text : {mMoviePackage, kltools::kFngSubtitler, kltools::kFngControllerUnplugged,
-                                 kltools::kFngVibelist, kltools::kFngBlackScreen, kMenuPackage})
+                                 kltools::kFngVibelist, kltools::kFngBlackScreen, mMenuPackage})
             Plain(text);
         for (const char* text : mExtraPackages) Plain(text);
         mBundle = mWriter.Take();
@@ -183,6 +183,8 @@ protected:
     // The movie screen's package: the sample disc's, whose movie ends as it
     // loads, or one whose movie plays until it is left.
     const char* mMoviePackage = kltools::kFngAnyMovie;
+    // The plain input-taking screen's package; a test may put its own "Credits.fng" here.
+    const char* mMenuPackage = kMenuPackage;
     std::vector<const char*> mExtraPackages; // a test's own, set before SetUp
 
     std::unique_ptr<Manager> mManager;

@@ -9,6 +9,8 @@
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/flows/controller_config.h"
+#include "fe/ui/flows/credits.h"
+#include "fe/ui/flows/jukebox.h"
 #include "fe/ui/flows/main_menu_flow.h"
 #include "fe/ui/flows/pc_options.h"
 #include "fe/ui/widgets/dialog_screen.h"
@@ -162,10 +164,10 @@ void FEOptionsStateManager::HandleOptionSelected(u32 option, int) {
         FEStateManager* child = nullptr;
         int childState = 0;
         if (id == kJukebox) {
-            child = new FEExitAtOnceFlow(this, 0, "FEJukeboxStateManager");
+            child = new JukeboxStateManager(this, 0);
             childState = kStateJukebox;
         } else if (id == kCredits) {
-            child = new FEExitAtOnceFlow(this, 0, "FECreditsStateManager");
+            child = new FECreditsStateManager(this, FECreditsStateManager::kEntryLooping);
             childState = kStateCredits;
         } else if (id == kControllerOptions) {
             child = FeControllerOptionsStateManagerWii::CreateInstance(this);
