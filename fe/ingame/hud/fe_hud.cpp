@@ -12,6 +12,8 @@
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/localize.h"
 #include "fe/ingame/hud/hud_calls.h"
+#include "fe/ingame/hud/drift_scores.h"
+#include "fe/ingame/hud/leaderboards.h"
 #include "fe/ingame/hud/race_elements.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "foundation/base/name_hash.h"
@@ -184,9 +186,9 @@ void FEngHud::Init() {
     bare(kBoost, "HUD_BoostGauge");
     mSlots[kGenericMessage] = new GenericMessage(this, mPackage, mSettingsIndex);
     mSlots[kRaceInformation] = new HudRaceInformation(this, mPackage);
-    mSlots[kDriftScores] = new HudDriftScores(this, mPackage);
-    mSlots[kLeaderBoard] = new HudLeaderboard(this, mPackage, "HUD_LeaderBoard");
-    mSlots[kLeaderBoard4Up] = new HudLeaderboard(this, mPackage, "HUD_LeaderBoard4Up");
+    mSlots[kDriftScores] = new DriftScores(this, this, mPackage);
+    mSlots[kLeaderBoard] = new LeaderBoard(this, mPackage, mSettingsIndex);
+    mSlots[kLeaderBoard4Up] = new LeaderBoard4Up(this, mPackage);
     mSlots[kFadeToBlack] = new FeFadeToBlack(this, mPackage, mSettingsIndex);
     mSlots[kRaceOver] = new RaceOverMessage(this, mPackage, mSettingsIndex);
     bare(kWrongWay, "HUD_WrongWay");
