@@ -16,7 +16,10 @@
 #include "fe/engine/fe_package_manager.h"
 #include "fe/engine/fe_render_object.h"
 #include "fe/ingame/hud/hud_calls.h"
+#include "fe/ingame/hud/drift_scores.h"
+#include "fe/ingame/hud/leaderboards.h"
 #include "fe/ingame/hud/race_elements.h"
+#include "fe/engine/localize.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_walk.h"
@@ -32,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -708,6 +712,258 @@ TEST_F(HudTest, ARaceWithoutACountdownLeavesThePreRaceMaskWhenTheRaceTimerRuns) 
     EXPECT_STREQ(position.GetPosition(), "4");
     DALHud::SetSource(nullptr);
     DALRace::SetSource(nullptr);
+}
+
+// The lists and the drift panel over a race the test scripts: objects of the
+// HUD package by name, and their texts.
+FEObject* Named(const char* name, const char* package = kPackage) {
+    return FE::Object::FindObject(package, bStringHash(name));
+}
+std::string TextOf(const char* name, const char* package = kPackage) {
+    const FEObject* o = Named(name, package);
+    if (!o || o->mType != FE_String) return "(none)";
+    std::string out;
+    for (const char16_t* c = static_cast<const FEString*>(o)->mString.GetString(); c && *c; ++c) out += char(*c);
+    return out;
+}
+bool Scripted(const char* name, const char* script, const char* package = kPackage) {
+    return FE::Object::IsScriptSet(Named(name, package), bStringHash(script));
+}
+bool Shown(const char* name, const char* package = kPackage) {
+    const FEObject* o = Named(name, package);
+    return o && (o->mFlags & FE::kFlagHidden) == 0;
+}
+
+// Installs a race of named racers (rankings as given, 0: not yet known) whose
+// first racer is the player's, and removes it again.
+class ListsTest : public HudTest {
+protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        mSavedText = gDALTextCalls;
+        gDALTextCalls.mPrintTime = &::HudFakes::PrintTicks;
+        gDALTextCalls.mFormat = &::HudFakes::FormatBraces;
+        DALRace::SetSource(&mRace);
+        DALHud::SetSource(&mSpy);
+        mSpy.mRacerOf[mPlayer.get()] = 0;
+        mSpy.mCars[mPlayer.get()].mVehicle = true;
+        mRace.mOpponentOf[0] = 1;
+        Serve(5052, 1);
+    }
+    void TearDown() override {
+        gDALTextCalls = mSavedText;
+        DALHud::SetSource(nullptr);
+        DALRace::SetSource(nullptr);
+        HudTest::TearDown();
+    }
+    void Racers(std::initializer_list<std::pair<const char*, int>> racers) {
+        for (const auto& [name, ranking] : racers) {
+            DALRacerView& r = mRace.Add(name);
+            r.mRanking = ranking;
+            r.mHudRanking = ranking;
+        }
+    }
+    // The world clock moves and the package's scripts run for that long.
+    void Run(float seconds) {
+        sWorld.mClock += unsigned(seconds * 4000.0f);
+        cFEng::Get().Service(double(seconds));
+        Frame();
+    }
+
+    ::HudFakes::HudSpy mSpy;
+    ::HudFakes::HudRace mRace;
+    DALTextCalls mSavedText;
+};
+
+// The full list: shown as the option says (fading in and out), its rows in
+// ranking order, and every 2.1 s the scored rows turn to their scores and back
+// while the scores toggle; a racer not yet ranked keeps its name.
+TEST_F(ListsTest, TheLeaderboardFollowsItsOptionAndTurnsScoredRowsToTheirScoresEveryTwoSeconds) {
+    Racers({{"Player", 2}, {"Rival", 1}, {"Third", 0}});
+    mRace.mRaceType = 6;
+    mRace.mRacers[2].mRanking = 3; // placed in the list, but no ranking to show yet
+    mSpy.mAhead[{1, 0}] = 1.25f;
+    Serve(5043, 1);
+    Hud& hud = Make();
+    hud.ShowGO();
+    Frame();
+    auto& board = *static_cast<LeaderBoard*>(hud.GetElement(Hud::kLeaderBoard));
+    ASSERT_TRUE(board.IsShown());
+    EXPECT_TRUE(Scripted("LEADERBOARDGROUP", "FADEIN"));
+    EXPECT_TRUE(Scripted("LBBACKING_BOTTOM", "POS4")) << "three racers and the target line";
+    EXPECT_EQ(TextOf("RACER_POSITION_1"), "Rival");
+    EXPECT_EQ(TextOf("RACER_POSITION_2"), "Player");
+    EXPECT_EQ(TextOf("RACER_POSITION_3"), "Third");
+    EXPECT_TRUE(Shown("RACER_4")) << "the target-time row";
+    EXPECT_FALSE(Shown("RACER_5"));
+    EXPECT_TRUE(Scripted("VOIP_ICON_RACER_4", "VOIP_UNAVAILABLE"));
+    EXPECT_EQ(TextOf("RACER_POSITION_14"), "+T0/F0") << "on schedule at the start";
+
+    Run(1.0f);
+    EXPECT_EQ(board.GetToggleState(), LeaderBoard::kNames);
+    Run(1.2f);
+    EXPECT_EQ(board.GetToggleState(), LeaderBoard::kToScores);
+    EXPECT_TRUE(Scripted("RACER_1", "LEAVE"));
+    EXPECT_FALSE(Scripted("RACER_3", "LEAVE")) << "no score to turn to";
+    Run(0.2f); // LEAVE ends in APPEAR
+    EXPECT_EQ(board.GetToggleState(), LeaderBoard::kScores);
+    Run(0.1f);
+    EXPECT_EQ(TextOf("RACER_POSITION_1"), "+T5000/F0");
+    EXPECT_EQ(TextOf("RACER_POSITION_2"), DALRacerCommands::LeaderboardCmd::kNoScore);
+    EXPECT_EQ(TextOf("RACER_POSITION_3"), "Third");
+    Run(2.1f);
+    EXPECT_EQ(board.GetToggleState(), LeaderBoard::kToNames);
+    Run(0.2f);
+    EXPECT_EQ(board.GetToggleState(), LeaderBoard::kNames);
+    EXPECT_EQ(TextOf("RACER_POSITION_1"), "Rival");
+
+    // Without the toggle the scores stay.
+    Run(2.2f);
+    Run(0.2f);
+    ASSERT_EQ(board.GetToggleState(), LeaderBoard::kScores);
+    board.SetToggleScores(false);
+    Run(5.0f);
+    EXPECT_EQ(board.GetToggleState(), LeaderBoard::kScores);
+
+    ASSERT_TRUE(gTheDALManager.SetInt(5043, 0, 0));
+    Frame();
+    EXPECT_FALSE(board.IsShown());
+    EXPECT_TRUE(Scripted("LEADERBOARDGROUP", "FADEOUT"));
+    ASSERT_TRUE(gTheDALManager.SetInt(5043, 1, 0));
+    Frame();
+    EXPECT_TRUE(board.IsShown());
+    EXPECT_TRUE(Scripted("LEADERBOARDGROUP", "FADEIN"));
+}
+
+// The sector shootout scores points, not time: no target-time line or row.
+TEST_F(ListsTest, TheSectorShootoutHasNoTargetTimeLine) {
+    Racers({{"Player", 1}, {"Rival", 2}});
+    mRace.mRaceType = 9;
+    Hud& hud = Make();
+    hud.ShowGO();
+    Frame();
+    ASSERT_TRUE(static_cast<LeaderBoard*>(hud.GetElement(Hud::kLeaderBoard))->IsShown());
+    EXPECT_TRUE(Scripted("LBBACKING_BOTTOM", "POS2"));
+    EXPECT_FALSE(Shown("RACER_3"));
+    for (const char* name : {"BASEPOLY_6", "RACER_POSITION_13", "RACER_POSITION_14"}) EXPECT_FALSE(Shown(name)) << name;
+    EXPECT_EQ(TextOf("RACER_POSITION_2"), "Rival");
+}
+
+// The compact list of the split screen: four rows at most (a fifth racer and
+// an unranked one get none), refreshed once a second, and its backing sized
+// for the player's class.
+TEST_F(ListsTest, TheCompactListShowsFourRowsAndRefreshesOnceASecond) {
+    Racers({{"Player", 1}, {"B", 2}, {"C", 3}, {"D", 4}, {"E", 5}, {"F", 0}});
+    mRace.mRaceType = 6;
+    ASSERT_TRUE(gTheDALManager.SetInt(3010, 4, 0));
+    const char* p1 = "HUD_Player1.fng";
+    Hud& hud = Make(3);
+    hud.ShowGO();
+    Frame();
+    auto& list = *static_cast<LeaderBoard4Up*>(hud.GetElement(Hud::kLeaderBoard4Up));
+    ASSERT_TRUE(list.IsShown());
+    EXPECT_TRUE(Scripted("LBBACKING_BOTTOM_4UP", "HIDE", p1));
+    EXPECT_TRUE(FE::Object::IsScriptSet(FE::Object::FindObject(p1, LeaderBoard4Up::kSecondBacking), bStringHash("POS4")));
+    const char* rows[] = {"Player", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(TextOf(("RACER_POSITION_4UP_" + std::to_string(i + 1)).c_str(), p1), rows[i]);
+    EXPECT_NE(TextOf("RACER_SCORE_4UP_2", p1), "");
+
+    mRace.mNames[1] = "Renamed";
+    mRace.mRacers[1].mName = mRace.mNames[1].c_str();
+    Run(0.5f);
+    EXPECT_EQ(TextOf("RACER_POSITION_4UP_2", p1), "B") << "not yet a second";
+    Run(0.6f);
+    EXPECT_EQ(TextOf("RACER_POSITION_4UP_2", p1), "Renamed");
+}
+
+// The drift panel: the multiplier appears (with its sound) each time it
+// rises past 1, leaves as a win once the combo was awarded; a perfect entry
+// zooms the banner in once however often it is reported while it runs; the
+// angle and partner texts; and the tandem drift's role message, once.
+TEST_F(ListsTest, TheDriftPanelAnimatesTheMultiplierAndTheBannerOnceEach) {
+    Racers({{"Player", 1}, {"Partner", 2}});
+    mRace.mRaceType = 29; // tandem drift
+    Serve(3057, 2);
+    Serve(1077, 3);
+    Hud& hud = Make();
+    hud.ShowGO();
+    Frame();
+    ASSERT_NE(hud.GetCurrentFeatures() & B(Hud::kDriftScores), 0u);
+    auto sounds = [](int id) { return std::count(sWorld.mSounds.begin(), sWorld.mSounds.end(), id); };
+    for (const auto& [multiplier, plays] : std::initializer_list<std::pair<int, int>>{{1, 0}, {2, 1}, {2, 1}, {3, 2}}) {
+        mRace.mRacers[0].mDriftMultiplier = multiplier;
+        Frame();
+        EXPECT_EQ(sounds(DriftScores::kMultiplierSound), plays) << "at multiplier " << multiplier;
+    }
+    EXPECT_EQ(TextOf("MULTIPLIER1"), "3");
+    EXPECT_TRUE(Scripted("X_MULTIPLIER_FLASHER", "APPEAR"));
+    EXPECT_TRUE(Scripted("HEADERSECONDARY_DRIFT", "APPEAR"));
+    mRace.mRacers[0].mDriftMultiplier = 0;
+    Frame();
+    EXPECT_TRUE(Scripted("X_MULTIPLIER_FLASHER", "WIN_LEAVE")) << "the combo of 3 was awarded";
+    EXPECT_TRUE(Scripted("HEADERSECONDARY_DRIFT", "HIDE"));
+
+    IDriftScores* drift = UCOM::QueryInterface<IDriftScores>(static_cast<IHud*>(&hud));
+    ASSERT_NE(drift, nullptr);
+    drift->ShowPerfectEntryFlasher();
+    Frame();
+    EXPECT_TRUE(Scripted("HEADERSECONDARY_DRIFT2", "ZOOMINBLUE"));
+    EXPECT_EQ(TextOf("HEADERSECONDARY_DRIFT2"), Localize::GetLocalizedString(bStringHash("HUD_DRIFT_PERFECT_ENTRY")));
+    drift->ShowPerfectEntryFlasher();
+    Run(0.1f);
+    EXPECT_EQ(sounds(DriftScores::kPerfectEntrySound), 1) << "the banner still zooms in";
+    Run(0.5f); // ZOOMINBLUE ends in PULSEYELLOW, which leaves at the next update
+    Frame();
+    EXPECT_TRUE(Scripted("HEADERSECONDARY_DRIFT2", "LEAVE"));
+
+    mSpy.mCars[mPlayer.get()].mSlipAngle = 12.6f;
+    Frame();
+    EXPECT_EQ(TextOf("DRIFT_ANGLE"), "13");
+    EXPECT_EQ(TextOf("DRIFT_DIST_TO_FRIEND"), "0.0");
+
+    std::vector<std::string> role;
+    for (const std::string& f : sWorld.mFlashers)
+        if (f.find(Localize::GetLocalizedString(bStringHash("HUD_DRIFT_LEADER"))) != std::string::npos) role.push_back(f);
+    ASSERT_EQ(role.size(), 1u) << "once";
+    EXPECT_EQ(role[0].substr(role[0].size() - 6), " 1 1 2") << "one-shot, first placement, priority 2";
+}
+
+// The tandem role follows the racer's index (even leads, odd follows) and is
+// not told again to a race restarted midway.
+TEST_F(ListsTest, TheTandemRoleFollowsTheRacerIndexAndOnlyAtAFreshStart) {
+    struct Case {
+        int mIndex;
+        float mPercent;
+        const char* mLabel; // null: none
+    } const cases[] = {{0, 0.0f, "HUD_DRIFT_LEADER"}, {1, 0.5f, "HUD_DRIFT_FOLLOWER"}, {1, 30.0f, nullptr}};
+    Racers({{"A", 1}, {"B", 2}});
+    mRace.mRaceType = 29;
+    Serve(3057, 2);
+    for (const Case& c : cases) {
+        sWorld.mFlashers.clear();
+        mSpy.mRacerOf[mPlayer.get()] = c.mIndex;
+        mRace.mRacers[size_t(c.mIndex)].mHudPercent = c.mPercent;
+        Hud& hud = Make();
+        hud.ShowGO();
+        Frame(3);
+        if (!c.mLabel) {
+            EXPECT_TRUE(sWorld.mFlashers.empty()) << "index " << c.mIndex;
+            continue;
+        }
+        ASSERT_EQ(sWorld.mFlashers.size(), 1u) << c.mLabel;
+        EXPECT_NE(sWorld.mFlashers[0].find(Localize::GetLocalizedString(bStringHash(c.mLabel))), std::string::npos);
+        EXPECT_NE(sWorld.mFlashers[0].find(std::to_string(bStringHash("ZOOMINWHITE"))), std::string::npos);
+    }
+}
+
+TEST(DriftMeter, EachZoneHoldsItsUpperBound) {
+    const struct {
+        float mShare;
+        const char* mZone;
+    } cases[] = {{0.0f, "RED_ZONE"},    {0.2f, "RED_ZONE"},   {0.21f, "ORANGE_ZONE"}, {0.4f, "ORANGE_ZONE"},
+                 {0.6f, "YELLOW_ZONE"}, {0.8f, "GREEN_ZONE"}, {0.81f, "BLUE_ZONE"},   {1.0f, "BLUE_ZONE"}};
+    for (const auto& c : cases) EXPECT_EQ(DriftScores::MeterZoneScript(c.mShare), bStringHash(c.mZone)) << c.mShare;
 }
 
 } // namespace

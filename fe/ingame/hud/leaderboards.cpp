@@ -188,7 +188,8 @@ void LeaderBoard::Update(IPlayer* player) {
         FE::Object::SetScript(r.mName, colour, false);
         FE::Object::SetScript(r.mPosition, colour, false);
         FE::Object::SetScript(r.mVoip, mCommand.GetVoipStatusScript(i), false);
-        Print(r.mName, scores ? mCommand.GetRacerScore(i) : mCommand.GetRacerName(i));
+        // A row without a score keeps its name while the others show theirs.
+        Print(r.mName, scores && r.mHasScore ? mCommand.GetRacerScore(i) : mCommand.GetRacerName(i));
     }
 
     if (mVariant != kSectorShootout) {
