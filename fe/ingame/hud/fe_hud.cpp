@@ -14,6 +14,7 @@
 #include "fe/ingame/hud/hud_calls.h"
 #include "fe/ingame/hud/drift_scores.h"
 #include "fe/ingame/hud/leaderboards.h"
+#include "fe/ingame/hud/minimap.h"
 #include "fe/ingame/hud/race_elements.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "foundation/base/name_hash.h"
@@ -202,7 +203,7 @@ void FEngHud::Init() {
     mSlots[kStaging] = new HudStaging(this, mPackage);
     mSlots[kTach] = new HudTach(this, mPackage);
     mSlots[kLapTime] = new HudLapTime(this, mPackage);
-    if (mType != 4 && mType != 6) bare(kMinimap, "HUD_Minimap");
+    if (mType != 4 && mType != 6) mSlots[kMinimap] = new Minimap(mPackage, mSettingsIndex);
     EnableAllHudElement();
     DisableAllHudElement();
     StartNewMode(mPlayer);
@@ -430,7 +431,7 @@ void FEngHud::JoyHandle(IPlayer* player) {
         case HUDACTION_VOIPACTIVATION: Sim::Call(gHudCalls.mVoip, mSettingsIndex, true); break;
         case HUDACTION_VOIPDEACTIVATION: Sim::Call(gHudCalls.mVoip, mSettingsIndex, false); break;
         case HUDACTION_TOGGLE_LEADERBOARD: invert(kDalInGameLeaderboard); break;
-        case HUDACTION_TOGGLE_MINIMAP: invert(kDalMiniMapMode); break; // no minimap element yet to show or hide
+        case HUDACTION_TOGGLE_MINIMAP: invert(kDalMiniMapMode); break; // the minimap follows at its next update
         case HUDACTION_TOGGLE_BESTLINE: invert(kDalBestLine); break;
         case HUDACTION_TOGGLE_ARROWS: invert(kDalArrows); break;
         default: break;
