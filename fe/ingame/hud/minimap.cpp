@@ -61,6 +61,11 @@ void RotateOnMap(float angle, float& x, float& y) {
 // A whole file through the file layer; null (size 0) when it cannot be read.
 char* ReadWhole(const char* name, int& size) {
     size = 0;
+    if (gMinimapCalls.mReadFile) {
+        char* text = gMinimapCalls.mReadFile(name, size);
+        if (!text) size = 0;
+        return text;
+    }
     char* text = static_cast<char*>(bGetFile(name, &size, 0));
     bFileFlushCachedFiles();
     if (!text) size = 0;
@@ -115,6 +120,7 @@ bool MinimapFiles::ListsMap(const char* fileName, const char* text, int length, 
 Minimap* Minimap::mInstance = nullptr;
 u32 Minimap::mMinimapTextureHash = 0;
 bool Minimap::mMinimapVisibleToggle = true;
+bool Minimap::mMinimapTextureLoaded = false;
 
 Minimap::Minimap(const char* package, int settingsIndex) : HudElement(package), mSettingsIndex(settingsIndex) {
     mInstance = this;
@@ -157,8 +163,10 @@ Minimap::Minimap(const char* package, int settingsIndex) : HudElement(package), 
         HideMinimap();
         return;
     }
+    // A texture an earlier minimap still streams (or asked for) goes first.
     if (mMinimapTextureHash != 0) Sim::Call(gMinimapCalls.mUnloadTexture, mMinimapTextureHash);
     mMinimapTextureHash = FE::String::HashString("%s", name);
+    mMinimapTextureLoaded = false;
     Sim::Call(gMinimapCalls.mLoadTexture, mMinimapTextureHash, &Minimap::FinishLoadingTexture);
 
     int variant = 0;
@@ -174,9 +182,11 @@ Minimap::Minimap(const char* package, int settingsIndex) : HudElement(package), 
 
 Minimap::~Minimap() {
     if (mInstance == this) mInstance = nullptr;
-    if (mMinimapTextureHash != 0) {
+    // A texture still on its way is unloaded by the completion when it arrives.
+    if (mMinimapTextureHash != 0 && mMinimapTextureLoaded) {
         Sim::Call(gMinimapCalls.mUnloadTexture, mMinimapTextureHash);
         mMinimapTextureHash = 0;
+        mMinimapTextureLoaded = false;
     }
     ReleaseObjects();
 }
@@ -266,11 +276,14 @@ void Minimap::HideMinimap() {
 
 void Minimap::FinishLoadingTexture(u32 hash) {
     Minimap* map = mInstance;
-    if (!map) {
+    // Mend: a texture asked for by an earlier minimap (already replaced) is
+    // unloaded too, not put on the new map's base.
+    if (!map || hash != mMinimapTextureHash) {
         Sim::Call(gMinimapCalls.mUnloadTexture, hash);
         if (hash == mMinimapTextureHash) mMinimapTextureHash = 0;
         return;
     }
+    mMinimapTextureLoaded = true;
     if (!map->mMapBase || mMinimapTextureHash == 0) return;
     FE::Image::SetTextureHash(map->mMapBase, mMinimapTextureHash);
     FE::Object::SetScript(map->mMapBase, kShow, true);

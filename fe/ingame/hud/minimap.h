@@ -23,6 +23,9 @@ struct MinimapRacer {
 // What the map asks of the layers above the front end. Installed by the
 // program; an empty entry gives the answer its comment names.
 struct MinimapCalls {
+    // A whole file as bMalloc'd bytes (the map frees them with bFree), null
+    // when it cannot be read; empty: the file layer.
+    char* (*mReadFile)(const char* name, int& size) = nullptr;
     // The track's map texture name (at most size - 1 characters); empty: read
     // through the event hash and the track's minimap data.
     bool (*mTrackMinimap)(char* out, int size) = nullptr;
@@ -101,6 +104,7 @@ public:
     static Minimap* mInstance;
     static u32 mMinimapTextureHash;
     static bool mMinimapVisibleToggle;
+    static bool mMinimapTextureLoaded; // the texture of the hash is in (not only asked for)
 
     const MinimapPlacement& GetPlacement() const { return mPlacement; }
     const bVector2& GetMapOrigin() const { return mMapOrigin; }
