@@ -15,7 +15,8 @@ namespace kltools {
 namespace {
 
 constexpr float kMarginMetres = 20.0f;
-constexpr uint32_t kRoadColour = 0xE8E8F0, kEdgeColour = 0x303040;
+// A mid grey road: the white car icons and the coloured ones stand out on it.
+constexpr uint32_t kRoadColour = 0x70707C, kEdgeColour = 0xE0E0E8;
 
 float SegmentDistance(float px, float pz, const CircuitPoint& a, const CircuitPoint& b) {
     const float dx = b.mX - a.mX, dz = b.mZ - a.mZ;
