@@ -1106,7 +1106,7 @@ TEST_F(HudTest, TheOffsetsLineOfAMapNeedsFourNumbers) {
     const std::string line63 = name63 + ": 0 0 0 1\n", line64 = name64 + ": 0 0 0 1\n";
     EXPECT_TRUE(MinimapFiles::ReadOffsets("OFFS", line63.c_str(), int(line63.size()), name63.c_str(), out, error, 256));
     EXPECT_FALSE(MinimapFiles::ReadOffsets("OFFS", line64.c_str(), int(line64.size()), name64.c_str(), out, error, 256));
-    EXPECT_TRUE(MinimapFiles::ListsMap("FLIP", "A:\nMAP_A:\n", 14, "MAP_A"));
+    EXPECT_TRUE(MinimapFiles::ListsMap("FLIP", "A:\nMAP_A:\n", 10, "MAP_A"));
     EXPECT_FALSE(MinimapFiles::ListsMap("FLIP", "A:\nMAP_A:\n", 7, "MAP_A")) << "only what was read";
 }
 
