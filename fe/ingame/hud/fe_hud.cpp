@@ -37,6 +37,8 @@ constexpr int kDalRiredMps = 2001, kDalHasNos = 2013, kDalHasBoost = 2014, kDalN
               kDalEventMode = 3057, kDalGauges = 5025, kDalScore = 5029, kDalLeaderboard = 5031,
               kDalSectorDisplay = 5032, kDalSplitTime = 5039, kDalInGameLeaderboard = 5043, kDalBestLine = 5045,
               kDalArrows = 5046, kDalMiniMapMode = 5054, kDalWidescreen = 5065;
+// The event interface's ids, whose selector is a race hash (-1: the current race).
+constexpr int kFirstEventId = 3000, kLastEventId = 3999, kCurrentEvent = -1;
 constexpr int kEventModeNone = 0, kEventModeGrip = 1, kEventModeDrift = 2, kEventModeDrag = 3, kEventModeRired = 4;
 constexpr int kFlowLoadingRegion = 4, kFlowLoadingTrack = 5;
 constexpr int kDrivingCamera = 1;
@@ -217,7 +219,8 @@ void FEngHud::Init() {
 
 int FEngHud::ReadInt(int id, int fallback) const {
     int value = fallback;
-    gTheDALManager.GetInt(id, value, mSettingsIndex);
+    // Mend: the event ids take a race hash, not a settings index: -1 asks for the current race.
+    gTheDALManager.GetInt(id, value, id >= kFirstEventId && id <= kLastEventId ? kCurrentEvent : mSettingsIndex);
     return value;
 }
 
@@ -299,7 +302,7 @@ void FEngHud::UpdateRaceModeHudFeatures() {
     u64 mask;
     if (staging) {
         mask = FEngHud::Bit(kGenericMessage) | FEngHud::Bit(kRaceInformation) | FEngHud::Bit(kStaging);
-    } else if (!gTheDALManager.GetInt(kDalEventMode, mode, mSettingsIndex)) {
+    } else if (!gTheDALManager.GetInt(kDalEventMode, mode, kCurrentEvent)) {
         mask = Sim::CallOr(false, gHudCalls.mSkipFE) ? kBaseMask : 0; // no race parameters
     } else {
         mask = kBaseMask;
