@@ -54,11 +54,11 @@ std::string Quad(const char* name, int guid, int parent, unsigned rgb, float x, 
                   0);
 }
 
-// A script of the given length (ms) moving the colour from one alpha to another, chained when next is given.
-std::string FadeScript(const char* name, int ms, int fromAlpha, int toAlpha, const char* next = nullptr) {
+// A script of the given length (ms) that sets the alpha at once and holds it, chained when next is given.
+std::string FadeScript(const char* name, int ms, int toAlpha, const char* next = nullptr) {
     std::string s = FngFormat("script \"%s\"\n  Sh hash:\"%s\" %d 0 1\n", name, name, ms);
     if (next) s += FngFormat("  Sc hash:\"%s\"\n", next);
-    return s + FngFormat("track Color 0 %d\n  Kd 0 255 255 255 %d %d 255 255 255 %d\n", ms, fromAlpha, ms, toAlpha);
+    return s + FngFormat("track Color 0 %d\n  Kd 0 255 255 255 %d\n", ms, toAlpha);
 }
 
 // The racer lists, the drift panel and the minimap, at their own object numbers (from 2000).
@@ -66,7 +66,7 @@ std::string RaceListsDriftAndMinimap() {
     std::string s;
     // The full list: twelve rows of position, name (or score) and voice icon, then the target-time line.
     s += Object("Group", "LEADERBOARDGROUP", 2000, 1, "  field Color 255 255 255 0\n");
-    s += ColourScript("HIDE", 0xFFFFFF, 0) + FadeScript("FADEIN", 250, 0, 255) + FadeScript("FADEOUT", 250, 255, 0);
+    s += ColourScript("HIDE", 0xFFFFFF, 0) + FadeScript("FADEIN", 250, 255) + FadeScript("FADEOUT", 250, 0);
     s += Object("Group", "LBBACKING_BOTTOM", 2001, 2000, "  field Color 255 255 255 255\n  field Size 1.0 1.0 1.0\n");
     for (int n = 1; n <= 13; ++n)
         s += FngFormat("script \"POS%d\"\n  Sh hash:\"POS%d\" 1 0 1\ntrack Size 0 1\n  Tb 0 1.0 %.4f 1.0\n", n, n,
@@ -76,7 +76,7 @@ std::string RaceListsDriftAndMinimap() {
         const int g = 2010 + i * 5;
         const float y = -218.0f + float(i - 1) * 18.0f;
         s += Object("Group", FngFormat("RACER_%d", i).c_str(), g, 2000, "  field Color 255 255 255 255\n");
-        s += FadeScript("LEAVE", 150, 255, 0, "APPEAR") + FadeScript("APPEAR", 150, 0, 255);
+        s += FadeScript("LEAVE", 150, 0, "APPEAR") + FadeScript("APPEAR", 150, 255);
         s += Text(FngFormat("POSITION_%d", i).c_str(), g + 1, g, -300.0f, y);
         s += Text(FngFormat("RACER_POSITION_%d", i).c_str(), g + 2, g, -230.0f, y);
         s += Quad(FngFormat("VOIP_ICON_RACER_%d", i).c_str(), g + 3, g, 0xFFFFFF, -180.0f, y, 8.0f, 8.0f);
@@ -87,7 +87,7 @@ std::string RaceListsDriftAndMinimap() {
     s += Text("RACER_POSITION_14", 2082, 2000, -200.0f, 20.0f);
     // The compact list: four rows of position, name, score and voice icon.
     s += Object("Group", "LEADERBOARD4UPGROUP", 2100, 1, "  field Color 255 255 255 0\n");
-    s += ColourScript("HIDE", 0xFFFFFF, 0) + FadeScript("FADEIN", 250, 0, 255) + FadeScript("FADEOUT", 250, 255, 0);
+    s += ColourScript("HIDE", 0xFFFFFF, 0) + FadeScript("FADEIN", 250, 255) + FadeScript("FADEOUT", 250, 0);
     for (int b = 0; b < 2; ++b) {
         const int g = 2101 + b;
         s += b == 0 ? Object("Group", "LBBACKING_BOTTOM_4UP", g, 2100, "  field Color 255 255 255 255\n")
@@ -109,14 +109,14 @@ std::string RaceListsDriftAndMinimap() {
     s += Text("RACER_POSITION_16", 2141, 2100, 280.0f, -140.0f);
     // The drift panel: multiplier, header, banner, meter, angle and partner distance.
     s += Object("Group", "X_MULTIPLIER_FLASHER", 2200, 1, "  field Color 255 255 255 0\n");
-    s += FadeScript("APPEAR", 200, 0, 255) + FadeScript("WIN_LEAVE", 400, 255, 0) + FadeScript("LOSE_LEAVE", 200, 255, 0);
+    s += FadeScript("APPEAR", 200, 255) + FadeScript("WIN_LEAVE", 400, 0) + FadeScript("LOSE_LEAVE", 200, 0);
     s += Text("MULTIPLIER1", 2201, 2200, 200.0f, -60.0f);
     s += Object("Group", "HEADERSECONDARY_DRIFT", 2202, 1, "  field Color 255 255 255 0\n");
-    s += FadeScript("APPEAR", 200, 0, 255) + ColourScript("HIDE", 0xFFFFFF, 0);
+    s += FadeScript("APPEAR", 200, 255) + ColourScript("HIDE", 0xFFFFFF, 0);
     s += Text("HEADERSECONDARY_DRIFT1", 2203, 2202, 200.0f, -80.0f);
     s += Text("HEADERSECONDARY_DRIFT2", 2204, 1, 0.0f, -140.0f);
-    s += FadeScript("ZOOMINBLUE", 500, 0, 255, "PULSEYELLOW") + FadeScript("PULSEYELLOW", 1500, 255, 128) +
-         FadeScript("LEAVE", 250, 128, 0);
+    s += FadeScript("ZOOMINBLUE", 500, 255, "PULSEYELLOW") + FadeScript("PULSEYELLOW", 1500, 128) +
+         FadeScript("LEAVE", 250, 0);
     s += Object("Group", "DRIFT_METER", 2205, 1, "  field Color 255 255 255 255\n");
     s += Object("MultiImage", "DRIFT_METER_COLOR", 2206, 2205,
                 "  field Color 255 255 255 255\n  field Position 0.0 200.0 1.0\n  field Size 200.0 16.0 1.0\n", 0);
