@@ -71,7 +71,11 @@ std::string RaceListsDriftAndMinimap() {
     for (int n = 1; n <= 13; ++n)
         s += FngFormat("script \"POS%d\"\n  Sh hash:\"POS%d\" 1 0 1\ntrack Size 0 1\n  Tb 0 1.0 %.4f 1.0\n", n, n,
                        double(n) / 13.0);
-    s += Quad("LB_BACKING_QUAD", 2002, 2001, kHudBoardBackingColour, -240.0f, -110.0f, 150.0f, 234.0f);
+    // Translucent: it lies under the rows.
+    s += Object("Image", "LB_BACKING_QUAD", 2002, 2001,
+                "  field Color " + Colour(kHudBoardBackingColour, 80) +
+                    "\n  field Position -240.0 -110.0 1.9\n  field Size 150.0 234.0 1.0\n",
+                0);
     for (int i = 1; i <= 12; ++i) {
         const int g = 2010 + i * 5;
         const float y = -218.0f + float(i - 1) * 18.0f;
