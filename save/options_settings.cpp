@@ -20,6 +20,8 @@ int OptionDefaults::DevSetting(const char* name) {
     return std::atoi(text);
 }
 static SettingRegistration sBestLineSetting("HUDBestLineOn", HUDBestLineOn, 0, 1);
+int HUDInGameLeaderboardOn = 0;
+static SettingRegistration sInGameLeaderboardSetting("HUDInGameLeaderboardOn", HUDInGameLeaderboardOn, 0, 1);
 
 void OptionDefaults::Int(int id, s32& field) {
     int v = 0;
@@ -231,6 +233,8 @@ void PlayerSettings::Default() {
     if (mPlayerIndex == 0 && OptionDefaults::DevSetting("SkipFE")) mHudBestLine = HUDBestLineOn ? 1 : 0;
     OptionDefaults::Byte(5046, mHudArrows);
     OptionDefaults::Byte(5043, mHudInGameLeaderboard);
+    // A run that skips the front end may start with the in-race leaderboard shown.
+    if (mPlayerIndex == 0 && OptionDefaults::DevSetting("SkipFE") && HUDInGameLeaderboardOn) mHudInGameLeaderboard = 1;
 }
 
 void PlayerSettings::SaveData(int) {

@@ -109,3 +109,5 @@ private:
 // A development setting: in a run that skips the front end, player 1 sees the
 // best line only with --set HUDBestLineOn=1 (the option itself defaults on).
 extern int HUDBestLineOn;
+// Likewise --set HUDInGameLeaderboardOn=1 starts player 1 with the in-race leaderboard on.
+extern int HUDInGameLeaderboardOn;

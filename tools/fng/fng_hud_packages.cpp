@@ -2,6 +2,8 @@
 // elements find by name, laid out in the 640 x 480 space around the centre.
 #include "tools/fng/fng_hud_packages.h"
 
+#include "tools/fng/fng_writer.h"
+
 #include <cstdio>
 
 namespace kltools {
@@ -35,6 +37,126 @@ std::string Text(const char* name, int guid, int parent, float x, float y) {
     std::snprintf(f, sizeof f, "  field Color 255 255 255 255\n  field Position %.1f %.1f 0.5\n  St L\"\"\n  Sb 96\n  Sj 0x5\n",
                   double(x), double(y));
     return Object("String", name, guid, parent, f, 1);
+}
+
+// As Object, for an object the game knows only by its name hash.
+std::string HashObject(const char* kind, unsigned hash, int guid, int parent, const std::string& fields,
+                       int resource = 0xFFFF) {
+    std::string out = FngFormat("object %s #0x%08X\n  OP %d 0x%08X 0 %d\n", kind, hash, guid, hash, resource);
+    if (parent > 0) out += "  PA " + std::to_string(parent) + "\n";
+    return out + fields;
+}
+
+std::string Quad(const char* name, int guid, int parent, unsigned rgb, float x, float y, float w, float h) {
+    return Object("Image", name, guid, parent,
+                  FngFormat("  field Color %s\n  field Position %.1f %.1f 1.0\n  field Size %.1f %.1f 1.0\n",
+                            Colour(rgb, 255).c_str(), double(x), double(y), double(w), double(h)),
+                  0);
+}
+
+// A script of the given length (ms) that sets the alpha at once and holds it, chained when next is given.
+std::string FadeScript(const char* name, int ms, int toAlpha, const char* next = nullptr) {
+    std::string s = FngFormat("script \"%s\"\n  Sh hash:\"%s\" %d 0 1\n", name, name, ms);
+    if (next) s += FngFormat("  Sc hash:\"%s\"\n", next);
+    return s + FngFormat("track Color 0 %d\n  Kd 0 255 255 255 %d\n", ms, toAlpha);
+}
+
+// The racer lists, the drift panel and the minimap, at their own object numbers (from 2000).
+std::string RaceListsDriftAndMinimap() {
+    std::string s;
+    // The full list: twelve rows of position, name (or score) and voice icon, then the target-time line.
+    s += Object("Group", "LEADERBOARDGROUP", 2000, 1, "  field Color 255 255 255 0\n");
+    s += ColourScript("HIDE", 0xFFFFFF, 0) + FadeScript("FADEIN", 250, 255) + FadeScript("FADEOUT", 250, 0);
+    s += Object("Group", "LBBACKING_BOTTOM", 2001, 2000, "  field Color 255 255 255 255\n  field Size 1.0 1.0 1.0\n");
+    for (int n = 1; n <= 13; ++n)
+        s += FngFormat("script \"POS%d\"\n  Sh hash:\"POS%d\" 1 0 1\ntrack Size 0 1\n  Tb 0 1.0 %.4f 1.0\n", n, n,
+                       double(n) / 13.0);
+    // Translucent: it lies under the rows.
+    s += Object("Image", "LB_BACKING_QUAD", 2002, 2001,
+                "  field Color " + Colour(kHudBoardBackingColour, 80) +
+                    "\n  field Position -240.0 -110.0 1.9\n  field Size 150.0 234.0 1.0\n",
+                0);
+    for (int i = 1; i <= 12; ++i) {
+        const int g = 2010 + i * 5;
+        const float y = -218.0f + float(i - 1) * 18.0f;
+        s += Object("Group", FngFormat("RACER_%d", i).c_str(), g, 2000, "  field Color 255 255 255 255\n");
+        s += FadeScript("LEAVE", 150, 0, "APPEAR") + FadeScript("APPEAR", 150, 255);
+        s += Text(FngFormat("POSITION_%d", i).c_str(), g + 1, g, -300.0f, y);
+        s += Text(FngFormat("RACER_POSITION_%d", i).c_str(), g + 2, g, -230.0f, y);
+        s += Quad(FngFormat("VOIP_ICON_RACER_%d", i).c_str(), g + 3, g, 0xFFFFFF, -180.0f, y, 8.0f, 8.0f);
+        s += ColourScript("VOIP_UNAVAILABLE", 0xFFFFFF, 0);
+    }
+    s += Quad("BASEPOLY_6", 2080, 2000, kHudBoardBackingColour, -240.0f, 20.0f, 150.0f, 18.0f);
+    s += Text("RACER_POSITION_13", 2081, 2000, -270.0f, 20.0f);
+    s += Text("RACER_POSITION_14", 2082, 2000, -200.0f, 20.0f);
+    // The compact list: four rows of position, name, score and voice icon.
+    s += Object("Group", "LEADERBOARD4UPGROUP", 2100, 1, "  field Color 255 255 255 0\n");
+    s += ColourScript("HIDE", 0xFFFFFF, 0) + FadeScript("FADEIN", 250, 255) + FadeScript("FADEOUT", 250, 0);
+    for (int b = 0; b < 2; ++b) {
+        const int g = 2101 + b;
+        s += b == 0 ? Object("Group", "LBBACKING_BOTTOM_4UP", g, 2100, "  field Color 255 255 255 255\n")
+                    : HashObject("Group", kHudBoardSecondBacking, g, 2100, "  field Color 255 255 255 255\n");
+        s += ColourScript("HIDE", 0xFFFFFF, 0);
+        for (int n = 1; n <= 4; ++n)
+            s += FngFormat("script \"POS%d\"\n  Sh hash:\"POS%d\" 1 0 1\ntrack Color 0 1\n  Kd 0 255 255 255 255\n", n, n);
+    }
+    for (int i = 1; i <= 4; ++i) {
+        const int g = 2105 + i * 6;
+        const float y = -218.0f + float(i - 1) * 18.0f;
+        s += Object("Group", FngFormat("RACER_4UP_%d", i).c_str(), g, 2100, "  field Color 255 255 255 255\n");
+        s += Text(FngFormat("POSITION_4UP_%d", i).c_str(), g + 1, g, 170.0f, y);
+        s += Text(FngFormat("RACER_POSITION_4UP_%d", i).c_str(), g + 2, g, 220.0f, y);
+        s += Text(FngFormat("RACER_SCORE_4UP_%d", i).c_str(), g + 3, g, 280.0f, y);
+        s += Quad(FngFormat("VOIP_ICON_RACER_4UP_%d", i).c_str(), g + 4, g, 0xFFFFFF, 150.0f, y, 8.0f, 8.0f);
+    }
+    s += Text("RACER_POSITION_15", 2140, 2100, 220.0f, -140.0f);
+    s += Text("RACER_POSITION_16", 2141, 2100, 280.0f, -140.0f);
+    // The drift panel: multiplier, header, banner, meter, angle and partner distance.
+    s += Object("Group", "X_MULTIPLIER_FLASHER", 2200, 1, "  field Color 255 255 255 0\n");
+    s += FadeScript("APPEAR", 200, 255) + FadeScript("WIN_LEAVE", 400, 0) + FadeScript("LOSE_LEAVE", 200, 0);
+    s += Text("MULTIPLIER1", 2201, 2200, 200.0f, -60.0f);
+    s += Object("Group", "HEADERSECONDARY_DRIFT", 2202, 1, "  field Color 255 255 255 0\n");
+    s += FadeScript("APPEAR", 200, 255) + ColourScript("HIDE", 0xFFFFFF, 0);
+    s += Text("HEADERSECONDARY_DRIFT1", 2203, 2202, 200.0f, -80.0f);
+    s += Text("HEADERSECONDARY_DRIFT2", 2204, 1, 0.0f, -140.0f);
+    s += FadeScript("ZOOMINBLUE", 500, 255, "PULSEYELLOW") + FadeScript("PULSEYELLOW", 1500, 128) +
+         FadeScript("LEAVE", 250, 0);
+    s += Object("Group", "DRIFT_METER", 2205, 1, "  field Color 255 255 255 255\n");
+    s += Object("MultiImage", "DRIFT_METER_COLOR", 2206, 2205,
+                "  field Color 255 255 255 255\n  field Position 0.0 200.0 1.0\n  field Size 200.0 16.0 1.0\n", 0);
+    const unsigned zones[] = {0xE02020, 0xF08020, 0xF0E020, 0x20E040, 0x2080F0};
+    const char* zoneNames[] = {"RED_ZONE", "ORANGE_ZONE", "YELLOW_ZONE", "GREEN_ZONE", "BLUE_ZONE"};
+    for (int z = 0; z < 5; ++z) s += ColourScript(zoneNames[z], zones[z], 255);
+    s += Object("Group", "DRIFT_ANGLE_GROUP", 2207, 1, "  field Color 255 255 255 255\n");
+    s += Text("DRIFT_ANGLE", 2208, 2207, -60.0f, 180.0f);
+    s += Object("Group", "DRIFT_DIST_TO_FRIEND_GROUP", 2209, 1, "  field Color 255 255 255 255\n");
+    s += Text("DRIFT_DIST_TO_FRIEND", 2210, 2209, 60.0f, 180.0f);
+    // The minimap: its base (the map texture arrives at run time), the
+    // templates of the car and checkpoint icons, the arrow, the finish
+    // image and the three colour swatches.
+    s += Object("Group", "MINIMAP_MASTER_GROUP", 2300, 1, "  field Color 255 255 255 255\n");
+    s += Object("Image", "MINIMAP_BASE", 2301, 2300,
+                FngFormat("  field Color 255 255 255 255\n  field Position %.1f %.1f 1.5\n  field Size %.1f %.1f 1.0\n",
+                          double(kHudMinimapCentreX), double(kHudMinimapCentreY), double(kHudMinimapSize),
+                          double(kHudMinimapSize)),
+                0);
+    s += ColourScript("SHOW", 0xFFFFFF, 255);
+    s += HashObject("Image", kHudMinimapCarTemplate, 2302, 2300,
+                    "  field Color 255 255 255 255\n  field Position 0.0 0.0 1.2\n  field Size 6.0 6.0 1.0\n", 0);
+    s += Object("Image", "MINIMAP_ICON_CHECKPOINT", 2303, 2300,
+                "  field Color 255 255 0 255\n  field Position 0.0 0.0 1.3\n  field Size 5.0 5.0 1.0\n", 0);
+    s += HashObject("Image", kHudMinimapPlayerArrow, 2304, 2300,
+                    "  field Color 0 255 255 255\n  field Position 0.0 0.0 1.1\n  field Size 8.0 8.0 1.0\n", 0);
+    s += HashObject("Image", kHudMinimapFinish, 2305, 2300,
+                    "  field Color 255 255 255 255\n  field Position 0.0 0.0 1.25\n  field Size 7.0 7.0 1.0\n", 0);
+    const unsigned swatches[] = {kHudMinimapFinishedSwatch, kHudMinimapHumanSwatch, kHudMinimapOtherClassSwatch};
+    const char* swatchColours[] = {"128 128 128 255", "0 200 255 255", "255 64 64 255"};
+    for (int i = 0; i < 3; ++i)
+        s += HashObject("Image", swatches[i], 2306 + i, 2300,
+                        std::string("  field Color ") + swatchColours[i] +
+                            "\n  field Position 0.0 0.0 1.0\n  field Size 1.0 1.0 1.0\n",
+                        0);
+    return s;
 }
 
 } // namespace
@@ -80,6 +202,7 @@ std::string FngHudDescription(const char* packageName) {
     s += Object("Group", "GENERICMESSAGESECONDARY1", 15, 1, "  field Color 255 255 255 255\n");
     s += Text("HEADERSECONDARY1", 16, 15, 0.0f, 120.0f);
     s += Text("SUBHEADERSECONDARY_1", 17, 15, 0.0f, 140.0f);
+    s += RaceListsDriftAndMinimap();
     return s;
 }
 

@@ -2,7 +2,8 @@
 // "HUD_Player1.fng", "HUD_Player2.fng"), one description shape for all four:
 // the main group and mirror fader, the count group with its quad and the
 // "321_GO" text (scripts THREE, TWO, ONE, HIDE), the go group with its quad
-// (SHOW), the screen-wide "FADE_TO_BLACK" (APPEAR, HIDE) and both message panels. The quads are solid colours that a
+// (SHOW), the screen-wide "FADE_TO_BLACK" (APPEAR, HIDE), both message panels,
+// both leaderboards, the drift panel and the minimap. The quads are solid colours that a
 // screenshot can be probed for.
 #pragma once
 #include <string>
@@ -14,6 +15,17 @@ inline constexpr unsigned kHudCountQuadColour = 0xFF8000;
 inline constexpr unsigned kHudGoQuadColour = 0x00E040;
 // The solid texture the quads use, in the HUD texture packs.
 inline constexpr const char* kHudSolidTexture = "HUD_SOLID";
+
+// The leaderboards' backing colour; the second backing of the compact list and
+// the minimap objects the HUD knows by name hash only.
+inline constexpr unsigned kHudBoardBackingColour = 0x202028;
+inline constexpr unsigned kHudBoardSecondBacking = 0x6F95AD95u;
+inline constexpr unsigned kHudMinimapPlayerArrow = 0xB32FCC0Eu, kHudMinimapCarTemplate = 0xFD82C857u,
+                          kHudMinimapFinish = 0xE926598Au;
+inline constexpr unsigned kHudMinimapFinishedSwatch = 0x00EC8F7Au, kHudMinimapHumanSwatch = 0x69BB9F9Au,
+                          kHudMinimapOtherClassSwatch = 0x66C12A18u;
+// Where the minimap's base sits (its centre, around the screen centre) and its side.
+inline constexpr float kHudMinimapCentreX = 230.0f, kHudMinimapCentreY = 130.0f, kHudMinimapSize = 160.0f;
 
 std::string FngHudDescription(const char* packageName);
 

@@ -13,6 +13,7 @@
 #include "tools/mkdisc/disc_regions.h"
 #include "tools/render/light_material_writer.h"
 #include "tools/render/texture_pack_writer.h"
+#include "tools/track/minimap_writer.h"
 #include "tools/track/sky_solids.h"
 
 #include <cmath>
@@ -219,6 +220,14 @@ TexturePackDesc DynamicTextures() {
         picture.mNameHash = nunchuk ? 0xE33BDF80u : 0xE33BDF7Fu;
         p.mTextures.push_back(picture);
     }
+    // The sample track's minimaps, streamed by the HUD while racing (blended: clear around the road).
+    std::string error;
+    for (const MinimapDrawing& m : SampleTrackMinimaps(&error)) {
+        TextureDesc map = EncodedTexture(m.mName, 5, int16_t(m.mTexels), int16_t(m.mTexels), m.mRGBA);
+        map.mBlendType = 1;
+        p.mTextures.push_back(map);
+    }
+    if (!error.empty()) std::fprintf(stderr, "mkdisc: %s\n", error.c_str());
     // Car reflections' fixed environments: the split screen's static ones by
     // track, and the front end's car select per garage (sky above, ground below).
     const char* const environments[] = {"GL_SKY_2P_ENVMAP_01",       "GL_SKY_2P_ENVMAP_02",     "GL_SKY_2P_ENVMAP_03",
@@ -245,8 +254,22 @@ std::vector<uint8_t> HudTexturePackFile(const char* name, const char* file, uint
     return w.Take();
 }
 
+// The minimaps' placement and flip files beside the maps in the dynamic textures' pack.
+bool WriteMinimapFiles(const std::filesystem::path& root) {
+    std::string error;
+    const std::vector<MinimapDrawing> maps = SampleTrackMinimaps(&error);
+    if (maps.empty()) {
+        std::fprintf(stderr, "mkdisc: %s\n", error.c_str());
+        return false;
+    }
+    const std::string offsets = MinimapOffsetsText(maps), flip = MinimapFlipText({});
+    return WriteFileBytes((root / "MINI_MAPS" / "MinimapOffsets.moo").string(),
+                          std::vector<uint8_t>(offsets.begin(), offsets.end())) &&
+           WriteFileBytes((root / "MINI_MAPS" / "MinimapFlip.hoo").string(), std::vector<uint8_t>(flip.begin(), flip.end()));
+}
+
 bool BuildTextureFiles(const std::filesystem::path& root) {
-    return WriteFileBytes((root / "GLOBAL" / "DYNTEX.BIN").string(), TextureStreamPackFile(DynamicTextures())) &&
+    return WriteMinimapFiles(root) && WriteFileBytes((root / "GLOBAL" / "DYNTEX.BIN").string(), TextureStreamPackFile(DynamicTextures())) &&
            WriteFileBytes((root / "GLOBAL" / "HUDTEXRACE.BIN").string(),
                           HudTexturePackFile("HUDTEXRACE", "GLOBAL\\HUDTEXRACE.BIN", 0x0FE60010)) &&
            WriteFileBytes((root / "GLOBAL" / "HUDTEXSPLIT.BIN").string(),

@@ -12,6 +12,9 @@
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/localize.h"
 #include "fe/ingame/hud/hud_calls.h"
+#include "fe/ingame/hud/drift_scores.h"
+#include "fe/ingame/hud/leaderboards.h"
+#include "fe/ingame/hud/minimap.h"
 #include "fe/ingame/hud/race_elements.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "foundation/base/name_hash.h"
@@ -34,6 +37,8 @@ constexpr int kDalRiredMps = 2001, kDalHasNos = 2013, kDalHasBoost = 2014, kDalN
               kDalEventMode = 3057, kDalGauges = 5025, kDalScore = 5029, kDalLeaderboard = 5031,
               kDalSectorDisplay = 5032, kDalSplitTime = 5039, kDalInGameLeaderboard = 5043, kDalBestLine = 5045,
               kDalArrows = 5046, kDalMiniMapMode = 5054, kDalWidescreen = 5065;
+// The event interface's ids, whose selector is a race hash (-1: the current race).
+constexpr int kFirstEventId = 3000, kLastEventId = 3999, kCurrentEvent = -1;
 constexpr int kEventModeNone = 0, kEventModeGrip = 1, kEventModeDrift = 2, kEventModeDrag = 3, kEventModeRired = 4;
 constexpr int kFlowLoadingRegion = 4, kFlowLoadingTrack = 5;
 constexpr int kDrivingCamera = 1;
@@ -184,9 +189,9 @@ void FEngHud::Init() {
     bare(kBoost, "HUD_BoostGauge");
     mSlots[kGenericMessage] = new GenericMessage(this, mPackage, mSettingsIndex);
     mSlots[kRaceInformation] = new HudRaceInformation(this, mPackage);
-    mSlots[kDriftScores] = new HudDriftScores(this, mPackage);
-    mSlots[kLeaderBoard] = new HudLeaderboard(this, mPackage, "HUD_LeaderBoard");
-    mSlots[kLeaderBoard4Up] = new HudLeaderboard(this, mPackage, "HUD_LeaderBoard4Up");
+    mSlots[kDriftScores] = new DriftScores(this, this, mPackage);
+    mSlots[kLeaderBoard] = new LeaderBoard(this, mPackage, mSettingsIndex);
+    mSlots[kLeaderBoard4Up] = new LeaderBoard4Up(this, mPackage);
     mSlots[kFadeToBlack] = new FeFadeToBlack(this, mPackage, mSettingsIndex);
     mSlots[kRaceOver] = new RaceOverMessage(this, mPackage, mSettingsIndex);
     bare(kWrongWay, "HUD_WrongWay");
@@ -200,7 +205,7 @@ void FEngHud::Init() {
     mSlots[kStaging] = new HudStaging(this, mPackage);
     mSlots[kTach] = new HudTach(this, mPackage);
     mSlots[kLapTime] = new HudLapTime(this, mPackage);
-    if (mType != 4 && mType != 6) bare(kMinimap, "HUD_Minimap");
+    if (mType != 4 && mType != 6) mSlots[kMinimap] = new Minimap(mPackage, mSettingsIndex);
     EnableAllHudElement();
     DisableAllHudElement();
     StartNewMode(mPlayer);
@@ -214,7 +219,8 @@ void FEngHud::Init() {
 
 int FEngHud::ReadInt(int id, int fallback) const {
     int value = fallback;
-    gTheDALManager.GetInt(id, value, mSettingsIndex);
+    // Mend: the event ids take a race hash, not a settings index: -1 asks for the current race.
+    gTheDALManager.GetInt(id, value, id >= kFirstEventId && id <= kLastEventId ? kCurrentEvent : mSettingsIndex);
     return value;
 }
 
@@ -296,7 +302,7 @@ void FEngHud::UpdateRaceModeHudFeatures() {
     u64 mask;
     if (staging) {
         mask = FEngHud::Bit(kGenericMessage) | FEngHud::Bit(kRaceInformation) | FEngHud::Bit(kStaging);
-    } else if (!gTheDALManager.GetInt(kDalEventMode, mode, mSettingsIndex)) {
+    } else if (!gTheDALManager.GetInt(kDalEventMode, mode, kCurrentEvent)) {
         mask = Sim::CallOr(false, gHudCalls.mSkipFE) ? kBaseMask : 0; // no race parameters
     } else {
         mask = kBaseMask;
@@ -428,7 +434,7 @@ void FEngHud::JoyHandle(IPlayer* player) {
         case HUDACTION_VOIPACTIVATION: Sim::Call(gHudCalls.mVoip, mSettingsIndex, true); break;
         case HUDACTION_VOIPDEACTIVATION: Sim::Call(gHudCalls.mVoip, mSettingsIndex, false); break;
         case HUDACTION_TOGGLE_LEADERBOARD: invert(kDalInGameLeaderboard); break;
-        case HUDACTION_TOGGLE_MINIMAP: invert(kDalMiniMapMode); break; // no minimap element yet to show or hide
+        case HUDACTION_TOGGLE_MINIMAP: invert(kDalMiniMapMode); break; // the minimap follows at its next update
         case HUDACTION_TOGGLE_BESTLINE: invert(kDalBestLine); break;
         case HUDACTION_TOGGLE_ARROWS: invert(kDalArrows); break;
         default: break;

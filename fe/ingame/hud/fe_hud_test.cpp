@@ -16,10 +16,15 @@
 #include "fe/engine/fe_package_manager.h"
 #include "fe/engine/fe_render_object.h"
 #include "fe/ingame/hud/hud_calls.h"
+#include "fe/ingame/hud/drift_scores.h"
+#include "fe/ingame/hud/leaderboards.h"
+#include "fe/ingame/hud/minimap.h"
 #include "fe/ingame/hud/race_elements.h"
+#include "fe/engine/localize.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_walk.h"
+#include "foundation/memory/heap.h"
 #include "input/action_queue.h"
 #include "messages/message_kinds.h"
 #include "messages/messages_test_util.h"
@@ -32,6 +37,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -726,6 +735,584 @@ TEST_F(HudTest, ARaceWithoutACountdownLeavesThePreRaceMaskWhenTheRaceTimerRuns) 
     EXPECT_STREQ(position.GetPosition(), "4");
     DALHud::SetSource(nullptr);
     DALRace::SetSource(nullptr);
+}
+
+// The lists and the drift panel over a race the test scripts: objects of the
+// HUD package by name, and their texts.
+FEObject* Named(const char* name, const char* package = kPackage) {
+    return FE::Object::FindObject(package, bStringHash(name));
+}
+std::string TextOf(const char* name, const char* package = kPackage) {
+    const FEObject* o = Named(name, package);
+    if (!o || o->mType != FE_String) return "(none)";
+    std::string out;
+    for (const char16_t* c = static_cast<const FEString*>(o)->mString.GetString(); c && *c; ++c) out += char(*c);
+    return out;
+}
+bool Scripted(const char* name, const char* script, const char* package = kPackage) {
+    return FE::Object::IsScriptSet(Named(name, package), bStringHash(script));
+}
+bool Shown(const char* name, const char* package = kPackage) {
+    const FEObject* o = Named(name, package);
+    return o && (o->mFlags & FE::kFlagHidden) == 0;
+}
+
+// Installs a race of named racers (rankings as given, 0: not yet known) whose
+// first racer is the player's, and removes it again.
+class ListsTest : public HudTest {
+protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        mSavedText = gDALTextCalls;
+        gDALTextCalls.mPrintTime = &::HudFakes::PrintTicks;
+        gDALTextCalls.mFormat = &::HudFakes::FormatBraces;
+        DALRace::SetSource(&mRace);
+        DALHud::SetSource(&mSpy);
+        mSpy.mRacerOf[mPlayer.get()] = 0;
+        mSpy.mCars[mPlayer.get()].mVehicle = true;
+        mRace.mOpponentOf[0] = 1;
+        Serve(5052, 1);
+    }
+    void TearDown() override {
+        gDALTextCalls = mSavedText;
+        DALHud::SetSource(nullptr);
+        DALRace::SetSource(nullptr);
+        HudTest::TearDown();
+    }
+    void Racers(std::initializer_list<std::pair<const char*, int>> racers) {
+        for (const auto& [name, ranking] : racers) {
+            DALRacerView& r = mRace.Add(name);
+            r.mRanking = ranking;
+            r.mHudRanking = ranking;
+        }
+    }
+    // The world clock moves and the package's scripts run for that long.
+    void Run(float seconds) {
+        sWorld.mClock += unsigned(seconds * 4000.0f);
+        cFEng::Get().Service(double(seconds));
+        Frame();
+    }
+
+    ::HudFakes::HudSpy mSpy;
+    ::HudFakes::HudRace mRace;
+    DALTextCalls mSavedText;
+};
+
+// The full list: shown as the option says (fading in and out), its rows in
+// ranking order, and every 2.1 s the scored rows turn to their scores and back
+// while the scores toggle; a racer not yet ranked keeps its name.
+TEST_F(ListsTest, TheLeaderboardFollowsItsOptionAndTurnsScoredRowsToTheirScoresEveryTwoSeconds) {
+    Racers({{"Player", 2}, {"Rival", 1}, {"Third", 0}});
+    mRace.mRaceType = 6;
+    mRace.mRacers[2].mRanking = 3; // placed in the list, but no ranking to show yet
+    mSpy.mAhead[{1, 0}] = 1.25f;
+    Serve(5043, 1);
+    Hud& hud = Make();
+    hud.ShowGO();
+    Frame();
+    auto& board = *static_cast<LeaderBoard*>(hud.GetElement(Hud::kLeaderBoard));
+    ASSERT_TRUE(board.IsShown());
+    EXPECT_TRUE(Scripted("LEADERBOARDGROUP", "FADEIN"));
+    EXPECT_TRUE(Scripted("LBBACKING_BOTTOM", "POS4")) << "three racers and the target line";
+    EXPECT_EQ(TextOf("RACER_POSITION_1"), "Rival");
+    EXPECT_EQ(TextOf("RACER_POSITION_2"), "Player");
+    EXPECT_EQ(TextOf("RACER_POSITION_3"), "Third");
+    EXPECT_TRUE(Shown("RACER_4")) << "the target-time row";
+    EXPECT_FALSE(Shown("RACER_5"));
+    EXPECT_TRUE(Scripted("VOIP_ICON_RACER_4", "VOIP_UNAVAILABLE"));
+    EXPECT_EQ(TextOf("RACER_POSITION_14"), "+T0/F0") << "on schedule at the start";
+
+    Run(1.0f);
+    EXPECT_EQ(board.GetToggleState(), LeaderBoard::kNames);
+    Run(1.2f);
+    EXPECT_EQ(board.GetToggleState(), LeaderBoard::kToScores);
+    EXPECT_TRUE(Scripted("RACER_1", "LEAVE"));
+    EXPECT_FALSE(Scripted("RACER_3", "LEAVE")) << "no score to turn to";
+    Run(0.2f); // LEAVE ends in APPEAR
+    EXPECT_EQ(board.GetToggleState(), LeaderBoard::kScores);
+    Run(0.1f);
+    EXPECT_EQ(TextOf("RACER_POSITION_1"), "+T5000/F0");
+    EXPECT_EQ(TextOf("RACER_POSITION_2"), DALRacerCommands::LeaderboardCmd::kNoScore);
+    EXPECT_EQ(TextOf("RACER_POSITION_3"), "Third");
+    Run(2.1f);
+    EXPECT_EQ(board.GetToggleState(), LeaderBoard::kToNames);
+    Run(0.2f);
+    EXPECT_EQ(board.GetToggleState(), LeaderBoard::kNames);
+    EXPECT_EQ(TextOf("RACER_POSITION_1"), "Rival");
+
+    // Without the toggle the scores stay.
+    Run(2.2f);
+    Run(0.2f);
+    ASSERT_EQ(board.GetToggleState(), LeaderBoard::kScores);
+    board.SetToggleScores(false);
+    Run(5.0f);
+    EXPECT_EQ(board.GetToggleState(), LeaderBoard::kScores);
+
+    ASSERT_TRUE(gTheDALManager.SetInt(5043, 0, 0));
+    Frame();
+    EXPECT_FALSE(board.IsShown());
+    EXPECT_TRUE(Scripted("LEADERBOARDGROUP", "FADEOUT"));
+    ASSERT_TRUE(gTheDALManager.SetInt(5043, 1, 0));
+    Frame();
+    EXPECT_TRUE(board.IsShown());
+    EXPECT_TRUE(Scripted("LEADERBOARDGROUP", "FADEIN"));
+}
+
+// The sector shootout scores points, not time: no target-time line or row.
+TEST_F(ListsTest, TheSectorShootoutHasNoTargetTimeLine) {
+    Racers({{"Player", 1}, {"Rival", 2}});
+    mRace.mRaceType = 9;
+    Hud& hud = Make();
+    hud.ShowGO();
+    Frame();
+    ASSERT_TRUE(static_cast<LeaderBoard*>(hud.GetElement(Hud::kLeaderBoard))->IsShown());
+    EXPECT_TRUE(Scripted("LBBACKING_BOTTOM", "POS2"));
+    EXPECT_FALSE(Shown("RACER_3"));
+    for (const char* name : {"BASEPOLY_6", "RACER_POSITION_13", "RACER_POSITION_14"}) EXPECT_FALSE(Shown(name)) << name;
+    EXPECT_EQ(TextOf("RACER_POSITION_2"), "Rival");
+}
+
+// The compact list of the split screen: four rows at most (a fifth racer and
+// an unranked one get none), refreshed once a second, and its backing sized
+// for the player's class.
+TEST_F(ListsTest, TheCompactListShowsFourRowsAndRefreshesOnceASecond) {
+    Racers({{"Player", 1}, {"B", 2}, {"C", 3}, {"D", 4}, {"E", 5}, {"F", 0}});
+    mRace.mRaceType = 6;
+    ASSERT_TRUE(gTheDALManager.SetInt(3010, 4, 0));
+    const char* p1 = "HUD_Player1.fng";
+    Hud& hud = Make(3);
+    hud.ShowGO();
+    Frame();
+    auto& list = *static_cast<LeaderBoard4Up*>(hud.GetElement(Hud::kLeaderBoard4Up));
+    ASSERT_TRUE(list.IsShown());
+    EXPECT_TRUE(Scripted("LBBACKING_BOTTOM_4UP", "HIDE", p1));
+    EXPECT_TRUE(FE::Object::IsScriptSet(FE::Object::FindObject(p1, LeaderBoard4Up::kSecondBacking), bStringHash("POS4")));
+    const char* rows[] = {"Player", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(TextOf(("RACER_POSITION_4UP_" + std::to_string(i + 1)).c_str(), p1), rows[i]);
+    EXPECT_NE(TextOf("RACER_SCORE_4UP_2", p1), "");
+
+    mRace.mNames[1] = "Renamed";
+    mRace.mRacers[1].mName = mRace.mNames[1].c_str();
+    Run(0.5f);
+    EXPECT_EQ(TextOf("RACER_POSITION_4UP_2", p1), "B") << "not yet a second";
+    Run(0.6f);
+    EXPECT_EQ(TextOf("RACER_POSITION_4UP_2", p1), "Renamed");
+}
+
+// The drift panel: the multiplier appears (with its sound) each time it
+// rises past 1, leaves as a win once the combo was awarded; a perfect entry
+// zooms the banner in once however often it is reported while it runs; the
+// angle and partner texts; and the tandem drift's role message, once.
+TEST_F(ListsTest, TheDriftPanelAnimatesTheMultiplierAndTheBannerOnceEach) {
+    Racers({{"Player", 1}, {"Partner", 2}});
+    mRace.mRaceType = 29; // tandem drift
+    Serve(3057, 2);
+    Serve(1077, 3);
+    Hud& hud = Make();
+    hud.ShowGO();
+    Frame();
+    ASSERT_NE(hud.GetCurrentFeatures() & B(Hud::kDriftScores), 0u);
+    auto sounds = [](int id) { return std::count(sWorld.mSounds.begin(), sWorld.mSounds.end(), id); };
+    for (const auto& [multiplier, plays] : std::initializer_list<std::pair<int, int>>{{1, 0}, {2, 1}, {2, 1}, {3, 2}}) {
+        mRace.mRacers[0].mDriftMultiplier = multiplier;
+        Frame();
+        EXPECT_EQ(sounds(DriftScores::kMultiplierSound), plays) << "at multiplier " << multiplier;
+    }
+    EXPECT_EQ(TextOf("MULTIPLIER1"), "3");
+    EXPECT_TRUE(Scripted("X_MULTIPLIER_FLASHER", "APPEAR"));
+    EXPECT_TRUE(Scripted("HEADERSECONDARY_DRIFT", "APPEAR"));
+    mRace.mRacers[0].mDriftMultiplier = 0;
+    Frame();
+    EXPECT_TRUE(Scripted("X_MULTIPLIER_FLASHER", "WIN_LEAVE")) << "the combo of 3 was awarded";
+    EXPECT_TRUE(Scripted("HEADERSECONDARY_DRIFT", "HIDE"));
+
+    IDriftScores* drift = UCOM::QueryInterface<IDriftScores>(static_cast<IHud*>(&hud));
+    ASSERT_NE(drift, nullptr);
+    drift->ShowPerfectEntryFlasher();
+    Frame();
+    EXPECT_TRUE(Scripted("HEADERSECONDARY_DRIFT2", "ZOOMINBLUE"));
+    EXPECT_EQ(TextOf("HEADERSECONDARY_DRIFT2"), Localize::GetLocalizedString(bStringHash("HUD_DRIFT_PERFECT_ENTRY")));
+    drift->ShowPerfectEntryFlasher();
+    Run(0.1f);
+    EXPECT_EQ(sounds(DriftScores::kPerfectEntrySound), 1) << "the banner still zooms in";
+    Run(0.5f); // ZOOMINBLUE ends in PULSEYELLOW, which leaves at the next update
+    Frame();
+    EXPECT_TRUE(Scripted("HEADERSECONDARY_DRIFT2", "LEAVE"));
+
+    mSpy.mCars[mPlayer.get()].mSlipAngle = 12.6f;
+    Frame();
+    EXPECT_EQ(TextOf("DRIFT_ANGLE"), "13");
+    EXPECT_EQ(TextOf("DRIFT_DIST_TO_FRIEND"), "0.0");
+
+    std::vector<std::string> role;
+    for (const std::string& f : sWorld.mFlashers)
+        if (f.find(Localize::GetLocalizedString(bStringHash("HUD_DRIFT_LEADER"))) != std::string::npos) role.push_back(f);
+    ASSERT_EQ(role.size(), 1u) << "once";
+    EXPECT_EQ(role[0].substr(role[0].size() - 6), " 1 1 2") << "one-shot, first placement, priority 2";
+}
+
+// The tandem role follows the racer's index (even leads, odd follows) and is
+// not told again to a race restarted midway.
+TEST_F(ListsTest, TheTandemRoleFollowsTheRacerIndexAndOnlyAtAFreshStart) {
+    struct Case {
+        int mIndex;
+        float mPercent;
+        const char* mLabel; // null: none
+    } const cases[] = {{0, 0.0f, "HUD_DRIFT_LEADER"}, {1, 0.5f, "HUD_DRIFT_FOLLOWER"}, {1, 30.0f, nullptr}};
+    Racers({{"A", 1}, {"B", 2}});
+    mRace.mRaceType = 29;
+    Serve(3057, 2);
+    for (const Case& c : cases) {
+        sWorld.mFlashers.clear();
+        mSpy.mRacerOf[mPlayer.get()] = c.mIndex;
+        mRace.mRacers[size_t(c.mIndex)].mHudPercent = c.mPercent;
+        Hud& hud = Make();
+        hud.ShowGO();
+        Frame(3);
+        if (!c.mLabel) {
+            EXPECT_TRUE(sWorld.mFlashers.empty()) << "index " << c.mIndex;
+            continue;
+        }
+        ASSERT_EQ(sWorld.mFlashers.size(), 1u) << c.mLabel;
+        EXPECT_NE(sWorld.mFlashers[0].find(Localize::GetLocalizedString(bStringHash(c.mLabel))), std::string::npos);
+        EXPECT_NE(sWorld.mFlashers[0].find(std::to_string(bStringHash("ZOOMINWHITE"))), std::string::npos);
+    }
+}
+
+TEST(DriftMeter, EachZoneHoldsItsUpperBound) {
+    const struct {
+        float mShare;
+        const char* mZone;
+    } cases[] = {{0.0f, "RED_ZONE"},    {0.2f, "RED_ZONE"},   {0.21f, "ORANGE_ZONE"}, {0.4f, "ORANGE_ZONE"},
+                 {0.6f, "YELLOW_ZONE"}, {0.8f, "GREEN_ZONE"}, {0.81f, "BLUE_ZONE"},   {1.0f, "BLUE_ZONE"}};
+    for (const auto& c : cases) EXPECT_EQ(DriftScores::MeterZoneScript(c.mShare), bStringHash(c.mZone)) << c.mShare;
+}
+
+// The map's world as the hooks give it, set by each minimap test.
+struct MapWorld {
+    std::string mName = "MINIMAP_7";
+    std::map<std::string, std::string> mFiles; // by disc name
+    std::vector<u32> mLoads, mUnloads;
+    void (*mDone)(u32) = nullptr;
+    bool mHasPlayer = true;
+    bVector2 mPlayer{0.0f, 0.0f}, mPlayerDir{0.0f, 1.0f};
+    std::vector<MinimapRacer> mRacers;
+    std::vector<bVector2> mGhosts, mMarks;
+};
+MapWorld sMap;
+
+class MinimapTest : public ListsTest {
+protected:
+    void SetUp() override {
+        ListsTest::SetUp();
+        sMap = MapWorld{};
+        sMap.mFiles[MinimapFiles::kOffsets] = "MINIMAP_7: 0 0 0 1\n";
+        MinimapCalls& c = gMinimapCalls;
+        c.mTrackMinimap = [](char* out, int size) {
+            std::snprintf(out, size_t(size), "%s", sMap.mName.c_str());
+            return true;
+        };
+        c.mReadFile = [](const char* name, int& size) -> char* {
+            auto it = sMap.mFiles.find(name);
+            if (it == sMap.mFiles.end()) return nullptr;
+            size = int(it->second.size());
+            char* bytes = static_cast<char*>(bMalloc(size + 1, 0));
+            std::memcpy(bytes, it->second.data(), it->second.size());
+            return bytes;
+        };
+        c.mLoadTexture = [](u32 hash, void (*done)(u32)) {
+            sMap.mLoads.push_back(hash);
+            sMap.mDone = done;
+        };
+        c.mUnloadTexture = [](u32 hash) { sMap.mUnloads.push_back(hash); };
+        c.mPlayerCar = [](const IPlayer*, bVector2& p, bVector2& d) {
+            p = sMap.mPlayer;
+            d = sMap.mPlayerDir;
+            return sMap.mHasPlayer;
+        };
+        c.mRacer = [](const IPlayer*, int i, MinimapRacer& out) {
+            if (i >= int(sMap.mRacers.size())) return false;
+            out = sMap.mRacers[size_t(i)];
+            return true;
+        };
+        c.mGhost = [](int i, bVector2& p, bVector2& d) {
+            if (i >= int(sMap.mGhosts.size())) return false;
+            p = sMap.mGhosts[size_t(i)];
+            d = bVector2(1.0f, 0.0f);
+            return true;
+        };
+        c.mMark = [](int, int i, bVector2& p, bVector2& d) {
+            if (i >= int(sMap.mMarks.size())) return false;
+            p = sMap.mMarks[size_t(i)];
+            d = bVector2(0.0f, 1.0f);
+            return true;
+        };
+        Racers({{"Player", 1}});
+        mRace.mRaceType = 6;
+    }
+    void TearDown() override {
+        ListsTest::TearDown();
+        gMinimapCalls = MinimapCalls{};
+        Minimap::mMinimapVisibleToggle = true;
+        Minimap::mMinimapTextureHash = 0;
+        Minimap::mMinimapTextureLoaded = false;
+    }
+    Minimap& Map() { return *static_cast<Minimap*>(mHud->GetElement(Hud::kMinimap)); }
+    Minimap& Race() {
+        Hud& hud = Make();
+        hud.ShowGO();
+        Frame();
+        return Map();
+    }
+    static int VisibleCarIcons(const Minimap& map) {
+        int n = 0;
+        for (int i = 0; i < Minimap::kCarIcons; ++i) n += Shown(map.GetCarIcon(i));
+        return n;
+    }
+    static bool Shown(const FEObject* o) { return o && (o->mFlags & FE::kFlagHidden) == 0; }
+    static bVector2 CentreOf(const FEObject* o) {
+        float x = 0.0f, y = 0.0f;
+        FE::Object::GetCenter(o, x, y);
+        return {x, y};
+    }
+};
+
+// The offsets file's line of a map: four numbers, or the map has none (and a
+// malformed line is reported with its file and line). Never past the text.
+TEST_F(HudTest, TheOffsetsLineOfAMapNeedsFourNumbers) {
+    const std::string name63(63, 'M'), name64(64, 'M');
+    const struct {
+        const char* mText;
+        int mCut; // bytes read, -1 all
+        const char* mMap;
+        bool mFound;
+        const char* mError; // a part of the error, "" none
+    } cases[] = {
+        {"MAP_A: 1.5 -2 90 4\n", -1, "MAP_A", true, ""},
+        {"map_a: 1.5 -2 90 4", -1, "MAP_A", true, ""}, // commands in any case
+        {"OTHER: 1 2 3 4\n", -1, "MAP_A", false, ""},
+        {"MAP_A: 1 2 3\n", -1, "MAP_A", false, "line 1 in OFFS"},
+        {"OTHER: 1 2 3 4\nMAP_A: 5 6\nNEXT: 1 2 3 4", -1, "MAP_A", false, "line 2 in OFFS"},
+        {"MAP_A: 1 x 3 4\n", -1, "MAP_A", false, "malformed"},
+        {"MAP_A: 1 2 3 0\n", -1, "MAP_A", false, "scale is 0"},
+        {"MAP_A: 1 2 3 nan\n", -1, "MAP_A", false, "malformed"},
+        {"MAP_A: 1 2 3 4\n", 12, "MAP_A", false, "four numbers"}, // the text ends inside the line
+        {"INCLUDESCRIPT: OTHER.TXT\nMAP_A: 1 2 3 4\n", -1, "MAP_A", false, "included"},
+        {"", -1, "MAP_A", false, ""},
+    };
+    for (const auto& c : cases) {
+        MinimapPlacement out;
+        char error[MinimapFiles::kErrorSize];
+        const int length = c.mCut >= 0 ? c.mCut : int(std::strlen(c.mText));
+        EXPECT_EQ(MinimapFiles::ReadOffsets("OFFS", c.mText, length, c.mMap, out, error, sizeof error), c.mFound)
+            << c.mText;
+        if (*c.mError) {
+            EXPECT_NE(std::string(error).find(c.mError), std::string::npos) << c.mText << ": " << error;
+        } else {
+            EXPECT_STREQ(error, "") << c.mText;
+        }
+        if (c.mFound) {
+            EXPECT_EQ(out.mOffsetX, 1.5f);
+            EXPECT_EQ(out.mOffsetY, -2.0f);
+            EXPECT_EQ(out.mRotation, 90.0f);
+            EXPECT_EQ(out.mScale, 4.0f);
+        }
+    }
+    MinimapPlacement out;
+    char error[MinimapFiles::kErrorSize];
+    const std::string line63 = name63 + ": 0 0 0 1\n", line64 = name64 + ": 0 0 0 1\n";
+    EXPECT_TRUE(MinimapFiles::ReadOffsets("OFFS", line63.c_str(), int(line63.size()), name63.c_str(), out, error, 256));
+    EXPECT_FALSE(MinimapFiles::ReadOffsets("OFFS", line64.c_str(), int(line64.size()), name64.c_str(), out, error, 256));
+    EXPECT_TRUE(MinimapFiles::ListsMap("FLIP", "A:\nMAP_A:\n", 10, "MAP_A"));
+    EXPECT_FALSE(MinimapFiles::ListsMap("FLIP", "A:\nMAP_A:\n", 7, "MAP_A")) << "only what was read";
+}
+
+// A map the offsets file places streams its texture; one it does not place
+// (or a name too long) hides the map and asks for nothing.
+TEST_F(MinimapTest, OnlyAPlacedMapOfAtMost63CharactersStreamsItsTexture) {
+    const struct {
+        std::string mName;
+        std::string mLine;
+        bool mMap;
+    } cases[] = {
+        {std::string(63, 'N'), std::string(63, 'N') + ": 0 0 0 1\n", true},
+        {std::string(64, 'N'), std::string(64, 'N') + ": 0 0 0 1\n", false},
+        {"MINIMAP_7", "MINIMAP_7: 0 0 0\n", false},
+        {"MINIMAP_7", "MINIMAP_8: 0 0 0 1\n", false},
+    };
+    for (const auto& c : cases) {
+        sMap.mName = c.mName;
+        sMap.mFiles[MinimapFiles::kOffsets] = c.mLine;
+        sMap.mLoads.clear();
+        Minimap::mMinimapVisibleToggle = true;
+        Make();
+        EXPECT_EQ(sMap.mLoads.size(), c.mMap ? 1u : 0u) << c.mLine;
+        EXPECT_EQ(Map().IsMapVisible(), c.mMap) << c.mLine;
+        if (c.mMap) {
+            EXPECT_EQ(sMap.mLoads[0], FE::String::HashString("%s", c.mName.c_str()));
+        }
+    }
+}
+
+// Plane points to package positions: the placement moves, turns and scales
+// the simulation's x and z, and the vertical axis points down the map.
+TEST_F(MinimapTest, WorldPositionsMapByTheOffsetsRotationAndScale) {
+    const struct {
+        const char* mLine;
+        float mX, mY; // expected, from the map's origin
+    } cases[] = {
+        {"MINIMAP_7: 0 0 0 1", -20.0f, -10.0f}, // (px, py) = (10, 20): (-py, -px)
+        {"MINIMAP_7: 5 -3 90 2", -6.5f, 12.5f},
+        {"MINIMAP_7: 0 0 180 0.5", 40.0f, 20.0f},
+        {"MINIMAP_7: 0 0 -90 1", 10.0f, -20.0f},
+    };
+    for (const auto& c : cases) {
+        sMap.mFiles[MinimapFiles::kOffsets] = c.mLine;
+        Make();
+        const bVector2 origin = Map().GetMapOrigin();
+        bVector2 p{10.0f, 20.0f};
+        Map().WorldSpaceToMapSpace(p);
+        EXPECT_NEAR(p.x - origin.x, c.mX, 0.01f) << c.mLine;
+        EXPECT_NEAR(p.y - origin.y, c.mY, 0.01f) << c.mLine;
+    }
+    EXPECT_FLOAT_EQ(Map().GetMapOrigin().x, kltools::kHudMinimapCentreX - kltools::kHudMinimapSize * 0.5f);
+}
+
+// A map the flip file lists turns its image by 180 degrees; the icons are
+// placed as on the unturned map.
+TEST_F(MinimapTest, TheFlipFileTurnsOnlyTheMapImage) {
+    bVector2 plain{10.0f, 20.0f}, flipped{10.0f, 20.0f};
+    Make();
+    const FEObject* base = Named("MINIMAP_BASE");
+    ASSERT_NE(base, nullptr);
+    EXPECT_NEAR(base->mData->Rot.z, 0.0f, 1e-4f);
+    Map().WorldSpaceToMapSpace(plain);
+    sMap.mFiles[MinimapFiles::kFlip] = "MINIMAP_3:\nMINIMAP_7:\n";
+    Make();
+    base = Named("MINIMAP_BASE");
+    EXPECT_NEAR(std::fabs(base->mData->Rot.z), 1.0f, 1e-4f) << "half a turn about the screen's axis";
+    Map().WorldSpaceToMapSpace(flipped);
+    EXPECT_FLOAT_EQ(flipped.x, plain.x);
+    EXPECT_FLOAT_EQ(flipped.y, plain.y);
+}
+
+// The option hides the map at the next update, and a new race mode keeps the choice.
+TEST_F(MinimapTest, TheOptionHidesTheMapAtTheNextUpdateAndANewModeKeepsIt) {
+    Serve(5054, 1);
+    Minimap& map = Race();
+    EXPECT_TRUE(map.IsMapVisible());
+    ASSERT_TRUE(gTheDALManager.SetInt(5054, 0, 0));
+    EXPECT_TRUE(map.IsMapVisible()) << "until the update";
+    Frame();
+    EXPECT_FALSE(map.IsMapVisible());
+    map.StartNewMode(mPlayer.get(), 0);
+    EXPECT_FALSE(map.IsMapVisible());
+    Make(); // the next race's HUD
+    EXPECT_FALSE(Map().IsMapVisible());
+    ASSERT_TRUE(gTheDALManager.SetInt(5054, 1, 0));
+    mHud->ShowGO();
+    Frame();
+    EXPECT_TRUE(Map().IsMapVisible());
+}
+
+// The texture arrives on the base; one arriving after its minimap went is
+// unloaded at once, and a loaded one goes with its minimap.
+TEST_F(MinimapTest, TheMapTextureGoesWithItsMinimapEvenWhenItArrivesLate) {
+    Make();
+    ASSERT_EQ(sMap.mLoads.size(), 1u);
+    const u32 hash = sMap.mLoads[0];
+    sMap.mDone(hash);
+    EXPECT_EQ(Named("MINIMAP_BASE")->mHandle, hash);
+    EXPECT_TRUE(Scripted("MINIMAP_BASE", "SHOW"));
+    mHud.reset();
+    EXPECT_EQ(sMap.mUnloads, std::vector<u32>{hash});
+
+    sMap.mUnloads.clear();
+    Make();
+    mHud.reset(); // before the texture came
+    EXPECT_TRUE(sMap.mUnloads.empty());
+    sMap.mDone(hash);
+    EXPECT_EQ(sMap.mUnloads, std::vector<u32>{hash});
+    EXPECT_EQ(Minimap::mMinimapTextureHash, 0u);
+}
+
+// The car icons: a pool of 20 for racers then ghosts (the rest get none),
+// each racer tinted by its state, placed where the transform puts it, and
+// the icons not handed out hidden; no object is made while racing.
+TEST_F(MinimapTest, CarIconsComeFromAPoolOf20AndAreTintedByTheRacersState) {
+    MinimapRacer finishedHuman, human, sameClass, otherClass;
+    finishedHuman.mFinished = finishedHuman.mHuman = true;
+    human.mHuman = true;
+    otherClass.mSameClass = false;
+    sMap.mRacers = {finishedHuman, human, sameClass, otherClass};
+    for (int i = 0; i < 4; ++i) sMap.mRacers[size_t(i)].mPosition = bVector2(float(i) * 10.0f, -5.0f);
+    sMap.mPlayer = bVector2(3.0f, 4.0f);
+    Minimap& map = Race();
+    FEGroup* master = FE::Object::FindGroup(kPackage, bStringHash("MINIMAP_MASTER_GROUP"));
+    ASSERT_NE(master, nullptr);
+    auto children = [master] {
+        int n = 0;
+        for (FEMinNode* c = master->mChildren.GetHead(); c; c = c->GetNext()) ++n;
+        return n;
+    };
+    const int made = children();
+
+    auto colour = [](u32 swatch) { return u32(FE::Object::GetObjectColor(FE::Object::FindObject(kPackage, swatch))); };
+    const u32 expected[] = {colour(Minimap::kFinishedSwatch), colour(Minimap::kHumanSwatch), Minimap::kWhite,
+                            colour(Minimap::kOtherClassSwatch)};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(u32(FE::Object::GetObjectColor(map.GetCarIcon(i))), expected[i]) << "racer " << i;
+        bVector2 at = sMap.mRacers[size_t(i)].mPosition;
+        map.WorldSpaceToMapSpace(at);
+        const bVector2 shown = CentreOf(map.GetCarIcon(i));
+        EXPECT_NEAR(shown.x, at.x, 0.5f);
+        EXPECT_NEAR(shown.y, at.y, 0.5f);
+    }
+    EXPECT_NE(expected[0], Minimap::kWhite) << "the package's swatches differ from white";
+    bVector2 player = sMap.mPlayer;
+    map.WorldSpaceToMapSpace(player);
+    const bVector2 arrow = CentreOf(FE::Object::FindObject(kPackage, Minimap::kPlayerArrow));
+    EXPECT_NEAR(arrow.x, player.x, 0.5f);
+    EXPECT_NEAR(arrow.y, player.y, 0.5f);
+    EXPECT_EQ(VisibleCarIcons(map), 4);
+
+    sMap.mRacers.resize(15);
+    sMap.mGhosts.assign(10, bVector2(1.0f, 1.0f));
+    Frame();
+    EXPECT_EQ(VisibleCarIcons(map), Minimap::kCarIcons);
+    EXPECT_EQ(map.GetCarIcon(19)->mHandle, Minimap::kGhostTexture) << "the five ghosts that fit";
+    EXPECT_NE(map.GetCarIcon(14)->mHandle, Minimap::kGhostTexture);
+
+    sMap.mRacers.resize(1);
+    sMap.mGhosts.clear();
+    Frame();
+    EXPECT_EQ(VisibleCarIcons(map), 1) << "the icons not handed out are hidden";
+    EXPECT_NE(map.GetCarIcon(0)->mHandle, Minimap::kGhostTexture);
+    EXPECT_EQ(children(), made) << "no object made while racing";
+}
+
+// Checkpoint marks of a speed race, at most 16; a drift event shows the
+// ghosts but no racers.
+TEST_F(MinimapTest, MarksStopAt16AndDriftEventsDrawGhostsButNoRacers) {
+    for (int i = 0; i < 17; ++i) sMap.mMarks.push_back(bVector2(float(i), 0.0f));
+    Serve(3014, 2);
+    Minimap& map = Race();
+    EXPECT_TRUE(map.ShowsCheckpoints());
+    EXPECT_EQ(map.GetCheckpointCount(), Minimap::kCheckpointIcons);
+    map.AddCheckpoint(bVector2(1.0f, 1.0f), bVector2(0.0f, 1.0f));
+    EXPECT_EQ(map.GetCheckpointCount(), Minimap::kCheckpointIcons) << "a 17th is not stored";
+    EXPECT_TRUE(Shown(map.GetCheckpointIcon(15)));
+
+    ASSERT_TRUE(gTheDALManager.SetInt(3014, 8, -1));
+    sMap.mRacers.resize(3);
+    sMap.mGhosts.assign(2, bVector2(0.0f, 0.0f));
+    Minimap& drift = Race();
+    EXPECT_FALSE(drift.ShowsRacers());
+    EXPECT_FALSE(drift.ShowsCheckpoints());
+    EXPECT_EQ(VisibleCarIcons(drift), 2);
+    EXPECT_EQ(drift.GetCarIcon(0)->mHandle, Minimap::kGhostTexture);
+    EXPECT_FALSE(Shown(drift.GetCheckpointIcon(0)));
 }
 
 } // namespace
