@@ -166,6 +166,8 @@ HudRaceInformation::~HudRaceInformation() {
 }
 
 void HudRaceInformation::StartNewMode(IPlayer* player, int eventType) {
+    // Found again: a HUD whose package arrived after its elements were made would hold none.
+    for (int i = 0; i < DALRacerCommands::RaceInformationCmd::kTexts; ++i) mStrings[i] = Find(mPackage, kInfoStrings[i]);
     mCommand.Setup(player, eventType);
     gTheDALManager.HandleCommand(&mCommand, -1);
     mPlayer = player;
