@@ -23,6 +23,7 @@
 #include "sim/iface/camera.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/player.h"
+#include "sim/iface/simable.h"
 
 namespace {
 

@@ -30,10 +30,10 @@ std::string Object(const char* kind, const char* name, int guid, int parent, con
     return out + fields;
 }
 
-std::string Text(const char* name, int guid, int parent, float x, float y, const char* text = "") {
-    char f[192];
-    std::snprintf(f, sizeof f, "  field Color 255 255 255 255\n  field Position %.1f %.1f 0.5\n  St L\"%s\"\n  Sb 96\n  Sj 0x5\n",
-                  double(x), double(y), text);
+std::string Text(const char* name, int guid, int parent, float x, float y) {
+    char f[160];
+    std::snprintf(f, sizeof f, "  field Color 255 255 255 255\n  field Position %.1f %.1f 0.5\n  St L\"\"\n  Sb 96\n  Sj 0x5\n",
+                  double(x), double(y));
     return Object("String", name, guid, parent, f, 1);
 }
 
@@ -114,7 +114,8 @@ std::string FngHudDescription(const char* packageName) {
                     "\n  field Position 250.0 -200.0 1.0\n  field Size 100.0 50.0 1.0\n",
                 0);
     s += Text("CURRENT_POSITION", 42, 40, 230.0f, -205.0f);
-    s += Text("POSITION_SEPARATOR", 43, 40, 250.0f, -205.0f, "/");
+    s += Object("Image", "POSITION_SEPARATOR", 43, 40,
+                "  field Color 255 255 255 255\n  field Position 250.0 -205.0 0.9\n  field Size 3.0 24.0 1.0\n", 0);
     s += Text("TOTAL_POSITION", 44, 40, 270.0f, -205.0f);
     return s;
 }
