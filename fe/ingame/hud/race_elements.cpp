@@ -23,31 +23,31 @@
 namespace {
 
 constexpr int kLapPriority = 2, kBestLapPriority = 3, kSplitPriority = 2, kStagingPriority = 2, kBannerPriority = 2;
-constexpr int kTimeText = 32;
-constexpr int kTimeFormatSplit = 4; // Timer::PrintToString's race-time format
-constexpr int kDalDragStaging = 2035, kDalSplitScreen = 3035, kDalMultiplayer = 3037, kDalPractice = 3050;
-constexpr int kFinishReasonQuit = 6;
+constexpr int kHudTimeText = 32;
+constexpr int kHudSplitTimeFormat = 4; // Timer::PrintToString's race-time format
+constexpr int kHudIdDragStaging = 2035, kHudIdSplitScreen = 3035, kHudIdMultiplayer = 3037, kHudIdPractice = 3050;
+constexpr int kHudFinishQuit = 6;
 
 // A time in the timer's text (seconds rounded to the tick).
-void TimeText(char* out, float seconds, int format) {
+void HudTimeText(char* out, float seconds, int format) {
     const int ticks = int(double(seconds) * 4000.0 + 0.5);
     if (gHudCalls.mPrintTime)
         gHudCalls.mPrintTime(ticks, format, out);
     else
-        std::snprintf(out, kTimeText, "%.2f", double(seconds));
+        std::snprintf(out, kHudTimeText, "%.2f", double(seconds));
 }
 
-const char* Label(const char* name) { return Localize::GetLocalizedString(bStringHash(name)); }
+const char* HudLabel(const char* name) { return Localize::GetLocalizedString(bStringHash(name)); }
 
-int ReadDal(int id, int fallback, int a1 = -1) {
+int HudDal(int id, int fallback, int a1 = -1) {
     int v = fallback;
     gTheDALManager.GetInt(id, v, a1);
     return v;
 }
 
-FEObject* Find(const char* package, const char* name) { return FE::Object::FindObject(package, FEHashUpper(name)); }
+FEObject* HudObject(const char* package, const char* name) { return FE::Object::FindObject(package, FEHashUpper(name)); }
 
-const char* const kInfoStrings[DALRacerCommands::RaceInformationCmd::kTexts] = {
+const char* const kHudInfoStrings[DALRacerCommands::RaceInformationCmd::kTexts] = {
     "PRIMARY_PROGRESS_LEFT_STRING", "PRIMARY_PROGRESS_RIGHT_STRING", "SECONDARY_PROGRESS_LEFT_STRING",
     "SECONDARY_PROGRESS_RIGHT_STRING", "PRIMARY_SCORE_STRING", "SECONDARY_SCORE_STRING", "TERTIARY_SCORE_STRING"};
 
@@ -72,7 +72,7 @@ template class CommandElement<DALRacerCommands::SectorDisplayCmd>;
 
 void HudSplitTime::Setup(IPlayer* player) {
     mCommand.Setup(player, 0);
-    mSplitScreen = ReadDal(kDalSplitScreen, 0) != 0;
+    mSplitScreen = HudDal(kHudIdSplitScreen, 0) != 0;
 }
 
 void HudSplitTime::Update(IPlayer* player) {
@@ -80,18 +80,18 @@ void HudSplitTime::Update(IPlayer* player) {
     gTheDALManager.HandleCommand(&mCommand, -1);
     if (mCommand.GetSplitString() == 0) return;
     const float ahead = std::fabs(mCommand.GetCarAheadTime()), behind = std::fabs(mCommand.GetCarBehindTime());
-    char aheadTime[kTimeText] = "", behindTime[kTimeText] = "";
-    TimeText(aheadTime, ahead, kTimeFormatSplit);
-    TimeText(behindTime, behind, kTimeFormatSplit);
+    char aheadTime[kHudTimeText] = "", behindTime[kHudTimeText] = "";
+    HudTimeText(aheadTime, ahead, kHudSplitTimeFormat);
+    HudTimeText(behindTime, behind, kHudSplitTimeFormat);
     using FE::String::LocArg;
     unsigned script;
     if (ahead != 0.0f) {
-        FE::String::LocSNPrintf(mLines[0], kLine, Label("HUD_CAR_AHEAD"), {LocArg::Text(aheadTime)});
-        FE::String::LocSNPrintf(mLines[1], kLine, Label("HUD_CAR_BEHIND"), {LocArg::Text(behindTime)});
+        FE::String::LocSNPrintf(mLines[0], kLine, HudLabel("HUD_CAR_AHEAD"), {LocArg::Text(aheadTime)});
+        FE::String::LocSNPrintf(mLines[1], kLine, HudLabel("HUD_CAR_BEHIND"), {LocArg::Text(behindTime)});
         std::snprintf(mText, sizeof mText, "%s\n%s\n%s", "", mLines[0], behind > 0.0f ? mLines[1] : "");
         script = bStringHash("REDGREEN");
     } else {
-        FE::String::LocSNPrintf(mLines[0], kLine, Label("HUD_CAR_BEHIND"), {LocArg::Text(behindTime)});
+        FE::String::LocSNPrintf(mLines[0], kLine, HudLabel("HUD_CAR_BEHIND"), {LocArg::Text(behindTime)});
         std::snprintf(mText, sizeof mText, "%s\n%s\n%s", "", mLines[0], "");
         script = bStringHash("GREENRED");
     }
@@ -121,7 +121,7 @@ void HudStaging::Shown(IPlayer* player) {
 
 HudPosition::HudPosition(FEngHud* hud, const char* package)
     : CommandElement(hud, package, "HUD_PositionIndicator") {
-    mGroup = Find(package, "POSITIONGROUP");
+    mGroup = HudObject(package, "POSITIONGROUP");
     RegisterGroup(FEHashUpper("POSITIONGROUP"));
 }
 
@@ -156,8 +156,8 @@ HudRaceInformation::HudRaceInformation(FEngHud* hud, const char* package)
                                                                    Verude::kPortGameplay, 0);
     for (const char* group : {"RACEINFORMATIONGROUP", "PRIMARY_SCORE", "SECONDARY_PROGRESS", "GO_GROUP"})
         RegisterGroup(FEHashUpper(group));
-    for (int i = 0; i < DALRacerCommands::RaceInformationCmd::kTexts; ++i) mStrings[i] = Find(package, kInfoStrings[i]);
-    if (ReadDal(kDalSplitScreen, 0)) RegisterGroup(FEHashUpper("PRIMARY_PROGRESS"));
+    for (int i = 0; i < DALRacerCommands::RaceInformationCmd::kTexts; ++i) mStrings[i] = HudObject(package, kHudInfoStrings[i]);
+    if (HudDal(kHudIdSplitScreen, 0)) RegisterGroup(FEHashUpper("PRIMARY_PROGRESS"));
 }
 
 HudRaceInformation::~HudRaceInformation() {
@@ -167,7 +167,7 @@ HudRaceInformation::~HudRaceInformation() {
 
 void HudRaceInformation::StartNewMode(IPlayer* player, int eventType) {
     // Found again: a HUD whose package arrived after its elements were made would hold none.
-    for (int i = 0; i < DALRacerCommands::RaceInformationCmd::kTexts; ++i) mStrings[i] = Find(mPackage, kInfoStrings[i]);
+    for (int i = 0; i < DALRacerCommands::RaceInformationCmd::kTexts; ++i) mStrings[i] = HudObject(mPackage, kHudInfoStrings[i]);
     mCommand.Setup(player, eventType);
     gTheDALManager.HandleCommand(&mCommand, -1);
     mPlayer = player;
@@ -179,12 +179,12 @@ void HudRaceInformation::StartNewMode(IPlayer* player, int eventType) {
                  {"PRIMARY_SCORE", mCommand.UsesPrimaryScore()},
                  {"SECONDARY_SCORE", mCommand.UsesSecondaryScore()},
                  {"TERTIARY_SCORE", mCommand.UsesTertiaryScore()}};
-    for (const auto& l : lines) FE::Object::SetVisibility(Find(mPackage, l.mGroup), l.mUsed);
-    FE::String::SetLanguageHash(Find(mPackage, "PRIMARY_PROGRESS_HEADER"), mCommand.GetPrimaryProgressHeader());
-    FE::String::SetLanguageHash(Find(mPackage, "SECONDARY_PROGRESS_HEADER"), mCommand.GetSecondaryProressHeader());
-    FE::String::SetLanguageHash(Find(mPackage, "PRIMARY_SCORE_HEADER"), mCommand.GetPrimaryScoreHeader());
-    FE::String::SetLanguageHash(Find(mPackage, "SECONDARY_SCORE_HEADER"), mCommand.GetSecondaryScoreHeader());
-    FE::String::SetLanguageHash(Find(mPackage, "TERTIARY_SCORE_HEADER"), bStringHash("DEFAULT_STRING"));
+    for (const auto& l : lines) FE::Object::SetVisibility(HudObject(mPackage, l.mGroup), l.mUsed);
+    FE::String::SetLanguageHash(HudObject(mPackage, "PRIMARY_PROGRESS_HEADER"), mCommand.GetPrimaryProgressHeader());
+    FE::String::SetLanguageHash(HudObject(mPackage, "SECONDARY_PROGRESS_HEADER"), mCommand.GetSecondaryProressHeader());
+    FE::String::SetLanguageHash(HudObject(mPackage, "PRIMARY_SCORE_HEADER"), mCommand.GetPrimaryScoreHeader());
+    FE::String::SetLanguageHash(HudObject(mPackage, "SECONDARY_SCORE_HEADER"), mCommand.GetSecondaryScoreHeader());
+    FE::String::SetLanguageHash(HudObject(mPackage, "TERTIARY_SCORE_HEADER"), bStringHash("DEFAULT_STRING"));
     FE::Object::SetScript(mStrings[DALRacerCommands::RaceInformationCmd::kPrimaryScore], bStringHash("INIT"), true);
 
     const int variant = mCommand.mRaceVariant;
@@ -194,7 +194,7 @@ void HudRaceInformation::StartNewMode(IPlayer* player, int eventType) {
         DALRacerView own;
         if (DALHud::PlayerRacer(player, index, own)) {
             mShowNameBanner = own.mRaceTimer <= kBannerSeconds;
-            if ((variant == 6 || variant == 7) && ReadDal(kDalDragStaging, 0, DALHud::SettingsIndex(player)) == 0)
+            if ((variant == 6 || variant == 7) && HudDal(kHudIdDragStaging, 0, DALHud::SettingsIndex(player)) == 0)
                 mShowNameBanner = false;
         }
         if (variant == kTimedLaps) {
@@ -214,8 +214,8 @@ void HudRaceInformation::Update(IPlayer* player) {
     for (int i = 0; i < DALRacerCommands::RaceInformationCmd::kTexts; ++i)
         FE::String::Printf(mStrings[i], "{0:s}", {FE::String::LocArg::Text(mCommand.GetText(i))});
     if (mCommand.mRaceVariant == kTimedLaps)
-        FE::Object::SetVisibility(Find(mPackage, "SECONDARY_SCORE"), mCommand.UsesSecondaryScore());
-    if (!mShowNameBanner || ReadDal(kDalSplitScreen, 0) == 0) return;
+        FE::Object::SetVisibility(HudObject(mPackage, "SECONDARY_SCORE"), mCommand.UsesSecondaryScore());
+    if (!mShowNameBanner || HudDal(kHudIdSplitScreen, 0) == 0) return;
     int index = -1;
     DALRacerView own;
     if (!DALHud::PlayerRacer(player, index, own)) return;
@@ -236,46 +236,46 @@ void HudRaceInformation::OnLapCompleted(const MNotifyLapFinished& m) {
     int index = -1;
     DALRacerView racer;
     if (!RacerOfMessage(m.GetRacer(), index, racer)) return;
-    const bool practice = ReadDal(kDalPractice, 0) != 0;
+    const bool practice = HudDal(kHudIdPractice, 0) != 0;
     int own = -1;
     DALRacerView player;
     const bool isPlayer = DALHud::PlayerRacer(mPlayer, own, player) && own == index;
-    char time[kTimeText] = "";
+    char time[kHudTimeText] = "";
     char text[FEngHud::kMaxMessage] = "";
     using FE::String::LocArg;
     if (m.GetLapTime() < mBestLap) {
         mBestLap = m.GetLapTime();
-        TimeText(time, racer.mBestLapTime, 0);
+        HudTimeText(time, racer.mBestLapTime, 0);
         if (isPlayer) {
-            FE::String::LocSNPrintf(text, sizeof text, Label("HUD_BEST_LAP_OWN"), {LocArg::Text(time)});
+            FE::String::LocSNPrintf(text, sizeof text, HudLabel("HUD_BEST_LAP_OWN"), {LocArg::Text(time)});
         } else {
             char name[HudRaceInformation::kNameBanner + 1];
             std::snprintf(name, sizeof name, "%s", racer.mName ? racer.mName : "");
             for (char* c = name; *c; ++c) *c = char(std::toupper(static_cast<unsigned char>(*c)));
-            FE::String::LocSNPrintf(text, sizeof text, Label("HUD_BEST_LAP_LOST"), {LocArg::Text(name), LocArg::Text(time)});
+            FE::String::LocSNPrintf(text, sizeof text, HudLabel("HUD_BEST_LAP_LOST"), {LocArg::Text(name), LocArg::Text(time)});
         }
         mHud->ShowFlasher(text, DALRacerCommands::kZoomInWhite, kBestLapPriority, mPlayer, false);
         return;
     }
     if (!isPlayer) return;
-    TimeText(time, racer.mLastLapTime, 0);
+    HudTimeText(time, racer.mLastLapTime, 0);
     DALRaceSource* race = DALHud::Race();
     const int laps = race ? race->NumLaps() : 0;
     if (racer.mLapsCompleted + 1 == laps && !practice)
-        std::snprintf(text, sizeof text, "\n%s\n%s : %s", Label("HUD_FINAL_LAP"), Label("HUD_LAP_TIME_FLASHER"), time);
+        std::snprintf(text, sizeof text, "\n%s\n%s : %s", HudLabel("HUD_FINAL_LAP"), HudLabel("HUD_LAP_TIME_FLASHER"), time);
     else
-        std::snprintf(text, sizeof text, "\n%s\n%s", Label("HUD_LAP_TIME_FLASHER"), time);
+        std::snprintf(text, sizeof text, "\n%s\n%s", HudLabel("HUD_LAP_TIME_FLASHER"), time);
     mHud->ShowFlasher(text, DALRacerCommands::kZoomInWhite, kBestLapPriority, mPlayer, false);
 }
 
 void HudRaceInformation::OnRacerFinished(const MNotifyRacerFinished& m) {
-    if (ReadDal(kDalMultiplayer, 0) == 0) return;
+    if (HudDal(kHudIdMultiplayer, 0) == 0) return;
     int index = -1, own = -1;
     DALRacerView racer, player;
     if (!RacerOfMessage(m.GetRacer(), index, racer) || !DALHud::PlayerRacer(mPlayer, own, player) || own != index)
         return;
     MHideHUD(true, DALHud::SettingsIndex(mPlayer)).Enqueue(Verude::kPortFrontend, 0);
-    if (m.GetReason() == kFinishReasonQuit)
-        mHud->ShowFlasher(Label("HUD_FINISHED"), DALRacerCommands::kZoomInWhite, kBestLapPriority, mPlayer, false);
-    if (ReadDal(kDalSplitScreen, 0)) FE::Object::SetVisibility(Find(mPackage, "GROUP_11"), false);
+    if (m.GetReason() == kHudFinishQuit)
+        mHud->ShowFlasher(HudLabel("HUD_FINISHED"), DALRacerCommands::kZoomInWhite, kBestLapPriority, mPlayer, false);
+    if (HudDal(kHudIdSplitScreen, 0)) FE::Object::SetVisibility(HudObject(mPackage, "GROUP_11"), false);
 }
