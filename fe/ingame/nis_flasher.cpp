@@ -6,6 +6,7 @@
 #include "data/dal_manager.h"
 #include "data/dal_race_source.h"
 #include "fe/engine/core/fe_list.h"
+#include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/localize.h"
 #include "fe/ingame/hud/hud_calls.h"
@@ -27,6 +28,17 @@ int FlasherDal(int id, int fallback) {
 
 bool HasAll(uint32_t reason, uint32_t mask) { return (reason & mask) == mask; }
 } // namespace
+
+void FENISFlasher::Request(int state) {
+    mCurrentState = state;
+    if (sInstance && !mPackageIsLoading) {
+        sInstance->Init();
+        return;
+    }
+    if (mPackageIsLoading || !cFEng::mInstance) return;
+    mPackageIsLoading = true;
+    cFEng::Get().QueuePackagePush(kPackageName);
+}
 
 FENISFlasher::FENISFlasher(ScreenConstructorData* data) : MenuScreen(data) {
     sInstance = this;

@@ -37,6 +37,10 @@ public:
     static inline bool mPackageIsLoading = false;
     static inline int mCurrentState = 0;
 
+    // A flasher event: the state to set up, on the live screen at once, or
+    // once the pushed package makes the screen.
+    static void Request(int state);
+
     explicit FENISFlasher(ScreenConstructorData* data);
     ~FENISFlasher() override;
     void Init();

@@ -3,6 +3,7 @@
 #include "tools/fng/fng_hud_packages.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace kltools {
 
@@ -117,6 +118,36 @@ std::string FngHudDescription(const char* packageName) {
     s += Object("Image", "POSITION_SEPARATOR", 43, 40,
                 "  field Color 255 255 255 255\n  field Position 250.0 -205.0 0.9\n  field Size 3.0 24.0 1.0\n", 0);
     s += Text("TOTAL_POSITION", 44, 40, 270.0f, -205.0f);
+    return s;
+}
+
+std::string FngNISFlasherDescription() {
+    const char* name = "HUD_NISFlashers.fng";
+    std::string s = std::string("package \"") + name + "\" \"" + name + "\"\ntypes auto\n";
+    s += std::string("resource 0 \"") + kHudSolidTexture + "\" 1 0\n";
+    s += "resource 1 \"FONT_ZQF_BODY\" 2 0\n";
+    s += Object("Group", "NIS_FLASHERS", 1, 0, "  field Color 255 255 255 255\n");
+    // Each flasher's group: hidden until SHOW, gone again on HIDE.
+    int guid = 2;
+    auto group = [&](const char* groupName, const std::vector<const char*>& texts, float y) {
+        const int id = guid++;
+        std::string g = Object("Group", groupName, id, 1, "  field Color 255 255 255 0\n");
+        g += ColourScript("SHOW", 0xFFFFFF, 255) + ColourScript("HIDE", 0xFFFFFF, 0);
+        float line = y;
+        for (const char* text : texts) {
+            g += Text(text, guid++, id, 0.0f, line);
+            g += ColourScript("SHOW", 0xFFFFFF, 255) + ColourScript("HIDE", 0xFFFFFF, 0);
+            line += 20.0f;
+        }
+        return g;
+    };
+    s += group("PRE_STAGING_GROUP", {"PRE_STAGING_TEXT"}, -60.0f);
+    s += group("PRE_STAGING_GROUP_P2", {"PRE_STAGING_TEXT_P2"}, 60.0f);
+    s += group("POST_STAGING_GROUP", {"POST_STAGING", "POST_STAGING_SHADOW", "POST_STAGING_P2", "POST_STAGING_2P2"}, -60.0f);
+    s += group("CRASH_GROUP", {"CRASH_1", "CRASH_2", "CRASH_3", "CRASH_4"}, -60.0f);
+    s += group("INTRO_GROUP", {"INTRO_RACER_NAME"}, 100.0f);
+    s += group("MATCHUP_GROUP", {"MATCHUP_NAME_1", "MATCHUP_NAME_2"}, 100.0f);
+    s += group("OUTRO_GROUP", {"OUTRO_CAPTION", "OUTRO_RESULT"}, -60.0f);
     return s;
 }
 

@@ -20,5 +20,8 @@ inline constexpr unsigned kHudPositionQuadColour = 0xA01878;
 inline constexpr const char* kHudSolidTexture = "HUD_SOLID";
 
 std::string FngHudDescription(const char* packageName);
+// "HUD_NISFlashers.fng": the staging, crash, intro, matchup and outro
+// captions in groups hidden until their SHOW script.
+std::string FngNISFlasherDescription();
 
 } // namespace kltools

@@ -17,6 +17,7 @@
 #include "fe/engine/fe_render_object.h"
 #include "fe/ingame/hud/hud_calls.h"
 #include "fe/ingame/hud/race_elements.h"
+#include "fe/ingame/nis_flasher.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_walk.h"
@@ -138,6 +139,11 @@ protected:
                 << error;
             w.Chunk(FEPackageChunk::kPlain, kltools::FngPlainChunkPayload(bytes));
         }
+        std::vector<u8> flashers;
+        ASSERT_TRUE(kltools::WriteFngFromText(kltools::FngNISFlasherDescription(), cFEng::Get().GetEngine()->mTypeLib,
+                                              flashers, error))
+            << error;
+        w.Chunk(FEPackageChunk::kPlain, kltools::FngPlainChunkPayload(flashers));
         mBundle = w.Take();
         LoadChunks(Chunks(), int(mBundle.size()), "GLOBAL\\HUD_TEST.BUN");
         mDone = Verude::Handler::Create<MCountdownDone>(&OnCountdownDone, Verude::kPortGameplay, 0);
@@ -732,7 +738,9 @@ void LoadEnglishInGameTexts() {
     LocalizerManager::Initialize(4);
     for (bChunk* c = reinterpret_cast<bChunk*>(gInGameTexts); reinterpret_cast<u8*>(c) < gInGameTexts + file.size();
          c = c->GetNext())
-        if (c->GetID() == LocFormat::kStringChunkId) ASSERT_TRUE(LocalizerManager::LoadLanguage(c));
+        if (c->GetID() == LocFormat::kStringChunkId) {
+            ASSERT_TRUE(LocalizerManager::LoadLanguage(c));
+        }
 }
 
 std::u16string TextOf(const char* name) {
@@ -827,7 +835,9 @@ TEST_F(HudRaceTexts, TheSplitScreenNameBannerShowsOnceAndOnlyAtTheVeryStart) {
         Frame(3);
         EXPECT_EQ(hud.GetMessageCount(), count) << "at most once";
         EXPECT_EQ(banners, c.mBanners) << c.mRaceTimer;
-        if (c.mBanners) EXPECT_EQ(hud.GetLastStyle(), DALRacerCommands::kZoomInWhite);
+        if (c.mBanners) {
+            EXPECT_EQ(hud.GetLastStyle(), DALRacerCommands::kZoomInWhite);
+        }
     }
 }
 
@@ -890,7 +900,9 @@ TEST_F(HudRaceTexts, OnlyThePlayersOwnFinishInAMultiplayerRaceHidesItsHud) {
         EventSys::Flush(EventSys::kQueueGeneral);
         EXPECT_EQ(sHides, c.mHides) << c.mRacer << " " << c.mReason;
         EXPECT_EQ(hud.GetMessageCount(), count + (c.mFinishedFlasher ? 1 : 0));
-        if (c.mFinishedFlasher) EXPECT_STREQ(hud.GetLastMessage(), "FINISHED");
+        if (c.mFinishedFlasher) {
+            EXPECT_STREQ(hud.GetLastMessage(), "FINISHED");
+        }
     }
     Verude::Handler::Destroy(h);
 }
@@ -945,6 +957,30 @@ TEST_F(HudRaceTexts, AFlasherForNoPlayerOrARemotePlayerShowsNothing) {
     EXPECT_EQ(hud.GetMessageCount(), count);
     hud.ShowFlasher("\nC", DALRacerCommands::kZoomInWhite, 2, mPlayer.get(), false);
     EXPECT_EQ(hud.GetMessageCount(), count + 1);
+}
+
+TEST_F(HudRaceTexts, TheStagingFlasherPrintsTheLaunchRatingIntoItsPackage) {
+    LoadEnglishInGameTexts();
+    Race();
+    cFEng::Get().PushNoControlPackage(FENISFlasher::kPackageName, 101);
+    DALHudCar car;
+    car.mChassis = true;
+    car.mDragBoost = 0.5f;
+    mSpy.mCars[mPlayer.get()] = car;
+    FENISFlasher::mCurrentState = FENISFlasher::kPostStaging;
+    ScreenConstructorData data;
+    data.mPackageName = FENISFlasher::kPackageName;
+    {
+        FENISFlasher screen(&data);
+        const FEString* caption = FE::String::FindString(FENISFlasher::kPackageName, FEHashUpper("POST_STAGING"));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(std::u16string(caption->mString.GetString()), u"GOOD START");
+        mSpy.mCars[mPlayer.get()].mDragBoost = 0.96f;
+        FENISFlasher::Request(FENISFlasher::kPostStaging); // the live screen sets up again at once
+        EXPECT_EQ(std::u16string(caption->mString.GetString()), u"PERFECT START");
+    }
+    FENISFlasher::mCurrentState = 0;
+    cFEng::Get().PopNoControlPackage(FENISFlasher::kPackageName);
 }
 
 } // namespace
