@@ -820,6 +820,24 @@ TEST_F(HudRaceTexts, TheRaceInformationAndThePositionDrawTheirTextsAndShowOnlyTh
     EXPECT_EQ(TextOf("CURRENT_POSITION"), u"1");
 }
 
+TEST_F(HudRaceTexts, ThePositionGroupFollowsWhetherTheRankingIsKnownOneUpdateLate) {
+    Race();
+    ASSERT_TRUE(Shown("POSITIONGROUP"));
+    const struct {
+        int mRanking;
+        bool mNext, mAfter; // shown after the next update and the one after
+        const char16_t* mText;
+    } steps[] = {{0, true, false, u"-"}, {3, false, true, u"3"}};
+    for (const auto& s : steps) {
+        mRace.mRacers[0].mHudRanking = s.mRanking;
+        Frame();
+        EXPECT_EQ(Shown("POSITIONGROUP"), s.mNext) << s.mRanking;
+        EXPECT_EQ(TextOf("CURRENT_POSITION"), s.mText) << "the text itself is current";
+        Frame();
+        EXPECT_EQ(Shown("POSITIONGROUP"), s.mAfter) << s.mRanking;
+    }
+}
+
 TEST_F(HudRaceTexts, TheSplitScreenNameBannerShowsOnceAndOnlyAtTheVeryStart) {
     const struct {
         int mSplitScreen;
