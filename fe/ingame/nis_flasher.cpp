@@ -2,6 +2,7 @@
 // event arrives.
 #include "fe/ingame/nis_flasher.h"
 
+#include "data/dal_hud_matchup.h"
 #include "data/dal_hud_source.h"
 #include "data/dal_manager.h"
 #include "data/dal_race_source.h"
@@ -18,6 +19,7 @@
 
 namespace {
 constexpr int kFlasherIdSplitScreen = 3035, kFlasherIdPractice = 3050, kFlasherIdSpeedUnits = 5052;
+constexpr int kFlasherIdHeat = 3012, kFlasherIdHeats = 3007;
 constexpr uint32_t kFlasherMaskCrash = 42, kFlasherMaskDragFoul = 1034, kFlasherMaskDragOut = 74, kFlasherMaskDragQuiet = 10;
 
 int FlasherDal(int id, int fallback) {
@@ -150,6 +152,18 @@ void FENISFlasher::SetupCrashFlasher() {
     mShown = kShownCrash;
 }
 
+// "<short car name> <horsepower>" in the flashers' format; no car, no line.
+void FENISFlasher::PrintCar(const char* object, int racer, int horsepowerOf) {
+    DALHudSource* hud = DALHud::GetSource();
+    DALHudMatchupCar car, figure;
+    if (!hud || !hud->MatchupCar(racer, car) || !hud->MatchupCar(horsepowerOf, figure)) return;
+    char line[kCaptionBytes];
+    FE::String::LocSNPrintf(line, sizeof line, Localize::GetLocalizedString(kCarFormat),
+                            {FE::String::LocArg::Text(DALRacerCommands::PreRaceMatchupInfo::GetShortCarName(racer)),
+                             FE::String::LocArg::Int(int(figure.mHorsePower + 0.5f))});
+    Print(object, line);
+}
+
 void FENISFlasher::SetupIntroNISFlasher() {
     DALRaceSource* race = DALHud::Race();
     if (!race || !race->HasRaceParameters() || FlasherDal(kFlasherIdPractice, 0) || mSplitScreen ||
@@ -157,9 +171,13 @@ void FENISFlasher::SetupIntroNISFlasher() {
         return;
     DALRacerView own;
     if (mRacerIndex < 0 || !race->GetRacer(mRacerIndex, own)) return;
+    using FE::String::LocArg;
+    const int heat = FlasherDal(kFlasherIdHeat, 0), heats = FlasherDal(kFlasherIdHeats, 0);
+    char text[kCaptionBytes] = "";
+    int opponent = -1;
+    const bool hasOpponent = race->RacerOpponentId(mRacerIndex, opponent);
     if (mRaceVariant == 6 || mRaceVariant == 7) {
-        int id = -1, grid = 0;
-        if (race->RacerOpponentId(mRacerIndex, id)) grid = race->OpponentGridNumber(id);
+        const int grid = hasOpponent ? race->OpponentGridNumber(opponent) : 0;
         const int rivalGrid = MatchupGrid(grid);
         for (int i = 0; i < race->RacerCount(); ++i) {
             DALRacerView rival;
@@ -167,20 +185,54 @@ void FENISFlasher::SetupIntroNISFlasher() {
             if (i == mRacerIndex || !race->RacerOpponentId(i, rid) || race->OpponentGridNumber(rid) != rivalGrid ||
                 !race->GetRacer(i, rival))
                 continue;
+            FE::String::LocSNPrintf(text, sizeof text, Localize::GetLocalizedString(kHeatFormat), {LocArg::Int(heat + 1)});
+            Print("MATCHUP_HEAT", text);
+            DALHudSource* hud = DALHud::GetSource();
+            const bool challenge = hud && hud->CurrentHubIsChallenge();
             const bool second = PlayerTakesSecondSlot(grid, 0);
-            Print(second ? "MATCHUP_NAME_1" : "MATCHUP_NAME_2", rival.mName);
-            Print(second ? "MATCHUP_NAME_2" : "MATCHUP_NAME_1", own.mName);
+            const char* rivalSlot = second ? "1" : "2";
+            const char* ownSlot = second ? "2" : "1";
+            char name[24];
+            std::snprintf(name, sizeof name, "MATCHUP_CAR_%s", rivalSlot);
+            PrintCar(name, i, challenge ? mRacerIndex : i);
+            std::snprintf(name, sizeof name, "MATCHUP_CAR_%s", ownSlot);
+            PrintCar(name, mRacerIndex, mRacerIndex);
+            std::snprintf(name, sizeof name, "MATCHUP_NAME_%s", rivalSlot);
+            Print(name, rival.mName);
+            std::snprintf(name, sizeof name, "MATCHUP_NAME_%s", ownSlot);
+            Print(name, own.mName);
             Script("MATCHUP_GROUP", "SHOW");
             mShown = kShownMatchup;
             return;
         }
         return;
     }
-    if ((mRaceVariant >= 1 && mRaceVariant <= 3) || mRaceVariant == 5 || mRaceVariant == 8 || mRaceVariant == 9) {
-        Print("INTRO_RACER_NAME", own.mName);
-        Script("INTRO_GROUP", "SHOW");
-        mShown = kShownIntro;
+    if ((mRaceVariant >= 1 && mRaceVariant <= 3) || mRaceVariant == 5) {
+        Print("INTRO_TARGET_CAPTION", Localize::GetLocalizedString(mRaceVariant == 5 ? kBestLapTarget : kTimeTarget));
+        const float target = hasOpponent ? race->OpponentTargetTime(opponent) : 0.0f;
+        if (gHudCalls.mPrintTime) gHudCalls.mPrintTime(int(double(target) * 4000.0 + 0.5), 0, text);
+        else std::snprintf(text, sizeof text, "%.2f", double(target));
+        Print("INTRO_TARGET", text);
+        PrintCar("HORSEPOWER", mRacerIndex, mRacerIndex);
+    } else if (mRaceVariant == 8 || mRaceVariant == 9) {
+        FE::String::LocSNPrintf(text, sizeof text, Localize::GetLocalizedString(kDriftHeatFormat),
+                                {LocArg::Int(heat + 1), LocArg::Int(heats)});
+        Print("HORSEPOWER", text);
+        if (heat == 0) {
+            Print("INTRO_TARGET_CAPTION", "");
+            Print("INTRO_TARGET", "");
+            Script("INTRO_TARGET", "NO TARGET");
+        } else {
+            Print("INTRO_TARGET_CAPTION", Localize::GetLocalizedString(kDriftTarget));
+            FE::String::LocSNPrintf(text, sizeof text, "{0:f.0}", {LocArg::Decimal(race->EventRaceResult())});
+            Print("INTRO_TARGET", text);
+        }
+    } else {
+        return;
     }
+    Print("INTRO_RACER_NAME", own.mName);
+    Script("INTRO_GROUP", "SHOW");
+    mShown = kShownIntro;
 }
 
 void FENISFlasher::SetupOutroNISFlasher() {

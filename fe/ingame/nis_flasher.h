@@ -30,6 +30,10 @@ public:
     static constexpr const char* kPackageName = "HUD_NISFlashers.fng";
     static constexpr uint32_t kRatings[4] = {0x363765D5, 0x362ECC16, 0x02B6ADFE, 0x5EBBB153};
     static constexpr uint32_t kCrashText = 0x195F04B8;
+    // The intro's captions and formats: the time and best-lap targets, the
+    // drift target, "<car> <horsepower>", the drag heat and the drift heat of heats.
+    static constexpr uint32_t kTimeTarget = 0xF545B4D4, kBestLapTarget = 0xD83162D0, kDriftTarget = 0xDA5DE198;
+    static constexpr uint32_t kCarFormat = 0x7AF91F86, kHeatFormat = 0xF497AA7A, kDriftHeatFormat = 0x35A66EB8;
     static constexpr float kMetresToFeet = 3.2808f;
     static constexpr int kCaptionBytes = 64;
 
@@ -67,6 +71,7 @@ private:
     void SetupCrashFlasher();
     void Script(const char* object, const char* script);
     void Print(const char* object, const char* text);
+    void PrintCar(const char* object, int racer, int horsepowerOf);
 
     IPlayer* mPlayer = nullptr;
     IPlayer* mSecondPlayer = nullptr; // split screen only

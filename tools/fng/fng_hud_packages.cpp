@@ -145,8 +145,8 @@ std::string FngNISFlasherDescription() {
     s += group("PRE_STAGING_GROUP_P2", {"PRE_STAGING_TEXT_P2"}, 60.0f);
     s += group("POST_STAGING_GROUP", {"POST_STAGING", "POST_STAGING_SHADOW", "POST_STAGING_P2", "POST_STAGING_2P2"}, -60.0f);
     s += group("CRASH_GROUP", {"CRASH_1", "CRASH_2", "CRASH_3", "CRASH_4"}, -60.0f);
-    s += group("INTRO_GROUP", {"INTRO_RACER_NAME"}, 100.0f);
-    s += group("MATCHUP_GROUP", {"MATCHUP_NAME_1", "MATCHUP_NAME_2"}, 100.0f);
+    s += group("INTRO_GROUP", {"INTRO_RACER_NAME", "HORSEPOWER", "INTRO_TARGET_CAPTION", "INTRO_TARGET"}, 60.0f);
+    s += group("MATCHUP_GROUP", {"MATCHUP_HEAT", "MATCHUP_NAME_1", "MATCHUP_CAR_1", "MATCHUP_NAME_2", "MATCHUP_CAR_2"}, 40.0f);
     s += group("OUTRO_GROUP", {"OUTRO_CAPTION", "OUTRO_RESULT"}, -60.0f);
     return s;
 }

@@ -118,6 +118,12 @@ ID_IG_POSITION = {0:d} of {1:d}
 0x02B6ADFE = GREAT START
 0x5EBBB153 = PERFECT START
 0x195F04B8 = CRASHED
+# The intro's targets, its car line, and the drag and drift heats.
+0xF545B4D4 = TIME TO BEAT
+0xD83162D0 = LAP TO BEAT
+0x7AF91F86 = {0:s} {1:d} HP
+0xF497AA7A = HEAT {0:d}
+0x35A66EB8 = HEAT {0:d} OF {1:d}
 # The HUD's labels: lap and split flashers, the finish and the race-over verdicts.
 DEFAULT_STRING = -
 HUD_LAP_TIME_FLASHER = LAP TIME

@@ -1001,4 +1001,33 @@ TEST_F(HudRaceTexts, TheStagingFlasherPrintsTheLaunchRatingIntoItsPackage) {
     cFEng::Get().PopNoControlPackage(FENISFlasher::kPackageName);
 }
 
+TEST_F(HudRaceTexts, TheIntroFlasherNamesTheTargetTheCarAndItsHorsepower) {
+    LoadEnglishInGameTexts();
+    Race();
+    cFEng::Get().PushNoControlPackage(FENISFlasher::kPackageName, 101);
+    mRace.mOpponentOf[0] = 10;
+    mRace.mTargetTimes[10] = 60.0f;
+    DALHudMatchupCar car;
+    car.mCar = car.mVehicle = car.mAttributes = true;
+    car.mHorsePower = 299.6f;
+    mSpy.mMatchup[0] = car;
+    FENISFlasher::mCurrentState = FENISFlasher::kIntro;
+    ScreenConstructorData data;
+    data.mPackageName = FENISFlasher::kPackageName;
+    {
+        FENISFlasher screen(&data);
+        EXPECT_EQ(screen.GetShown(), FENISFlasher::kShownIntro);
+        auto text = [](const char* name) {
+            const FEString* s = FE::String::FindString(FENISFlasher::kPackageName, FEHashUpper(name));
+            return s ? std::u16string(s->mString.GetString()) : u"(none)";
+        };
+        EXPECT_EQ(text("INTRO_TARGET_CAPTION"), u"TIME TO BEAT");
+        EXPECT_EQ(text("INTRO_TARGET"), u"T240000/F0");
+        EXPECT_EQ(text("HORSEPOWER"), u"#881F8EFA 300 HP") << "no short name for the car: the no-text string";
+        EXPECT_EQ(text("INTRO_RACER_NAME"), u"Player");
+    }
+    FENISFlasher::mCurrentState = 0;
+    cFEng::Get().PopNoControlPackage(FENISFlasher::kPackageName);
+}
+
 } // namespace
