@@ -867,6 +867,12 @@ TEST_F(HudRaceTexts, TimedLapsFlashTheBestLapOfAnyRacerAndTheOwnLapTimeOfThePlay
     mRace.mRacers[1].mBestLapTime = -1.0f;
     Hud& hud = Race();
     EXPECT_FLOAT_EQ(Info().GetBestLap(), 60.0f);
+    // The lap-time element leaves these laps to the race information.
+    mRace.mRacers[0].mLapsCompleted = 1;
+    mRace.mRacers[0].mLastLapTime = 62.0f;
+    const int before = hud.GetMessageCount();
+    Frame(2);
+    EXPECT_EQ(hud.GetMessageCount(), before);
     const struct {
         int mRacer;
         float mLap;

@@ -104,9 +104,13 @@ void HudLapTime::Setup(IPlayer* player) {
     mFlashed = mCommand.mHeadersChosen;
 }
 
-void HudLapTime::Shown(IPlayer* player) {
+void HudLapTime::Update(IPlayer* player) {
     // Lap races that time each lap flash their laps from the race information.
-    if (mCommand.mRaceVariant == HudRaceInformation::kTimedLaps) mFlashed = mCommand.mHeadersChosen;
+    if (mCommand.mRaceVariant == HudRaceInformation::kTimedLaps) return;
+    CommandElement::Update(player);
+}
+
+void HudLapTime::Shown(IPlayer* player) {
     if (mCommand.mHeadersChosen == mFlashed) return;
     mFlashed = mCommand.mHeadersChosen;
     const char* text = mCommand.GetMessageStr();

@@ -87,6 +87,7 @@ protected:
 class HudLapTime : public CommandElement<DALRacerCommands::LapTimeCmd> {
 public:
     HudLapTime(FEngHud* hud, const char* package) : CommandElement(hud, package, "HUD_LapTime") {}
+    void Update(IPlayer* player) override;
 
 protected:
     void Setup(IPlayer* player) override;
