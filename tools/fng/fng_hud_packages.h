@@ -15,7 +15,7 @@ inline constexpr unsigned kHudCountQuadColour = 0xFF8000;
 inline constexpr unsigned kHudGoQuadColour = 0x00E040;
 // The quads behind the race information and the position (probed in screenshots).
 inline constexpr unsigned kHudRaceInfoQuadColour = 0x1830A0;
-inline constexpr unsigned kHudPositionQuadColour = 0xA01878;
+inline constexpr unsigned kHudPositionQuadColour = 0x207860; // not a paint, glass or sky colour
 // The solid texture the quads use, in the HUD texture packs.
 inline constexpr const char* kHudSolidTexture = "HUD_SOLID";
 
