@@ -23,6 +23,7 @@
 #include "sim/iface/camera.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/player.h"
+#include "sim/iface/simable.h"
 
 namespace {
 
@@ -77,6 +78,11 @@ const bool sHudLinksInstalled = [] {
     c.mSkipFE = [] { return SkipFE != 0; };
     c.mSkipFERaceIDEmpty = [] { return SkipFERaceID[0] == '\0'; };
     c.mCountdownBegins = &RaceStarter::EndStartShot;
+    c.mRacerIndexOfSimable = [](const void* handle) {
+        GRaceStatus* status = GRaceStatus::fObj;
+        const ISimable* simable = ISimable::FindInstance(static_cast<HSIMABLE>(const_cast<void*>(handle)));
+        return status && simable ? status->GetRacerIndex(simable) : -1;
+    };
     c.mFlasherGeneric = [](int settingsIndex, const char* text, unsigned icon, unsigned script, int mode, int placement,
                            int priority) {
         ScriptApi::FireEvent<ScriptApi::EFlasherGeneric>(settingsIndex, text, icon, script, mode, placement, priority);

@@ -2,6 +2,7 @@
 
 #include "fe/ingame/flows/loading_screens.h"
 #include "fe/ingame/flows/pause_flow.h"
+#include "fe/ingame/nis_flasher.h"
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/core/fe_package.h"
 #include "fe/ui/fe_chyron.h"
@@ -27,6 +28,7 @@
 namespace {
 
 MenuScreen* CreateMenuScreen(ScreenConstructorData* data) { return new MenuScreen(data); }
+MenuScreen* CreateNISFlasher(ScreenConstructorData* data) { return new FENISFlasher(data); }
 MenuScreen* CreateDialogScreen(ScreenConstructorData* data) { return new FEDialogScreen(data); }
 MenuScreen* CreateKeyboard(ScreenConstructorData* data) { return new FEKeyboard(data); }
 MenuScreen* CreateMainMenu(ScreenConstructorData* data) { return new FeMainMenu(data); }
@@ -125,7 +127,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FePaint.fng", &CreateCustomizePaint}, // 46
     {"FEJukebox.fng", &CreateJukebox}, // 47
     {"FeControllerConfig_Rev.fng", &CreateFeControllerConfig}, // 48
-    {"HUD_NISflashers.fng", &CreateMenuScreen}, // 49
+    {"HUD_NISflashers.fng", &CreateNISFlasher}, // 49
     {"trackStreamerLoading.fng", &CreateMenuScreen}, // 50
     {"FePressStart.fng", &CreatePressStart}, // 51
     {"Tutorial_Try.fng", &CreateMenuScreen}, // 52

@@ -5,6 +5,7 @@
 #include "tools/fng/fng_writer.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace kltools {
 
@@ -203,6 +204,74 @@ std::string FngHudDescription(const char* packageName) {
     s += Text("HEADERSECONDARY1", 16, 15, 0.0f, 120.0f);
     s += Text("SUBHEADERSECONDARY_1", 17, 15, 0.0f, 140.0f);
     s += RaceListsDriftAndMinimap();
+    // The race information in the top left corner (below the top eighth, the
+    // sky the race pictures are checked for) over its solid quad: two
+    // progress lines (header, left and right value) and three scores (header, value).
+    s += Object("Group", "RACEINFORMATIONGROUP", 20, 1, "  field Color 255 255 255 255\n");
+    s += Object("Image", "RACEINFO_QUAD", 21, 20,
+                "  field Color " + Colour(kHudRaceInfoQuadColour, 255) +
+                    "\n  field Position -235.0 -124.0 1.0\n  field Size 150.0 110.0 1.0\n",
+                0);
+    s += Object("Group", "PRIMARY_PROGRESS", 22, 20, "  field Color 255 255 255 255\n");
+    s += Text("PRIMARY_PROGRESS_HEADER", 23, 22, -270.0f, -160.0f);
+    s += Text("PRIMARY_PROGRESS_LEFT_STRING", 24, 22, -200.0f, -160.0f);
+    s += Text("PRIMARY_PROGRESS_RIGHT_STRING", 25, 22, -165.0f, -160.0f);
+    // The right value's unit: "laps" for lap races, "percent" for the others.
+    s += ColourScript("laps", 0xFFFFFF, 255) + ColourScript("percent", 0xFFFFFF, 255);
+    s += Object("Group", "SECONDARY_PROGRESS", 26, 20, "  field Color 255 255 255 255\n");
+    s += Text("SECONDARY_PROGRESS_HEADER", 27, 26, -270.0f, -140.0f);
+    s += Text("SECONDARY_PROGRESS_LEFT_STRING", 28, 26, -200.0f, -140.0f);
+    s += Text("SECONDARY_PROGRESS_RIGHT_STRING", 29, 26, -165.0f, -140.0f);
+    s += Object("Group", "PRIMARY_SCORE", 30, 20, "  field Color 255 255 255 255\n");
+    s += Text("PRIMARY_SCORE_HEADER", 31, 30, -270.0f, -115.0f);
+    s += Text("PRIMARY_SCORE_STRING", 32, 30, -185.0f, -115.0f);
+    s += ColourScript("INIT", 0xFFFFFF, 255);
+    s += Object("Group", "SECONDARY_SCORE", 33, 20, "  field Color 255 255 255 255\n");
+    s += Text("SECONDARY_SCORE_HEADER", 34, 33, -270.0f, -95.0f);
+    s += Text("SECONDARY_SCORE_STRING", 35, 33, -185.0f, -95.0f);
+    s += Object("Group", "TERTIARY_SCORE", 36, 20, "  field Color 255 255 255 255\n");
+    s += Text("TERTIARY_SCORE_HEADER", 37, 36, -270.0f, -75.0f);
+    s += Text("TERTIARY_SCORE_STRING", 38, 36, -185.0f, -75.0f);
+    // The position in the top right corner: "CURRENT_POSITION" of "TOTAL_POSITION".
+    s += Object("Group", "POSITIONGROUP", 40, 1, "  field Color 255 255 255 255\n");
+    s += Object("Image", "POSITION_QUAD", 41, 40,
+                "  field Color " + Colour(kHudPositionQuadColour, 255) +
+                    "\n  field Position 250.0 -150.0 1.0\n  field Size 100.0 44.0 1.0\n",
+                0);
+    s += Text("CURRENT_POSITION", 42, 40, 230.0f, -150.0f);
+    s += Object("Image", "POSITION_SEPARATOR", 43, 40,
+                "  field Color 255 255 255 255\n  field Position 250.0 -150.0 0.9\n  field Size 3.0 24.0 1.0\n", 0);
+    s += Text("TOTAL_POSITION", 44, 40, 270.0f, -150.0f);
+    return s;
+}
+
+std::string FngNISFlasherDescription() {
+    const char* name = "HUD_NISFlashers.fng";
+    std::string s = std::string("package \"") + name + "\" \"" + name + "\"\ntypes auto\n";
+    s += std::string("resource 0 \"") + kHudSolidTexture + "\" 1 0\n";
+    s += "resource 1 \"FONT_ZQF_BODY\" 2 0\n";
+    s += Object("Group", "NIS_FLASHERS", 1, 0, "  field Color 255 255 255 255\n");
+    // Each flasher's group: hidden until SHOW, gone again on HIDE.
+    int guid = 2;
+    auto group = [&](const char* groupName, const std::vector<const char*>& texts, float y) {
+        const int id = guid++;
+        std::string g = Object("Group", groupName, id, 1, "  field Color 255 255 255 0\n");
+        g += ColourScript("SHOW", 0xFFFFFF, 255) + ColourScript("HIDE", 0xFFFFFF, 0);
+        float line = y;
+        for (const char* text : texts) {
+            g += Text(text, guid++, id, 0.0f, line);
+            g += ColourScript("SHOW", 0xFFFFFF, 255) + ColourScript("HIDE", 0xFFFFFF, 0);
+            line += 20.0f;
+        }
+        return g;
+    };
+    s += group("PRE_STAGING_GROUP", {"PRE_STAGING_TEXT"}, -60.0f);
+    s += group("PRE_STAGING_GROUP_P2", {"PRE_STAGING_TEXT_P2"}, 60.0f);
+    s += group("POST_STAGING_GROUP", {"POST_STAGING", "POST_STAGING_SHADOW", "POST_STAGING_P2", "POST_STAGING_2P2"}, -60.0f);
+    s += group("CRASH_GROUP", {"CRASH_1", "CRASH_2", "CRASH_3", "CRASH_4"}, -60.0f);
+    s += group("INTRO_GROUP", {"INTRO_RACER_NAME", "HORSEPOWER", "INTRO_TARGET_CAPTION", "INTRO_TARGET"}, 60.0f);
+    s += group("MATCHUP_GROUP", {"MATCHUP_HEAT", "MATCHUP_NAME_1", "MATCHUP_CAR_1", "MATCHUP_NAME_2", "MATCHUP_CAR_2"}, 40.0f);
+    s += group("OUTRO_GROUP", {"OUTRO_CAPTION", "OUTRO_RESULT"}, -60.0f);
     return s;
 }
 

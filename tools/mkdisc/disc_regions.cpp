@@ -374,6 +374,12 @@ std::vector<uint8_t> HudBundle(const char* package) {
         fprintf(stderr, "mkdisc: %s: %s\n", package, error.c_str());
         return {};
     }
+    // The single-player HUDs carry the cinematic and staging flashers' package too.
+    if ((std::strcmp(package, "HUD_SingleRace.fng") == 0 || std::strcmp(package, "HUD_SingleRaceDrag.fng") == 0) &&
+        !WriteFngPackageChunk(w, FngNISFlasherDescription().c_str(), true, error)) {
+        fprintf(stderr, "mkdisc: HUD_NISFlashers.fng: %s\n", error.c_str());
+        return {};
+    }
     return w.Take();
 }
 

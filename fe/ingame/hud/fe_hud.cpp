@@ -473,7 +473,8 @@ void FEngHud::ShowGenericMessage(const char* text, unsigned icon, unsigned scrip
         g->RequestGenericMessage(mMessage, icon, script, MESSAGE_MODE(mode), MESSAGE_PLACEMENT(placement), priority);
 }
 
-void FEngHud::ShowFlasher(const char* text, unsigned script, int priority, const IPlayer*, bool looping) {
+void FEngHud::ShowFlasher(const char* text, unsigned script, int priority, const IPlayer* player, bool looping) {
+    if (!player || !player->IsLocal()) return; // a remote player's HUD is not on this machine
     ShowGenericMessage(text, 0u, script, looping ? MESSAGE_MODE_LOOPING : MESSAGE_MODE_ONESHOT, MESSAGE_PLACEMENT_PRIMARY,
                        priority);
 }

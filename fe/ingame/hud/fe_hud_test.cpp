@@ -21,6 +21,7 @@
 #include "fe/ingame/hud/minimap.h"
 #include "fe/ingame/hud/race_elements.h"
 #include "fe/engine/localize.h"
+#include "fe/ingame/nis_flasher.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_walk.h"
@@ -34,6 +35,8 @@
 #include "tools/chunks/chunk_writer.h"
 #include "tools/fng/fng_writer.h"
 #include "tools/fng/fng_hud_packages.h"
+#include "tools/loc/loc_samples.h"
+#include "tools/loc/loc_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,11 @@ protected:
                 << error;
             w.Chunk(FEPackageChunk::kPlain, kltools::FngPlainChunkPayload(bytes));
         }
+        std::vector<u8> flashers;
+        ASSERT_TRUE(kltools::WriteFngFromText(kltools::FngNISFlasherDescription(), cFEng::Get().GetEngine()->mTypeLib,
+                                              flashers, error))
+            << error;
+        w.Chunk(FEPackageChunk::kPlain, kltools::FngPlainChunkPayload(flashers));
         mBundle = w.Take();
         LoadChunks(Chunks(), int(mBundle.size()), "GLOBAL\\HUD_TEST.BUN");
         mDone = Verude::Handler::Create<MCountdownDone>(&OnCountdownDone, Verude::kPortGameplay, 0);
@@ -1313,6 +1321,323 @@ TEST_F(MinimapTest, MarksStopAt16AndDriftEventsDrawGhostsButNoRacers) {
     EXPECT_EQ(VisibleCarIcons(drift), 2);
     EXPECT_EQ(drift.GetCarIcon(0)->mHandle, Minimap::kGhostTexture);
     EXPECT_FALSE(Shown(drift.GetCheckpointIcon(0)));
+}
+
+} // namespace
+
+namespace {
+
+// The sample English in-game texts, loaded low (string addresses are 32-bit).
+alignas(16) u8 gInGameTexts[16384];
+
+void LoadEnglishInGameTexts() {
+    using Uq::Localizer::LocalizerManager;
+    std::vector<kltools::LocText> texts;
+    std::vector<u8> file;
+    std::string error;
+    ASSERT_TRUE(kltools::ParseLocSource(kltools::SampleLanguages()[0].mInGame, texts, error)) << error;
+    ASSERT_TRUE(kltools::WriteLanguageFile(texts, "INGAME", file, error)) << error;
+    ASSERT_LE(file.size(), sizeof gInGameTexts);
+    std::memcpy(gInGameTexts, file.data(), file.size());
+    LocalizerManager::Initialize(4);
+    for (bChunk* c = reinterpret_cast<bChunk*>(gInGameTexts); reinterpret_cast<u8*>(c) < gInGameTexts + file.size();
+         c = c->GetNext())
+        if (c->GetID() == LocFormat::kStringChunkId) {
+            ASSERT_TRUE(LocalizerManager::LoadLanguage(c));
+        }
+}
+
+std::u16string TextOf(const char* name) {
+    const FEString* s = FE::String::FindString(kPackage, FEHashUpper(name));
+    return s ? std::u16string(s->mString.GetString()) : u"(none)";
+}
+
+bool Shown(const char* name) {
+    const FEObject* o = FE::Object::FindObject(kPackage, FEHashUpper(name));
+    return o && !(o->mFlags & FE::kFlagHidden);
+}
+
+u32 LabelOf(const char* name) {
+    const FEString* s = FE::String::FindString(kPackage, FEHashUpper(name));
+    return s ? s->mLabelHash : 0;
+}
+
+// A race of the HUD's data fakes, the player racer 0 and its rival racer 1,
+// their cars' simable handles 100 and 101; timer texts "T<ticks>/F<flags>".
+class HudRaceTexts : public HudTest {
+protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        for (const char* n : {"Player", "Rival"}) mRace.Add(n);
+        mRace.mRaceType = 6; // grip laps
+        mRace.mRacers[0].mHudRanking = 2;
+        mSpy.mRacerOf[mPlayer.get()] = 0;
+        DALRace::SetSource(&mRace);
+        DALHud::SetSource(&mSpy);
+        mSavedText = gDALTextCalls;
+        gDALTextCalls.mPrintTime = &::HudFakes::PrintTicks;
+        gDALTextCalls.mFormat = &::HudFakes::FormatBraces;
+        gHudCalls.mPrintTime = [](int ticks, int flags, char* out) { ::HudFakes::PrintTicks(ticks, flags, out); };
+        gHudCalls.mRacerIndexOfSimable = [](const void* h) {
+            const u32 key = UTL::HandleToKey(static_cast<HSIMABLE>(const_cast<void*>(h)));
+            return key >= 100 && key < 102 ? int(key - 100) : -1;
+        };
+    }
+    void TearDown() override {
+        gDALTextCalls = mSavedText;
+        DALHud::SetSource(nullptr);
+        DALRace::SetSource(nullptr);
+        Uq::Localizer::LocalizerManager::Initialize(4);
+        HudTest::TearDown();
+    }
+    static HSIMABLE Car(int racer) { return UTL::KeyToHandle<HSIMABLE>(u32(100 + racer)); }
+    Hud& Race() {
+        Hud& hud = Make();
+        hud.ShowGO();
+        Frame();
+        return hud;
+    }
+    HudRaceInformation& Info() { return *static_cast<HudRaceInformation*>(mHud->GetElement(Hud::kRaceInformation)); }
+
+    ::HudFakes::HudSpy mSpy;
+    ::HudFakes::HudRace mRace;
+    DALTextCalls mSavedText;
+};
+
+TEST_F(HudRaceTexts, TheRaceInformationAndThePositionDrawTheirTextsAndShowOnlyTheLinesOfTheRace) {
+    Race();
+    EXPECT_EQ(TextOf("PRIMARY_PROGRESS_LEFT_STRING"), u"1");
+    EXPECT_TRUE(Shown("PRIMARY_PROGRESS"));
+    EXPECT_TRUE(Shown("PRIMARY_SCORE"));
+    EXPECT_FALSE(Shown("SECONDARY_PROGRESS")) << "a grip race has no checkpoint line";
+    EXPECT_FALSE(Shown("SECONDARY_SCORE"));
+    EXPECT_FALSE(Shown("TERTIARY_SCORE"));
+    EXPECT_EQ(LabelOf("PRIMARY_PROGRESS_HEADER"), 0x8569A51Cu) << "the lap header";
+    EXPECT_EQ(LabelOf("TERTIARY_SCORE_HEADER"), bStringHash("DEFAULT_STRING"));
+    EXPECT_EQ(TextOf("CURRENT_POSITION"), u"2");
+    EXPECT_EQ(TextOf("TOTAL_POSITION"), u"6") << "the class of six the event gives";
+
+    mRace.mRacers[0].mLapsCompleted = 1;
+    mRace.mRacers[0].mHudRanking = 1;
+    Frame();
+    EXPECT_EQ(TextOf("PRIMARY_PROGRESS_LEFT_STRING"), u"2");
+    EXPECT_EQ(TextOf("CURRENT_POSITION"), u"1");
+}
+
+TEST_F(HudRaceTexts, ThePositionGroupFollowsWhetherTheRankingIsKnownOneUpdateLate) {
+    Race();
+    ASSERT_TRUE(Shown("POSITIONGROUP"));
+    const struct {
+        int mRanking;
+        bool mNext, mAfter; // shown after the next update and the one after
+        const char16_t* mText;
+    } steps[] = {{0, true, false, u"-"}, {3, false, true, u"3"}};
+    for (const auto& s : steps) {
+        mRace.mRacers[0].mHudRanking = s.mRanking;
+        Frame();
+        EXPECT_EQ(Shown("POSITIONGROUP"), s.mNext) << s.mRanking;
+        EXPECT_EQ(TextOf("CURRENT_POSITION"), s.mText) << "the text itself is current";
+        Frame();
+        EXPECT_EQ(Shown("POSITIONGROUP"), s.mAfter) << s.mRanking;
+    }
+}
+
+TEST_F(HudRaceTexts, TheSplitScreenNameBannerShowsOnceAndOnlyAtTheVeryStart) {
+    const struct {
+        int mSplitScreen;
+        float mRaceTimer;
+        int mBanners;
+    } cases[] = {{1, 1.0f, 1}, {1, 1.01f, 0}, {0, 0.0f, 0}};
+    for (const auto& c : cases) {
+        Serve(3035, c.mSplitScreen);
+        mRace.mRacers[0].mRaceTimer = c.mRaceTimer;
+        Hud& hud = Race();
+        int banners = std::string(hud.GetLastMessage()) == "\nPlayer";
+        const int count = hud.GetMessageCount();
+        Frame(3);
+        EXPECT_EQ(hud.GetMessageCount(), count) << "at most once";
+        EXPECT_EQ(banners, c.mBanners) << c.mRaceTimer;
+        if (c.mBanners) {
+            EXPECT_EQ(hud.GetLastStyle(), DALRacerCommands::kZoomInWhite);
+        }
+    }
+}
+
+TEST_F(HudRaceTexts, TimedLapsFlashTheBestLapOfAnyRacerAndTheOwnLapTimeOfThePlayerOnly) {
+    LoadEnglishInGameTexts();
+    mRace.mRaceType = 12; // laps timed each lap
+    mRace.mNumLaps = 3;
+    mRace.mRacers[0].mBestLapTime = 60.0f;
+    mRace.mRacers[1].mBestLapTime = -1.0f;
+    Hud& hud = Race();
+    EXPECT_FLOAT_EQ(Info().GetBestLap(), 60.0f);
+    // The lap-time element leaves these laps to the race information.
+    mRace.mRacers[0].mLapsCompleted = 1;
+    mRace.mRacers[0].mLastLapTime = 62.0f;
+    const int before = hud.GetMessageCount();
+    Frame(2);
+    EXPECT_EQ(hud.GetMessageCount(), before);
+    const struct {
+        int mRacer;
+        float mLap;
+        int mLapsCompleted;
+        int mPractice;
+        const char* mText; // null: nothing flashed
+    } cases[] = {
+        {1, 70.0f, 1, 0, nullptr},                                             // a slower rival
+        {0, 65.0f, 1, 0, "\nLAP TIME\nT260000/F0"},                            // the own slower lap
+        {0, 65.0f, 2, 0, "\nFINAL LAP\nLAP TIME : T260000/F0"},                // one lap left
+        {0, 65.0f, 2, 1, "\nLAP TIME\nT260000/F0"},                            // practice: no final lap
+        {1, 50.0f, 1, 0, "RIVAL SETS THE BEST LAP T200000/F0"},                // a rival's best of the race
+        {0, 45.0f, 1, 0, "NEW BEST LAP T180000/F0"},                           // the own best
+    };
+    for (const auto& c : cases) {
+        Serve(3050, c.mPractice);
+        DALRacerView& r = mRace.mRacers[size_t(c.mRacer)];
+        r.mLastLapTime = c.mLap;
+        r.mLapsCompleted = c.mLapsCompleted;
+        if (r.mBestLapTime < 0.0f || c.mLap < r.mBestLapTime) r.mBestLapTime = c.mLap;
+        const int count = hud.GetMessageCount();
+        Info().OnLapCompleted(MNotifyLapFinished(Car(c.mRacer), c.mLapsCompleted, c.mLap));
+        if (!c.mText) {
+            EXPECT_EQ(hud.GetMessageCount(), count) << c.mLap;
+            continue;
+        }
+        EXPECT_EQ(hud.GetMessageCount(), count + 1) << c.mText;
+        EXPECT_STREQ(hud.GetLastMessage(), c.mText);
+    }
+    EXPECT_FLOAT_EQ(Info().GetBestLap(), 45.0f);
+}
+
+int sHides = 0;
+void OnHide(const MHideHUD&) { ++sHides; }
+
+TEST_F(HudRaceTexts, OnlyThePlayersOwnFinishInAMultiplayerRaceHidesItsHud) {
+    LoadEnglishInGameTexts();
+    Verude::HHANDLER h = Verude::Handler::Create<MHideHUD>(&OnHide, Verude::kPortFrontend, 0);
+    const struct {
+        int mMultiplayer, mRacer, mReason, mHides;
+        bool mFinishedFlasher;
+    } cases[] = {{1, 0, 6, 1, true}, {1, 0, 1, 1, false}, {1, 1, 6, 0, false}, {0, 0, 6, 0, false}};
+    for (const auto& c : cases) {
+        Serve(3037, c.mMultiplayer);
+        Hud& hud = Race();
+        sHides = 0;
+        const int count = hud.GetMessageCount();
+        Info().OnRacerFinished(MNotifyRacerFinished(Car(c.mRacer), c.mReason));
+        EventSys::Flush(EventSys::kQueueGeneral);
+        EXPECT_EQ(sHides, c.mHides) << c.mRacer << " " << c.mReason;
+        EXPECT_EQ(hud.GetMessageCount(), count + (c.mFinishedFlasher ? 1 : 0));
+        if (c.mFinishedFlasher) {
+            EXPECT_STREQ(hud.GetLastMessage(), "FINISHED");
+        }
+    }
+    Verude::Handler::Destroy(h);
+}
+
+TEST_F(HudRaceTexts, ASplitNamesTheGapsThereAreAndSplitScreenRacesShowNone) {
+    LoadEnglishInGameTexts();
+    const struct {
+        int mSplitScreen;
+        float mAhead, mBehind;
+        const char* mText; // null: nothing
+        const char* mScript;
+    } cases[] = {
+        {0, 0.0f, -1.5f, "\nBEHIND -T6000/F4\n", "GREENRED"},
+        {0, 2.0f, 0.0f, "\nAHEAD +T8000/F4\n", "REDGREEN"},
+        {0, -2.0f, 1.25f, "\nAHEAD +T8000/F4\nBEHIND -T5000/F4", "REDGREEN"},
+        {1, 2.0f, 1.25f, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        Serve(3035, c.mSplitScreen);
+        Hud& hud = Race();
+        auto& split = static_cast<HudSplitTime*>(hud.GetElement(Hud::kSplitTime))->GetCommand();
+        split.mRaceVariant = -1; // the command finds no split of its own: the test gives it
+        split.mSplitHash = DALRacerCommands::SplitTimeCmd::kSplitMessage;
+        split.mCarAhead = c.mAhead;
+        split.mCarBehind = c.mBehind;
+        const int count = hud.GetMessageCount();
+        Frame();
+        if (!c.mText) {
+            EXPECT_EQ(hud.GetMessageCount(), count);
+            continue;
+        }
+        EXPECT_EQ(hud.GetMessageCount(), count + 1) << c.mText;
+        EXPECT_STREQ(hud.GetLastMessage(), c.mText);
+        EXPECT_EQ(hud.GetLastStyle(), bStringHash(c.mScript));
+        EXPECT_EQ(split.GetSplitString(), 0u) << "shown once";
+    }
+}
+
+// A player whose HUD lives on another machine.
+class RemotePlayer : public PlayerTest::LocalPlayer {
+public:
+    RemotePlayer() : LocalPlayer(nullptr) {}
+    bool IsLocal() const override { return false; }
+};
+
+TEST_F(HudRaceTexts, AFlasherForNoPlayerOrARemotePlayerShowsNothing) {
+    Hud& hud = Race();
+    RemotePlayer remote;
+    const int count = hud.GetMessageCount();
+    hud.ShowFlasher("\nA", DALRacerCommands::kZoomInWhite, 2, nullptr, false);
+    hud.ShowFlasher("\nB", DALRacerCommands::kZoomInWhite, 2, &remote, false);
+    EXPECT_EQ(hud.GetMessageCount(), count);
+    hud.ShowFlasher("\nC", DALRacerCommands::kZoomInWhite, 2, mPlayer.get(), false);
+    EXPECT_EQ(hud.GetMessageCount(), count + 1);
+}
+
+TEST_F(HudRaceTexts, TheStagingFlasherPrintsTheLaunchRatingIntoItsPackage) {
+    LoadEnglishInGameTexts();
+    Race();
+    cFEng::Get().PushNoControlPackage(FENISFlasher::kPackageName, 101);
+    DALHudCar car;
+    car.mChassis = true;
+    car.mDragBoost = 0.5f;
+    mSpy.mCars[mPlayer.get()] = car;
+    FENISFlasher::mCurrentState = FENISFlasher::kPostStaging;
+    ScreenConstructorData data;
+    data.mPackageName = FENISFlasher::kPackageName;
+    {
+        FENISFlasher screen(&data);
+        const FEString* caption = FE::String::FindString(FENISFlasher::kPackageName, FEHashUpper("POST_STAGING"));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(std::u16string(caption->mString.GetString()), u"GOOD START");
+        mSpy.mCars[mPlayer.get()].mDragBoost = 0.96f;
+        FENISFlasher::Request(FENISFlasher::kPostStaging); // the live screen sets up again at once
+        EXPECT_EQ(std::u16string(caption->mString.GetString()), u"PERFECT START");
+    }
+    FENISFlasher::mCurrentState = 0;
+    cFEng::Get().PopNoControlPackage(FENISFlasher::kPackageName);
+}
+
+TEST_F(HudRaceTexts, TheIntroFlasherNamesTheTargetTheCarAndItsHorsepower) {
+    LoadEnglishInGameTexts();
+    Race();
+    cFEng::Get().PushNoControlPackage(FENISFlasher::kPackageName, 101);
+    mRace.mOpponentOf[0] = 10;
+    mRace.mTargetTimes[10] = 60.0f;
+    DALHudMatchupCar car;
+    car.mCar = car.mVehicle = car.mAttributes = true;
+    car.mHorsePower = 299.6f;
+    mSpy.mMatchup[0] = car;
+    FENISFlasher::mCurrentState = FENISFlasher::kIntro;
+    ScreenConstructorData data;
+    data.mPackageName = FENISFlasher::kPackageName;
+    {
+        FENISFlasher screen(&data);
+        EXPECT_EQ(screen.GetShown(), FENISFlasher::kShownIntro);
+        auto text = [](const char* name) {
+            const FEString* s = FE::String::FindString(FENISFlasher::kPackageName, FEHashUpper(name));
+            return s ? std::u16string(s->mString.GetString()) : u"(none)";
+        };
+        EXPECT_EQ(text("INTRO_TARGET_CAPTION"), u"TIME TO BEAT");
+        EXPECT_EQ(text("INTRO_TARGET"), u"T240000/F0");
+        EXPECT_EQ(text("HORSEPOWER"), u"#881F8EFA 300 HP") << "no short name for the car: the no-text string";
+        EXPECT_EQ(text("INTRO_RACER_NAME"), u"Player");
+    }
+    FENISFlasher::mCurrentState = 0;
+    cFEng::Get().PopNoControlPackage(FENISFlasher::kPackageName);
 }
 
 } // namespace

@@ -57,6 +57,8 @@ struct HudCalls {
     void (*mPrintTime)(int ticks, int format, char* out) = nullptr;
     // A countdown begins on the HUD: the race starter ends the race-start shot; empty: nothing.
     void (*mCountdownBegins)() = nullptr;
+    // The race-status index of the racer whose car has this simable handle; empty: -1.
+    int (*mRacerIndexOfSimable)(const void* handle) = nullptr;
     // eWaitUntilRenderingDone, before elements are deleted; empty: nothing.
     void (*mWaitUntilRenderingDone)() = nullptr;
 };

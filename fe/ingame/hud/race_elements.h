@@ -9,6 +9,11 @@
 #include "data/dal_hud_race_info.h"
 #include "data/dal_hud_standings.h"
 #include "fe/ingame/hud/hud_element.h"
+#include "messages/handler.h"
+
+class MNotifyLapFinished;
+class MNotifyRacerFinished;
+struct DALRacerView;
 
 class FEngHud;
 
@@ -34,26 +39,55 @@ protected:
     Command mCommand;
 };
 
+// The progress and score panel: its seven texts printed every update, its
+// lines shown by the race's headers, the split-screen name banner at the
+// very start, the lap and best-lap flashers of lap races that time each lap
+// (variant 5), and the HUD hidden when a multiplayer race ends for its player.
 class HudRaceInformation : public CommandElement<DALRacerCommands::RaceInformationCmd> {
 public:
-    HudRaceInformation(FEngHud* hud, const char* package) : CommandElement(hud, package, "HUD_RaceInfo") {}
+    static constexpr int kNameBanner = 64;
+    static constexpr float kBannerSeconds = 1.0f, kNoBestLap = 10000000.0f;
+    static constexpr int kTimedLaps = 5;
+    HudRaceInformation(FEngHud* hud, const char* package);
+    ~HudRaceInformation() override;
+    void StartNewMode(IPlayer* player, int eventType) override;
+    void Update(IPlayer* player) override;
+    void OnLapCompleted(const MNotifyLapFinished& m);
+    void OnRacerFinished(const MNotifyRacerFinished& m);
+    bool ShowsNameBanner() const { return mShowNameBanner; }
+    float GetBestLap() const { return mBestLap; }
 
 protected:
     void Setup(IPlayer* player) override { mCommand.Setup(player, 0); }
+
+private:
+    // The racer record of a message's car; false without one.
+    bool RacerOfMessage(const void* simable, int& index, DALRacerView& out) const;
+    FEObject* mStrings[DALRacerCommands::RaceInformationCmd::kTexts] = {};
+    bool mShowNameBanner = true;
+    IPlayer* mPlayer = nullptr;
+    Verude::HHANDLER mLapHandler = nullptr, mFinishHandler = nullptr;
+    float mBestLap = kNoBestLap;
 };
 
+// The gap to the car ahead and behind at each split; never in split screen.
 class HudSplitTime : public CommandElement<DALRacerCommands::SplitTimeCmd> {
 public:
+    static constexpr int kLine = 32, kMessage = 96;
     HudSplitTime(FEngHud* hud, const char* package) : CommandElement(hud, package, "HUD_SplitTime") {}
+    void Update(IPlayer* player) override;
 
 protected:
-    void Setup(IPlayer* player) override { mCommand.Setup(player, 0); }
-    void Shown(IPlayer* player) override;
+    void Setup(IPlayer* player) override;
+    bool mSplitScreen = false;
+    char mLines[2][kLine] = {};
+    char mText[kMessage] = {};
 };
 
 class HudLapTime : public CommandElement<DALRacerCommands::LapTimeCmd> {
 public:
     HudLapTime(FEngHud* hud, const char* package) : CommandElement(hud, package, "HUD_LapTime") {}
+    void Update(IPlayer* player) override;
 
 protected:
     void Setup(IPlayer* player) override;
@@ -92,12 +126,17 @@ public:
     HudLeaderboard(FEngHud* hud, const char* package, const char* name) : CommandElement(hud, package, name) {}
 };
 
+// The position of the player among the racers; the group follows the
+// command's previous run, so it lags it by one update.
 class HudPosition : public CommandElement<DALRacerCommands::PositionCmd> {
 public:
-    HudPosition(FEngHud* hud, const char* package) : CommandElement(hud, package, "HUD_PositionIndicator") {}
+    HudPosition(FEngHud* hud, const char* package);
+    void StartNewMode(IPlayer* player, int eventType) override;
+    void Update(IPlayer* player) override;
 
 protected:
     void Shown(IPlayer* player) override;
+    FEObject* mGroup = nullptr;
     char mLast[DALRacerCommands::PositionCmd::kTextSize] = "-";
 };
 
