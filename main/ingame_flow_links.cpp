@@ -6,7 +6,6 @@
 #include "fe/ingame/flows/car_repair.h"
 #include "fe/ingame/flows/loading_screens.h"
 #include "fe/ingame/flows/pause_flow.h"
-#include "fe/ingame/flows/postrace_flow.h"
 #include "fe/ui/fe_manager.h"
 #include "foundation/files/bfile.h"
 #include "main/dev_settings.h"
@@ -34,19 +33,11 @@ const bool sInstalled = [] {
         command.Execute();
         return command.mCustomizable;
     };
-    // The pause menu leaves the race as the post-race pages do: through the
-    // same restart, unpause and quit events, and the same repair flows.
-    p.mRestartRace = [] {
-        if (gFEPostRaceCalls.mRestartRace) gFEPostRaceCalls.mRestartRace();
-        else MRestartRace().Enqueue(Verude::kPortGameplay, 0);
+    p.mRestartRace = [] { MRestartRace().Enqueue(Verude::kPortGameplay, 0); };
+    p.mQuitToFE = [](int entryPoint, int) {
+        if (FEManager::mInstance) FEManager::mInstance->OnQuitToFE(entryPoint);
     };
-    p.mUnPause = [] {
-        if (gFEPostRaceCalls.mUnPause) gFEPostRaceCalls.mUnPause();
-    };
-    p.mQuitToFE = [](int entryPoint, int location) {
-        if (gFEPostRaceCalls.mQuitToFE) gFEPostRaceCalls.mQuitToFE(entryPoint, location);
-        else if (FEManager::mInstance) FEManager::mInstance->OnQuitToFE(entryPoint);
-    };
+    // The restart's repair offer is the post-race pages' own repair flow.
     p.mCreateRepairFlow = [](FEStateManager* parent, DALCareerCommands::CarDamageInfoFromRace* damage) -> FEStateManager* {
         if (damage && damage->mDamageLevel == 3) return new FixTotaledCarStateManager(parent, damage);
         return new FixDamagedCarStateManager(parent, damage);

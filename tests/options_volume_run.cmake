@@ -16,6 +16,8 @@ endif()
 if(NOT out MATCHES "fe: option 5015 set to 0\\.95\n")
   message(FATAL_ERROR "the effects volume did not reach the data-access layer:\n${out}")
 endif()
-if(NOT out MATCHES "fe: FEOptionsStateManager state 24\nfe: FEMemcardStateManager state [0-9]+\n.*fe: FEMainStateManager state 2\n")
+# A fresh save directory holds no profile: the save goes on to make one,
+# which waits at the name entry, so the run ends inside the memory-card flow.
+if(NOT out MATCHES "fe: FEOptionsStateManager state 24\nfe: (FE|Wii)MemcardStateManager state [0-9]+\n")
   message(FATAL_ERROR "leaving the options did not save through the memory card:\n${out}")
 endif()

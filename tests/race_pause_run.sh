@@ -2,8 +2,8 @@
 # kerbline --skip-fe on the sample hub's first race, the AI driving, on a copy
 # of the sample disc whose directory is taken away mid-race and put back: the
 # disc-error task's resume asks the front end for the pause menu, which loads
-# its bundle in root state 6 and hands back, the game running again; the
-# race's finish opens the post-race bundle flow in root state 9.
+# its bundle in root state 6 and stays up, the race paused, until the player
+# leaves it; the run ends at its frame limit.
 # Usage: race_pause_run.sh KERBLINE DISC WORKDIR
 set -u
 kerbline=$1

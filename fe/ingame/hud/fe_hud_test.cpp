@@ -1347,12 +1347,12 @@ void LoadEnglishInGameTexts() {
         }
 }
 
-std::u16string TextOf(const char* name) {
+std::u16string RaceTextOf(const char* name) {
     const FEString* s = FE::String::FindString(kPackage, FEHashUpper(name));
     return s ? std::u16string(s->mString.GetString()) : u"(none)";
 }
 
-bool Shown(const char* name) {
+bool RaceShown(const char* name) {
     const FEObject* o = FE::Object::FindObject(kPackage, FEHashUpper(name));
     return o && !(o->mFlags & FE::kFlagHidden);
 }
@@ -1406,27 +1406,27 @@ protected:
 
 TEST_F(HudRaceTexts, TheRaceInformationAndThePositionDrawTheirTextsAndShowOnlyTheLinesOfTheRace) {
     Race();
-    EXPECT_EQ(TextOf("PRIMARY_PROGRESS_LEFT_STRING"), u"1");
-    EXPECT_TRUE(Shown("PRIMARY_PROGRESS"));
-    EXPECT_TRUE(Shown("PRIMARY_SCORE"));
-    EXPECT_FALSE(Shown("SECONDARY_PROGRESS")) << "a grip race has no checkpoint line";
-    EXPECT_FALSE(Shown("SECONDARY_SCORE"));
-    EXPECT_FALSE(Shown("TERTIARY_SCORE"));
+    EXPECT_EQ(RaceTextOf("PRIMARY_PROGRESS_LEFT_STRING"), u"1");
+    EXPECT_TRUE(RaceShown("PRIMARY_PROGRESS"));
+    EXPECT_TRUE(RaceShown("PRIMARY_SCORE"));
+    EXPECT_FALSE(RaceShown("SECONDARY_PROGRESS")) << "a grip race has no checkpoint line";
+    EXPECT_FALSE(RaceShown("SECONDARY_SCORE"));
+    EXPECT_FALSE(RaceShown("TERTIARY_SCORE"));
     EXPECT_EQ(LabelOf("PRIMARY_PROGRESS_HEADER"), 0x8569A51Cu) << "the lap header";
     EXPECT_EQ(LabelOf("TERTIARY_SCORE_HEADER"), bStringHash("DEFAULT_STRING"));
-    EXPECT_EQ(TextOf("CURRENT_POSITION"), u"2");
-    EXPECT_EQ(TextOf("TOTAL_POSITION"), u"6") << "the class of six the event gives";
+    EXPECT_EQ(RaceTextOf("CURRENT_POSITION"), u"2");
+    EXPECT_EQ(RaceTextOf("TOTAL_POSITION"), u"6") << "the class of six the event gives";
 
     mRace.mRacers[0].mLapsCompleted = 1;
     mRace.mRacers[0].mHudRanking = 1;
     Frame();
-    EXPECT_EQ(TextOf("PRIMARY_PROGRESS_LEFT_STRING"), u"2");
-    EXPECT_EQ(TextOf("CURRENT_POSITION"), u"1");
+    EXPECT_EQ(RaceTextOf("PRIMARY_PROGRESS_LEFT_STRING"), u"2");
+    EXPECT_EQ(RaceTextOf("CURRENT_POSITION"), u"1");
 }
 
 TEST_F(HudRaceTexts, ThePositionGroupFollowsWhetherTheRankingIsKnownOneUpdateLate) {
     Race();
-    ASSERT_TRUE(Shown("POSITIONGROUP"));
+    ASSERT_TRUE(RaceShown("POSITIONGROUP"));
     const struct {
         int mRanking;
         bool mNext, mAfter; // shown after the next update and the one after
@@ -1435,10 +1435,10 @@ TEST_F(HudRaceTexts, ThePositionGroupFollowsWhetherTheRankingIsKnownOneUpdateLat
     for (const auto& s : steps) {
         mRace.mRacers[0].mHudRanking = s.mRanking;
         Frame();
-        EXPECT_EQ(Shown("POSITIONGROUP"), s.mNext) << s.mRanking;
-        EXPECT_EQ(TextOf("CURRENT_POSITION"), s.mText) << "the text itself is current";
+        EXPECT_EQ(RaceShown("POSITIONGROUP"), s.mNext) << s.mRanking;
+        EXPECT_EQ(RaceTextOf("CURRENT_POSITION"), s.mText) << "the text itself is current";
         Frame();
-        EXPECT_EQ(Shown("POSITIONGROUP"), s.mAfter) << s.mRanking;
+        EXPECT_EQ(RaceShown("POSITIONGROUP"), s.mAfter) << s.mRanking;
     }
 }
 
