@@ -28,7 +28,7 @@ protected:
     }
     // Chooses for a data block of the event (the event word plus its parameters).
     int Choose(u16 event, std::vector<u32> parms = {}) {
-        mData = {Spec(2, event)};
+        mData = {EventWord(2, event)};
         mData.insert(mData.end(), parms.begin(), parms.end());
         mData.resize(8, 0);
         return iSPCH_ChooseSentence(mData.data());
@@ -90,7 +90,7 @@ TEST_F(SpeechChoice, RepeatLimitOneNeverSaysAnEventTwiceInARow) {
     EXPECT_EQ(Choose(1), 1) << "another event in between resets the count";
     // Through the queue: the second raise finds no sentence and is dropped.
     iSPCH_PlayChosen(0);
-    ASSERT_EQ(SPCH_AddEventV(int(Spec(2, 1)), 1, 0u), 1);
+    ASSERT_EQ(SPCH_AddEventV(int(EventWord(2, 1)), 1, 0u), 1);
     EXPECT_EQ(SPCH_Play(0), 0);
     EXPECT_EQ(gVoxEvents.mCount[0], 0);
 }

@@ -52,10 +52,10 @@ TEST_F(SpeechQueue, FullQueueTakesOverTheChannelsFirstEntryOfNoHigherPriority) {
         AddEvents(3, 3, {Event(1, 1)});
         for (unsigned i = 0; i < 16; ++i) {
             const auto& q = c.queued[std::min<size_t>(i, c.queued.size() - 1)];
-            ASSERT_EQ(SPCH_AddEventV(int(Spec(q.first, q.second)), 1, 100 + i), 1);
+            ASSERT_EQ(SPCH_AddEventV(int(EventWord(q.first, q.second)), 1, 100 + i), 1);
         }
         const int live = Arena::sLive;
-        const int result = SPCH_AddEventV(int(Spec(2, 2)), 1, 999u);
+        const int result = SPCH_AddEventV(int(EventWord(2, 2)), 1, 999u);
         if (c.taken < 0) {
             EXPECT_EQ(result, 0);
             EXPECT_EQ(Arena::sLive, live) << "the refused event's block is released";
@@ -75,17 +75,17 @@ TEST_F(SpeechQueue, FullQueueTakesOverTheChannelsFirstEntryOfNoHigherPriority) {
 TEST_F(SpeechQueue, OneTicksEventsGetSubTicksAndTheLaterWinsATie) {
     AddEvents(2, 0, {Event(1, 4), Event(2, 4)});
     gNow = 70;
-    ASSERT_EQ(SPCH_AddEventV(int(Spec(2, 1)), 1, 11u), 1);
-    ASSERT_EQ(SPCH_AddEventV(int(Spec(2, 2)), 1, 22u), 1);
+    ASSERT_EQ(SPCH_AddEventV(int(EventWord(2, 1)), 1, 11u), 1);
+    ASSERT_EQ(SPCH_AddEventV(int(EventWord(2, 2)), 1, 22u), 1);
     EXPECT_EQ(gVoxEvents.mEntries[EntryWithParm(11)].mSubTick, 0);
     EXPECT_EQ(gVoxEvents.mEntries[EntryWithParm(22)].mSubTick, 1);
     gNow = 71;
-    ASSERT_EQ(SPCH_AddEventV(int(Spec(2, 1)), 1, 33u), 1);
+    ASSERT_EQ(SPCH_AddEventV(int(EventWord(2, 1)), 1, 33u), 1);
     EXPECT_EQ(gVoxEvents.mEntries[EntryWithParm(33)].mSubTick, 0);
     ASSERT_EQ(SPCH_Choose(0), 1);
     EXPECT_EQ(ChosenParm(0), 33u) << "the youngest";
-    ASSERT_EQ(SPCH_AddEventV(int(Spec(2, 1)), 1, 44u), 1);
-    ASSERT_EQ(SPCH_AddEventV(int(Spec(2, 2)), 1, 55u), 1);
+    ASSERT_EQ(SPCH_AddEventV(int(EventWord(2, 1)), 1, 44u), 1);
+    ASSERT_EQ(SPCH_AddEventV(int(EventWord(2, 2)), 1, 55u), 1);
     ASSERT_EQ(SPCH_Choose(0), 1);
     EXPECT_EQ(ChosenParm(0), 55u) << "equal age: the larger sub-tick";
 }
@@ -96,7 +96,7 @@ TEST_F(SpeechQueue, TimeOutExpiresOnlyPastIt) {
     AddEvents(2, 0, {e});
     for (int wait : {500, 501}) {
         gNow = 1000;
-        ASSERT_EQ(SPCH_AddEventV(int(Spec(2, 1)), 1, 1u), 1);
+        ASSERT_EQ(SPCH_AddEventV(int(EventWord(2, 1)), 1, 1u), 1);
         gNow = 1000 + wait;
         EXPECT_EQ(SPCH_Choose(0), wait == 500 ? 1 : 0) << wait;
         EXPECT_EQ(gVoxEvents.mCount[0], 0) << wait;
@@ -104,7 +104,7 @@ TEST_F(SpeechQueue, TimeOutExpiresOnlyPastIt) {
     // The look-ahead counts toward the age during a choice.
     SPCH_SetPreLoadTicks(1);
     gNow = 0;
-    ASSERT_EQ(SPCH_AddEventV(int(Spec(2, 1)), 1, 1u), 1);
+    ASSERT_EQ(SPCH_AddEventV(int(EventWord(2, 1)), 1, 1u), 1);
     gNow = 500;
     EXPECT_EQ(SPCH_Choose(0), 0);
 }
@@ -122,7 +122,7 @@ TEST_F(SpeechQueue, ProbabilityKeepsDrawsUpToIt) {
             std::memcpy(saved, seedX, sizeof(saved));
             const int draw = int((100u * (iSPCH_NextRandom() >> 16)) >> 16);
             std::memcpy(seedX, saved, sizeof(saved));
-            const int result = SPCH_AddEventV(int(Spec(2, 1)), 1, 0u);
+            const int result = SPCH_AddEventV(int(EventWord(2, 1)), 1, 0u);
             ASSERT_EQ(result, draw <= probability ? 1 : 0) << int(probability) << " draw " << draw;
             kept += result;
             zeros += draw == 0;
@@ -154,7 +154,7 @@ TEST_F(SpeechQueue, AChoiceClearsTheChannelsOlderEventsUnlessTheyStay) {
     } added[] = {{1, 2, 1, false}, {2, 2, 2, true}, {1, 3, 3, true}, {3, 2, 4, false}, {1, 2, 5, true}};
     for (const auto& a : added) {
         ++gNow;
-        ASSERT_EQ(SPCH_AddEventV(int(Spec(a.db, a.event)), 1, a.parm), 1);
+        ASSERT_EQ(SPCH_AddEventV(int(EventWord(a.db, a.event)), 1, a.parm), 1);
     }
     ASSERT_EQ(SPCH_Choose(0), 1);
     EXPECT_EQ(ChosenParm(0), 4u);
@@ -173,10 +173,10 @@ TEST_F(SpeechQueue, FollowListLimitsTheNextPickAndFallsBack) {
     } cases[] = {{{2, 3}, 2}, {{3}, 3}};
     for (const Case& c : cases) {
         iSPCH_InitInGame();
-        ASSERT_EQ(SPCH_AddEventV(int(Spec(2, 1)), 1, 1u), 1);
+        ASSERT_EQ(SPCH_AddEventV(int(EventWord(2, 1)), 1, 1u), 1);
         ASSERT_EQ(SPCH_Play(0), 1);
         EXPECT_EQ(gVoxInGame[0].mSpec.mEventId, 1);
-        for (u16 id : c.pending) ASSERT_EQ(SPCH_AddEventV(int(Spec(2, id)), 1, unsigned(id)), 1);
+        for (u16 id : c.pending) ASSERT_EQ(SPCH_AddEventV(int(EventWord(2, id)), 1, unsigned(id)), 1);
         ASSERT_EQ(SPCH_Choose(0), 1);
         EXPECT_EQ(ChosenParm(0), c.chosen);
         iSPCH_InitEventQueue();
@@ -189,8 +189,8 @@ SPCHType_EventRuleResult DropEventTwo(EventSpec* eventKey) { return eventKey->mE
 TEST_F(SpeechQueue, EventRuleVetoDropsTheEventAndTheSearchGoesOn) {
     AddEvents(2, 0, {Event(1, 1), Event(2, 9)});
     SPCH_InitEventRuleCallback(DropEventTwo);
-    ASSERT_EQ(SPCH_AddEventV(int(Spec(2, 1)), 1, 1u), 1);
-    ASSERT_EQ(SPCH_AddEventV(int(Spec(2, 2)), 1, 2u), 1);
+    ASSERT_EQ(SPCH_AddEventV(int(EventWord(2, 1)), 1, 1u), 1);
+    ASSERT_EQ(SPCH_AddEventV(int(EventWord(2, 2)), 1, 2u), 1);
     ASSERT_EQ(SPCH_Choose(0), 1);
     EXPECT_EQ(ChosenParm(0), 1u);
     EXPECT_EQ(EntryWithParm(2), -1) << "vetoed and gone";
@@ -228,7 +228,7 @@ TEST_F(SpeechQueue, AFailedChoiceIsReparameterisedAndTriedAgain) {
     };
     for (const auto& c : cases) {
         gReparm = {c.sets, c.answers, 0};
-        ASSERT_EQ(SPCH_AddEventV(int(Spec(2, 1)), 1, 1u << 7), 1); // no sample 7
+        ASSERT_EQ(SPCH_AddEventV(int(EventWord(2, 1)), 1, 1u << 7), 1); // no sample 7
         EXPECT_EQ(SPCH_Choose(0), c.chosen) << c.sets << " " << c.answers[0];
         EXPECT_EQ(gReparm.mCalls, c.calls) << c.sets << " " << c.answers[0];
         if (c.chosen) {
@@ -241,7 +241,7 @@ TEST_F(SpeechQueue, AFailedChoiceIsReparameterisedAndTriedAgain) {
 // A sample request that raises speech itself is refused, not nested.
 int RaiseFromRequest(SPCHType_SampleRequestData* r) {
     RecordRequest(r);
-    EXPECT_EQ(SPCH_AddEventV(int(Spec(2, 1)), 1, 5u), 0);
+    EXPECT_EQ(SPCH_AddEventV(int(EventWord(2, 1)), 1, 5u), 0);
     EXPECT_EQ(SPCH_Play(0), 0);
     return 1;
 }
@@ -251,7 +251,7 @@ TEST_F(SpeechQueue, PlayAtOnceSpeaksWhileAddingAndRefusesReentry) {
     now.mFlags = SpchFormat::kEventPlayAtOnce;
     AddEvents(2, 0, {now});
     gSampleRequestCb = RaiseFromRequest;
-    ASSERT_EQ(SPCH_AddEventV(int(Spec(2, 1)), 1, 1u), 1);
+    ASSERT_EQ(SPCH_AddEventV(int(EventWord(2, 1)), 1, 1u), 1);
     ASSERT_EQ(gRequests.size(), 1u);
     EXPECT_EQ(gRequests[0].mPlayNow, 1);
     EXPECT_EQ(gVoxEvents.mCount[0], 0) << "spoken and gone";
@@ -337,7 +337,7 @@ TEST_F(SpeechQueue, SubscribedFunctionsRaiseTheirEventsWithTheirOwnParameters) {
     EXPECT_EQ(Csis::Function::Call(&speak, reinterpret_cast<Csis::Parameter*>(const_cast<u32*>(params))), 0);
     ASSERT_EQ(gVoxEvents.mCount[0], 1);
     const VoxQueueEntry& e = gVoxEvents.mEntries[0];
-    EXPECT_EQ(e.mData[0], Spec(6, 1));
+    EXPECT_EQ(e.mData[0], EventWord(6, 1));
     EXPECT_EQ(e.mData[1], 7u);
     EXPECT_EQ(e.mData[2], 8u);
 
@@ -362,17 +362,17 @@ TEST_F(SpeechQueue, SubscribedFunctionsRaiseTheirEventsWithTheirOwnParameters) {
 
 TEST_F(SpeechQueue, AddedEventsWithoutADatabaseOrMemoryAreRefused) {
     AddEvents(2, 0, {Event(1, 1)});
-    EXPECT_EQ(SPCH_AddEventV(int(Spec(2, 9)), 1, 0u), 0) << "no such event";
-    EXPECT_EQ(SPCH_AddEventV(int(Spec(7, 1)), 1, 0u), 0) << "no such database";
+    EXPECT_EQ(SPCH_AddEventV(int(EventWord(2, 9)), 1, 0u), 0) << "no such event";
+    EXPECT_EQ(SPCH_AddEventV(int(EventWord(7, 1)), 1, 0u), 0) << "no such database";
     Arena::sFailAfter = 0;
-    EXPECT_EQ(SPCH_AddEventV(int(Spec(2, 1)), 1, 0u), 0);
+    EXPECT_EQ(SPCH_AddEventV(int(EventWord(2, 1)), 1, 0u), 0);
     Arena::sFailAfter = -1;
     EXPECT_EQ(iSPCH_AddEvent(nullptr), 0);
     EXPECT_EQ(SPCH_Choose(8), 0);
     EXPECT_EQ(SPCH_Play(8), 0);
     EXPECT_EQ(SPCH_PlayLastEvent(8), 0);
     // Missing arguments read 0; every block holds the event's own parameters.
-    ASSERT_EQ(SPCH_AddEventV(int(Spec(2, 1)), 0), 1);
+    ASSERT_EQ(SPCH_AddEventV(int(EventWord(2, 1)), 0), 1);
     EXPECT_EQ(gVoxEvents.mEntries[gVoxEvents.mLast[0]].mData[1], 0u);
 }
 

@@ -103,6 +103,6 @@ inline kltools::SpeechEventDesc Event(u16 id, u16 priority = 1, std::vector<klto
     return e;
 }
 
-inline u32 Spec(u8 datId, u16 eventId) { return SPCH_MakeEventSpec(0, datId, eventId).Word(); }
+inline u32 EventWord(u8 datId, u16 eventId) { return SPCH_MakeEventSpec(0, datId, eventId).Word(); }
 
 } // namespace spchtest
