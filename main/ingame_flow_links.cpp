@@ -17,7 +17,7 @@
 
 namespace {
 
-const bool sInstalled = [] {
+const bool sIngameFlowCallsInstalled = [] {
     Sim::gPresentationCalls.mLoadingScreenOn = &LoadingScreenOn;
     Sim::gPresentationCalls.mLoadingScreenOff = &LoadingScreenOff;
 
