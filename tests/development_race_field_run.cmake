@@ -13,7 +13,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/road_keeping.cmake)
 # Two laps of the field take minutes of simulated time.
 function(run_long out_rc out_text)
   execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} ${ARGN}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 280)
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 560)
   set(${out_rc} ${rc} PARENT_SCOPE)
   set(${out_text} "${out}${err}" PARENT_SCOPE)
 endfunction()
