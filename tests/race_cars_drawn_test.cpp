@@ -46,7 +46,10 @@ bool IsSkyColour(const u8* p) { return p[2] > 180 && p[2] > p[0] + 40 && p[2] >=
 bool IsClearColour(const u8* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
 // The cabin's glass as the car rig lights it: a dark blue.
 bool IsGlassColour(const u8* p) { return p[2] < 110 && p[2] > p[0] + 6 && p[2] > p[1] + 6; }
-bool IsCarColour(const u8* p) { return IsBodyColour(p) || IsGlassColour(p); }
+// A braking car seen from behind under its tail lights' flare: a deep red,
+// green the least and blue a little above it (no kerb, road or sky colour).
+bool IsTailLightGlowColour(const u8* p) { return p[0] >= 80 && p[0] > p[1] * 3 && p[2] > p[1] && p[0] > p[2] * 2; }
+bool IsCarColour(const u8* p) { return IsBodyColour(p) || IsGlassColour(p) || IsTailLightGlowColour(p); }
 // What a surface without its texture shows.
 bool IsUntexturedColour(const u8* p) { return p[0] > 220 && p[2] > 220 && p[1] < 40; }
 

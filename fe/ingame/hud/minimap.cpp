@@ -225,18 +225,30 @@ bool Minimap::LoadMapOffsets(const char* name) {
     if (!name || std::strlen(name) > size_t(MinimapFiles::kMaxName)) return false;
     int size = 0;
     char* text = ReadWhole(MinimapFiles::kOffsets, size);
-    if (!text) return false;
+    if (!text) {
+        OSReport("minimap: %s cannot be read: no minimap\n", MinimapFiles::kOffsets);
+        return false;
+    }
     char error[MinimapFiles::kErrorSize];
     MinimapPlacement placement;
     const bool found = MinimapFiles::ReadOffsets(MinimapFiles::kOffsets, text, size, name, placement, error, sizeof error);
     bFree(text);
     if (!found) {
         if (error[0]) OSReport("minimap: %s\n", error);
+        else OSReport("minimap: %s places no map %s: no minimap\n", MinimapFiles::kOffsets, name);
         return false;
     }
     mPlacement = placement;
     char* flip = ReadWhole(MinimapFiles::kFlip, size);
-    if (flip && MinimapFiles::ListsMap(MinimapFiles::kFlip, flip, size, name)) FE::Object::SetRotationZ(mMapBase, kFlipDegrees);
+    // A list of text lines, each ended: an empty, cut or binary file is
+    // reported rather than read as one that turns no map.
+    if (!flip) OSReport("minimap: %s cannot be read: the map is not flipped\n", MinimapFiles::kFlip);
+    else if (size <= 0) OSReport("minimap: %s is empty: the map is not flipped\n", MinimapFiles::kFlip);
+    else if (std::memchr(flip, 0, size_t(size)) != nullptr)
+        OSReport("minimap: %s is not text: the map is not flipped\n", MinimapFiles::kFlip);
+    else if (flip[size - 1] != '\n')
+        OSReport("minimap: %s is cut short (its last line has no end): the map is not flipped\n", MinimapFiles::kFlip);
+    else if (MinimapFiles::ListsMap(MinimapFiles::kFlip, flip, size, name)) FE::Object::SetRotationZ(mMapBase, kFlipDegrees);
     bFree(flip);
     return true;
 }
