@@ -115,8 +115,14 @@ void InputMapping::Flush() {
 // ---- ActionQueue --------------------------------------------------------------
 
 ActionQueue::ActionQueue(bool watchesUnplug)
-    : mConfig(static_cast<const Attrib::Collection*>(nullptr), 0), mUniqueID(AssignUniqueID()),
-      mWatchesUnplug(watchesUnplug ? 1 : 0) {}
+    : mConfig(static_cast<const Attrib::Collection*>(nullptr), 0), mUniqueID(-1),
+      mWatchesUnplug(watchesUnplug ? 1 : 0) {
+    // The list already holds this queue, so the search for a free id reads
+    // its id too: -1 until the search is done, never the memory's leftover,
+    // which could match a free id and move every later queue's id (and the
+    // input log's records with it).
+    mUniqueID = AssignUniqueID();
+}
 
 ActionQueue::ActionQueue(int port, Attrib::Key config, const char* name, bool watchesUnplug)
     : ActionQueue(watchesUnplug) {

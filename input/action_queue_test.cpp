@@ -187,3 +187,21 @@ TEST_F(ActionQueueTest, AMappingSkipsInputsTheDeviceLacks) {
 }
 
 } // namespace
+
+namespace {
+// The id search runs with the new queue already listed: memory left holding a
+// free id must not make the queue skip it.
+TEST_F(ActionQueueTest, IdsAreTheLowestFreeWhateverTheMemoryHeld) {
+    alignas(ActionQueue) unsigned char storage[sizeof(ActionQueue)];
+    std::memset(storage, 0, sizeof storage);
+    ActionQueue* first = new (storage) ActionQueue(false);
+    EXPECT_EQ(first->GetUniqueID(), 0);
+    {
+        ActionQueue second(false);
+        EXPECT_EQ(second.GetUniqueID(), 1);
+    }
+    ActionQueue third(false);
+    EXPECT_EQ(third.GetUniqueID(), 1);
+    first->~ActionQueue();
+}
+} // namespace
