@@ -55,6 +55,26 @@ std::string Quad(const char* name, int guid, int parent, unsigned rgb, float x, 
                   0);
 }
 
+// The styles gameplay, the HUD and the race scripts show their messages in.
+// Each one fades the panel in, holds it and fades it out, so a message's
+// script ends with the panel hidden again and the panel frees its record.
+std::string MessageStyleScripts() {
+    static const unsigned kStyles[] = {
+        0xA2B7D07Cu, // "ZOOMINWHITE": race information and false starts
+        0xC83CE988u, // the hurry-up timer's looping message
+        0x81227A7Au, 0x816D25B5u, // the two level messages
+        0xFE276C77u, 0x9BDDDB6Bu, // a checkpoint; a sector record missed
+        0x9847B3E3u, // the scripts' extended flasher
+    };
+    static const char* const kNamedStyles[] = {"ZOOMIN", "SECTORPOINTS", "SECTORPOINTS_WIDE"};
+    const char* track = "track Color 0 2000\n  Kd 0 255 255 255 0 150 255 255 255 255 1700 255 255 255 255 "
+                        "2000 255 255 255 0\n";
+    std::string s = ColourScript("HIDE", 0xFFFFFF, 0);
+    for (unsigned style : kStyles) s += FngFormat("script\n  Sh 0x%08X 2000 0 1\n", style) + track;
+    for (const char* name : kNamedStyles) s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" 2000 0 1\n", name, name) + track;
+    return s;
+}
+
 // A script of the given length (ms) that sets the alpha at once and holds it, chained when next is given.
 std::string FadeScript(const char* name, int ms, int toAlpha, const char* next = nullptr) {
     std::string s = FngFormat("script \"%s\"\n  Sh hash:\"%s\" %d 0 1\n", name, name, ms);
@@ -119,7 +139,13 @@ std::string RaceListsDriftAndMinimap() {
     s += Object("Group", "HEADERSECONDARY_DRIFT", 2202, 1, "  field Color 255 255 255 0\n");
     s += FadeScript("APPEAR", 200, 255) + ColourScript("HIDE", 0xFFFFFF, 0);
     s += Text("HEADERSECONDARY_DRIFT1", 2203, 2202, 200.0f, -80.0f);
-    s += Text("HEADERSECONDARY_DRIFT2", 2204, 1, 0.0f, -140.0f);
+    // The perfect-entry banner: hidden until it zooms in, then it pulses until it leaves.
+    s += Object("String", "HEADERSECONDARY_DRIFT2", 2204, 1,
+                "  field Color 255 255 255 0\n  field Position 0.0 -140.0 0.5\n  St L\"\"\n  Sb 96\n  Sj 0x5\n", 1);
+    s += "script \"ZOOMINBLUE\"\n  Sh hash:\"ZOOMINBLUE\" 600 0 1\n  Sc hash:\"PULSEYELLOW\"\n"
+         "track Color 0 600\n  Kd 0 96 160 255 0 600 96 160 255 255\n";
+    s += FngFormat("script \"PULSEYELLOW\"\n  Sh hash:\"PULSEYELLOW\" 1 0 1\ntrack Color 0 1\n  Kd 0 255 230 64 255\n");
+    s += FadeScript("LEAVE", 250, 0) + ColourScript("HIDE", 0xFFFFFF, 0);
     s += FadeScript("ZOOMINBLUE", 500, 255, "PULSEYELLOW") + FadeScript("PULSEYELLOW", 1500, 128) +
          FadeScript("LEAVE", 250, 0);
     s += Object("Group", "DRIFT_METER", 2205, 1, "  field Color 255 255 255 255\n");
@@ -191,7 +217,10 @@ std::string FngHudDescription(const char* packageName) {
     s += "script \"APPEAR\"\n  Sh hash:\"APPEAR\" 600 0 1\ntrack Color 0 600\n  Kd 0 0 0 0 0 600 0 0 0 255\n";
     s += ColourScript("HIDE", 0x000000, 0);
     // The message panels.
-    s += Object("Group", "GENERICMESSAGEPRIMARY1", 8, 1, "  field Color 255 255 255 255\n");
+    // The message panels: hidden until a message's style script shows them, so
+    // an empty panel never reads as a missing label.
+    s += Object("Group", "GENERICMESSAGEPRIMARY1", 8, 1, "  field Color 255 255 255 0\n");
+    s += MessageStyleScripts();
     s += Text("HEADER1", 9, 8, 0.0f, -40.0f);
     s += Text("SUBHEADER_1", 10, 8, 0.0f, -20.0f);
     s += Text("SUBHEADER_2", 11, 8, 0.0f, 0.0f);
@@ -200,7 +229,8 @@ std::string FngHudDescription(const char* packageName) {
                 "  field Color 255 255 255 255\n  field Position -120.0 -20.0 1.0\n  field Size 32.0 32.0 1.0\n", 0);
     s += Object("Image", "MAINFLASHER_PULSE1", 14, 12,
                 "  field Color 255 255 255 128\n  field Position -120.0 -20.0 1.1\n  field Size 40.0 40.0 1.0\n", 0);
-    s += Object("Group", "GENERICMESSAGESECONDARY1", 15, 1, "  field Color 255 255 255 255\n");
+    s += Object("Group", "GENERICMESSAGESECONDARY1", 15, 1, "  field Color 255 255 255 0\n");
+    s += MessageStyleScripts();
     s += Text("HEADERSECONDARY1", 16, 15, 0.0f, 120.0f);
     s += Text("SUBHEADERSECONDARY_1", 17, 15, 0.0f, 140.0f);
     s += RaceListsDriftAndMinimap();

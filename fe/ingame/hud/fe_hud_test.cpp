@@ -516,6 +516,29 @@ TEST_F(HudTest, ALoopingFlasherRefusesLowerPriorityAndRestartsWhenItsScriptEnds)
     EXPECT_FALSE(g.AreAnyGenericMessagesVisible(MESSAGE_PLACEMENT_PRIMARY));
 }
 
+// The sample panels stay hidden until a message's style shows them, and the
+// style's script ends with the panel hidden again: an empty panel never shows
+// its unset texts (which read as the missing-label marks).
+TEST_F(HudTest, APanelShowsForItsStyleAndIsHiddenAgainWhenTheStyleEnds) {
+    Make().ShowGO();
+    Frame();
+    GenericMessage& g = Messages();
+    FEObject* panel = FE::Object::FindObject(kPackage, bStringHash("GENERICMESSAGEPRIMARY1"));
+    ASSERT_NE(panel, nullptr);
+    auto alpha = [&] { return panel->GetObjData()->Col.a; };
+    EXPECT_EQ(alpha(), 0);
+    const u32 zoomInWhite = 0xA2B7D07Cu;
+    ASSERT_TRUE(g.RequestGenericMessage("LAP 2", 0, zoomInWhite, MESSAGE_MODE_ONESHOT, MESSAGE_PLACEMENT_PRIMARY, 3));
+    Frame();
+    ASSERT_TRUE(FE::Object::IsScriptSet(panel, zoomInWhite));
+    cFEng::Get().Service(1.0);
+    EXPECT_EQ(alpha(), 255) << "held between its fades";
+    cFEng::Get().Service(1.5);
+    Frame();
+    EXPECT_EQ(alpha(), 0);
+    EXPECT_FALSE(g.AreAnyGenericMessagesVisible(MESSAGE_PLACEMENT_PRIMARY)) << "the record is free again";
+}
+
 TEST_F(HudTest, TheCountdownStepsASecondApartOnTheWorldClock) {
     Hud& hud = Make();
     Frame();
