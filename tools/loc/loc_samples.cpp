@@ -188,9 +188,9 @@ ID_IG_WRONG_WAY = WRONG WAY
 ID_IG_FINAL_TIME = Final time {0:s}
 ID_IG_POSITION = {0:d} of {1:d}
 # The pause menu: its titles, entries, questions and help line, and the
-# demonstration pause's assist question and answers.
+# demonstration pause's assist question and answers. The online race's title
+# key is the options entry's own (MAIN_OPTIONS), so it reads OPTIONS.
 0x4B4972B2 = PAUSED
-0x19A8C0AF = ONLINE RACE
 HUB_QUIT = QUIT
 0x1DA94388 = RESTART
 0x3948A91B = TUNING
@@ -234,12 +234,12 @@ OPTION_CONTROLS = CONTROLS
 0xBF64ACCE = LAP TIME
 0x8F138CC5 = FINAL LAP
 0x7771A159 = SPLIT
-# The launch ratings of a drag start, worst first, and the crash caption.
+# The launch ratings of a drag start, worst first. The crash caption's key is
+# HUD_TOTALLED's own, below.
 0x363765D5 = SLOW START
 0x362ECC16 = GOOD START
 0x02B6ADFE = GREAT START
 0x5EBBB153 = PERFECT START
-0x195F04B8 = CRASHED
 # The intro's targets, its car line, and the drag and drift heats.
 0xF545B4D4 = TIME TO BEAT
 0xD83162D0 = LAP TO BEAT
@@ -263,6 +263,14 @@ HUD_FINISH_FIRST = FINISHED IN TIME
 HUD_FINISH_WINNER = YOU WIN
 HUD_FINISH_YOU_LOST = YOU LOST
 HUD_YOUR_TIME = TIME
+# The drift panel's combo header, perfect-entry banner and tandem roles; the
+# knockout pursuit's flashers (the second names the racer knocked out).
+HUD_DRIFT_COMBO_MULTIPLIER = COMBO
+HUD_DRIFT_PERFECT_ENTRY = PERFECT ENTRY
+HUD_DRIFT_LEADER = YOU LEAD
+HUD_DRIFT_FOLLOWER = YOU FOLLOW
+HUD_PURSUIT_KNOCKOUT_KNOCKED_OUT = YOU ARE KNOCKED OUT
+HUD_PURSUIT_KNOCKOUT_OUT = %s IS OUT
 )";
 
 // The loading screens' tips, "LOAD_TIP_001" to "LOAD_TIP_050": a title and a
