@@ -1,11 +1,13 @@
 // The in-race flows wired to the game: the loading-screen events push and
 // take down the chosen loading screen, the loading screens reach the
 // resource loader, and the pause menu's restart, quit and demonstration
-// setting reach gameplay and the development settings.
+// setting reach gameplay and the development settings, and the pause menu's
+// photo mode is the real one.
 #include "data/dal_career_commands.h"
 #include "fe/ingame/flows/car_repair.h"
 #include "fe/ingame/flows/loading_screens.h"
 #include "fe/ingame/flows/pause_flow.h"
+#include "fe/ingame/photo_mode.h"
 #include "fe/ui/fe_manager.h"
 #include "foundation/files/bfile.h"
 #include "main/dev_settings.h"
@@ -42,6 +44,7 @@ const bool sIngameFlowCallsInstalled = [] {
         if (damage && damage->mDamageLevel == 3) return new FixTotaledCarStateManager(parent, damage);
         return new FixDamagedCarStateManager(parent, damage);
     };
+    p.mCreatePhotoModeFlow = &FEPhotoModeStateManager::Create;
     return true;
 }();
 

@@ -226,7 +226,7 @@ TEST_F(OrbitCamera, InARacesPhotoModeThePadFlownCameraKeepsOutOfCars) {
     static int sFlow;
     auto saved = gRenderHooks.mGameFlowState;
     gRenderHooks.mGameFlowState = [] { return sFlow; };
-    FEPhotoModeStateManager manager;
+    FEPhotoModeStateManager manager(nullptr, FEPhotoModeStateManager::kEntryRace, 0u);
     const struct {
         bool mPhotoMode;
         int mFlow;

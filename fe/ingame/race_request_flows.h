@@ -4,6 +4,7 @@
 // (the post-race flows 9, continue); the pause flow is its own. And the
 // event that releases the local players' HUDs before such a flow.
 #pragma once
+#include "fe/ingame/flows/crash_spectator_flows.h"
 #include "fe/ingame/flows/pause_flow.h"
 #include "fe/ui/fe_state_manager.h"
 #include "sim/events/event.h"
@@ -35,15 +36,6 @@ private:
     static int sLastType;
 };
 
-class CrashFlowStateManager {
-public:
-    static FEStateManager* CreateInstance(FEStateManager* parent);
-};
-
-class SpectatorViewStateManager {
-public:
-    static FEStateManager* CreateInstance(FEStateManager* parent);
-};
 
 // Fired (it acts as it is made): every local player in list order releases
 // its HUD and leaves its game breaker. The flag is kept; every sender passes true.
