@@ -14,6 +14,7 @@
 #include "main/flow/resource_file.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "save/cardb/easter_eggs.h"
 #include "save/cardb/vehicle_commands.h"
 #include "sim/iface/presentation_calls.h"
 
@@ -45,6 +46,7 @@ const bool sIngameFlowCallsInstalled = [] {
         return new FixDamagedCarStateManager(parent, damage);
     };
     p.mCreatePhotoModeFlow = &FEPhotoModeStateManager::Create;
+    gPhotoModeRightStickInFrontend = [] { return bEnableRightStickInFrontend; };
     return true;
 }();
 

@@ -14,7 +14,6 @@
 #include "foundation/math/coord_sys.h"
 #include "input/action_id.h"
 #include "input/action_queue.h"
-#include "save/cardb/easter_eggs.h"
 #include "sim/iface/camera.h"
 #include "sim/iface/player.h"
 
@@ -199,7 +198,7 @@ void FEPhotoModeStateManager::SetupCamera() {
 }
 
 void FEPhotoModeStateManager::SetupActionQueues() {
-    const Attrib::Key mapping = bEnableRightStickInFrontend ? Attrib::Key(kRightStickMapping) : Attrib::Key(stringhash32("fe"));
+    const Attrib::Key mapping = gPhotoModeRightStickInFrontend && gPhotoModeRightStickInFrontend() ? Attrib::Key(kRightStickMapping) : Attrib::Key(stringhash32("fe"));
     const int controlling = ControllingPlayer();
     for (int port = 0; port < kQueues; ++port) {
         delete mActionQueues[port];

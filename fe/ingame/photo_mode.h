@@ -12,6 +12,11 @@
 
 class ActionQueue;
 
+// The easter egg's switch bEnableRightStickInFrontend, installed by the
+// program: photo mode then reads the pad through the right-stick action map.
+// Empty: off.
+inline bool (*gPhotoModeRightStickInFrontend)() = nullptr;
+
 class FePhotoModeMenuScreen : public MenuScreen {
 public:
     static constexpr const char* kPackage = "FePhotoMode.fng";

@@ -263,6 +263,10 @@ HUD_FINISH_FIRST = FINISHED IN TIME
 HUD_FINISH_WINNER = YOU WIN
 HUD_FINISH_YOU_LOST = YOU LOST
 HUD_YOUR_TIME = TIME
+# The practice menu's leave button and photo mode's two controls lines.
+0xC7FD2963 = LEAVE PRACTICE
+0x936AA493 = Stick: orbit  Triggers: focus  B: back  START: hide controls
+0xCF46ADDA = START: show controls
 )";
 
 // The loading screens' tips, "LOAD_TIP_001" to "LOAD_TIP_050": a title and a
