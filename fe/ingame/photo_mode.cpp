@@ -199,12 +199,13 @@ void FEPhotoModeStateManager::SetupCamera() {
 
 void FEPhotoModeStateManager::SetupActionQueues() {
     const Attrib::Key mapping = gPhotoModeRightStickInFrontend && gPhotoModeRightStickInFrontend() ? Attrib::Key(kRightStickMapping) : Attrib::Key(stringhash32("fe"));
-    const int controlling = ControllingPlayer();
+    // A controlling player without a pad of its own (outside 0-3): every pad controls.
+    const int controllingPort = FEManager::GetPlayersJoystickPort(ControllingPlayer());
     for (int port = 0; port < kQueues; ++port) {
         delete mActionQueues[port];
         ActionQueue* queue = new ActionQueue(port, mapping, "FePhotoModeMenuScreen", false);
         queue->Enable(false);
-        if (controlling == port || controlling < 0 || controlling > 3) queue->Enable(true);
+        if (controllingPort == port || controllingPort < 0 || controllingPort > 3) queue->Enable(true);
         mActionQueues[port] = queue;
     }
     if (FePhotoModeMenuScreen* screen = FePhotoModeMenuScreen::sInstance) screen->ShowDPadHelp(IsPlayerUsingAWheel());
@@ -242,7 +243,8 @@ void FEPhotoModeStateManager::Dutch(IPhotoModeCamera::eDutch direction) {
 bool FEPhotoModeStateManager::CanTakePhoto() const { return ControllingPlayer() == 0; }
 
 bool FEPhotoModeStateManager::IsPlayerUsingAWheel() const {
-    return gFEManagerCalls.mIsJoystickTypeWheel && gFEManagerCalls.mIsJoystickTypeWheel(ControllingPlayer());
+    return gFEManagerCalls.mIsJoystickTypeWheel &&
+           gFEManagerCalls.mIsJoystickTypeWheel(FEManager::GetPlayersJoystickPort(ControllingPlayer()));
 }
 
 void FEPhotoModeStateManager::HandlePadUp() {

@@ -1,10 +1,13 @@
 // The in-race flows' least forms and the HUD release event.
 #include "fe/ingame/race_request_flows.h"
 
+#include "data/dal_manager.h"
+#include "data/dal_pause_states.h"
 #include "fe/ingame/flows/postrace_flow.h"
 #include "fe/ingame/flows/postrace_more_flows.h"
 #include "fe/ingame/hud.h"
 #include "fe/ingame/pre_race_matchup.h"
+#include "fe/ui/fe_manager.h"
 #include "sim/iface/player.h"
 
 #include <new>
@@ -69,4 +72,25 @@ void FireSetShouldDeleteHuds(bool flag) {
     void* at = EventSys::Event::Allocate(sizeof(ESetShouldDeleteHuds), EventSys::kQueueGeneral);
     if (at) new (at) ESetShouldDeleteHuds(flag);
     else ReleaseLocalHuds(); // a full queue must not keep the HUDs over the flow
+}
+
+namespace {
+constexpr int kDalSplitScreenEventForRequests = 3035;
+constexpr int kSplitScreenRequestPlayer = 4;
+
+int RaceViewRequestPlayer() {
+    int split = 0;
+    gTheDALManager.GetInt(kDalSplitScreenEventForRequests, split);
+    return split != 0 ? kSplitScreenRequestPlayer : 0;
+}
+} // namespace
+
+EShowCrashFlow::~EShowCrashFlow() {
+    if (FEManager::mInstance)
+        FEManager::mInstance->OnCrashFlowRequest(DALPauseStates::IsPaused() ? 0 : 1, true, RaceViewRequestPlayer());
+}
+
+EShowSpectatorView::~EShowSpectatorView() {
+    if (FEManager::mInstance)
+        FEManager::mInstance->OnSpectatorModeRequest(DALPauseStates::IsPaused() ? 0 : 1, true, RaceViewRequestPlayer());
 }

@@ -48,3 +48,20 @@ public:
 };
 // Fires one on the general queue; with the queue full the HUDs are released all the same.
 void FireSetShouldDeleteHuds(bool flag);
+
+// Gameplay's requests for the totalled-car overlay and the spectator view.
+// They act when run: the front-end manager's crash or spectator request, of
+// kind 0 while the game is paused and 1 otherwise, forced, for player 4 in a
+// split-screen event and 0 otherwise.
+class EShowCrashFlow : public EventSys::Event {
+public:
+    EShowCrashFlow() : Event(sizeof(EShowCrashFlow)) {}
+    ~EShowCrashFlow() override;
+    const char* GetEventName() const override { return "EShowCrashFlow"; }
+};
+class EShowSpectatorView : public EventSys::Event {
+public:
+    EShowSpectatorView() : Event(sizeof(EShowSpectatorView)) {}
+    ~EShowSpectatorView() override;
+    const char* GetEventName() const override { return "EShowSpectatorView"; }
+};

@@ -34,6 +34,13 @@ struct RaceParent : public FEStateManager {
     int mCode = -2;
 };
 
+template <class E>
+bool ScriptFire() {
+    void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral);
+    if (at) new (at) E();
+    return at != nullptr;
+}
+
 class CrashSpectatorTest : public Fixture {
 protected:
     void SetUp() override {
@@ -163,6 +170,38 @@ TEST_F(CrashSpectatorTest, AnAcceptBeforeTheOverlayIsBuiltLeavesWithTwoOnceItHas
         EXPECT_EQ(mParent->mCode, CrashFlowStateManager::kExitDeferred) << r.mCrash;
         EXPECT_EQ(sOutros, r.mCrash ? 1 : 0) << r.mCrash;
     }
+}
+
+TEST_F(CrashSpectatorTest, GameplaysRequestEventsOpenTheOverlaysWhenTheyRunAndOnlyWhenGranted) {
+    static bool sGranted;
+    gFEManagerCalls.mRequestCrashMode = [] { return sGranted; };
+    gFEManagerCalls.mRequestSpectatorView = [] { return sGranted; };
+    const struct {
+        bool mCrash, mGranted;
+        int mState;
+        const char* mFlow;
+    } rows[] = {
+        {true, true, FEManager::kStateCrash, "CrashFlowStateManager"},
+        {false, true, FEManager::kStateSpectator, "SpectatorViewStateManager"},
+        {true, false, 0, nullptr},
+        {false, false, 0, nullptr},
+    };
+    for (const auto& r : rows) {
+        M().DeleteChildManagers(false);
+        M().ChangeState(0);
+        sGranted = r.mGranted;
+        if (r.mCrash) ASSERT_TRUE(ScriptFire<EShowCrashFlow>());
+        else ASSERT_TRUE(ScriptFire<EShowSpectatorView>());
+        EXPECT_EQ(M().GetCurrentState(), 0) << "nothing until the event runs";
+        EventSys::Flush(EventSys::kQueueGeneral);
+        EXPECT_EQ(M().GetCurrentState(), r.mState) << r.mCrash << r.mGranted;
+        FEStateManager* child = M().GetActiveChild();
+        if (r.mFlow) {
+            ASSERT_NE(child, nullptr);
+            EXPECT_STREQ(child->GetFlowName(), r.mFlow);
+        }
+    }
+    M().DeleteChildManagers(false);
 }
 
 } // namespace crash_spectator_test

@@ -141,14 +141,17 @@ TEST_F(PhotoModeTest, InARaceTheFlowPausesForPhotosAndTheDPadTiltsAndTurnsTheNew
 
 TEST_F(PhotoModeTest, OpenedByTheSecondPlayerTheCameraIsOnTheSecondViewAndOnlyPortOneIsRead) {
     const struct {
-        int mControlling, mView;
+        int mControlling, mControllingPort, mView;
         bool mPort0, mPort1;
     } rows[] = {
-        {0, 1, true, false},
-        {1, 2, false, true},
-        {4, 1, true, true}, // every player controls
+        {0, 0, 1, true, false},
+        {1, 1, 2, false, true},
+        {0, -1, 1, true, true}, // no pad of its own: every pad controls
     };
     for (const auto& r : rows) {
+        FEManager::SetPlayersJoystickPort(0, -1);
+        FEManager::SetPlayersJoystickPort(1, -1);
+        FEManager::SetPlayersJoystickPort(r.mControlling, r.mControllingPort);
         M().SetControllingPlayer(r.mControlling);
         Photo& photo = Open(Photo::kEntryRace);
         ASSERT_NE(FakeOrbitCamera::sLast, nullptr);
@@ -210,6 +213,7 @@ TEST_F(PhotoModeTest, StartTogglesTheControlsTextBetweenItsTwoKeys) {
         EXPECT_EQ(key(), k);
     }
     M().OnPadButton(5); // button 5 toggles as start does
+    M().OnPadButton(4); // the replay it would go to is not there
     EXPECT_EQ(key(), FePhotoModeMenuScreen::kControlsHidden);
     EXPECT_EQ(sPhotoSounds, (std::vector<int>{1, 1, 1, 1}));
     M().OnPadBack();
