@@ -10,7 +10,7 @@
 #include <new>
 
 namespace {
-IPlayer* FirstLocalPlayer() {
+IPlayer* SpectatorFirstLocalPlayer() {
     for (IPlayer* player : IPlayer::GetList(PLAYER_LOCAL))
         if (player) return player;
     return nullptr;
@@ -49,7 +49,7 @@ FESpectatorOverlay::~FESpectatorOverlay() {
 
 void FESpectatorOverlay::Setup() {
     mLeaderboard = new LeaderBoard(nullptr, mPackageName, 0);
-    IPlayer* player = FirstLocalPlayer();
+    IPlayer* player = SpectatorFirstLocalPlayer();
     mLeaderboard->StartNewMode(player, 0);
     mLeaderboard->Update(player);
     // Twice: the element's objects take its (hidden) state.
@@ -155,7 +155,7 @@ void SpectatorViewStateManager::HandleScreenTick() {
 }
 
 void SpectatorViewStateManager::UpdateLeaderboard() {
-    IPlayer* player = FirstLocalPlayer();
+    IPlayer* player = SpectatorFirstLocalPlayer();
     if (player && FESpectatorOverlay::sInstance) FESpectatorOverlay::sInstance->UpdateLeaderboard(player);
 }
 

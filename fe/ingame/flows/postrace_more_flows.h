@@ -144,7 +144,11 @@ public:
 
     void Start() override;
     void HandleScreenConstructed(MenuScreen* screen) override;
-    void HandlePadAccept() override { ShowDialog(kStateAids); }
+    // Mend: the question is asked once; an accept while it is up is the
+    // dialog's own button press, not a second question over the first.
+    void HandlePadAccept() override {
+        if (mCurrentState != kStateAids) ShowDialog(kStateAids);
+    }
     void HandleShowDialog() override;
     void HandleButtonPressed(u32 button) override;
     void HandlePadBack() override {}
