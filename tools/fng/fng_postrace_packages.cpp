@@ -324,8 +324,9 @@ void OverlayButton(Writer& w, const char* name, const char* text, int parent, fl
            "  Mi hash:\"BUTTON_UNHIGHLIGHT\"\n  MC 1\n  Ri 0\n  Ru hash:\"UNHIGHLIGHT\"\n";
     w.ColourScript("HIGHLIGHT", kWhite, 255);
     w.ColourScript("UNHIGHLIGHT", 0x787878, 255);
-    w.Quad(nullptr, w.FngHashOf(name, 0, "_QUAD"), id, x, y, 130.0f, 28.0f, kFngPracticeButtonColour);
-    w.Text(text, 0, id, x, y, 32);
+    // The group places the button: its quad and text lie at the group's origin.
+    w.Quad(nullptr, w.FngHashOf(name, 0, "_QUAD"), id, 0.0f, 0.0f, 130.0f, 28.0f, kFngPracticeButtonColour);
+    w.Text(text, 0, id, 0.0f, 0.0f, 32);
 }
 
 std::string PracticeMenu() {
