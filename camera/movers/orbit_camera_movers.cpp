@@ -6,6 +6,7 @@
 #include "foundation/math/bmath.h"
 #include "render/engine/render_hooks.h"
 #include "render/shading/render_maths.h"
+#include "sim/iface/photo_camera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -279,3 +280,35 @@ void ShowcaseCameraMover::Update(float dt) {
     camera->SetFocalDistance(mFocalDistance);
     camera->SetCameraMatrix(mMatrix, dt);
 }
+
+// ---- Photo mode's orbit camera ----
+
+namespace {
+
+// A select-car mover on a view, steered by photo mode through its interface.
+class PhotoModeSelectCarCamera : public IPhotoModeCamera {
+public:
+    explicit PhotoModeSelectCarCamera(int view) : mMover(view) {}
+    ICameraMover* GetMover() override { return &mMover; }
+    void SetVRotateRired(float speed, bool takeControl) override { mMover.SetVRotateRired(speed, takeControl); }
+    void SetHRotateRired(float speed, bool takeControl) override { mMover.SetHRotateRired(speed, takeControl); }
+    void MoveFocus(float speed, eFocus direction) override { mMover.MoveFocus(speed, eCameraFocus(int(direction))); }
+    void Tilt(float speed, eTilt direction) override { mMover.Tilt(speed, eCameraTilt(int(direction))); }
+    void Dutch(float speed, eDutch direction) override { mMover.Dutch(speed, eCameraDutch(int(direction))); }
+    void SetCarPosition(const bVector3& position) override { mMover.SetCarPosition(position); }
+    void SetCurrentOrientation(const bVector3& angles, float dutch, float fieldOfView, const bVector3& focus) override {
+        mMover.SetCurrentOrientation(angles, dutch, fieldOfView, focus);
+    }
+
+private:
+    SelectCarCameraMover mMover;
+};
+
+const bool sPhotoModeCameraInstalled = [] {
+    Sim::gPhotoModeCameraCalls.mCreateSelectCarMover = [](int view) -> IPhotoModeCamera* {
+        return new PhotoModeSelectCarCamera(view);
+    };
+    return true;
+}();
+
+} // namespace

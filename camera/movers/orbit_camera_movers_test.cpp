@@ -6,6 +6,7 @@
 #include "render/engine/render_hooks.h"
 #include "render/engine/view.h"
 #include "render/shading/render_maths.h"
+#include "sim/iface/photo_camera.h"
 #include "sim/sim/body_test_stubs.h"
 
 #include <cmath>
@@ -157,6 +158,28 @@ TEST_F(OrbitCamera, PadControlStaysInsideItsLimitsAndCannotInterruptAGlide) {
     EXPECT_EQ(mover.GetCurrent().Angles.z, 6.0f);
 }
 
+TEST_F(OrbitCamera, PhotoModesCameraIsASelectCarMoverOnItsViewThatThePadTurnsAndFocuses) {
+    ASSERT_NE(Sim::gPhotoModeCameraCalls.mCreateSelectCarMover, nullptr);
+    std::unique_ptr<IPhotoModeCamera> photo(Sim::gPhotoModeCameraCalls.mCreateSelectCarMover(EVIEW_PLAYER1));
+    ASSERT_NE(photo, nullptr);
+    ICameraMover* base = photo->GetMover();
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->GetType(), CM_SELECT_CAR);
+    EXPECT_EQ(base->GetViewID(), EVIEW_PLAYER1);
+    auto* mover = static_cast<SelectCarCameraMover*>(base);
+    photo->SetCurrentOrientation(bVector3(100.0f, 0.0f, 6.0f), 0.0f, 40.0f, kFocus);
+    photo->SetVRotateRired(5.0f, false);
+    photo->MoveFocus(5.0f, IPhotoModeCamera::kFocusIn);
+    for (int i = 0; i < 120; ++i) mover->Update(kStep);
+    EXPECT_EQ(mover->GetCurrent().Angles.x, SelectCarCameraMover::kMaxTilt);
+    EXPECT_EQ(mover->GetCurrent().FieldOfView, SelectCarCameraMover::kMaxFov);
+    photo->SetVRotateRired(0.0f, false);
+    photo->MoveFocus(5.0f, IPhotoModeCamera::kFocusOut);
+    for (int i = 0; i < 120; ++i) mover->Update(kStep);
+    EXPECT_EQ(mover->GetCurrent().Angles.x, SelectCarCameraMover::kMaxTilt) << "a rest speed holds the tilt";
+    EXPECT_EQ(mover->GetCurrent().FieldOfView, SelectCarCameraMover::kMinFov);
+}
+
 TEST_F(OrbitCamera, DepthOfFieldFollowsTheFocalDistanceAndIsClearedOnDestructionUnlessFrozen) {
     auto mover = std::make_unique<SelectCarCameraMover>(EVIEW_PLAYER1);
     mover->SetFocalDistance(6.0f);
@@ -226,7 +249,7 @@ TEST_F(OrbitCamera, InARacesPhotoModeThePadFlownCameraKeepsOutOfCars) {
     static int sFlow;
     auto saved = gRenderHooks.mGameFlowState;
     gRenderHooks.mGameFlowState = [] { return sFlow; };
-    FEPhotoModeStateManager manager;
+    FEPhotoModeStateManager manager(nullptr, FEPhotoModeStateManager::kEntryRace, 0u);
     const struct {
         bool mPhotoMode;
         int mFlow;

@@ -1,9 +1,13 @@
 // The in-race flows' least forms and the HUD release event.
 #include "fe/ingame/race_request_flows.h"
 
+#include "data/dal_manager.h"
+#include "data/dal_pause_states.h"
 #include "fe/ingame/flows/postrace_flow.h"
+#include "fe/ingame/flows/postrace_more_flows.h"
 #include "fe/ingame/hud.h"
 #include "fe/ingame/pre_race_matchup.h"
+#include "fe/ui/fe_manager.h"
 #include "sim/iface/player.h"
 
 #include <new>
@@ -23,28 +27,19 @@ public:
 };
 } // namespace
 
-// The single-player flow is real; the series, race-result, split-screen,
-// practice and demo flows hand back at once until their screens exist; an
+// The race-result flow hands back at once until its screens exist; an
 // online event and any other type make no flow.
 FEStateManager* SimplePostRaceFactory::CreatePostRaceFlow(int type, FEStateManager* parent) {
     sLastType = type;
     switch (type) {
     case FEPostRaceStateManager::kTypeSinglePlayer: return SinglePlayerPostRaceStateManager::CreateInstance(parent);
-    case FEPostRaceStateManager::kTypeSeries:
-    case FEPostRaceStateManager::kTypeRaceResult:
-    case FEPostRaceStateManager::kTypeSplit:
-    case FEPostRaceStateManager::kTypePractice:
-    case FEPostRaceStateManager::kTypeDemo: return new InGamePostRaceFlow(parent);
+    case FEPostRaceStateManager::kTypeSeries: return SeriesPostRaceStateManager::CreateInstance(parent);
+    case FEPostRaceStateManager::kTypeSplit: return SplitPostRaceStateManager::CreateInstance(parent);
+    case FEPostRaceStateManager::kTypePractice: return PracticePostRaceStateManager::CreateInstance(parent);
+    case FEPostRaceStateManager::kTypeDemo: return FEDemoPostRaceStateManager::CreateInstance(parent);
+    case FEPostRaceStateManager::kTypeRaceResult: return new InGamePostRaceFlow(parent);
     default: return nullptr;
     }
-}
-
-FEStateManager* CrashFlowStateManager::CreateInstance(FEStateManager* parent) {
-    return new FEExitAtOnceStateManager(parent, 0, "CrashFlowStateManager");
-}
-
-FEStateManager* SpectatorViewStateManager::CreateInstance(FEStateManager* parent) {
-    return new FEExitAtOnceStateManager(parent, 0, "SpectatorViewStateManager");
 }
 
 FEPreRaceMatchupStateManager::FEPreRaceMatchupStateManager(FEStateManager* parent, int entryPoint)
@@ -77,4 +72,25 @@ void FireSetShouldDeleteHuds(bool flag) {
     void* at = EventSys::Event::Allocate(sizeof(ESetShouldDeleteHuds), EventSys::kQueueGeneral);
     if (at) new (at) ESetShouldDeleteHuds(flag);
     else ReleaseLocalHuds(); // a full queue must not keep the HUDs over the flow
+}
+
+namespace {
+constexpr int kDalSplitScreenEventForRequests = 3035;
+constexpr int kSplitScreenRequestPlayer = 4;
+
+int RaceViewRequestPlayer() {
+    int split = 0;
+    gTheDALManager.GetInt(kDalSplitScreenEventForRequests, split);
+    return split != 0 ? kSplitScreenRequestPlayer : 0;
+}
+} // namespace
+
+EShowCrashFlow::~EShowCrashFlow() {
+    if (FEManager::mInstance)
+        FEManager::mInstance->OnCrashFlowRequest(DALPauseStates::IsPaused() ? 0 : 1, true, RaceViewRequestPlayer());
+}
+
+EShowSpectatorView::~EShowSpectatorView() {
+    if (FEManager::mInstance)
+        FEManager::mInstance->OnSpectatorModeRequest(DALPauseStates::IsPaused() ? 0 : 1, true, RaceViewRequestPlayer());
 }

@@ -4,6 +4,7 @@
 // (the post-race flows 9, continue); the pause flow is its own. And the
 // event that releases the local players' HUDs before such a flow.
 #pragma once
+#include "fe/ingame/flows/crash_spectator_flows.h"
 #include "fe/ingame/flows/pause_flow.h"
 #include "fe/ui/fe_state_manager.h"
 #include "sim/events/event.h"
@@ -35,15 +36,6 @@ private:
     static int sLastType;
 };
 
-class CrashFlowStateManager {
-public:
-    static FEStateManager* CreateInstance(FEStateManager* parent);
-};
-
-class SpectatorViewStateManager {
-public:
-    static FEStateManager* CreateInstance(FEStateManager* parent);
-};
 
 // Fired (it acts as it is made): every local player in list order releases
 // its HUD and leaves its game breaker. The flag is kept; every sender passes true.
@@ -56,3 +48,20 @@ public:
 };
 // Fires one on the general queue; with the queue full the HUDs are released all the same.
 void FireSetShouldDeleteHuds(bool flag);
+
+// Gameplay's requests for the totalled-car overlay and the spectator view.
+// They act when run: the front-end manager's crash or spectator request, of
+// kind 0 while the game is paused and 1 otherwise, forced, for player 4 in a
+// split-screen event and 0 otherwise.
+class EShowCrashFlow : public EventSys::Event {
+public:
+    EShowCrashFlow() : Event(sizeof(EShowCrashFlow)) {}
+    ~EShowCrashFlow() override;
+    const char* GetEventName() const override { return "EShowCrashFlow"; }
+};
+class EShowSpectatorView : public EventSys::Event {
+public:
+    EShowSpectatorView() : Event(sizeof(EShowSpectatorView)) {}
+    ~EShowSpectatorView() override;
+    const char* GetEventName() const override { return "EShowSpectatorView"; }
+};

@@ -5,6 +5,7 @@
 #include "fe/ingame/hud.h"
 #include "fe/ingame/race_request_flows.h"
 #include "fe/ui/flows/flows_test_support.h"
+#include "tools/fng/fng_postrace_packages.h"
 
 #include <string>
 #include <vector>
@@ -16,10 +17,15 @@ using namespace FlowsTest;
 std::vector<std::string> sLoaded;
 std::vector<bool> sToggles;
 bool sGrant = false;
+std::string sRequestPlayerList, sRequestPractice;
 
 class RequestTest : public Fixture {
 protected:
     void SetUp() override {
+        // The series and practice pages, which stay until the player leaves them.
+        sRequestPlayerList = kltools::FngPostRaceDescription("FePostRacePlayerList.fng");
+        sRequestPractice = kltools::FngPostRaceDescription("FePracticeMenu.fng");
+        mExtraPackages = {sRequestPlayerList.c_str(), sRequestPractice.c_str()};
         Fixture::SetUp();
         sLoaded.clear();
         sToggles.clear();
@@ -58,12 +64,13 @@ TEST_F(RequestTest, EachKindPushesItsBundleFlowInItsRootStateAndItsEndUnpauses) 
         const char* mBundle;
         int mState;
         int mPostRaceType; // -1: no post-race flow
+        bool mAcceptLeaves; // the flow's page stays until the player accepts it
     } rows[] = {
-        {0, "GLOBAL\\InGamePause.bun", FEManager::kStatePause, -1},
-        {3, "GLOBAL\\InGamePostrace.bun", FEManager::kStatePostRace, 3},
-        {4, "GLOBAL\\InGamePostrace.bun", FEManager::kStatePostRaceSplit, 2},
-        {5, "GLOBAL\\InGamePostrace.bun", FEManager::kStatePostRace, 7}, // GetPostRaceInfo's type
-        {10, "GLOBAL\\InGameMovie.bun", FEManager::kStateMovies, -1},
+        {0, "GLOBAL\\InGamePause.bun", FEManager::kStatePause, -1, false},
+        {3, "GLOBAL\\InGamePostrace.bun", FEManager::kStatePostRace, 3, false},
+        {4, "GLOBAL\\InGamePostrace.bun", FEManager::kStatePostRaceSplit, 2, true},
+        {5, "GLOBAL\\InGamePostrace.bun", FEManager::kStatePostRace, 7, true}, // GetPostRaceInfo's type
+        {10, "GLOBAL\\InGameMovie.bun", FEManager::kStateMovies, -1, false},
     };
     for (const auto& r : rows) {
         sLoaded.clear();
@@ -82,6 +89,11 @@ TEST_F(RequestTest, EachKindPushesItsBundleFlowInItsRootStateAndItsEndUnpauses) 
         EXPECT_EQ(Pauses(), 1);
         Load();
         if (r.mKind == 0) Resume(); // the pause menu stays until the player leaves it
+        if (r.mAcceptLeaves) {
+            EXPECT_NE(M().GetActiveChild(), nullptr) << "kind " << r.mKind << ": the page waits for the player";
+            M().OnPadAccept();
+            Pump(6);
+        }
         if (r.mPostRaceType >= 0) {
             EXPECT_EQ(SimplePostRaceFactory::GetLastType(), r.mPostRaceType) << "kind " << r.mKind;
         }

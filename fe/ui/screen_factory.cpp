@@ -10,6 +10,9 @@
 #include "fe/ui/fe_subtitler.h"
 #include "fe/ingame/flows/car_repair.h"
 #include "fe/ingame/flows/postrace_screens.h"
+#include "fe/ingame/flows/crash_spectator_flows.h"
+#include "fe/ingame/flows/postrace_more_flows.h"
+#include "fe/ingame/photo_mode.h"
 #include "fe/ui/flows/controller_unplugged.h"
 #include "fe/ui/flows/fe_movie_screen.h"
 #include "fe/ui/flows/strap_screen.h"
@@ -142,7 +145,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"Keyboard.fng", &CreateKeyboard}, // 61
     {"Keyboard_PS3.fng", &CreateMenuScreen}, // 62
     {"FeComingSoonM2.fng", &CreateMenuScreen}, // 63
-    {"FePhotoMode.fng", &CreateMenuScreen}, // 64
+    {"FePhotoMode.fng", &FePhotoModeMenuScreen::Create}, // 64
     {"FeComingSoonM3.fng", &CreateMenuScreen}, // 65
     {"FEAnyMovie.fng", &FEAnyMovieScreen::Create}, // 66
     {"FESubtitler.fng", &FESubtitler::Create}, // 67
@@ -172,10 +175,10 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FePostRaceStats.fng", &CreatePostRaceStats}, // 91
     {"FePostRaceRewards.fng", &CreatePostRaceRewards}, // 92
     {"FePostRaceRewards_Split.fng", &CreatePostRaceRewardsSplit}, // 93
-    {"SpectatorOverlay.fng", &CreateMenuScreen}, // 94
-    {"TotaledOverlay.fng", &CreateMenuScreen}, // 95
+    {"SpectatorOverlay.fng", &FESpectatorOverlay::Create}, // 94
+    {"TotaledOverlay.fng", &FETotaledOverlay::Create}, // 95
     {"FePostRacePlayerList.fng", &CreatePostRacePlayerList}, // 96
-    {"FePracticeMenu.fng", &CreateMenuScreen}, // 97
+    {"FePracticeMenu.fng", &FEPostRacePractice::Create}, // 97
     {"FePostRaceMultiClass.fng", &CreatePostRaceMultiClass}, // 98
     {"FePostRaceMultiClass.fng", &CreateMenuScreen}, // 99
     {"FeSaveShadowDialog.fng", &CreateSaveShadowDialog}, // 100

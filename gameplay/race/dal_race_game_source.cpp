@@ -2,6 +2,7 @@
 // current event and the opponent registry: the race source this layer
 // registers with the data layer below it at start-up.
 #include "data/dal_race_source.h"
+#include "foundation/base/setting_registry.h"
 #include "fe/engine/localize.h"
 #include "gameplay/career/message_adapters.h"
 #include "gameplay/opponents/race_records.h"
@@ -213,6 +214,14 @@ public:
     }
 
     bool SkipFE() override { return SkipFESetting() == 1; }
+    // The demonstration set-up: its post-race flow ends on the demo's results.
+    bool SkipFEDemo() override {
+        const SettingRegistration* setting = FindSetting("SkipFEDemo");
+        if (setting == nullptr) return false;
+        char text[8];
+        setting->Format(text, int(sizeof text));
+        return text[0] == '1' || text[0] == 't';
+    }
     bool EventExists() override { return GEvent::Exists(); }
     float EventRaceResult() override { return GEvent::Exists() ? GEvent::Get()->GetRaceResult() : 0.0f; }
     bool EventRaceCash(float& cash) override {

@@ -312,6 +312,107 @@ std::string DamageDialog() {
     return w.s;
 }
 
+
+// ---- The practice menu, the race's overlays and photo mode ----
+
+// A button group by name, at x on the button row, with its quad and text.
+void OverlayButton(Writer& w, const char* name, const char* text, int parent, float x, float y) {
+    const int id = w.Object("Group", name, 0, 0x10000000, 0xFFFF, parent);
+    w.s += FngFormat("  field Color 255 255 255 255\n  field Position %.1f %.1f 0.0\n  field Size 1.0 1.0 1.0\n",
+                     double(x), double(y));
+    w.s += "responses\n  Mi hash:\"BUTTON_HIGHLIGHT\"\n  MC 1\n  Ri 0\n  Ru hash:\"HIGHLIGHT\"\n"
+           "  Mi hash:\"BUTTON_UNHIGHLIGHT\"\n  MC 1\n  Ri 0\n  Ru hash:\"UNHIGHLIGHT\"\n";
+    w.ColourScript("HIGHLIGHT", kWhite, 255);
+    w.ColourScript("UNHIGHLIGHT", 0x787878, 255);
+    // The group places the button: its quad and text lie at the group's origin.
+    w.Quad(nullptr, w.FngHashOf(name, 0, "_QUAD"), id, 0.0f, 0.0f, 130.0f, 28.0f, kFngPracticeButtonColour);
+    w.Text(text, 0, id, 0.0f, 0.0f, 32);
+}
+
+std::string PracticeMenu() {
+    Writer w;
+    w.Head("FePracticeMenu.fng");
+    w.s += "buttons 3\n";
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("PRACTICE_PANEL", 0, main, 0.0f, 0.0f, 460.0f, 220.0f, kFngPracticePanelColour, 0, 2.0f);
+    w.Text("MAIN_STRING_2", 0, main, -120.0f, -70.0f);
+    w.Text("MAIN_STRING_3", 0, main, 120.0f, -70.0f);
+    w.Text("MAIN_STRING", 0, main, -120.0f, -40.0f);
+    w.Text("MAIN_STRING_1", 0, main, 120.0f, -40.0f);
+    const int bottom = w.Group("BOTTOM_GROUP", 0, main);
+    for (const char* script : {"ONE_BUTTON", "TWO_BUTTON", "THREE_BUTTON"}) w.EmptyScript(script);
+    OverlayButton(w, "BUTTON_1_SMALL", "TEXT_GROUP_1", bottom, -150.0f, 60.0f);
+    OverlayButton(w, "BUTTON_2_SMALL", "TEXT_GROUP_2", bottom, 0.0f, 60.0f);
+    OverlayButton(w, "BUTTON_3_SMALL", "TEXT_GROUP_3", bottom, 150.0f, 60.0f);
+    w.Responses();
+    return w.s;
+}
+
+std::string TotaledOverlay() {
+    Writer w;
+    w.Head("TotaledOverlay.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("TOTALED_QUAD", 0, main, 0.0f, -150.0f, 360.0f, 60.0f, kFngTotaledQuadColour);
+    const int caption = w.Object("String", "TOTALED_TEXT", 0, 0, 1, main);
+    w.s += "  field Color 255 255 255 255\n  field Position 0.0 -150.0 0.5\n  St L\"CAR TOTALLED\"\n  Sb 32\n  Sj 0x5\n";
+    (void)caption;
+    w.HelpGroup("HELP_CONTINUE_GROUP", 0, main, 0.0f, 200.0f);
+    w.Responses();
+    return w.s;
+}
+
+// The spectator overlay: its caption, the shared timer group and the full
+// leaderboard's twelve rows with the target line, as the HUD's list has them.
+std::string SpectatorOverlay() {
+    Writer w;
+    w.Head("SpectatorOverlay.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("SPECTATOR_QUAD", 0, main, 0.0f, 200.0f, 300.0f, 30.0f, kFngSpectatorQuadColour);
+    w.Timer(main);
+    const int board = w.Group("LEADERBOARDGROUP", 0, main, false);
+    w.s += "script \"FADEIN\"\n  Sh hash:\"FADEIN\" 250 0 1\ntrack Color 0 250\n  Kd 0 255 255 255 255\n"
+           "script \"FADEOUT\"\n  Sh hash:\"FADEOUT\" 250 0 1\ntrack Color 0 250\n  Kd 0 255 255 255 0\n";
+    const int backing = w.Group("LBBACKING_BOTTOM", 0, board);
+    for (int n = 1; n <= 13; ++n)
+        w.s += FngFormat("script \"POS%d\"\n  Sh hash:\"POS%d\" 1 0 1\ntrack Size 0 1\n  Tb 0 1.0 %.4f 1.0\n", n, n,
+                         double(n) / 13.0);
+    w.Quad("LB_BACKING_QUAD", 0, backing, -240.0f, -110.0f, 150.0f, 234.0f, kFngSpectatorBoardColour, 0, 1.9f);
+    for (int i = 1; i <= 12; ++i) {
+        const float y = -218.0f + float(i - 1) * 18.0f;
+        const int row = w.Group(FngFormat("RACER_%d", i).c_str(), 0, board);
+        w.s += "script \"LEAVE\"\n  Sh hash:\"LEAVE\" 150 0 1\n  Sc hash:\"APPEAR\"\ntrack Color 0 150\n  Kd 0 255 255 255 0\n";
+        w.Text(FngFormat("POSITION_%d", i).c_str(), 0, row, -300.0f, y, 8);
+        w.Text(FngFormat("RACER_POSITION_%d", i).c_str(), 0, row, -230.0f, y, 32);
+        w.Quad(FngFormat("VOIP_ICON_RACER_%d", i).c_str(), 0, row, -180.0f, y, 8.0f, 8.0f, kWhite);
+        w.ColourScript("VOIP_UNAVAILABLE", kWhite, 0);
+    }
+    w.Quad("BASEPOLY_6", 0, board, -240.0f, 20.0f, 150.0f, 18.0f, kFngSpectatorBoardColour);
+    w.Text("RACER_POSITION_13", 0, board, -270.0f, 20.0f, 32);
+    w.Text("RACER_POSITION_14", 0, board, -200.0f, 20.0f, 32);
+    w.Responses();
+    return w.s;
+}
+
+std::string PhotoMode() {
+    Writer w;
+    w.Head("FePhotoMode.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("PHOTO_BAR", 0, main, 0.0f, 210.0f, 600.0f, 30.0f, kFngPhotoModeBarColour);
+    w.Text("WINDTUNNEL_TEXT", 0, main, 0.0f, 210.0f, 96);
+    const int photo = w.HelpGroup(nullptr, 0x4530BBA3u, main, 240.0f, 180.0f);
+    (void)photo;
+    w.Quad("DPAD", 0, main, -270.0f, 210.0f, 20.0f, 20.0f, 0xE0E0E0);
+    w.Quad("CONTROLLER_ICON_3", 0, main, -270.0f, 210.0f, 20.0f, 20.0f, 0xA0A0A0);
+    w.Responses();
+    for (const char* message : {"SET_WIDESCREEN", "SET_STANDARD", "START", "PLATFORM_WII"})
+        w.s += FngFormat("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s\"\n", message, message);
+    return w.s;
+}
+
 } // namespace postrace_fng
 
 std::string FngPostRaceDescription(const char* packageName, int tableRows) {
@@ -325,6 +426,10 @@ std::string FngPostRaceDescription(const char* packageName, int tableRows) {
     if (is("FePostRaceMultiClass.fng")) return MultiClass(tableRows);
     if (is("FePostRacePlayerList.fng")) return PlayerListPackage(tableRows);
     if (is("FeDamageDialog.fng")) return DamageDialog();
+    if (is("FePracticeMenu.fng")) return PracticeMenu();
+    if (is("TotaledOverlay.fng")) return TotaledOverlay();
+    if (is("SpectatorOverlay.fng")) return SpectatorOverlay();
+    if (is("FePhotoMode.fng")) return PhotoMode();
     return {};
 }
 

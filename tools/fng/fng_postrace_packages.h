@@ -17,7 +17,9 @@ inline constexpr float kFngRewardsDDayQuadX = 0.0f, kFngRewardsDDayQuadY = -40.0
 
 // "FEPostRaceRewards.fng", "FePostRaceRewards_Split.fng", "FePostRaceResults.fng",
 // "DEMO_FEWiiPostRaceResults.fng", "FePostRaceStats.fng", "FePostRaceMultiClass.fng",
-// "FePostRacePlayerList.fng" or "FeDamageDialog.fng". tableRows: the table
+// "FePostRacePlayerList.fng", "FeDamageDialog.fng", "FePracticeMenu.fng",
+// "TotaledOverlay.fng", "SpectatorOverlay.fng" (with the full leaderboard's
+// rows) or "FePhotoMode.fng". tableRows: the table
 // rows a table package carries (0: the page's own number); a test may give
 // fewer. An unknown name gives "".
 std::string FngPostRaceDescription(const char* packageName, int tableRows = 0);
@@ -27,5 +29,16 @@ inline constexpr const char* kFngPostRacePackages[] = {
     "FEPostRaceRewards.fng", "FePostRaceRewards_Split.fng", "FePostRaceResults.fng", "FePostRaceStats.fng",
     "FePostRaceMultiClass.fng", "FePostRacePlayerList.fng", "FeDamageDialog.fng",
 };
+
+// The packages the post-race bundle carries after those: the demo's results
+// and the practice menu.
+inline constexpr const char* kFngPostRaceMorePackages[] = {"DEMO_FEWiiPostRaceResults.fng", "FePracticeMenu.fng"};
+// The race's own overlays, in the in-game bundle ("GLOBAL\InGameA.bun").
+inline constexpr const char* kFngInGameOverlayPackages[] = {"TotaledOverlay.fng", "SpectatorOverlay.fng"};
+
+// Solid colours of the practice menu, the overlays and photo mode, 0xRRGGBB.
+inline constexpr unsigned kFngPracticePanelColour = 0x283040, kFngPracticeButtonColour = 0xC07000;
+inline constexpr unsigned kFngTotaledQuadColour = 0xC02818, kFngSpectatorQuadColour = 0x186898;
+inline constexpr unsigned kFngSpectatorBoardColour = 0x202028, kFngPhotoModeBarColour = 0x101820;
 
 } // namespace kltools

@@ -271,6 +271,10 @@ HUD_DRIFT_LEADER = YOU LEAD
 HUD_DRIFT_FOLLOWER = YOU FOLLOW
 HUD_PURSUIT_KNOCKOUT_KNOCKED_OUT = YOU ARE KNOCKED OUT
 HUD_PURSUIT_KNOCKOUT_OUT = %s IS OUT
+# The practice menu's leave button and photo mode's two controls lines.
+0xC7FD2963 = LEAVE PRACTICE
+0x936AA493 = Stick: orbit  Triggers: focus  B: back  START: hide controls
+0xCF46ADDA = START: show controls
 )";
 
 // The loading screens' tips, "LOAD_TIP_001" to "LOAD_TIP_050": a title and a

@@ -78,6 +78,11 @@ std::vector<uint8_t> InGamePauseBundle() {
         fprintf(stderr, "mkdisc: FeDamageDialog.fng: %s\n", error.c_str());
         return {};
     }
+    // The pause menu's photo mode.
+    if (!WriteFngPackageChunk(w, FngPostRaceDescription("FePhotoMode.fng").c_str(), true, error)) {
+        fprintf(stderr, "mkdisc: FePhotoMode.fng: %s\n", error.c_str());
+        return {};
+    }
     return w.Take();
 }
 

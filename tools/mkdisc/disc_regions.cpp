@@ -339,6 +339,13 @@ std::vector<uint8_t> PostRaceBundle(bool damageDialogOnly) {
             return {};
         }
     }
+    if (damageDialogOnly) return w.Take();
+    // The demo's results and the practice menu.
+    for (const char* package : kFngPostRaceMorePackages)
+        if (!WriteFngPackageChunk(w, FngPostRaceDescription(package).c_str(), true, error)) {
+            fprintf(stderr, "mkdisc: %s: %s\n", package, error.c_str());
+            return {};
+        }
     return w.Take();
 }
 
@@ -361,6 +368,13 @@ std::vector<uint8_t> InGameABundle() {
     w.Chunk(kChunkAnimBank, kltools::SampleClipBank());
     w.AlignNextPayload(16);
     w.Chunk(kChunkSkeleton, kltools::WriteSkeletonObject(kltools::kSampleSkeletonName, kltools::SampleSkeletonBones()));
+    // The race's own overlays: the totalled car and the spectator view.
+    std::string error;
+    for (const char* package : kFngInGameOverlayPackages)
+        if (!WriteFngPackageChunk(w, FngPostRaceDescription(package).c_str(), true, error)) {
+            fprintf(stderr, "mkdisc: %s: %s\n", package, error.c_str());
+            return {};
+        }
     for (int i = 0; i < sInGameAWriterCount; ++i) sInGameAWriters[i](w);
     return w.Take();
 }

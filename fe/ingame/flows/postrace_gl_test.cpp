@@ -3,6 +3,7 @@
 // quad where the one-player layout's quad lay.
 #include "data/dal_manager.h"
 #include "fe/ingame/flows/postrace_flow.h"
+#include "fe/ingame/flows/postrace_more_flows.h"
 #include "fe/ingame/flows/postrace_screens.h"
 #include "fe/ui/widgets/widgets_gl_test_support.h"
 #include "tools/fng/fng_postrace_packages.h"
@@ -48,6 +49,19 @@ TEST_F(PostRacePixels, TheRewardsOfARaceDayRaceShowTheRaceDayLayout) {
     const std::vector<u8> px = Draw();
     EXPECT_TRUE(Near(px, x, y, kltools::kFngRewardsDDayQuadColour))
         << Channel(px, x, y, 0) << " " << Channel(px, x, y, 1) << " " << Channel(px, x, y, 2);
+}
+
+TEST_F(PostRacePixels, ThePracticeMenuOnTheDiscDrawsItsPanelAndItsButtons) {
+    KL_NEED_GL();
+    cFEng::Get().QueuePackagePush(FEPostRacePractice::kPackage);
+    for (int frame = 0; frame < 4; ++frame) cFEng::Get().Service(1.0 / 60.0);
+    ASSERT_NE(FEPostRacePractice::sInstance, nullptr);
+    const std::vector<u8> px = Draw();
+    EXPECT_TRUE(Near(px, X(0.0f), Y(-100.0f), kltools::kFngPracticePanelColour))
+        << Channel(px, X(0.0f), Y(-100.0f), 0) << " " << Channel(px, X(0.0f), Y(-100.0f), 1);
+    // The buttons' quads on the row under the results, the panel between them.
+    for (float x : {-150.0f, 0.0f, 150.0f}) EXPECT_FALSE(Near(px, X(x), Y(50.0f), kltools::kFngPracticePanelColour)) << x;
+    EXPECT_TRUE(Near(px, X(-75.0f), Y(50.0f), kltools::kFngPracticePanelColour));
 }
 
 } // namespace

@@ -1,0 +1,34 @@
+// The free orbit camera photo mode steers around a car: the cameras'
+// select-car mover, as the front end drives it. The cameras make one on a
+// view through the call below; the garage keeps its own.
+#pragma once
+#include "foundation/math/bvector.h"
+
+class ICameraMover;
+
+class IPhotoModeCamera {
+public:
+    enum eFocus : int { kFocusIn = 0, kFocusOut = 1 };
+    enum eTilt : int { kTiltUp = 0, kTiltDown = 1 };
+    enum eDutch : int { kDutchLeft = 0, kDutchRight = 1 };
+
+    virtual ~IPhotoModeCamera() = default;
+    // The mover on its view; null when it has none.
+    virtual ICameraMover* GetMover() = 0;
+    virtual void SetVRotateRired(float speed, bool takeControl) = 0;
+    virtual void SetHRotateRired(float speed, bool takeControl) = 0;
+    virtual void MoveFocus(float speed, eFocus direction) = 0;
+    virtual void Tilt(float speed, eTilt direction) = 0;
+    virtual void Dutch(float speed, eDutch direction) = 0;
+    virtual void SetCarPosition(const bVector3& position) = 0;
+    // angles: (pitch, heading, distance), degrees and metres.
+    virtual void SetCurrentOrientation(const bVector3& angles, float dutch, float fieldOfView, const bVector3& focus) = 0;
+};
+
+namespace Sim {
+struct PhotoModeCameraCalls {
+    // A new select-car mover on the view, owned by the caller; empty: none.
+    IPhotoModeCamera* (*mCreateSelectCarMover)(int view) = nullptr;
+};
+inline constinit PhotoModeCameraCalls gPhotoModeCameraCalls;
+} // namespace Sim
