@@ -242,6 +242,27 @@ bool ReadObject(HSIMABLE handle, ObjectFacts& out) {
     out = ObjectFacts{};
     return handle != nullptr && gSpeechWorld.mObject != nullptr && gSpeechWorld.mObject(handle, out);
 }
+CareerFacts ReadCareer() {
+    CareerFacts f;
+    if (gSpeechWorld.mCareer) gSpeechWorld.mCareer(f);
+    return f;
+}
+int ReadHubEvents(bool all, HubEventFacts* out, int max) {
+    return gSpeechWorld.mHubEvents ? gSpeechWorld.mHubEvents(all, out, max) : 0;
+}
+int ReadNewCars(NewCarFacts* out, int max) { return gSpeechWorld.mNewCars ? gSpeechWorld.mNewCars(out, max) : 0; }
+int ReadEventOpponents(EventOpponentFacts* out, int max) {
+    return gSpeechWorld.mEventOpponents ? gSpeechWorld.mEventOpponents(out, max) : 0;
+}
+bool ReadOpponentCar(u32 characterKey, CarSpeechFacts& out) {
+    out = CarSpeechFacts{};
+    return characterKey != 0 && gSpeechWorld.mOpponentCar != nullptr && gSpeechWorld.mOpponentCar(characterKey, out);
+}
+bool ReadTrigger(u32 key, TriggerFacts& out) {
+    out = TriggerFacts{};
+    return gSpeechWorld.mTrigger != nullptr && gSpeechWorld.mTrigger(key, out);
+}
+bool ReadFlagGirl() { return gSpeechWorld.mFlagGirl != nullptr && gSpeechWorld.mFlagGirl(); }
 unsigned WorldTicks() { return gSpeechWorld.mWorldTimer ? gSpeechWorld.mWorldTimer() : 0u; }
 int SpeechRandom(int n) {
     if (n <= 0) return 0;

@@ -66,7 +66,13 @@ struct SpeechTuneDesc {
     float mPropCrashRired = 5.0f;
     float mCarCrashRired = 5.0f;
     float mGripProgressMinRemaining = 200.0f; // m
-    float mGripCloseMargin = 0.5f;    // s
+    // A grip finish is worth a word on its margin up to this many seconds:
+    // the margin words run from a photo finish to a win by 6 s and more.
+    float mGripCloseMargin = 10.0f;   // s
+    float mHubDominateShare = 0.9f;
+    float mHubWinShare = 0.5f;
+    float mShowdownBestShare = 0.9f;
+    float mShowdownGoodShare = 0.6f;
     float mLaunchLineDistance = 30.0f; // m
     float mDriftRired[3] = {0.5f, 0.7f, 0.9f}; // low, mid, high
     float mDriftAngle[3] = {0.5f, 0.75f, 1.0f};
