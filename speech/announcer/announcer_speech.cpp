@@ -712,9 +712,12 @@ void PAAnnouncer::PostRaceSpeechFlow() {
         return;
     }
     if (m == kModeGrip && finished) {
-        if (race.mPlayerWon) Say(L::Pst_Woohoo, {score});
-        const Attrib::Gen::SpeechTuneLayout* t = Tuning();
         const float margin = GetGripFinishMargin();
+        // A grip race has no score to compare: the cheer compares the win's
+        // margin instead (far better by 6 s and more, else better), so that a
+        // won grip race is cheered at all.
+        if (race.mPlayerWon) Say(L::Pst_Woohoo, {score != 0 ? score : margin >= 6.0f ? 1 : 2});
+        const Attrib::Gen::SpeechTuneLayout* t = Tuning();
         if (margin > 0.0f && margin <= (t != nullptr ? t->GripCloseMargin : 0.0f)) {
             if (PlayerSetTrackRecord()) {
                 record();
