@@ -16,10 +16,11 @@ namespace {
 
 using L = AnnouncerLine;
 
-constexpr int kModeGrip = 1, kModeSpeed = 2, kModeDrag = 3, kModeDrift = 4; // game race modes
-constexpr int kCodeDrag = 1;                                                // GetCsisRaceMode of a drag race
+constexpr int kSpkGrip = 1, kSpkSpeed = 2, kSpkDrag = 3, kSpkDrift = 4; // game race modes
+constexpr int kSpkCodeDrag = 1;                                                // GetCsisRaceMode of a drag race
 constexpr int kPlayerName = 0x100000;                                       // the player as a racer name
 constexpr int kUnnamedWinner = 0x200000;
+constexpr int kNotAnIntroduction = 1; // no scheduling result is positive
 
 // Pre-race introductions by their first line's event id.
 constexpr int kIntroRace = 467, kIntroNamed = 469, kIntroClass = 473, kIntroHandicap = 475, kIntroTeam = 496,
@@ -126,7 +127,7 @@ void PAAnnouncer::StorePreRaceEvents(bool checkPlayed) {
         add(kIntroNamed);
         return;
     }
-    const bool circuit = mode == kModeGrip || mode == kModeSpeed;
+    const bool circuit = mode == kSpkGrip || mode == kSpkSpeed;
     if (circuit && visible > 2) {
         add(kIntroRace);
         if (GetRandomNamedRaceOpponentKey(kIntroTeam) != 0) add(kIntroTeam);
@@ -136,11 +137,11 @@ void PAAnnouncer::StorePreRaceEvents(bool checkPlayed) {
     }
     add(kIntroNamed);
     if (IsTournament()) add(kIntroRace);
-    if (!(mode == kModeDrift && GetCsisRaceCount() != 2) && GetRandomNamedRaceOpponentKey(kIntroTeam) != 0)
+    if (!(mode == kSpkDrift && GetCsisRaceCount() != 2) && GetRandomNamedRaceOpponentKey(kIntroTeam) != 0)
         add(kIntroTeam);
     const bool opponents = !data.mRaceOpponents.empty();
     if (opponents && GetCsisFishOutOfWater() != 0) add(kIntroCarType);
-    if (opponents && (mode == kModeDrag || (circuit && visible == 2))) {
+    if (opponents && (mode == kSpkDrag || (circuit && visible == 2))) {
         if (GetCsisRivalMakes(kIntroRivalMakes) != 0) add(kIntroRivalMakes);
         if (GetCsisCarGenerations(kIntroGenerationsDraw) != 0) add(kIntroGenerations);
         if (GetCsisCarsSameMake(kIntroSameMake) != 0) add(kIntroSameMake);
@@ -155,7 +156,7 @@ int PAAnnouncer::SayPreRaceEvent(int event) {
         return Say(L::Pre_Ab, {mode, GetCsisNumRacers()});
     case kIntroNamed: {
         int name = kPlayerName;
-        if (!(ReadRace().mRaceMode == kModeDrift && GetCsisRaceCount() != 2)) {
+        if (!(ReadRace().mRaceMode == kSpkDrift && GetCsisRaceCount() != 2)) {
             const int n = GetCsisRacerInfo(GetRandomNamedRaceOpponentKey(kIntroNamed), 0);
             if (n != 0) name = n;
         }
@@ -188,7 +189,7 @@ int PAAnnouncer::SayPreRaceEvent(int event) {
     case kIntroSameMake:
         Say(L::Pre_Fa, {GetCsisCarsSameMake(kIntroSameMake)});
         return Say(L::Pre_Fb, {mode});
-    default: return kNotCreated;
+    default: return kNotAnIntroduction;
     }
 }
 
@@ -197,7 +198,7 @@ void PAAnnouncer::PlayPreRaceSpeech() {
     if (list.empty()) return;
     const int n = int(list.size());
     const int event = list[SpeechRandom(n)];
-    if (SayPreRaceEvent(event) == kNotCreated) return; // not an introduction
+    if (SayPreRaceEvent(event) == kNotAnIntroduction) return;
     StorePreRaceEventsPlayed(event);
 }
 
@@ -242,9 +243,9 @@ int PAAnnouncer::GetCsisFishOutOfWater() const {
     const int v = car.mCarType;
     const bool oneBit = v > 0 && (v & (v - 1)) == 0;
     if (!oneBit) return 0;
-    if (race.mRaceMode == kModeDrag && v <= 0x20) return v;
-    if (race.mRaceMode == kModeDrift && v >= 0x40 && v <= 0x4000) return v;
-    if (race.mRaceMode == kModeSpeed && v >= 0x8000 && v <= 0x80000) return v;
+    if (race.mRaceMode == kSpkDrag && v <= 0x20) return v;
+    if (race.mRaceMode == kSpkDrift && v >= 0x40 && v <= 0x4000) return v;
+    if (race.mRaceMode == kSpkSpeed && v >= 0x8000 && v <= 0x80000) return v;
     return 0;
 }
 
@@ -261,7 +262,7 @@ int PAAnnouncer::GetCsisBurnout() const {
 
 int PAAnnouncer::GetCsisGirlOrLight() const {
     const RaceFacts race = ReadRace();
-    if (race.mStatus && race.mParameters && race.mRaceMode == kModeDrift) return 2;
+    if (race.mStatus && race.mParameters && race.mRaceMode == kSpkDrift) return 2;
     return ReadFlagGirl() ? 2 : 1;
 }
 
@@ -275,7 +276,7 @@ void PAAnnouncer::EnterStaging() {
 
 void PAAnnouncer::NISFlagGirlStart() {
     Record(AnnouncerCall::NISFlagGirlStart);
-    if (GetCsisRaceMode() == kCodeDrag)
+    if (GetCsisRaceMode() == kSpkCodeDrag)
         Play_DragTree();
     else
         Play_CountDown();
@@ -296,7 +297,7 @@ void PAAnnouncer::StartRace() {
     const RaceFacts race = ReadRace();
     if (race.mStatus && race.mParameters) {
         const int m = race.mRaceMode;
-        const int start = m == kModeGrip || m == kModeSpeed ? 0x20 : m == kModeDrag || m == kModeDrift ? 0x40 : 0x10;
+        const int start = m == kSpkGrip || m == kSpkSpeed ? 0x20 : m == kSpkDrag || m == kSpkDrift ? 0x40 : 0x10;
         Say(L::In_Start, {start, GetCsisNumRacers()});
     }
     data.mCorner = 4;
@@ -401,7 +402,7 @@ void PAAnnouncer::PlayerDisqualified(int reason) {
     mLastDisqualifyReason = reason;
     const RaceFacts race = ReadRace();
     if (!race.mStatus) return;
-    if (race.mParameters && race.mRaceMode == kModeDrag) Play_DgDisq();
+    if (race.mParameters && race.mRaceMode == kSpkDrag) Play_DgDisq();
 }
 
 void PAAnnouncer::RacerTotalled(HSIMABLE car) {
@@ -537,7 +538,7 @@ void PAAnnouncer::CornerTriggerEnter(HSIMABLE car, u32 triggerKey) {
     const int type = trigger.mCornerType;
     if (o.mReportsPlayer) Data().mCorner = trigger.mKind == 1 && (type == 1 || type == 2) ? type : 4;
 
-    if (race.mRaceMode == kModeDrift) {
+    if (race.mRaceMode == kSpkDrift) {
         const SoundAI* ai = SoundAI::Get();
         if (!o.mReportsPlayer || ai == nullptr || ai->PlayerWrongWay() || !o.mVehicle) return;
         const PlayerFacts p = ReadPlayer();
@@ -554,7 +555,7 @@ void PAAnnouncer::CornerTriggerEnter(HSIMABLE car, u32 triggerKey) {
         }
         return;
     }
-    if (race.mRaceMode == kModeGrip) {
+    if (race.mRaceMode == kSpkGrip) {
         const PlayerFacts p = ReadPlayer();
         const Attrib::Gen::SpeechTuneLayout* t = Tuning();
         if (!p.mRacer.mExists || t == nullptr) return;
@@ -671,8 +672,8 @@ void PAAnnouncer::PostRaceSpeechFlow() {
         Say(L::Pst_Wdg, {w != 0 ? 1 : 2, score, w == 0x10 ? 2 : 1});
     };
     auto winDrift = [&] { Say(L::Pst_Wd, {2, GetCsisWinnerName() != 0 ? 1 : 2, score}); };
-    if (m == kModeDrag || m == kModeDrift) {
-        const bool drag = m == kModeDrag;
+    if (m == kSpkDrag || m == kSpkDrift) {
+        const bool drag = m == kSpkDrag;
         if (finished) {
             if (PlayerWonTournament()) Say(L::Pst_Woohoo, {score});
             if (heat == 8) {
@@ -711,7 +712,7 @@ void PAAnnouncer::PostRaceSpeechFlow() {
         }
         return;
     }
-    if (m == kModeGrip && finished) {
+    if (m == kSpkGrip && finished) {
         const float margin = GetGripFinishMargin();
         // A grip race has no score to compare: the cheer compares the win's
         // margin instead (far better by 6 s and more, else better), so that a
@@ -752,12 +753,12 @@ int PAAnnouncer::GetWinLoseRatio() const {
     if (!c.mExists) return 0;
     const int org = ReadHub().mOrg;
     unsigned raced = 0, won = 0;
-    static constexpr int kModeOfOrg[] = {kModeSpeed, kModeDrift, kModeGrip, kModeDrag};
+    static constexpr int kModeOfOrg[] = {kSpkSpeed, kSpkDrift, kSpkGrip, kSpkDrag};
     if (org >= 0 && org <= 3) {
         raced = c.mModeRaces[kModeOfOrg[org]];
         won = c.mModeWon[kModeOfOrg[org]];
     } else if (org >= 4 && org <= 6) {
-        for (int m = kModeGrip; m <= kModeDrift; ++m) {
+        for (int m = kSpkGrip; m <= kSpkDrift; ++m) {
             raced += c.mModeRaces[m];
             won += c.mModeWon[m];
         }
@@ -881,7 +882,7 @@ bool PAAnnouncer::ReachesRecordThreshold(int mode) const {
 
 bool PAAnnouncer::ExceedEliteHubRepValue() const {
     if (!ReadRace().mStatus) return false;
-    for (int m = kModeGrip; m <= kModeDrift; ++m)
+    for (int m = kSpkGrip; m <= kSpkDrift; ++m)
         if (ReachesRecordThreshold(m)) return true;
     return false;
 }
@@ -892,7 +893,7 @@ int PAAnnouncer::GetRepPointValue(bool showdown) const {
     if (showdown) return CodeOfKey(kShowdownTiers, int(std::size(kShowdownTiers)), c.mTierKey);
     int candidates[4];
     int n = 0;
-    static constexpr int kOrder[4][2] = {{kModeGrip, 4}, {kModeDrag, 1}, {kModeDrift, 2}, {kModeSpeed, 8}};
+    static constexpr int kOrder[4][2] = {{kSpkGrip, 4}, {kSpkDrag, 1}, {kSpkDrift, 2}, {kSpkSpeed, 8}};
     for (const auto& o : kOrder)
         if (ReachesRecordThreshold(o[0])) candidates[n++] = o[1];
     return n == 0 ? 0 : candidates[SpeechRandom(n) % n];

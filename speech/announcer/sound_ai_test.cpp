@@ -608,4 +608,39 @@ TEST_F(SoundAITest, GripFinishesAreJudgedByTheGapToTheOtherRacer) {
     }
 }
 
+
+// Back at a showdown race day: standing 8 is said every time, another
+// standing once and then not again until it changes.
+TEST_F(SoundAITest, TheShowdownStandingIsSaidAtEightAndOnceForAnyOther) {
+    World& w = *mWorld;
+    Speech::PAAnnouncer& a = *mAI->GetAnnouncer();
+    constexpr u32 kShowdownHub = 0xEAF49F10u;
+    w.Race(kAIGrip);
+    w.mHub = {true, true, 3, 6150};
+    w.mHub.mKey = kShowdownHub;
+    w.mHub.mDominateThreshold = 1000;
+    w.mCareer.mExists = true;
+    w.mHubEvents[1] = {{0x11u, 0x21u, false, 1}, {0x12u, 0x22u, false, 3}}; // one first place
+    Speech::Manager::mPersistantSpeechData.mLastHubEntered = int(kShowdownHub);
+    mAI->mTune.ShowdownBestShare = 0.9f;
+    mAI->mTune.ShowdownGoodShare = 0.6f;
+    const struct {
+        unsigned score;
+        const char* first; // the topical line
+        int standing;      // of Hub_SDH_
+    } visits[] = {{0, "Hub_SDH_", 8}, {0, "Hub_SDH_", 8}, {700, "Hub_SDH_", 4}, {700, "Hub_Prog_", 0}, {950, "Hub_SDH_", 2}};
+    for (const auto& v : visits) {
+        w.mHub.mScore = v.score;
+        Speech::AnnouncerLineLog::Clear();
+        a.EnterHub();
+        const std::vector<std::string> lines = LinesSaid();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], v.first) << "score " << v.score;
+        if (v.standing != 0) {
+            EXPECT_EQ(World::Words(Speech::AnnouncerLine::Hub_SDH_), (std::vector<int>{a.GetSpeakerID(), 2, 1, v.standing}));
+            EXPECT_EQ(Speech::Manager::mPersistantSpeechData.mTracksOwnedSaid, v.standing);
+        }
+    }
+}
+
 } // namespace
