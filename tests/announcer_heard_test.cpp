@@ -33,14 +33,14 @@ struct AnnouncerRun {
     std::map<long, unsigned long long> mAudioAt; // game frame -> audio frames rendered
 };
 
-AnnouncerRun RunMilestoneRace() {
+AnnouncerRun RunMilestoneRace(const std::string& name = "run", int frames = 9000, const std::string& extra = "") {
     const std::string dir = std::string(KL_WORK_DIR) + "/announcer_heard";
     std::filesystem::create_directories(dir);
-    const std::string wav = dir + "/run.wav", log = dir + "/run.log";
-    const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save --skip-fe" +
+    const std::string wav = dir + "/" + name + ".wav", log = dir + "/" + name + ".log";
+    const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save_" + name + " --skip-fe" +
                             " --set SkipFERaceID=1_1_1 --set SkipFERaceType=3 --set SkipFEForceHubSelectionSet=hub_sample" +
-                            " --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames 9000 --audio-out " + wav +
-                            " --trace-speech --trace-engines";
+                            " --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames " + std::to_string(frames) +
+                            " --audio-out " + wav + " --trace-speech --trace-engines " + extra;
     AnnouncerRun run;
     run.mHeard = RunHeard(cmd, wav, log);
     for (const TraceFrame& f : run.mHeard.mTrace) run.mAudioAt[f.mFrame] = f.mAudio;
@@ -143,6 +143,27 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
         for (const double t : spoken) heardIt = heardIt || (t >= at && t < at + 8.0);
         EXPECT_TRUE(heardIt) << l->mName << " scheduled at " << at << " s is not heard";
     }
+}
+
+// The countdown's stretch twice: the lines and the file repeat exactly; with
+// the sound switched off the lines are still chosen, and the file is silent.
+TEST(AnnouncerHeard, TwoRunsWriteTheSameLinesAndSoundAndSoundOffIsSilent) {
+    const AnnouncerRun first = RunMilestoneRace("twice_a", 1500), second = RunMilestoneRace("twice_b", 1500);
+    ASSERT_FALSE(first.mHeard.mSamples.empty()) << first.mHeard.mLog;
+    ASSERT_FALSE(first.mLines.empty());
+    ASSERT_EQ(first.mLines.size(), second.mLines.size());
+    for (size_t i = 0; i < first.mLines.size(); ++i) {
+        EXPECT_EQ(first.mLines[i].mName, second.mLines[i].mName);
+        EXPECT_EQ(first.mLines[i].mFrame, second.mLines[i].mFrame);
+    }
+    EXPECT_TRUE(first.mHeard.mSamples == second.mHeard.mSamples) << "a second run writes the same sound";
+
+    const AnnouncerRun off = RunMilestoneRace("off", 1500, "--set IsSoundEnabled=0");
+    ASSERT_FALSE(off.mHeard.mSamples.empty()) << off.mHeard.mLog;
+    EXPECT_FALSE(off.mLines.empty()) << "the announcer still speaks its lines to the manager";
+    size_t loud = 0;
+    for (int16_t v : off.mHeard.mSamples) loud += v != 0;
+    EXPECT_EQ(loud, 0u);
 }
 
 } // namespace
