@@ -146,7 +146,7 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
 }
 
 // The countdown's stretch twice: the lines and the file repeat exactly; with
-// the sound switched off the lines are still chosen, and the file is silent.
+// the sound switched off no line is scheduled and the file is silent.
 TEST(AnnouncerHeard, TwoRunsWriteTheSameLinesAndSoundAndSoundOffIsSilent) {
     const AnnouncerRun first = RunMilestoneRace("twice_a", 1500), second = RunMilestoneRace("twice_b", 1500);
     ASSERT_FALSE(first.mHeard.mSamples.empty()) << first.mHeard.mLog;
@@ -160,7 +160,7 @@ TEST(AnnouncerHeard, TwoRunsWriteTheSameLinesAndSoundAndSoundOffIsSilent) {
 
     const AnnouncerRun off = RunMilestoneRace("off", 1500, "--set IsSoundEnabled=0");
     ASSERT_FALSE(off.mHeard.mSamples.empty()) << off.mHeard.mLog;
-    EXPECT_FALSE(off.mLines.empty()) << "the announcer still speaks its lines to the manager";
+    EXPECT_TRUE(off.mLines.empty()) << "without sound no sound AI is made, and no announcer speaks";
     size_t loud = 0;
     for (int16_t v : off.mHeard.mSamples) loud += v != 0;
     EXPECT_EQ(loud, 0u);
