@@ -166,4 +166,20 @@ TEST(AnnouncerHeard, TwoRunsWriteTheSameLinesAndSoundAndSoundOffIsSilent) {
     EXPECT_EQ(loud, 0u);
 }
 
+// A captured run replays to the same lines at the same frames and the same sound.
+TEST(AnnouncerHeard, ACaptureReplaysTheLinesAndTheSoundExactly) {
+    const std::string log = std::string(KL_WORK_DIR) + "/announcer_heard/capture.jlg";
+    std::filesystem::remove(log);
+    const AnnouncerRun captured = RunMilestoneRace("captured", 1500, "--capture " + log);
+    const AnnouncerRun replayed = RunMilestoneRace("replayed", 1500, "--replay " + log);
+    ASSERT_FALSE(captured.mLines.empty()) << captured.mHeard.mLog;
+    ASSERT_EQ(captured.mLines.size(), replayed.mLines.size()) << replayed.mHeard.mLog;
+    for (size_t i = 0; i < captured.mLines.size(); ++i) {
+        EXPECT_EQ(captured.mLines[i].mName, replayed.mLines[i].mName);
+        EXPECT_EQ(captured.mLines[i].mFrame, replayed.mLines[i].mFrame);
+        EXPECT_EQ(captured.mLines[i].mResult, replayed.mLines[i].mResult);
+    }
+    EXPECT_TRUE(captured.mHeard.mSamples == replayed.mHeard.mSamples) << "the replay writes the same sound";
+}
+
 } // namespace
