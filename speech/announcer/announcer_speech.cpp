@@ -849,8 +849,10 @@ int PAAnnouncer::GetTracksOwned(int event) const {
                 if (events[i].mKey == kFiveRaces[five][j]) k = j;
             if (k < 0) continue;
             const int r = events[i].mRanking;
-            if (r == 1 || r < 0) continue;
-            if (r > 1 || k == 0) return 8;
+            if (r == 1) continue;
+            if (k == 0) return 8; // the first race not won says the king still waits
+            if (r < 0) continue;
+            if (r > 1) return 8;
             static constexpr int kUnranked[5] = {8, 4, 0, 0, 2};
             return kUnranked[k];
         }

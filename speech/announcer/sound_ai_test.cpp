@@ -643,4 +643,34 @@ TEST_F(SoundAITest, TheShowdownStandingIsSaidAtEightAndOnceForAnyOther) {
     }
 }
 
+
+TEST_F(SoundAITest, TheKingStandingFollowsTheKingsRaces) {
+    World& w = *mWorld;
+    Speech::PAAnnouncer& a = *mAI->GetAnnouncer();
+    w.Race(kAIGrip);
+    w.mHub = {true, true, 3, 6150};
+    w.mCareer.mExists = true;
+    struct Case {
+        const char* what;
+        u32 hub;
+        std::vector<Speech::HubEventFacts> events;
+        int standing;
+    };
+    const Case cases[] = {
+        {"first king, race A won", 0x882A5A72u, {{0x312D46CCu, 1, true, 1}, {0xA9368E4Cu, 2, true, 1}}, 2},
+        {"first king, race B won", 0x882A5A72u, {{0x312D46CCu, 1, false, 3}, {0xA9368E4Cu, 2, true, 1}}, 8},
+        {"first king, none won", 0x882A5A72u, {{0x312D46CCu, 1, false, 3}}, 0},
+        {"fifth king, second race unplaced", 0xD8243C7Cu, {{0x6EBC055Bu, 1, true, 1}, {0xFAF5F352u, 2, false, 0}}, 4},
+        {"fifth king, first race lost", 0xD8243C7Cu, {{0x6EBC055Bu, 1, false, 4}}, 8},
+        {"fifth king, third race unplaced", 0xD8243C7Cu, {{0x785138BAu, 3, false, 0}, {0x2F06D22Du, 5, false, 0}}, 0},
+        {"fifth king, last race unplaced", 0xD8243C7Cu, {{0x2F06D22Du, 5, false, 0}}, 2},
+        {"not a king race day", 0x1234u, {{0x312D46CCu, 1, true, 1}}, 0},
+    };
+    for (const Case& c : cases) {
+        w.mHub.mKey = c.hub;
+        w.mHubEvents[0] = c.events;
+        EXPECT_EQ(a.GetTracksOwned(456), c.standing) << c.what;
+    }
+}
+
 } // namespace
