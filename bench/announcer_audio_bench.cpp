@@ -4,11 +4,15 @@
 // AIControlPlayerCar=1 starts it: six cars, their engine, tyre and impact
 // sounds, the speech stream and the mixer. Each iteration steps 600 frames
 // of 1/60 s from the countdown on (the countdown and start lines stream in
-// the first ones) and times the audio system's step of each frame
-// (g_pUqXSound->Update, between its step mark and the next) in thread CPU
-// time. The counters give the mean and the slowest audio frame in ms, the
-// mean's share of the 16.7 ms frame, and the share of iterations whose 600
-// frames left the heap's counters as they were.
+// the first ones) and times each frame's audio in thread CPU time: the audio
+// system's step (g_pUqXSound->Update, between its step mark and the next)
+// and the rendering of the frame's sound that the main loop hands over after
+// it (PlatformAudioAdvance: the voices mixed into the output). The counters
+// give the mean and the slowest audio frame in ms, the mean's share of the
+// 16.7 ms frame, the update's and the rendering's own means, and the share
+// of iterations whose 600 frames left the heap's counters as they were (the
+// first lap streams sections and knocks props: race_frames_test measures the
+// chosen windows).
 #include "foundation/memory/allocation_counters_test_support.h"
 #include "gameplay/manager/gmanager.h"
 #include "main/dev_settings.h"
@@ -90,7 +94,7 @@ void BM_AnnouncerRaceAudioFrame(benchmark::State& state) {
         return;
     }
     const MainStepListener previous = SetMainStepListener(&AudioStepListener);
-    double total = 0.0, slowest = 0.0;
+    double total = 0.0, slowest = 0.0, updates = 0.0, renders = 0.0;
     int flat = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -99,8 +103,13 @@ void BM_AnnouncerRaceAudioFrame(benchmark::State& state) {
         for (int f = 0; f < kAudioBenchFrames; ++f) {
             sAudioFrameSeconds = 0.0;
             StepFrame(kAudioBenchFrameMs);
-            total += sAudioFrameSeconds;
-            slowest = std::max(slowest, sAudioFrameSeconds);
+            const double renderStart = AudioBenchThreadSeconds();
+            PlatformAudioAdvance(s64(kAudioBenchFrameMs), 1000);
+            const double render = AudioBenchThreadSeconds() - renderStart;
+            updates += sAudioFrameSeconds;
+            renders += render;
+            total += sAudioFrameSeconds + render;
+            slowest = std::max(slowest, sAudioFrameSeconds + render);
         }
         state.PauseTiming();
         if (TakeAllocationCounters() == before) ++flat;
@@ -111,6 +120,8 @@ void BM_AnnouncerRaceAudioFrame(benchmark::State& state) {
     state.counters["audio_ms"] = perFrame * 1e3;
     state.counters["slowest_audio_ms"] = slowest * 1e3;
     state.counters["share_of_16_7ms"] = perFrame / (1.0 / 60.0);
+    state.counters["update_ms"] = updates / double(state.iterations() * kAudioBenchFrames) * 1e3;
+    state.counters["render_ms"] = renders / double(state.iterations() * kAudioBenchFrames) * 1e3;
     state.counters["heap_flat"] = double(flat) / double(state.iterations());
 }
 BENCHMARK(BM_AnnouncerRaceAudioFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
