@@ -3,7 +3,8 @@
 // speech and engine traces: the countdown and start lines are scheduled once
 // the countdown starts, the closing line after the finish (after the cheer
 // when the player won), and in 20 ms windows the speech tone sounds only
-// while a scheduled line can be streaming, and sounds after each of those.
+// while a scheduled line can be streaming, and sounds after each of those;
+// beside it the player car's engine tone still follows its rpm.
 #include "tests/heard_race.h"
 #include "tools/speech/sample_speech.h"
 
@@ -136,6 +137,25 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
         for (const double l : lineStarts) waiting = waiting || (l <= t + 0.02 && t < l + kStreaming);
         EXPECT_TRUE(waiting) << "speech at " << t << " s with no line scheduled in the " << kStreaming << " s before it";
     }
+    // Beside the speech, the player car's engine: where no other engine sings
+    // off its tone and no speech window falls, its fundamental follows its rpm.
+    std::vector<bool> speaking(run.mHeard.mTrace.size(), false);
+    for (size_t i = 0; i < run.mHeard.mTrace.size(); ++i) {
+        const double t = double(run.mHeard.mTrace[i].mAudio * kFrameSamples) / kRate;
+        for (const double w : spoken) speaking[i] = speaking[i] || (w > t - 1.0 && w < t + 1.0);
+    }
+    // From the start on: on the grid six engines idle within a hair of each other.
+    size_t firstHeard = 0;
+    while (firstHeard < run.mHeard.mTrace.size() &&
+           (!run.mHeard.mTrace[firstHeard].mHeard || run.mHeard.mTrace[firstHeard].mFrame < start->mFrame))
+        ++firstHeard;
+    const TraceFrame* base = run.mHeard.mTrace.data();
+    const int measured = MeasureSteadyTones(run.mHeard, firstHeard, [&](const TraceFrame& f) {
+        return f.mOffToneLevel == 0 && !speaking[size_t(&f - base)];
+    });
+    std::printf("steady engine stretches measured beside the speech: %d\n", measured);
+    EXPECT_GE(measured, 1) << "the engine was not heard at a steady speed beside the speech";
+
     // Each of the three lines is heard within a few seconds of its scheduling.
     for (const SpokenLine* l : {countdown, start, closing}) {
         const double at = double(run.mAudioAt[l->mFrame] * kFrameSamples) / kRate;
