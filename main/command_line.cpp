@@ -40,7 +40,7 @@ const char* CommandLineUsage() {
            "  --trace-race-frames print each race frame the heap's allocation counts and the\n"
            "                  animated props' headings\n"
            "  --trace-speech  print when the sound AI comes and goes, each call the announcer\n"
-           "                  records, and each frame's input-log checksums\n"
+           "                  records, each line it schedules, and each frame's input-log checksums\n"
            "  --trace-screenshots print with each screenshot view 1's matrices and every car's position\n"
            "  --trace-platform print what SDL, ALSA, EGL and Mesa write as the display, the sound and\n"
            "                  the controllers start and stop (kept off the console otherwise)\n"

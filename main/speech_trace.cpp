@@ -1,4 +1,5 @@
-// One line per sound AI change and per recorded announcer call, and one
+// One line per sound AI change, per recorded announcer call and per line
+// the announcer schedules (its codes and the scheduling result), and one
 // checksum line per frame.
 #include "main/speech_trace.h"
 
@@ -7,11 +8,14 @@
 #include "speech/announcer/announcer.h"
 #include "speech/announcer/sound_ai.h"
 
+#include <cstdio>
+
 namespace SpeechTrace {
 
 namespace {
 bool sEnabled = false;
 int sCallsShown = 0;
+int sLinesShown = 0;
 const SoundAI* sSoundAI = nullptr;
 } // namespace
 
@@ -34,6 +38,19 @@ void Trace(long frame) {
         const Speech::PAAnnouncer* a = sSoundAI != nullptr ? sSoundAI->GetAnnouncer() : nullptr;
         OSReport("speech: frame %ld announcer %s %d %d %d %.3f speaker %d\n", frame, Speech::AnnouncerCallName(r.mCall),
                  r.mArgs[0], r.mArgs[1], r.mArgs[2], double(r.mValue), a != nullptr ? a->GetSpeakerID() : -1);
+    }
+    const int lines = Speech::AnnouncerLineLog::Count();
+    if (lines < sLinesShown) sLinesShown = 0;
+    if (sLinesShown < Speech::AnnouncerLineLog::First()) sLinesShown = Speech::AnnouncerLineLog::First();
+    for (; sLinesShown < lines; ++sLinesShown) {
+        const Speech::AnnouncerLineRecord& r = Speech::AnnouncerLineLog::At(sLinesShown);
+        char words[64];
+        int at = 0;
+        for (int w = 1; w < r.mWordCount; ++w)
+            at += std::snprintf(words + at, sizeof words - size_t(at), " %#x", unsigned(r.mWords[w]));
+        words[at] = '\0';
+        OSReport("speech: frame %ld line %s speaker %d codes%s result %d\n", frame, Speech::InfoOf(r.mLine).mName,
+                 r.mWords[0], words, r.mResult);
     }
     const JoylogChecksum c = ComputeJoylogChecksum();
     OSReport("speech: frame %ld checksums %04x %04x %04x %04x %04x\n", frame, c.mVehicleSum, c.mFrontEnd, c.mSeed, c.mLoop,

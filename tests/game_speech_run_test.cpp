@@ -85,7 +85,7 @@ TEST(GameSpeechRun, ACountdownScheduledInTheCareerRaceSoundsOnTheSpeechStream) {
     ASSERT_NE(speech, nullptr) << "the single-screen race makes the game speech module";
     ASSERT_TRUE(speech->IsDataLoaded()) << "the three speech files of the English settings";
     EXPECT_EQ(Speech::Manager::m_gameSpeechInitted, 1);
-    EXPECT_EQ(speech->GetNumBanks(), 2);
+    EXPECT_EQ(speech->GetNumBanks(), int(std::size(kltools::kSampleSpeechLines))) << "a bank for each line";
     ASSERT_NE(speech->GetSpeechObject(), nullptr) << "the speech object attached";
     EXPECT_STREQ(speech->GetFilename(), "sound\\Speech\\SPEECH_EN.str");
 

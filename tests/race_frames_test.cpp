@@ -12,6 +12,7 @@
 #include "gameplay/race/development_race.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/opponents.h"
+#include "gameplay/manager/gmanager.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
@@ -103,6 +104,12 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
     if (scripted) {
         std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "%s", race);
         AIControlPlayerCar = true;
+    }
+    // KL_RACE_FRAMES_CAREER=1: the race as the sample career's race day runs
+    // it, where the announcer speaks (its countdown, start and lap lines).
+    if (const char* career = std::getenv("KL_RACE_FRAMES_CAREER"); career != nullptr && std::atoi(career) != 0) {
+        SkipFERaceType = 3;
+        std::snprintf(SkipFEForceHubSelectionSet, sizeof SkipFEForceHubSelectionSet, "%s", "hub_sample");
     }
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();

@@ -31,7 +31,8 @@ struct Args {
     u32 mWord[2] = {3, 4};
 };
 
-const Csis::InterfaceId kEvent{"Hub_NO", speechtest::kSystemId, speechtest::kFunctionId};
+// A function of the test's own: the sample disc speaks every announcer function.
+const Csis::InterfaceId kEvent{"Run_TestLine", speechtest::kSystemId, speechtest::kFunctionId};
 
 void StartRace(bool career) {
     char err[512];
@@ -60,11 +61,11 @@ TEST(SpeechScheduleRun, InTheCareerRaceATestEventIsRaisedAndReachesPlayback) {
 
     // The event's speech collection joins the game's attribute database.
     kltools::SpeechCollectionDesc d;
-    d.mName = "Hub_NO";
+    d.mName = "Run_TestLine";
     d.mEventID = 40;
     AttribTest::LoadedPack pack(kltools::WriteVaultPack({kltools::SpeechVault({d}, "speechrun")}), "speechrun");
     ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
-    speechtest::PrepareSpeech("Hub_NO", 2);
+    speechtest::PrepareSpeech("Run_TestLine", 2);
     // The game's own speech module (the sample disc's lines) and its tables make way for the rig's.
     Speech::Manager::ResetForTests();
     Speech::Manager::Init(1);

@@ -236,48 +236,6 @@ void PAAnnouncer::Record(AnnouncerCall call, int a, int b, int c, float value, H
     AnnouncerCallLog::Add({call, {a, b, c}, value, handle, key});
 }
 
-void PAAnnouncer::EnterHub() { Record(AnnouncerCall::EnterHub); }
-void PAAnnouncer::ResetSpeechInfoFromLastRace() { Record(AnnouncerCall::ResetSpeechInfoFromLastRace); }
-void PAAnnouncer::TriggerNISSpeech(long event) { Record(AnnouncerCall::TriggerNISSpeech, int(event)); }
-void PAAnnouncer::NISFlagGirlStart() { Record(AnnouncerCall::NISFlagGirlStart); }
-void PAAnnouncer::EnterStaging() { Record(AnnouncerCall::EnterStaging); }
-void PAAnnouncer::Play_CountDown() { Record(AnnouncerCall::PlayCountDown); }
-
-void PAAnnouncer::StartRace() {
-    Record(AnnouncerCall::StartRace);
-    // The lines of this race speak of it by its mode; the drift progress starts over.
-    mPlayerDriftProg = 0;
-    if (const int mode = GetCsisRaceMode(); mode != 0) AnnouncerRecord().mLastRaceMode = mode;
-}
-
-void PAAnnouncer::ExitEvent() { Record(AnnouncerCall::ExitEvent); }
-void PAAnnouncer::GripLapFinished() { Record(AnnouncerCall::GripLapFinished); }
-void PAAnnouncer::OffTheLine(float wheelieDegrees) { Record(AnnouncerCall::OffTheLine, 0, 0, 0, wheelieDegrees); }
-void PAAnnouncer::DragRaceHalfComplete() { Record(AnnouncerCall::DragRaceHalfComplete); }
-void PAAnnouncer::Play_GripFiller() { Record(AnnouncerCall::PlayGripFiller); }
-void PAAnnouncer::Play_GripRaceProgress(int progress) { Record(AnnouncerCall::PlayGripRaceProgress, progress); }
-void PAAnnouncer::Play_InSpin() { Record(AnnouncerCall::PlayInSpin); }
-void PAAnnouncer::Play_InIdle() { Record(AnnouncerCall::PlayInIdle); }
-void PAAnnouncer::Play_OffTrack() { Record(AnnouncerCall::PlayOffTrack); }
-void PAAnnouncer::Play_LostOffTrack() { Record(AnnouncerCall::PlayLostOffTrack); }
-void PAAnnouncer::CornerTriggerEnter(HSIMABLE car, u32 triggerKey) {
-    Record(AnnouncerCall::CornerTriggerEnter, 0, 0, 0, 0.0f, car, triggerKey);
-}
-void PAAnnouncer::SetPlayerDriftProg(int progress) {
-    Record(AnnouncerCall::SetPlayerDriftProg, progress);
-    mPlayerDriftProg = progress;
-}
-void PAAnnouncer::RacerTotalled(HSIMABLE car) { Record(AnnouncerCall::RacerTotalled, 0, 0, 0, 0.0f, car); }
-void PAAnnouncer::PlayerDisqualified(int reason) {
-    Record(AnnouncerCall::PlayerDisqualified, reason);
-    mLastDisqualifyReason = reason;
-}
-void PAAnnouncer::Play_Crash(int kind, int severity, int contact) {
-    Record(AnnouncerCall::PlayCrash, kind, severity, contact);
-}
-void PAAnnouncer::RaceFinished() { Record(AnnouncerCall::RaceFinished); }
-void PAAnnouncer::RaceDone() { Record(AnnouncerCall::RaceDone); }
-
 // ---- value codes and queries ----------------------------------------------------------
 
 bool PAAnnouncer::CareerRaceDay() const {

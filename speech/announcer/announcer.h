@@ -2,11 +2,12 @@
 // a car. Game moments reach it as calls from the speech observer, the sound
 // AI's collision handler and the cut-scene sound event. Here: the class, the
 // opponent records it keeps, the racer sample table and the value codes the
-// lines share. Its lines are not said yet: each entry point records its call
-// (in order, with its arguments) and keeps the state the entry owns.
+// lines share. Each entry point also records its call (in order, with its
+// arguments) before it speaks its lines (announcer_speech.cpp).
 #pragma once
 #include "platform/os_types.h"
 #include "sim/iface/sim_handles.h"
+#include "speech/announcer/announcer_lines.h"
 #include "speech/manager/voice_actor.h"
 
 namespace Speech {
@@ -87,6 +88,8 @@ int DragScore(float time, float target);
 int DriftScore(float points, float target, float pctComplete);
 } // namespace AnnouncerCodes
 
+struct CarSpeechFacts;
+
 class PAAnnouncer : public VoiceActor {
 public:
     // Race-day speech-event ids the opponent queries take.
@@ -148,6 +151,73 @@ public:
     u32 GetRandomNamedRaceOpponentKey(int event) const;
     bool HaveSamplesForThisRacer(int event, int nameCode) const;
 
+    // ---- pre-race and start ----
+    void StorePreRaceEvents(bool checkPlayed);
+    bool CanPlayPreRaceEvent(int event) const;
+    void PlayPreRaceSpeech();
+    void StorePreRaceEventsPlayed(int event);
+    int GetCsisRivalMakes(int event) const;
+    int GetCsisCarGenerations(int event) const;
+    int GetCsisCarsSameMake(int event) const;
+    int GetCsisFishOutOfWater() const;
+    int GetCsisBurnout() const;
+    int GetCsisGirlOrLight() const;
+    void Play_DragBurn();
+    void Play_DragTree();
+
+    // ---- in race ----
+    bool PlayerIsRaceLeader() const;
+    int GetCsisLeaderCurrentLap() const;
+    int GetCsisPlayerInCornerId() const;
+    static int GetCsisCrashSeverity(int severity);
+    int GetCsisPlayerRired() const;
+    int GetCsisDriftAngle(float angle) const;
+    int GetCsisDriftRired(float speed, float cornerRired) const;
+    float GetBestOpponentHeatResult(int which) const; // 0 distance, 1 wheelie distance, 2 points
+    void Play_DgDisq();
+
+    // ---- post race ----
+    void PostRaceSpeechFlow();
+    bool IsPinkSlipRace() const;
+    bool JustFinishedFinalHeat() const;
+    bool PlayerWonTournament() const;
+    bool PlayerSetTrackRecord() const;
+    int GetCsisWinnerName() const;
+    static int GetCsisWinMargin(float margin);
+    // The gap in seconds to the other racer of a grip finish, never negative
+    // in a true result: the runner-up's time less the player's when the
+    // player won, the player's less the winner's otherwise.
+    float GetGripFinishMargin() const;
+
+    // ---- race day ----
+    bool FirstHubInNewTier() const;
+    int GetWinLoseRatio() const;
+    int GetKingHubID() const;
+    int GetShowdownHubID() const;
+    int GetKingsDefeated() const;
+    int GetCsisHubsOwned() const;
+    int GetNumRacesWonInThisHub(unsigned& count) const;
+    int GetTracksOwned(int event) const;
+    bool ExceedSDHubRepValue() const;
+    bool ExceedEliteHubRepValue() const;
+    int GetRepPointValue(bool showdown) const;
+    bool CanPlayHub_NO();
+    bool CanPlayHub_CrrProg();
+    int CanPlayHub_SDInvite();
+    int CanPlayHub_EliteInvt();
+    int CanPlayHub_EntDefeat();
+    int CanPlayHub_Ba();
+    bool CanPlayHub_Cc(int& kind, int& value, int& carClass);
+    bool PlayerBringsNewCarToHub() const;
+    bool HasTriggeredInThisHub(int event) const;
+    void SetHubThisEventTriggeredInLast(int event);
+    int GetCsisConsecPinks() const;
+    int GetCsisFirstSub() const;
+    int GetCsisTeamToTalkAbout() const;
+
+    // Schedules the line with this announcer's speaker id first.
+    int Say(AnnouncerLine line, std::initializer_list<int> codes = {});
+
     int GetLastDisqualifyReason() const { return mLastDisqualifyReason; }
     int GetPlayerDriftProg() const { return mPlayerDriftProg; }
 
@@ -155,6 +225,12 @@ private:
     void Record(AnnouncerCall call, int a = 0, int b = 0, int c = 0, float value = 0.0f, HSIMABLE handle = nullptr,
                 u32 key = 0) const;
     bool CareerRaceDay() const;
+    int SayPreRaceEvent(int event);
+    bool ReadPlayerCar(CarSpeechFacts& out) const;
+    bool ReadOpponentCarOf(int event, CarSpeechFacts& out) const;
+    bool ReachesRecordThreshold(int mode) const;
+    bool EnterHubArrival();
+    bool EnterHubReturn(bool& defeatTried);
 
     int mLastDisqualifyReason = -1;
     int mPlayerDriftProg = 0;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -513,6 +514,163 @@ TEST_F(SampleSpeechTuning, TheDefaultCollectionHoldsTheWrittenValues) {
     EXPECT_FLOAT_EQ(tune.GetLayout().LaunchLineDistance, written.mLaunchLineDistance);
     EXPECT_FLOAT_EQ(tune.GetLayout().DriftAngleMid, written.mDriftAngle[1]);
     EXPECT_FLOAT_EQ(tune.TimeLostOffTrack(), written.mTimeLostOffTrack);
+}
+
+
+// ---- announcer lines that read the sound AI ----------------------------------------------
+
+std::vector<std::string> LinesSaid() { return World::Lines(); }
+
+TEST_F(SoundAITest, DriftCornerLinesFollowTheTriggerKind) {
+    World& w = *mWorld;
+    Speech::PAAnnouncer& a = *mAI->GetAnnouncer();
+    w.Race(kAIDrift);
+    w.mRace.mVisibleRacers = 3;
+    Speech::ObjectFacts car;
+    car.mExists = car.mReportsPlayer = car.mVehicle = true;
+    w.mObjects[kPlayer] = car;
+    Speech::RacerEntry racer;
+    racer.mHuman = true;
+    racer.mHandle = kPlayer;
+    racer.mRacer.mExists = true;
+    w.mRacers = {racer};
+    w.mPlayer.mHasVehicleAI = true;
+    w.mPlayer.mSpeed = 20.0f;          // 44.7 mph
+    w.mPlayer.mDriftCornerRired = 40.0f;
+    w.mPlayer.mSlipAngle = 25.0f / 360.0f;
+    mAI->mPlayerSpeed = 60.0f;
+    Attrib::Gen::SpeechTuneLayout& t = mAI->mTune;
+    t.DriftRiredLow = 0.5f, t.DriftRiredMid = 0.9f, t.DriftRiredHigh = 1.2f;
+    t.DriftAngleBase = 30.0f, t.DriftAngleLow = 0.5f, t.DriftAngleMid = 0.75f, t.DriftAngleHigh = 1.0f;
+    w.mTriggers[1] = {1, 2}; // entry of a corner of type 2
+    w.mTriggers[2] = {2, 2}; // clipping point
+    w.mTriggers[3] = {3, 2}; // exit
+    w.mTriggers[4] = {0, 2}; // a box of no kind
+    a.CornerTriggerEnter(kPlayer, 1);
+    a.CornerTriggerEnter(kPlayer, 2);
+    a.CornerTriggerEnter(kPlayer, 3);
+    a.CornerTriggerEnter(kPlayer, 4);
+    a.CornerTriggerEnter(kPlayer, 99); // no gameplay collection
+    EXPECT_EQ(LinesSaid(), (std::vector<std::string>{"Df_Crnr", "Dfs_Clip", "Df_Done"}));
+    EXPECT_EQ(World::Words(Speech::AnnouncerLine::Df_Crnr), (std::vector<int>{a.GetSpeakerID(), 2, 1, 2}));
+    // 44.7 mph against a 40 mph corner: at least 0.9 x; 25 degrees: at least 0.75 x 30.
+    EXPECT_EQ(World::Words(Speech::AnnouncerLine::Dfs_Clip), (std::vector<int>{a.GetSpeakerID(), 2, 2}));
+    // No event: no score to compare, and the line is refused.
+    EXPECT_EQ(World::Words(Speech::AnnouncerLine::Df_Done), (std::vector<int>{a.GetSpeakerID(), 1, 0}));
+    EXPECT_EQ(Speech::AnnouncerLineLog::At(2).mResult, Speech::kZeroWord);
+    EXPECT_EQ(Speech::Manager::mPersistantSpeechData.mCorner, 4) << "only an entry names the corner";
+
+    w.mPlayer.mWrongWay = true;
+    w.mPlayer.mHasHumanAI = true;
+    Speech::AnnouncerLineLog::Clear();
+    a.CornerTriggerEnter(kPlayer, 1);
+    EXPECT_EQ(Speech::Manager::mPersistantSpeechData.mCorner, 2);
+}
+
+// A grip finish is close while the gap to the other racer is at most the
+// tuned margin; a close finish names the winner and the margin.
+TEST_F(SoundAITest, GripFinishesAreJudgedByTheGapToTheOtherRacer) {
+    struct Case {
+        const char* what;
+        bool won;
+        float mine, winner, second;
+        std::vector<std::string> lines;
+        int marginCode; // of Pst_WG; 0: none said
+    };
+    const Case cases[] = {
+        {"won by 3 s", true, 100.0f, 0.0f, 103.0f, {"Pst_Woohoo", "Pst_Winner", "Pst_WG", "Pst_Ext"}, 2},
+        {"won by a nose", true, 100.0f, 0.0f, 100.5f, {"Pst_Woohoo", "Pst_Winner", "Pst_WG", "Pst_Ext"}, 1},
+        {"won by 12 s", true, 100.0f, 0.0f, 112.0f, {"Pst_Woohoo", "Pst_Ext"}, 0},
+        {"won alone", true, 100.0f, 0.0f, 0.0f, {"Pst_Woohoo", "Pst_Ext"}, 0},
+        {"lost by 7 s", false, 107.0f, 100.0f, 0.0f, {"Pst_Winner", "Pst_WG", "Pst_Ext"}, 4},
+        {"lost by 20 s", false, 120.0f, 100.0f, 0.0f, {"Pst_Ext"}, 0},
+    };
+    mAI->mTune.GripCloseMargin = 10.0f;
+    for (const Case& c : cases) {
+        World& w = *mWorld;
+        w.Race(kAIGrip);
+        w.mHub = {true, true, 2, 6150};
+        w.mPlayer.mRacer.mFinishReason = 2;
+        w.mPlayer.mRacer.mRaceTime = c.mine;
+        w.mRace.mPlayerWon = c.won;
+        w.mRace.mWinnerRaceTime = c.winner;
+        w.mRace.mSecondRaceTime = c.second;
+        Speech::AnnouncerLineLog::Clear();
+        mAI->GetAnnouncer()->PostRaceSpeechFlow();
+        EXPECT_EQ(LinesSaid(), c.lines) << c.what;
+        const std::vector<int> wg = World::Words(Speech::AnnouncerLine::Pst_WG);
+        EXPECT_EQ(wg.empty() ? 0 : wg[2], c.marginCode) << c.what;
+        if (c.won) {
+            const std::vector<int> woohoo = World::Words(Speech::AnnouncerLine::Pst_Woohoo);
+            ASSERT_EQ(woohoo.size(), 2u);
+            EXPECT_NE(woohoo[1], 0) << c.what << ": a won grip race is cheered";
+        }
+    }
+}
+
+
+// Back at a showdown race day: standing 8 is said every time, another
+// standing once and then not again until it changes.
+TEST_F(SoundAITest, TheShowdownStandingIsSaidAtEightAndOnceForAnyOther) {
+    World& w = *mWorld;
+    Speech::PAAnnouncer& a = *mAI->GetAnnouncer();
+    constexpr u32 kShowdownHub = 0xEAF49F10u;
+    w.Race(kAIGrip);
+    w.mHub = {true, true, 3, 6150};
+    w.mHub.mKey = kShowdownHub;
+    w.mHub.mDominateThreshold = 1000;
+    w.mCareer.mExists = true;
+    w.mHubEvents[1] = {{0x11u, 0x21u, false, 1}, {0x12u, 0x22u, false, 3}}; // one first place
+    Speech::Manager::mPersistantSpeechData.mLastHubEntered = int(kShowdownHub);
+    mAI->mTune.ShowdownBestShare = 0.9f;
+    mAI->mTune.ShowdownGoodShare = 0.6f;
+    const struct {
+        unsigned score;
+        const char* first; // the topical line
+        int standing;      // of Hub_SDH_
+    } visits[] = {{0, "Hub_SDH_", 8}, {0, "Hub_SDH_", 8}, {700, "Hub_SDH_", 4}, {700, "Hub_Prog_", 0}, {950, "Hub_SDH_", 2}};
+    for (const auto& v : visits) {
+        w.mHub.mScore = v.score;
+        Speech::AnnouncerLineLog::Clear();
+        a.EnterHub();
+        const std::vector<std::string> lines = LinesSaid();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], v.first) << "score " << v.score;
+        if (v.standing != 0) {
+            EXPECT_EQ(World::Words(Speech::AnnouncerLine::Hub_SDH_), (std::vector<int>{a.GetSpeakerID(), 2, 1, v.standing}));
+            EXPECT_EQ(Speech::Manager::mPersistantSpeechData.mTracksOwnedSaid, v.standing);
+        }
+    }
+}
+
+
+TEST_F(SoundAITest, TheKingStandingFollowsTheKingsRaces) {
+    World& w = *mWorld;
+    Speech::PAAnnouncer& a = *mAI->GetAnnouncer();
+    w.Race(kAIGrip);
+    w.mHub = {true, true, 3, 6150};
+    w.mCareer.mExists = true;
+    struct Case {
+        const char* what;
+        u32 hub;
+        std::vector<Speech::HubEventFacts> events;
+        int standing;
+    };
+    const Case cases[] = {
+        {"first king, race A won", 0x882A5A72u, {{0x312D46CCu, 1, true, 1}, {0xA9368E4Cu, 2, true, 1}}, 2},
+        {"first king, race B won", 0x882A5A72u, {{0x312D46CCu, 1, false, 3}, {0xA9368E4Cu, 2, true, 1}}, 8},
+        {"first king, none won", 0x882A5A72u, {{0x312D46CCu, 1, false, 3}}, 0},
+        {"fifth king, second race unplaced", 0xD8243C7Cu, {{0x6EBC055Bu, 1, true, 1}, {0xFAF5F352u, 2, false, 0}}, 4},
+        {"fifth king, first race lost", 0xD8243C7Cu, {{0x6EBC055Bu, 1, false, 4}}, 8},
+        {"fifth king, third race unplaced", 0xD8243C7Cu, {{0x785138BAu, 3, false, 0}, {0x2F06D22Du, 5, false, 0}}, 0},
+        {"fifth king, last race unplaced", 0xD8243C7Cu, {{0x2F06D22Du, 5, false, 0}}, 2},
+        {"not a king race day", 0x1234u, {{0x312D46CCu, 1, true, 1}}, 0},
+    };
+    for (const Case& c : cases) {
+        w.mHub.mKey = c.hub;
+        w.mHubEvents[0] = c.events;
+        EXPECT_EQ(a.GetTracksOwned(456), c.standing) << c.what;
+    }
 }
 
 } // namespace

@@ -21,6 +21,20 @@ struct RacerFacts {
     float mPctRaceComplete = 0.0f;
     float mPctLapComplete = 0.0f;
     float mPoints = 0.0f;
+    int mRanking = 0;
+    float mWheelieDistance = 0.0f; // m, of a drag wheelie race
+    unsigned mFinishReason = 0;    // the racer's finish reason bits
+    u32 mCharacter = 0;            // collection of its character; 0 none
+};
+
+// The speech fields of a car's caraudio collection.
+struct CarSpeechFacts {
+    bool mExists = false;
+    int mRivalGroup = 0; // SpeechRivalGroup
+    int mGeneration = 0; // SpeechGeneration
+    int mMake = 0;       // SpeechMake
+    int mCarType = 0;    // SpeechCarType
+    int mCarCode[3] = {}; // SpeechCarCode1..3
 };
 
 // The first local player and its car.
@@ -38,7 +52,15 @@ struct PlayerFacts {
     bool mHasHumanAI = false;
     bool mWrongWay = false;
     float mWheelieAngle = 0.0f; // radians; 0 without a chassis
-    RacerFacts mRacer;          // the player's racer record, when the race has one
+    bool mHasChassis = false;
+    float mDragBoost = 0.0f;    // of the chassis
+    float mEngineSpeed = 0.0f;  // normalised 0..1, of the player's car audio state; 0 without
+    float mSlipAngle = 0.0f;    // of the vehicle, in turns
+    float mDriftCornerRired = 0.0f; // of the vehicle AI
+    bool mVehicle = false;      // the object offers IVehicle
+    int mRacingClass = -1;      // RacingClass of its pvehicle collection; -1 without
+    CarSpeechFacts mCar{};      // of its car audio state of context 0
+    RacerFacts mRacer{};        // the player's racer record, when the race has one
 };
 
 // The race status and its race parameters.
@@ -51,7 +73,13 @@ struct RaceFacts {
     float mRaceLength = 0.0f;  // m
     float mTimeElapsed = 0.0f; // s of the race clock
     float mTargetTime = 0.0f;  // s
-    RacerFacts mLeader;
+    RacerFacts mLeader;        // mExists: the race has a leader
+    int mRaceType = 0;         // of the race parameters (19..21 wheelie races)
+    float mTrackRecord = 0.0f; // of the race parameters
+    bool mPinkSlip = false;    // its gameplay collection's parent is a pink-slip race
+    bool mPlayerWon = false;
+    float mWinnerRaceTime = 0.0f; // the first finished human ranked 1; 0 none
+    float mSecondRaceTime = 0.0f; // the first player ranked 2 that finished properly; 0 none
 };
 
 // The current race day (hub).
@@ -60,6 +88,57 @@ struct HubFacts {
     bool mCareerDay = false; // hub type 6
     int mOrg = -1;           // the organisation's number; -1 when it names none
     int mTrackRegion = 0;    // the region number of the hub's track; 0 none
+    u32 mKey = 0;            // its collection key
+    bool mPractice = false;  // in practice mode
+    bool mChallengeHub = false; // ChallengeHub attribute
+    bool mDominated = false;
+    unsigned mScore = 0;     // of player 0
+    unsigned mWinThreshold = 0, mDominateThreshold = 0;
+};
+
+// One event of the current race day.
+struct HubEventFacts {
+    u32 mKey = 0;
+    u32 mHash = 0;
+    bool mWon = false;
+    int mRanking = 0;
+};
+
+// The career record, the current tier and the career front end's arrival flag.
+struct CareerFacts {
+    bool mExists = false;       // a career record
+    unsigned mModeRaces[5] = {}, mModeWon[5] = {}; // by game race mode 1..4
+    unsigned mKingsDefeated = 0;
+    bool mShowdownKingDefeated = false;
+    unsigned mWonHubs = 0, mCareerHubs = 0;
+    int mTrackRecords[5] = {};  // by game race mode
+    int mRecordThreshold[5] = {}; // Grip, Rired, Drag, Drift thresholds by game race mode
+    bool mTier = false;         // a current tier
+    u32 mTierKey = 0;
+    unsigned mTierHubsWon = 0, mTierHubsDominated = 0;
+    float mTierHubWonThreshold = 0.0f, mTierHubDominateThreshold = 0.0f;
+    bool mArrival = false;      // reached the race day from the career map
+};
+
+// A trigger box of the track, by its gameplay collection.
+struct TriggerFacts {
+    int mKind = 0;       // 1 corner entry, 2 clipping point, 3 corner exit; 0 none
+    int mCornerType = 0; // AudioCornerType
+};
+
+// A car of the player's that is new to the race day.
+struct NewCarFacts {
+    int mRacingClass = -1;
+    CarSpeechFacts mCar{};
+};
+
+// An opponent of the event, with its event statistic.
+struct EventOpponentFacts {
+    bool mPlayer = false;       // its simulation object is the player's
+    bool mArtificial = false;   // an artificial opponent with a character
+    u32 mCharacter = 0;
+    int mRanking = 0;           // of its statistic; 0 without
+    int mGroup = 0;
 };
 
 // The event of the race.
@@ -79,6 +158,8 @@ struct RacerEntry {
     u32 mCharacter = 0;         // the collection of its character; 0 none
     bool mVehicle = false;      // its simulation object offers IVehicle
     int mDriverClass = 0;
+    HSIMABLE mHandle = nullptr; // its simulation object
+    RacerFacts mRacer{};
 };
 
 // A character of the gameplay database.
@@ -101,6 +182,8 @@ struct ObjectFacts {
     bool mHasModel = false;
     bool mHasCarSound = false;  // a car-sound state follows it
     float mDamage = 0.0f;       // of its car-sound state
+    int mCarContext = -1;       // of its car-sound state (0 the player's car)
+    CarSpeechFacts mCar{};      // of its car-sound state's caraudio
 };
 
 struct SpeechWorldCalls {
@@ -119,6 +202,16 @@ struct SpeechWorldCalls {
     int (*mNumCameras)() = nullptr;
     bool (*mMovieOrLoadingUp)() = nullptr; // sound control state 11, 14, 20 or 22
     int (*mRandom)(int n) = nullptr;       // [0, n): the audio system's draws
+    void (*mCareer)(CareerFacts& out) = nullptr;
+    // The current race day's events (all: every event, else the career ones), at most `max`.
+    int (*mHubEvents)(bool all, HubEventFacts* out, int max) = nullptr;
+    int (*mNewCars)(NewCarFacts* out, int max) = nullptr;
+    int (*mEventOpponents)(EventOpponentFacts* out, int max) = nullptr;
+    // The caraudio of a character's preset ride.
+    bool (*mOpponentCar)(u32 characterKey, CarSpeechFacts& out) = nullptr;
+    bool (*mFlagGirl)() = nullptr; // the running cinematic scene has a flag girl
+    // False: the trigger has no gameplay collection.
+    bool (*mTrigger)(u32 key, TriggerFacts& out) = nullptr;
 };
 inline constinit SpeechWorldCalls gSpeechWorld;
 
@@ -132,6 +225,13 @@ bool ReadRacer(int index, RacerEntry& out);
 bool ReadCharacter(u32 key, CharacterFacts& out);
 int ReadHubOpponents(u32* out, int max);
 bool ReadObject(HSIMABLE handle, ObjectFacts& out);
+CareerFacts ReadCareer();
+int ReadHubEvents(bool all, HubEventFacts* out, int max);
+int ReadNewCars(NewCarFacts* out, int max);
+int ReadEventOpponents(EventOpponentFacts* out, int max);
+bool ReadOpponentCar(u32 characterKey, CarSpeechFacts& out);
+bool ReadFlagGirl();
+bool ReadTrigger(u32 key, TriggerFacts& out);
 unsigned WorldTicks();
 int SpeechRandom(int n);
 

@@ -7,6 +7,8 @@
 #include "speech/manager/speech_manager.h"
 
 #include <map>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,16 @@ struct World {
     int mCameras = 1;
     bool mMovie = false;
     int mRandom = 0; // every draw answers this
+    Speech::CareerFacts mCareer;
+    std::vector<Speech::HubEventFacts> mHubEvents[2]; // [0] the career events, [1] all
+    std::vector<Speech::NewCarFacts> mNewCars;
+    std::vector<Speech::EventOpponentFacts> mEventOpponents;
+    std::map<u32, Speech::CarSpeechFacts> mOpponentCars; // by character
+    std::map<u32, Speech::TriggerFacts> mTriggers;
+    bool mFlagGirl = false;
+    // The stand-in scheduler refuses these lines (with kProbabilityFailed)
+    // and, as the manager does, every record with a 0 word.
+    std::set<Speech::AnnouncerLine> mRefuse;
 
     static World*& Current() {
         static World* w = nullptr;
@@ -66,28 +78,91 @@ struct World {
         c.mNumCameras = [] { return Current()->mCameras; };
         c.mMovieOrLoadingUp = [] { return Current()->mMovie; };
         c.mRandom = [](int) { return Current()->mRandom; };
+        c.mCareer = [](Speech::CareerFacts& out) { out = Current()->mCareer; };
+        c.mHubEvents = [](bool all, Speech::HubEventFacts* out, int max) {
+            int n = 0;
+            for (const Speech::HubEventFacts& e : Current()->mHubEvents[all ? 1 : 0])
+                if (n < max) out[n++] = e;
+            return n;
+        };
+        c.mNewCars = [](Speech::NewCarFacts* out, int max) {
+            int n = 0;
+            for (const Speech::NewCarFacts& e : Current()->mNewCars)
+                if (n < max) out[n++] = e;
+            return n;
+        };
+        c.mEventOpponents = [](Speech::EventOpponentFacts* out, int max) {
+            int n = 0;
+            for (const Speech::EventOpponentFacts& e : Current()->mEventOpponents)
+                if (n < max) out[n++] = e;
+            return n;
+        };
+        c.mOpponentCar = [](u32 key, Speech::CarSpeechFacts& out) {
+            auto it = Current()->mOpponentCars.find(key);
+            if (it == Current()->mOpponentCars.end()) return false;
+            out = it->second;
+            return true;
+        };
+        c.mTrigger = [](u32 key, Speech::TriggerFacts& out) {
+            auto it = Current()->mTriggers.find(key);
+            if (it == Current()->mTriggers.end()) return false;
+            out = it->second;
+            return true;
+        };
+        c.mFlagGirl = [] { return Current()->mFlagGirl; };
+        mSavedScheduler = Speech::AnnouncerLineLog::sScheduler;
+        Speech::AnnouncerLineLog::sScheduler = [](Speech::AnnouncerLine line, unsigned size, const void* record) {
+            if (Current()->mRefuse.count(line) != 0) return int(Speech::kProbabilityFailed);
+            const s32* w = static_cast<const s32*>(record);
+            for (unsigned i = 0; i < size / 4; ++i)
+                if (w[i] == 0) return int(Speech::kZeroWord);
+            return int(Speech::kScheduled);
+        };
+        Speech::AnnouncerLineLog::Clear();
         mSavedTimer = Speech::gManagerCalls.mWorldTimer;
         Speech::gManagerCalls.mWorldTimer = [] { return Current()->mTicks; };
         Speech::AnnouncerCallLog::Clear();
-        Speech::Manager::mPersistantSpeechData.mRaceOpponents.clear();
-        Speech::Manager::mPersistantSpeechData.mNamedHubOpponents.clear();
-        Speech::Manager::mPersistantSpeechData.mPlayerTotalled = false;
-        Speech::Manager::mPersistantSpeechData.mOpponentTotalledSaid = false;
-        Speech::Manager::mPersistantSpeechData.mLastRaceMode = 0;
+        ResetSpeechData();
     }
     ~World() {
         Speech::gSpeechWorld = mSaved;
         Speech::gManagerCalls.mWorldTimer = mSavedTimer;
+        Speech::AnnouncerLineLog::sScheduler = mSavedScheduler;
+        Speech::AnnouncerLineLog::Clear();
         Speech::AnnouncerCallLog::Clear();
-        Speech::Manager::mPersistantSpeechData.mRaceOpponents.clear();
-        Speech::Manager::mPersistantSpeechData.mNamedHubOpponents.clear();
-        Speech::Manager::mPersistantSpeechData.mPlayerTotalled = false;
-        Speech::Manager::mPersistantSpeechData.mOpponentTotalledSaid = false;
-        Speech::Manager::mPersistantSpeechData.mLastRaceMode = 0;
+        ResetSpeechData();
         Current() = nullptr;
     }
     World(const World&) = delete;
     World& operator=(const World&) = delete;
+
+    static void ResetSpeechData() {
+        Speech::PersistantSpeechData& d = Speech::Manager::mPersistantSpeechData;
+        d.Default();
+        d.mRaceOpponents.clear();
+        d.mNamedHubOpponents.clear();
+        d.mPreRaceCandidates.clear();
+        d.mPreRacePlayed.clear();
+        d.mDefeatPairs.clear();
+        d.mBaPairs.clear();
+        d.mCcPairs.clear();
+    }
+
+    // The lines scheduled since the world was made (or the log cleared), by name.
+    static std::vector<std::string> Lines() {
+        std::vector<std::string> out;
+        for (int i = Speech::AnnouncerLineLog::First(); i < Speech::AnnouncerLineLog::Count(); ++i)
+            out.push_back(Speech::InfoOf(Speech::AnnouncerLineLog::At(i).mLine).mName);
+        return out;
+    }
+    // The record of the newest scheduling of the line (speaker id first); empty when none.
+    static std::vector<int> Words(Speech::AnnouncerLine line) {
+        for (int i = Speech::AnnouncerLineLog::Count() - 1; i >= Speech::AnnouncerLineLog::First(); --i) {
+            const Speech::AnnouncerLineRecord& r = Speech::AnnouncerLineLog::At(i);
+            if (r.mLine == line) return std::vector<int>(r.mWords, r.mWords + r.mWordCount);
+        }
+        return {};
+    }
 
     void Seconds(float s) { mTicks += unsigned(s * 4000.0f + 0.5f); }
 
@@ -103,6 +178,7 @@ struct World {
 private:
     Speech::SpeechWorldCalls mSaved;
     unsigned (*mSavedTimer)() = nullptr;
+    Speech::AnnouncerLineLog::Scheduler mSavedScheduler = nullptr;
 };
 
 } // namespace speechworldtest

@@ -27,7 +27,11 @@ struct SpeechTuneLayout {
     float PropCrashRired;     // 0x2C
     float CarCrashRired;      // 0x30
     float DriftAngleBase;     // 0x34
-    float mReserved38[5];     // 0x38
+    float HubDominateShare;   // 0x38 of the domination threshold: a race day nearly owned
+    float HubWinShare;        // 0x3C of the win threshold: a race day well under way
+    float ShowdownBestShare;  // 0x40
+    float ShowdownGoodShare;  // 0x44
+    float mReserved48;        // 0x48
     float GripProgressMinRemaining; // 0x4C m
     float GripCloseMargin;    // 0x50 s
     float mReserved54;        // 0x54
@@ -42,6 +46,7 @@ struct SpeechTuneLayout {
 static_assert(sizeof(SpeechTuneLayout) == 128 && offsetof(SpeechTuneLayout, IdleTime) == 0x14 &&
               offsetof(SpeechTuneLayout, SpinMinSamples) == 0x1C && offsetof(SpeechTuneLayout, CarCrashRired) == 0x30 &&
               offsetof(SpeechTuneLayout, GripProgressMinRemaining) == 0x4C &&
+              offsetof(SpeechTuneLayout, ShowdownGoodShare) == 0x44 && offsetof(SpeechTuneLayout, GripCloseMargin) == 0x50 &&
               offsetof(SpeechTuneLayout, LaunchLineDistance) == 0x60 && offsetof(SpeechTuneLayout, DriftAngleMid) == 0x78);
 
 class speechtune : public Accessor<kSpeechTuneClassKey, SpeechTuneLayout> {

@@ -30,6 +30,13 @@ struct SpeechHubOpponentInfo {
     bool operator==(const SpeechHubOpponentInfo& o) const { return mCharacter == o.mCharacter; }
 };
 
+// A line said by one announcer voice about one value: each pair is said once.
+struct SpeechEventParmPair {
+    int mSpeaker = 0;
+    int mValue = 0;
+    bool operator==(const SpeechEventParmPair& o) const { return mSpeaker == o.mSpeaker && mValue == o.mValue; }
+};
+
 class PersistantSpeechData : public Uq::Memcard::IMemcardSavable {
 public:
     static constexpr char kName[] = "SPEECH DATA";
@@ -86,6 +93,10 @@ public:
     static constexpr unsigned kRaceOpponents = 10, kNamedHubOpponents = 23;
     UTL::FixedVector<SpeechRaceOpponentInfo, kRaceOpponents, 16> mRaceOpponents;
     UTL::FixedVector<SpeechHubOpponentInfo, kNamedHubOpponents, 16> mNamedHubOpponents;
+    // The race-day lines said once per voice and value; kept until the program ends.
+    static constexpr unsigned kParmPairs = 69;
+    using PairList = UTL::FixedVector<SpeechEventParmPair, kParmPairs, 16>;
+    PairList mDefeatPairs, mBaPairs, mCcPairs;
 };
 
 } // namespace Speech

@@ -3,6 +3,8 @@
 // hooks. Kept in one file: every step reads and moves the same four lists.
 #include "speech/manager/speech_manager.h"
 
+#include "audio/system/audio_memory.h"
+#include "foundation/memory/allocator.h"
 #include "foundation/memory/heap.h"
 #include "gameplay/career/hub.h"
 #include "gameplay/career/kerbline_game.h"
@@ -21,6 +23,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace Speech {
 
@@ -98,8 +101,36 @@ void SortList(EventList& list) {
     std::stable_sort(list.begin(), list.end(), ScheduledSpeechEvent::sort_nested_priority);
 }
 
-void* CSISAllocatorMemAlloc(unsigned size) { return Csis::System::Alloc(size); }
-void CSISAllocatorMemFree(void* p) { Csis::System::Free(p); }
+// The speech library's memory comes from the sound command interface's
+// allocator. The game's gives slots of one small size, while the library's
+// blocks grow with the speech data (a client node per speech function): a
+// block that outgrows a slot comes from the audio pool instead. A 16-byte
+// tag before each block says where it came from.
+constexpr unsigned kSpeechBlockTag = 16;
+constexpr u32 kFromCsis = 0x43534953u, kFromAudioPool = 0x41554450u;
+
+void* CSISAllocatorMemAlloc(unsigned size) {
+    const unsigned total = size + kSpeechBlockTag;
+    const bool slots = dynamic_cast<bCsisCoreAllocator*>(Csis::CoreAllocator()) != nullptr;
+    const bool pool = slots && total > unsigned(nCsisSlotPoolSizes);
+    u8* block = static_cast<u8*>(pool ? gAudioMemoryManager.AllocateMemory(int(total), "speech library", false)
+                                      : Csis::System::Alloc(total));
+    if (block == nullptr) return nullptr;
+    const u32 from = pool ? kFromAudioPool : kFromCsis;
+    std::memcpy(block, &from, sizeof from);
+    return block + kSpeechBlockTag;
+}
+
+void CSISAllocatorMemFree(void* p) {
+    if (p == nullptr) return;
+    u8* block = static_cast<u8*>(p) - kSpeechBlockTag;
+    u32 from;
+    std::memcpy(&from, block, sizeof from);
+    if (from == kFromAudioPool)
+        gAudioMemoryManager.FreeMemory(block);
+    else
+        Csis::System::Free(block);
+}
 
 } // namespace
 

@@ -120,6 +120,10 @@ AttribCollectionSpec SpeechTuneCollection(const SpeechTuneDesc& d) {
     l.DriftAngleBase = d.mDriftAngleBase;
     l.GripProgressMinRemaining = d.mGripProgressMinRemaining;
     l.GripCloseMargin = d.mGripCloseMargin;
+    l.HubDominateShare = d.mHubDominateShare;
+    l.HubWinShare = d.mHubWinShare;
+    l.ShowdownBestShare = d.mShowdownBestShare;
+    l.ShowdownGoodShare = d.mShowdownGoodShare;
     l.DriftRiredHigh = d.mDriftRired[2];
     l.DriftAngleHigh = d.mDriftAngle[2];
     l.LaunchLineDistance = d.mLaunchLineDistance;

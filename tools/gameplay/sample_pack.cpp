@@ -691,6 +691,14 @@ void AddSampleOpponents(GameplayVaultSpec& core) {
     core.mCollections.push_back(org);
     for (GameplayCollectionSpec& c : core.mCollections)
         if (c.mName == "hub_sample") c.mReferences.push_back({"0xB9CB167E", {org.Key()}, false});
+    // The track records a career needs in each mode (grip, drag, drift,
+    // speed) before the announcer speaks of the elite race days.
+    for (const char* key : {"0xFB710DC9", "0xC8B937AE", "0xD1C96FCA", "0x8FB8B5F2"})
+        core.mExtraDefinitions.push_back({key, K::Int});
+    GameplayCollectionSpec records = Child("record_thresholds", 0, TemplateBinding::None);
+    records.mKey = 0x824DF548u;
+    records.mInts = {{"0xFB710DC9", 3}, {"0xC8B937AE", 2}, {"0xD1C96FCA", 2}, {"0x8FB8B5F2", 1}};
+    core.mCollections.push_back(records);
 }
 } // namespace
 

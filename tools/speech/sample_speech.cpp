@@ -113,7 +113,7 @@ SampleSpeechFiles BuildSampleSpeech(bool voice) {
         SpeechEventDesc e;
         e.mId = event;
         e.mPriority = 1;
-        e.mParmCount = 2; // the values after the speaker id
+        e.mParmCount = int8_t(line.mCodes); // the values after the speaker id
         e.mFunctionName = line.mFunction;
         e.mClassId = int16_t(kSampleSpeechSystemId);
         e.mFunctionId = int16_t(line.mClassNumber);

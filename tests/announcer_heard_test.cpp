@@ -1,0 +1,205 @@
+// The announcer in the career race on the sample disc (tone mode: each
+// word of a line is a 700 Hz tone), heard through --audio-out with the
+// speech and engine traces: the countdown and start lines are scheduled once
+// the countdown starts, the closing line after the finish (after the cheer
+// when the player won), and in 20 ms windows the speech tone sounds only
+// while a scheduled line can be streaming, and sounds after each of those;
+// beside it the player car's engine tone still follows its rpm.
+#include "tests/heard_race.h"
+#include "tools/speech/sample_speech.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace heard;
+
+struct SpokenLine {
+    long mFrame = 0;
+    std::string mName;
+    int mResult = 0;
+};
+
+struct AnnouncerRun {
+    HeardRun mHeard;
+    std::vector<SpokenLine> mLines;
+    std::map<std::string, long> mFirstCall; // announcer entry point -> first frame
+    std::map<long, unsigned long long> mAudioAt; // game frame -> audio frames rendered
+};
+
+AnnouncerRun RunMilestoneRace(const std::string& name = "run", int frames = 9000, const std::string& extra = "") {
+    const std::string dir = std::string(KL_WORK_DIR) + "/announcer_heard";
+    std::filesystem::create_directories(dir);
+    const std::string wav = dir + "/" + name + ".wav", log = dir + "/" + name + ".log";
+    const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save_" + name + " --skip-fe" +
+                            " --set SkipFERaceID=1_1_1 --set SkipFERaceType=3 --set SkipFEForceHubSelectionSet=hub_sample" +
+                            " --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames " + std::to_string(frames) +
+                            " --audio-out " + wav + " --trace-speech --trace-engines " + extra;
+    AnnouncerRun run;
+    run.mHeard = RunHeard(cmd, wav, log);
+    for (const TraceFrame& f : run.mHeard.mTrace) run.mAudioAt[f.mFrame] = f.mAudio;
+    size_t at = 0;
+    const std::string& text = run.mHeard.mLog;
+    while ((at = text.find("speech: frame ", at)) != std::string::npos) {
+        long frame = 0;
+        char name[64] = {};
+        int used = 0;
+        const char* line = text.c_str() + at;
+        if (std::sscanf(line, "speech: frame %ld line %63s speaker %*d codes%n", &frame, name, &used) == 2) {
+            const size_t result = text.find(" result ", at);
+            if (result != std::string::npos) run.mLines.push_back({frame, name, std::atoi(text.c_str() + result + 8)});
+        } else if (std::sscanf(line, "speech: frame %ld announcer %63s", &frame, name) == 2) {
+            run.mFirstCall.emplace(name, frame);
+        }
+        ++at;
+    }
+    return run;
+}
+
+// The level in dBFS of the tone at hz in the 20 ms window from sample (frame) `from`, both channels summed.
+double ToneLevel(const std::vector<int16_t>& s, size_t from, size_t length, double hz) {
+    const double k = 2.0 * std::cos(2.0 * M_PI * hz / kRate);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = from; i < from + length; ++i) {
+        const double x = (double(s[2 * i]) + double(s[2 * i + 1])) / 65536.0;
+        const double v = x + k * s1 - s2;
+        s2 = s1;
+        s1 = v;
+    }
+    const double power = std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2);
+    return 20.0 * std::log10(2.0 * std::sqrt(power) / double(length) + 1e-12);
+}
+
+TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileTheyStream) {
+    AnnouncerRun run = RunMilestoneRace();
+    ASSERT_GE(run.mHeard.mTrace.size(), 9000u) << run.mHeard.mLog;
+
+    // The order of the lines.
+    auto first = [&](const char* name) -> const SpokenLine* {
+        for (const SpokenLine& l : run.mLines)
+            if (l.mName == name) return &l;
+        return nullptr;
+    };
+    const SpokenLine* countdown = first("CountDown_");
+    const SpokenLine* start = first("In_Start");
+    const SpokenLine* closing = first("Pst_Ext");
+    const SpokenLine* cheer = first("Pst_Woohoo");
+    ASSERT_NE(countdown, nullptr) << run.mHeard.mLog;
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(closing, nullptr) << "the race is finished within the run";
+    ASSERT_TRUE(run.mFirstCall.count("Play_CountDown"));
+    ASSERT_TRUE(run.mFirstCall.count("RaceFinished"));
+    EXPECT_EQ(countdown->mResult, 0);
+    EXPECT_EQ(start->mResult, 0);
+    EXPECT_EQ(closing->mResult, 0);
+    EXPECT_GE(countdown->mFrame, run.mFirstCall["Play_CountDown"]);
+    EXPECT_GE(start->mFrame, countdown->mFrame);
+    EXPECT_GE(closing->mFrame, run.mFirstCall["RaceFinished"]);
+    if (cheer != nullptr) {
+        EXPECT_EQ(cheer->mResult, 0) << "the won race is cheered";
+        EXPECT_LE(cheer->mFrame, closing->mFrame);
+        EXPECT_LT(cheer - run.mLines.data(), closing - run.mLines.data());
+    }
+
+    // The speech tone in 20 ms windows: a window speaks when the tone stands
+    // well above the bands beside it (the engines and the rest of the race
+    // are spread over them) and above -40 dBFS.
+    constexpr size_t kWindow = kRate / 50;
+    double longest = 0.0;
+    for (const double s : kltools::BuildSampleSpeech(false).mLineSeconds) longest = std::max(longest, s);
+    std::vector<double> lineStarts; // seconds of the file at which scheduled lines begin to wait
+    for (const SpokenLine& l : run.mLines)
+        if (l.mResult == 0 && run.mAudioAt.count(l.mFrame))
+            lineStarts.push_back(double(run.mAudioAt[l.mFrame] * kFrameSamples) / kRate);
+    ASSERT_FALSE(lineStarts.empty());
+    const std::vector<int16_t>& s = run.mHeard.mSamples;
+    const size_t frames = s.size() / 2;
+    std::vector<double> spoken; // window starts in seconds
+    for (size_t w = 0; w + kWindow <= frames; w += kWindow) {
+        const double tone = ToneLevel(s, w, kWindow, kltools::kSampleSpeechToneHz);
+        const double beside = std::max(ToneLevel(s, w, kWindow, kltools::kSampleSpeechToneHz - 50.0),
+                                       ToneLevel(s, w, kWindow, kltools::kSampleSpeechToneHz + 50.0));
+        if (tone > -40.0 && tone > beside + 15.0) spoken.push_back(double(w) / kRate);
+    }
+    ASSERT_FALSE(spoken.empty()) << "no speech heard";
+    // Every speaking window lies after a scheduled line, within the time a
+    // few lines waiting together take to stream.
+    const double kStreaming = 4.0 * longest + 2.0;
+    for (const double t : spoken) {
+        bool waiting = false;
+        for (const double l : lineStarts) waiting = waiting || (l <= t + 0.02 && t < l + kStreaming);
+        EXPECT_TRUE(waiting) << "speech at " << t << " s with no line scheduled in the " << kStreaming << " s before it";
+    }
+    // Beside the speech, the player car's engine: where no other engine sings
+    // off its tone and no speech window falls, its fundamental follows its rpm.
+    std::vector<bool> speaking(run.mHeard.mTrace.size(), false);
+    for (size_t i = 0; i < run.mHeard.mTrace.size(); ++i) {
+        const double t = double(run.mHeard.mTrace[i].mAudio * kFrameSamples) / kRate;
+        for (const double w : spoken) speaking[i] = speaking[i] || (w > t - 1.0 && w < t + 1.0);
+    }
+    // From the start on: on the grid six engines idle within a hair of each other.
+    size_t firstHeard = 0;
+    while (firstHeard < run.mHeard.mTrace.size() &&
+           (!run.mHeard.mTrace[firstHeard].mHeard || run.mHeard.mTrace[firstHeard].mFrame < start->mFrame))
+        ++firstHeard;
+    const TraceFrame* base = run.mHeard.mTrace.data();
+    const int measured = MeasureSteadyTones(run.mHeard, firstHeard, [&](const TraceFrame& f) {
+        return f.mOffToneLevel == 0 && !speaking[size_t(&f - base)];
+    });
+    std::printf("steady engine stretches measured beside the speech: %d\n", measured);
+    EXPECT_GE(measured, 1) << "the engine was not heard at a steady speed beside the speech";
+
+    // Each of the three lines is heard within a few seconds of its scheduling.
+    for (const SpokenLine* l : {countdown, start, closing}) {
+        const double at = double(run.mAudioAt[l->mFrame] * kFrameSamples) / kRate;
+        bool heardIt = false;
+        for (const double t : spoken) heardIt = heardIt || (t >= at && t < at + 8.0);
+        EXPECT_TRUE(heardIt) << l->mName << " scheduled at " << at << " s is not heard";
+    }
+}
+
+// The countdown's stretch twice: the lines and the file repeat exactly; with
+// the sound switched off no line is scheduled and the file is silent.
+TEST(AnnouncerHeard, TwoRunsWriteTheSameLinesAndSoundAndSoundOffIsSilent) {
+    const AnnouncerRun first = RunMilestoneRace("twice_a", 1500), second = RunMilestoneRace("twice_b", 1500);
+    ASSERT_FALSE(first.mHeard.mSamples.empty()) << first.mHeard.mLog;
+    ASSERT_FALSE(first.mLines.empty());
+    ASSERT_EQ(first.mLines.size(), second.mLines.size());
+    for (size_t i = 0; i < first.mLines.size(); ++i) {
+        EXPECT_EQ(first.mLines[i].mName, second.mLines[i].mName);
+        EXPECT_EQ(first.mLines[i].mFrame, second.mLines[i].mFrame);
+    }
+    EXPECT_TRUE(first.mHeard.mSamples == second.mHeard.mSamples) << "a second run writes the same sound";
+
+    const AnnouncerRun off = RunMilestoneRace("off", 1500, "--set IsSoundEnabled=0");
+    ASSERT_FALSE(off.mHeard.mSamples.empty()) << off.mHeard.mLog;
+    EXPECT_TRUE(off.mLines.empty()) << "without sound no sound AI is made, and no announcer speaks";
+    size_t loud = 0;
+    for (int16_t v : off.mHeard.mSamples) loud += v != 0;
+    EXPECT_EQ(loud, 0u);
+}
+
+// A captured run replays to the same lines at the same frames and the same sound.
+TEST(AnnouncerHeard, ACaptureReplaysTheLinesAndTheSoundExactly) {
+    const std::string log = std::string(KL_WORK_DIR) + "/announcer_heard/capture.jlg";
+    std::filesystem::remove(log);
+    const AnnouncerRun captured = RunMilestoneRace("captured", 1500, "--capture " + log);
+    const AnnouncerRun replayed = RunMilestoneRace("replayed", 1500, "--replay " + log);
+    ASSERT_FALSE(captured.mLines.empty()) << captured.mHeard.mLog;
+    ASSERT_EQ(captured.mLines.size(), replayed.mLines.size()) << replayed.mHeard.mLog;
+    for (size_t i = 0; i < captured.mLines.size(); ++i) {
+        EXPECT_EQ(captured.mLines[i].mName, replayed.mLines[i].mName);
+        EXPECT_EQ(captured.mLines[i].mFrame, replayed.mLines[i].mFrame);
+        EXPECT_EQ(captured.mLines[i].mResult, replayed.mLines[i].mResult);
+    }
+    EXPECT_TRUE(captured.mHeard.mSamples == replayed.mHeard.mSamples) << "the replay writes the same sound";
+}
+
+} // namespace
