@@ -3,6 +3,7 @@
 #include "platform/os_report.h"
 #include "save/memcard/tovimc_utils.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace TovimcIface {
@@ -353,7 +354,8 @@ void MemcardInterfaceImpl::HandleSave(const Tovimc::REVMessage& m) {
 }
 
 void MemcardInterfaceImpl::FailLoad(unsigned offset, const char* fault) {
-    OSReport("memcard: %s @0x%X: %s; the file is not loaded\n", mName, offset, fault);
+    // A fault of the player's saved data: an error, told on stderr.
+    std::fprintf(stderr, "memcard: %s @0x%X: %s; the file is not loaded\n", mName, offset, fault);
     mCorrupt = true;
 }
 
