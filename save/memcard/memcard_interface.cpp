@@ -1,9 +1,9 @@
 #include "save/memcard/memcard_interface.h"
 
 #include "platform/os_report.h"
+#include "platform/os_report_error.h"
 #include "save/memcard/tovimc_utils.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace TovimcIface {
@@ -355,7 +355,7 @@ void MemcardInterfaceImpl::HandleSave(const Tovimc::REVMessage& m) {
 
 void MemcardInterfaceImpl::FailLoad(unsigned offset, const char* fault) {
     // A fault of the player's saved data: an error, told on stderr.
-    std::fprintf(stderr, "memcard: %s @0x%X: %s; the file is not loaded\n", mName, offset, fault);
+    OSReportError("memcard: %s @0x%X: %s; the file is not loaded\n", mName, offset, fault);
     mCorrupt = true;
 }
 

@@ -1,7 +1,8 @@
 #include "save/memcard/rev/rev_driver.h"
 
+#include "platform/os_report_error.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace Tovimc {
@@ -31,7 +32,7 @@ DriverResult OpenResult(s32 r) {
 
 // A saved file found damaged is the player's to know of: told on stderr, by name.
 void ReportDamaged(const char* name, const char* fault) {
-    std::fprintf(stderr, "memcard: %s: %s; the file is not loaded\n", name && name[0] ? name : "?", fault);
+    OSReportError("memcard: %s: %s; the file is not loaded\n", name && name[0] ? name : "?", fault);
 }
 
 DriverResult ShortWrite(s32 r) { return r == kNandIoError ? kDriverIoError : kDriverFatal; }
