@@ -35,6 +35,9 @@ const bool sInstalled = [] {
     gFEFlowCalls.mCreateMemcardFlow = [](FEStateManager* parent, int entryPoint) -> FEStateManager* {
         return Uq::Memcard::FEMemcardStateManager::CreateInstance(parent, entryPoint);
     };
+    // The console loads (or, on an empty card, makes) the profile and the
+    // career at boot, after its card check.
+    WiiMemcardStateManager::sBootLoadOn = true;
     return true;
 }();
 

@@ -1,6 +1,7 @@
 // Host console output: stdout for reports; a panic prints to stderr and ends the
 // process with the stop status.
 #include "platform/os_report.h"
+#include "platform/os_report_error.h"
 
 #include "platform/host_messages.h"
 
@@ -41,6 +42,20 @@ void OSVReport(const char* fmt, va_list args) {
     }
     fputs(text, stdout);
     fflush(stdout);
+}
+
+void OSReportError(const char* fmt, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    if (sReportSink) {
+        sReportSink(text);
+        return;
+    }
+    fputs(text, stderr);
+    fflush(stderr);
 }
 
 void OSReport(const char* fmt, ...) {

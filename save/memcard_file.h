@@ -178,6 +178,10 @@ public:
     virtual unsigned GetFileHeaderSize() const = 0;
     virtual unsigned GetFileSaveSize() const = 0;
     virtual u32 GetSaveTypeName() const = 0; // localised string key
+    // The type name in the language's text, as the library's messages print it
+    // (at most kTypeNameChars - 1 characters, terminated; empty without the text).
+    void InitWSaveTypeName();
+    const char16_t* GetWSaveTypeName() const { return mWSaveTypeName; }
     virtual bool CheckLoadedData(const char* data) = 0; // true: bad
     virtual void ResetToDefault() = 0;
     // The buffers: the data block 16-aligned in an allocation of D + 15

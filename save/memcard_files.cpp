@@ -3,6 +3,7 @@
 #include "foundation/memory/heap.h"
 #include "platform/os_report.h"
 #include "save/memcard_file.h"
+#include "save/memcard_manager.h"
 #include "save/memcard_savable.h"
 
 #include <cstdint>
@@ -170,6 +171,13 @@ void IMemcardFile::DeleteHeader() {
     mHeader = nullptr;
 }
 
+void IMemcardFile::InitWSaveTypeName() {
+    std::memset(mWSaveTypeName, 0, sizeof mWSaveTypeName);
+    const char* name = gMemcardManagerCalls.mLocalized ? gMemcardManagerCalls.mLocalized(GetSaveTypeName()) : nullptr;
+    if (name == nullptr) return;
+    for (unsigned i = 0; i + 1 < kTypeNameChars && name[i]; ++i) mWSaveTypeName[i] = char16_t(u8(name[i]));
+}
+
 void IMemcardFile::InitSaveInfo() {
     DeleteSaveInfo();
     mSaveInfo = new TovimcIface::SaveInfo;
@@ -178,6 +186,9 @@ void IMemcardFile::InitSaveInfo() {
     mSaveInfo->mComment = new char16_t[kCommentChars]();
     mSaveInfo->mHeaderSize = GetFileHeaderSize();
     mSaveInfo->mDataSize = GetFileSaveSize();
+    // Taken again here: the messages load with the front end, before its
+    // language's texts are read.
+    InitWSaveTypeName();
     mSaveInfo->mTypeName = mWSaveTypeName;
     mSaveInfo->mDisplayName = mWFileName;
 }

@@ -476,6 +476,32 @@ TEST_F(Manager, MessageTextsByLanguageWithEnglishWhenMissing) {
     EXPECT_NE(m.GetTovimcMsg(26), nullptr);
 }
 
+// The library's messages print each file's type name ("Kerbline has a
+// %2 %3 saved already"): each file takes it from the language's text when
+// the messages load, cut to what its field holds.
+TEST_F(Manager, EachFileTakesItsTypeNameFromTheLanguageWithItsMessages) {
+    struct Case {
+        const char* mProfile;
+        const char* mCareer;
+        std::u16string mProfileWide, mCareerWide;
+    } cases[] = {
+        {"Profile", "Career", u"Profile", u"Career"},
+        {"A very long profile name", nullptr, u"A very long pr", u""}, // 14 and the end; no text: empty
+    };
+    for (const Case& c : cases) {
+        static const Case* sCase;
+        sCase = &c;
+        gMemcardManagerCalls.mLocalized = [](u32 key) -> const char* {
+            return key == 0xAE07B73Fu ? sCase->mProfile : key == 0x9C9DB116u ? sCase->mCareer : nullptr;
+        };
+        Start();
+        ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;
+        EXPECT_EQ(std::u16string(game.GetCurrentlyActiveProfile()->GetWSaveTypeName()), c.mProfileWide);
+        EXPECT_EQ(std::u16string(game.GetCurrentlyActiveCareer()->GetWSaveTypeName()), c.mCareerWide);
+        Stop();
+    }
+}
+
 TEST_F(Manager, EntriesAndSaveTypesByPrefix) {
     MemcardManager& m = Start();
     ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;

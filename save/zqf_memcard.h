@@ -173,7 +173,10 @@ public:
     int GetNumBootCheckSaveTypes() const { return 2; }
     // The first save type whose prefix starts name (case ignored), or -2.
     int GetSaveTypeFromEntryName(const char* name);
-    void InitWSaveTypeNames() {}
+    void InitWSaveTypeNames() {
+        mProfile.InitWSaveTypeName();
+        mCareer.InitWSaveTypeName();
+    }
     bool IsMemcardEnabled() const;
     bool IsMemcardVersioningEnabled() const { return false; }
     // The autosave option (data id 5047) is served and on.

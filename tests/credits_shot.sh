@@ -11,7 +11,10 @@ work=$3/credits_shot
 pad=$4
 rm -rf "$work"
 mkdir -p "$work/save"
-"$kerbline" --headless --disc "$disc" --save "$work/save" --frames 1720 --trace-fe --pad-script "$pad" \
+# The memory card is off (IsMemcardEnabled=0): on an empty save directory the
+# first boot's questions and name entry would come before the menu.
+"$kerbline" --headless --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --frames 1720 --trace-fe \
+  --pad-script "$pad" \
   --screenshot-every 100 "$work/shots" >"$work/out.log" 2>&1
 echo "status=$?"
 grep "^fe: " "$work/out.log"

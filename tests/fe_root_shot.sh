@@ -13,9 +13,12 @@ work=$3/fe_root_shot
 rm -rf "$work"
 mkdir -p "$work/save"
 frames=1100
-# Start on the splash at frame 800, down on the menu at 1000.
+# Start on the splash at frame 800, down on the menu at 1000. The memory card
+# is off (IsMemcardEnabled=0): an empty save directory would otherwise meet the
+# first boot's questions and name entry before the menu.
 printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=DOWN\n1004 0 buttons=none\n' >"$work/walk.pad"
-"$kerbline" --headless --disc "$disc" --save "$work/save" --frames $frames --trace-fe --pad-script "$work/walk.pad" \
+"$kerbline" --headless --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --frames $frames --trace-fe \
+  --pad-script "$work/walk.pad" \
   --screenshot-every 100 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 echo "status=$?"
 grep "^fe: " "$work/out.log"

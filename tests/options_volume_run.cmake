@@ -5,7 +5,7 @@
 set(save ${WORK}/options_volume)
 file(REMOVE_RECURSE ${save})
 file(MAKE_DIRECTORY ${save})
-execute_process(COMMAND ${KERBLINE} --no-display --frames 1500 --save ${save} --pad-script ${SCRIPT} --trace-fe
+execute_process(COMMAND ${KERBLINE} --no-display --frames 3100 --save ${save} --pad-script ${SCRIPT} --trace-fe
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 240)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "kerbline ended with ${rc}:\n${out}\n${err}")
@@ -16,8 +16,7 @@ endif()
 if(NOT out MATCHES "fe: option 5015 set to 0\\.95\n")
   message(FATAL_ERROR "the effects volume did not reach the data-access layer:\n${out}")
 endif()
-# A fresh save directory holds no profile: the save goes on to make one,
-# which waits at the name entry, so the run ends inside the memory-card flow.
+# The first boot made the profile, so the way out saves it.
 if(NOT out MATCHES "fe: FEOptionsStateManager state 24\nfe: (FE|Wii)MemcardStateManager state [0-9]+\n")
   message(FATAL_ERROR "leaving the options did not save through the memory card:\n${out}")
 endif()

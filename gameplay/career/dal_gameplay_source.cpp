@@ -336,6 +336,8 @@ public:
         if (FE::Stats::FEStats::sInstance) FE::Stats::FEStats::sInstance->SetStat(id, value);
     }
     const char* LocalizedString(uint32_t hash) override { return Localize::GetLocalizedString(hash); }
+    // The name the player gave the profile (empty before one is made or loaded).
+    const char* ProfileName() override { return UserProfile::Get() ? UserProfile::Get()->GetProfileName() : nullptr; }
 
 private:
     // The race types of the wheelie drags.

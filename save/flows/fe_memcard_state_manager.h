@@ -87,8 +87,8 @@ public:
     static constexpr int kNoSpaceFirst = 11, kNoSpaceLast = 14;
     static bool sAutoloadComplete;    // the boot load has run
     static bool sBootcheckSuccessful; // the boot card check found a usable card
-    // The boot load is switched on. Off in the game until the on-screen
-    // keyboard takes the pads: a first boot would wait at the name entry.
+    // The boot load is switched on: the game does it as it starts (the
+    // flows alone, as tests run them, have it off).
     static bool sBootLoadOn;
 
     using FEMemcardStateManager::FEMemcardStateManager;

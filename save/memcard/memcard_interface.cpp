@@ -1,6 +1,7 @@
 #include "save/memcard/memcard_interface.h"
 
 #include "platform/os_report.h"
+#include "platform/os_report_error.h"
 #include "save/memcard/tovimc_utils.h"
 
 #include <cstring>
@@ -353,7 +354,8 @@ void MemcardInterfaceImpl::HandleSave(const Tovimc::REVMessage& m) {
 }
 
 void MemcardInterfaceImpl::FailLoad(unsigned offset, const char* fault) {
-    OSReport("memcard: %s @0x%X: %s; the file is not loaded\n", mName, offset, fault);
+    // A fault of the player's saved data: an error, told on stderr.
+    OSReportError("memcard: %s @0x%X: %s; the file is not loaded\n", mName, offset, fault);
     mCorrupt = true;
 }
 

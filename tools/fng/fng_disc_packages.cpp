@@ -353,6 +353,10 @@ track Color 0 1
 
 } // namespace
 
+// The keyboard: the panel's first frame highlights the first key and turns
+// the package's input on (an engine command, as the menus do); the package
+// hands the pad's buttons to the screen, which types, moves the cursor,
+// accepts or cancels.
 std::string FngKeyboardDescription() {
     std::string s = R"(
 package "Keyboard.fng" "Keyboard.fng"
@@ -367,7 +371,7 @@ object Image "KEYBOARD_PANEL"
   field Size 620.0 400.0 1.0
 script "Init"
   Sh hash:"Init" 1 0 0
-  EV 0x1B3909AA 100 0
+  EV 0x1B3909AA 100 0 0x59BED120 0xFFFFFFFA 0
 object String #0x42ADB44C
   OP 2 0x42ADB44C 0 1
   field Color 255 255 255 255
@@ -451,8 +455,12 @@ track Color 0 1
     s += KeyboardButton(400, "KEY_CAPS", -200.0f, 90.0f, 110.0f, "0xD7AD0DD9");
     s += KeyboardButton(401, "KEY_SPACE", -60.0f, 90.0f, 150.0f, "0xC1A6F000");
     s += KeyboardButton(402, "KEY_BACKSPACE", 90.0f, 90.0f, 130.0f, "hash:\"BACKSPACE\"");
-    s += KeyboardButton(403, "KEY_DONE", 220.0f, 90.0f, 110.0f, "0xE1FDE1D1");
+    // Done is the start button's accept: the flow hears it, then the text is handed on.
+    s += KeyboardButton(403, "KEY_DONE", 220.0f, 90.0f, 110.0f, "hash:\"PAD_START\"");
     s += std::string("package-responses\n") + kFngLeaveResponses;
+    for (const char* pad : {"PAD_BACK", "PAD_START", "PAD_BUTTON5", "PAD_LTRIGGER", "PAD_RTRIGGER", "PAD_UP", "PAD_DOWN",
+                            "PAD_LEFT", "PAD_RIGHT"})
+        s += FngFormat("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s\"\n", pad, pad);
     return s;
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/base/name_hash.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "platform/os_report.h"
 #include "save/zqf_memcard.h"
 
 FeMainMenu* FeMainMenu::mInstance = nullptr;
@@ -102,6 +103,15 @@ void FEMainStateManager::Start() {
 
 void FEMainStateManager::HandleScreenConstructed(MenuScreen*) {
     if (mCurrentState != kStateMenu || FeMainMenu::mInstance == nullptr) return;
+    if (sTrace) {
+        // What the menu is built from: the saved files it holds and whose they are.
+        char name[32] = {};
+        gTheDALManager.GetString(kDalProfileName, name, int(sizeof name));
+        name[sizeof name - 1] = 0;
+        OSReport("fe: main menu: profile loaded %d, career loaded %d, profile \"%s\", assist level %d, cash %d\n",
+                 DalInt(kDalProfileLoaded), DalInt(kDalCareerLoaded), name, DalInt(kDalAssistLevel),
+                 DalInt(kDalCareerCash));
+    }
     bTList<FETreeDataNode> root;
     FETreeData::GetChildren(kRootMenu, &root);
     FeMainMenu::mInstance->SetRootLevel(&root);

@@ -16,6 +16,7 @@ public:
         kStateOptions = 15, kStateQuitDialog = 17,
     };
     static constexpr int kDalProfileLoaded = 19001, kDalCareerLoaded = 19003, kDalMemcardEnabled = 19013;
+    static constexpr int kDalProfileName = 6050, kDalAssistLevel = 5042, kDalCareerCash = 6005;
     static constexpr int kDalCanResumeCareer = 6041, kDalHasStartupHub = 6042;
     static constexpr u32 kNoProfileText = 0xC21E4CB5;
     static constexpr const char* kMenuPackage = "FeMainMenu.fng";

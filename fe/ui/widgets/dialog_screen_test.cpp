@@ -207,4 +207,68 @@ TEST_F(Keyboard, DoneBackspaceAcceptAndCancel) {
     EXPECT_TRUE(IsQueued(FEKeyboardInput::kCancelMessage)) << "0xC9D30688";
 }
 
+// A name entry's flow as the memory-card flows run one: the accept button
+// leaves forward, back leaves back; it counts what it hears.
+class NameEntryFlow : public FEStateManager {
+public:
+    explicit NameEntryFlow(FEStateManager* parent) : FEStateManager(parent) {}
+    void Start() override {}
+    void HandlePadButton(int button) override {
+        mButtons.push_back(button);
+        if (button == 5) PopForward(2);
+    }
+    void HandlePadBack() override {
+        ++mBacks;
+        PopBack(3);
+    }
+    void HandleExitComplete() override { ++mExits; }
+    std::vector<int> mButtons;
+    int mBacks = 0, mExits = 0;
+};
+
+// The keyboard under a flow, each way of leaving it sent as the engine sends
+// a pad's press: the flow hears the press once, the leave ends once (one pop),
+// the screen goes and the capture with it.
+TEST_F(Keyboard, EachWayOfLeavingIsHeardOnceAndPopsTheKeyboardOnce) {
+    struct Case {
+        const char* mWay;
+        const char* mTyped;
+        std::vector<int> mButtons;
+        int mBacks;
+    } cases[] = {
+        {"PAD_START", "ab", {5}, 0},
+        {"PAD_BUTTON5", "ab", {5}, 0},
+        {"KEY_DONE", "ab", {5}, 0},
+        {"PAD_START", "", {5}, 0}, // the flow decides what an empty name does
+        {"PAD_BACK", "ab", {}, 1},
+    };
+    FEManager::SetPlayersJoystickPort(0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mWay) + " typed \"" + c.mTyped + "\"");
+        auto* flow = new NameEntryFlow(FEManager::mInstance);
+        FEManager::mInstance->PushChildManager(flow, 1);
+        FEKeyboard* k = Open(KEYBOARD_MODE_ACCENTED);
+        ASSERT_NE(k, nullptr);
+        FEPackage* package = cFEng::Get().FindLoadedPackage(mPackage);
+        ASSERT_NE(package, nullptr);
+        EXPECT_EQ(package->mInputEnabled, 1) << "the package turns its input on as it starts";
+        for (const char* t = c.mTyped; *t; ++t) k->AppendLetter(16 + (*t - 'a'));
+        FEngine* engine = cFEng::Get().GetEngine();
+        if (std::string(c.mWay) == "KEY_DONE") {
+            FEObject* done = Find("KEY_DONE");
+            engine->QueueMessage(FEHashUpper("BUTTON_PRESSED"), done, package, FEMessageNode::ObjectTarget(done), 1);
+        } else {
+            engine->QueueMessage(FEHashUpper(c.mWay), nullptr, package, FETarget_PackageResponse, 1);
+        }
+        for (int frame = 0; frame < 4; ++frame) cFEng::Get().Service(1.0 / 60.0);
+        EXPECT_EQ(flow->mButtons, c.mButtons);
+        EXPECT_EQ(flow->mBacks, c.mBacks);
+        EXPECT_EQ(flow->mExits, 1) << "one leave, one pop";
+        EXPECT_EQ(FEKeyboard::GetInstance(), nullptr);
+        EXPECT_FALSE(cFEng::Get().IsPackagePushed(mPackage));
+        EXPECT_FALSE(In().IsCapturing());
+        FEManager::mInstance->DeleteChildManagers(false);
+    }
+}
+
 } // namespace

@@ -28,7 +28,8 @@ constexpr u32 kButtonImageA = 0x5BC, kButtonImageB = 0x682;
 constexpr u32 kTitleObject = 0x42ADB44C, kTitleLabel = 0xFD5DC341;
 constexpr u32 kTitleString = 0x59C69891, kTitleShower = 0xEB8B1E5A;
 constexpr u32 kCapsString = 0xDE045B21, kCapsOn = 0xEE72A644, kCapsOff = 0xD83CCAE7;
-constexpr u32 kCapsToggle = 0xD7AD0DD9, kSpace = 0xC1A6F000, kDone = 0xE1FDE1D1;
+constexpr u32 kCapsToggle = 0xD7AD0DD9, kSpace = 0xC1A6F000;
+constexpr u32 kExitComplete = 0xE1FDE1D1; // "EXIT_COMPLETE": the package's leave has ended
 constexpr int kKeySoundUp = 6, kKeySoundDown = 5, kKeySoundLeft = 7, kKeySoundRight = 8;
 
 // One layout's characters by case and key (index 0 is key 1). All eight layouts hold the same.
@@ -234,11 +235,12 @@ void FEKeyboard::NotificationMessage(u32 message, FEObject* object, u32 param1, 
         if (mnDeclineHash == kNoDecline) return;
         MenuScreen::NotificationMessage(message, object, param1, param2);
         Dispose(true);
-    } else if (message == kDone) {
-        if (!KeyboardTextEmpty()) {
-            MenuScreen::NotificationMessage(k.mButton5, object, param1, param2);
-            Dispose(false);
-        }
+    } else if (message == kExitComplete) {
+        // The screen's leave is over. The flow already heard the accept that
+        // started it; telling it again would start a second leave (and a
+        // second pop) for every one that ends. A text still captured is
+        // handed on, and the flow pops the screen once.
+        if (!KeyboardTextEmpty()) Dispose(false);
         MenuScreen::NotificationMessage(message, object, param1, param2);
     }
 }

@@ -1,5 +1,7 @@
 #include "save/memcard/rev/rev_driver.h"
 
+#include "platform/os_report_error.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -26,6 +28,11 @@ DriverResult OpenResult(s32 r) {
     case kNandAuthentication: return kDriverBroken;
     default: return kDriverFatal;
     }
+}
+
+// A saved file found damaged is the player's to know of: told on stderr, by name.
+void ReportDamaged(const char* name, const char* fault) {
+    OSReportError("memcard: %s: %s; the file is not loaded\n", name && name[0] ? name : "?", fault);
 }
 
 DriverResult ShortWrite(s32 r) { return r == kNandIoError ? kDriverIoError : kDriverFatal; }
@@ -190,6 +197,8 @@ DriverResult REVDriver::OpenFile(CardID card, const FileInfo* info, FileOpenMode
     // A header that disagrees with the file it heads (another writer's, or
     // damaged) makes the file damaged, not a source of lengths to trust.
     if (u64(slot->mContentSize) + kDriverHeaderSize != slot->mTotalLength || slot->mTotalLength > slot->mLength) {
+        ReportDamaged(slot->mName, slot->mTotalLength > slot->mLength ? "cut short of the length its header gives"
+                                                                     : "its header's lengths disagree");
         NANDSafeClose(&slot->mNand);
         slot->mOpen = 0;
         *out = nullptr;
@@ -277,6 +286,7 @@ DriverResult REVDriver::ReadFile(OpenFileDescriptor handle, void* destination, u
             const s32 r = NANDRead(&d->mNand, mBuffer, mSectorSize);
             if (r != s32(mSectorSize)) {
                 if (read) *read = int(done);
+                if (r >= 0) ReportDamaged(d->mName, "a sector cut short");
                 close();
                 return r >= 0 ? kDriverBroken : ShortRead(r); // a cut sector reads as damage
             }
