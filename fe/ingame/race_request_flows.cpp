@@ -3,7 +3,7 @@
 
 #include "fe/ingame/flows/postrace_flow.h"
 #include "fe/ingame/hud.h"
-#include "fe/ingame/pre_race_matchup.h"
+#include "fe/ingame/flows/race_result_flow.h"
 #include "sim/iface/player.h"
 
 #include <new>
@@ -23,15 +23,15 @@ public:
 };
 } // namespace
 
-// The single-player flow is real; the series, race-result, split-screen,
+// The single-player and race-result flows are real; the series, split-screen,
 // practice and demo flows hand back at once until their screens exist; an
 // online event and any other type make no flow.
 FEStateManager* SimplePostRaceFactory::CreatePostRaceFlow(int type, FEStateManager* parent) {
     sLastType = type;
     switch (type) {
     case FEPostRaceStateManager::kTypeSinglePlayer: return SinglePlayerPostRaceStateManager::CreateInstance(parent);
+    case FEPostRaceStateManager::kTypeRaceResult: return FERaceResultStateManager::CreateInstance(parent);
     case FEPostRaceStateManager::kTypeSeries:
-    case FEPostRaceStateManager::kTypeRaceResult:
     case FEPostRaceStateManager::kTypeSplit:
     case FEPostRaceStateManager::kTypePractice:
     case FEPostRaceStateManager::kTypeDemo: return new InGamePostRaceFlow(parent);
@@ -46,17 +46,6 @@ FEStateManager* CrashFlowStateManager::CreateInstance(FEStateManager* parent) {
 FEStateManager* SpectatorViewStateManager::CreateInstance(FEStateManager* parent) {
     return new FEExitAtOnceStateManager(parent, 0, "SpectatorViewStateManager");
 }
-
-FEPreRaceMatchupStateManager::FEPreRaceMatchupStateManager(FEStateManager* parent, int entryPoint)
-    : FEStateManager(parent, entryPoint) {
-    sInstance = this;
-}
-
-FEPreRaceMatchupStateManager::~FEPreRaceMatchupStateManager() {
-    if (sInstance == this) sInstance = nullptr;
-}
-
-void FEPreRaceMatchupStateManager::Start() { Exit(0, false); }
 
 namespace {
 void ReleaseLocalHuds() {

@@ -10,6 +10,7 @@
 #include "fe/ui/fe_subtitler.h"
 #include "fe/ingame/flows/car_repair.h"
 #include "fe/ingame/flows/postrace_screens.h"
+#include "fe/ingame/flows/event_matchup.h"
 #include "fe/ui/flows/controller_unplugged.h"
 #include "fe/ui/flows/fe_movie_screen.h"
 #include "fe/ui/flows/strap_screen.h"
@@ -47,6 +48,7 @@ MenuScreen* CreatePostRaceRewards(ScreenConstructorData* data) { return new FEPo
 MenuScreen* CreatePostRaceRewardsSplit(ScreenConstructorData* data) { return new FEPostRaceRewardsSplit(data); }
 MenuScreen* CreatePostRacePlayerList(ScreenConstructorData* data) { return new PlayerList(data); }
 MenuScreen* CreatePostRaceMultiClass(ScreenConstructorData* data) { return new FEPostRaceMultiClass(data); }
+MenuScreen* CreateEventMatchup(ScreenConstructorData* data) { return new FEEventMatchupScreen(data); }
 MenuScreen* CreateDamageDialog(ScreenConstructorData* data) { return new FeDamageDialog(data); }
 MenuScreen* CreateSaveShadowDialog(ScreenConstructorData* data) { return new FeSaveShadowDialog(data); }
 
@@ -98,7 +100,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FEKingFlowRewards.fng", &CreateMenuScreen}, // 17
     {"FERaceDayHubMap.fng", &CreateMenuScreen}, // 18
     {"FeEventRecords.fng", &CreateMenuScreen}, // 19
-    {"FeEventMatchup.fng", &CreateMenuScreen}, // 20
+    {"FeEventMatchup.fng", &CreateEventMatchup}, // 20
     {"FEHubBackdrop.fng", &CreateMenuScreen}, // 21
     {"FePauseMain.fng", &FePauseMain::Create}, // 22
     {"FePauseOptionsMain.fng", &CreateMenuScreen}, // 23
