@@ -12,6 +12,7 @@
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "foundation/base/name_hash.h"
+#include "platform/os_report.h"
 
 using DALCareerCommands::CarDamageInfoFromRace;
 
@@ -188,6 +189,16 @@ void FERaceResultStateManager::SetupEventMachup() {
         screen->SetTableTitle(results.mSubtitle, 1);
         break;
     default: break;
+    }
+    // The trace shows the table as it was filled, row by row.
+    if (!sTrace) return;
+    for (int i = 0; i < screen->CountData(); ++i) {
+        ArrayDatum* datum = screen->GetDatumAt(i);
+        if (auto* row = dynamic_cast<FEEventMatchupDatum*>(datum))
+            OSReport("fe: matchup row %d: %s | %s | %s\n", i + 1, row->GetLabel(0), row->GetLabel(1), row->GetLabel(2));
+        else if (auto* pair = dynamic_cast<FEDoubleLineDatum*>(datum))
+            OSReport("fe: matchup row %d: %s | %s %s %s | %s\n", i + 1, pair->GetText(0), pair->GetText(1),
+                     pair->GetText(2), pair->GetText(4), pair->GetText(5));
     }
 }
 
