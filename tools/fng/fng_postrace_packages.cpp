@@ -336,8 +336,11 @@ std::string EventMatchup(int rows) {
     Writer w;
     w.Head("FeEventMatchup.fng");
     if (rows <= 0 || rows > 8) rows = 8;
-    const int main = w.Group("MAIN_GROUP", 0, 0);
+    // The layout scripts replace the main group's first script as the screen
+    // is built, so the entry (pads on, entry complete) runs on a group of its own.
+    w.Group("MATCHUP_ENTRY", 0, 0);
     w.EntryScript();
+    const int main = w.Group("MAIN_GROUP", 0, 0);
     for (const char* layout : {"SINGLE", "DOUBLE", "DIVIDED"}) w.EmptyScript(layout);
     w.Quad(nullptr, 0x7119FDAAu, main, 0.0f, 0.0f, 600.0f, 420.0f, 0x101018, 0, 3.0f);
     w.Quad(nullptr, 0xFCEC9630u, main, 0.0f, 0.0f, 580.0f, 400.0f, 0x141420, 0, 2.5f);
