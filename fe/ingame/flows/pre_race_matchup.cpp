@@ -21,18 +21,18 @@ using DALRacerCommands::PreRaceMatchupInfo;
 
 namespace {
 
-int WorldTick() { return gHudCalls.mWorldTimer ? int(gHudCalls.mWorldTimer()) : 0; }
+int MatchupWorldTick() { return gHudCalls.mWorldTimer ? int(gHudCalls.mWorldTimer()) : 0; }
 
-bool CountdownSet(int start) { return start != 0 && start != 0x7FFFFFFF; }
+bool MatchupCountdownSet(int start) { return start != 0 && start != 0x7FFFFFFF; }
 
-int ReadInt(int id) {
+int MatchupReadInt(int id) {
     int value = 0;
     gTheDALManager.GetInt(id, value);
     return value;
 }
 
 // "<car> - <horsepower>" in the language's own words.
-void CarText(char* out, const PreRaceMatchupInfo& info, int i) {
+void MatchupCarText(char* out, const PreRaceMatchupInfo& info, int i) {
     const char* car = info.GetRacerCarName(i);
     const char* format = Localize::GetLocalizedString(bStringHash(FEPreRaceMatchupStateManager::kCarTextFormat));
     FE::String::LocSNPrintf(out, FEPreRaceMatchupStateManager::kCarTextChars, format,
@@ -40,7 +40,7 @@ void CarText(char* out, const PreRaceMatchupInfo& info, int i) {
                              FE::String::LocArg::Decimal(double(info.GetRacerHorsePower(i)))});
 }
 
-const char* NameOf(const PreRaceMatchupInfo& info, int i) {
+const char* MatchupNameOf(const PreRaceMatchupInfo& info, int i) {
     const char* name = info.GetRacerName(i);
     return name ? name : "";
 }
@@ -48,7 +48,7 @@ const char* NameOf(const PreRaceMatchupInfo& info, int i) {
 } // namespace
 
 FEPreRaceMatchupStateManager::FEPreRaceMatchupStateManager(FEStateManager* parent, int entryPoint)
-    : FEStateManager(parent, entryPoint), mOnline(ReadInt(kDalOnlineEvent) != 0) {
+    : FEStateManager(parent, entryPoint), mOnline(MatchupReadInt(kDalOnlineEvent) != 0) {
     sInstance = this;
 }
 
@@ -82,7 +82,7 @@ void FEPreRaceMatchupStateManager::HandleScreenConstructed(MenuScreen*) {
     screen->SetButtonVisiblity(FEEventMatchupScreen::kButton2, false);
     screen->SetButtonVisiblity(FEEventMatchupScreen::kButtonContinue, !mOnline);
     if (mOnline) {
-        mCountdownStart = WorldTick();
+        mCountdownStart = MatchupWorldTick();
         screen->ShowTimer(true);
         screen->SetTimerTitle(PostRaceTimer::kTitleKey);
     } else {
@@ -91,8 +91,8 @@ void FEPreRaceMatchupStateManager::HandleScreenConstructed(MenuScreen*) {
 }
 
 void FEPreRaceMatchupStateManager::OnScreenTick() {
-    if (CountdownSet(mCountdownStart)) {
-        float remaining = float(kCountdownSeconds) - float(WorldTick() - mCountdownStart) * 0.00025f;
+    if (MatchupCountdownSet(mCountdownStart)) {
+        float remaining = float(kCountdownSeconds) - float(MatchupWorldTick() - mCountdownStart) * 0.00025f;
         if (remaining < 0.0f) remaining = 0.0f;
         if (FEEventMatchupScreen* screen = FEEventMatchupScreen::mpInstance) {
             char text[32];
@@ -127,8 +127,8 @@ void FEPreRaceMatchupStateManager::SetupSingleLineTable() {
     // The command holds eight rows: a larger field stops at its first row it refuses.
     for (int i = 0; i < mRacerCount && info.IsValidIndex(i); ++i, ++rows) {
         char car[kCarTextChars];
-        CarText(car, info, i);
-        screen->AddDatum(new FEEventMatchupDatum("", NameOf(info, i), car, u32(info.GetRacerType(i)), u32(i)));
+        MatchupCarText(car, info, i);
+        screen->AddDatum(new FEEventMatchupDatum("", MatchupNameOf(info, i), car, u32(info.GetRacerType(i)), u32(i)));
     }
     screen->SetTableTitle(Localize::GetLocalizedString(kSingleLineTitle), 0);
     screen->SetNumSlotsVisible(rows, 0);
@@ -140,27 +140,27 @@ void FEPreRaceMatchupStateManager::SetupDoubleLineTable() {
     if (screen == nullptr) return;
     PreRaceMatchupInfo info(FEEventMatchup::keTableType);
     gTheDALManager.HandleCommand(&info, -1);
-    const int heat = ReadInt(kDalCurrentHeat), heats = ReadInt(kDalNumHeats);
+    const int heat = MatchupReadInt(kDalCurrentHeat), heats = MatchupReadInt(kDalNumHeats);
     screen->ClearData();
     const bool inOrder = FEEventMatchup::PairsInOrder();
     const char* separator = Localize::GetLocalizedString(FEEventMatchup::kSeparatorText);
     int rows = 0;
     for (int i = 0; info.IsValidIndex(i); i += 2) {
         char carA[kCarTextChars];
-        CarText(carA, info, i);
+        MatchupCarText(carA, info, i);
         if (!info.IsValidIndex(i + 1)) {
-            screen->AddDatum(new FEDoubleLineDatum(0, 0, u32(info.GetRacerType(i)), 0, NameOf(info, i), carA, separator,
+            screen->AddDatum(new FEDoubleLineDatum(0, 0, u32(info.GetRacerType(i)), 0, MatchupNameOf(info, i), carA, separator,
                                                    "", "", ""));
             ++rows;
             if (info.IsPlayer(i)) screen->HighlightSelection(i + 1);
             break;
         }
         char carB[kCarTextChars];
-        CarText(carB, info, i + 1);
+        MatchupCarText(carB, info, i + 1);
         const int left = inOrder ? i : i + 1, right = inOrder ? i + 1 : i;
         screen->AddDatum(new FEDoubleLineDatum(0, 0, u32(info.GetRacerType(left)), u32(info.GetRacerType(right)),
-                                               NameOf(info, left), left == i ? carA : carB, separator, "",
-                                               NameOf(info, right), right == i ? carA : carB));
+                                               MatchupNameOf(info, left), left == i ? carA : carB, separator, "",
+                                               MatchupNameOf(info, right), right == i ? carA : carB));
         ++rows;
     }
     char title[kTitleChars];
@@ -180,8 +180,8 @@ void FEPreRaceMatchupStateManager::SetupSplitGroupTable() {
     screen->ClearData();
     for (int i = 0; i < mRacerCount && info.IsValidIndex(i); ++i) {
         char car[kCarTextChars];
-        CarText(car, info, i);
-        screen->AddDatum(new FEEventMatchupDatum("", NameOf(info, i), car, u32(info.GetRacerType(i)), u32(i)));
+        MatchupCarText(car, info, i);
+        screen->AddDatum(new FEEventMatchupDatum("", MatchupNameOf(info, i), car, u32(info.GetRacerType(i)), u32(i)));
         if (info.IsPlayer(i)) screen->HighlightSelection(i + 1);
     }
     screen->SetTableTitle(Localize::GetLocalizedString(kTopGroupTitle), 0);

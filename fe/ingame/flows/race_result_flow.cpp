@@ -17,7 +17,7 @@
 using DALCareerCommands::CarDamageInfoFromRace;
 
 namespace {
-int RealTick() { return gFEManagerCalls.mRealTimer ? gFEManagerCalls.mRealTimer() : 0; }
+int ResultRealTick() { return gFEManagerCalls.mRealTimer ? gFEManagerCalls.mRealTimer() : 0; }
 } // namespace
 
 FEStateManager* FERaceResultStateManager::CreateInstance(FEStateManager* parent) {
@@ -38,7 +38,7 @@ void FERaceResultStateManager::Start() {
     gTheDALManager.HandleCommand(&type, -1);
     FEEventMatchup::keTableType = FEEventMatchup::TableTypeOf(type.mMatchupType);
     mTimerTicks = kCountdownTicks;
-    mLastRealTick = RealTick();
+    mLastRealTick = ResultRealTick();
     mCrashed = GetInt(kDalCrashing, 0) == 1;
     Push(mCrashed ? kpacStatsScreenName : kpacMatchupScreenName, kStateResults);
 }
@@ -86,7 +86,7 @@ void FERaceResultStateManager::HandleScreenConstructed(MenuScreen*) {
 
 void FERaceResultStateManager::HandleScreenTick() {
     // The countdown runs on the wall clock, as the pages do while the game is paused.
-    const int now = RealTick();
+    const int now = ResultRealTick();
     const int elapsed = now - mLastRealTick;
     mLastRealTick = now;
     if (mTimerTicks > 0 && elapsed > 0) mTimerTicks = elapsed >= mTimerTicks ? 0 : mTimerTicks - elapsed;
