@@ -2,8 +2,9 @@
 # The walk from an empty save directory into a new career, as far as this
 # build reaches: kerbline --headless (the AI at the wheel once a race runs)
 # boots to the main menu (its four rows probed, the first highlighted);
-# start (frame 800), then accept (frame 1150) on the career row's new career (option 110) opens the
-# new-profile flow, which asks for the profile's name on the on-screen
+# start (frame 800), accept on the career row (1000), down to its new career
+# (option 110, 1100) and accept (1150) open the new-profile flow, whose
+# question accepted (1300) asks for the profile's name on the on-screen
 # keyboard. The walk stops there: the keyboard does not take the pad's
 # letters yet, so the career's intro, its race-day race and the rewards page
 # are not reached. A capture of the run replays in step.
@@ -15,7 +16,7 @@ work=$3/milestone_walk
 rm -rf "$work"
 mkdir -p "$work/save"
 frames=1500
-printf '800 0 buttons=PLUS\n804 0 buttons=none\n1150 0 buttons=A\n1154 0 buttons=none\n' >"$work/walk.pad"
+printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=A\n1004 0 buttons=none\n1100 0 buttons=DOWN\n1104 0 buttons=none\n1150 0 buttons=A\n1154 0 buttons=none\n1300 0 buttons=A\n1304 0 buttons=none\n' >"$work/walk.pad"
 "$kerbline" --headless --disc "$disc" --save "$work/save" --set AIControlPlayerCar=1 --frames $frames --trace-fe \
   --pad-script "$work/walk.pad" --screenshot-every 25 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 echo "status=$?"
