@@ -5,6 +5,7 @@
 #include "fe/ingame/hud.h"
 #include "fe/ingame/race_request_flows.h"
 #include "fe/ui/flows/flows_test_support.h"
+#include "tools/fng/fng_postrace_packages.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ bool sGrant = false;
 class RequestTest : public Fixture {
 protected:
     void SetUp() override {
+        // The race results' page, which waits for the player.
+        mMatchupPackage = kltools::FngPostRaceDescription("FeEventMatchup.fng");
+        mExtraPackages = {mMatchupPackage.c_str()};
         Fixture::SetUp();
         sLoaded.clear();
         sToggles.clear();
@@ -40,6 +44,7 @@ protected:
         Fixture::TearDown();
     }
     static int Pauses() { return DALPauseStates::GetPauseRequests(); }
+    std::string mMatchupPackage;
     // The bundle has loaded: the wrapped flow runs (and hands back at once).
     void Load() {
         FEBundleStateManager::BundleLoaderCallback(nullptr);
@@ -82,6 +87,11 @@ TEST_F(RequestTest, EachKindPushesItsBundleFlowInItsRootStateAndItsEndUnpauses) 
         EXPECT_EQ(Pauses(), 1);
         Load();
         if (r.mKind == 0) Resume(); // the pause menu stays until the player leaves it
+        if (r.mPostRaceType == 3) { // the race results stay until the player accepts them
+            EXPECT_NE(M().GetActiveChild(), nullptr) << "kind " << r.mKind << ": the results wait";
+            M().OnPadAccept();
+            Pump(6);
+        }
         if (r.mPostRaceType >= 0) {
             EXPECT_EQ(SimplePostRaceFactory::GetLastType(), r.mPostRaceType) << "kind " << r.mKind;
         }
