@@ -6,7 +6,7 @@
 #include "fe/ingame/flows/postrace_flow.h"
 #include "fe/ingame/flows/postrace_more_flows.h"
 #include "fe/ingame/hud.h"
-#include "fe/ingame/pre_race_matchup.h"
+#include "fe/ingame/flows/race_result_flow.h"
 #include "fe/ui/fe_manager.h"
 #include "sim/iface/player.h"
 
@@ -27,31 +27,20 @@ public:
 };
 } // namespace
 
-// The race-result flow hands back at once until its screens exist; an
-// online event and any other type make no flow.
+// Every offline post-race type has its flow; an online event and any other
+// type make no flow.
 FEStateManager* SimplePostRaceFactory::CreatePostRaceFlow(int type, FEStateManager* parent) {
     sLastType = type;
     switch (type) {
     case FEPostRaceStateManager::kTypeSinglePlayer: return SinglePlayerPostRaceStateManager::CreateInstance(parent);
+    case FEPostRaceStateManager::kTypeRaceResult: return FERaceResultStateManager::CreateInstance(parent);
     case FEPostRaceStateManager::kTypeSeries: return SeriesPostRaceStateManager::CreateInstance(parent);
     case FEPostRaceStateManager::kTypeSplit: return SplitPostRaceStateManager::CreateInstance(parent);
     case FEPostRaceStateManager::kTypePractice: return PracticePostRaceStateManager::CreateInstance(parent);
     case FEPostRaceStateManager::kTypeDemo: return FEDemoPostRaceStateManager::CreateInstance(parent);
-    case FEPostRaceStateManager::kTypeRaceResult: return new InGamePostRaceFlow(parent);
     default: return nullptr;
     }
 }
-
-FEPreRaceMatchupStateManager::FEPreRaceMatchupStateManager(FEStateManager* parent, int entryPoint)
-    : FEStateManager(parent, entryPoint) {
-    sInstance = this;
-}
-
-FEPreRaceMatchupStateManager::~FEPreRaceMatchupStateManager() {
-    if (sInstance == this) sInstance = nullptr;
-}
-
-void FEPreRaceMatchupStateManager::Start() { Exit(0, false); }
 
 namespace {
 void ReleaseLocalHuds() {

@@ -22,10 +22,11 @@ std::string sRequestPlayerList, sRequestPractice;
 class RequestTest : public Fixture {
 protected:
     void SetUp() override {
-        // The series and practice pages, which stay until the player leaves them.
+        // The series, practice and race results' pages, which stay until the player leaves them.
         sRequestPlayerList = kltools::FngPostRaceDescription("FePostRacePlayerList.fng");
         sRequestPractice = kltools::FngPostRaceDescription("FePracticeMenu.fng");
-        mExtraPackages = {sRequestPlayerList.c_str(), sRequestPractice.c_str()};
+        mMatchupPackage = kltools::FngPostRaceDescription("FeEventMatchup.fng");
+        mExtraPackages = {sRequestPlayerList.c_str(), sRequestPractice.c_str(), mMatchupPackage.c_str()};
         Fixture::SetUp();
         sLoaded.clear();
         sToggles.clear();
@@ -46,6 +47,7 @@ protected:
         Fixture::TearDown();
     }
     static int Pauses() { return DALPauseStates::GetPauseRequests(); }
+    std::string mMatchupPackage;
     // The bundle has loaded: the wrapped flow runs (and hands back at once).
     void Load() {
         FEBundleStateManager::BundleLoaderCallback(nullptr);
@@ -67,7 +69,7 @@ TEST_F(RequestTest, EachKindPushesItsBundleFlowInItsRootStateAndItsEndUnpauses) 
         bool mAcceptLeaves; // the flow's page stays until the player accepts it
     } rows[] = {
         {0, "GLOBAL\\InGamePause.bun", FEManager::kStatePause, -1, false},
-        {3, "GLOBAL\\InGamePostrace.bun", FEManager::kStatePostRace, 3, false},
+        {3, "GLOBAL\\InGamePostrace.bun", FEManager::kStatePostRace, 3, true},
         {4, "GLOBAL\\InGamePostrace.bun", FEManager::kStatePostRaceSplit, 2, true},
         {5, "GLOBAL\\InGamePostrace.bun", FEManager::kStatePostRace, 7, true}, // GetPostRaceInfo's type
         {10, "GLOBAL\\InGameMovie.bun", FEManager::kStateMovies, -1, false},

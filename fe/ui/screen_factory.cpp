@@ -13,6 +13,7 @@
 #include "fe/ingame/flows/crash_spectator_flows.h"
 #include "fe/ingame/flows/postrace_more_flows.h"
 #include "fe/ingame/photo_mode.h"
+#include "fe/ingame/flows/event_matchup.h"
 #include "fe/ui/flows/controller_unplugged.h"
 #include "fe/ui/flows/fe_movie_screen.h"
 #include "fe/ui/flows/strap_screen.h"
@@ -50,6 +51,7 @@ MenuScreen* CreatePostRaceRewards(ScreenConstructorData* data) { return new FEPo
 MenuScreen* CreatePostRaceRewardsSplit(ScreenConstructorData* data) { return new FEPostRaceRewardsSplit(data); }
 MenuScreen* CreatePostRacePlayerList(ScreenConstructorData* data) { return new PlayerList(data); }
 MenuScreen* CreatePostRaceMultiClass(ScreenConstructorData* data) { return new FEPostRaceMultiClass(data); }
+MenuScreen* CreateEventMatchup(ScreenConstructorData* data) { return new FEEventMatchupScreen(data); }
 MenuScreen* CreateDamageDialog(ScreenConstructorData* data) { return new FeDamageDialog(data); }
 MenuScreen* CreateSaveShadowDialog(ScreenConstructorData* data) { return new FeSaveShadowDialog(data); }
 
@@ -101,7 +103,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FEKingFlowRewards.fng", &CreateMenuScreen}, // 17
     {"FERaceDayHubMap.fng", &CreateMenuScreen}, // 18
     {"FeEventRecords.fng", &CreateMenuScreen}, // 19
-    {"FeEventMatchup.fng", &CreateMenuScreen}, // 20
+    {"FeEventMatchup.fng", &CreateEventMatchup}, // 20
     {"FEHubBackdrop.fng", &CreateMenuScreen}, // 21
     {"FePauseMain.fng", &FePauseMain::Create}, // 22
     {"FePauseOptionsMain.fng", &CreateMenuScreen}, // 23

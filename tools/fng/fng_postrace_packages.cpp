@@ -40,8 +40,8 @@ struct Writer {
     }
     void EmptyScript(const char* name) { s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" 1 0 0\n", name, name); }
     // A group that shows and hides by its alpha; visible: its start.
-    int Group(const char* name, unsigned hash, int parent, bool visible = true) {
-        const int id = Object("Group", name, hash, 0, 0xFFFF, parent);
+    int Group(const char* name, unsigned hash, int parent, bool visible = true, unsigned flags = 0) {
+        const int id = Object("Group", name, hash, flags, 0xFFFF, parent);
         s += "  field Color " + Colour(kWhite, visible ? 255 : 0) + "\n  field Size 1.0 1.0 1.0\n";
         ColourScript("SHOW", kWhite, 255);
         ColourScript("APPEAR", kWhite, 255);
@@ -410,6 +410,83 @@ std::string PhotoMode() {
     w.Responses();
     for (const char* message : {"SET_WIDESCREEN", "SET_STANDARD", "START", "PLATFORM_WII"})
         w.s += FngFormat("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s\"\n", message, message);
+// The event matchup screen: its three layouts' rows, each a group that
+// starts hidden (the screen shows the rows it fills) holding a solid quad,
+// the racer's icon and the row's texts; the layouts' titles, the row-count
+// groups, the buttons, the two backgrounds and the timer.
+constexpr unsigned kFlagStartsHidden = 0x1;
+
+void MatchupRowBackground(Writer& w, const char* format, int r, int parent, float x, float y, float width) {
+    w.Quad(FngFormat(format, r).c_str(), 0, parent, x, y, width, 22.0f, kFngMatchupRowColour);
+    w.ColourScript("Init", kFngMatchupRowColour, 255);
+    w.ColourScript("HIGHLIGHT_P1", kFngMatchupPlayer1Colour, 255);
+    w.ColourScript("HIGHLIGHT_P2", kFngMatchupPlayer2Colour, 255);
+}
+
+// The marked racer's icon: its "Init" lights it, which the package's start does too.
+void MatchupIcon(Writer& w, const char* format, int r, int parent, float x, float y) {
+    w.Quad(FngFormat(format, r).c_str(), 0, parent, x, y, 10.0f, 10.0f, 0xE0B000, 0, 0.8f);
+    w.ColourScript("Init", 0xE0B000, 255);
+    w.ColourScript("OFF", 0xE0B000, 0);
+}
+
+std::string EventMatchup(int rows) {
+    Writer w;
+    w.Head("FeEventMatchup.fng");
+    if (rows <= 0 || rows > 8) rows = 8;
+    // The layout scripts replace the main group's first script as the screen
+    // is built, so the entry (pads on, entry complete) runs on a group of its own.
+    w.Group("MATCHUP_ENTRY", 0, 0);
+    w.EntryScript();
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    for (const char* layout : {"SINGLE", "DOUBLE", "DIVIDED"}) w.EmptyScript(layout);
+    w.Quad(nullptr, 0x7119FDAAu, main, 0.0f, 0.0f, 600.0f, 420.0f, 0x101018, 0, 3.0f);
+    w.Quad(nullptr, 0xFCEC9630u, main, 0.0f, 0.0f, 580.0f, 400.0f, 0x141420, 0, 2.5f);
+    w.Group(nullptr, 0xCA8F8FF7u, main);
+    w.Group(nullptr, 0x034219D0u, main);
+    w.Text(nullptr, 0xAD99D3F0u, main, 0.0f, -185.0f);
+    w.Text("DL_TABLE_TITLE", 0, main, 0.0f, -185.0f);
+    w.Text("DIVIDED_TABLE_TITLE1", 0, main, 0.0f, -185.0f);
+    w.Text("DIVIDED_TABLE_TITLE2", 0, main, 0.0f, -10.0f);
+    for (int r = 1; r <= rows; ++r) {
+        const float y = kRowY0 + kRowPitch * float(r - 1);
+        // The single line.
+        int g = w.Group(FngFormat("SINGLE_LINE_DATA_ROW_%d", r).c_str(), 0, main, true, kFlagStartsHidden);
+        MatchupRowBackground(w, "BG_R%d", r, g, 0.0f, y, 520.0f);
+        MatchupIcon(w, "ORG_ICON_R%d", r, g, -250.0f, y);
+        w.Text(FngFormat("COLUMN_ONE_R%d", r).c_str(), 0, g, -200.0f, y, 50);
+        w.Text(FngFormat("COLUMN_TWO_R%d", r).c_str(), 0, g, -40.0f, y, 50);
+        w.Text(FngFormat("COLUMN_THREE_R%d", r).c_str(), 0, g, 160.0f, y, 50);
+        // The head-to-head pairs: left racer, separator, right racer.
+        g = w.Group(FngFormat("DOUBLE_LINE_DATA_ROW_%d", r).c_str(), 0, main, true, kFlagStartsHidden);
+        MatchupRowBackground(w, "DL_BG_LEFT_R%d", r, g, -140.0f, y, 240.0f);
+        MatchupRowBackground(w, "DL_BG_RIGHT_R%d", r, g, 140.0f, y, 240.0f);
+        MatchupIcon(w, "DL_ORG_ICON_LEFT_R%d", r, g, -265.0f, y);
+        w.Text(FngFormat("DL_COLUMN_TWO_TEXT1_R%d", r).c_str(), 0, g, -200.0f, y - 6.0f, 50);
+        w.Text(FngFormat("DL_COLUMN_TWO_TEXT2_R%d", r).c_str(), 0, g, -200.0f, y + 6.0f, 50);
+        w.Text(FngFormat("DL_COLUMN_THREE_TEXT1_R%d", r).c_str(), 0, g, 0.0f, y, 50);
+        w.Text(FngFormat("DL_COLUMN_FOUR_TEXT1_R%d", r).c_str(), 0, g, 200.0f, y - 6.0f, 50);
+        w.Text(FngFormat("DL_COLUMN_FOUR_TEXT2_R%d", r).c_str(), 0, g, 200.0f, y + 6.0f, 50);
+        // The divided table: rows 1-4 on top, 5-8 below the second title.
+        const float dy = r <= 4 ? kRowY0 + kRowPitch * float(r - 1) : 10.0f + kRowPitch * float(r - 4);
+        g = w.Group(FngFormat("DIVIDED_TABLE_DATA_ROW_%d", r).c_str(), 0, main, true, kFlagStartsHidden);
+        MatchupRowBackground(w, "DIVIDED_TABLE_BG_R%d", r, g, 0.0f, dy, 520.0f);
+        MatchupIcon(w, "DIV_ORG_ICON_R%d", r, g, -250.0f, dy);
+        w.Text(FngFormat("DIV_COLUMN_ONE_R%d", r).c_str(), 0, g, -200.0f, dy, 50);
+        w.Text(FngFormat("DIV_COLUMN_TWO_R%d", r).c_str(), 0, g, -40.0f, dy, 50);
+        w.Text(FngFormat("DIV_COLUMN_THREE_R%d", r).c_str(), 0, g, 160.0f, dy, 50);
+    }
+    const int accept = w.HelpGroup("HELP_CONTINUE_GROUP", 0, main, -200.0f, 200.0f);
+    w.Text(nullptr, 0xF6630882u, accept, -200.0f, 200.0f, 32);
+    w.HelpGroup(nullptr, 0x109EAA06u, main, 200.0f, 200.0f);
+    w.Timer(main);
+    w.Responses();
+    // The row counts and the players' highlights are the package's own messages.
+    for (int n = 0; n <= 8; ++n)
+        for (const char* prefix : {"SL_LINES_", "DL_LINES_", "DIV_T_LINES_", "DIV_B_LINES_"})
+            w.s += FngFormat("  Mi hash:\"%s%d\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s%d\"\n", prefix, n, prefix, n);
+    for (int r = 1; r <= 8; ++r)
+        w.s += FngFormat("  Mi hash:\"HIGHLIGHT_%d_P1\"\n  MC 1\n  Ri 2\n  Ru hash:\"HIGHLIGHT_%d_P1\"\n", r, r);
     return w.s;
 }
 
@@ -430,6 +507,7 @@ std::string FngPostRaceDescription(const char* packageName, int tableRows) {
     if (is("TotaledOverlay.fng")) return TotaledOverlay();
     if (is("SpectatorOverlay.fng")) return SpectatorOverlay();
     if (is("FePhotoMode.fng")) return PhotoMode();
+    if (is("FeEventMatchup.fng")) return EventMatchup(tableRows);
     return {};
 }
 

@@ -15,9 +15,14 @@ inline constexpr unsigned kFngRewardsSingleQuadColour = 0x30A040;
 // Where the race-day quad lies (centre, 640 x 480 space around the screen centre).
 inline constexpr float kFngRewardsDDayQuadX = 0.0f, kFngRewardsDDayQuadY = -40.0f;
 
+// The matchup screen's rows: at rest, and the two local players' highlight.
+inline constexpr unsigned kFngMatchupRowColour = 0x283048;
+inline constexpr unsigned kFngMatchupPlayer1Colour = 0x3060D0;
+inline constexpr unsigned kFngMatchupPlayer2Colour = 0xD06030;
+
 // "FEPostRaceRewards.fng", "FePostRaceRewards_Split.fng", "FePostRaceResults.fng",
 // "DEMO_FEWiiPostRaceResults.fng", "FePostRaceStats.fng", "FePostRaceMultiClass.fng",
-// "FePostRacePlayerList.fng", "FeDamageDialog.fng", "FePracticeMenu.fng",
+// "FePostRacePlayerList.fng", "FeDamageDialog.fng", "FeEventMatchup.fng", "FePracticeMenu.fng",
 // "TotaledOverlay.fng", "SpectatorOverlay.fng" (with the full leaderboard's
 // rows) or "FePhotoMode.fng". tableRows: the table
 // rows a table package carries (0: the page's own number); a test may give
@@ -27,7 +32,7 @@ std::string FngPostRaceDescription(const char* packageName, int tableRows = 0);
 // The packages of the post-race bundle, in the order they are written.
 inline constexpr const char* kFngPostRacePackages[] = {
     "FEPostRaceRewards.fng", "FePostRaceRewards_Split.fng", "FePostRaceResults.fng", "FePostRaceStats.fng",
-    "FePostRaceMultiClass.fng", "FePostRacePlayerList.fng", "FeDamageDialog.fng",
+    "FePostRaceMultiClass.fng", "FePostRacePlayerList.fng", "FeDamageDialog.fng", "FeEventMatchup.fng",
 };
 
 // The packages the post-race bundle carries after those: the demo's results

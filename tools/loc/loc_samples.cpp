@@ -140,6 +140,22 @@ CTRL_HUDACTION_NEXTSONG = Next song
 0xAAB50668 = PAY CASH
 0xE97F5CFC = ${0:d}
 0xD6245D5C = x{0:d}
+# The event matchup screen before and after a race: its car line, titles,
+# separator and a result's place, and the totalled car's questions.
+HUD_CAR_MATCHUP = {0:s} - {1:.0f} HP
+0xB458072B = THE FIELD
+0xC314B4EE = HEAT {0:d} OF {1:d}
+0xBCA0A23D = CLASS A
+0x311D133E = CLASS B
+0xB2FF6DC3 = VS
+0xCCCA8DB3 = RESULTS
+0xF276BB08 = CLASS A RESULTS
+0x3F70F7C9 = CLASS B RESULTS
+0xBE57A5A4 = HEAT {0:d} RESULTS
+0x22040970 = {0:d}.
+0xF6630882 = CONTINUE
+0xB6CEF0C3 = Your car is totalled. Restart the race with a repair?
+0x55241A56 = Your car is totalled: you leave the race.
 )";
 
 const char kEnglishFrontEnd[] = R"(ID_FE_PRESS_START = Press START

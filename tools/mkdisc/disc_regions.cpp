@@ -326,7 +326,7 @@ std::vector<uint8_t> InGameMovieBundle() {
     return w.Take();
 }
 
-// The post-race bundle: every post-race page and the damage dialog; the
+// The post-race bundle: every post-race page, the matchup screen and the damage dialog; the
 // pause bundle carries the damage dialog for the restart's repair.
 std::vector<uint8_t> PostRaceBundle(bool damageDialogOnly) {
     ChunkWriter w;
@@ -346,6 +346,18 @@ std::vector<uint8_t> PostRaceBundle(bool damageDialogOnly) {
             fprintf(stderr, "mkdisc: %s: %s\n", package, error.c_str());
             return {};
         }
+    return w.Take();
+}
+
+// The pre-race matchup's bundle: the matchup screen alone.
+std::vector<uint8_t> MatchupBundle() {
+    ChunkWriter w;
+    w.Pad(24);
+    std::string error;
+    if (!WriteFngPackageChunk(w, FngPostRaceDescription("FeEventMatchup.fng").c_str(), true, error)) {
+        fprintf(stderr, "mkdisc: FeEventMatchup.fng: %s\n", error.c_str());
+        return {};
+    }
     return w.Take();
 }
 
@@ -419,7 +431,7 @@ bool BuildRegionFiles(const std::filesystem::path& root) {
               // The front-end flows' resource bundles; their packages come with their flows.
               Write(root, "GLOBAL", "InGameHub.bun", PadBundle()) &&
               Write(root, "GLOBAL", "InGamePostrace.bun", PostRaceBundle(false)) && Write(root, "GLOBAL", "InGameMovie.bun", InGameMovieBundle()) &&
-              Write(root, "GLOBAL", "PreRaceMatchup.bun", PadBundle()) &&
+              Write(root, "GLOBAL", "PreRaceMatchup.bun", MatchupBundle()) &&
               Write(root, "GLOBAL", "UNIQUEBOOTTEXTURES.BIN", PadBundle()) &&
               Write(root, "GLOBAL", "InGameA.bun", InGameABundle()) &&
               Write(root, "GLOBAL", "INGAMEB.LZC", LZCompressBytes(PadBundle(40))) && WriteHudBundles(root);

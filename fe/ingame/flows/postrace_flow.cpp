@@ -14,6 +14,7 @@
 #include "foundation/base/name_hash.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "platform/os_report.h"
 #include "save/fe_career.h"
 #include "sim/iface/camera_calls.h"
 
@@ -114,6 +115,7 @@ void FEPostRaceStateManager::HandleFlowDone() {
             Sim::Call(gFEPostRaceCalls.mQuitToFE, kQuitEntryAfterDDay, kQuitLocationAfterDDay);
         } else {
             SetUpExitCameras();
+            if (sTrace) OSReport("fe: %s: ready for the outro\n", GetFlowName());
             MFlowReadyForOutro().Enqueue(Verude::kPortGameplay, 0);
             Sim::Call(gFEPostRaceCalls.mUnPause);
         }

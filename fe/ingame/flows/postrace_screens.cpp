@@ -17,18 +17,8 @@ using FE::Object::FindObject;
 using FE::Object::SetScript;
 using FE::Object::SetVisibility;
 
-// At most size - 1 characters and a terminator: a longer text is cut, never
-// written past the field.
-void CopyText(char* to, int size, const char* text) {
-    if (text == nullptr) text = "";
-    const size_t n = std::min(std::strlen(text), size_t(size - 1));
-    std::memcpy(to, text, n);
-    to[n] = '\0';
-}
-
-void PrintText(FEObject* object, const char* text) {
-    if (object) FE::String::Printf(object, "{0:s}", {FE::String::LocArg::Text(text ? text : "")});
-}
+void CopyText(char* to, int size, const char* text) { PostRaceText::Copy(to, size, text); }
+void PrintText(FEObject* object, const char* text) { PostRaceText::Print(object, text); }
 
 void PrintInto(const char* package, u32 hash, const char* text) { PrintText(FindObject(package, hash), text); }
 void PrintInto(const char* package, const char* name, const char* text) { PrintInto(package, FEHashUpper(name), text); }
@@ -72,6 +62,20 @@ const char* const kColumnNames[6] = {"COLUMN_ONE_R%d", "COLUMN_TWO_R%d",  "COLUM
                                      "COLUMN_FOUR_R%d", "COLUMN_FIVE_R%d", "COLUMN_SIX_R%d"};
 
 } // namespace
+
+// ---- Row texts ----
+
+void PostRaceText::Copy(char* to, int size, const char* text) {
+    if (to == nullptr || size <= 0) return;
+    if (text == nullptr) text = "";
+    const size_t n = std::min(std::strlen(text), size_t(size - 1));
+    std::memcpy(to, text, n);
+    to[n] = '\0';
+}
+
+void PostRaceText::Print(FEObject* object, const char* text) {
+    if (object) FE::String::Printf(object, "{0:s}", {FE::String::LocArg::Text(text ? text : "")});
+}
 
 // ---- Row records ----
 

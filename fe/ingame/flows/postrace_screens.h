@@ -10,6 +10,15 @@
 
 struct DL_PR_PlayerStanding;
 
+// The texts of the rows of every post-race table.
+namespace PostRaceText {
+// At most size - 1 characters and a terminator: a longer text is cut, never
+// written past the field. Null reads as "".
+void Copy(char* to, int size, const char* text);
+// The text through "{0:s}" into a string object; nothing for a null object.
+void Print(FEObject* object, const char* text);
+} // namespace PostRaceText
+
 // ---- Row records ----
 
 // A row of three texts and an id. Each text keeps at most kTextChars - 1

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The walk from an empty save directory into a new career, as far as this
+# build reaches: kerbline --headless (the AI at the wheel once a race runs)
+# boots to the main menu (its four rows probed, the first highlighted);
+# start (frame 800), accept on the career row (1000), down to its new career
+# (option 110, 1100) and accept (1150) open the new-profile flow, whose
+# question accepted (1300) asks for the profile's name on the on-screen
+# keyboard. The walk stops there: the keyboard does not take the pad's
+# letters yet, so the career's intro, its race-day race and the rewards page
+# are not reached. A capture of the run replays in step.
+# Usage: milestone_walk.sh KERBLINE DISC WORKDIR
+set -u
+kerbline=$1
+disc=$2
+work=$3/milestone_walk
+rm -rf "$work"
+mkdir -p "$work/save"
+frames=1500
+printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=A\n1004 0 buttons=none\n1100 0 buttons=DOWN\n1104 0 buttons=none\n1150 0 buttons=A\n1154 0 buttons=none\n1300 0 buttons=A\n1304 0 buttons=none\n' >"$work/walk.pad"
+"$kerbline" --headless --disc "$disc" --save "$work/save" --set AIControlPlayerCar=1 --frames $frames --trace-fe \
+  --pad-script "$work/walk.pad" --screenshot-every 25 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
+echo "status=$?"
+grep -E "^fe: (FEManager state|push FeMainMenu|FEMainStateManager|FEMemcardCreateStateManager)" "$work/out.log"
+"$kerbline" --no-display --disc "$disc" --save "$work/save" --replay "$work/run.jlg" >"$work/replay.log" 2>&1
+echo "replay status=$?"
+a=$(grep "^frames:" "$work/out.log")
+b=$(grep "^frames:" "$work/replay.log")
+if [ -n "$a" ] && [ "$a" = "$b" ]; then echo "replay: in step"; else echo "replay: out of step"; fi
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" <<'PY'
+import os, sys
+sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])
+from png_rows import read_png
+def shot(frame):
+    width, height, channels, rows = read_png(os.path.join(sys.argv[1], "frame_%06d.png" % frame))
+    sx, sy = width / 640.0, height / 480.0
+    return lambda x, y: tuple(rows[int(y * sy)][int(x * sx) * channels:int(x * sx) * channels + 3])
+near = lambda c, want, tol: all(abs(a - b) <= tol for a, b in zip(c, want))
+# The menu's rows (centres at x 270, y 130 + 36 n), the first highlighted.
+menu = shot(950)
+bars = [menu(270, 130 + 36 * n) for n in range(4)]
+lit, dim = (230, 140, 30), (70, 70, 80)
+print("probe: menu rows %s" % bars)
+ok = [near(c, w, 8) for c, w in zip(bars, [lit, dim, dim, dim])]
+print("probe: " + ("the main menu shows four rows, the first highlighted" if all(ok) else "FAILED"))
+PY
