@@ -410,6 +410,9 @@ std::string PhotoMode() {
     w.Responses();
     for (const char* message : {"SET_WIDESCREEN", "SET_STANDARD", "START", "PLATFORM_WII"})
         w.s += FngFormat("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s\"\n", message, message);
+    return w.s;
+}
+
 // The event matchup screen: its three layouts' rows, each a group that
 // starts hidden (the screen shows the rows it fills) holding a solid quad,
 // the racer's icon and the row's texts; the layouts' titles, the row-count
