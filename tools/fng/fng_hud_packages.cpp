@@ -162,6 +162,8 @@ std::string RaceListsDriftAndMinimap() {
     return s;
 }
 
+constexpr float kRingX = -220.0f, kRingY = 150.0f, kRingRadius = 70.0f;
+
 // The car gauges, at their own object numbers (from 6000): the rev ring
 // with its gear, speed, unit, lights, shift zone and ready banner, the drag
 // staging meter, the drag statistics, the nitrous bar (a dial in the drag
@@ -174,13 +176,12 @@ std::string CarGauges(bool drag) {
         p += ColourScript("ACTIVE RED", kHudRevPieceRedLit, 255) + ColourScript("INACTIVE RED", kHudRevPieceRedUnlit, 255);
         return p + ColourScript("OFF", 0x000000, 0);
     };
-    // The rev ring in the lower left: 55 places on three quarters of a circle, the
-    // first 41 shown unlit, the rest hidden until a long ring lights them.
-    constexpr float kRingX = -220.0f, kRingY = 150.0f, kRingRadius = 70.0f;
+    // The rev ring in the lower left, the first 41 pieces shown unlit, the
+    // rest hidden until a long ring lights them.
     s += Object("Group", "MAIN_TAC_GAUGE", 6000, 1, "  field Color 255 255 255 255\n");
     for (int i = 0; i < 55; ++i) {
-        const double a = (225.0 - double(i) * 270.0 / 54.0) * 3.14159265358979 / 180.0;
-        const float x = kRingX + kRingRadius * float(std::cos(a)), y = kRingY - kRingRadius * float(std::sin(a));
+        float x = 0.0f, y = 0.0f;
+        HudRevPieceCentre(i, x, y);
         s += Object("Image", FngFormat("REVPIECE_%d", i + 1).c_str(), 6001 + i, 6000,
                     FngFormat("  field Color %s\n  field Position %.1f %.1f 1.0\n  field Size 5.0 5.0 1.0\n",
                               Colour(kHudRevPieceUnlitColour, i < 41 ? 255 : 0).c_str(), double(x), double(y)),
@@ -270,6 +271,12 @@ std::string CarGauges(bool drag) {
 }
 
 } // namespace
+
+void HudRevPieceCentre(int i, float& x, float& y) {
+    const double a = (225.0 - double(i) * 270.0 / 54.0) * 3.14159265358979 / 180.0;
+    x = kRingX + kRingRadius * float(std::cos(a));
+    y = kRingY - kRingRadius * float(std::sin(a));
+}
 
 std::string FngHudDescription(const char* packageName) {
     std::string s = std::string("package \"") + packageName + "\" \"" + packageName + "\"\ntypes auto\n";

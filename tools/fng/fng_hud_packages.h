@@ -39,6 +39,9 @@ inline constexpr unsigned kHudRevPieceLitColour = 0x40F0E0;
 inline constexpr unsigned kHudRevPieceUnlitColour = 0x503070;
 inline constexpr unsigned kHudRevPieceGreenLit = 0x20F020, kHudRevPieceGreenUnlit = 0x105818;
 inline constexpr unsigned kHudRevPieceRedLit = 0xF02020, kHudRevPieceRedUnlit = 0x601010;
+// The centre of rev ring piece i (0 to 54) around the screen centre: 55
+// places on three quarters of a circle, from the lower left round the top.
+void HudRevPieceCentre(int i, float& x, float& y);
 // The staging meter's 41 pieces in a row: piece n's centre is at
 // (kHudStagingPieceX + (n - 1) x kHudStagingPieceStep, kHudStagingPieceY)
 // around the screen centre, each kHudStagingPieceW x kHudStagingPieceH.
