@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -182,30 +183,84 @@ TEST(RaceHudGauges, TheGripRaceRingShowsTheCarsGearAndSpeed) {
     EXPECT_GT(fastest, 30) << "the car drove off";
 }
 
-// The ring's pieces in a picture: 0 unlit, 1 lit, 2 the window's or the red
-// zone's, -1 another colour (not drawn, or under something).
-int PieceColour(const std::vector<u8>& rgba, u32 w, int piece) {
-    float x = 0.0f, y = 0.0f;
-    kltools::HudRevPieceCentre(piece, x, y);
-    const int px = int(x + 320.0f), py = int(y + 240.0f);
-    const size_t i = (size_t(py) * w + size_t(px)) * 4;
-    if (i + 3 >= rgba.size()) return -1;
-    auto near = [&](unsigned rgb) {
-        return std::abs(rgba[i] - int(rgb >> 16)) <= 16 && std::abs(rgba[i + 1] - int((rgb >> 8) & 0xFF)) <= 16 &&
-               std::abs(rgba[i + 2] - int(rgb & 0xFF)) <= 16;
+// The looks a ring piece is drawn in, by its scripts.
+enum PieceLook { kUnlit, kLit, kGreenLit, kGreenUnlit, kRedLit, kRedUnlit, kNotAPiece };
+
+bool LooksLit(PieceLook l) { return l == kLit || l == kGreenLit || l == kRedLit; }
+
+PieceLook LookOf(const u8* p) {
+    const struct {
+        unsigned mRgb;
+        PieceLook mLook;
+    } looks[] = {{kltools::kHudRevPieceUnlitColour, kUnlit},   {kltools::kHudRevPieceLitColour, kLit},
+                 {kltools::kHudRevPieceGreenLit, kGreenLit},   {kltools::kHudRevPieceGreenUnlit, kGreenUnlit},
+                 {kltools::kHudRevPieceRedLit, kRedLit},       {kltools::kHudRevPieceRedUnlit, kRedUnlit}};
+    for (const auto& l : looks)
+        if (std::abs(p[0] - int(l.mRgb >> 16)) <= 16 && std::abs(p[1] - int((l.mRgb >> 8) & 0xFF)) <= 16 &&
+            std::abs(p[2] - int(l.mRgb & 0xFF)) <= 16)
+            return l.mLook;
+    return kNotAPiece;
+}
+
+// The ring as drawn in the lower left corner (left of the boost pieces): the
+// patches of the pieces' colours on the circle, in the ring's order from its
+// lower left end round the top (neighbouring pieces of one look may run into one patch).
+std::vector<PieceLook> RingAsDrawn(const std::vector<u8>& rgba, u32 w, u32 h) {
+    constexpr int kLeft = 0, kRight = 193, kTop = 260;
+    struct Patch {
+        float mX, mY;
+        PieceLook mLook;
     };
-    if (near(kltools::kHudRevPieceUnlitColour)) return 0;
-    if (near(kltools::kHudRevPieceLitColour)) return 1;
-    for (unsigned c : {kltools::kHudRevPieceGreenLit, kltools::kHudRevPieceGreenUnlit, kltools::kHudRevPieceRedLit,
-                       kltools::kHudRevPieceRedUnlit})
-        if (near(c)) return 2;
-    return -1;
+    std::vector<Patch> patches;
+    std::vector<int> seen(size_t(w) * h, 0);
+    for (int y = kTop; y < int(h); ++y)
+        for (int x = kLeft; x < kRight; ++x) {
+            const size_t at = size_t(y) * w + size_t(x);
+            const PieceLook look = LookOf(&rgba[at * 4]);
+            if (look == kNotAPiece || seen[at]) continue;
+            std::vector<std::pair<int, int>> stack{{x, y}}, pixels;
+            seen[at] = 1;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                pixels.push_back({px, py});
+                const int next[4][2] = {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}};
+                for (const auto& n : next) {
+                    if (n[0] < kLeft || n[0] >= kRight || n[1] < kTop || n[1] >= int(h)) continue;
+                    const size_t i = size_t(n[1]) * w + size_t(n[0]);
+                    if (!seen[i] && LookOf(&rgba[i * 4]) == look) {
+                        seen[i] = 1;
+                        stack.push_back({n[0], n[1]});
+                    }
+                }
+            }
+            if (pixels.size() < 6) continue;
+            float sx = 0.0f, sy = 0.0f;
+            for (const auto& [px, py] : pixels) sx += float(px), sy += float(py);
+            patches.push_back({sx / float(pixels.size()), sy / float(pixels.size()), look});
+        }
+    std::vector<PieceLook> ring;
+    if (patches.empty()) return ring;
+    float x0 = patches[0].mX, x1 = x0, y0 = patches[0].mY;
+    for (const Patch& p : patches) x0 = std::min(x0, p.mX), x1 = std::max(x1, p.mX), y0 = std::min(y0, p.mY);
+    const float r = 0.5f * (x1 - x0), xc = 0.5f * (x0 + x1), yc = y0 + r;
+    auto along = [&](const Patch& p) {
+        const float deg = std::atan2(-(p.mY - yc), p.mX - xc) * 57.29578f;
+        return std::fmod(225.0f - deg + 720.0f, 360.0f);
+    };
+    // The shift zone inside the ring is no piece.
+    patches.erase(std::remove_if(patches.begin(), patches.end(),
+                                 [&](const Patch& p) { return std::hypot(p.mX - xc, p.mY - yc) < 0.7f * r; }),
+                  patches.end());
+    std::sort(patches.begin(), patches.end(), [&](const Patch& a, const Patch& b) { return along(a) < along(b); });
+    for (const Patch& p : patches) ring.push_back(p.mLook);
+    return ring;
 }
 
 TEST(RaceHudGauges, TheDrawnDragRaceShowsTheRingsFirstLitAndFirstUnlitPieces) {
     const std::string dir = kltest::drawn::SharedRun("drag_race", KL_DRAWN_DRAG_RACE_ARGS);
     ASSERT_FALSE(HasFailure());
-    int shots = 0, read = 0;
+    int shots = 0, ringShown = 0, read = 0, plainUnlit = 0;
     for (int frame = 300; frame <= 800; frame += 10) {
         char file[32];
         std::snprintf(file, sizeof file, "frame_%06d.png", frame);
@@ -213,14 +268,21 @@ TEST(RaceHudGauges, TheDrawnDragRaceShowsTheRingsFirstLitAndFirstUnlitPieces) {
         u32 w = 0, h = 0;
         if (!GxReadPng((dir + "/shots/" + file).c_str(), rgba, w, h)) continue;
         ++shots;
-        if (PieceColour(rgba, w, 0) != 1) continue;
-        // The lit pieces run from the first to the first unlit one, which is drawn unlit.
-        int first = 1;
-        while (first < 55 && PieceColour(rgba, w, first) == 1) ++first;
-        if (first < 55 && PieceColour(rgba, w, first) == 0) ++read;
+        const std::vector<PieceLook> ring = RingAsDrawn(rgba, w, h);
+        // The first piece is lit at any engine speed: the ring is up.
+        if (ring.size() < 10 || ring[0] != kLit) continue;
+        ++ringShown;
+        // Lit up to the first unlit piece and never after it.
+        size_t first = 0;
+        while (first < ring.size() && LooksLit(ring[first])) ++first;
+        if (first == ring.size()) continue;
+        if (std::none_of(ring.begin() + long(first), ring.end(), LooksLit)) ++read;
+        if (ring[first] == kUnlit) ++plainUnlit;
     }
-    EXPECT_GT(shots, 30);
-    EXPECT_GT(read, shots / 2) << "pictures whose ring reads lit up to its first unlit piece";
+    EXPECT_GT(shots, 40);
+    EXPECT_GE(ringShown, 10) << "pictures with the ring up";
+    EXPECT_GE(read * 10, ringShown * 9) << "pictures whose ring is lit from its first piece to its first unlit one";
+    EXPECT_GT(plainUnlit, 0) << "a first unlit piece below the window and the red zone, drawn in the unlit colour";
 }
 
 } // namespace

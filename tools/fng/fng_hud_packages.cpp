@@ -203,9 +203,9 @@ std::string CarGauges(bool drag) {
                 FngFormat("  field Color 255 255 255 255\n  field Position %.1f %.1f 1.2\n  field Size 12.0 12.0 1.0\n",
                           double(kRingX), double(kRingY - 40.0f)),
                 0);
-    // The drag start's ready banner, hidden until SHOW.
+    // The drag start's ready banner, hidden until SHOW, gone again 1.5 s later.
     s += Object("Group", "READY_GROUP", 6075, 1, "  field Color 255 255 255 0\n");
-    s += ColourScript("SHOW", 0xFFFFFF, 255);
+    s += FadeScript("SHOW", 1500, 255, "HIDE") + ColourScript("HIDE", 0xFFFFFF, 0);
     s += Text("FONT_ZQF_FX", 6076, 6075, 0.0f, -80.0f);
 
     // The staging meter: a row of 41 pieces across the lower middle, the
