@@ -197,7 +197,8 @@ std::string CarGauges(bool drag) {
         s += ColourScript("ON", 0xF0A020, 255) + ColourScript("OFF", 0x404040, 255);
     }
     // The drag races' shift window (the tachometer takes it only in those races).
-    s += Object("Group", "SHIFT_ZONE_GROUP", 6070, 6000, "  field Color 255 255 255 255\n");
+    // Unseen until its scripts give it a colour: the other races never do.
+    s += Object("Group", "SHIFT_ZONE_GROUP", 6070, 6000, "  field Color 255 255 255 0\n");
     s += ColourScript("ACTIVE GREEN", kHudRevPieceGreenLit, 255) + ColourScript("INACTIVE GREEN", kHudRevPieceGreenUnlit, 255);
     s += Object("MultiImage", "SHIFT_ZONE", 6071, 6070,
                 FngFormat("  field Color 255 255 255 255\n  field Position %.1f %.1f 1.2\n  field Size 12.0 12.0 1.0\n",
