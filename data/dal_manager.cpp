@@ -50,10 +50,18 @@ void DALManager::ReleaseInterfaces() {
 int DALManager::IsInterfaceValid(int, int, int, int) { return mValid ? 1 : 0; }
 
 int DALManager::GetFloat(int id, float& out, int a1, int a2, int a3) {
+    if (const ServedFloat* s = FindServedFloat(id)) {
+        out = s->mValue;
+        return 1;
+    }
     DALInterface* i = SlotFor(id);
     return i ? i->GetFloat(id, out, a1, a2, a3) : 0;
 }
 int DALManager::SetFloat(int id, float value, int a1, int a2, int a3) {
+    if (ServedFloat* s = FindServedFloat(id)) {
+        s->mValue = value;
+        return 1;
+    }
     DALInterface* i = SlotFor(id);
     return i ? i->SetFloat(id, value, a1, a2, a3) : 0;
 }
@@ -146,12 +154,33 @@ bool DALManager::ServeInt(int id, int value) {
     return true;
 }
 
+bool DALManager::ServeFloat(int id, float value) {
+    if (ServedFloat* s = FindServedFloat(id)) {
+        s->mValue = value;
+        return true;
+    }
+    if (mServedFloatCount >= kMaxServed) return false;
+    mServedFloats[mServedFloatCount++] = ServedFloat{id, value};
+    return true;
+}
+
 void DALManager::Unserve(int id) {
+    for (int i = 0; i < mServedFloatCount; ++i)
+        if (mServedFloats[i].mID == id) {
+            mServedFloats[i] = mServedFloats[--mServedFloatCount];
+            break;
+        }
     for (int i = 0; i < mServedCount; ++i)
         if (mServed[i].mID == id) {
             mServed[i] = mServed[--mServedCount];
             return;
         }
+}
+
+DALManager::ServedFloat* DALManager::FindServedFloat(int id) {
+    for (int i = 0; i < mServedFloatCount; ++i)
+        if (mServedFloats[i].mID == id) return &mServedFloats[i];
+    return nullptr;
 }
 
 DALManager::Served* DALManager::FindServed(int id) {

@@ -56,9 +56,11 @@ public:
     // SetInt(id) and IncrementInt(id) change it. At most kMaxServed ids; false beyond.
     static constexpr int kMaxServed = 16;
     bool ServeInt(int id, int value);
+    // As ServeInt for GetFloat (and SetFloat) of the id.
+    bool ServeFloat(int id, float value);
     void Unserve(int id);
     void StopServing(int id) { Unserve(id); }
-    void UnserveAll() { mServedCount = 0; }
+    void UnserveAll() { mServedCount = 0; mServedFloatCount = 0; }
 
     // The int answers a layer above this one gives for a block of ids (id /
     // 1000) until that block's interface is built: asked when the slot's
@@ -76,6 +78,11 @@ private:
         int mValue;
     };
     Served* FindServed(int id);
+    struct ServedFloat {
+        int mID;
+        float mValue;
+    };
+    ServedFloat* FindServedFloat(int id);
     static bool InRange(int id) { return id >= 0 && id <= kMaxId; }
     DALInterface* SlotFor(int id) const { return InRange(id) ? mSlots[id / 1000] : nullptr; }
     const Interface* SourceFor(int id) const { return InRange(id) ? mSources[id / 1000] : nullptr; }
@@ -84,6 +91,8 @@ private:
     bool mValid = false;
     Served mServed[kMaxServed] = {};
     int mServedCount = 0;
+    ServedFloat mServedFloats[kMaxServed] = {};
+    int mServedFloatCount = 0;
     const Interface* mSources[kSlots] = {};
 };
 

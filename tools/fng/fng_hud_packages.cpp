@@ -4,7 +4,9 @@
 
 #include "tools/fng/fng_writer.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace kltools {
@@ -186,7 +188,122 @@ std::string RaceListsDriftAndMinimap() {
     return s;
 }
 
+constexpr float kRingX = -220.0f, kRingY = 150.0f, kRingRadius = 70.0f;
+
+// The car gauges, at their own object numbers (from 6000): the rev ring
+// with its gear, speed, unit, lights, shift zone and ready banner, the drag
+// staging meter, the drag statistics, the nitrous bar (a dial in the drag
+// HUD), the boost pieces and the wheel.
+std::string CarGauges(bool drag) {
+    std::string s;
+    auto pieceScripts = [] {
+        std::string p = ColourScript("ACTIVE", kHudRevPieceLitColour, 255) + ColourScript("INACTIVE", kHudRevPieceUnlitColour, 255);
+        p += ColourScript("ACTIVE GREEN", kHudRevPieceGreenLit, 255) + ColourScript("INACTIVE GREEN", kHudRevPieceGreenUnlit, 255);
+        p += ColourScript("ACTIVE RED", kHudRevPieceRedLit, 255) + ColourScript("INACTIVE RED", kHudRevPieceRedUnlit, 255);
+        return p + ColourScript("OFF", 0x000000, 0);
+    };
+    // The rev ring in the lower left, the first 41 pieces shown unlit, the
+    // rest hidden until a long ring lights them.
+    s += Object("Group", "MAIN_TAC_GAUGE", 6000, 1, "  field Color 255 255 255 255\n");
+    for (int i = 0; i < 55; ++i) {
+        float x = 0.0f, y = 0.0f;
+        HudRevPieceCentre(i, x, y);
+        s += Object("Image", FngFormat("REVPIECE_%d", i + 1).c_str(), 6001 + i, 6000,
+                    FngFormat("  field Color %s\n  field Position %.1f %.1f 1.0\n  field Size 5.0 5.0 1.0\n",
+                              Colour(kHudRevPieceUnlitColour, i < 41 ? 255 : 0).c_str(), double(x), double(y)),
+                    0);
+        s += pieceScripts();
+    }
+    s += Text("GEAR_GROUP", 6060, 6000, kRingX, kRingY - 10.0f);
+    s += Text("RIRED_TEXT", 6061, 6000, kRingX, kRingY + 15.0f);
+    s += Text("KMH_GROUP", 6062, 6000, kRingX, kRingY + 35.0f);
+    const char* lights[] = {"DRIVERASSIST_LIGHT_ABS", "DRIVERASSIST_LIGHT_ESC", "DRIVERASSIST_LIGHT_TC"};
+    for (int i = 0; i < 3; ++i) {
+        s += Quad(lights[i], 6063 + i, 6000, 0x404040, kRingX - 30.0f + 30.0f * float(i), kRingY + 78.0f, 8.0f, 8.0f);
+        s += ColourScript("ON", 0xF0A020, 255) + ColourScript("OFF", 0x404040, 255);
+    }
+    // The drag races' shift window (the tachometer takes it only in those races).
+    // Unseen until its scripts give it a colour: the other races never do.
+    s += Object("Group", "SHIFT_ZONE_GROUP", 6070, 6000, "  field Color 255 255 255 0\n");
+    s += ColourScript("ACTIVE GREEN", kHudRevPieceGreenLit, 255) + ColourScript("INACTIVE GREEN", kHudRevPieceGreenUnlit, 255);
+    s += Object("MultiImage", "SHIFT_ZONE", 6071, 6070,
+                FngFormat("  field Color 255 255 255 255\n  field Position %.1f %.1f 1.2\n  field Size 12.0 12.0 1.0\n",
+                          double(kRingX), double(kRingY - 40.0f)),
+                0);
+    // The drag start's ready banner, hidden until SHOW, gone again 1.5 s later.
+    s += Object("Group", "READY_GROUP", 6075, 1, "  field Color 255 255 255 0\n");
+    s += FadeScript("SHOW", 1500, 255, "HIDE") + ColourScript("HIDE", 0xFFFFFF, 0);
+    s += Text("FONT_ZQF_FX", 6076, 6075, 0.0f, -80.0f);
+
+    // The staging meter: a row of 41 pieces across the lower middle, the
+    // window marker above it, the grip bar and its labels below.
+    s += Object("Group", "DRAGSTAGINGGROUP", 6100, 1, "  field Color 255 255 255 255\n");
+    for (int n = 1; n <= 41; ++n) {
+        s += Quad(FngFormat("STAGING_REVPIECE_%d", n).c_str(), 6100 + n, 6100, kHudRevPieceUnlitColour,
+                  kHudStagingPieceX + float(n - 1) * kHudStagingPieceStep, kHudStagingPieceY, kHudStagingPieceW,
+                  kHudStagingPieceH);
+        s += pieceScripts();
+    }
+    s += Object("MultiImage", "GRIPWINDOWGROWTH", 6150, 6100,
+                FngFormat("  field Color 255 255 255 128\n  field Position 0.0 %.1f 1.3\n  field Size 16.0 16.0 1.0\n",
+                          double(kHudStagingPieceY - 22.0f)),
+                0);
+    s += HashObject("Image", kHudStagingGripBar, 6151, 6100,
+                    FngFormat("  field Color 240 160 32 255\n  field Position -100.0 %.1f 1.0\n  field Size 0.0 6.0 1.0\n",
+                              double(kHudStagingPieceY + 18.0f)),
+                    0);
+    s += Text("FONT_ZQF_MENU", 6152, 6100, -140.0f, kHudStagingPieceY + 18.0f);
+    s += Text("FONT_ZQF_MENU_1", 6153, 6100, -60.0f, kHudStagingPieceY + 18.0f);
+    s += Text("FONT_ZQF_MENU_2", 6154, 6100, -110.0f, kHudStagingPieceY + 18.0f);
+
+    // The drag statistics on the right, hidden until SHOW; each line hidden until its HIGHLIGHT.
+    s += Object("Group", "GROUP_12", 6200, 1, "  field Color 255 255 255 0\n");
+    s += ColourScript("SHOW", 0xFFFFFF, 255) + ColourScript("HIDE", 0xFFFFFF, 0);
+    for (int i = 1; i <= 6; ++i) {
+        const int g = 6200 + i * 3;
+        const float y = -100.0f + float(i - 1) * 18.0f;
+        s += Object("Group", FngFormat("DRAG_STAT_%d", i).c_str(), g, 6200, "  field Color 255 255 255 255\n");
+        s += ColourScript("HIDE", 0xFFFFFF, 0) + FadeScript("HIGHLIGHT", 300, 255);
+        s += Text(FngFormat("DRAG_STAT_HEADER_%d", i).c_str(), g + 1, g, 200.0f, y);
+        s += Text(FngFormat("DRAG_STAT_VALUE_%d", i).c_str(), g + 2, g, 280.0f, y);
+    }
+
+    // Nitrous: the charge bar (a multi-image turned by its pivot in the drag
+    // HUD) and the shot count.
+    s += Object("Group", "NOS_GAUGE", 6300, 1, "  field Color 255 255 255 255\n");
+    s += Object(drag ? "MultiImage" : "Image", "NOS_CHARGE_BAR", 6301, 6300,
+                "  field Color 32 160 240 255\n  field Position -120.0 228.0 1.0\n  field Size 60.0 6.0 1.0\n" +
+                    std::string(drag ? "  field Pivot 0.0 90.0 0.0\n" : ""),
+                0);
+    s += ColourScript("DIM", 0xA06020, 255) + ColourScript("GLOW", 0xF0A020, 255) + ColourScript("EMPTY", 0x404040, 255);
+    s += HashObject("String", kHudNitrousCount, 6302, 6300,
+                    "  field Color 255 255 255 255\n  field Position -80.0 228.0 0.5\n  St L\"\"\n  Sb 96\n  Sj 0x5\n", 1);
+    if (drag) s += Object("Group", "NOS_GAUGE_2", 6303, 1, "  field Color 255 255 255 255\n");
+
+    // Boost: 16 pieces in a short column beside the ring.
+    s += Object("Group", "BOOSTGROUP", 6400, 1, "  field Color 255 255 255 255\n");
+    for (int n = 1; n <= 16; ++n) {
+        s += Quad(FngFormat("BOOSTPIECE_%d", n).c_str(), 6400 + n, 6400, kHudRevPieceUnlitColour, -130.0f,
+                  210.0f - float(n) * 5.0f, 6.0f, 4.0f);
+        s += ColourScript("ACTIVE", kHudRevPieceLitColour, 255) + ColourScript("INACTIVE", kHudRevPieceUnlitColour, 255);
+    }
+
+    // The wheel attachment's picture and its centre mark.
+    s += Object("Group", "STEERING_WHEEL_GROUP", 6500, 1, "  field Color 255 255 255 255\n");
+    s += Quad("HUD_WII_STEERING_WHEEL", 6501, 6500, 0xC0C0C0, 0.0f, 200.0f, 24.0f, 24.0f);
+    s += ColourScript("INIT", 0xC0C0C0, 255) + ColourScript("OUT_OF_RANGE", 0xC0C0C0, 64);
+    s += Quad("HIGHLIGHT_BAR_ARROWHEAD", 6502, 1, 0xF0F0F0, 0.0f, 184.0f, 6.0f, 6.0f);
+    s += ColourScript("ON", 0xF0F0F0, 255) + ColourScript("OFF", 0xF0F0F0, 0) + ColourScript("OUT_OF_RANGE", 0xF0F0F0, 0);
+    return s;
+}
+
 } // namespace
+
+void HudRevPieceCentre(int i, float& x, float& y) {
+    const double a = (225.0 - double(i) * 270.0 / 54.0) * 3.14159265358979 / 180.0;
+    x = kRingX + kRingRadius * float(std::cos(a));
+    y = kRingY - kRingRadius * float(std::sin(a));
+}
 
 std::string FngHudDescription(const char* packageName) {
     std::string s = std::string("package \"") + packageName + "\" \"" + packageName + "\"\ntypes auto\n";
@@ -256,6 +373,7 @@ std::string FngHudDescription(const char* packageName) {
     s += Text("PRIMARY_SCORE_HEADER", 31, 30, -270.0f, -115.0f);
     s += Text("PRIMARY_SCORE_STRING", 32, 30, -185.0f, -115.0f);
     s += ColourScript("INIT", 0xFFFFFF, 255);
+    s += ColourScript("RED", 0xFF2020, 255); // the staging time running out
     s += Object("Group", "SECONDARY_SCORE", 33, 20, "  field Color 255 255 255 255\n");
     s += Text("SECONDARY_SCORE_HEADER", 34, 33, -270.0f, -95.0f);
     s += Text("SECONDARY_SCORE_STRING", 35, 33, -185.0f, -95.0f);
@@ -272,6 +390,9 @@ std::string FngHudDescription(const char* packageName) {
     s += Object("Image", "POSITION_SEPARATOR", 43, 40,
                 "  field Color 255 255 255 255\n  field Position 250.0 -150.0 0.9\n  field Size 3.0 24.0 1.0\n", 0);
     s += Text("TOTAL_POSITION", 44, 40, 270.0f, -150.0f);
+    // The car gauges: the single-player HUDs only.
+    const bool dragHud = std::strcmp(packageName, "HUD_SingleRaceDrag.fng") == 0;
+    if (dragHud || std::strcmp(packageName, "HUD_SingleRace.fng") == 0) s += CarGauges(dragHud);
     return s;
 }
 

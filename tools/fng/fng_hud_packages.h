@@ -31,6 +31,27 @@ inline constexpr unsigned kHudMinimapFinishedSwatch = 0x00EC8F7Au, kHudMinimapHu
 // Where the minimap's base sits (its centre, around the screen centre) and its side.
 inline constexpr float kHudMinimapCentreX = 230.0f, kHudMinimapCentreY = 130.0f, kHudMinimapSize = 160.0f;
 
+// The car gauges of the single-player HUDs. Every rev piece of the rev ring
+// and of the staging meter is a solid quad whose scripts set one colour each:
+// "ACTIVE" and "INACTIVE" the two below, the green window's and the red
+// zone's pair their own, "OFF" none (alpha 0).
+inline constexpr unsigned kHudRevPieceLitColour = 0x40F0E0;
+inline constexpr unsigned kHudRevPieceUnlitColour = 0x503070;
+inline constexpr unsigned kHudRevPieceGreenLit = 0x20F020, kHudRevPieceGreenUnlit = 0x105818;
+inline constexpr unsigned kHudRevPieceRedLit = 0xF02020, kHudRevPieceRedUnlit = 0x601010;
+// The centre of rev ring piece i (0 to 54) around the screen centre: 55
+// places on three quarters of a circle, from the lower left round the top.
+void HudRevPieceCentre(int i, float& x, float& y);
+// The staging meter's 41 pieces in a row: piece n's centre is at
+// (kHudStagingPieceX + (n - 1) x kHudStagingPieceStep, kHudStagingPieceY)
+// around the screen centre, each kHudStagingPieceW x kHudStagingPieceH.
+inline constexpr float kHudStagingPieceX = -160.0f, kHudStagingPieceStep = 8.0f, kHudStagingPieceY = 90.0f,
+                       kHudStagingPieceW = 6.0f, kHudStagingPieceH = 14.0f;
+// The staging meter's grip bar, known by its name hash.
+inline constexpr unsigned kHudStagingGripBar = 0x9E778B78u;
+// The nitrous shot count, known by its name hash.
+inline constexpr unsigned kHudNitrousCount = 0xF38D034Bu;
+
 std::string FngHudDescription(const char* packageName);
 // "HUD_NISFlashers.fng": the staging, crash, intro, matchup and outro
 // captions in groups hidden until their SHOW script.

@@ -12,10 +12,14 @@
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/localize.h"
 #include "fe/ingame/hud/hud_calls.h"
+#include "fe/ingame/hud/car_gauges.h"
+#include "fe/ingame/hud/drag_staging_meter.h"
+#include "fe/ingame/hud/drag_stats.h"
 #include "fe/ingame/hud/drift_scores.h"
 #include "fe/ingame/hud/leaderboards.h"
 #include "fe/ingame/hud/minimap.h"
 #include "fe/ingame/hud/race_elements.h"
+#include "fe/ingame/hud/tachometer.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "foundation/base/name_hash.h"
 #include "input/action_queue.h"
@@ -185,8 +189,8 @@ void FEngHud::Init() {
     auto bare = [this](int slot, const char* name) { mSlots[slot] = new Bare(mPackage, name); };
     mSlots[kCountdown] = new Countdown(mPackage);
     mSlots[kSplitTime] = new HudSplitTime(this, mPackage);
-    bare(kNitrous, "HUD_NOS");
-    bare(kBoost, "HUD_BoostGauge");
+    mSlots[kNitrous] = new NitrousGauge(this, mPackage);
+    mSlots[kBoost] = new BoostGauge(mPackage);
     mSlots[kGenericMessage] = new GenericMessage(this, mPackage, mSettingsIndex);
     mSlots[kRaceInformation] = new HudRaceInformation(this, mPackage);
     mSlots[kDriftScores] = new DriftScores(this, this, mPackage);
@@ -196,14 +200,14 @@ void FEngHud::Init() {
     mSlots[kRaceOver] = new RaceOverMessage(this, mPackage, mSettingsIndex);
     bare(kWrongWay, "HUD_WrongWay");
     bare(kTimeExtension, "HUD_TimeEx");
-    bare(kRevolutionWheel, "HUD_WiiWheel");
+    mSlots[kRevolutionWheel] = new RevolutionWheel(mPackage);
     mSlots[kSectorDisplay] = new HudSectorDisplay(this, mPackage);
     bare(kGameplayDebug, "HUD_GPlayDebug");
     mSlots[kPositionIndicator] = new HudPosition(this, mPackage);
-    mSlots[kDragStats] = new HudDragStats(this, mPackage);
+    mSlots[kDragStats] = new DragStats(this, mPackage);
     bare(kTurnIndicator, "HUD_TurnIndicator");
-    mSlots[kStaging] = new HudStaging(this, mPackage);
-    mSlots[kTach] = new HudTach(this, mPackage);
+    mSlots[kStaging] = new DragStagingMeter(this, mPackage);
+    mSlots[kTach] = new DigitalTachometer(this, mPackage);
     mSlots[kLapTime] = new HudLapTime(this, mPackage);
     if (mType != 4 && mType != 6) mSlots[kMinimap] = new Minimap(mPackage, mSettingsIndex);
     EnableAllHudElement();

@@ -16,10 +16,14 @@
 #include "fe/engine/fe_package_manager.h"
 #include "fe/engine/fe_render_object.h"
 #include "fe/ingame/hud/hud_calls.h"
+#include "fe/ingame/hud/car_gauges.h"
+#include "fe/ingame/hud/drag_staging_meter.h"
+#include "fe/ingame/hud/drag_stats.h"
 #include "fe/ingame/hud/drift_scores.h"
 #include "fe/ingame/hud/leaderboards.h"
 #include "fe/ingame/hud/minimap.h"
 #include "fe/ingame/hud/race_elements.h"
+#include "fe/ingame/hud/tachometer.h"
 #include "fe/engine/localize.h"
 #include "fe/ingame/nis_flasher.h"
 #include "fe/ui/fe_bundle_flow.h"
@@ -30,6 +34,7 @@
 #include "messages/message_kinds.h"
 #include "messages/messages_test_util.h"
 #include "sim/events/event_allocator.h"
+#include "sim/iface/engine.h"
 #include "sim/iface/player_test_support.h"
 #include "sim/iface/presentation_calls.h"
 #include "tools/chunks/chunk_writer.h"
@@ -43,6 +48,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -87,10 +93,24 @@ public:
     }
 };
 
+// A car with nothing but its simable: whatever asks the car for an interface
+// finds none.
+class StandInCar : public UCOM::Object, public ISimable {
+public:
+    StandInCar() : UCOM::Object(1), ISimable(this) {}
+    void Kill() override {}
+    IRigidBody* GetRigidBody() override { return nullptr; }
+    bool IsRigidBodySimple() const override { return false; }
+    const UMath::Vector3& GetPosition() const override { return mAt; }
+    void GetLinearVelocity(UMath::Vector3& v) const override { v = mAt; }
+    void GetAngularVelocity(UMath::Vector3& v) const override { v = mAt; }
+    UMath::Vector3 mAt{};
+};
+
 // A driving local player on render port 1 and pad 0, with settings.
 class Player : public PlayerTest::LocalPlayer {
 public:
-    Player() : LocalPlayer(reinterpret_cast<ISimable*>(&mCarStandIn)) {}
+    Player() : LocalPlayer(&mStandIn) {}
     int GetRenderPort() const override { return 1; }
     int GetControllerPort() const override { return 0; }
     int GetSettingsIndex() const override { return 0; }
@@ -98,6 +118,7 @@ public:
         return reinterpret_cast<PlayerSettings*>(const_cast<int*>(&mCarStandIn)); // only tested for null
     }
     int mCarStandIn = 0;
+    StandInCar mStandIn;
 };
 
 // The loader finishes at once.
@@ -1349,6 +1370,497 @@ TEST_F(MinimapTest, MarksStopAt16AndDriftEventsDrawGhostsButNoRacers) {
 } // namespace
 
 namespace {
+
+// The car gauges ------------------------------------------------------------
+
+// The sample English in-game texts the gauges print, loaded low (string addresses are 32-bit).
+alignas(16) u8 gGaugeTexts[1 << 15];
+
+void LoadEnglishGaugeTexts() {
+    using Uq::Localizer::LocalizerManager;
+    std::vector<kltools::LocText> texts;
+    std::vector<u8> file;
+    std::string error;
+    ASSERT_TRUE(kltools::ParseLocSource(kltools::SampleLanguages()[0].mInGame, texts, error)) << error;
+    ASSERT_TRUE(kltools::WriteLanguageFile(texts, "INGAME", file, error)) << error;
+    ASSERT_LE(file.size(), sizeof gGaugeTexts);
+    std::memcpy(gGaugeTexts, file.data(), file.size());
+    LocalizerManager::Initialize(4);
+    for (bChunk* c = reinterpret_cast<bChunk*>(gGaugeTexts); reinterpret_cast<u8*>(c) < gGaugeTexts + file.size();
+         c = c->GetNext())
+        if (c->GetID() == LocFormat::kStringChunkId) {
+            ASSERT_TRUE(LocalizerManager::LoadLanguage(c));
+        }
+}
+
+// A car with nitrous, as its engine reports it.
+class NosCar : public StandInCar {
+public:
+    struct Engine : IEngine {
+        explicit Engine(NosCar* c) : IEngine(c), mCar(c) {}
+        float GetNOSBoost() const override { return 1.0f; }
+        float GetThrottle() const override { return 0.0f; }
+        bool HasNOS() const override { return true; }
+        int GetNOSNumStages() const override { return mCar->mStages; }
+        bool IsNOSEngaged() const override { return mCar->mEngaged; }
+        float GetNOSCapacity() const override { return mCar->mLevel; }
+        float GetNOSPressure() const override { return mCar->mLevel; }
+        NosCar* mCar;
+    };
+    NosCar() : mEngine(this) {}
+    int mStages = 2;
+    bool mEngaged = false;
+    float mLevel = 0.0f;
+    Engine mEngine;
+};
+
+// A race of the HUD's data fakes, the player's racer 0 (simable handle 100)
+// and its rival racer 1 (101), the player's car with every interface the
+// gauges read: an 8000 rpm engine with its red zone from 6000.
+class GaugesTest : public ListsTest {
+protected:
+    void SetUp() override {
+        ListsTest::SetUp();
+        LoadEnglishGaugeTexts();
+        Racers({{"Player", 1}, {"Rival", 2}});
+        mRace.mRacers[0].mSimable = Car(0);
+        mRace.mRacers[1].mSimable = Car(1);
+        DALHudCar& car = Engine();
+        car.mVehicle = car.mEngine = car.mChassis = car.mTransmission = car.mRaceEngine = car.mInput = true;
+        car.mMaxRPM = 8000.0f;
+        car.mRedline = 6000.0f;
+        car.mGear = 3;
+        car.mTopGear = 6;
+        gHudCalls.mRacerIndexOfSimable = [](const void* h) {
+            const u32 key = UTL::HandleToKey(static_cast<HSIMABLE>(const_cast<void*>(h)));
+            return key >= 100 && key < 102 ? int(key - 100) : -1;
+        };
+    }
+    void TearDown() override {
+        HUD_DebugTachDamageLevel = -1;
+        Uq::Localizer::LocalizerManager::Initialize(4);
+        ListsTest::TearDown();
+    }
+    static HSIMABLE Car(int racer) { return UTL::KeyToHandle<HSIMABLE>(u32(100 + racer)); }
+    DALHudCar& Engine() { return mSpy.mCars[mPlayer.get()]; }
+    template <class E>
+    E& Element(int slot) {
+        return *static_cast<E*>(mHud->GetElement(slot));
+    }
+    // How many times the HUD's package has been sent the message and not yet served.
+    static int Queued(const std::string& message) {
+        int n = 0;
+        for (FEMinNode* node = cFEng::Get().GetEngine()->mMessageQueue.GetHead(); node; node = node->mNext)
+            n += static_cast<FEMessageNode*>(node)->mMsgID == FEHashUpper(message.c_str());
+        return n;
+    }
+    static std::string Label(const char* name) { return Localize::GetLocalizedString(bStringHash(name)); }
+    static std::string Label(u32 hash) { return Localize::GetLocalizedString(hash); }
+    static std::string Piece(const char* format, int n) {
+        char name[32];
+        std::snprintf(name, sizeof name, format, n);
+        return name;
+    }
+    // The script a piece was last given, of the piece scripts the package has.
+    static std::string PieceScript(const std::string& name) {
+        for (const char* s : {"ACTIVE", "INACTIVE", "ACTIVE GREEN", "INACTIVE GREEN", "ACTIVE RED", "INACTIVE RED", "OFF"})
+            if (Scripted(name.c_str(), s)) return s;
+        return "(none)";
+    }
+};
+
+TEST_F(GaugesTest, TheRevScaleIsTheSmallestOfEightTenAndTwelveThousandThatHoldsTheRevLimit) {
+    const struct {
+        float mLimit;
+        int mScale;
+    } cases[] = {{7999.0f, 8000}, {8000.0f, 8000}, {8000.5f, 10000}, {10000.0f, 10000}, {10000.5f, 12000}, {20000.0f, 12000}};
+    for (const auto& c : cases) {
+        Engine().mMaxRPM = c.mLimit;
+        Make();
+        EXPECT_EQ(Element<DragStagingMeter>(Hud::kStaging).GetScaleMax(), c.mScale) << c.mLimit;
+        EXPECT_EQ(Element<DigitalTachometer>(Hud::kTach).GetScaleMax(), c.mScale) << c.mLimit;
+        EXPECT_EQ(Queued(Piece("RPM_TEMPLATE_%d", c.mScale)), 1) << c.mLimit;
+        cFEng::Get().Service(1.0 / 60.0);
+    }
+}
+
+// Window 6000 to 6800 rpm on the 8000 scale: pieces 30 to 35; red zone from
+// piece 31; revs at 6400: 33 pieces lit.
+TEST_F(GaugesTest, TheStagingPiecesShowTheWindowInGreenOverTheRedZoneAndNothingPastTheRevLimit) {
+    mSpy.mWindowCentre = 0.8f;
+    mSpy.mWindowWidth = 0.1f;
+    Engine().mRPM = 6400.0f;
+    const struct {
+        float mLimit;
+        std::vector<std::pair<int, const char*>> mPieces;
+    } cases[] = {
+        {8000.0f,
+         {{1, "ACTIVE"}, {29, "ACTIVE"}, {30, "ACTIVE GREEN"}, {31, "ACTIVE GREEN"}, {33, "ACTIVE GREEN"},
+          {34, "INACTIVE GREEN"}, {35, "INACTIVE GREEN"}, {36, "INACTIVE RED"}, {41, "INACTIVE RED"}}},
+        // A 7000 rpm limit ends the red zone at piece 36: the rest are off.
+        {7000.0f, {{36, "INACTIVE RED"}, {37, "OFF"}, {41, "OFF"}}},
+    };
+    for (const auto& c : cases) {
+        Engine().mMaxRPM = c.mLimit;
+        Make();
+        auto& meter = Element<DragStagingMeter>(Hud::kStaging);
+        EXPECT_EQ(meter.GetRedStartPiece(), 31);
+        meter.Update(mPlayer.get());
+        for (const auto& [n, script] : c.mPieces)
+            EXPECT_EQ(PieceScript(Piece("STAGING_REVPIECE_%d", n)), script) << c.mLimit << " piece " << n;
+    }
+}
+
+TEST_F(GaugesTest, RevsHeldInTheRedForOverTwoSecondsWarnOnEveryUpdateUntilTheyDrop) {
+    Make();
+    auto& meter = Element<DragStagingMeter>(Hud::kStaging);
+    const std::string warning = Label(DragStagingMeter::kOverheatingLabel);
+    ASSERT_FALSE(warning.empty());
+    auto warned = [&](unsigned advance, float rpm) {
+        sWorld.mClock += advance;
+        Engine().mRPM = rpm;
+        const int before = mHud->GetMessageCount();
+        meter.Update(mPlayer.get());
+        return mHud->GetMessageCount() > before && mHud->GetLastMessage() == warning &&
+               mHud->GetLastStyle() == bStringHash("OVERHEATING");
+    };
+    EXPECT_FALSE(warned(0, 7000.0f)) << "into the red";
+    EXPECT_FALSE(warned(8000, 7000.0f)) << "exactly 2.0 s";
+    EXPECT_TRUE(warned(1, 7000.0f)) << "past 2.0 s";
+    EXPECT_TRUE(warned(40, 7000.0f)) << "again on the next update";
+    EXPECT_FALSE(warned(40, 3000.0f)) << "the revs dropped";
+    EXPECT_FALSE(warned(4000, 7000.0f)) << "back in the red: the 2 s start over";
+    EXPECT_FALSE(warned(8000, 7000.0f));
+    EXPECT_TRUE(warned(1, 7000.0f));
+}
+
+TEST_F(GaugesTest, AStagingMessageFlashesInYellowWithItsSound) {
+    Make();
+    auto& meter = Element<DragStagingMeter>(Hud::kStaging);
+    Engine().mDragBoost = 0.3f;
+    meter.Update(mPlayer.get());
+    EXPECT_EQ(mHud->GetLastMessage(), Label(DALRacerCommands::StagingTachCmd::kQuarterBoost));
+    EXPECT_EQ(mHud->GetLastStyle(), bStringHash("FADEINYELLOW"));
+    EXPECT_EQ(std::count(sWorld.mSounds.begin(), sWorld.mSounds.end(), DragStagingMeter::kMessageSound), 1);
+    meter.Update(mPlayer.get());
+    EXPECT_EQ(std::count(sWorld.mSounds.begin(), sWorld.mSounds.end(), DragStagingMeter::kMessageSound), 1)
+        << "each level once";
+}
+
+TEST_F(GaugesTest, TheStagingTimeBannerShowsOnceWithoutGripAndTheScoreTurnsRedAtFiveSeconds) {
+    for (const bool grip : {false, true}) {
+        Make();
+        FE::Object::SetScript(Named("PRIMARY_SCORE_STRING"), bStringHash("INIT"), true); // the package outlives a HUD
+        auto& meter = Element<DragStagingMeter>(Hud::kStaging);
+        mSpy.mStagingTimer = true;
+        mSpy.mStagingLeft = 20.0f;
+        Engine().mDragBoost = 0.0f;
+        if (grip) {
+            Engine().mDragBoost = 0.1f; // gained, then lost again: still gained
+            meter.Update(mPlayer.get());
+            Engine().mDragBoost = 0.0f;
+        }
+        std::vector<std::string> banners;
+        for (const float left : {9.0f, 8.5f, 8.0f, 5.1f, 5.0f, 4.0f}) {
+            mSpy.mStagingLeft = left;
+            const int before = mHud->GetMessageCount();
+            meter.Update(mPlayer.get());
+            if (mHud->GetMessageCount() > before && mHud->GetLastStyle() == bStringHash("REDGREEN"))
+                banners.push_back(std::to_string(left).substr(0, 3));
+            EXPECT_EQ(Scripted("PRIMARY_SCORE_STRING", "RED"), left <= 5.0f) << left;
+        }
+        if (grip)
+            EXPECT_TRUE(banners.empty()) << "no banner once grip was gained";
+        else
+            EXPECT_EQ(banners, std::vector<std::string>{"8.5"});
+        EXPECT_EQ(std::string(mHud->GetLastMessage()).find('\n'), grip ? std::string::npos : 0u);
+    }
+}
+
+TEST_F(GaugesTest, ADragStatisticIsPrintedAndHighlightedOnceWhenItBecomesKnown) {
+    Make();
+    auto& stats = Element<DragStats>(Hud::kDragStats);
+    stats.StartNewMode(mPlayer.get(), 0);
+    stats.Update(mPlayer.get());
+    EXPECT_EQ(stats.GetShownStats(), 0u);
+    EXPECT_TRUE(Scripted("DRAG_STAT_1", "HIDE"));
+    mRace.mRacers[0].mReactionTime = 0.5f;
+    stats.Update(mPlayer.get());
+    EXPECT_EQ(stats.GetShownStats(), 1u);
+    EXPECT_EQ(TextOf("DRAG_STAT_VALUE_1"), "T2000/F0");
+    EXPECT_TRUE(Scripted("DRAG_STAT_1", "HIGHLIGHT"));
+    FE::Object::SetScript(Named("DRAG_STAT_1"), bStringHash("HIDE"), true);
+    mRace.mRacers[0].mReactionTime = 0.75f;
+    stats.Update(mPlayer.get());
+    EXPECT_TRUE(Scripted("DRAG_STAT_1", "HIDE")) << "never highlighted again";
+    EXPECT_EQ(TextOf("DRAG_STAT_VALUE_1"), "T2000/F0") << "nor printed again";
+    EXPECT_TRUE(Scripted("DRAG_STAT_2", "HIDE"));
+    const FEString* header = FE::String::FindString(kPackage, FEHashUpper("DRAG_STAT_HEADER_2"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->mLabelHash, DALRacerCommands::DragRaceExtraStats::GetHeader(1));
+}
+
+TEST_F(GaugesTest, TheDragStatisticsShowOnlyWithoutDrivingAssists) {
+    for (const int assist : {0, 1, 2}) {
+        Make();
+        Serve(5042, assist);
+        auto& stats = Element<DragStats>(Hud::kDragStats);
+        FE::Object::SetScript(Named("GROUP_12"), bStringHash("HIDE"), true);
+        stats.StartNewMode(mPlayer.get(), 0);
+        EXPECT_EQ(Scripted("GROUP_12", "SHOW"), assist == 0) << assist;
+    }
+}
+
+TEST_F(GaugesTest, OnlyTheLanePartnersFalseStartIsAnnounced) {
+    const struct {
+        int mOwnGrid, mTheirGrid, mReason;
+        bool mShown;
+    } cases[] = {{0, 1, 1034, true}, {1, 0, 1034, true},  {3, 2, 1034, true},  {4, 5, 1034, true},
+                 {2, 3, 1034, true}, {2, 1, 1034, false}, {4, 3, 1034, false}, {0, 2, 1034, false},
+                 {0, 1, 6, false}};
+    const std::string falseStart = "Rival JUMPED THE START";
+    for (const auto& c : cases) {
+        mRace.mOpponentOf[0] = 10;
+        mRace.mOpponentOf[1] = 11;
+        mRace.mGrid[10] = c.mOwnGrid;
+        mRace.mGrid[11] = c.mTheirGrid;
+        Make();
+        auto& stats = Element<DragStats>(Hud::kDragStats);
+        stats.StartNewMode(mPlayer.get(), 0);
+        const int before = mHud->GetMessageCount();
+        stats.OnRacerFinished(MNotifyRacerFinished(Car(1), c.mReason));
+        EXPECT_EQ(mHud->GetMessageCount() > before, c.mShown) << c.mOwnGrid << " and " << c.mTheirGrid;
+        if (c.mShown) {
+            EXPECT_EQ(mHud->GetLastMessage(), falseStart);
+            EXPECT_EQ(mHud->GetLastStyle(), DALRacerCommands::kZoomInWhite);
+        }
+    }
+    // The player's own false start says nothing offline.
+    Make();
+    auto& stats = Element<DragStats>(Hud::kDragStats);
+    stats.StartNewMode(mPlayer.get(), 0);
+    const int before = mHud->GetMessageCount();
+    stats.OnRacerFinished(MNotifyRacerFinished(Car(0), 1034));
+    EXPECT_EQ(mHud->GetMessageCount(), before);
+}
+
+TEST_F(GaugesTest, TheTachometerPrintsTheGearLetterTheSpeedAndItsUnit) {
+    const struct {
+        int mGear;
+        const char* mLetter;
+    } gears[] = {{0, "R"}, {1, "N"}, {2, "1"}, {9, "8"}, {10, "N"}};
+    Make();
+    auto& tach = Element<DigitalTachometer>(Hud::kTach);
+    for (const auto& g : gears) {
+        Engine().mGear = g.mGear;
+        tach.Update(mPlayer.get());
+        EXPECT_EQ(TextOf("GEAR_GROUP"), g.mLetter) << g.mGear;
+    }
+    Engine().mRired = -12.5f; // 45 km/h backwards
+    tach.Update(mPlayer.get());
+    EXPECT_EQ(TextOf("RIRED_TEXT"), "45");
+    EXPECT_EQ(TextOf("KMH_GROUP"), Label("COMMON_ABBREV_KPH"));
+    Serve(5052, 0);
+    tach.StartNewMode(mPlayer.get(), 0);
+    tach.Update(mPlayer.get());
+    EXPECT_EQ(TextOf("RIRED_TEXT"), "27"); // 27.96 mph
+    EXPECT_EQ(TextOf("KMH_GROUP"), Label("COMMON_ABBREV_MPH"));
+}
+
+TEST_F(GaugesTest, TheTachometerTellsThePackageTheGearboxAndTheDamageStates) {
+    for (const int manual : {0, 1}) {
+        Serve(2034, manual);
+        Make();
+        EXPECT_EQ(Queued("NO_BIG_SHIFT_INDICATOR"), manual ? 0 : 1);
+        EXPECT_EQ(Queued("USE_BIG_SHIFT_INDICATOR"), manual ? 1 : 0);
+        cFEng::Get().Service(1.0 / 60.0);
+    }
+    auto& tach = Element<DigitalTachometer>(Hud::kTach);
+    const struct {
+        int mLevel;
+        const char* mMessage;
+    } levels[] = {{1, "DAMAGE_LEVEL_0"}, {2, "DAMAGE_LEVEL_0"}, {3, "DAMAGE_LEVEL_2"}, {4, "DAMAGE_LEVEL_3"},
+                  {5, "DAMAGE_LEVEL_0"}, {0, "DAMAGE_LEVEL_0"}};
+    for (const auto& l : levels) {
+        Serve(2025, l.mLevel);
+        tach.Update(mPlayer.get());
+        EXPECT_EQ(Queued(l.mMessage), 1) << l.mLevel;
+        cFEng::Get().Service(1.0 / 60.0);
+        tach.Update(mPlayer.get());
+        EXPECT_EQ(Queued(l.mMessage), 0) << "a level is told once: " << l.mLevel;
+    }
+    // A forced debug level makes the car's level news again on every update.
+    HUD_DebugTachDamageLevel = 3;
+    tach.Update(mPlayer.get());
+    EXPECT_EQ(Queued("DAMAGE_LEVEL_0"), 1);
+}
+
+// The drag race's launch window, 4000 to 4800 rpm on the 41 pieces of the
+// 8000 scale: pieces 20 to 25.
+class DragGaugesTest : public GaugesTest {
+protected:
+    void SetUp() override {
+        GaugesTest::SetUp();
+        sWorld.mVariant = 6;
+        mRace.mRaceType = 16;
+        Engine().mGear = 2;
+        Engine().mLaunchLow = Engine().mShiftMinRPM = 4000.0f;
+        Engine().mLaunchWidth = 800.0f;
+        Engine().mShiftMaxRPM = 4800.0f;
+    }
+    static float RpmOfPiece(int lit) { return (float(lit) + 0.5f) / 41.0f * 8000.0f; }
+    // The verdict flashed (its label's text), "" for none.
+    std::string Verdict(const std::function<void(DigitalTachometer&)>& act) {
+        const int before = mHud->GetMessageCount();
+        act(Element<DigitalTachometer>(Hud::kTach));
+        return mHud->GetMessageCount() > before ? mHud->GetLastMessage() : "";
+    }
+};
+
+TEST_F(DragGaugesTest, ALaunchWithinTwoPiecesOfTheWindowIsGoodAndInsideItPerfect) {
+    const struct {
+        int mLit;
+        const char* mLabel;
+    } cases[] = {{20, "HUD_LAUNCHED_PERFECT"}, {25, "HUD_LAUNCHED_PERFECT"}, {26, "HUD_LAUNCHED_GOOD"},
+                 {27, "HUD_LAUNCHED_GOOD"},    {19, "HUD_LAUNCHED_GOOD"},    {28, nullptr},
+                 {17, nullptr}};
+    for (const auto& c : cases) {
+        Make();
+        Engine().mRPM = RpmOfPiece(c.mLit);
+        auto& tach = Element<DigitalTachometer>(Hud::kTach);
+        tach.Update(mPlayer.get());
+        EXPECT_EQ(Verdict([](DigitalTachometer& t) { t.OnDragLaunch(MDragLaunch()); }), c.mLabel ? Label(c.mLabel) : "")
+            << c.mLit;
+    }
+    // No verdict in neutral or once the racer is out.
+    for (const bool neutral : {true, false}) {
+        Make();
+        Engine().mRPM = RpmOfPiece(22);
+        Engine().mGear = neutral ? 1 : 2;
+        mRace.mRacers[0].mFinishReason = neutral ? 0 : 0x2;
+        Element<DigitalTachometer>(Hud::kTach).Update(mPlayer.get());
+        EXPECT_EQ(Verdict([](DigitalTachometer& t) { t.OnDragLaunch(MDragLaunch()); }), "") << neutral;
+    }
+}
+
+TEST_F(DragGaugesTest, AShiftInsideTheWindowIsPerfectAtItsTopGoodAndFurtherOutMissed) {
+    const struct {
+        int mLit;
+        const char* mLabel;
+    } cases[] = {{20, "HUD_SHIFTED_PERFECT"}, {24, "HUD_SHIFTED_PERFECT"}, {25, "HUD_SHIFTED_GOOD"},
+                 {26, "HUD_SHIFTED_GOOD"},    {19, "HUD_SHIFTED_GOOD"},    {27, "HUD_SHIFTED_MISSED"},
+                 {10, "HUD_SHIFTED_MISSED"}};
+    Engine().mRired = 20.0f;
+    for (const auto& c : cases) {
+        Make();
+        Engine().mRPM = RpmOfPiece(c.mLit);
+        Element<DigitalTachometer>(Hud::kTach).Update(mPlayer.get());
+        EXPECT_EQ(Verdict([](DigitalTachometer& t) { t.OnShiftedUp(MShiftedUp(Car(0))); }), Label(c.mLabel)) << c.mLit;
+        EXPECT_EQ(Verdict([](DigitalTachometer& t) { t.OnShiftedUp(MShiftedUp(Car(1))); }), "") << "another car's shift";
+    }
+}
+
+TEST_F(DragGaugesTest, InTheTopGearTheIndicatorSaysLowAndTheShiftZoneHides) {
+    Make();
+    auto& tach = Element<DigitalTachometer>(Hud::kTach);
+    ASSERT_TRUE(tach.HasShiftZone());
+    mHud->ShowGO();
+    Frame();
+    Engine().mRPM = RpmOfPiece(22);
+    tach.Update(mPlayer.get());
+    EXPECT_EQ(tach.GetIndicator(), DigitalTachometer::kIndicatorGood);
+    EXPECT_TRUE(Shown("SHIFT_ZONE"));
+    EXPECT_EQ(PieceScript("REVPIECE_23"), "ACTIVE GREEN");
+    Engine().mGear = Engine().mTopGear;
+    tach.Update(mPlayer.get());
+    EXPECT_EQ(tach.GetIndicator(), DigitalTachometer::kIndicatorLow);
+    EXPECT_FALSE(Shown("SHIFT_ZONE"));
+    Engine().mRPM = RpmOfPiece(32); // the red zone starts at piece 31
+    tach.Update(mPlayer.get());
+    EXPECT_EQ(tach.GetIndicator(), DigitalTachometer::kIndicatorHigh);
+    EXPECT_EQ(PieceScript("REVPIECE_33"), "ACTIVE RED");
+    EXPECT_EQ(PieceScript("REVPIECE_34"), "INACTIVE RED");
+}
+
+TEST_F(GaugesTest, TheNitrousBarFollowsTheChargeAndGlowsOnlyWhenFull) {
+    NosCar car;
+    mPlayer->mCar = &car;
+    Make();
+    auto& nos = Element<NitrousGauge>(Hud::kNitrous);
+    ASSERT_FALSE(nos.HasDial());
+    float span = 0.0f, h = 0.0f, left = 0.0f, top = 0.0f;
+    FE::Object::GetSize(Named("NOS_CHARGE_BAR"), span, h);
+    FE::Object::GetTopLeft(Named("NOS_CHARGE_BAR"), left, top);
+    const struct {
+        float mLevel;
+        int mStages;
+        bool mEngaged;
+        const char* mScript;
+        float mWidth; // of the span
+    } cases[] = {{0.999f, 2, false, "DIM", 0.999f}, {1.0f, 2, false, "GLOW", 1.0f}, {0.5f, 1, false, "DIM", 0.5f},
+                 {0.0f, 0, false, "EMPTY", 1.0f},   {0.5f, 0, true, "DIM", 0.5f}};
+    for (const auto& c : cases) {
+        car.mLevel = c.mLevel;
+        car.mStages = c.mStages;
+        car.mEngaged = c.mEngaged;
+        nos.Update(mPlayer.get());
+        EXPECT_TRUE(Scripted("NOS_CHARGE_BAR", c.mScript)) << c.mLevel << " " << c.mStages;
+        float w = 0.0f, x = 0.0f;
+        FE::Object::GetSize(Named("NOS_CHARGE_BAR"), w, h);
+        FE::Object::GetTopLeft(Named("NOS_CHARGE_BAR"), x, top);
+        EXPECT_FLOAT_EQ(w, span * c.mWidth) << c.mLevel;
+        EXPECT_FLOAT_EQ(x, left) << "the bar keeps its left edge";
+        const FEObject* count = FE::Object::FindObject(kPackage, NitrousGauge::kCountText);
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(static_cast<const FEString*>(count)->mString.GetString()[0], char16_t('0' + c.mStages));
+    }
+    mPlayer->mCar = &mPlayer->mStandIn;
+}
+
+TEST_F(GaugesTest, TheBoostPiecesLightInSixteenthsOfTheMaximumAndNoCarWithoutBoostTouchesThem) {
+    const struct {
+        float mMax, mBoost;
+        int mLit; // -1: untouched
+    } cases[] = {{0.0f, 5.0f, -1}, {10.0f, 0.0f, 0}, {10.0f, 5.0f, 8}, {10.0f, 9.99f, 15}, {10.0f, 25.0f, 16},
+                 {10.0f, -3.0f, 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(gTheDALManager.ServeFloat(2012, c.mMax));
+        ASSERT_TRUE(gTheDALManager.ServeFloat(2011, c.mBoost));
+        Make();
+        auto& boost = Element<BoostGauge>(Hud::kBoost);
+        boost.Update(mPlayer.get());
+        for (int n = 1; n <= 16; ++n) {
+            const std::string piece = Piece("BOOSTPIECE_%d", n);
+            const char* want = c.mLit < 0 ? "(none)" : n <= c.mLit ? "ACTIVE" : "INACTIVE";
+            EXPECT_EQ(PieceScript(piece), want) << c.mMax << " " << c.mBoost << " " << piece;
+        }
+    }
+}
+
+TEST_F(GaugesTest, TheWheelTurnsWithTheAttachmentAndKeepsItsTurnOutOfRange) {
+    Make();
+    auto& wheel = Element<RevolutionWheel>(Hud::kRevolutionWheel);
+    const FEObject* group = Named("STEERING_WHEEL_GROUP");
+    ASSERT_NE(group, nullptr);
+    auto turn = [&] { return group->mData->Rot.z; };
+    ASSERT_TRUE(gTheDALManager.ServeFloat(2008, 0.5f));
+    Serve(2033, 1);
+    wheel.Update(mPlayer.get());
+    const float turned = turn();
+    EXPECT_NE(turned, 0.0f);
+    EXPECT_TRUE(Scripted("HUD_WII_STEERING_WHEEL", "INIT"));
+    EXPECT_TRUE(Scripted("HIGHLIGHT_BAR_ARROWHEAD", "OFF"));
+    ASSERT_TRUE(gTheDALManager.ServeFloat(2008, -0.25f));
+    Serve(2033, 0);
+    wheel.Update(mPlayer.get());
+    EXPECT_EQ(turn(), turned) << "out of range keeps the last turn";
+    EXPECT_TRUE(Scripted("HUD_WII_STEERING_WHEEL", "OUT_OF_RANGE"));
+    EXPECT_TRUE(Scripted("HIGHLIGHT_BAR_ARROWHEAD", "OUT_OF_RANGE"));
+    ASSERT_TRUE(gTheDALManager.ServeFloat(2008, 0.0f));
+    Serve(2033, 1);
+    wheel.Update(mPlayer.get());
+    EXPECT_TRUE(Scripted("HIGHLIGHT_BAR_ARROWHEAD", "ON")) << "centred";
+}
 
 // The sample English in-game texts, loaded low (string addresses are 32-bit).
 alignas(16) u8 gInGameTexts[16384];

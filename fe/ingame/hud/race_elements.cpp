@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kLapPriority = 2, kBestLapPriority = 3, kSplitPriority = 2, kStagingPriority = 2, kBannerPriority = 2;
+constexpr int kLapPriority = 2, kBestLapPriority = 3, kSplitPriority = 2, kBannerPriority = 2;
 constexpr int kHudTimeText = 32;
 constexpr int kHudSplitTimeFormat = 4; // Timer::PrintToString's race-time format
 constexpr int kHudIdDragStaging = 2035, kHudIdSplitScreen = 3035, kHudIdMultiplayer = 3037, kHudIdPractice = 3050;
@@ -115,12 +115,6 @@ void HudLapTime::Shown(IPlayer* player) {
     mFlashed = mCommand.mHeadersChosen;
     const char* text = mCommand.GetMessageStr();
     mHud->ShowFlasher(text, mCommand.mFlasherScript, kLapPriority, player, false);
-}
-
-void HudStaging::Shown(IPlayer* player) {
-    if (const unsigned hash = mCommand.GetStagingMessage())
-        mHud->ShowFlasher(Localize::GetLocalizedString(hash), DALRacerCommands::kZoomInWhite, kStagingPriority, player,
-                          false);
 }
 
 HudPosition::HudPosition(FEngHud* hud, const char* package)

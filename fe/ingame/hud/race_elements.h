@@ -1,6 +1,6 @@
 // The HUD elements that show the race: race information, split and lap
-// times, the tachometer and staging meter, drag and drift statistics, the
-// leaderboards, the position number and the sector display. Each keeps its
+// times, drift statistics, the leaderboards, the position number and the
+// sector display. Each keeps its
 // command for the whole race, sets it up with the player when a race mode
 // starts and runs it on every update; the flashers the commands give go to
 // the HUD's generic messages.
@@ -93,27 +93,6 @@ protected:
     void Setup(IPlayer* player) override;
     void Shown(IPlayer* player) override;
     int mFlashed = 0; // headers flashed so far
-};
-
-class HudTach : public CommandElement<DALRacerCommands::TachCmd> {
-public:
-    HudTach(FEngHud* hud, const char* package) : CommandElement(hud, package, "HUD_Tach") {}
-};
-
-class HudStaging : public CommandElement<DALRacerCommands::StagingTachCmd> {
-public:
-    HudStaging(FEngHud* hud, const char* package) : CommandElement(hud, package, "HUD_Staging") {}
-
-protected:
-    void Shown(IPlayer* player) override;
-};
-
-class HudDragStats : public CommandElement<DALRacerCommands::DragRaceExtraStats> {
-public:
-    HudDragStats(FEngHud* hud, const char* package) : CommandElement(hud, package, "HUD_DragStats") {}
-
-protected:
-    void Setup(IPlayer* player) override { mCommand.mPlayer = player; }
 };
 
 class HudDriftScores : public CommandElement<DALRacerCommands::DriftRaceScores> {
