@@ -9,7 +9,6 @@
 #include <new>
 
 int SimplePostRaceFactory::sLastType = -1;
-int ESetShouldDeleteHuds::sFired = 0;
 
 void FEExitAtOnceStateManager::Start() { Exit(mCode, false); }
 
@@ -58,23 +57,4 @@ FEPreRaceMatchupStateManager::~FEPreRaceMatchupStateManager() {
 
 void FEPreRaceMatchupStateManager::Start() { Exit(0, false); }
 
-namespace {
-void ReleaseLocalHuds() {
-    ++ESetShouldDeleteHuds::sFired;
-    for (IPlayer* player : IPlayer::GetList(PLAYER_LOCAL)) {
-        if (player == nullptr) continue;
-        player->ReleaseHud();
-        if (player->InGameBreaker()) player->ToggleGameBreaker();
-    }
-}
-} // namespace
-
-ESetShouldDeleteHuds::ESetShouldDeleteHuds(bool flag) : Event(sizeof(ESetShouldDeleteHuds)), mFlag(flag) {
-    ReleaseLocalHuds();
-}
-
-void FireSetShouldDeleteHuds(bool flag) {
-    void* at = EventSys::Event::Allocate(sizeof(ESetShouldDeleteHuds), EventSys::kQueueGeneral);
-    if (at) new (at) ESetShouldDeleteHuds(flag);
-    else ReleaseLocalHuds(); // a full queue must not keep the HUDs over the flow
-}
+void FireSetShouldDeleteHuds(bool flag) { ESetShouldDeleteHuds::Fire(flag); }

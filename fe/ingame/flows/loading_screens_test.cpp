@@ -231,7 +231,7 @@ TEST_F(LoadingScreensTest, TheTextureBundleLoadsOnceAndGoesWithTheLastScreen) {
     Off();
     EXPECT_EQ(BundleLog::sUnloads, 0) << "the plain screen still stands";
     EXPECT_NE(LoadingScreenBase::spBundle, nullptr);
-    cFEng::Get().QueuePackagePop(1);
+    cFEng::Get().PopNoControlPackage(LoadingScreen::kPackage); // the screens stand without control
     cFEng::Get().Service(0);
     EXPECT_EQ(LoadingScreenBase::sScreensUp, 0);
     EXPECT_EQ(BundleLog::sUnloads, 1);
