@@ -263,6 +263,13 @@ HUD_FINISH_FIRST = FINISHED IN TIME
 HUD_FINISH_WINNER = YOU WIN
 HUD_FINISH_YOU_LOST = YOU LOST
 HUD_YOUR_TIME = TIME
+# The HUD's event flashers: the route guide's lost signal, the blown engine,
+# the perfect launch and the crew prompt of the start line's box.
+HUD_GPS_CONNECTION_LOST = GPS SIGNAL LOST
+HUD_GPS_CONNECTION_LOST_RECONNECTING = GPS SIGNAL LOST - FINDING A ROUTE
+0x0C569456 = ENGINE BLOWN
+0xB1E2E5C2 = PERFECT LAUNCH
+HUD_PROMPT_CREW = PRESS FOR YOUR CREW
 )";
 
 // The loading screens' tips, "LOAD_TIP_001" to "LOAD_TIP_050": a title and a
