@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kControllerConfigId = 5037;
+constexpr int kPromptControllerConfigId = 5037;
 
 const bool sHudEventLinksInstalled = [] {
     Sim::HudEventCalls& c = Sim::gHudEventCalls;
@@ -37,7 +37,7 @@ const bool sHudEventLinksInstalled = [] {
 
     c.mPushButtonIcon = []() -> u32 {
         int config = 0;
-        if (!gTheDALManager.GetInt(kControllerConfigId, config, 0)) return 0;
+        if (!gTheDALManager.GetInt(kPromptControllerConfigId, config, 0)) return 0;
         return FindButtonTextureHashForAction(config, Attrib::StringToKey("GAMEACTION_CREWDEFENSIVE"),
                                               FEManager::GetPlayersJoystickPort(0));
     };

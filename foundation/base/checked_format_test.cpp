@@ -9,14 +9,14 @@
 
 namespace {
 
-struct FormatCase {
+struct CheckedFormatCase {
     const char* format;
     bFormatArgs args;
     bool formatted;
     const char* shown;
 };
 
-std::string Shown(const FormatCase& c, bool* used) {
+std::string CheckedShown(const CheckedFormatCase& c, bool* used) {
     char out[64];
     *used = bCheckedFormat(out, sizeof out, c.format, c.args, "ARG", 7, -3);
     return out;
@@ -26,7 +26,7 @@ std::string Shown(const FormatCase& c, bool* used) {
 
 TEST(CheckedFormat, FormatsOnlyTheConversionsTheCallerPasses) {
     using A = bFormatArgs;
-    const FormatCase cases[] = {
+    const CheckedFormatCase cases[] = {
         {"LAP %s DONE", A::kOneString, true, "LAP ARG DONE"},
         {"%-5s|", A::kOneString, true, "ARG  |"},
         {"100%% %s", A::kOneString, true, "100% ARG"},
@@ -52,9 +52,9 @@ TEST(CheckedFormat, FormatsOnlyTheConversionsTheCallerPasses) {
         {"%999999999999d", A::kOneInt, false, "%999999999999d"},
         {"TRAILING %", A::kOneString, false, "TRAILING %"},
     };
-    for (const FormatCase& c : cases) {
+    for (const CheckedFormatCase& c : cases) {
         bool used = false;
-        EXPECT_EQ(Shown(c, &used), c.shown) << c.format;
+        EXPECT_EQ(CheckedShown(c, &used), c.shown) << c.format;
         EXPECT_EQ(used, c.formatted) << c.format;
         EXPECT_EQ(bFormatMatches(c.format, c.args), c.formatted) << c.format;
     }

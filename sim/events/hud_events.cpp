@@ -20,29 +20,29 @@
 
 #include <cstring>
 
-using namespace EventCatalogue;
+namespace HudCatalogue = EventCatalogue;
 
 float Tweak_GameBreakerCollisionMass = 2.0f;
 
 namespace {
 
-Sim::HudEventCalls& Calls() { return Sim::gHudEventCalls; }
+Sim::HudEventCalls& HudEventHooks() { return Sim::gHudEventCalls; }
 
-const IPlayer::List& LocalPlayers() { return IPlayer::GetList(PLAYER_LOCAL); }
-IPlayer* FirstLocal() { return IPlayer::First(PLAYER_LOCAL); }
+const IPlayer::List& HudLocalPlayers() { return IPlayer::GetList(PLAYER_LOCAL); }
+IPlayer* HudFirstLocal() { return IPlayer::First(PLAYER_LOCAL); }
 
-const char* Localized(u32 hash) { return Sim::CallOr<const char*>(nullptr, Calls().mLocalizedString, hash); }
+const char* HudLocalized(u32 hash) { return Sim::CallOr<const char*>(nullptr, HudEventHooks().mLocalizedString, hash); }
 
-void SoundState(bool on, int state, const char* reason) {
+void HudSoundState(bool on, int state, const char* reason) {
     Sim::Call(Sim::gPresentationCalls.mSetSoundControlState, on, state, reason);
 }
-bool SoundStateActive(int state) { return Sim::CallOr(false, Calls().mSoundStateActive, state); }
+bool HudSoundStateActive(int state) { return Sim::CallOr(false, HudEventHooks().mSoundStateActive, state); }
 
 // Sound control states the loading screen silences.
 constexpr int kSndLoading = 20, kSndCinematicLoading = 22, kSndOtherLoading = 14;
 
 // A bounded copy of a caller's text; false for null.
-bool CopyText(char (&dst)[HudEvents::kMaxText], const char* text) {
+bool HudCopyText(char (&dst)[HudEvents::kMaxText], const char* text) {
     dst[0] = '\0';
     if (text == nullptr) return false;
     bSNPrintf(dst, HudEvents::kMaxText, "%s", text);
@@ -51,39 +51,39 @@ bool CopyText(char (&dst)[HudEvents::kMaxText], const char* text) {
 
 // The message of an extended or integer flasher on every matching player.
 template <class Format>
-void ShowFormatted(int settingsIndex, const char* label, u32 icon, u32 script, int mode, int placement, int priority,
+void HudShowFormatted(int settingsIndex, const char* label, u32 icon, u32 script, int mode, int placement, int priority,
                    const Format& format) {
-    const char* localised = Localized(bStringHash(label));
+    const char* localised = HudLocalized(bStringHash(label));
     if (localised == nullptr) return; // unlike the plain flasher, a label without a string shows nothing
     char text[HudEvents::kMaxText];
     format(text, localised);
-    for (IPlayer* p : LocalPlayers())
+    for (IPlayer* p : HudLocalPlayers())
         if (p->GetSettingsIndex() == settingsIndex)
-            Sim::CallOr(false, Calls().mRequestGenericMessage, p, static_cast<const char*>(text), icon, script, mode,
+            Sim::CallOr(false, HudEventHooks().mRequestGenericMessage, p, static_cast<const char*>(text), icon, script, mode,
                         placement, priority);
 }
 
-constexpr EventSys::EventFieldDescription kPushButtonFields[] = {Text("Text", kTextCopied), I32("Show")};
-constexpr EventSys::EventFieldDescription kPlayerField[] = {I32("Player")};
-constexpr EventSys::EventFieldDescription kCountdownField[] = {U32("Countdown")};
-constexpr EventSys::EventFieldDescription kPulseField[] = {I32("Pulse")};
+constexpr EventSys::EventFieldDescription kPushButtonFields[] = {HudCatalogue::Text("Text", HudCatalogue::kTextCopied), HudCatalogue::I32("Show")};
+constexpr EventSys::EventFieldDescription kHudPlayerField[] = {HudCatalogue::I32("Player")};
+constexpr EventSys::EventFieldDescription kHudCountdownField[] = {HudCatalogue::U32("Countdown")};
+constexpr EventSys::EventFieldDescription kHudPulseField[] = {HudCatalogue::I32("Pulse")};
 
 // Fired from a stored record of one 32-bit field.
 template <class E, class T>
-EventSys::Event* FireOneField(const EventSys::StaticData* record, const EventSys::DynamicData*) {
-    FieldReader r(record);
-    return Queue<E>(s32(r.Next<T>()));
+EventSys::Event* HudFireOneField(const EventSys::StaticData* record, const EventSys::DynamicData*) {
+    HudCatalogue::FieldReader r(record);
+    return HudCatalogue::Queue<E>(s32(r.Next<T>()));
 }
 template <class E>
-EventSys::Event* FireBare(const EventSys::StaticData*, const EventSys::DynamicData*) {
-    return Queue<E>();
+EventSys::Event* HudFireBare(const EventSys::StaticData*, const EventSys::DynamicData*) {
+    return HudCatalogue::Queue<E>();
 }
 EventSys::Event* FirePushButton(const EventSys::StaticData* record, const EventSys::DynamicData*) {
-    FieldReader r(record);
+    HudCatalogue::FieldReader r(record);
     Ptr32<const char> text;
     text.SetRaw(r.Next<u32>());
     const s32 show = r.Next<s32>();
-    return Queue<ETogglePushButtonOverlay>(text.Get(), show);
+    return HudCatalogue::Queue<ETogglePushButtonOverlay>(text.Get(), show);
 }
 
 } // namespace
@@ -94,14 +94,14 @@ namespace HudEvents {
 
 const char* Shown(const char* text) {
     if (text == nullptr) return "";
-    const char* localised = Localized(bStringHash(text));
+    const char* localised = HudLocalized(bStringHash(text));
     return localised != nullptr ? localised : text;
 }
 
 bool ShowOnPlayer(int settingsIndex, const char* text, u32 icon, u32 script, int mode, int placement, int priority) {
-    for (IPlayer* p : LocalPlayers()) {
+    for (IPlayer* p : HudLocalPlayers()) {
         if (p->GetSettingsIndex() != settingsIndex) continue;
-        return Sim::CallOr(false, Calls().mRequestGenericMessage, p, Shown(text), icon, script, mode, placement,
+        return Sim::CallOr(false, HudEventHooks().mRequestGenericMessage, p, Shown(text), icon, script, mode, placement,
                            priority);
     }
     return false;
@@ -121,46 +121,46 @@ u32 CareerZoneKey(int level, bool variant) {
 
 // ---- Definitions ---------------------------------------------------------------------------
 
-const EventSys::EventDefinition ELoadingScreenOn::EventDefinition = CodeOnly("ELoadingScreenOn");
-const EventSys::EventDefinition ELoadingScreenOff::EventDefinition = CodeOnly("ELoadingScreenOff");
-const EventSys::EventDefinition ESetShouldDeleteHuds::EventDefinition = CodeOnly("ESetShouldDeleteHuds");
-const EventSys::EventDefinition EFlasherGeneric::EventDefinition = CodeOnly("EFlasherGeneric");
-const EventSys::EventDefinition EFlasherGenericExtended::EventDefinition = CodeOnly("EFlasherGenericExtended");
-const EventSys::EventDefinition EFlasherGenericInteger::EventDefinition = CodeOnly("EFlasherGenericInteger");
-const EventSys::EventDefinition EHideLoopingFlasherGeneric::EventDefinition = CodeOnly("EHideLoopingFlasherGeneric");
+const EventSys::EventDefinition ELoadingScreenOn::EventDefinition = HudCatalogue::CodeOnly("ELoadingScreenOn");
+const EventSys::EventDefinition ELoadingScreenOff::EventDefinition = HudCatalogue::CodeOnly("ELoadingScreenOff");
+const EventSys::EventDefinition ESetShouldDeleteHuds::EventDefinition = HudCatalogue::CodeOnly("ESetShouldDeleteHuds");
+const EventSys::EventDefinition EFlasherGeneric::EventDefinition = HudCatalogue::CodeOnly("EFlasherGeneric");
+const EventSys::EventDefinition EFlasherGenericExtended::EventDefinition = HudCatalogue::CodeOnly("EFlasherGenericExtended");
+const EventSys::EventDefinition EFlasherGenericInteger::EventDefinition = HudCatalogue::CodeOnly("EFlasherGenericInteger");
+const EventSys::EventDefinition EHideLoopingFlasherGeneric::EventDefinition = HudCatalogue::CodeOnly("EHideLoopingFlasherGeneric");
 const EventSys::EventDefinition ETogglePushButtonOverlay::EventDefinition =
-    WithTexts("ETogglePushButtonOverlay", &FirePushButton, kPushButtonFields);
-const EventSys::EventDefinition EFlasherGenericDebug::EventDefinition = CodeOnly("EFlasherGenericDebug");
+    HudCatalogue::WithTexts("ETogglePushButtonOverlay", &FirePushButton, kPushButtonFields);
+const EventSys::EventDefinition EFlasherGenericDebug::EventDefinition = HudCatalogue::CodeOnly("EFlasherGenericDebug");
 const EventSys::EventDefinition EShowCanyonInstructionFlashers::EventDefinition =
-    FireableBare("EShowCanyonInstructionFlashers", &FireBare<EShowCanyonInstructionFlashers>);
-const EventSys::EventDefinition ERefreshHud::EventDefinition = FireableBare("ERefreshHud", &FireBare<ERefreshHud>);
-const EventSys::EventDefinition EReloadHud::EventDefinition = FireableBare("EReloadHud", &FireBare<EReloadHud>);
+    HudCatalogue::FireableBare("EShowCanyonInstructionFlashers", &HudFireBare<EShowCanyonInstructionFlashers>);
+const EventSys::EventDefinition ERefreshHud::EventDefinition = HudCatalogue::FireableBare("ERefreshHud", &HudFireBare<ERefreshHud>);
+const EventSys::EventDefinition EReloadHud::EventDefinition = HudCatalogue::FireableBare("EReloadHud", &HudFireBare<EReloadHud>);
 const EventSys::EventDefinition ELoadMinimapResources::EventDefinition =
-    FireableBare("ELoadMinimapResources", &FireBare<ELoadMinimapResources>);
+    HudCatalogue::FireableBare("ELoadMinimapResources", &HudFireBare<ELoadMinimapResources>);
 const EventSys::EventDefinition EHudFadeToBlackOn::EventDefinition =
-    Fireable("EHudFadeToBlackOn", &FireOneField<EHudFadeToBlackOn, s32>, kPlayerField, 8);
+    HudCatalogue::Fireable("EHudFadeToBlackOn", &HudFireOneField<EHudFadeToBlackOn, s32>, kHudPlayerField, 8);
 const EventSys::EventDefinition EHudFadeToBlackOff::EventDefinition =
-    Fireable("EHudFadeToBlackOff", &FireOneField<EHudFadeToBlackOff, s32>, kPlayerField, 8);
+    HudCatalogue::Fireable("EHudFadeToBlackOff", &HudFireOneField<EHudFadeToBlackOff, s32>, kHudPlayerField, 8);
 const EventSys::EventDefinition EShowRaceCountdown::EventDefinition =
-    Fireable("EShowRaceCountdown", &FireOneField<EShowRaceCountdown, u32>, kCountdownField, 8);
+    HudCatalogue::Fireable("EShowRaceCountdown", &HudFireOneField<EShowRaceCountdown, u32>, kHudCountdownField, 8);
 const EventSys::EventDefinition ETurnIndicatorOff::EventDefinition =
-    Fireable("ETurnIndicatorOff", &FireOneField<ETurnIndicatorOff, s32>, kPlayerField, 8);
+    HudCatalogue::Fireable("ETurnIndicatorOff", &HudFireOneField<ETurnIndicatorOff, s32>, kHudPlayerField, 8);
 const EventSys::EventDefinition EPulseWingmanMeter::EventDefinition =
-    Fireable("EPulseWingmanMeter", &FireOneField<EPulseWingmanMeter, s32>, kPulseField, 8);
+    HudCatalogue::Fireable("EPulseWingmanMeter", &HudFireOneField<EPulseWingmanMeter, s32>, kHudPulseField, 8);
 const EventSys::EventDefinition EShowTotalledAnim::EventDefinition =
-    FireableBare("EShowTotalledAnim", &FireBare<EShowTotalledAnim>);
-const EventSys::EventDefinition EPursuitBreaker::EventDefinition = CodeOnly("EPursuitBreaker");
-const EventSys::EventDefinition EVoipActivated::EventDefinition = CodeOnly("EVoipActivated");
-const EventSys::EventDefinition EVoipDeactivated::EventDefinition = CodeOnly("EVoipDeactivated");
-const EventSys::EventDefinition EHudFadeOn::EventDefinition = CodeOnly("EHudFadeOn");
-const EventSys::EventDefinition EHudFadeOff::EventDefinition = CodeOnly("EHudFadeOff");
-const EventSys::EventDefinition EShowTimeExtension::EventDefinition = CodeOnly("EShowTimeExtension");
-const EventSys::EventDefinition ETurnIndicatorOn::EventDefinition = CodeOnly("ETurnIndicatorOn");
-const EventSys::EventDefinition ENISFlasherOn::EventDefinition = CodeOnly("ENISFlasherOn");
-const EventSys::EventDefinition ESelectEngagableTrigger::EventDefinition = CodeOnly("ESelectEngagableTrigger");
-const EventSys::EventDefinition EEnterEngagableTrigger::EventDefinition = CodeOnly("EEnterEngagableTrigger");
-const EventSys::EventDefinition EExitEngagableTrigger::EventDefinition = CodeOnly("EExitEngagableTrigger");
-const EventSys::EventDefinition EEnterCareerZone::EventDefinition = CodeOnly("EEnterCareerZone");
+    HudCatalogue::FireableBare("EShowTotalledAnim", &HudFireBare<EShowTotalledAnim>);
+const EventSys::EventDefinition EPursuitBreaker::EventDefinition = HudCatalogue::CodeOnly("EPursuitBreaker");
+const EventSys::EventDefinition EVoipActivated::EventDefinition = HudCatalogue::CodeOnly("EVoipActivated");
+const EventSys::EventDefinition EVoipDeactivated::EventDefinition = HudCatalogue::CodeOnly("EVoipDeactivated");
+const EventSys::EventDefinition EHudFadeOn::EventDefinition = HudCatalogue::CodeOnly("EHudFadeOn");
+const EventSys::EventDefinition EHudFadeOff::EventDefinition = HudCatalogue::CodeOnly("EHudFadeOff");
+const EventSys::EventDefinition EShowTimeExtension::EventDefinition = HudCatalogue::CodeOnly("EShowTimeExtension");
+const EventSys::EventDefinition ETurnIndicatorOn::EventDefinition = HudCatalogue::CodeOnly("ETurnIndicatorOn");
+const EventSys::EventDefinition ENISFlasherOn::EventDefinition = HudCatalogue::CodeOnly("ENISFlasherOn");
+const EventSys::EventDefinition ESelectEngagableTrigger::EventDefinition = HudCatalogue::CodeOnly("ESelectEngagableTrigger");
+const EventSys::EventDefinition EEnterEngagableTrigger::EventDefinition = HudCatalogue::CodeOnly("EEnterEngagableTrigger");
+const EventSys::EventDefinition EExitEngagableTrigger::EventDefinition = HudCatalogue::CodeOnly("EExitEngagableTrigger");
+const EventSys::EventDefinition EEnterCareerZone::EventDefinition = HudCatalogue::CodeOnly("EEnterCareerZone");
 
 namespace {
 const EventSys::EventDefinition* const kHudEventDefinitions[] = {
@@ -214,45 +214,45 @@ ELoadingScreenOn::ELoadingScreenOn(int request, int direction)
     : Event(sizeof(ELoadingScreenOn)), mRequest(request), mDirection(direction) {
     LoadingMonitor::SetLoadingFlag(request);
     switch (request) {
-    case 2: SoundState(true, kSndCinematicLoading, "ELoadingScreenOn"); break;
-    case 0: case 1: case 3: case 4: case 5: SoundState(true, kSndLoading, "ELoadingScreenOn"); break;
+    case 2: HudSoundState(true, kSndCinematicLoading, "ELoadingScreenOn"); break;
+    case 0: case 1: case 3: case 4: case 5: HudSoundState(true, kSndLoading, "ELoadingScreenOn"); break;
     case 6: case 7: case 8: break;
     default:
-        if (!SoundStateActive(kSndLoading)) SoundState(true, kSndOtherLoading, "ELoadingScreenOn");
+        if (!HudSoundStateActive(kSndLoading)) HudSoundState(true, kSndOtherLoading, "ELoadingScreenOn");
         break;
     }
-    if (Sim::CallOr(false, Calls().mLoadingScreenUp)) return; // further requests only add their bits
-    const int answer = Sim::CallOr(-1, Calls().mChooseLoadingScreen, direction);
-    if (!Sim::CallOr(false, Calls().mLoadingScreenUp)) {
+    if (Sim::CallOr(false, HudEventHooks().mLoadingScreenUp)) return; // further requests only add their bits
+    const int answer = Sim::CallOr(-1, HudEventHooks().mChooseLoadingScreen, direction);
+    if (!Sim::CallOr(false, HudEventHooks().mLoadingScreenUp)) {
         ESetShouldDeleteHuds::Fire(true);
-        Sim::Call(Calls().mPushLoadingScreen, answer);
+        Sim::Call(HudEventHooks().mPushLoadingScreen, answer);
     }
-    Sim::Call(Calls().mServiceLoadingScreen);
+    Sim::Call(HudEventHooks().mServiceLoadingScreen);
 }
 
-bool ELoadingScreenOn::Fire(int request, int direction) { return Queue<ELoadingScreenOn>(request, direction) != nullptr; }
+bool ELoadingScreenOn::Fire(int request, int direction) { return HudCatalogue::Queue<ELoadingScreenOn>(request, direction) != nullptr; }
 
 ELoadingScreenOff::ELoadingScreenOff(int request) : Event(sizeof(ELoadingScreenOff)), mRequest(request) {
     LoadingMonitor::UnsetLoadingFlag(request);
     switch (request) {
-    case 2: SoundState(false, kSndCinematicLoading, "ELoadingScreenOff"); break;
-    case 0: case 1: case 3: case 4: case 5: SoundState(false, kSndLoading, "ELoadingScreenOff"); break;
+    case 2: HudSoundState(false, kSndCinematicLoading, "ELoadingScreenOff"); break;
+    case 0: case 1: case 3: case 4: case 5: HudSoundState(false, kSndLoading, "ELoadingScreenOff"); break;
     case kLoadingResetAll:
         for (int state : {kSndLoading, kSndOtherLoading, kSndCinematicLoading})
-            if (SoundStateActive(state)) SoundState(false, state, "ELoadingScreenOff::eLOADING_RESET_ALL");
+            if (HudSoundStateActive(state)) HudSoundState(false, state, "ELoadingScreenOff::eLOADING_RESET_ALL");
         break;
     default: break;
     }
-    if (!LoadingMonitor::IsLoading() && Sim::CallOr(false, Calls().mLoadingScreenUp))
-        Sim::Call(Calls().mPopLoadingScreen);
+    if (!LoadingMonitor::IsLoading() && Sim::CallOr(false, HudEventHooks().mLoadingScreenUp))
+        Sim::Call(HudEventHooks().mPopLoadingScreen);
 }
 
-bool ELoadingScreenOff::Fire(int request) { return Queue<ELoadingScreenOff>(request) != nullptr; }
+bool ELoadingScreenOff::Fire(int request) { return HudCatalogue::Queue<ELoadingScreenOff>(request) != nullptr; }
 
 namespace {
 void ReleaseLocalHuds() {
     ++ESetShouldDeleteHuds::sFired;
-    for (IPlayer* player : LocalPlayers()) {
+    for (IPlayer* player : HudLocalPlayers()) {
         if (player == nullptr) continue;
         player->ReleaseHud();
         if (player->InGameBreaker()) player->ToggleGameBreaker();
@@ -265,7 +265,7 @@ ESetShouldDeleteHuds::ESetShouldDeleteHuds(bool flag) : Event(sizeof(ESetShouldD
 }
 
 void ESetShouldDeleteHuds::Fire(bool flag) {
-    if (Queue<ESetShouldDeleteHuds>(flag) == nullptr) ReleaseLocalHuds();
+    if (HudCatalogue::Queue<ESetShouldDeleteHuds>(flag) == nullptr) ReleaseLocalHuds();
 }
 
 // ---- Flashers ------------------------------------------------------------------------------
@@ -279,19 +279,19 @@ EFlasherGeneric::EFlasherGeneric(int settingsIndex, const char* text, u32 icon, 
 
 bool EFlasherGeneric::Fire(int settingsIndex, const char* text, u32 icon, u32 script, int mode, int placement,
                            int priority) {
-    return Queue<EFlasherGeneric>(settingsIndex, text, icon, script, mode, placement, priority) != nullptr;
+    return HudCatalogue::Queue<EFlasherGeneric>(settingsIndex, text, icon, script, mode, placement, priority) != nullptr;
 }
 
 EFlasherGenericExtended::EFlasherGenericExtended(int settingsIndex, const char* label, const char* argument, u32 icon,
                                                  u32 script, int mode, int placement, int priority)
     : Event(sizeof(EFlasherGenericExtended)), mPlayer(settingsIndex), mIcon(icon), mScript(script), mMode(mode),
       mPlacement(placement), mPriority(priority) {
-    CopyText(mLabel, label);
-    mHasArgument = CopyText(mArgument, argument);
+    HudCopyText(mLabel, label);
+    mHasArgument = HudCopyText(mArgument, argument);
 }
 
 EFlasherGenericExtended::~EFlasherGenericExtended() {
-    ShowFormatted(mPlayer, mLabel, mIcon, mScript, mMode, mPlacement, mPriority, [this](char* out, const char* format) {
+    HudShowFormatted(mPlayer, mLabel, mIcon, mScript, mMode, mPlacement, mPriority, [this](char* out, const char* format) {
         char line[HudEvents::kMaxText] = "";
         if (mHasArgument) {
             bSNPrintf(line, sizeof line, "%s\n", mArgument);
@@ -303,7 +303,7 @@ EFlasherGenericExtended::~EFlasherGenericExtended() {
 
 bool EFlasherGenericExtended::Fire(int settingsIndex, const char* label, const char* argument, u32 icon, u32 script,
                                    int mode, int placement, int priority) {
-    return Queue<EFlasherGenericExtended>(settingsIndex, label, argument, icon, script, mode, placement, priority) !=
+    return HudCatalogue::Queue<EFlasherGenericExtended>(settingsIndex, label, argument, icon, script, mode, placement, priority) !=
            nullptr;
 }
 
@@ -311,29 +311,29 @@ EFlasherGenericInteger::EFlasherGenericInteger(int settingsIndex, const char* la
                                                int mode, int placement, int priority)
     : Event(sizeof(EFlasherGenericInteger)), mPlayer(settingsIndex), mValue(value), mIcon(icon), mScript(script),
       mMode(mode), mPlacement(placement), mPriority(priority) {
-    CopyText(mLabel, label);
+    HudCopyText(mLabel, label);
 }
 
 EFlasherGenericInteger::~EFlasherGenericInteger() {
-    ShowFormatted(mPlayer, mLabel, mIcon, mScript, mMode, mPlacement, mPriority, [this](char* out, const char* format) {
+    HudShowFormatted(mPlayer, mLabel, mIcon, mScript, mMode, mPlacement, mPriority, [this](char* out, const char* format) {
         bCheckedFormat(out, HudEvents::kMaxText, format, bFormatArgs::kOneInt, nullptr, mValue);
     });
 }
 
 bool EFlasherGenericInteger::Fire(int settingsIndex, const char* label, int value, u32 icon, u32 script, int mode,
                                   int placement, int priority) {
-    return Queue<EFlasherGenericInteger>(settingsIndex, label, value, icon, script, mode, placement, priority) !=
+    return HudCatalogue::Queue<EFlasherGenericInteger>(settingsIndex, label, value, icon, script, mode, placement, priority) !=
            nullptr;
 }
 
 EHideLoopingFlasherGeneric::EHideLoopingFlasherGeneric(int settingsIndex, int placement, int priority)
     : Event(sizeof(EHideLoopingFlasherGeneric)), mPlayer(settingsIndex), mPlacement(placement), mPriority(priority) {
-    for (IPlayer* p : LocalPlayers())
-        if (p->GetSettingsIndex() == settingsIndex) Sim::Call(Calls().mHideLoopingGenericMessage, p, placement, priority);
+    for (IPlayer* p : HudLocalPlayers())
+        if (p->GetSettingsIndex() == settingsIndex) Sim::Call(HudEventHooks().mHideLoopingGenericMessage, p, placement, priority);
 }
 
 bool EHideLoopingFlasherGeneric::Fire(int settingsIndex, int placement, int priority) {
-    return Queue<EHideLoopingFlasherGeneric>(settingsIndex, placement, priority) != nullptr;
+    return HudCatalogue::Queue<EHideLoopingFlasherGeneric>(settingsIndex, placement, priority) != nullptr;
 }
 
 ETogglePushButtonOverlay::ETogglePushButtonOverlay(const char* text, int show)
@@ -343,11 +343,11 @@ ETogglePushButtonOverlay::ETogglePushButtonOverlay(const char* text, int show)
 }
 
 ETogglePushButtonOverlay::~ETogglePushButtonOverlay() {
-    const IPlayer* first = FirstLocal();
+    const IPlayer* first = HudFirstLocal();
     if (first == nullptr) return;
     const int player = first->GetSettingsIndex();
     if (mShow == 1) {
-        const u32 icon = Sim::CallOr(0u, Calls().mPushButtonIcon);
+        const u32 icon = Sim::CallOr(0u, HudEventHooks().mPushButtonIcon);
         EFlasherGeneric::Fire(player, mText, icon, bStringHash("PULSETUTORIAL"), HudEvents::kModeLooping, kPlacement,
                               kPriority);
         return;
@@ -357,45 +357,45 @@ ETogglePushButtonOverlay::~ETogglePushButtonOverlay() {
 }
 
 bool ETogglePushButtonOverlay::Fire(const char* text, int show) {
-    return Queue<ETogglePushButtonOverlay>(text, show) != nullptr;
+    return HudCatalogue::Queue<ETogglePushButtonOverlay>(text, show) != nullptr;
 }
 
-bool EShowCanyonInstructionFlashers::Fire() { return Queue<EShowCanyonInstructionFlashers>() != nullptr; }
+bool EShowCanyonInstructionFlashers::Fire() { return HudCatalogue::Queue<EShowCanyonInstructionFlashers>() != nullptr; }
 
 // ---- HUD control ---------------------------------------------------------------------------
 
 #define KL_HUD_EVENT_DEFINE(E)                                                                \
-    E::E(s32 value) : Event(sizeof(E)), mValue(value) { FiredAction(*this); }               \
+    E::E(s32 value) : Event(sizeof(E)), mValue(value) { HudFiredAction(*this); }               \
     const char* E::GetEventName() const { return EventDefinition.mName; }                    \
-    bool E::Fire(s32 value) { return Queue<E>(value) != nullptr; }
+    bool E::Fire(s32 value) { return HudCatalogue::Queue<E>(value) != nullptr; }
 
 namespace {
 // What each event does, when it is made and when it runs.
 template <class E>
-void FiredAction(E&) {}
+void HudFiredAction(E&) {}
 
 template <>
-void FiredAction(EPulseWingmanMeter& e) {
-    for (IPlayer* p : LocalPlayers()) Sim::Call(Calls().mPulseWingmanMeter, p, e.mValue != 0);
+void HudFiredAction(EPulseWingmanMeter& e) {
+    for (IPlayer* p : HudLocalPlayers()) Sim::Call(HudEventHooks().mPulseWingmanMeter, p, e.mValue != 0);
 }
 template <>
-void FiredAction(EShowTotalledAnim&) {
+void HudFiredAction(EShowTotalledAnim&) {
     ENISFlasherOn::Fire(ENISFlasherOn::kCrash);
 }
 template <>
-void FiredAction(EPursuitBreaker& e) {
+void HudFiredAction(EPursuitBreaker& e) {
     const bool on = e.mValue != 0;
     if (on == PursuitBreakerState::sOn) return; // repeated requests change nothing
     PursuitBreakerState::sOn = on;
     if (on) {
-        PursuitBreakerState::sSavedSoundMode = Sim::CallOr(0, Calls().mSndGameMode);
-        Sim::Call(Calls().mSetSndGameMode, 10);
+        PursuitBreakerState::sSavedSoundMode = Sim::CallOr(0, HudEventHooks().mSndGameMode);
+        Sim::Call(HudEventHooks().mSetSndGameMode, 10);
     } else {
-        Sim::Call(Calls().mSetSndGameMode, PursuitBreakerState::sSavedSoundMode);
+        Sim::Call(HudEventHooks().mSetSndGameMode, PursuitBreakerState::sSavedSoundMode);
     }
-    IPlayer* player = FirstLocal();
+    IPlayer* player = HudFirstLocal();
     if (player == nullptr) return;
-    Sim::Call(Calls().mFadeAllForBreaker, player, !on);
+    Sim::Call(HudEventHooks().mFadeAllForBreaker, player, !on);
     ISimable* car = player->GetSimable();
     IRBVehicle* body = car != nullptr ? UCOM::QueryInterface<IRBVehicle>(car) : nullptr;
     if (body == nullptr) return;
@@ -425,26 +425,26 @@ KL_HUD_EVENT_DEFINE(EHudFadeOff)
 #undef KL_HUD_EVENT_DEFINE
 
 ERefreshHud::~ERefreshHud() {
-    Sim::Call(Calls().mSetShouldCreateHud);
-    for (IPlayer* p : LocalPlayers()) Sim::Call(Calls().mStartNewMode, p);
+    Sim::Call(HudEventHooks().mSetShouldCreateHud);
+    for (IPlayer* p : HudLocalPlayers()) Sim::Call(HudEventHooks().mStartNewMode, p);
 }
 EReloadHud::~EReloadHud() {
-    for (IPlayer* p : LocalPlayers()) p->ResetHudType();
+    for (IPlayer* p : HudLocalPlayers()) p->ResetHudType();
 }
-ELoadMinimapResources::~ELoadMinimapResources() { Sim::Call(Calls().mLoadMinimapResources); }
+ELoadMinimapResources::~ELoadMinimapResources() { Sim::Call(HudEventHooks().mLoadMinimapResources); }
 EHudFadeToBlackOn::~EHudFadeToBlackOn() {
-    if (IPlayer* p = FirstLocal()) Sim::Call(Calls().mFadeToBlack, p, true);
+    if (IPlayer* p = HudFirstLocal()) Sim::Call(HudEventHooks().mFadeToBlack, p, true);
 }
 EHudFadeToBlackOff::~EHudFadeToBlackOff() {
-    if (IPlayer* p = FirstLocal()) Sim::Call(Calls().mFadeToBlack, p, false);
+    if (IPlayer* p = HudFirstLocal()) Sim::Call(HudEventHooks().mFadeToBlack, p, false);
 }
 EShowRaceCountdown::~EShowRaceCountdown() {
-    for (IPlayer* p : LocalPlayers()) Sim::Call(Calls().mBeginCountdown, p, u32(mValue));
+    for (IPlayer* p : HudLocalPlayers()) Sim::Call(HudEventHooks().mBeginCountdown, p, u32(mValue));
     ELoadingScreenOff::Fire(3); // the race-start loading screen goes once nothing else holds it
 }
 ETurnIndicatorOff::~ETurnIndicatorOff() {
-    for (IPlayer* p : LocalPlayers())
-        if (p->GetSettingsIndex() == mValue) Sim::Call(Calls().mHideTurnIndicator, p);
+    for (IPlayer* p : HudLocalPlayers())
+        if (p->GetSettingsIndex() == mValue) Sim::Call(HudEventHooks().mHideTurnIndicator, p);
 }
 EPulseWingmanMeter::~EPulseWingmanMeter() {}
 EShowTotalledAnim::~EShowTotalledAnim() {}
@@ -452,24 +452,24 @@ EPursuitBreaker::~EPursuitBreaker() {}
 EVoipActivated::~EVoipActivated() {}
 EVoipDeactivated::~EVoipDeactivated() {}
 EHudFadeOn::~EHudFadeOn() {
-    for (IPlayer* p : LocalPlayers())
-        if (p->GetRenderPort() == mValue) Sim::Call(Calls().mFadeAll, p, true);
+    for (IPlayer* p : HudLocalPlayers())
+        if (p->GetRenderPort() == mValue) Sim::Call(HudEventHooks().mFadeAll, p, true);
 }
 EHudFadeOff::~EHudFadeOff() {
-    for (IPlayer* p : LocalPlayers())
-        if (p->GetRenderPort() == mValue) Sim::Call(Calls().mFadeAll, p, false);
+    for (IPlayer* p : HudLocalPlayers())
+        if (p->GetRenderPort() == mValue) Sim::Call(HudEventHooks().mFadeAll, p, false);
 }
 
 EShowTimeExtension::~EShowTimeExtension() {
-    if (mPlayer != nullptr) Sim::Call(Calls().mTimeExtension, mPlayer, mSeconds);
+    if (mPlayer != nullptr) Sim::Call(HudEventHooks().mTimeExtension, mPlayer, mSeconds);
 }
 bool EShowTimeExtension::Fire(IPlayer* player, float seconds) {
-    return Queue<EShowTimeExtension>(player, seconds) != nullptr;
+    return HudCatalogue::Queue<EShowTimeExtension>(player, seconds) != nullptr;
 }
 
 ETurnIndicatorOn::~ETurnIndicatorOn() {
-    for (IPlayer* p : LocalPlayers())
-        if (p->GetSettingsIndex() == mPlayer) Sim::Call(Calls().mShowTurnIndicator, p, mIndicator, mFlag == 1);
+    for (IPlayer* p : HudLocalPlayers())
+        if (p->GetSettingsIndex() == mPlayer) Sim::Call(HudEventHooks().mShowTurnIndicator, p, mIndicator, mFlag == 1);
 }
 
 // ---- Cinematic flashers --------------------------------------------------------------------
@@ -484,28 +484,28 @@ int ENISFlasherOn::StateOf(int type) {
 }
 
 namespace {
-bool DalFlag(int id) {
+bool HudDalFlag(int id) {
     int value = 0;
-    return Sim::CallOr(false, Calls().mDalInt, id, &value) && value != 0;
+    return Sim::CallOr(false, HudEventHooks().mDalInt, id, &value) && value != 0;
 }
 } // namespace
 
 ENISFlasherOn::ENISFlasherOn(int type) : Event(sizeof(ENISFlasherOn)), mType(type) {
-    if (DalFlag(kSplitScreenId)) return;
-    if (type == kFinishCamera && DalFlag(kOnlineId)) return;
+    if (HudDalFlag(kSplitScreenId)) return;
+    if (type == kFinishCamera && HudDalFlag(kOnlineId)) return;
     const int state = StateOf(type);
     if (state < 0) return;
-    Sim::Call(Calls().mNISFlasherRequest, state);
+    Sim::Call(HudEventHooks().mNISFlasherRequest, state);
 }
 
-bool ENISFlasherOn::Fire(int type) { return Queue<ENISFlasherOn>(type) != nullptr; }
+bool ENISFlasherOn::Fire(int type) { return HudCatalogue::Queue<ENISFlasherOn>(type) != nullptr; }
 
 // ---- Menu zones ------------------------------------------------------------------------------
 
 namespace {
 IMenuZoneTrigger* FirstMenuZone() {
-    IPlayer* p = FirstLocal();
-    return p != nullptr ? Sim::CallOr<IMenuZoneTrigger*>(nullptr, Calls().mMenuZone, p) : nullptr;
+    IPlayer* p = HudFirstLocal();
+    return p != nullptr ? Sim::CallOr<IMenuZoneTrigger*>(nullptr, HudEventHooks().mMenuZone, p) : nullptr;
 }
 } // namespace
 
@@ -513,39 +513,39 @@ ESelectEngagableTrigger::~ESelectEngagableTrigger() {
     IMenuZoneTrigger* zone = FirstMenuZone();
     if (zone == nullptr) return;
     if (zone->OpensWorldMap())
-        Queue<EWorldMapOnInTrigger>(std::array<u32, 0>{}, std::array<const char*, 0>{}, EventSys::DynamicData{});
+        HudCatalogue::Queue<EWorldMapOnInTrigger>(std::array<u32, 0>{}, std::array<const char*, 0>{}, EventSys::DynamicData{});
     else if (zone->OpensMenuKind1())
-        Sim::Call(Calls().mPauseRequest, 1);
+        Sim::Call(HudEventHooks().mPauseRequest, 1);
     else if (zone->OpensMenuKind2())
-        Sim::Call(Calls().mPauseRequest, 2);
+        Sim::Call(HudEventHooks().mPauseRequest, 2);
 }
-bool ESelectEngagableTrigger::Fire() { return Queue<ESelectEngagableTrigger>() != nullptr; }
+bool ESelectEngagableTrigger::Fire() { return HudCatalogue::Queue<ESelectEngagableTrigger>() != nullptr; }
 
 EEnterEngagableTrigger::~EEnterEngagableTrigger() {
     if (IMenuZoneTrigger* zone = FirstMenuZone()) zone->EnterZone(mEventHash);
 }
-bool EEnterEngagableTrigger::Fire(u32 eventHash) { return Queue<EEnterEngagableTrigger>(eventHash) != nullptr; }
+bool EEnterEngagableTrigger::Fire(u32 eventHash) { return HudCatalogue::Queue<EEnterEngagableTrigger>(eventHash) != nullptr; }
 
 EExitEngagableTrigger::~EExitEngagableTrigger() {
     if (IMenuZoneTrigger* zone = FirstMenuZone()) zone->ExitZone();
 }
-bool EExitEngagableTrigger::Fire() { return Queue<EExitEngagableTrigger>() != nullptr; }
+bool EExitEngagableTrigger::Fire() { return HudCatalogue::Queue<EExitEngagableTrigger>() != nullptr; }
 
 EEnterCareerZone::~EEnterCareerZone() {
-    const IPlayer* first = FirstLocal();
+    const IPlayer* first = HudFirstLocal();
     if (first == nullptr) return;
     const int level = HudEvents::CareerZoneLevel(mHeat);
     char iconName[HudEvents::kMaxText];
     bSNPrintf(iconName, sizeof iconName, "FLASHER_ICON_HEAT_LVL_%d", level);
     const bool variant =
-        Sim::CallOr(false, Calls().mRearViewMirrorVisible, 1) && Sim::CallOr(false, Calls().mGpsEngaged);
+        Sim::CallOr(false, HudEventHooks().mRearViewMirrorVisible, 1) && Sim::CallOr(false, HudEventHooks().mGpsEngaged);
     char text[HudEvents::kMaxText];
-    bCheckedFormat(text, sizeof text, Localized(HudEvents::kCareerZoneFormat), bFormatArgs::kTwoInts, nullptr, mFirst,
+    bCheckedFormat(text, sizeof text, HudLocalized(HudEvents::kCareerZoneFormat), bFormatArgs::kTwoInts, nullptr, mFirst,
                    mSecond);
     bToUpper(text);
     EFlasherGeneric::Fire(first->GetSettingsIndex(), text, bStringHash(iconName), HudEvents::CareerZoneKey(level, variant),
                           1, 1, 1);
 }
 bool EEnterCareerZone::Fire(int first, int second, int heat) {
-    return Queue<EEnterCareerZone>(first, second, heat) != nullptr;
+    return HudCatalogue::Queue<EEnterCareerZone>(first, second, heat) != nullptr;
 }

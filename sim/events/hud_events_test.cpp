@@ -27,7 +27,7 @@ namespace {
 using namespace CatalogueTest;
 using Lines = std::vector<std::string>;
 
-std::string Hex(u32 v) {
+std::string HudHex(u32 v) {
     char b[16];
     std::snprintf(b, sizeof b, "%X", v);
     return b;
@@ -35,9 +35,9 @@ std::string Hex(u32 v) {
 
 // A local player with a settings index and a render port; its HUD release
 // and game-breaker toggle are logged.
-class Player : public PlayerTest::LocalPlayer {
+class HudPlayer : public PlayerTest::LocalPlayer {
 public:
-    explicit Player(int settingsIndex, ISimable* car = nullptr, int port = -1)
+    explicit HudPlayer(int settingsIndex, ISimable* car = nullptr, int port = -1)
         : LocalPlayer(car), mIndex(settingsIndex), mPort(port) {}
     int GetSettingsIndex() const override { return mIndex; }
     int GetRenderPort() const override { return mPort; }
@@ -54,7 +54,7 @@ public:
 };
 
 // A car whose rigid body takes a collision mass (logged); its body mass is 2.
-class BreakerCar : public Car {
+class HudBreakerCar : public Car {
 public:
     class Body : public IRBVehicle {
     public:
@@ -72,12 +72,12 @@ public:
     Body mRB{this};
 };
 
-class Zone : public IMenuZoneTrigger {
+class HudZone : public IMenuZoneTrigger {
 public:
     bool OpensWorldMap() const override { return mOpens == 0; }
     bool OpensMenuKind1() const override { return mOpens == 1; }
     bool OpensMenuKind2() const override { return mOpens == 2; }
-    void EnterZone(u32 key) override { Log("enter " + Hex(key)); }
+    void EnterZone(u32 key) override { Log("enter " + HudHex(key)); }
     void ExitZone() override { Log("exit"); }
     u32 GetZoneRaceKey() const override { return 0; }
     void EnterZone(const char*, const char*) override {}
@@ -87,10 +87,10 @@ public:
 
 // A text of loaded data that goes away once the event is fired (in static
 // storage, so that a record's 32-bit field can point at it).
-char sPromptText[32];
+char sHudPromptText[32];
 
 // A text as a record's text field holds it (a 32-bit address).
-u32 TextWord(const char* text) {
+u32 HudTextWord(const char* text) {
     Ptr32<const char> p;
     p.SetRaw(0);
     EXPECT_TRUE(p.TrySet(text)) << "test texts live below 4 GB";
@@ -142,7 +142,7 @@ protected:
         };
         c.mRequestGenericMessage = [](IPlayer* p, const char* text, u32 icon, u32 script, int mode, int placement,
                                       int priority) {
-            Log("msg " + std::to_string(p->GetSettingsIndex()) + " [" + text + "] " + Hex(icon) + " " + Hex(script) +
+            Log("msg " + std::to_string(p->GetSettingsIndex()) + " [" + text + "] " + HudHex(icon) + " " + HudHex(script) +
                 " " + std::to_string(mode) + std::to_string(placement) + std::to_string(priority));
             return true;
         };
@@ -207,68 +207,68 @@ protected:
     static inline bool sVariant = false;
     static inline std::map<u32, const char*> sStrings;
     static inline std::map<int, int> sDal;
-    static inline Zone* sZone = nullptr;
+    static inline HudZone* sZone = nullptr;
 };
 
 // ---- Loading screens ---------------------------------------------------------------------
 
-struct LoadingStep {
+struct HudLoadingStep {
     bool mOn;
     int mRequest, mDirection;
 };
-LoadingStep On(int request, int direction = 0) { return {true, request, direction}; }
-LoadingStep Off(int request) { return {false, request, 0}; }
+HudLoadingStep LoadOn(int request, int direction = 0) { return {true, request, direction}; }
+HudLoadingStep LoadOff(int request) { return {false, request, 0}; }
 
 TEST_F(HudEventsTest, TheLoadingScreenStaysUpWhileAnyRequestIsPending) {
     struct Case {
         const char* mName;
-        std::vector<LoadingStep> mSteps;
+        std::vector<HudLoadingStep> mSteps;
         Lines mLog;
         bool mUp;
     };
     const Case cases[] = {
         {"a pending request holds the screen",
-         {On(3), On(2, 6), Off(2)},
+         {LoadOn(3), LoadOn(2, 6), LoadOff(2)},
          {"sound 20 on ELoadingScreenOn", "choose 0", "push 21", "service", "sound 22 on ELoadingScreenOn",
           "sound 22 off ELoadingScreenOff"},
          true},
         {"the last request takes it down",
-         {On(3), On(2, 6), Off(2), Off(3)},
+         {LoadOn(3), LoadOn(2, 6), LoadOff(2), LoadOff(3)},
          {"sound 20 on ELoadingScreenOn", "choose 0", "push 21", "service", "sound 22 on ELoadingScreenOn",
           "sound 22 off ELoadingScreenOff", "sound 20 off ELoadingScreenOff", "pop"},
          false},
         {"reset all: every bit, and the active states in the order 20, 14, 22",
-         {On(9), On(3), On(2), Off(10)},
+         {LoadOn(9), LoadOn(3), LoadOn(2), LoadOff(10)},
          {"sound 14 on ELoadingScreenOn", "choose 0", "push 21", "service", "sound 20 on ELoadingScreenOn",
           "sound 22 on ELoadingScreenOn", "sound 20 off ELoadingScreenOff::eLOADING_RESET_ALL",
           "sound 14 off ELoadingScreenOff::eLOADING_RESET_ALL", "sound 22 off ELoadingScreenOff::eLOADING_RESET_ALL", "pop"},
          false},
         {"reset all skips the states that are off",
-         {On(2), Off(10)},
+         {LoadOn(2), LoadOff(10)},
          {"sound 22 on ELoadingScreenOn", "choose 0", "push 21", "service",
           "sound 22 off ELoadingScreenOff::eLOADING_RESET_ALL", "pop"},
          false},
         {"requests 6 to 8 show the screen and change no sound",
-         {On(6, 7), On(8), Off(6), Off(7)},
+         {LoadOn(6, 7), LoadOn(8), LoadOff(6), LoadOff(7)},
          {"choose 7", "push 21", "service"},
          true},
         {"another request silences state 14 unless 20 is on, and lifts nothing",
-         {On(0), On(9), On(-1), Off(9), Off(-1), Off(0)},
+         {LoadOn(0), LoadOn(9), LoadOn(-1), LoadOff(9), LoadOff(-1), LoadOff(0)},
          {"sound 20 on ELoadingScreenOn", "choose 0", "push 21", "service", "sound 20 off ELoadingScreenOff", "pop"},
          false},
         {"a request below 0 is state 14 too",
-         {On(-1), Off(10)},
+         {LoadOn(-1), LoadOff(10)},
          {"sound 14 on ELoadingScreenOn", "choose 0", "push 21", "service",
           "sound 14 off ELoadingScreenOff::eLOADING_RESET_ALL", "pop"},
          false},
-        {"off without a screen pops nothing", {Off(4)}, {"sound 20 off ELoadingScreenOff"}, false},
+        {"off without a screen pops nothing", {LoadOff(4)}, {"sound 20 off ELoadingScreenOff"}, false},
     };
     for (const Case& c : cases) {
         LoadingMonitor::UnsetLoadingFlag(kLoadingResetAll);
         sSoundMask = 0;
         sUp = false;
         gLog.clear();
-        for (const LoadingStep& s : c.mSteps) {
+        for (const HudLoadingStep& s : c.mSteps) {
             if (s.mOn) EXPECT_TRUE(ELoadingScreenOn::Fire(s.mRequest, s.mDirection));
             else EXPECT_TRUE(ELoadingScreenOff::Fire(s.mRequest));
         }
@@ -279,8 +279,8 @@ TEST_F(HudEventsTest, TheLoadingScreenStaysUpWhileAnyRequestIsPending) {
 }
 
 TEST_F(HudEventsTest, OnlyTheLoadingScreenThatIsPushedReleasesTheHudsFirst) {
-    BreakerCar car;
-    Player first(0), second(1);
+    HudBreakerCar car;
+    HudPlayer first(0), second(1);
     second.mBreaker = true;
     ELoadingScreenOn::Fire(3, 4);
     EXPECT_EQ(Run(), (Lines{"sound 20 on ELoadingScreenOn", "choose 4", "release 0", "release 1", "toggle breaker 1",
@@ -292,7 +292,7 @@ TEST_F(HudEventsTest, OnlyTheLoadingScreenThatIsPushedReleasesTheHudsFirst) {
 }
 
 TEST_F(HudEventsTest, AFullQueueStillReleasesTheHuds) {
-    Player first(0);
+    HudPlayer first(0);
     SimTest::StartEvents(16, 16);
     ESetShouldDeleteHuds::Fire(true);
     EXPECT_EQ(Run(), Lines{"release 0"});
@@ -303,7 +303,7 @@ TEST_F(HudEventsTest, AFullQueueStillReleasesTheHuds) {
 // ---- Flashers ------------------------------------------------------------------------------
 
 TEST_F(HudEventsTest, AFlasherReachesOnlyTheFirstPlayerWithItsSettingsIndex) {
-    Player a(0), b(1), c(1);
+    HudPlayer a(0), b(1), c(1);
     sStrings[bStringHash("HUD_LAP")] = "LAP 2/3";
     EFlasherGeneric::Fire(1, "HUD_LAP", 0xAA, 0xBB, 1, 2, 3);
     EFlasherGeneric::Fire(0, "AS IT STANDS", 0, 0, 2, 1, 1);
@@ -314,7 +314,7 @@ TEST_F(HudEventsTest, AFlasherReachesOnlyTheFirstPlayerWithItsSettingsIndex) {
 }
 
 TEST_F(HudEventsTest, TheFormattedFlashersFillTheLocalisedTextOrShowNothing) {
-    Player a(0), b(1);
+    HudPlayer a(0), b(1);
     sStrings[bStringHash("HUD_OUT")] = "%sIS OUT";
     sStrings[bStringHash("HUD_LAPS")] = "%d LAPS LEFT";
     sStrings[bStringHash("HUD_BAD")] = "%s%n%s";
@@ -350,17 +350,17 @@ TEST_F(HudEventsTest, TheFormattedFlashersFillTheLocalisedTextOrShowNothing) {
 }
 
 TEST_F(HudEventsTest, ThePushButtonPromptFromDataShowsAndHidesOneLoopingMessage) {
-    Player first(1), second(0);
-    char* text = sPromptText;
+    HudPlayer first(1), second(0);
+    char* text = sHudPromptText;
     std::strcpy(text, "PRESS TO DEFEND");
     const EventSys::DynamicData none;
-    EventSys::FireEvent(Record("ETogglePushButtonOverlay").Put(TextWord(text)).Put(s32(1)).Data(), &none, false);
+    EventSys::FireEvent(Record("ETogglePushButtonOverlay").Put(HudTextWord(text)).Put(s32(1)).Data(), &none, false);
     std::strcpy(text, "GONE");
-    const std::string script = Hex(bStringHash("PULSETUTORIAL"));
+    const std::string script = HudHex(bStringHash("PULSETUTORIAL"));
     EXPECT_EQ(Run(), Lines{"msg 1 [PRESS TO DEFEND] B077 " + script + " 213"})
         << "the text copied behind the event; the first local player's prompt";
-    EventSys::FireEvent(Record("ETogglePushButtonOverlay").Put(TextWord(text)).Put(s32(0)).Data(), &none, false);
-    EventSys::FireEvent(Record("ETogglePushButtonOverlay").Put(TextWord(text)).Put(s32(2)).Data(), &none, false);
+    EventSys::FireEvent(Record("ETogglePushButtonOverlay").Put(HudTextWord(text)).Put(s32(0)).Data(), &none, false);
+    EventSys::FireEvent(Record("ETogglePushButtonOverlay").Put(HudTextWord(text)).Put(s32(2)).Data(), &none, false);
     EXPECT_EQ(Run(), (Lines{"hide 1 13", "hide 1 13"})) << "any show but 1 hides";
 }
 
@@ -377,14 +377,14 @@ TEST_F(HudEventsTest, TheEngineBlownAndPerfectLaunchFlashersGoToTheCarsPlayer) {
     sStrings[HudEvents::kEngineBlownText] = "ENGINE BLOWN";
     sStrings[HudEvents::kPerfectLaunchText] = "PERFECT LAUNCH";
     Car car;
-    Player owner(1, &car);
+    HudPlayer owner(1, &car);
     car.mPlayer = &owner;
     EEngineBlown::Fire(car.Handle());
     EPerfectLaunch::Fire(car.Handle());
     Lines messages;
     for (const std::string& line : Run())
         if (line.rfind("msg", 0) == 0) messages.push_back(line);
-    EXPECT_EQ(messages, (Lines{"msg 1 [ENGINE BLOWN] 0 " + Hex(bStringHash("ZOOMINWHITE")) + " 113",
+    EXPECT_EQ(messages, (Lines{"msg 1 [ENGINE BLOWN] 0 " + HudHex(bStringHash("ZOOMINWHITE")) + " 113",
                              "msg 1 [PERFECT LAUNCH] 0 8AB83EDB 113"}));
 }
 
@@ -403,8 +403,8 @@ TEST_F(HudEventsTest, TheGameBreakerLookActsOnceAndGivesTheCarsMassBack) {
         {"off first does nothing", {0}, {}},
         {"any non-zero is on", {-3, 0}, {"sound mode 10", "breaker fade 0", "mass 4", "sound mode 4", "breaker fade 1", "mass 0"}},
     };
-    BreakerCar car;
-    Player player(0, &car);
+    HudBreakerCar car;
+    HudPlayer player(0, &car);
     for (const Case& c : cases) {
         PursuitBreakerState::sOn = false;
         for (s32 r : c.mRequests) EPursuitBreaker::Fire(r);
@@ -413,7 +413,7 @@ TEST_F(HudEventsTest, TheGameBreakerLookActsOnceAndGivesTheCarsMassBack) {
 }
 
 TEST_F(HudEventsTest, TheCountdownStartsEveryLocalHudAndTakesTheRaceStartScreenDown) {
-    Player a(0), b(1);
+    HudPlayer a(0), b(1);
     ELoadingScreenOn::Fire(3, 0);
     Run();
     EShowRaceCountdown::Fire(3);
@@ -428,7 +428,7 @@ TEST_F(HudEventsTest, TheCountdownStartsEveryLocalHudAndTakesTheRaceStartScreenD
 }
 
 TEST_F(HudEventsTest, HudControlReachesThePlayersEachEventNames) {
-    Player a(0, nullptr, 1), b(1, nullptr, 2);
+    HudPlayer a(0, nullptr, 1), b(1, nullptr, 2);
     struct Case {
         const char* mName;
         void (*mFire)();
@@ -468,7 +468,7 @@ TEST_F(HudEventsTest, HudControlReachesThePlayersEachEventNames) {
 }
 
 TEST_F(HudEventsTest, HudControlFromDataIsFiredByTheRegistry) {
-    Player a(0);
+    HudPlayer a(0);
     const EventSys::DynamicData none;
     EventSys::FireEvent(Record("EShowRaceCountdown").Put(u32(2)).Data(), &none, false);
     EventSys::FireEvent(Record("ETurnIndicatorOff").Put(s32(0)).Data(), &none, false);
@@ -512,7 +512,7 @@ TEST_F(HudEventsTest, AnOverlayMessageNeedsBothNames) {
     };
     for (const Case& c : cases) {
         Record r("ENISOverlayMessage");
-        r.Put(c.mPackage ? TextWord(c.mPackage) : 0u).Put(TextWord(c.mMessage));
+        r.Put(c.mPackage ? HudTextWord(c.mPackage) : 0u).Put(HudTextWord(c.mMessage));
         EventSys::FireEvent(r.Data(), &none, false);
         EXPECT_EQ(Run(), c.mLog) << (c.mPackage ? c.mPackage : "null") << " " << c.mMessage;
     }
@@ -539,24 +539,24 @@ TEST_F(HudEventsTest, TheCareerZoneLevelFollowsTheHeatInSteps) {
 }
 
 TEST_F(HudEventsTest, TheCareerZoneFlasherCarriesTheLevelsIconAndMessage) {
-    Player first(1), second(0);
+    HudPlayer first(1), second(0);
     sStrings[HudEvents::kCareerZoneFormat] = "%d of %d bounties";
     EEnterCareerZone::Fire(12, 30, 80);
-    const std::string icon5 = Hex(bStringHash("FLASHER_ICON_HEAT_LVL_5"));
+    const std::string icon5 = HudHex(bStringHash("FLASHER_ICON_HEAT_LVL_5"));
     EXPECT_EQ(Run(), Lines{"msg 1 [12 OF 30 BOUNTIES] " + icon5 + " A7AA2F78 111"});
     sVariant = true;
     sStrings[HudEvents::kCareerZoneFormat] = "%s heat";
     EEnterCareerZone::Fire(12, 30, -25);
-    const std::string icon0 = Hex(bStringHash("FLASHER_ICON_HEAT_LVL_0"));
+    const std::string icon0 = HudHex(bStringHash("FLASHER_ICON_HEAT_LVL_0"));
     EXPECT_EQ(Run(), Lines{"msg 1 [%S HEAT] " + icon0 + " 8AB83EDB 111"}) << "a format of other conversions stands as text";
 }
 
 TEST_F(HudEventsTest, TheMenuZoneEventsReachTheFirstPlayersZone) {
-    Player first(0);
+    HudPlayer first(0);
     ESelectEngagableTrigger::Fire();
     EEnterEngagableTrigger::Fire(0xE17);
     EXPECT_EQ(Run(), Lines{}) << "a HUD without menu zones";
-    Zone zone;
+    HudZone zone;
     sZone = &zone;
     EEnterEngagableTrigger::Fire(0xE17);
     EExitEngagableTrigger::Fire();

@@ -39,11 +39,11 @@ TrackEventBoxDesc SampleTrackEventBoxPlace(const BuiltTrack& track);
 // A box the whole road wide, `along` metres past centreline point `point`
 // toward the next, for cars going the circuit's way; all zero without them.
 TrackEventBoxDesc SampleTrackBoxAt(const BuiltTrack& track, int point, float along);
-// The crew prompt's boxes: one just ahead of the grid on the start straight
-// shows the prompt, one early on the back straight, past the first bend,
-// takes it down.
-constexpr int kSamplePromptOnPoint = 0;
-constexpr float kSamplePromptOnAt = 48.0f;
+// The crew prompt's boxes: one just past the start line (the straight's
+// second point, where the grid's front car stands a metre short) shows the
+// prompt, one early on the back straight, past the first bend, takes it down.
+constexpr int kSamplePromptOnPoint = 1;
+constexpr float kSamplePromptOnAt = 4.0f;
 constexpr int kSamplePromptOffPoint = kSampleEventBoxPoint;
 constexpr float kSamplePromptOffAt = 10.0f;
 constexpr const char kSamplePromptText[] = "HUD_PROMPT_CREW";
