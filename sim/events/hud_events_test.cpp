@@ -25,7 +25,7 @@
 namespace {
 
 using namespace CatalogueTest;
-using Lines = std::vector<std::string>;
+using HudLines = std::vector<std::string>;
 
 std::string HudHex(u32 v) {
     char b[16];
@@ -41,11 +41,11 @@ public:
         : LocalPlayer(car), mIndex(settingsIndex), mPort(port) {}
     int GetSettingsIndex() const override { return mIndex; }
     int GetRenderPort() const override { return mPort; }
-    void ReleaseHud() override { Log("release " + std::to_string(mIndex)); }
-    void ResetHudType() override { Log("reset hud " + std::to_string(mIndex)); }
+    void ReleaseHud() override { CatalogueTest::Log("release " + std::to_string(mIndex)); }
+    void ResetHudType() override { CatalogueTest::Log("reset hud " + std::to_string(mIndex)); }
     bool InGameBreaker() const override { return mBreaker; }
     bool ToggleGameBreaker() override {
-        Log("toggle breaker " + std::to_string(mIndex));
+        CatalogueTest::Log("toggle breaker " + std::to_string(mIndex));
         mBreaker = !mBreaker;
         return mBreaker;
     }
@@ -60,7 +60,7 @@ public:
     public:
         explicit Body(UCOM::Object* owner) : IRBVehicle(owner) {}
         void SetTargetPosition(const UMath::Vector3&) override {}
-        void SetCollisionMass(float mass) override { Log("mass " + Num(mass)); }
+        void SetCollisionMass(float mass) override { CatalogueTest::Log("mass " + Num(mass)); }
         void SetCollisionCOG(const UMath::Vector3&) override {}
         void EnableObjectCollisions(bool) override {}
         bool AreObjectCollisionsEnabled() const override { return true; }
@@ -77,8 +77,8 @@ public:
     bool OpensWorldMap() const override { return mOpens == 0; }
     bool OpensMenuKind1() const override { return mOpens == 1; }
     bool OpensMenuKind2() const override { return mOpens == 2; }
-    void EnterZone(u32 key) override { Log("enter " + HudHex(key)); }
-    void ExitZone() override { Log("exit"); }
+    void EnterZone(u32 key) override { CatalogueTest::Log("enter " + HudHex(key)); }
+    void ExitZone() override { CatalogueTest::Log("exit"); }
     u32 GetZoneRaceKey() const override { return 0; }
     void EnterZone(const char*, const char*) override {}
     void LeaveZone() override {}
@@ -116,7 +116,7 @@ protected:
         PursuitBreakerState::sSavedSoundMode = 0;
 
         Sim::gPresentationCalls.mSetSoundControlState = [](bool on, int state, const char* reason) {
-            Log("sound " + std::to_string(state) + (on ? " on " : " off ") + reason);
+            CatalogueTest::Log("sound " + std::to_string(state) + (on ? " on " : " off ") + reason);
             if (on) sSoundMask |= 1u << state;
             else sSoundMask &= ~(1u << state);
         };
@@ -124,16 +124,16 @@ protected:
         c.mSoundStateActive = [](int state) { return (sSoundMask >> state & 1u) != 0; };
         c.mLoadingScreenUp = [] { return sUp; };
         c.mChooseLoadingScreen = [](int direction) {
-            Log("choose " + std::to_string(direction));
+            CatalogueTest::Log("choose " + std::to_string(direction));
             return 21;
         };
         c.mPushLoadingScreen = [](int answer) {
-            Log("push " + std::to_string(answer));
+            CatalogueTest::Log("push " + std::to_string(answer));
             sUp = true;
         };
-        c.mServiceLoadingScreen = [] { Log("service"); };
+        c.mServiceLoadingScreen = [] { CatalogueTest::Log("service"); };
         c.mPopLoadingScreen = [] {
-            Log("pop");
+            CatalogueTest::Log("pop");
             sUp = false;
         };
         c.mLocalizedString = [](u32 hash) -> const char* {
@@ -142,43 +142,43 @@ protected:
         };
         c.mRequestGenericMessage = [](IPlayer* p, const char* text, u32 icon, u32 script, int mode, int placement,
                                       int priority) {
-            Log("msg " + std::to_string(p->GetSettingsIndex()) + " [" + text + "] " + HudHex(icon) + " " + HudHex(script) +
+            CatalogueTest::Log("msg " + std::to_string(p->GetSettingsIndex()) + " [" + text + "] " + HudHex(icon) + " " + HudHex(script) +
                 " " + std::to_string(mode) + std::to_string(placement) + std::to_string(priority));
             return true;
         };
         c.mHideLoopingGenericMessage = [](IPlayer* p, int placement, int priority) {
-            Log("hide " + std::to_string(p->GetSettingsIndex()) + " " + std::to_string(placement) +
+            CatalogueTest::Log("hide " + std::to_string(p->GetSettingsIndex()) + " " + std::to_string(placement) +
                 std::to_string(priority));
         };
         c.mPushButtonIcon = []() -> u32 { return 0xB077; };
-        c.mSetShouldCreateHud = [] { Log("create huds"); };
-        c.mStartNewMode = [](IPlayer* p) { Log("new mode " + std::to_string(p->GetSettingsIndex())); };
+        c.mSetShouldCreateHud = [] { CatalogueTest::Log("create huds"); };
+        c.mStartNewMode = [](IPlayer* p) { CatalogueTest::Log("new mode " + std::to_string(p->GetSettingsIndex())); };
         c.mFadeToBlack = [](IPlayer* p, bool begin) {
-            Log(std::string(begin ? "fade to black " : "end fade to black ") + std::to_string(p->GetSettingsIndex()));
+            CatalogueTest::Log(std::string(begin ? "fade to black " : "end fade to black ") + std::to_string(p->GetSettingsIndex()));
         };
-        c.mFadeAll = [](IPlayer* p, bool in) { Log((in ? "fade in " : "fade out ") + std::to_string(p->GetSettingsIndex())); };
-        c.mFadeAllForBreaker = [](IPlayer*, bool on) { Log(std::string("breaker fade ") + (on ? "1" : "0")); };
+        c.mFadeAll = [](IPlayer* p, bool in) { CatalogueTest::Log((in ? "fade in " : "fade out ") + std::to_string(p->GetSettingsIndex())); };
+        c.mFadeAllForBreaker = [](IPlayer*, bool on) { CatalogueTest::Log(std::string("breaker fade ") + (on ? "1" : "0")); };
         c.mBeginCountdown = [](IPlayer* p, u32 value) {
-            Log("countdown " + std::to_string(p->GetSettingsIndex()) + " " + std::to_string(value));
+            CatalogueTest::Log("countdown " + std::to_string(p->GetSettingsIndex()) + " " + std::to_string(value));
         };
         c.mShowTurnIndicator = [](IPlayer* p, int indicator, bool flag) {
-            Log("turn " + std::to_string(p->GetSettingsIndex()) + " " + std::to_string(indicator) + (flag ? " true" : " false"));
+            CatalogueTest::Log("turn " + std::to_string(p->GetSettingsIndex()) + " " + std::to_string(indicator) + (flag ? " true" : " false"));
         };
-        c.mHideTurnIndicator = [](IPlayer* p) { Log("turn off " + std::to_string(p->GetSettingsIndex())); };
+        c.mHideTurnIndicator = [](IPlayer* p) { CatalogueTest::Log("turn off " + std::to_string(p->GetSettingsIndex())); };
         c.mSndGameMode = [] { return 4; };
-        c.mSetSndGameMode = [](int mode) { Log("sound mode " + std::to_string(mode)); };
+        c.mSetSndGameMode = [](int mode) { CatalogueTest::Log("sound mode " + std::to_string(mode)); };
         c.mDalInt = [](int id, int* out) {
             const auto it = sDal.find(id);
             if (it == sDal.end()) return false;
             *out = it->second;
             return true;
         };
-        c.mNISFlasherRequest = [](int state) { Log("nis flashers " + std::to_string(state)); };
+        c.mNISFlasherRequest = [](int state) { CatalogueTest::Log("nis flashers " + std::to_string(state)); };
         c.mQueuePackageMessage = [](const char* message, const char* package) {
-            Log(std::string("overlay ") + message + " to " + package);
+            CatalogueTest::Log(std::string("overlay ") + message + " to " + package);
         };
         c.mMenuZone = [](IPlayer*) { return static_cast<IMenuZoneTrigger*>(sZone); };
-        c.mPauseRequest = [](int kind) { Log("pause " + std::to_string(kind)); };
+        c.mPauseRequest = [](int kind) { CatalogueTest::Log("pause " + std::to_string(kind)); };
         c.mRearViewMirrorVisible = [](int) { return sVariant; };
         c.mGpsEngaged = [] { return sVariant; };
         sVariant = false;
@@ -193,9 +193,9 @@ protected:
         ESetShouldDeleteHuds::sFired = 0;
         Fixture::TearDown();
     }
-    static Lines Run() {
+    static HudLines Run() {
         EventSys::Flush(EventSys::kQueueGeneral);
-        Lines out = gLog;
+        HudLines out = gLog;
         gLog.clear();
         return out;
     }
@@ -223,7 +223,7 @@ TEST_F(HudEventsTest, TheLoadingScreenStaysUpWhileAnyRequestIsPending) {
     struct Case {
         const char* mName;
         std::vector<HudLoadingStep> mSteps;
-        Lines mLog;
+        HudLines mLog;
         bool mUp;
     };
     const Case cases[] = {
@@ -283,10 +283,10 @@ TEST_F(HudEventsTest, OnlyTheLoadingScreenThatIsPushedReleasesTheHudsFirst) {
     HudPlayer first(0), second(1);
     second.mBreaker = true;
     ELoadingScreenOn::Fire(3, 4);
-    EXPECT_EQ(Run(), (Lines{"sound 20 on ELoadingScreenOn", "choose 4", "release 0", "release 1", "toggle breaker 1",
+    EXPECT_EQ(Run(), (HudLines{"sound 20 on ELoadingScreenOn", "choose 4", "release 0", "release 1", "toggle breaker 1",
                           "push 21", "service"}));
     ELoadingScreenOn::Fire(4, 5);
-    EXPECT_EQ(Run(), Lines{"sound 20 on ELoadingScreenOn"}) << "the screen is up: the request only adds its bit and sound state";
+    EXPECT_EQ(Run(), HudLines{"sound 20 on ELoadingScreenOn"}) << "the screen is up: the request only adds its bit and sound state";
     EXPECT_EQ(ESetShouldDeleteHuds::sFired, 1);
     EXPECT_EQ(LoadingMonitor::mInstance->mMask, (1u << 3) | (1u << 4));
 }
@@ -295,9 +295,9 @@ TEST_F(HudEventsTest, AFullQueueStillReleasesTheHuds) {
     HudPlayer first(0);
     SimTest::StartEvents(16, 16);
     ESetShouldDeleteHuds::Fire(true);
-    EXPECT_EQ(Run(), Lines{"release 0"});
+    EXPECT_EQ(Run(), HudLines{"release 0"});
     EXPECT_FALSE(ELoadingScreenOn::Fire(3, 0)) << "an event that finds no room does nothing";
-    EXPECT_EQ(Run(), Lines{});
+    EXPECT_EQ(Run(), HudLines{});
 }
 
 // ---- Flashers ------------------------------------------------------------------------------
@@ -308,9 +308,9 @@ TEST_F(HudEventsTest, AFlasherReachesOnlyTheFirstPlayerWithItsSettingsIndex) {
     EFlasherGeneric::Fire(1, "HUD_LAP", 0xAA, 0xBB, 1, 2, 3);
     EFlasherGeneric::Fire(0, "AS IT STANDS", 0, 0, 2, 1, 1);
     EFlasherGeneric::Fire(5, "NOBODY", 0, 0, 1, 1, 1);
-    EXPECT_EQ(Run(), (Lines{"msg 1 [LAP 2/3] AA BB 123", "msg 0 [AS IT STANDS] 0 0 211"}));
+    EXPECT_EQ(Run(), (HudLines{"msg 1 [LAP 2/3] AA BB 123", "msg 0 [AS IT STANDS] 0 0 211"}));
     EHideLoopingFlasherGeneric::Fire(1, 1, 3);
-    EXPECT_EQ(Run(), (Lines{"hide 1 13", "hide 1 13"})) << "hiding reaches every matching player";
+    EXPECT_EQ(Run(), (HudLines{"hide 1 13", "hide 1 13"})) << "hiding reaches every matching player";
 }
 
 TEST_F(HudEventsTest, TheFormattedFlashersFillTheLocalisedTextOrShowNothing) {
@@ -322,7 +322,7 @@ TEST_F(HudEventsTest, TheFormattedFlashersFillTheLocalisedTextOrShowNothing) {
     struct Case {
         const char* mLabel;
         const char* mArgument;
-        Lines mLog;
+        HudLines mLog;
     };
     const Case cases[] = {
         {"HUD_OUT", "rival", {"msg 1 [RIVAL\nIS OUT] 0 5 111"}},
@@ -343,10 +343,10 @@ TEST_F(HudEventsTest, TheFormattedFlashersFillTheLocalisedTextOrShowNothing) {
     EFlasherGenericExtended::Fire(1, "HUD_OUT", argument, 0, 5, 1, 1, 1);
     std::strcpy(label, "HUD_MISSING");
     std::strcpy(argument, "second");
-    EXPECT_EQ(Run(), (Lines{"msg 0 [3 LAPS LEFT] 0 5 111", "msg 1 [FIRST\nIS OUT] 0 5 111"}));
+    EXPECT_EQ(Run(), (HudLines{"msg 0 [3 LAPS LEFT] 0 5 111", "msg 1 [FIRST\nIS OUT] 0 5 111"}));
     EFlasherGenericInteger::Fire(0, "HUD_OUT", 3, 0, 5, 1, 1, 1);
     EFlasherGenericInteger::Fire(0, "HUD_MISSING", 3, 0, 5, 1, 1, 1);
-    EXPECT_EQ(Run(), Lines{"msg 0 [%sIS OUT] 0 5 111"}) << "a string format for an integer is shown unformatted";
+    EXPECT_EQ(Run(), HudLines{"msg 0 [%sIS OUT] 0 5 111"}) << "a string format for an integer is shown unformatted";
 }
 
 TEST_F(HudEventsTest, ThePushButtonPromptFromDataShowsAndHidesOneLoopingMessage) {
@@ -357,11 +357,11 @@ TEST_F(HudEventsTest, ThePushButtonPromptFromDataShowsAndHidesOneLoopingMessage)
     EventSys::FireEvent(Record("ETogglePushButtonOverlay").Put(HudTextWord(text)).Put(s32(1)).Data(), &none, false);
     std::strcpy(text, "GONE");
     const std::string script = HudHex(bStringHash("PULSETUTORIAL"));
-    EXPECT_EQ(Run(), Lines{"msg 1 [PRESS TO DEFEND] B077 " + script + " 213"})
+    EXPECT_EQ(Run(), HudLines{"msg 1 [PRESS TO DEFEND] B077 " + script + " 213"})
         << "the text copied behind the event; the first local player's prompt";
     EventSys::FireEvent(Record("ETogglePushButtonOverlay").Put(HudTextWord(text)).Put(s32(0)).Data(), &none, false);
     EventSys::FireEvent(Record("ETogglePushButtonOverlay").Put(HudTextWord(text)).Put(s32(2)).Data(), &none, false);
-    EXPECT_EQ(Run(), (Lines{"hide 1 13", "hide 1 13"})) << "any show but 1 hides";
+    EXPECT_EQ(Run(), (HudLines{"hide 1 13", "hide 1 13"})) << "any show but 1 hides";
 }
 
 TEST_F(HudEventsTest, WithoutALocalPlayerTheFlashersShowNothing) {
@@ -370,7 +370,7 @@ TEST_F(HudEventsTest, WithoutALocalPlayerTheFlashersShowNothing) {
     EFlasherGeneric::Fire(0, "X", 0, 0, 1, 1, 1);
     EFlasherGenericExtended::Fire(0, "HUD_OUT", "x", 0, 0, 1, 1, 1);
     EEnterCareerZone::Fire(1, 2, 50);
-    EXPECT_EQ(Run(), Lines{});
+    EXPECT_EQ(Run(), HudLines{});
 }
 
 TEST_F(HudEventsTest, TheEngineBlownAndPerfectLaunchFlashersGoToTheCarsPlayer) {
@@ -381,10 +381,10 @@ TEST_F(HudEventsTest, TheEngineBlownAndPerfectLaunchFlashersGoToTheCarsPlayer) {
     car.mPlayer = &owner;
     EEngineBlown::Fire(car.Handle());
     EPerfectLaunch::Fire(car.Handle());
-    Lines messages;
+    HudLines messages;
     for (const std::string& line : Run())
         if (line.rfind("msg", 0) == 0) messages.push_back(line);
-    EXPECT_EQ(messages, (Lines{"msg 1 [ENGINE BLOWN] 0 " + HudHex(bStringHash("ZOOMINWHITE")) + " 113",
+    EXPECT_EQ(messages, (HudLines{"msg 1 [ENGINE BLOWN] 0 " + HudHex(bStringHash("ZOOMINWHITE")) + " 113",
                              "msg 1 [PERFECT LAUNCH] 0 8AB83EDB 113"}));
 }
 
@@ -394,7 +394,7 @@ TEST_F(HudEventsTest, TheGameBreakerLookActsOnceAndGivesTheCarsMassBack) {
     struct Case {
         const char* mName;
         std::vector<s32> mRequests;
-        Lines mLog;
+        HudLines mLog;
     };
     const Case cases[] = {
         {"on twice, then off",
@@ -417,12 +417,12 @@ TEST_F(HudEventsTest, TheCountdownStartsEveryLocalHudAndTakesTheRaceStartScreenD
     ELoadingScreenOn::Fire(3, 0);
     Run();
     EShowRaceCountdown::Fire(3);
-    EXPECT_EQ(Run(), (Lines{"countdown 0 3", "countdown 1 3", "sound 20 off ELoadingScreenOff", "pop"}));
+    EXPECT_EQ(Run(), (HudLines{"countdown 0 3", "countdown 1 3", "sound 20 off ELoadingScreenOff", "pop"}));
     ELoadingScreenOn::Fire(3, 0);
     ELoadingScreenOn::Fire(2, 0);
     Run();
     EShowRaceCountdown::Fire(1);
-    EXPECT_EQ(Run(), (Lines{"countdown 0 1", "countdown 1 1", "sound 20 off ELoadingScreenOff"}))
+    EXPECT_EQ(Run(), (HudLines{"countdown 0 1", "countdown 1 1", "sound 20 off ELoadingScreenOff"}))
         << "a cinematic's request still holds the screen";
     EXPECT_TRUE(sUp);
 }
@@ -432,7 +432,7 @@ TEST_F(HudEventsTest, HudControlReachesThePlayersEachEventNames) {
     struct Case {
         const char* mName;
         void (*mFire)();
-        Lines mLog;
+        HudLines mLog;
     };
     const Case cases[] = {
         {"turn indicator: only flag 1 is true",
@@ -474,7 +474,7 @@ TEST_F(HudEventsTest, HudControlFromDataIsFiredByTheRegistry) {
     EventSys::FireEvent(Record("ETurnIndicatorOff").Put(s32(0)).Data(), &none, false);
     EventSys::FireEvent(Record("ERefreshHud").Data(), &none, false);
     EventSys::FireEvent(Record("EPursuitBreaker").Put(s32(1)).Data(), &none, false);
-    EXPECT_EQ(Run(), (Lines{"countdown 0 2", "sound 20 off ELoadingScreenOff", "turn off 0", "create huds", "new mode 0"}))
+    EXPECT_EQ(Run(), (HudLines{"countdown 0 2", "sound 20 off ELoadingScreenOff", "turn off 0", "create huds", "new mode 0"}))
         << "the game breaker's event is code's alone";
 }
 
@@ -483,7 +483,7 @@ TEST_F(HudEventsTest, HudControlFromDataIsFiredByTheRegistry) {
 TEST_F(HudEventsTest, TheCinematicFlashersShowForTheirTypesOutsideSplitScreen) {
     struct Case {
         int mSplit, mOnline, mType;
-        Lines mLog;
+        HudLines mLog;
     };
     const Case cases[] = {
         {0, 0, 1, {"nis flashers 2"}}, {0, 0, 12, {"nis flashers 3"}}, {0, 0, 14, {"nis flashers 4"}},
@@ -502,7 +502,7 @@ TEST_F(HudEventsTest, AnOverlayMessageNeedsBothNames) {
     struct Case {
         const char* mPackage;
         const char* mMessage;
-        Lines mLog;
+        HudLines mLog;
     };
     const Case cases[] = {
         {"HUD_Overlay.fng", "SHOW_TITLE", {"overlay SHOW_TITLE to HUD_Overlay.fng"}},
@@ -543,19 +543,19 @@ TEST_F(HudEventsTest, TheCareerZoneFlasherCarriesTheLevelsIconAndMessage) {
     sStrings[HudEvents::kCareerZoneFormat] = "%d of %d bounties";
     EEnterCareerZone::Fire(12, 30, 80);
     const std::string icon5 = HudHex(bStringHash("FLASHER_ICON_HEAT_LVL_5"));
-    EXPECT_EQ(Run(), Lines{"msg 1 [12 OF 30 BOUNTIES] " + icon5 + " A7AA2F78 111"});
+    EXPECT_EQ(Run(), HudLines{"msg 1 [12 OF 30 BOUNTIES] " + icon5 + " A7AA2F78 111"});
     sVariant = true;
     sStrings[HudEvents::kCareerZoneFormat] = "%s heat";
     EEnterCareerZone::Fire(12, 30, -25);
     const std::string icon0 = HudHex(bStringHash("FLASHER_ICON_HEAT_LVL_0"));
-    EXPECT_EQ(Run(), Lines{"msg 1 [%S HEAT] " + icon0 + " 8AB83EDB 111"}) << "a format of other conversions stands as text";
+    EXPECT_EQ(Run(), HudLines{"msg 1 [%S HEAT] " + icon0 + " 8AB83EDB 111"}) << "a format of other conversions stands as text";
 }
 
 TEST_F(HudEventsTest, TheMenuZoneEventsReachTheFirstPlayersZone) {
     HudPlayer first(0);
     ESelectEngagableTrigger::Fire();
     EEnterEngagableTrigger::Fire(0xE17);
-    EXPECT_EQ(Run(), Lines{}) << "a HUD without menu zones";
+    EXPECT_EQ(Run(), HudLines{}) << "a HUD without menu zones";
     HudZone zone;
     sZone = &zone;
     EEnterEngagableTrigger::Fire(0xE17);
@@ -563,14 +563,14 @@ TEST_F(HudEventsTest, TheMenuZoneEventsReachTheFirstPlayersZone) {
     zone.mOpens = 1;
     ESelectEngagableTrigger::Fire();
     zone.mOpens = 2;
-    EXPECT_EQ(Run(), (Lines{"enter E17", "exit", "pause 2"})) << "the zone is asked when the event runs";
+    EXPECT_EQ(Run(), (HudLines{"enter E17", "exit", "pause 2"})) << "the zone is asked when the event runs";
     zone.mOpens = 1;
     ESelectEngagableTrigger::Fire();
-    EXPECT_EQ(Run(), Lines{"pause 1"});
+    EXPECT_EQ(Run(), HudLines{"pause 1"});
     zone.mOpens = 0;
     ESelectEngagableTrigger::Fire();
     EXPECT_EQ(EventSys::Flush(EventSys::kQueueGeneral), 2) << "the world map's own event follows";
-    EXPECT_EQ(gLog, Lines{});
+    EXPECT_EQ(gLog, HudLines{});
 }
 
 } // namespace
