@@ -1,7 +1,8 @@
 // The HUD, loading-screen, cinematic-flasher and menu-zone events wired to
 // the game: the loading screen's package and its push, the button prompt's
 // glyph, the cinematic flasher screen, overlay package messages, the sound
-// game mode, the pause flows, the GPS and the data layer. The HUD installs
+// game mode, the pause flows, the GPS and the data layer; and the HUD's
+// engage and voice-chat actions and its instruction flashers to their events. The HUD installs
 // its own entries (fe/ingame/hud/fe_hud.cpp). The wingman meter and the
 // minimap resources have nothing to answer yet: their entries stay empty and
 // the events skip them.
@@ -11,11 +12,13 @@
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/ingame/flows/loading_screens.h"
+#include "fe/ingame/hud/hud_calls.h"
 #include "fe/ingame/nis_flasher.h"
 #include "fe/ui/fe_button_glyphs.h"
 #include "fe/ui/fe_manager.h"
 #include "main/flow/global_loading.h"
 #include "sim/attrib/attrib.h"
+#include "sim/events/hud_events.h"
 #include "sim/iface/hud_event_calls.h"
 
 namespace {
@@ -57,6 +60,15 @@ const bool sHudEventLinksInstalled = [] {
         if (FEManager::mInstance) FEManager::mInstance->OnPauseRequest(kind, false, 0);
     };
     c.mGpsEngaged = &GPS_IsEngaged;
+
+    // The HUD's own pad actions and the countdown's instruction flashers fire their events.
+    HudCalls& h = gHudCalls;
+    h.mEngageEvent = [] { ESelectEngagableTrigger::Fire(); };
+    h.mVoip = [](int settingsIndex, bool on) {
+        if (on) EVoipActivated::Fire(settingsIndex);
+        else EVoipDeactivated::Fire(settingsIndex);
+    };
+    h.mInstructionFlashers = [] { EShowCanyonInstructionFlashers::Fire(); };
     return true;
 }();
 
