@@ -1,5 +1,4 @@
-// The in-race flows wired to the game: the loading-screen events push and
-// take down the chosen loading screen, the loading screens reach the
+// The in-race flows wired to the game: the loading screens reach the
 // resource loader, and the pause menu's restart, quit and demonstration
 // setting reach gameplay and the development settings, and the pause menu's
 // photo mode is the real one.
@@ -16,14 +15,10 @@
 #include "messages/message_ports.h"
 #include "save/cardb/easter_eggs.h"
 #include "save/cardb/vehicle_commands.h"
-#include "sim/iface/presentation_calls.h"
 
 namespace {
 
 const bool sIngameFlowCallsInstalled = [] {
-    Sim::gPresentationCalls.mLoadingScreenOn = &LoadingScreenOn;
-    Sim::gPresentationCalls.mLoadingScreenOff = &LoadingScreenOff;
-
     LoadingScreenCalls& l = gLoadingScreenCalls;
     l.mBundleSize = [](const char* name) { return bFileSize(name); };
     l.mIsLoadingInProgress = [] { return !IsResourceLoadingComplete(); };

@@ -2,17 +2,20 @@
 // it, the AI at the wheel: the player's HUD package is up as an overlay, the
 // race script's countdown shows "3", "2", "1" about a second apart under the
 // driving camera, the count group shows its quad only while it counts, and
-// the go group's quad comes with the HUD's MCountdownDone. The same race run
-// drawn by kerbline shows the count quad's colour, then the go quad's.
+// the go group's quad comes with the HUD's MCountdownDone; the crew prompt's
+// boxes show and hide the looping button prompt. The same race run drawn by
+// kerbline shows the count quad's colour, then the go quad's.
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_object_api.h"
+#include "fe/ingame/hud/fe_hud.h"
 #include "main/dev_settings.h"
 #include "main/flow/race_starter.h"
 #include "main/main_loop.h"
 #include "platform/gx/gx_png.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
+#include "sim/iface/player.h"
 #include "tests/drawn_runs.h"
 #include "tests/scenes/race/race_session.h"
 #include "tools/fng/fng_hud_packages.h"
@@ -95,6 +98,39 @@ TEST(RaceHudCountdown, TheHudCountsThreeTwoOneASecondApartAndShowsGoAtTheCountdo
     EXPECT_EQ(Alpha("GO_GROUP"), 255) << "the go group is shown after MCountdownDone";
     EXPECT_FALSE(RaceStarter::IsCountingDown());
     EXPECT_TRUE(kltest::ConsoleLines::Heard("hud: GO"));
+}
+
+// The sample track's two prompt boxes: the crew prompt comes up on the
+// player's HUD as the car leaves the box just past the start line, stays
+// looping round the first bend, and goes in the box early on the back straight.
+TEST(RaceHudCountdown, TheCrewPromptShowsPastTheStartLineAndGoesOnTheBackStraight) {
+    char err[512];
+    ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
+    ASSERT_TRUE(PlatformArenaInit());
+    UseVirtualFrames();
+    SkipFE = 1;
+    std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "%s", "1_1_1");
+    AIControlPlayerCar = true;
+    kltest::ConsoleLines::Start();
+    InitializeEverything(0, nullptr);
+    RaceStarter::StartSkipFERace();
+    ASSERT_NE(kltest::RunUntilRacing(), nullptr) << "the race did not run";
+    int shown = -1, hidden = -1, goFrame = -1;
+    for (int frame = 0; frame < 60 * 60 && hidden < 0; ++frame) {
+        StepFrame(16.0f);
+        if (goFrame < 0 && kltest::ConsoleLines::Heard("race script: go")) goFrame = frame;
+        const IPlayer* player = IPlayer::First(PLAYER_LOCAL);
+        const FEngHud* hud = player ? player->GetHud() : nullptr;
+        const bool up = hud && hud->IsGenericMessageVisible(1, "HUD_PROMPT_CREW");
+        if (up && shown < 0) shown = frame;
+        if (!up && shown >= 0 && hidden < 0) hidden = frame;
+    }
+    ASSERT_GE(goFrame, 0) << "no go";
+    ASSERT_GT(shown, goFrame) << "the prompt waits for the car to cross the start line";
+    EXPECT_TRUE(kltest::ConsoleLines::Heard("hud: PRESS FOR YOUR CREW"));
+    ASSERT_GT(hidden, shown) << "the back straight's box takes the prompt down";
+    EXPECT_GT(hidden - shown, 15 * 60) << "looping the whole first bend, some 900 m";
+    EXPECT_TRUE(kltest::ConsoleLines::Heard("hud: looping message hidden"));
 }
 
 // Whether the picture holds at least n pixels within 12 of the colour.

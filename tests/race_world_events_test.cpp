@@ -114,18 +114,20 @@ TEST(RaceWorldEvents, CrossingCarsLayPuddlesAndGainOneMetrePerSecondAndKnockedCo
     ASSERT_NE(kltest::RunUntilRacing(), nullptr) << "the quick race did not run";
 
     // The boxes the track bundle carries: one lays puddles, one pushes (and
-    // the pit entry's marks its zone).
-    ASSERT_EQ(GetNumTrackEventBoxes(), 3);
+    // the pit entry's marks its zone, the crew prompt's two show and hide it).
+    ASSERT_EQ(GetNumTrackEventBoxes(), 5);
     const WTrigger* push = nullptr;
-    int puddleBoxes = 0;
+    int puddleBoxes = 0, promptBoxes = 0;
     for (int i = 0; i < GetNumTrackEventBoxes(); ++i) {
         const WTrigger* t = GetTrackEventBox(i);
         ASSERT_NE(t, nullptr);
         if (t->HasEvent(kAccelerateKey)) push = t;
         if (t->HasEvent(kPuddleKey)) ++puddleBoxes;
+        if (t->HasEvent(stringhash32("ETogglePushButtonOverlay"))) ++promptBoxes;
     }
     ASSERT_NE(push, nullptr);
     EXPECT_EQ(puddleBoxes, 1);
+    EXPECT_EQ(promptBoxes, 2);
     const UMath::Vector3 centre = push->GetCentre();
     const UMath::Vector3 forward{push->mAxisZ[0], push->mAxisZ[1], push->mAxisZ[2]};
 

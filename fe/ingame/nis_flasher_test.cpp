@@ -4,6 +4,7 @@
 
 #include "data/dal_hud_test_source.h"
 #include "data/dal_manager.h"
+#include "fe/engine/fe_engine.h"
 #include "fe/ingame/hud/hud_calls.h"
 #include "sim/iface/player_test_support.h"
 
@@ -138,3 +139,28 @@ TEST_F(NISFlasherScreen, TheDragIntroPairsGridThreeWithGridTwoAndShowsTheDistanc
 }
 
 } // namespace
+
+namespace {
+int sFlasherPushes = 0;
+} // namespace
+
+// Each push of the flasher package asks the racing engine to hide the HUDs
+// first, so the pushes are counted there.
+TEST(NISFlasherRequest, RequestsBeforeThePackageLoadsPushItOnceAndTheLastStateStands) {
+    cFEng::Get().ResetForTests();
+    const cFEngSystems saved = gFEngSystems;
+    sFlasherPushes = 0;
+    gFEngSystems.mInRaceState = [] { return true; };
+    gFEngSystems.mHideEverySingleHud = [] { ++sFlasherPushes; };
+    Flasher::sInstance = nullptr;
+    Flasher::mPackageIsLoading = false;
+    Flasher::Request(Flasher::kIntro);
+    Flasher::Request(Flasher::kCrash);
+    EXPECT_EQ(sFlasherPushes, 1);
+    EXPECT_TRUE(Flasher::mPackageIsLoading);
+    EXPECT_EQ(Flasher::mCurrentState, Flasher::kCrash) << "the screen, once made, sets up the last request";
+    Flasher::mPackageIsLoading = false;
+    Flasher::mCurrentState = 0;
+    gFEngSystems = saved;
+    cFEng::Get().ResetForTests();
+}

@@ -13,7 +13,6 @@
 #include <new>
 
 int SimplePostRaceFactory::sLastType = -1;
-int ESetShouldDeleteHuds::sFired = 0;
 
 void FEExitAtOnceStateManager::Start() { Exit(mCode, false); }
 
@@ -42,26 +41,7 @@ FEStateManager* SimplePostRaceFactory::CreatePostRaceFlow(int type, FEStateManag
     }
 }
 
-namespace {
-void ReleaseLocalHuds() {
-    ++ESetShouldDeleteHuds::sFired;
-    for (IPlayer* player : IPlayer::GetList(PLAYER_LOCAL)) {
-        if (player == nullptr) continue;
-        player->ReleaseHud();
-        if (player->InGameBreaker()) player->ToggleGameBreaker();
-    }
-}
-} // namespace
-
-ESetShouldDeleteHuds::ESetShouldDeleteHuds(bool flag) : Event(sizeof(ESetShouldDeleteHuds)), mFlag(flag) {
-    ReleaseLocalHuds();
-}
-
-void FireSetShouldDeleteHuds(bool flag) {
-    void* at = EventSys::Event::Allocate(sizeof(ESetShouldDeleteHuds), EventSys::kQueueGeneral);
-    if (at) new (at) ESetShouldDeleteHuds(flag);
-    else ReleaseLocalHuds(); // a full queue must not keep the HUDs over the flow
-}
+void FireSetShouldDeleteHuds(bool flag) { ESetShouldDeleteHuds::Fire(flag); }
 
 namespace {
 constexpr int kDalSplitScreenEventForRequests = 3035;

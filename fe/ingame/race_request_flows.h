@@ -8,6 +8,7 @@
 #include "fe/ingame/flows/pause_flow.h"
 #include "fe/ui/fe_state_manager.h"
 #include "sim/events/event.h"
+#include "sim/events/hud_events.h"
 
 // A flow that exits with its code as soon as it starts.
 class FEExitAtOnceStateManager : public FEStateManager {
@@ -37,16 +38,8 @@ private:
 };
 
 
-// Fired (it acts as it is made): every local player in list order releases
-// its HUD and leaves its game breaker. The flag is kept; every sender passes true.
-class ESetShouldDeleteHuds : public EventSys::Event {
-public:
-    explicit ESetShouldDeleteHuds(bool flag);
-    const char* GetEventName() const override { return "ESetShouldDeleteHuds"; }
-    static int sFired; // how many were fired (tests)
-    bool mFlag;
-};
-// Fires one on the general queue; with the queue full the HUDs are released all the same.
+// ESetShouldDeleteHuds (sim/events/hud_events.h) on the general queue; with
+// the queue full the HUDs are released all the same.
 void FireSetShouldDeleteHuds(bool flag);
 
 // Gameplay's requests for the totalled-car overlay and the spectator view.

@@ -6,11 +6,13 @@
 #include "script/api/script_api.h"
 
 #include "fe/ingame/hud.h"
+#include "foundation/base/name_hash.h"
 #include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "movie/movie_player.h"
 #include "script/runtime/script_test_support.h"
+#include "sim/iface/hud_event_calls.h"
 #include "sim/iface/player.h"
 #include "sim/iface/moment_event_calls.h"
 #include "sim/iface/nis_test_support.h"
@@ -83,6 +85,7 @@ public:
 int sPlayerCamera = 0;
 bool sSoundEnabled = true;
 bool sHoodSelectable = true;
+bool sLoadingUp = false;
 const char* sChosenScene = nullptr; // what the chooser writes; null leaves the scene
 int sChosenVariant = 0;
 
@@ -140,8 +143,20 @@ protected:
         c.mIsPlayerCameraSelectable = [](int pov) { return pov != 1 || sHoodSelectable; };
         c.mPlayerCameraFromPOVType = [](int pov) { return pov + 10; };
         c.mPause = [](int reason, bool on) { Note("pause " + std::to_string(reason) + (on ? " on" : " off")); };
-        c.mLoadingScreenOn = [](int r, int d) { Note("loading on " + std::to_string(r) + " " + std::to_string(d)); };
-        c.mLoadingScreenOff = [](int r) { Note("loading off " + std::to_string(r)); };
+        // The loading screen as the front end shows it: chosen for a direction, up until popped.
+        mSavedHudEvents = Sim::gHudEventCalls;
+        auto& h = Sim::gHudEventCalls;
+        sLoadingUp = false;
+        h.mChooseLoadingScreen = [](int direction) {
+            Note("loading on " + std::to_string(direction));
+            return 9;
+        };
+        h.mPushLoadingScreen = [](int) { sLoadingUp = true; };
+        h.mLoadingScreenUp = [] { return sLoadingUp; };
+        h.mPopLoadingScreen = [] {
+            sLoadingUp = false;
+            Note("loading off");
+        };
         ScriptFixture::SetUp();
         using Verude::Handler;
         const auto gp = Verude::kPortGameplay;
@@ -174,6 +189,7 @@ protected:
         ScriptFixture::TearDown();
         LuaBindery::sCustomMethods = mSaved;
         Sim::gPresentationCalls = {};
+        Sim::gHudEventCalls = mSavedHudEvents;
         Sim::gMomentEventCalls = {};
         sRaceNIS.reset();
         Speech::Manager::SetPlaying(Speech::Manager::kModulePolice, false);
@@ -195,6 +211,7 @@ protected:
 
     std::vector<Verude::HHANDLER> mHandlers;
     void (*mSaved)(lua_State*) = nullptr;
+    Sim::HudEventCalls mSavedHudEvents;
 };
 
 using Log = std::vector<std::string>;
@@ -317,7 +334,7 @@ TEST_F(PresentationTest, MessagesPostedByTheTables) {
         {"Game.PlayTutorial()", {"MNotifyMovieFinished"}},
         {"Camera.SetGenericCamera('Challenge', 2)", {"MGamePlayMoment 76221F3D"}}, // no player: no camera track
         {"Game.ShowPauseMenu() Game.ShowLoadingScreen(1) Game.HideLoadingScreen(1)",
-         {"pause 0 off", "loading on 6 7", "loading off 10"}},
+         {"loading on 7", "loading off", "pause 0 off"}}, // the loading events act as they are fired
         {"Track.EnableZoneSwitching(0) Track.EnableZoneSwitching(3)", {"zones off gameplay", "zones on"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Calls(c.mScript), c.mCalls) << c.mScript;
@@ -400,11 +417,19 @@ TEST_F(PresentationTest, AKnockedOutRacerIsFlashedOnThePlayersHud) {
     Player player(0, &mine);
     GRaceStatus::fObj->AddSimablePlayer(&mine);
     GRaceStatus::fObj->AddSimablePlayer(&rival)->SetName("Rival");
+    // The knock-out texts as the string table holds them: the racer's name line first.
+    Sim::gHudEventCalls.mLocalizedString = [](u32 hash) -> const char* {
+        if (hash == bStringHash("HUD_PURSUIT_KNOCKOUT_OUT")) return "%sIS OUT";
+        if (hash == bStringHash("HUD_PURSUIT_KNOCKOUT_KNOCKED_OUT")) return "%sKNOCKED OUT";
+        return nullptr;
+    };
     ASSERT_EQ(Run("Game.KnockoutRacer(Game.GetRacerElement(2))"), "");
-    EXPECT_STREQ(player.mHud.GetLastMessage(), "HUD_PURSUIT_KNOCKOUT_OUT Rival");
+    EventSys::Flush(0);
+    EXPECT_STREQ(player.mHud.GetLastMessage(), "RIVAL\nIS OUT");
     EXPECT_EQ(player.mHud.GetLastStyle(), 0x9847B3E3u);
     ASSERT_EQ(Run("Game.TotalRacer(Game.GetPlayerElement(0))"), "");
-    EXPECT_STREQ(player.mHud.GetLastMessage(), "HUD_PURSUIT_KNOCKOUT_KNOCKED_OUT");
+    EventSys::Flush(0);
+    EXPECT_STREQ(player.mHud.GetLastMessage(), "KNOCKED OUT");
     EXPECT_EQ(player.mHud.GetMessageCount(), 2);
     EventSys::Flush(0);
     GRaceStatus::Shutdown();

@@ -1,33 +1,13 @@
 // The events the world scripts fire: a car entered a trigger that starts an
-// event, the player picked a menu zone, and a reload of the world was asked
-// for. Nothing in the game acts on them yet; they run on the general queue
-// like every gameplay event, so a listener can be added without the scripts
-// changing.
+// event and the player picked a menu zone (the HUD's menu-zone events,
+// sim/events/hud_events.h), and a reload of the world was asked for, which
+// nothing in the game acts on yet; it runs on the general queue like every
+// gameplay event, so a listener can be added without the scripts changing.
 #pragma once
 #include "platform/os_types.h"
 #include "sim/events/event.h"
 #include "sim/events/event_registry.h"
-
-class EEnterEngagableTrigger : public EventSys::Event {
-public:
-    explicit EEnterEngagableTrigger(u32 eventHash) : Event(sizeof(EEnterEngagableTrigger)), mEventHash(eventHash) {}
-    ~EEnterEngagableTrigger() override;
-    const char* GetEventName() const override;
-    static const EventSys::EventDefinition EventDefinition;
-    // False when the queue has no room.
-    static bool Fire(u32 eventHash);
-
-    u32 mEventHash; // the race's event hash
-};
-
-class ESelectEngagableTrigger : public EventSys::Event {
-public:
-    ESelectEngagableTrigger() : Event(sizeof(ESelectEngagableTrigger)) {}
-    ~ESelectEngagableTrigger() override;
-    const char* GetEventName() const override;
-    static const EventSys::EventDefinition EventDefinition;
-    static bool Fire();
-};
+#include "sim/events/hud_events.h"
 
 class EReloadGame : public EventSys::Event {
 public:

@@ -10,6 +10,7 @@
 #include "sim/events/catalogue_internal.h"
 #include "sim/iface/attachment_system.h"
 #include "sim/iface/damageable.h"
+#include "sim/iface/hud_event_calls.h"
 #include "sim/iface/message_calls.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/nis_car_control.h"
@@ -81,6 +82,7 @@ constexpr EventSys::EventFieldDescription kScale[] = {F32("Scale")};
 constexpr EventSys::EventFieldDescription kIntValue[] = {I32("Value")};
 constexpr EventSys::EventFieldDescription kFourValues[] = {F32("V0"), F32("V1"), F32("V2"), F32("V3")};
 constexpr EventSys::EventFieldDescription kFlag[] = {U32("Flag")};
+constexpr EventSys::EventFieldDescription kOverlayMessage[] = {Text("Package", kTextInPlace), Text("Message", kTextInPlace)};
 constexpr EventSys::EventFieldDescription kHideCharacter[] = {Text("CharacterModel", kTextInPlace), U32("Visible")};
 constexpr EventSys::EventFieldDescription kUCapBlend[] = {I32("Value"), F32("Blend")};
 constexpr EventSys::EventFieldDescription kUCapSelect[] = {I32("First"), I32("Second")};
@@ -148,6 +150,7 @@ KL_NIS_DEFINE(ENISFreeze, kFlag);
 KL_NIS_DEFINE(ENISStopMotion, kFlag);
 KL_NIS_DEFINE_TEXTS(ENISHideCharacter, kHideCharacter);
 KL_NIS_DEFINE(ENISShowHud, kFlag);
+KL_NIS_DEFINE_TEXTS(ENISOverlayMessage, kOverlayMessage);
 KL_NIS_DEFINE(ENISStartCountdown, kFlag);
 KL_NIS_DEFINE(ENISUCapBlend, kUCapBlend);
 KL_NIS_DEFINE(ENISUCapPause, kIntValue);
@@ -185,7 +188,7 @@ const EventSys::EventDefinition* const kDefinitions[] = {
     &ENISUCapPause::EventDefinition,        &ENISUCapSelect::EventDefinition,
     &ENISWorldAnimTrigger::EventDefinition, &EOnAnimationLoaded::EventDefinition,
     &EPipAnimateIn::EventDefinition,        &EPipAnimateOut::EventDefinition,
-    &EPipFuzz::EventDefinition,
+    &EPipFuzz::EventDefinition,             &ENISOverlayMessage::EventDefinition,
 };
 const bool sRegistered = [] {
     for (const EventSys::EventDefinition* d : kDefinitions) EventSys::Registry::Register(d);
@@ -419,6 +422,13 @@ void ENISHideCharacter::Act(Event& e) {
 }
 void ENISShowHud::Act(Event& e) {
     if (INIS* nis = RunningNIS()) nis->SetDrawHud(e.Flag(0));
+}
+// A message to the objects of an overlay package; nothing without both names.
+void ENISOverlayMessage::Act(Event& e) {
+    const char* package = e.Text(0);
+    const char* message = e.Text(1);
+    if (package == nullptr || package[0] == '\0' || message == nullptr || message[0] == '\0') return;
+    Sim::Call(Sim::gHudEventCalls.mQueuePackageMessage, message, package);
 }
 void ENISStartCountdown::Act(Event& e) {
     if (INIS* nis = RunningNIS()) nis->StartRaceCountdown(e.Flag(0));

@@ -125,6 +125,7 @@ KL_NIS_EVENT(ENISFreeze, 1, kFired);
 KL_NIS_EVENT(ENISStopMotion, 1, kRun);
 KL_NIS_EVENT(ENISHideCharacter, 2, kFired);
 KL_NIS_EVENT(ENISShowHud, 1, kRun);
+KL_NIS_EVENT(ENISOverlayMessage, 2, kFired); // package and message names (texts), to the package's objects
 KL_NIS_EVENT(ENISStartCountdown, 1, kFired);
 KL_NIS_EVENT(ENISUCapBlend, 2, kNever);
 KL_NIS_EVENT(ENISUCapPause, 1, kNever);

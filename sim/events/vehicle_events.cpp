@@ -3,9 +3,12 @@
 // messages, cameras and car rendering goes through the hook tables.
 #include "sim/events/vehicle_events.h"
 
+#include "foundation/base/name_hash.h"
+#include "sim/events/hud_events.h"
 #include "sim/iface/camera_calls.h"
 #include "sim/iface/chassis.h"
 #include "sim/iface/engine.h"
+#include "sim/iface/hud_event_calls.h"
 #include "sim/iface/message_calls.h"
 #include "sim/iface/player.h"
 #include "sim/iface/race_calls.h"
@@ -86,7 +89,13 @@ EEngineBlown::~EEngineBlown() {
     if (car == nullptr) return;
     if (Sim::RaceStatusExists()) Sim::Call(Sim::gRaceCalls.mBlowEngine, mCar);
     Sim::Call(Sim::gMessageCalls.mNotifyEngineBlown, mCar);
-    GameBreakerOff(car->GetPlayer());
+    // The engine-blown flasher, on a local player's own HUD only.
+    IPlayer* player = car->GetPlayer();
+    const char* text = Sim::CallOr<const char*>(nullptr, Sim::gHudEventCalls.mLocalizedString, HudEvents::kEngineBlownText);
+    if (player != nullptr && player->IsLocal() && text != nullptr)
+        Sim::CallOr(false, Sim::gHudEventCalls.mRequestGenericMessage, player, text, 0u, bStringHash("ZOOMINWHITE"),
+                    HudEvents::kModeOnce, 1, 3);
+    GameBreakerOff(player);
     Sim::Call(Sim::gResetCalls.mBlockPlayerInput, car, true);
     if (Sim::RaceStatusExists()) Sim::Call(Sim::gRaceCalls.mUpdateAdaptiveDifficulty, 0, mCar);
 }
@@ -127,7 +136,12 @@ EPerfectShift::~EPerfectShift() {
     if (Sim::RaceStatusExists()) Sim::Call(Sim::gRaceCalls.mCountPerfectShift, mCar);
 }
 
-// Its flasher comes with the HUD's flasher events.
 EPerfectLaunch::~EPerfectLaunch() {
-    if (const ISimable* car = FindPlayerCar(mCar)) PlayRenderEvent(*car, kPerfectLaunch);
+    const ISimable* car = FindPlayerCar(mCar);
+    if (car == nullptr || !Sim::CallOr(false, Sim::gRenderCalls.mVehicleRenderEvent, car->GetWorldID(), int(kPerfectLaunch)))
+        return;
+    const IPlayer* player = car->GetPlayer();
+    const char* text = Sim::CallOr<const char*>(nullptr, Sim::gHudEventCalls.mLocalizedString, HudEvents::kPerfectLaunchText);
+    if (player != nullptr && text != nullptr)
+        EFlasherGeneric::Fire(player->GetSettingsIndex(), text, 0, HudEvents::kScriptFlasher, HudEvents::kModeOnce, 1, 3);
 }

@@ -9,8 +9,8 @@
 #include "sim/events/event_registry.h"
 #include "sim/iface/sim_handles.h"
 
-// Run: the racer record's engine blows, "Gameplay" hears of it, the player's
-// game breaker goes off, the car's input is blocked and the catch-up logic
+// Run: the racer record's engine blows, "Gameplay" hears of it, a local
+// player sees the engine-blown flasher, the player's game breaker goes off, the car's input is blocked and the catch-up logic
 // hears gain reason 0.
 class EEngineBlown : public EventSys::Event {
 public:

@@ -51,11 +51,9 @@ struct PresentationCalls {
     // GetPlayerCameraFromPOVType; empty: the POV type itself.
     int (*mPlayerCameraFromPOVType)(int pov) = nullptr;
 
-    // Receivers of the front-end events the tables fire: EPause, the loading
-    // screen on (request, direction) and off (request).
+    // The receiver of the pause event the tables fire (the loading-screen
+    // events act through the HUD event table).
     void (*mPause)(int reason, bool on) = nullptr;
-    void (*mLoadingScreenOn)(int request, int direction) = nullptr;
-    void (*mLoadingScreenOff)(int request) = nullptr;
     // EGPSLost's receiver: the lost-route message for the first local player,
     // the reconnecting one when the route was planned again.
     void (*mGpsLost)(bool reconnecting) = nullptr;

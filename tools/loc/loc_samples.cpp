@@ -321,6 +321,13 @@ HUD_PURSUIT_KNOCKOUT_OUT = %s IS OUT
 0xC7FD2963 = LEAVE PRACTICE
 0x936AA493 = Stick: orbit  Triggers: focus  B: back  START: hide controls
 0xCF46ADDA = START: show controls
+# The HUD's event flashers: the route guide's lost signal, the blown engine,
+# the perfect launch and the crew prompt of the start line's box.
+HUD_GPS_CONNECTION_LOST = GPS SIGNAL LOST
+HUD_GPS_CONNECTION_LOST_RECONNECTING = GPS SIGNAL LOST - FINDING A ROUTE
+0x0C569456 = ENGINE BLOWN
+0xB1E2E5C2 = PERFECT LAUNCH
+HUD_PROMPT_CREW = PRESS FOR YOUR CREW
 )";
 
 // The loading screens' tips, "LOAD_TIP_001" to "LOAD_TIP_050": a title and a

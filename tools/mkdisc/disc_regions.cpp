@@ -82,9 +82,11 @@ std::vector<uint8_t> BuildTrackTableChunk() {
 
 namespace {
 
-// The back straight's boxes: each car that crosses one scatters puddles where
-// it stands and takes one step's push forward along the box (60 m/s^2, 1 m/s
-// at 60 Hz). They fire as the car leaves, so once per crossing.
+// The track's event boxes. The back straight's: each car that crosses one
+// scatters puddles where it stands and takes one step's push forward along
+// the box (60 m/s^2, 1 m/s at 60 Hz); the pit entry's marks its zone; the
+// crew prompt's two show and hide the button prompt. They fire as the car
+// leaves, so once per crossing.
 bool WriteSampleEventBoxes(ChunkWriter& w, const BuiltTrack& built, std::string* error) {
     constexpr u32 kVehicles = 0x20; // the activator bit every car's body sets
     const TrackEventBoxDesc place = SampleTrackEventBoxPlace(built);
@@ -102,6 +104,20 @@ bool WriteSampleEventBoxes(ChunkWriter& w, const BuiltTrack& built, std::string*
         d.mEvent.resize(4 + r->mFields.size());
         std::memcpy(d.mEvent.data(), &r->mKey, 4);
         std::memcpy(d.mEvent.data() + 4, r->mFields.data(), r->mFields.size());
+        boxes.push_back(std::move(d));
+    }
+    // The crew prompt: shown as a car leaves the box ahead of the grid, hidden
+    // past the first bend. The prompt is the first local player's, whichever car crosses.
+    for (const int show : {1, 0}) {
+        SeqEventRecord prompt;
+        if (!WriteEventRecord("ETogglePushButtonOverlay", {0u, int32_t(show)}, &prompt, error)) return false;
+        TrackEventBoxDesc d = show == 1 ? SampleTrackBoxAt(built, kSamplePromptOnPoint, kSamplePromptOnAt)
+                                        : SampleTrackBoxAt(built, kSamplePromptOffPoint, kSamplePromptOffAt);
+        d.mFlags = flags;
+        d.mEvent.resize(4 + prompt.mFields.size());
+        std::memcpy(d.mEvent.data(), &prompt.mKey, 4);
+        std::memcpy(d.mEvent.data() + 4, prompt.mFields.data(), prompt.mFields.size());
+        d.mText = kSamplePromptText;
         boxes.push_back(std::move(d));
     }
     if (!WriteTrackEventBoxes(w, boxes)) {

@@ -12,8 +12,10 @@ namespace kltools {
 
 bool WriteTrackEventBoxes(ChunkWriter& w, const std::vector<TrackEventBoxDesc>& boxes) {
     using TrackEventBoxData::kRecordAlignment;
-    for (const TrackEventBoxDesc& d : boxes)
-        if (d.mEvent.size() < 4 || d.mEvent.size() > TrackEventBoxData::kMaxEventBytes) return false;
+    for (const TrackEventBoxDesc& d : boxes) {
+        const size_t text = d.mText.empty() ? 0 : d.mText.size() + 1;
+        if (d.mEvent.size() < 4 || d.mEvent.size() + text > TrackEventBoxData::kMaxEventBytes) return false;
+    }
     w.Begin(TrackEventBoxData::kChunkEventBoxes);
     w.Out().Fill(0, (kRecordAlignment - w.Size() % kRecordAlignment) % kRecordAlignment);
     for (const TrackEventBoxDesc& d : boxes) {
@@ -33,6 +35,10 @@ bool WriteTrackEventBoxes(ChunkWriter& w, const std::vector<TrackEventBoxDesc>& 
         r.mFlags = d.mFlags;
         r.mEventSize = u32(d.mEvent.size());
         std::memcpy(r.mEvent, d.mEvent.data(), d.mEvent.size());
+        if (!d.mText.empty()) {
+            r.mTextOffset = u32(d.mEvent.size());
+            std::memcpy(r.mEvent + r.mTextOffset, d.mText.c_str(), d.mText.size() + 1);
+        }
         w.Out().Raw(&r, sizeof r);
     }
     w.End();
@@ -55,21 +61,26 @@ TrackEventBoxDesc SamplePitEntryBoxPlace(const BuiltTrack& track) {
     return d;
 }
 
-TrackEventBoxDesc SampleTrackEventBoxPlace(const BuiltTrack& track) {
+TrackEventBoxDesc SampleTrackBoxAt(const BuiltTrack& track, int point, float along) {
     TrackEventBoxDesc d;
     const std::vector<CircuitPoint>& pts = track.mPoints;
-    if (pts.size() < size_t(kSampleEventBoxPoint) + 2) return d;
-    const CircuitPoint& a = pts[size_t(kSampleEventBoxPoint)];
-    const CircuitPoint& b = pts[size_t(kSampleEventBoxPoint) + 1];
+    if (point < 0 || pts.size() < size_t(point) + 2) return d;
+    const CircuitPoint& a = pts[size_t(point)];
+    const CircuitPoint& b = pts[size_t(point) + 1];
     const float dx = b.mX - a.mX, dz = b.mZ - a.mZ, dy = b.mHeight - a.mHeight;
     const float len = std::hypot(dx, dz);
-    const float t = kSampleEventBoxAt / len;
+    if (!(len > 0.0f)) return d;
+    const float t = along / len;
     // Tall enough for a car on the rising road, 4 m deep so that no car at
     // speed steps over it within a tick.
     d.mCentre[0] = a.mX + dx * t, d.mCentre[1] = a.mHeight + dy * t + 1.0f, d.mCentre[2] = a.mZ + dz * t;
     d.mForward[0] = dx / len, d.mForward[1] = dz / len;
     d.mHalfExtents[0] = a.mWidth * 0.5f, d.mHalfExtents[1] = 3.0f, d.mHalfExtents[2] = 2.0f;
     return d;
+}
+
+TrackEventBoxDesc SampleTrackEventBoxPlace(const BuiltTrack& track) {
+    return SampleTrackBoxAt(track, kSampleEventBoxPoint, kSampleEventBoxAt);
 }
 
 } // namespace kltools

@@ -7,6 +7,7 @@
 #include "tools/track/track_builder.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kltools {
@@ -19,9 +20,13 @@ struct TrackEventBoxDesc {
     float mHalfExtents[3] = {1, 1, 1};
     u32 mFlags = 0;
     std::vector<uint8_t> mEvent; // the stored record: key, then the fields
+    // The text of the event's one text field, carried behind the record; the
+    // field's word is written as 0 and pointed at the text when the box loads.
+    std::string mText;
 };
 
-// False, with nothing written, when a stored record is empty or longer than a box carries.
+// False, with nothing written, when a stored record is empty or, with its
+// text, longer than a box carries.
 bool WriteTrackEventBoxes(ChunkWriter& w, const std::vector<TrackEventBoxDesc>& boxes);
 
 // The sample track's boxes stand across the back straight, this far into it
@@ -31,6 +36,17 @@ constexpr float kSampleEventBoxAt = 30.0f;
 constexpr float kSampleEventBoxPush = 60.0f; // m/s^2 forward for one step
 // The place of a sample box (no flags, no event); all zero without the point.
 TrackEventBoxDesc SampleTrackEventBoxPlace(const BuiltTrack& track);
+// A box the whole road wide, `along` metres past centreline point `point`
+// toward the next, for cars going the circuit's way; all zero without them.
+TrackEventBoxDesc SampleTrackBoxAt(const BuiltTrack& track, int point, float along);
+// The crew prompt's boxes: one just past the start line (the straight's
+// second point, where the grid's front car stands a metre short) shows the
+// prompt, one early on the back straight, past the first bend, takes it down.
+constexpr int kSamplePromptOnPoint = 1;
+constexpr float kSamplePromptOnAt = 4.0f;
+constexpr int kSamplePromptOffPoint = kSampleEventBoxPoint;
+constexpr float kSamplePromptOffAt = 10.0f;
+constexpr const char kSamplePromptText[] = "HUD_PROMPT_CREW";
 // The pit entry's box: across the loop at the service road's junction, in
 // the pit entry's zone; all zero for a track without the junction.
 TrackEventBoxDesc SamplePitEntryBoxPlace(const BuiltTrack& track);

@@ -3,6 +3,7 @@
 #include "world/track/track_event_boxes.h"
 
 #include "foundation/base/endian.h"
+#include "foundation/base/ptr32.h"
 #include "foundation/files/chunk_format.h"
 #include "foundation/files/chunk_loader.h"
 #include "foundation/files/chunk_walk.h"
@@ -45,6 +46,50 @@ TrackEventBox* Records(bChunk* chunk, unsigned* count) {
     return reinterpret_cast<TrackEventBox*>(data + pad);
 }
 
+// The byte offset in the record of the event's one text field; -1 for none,
+// -2 for more than one (a box carries one text).
+int TextFieldOffset(const EventSys::EventDefinition& def) {
+    int at = 4, found = -1;
+    for (u32 i = 0; i < def.mFieldCount; ++i) {
+        if (def.mFields[i].mKind & EventSys::kFieldKindReference) {
+            if (found >= 0) return -2;
+            found = at;
+        }
+        at += def.mFields[i].mSize;
+    }
+    return found;
+}
+
+// Null when the box carries the text its event refers to (or the event
+// refers to none); the text lies past the record and ends within the box.
+const char* TextFault(const TrackEventBox& b, const EventSys::EventDefinition& def) {
+    const bool refers = (def.mFlags & EventSys::kEventHasReferences) != 0;
+    if (!refers) return b.mTextOffset == 0 ? nullptr : "text offset given for an event without a text field";
+    const int field = TextFieldOffset(def);
+    if (field == -2) return "stored event refers to more texts than a box carries";
+    if (field < 0 || u32(field) + 4 > b.mEventSize) return "stored event refers to data a box does not carry";
+    if (b.mTextOffset < b.mEventSize || b.mTextOffset >= kMaxEventBytes) return "text offset outside the box's text area";
+    if (std::memchr(b.mEvent + b.mTextOffset, 0, kMaxEventBytes - b.mTextOffset) == nullptr)
+        return "text runs past the box";
+    Ptr32<const char> text;
+    text.SetRaw(0);
+    if (!text.TrySet(reinterpret_cast<const char*>(b.mEvent + b.mTextOffset))) return "text out of 32-bit reach";
+    return nullptr;
+}
+
+// Points the event's text field at the box's own text, where the record now lies.
+void PointTextField(TrackEventBox& b) {
+    if (b.mTextOffset == 0) return;
+    u32 key;
+    std::memcpy(&key, b.mEvent, sizeof key);
+    const int field = TextFieldOffset(*EventSys::Registry::LookupEvent(EventSys::Hash32(key)));
+    Ptr32<const char> text;
+    text.SetRaw(0);
+    text.TrySet(reinterpret_cast<const char*>(b.mEvent + b.mTextOffset));
+    const u32 word = text.Raw();
+    std::memcpy(b.mEvent + field, &word, sizeof word);
+}
+
 // Null when the box is sound; otherwise what is wrong with it.
 const char* Fault(const TrackEventBox& b) {
     if (b.mEventSize < 4 || b.mEventSize > kMaxEventBytes) return "stored event size out of range";
@@ -53,8 +98,8 @@ const char* Fault(const TrackEventBox& b) {
     const EventSys::EventDefinition* def = EventSys::Registry::LookupEvent(EventSys::Hash32(key));
     if (def == nullptr) return "stored event is not a registered event";
     if (def->mFire == nullptr) return "stored event cannot be fired from data";
-    if (def->mFlags & EventSys::kEventHasReferences) return "stored event refers to data a box does not carry";
     if (def->mRecordSize != b.mEventSize) return "stored event size differs from its event's record size";
+    if (const char* fault = TextFault(b, *def)) return fault;
     const float h[3] = {b.mHalfExtents.x, b.mHalfExtents.y, b.mHalfExtents.z};
     for (float v : h)
         if (!std::isfinite(v) || v == 0.0f || std::fabs(v) > 1.0e4f) return "half extents not finite, zero or too large";
@@ -121,6 +166,7 @@ int LoaderTrackEventBoxes(bChunk* chunk) {
             OSReport("%s @0x%X: event box %u refused: %s\n", BundleName(), bChunkLoadingBundleOffset(&b), i, fault);
             continue;
         }
+        PointTextField(b);
         sBoxes.push_back(MakeVolume(b));
         if (WCollisionAssets::sWCollisionAssets != nullptr) WCollisionAssets::sWCollisionAssets->AddTrigger(sBoxes.back());
     }

@@ -4,6 +4,7 @@
 // and leave the collision world with the chunk.
 #include "world/track/track_event_boxes.h"
 
+#include "foundation/base/ptr32.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "platform/os_report.h"
 #include "sim/events/event_registry.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -110,6 +112,61 @@ TEST_F(TrackEventBoxes, BoxesWhoseRecordTheRegistryWouldNotFireAreRefused) {
             << c.what << ": " << gReports;
         EXPECT_NE(gReports.find("track: 2 event boxes of 3"), std::string::npos) << c.what << ": " << gReports;
     }
+}
+
+// The button prompt's box: the event's text field points at the text the box carries.
+TEST_F(TrackEventBoxes, APromptBoxsTextFieldPointsAtTheTextItCarries) {
+    TrackEventBoxDesc desc = Box(Record("ETogglePushButtonOverlay"));
+    ASSERT_EQ(desc.mEvent.size(), 12u);
+    const s32 show = 1;
+    std::memcpy(desc.mEvent.data() + 8, &show, 4);
+    desc.mText = "HUD_PROMPT_CREW";
+    LoadedBundle bundle(Bundle({desc}));
+    ASSERT_EQ(GetNumTrackEventBoxes(), 1) << gReports;
+    const EventSys::StaticData* record = nullptr;
+    ASSERT_TRUE(GetTrackEventBox(0)->HasEvent(stringhash32("ETogglePushButtonOverlay"), &record));
+    Ptr32<const char> text;
+    text.SetRaw(record->ReadField<u32>(0));
+    ASSERT_NE(text.Get(), nullptr);
+    EXPECT_STREQ(text.Get(), "HUD_PROMPT_CREW");
+    EXPECT_EQ(record->ReadField<s32>(4), 1);
+}
+
+TEST_F(TrackEventBoxes, ATextTheBoxDoesNotHoldWhole) {
+    // The longest text that fits, its terminator then overwritten in the bundle.
+    TrackEventBoxDesc unended = Box(Record("ETogglePushButtonOverlay"));
+    unended.mText = std::string(35, 'T');
+    TrackEventBoxDesc missing = Box(Record("ETogglePushButtonOverlay"));
+    TrackEventBoxDesc stray = Box(Record("EPuddle"));
+    stray.mText = "HUD_PROMPT_CREW";
+    struct Case {
+        const char* what;
+        TrackEventBoxDesc box;
+        bool unterminate;
+        const char* fault;
+    } cases[] = {
+        {"no text", missing, false, "text offset outside the box's text area"},
+        {"unterminated text", unended, true, "text runs past the box"},
+        {"a text for an event without a text field", stray, false, "text offset given for an event without a text field"},
+    };
+    for (const Case& c : cases) {
+        gReports.clear();
+        std::vector<uint8_t> bytes = Bundle({Box(Record("EPuddle")), c.box});
+        if (c.unterminate) {
+            const std::string text(35, 'T');
+            auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+            ASSERT_NE(at, bytes.end());
+            at[35] = 'T';
+        }
+        LoadedBundle bundle(bytes);
+        EXPECT_EQ(GetNumTrackEventBoxes(), 1) << c.what;
+        EXPECT_NE(gReports.find(std::string("event box 1 refused: ") + c.fault), std::string::npos)
+            << c.what << ": " << gReports;
+    }
+    TrackEventBoxDesc tooLong = Box(Record("ETogglePushButtonOverlay"));
+    tooLong.mText = std::string(36, 'T');
+    ChunkWriter w;
+    EXPECT_FALSE(kltools::WriteTrackEventBoxes(w, {tooLong})) << "the writer keeps the text within the box";
 }
 
 TEST_F(TrackEventBoxes, TheVolumesJoinAndLeaveTheCollisionWorldWithTheChunk) {

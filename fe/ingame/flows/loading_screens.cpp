@@ -5,6 +5,7 @@
 #include "fe/engine/core/fe_package.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_object_api.h"
+#include "fe/engine/fe_package_manager.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/system_screens.h"
@@ -219,14 +220,35 @@ const char* LoadingPackageForTip(int tip) {
 
 const char* GetLoadingScreenPackageName() { return sLoadingScreenPackageName; }
 
-void LoadingScreenOn(int, int direction) {
+int ChooseLoadingScreen(int direction) {
     const int tip = FELoadingScreenSelector::WhatLoadingScreenShouldIUseToday(direction);
+    // The plain screen of "no tip" leaves a finished load standing; every other answer starts a new one.
     if (tip != kTipNone) LoadingScreenBase::mDoneLoading = false;
     sLoadingScreenPackageName = LoadingPackageForTip(tip);
-    cFEng::Get().QueuePackagePush(sLoadingScreenPackageName, tip);
+    return tip;
 }
 
-void LoadingScreenOff(int) {
-    if (cFEng::Get().FindPackage(sLoadingScreenPackageName) == nullptr) return;
-    cFEng::Get().QueuePackagePop(1);
+bool IsLoadingScreenUp() { return cFEng::mInstance && cFEng::Get().IsPackagePushed(sLoadingScreenPackageName); }
+
+void PushLoadingScreen(int tip) {
+    if (!cFEng::mInstance || IsLoadingScreenUp()) return;
+    cFEng::Get().PushNoControlPackage(sLoadingScreenPackageName, kLoadingScreenPriority, tip);
 }
+
+void ServiceLoadingScreen() {
+    bSawLoadingScreen = false;
+    if (!cFEng::mInstance) return;
+    cFEng::Get().Service(0);
+    if (FEPackageManager::mInstance) FEPackageManager::mInstance->Tick();
+}
+
+void PopLoadingScreen() {
+    if (!IsLoadingScreenUp()) return;
+    cFEng::Get().PopNoControlPackage(sLoadingScreenPackageName);
+}
+
+void LoadingScreenOn(int, int direction) {
+    PushLoadingScreen(ChooseLoadingScreen(direction));
+}
+
+void LoadingScreenOff(int) { PopLoadingScreen(); }

@@ -174,8 +174,19 @@ const char* LoadingPackageForTip(int tip);
 bool PackageHoldsControls(const char* name);
 // The package of the loading screen last asked for (the plain one before any).
 const char* GetLoadingScreenPackageName();
-// The loading screen's event: the selector's tip for the direction, its
-// package pushed with the tip as the screen's argument. And its off event:
-// the loading package taken down when it is up.
+// The loading-screen events' front-end share. The selector's answer for the
+// direction makes its package current (and clears the loading-done flag
+// unless the answer is the plain no-tip screen); the current package is
+// pushed without control at priority 105 with the answer as its argument,
+// and popped again. The service runs the engine and ticks the package
+// manager once, so that a pushed screen is up in the same frame.
+inline constexpr int kLoadingScreenPriority = 105;
+int ChooseLoadingScreen(int direction);
+bool IsLoadingScreenUp();
+void PushLoadingScreen(int tip);
+void ServiceLoadingScreen();
+void PopLoadingScreen();
+// The choice and push at once, and the pop (the request numbers are the
+// loading events' business).
 void LoadingScreenOn(int request, int direction);
 void LoadingScreenOff(int request);

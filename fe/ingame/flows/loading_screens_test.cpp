@@ -137,6 +137,42 @@ TEST_F(LoadingScreensTest, EachTipPutsUpItsPackage) {
     for (int tip : {0, 5, 10, 53, 61}) EXPECT_STREQ(LoadingPackageForTip(tip), "Loading_Tips.fng");
 }
 
+TEST_F(LoadingScreensTest, TheChoiceKeepsAFinishedLoadOnlyForThePlainNoTipScreen) {
+    struct Case {
+        int mDirection, mVariant, mAnswer;
+        const char* mPackage;
+        bool mDoneKept;
+    };
+    const Case cases[] = {
+        {kLoadingPlain, 0, kTipNone, "Loading.fng", true},
+        {kLoadingControllerLayout, 0, kTipControllerScreen, "Loading_Controller_Rev.fng", false},
+        {kLoadingToEvent, 2, 53, "Loading_Tips.fng", false},
+    };
+    for (const Case& c : cases) {
+        mGame.mVariant = c.mVariant;
+        LoadingScreenBase::mDoneLoading = true;
+        EXPECT_EQ(ChooseLoadingScreen(c.mDirection), c.mAnswer) << c.mPackage;
+        EXPECT_STREQ(GetLoadingScreenPackageName(), c.mPackage);
+        EXPECT_EQ(LoadingScreenBase::mDoneLoading, c.mDoneKept) << c.mPackage;
+        EXPECT_FALSE(IsLoadingScreenUp()) << "choosing pushes nothing";
+    }
+}
+
+TEST_F(LoadingScreensTest, TheLoadingScreenIsPushedOnceWithoutControlAndUpInTheSameFrame) {
+    const int answer = ChooseLoadingScreen(kLoadingPlain);
+    PushLoadingScreen(answer);
+    PushLoadingScreen(answer);
+    ServiceLoadingScreen();
+    EXPECT_TRUE(IsLoadingScreenUp());
+    EXPECT_EQ(cFEng::Get().GetNoControlPriority(LoadingScreen::kPackage), kLoadingScreenPriority);
+    EXPECT_FALSE(PackageHoldsControls(LoadingScreen::kPackage));
+    ASSERT_NE(LoadingScreenBase::sLoadingScreen, nullptr) << "built by the one service";
+    PopLoadingScreen();
+    cFEng::Get().Service(0);
+    EXPECT_FALSE(IsLoadingScreenUp());
+    EXPECT_EQ(LoadingScreenBase::sLoadingScreen, nullptr);
+}
+
 // The pictures of a tips screen arrive when the test says.
 struct Pictures {
     static inline void (*sDone)(void*) = nullptr;
@@ -231,7 +267,7 @@ TEST_F(LoadingScreensTest, TheTextureBundleLoadsOnceAndGoesWithTheLastScreen) {
     Off();
     EXPECT_EQ(BundleLog::sUnloads, 0) << "the plain screen still stands";
     EXPECT_NE(LoadingScreenBase::spBundle, nullptr);
-    cFEng::Get().QueuePackagePop(1);
+    cFEng::Get().PopNoControlPackage(LoadingScreen::kPackage); // the screens stand without control
     cFEng::Get().Service(0);
     EXPECT_EQ(LoadingScreenBase::sScreensUp, 0);
     EXPECT_EQ(BundleLog::sUnloads, 1);

@@ -26,6 +26,8 @@
 #include "messages/message_kinds.h"
 #include "platform/os_report.h"
 #include "sim/iface/hook_call.h"
+#include "sim/iface/hud_event_calls.h"
+#include "sim/iface/menu_zone_trigger.h"
 #include "sim/iface/player.h"
 #include "sim/iface/presentation_calls.h"
 
@@ -501,6 +503,13 @@ void FEngHud::HideLoopingMessage() {
         g->HideLoopingGenericMessage(MESSAGE_PLACEMENT(mLastPlacement), mLastPriority);
 }
 
+void FEngHud::HideLoopingMessage(int placement, int priority) {
+    if (mLastPlacement == placement && mLastPriority == priority) mLoopingUp = false;
+    OSReport("hud: looping message hidden\n");
+    if (GenericMessage* g = static_cast<GenericMessage*>(mSlots[kGenericMessage]))
+        g->HideLoopingGenericMessage(MESSAGE_PLACEMENT(placement), priority);
+}
+
 bool FEngHud::IsGenericMessageVisible(int placement, const char* text) const {
     if (const GenericMessage* g = static_cast<const GenericMessage*>(mSlots[kGenericMessage]))
         return g->IsGenericMessageVisible(MESSAGE_PLACEMENT(placement), text);
@@ -511,3 +520,54 @@ bool FEngHud::IsGenericMessageVisible(int placement, const char* text) const {
 }
 
 void FEngHud::ShowTimeExtension(float seconds) { OSReport("hud: time extension %.2f s\n", double(seconds)); }
+
+// ---- The HUD's share of the HUD events ----------------------------------------------------
+
+namespace {
+FEngHud* HudOfPlayer(IPlayer* player) { return player != nullptr ? player->GetHud() : nullptr; }
+
+const bool sHudEventEntriesInstalled = [] {
+    Sim::HudEventCalls& c = Sim::gHudEventCalls;
+    c.mLocalizedString = [](u32 hash) -> const char* {
+        return Localize::DoesStringExist(hash) ? Localize::GetLocalizedString(hash) : nullptr;
+    };
+    c.mRequestGenericMessage = [](IPlayer* p, const char* text, u32 icon, u32 script, int mode, int placement,
+                                  int priority) {
+        FEngHud* hud = HudOfPlayer(p);
+        if (hud == nullptr) return false;
+        hud->ShowGenericMessage(text, icon, script, mode, placement, priority);
+        return true;
+    };
+    c.mHideLoopingGenericMessage = [](IPlayer* p, int placement, int priority) {
+        if (FEngHud* hud = HudOfPlayer(p)) hud->HideLoopingMessage(placement, priority);
+    };
+    c.mSetShouldCreateHud = [] { FEngHud::sShouldCreateHUD = true; };
+    c.mStartNewMode = [](IPlayer* p) {
+        if (FEngHud* hud = HudOfPlayer(p)) hud->StartNewMode(p);
+    };
+    c.mFadeToBlack = [](IPlayer* p, bool begin) {
+        FEngHud* hud = HudOfPlayer(p);
+        IFadeToBlack* fade = hud != nullptr ? hud->QueryFadeToBlack() : nullptr;
+        if (fade == nullptr) return;
+        if (begin) fade->BeginFadeToBlack();
+        else fade->EndFadeToBlack();
+    };
+    c.mFadeAll = [](IPlayer* p, bool fadeIn) {
+        if (FEngHud* hud = HudOfPlayer(p)) hud->FadeAll(fadeIn);
+    };
+    c.mFadeAllForBreaker = [](IPlayer* p, bool on) {
+        if (FEngHud* hud = HudOfPlayer(p)) hud->FadeAllForRiredBreaker(on);
+    };
+    c.mBeginCountdown = [](IPlayer* p, u32 value) {
+        FEngHud* hud = HudOfPlayer(p);
+        if (ICountdown* countdown = hud != nullptr ? hud->QueryCountdown() : nullptr) countdown->BeginCountdown(int(value));
+    };
+    c.mTimeExtension = [](IPlayer* p, float seconds) {
+        if (FEngHud* hud = HudOfPlayer(p)) hud->ShowTimeExtension(seconds);
+    };
+    c.mRearViewMirrorVisible = &FEngHud::ShouldRearViewMirrorBeVisible;
+    // The menu zones of a HUD that offers them (none does yet).
+    c.mMenuZone = [](IPlayer* p) -> IMenuZoneTrigger* { return dynamic_cast<IMenuZoneTrigger*>(HudOfPlayer(p)); };
+    return true;
+}();
+} // namespace

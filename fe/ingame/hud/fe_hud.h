@@ -142,6 +142,8 @@ public:
                                     int placement, int priority);
     // Every looping message of the last request's placement and priority goes.
     void HideLoopingMessage();
+    // The looping message of that placement and priority goes.
+    void HideLoopingMessage(int placement, int priority);
     // Whether text (or the localised string it names) is up in the placement.
     // A HUD whose package has not loaded answers from its last request: only a
     // looping message stays up.
