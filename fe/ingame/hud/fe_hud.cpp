@@ -13,9 +13,14 @@
 #include "fe/engine/localize.h"
 #include "fe/ingame/hud/hud_calls.h"
 #include "fe/ingame/hud/drift_scores.h"
+#include "fe/ingame/hud/gameplay_debug.h"
 #include "fe/ingame/hud/leaderboards.h"
 #include "fe/ingame/hud/minimap.h"
 #include "fe/ingame/hud/race_elements.h"
+#include "fe/ingame/hud/sector_display.h"
+#include "fe/ingame/hud/time_extension.h"
+#include "fe/ingame/hud/turn_indicator.h"
+#include "fe/ingame/hud/wrong_way.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "foundation/base/name_hash.h"
 #include "input/action_queue.h"
@@ -194,14 +199,14 @@ void FEngHud::Init() {
     mSlots[kLeaderBoard4Up] = new LeaderBoard4Up(this, mPackage);
     mSlots[kFadeToBlack] = new FeFadeToBlack(this, mPackage, mSettingsIndex);
     mSlots[kRaceOver] = new RaceOverMessage(this, mPackage, mSettingsIndex);
-    bare(kWrongWay, "HUD_WrongWay");
-    bare(kTimeExtension, "HUD_TimeEx");
+    mSlots[kWrongWay] = new WrongWIndi(mPackage);
+    mSlots[kTimeExtension] = new TimeExtension(this, mPackage);
     bare(kRevolutionWheel, "HUD_WiiWheel");
-    mSlots[kSectorDisplay] = new HudSectorDisplay(this, mPackage);
-    bare(kGameplayDebug, "HUD_GPlayDebug");
+    mSlots[kSectorDisplay] = new SectorDisplay(this, mPackage);
+    mSlots[kGameplayDebug] = new GameplayDebug(mPackage);
     mSlots[kPositionIndicator] = new HudPosition(this, mPackage);
     mSlots[kDragStats] = new HudDragStats(this, mPackage);
-    bare(kTurnIndicator, "HUD_TurnIndicator");
+    mSlots[kTurnIndicator] = new TurnIndicator(this, mPackage);
     mSlots[kStaging] = new HudStaging(this, mPackage);
     mSlots[kTach] = new HudTach(this, mPackage);
     mSlots[kLapTime] = new HudLapTime(this, mPackage);
@@ -371,7 +376,8 @@ void FEngHud::SetWideScreenMode() {
 
 // The frame -------------------------------------------------------------------
 
-void FEngHud::Update(IPlayer* player, float) {
+void FEngHud::Update(IPlayer* player, float dt) {
+    mFrameSeconds = dt;
     if (!mBundleLoaded || !mInitialised) return;
     // A race started without a countdown never shows GO: once the player's
     // race timer runs the race mask comes, and the elements set up again for
@@ -506,4 +512,11 @@ bool FEngHud::IsGenericMessageVisible(int placement, const char* text) const {
     return std::strncmp(mMessage, shown, kMaxMessage - 1) == 0;
 }
 
-void FEngHud::ShowTimeExtension(float seconds) { OSReport("hud: time extension %.2f s\n", double(seconds)); }
+void FEngHud::ShowTimeExtension(float seconds) {
+    OSReport("hud: time extension %.2f s\n", double(seconds));
+    if (TimeExtension* t = static_cast<TimeExtension*>(mSlots[kTimeExtension])) t->RequestTimeExtensionMessage(mPlayer, seconds);
+}
+
+void FEngHud::SetDebugText(int line, const char* text) {
+    if (GameplayDebug* d = static_cast<GameplayDebug*>(mSlots[kGameplayDebug])) d->SetString(line, text);
+}
