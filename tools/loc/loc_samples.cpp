@@ -263,6 +263,11 @@ HUD_FINISH_FIRST = FINISHED IN TIME
 HUD_FINISH_WINNER = YOU WIN
 HUD_FINISH_YOU_LOST = YOU LOST
 HUD_YOUR_TIME = TIME
+# The time extension's hurry and bonus flashers and the sector race's domination points.
+HUD_HURRY = HURRY
+HUD_TIME_BONUS = TIME BONUS
+HUD_NEXT_CHECKPOINT = TIME LEFT
+HUD_SECTOR_DOMINATED = SECTORS DOMINATED +{0:f.0}
 )";
 
 // The loading screens' tips, "LOAD_TIP_001" to "LOAD_TIP_050": a title and a

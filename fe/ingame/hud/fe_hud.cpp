@@ -323,6 +323,10 @@ void FEngHud::UpdateRaceModeHudFeatures() {
             mask |= board | FEngHud::Bit(kSplitTime);
         }
     }
+    // Mend: no mode adds the time extension, whose updates alone raise the
+    // hurry message; a race against a time limit has it.
+    if (DALRaceSource* race = DALHud::Race(); race && race->HasRaceParameters() && race->TimeLimit() > 0.0f)
+        mask |= FEngHud::Bit(kTimeExtension);
     if (ReadInt(kDalPractice, 0)) mask &= ~(FEngHud::Bit(kLeaderBoard) | FEngHud::Bit(kLeaderBoard4Up) | FEngHud::Bit(kPositionIndicator));
     if (!ReadInt(kDalNosEnabled, 1)) mask &= ~FEngHud::Bit(kNitrous);
     if (Sim::CallOr(false, gHudCalls.mSkipFE) && Sim::CallOr(false, gHudCalls.mSkipFERaceIDEmpty)) mask &= ~FEngHud::Bit(kMinimap);
