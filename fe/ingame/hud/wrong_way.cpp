@@ -5,6 +5,7 @@
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/fe_object_api.h"
 #include "fe/ingame/hud/hud_calls.h"
+#include "platform/os_report.h"
 #include "sim/iface/hook_call.h"
 
 namespace {
@@ -14,6 +15,12 @@ constexpr int kWrongWayDalFacing = 2021; // the car faces against the route, per
 unsigned WrongWayNow() { return Sim::CallOr(0u, gHudCalls.mWorldTimer); }
 bool WrongWaySet(unsigned t) { return t != 0 && t != 0x7FFFFFFFu; }
 float WrongWaySeconds(unsigned then) { return float(WrongWayNow() - then) * 0.00025f; }
+
+// The warning's script, told on the console with the world clock (runs are checked by it).
+void WrongWayRun(FEObject* group, const char* script) {
+    FE::Object::SetScript(group, FEHashUpper(script), true);
+    OSReport("hud: wrong way %s at %u\n", script, WrongWayNow());
+}
 
 } // namespace
 
@@ -33,6 +40,7 @@ void WrongWIndi::SetWrongWay(int value) {
         mWrongSince = mShownSince = 0;
     }
     mWrongWay = value;
+    OSReport("hud: the car faces %s at %u\n", value != 0 ? "the wrong way" : "the route", now);
 }
 
 void WrongWIndi::StartNewMode(IPlayer*, int) {
@@ -49,13 +57,13 @@ void WrongWIndi::Update(IPlayer* player) {
         if (WrongWaySet(mWrongSince) && WrongWaySeconds(mWrongSince) >= kShowSeconds) {
             mWrongSince = 0;
             mShownSince = WrongWayNow();
-            if (FE::Object::IsScriptSet(mGroup, hide)) FE::Object::SetScript(mGroup, show, true);
+            if (FE::Object::IsScriptSet(mGroup, hide)) WrongWayRun(mGroup, "SHOW");
         } else if (WrongWaySet(mShownSince) && WrongWaySeconds(mShownSince) >= kDimSeconds) {
             mShownSince = 0;
-            if (FE::Object::IsScriptSet(mGroup, show)) FE::Object::SetScript(mGroup, FEHashUpper("DIM"), true);
+            if (FE::Object::IsScriptSet(mGroup, show)) WrongWayRun(mGroup, "DIM");
         }
     } else if (WrongWaySet(mRightSince) && WrongWaySeconds(mRightSince) >= kHideSeconds) {
         mRightSince = 0;
-        if (!FE::Object::IsScriptSet(mGroup, hide)) FE::Object::SetScript(mGroup, hide, true);
+        if (!FE::Object::IsScriptSet(mGroup, hide)) WrongWayRun(mGroup, "HIDE");
     }
 }
