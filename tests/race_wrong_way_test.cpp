@@ -4,7 +4,9 @@
 // then turns it the way the race goes. "WRONGWAY_CONTROLLER" runs SHOW 2 s
 // after the car's wrong-way state turns on, DIM 3 s later and HIDE 1 s after
 // the car faces the route again, its quad shown only between SHOW and HIDE;
-// and every HUD slot but 6 holds its element.
+// and every HUD slot but 6 holds its element. The same run drawn by kerbline
+// shows the warning's quad in the pictures from SHOW to DIM, and in none
+// before SHOW or after HIDE.
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_object_api.h"
@@ -21,13 +23,18 @@
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle_ai.h"
+#include "platform/gx/gx_png.h"
+#include "tests/drawn_runs.h"
 #include "tests/scenes/race/race_session.h"
+#include "tools/fng/fng_hud_packages.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -132,6 +139,69 @@ TEST(RaceWrongWay, TheWarningShowsTwoSecondsIntoTheWrongWayDimsThreeLaterAndHide
     EXPECT_TRUE(near(hidden, rightOn, 1.0f)) << "HIDE " << hidden << " after facing the route from " << rightOn;
     EXPECT_EQ(quadShownOutside, 0) << "the quad shows only while the warning is up";
     EXPECT_EQ(quadHiddenInside, 0) << "and all the while it is shown";
+}
+
+// Whether the picture holds at least n pixels within 12 of the colour.
+bool ShowsColour(const std::vector<u8>& rgba, unsigned rgb, size_t n) {
+    size_t found = 0;
+    const int r = int(rgb >> 16), g = int((rgb >> 8) & 0xFF), b = int(rgb & 0xFF);
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        found += std::abs(rgba[i] - r) <= 12 && std::abs(rgba[i + 1] - g) <= 12 && std::abs(rgba[i + 2] - b) <= 12;
+    return found >= n;
+}
+
+TEST(RaceWrongWay, TheDrawnRunShowsTheWarningsQuadFromShowToDimAndNeverOutsideIt) {
+    const std::string dir = kltest::drawn::SharedRun("uturn", KL_DRAWN_UTURN_ARGS);
+    ASSERT_FALSE(HasFailure());
+    // The run's console in order: the warning's scripts between the pictures' notes.
+    std::ifstream log(dir + "/run.log");
+    ASSERT_TRUE(log.good());
+    enum Phase { kBefore, kShown, kDimmed, kHidden } phase = kBefore;
+    struct Shot {
+        unsigned mNumber;
+        Phase mPhase;
+        bool mFirstOfPhase;
+    };
+    std::vector<Shot> shots;
+    bool fresh = false;
+    for (std::string line; std::getline(log, line);) {
+        unsigned n = 0;
+        if (line.find(": view 1 viewport ") != std::string::npos && std::sscanf(line.c_str(), "screenshot %u:", &n) == 1) {
+            shots.push_back({n, phase, fresh});
+            fresh = false;
+        }
+        const struct {
+            const char* mLine;
+            Phase mPhase;
+        } events[] = {{"hud: wrong way SHOW", kShown}, {"hud: wrong way DIM", kDimmed}, {"hud: wrong way HIDE", kHidden}};
+        for (const auto& e : events)
+            if (line.rfind(e.mLine, 0) == 0) {
+                EXPECT_EQ(int(e.mPhase), int(phase) + 1) << line;
+                phase = e.mPhase;
+                fresh = true;
+            }
+    }
+    ASSERT_EQ(phase, kHidden) << "the run saw the warning shown, dimmed and hidden";
+    constexpr size_t kQuadPixels = 80 * 18; // of the quad's 160 x 36
+    int inShown = 0, shownWithQuad = 0, outsideWithQuad = 0;
+    for (const Shot& s : shots) {
+        char file[32];
+        std::snprintf(file, sizeof file, "frame_%06u.png", s.mNumber);
+        std::vector<u8> rgba;
+        u32 w = 0, h = 0;
+        ASSERT_TRUE(GxReadPng((dir + "/shots/" + file).c_str(), rgba, w, h)) << file;
+        const bool quad = ShowsColour(rgba, kltools::kHudWrongWayQuadColour, kQuadPixels);
+        if (s.mFirstOfPhase) continue; // the picture of the change's own frame may be either
+        if (s.mPhase == kShown) {
+            ++inShown;
+            shownWithQuad += quad;
+        } else if (s.mPhase == kBefore || s.mPhase == kHidden) {
+            outsideWithQuad += quad;
+        }
+    }
+    EXPECT_GE(inShown, 10) << "three seconds of pictures while shown";
+    EXPECT_EQ(shownWithQuad, inShown) << "the quad is in every picture while the warning is shown";
+    EXPECT_EQ(outsideWithQuad, 0) << "and in none before it shows or after it hides";
 }
 
 } // namespace

@@ -195,7 +195,8 @@ std::string TurnSectorsWrongWayAndDebug() {
     // The wrong-way warning: its solid quad hidden until SHOW, half seen once dimmed.
     s += Object("Group", "WRONGWAY_CONTROLLER", 3200, 1, "  field Color 255 255 255 0\n");
     s += ColourScript("HIDE", 0xFFFFFF, 0) + ColourScript("SHOW", 0xFFFFFF, 255) + ColourScript("DIM", 0xFFFFFF, 110);
-    s += Quad("WRONGWAY_QUAD", 3201, 3200, kHudWrongWayQuadColour, 0.0f, 70.0f, 160.0f, 36.0f);
+    // Low on the screen, below the car (whose paint it is not to be taken for).
+    s += Quad("WRONGWAY_QUAD", 3201, 3200, kHudWrongWayQuadColour, 0.0f, 170.0f, 160.0f, 36.0f);
     // Ten lines of development text down the left side.
     s += Object("Group", "GAMEPLAY_DEBUG_GROUP", 3300, 1, "  field Color 255 255 255 255\n");
     for (int i = 1; i <= 10; ++i)
