@@ -139,11 +139,11 @@ void SectorDisplay::Update(IPlayer* player) {
     const unsigned now = SectorNow();
     if (!SectorTimeSet(mLastRefresh) || SectorSecondsSince(mLastRefresh) >= kRefreshSeconds) {
         mLastRefresh = now;
-        Refresh(p);
+        RefreshSectors(p);
     }
 }
 
-void SectorDisplay::Refresh(float p) {
+void SectorDisplay::RefreshSectors(float p) {
     gTheDALManager.HandleCommand(&mCommand, -1);
     const u32 leave = FEHashUpper("LEAVE"), normal = FEHashUpper("NORMAL");
     const bool times = mToggleState == kTimes || mToggleState == kToOwners;

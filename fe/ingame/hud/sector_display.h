@@ -37,7 +37,7 @@ public:
 
 private:
     bool IsPlayersCar(const void* simable) const;
-    void Refresh(float progress);
+    void RefreshSectors(float progress);
 
     FEngHud* mHud; // not owned: the HUD owns the element
     FEObject* mSectorText[kSectors] = {};
