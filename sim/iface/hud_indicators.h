@@ -6,8 +6,9 @@
 
 class IPlayer;
 
-// The arrow kinds, from the gentlest bend to the chicane.
-enum eTURN_INDICATORS {
+// The arrow kinds, from the gentlest bend to the chicane. Any int is a value
+// of the type (a kind outside 0-6 from the data shows nothing).
+enum eTURN_INDICATORS : int {
     TURN_INDICATOR_GENTLE = 0,
     TURN_INDICATOR_EASY = 1,
     TURN_INDICATOR_SHARP = 2,
