@@ -1992,4 +1992,43 @@ TEST_F(HudIndicators, DebugLinesShowTheirTextAsItStandsAndOtherLinesChangeNothin
     EXPECT_EQ(lines(), want);
 }
 
+TEST_F(HudIndicators, AnOwnedFirstSectorTurnsTheBarToBestTimesAndBackEachTimeItsAnimationAppears) {
+    Serve(3013, 21);
+    mRace.mRaceType = 9;
+    mSpy.mOwners[0] = 1;
+    mSpy.mBestPoints[0] = 412.6f;
+    Race();
+    const FEObject* anim = Find("SS_ANIM_GROUP_1");
+    ASSERT_NE(anim, nullptr);
+    // The refresh (every 1.5 s on the world clock) starts the sectors' LEAVE;
+    // the engine runs it into APPEAR, and the next update turns the bar.
+    auto refresh = [this] {
+        Tick(6000);
+        Frame();
+    };
+    auto leaveToAppear = [&] {
+        for (int i = 0; i < 30 && !ScriptIs(anim, "APPEAR"); ++i) cFEng::Get().Service(1.0 / 60.0);
+        ASSERT_TRUE(ScriptIs(anim, "APPEAR"));
+    };
+    const struct {
+        int mLeaving, mArrived;
+        const char16_t* mText; // the first sector's text once arrived
+    } turns[] = {{SectorDisplay::kToTimes, SectorDisplay::kTimes, u"413"},
+                 {SectorDisplay::kToOwners, SectorDisplay::kOwners, u"Rival"}};
+    for (const auto& t : turns) {
+        Frame(120); // 2.0 s of updates: not yet
+        EXPECT_NE(Sectors().GetToggleState(), t.mLeaving);
+        Frame(8);
+        ASSERT_EQ(Sectors().GetToggleState(), t.mLeaving);
+        refresh();
+        EXPECT_TRUE(ScriptIs(anim, "LEAVE"));
+        leaveToAppear();
+        Frame();
+        EXPECT_EQ(Sectors().GetToggleState(), t.mArrived);
+        refresh();
+        EXPECT_EQ(RaceTextOf("SECTORTEXT1"), t.mText);
+        EXPECT_EQ(RaceTextOf("SECTORTEXT2"), u"---") << "an unowned sector shows its owner text";
+    }
+}
+
 } // namespace

@@ -114,7 +114,10 @@ void SectorDisplay::Update(IPlayer* player) {
     const u32 appear = FEHashUpper("APPEAR");
     switch (mToggleState) {
     case kOwners:
-        if (seconds > kToggleSeconds && mCommand.IsSectorOwned(0)) mToggleState = kToTimes;
+        if (seconds > kToggleSeconds && mCommand.IsSectorOwned(0)) {
+            mToggleState = kToTimes;
+            mLastRefresh = 0; // Mend: leave now (below)
+        }
         break;
     case kToTimes:
         if (FE::Object::IsScriptSet(mSectorAnim[0], appear)) {
@@ -123,7 +126,12 @@ void SectorDisplay::Update(IPlayer* player) {
         }
         break;
     case kTimes:
-        if (seconds > kToggleSeconds) mToggleState = kToOwners;
+        if (seconds > kToggleSeconds) {
+            mToggleState = kToOwners;
+            // Mend: the sectors leave at once. Waiting for the next refresh, the
+            // APPEAR left from the last turn would end the leave before it began.
+            mLastRefresh = 0;
+        }
         break;
     case kToOwners:
         if (FE::Object::IsScriptSet(mSectorAnim[0], appear)) {
@@ -153,7 +161,8 @@ void SectorDisplay::RefreshSectors(float p) {
         const char* text = owner ? owner : "";
         if (mCommand.IsSectorOwned(i)) {
             if (times) text = mCommand.GetSectorBestTime(i);
-            if (leaving) FE::Object::SetScript(mSectorAnim[i], leave, false);
+            // Started once; a LEAVE under way runs on.
+            if (leaving && !FE::Object::IsScriptSet(mSectorAnim[i], leave)) FE::Object::SetScript(mSectorAnim[i], leave, true);
         }
         FE::String::Printf(mSectorText[i], "{0:s}", {FE::String::LocArg::Text(text)});
         if (const u32 colour = mCommand.GetSectorColorScript(i)) FE::Object::SetScript(mSectorTile[i], colour, false);
