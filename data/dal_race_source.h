@@ -59,6 +59,9 @@ struct DALRacerView {
     float mSectorPointsAtStake = 0.0f, mSectorPercent = 0.0f;
     float mEighthMileTime = 0.0f, mQuarterMileTime = 0.0f;
     int mDriftScore = 0;
+    // The sector race: the racer dominated the sectors; it still races (not finished, not out).
+    bool mSectorDominated = false;
+    bool mRacing = false;
 };
 
 // The race day being edited in the profile, with the profile's count of
@@ -141,6 +144,8 @@ public:
     virtual float RaceTimeRemaining() { return 0.0f; }
     virtual float RaceTimeElapsed() { return 0.0f; }
     virtual unsigned NumSectors() { return 0; }
+    // The points a sector race awards for dominating its sectors; 0 without race parameters.
+    virtual float SectorDominationPoints() { return 0.0f; }
     // Race-status figures of the racer at an array index.
     virtual float LapTime(int /*lap*/, int /*racer*/) { return 0.0f; }
     virtual float FinishTimeBehind(int) { return 0.0f; }

@@ -31,6 +31,7 @@ struct TestRaceSource : DALRaceSource {
     int mRaceType = 1, mEventStyle = 1, mNumLaps = 3;
     float mTimeLimit = 0.0f, mRemaining = 0.0f;
     unsigned mSectors = 0;
+    float mDominationPoints = 0.0f;
     std::map<std::pair<int, int>, int> mDriftLaps; // (racer, lap) -> score
     std::map<std::pair<int, int>, float> mTimeAtPercent; // (racer, percent) -> seconds
     bool mSkipFE = false, mEvent = true;
@@ -119,6 +120,7 @@ struct TestRaceSource : DALRaceSource {
     int NumLaps() override { return mNumLaps; }
     float RaceTimeRemaining() override { return mRemaining; }
     unsigned NumSectors() override { return mSectors; }
+    float SectorDominationPoints() override { return mDominationPoints; }
     bool DriftLapScore(int racer, int lap, int& score) override {
         auto it = mDriftLaps.find({racer, lap});
         if (it == mDriftLaps.end()) return false;

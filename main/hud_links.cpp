@@ -87,6 +87,9 @@ const bool sHudLinksInstalled = [] {
                            int priority) {
         ScriptApi::FireEvent<ScriptApi::EFlasherGeneric>(settingsIndex, text, icon, script, mode, placement, priority);
     };
+    c.mHideLoopingFlasher = [](int settingsIndex, int placement, int priority) {
+        ScriptApi::FireEvent<ScriptApi::EHideLoopingFlasherGeneric>(settingsIndex, placement, priority);
+    };
     c.mShowResults = [](int kind) { Sim::Call(ScriptApi::gRaceFlowCalls.mShowResults, kind); };
     c.mPrintTime = [](int ticks, int format, char* out) { Sim::Call(::gPresentationCalls.mPrintTime, ticks, format, out); };
     // A front-end screen over the race hides every HUD.

@@ -173,6 +173,8 @@ public:
         v.mEighthMileTime = r->GetDragFigure(GRacerInfo::kEighthMile);
         v.mQuarterMileTime = r->GetDragFigure(GRacerInfo::kQuarterMile);
         v.mDriftScore = int(drift.GetCurrentDriftScore());
+        v.mSectorDominated = r->GetSectorDominated();
+        v.mRacing = r->GetState() == GRacerInfo::kStateRacing;
         return true;
     }
 
@@ -192,6 +194,7 @@ public:
     float RaceTimeRemaining() override { return Status() ? Status()->GetRaceTimeRemaining() : 0.0f; }
     float RaceTimeElapsed() override { return Status() ? Status()->GetRaceTimeElapsed() : 0.0f; }
     unsigned NumSectors() override { return Status() ? Status()->GetNumSectors() : 0u; }
+    float SectorDominationPoints() override { return Parameters() ? Parameters()->GetSectorDominationPoints() : 0.0f; }
     float LapTime(int lap, int racer) override { return Status() ? Status()->GetLapTime(lap, racer, false) : 0.0f; }
     float BestLapTime(int racer) override { return Status() ? Status()->GetBestLapTime(racer) : 0.0f; }
     int LapPosition(int lap, int racer) override { return Status() ? Status()->GetLapPosition(lap, racer, true) : 0; }

@@ -297,6 +297,50 @@ std::string CarGauges(bool drag) {
     return s;
 }
 
+// The turn arrow, the sector bar, the wrong-way warning and the debug lines,
+// at their own object numbers (from 3000).
+std::string TurnSectorsWrongWayAndDebug() {
+    std::string s;
+    // The arrow: hidden until a fade-in, its inner image tinted by the turn's level.
+    s += Object("Group", "TURN_INDICATOR_GROUP", 3000, 1, "  field Color 255 255 255 255\n");
+    s += HashObject("Group", kHudTurnArrowObject, 3001, 3000, "  field Color 255 255 255 0\n");
+    s += ColourScript("HIDE", 0xFFFFFF, 0) + FadeScript("LEFT_FADEIN", 250, 255) + FadeScript("RIGHT_FADEIN", 250, 255) +
+         FadeScript("LEFT_FADEOUT", 250, 0) + FadeScript("RIGHT_FADEOUT", 250, 0);
+    s += Quad("TURN_INDICATOR_INNER", 3002, 3001, 0xFFFFFF, 0.0f, -60.0f, 40.0f, 40.0f);
+    s += ColourScript("GREEN", 0x20E040, 255) + ColourScript("YELLOW", 0xF0E020, 255) + ColourScript("RED", 0xE02020, 255);
+    s += Quad("TURN_INDICATOR_OUTER", 3003, 3001, 0xFFFFFF, 0.0f, -60.0f, 48.0f, 48.0f);
+    // The sector bar: the backing whose width the marker moves across, four
+    // tiles in their owners' colours with their texts, and the marker.
+    s += Object("Group", "SECTORSHOOTOUT", 3100, 1, "  field Color 255 255 255 255\n");
+    s += Object("Image", "BACKING_TINT", 3101, 3100,
+                FngFormat("  field Color %s\n  field Position 0.0 -165.0 1.6\n  field Size %.1f 18.0 1.0\n",
+                          Colour(kHudBoardBackingColour, 160).c_str(), double(kHudSectorBarWidth)),
+                0);
+    for (int i = 1; i <= 4; ++i) {
+        const int g = 3100 + i * 4;
+        const float x = -kHudSectorBarWidth * 0.5f + kHudSectorBarWidth * (float(i) - 0.5f) / 4.0f;
+        s += Object("Group", FngFormat("SS_ANIM_GROUP_%d", i).c_str(), g, 3100, "  field Color 255 255 255 255\n");
+        s += FadeScript("LEAVE", 150, 0, "APPEAR") + FadeScript("APPEAR", 150, 255);
+        s += Quad(FngFormat("SECTOR%d", i).c_str(), g + 1, g, 0x808080, x, -165.0f, kHudSectorBarWidth / 4.0f - 2.0f, 16.0f);
+        for (unsigned tint : {kHudSectorOwnScript, kHudSectorOtherScript})
+            s += FngFormat("script\n  Sh 0x%08X 1 0 1\ntrack Color 0 1\n  Kd 0 %s\n", tint,
+                           Colour(tint == kHudSectorOwnScript ? 0x2080F0 : 0xE04020, 255).c_str());
+        s += Text(FngFormat("SECTORTEXT%d", i).c_str(), g + 2, g, x, -165.0f);
+        s += ColourScript("NORMAL", 0xFFFFFF, 255) + ColourScript("CURRENT_POSITION", 0xF0E020, 255);
+    }
+    s += Quad("POSITION_MARKER", 3130, 3100, 0xFFFFFF, 0.0f, -165.0f, 3.0f, 24.0f);
+    // The wrong-way warning: its solid quad hidden until SHOW, half seen once dimmed.
+    s += Object("Group", "WRONGWAY_CONTROLLER", 3200, 1, "  field Color 255 255 255 0\n");
+    s += ColourScript("HIDE", 0xFFFFFF, 0) + ColourScript("SHOW", 0xFFFFFF, 255) + ColourScript("DIM", 0xFFFFFF, 110);
+    // Low on the screen, below the car (whose paint it is not to be taken for).
+    s += Quad("WRONGWAY_QUAD", 3201, 3200, kHudWrongWayQuadColour, 0.0f, 170.0f, 160.0f, 36.0f);
+    // Ten lines of development text down the left side.
+    s += Object("Group", "GAMEPLAY_DEBUG_GROUP", 3300, 1, "  field Color 255 255 255 255\n");
+    for (int i = 1; i <= 10; ++i)
+        s += Text(FngFormat("DEBUG_TEXT_%d", i).c_str(), 3300 + i, 3300, -250.0f, 20.0f + float(i - 1) * 14.0f);
+    return s;
+}
+
 } // namespace
 
 void HudRevPieceCentre(int i, float& x, float& y) {
@@ -338,6 +382,8 @@ std::string FngHudDescription(const char* packageName) {
     // an empty panel never reads as a missing label.
     s += Object("Group", "GENERICMESSAGEPRIMARY1", 8, 1, "  field Color 255 255 255 0\n");
     s += MessageStyleScripts();
+    // The hurry message's looping pulses, slow and fast.
+    s += FadeScript("PULSEBLUE", 1000, 255) + FadeScript("PULSERED", 500, 255);
     s += Text("HEADER1", 9, 8, 0.0f, -40.0f);
     s += Text("SUBHEADER_1", 10, 8, 0.0f, -20.0f);
     s += Text("SUBHEADER_2", 11, 8, 0.0f, 0.0f);
@@ -393,6 +439,7 @@ std::string FngHudDescription(const char* packageName) {
     // The car gauges: the single-player HUDs only.
     const bool dragHud = std::strcmp(packageName, "HUD_SingleRaceDrag.fng") == 0;
     if (dragHud || std::strcmp(packageName, "HUD_SingleRace.fng") == 0) s += CarGauges(dragHud);
+    s += TurnSectorsWrongWayAndDebug();
     return s;
 }
 

@@ -4,7 +4,8 @@
 // "321_GO" text (scripts THREE, TWO, ONE, HIDE), the go group with its quad
 // (SHOW), the screen-wide "FADE_TO_BLACK" (APPEAR, HIDE), both message panels,
 // both leaderboards, the drift panel, the minimap, the race information's
-// progress and score lines and the position group. The quads are solid colours that a
+// progress and score lines, the position group, the turn arrow, the sector
+// bar, the wrong-way warning and the debug lines. The quads are solid colours that a
 // screenshot can be probed for.
 #pragma once
 #include <string>
@@ -51,6 +52,13 @@ inline constexpr float kHudStagingPieceX = -160.0f, kHudStagingPieceStep = 8.0f,
 inline constexpr unsigned kHudStagingGripBar = 0x9E778B78u;
 // The nitrous shot count, known by its name hash.
 inline constexpr unsigned kHudNitrousCount = 0xF38D034Bu;
+// The turn arrow's object (known by its name hash), the sector bar's width and
+// its tiles' owner scripts (the player's own and another racer's), and the
+// wrong-way warning's quad colour (probed in screenshots).
+inline constexpr unsigned kHudTurnArrowObject = 0xBB319784u;
+inline constexpr float kHudSectorBarWidth = 240.0f;
+inline constexpr unsigned kHudSectorOwnScript = 0x36AEE17Cu, kHudSectorOtherScript = 0xB7747541u;
+inline constexpr unsigned kHudWrongWayQuadColour = 0xC81E78; // not a paint, glass or sky colour
 
 std::string FngHudDescription(const char* packageName);
 // "HUD_NISFlashers.fng": the staging, crash, intro, matchup and outro

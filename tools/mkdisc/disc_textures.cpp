@@ -243,12 +243,46 @@ TexturePackDesc DynamicTextures() {
 }
 
 // A HUD texture pack file: the solid texture the HUD's quads are tinted from.
+// The turn arrow's seven kinds, an inner and an outer texture each: a white
+// chevron whose point sharpens with the kind, on black, the outer one its
+// outline. The kind between sharp and hairpin is known by hash only.
+void AddHudTurnArrows(TexturePackDesc& p) {
+    struct Arrow {
+        const char* mInner;
+        const char* mOuter;
+        uint32_t mInnerHash, mOuterHash;
+    };
+    const Arrow arrows[] = {
+        {"ARROW_GENTLE_INNER", "ARROW_GENTLE_OUTER", 0, 0},   {"ARROW_EASY_INNER", "ARROW_EASY_OUTER", 0, 0},
+        {"ARROW_SHARP_INNER", "ARROW_SHARP_OUTER", 0, 0},     {"", "", 0x00E3727Cu, 0x0153F5AFu},
+        {"ARROW_HAIRPIN_INNER", "ARROW_HAIRPIN_OUTER", 0, 0}, {"ARROW_S_INNER", "ARROW_S_OUTER", 0, 0},
+        {"ARROW_CHICANE_INNER", "ARROW_CHICANE_OUTER", 0, 0},
+    };
+    constexpr int kSide = 16;
+    for (int kind = 0; kind < 7; ++kind) {
+        // Inside the chevron: |x - 8| * slope below the row's distance from the top.
+        auto inside = [kind](int x, int y) { return std::abs(2 * x - kSide + 1) * (kind + 1) <= (kSide - y) * 4; };
+        for (int outer = 0; outer < 2; ++outer) {
+            TextureDesc t = EncodedTexture(outer ? arrows[kind].mOuter : arrows[kind].mInner, 4, kSide, kSide,
+                                           Texels(kSide, kSide, [&](int x, int y) {
+                                               const bool in = inside(x, y);
+                                               const bool edge = in && !(x > 0 && x < kSide - 1 && inside(x - 1, y) &&
+                                                                         inside(x + 1, y) && y > 0 && inside(x, y - 1));
+                                               return (outer ? edge : in) ? 0xFFFFFFu : 0x000000u;
+                                           }));
+            if (const uint32_t hash = outer ? arrows[kind].mOuterHash : arrows[kind].mInnerHash) t.mNameHash = hash;
+            p.mTextures.push_back(t);
+        }
+    }
+}
+
 std::vector<uint8_t> HudTexturePackFile(const char* name, const char* file, uint32_t key) {
     TexturePackDesc p;
     p.mName = name;
     p.mFileName = file;
     p.mDataKey = key;
     p.mTextures.push_back(EncodedTexture(kHudSolidTexture, 4, 8, 8, Texels(8, 8, [](int, int) { return 0xFFFFFFu; })));
+    AddHudTurnArrows(p);
     ChunkWriter w;
     WriteTexturePack(w, p);
     return w.Take();

@@ -16,10 +16,15 @@
 #include "fe/ingame/hud/drag_staging_meter.h"
 #include "fe/ingame/hud/drag_stats.h"
 #include "fe/ingame/hud/drift_scores.h"
+#include "fe/ingame/hud/gameplay_debug.h"
 #include "fe/ingame/hud/leaderboards.h"
 #include "fe/ingame/hud/minimap.h"
 #include "fe/ingame/hud/race_elements.h"
 #include "fe/ingame/hud/tachometer.h"
+#include "fe/ingame/hud/sector_display.h"
+#include "fe/ingame/hud/time_extension.h"
+#include "fe/ingame/hud/turn_indicator.h"
+#include "fe/ingame/hud/wrong_way.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "foundation/base/name_hash.h"
 #include "input/action_queue.h"
@@ -182,13 +187,7 @@ void FEngHud::Init() {
     mMainGroup = FE::Object::FindObject(mPackage, bStringHash("MAIN_GROUP"));
     mMirrorFader = FE::Object::FindObject(mPackage, bStringHash("MIRROR_FADER"));
     for (HudElement*& e : mSlots) e = nullptr;
-    // In creation order; the elements still to be built keep their slots' ids.
-    struct Bare : HudElement {
-        Bare(const char* package, const char* name) : HudElement(package), mName(name) {}
-        const char* GetDebugName() const override { return mName; }
-        const char* mName;
-    };
-    auto bare = [this](int slot, const char* name) { mSlots[slot] = new Bare(mPackage, name); };
+    // In creation order.
     mSlots[kCountdown] = new Countdown(mPackage);
     mSlots[kSplitTime] = new HudSplitTime(this, mPackage);
     mSlots[kNitrous] = new NitrousGauge(this, mPackage);
@@ -200,14 +199,14 @@ void FEngHud::Init() {
     mSlots[kLeaderBoard4Up] = new LeaderBoard4Up(this, mPackage);
     mSlots[kFadeToBlack] = new FeFadeToBlack(this, mPackage, mSettingsIndex);
     mSlots[kRaceOver] = new RaceOverMessage(this, mPackage, mSettingsIndex);
-    bare(kWrongWay, "HUD_WrongWay");
-    bare(kTimeExtension, "HUD_TimeEx");
+    mSlots[kWrongWay] = new WrongWIndi(mPackage);
+    mSlots[kTimeExtension] = new TimeExtension(this, mPackage);
     mSlots[kRevolutionWheel] = new RevolutionWheel(mPackage);
-    mSlots[kSectorDisplay] = new HudSectorDisplay(this, mPackage);
-    bare(kGameplayDebug, "HUD_GPlayDebug");
+    mSlots[kSectorDisplay] = new SectorDisplay(this, mPackage);
+    mSlots[kGameplayDebug] = new GameplayDebug(mPackage);
     mSlots[kPositionIndicator] = new HudPosition(this, mPackage);
     mSlots[kDragStats] = new DragStats(this, mPackage);
-    bare(kTurnIndicator, "HUD_TurnIndicator");
+    mSlots[kTurnIndicator] = new TurnIndicator(this, mPackage);
     mSlots[kStaging] = new DragStagingMeter(this, mPackage);
     mSlots[kTach] = new DigitalTachometer(this, mPackage);
     mSlots[kLapTime] = new HudLapTime(this, mPackage);
@@ -324,6 +323,10 @@ void FEngHud::UpdateRaceModeHudFeatures() {
             mask |= board | FEngHud::Bit(kSplitTime);
         }
     }
+    // Mend: no mode adds the time extension, whose updates alone raise the
+    // hurry message; a race against a time limit has it.
+    if (DALRaceSource* race = DALHud::Race(); race && race->HasRaceParameters() && race->TimeLimit() > 0.0f)
+        mask |= FEngHud::Bit(kTimeExtension);
     if (ReadInt(kDalPractice, 0)) mask &= ~(FEngHud::Bit(kLeaderBoard) | FEngHud::Bit(kLeaderBoard4Up) | FEngHud::Bit(kPositionIndicator));
     if (!ReadInt(kDalNosEnabled, 1)) mask &= ~FEngHud::Bit(kNitrous);
     if (Sim::CallOr(false, gHudCalls.mSkipFE) && Sim::CallOr(false, gHudCalls.mSkipFERaceIDEmpty)) mask &= ~FEngHud::Bit(kMinimap);
@@ -377,7 +380,8 @@ void FEngHud::SetWideScreenMode() {
 
 // The frame -------------------------------------------------------------------
 
-void FEngHud::Update(IPlayer* player, float) {
+void FEngHud::Update(IPlayer* player, float dt) {
+    mFrameSeconds = dt;
     if (!mBundleLoaded || !mInitialised) return;
     // A race started without a countdown never shows GO: once the player's
     // race timer runs the race mask comes, and the elements set up again for
@@ -519,7 +523,14 @@ bool FEngHud::IsGenericMessageVisible(int placement, const char* text) const {
     return std::strncmp(mMessage, shown, kMaxMessage - 1) == 0;
 }
 
-void FEngHud::ShowTimeExtension(float seconds) { OSReport("hud: time extension %.2f s\n", double(seconds)); }
+void FEngHud::ShowTimeExtension(float seconds) {
+    OSReport("hud: time extension %.2f s\n", double(seconds));
+    if (TimeExtension* t = static_cast<TimeExtension*>(mSlots[kTimeExtension])) t->RequestTimeExtensionMessage(mPlayer, seconds);
+}
+
+void FEngHud::SetDebugText(int line, const char* text) {
+    if (GameplayDebug* d = static_cast<GameplayDebug*>(mSlots[kGameplayDebug])) d->SetString(line, text);
+}
 
 // ---- The HUD's share of the HUD events ----------------------------------------------------
 
@@ -564,6 +575,16 @@ const bool sHudEventEntriesInstalled = [] {
     };
     c.mTimeExtension = [](IPlayer* p, float seconds) {
         if (FEngHud* hud = HudOfPlayer(p)) hud->ShowTimeExtension(seconds);
+    };
+    c.mShowTurnIndicator = [](IPlayer* p, int indicator, bool left) {
+        FEngHud* hud = HudOfPlayer(p);
+        if (auto* arrow = hud != nullptr ? static_cast<TurnIndicator*>(hud->GetElement(FEngHud::kTurnIndicator)) : nullptr)
+            arrow->ShowIndicator(eTURN_INDICATORS(indicator), left);
+    };
+    c.mHideTurnIndicator = [](IPlayer* p) {
+        FEngHud* hud = HudOfPlayer(p);
+        if (auto* arrow = hud != nullptr ? static_cast<TurnIndicator*>(hud->GetElement(FEngHud::kTurnIndicator)) : nullptr)
+            arrow->HideIndicator();
     };
     c.mRearViewMirrorVisible = &FEngHud::ShouldRearViewMirrorBeVisible;
     // The menu zones of a HUD that offers them (none does yet).

@@ -92,7 +92,7 @@ public:
     bool ShouldDeleteHUD() const override { return mShouldDelete; }
     void SetShouldDeleteHUD(bool on) override { mShouldDelete = on; }
     float GetRearViewMirrorAlpha() const override;
-    void SetDebugText(int, const char*) override {}
+    void SetDebugText(int line, const char* text) override; // the debug element's line, when it has one
     int GetHudType() const override { return mType; }
     void ShowGO() override;
     bool WasInitialized() const override { return mInitialised; }
@@ -118,6 +118,7 @@ public:
     ActionQueue* GetActionQueue() const { return mQueue; }
     int GetVisibilityChanges() const { return mVisibilityChanges; } // element toggles made so far
     bool IsPreRace() const { return mPreRace; }
+    float GetFrameSeconds() const { return mFrameSeconds; } // the wall-clock step of the update running
 
     // The mask wanted this frame; SetHudFeatures toggles the elements whose bit changes.
     u64 DetermineHudFeatures(IPlayer* player);
@@ -192,6 +193,7 @@ private:
     float mScale = 1.0f;
     unsigned mQueueConfig = 0;
     int mVisibilityChanges = 0;
+    float mFrameSeconds = 0.0f;
     // The last request, kept for a HUD without its package and for the tests.
     char mMessage[kMaxMessage] = {};
     unsigned mStyle = 0;

@@ -24,6 +24,11 @@
 #include "fe/ingame/hud/minimap.h"
 #include "fe/ingame/hud/race_elements.h"
 #include "fe/ingame/hud/tachometer.h"
+#include "fe/ingame/hud/gameplay_debug.h"
+#include "fe/ingame/hud/sector_display.h"
+#include "fe/ingame/hud/time_extension.h"
+#include "fe/ingame/hud/turn_indicator.h"
+#include "fe/ingame/hud/wrong_way.h"
 #include "fe/engine/localize.h"
 #include "fe/ingame/nis_flasher.h"
 #include "fe/ui/fe_bundle_flow.h"
@@ -2173,6 +2178,392 @@ TEST_F(HudRaceTexts, TheIntroFlasherNamesTheTargetTheCarAndItsHorsepower) {
     }
     FENISFlasher::mCurrentState = 0;
     cFEng::Get().PopNoControlPackage(FENISFlasher::kPackageName);
+}
+
+// The turn arrow, time extension, sector bar, wrong-way warning and debug lines.
+class HudIndicators : public HudRaceTexts {
+protected:
+    // The data interfaces answer the racer ids (the race time); the player
+    // drives no car the vehicle ids could look into, so those are served.
+    struct NoCarPlayer : Player {
+        ISimable* GetSimable() const override { return nullptr; }
+    };
+    void SetUp() override {
+        HudRaceTexts::SetUp();
+        mSpy.mRacerOf.clear();
+        mPlayer = std::make_unique<NoCarPlayer>();
+        mSpy.mRacerOf[mPlayer.get()] = 0;
+        gTheDALManager.Init();
+    }
+    void TearDown() override {
+        HudRaceTexts::TearDown();
+        gTheDALManager.ReleaseInterfaces();
+    }
+    static bool ScriptIs(const FEObject* o, const char* script) { return FE::Object::IsScriptSet(o, FEHashUpper(script)); }
+    static FEObject* Find(const char* name) { return FE::Object::FindObject(kPackage, FEHashUpper(name)); }
+    static void Tick(unsigned ticks) { sWorld.mClock += ticks; }
+    TurnIndicator& Arrow() { return *static_cast<TurnIndicator*>(mHud->GetElement(Hud::kTurnIndicator)); }
+    SectorDisplay& Sectors() { return *static_cast<SectorDisplay*>(mHud->GetElement(Hud::kSectorDisplay)); }
+    static std::vector<std::string> sHides;
+};
+std::vector<std::string> HudIndicators::sHides;
+
+TEST_F(HudIndicators, TheArrowFollowsItsOptionTheSideOfItsLastShowAndTheTurnLevel) {
+    Race();
+    ITurnIndicator* arrow = UCOM::QueryInterface<ITurnIndicator>(static_cast<const IHud*>(mHud.get()));
+    ASSERT_EQ(arrow, &Arrow()) << "gameplay finds the arrow on the HUD";
+    EXPECT_EQ(TurnIndicator::mInstance, &Arrow());
+    FEObject* group = FE::Object::FindObject(kPackage, kltools::kHudTurnArrowObject);
+    FEObject* inner = Find("TURN_INDICATOR_INNER");
+    FEObject* outer = Find("TURN_INDICATOR_OUTER");
+    ASSERT_TRUE(group && inner && outer);
+    EXPECT_TRUE(ScriptIs(group, "HIDE"));
+
+    // The option off: nothing shows.
+    Serve(5046, 0);
+    arrow->ShowIndicator(TURN_INDICATOR_SHARP, true);
+    EXPECT_FALSE(Arrow().IsShown());
+    EXPECT_TRUE(ScriptIs(group, "HIDE"));
+
+    Serve(5046, 1);
+    const struct {
+        eTURN_INDICATORS mKind;
+        const char* mInner;
+        u32 mInnerHash, mOuterHash;
+    } kinds[] = {{TURN_INDICATOR_GENTLE, "ARROW_GENTLE_INNER", 0, 0},
+                 {TURN_INDICATOR_SHARPER, nullptr, TurnIndicator::kSharperInner, TurnIndicator::kSharperOuter},
+                 {TURN_INDICATOR_CHICANE, "ARROW_CHICANE_INNER", 0, 0}};
+    for (const auto& k : kinds) {
+        arrow->ShowIndicator(k.mKind, false);
+        EXPECT_EQ(inner->mHandle, k.mInner ? bStringHash(k.mInner) : k.mInnerHash) << k.mKind;
+        if (!k.mInner) {
+            EXPECT_EQ(outer->mHandle, k.mOuterHash);
+        }
+        EXPECT_TRUE(ScriptIs(group, "RIGHT_FADEIN")) << k.mKind;
+    }
+    // A kind outside 0-6 sets no texture and shows nothing more, but its side counts.
+    for (int bad : {-1, 7}) {
+        arrow->HideIndicator();
+        const u32 before = inner->mHandle;
+        arrow->ShowIndicator(eTURN_INDICATORS(bad), true);
+        EXPECT_EQ(inner->mHandle, before) << bad;
+        EXPECT_FALSE(Arrow().IsShown()) << bad;
+    }
+
+    // How a shown arrow goes at the next update: the fade-out of its side.
+    const struct {
+        const char* mWhat;
+        bool mLeft;
+        int mOption, mWrongWay;
+        const char* mFadeOut;
+    } hides[] = {{"option turned off", true, 0, 0, "LEFT_FADEOUT"},
+                 {"option turned off", false, 0, 0, "RIGHT_FADEOUT"},
+                 {"facing the wrong way", true, 1, 1, "LEFT_FADEOUT"},
+                 {"facing the wrong way", false, 1, 1, "RIGHT_FADEOUT"}};
+    for (const auto& h : hides) {
+        Serve(5046, 1);
+        Serve(2021, 0);
+        arrow->ShowIndicator(TURN_INDICATOR_EASY, !h.mLeft); // the last show's side wins
+        arrow->ShowIndicator(TURN_INDICATOR_EASY, h.mLeft);
+        Frame();
+        ASSERT_TRUE(Arrow().IsShown()) << h.mWhat;
+        Serve(5046, h.mOption);
+        Serve(2021, h.mWrongWay);
+        Frame();
+        EXPECT_FALSE(Arrow().IsShown()) << h.mWhat;
+        EXPECT_TRUE(ScriptIs(group, h.mFadeOut)) << h.mWhat << " " << h.mLeft;
+    }
+
+    // The tint: levels 0-2 pick it, any other level keeps the last one.
+    Serve(5046, 1);
+    Serve(2021, 0);
+    arrow->ShowIndicator(TURN_INDICATOR_HAIRPIN, true);
+    const struct {
+        int mLevel;
+        const char* mTint;
+    } levels[] = {{1, "YELLOW"}, {3, "YELLOW"}, {2, "RED"}, {7, "RED"}, {0, "GREEN"}};
+    for (const auto& l : levels) {
+        Serve(1095, l.mLevel);
+        Frame();
+        EXPECT_TRUE(ScriptIs(inner, l.mTint)) << l.mLevel;
+        EXPECT_EQ(Arrow().GetTint(), FEHashUpper(l.mTint)) << l.mLevel;
+    }
+}
+
+TEST_F(HudIndicators, TheHurryMessageLoopsThroughTheLastTenSecondsAndGoesWhenTimeIsAdded) {
+    LoadEnglishInGameTexts();
+    sHides.clear();
+    gHudCalls.mHideLoopingFlasher = [](int index, int placement, int priority) {
+        sHides.push_back(std::to_string(index) + " " + std::to_string(placement) + " " + std::to_string(priority));
+    };
+    mRace.mTimeLimit = 60.0f;
+    Race();
+    ASSERT_NE(UCOM::QueryInterface<ITimeExtension>(static_cast<const IHud*>(mHud.get())), nullptr);
+    const struct {
+        float mLeft;
+        const char* mFlasher; // "" none
+    } cases[] = {
+        {10.01f, ""},
+        {10.0f, "0 HURRY\nT40000/F4 PULSEBLUE 2 1 2"},
+        {5.01f, "0 HURRY\nT20040/F4 PULSEBLUE 2 1 2"},
+        {5.0f, "0 HURRY\nT20000/F4 PULSERED 2 1 2"},
+        {0.0f, ""},
+    };
+    for (const auto& c : cases) {
+        mRace.mRemaining = c.mLeft;
+        sWorld.mFlashers.clear();
+        Frame();
+        std::string want = c.mFlasher;
+        for (const char* script : {"PULSEBLUE", "PULSERED"})
+            if (size_t at = want.find(script); at != std::string::npos) {
+                want.replace(at, std::strlen(script), std::to_string(bStringHash(script)));
+            }
+        EXPECT_EQ(sWorld.mFlashers.empty() ? std::string() : sWorld.mFlashers.back(), want) << c.mLeft;
+    }
+    EXPECT_EQ(sHides, std::vector<std::string>{"0 1 2"}) << "hidden once when 0.0 left stopped the hurry";
+
+    // A time bonus takes the time back above 10 s: the loop goes at the next update, once.
+    sHides.clear();
+    mRace.mRemaining = 8.0f;
+    Frame();
+    mRace.mRemaining = 18.0f;
+    Frame(3);
+    EXPECT_EQ(sHides, std::vector<std::string>{"0 1 2"});
+}
+
+TEST_F(HudIndicators, TheHurryMessageSentEveryUpdateKeepsOneRecordAndItsScriptRunning) {
+    mRace.mTimeLimit = 60.0f;
+    Race();
+    static Hud* sHud;
+    sHud = mHud.get();
+    gHudCalls.mFlasherGeneric = [](int, const char* text, unsigned icon, unsigned script, int mode, int placement,
+                                   int priority) { sHud->ShowGenericMessage(text, icon, script, mode, placement, priority); };
+    mRace.mRemaining = 9.5f;
+    Frame(2); // the message element shows the request at its next update
+    const FEObject* panel = Find("GENERICMESSAGEPRIMARY1");
+    ASSERT_TRUE(ScriptIs(panel, "PULSEBLUE"));
+    for (int i = 0; i < 20; ++i) {
+        mRace.mRemaining -= 0.05f;
+        cFEng::Get().Service(1.0 / 60.0);
+        Frame();
+    }
+    EXPECT_TRUE(ScriptIs(panel, "PULSEBLUE"));
+    EXPECT_GT(panel->mCurrentScript->mCurrentTime, 0) << "the pulse was never restarted";
+    const GenericMessageData& first = Messages().GetRecord(MESSAGE_PLACEMENT_PRIMARY, 0);
+    // Shown again at each update of the message element and asked again after it.
+    EXPECT_EQ(first.mState, GenericMessageData::kPending);
+    EXPECT_EQ(first.mMode, MESSAGE_MODE_LOOPING);
+    EXPECT_EQ(Messages().GetRecord(MESSAGE_PLACEMENT_PRIMARY, 1).mState, GenericMessageData::kFree);
+    sHud = nullptr;
+}
+
+TEST_F(HudIndicators, ATimeBonusFlashesTheBonusAndTheTimeLeftForTheFirstLocalPlayer) {
+    LoadEnglishInGameTexts();
+    mRace.mTimeLimit = 60.0f;
+    mRace.mRemaining = 31.0f;
+    Race();
+    sWorld.mFlashers.clear();
+    mHud->ShowTimeExtension(5.0f);
+    // No player given: the first local player's HUD still gets both.
+    static_cast<TimeExtension*>(mHud->GetElement(Hud::kTimeExtension))->RequestTimeExtensionMessage(nullptr, 2.5f);
+    const std::string zoom = std::to_string(bStringHash("ZOOMIN"));
+    EXPECT_EQ(sWorld.mFlashers, (std::vector<std::string>{
+                                    "0 TIME BONUS\n+T20000/F4 " + zoom + " 1 1 3",
+                                    "0 TIME LEFT\nT124000/F4 " + zoom + " 1 1 2",
+                                    "0 TIME BONUS\n+T10000/F4 " + zoom + " 1 1 3",
+                                    "0 TIME LEFT\nT0/F4 " + zoom + " 1 1 2",
+                                }));
+}
+
+TEST_F(HudIndicators, TheSectorBarShowsOwnersHighlightsTheCurrentSectorAndMovesTheMarker) {
+    Serve(3013, 21); // a sector shootout event
+    mRace.mRaceType = 9;
+    const struct {
+        float mPercent;
+        int mSector;
+    } cases[] = {{0.0f, 1}, {25.0f, 1}, {25.5f, 2}, {50.0f, 2}, {75.0f, 3}, {80.0f, 4}, {100.0f, 4}};
+    Race();
+    ASSERT_TRUE(mHud->GetElement(Hud::kSectorDisplay)->IsVisible());
+    FEObject* marker = Find("POSITION_MARKER");
+    for (const auto& c : cases) {
+        mRace.mRacers[0].mSectorPercent = c.mPercent;
+        Tick(1500 * 4);
+        Frame();
+        for (int s = 1; s <= 4; ++s) {
+            const FEObject* text = FE::Object::FindObject(kPackage, FE::String::HashString("SECTORTEXT%d", s));
+            EXPECT_EQ(ScriptIs(text, "CURRENT_POSITION"), s == c.mSector) << c.mPercent << " sector " << s;
+        }
+        float x = 0.0f, y = 0.0f;
+        FE::Object::GetCenter(marker, x, y);
+        EXPECT_NEAR(x, -kltools::kHudSectorBarWidth / 2 + kltools::kHudSectorBarWidth * c.mPercent / 100.0f, 0.01f)
+            << c.mPercent;
+    }
+    // No sector owned: owners all along, however long it runs.
+    for (int i = 0; i < 300; ++i) {
+        Tick(100);
+        Frame();
+        ASSERT_EQ(Sectors().GetToggleState(), SectorDisplay::kOwners);
+    }
+    EXPECT_EQ(RaceTextOf("SECTORTEXT3"), u"---");
+    // An owned sector: its owner's name and tint.
+    mSpy.mOwners[1] = 1;
+    mSpy.mOwners[2] = 0;
+    Tick(1500 * 4);
+    Frame();
+    EXPECT_EQ(RaceTextOf("SECTORTEXT2"), u"Rival");
+    EXPECT_TRUE(FE::Object::IsScriptSet(Find("SECTOR2"), kltools::kHudSectorOtherScript));
+    EXPECT_TRUE(FE::Object::IsScriptSet(Find("SECTOR3"), kltools::kHudSectorOwnScript));
+    static_assert(kltools::kHudSectorOwnScript == DALRacerCommands::SectorDisplayCmd::kOwnScript);
+    static_assert(kltools::kHudSectorOtherScript == DALRacerCommands::SectorDisplayCmd::kOtherScript);
+}
+
+TEST_F(HudIndicators, ABrokenRecordHidesTheScorePastTwoSecondsThreeQuartersAndDominationIsAnnouncedOnce) {
+    LoadEnglishInGameTexts();
+    Serve(3013, 21);
+    mRace.mRaceType = 9;
+    mRace.mDominationPoints = 500.0f;
+    mRace.mRacers[0].mRacing = true;
+    Race();
+    const FEObject* score = Find("PRIMARY_SCORE");
+    const std::string points = "0 SECTORS DOMINATED +500 " + std::to_string(bStringHash("SECTORPOINTS")) + " 1 1 1";
+    auto announced = [] {
+        return std::count_if(sWorld.mFlashers.begin(), sWorld.mFlashers.end(),
+                             [](const std::string& f) { return f.find("DOMINATED") != std::string::npos; });
+    };
+    // Another racer's record changes nothing.
+    Sectors().OnSectorRecordBroken(MNotifySectorRecordBroken(Car(1)));
+    EXPECT_TRUE(RaceShown("PRIMARY_SCORE"));
+    Sectors().OnSectorRecordBroken(MNotifySectorRecordBroken(Car(0)));
+    EXPECT_FALSE(RaceShown("PRIMARY_SCORE"));
+    mRace.mRacers[0].mSectorDominated = true;
+    Tick(11000); // 2.75 s exactly
+    Frame();
+    EXPECT_FALSE(RaceShown("PRIMARY_SCORE")) << "not yet past 2.75 s";
+    Tick(1);
+    Frame();
+    EXPECT_TRUE(RaceShown("PRIMARY_SCORE"));
+    EXPECT_EQ(announced(), 1);
+    EXPECT_EQ(sWorld.mFlashers.back(), points);
+    // Another record: the score pauses again, but the points are not announced twice.
+    Sectors().OnSectorRecordBroken(MNotifySectorRecordBroken(Car(0)));
+    Tick(12000);
+    Frame();
+    EXPECT_TRUE(RaceShown("PRIMARY_SCORE"));
+    EXPECT_EQ(announced(), 1);
+    (void)score;
+
+    // A racer that dominated when the mode started never hears them.
+    sWorld.mFlashers.clear();
+    mHud->StartNewMode(mPlayer.get());
+    EXPECT_TRUE(Sectors().PointsShown());
+    Sectors().OnSectorRecordBroken(MNotifySectorRecordBroken(Car(0)));
+    Tick(12000);
+    Frame();
+    EXPECT_EQ(announced(), 0);
+    // A finished racer's score stays hidden after the pause.
+    mRace.mRacers[0].mRacing = false;
+    Sectors().OnSectorRecordBroken(MNotifySectorRecordBroken(Car(0)));
+    Tick(12000);
+    Frame();
+    EXPECT_FALSE(RaceShown("PRIMARY_SCORE"));
+}
+
+TEST_F(HudIndicators, TheWrongWayWarningShowsAfterTwoSecondsDimsThreeLaterAndHidesOneSecondAfterTurningBack) {
+    Race();
+    const FEObject* group = Find("WRONGWAY_CONTROLLER");
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(ScriptIs(group, "HIDE"));
+    // Steps: the car's state from now on, the ticks that pass, the group's script after the update.
+    struct Step {
+        int mWrong;
+        unsigned mTicks;
+        const char* mScript;
+    };
+    const struct {
+        const char* mWhat;
+        std::vector<Step> mSteps;
+    } cases[] = {
+        {"1.9 s wrong, then back", {{1, 0, "HIDE"}, {1, 7600, "HIDE"}, {0, 0, "HIDE"}, {0, 4000, "HIDE"}, {0, 40000, "HIDE"}}},
+        {"staying wrong", {{1, 0, "HIDE"}, {1, 7999, "HIDE"}, {1, 1, "SHOW"}, {1, 11999, "SHOW"}, {1, 1, "DIM"}, {1, 40000, "DIM"}}},
+        {"back while shown", {{1, 0, "HIDE"}, {1, 8000, "SHOW"}, {0, 4000, "SHOW"}, {0, 3999, "SHOW"}, {0, 1, "HIDE"}}},
+        {"back while dimmed", {{1, 0, "HIDE"}, {1, 8000, "SHOW"}, {1, 12000, "DIM"}, {0, 0, "DIM"}, {0, 3999, "DIM"}, {0, 1, "HIDE"}}},
+    };
+    for (const auto& c : cases) {
+        Serve(2021, 0);
+        mHud->StartNewMode(mPlayer.get());
+        ASSERT_TRUE(ScriptIs(group, "HIDE")) << c.mWhat;
+        int i = 0;
+        for (const Step& s : c.mSteps) {
+            Serve(2021, s.mWrong);
+            Tick(s.mTicks);
+            Frame();
+            EXPECT_TRUE(ScriptIs(group, s.mScript)) << c.mWhat << ", step " << i;
+            ++i;
+        }
+    }
+}
+
+TEST_F(HudIndicators, DebugLinesShowTheirTextAsItStandsAndOtherLinesChangeNothing) {
+    Race();
+    auto lines = [] {
+        std::vector<std::u16string> out;
+        for (int i = 1; i <= 10; ++i) {
+            const FEString* s = FE::String::FindString(kPackage, FE::String::HashString("DEBUG_TEXT_%d", i));
+            out.push_back(s ? std::u16string(s->mString.GetString()) : u"(none)");
+        }
+        return out;
+    };
+    EXPECT_EQ(lines(), std::vector<std::u16string>(10, u""));
+    std::vector<std::u16string> want(10, u"");
+    for (int line = 0; line < 10; ++line) {
+        mHud->SetDebugText(line, line % 2 ? "%d laps {0:s}" : "speed 100%");
+        want[line] = line % 2 ? u"%d laps {0:s}" : u"speed 100%";
+    }
+    EXPECT_EQ(lines(), want);
+    for (int line : {-1, 10, 1000}) mHud->SetDebugText(line, "out of range");
+    EXPECT_EQ(lines(), want);
+    mHud->SetDebugText(3, nullptr);
+    want[3] = u"";
+    EXPECT_EQ(lines(), want);
+}
+
+TEST_F(HudIndicators, AnOwnedFirstSectorTurnsTheBarToBestTimesAndBackEachTimeItsAnimationAppears) {
+    Serve(3013, 21);
+    mRace.mRaceType = 9;
+    mSpy.mOwners[0] = 1;
+    mSpy.mBestPoints[0] = 412.6f;
+    Race();
+    const FEObject* anim = Find("SS_ANIM_GROUP_1");
+    ASSERT_NE(anim, nullptr);
+    // The refresh (every 1.5 s on the world clock) starts the sectors' LEAVE;
+    // the engine runs it into APPEAR, and the next update turns the bar.
+    auto refresh = [this] {
+        Tick(6000);
+        Frame();
+    };
+    auto leaveToAppear = [&] {
+        for (int i = 0; i < 30 && !ScriptIs(anim, "APPEAR"); ++i) cFEng::Get().Service(1.0 / 60.0);
+        ASSERT_TRUE(ScriptIs(anim, "APPEAR"));
+    };
+    const struct {
+        int mLeaving, mArrived;
+        const char16_t* mText; // the first sector's text once arrived
+    } turns[] = {{SectorDisplay::kToTimes, SectorDisplay::kTimes, u"413"},
+                 {SectorDisplay::kToOwners, SectorDisplay::kOwners, u"Rival"}};
+    for (const auto& t : turns) {
+        Frame(120); // 2.0 s of updates: not yet
+        EXPECT_NE(Sectors().GetToggleState(), t.mLeaving);
+        Frame(8);
+        ASSERT_EQ(Sectors().GetToggleState(), t.mLeaving);
+        refresh();
+        EXPECT_TRUE(ScriptIs(anim, "LEAVE"));
+        leaveToAppear();
+        Frame();
+        EXPECT_EQ(Sectors().GetToggleState(), t.mArrived);
+        refresh();
+        EXPECT_EQ(RaceTextOf("SECTORTEXT1"), t.mText);
+        EXPECT_EQ(RaceTextOf("SECTORTEXT2"), u"---") << "an unowned sector shows its owner text";
+    }
 }
 
 } // namespace

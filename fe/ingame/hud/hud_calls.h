@@ -51,6 +51,8 @@ struct HudCalls {
     // EFlasherGeneric (settings index, text, icon, script, mode, placement, priority); empty: nothing.
     void (*mFlasherGeneric)(int settingsIndex, const char* text, unsigned icon, unsigned script, int mode,
                             int placement, int priority) = nullptr;
+    // EHideLoopingFlasherGeneric (settings index, placement, priority); empty: nothing.
+    void (*mHideLoopingFlasher)(int settingsIndex, int placement, int priority) = nullptr;
     // EShowResults(kind); empty: nothing.
     void (*mShowResults)(int kind) = nullptr;
     // Timer::PrintToString of a time in 1/4000 s with its format flags; empty: seconds with 2 decimals.

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int kLapPriority = 2, kBestLapPriority = 3, kSplitPriority = 2, kBannerPriority = 2;
-constexpr int kHudTimeText = 32;
+constexpr int kHudTimeText = kHudTimeTextBytes;
 constexpr int kHudSplitTimeFormat = 4; // Timer::PrintToString's race-time format
 constexpr int kHudIdDragStaging = 2035, kHudIdSplitScreen = 3035, kHudIdMultiplayer = 3037, kHudIdPractice = 3050;
 constexpr int kHudFinishQuit = 6;
@@ -52,6 +52,9 @@ const char* const kHudInfoStrings[DALRacerCommands::RaceInformationCmd::kTexts] 
     "SECONDARY_PROGRESS_RIGHT_STRING", "PRIMARY_SCORE_STRING", "SECONDARY_SCORE_STRING", "TERTIARY_SCORE_STRING"};
 
 } // namespace
+
+void HudPrintSeconds(char* out, float seconds, int format) { HudTimeText(out, seconds, format); }
+const char* HudLocalisedLabel(const char* name) { return HudLabel(name); }
 
 template <class Command>
 void CommandElement<Command>::Update(IPlayer* player) {

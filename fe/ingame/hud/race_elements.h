@@ -1,6 +1,5 @@
 // The HUD elements that show the race: race information, split and lap
-// times, drift statistics, the leaderboards, the position number and the
-// sector display. Each keeps its
+// times, drift statistics, the leaderboards and the position number. Each keeps its
 // command for the whole race, sets it up with the player when a race mode
 // starts and runs it on every update; the flashers the commands give go to
 // the HUD's generic messages.
@@ -16,6 +15,12 @@ class MNotifyRacerFinished;
 struct DALRacerView;
 
 class FEngHud;
+
+// A time in seconds as the race timer prints it (rounded to the tick) with
+// its format flags, into kHudTimeTextBytes; and a label's localised text.
+inline constexpr int kHudTimeTextBytes = 32;
+void HudPrintSeconds(char* out, float seconds, int format);
+const char* HudLocalisedLabel(const char* name);
 
 // One element over one command; Shown() reacts to what the update gave.
 template <class Command>
@@ -117,9 +122,4 @@ protected:
     void Shown(IPlayer* player) override;
     FEObject* mGroup = nullptr;
     char mLast[DALRacerCommands::PositionCmd::kTextSize] = "-";
-};
-
-class HudSectorDisplay : public CommandElement<DALRacerCommands::SectorDisplayCmd> {
-public:
-    HudSectorDisplay(FEngHud* hud, const char* package) : CommandElement(hud, package, "HUD_SectorDisplay") {}
 };
