@@ -1,7 +1,13 @@
 // The in-race flows wired to the game: the loading-screen events push and
 // take down the chosen loading screen, the loading screens reach the
-// resource loader, and the pause menu's restart, quit and demonstration
-// setting reach gameplay and the development settings.
+// resource loader, the pause menu's restart and quit are the race-flow
+// events (whose steps reach the skid marks, the visual treatment, the
+// cameras and the animations from here), and the demonstration setting
+// reaches the development settings.
+#include "anim/anim_player.h"
+#include "camera/camera_mover.h"
+#include "camera/camera_shakers.h"
+#include "cars/rendering/tire_effects.h"
 #include "data/dal_career_commands.h"
 #include "fe/ingame/flows/car_repair.h"
 #include "fe/ingame/flows/loading_screens.h"
@@ -10,8 +16,10 @@
 #include "foundation/files/bfile.h"
 #include "main/dev_settings.h"
 #include "main/flow/resource_file.h"
-#include "messages/message_kinds.h"
-#include "messages/message_ports.h"
+#include "gameplay/race/race_status.h"
+#include "render/effects/visual_treatment.h"
+#include "script/api/presentation_events.h"
+#include "script/api/race_flow_events.h"
 #include "save/cardb/vehicle_commands.h"
 #include "sim/iface/presentation_calls.h"
 
@@ -33,10 +41,21 @@ const bool sIngameFlowCallsInstalled = [] {
         command.Execute();
         return command.mCustomizable;
     };
-    p.mRestartRace = [] { MRestartRace().Enqueue(Verude::kPortGameplay, 0); };
-    p.mQuitToFE = [](int entryPoint, int) {
-        if (FEManager::mInstance) FEManager::mInstance->OnQuitToFE(entryPoint);
+    p.mRestartRace = [] { ScriptApi::FireEvent<ScriptApi::ERestartRace>(); };
+    p.mQuitToFE = [](int entryPoint, int location) {
+        ScriptApi::FireEvent<ScriptApi::EQuitToFE>(entryPoint, location);
     };
+
+    ScriptApi::RaceFlowEventCalls& r = ScriptApi::gRaceFlowEventCalls;
+    r.mKillSkids = &CarEffects::KillSkidsOnRaceRestart;
+    r.mResetVisualTreatment = [] {
+        if (IVisualTreatment* treatment = IVisualTreatment::Get()) treatment->Reset();
+    };
+    r.mResetGlobalAnims = &CAnimPlayer::ResetGlobalAnims;
+    r.mResetCameraShakers = &ResetCameraShakers;
+    r.mRestartCameraMovers = &CameraMoverRestartRace;
+    // The restarted race's countdown takes down the screen the restart was asked behind.
+    gRacePrepareCalls.mLoadingScreenOff = [] { ScriptApi::FireEvent<ScriptApi::ELoadingScreenOff>(3); };
     // The restart's repair offer is the post-race pages' own repair flow.
     p.mCreateRepairFlow = [](FEStateManager* parent, DALCareerCommands::CarDamageInfoFromRace* damage) -> FEStateManager* {
         if (damage && damage->mDamageLevel == 3) return new FixTotaledCarStateManager(parent, damage);

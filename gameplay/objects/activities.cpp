@@ -130,6 +130,22 @@ void GActivity::Reset() {
     mCurrentState = nullptr;
 }
 
+bool GActivity::RestartIn(const char* stateName) {
+    Reset();
+    GatherStatesAndHandlers();
+    GState* state = stateName ? GetStateByName(stateName) : nullptr;
+    if (state == nullptr) state = GetStateByName("initial");
+    if (state == nullptr) {
+        mStateTable.clear();
+        return false;
+    }
+    ++mRunCount;
+    mRunning = true;
+    ActivateReferencedTriggers(true, this);
+    RequestState(state);
+    return true;
+}
+
 GState* GActivity::GetStateByName(const char* name) const {
     for (const auto& [state, handlers] : mStateTable)
         if (NameIs(state, name)) return state;

@@ -316,6 +316,10 @@ void GRaceStatus::RacerStateChanged(int oldState, int newState) {
 }
 
 void GRaceStatus::Update(float dt) {
+    if (mRestartCoverOwed) {
+        mRestartCoverOwed = false;
+        Sim::Call(gRacePrepareCalls.mLoadingScreenOff);
+    }
     mHurryUpTimer.Update(dt);
     const float elapsed = GetRaceTimeElapsed();
     const int type = mFigures.mType;
