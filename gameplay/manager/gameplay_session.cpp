@@ -9,9 +9,7 @@
 #include "gameplay/race/development_race.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race_status.h"
-#include "messages/handler.h"
 #include "messages/message_kinds.h"
-#include "messages/message_ports.h"
 #include "sim/iface/hook_call.h"
 #include "sim/sim/sim_system.h"
 #include "world/roads/race_line.h"
@@ -30,12 +28,6 @@ SettingRegistration sDebugStartWorldActivities("DebugStartWorldActivities", Debu
 SettingRegistration sSkipFEEnableDebugActivity("SkipFEEnableDebugActivity", SkipFEEnableDebugActivity);
 // The race set up without the front end loaded its vaults for the session.
 bool sSessionRaceVaults = false;
-// The restart a player asks for (the pause menu, the post-race pages) starts
-// the running race over from its grid; it is heard only during gameplay.
-Verude::HHANDLER sSessionRestartHandler = nullptr;
-void SessionRestartRace(const MRestartRace&) {
-    if (GRaceStatus* status = GRaceStatus::fObj) status->RestartRace();
-}
 } // namespace
 
 // SkipFE belongs to start-up, above this layer: read through its registration
@@ -102,10 +94,6 @@ void GManager::BeginGameplay() {
     GLoadCareerForSession();
     if (GKerblineGame* game = GKerblineGame::mObj) game->BeginGameplay();
     GManagerBase::BeginGameplay();
-    // A handle kept from a session that never ended (a message system made
-    // anew since) names nothing: giving it back is harmless.
-    Verude::Handler::Destroy(sSessionRestartHandler);
-    sSessionRestartHandler = Verude::Handler::Create<MRestartRace>(&SessionRestartRace, Verude::kPortGameplay, 0);
     OSReport("gameplay: begun over %u vaults\n", GetNumVaults());
     // A callback may add another; that one waits for the next session.
     const unsigned n = mNumRestartCallbacks;
@@ -144,8 +132,6 @@ void GManager::BeginGameplay() {
 void GManager::EndGameplay() {
     if (GKerblineGame* game = GKerblineGame::mObj) game->EndGameplay();
     GManagerBase::EndGameplay();
-    if (sSessionRestartHandler) Verude::Handler::Destroy(sSessionRestartHandler);
-    sSessionRestartHandler = nullptr;
     GDevelopmentRace::Disarm();
     if (sSessionRaceVaults) {
         sSessionRaceVaults = false;

@@ -39,6 +39,23 @@ constexpr int kGeneralLoadingSoundState = 0;
 void GeneralLoadingSound(const char* reason) {
     Sim::Call(Sim::gPresentationCalls.mSetSoundControlState, true, kGeneralLoadingSoundState, reason);
 }
+
+// Queued by the restart's run, so it runs after MRestartRace has been
+// delivered (the music, the speech and the scripts have heard of it) and
+// before the HUDs come back: the running race starts over from its grid.
+class ERaceStartsOver : public EventSys::Event {
+public:
+    ERaceStartsOver() : Event(sizeof(ERaceStartsOver)) {}
+    ~ERaceStartsOver() override {
+        if (GRaceStatus* status = GRaceStatus::fObj) status->RestartRace();
+    }
+    const char* GetEventName() const override { return "ERaceStartsOver"; }
+};
+
+template <class E>
+void Queue() {
+    if (void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral)) new (at) E();
+}
 } // namespace
 
 // ---- ERestartRace ----------------------------------------------------------------------
@@ -63,7 +80,8 @@ ERestartRace::~ERestartRace() {
     // No camera track chosen for the old race plays in the new one.
     Sim::Call(Sim::gMomentEventCalls.mSetGenericCameraToPlay, "", -1, 0);
     Sim::Call(gRaceFlowEventCalls.mResetGlobalAnims);
-    if (void* at = EventSys::Event::Allocate(sizeof(EReloadHud), EventSys::kQueueGeneral)) new (at) EReloadHud();
+    Queue<ERaceStartsOver>();
+    Queue<EReloadHud>();
 }
 
 const char* ERestartRace::GetEventName() const { return EventDefinition.mName; }

@@ -22,9 +22,9 @@ inline constinit RaceFlowEventCalls gRaceFlowEventCalls;
 // Fired: the loading screen comes up at once (request 3, direction 7), the
 // catch-up logic hears of the restart, and MRestartRace is queued to
 // "Gameplay" behind this event. Run: props, skid marks, the visual
-// treatment, the game state, the cameras and the animations start over,
-// and EReloadHud is queued, so the HUDs come back after gameplay has
-// restarted the race.
+// treatment, the game state, the cameras and the animations start over;
+// then, behind the message, the running race starts over from its grid
+// (GRaceStatus::RestartRace) and EReloadHud brings the HUDs back last.
 class ERestartRace : public EventSys::Event {
 public:
     static constexpr int kLoadingRequest = 3, kLoadingDirection = 7;
