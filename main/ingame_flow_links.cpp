@@ -12,7 +12,9 @@
 #include "fe/ingame/flows/car_repair.h"
 #include "fe/ingame/flows/loading_screens.h"
 #include "fe/ingame/flows/pause_flow.h"
+#include "fe/engine/fe_engine.h"
 #include "fe/ui/fe_manager.h"
+#include "platform/os_report.h"
 #include "foundation/files/bfile.h"
 #include "main/dev_settings.h"
 #include "main/flow/resource_file.h"
@@ -55,7 +57,16 @@ const bool sIngameFlowCallsInstalled = [] {
     r.mResetCameraShakers = &ResetCameraShakers;
     r.mRestartCameraMovers = &CameraMoverRestartRace;
     // The restarted race's countdown takes down the screen the restart was asked behind.
-    gRacePrepareCalls.mLoadingScreenOff = [] { ScriptApi::FireEvent<ScriptApi::ELoadingScreenOff>(3); };
+    // The screen's push waits for the front end's next service: until then it is asked again.
+    gRacePrepareCalls.mLoadingScreenOff = [] {
+        cFEng& fe = cFEng::Get();
+        if (fe.FindPackage(GetLoadingScreenPackageName())) {
+            OSReport("race status: the restart's loading screen goes\n");
+            ScriptApi::FireEvent<ScriptApi::ELoadingScreenOff>(3);
+            return true;
+        }
+        return fe.GetNumScreensCounted() <= fe.CountScreens(); // no push still queued
+    };
     // The restart's repair offer is the post-race pages' own repair flow.
     p.mCreateRepairFlow = [](FEStateManager* parent, DALCareerCommands::CarDamageInfoFromRace* damage) -> FEStateManager* {
         if (damage && damage->mDamageLevel == 3) return new FixTotaledCarStateManager(parent, damage);

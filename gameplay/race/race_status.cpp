@@ -316,10 +316,7 @@ void GRaceStatus::RacerStateChanged(int oldState, int newState) {
 }
 
 void GRaceStatus::Update(float dt) {
-    if (mRestartCoverOwed) {
-        mRestartCoverOwed = false;
-        Sim::Call(gRacePrepareCalls.mLoadingScreenOff);
-    }
+    if (mRestartCoverOwed && Sim::CallOr(true, gRacePrepareCalls.mLoadingScreenOff)) mRestartCoverOwed = false;
     mHurryUpTimer.Update(dt);
     const float elapsed = GetRaceTimeElapsed();
     const int type = mFigures.mType;

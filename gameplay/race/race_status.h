@@ -73,7 +73,10 @@ inline bool bEnableDAT = true;
 struct GRacePrepareCalls {
     void (*mMiniMainLoop)() = nullptr;
     void (*mLoadingScreenOn)() = nullptr;  // ELoadingScreenOn (request 3, direction 0)
-    void (*mLoadingScreenOff)() = nullptr; // ELoadingScreenOff (request 3): the restart's cover goes
+    // ELoadingScreenOff (request 3) once the restart's loading screen is up:
+    // true when it was taken down (or none is coming), false to ask again
+    // next tick. Empty: nothing to take down.
+    bool (*mLoadingScreenOff)() = nullptr;
     void (*mCommitAssets)() = nullptr;     // ECommitAudioAssets, then ECommitRenderAssets
     void (*mStartNewGamePlay)() = nullptr;
     // Loading the race script may wait for: the track streamer's or the car
