@@ -135,15 +135,12 @@ bool GActivity::RestartIn(const char* stateName) {
     GatherStatesAndHandlers();
     GState* state = stateName ? GetStateByName(stateName) : nullptr;
     if (state == nullptr) state = GetStateByName("initial");
-    if (state == nullptr) {
-        mStateTable.clear();
-        return false;
-    }
+    // Running again even without a state to enter, as Run leaves it.
     ++mRunCount;
     mRunning = true;
     ActivateReferencedTriggers(true, this);
     RequestState(state);
-    return true;
+    return state != nullptr;
 }
 
 GState* GActivity::GetStateByName(const char* name) const {

@@ -57,7 +57,7 @@ public:
     void Reset();
     // Starts over in the named state (else "initial"): the variables, saved
     // state and current state are dropped first, so no handler of the old
-    // run sees the new one. Nothing when the activity has neither state.
+    // run sees the new one. False when it has neither state (it runs with none).
     bool RestartIn(const char* stateName);
     bool IsRunning() const { return mRunning; }
     unsigned GetRunCount() const { return mRunCount; }

@@ -211,7 +211,7 @@ bool GRaceStatus::RestartRace() {
     }
     // The grid the race was placed on puts every car back, as at the start;
     // without one each car goes back to where its record saw it start.
-    GRuntimeInstance* grid = mGridKey && GManager::mObj ? GManager::mObj->FindInstance(mGridKey) : nullptr;
+    GRuntimeInstance* grid = mGridKey && GManagerBase::mObj ? GManagerBase::mObj->FindInstance(mGridKey) : nullptr;
     if (grid) {
         PlaceGrid(grid);
     } else {
