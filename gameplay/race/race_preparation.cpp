@@ -205,6 +205,10 @@ bool GRaceStatus::RestartRace() {
     GActivity* activity = mRaceParameters ? mRaceParameters->GetActivity() : nullptr;
     if (activity == nullptr || !activity->IsRunning()) return false;
     ClearTimes();
+    // Not racing again until the countdown's go: the HUDs made for the
+    // restart show the pre-race elements and take the race's at the go.
+    mActivelyRacing = false;
+    mRestartAllowed = true;
     for (int i = 0; i < mRacerCount; ++i) {
         mRacers[i].Reset();
         mRacers[i].EndForceStop();

@@ -319,9 +319,11 @@ TEST_F(RacePreparation, ARestartPutsTheFieldBackOnItsGridWithFreshRecordsOnlyWhi
         mStatus->SetRaceParameters(c.mRace ? &race : nullptr);
         if (c.mRunning) activity->Run();
         raceOn();
+        mStatus->SetActivelyRacing(true);
         const unsigned runs = activity->GetRunCount();
         EXPECT_EQ(mStatus->RestartRace(), c.mRestarts);
         EXPECT_EQ(activity->GetRunCount(), runs + (c.mRestarts ? 1u : 0u)) << "the race's activity starts over";
+        EXPECT_EQ(mStatus->GetActivelyRacing(), !c.mRestarts) << "not racing again before the go";
         for (int i = 0; i < 2; ++i) {
             const GRacerInfo* r = mStatus->GetRacerInfo(i);
             EXPECT_EQ(r->GetState(), c.mRestarts ? 1 : 8) << i;
