@@ -178,6 +178,7 @@ void GRaceStatus::SetRoaming() {
     GTrigger::RemoveAllRaceEffects();
     mRaceContext = GRace::kRaceContext_Career;
     mRaceParameters = nullptr;
+    mGridKey = 0; // the next race is placed on a grid of its own
     mFigures = GRaceFigures();
     mRoute = GRaceRoute();
     mNodeDistances.clear();
