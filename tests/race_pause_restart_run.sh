@@ -3,7 +3,7 @@
 # its pad script (scenes/pad/pause_restart.pad) pausing mid-lap and answering
 # yes to the restart question: the race starts over from its grid, the
 # restart's loading screen goes, and the race counts down and goes again.
-# The last shot, after the new go, is probed for the loading bar: none.
+# The last shot (frame 1400), after the new go, is probed for the loading bar: none.
 # Usage: race_pause_restart_quit_run.sh KERBLINE DISC WORKDIR SCRIPT
 set -u
 kerbline=$1
@@ -13,8 +13,8 @@ script=$4
 rm -rf "$work"
 mkdir -p "$work/save"
 "$kerbline" --headless --disc "$disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_1_1 \
-  --set AIControlPlayerCar=1 --pad-script "$script" --trace-fe --frames 1100 \
-  --screenshot-every 1100 "$work/shots" >"$work/out.log" 2>&1
+  --set AIControlPlayerCar=1 --pad-script "$script" --trace-fe --frames 1400 \
+  --screenshot-every 1400 "$work/shots" >"$work/out.log" 2>&1
 status=$?
 grep -E "^fe: FEManager's flow|^race status: the (race starts over|restart's loading screen)|^script: race script: (countdown|go)$|^hud: GO$" "$work/out.log"
 echo "status=$status"
