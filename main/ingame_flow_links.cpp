@@ -1,19 +1,31 @@
-// The in-race flows wired to the game: the loading screens reach the
-// resource loader, and the pause menu's restart, quit and demonstration
-// setting reach gameplay and the development settings, and the pause menu's
-// photo mode is the real one.
+// The in-race flows wired to the game: the loading-screen events push and
+// take down the chosen loading screen, the loading screens reach the
+// resource loader, the pause menu's restart and quit are the race-flow
+// events (whose steps reach the skid marks, the visual treatment, the
+// cameras and the animations from here), the demonstration setting reaches
+// the development settings, and the pause menu's photo mode is the real one.
+#include "anim/anim_player.h"
+#include "camera/camera_mover.h"
+#include "camera/camera_shakers.h"
+#include "cars/rendering/tire_effects.h"
 #include "data/dal_career_commands.h"
 #include "fe/ingame/flows/car_repair.h"
 #include "fe/ingame/flows/loading_screens.h"
 #include "fe/ingame/flows/pause_flow.h"
 #include "fe/ingame/photo_mode.h"
+#include "fe/engine/fe_engine.h"
 #include "fe/ui/fe_manager.h"
+#include "platform/os_report.h"
 #include "foundation/files/bfile.h"
 #include "main/dev_settings.h"
 #include "main/flow/resource_file.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "save/cardb/easter_eggs.h"
+#include "gameplay/race/race_status.h"
+#include "render/effects/visual_treatment.h"
+#include "script/api/presentation_events.h"
+#include "script/api/race_flow_events.h"
 #include "save/cardb/vehicle_commands.h"
 
 namespace {
@@ -31,9 +43,29 @@ const bool sIngameFlowCallsInstalled = [] {
         command.Execute();
         return command.mCustomizable;
     };
-    p.mRestartRace = [] { MRestartRace().Enqueue(Verude::kPortGameplay, 0); };
-    p.mQuitToFE = [](int entryPoint, int) {
-        if (FEManager::mInstance) FEManager::mInstance->OnQuitToFE(entryPoint);
+    p.mRestartRace = [] { ScriptApi::FireEvent<ScriptApi::ERestartRace>(); };
+    p.mQuitToFE = [](int entryPoint, int location) {
+        ScriptApi::FireEvent<ScriptApi::EQuitToFE>(entryPoint, location);
+    };
+
+    ScriptApi::RaceFlowEventCalls& r = ScriptApi::gRaceFlowEventCalls;
+    r.mKillSkids = &CarEffects::KillSkidsOnRaceRestart;
+    r.mResetVisualTreatment = [] {
+        if (IVisualTreatment* treatment = IVisualTreatment::Get()) treatment->Reset();
+    };
+    r.mResetGlobalAnims = &CAnimPlayer::ResetGlobalAnims;
+    r.mResetCameraShakers = &ResetCameraShakers;
+    r.mRestartCameraMovers = &CameraMoverRestartRace;
+    // The restarted race's countdown takes down the screen the restart was asked behind.
+    // The screen's push waits for the front end's next service: until then it is asked again.
+    gRacePrepareCalls.mLoadingScreenOff = [] {
+        cFEng& fe = cFEng::Get();
+        if (fe.FindPackage(GetLoadingScreenPackageName())) {
+            OSReport("race status: the restart's loading screen goes\n");
+            ScriptApi::FireEvent<ScriptApi::ELoadingScreenOff>(3);
+            return true;
+        }
+        return fe.GetNumScreensCounted() <= fe.CountScreens(); // no push still queued
     };
     // The restart's repair offer is the post-race pages' own repair flow.
     p.mCreateRepairFlow = [](FEStateManager* parent, DALCareerCommands::CarDamageInfoFromRace* damage) -> FEStateManager* {

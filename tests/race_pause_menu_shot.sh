@@ -3,8 +3,8 @@
 # its pad script (scenes/pad/pause.pad) opening the pause menu mid-lap,
 # leaving it with back, opening it again, answering no to the restart
 # question and yes to the quit question. The shots: the menu over the race
-# with its first row highlighted, the race standing still under it, and
-# "Loading.fng"'s bar once the race is quit.
+# with its first row highlighted, the race standing still under it,
+# "Loading.fng"'s bar once the race is quit, then the main menu's highlight.
 # Usage: race_pause_menu_shot.sh KERBLINE DISC WORKDIR SCRIPT
 set -u
 kerbline=$1
@@ -43,6 +43,8 @@ print('before the menu: highlight %d' % orange(shot(700), (70, 120, 300, 150)))
 menu = shot(750)
 print('menu: highlight %d, other rows %d' % (orange(menu, (70, 120, 300, 150)), orange(menu, (70, 160, 300, 220))))
 print('after back: highlight %d' % orange(shot(800), (70, 120, 300, 150)))
-# Quit: "Loading.fng" and its bar.
-print('loading: bar %d' % orange(shot(1075), (180, 400, 460, 420)))
+# Quit: "Loading.fng" and its bar, then the front end's main menu, its
+# highlighted row left of centre.
+print('loading: bar %d' % orange(shot(1025), (180, 400, 460, 420)))
+print('main menu: highlight %d' % orange(shot(1075), (0, 0, 640, 480)))
 PY

@@ -130,6 +130,19 @@ void GActivity::Reset() {
     mCurrentState = nullptr;
 }
 
+bool GActivity::RestartIn(const char* stateName) {
+    Reset();
+    GatherStatesAndHandlers();
+    GState* state = stateName ? GetStateByName(stateName) : nullptr;
+    if (state == nullptr) state = GetStateByName("initial");
+    // Running again even without a state to enter, as Run leaves it.
+    ++mRunCount;
+    mRunning = true;
+    ActivateReferencedTriggers(true, this);
+    RequestState(state);
+    return state != nullptr;
+}
+
 GState* GActivity::GetStateByName(const char* name) const {
     for (const auto& [state, handlers] : mStateTable)
         if (NameIs(state, name)) return state;

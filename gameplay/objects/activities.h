@@ -55,6 +55,10 @@ public:
     // Stops it: triggers released, handlers unregistered; the state is kept.
     void Suspend();
     void Reset();
+    // Starts over in the named state (else "initial"): the variables, saved
+    // state and current state are dropped first, so no handler of the old
+    // run sees the new one. False when it has neither state (it runs with none).
+    bool RestartIn(const char* stateName);
     bool IsRunning() const { return mRunning; }
     unsigned GetRunCount() const { return mRunCount; }
     bool IsPersistent() const { return Value<u8>(Gameplay::kPersistentKey) != 0; }

@@ -198,6 +198,36 @@ TEST_F(ActivityTest, RunEntersInitialThroughTheQueueAndResumesWithoutEntering) {
     EXPECT_EQ(Global("log"), "enter;exit;next;");
 }
 
+// A race started over: whatever state it was in and whatever its script
+// counted, it enters the state asked for (an unknown name: "initial") with
+// none of the old run's variables.
+TEST_F(ActivityTest, RestartInStartsOverInTheNamedStateWithTheOldVariablesDropped) {
+    GActivity* a = A("act");
+    const struct {
+        const char* mName;
+        const char* mState;
+        double mEnters; // what the initial state's entry counted in this run
+    } cases[] = {{"initial", "s_initial", 1.0}, {"next", "s_next", 0.0}, {"no such state", "s_initial", 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        a->Reset();
+        a->Run();
+        EventSys::Flush(0);
+        a->EnterState(S("s_next"));
+        ASSERT_TRUE(a->RestartIn(c.mName));
+        EXPECT_EQ(a->GetCurrentState(), nullptr) << "the old state is gone at once, the new one waits for its event";
+        EventSys::Flush(0);
+        EXPECT_TRUE(a->IsRunning());
+        EXPECT_EQ(a->GetCurrentState(), S(c.mState));
+        EXPECT_EQ(a->GetRegisteredState(), S(c.mState));
+        a->PushActivityVars(L());
+        lua_pushstring(L(), "enters");
+        lua_gettable(L(), -2);
+        EXPECT_EQ(lua_tonumber(L(), -1), c.mEnters);
+        lua_settop(L(), 0);
+    }
+}
+
 TEST_F(ActivityTest, OneMessageTwoActivitiesOwnBoxesAndVariablesSharedTable) {
     A("act")->Run();
     A("act2")->Run();

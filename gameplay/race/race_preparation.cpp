@@ -180,6 +180,7 @@ void GRaceStatus::FinishDisconnectedOpponent(unsigned id, void*) {
 }
 
 void GRaceStatus::PlaceGrid(GRuntimeInstance* grid) {
+    mGridKey = grid ? grid->GetCollection() : 0;
     mPreparingGrid = true;
     const GOpponentManager& opponents = GOpponentManager::Get();
     for (int b = 0; b < mRacerCount && b < mNumOpponents; ++b) {
@@ -198,6 +199,32 @@ void GRaceStatus::PlaceGrid(GRuntimeInstance* grid) {
                  double(position.x), double(position.y), double(position.z), vehicle ? "" : ", no car");
     }
     mPreparingGrid = false;
+}
+
+bool GRaceStatus::RestartRace() {
+    GActivity* activity = mRaceParameters ? mRaceParameters->GetActivity() : nullptr;
+    if (activity == nullptr || !activity->IsRunning()) return false;
+    ClearTimes();
+    // Not racing again until the countdown's go: the HUDs made for the
+    // restart show the pre-race elements and take the race's at the go.
+    mActivelyRacing = false;
+    mRestartAllowed = true;
+    for (int i = 0; i < mRacerCount; ++i) {
+        mRacers[i].Reset();
+        mRacers[i].EndForceStop();
+    }
+    // The grid the race was placed on puts every car back, as at the start;
+    // without one each car goes back to where its record saw it start.
+    GRuntimeInstance* grid = mGridKey && GManagerBase::mObj ? GManagerBase::mObj->FindInstance(mGridKey) : nullptr;
+    if (grid) {
+        PlaceGrid(grid);
+    } else {
+        for (int i = 0; i < mRacerCount; ++i) mRacers[i].RestoreStartPosition();
+    }
+    const bool restarted = activity->RestartIn("countdown");
+    mRestartCoverOwed = true;
+    OSReport("race status: the race starts over from its grid%s\n", restarted ? "" : " (its activity has no state)");
+    return true;
 }
 
 void GRaceStatus::SetRacerHandicaps() {

@@ -2,6 +2,7 @@
 // with cars made by test car calls: the grid filled with computer drivers,
 // handicaps and classes, the cars on the start grid and the finish.
 #include "foundation/math/bmath.h"
+#include "gameplay/objects/activities.h"
 #include "gameplay/objects/characters.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/opponents/gevent.h"
@@ -67,6 +68,7 @@ protected:
         marker.mPosition[1] = 10.0f;
         marker.mPosition[2] = 2.0f;
         c.push_back(marker);
+        c.push_back(Instance("race_restarted", Gameplay::kActivityTemplateKey, TemplateBinding::Activity));
         kltools::GameplayVaultSpec v;
         v.mName = "gpcore";
         v.mWithDatabase = v.mWithClass = true;
@@ -285,6 +287,51 @@ TEST_F(RacePreparation, PlaceGridPutsEachRacersCarOnItsPlaceWithTheRaceHandicap)
         EXPECT_NEAR(cars[i].mPosition.z, expected[i][2], 1e-4f) << i;
         EXPECT_FLOAT_EQ(mStatus->GetRacerInfo(i)->GetHandicap(), 1.5f) << i;
     }
+}
+
+// A restart asked for during the race: every racer starts over where the
+// grid put it, and the race's activity starts over; with no race, or a race
+// whose activity is not running, nothing changes.
+TEST_F(RacePreparation, ARestartPutsTheFieldBackOnItsGridWithFreshRecordsOnlyWhileTheRaceRuns) {
+    Race(6);
+    GOpponentManager& m = GOpponentManager::Get();
+    TestCar cars[2] = {{0, 0}, {0, 0}};
+    for (int i = 0; i < 2; ++i) mStatus->AddSimablePlayer(&cars[i])->SetOpponent(m.CreateAIOpponent("o", i + 1));
+    mStatus->AddOpponentsToRace();
+    mStatus->SortOpponentsForGrid();
+    LowObject<GMarker> marker(K("grid_marker"));
+    mStatus->PlaceGrid(marker.Get());
+    LowObject<GActivity> activity(K("race_restarted"));
+    GRaceParameters race(K("race_restarted"), nullptr);
+    auto raceOn = [&] {
+        for (int i = 0; i < 2; ++i) {
+            cars[i].mPosition = {50.0f, 0.0f, 0.0f};
+            mStatus->GetRacerInfo(i)->SetState(8);
+        }
+    };
+    const struct {
+        const char* mCase;
+        bool mRace, mRunning, mRestarts;
+    } cases[] = {{"no race", false, false, false}, {"an activity not running", true, false, false},
+                 {"a running race", true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mCase);
+        mStatus->SetRaceParameters(c.mRace ? &race : nullptr);
+        if (c.mRunning) activity->Run();
+        raceOn();
+        mStatus->SetActivelyRacing(true);
+        const unsigned runs = activity->GetRunCount();
+        EXPECT_EQ(mStatus->RestartRace(), c.mRestarts);
+        EXPECT_EQ(activity->GetRunCount(), runs + (c.mRestarts ? 1u : 0u)) << "the race's activity starts over";
+        EXPECT_EQ(mStatus->GetActivelyRacing(), !c.mRestarts) << "not racing again before the go";
+        for (int i = 0; i < 2; ++i) {
+            const GRacerInfo* r = mStatus->GetRacerInfo(i);
+            EXPECT_EQ(r->GetState(), c.mRestarts ? 1 : 8) << i;
+            EXPECT_NEAR(cars[i].mPosition.z, c.mRestarts ? 100.0f : 0.0f, 1e-4f) << i << ": back on its grid place";
+        }
+    }
+    mStatus->SetRaceParameters(nullptr);
+    activity->Suspend();
 }
 
 } // namespace

@@ -178,6 +178,7 @@ void GRaceStatus::SetRoaming() {
     GTrigger::RemoveAllRaceEffects();
     mRaceContext = GRace::kRaceContext_Career;
     mRaceParameters = nullptr;
+    mGridKey = 0; // the next race is placed on a grid of its own
     mFigures = GRaceFigures();
     mRoute = GRaceRoute();
     mNodeDistances.clear();
@@ -316,6 +317,7 @@ void GRaceStatus::RacerStateChanged(int oldState, int newState) {
 }
 
 void GRaceStatus::Update(float dt) {
+    if (mRestartCoverOwed && Sim::CallOr(true, gRacePrepareCalls.mLoadingScreenOff)) mRestartCoverOwed = false;
     mHurryUpTimer.Update(dt);
     const float elapsed = GetRaceTimeElapsed();
     const int type = mFigures.mType;

@@ -73,6 +73,10 @@ inline bool bEnableDAT = true;
 struct GRacePrepareCalls {
     void (*mMiniMainLoop)() = nullptr;
     void (*mLoadingScreenOn)() = nullptr;  // ELoadingScreenOn (request 3, direction 0)
+    // ELoadingScreenOff (request 3) once the restart's loading screen is up:
+    // true when it was taken down (or none is coming), false to ask again
+    // next tick. Empty: nothing to take down.
+    bool (*mLoadingScreenOff)() = nullptr;
     void (*mCommitAssets)() = nullptr;     // ECommitAudioAssets, then ECommitRenderAssets
     void (*mStartNewGamePlay)() = nullptr;
     // Loading the race script may wait for: the track streamer's or the car
@@ -370,6 +374,11 @@ public:
     // Every racer's car activated and put on the ground on its grid place, the
     // race's handicap added to its own.
     void PlaceGrid(GRuntimeInstance* grid);
+    // The race from its grid again (the restart gameplay hears of): every
+    // racer's record starts over and its car stands where the grid put it,
+    // the clocks are cleared and the race's activity starts over in its
+    // countdown. False, changing nothing, without a race that runs.
+    bool RestartRace();
     void SetRacerHandicaps();
     void SetMulticlassPerformance();
     void UpdateOpponentVisibilityForTournament();
@@ -508,6 +517,10 @@ private:
     u32 mOpponentIds[kMaxOpponentIds] = {};
     int mNumOpponents = 0;
     bool mPreparingGrid = false;
+    u32 mGridKey = 0; // the grid the race was placed on, for a restart
+    // The loading screen the restart was asked behind goes with the next
+    // tick, once the front end has put it up.
+    bool mRestartCoverOwed = false;
     bool mNotifyWhenLoaded = false;
     GTrigger* mCheckpointTriggers[kMaxCheckpointTriggers] = {};
     int mNumCheckpointTriggers = 0;

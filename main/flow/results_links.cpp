@@ -25,6 +25,7 @@
 #include "platform/os_report.h"
 #include "script/api/presentation_events.h"
 #include "script/api/race_flow.h"
+#include "script/api/race_flow_events.h"
 #include "sim/iface/camera_calls.h"
 #include "sim/iface/player.h"
 
@@ -135,52 +136,6 @@ void ShowResults(int screen) {
     }
 }
 
-// ---- The post-race flows' events ----
-
-void SoundControl(const char* reason) {
-    if (gFEManagerCalls.mSetSoundControlState) gFEManagerCalls.mSetSoundControlState(true, 0, reason);
-}
-
-// Fired: the loading screen comes up and gameplay hears of the restart
-// behind this event; run: the cameras start over and the HUDs come back.
-class ERestartRace : public EventSys::Event {
-public:
-    ERestartRace() : Event(sizeof(ERestartRace)) {
-        ScriptApi::FireEvent<ScriptApi::ELoadingScreenOn>(3, 7);
-        MRestartRace().Enqueue(Verude::kPortGameplay, 0);
-    }
-    ~ERestartRace() override {
-        Sim::Call(Sim::gCameraCalls.mRestartRace);
-        FEngHud::sShouldCreateHUD = true;
-    }
-    const char* GetEventName() const override { return "ERestartRace"; }
-};
-
-class EUnPause : public EventSys::Event {
-public:
-    EUnPause() : Event(sizeof(EUnPause)) {}
-    ~EUnPause() override {
-        if (FEManager::mInstance) FEManager::mInstance->OnUnpauseRequest();
-    }
-    const char* GetEventName() const override { return "EUnPause"; }
-};
-
-// Fired: every screen package goes; run: the front end takes over at the entry point.
-class EQuitToFE : public EventSys::Event {
-public:
-    EQuitToFE(int entryPoint, int location) : Event(sizeof(EQuitToFE)), mEntryPoint(entryPoint), mLocation(location) {
-        cFEng::Get().QueuePackagePop(0);
-        SoundControl("EQuitToFE()");
-    }
-    ~EQuitToFE() override {
-        SoundControl("LoadFrontEndSoundBanks()");
-        OSReport("game: quit to the front end at entry point %d\n", mEntryPoint);
-        if (FEManager::mInstance) FEManager::mInstance->OnQuitToFE(mEntryPoint);
-    }
-    const char* GetEventName() const override { return "EQuitToFE"; }
-    int mEntryPoint, mLocation; // the career location is carried, not used
-};
-
 bool FirstPlayerOpponent(int& key) {
     if (GOpponentManager::sOpponentManager == nullptr) return false;
     for (IPlayer* player : IPlayer::GetList(PLAYER_LOCAL)) {
@@ -196,9 +151,9 @@ bool FirstPlayerOpponent(int& key) {
 const bool sInstalled = [] {
     ScriptApi::gRaceFlowCalls.mShowResults = &ShowResults;
     FEPostRaceCalls& c = gFEPostRaceCalls;
-    c.mRestartRace = [] { ScriptApi::FireEvent<ERestartRace>(); };
-    c.mUnPause = [] { ScriptApi::FireEvent<EUnPause>(); };
-    c.mQuitToFE = [](int entryPoint, int location) { ScriptApi::FireEvent<EQuitToFE>(entryPoint, location); };
+    c.mRestartRace = [] { ScriptApi::FireEvent<ScriptApi::ERestartRace>(); };
+    c.mUnPause = [] { ScriptApi::FireEvent<ScriptApi::EUnPause>(); };
+    c.mQuitToFE = [](int entryPoint, int location) { ScriptApi::FireEvent<ScriptApi::EQuitToFE>(entryPoint, location); };
     c.mLoadingScreenOn = [](int request, int direction) {
         ScriptApi::FireEvent<ScriptApi::ELoadingScreenOn>(request, direction);
     };

@@ -515,6 +515,10 @@ void FEPauseStateManager::HandleFlowDone() {
         PauseClearSplitScreenRaceDay();
         if (gFEPauseFlowCalls.mUnPause) gFEPauseFlowCalls.mUnPause();
         MNotifyEscaped(kEscapedQuit).Enqueue(Verude::kPortGameplay, 0);
+        // Gameplay hears of the escape; no race of this game answers it with
+        // the way out, so the menu leaves for the front end itself, as it
+        // does after a race-day race.
+        if (gFEPauseFlowCalls.mQuitToFE) gFEPauseFlowCalls.mQuitToFE(kQuitEntryPoint, 0);
         return;
     default: return;
     }

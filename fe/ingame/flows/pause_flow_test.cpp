@@ -332,7 +332,8 @@ TEST_F(PauseFlowTest, QuitAndItsAnswers) {
     Pump();
     Answer(1);
     EXPECT_FALSE(Running());
-    EXPECT_EQ(GameLog::sCalls, (std::vector<std::string>{"loading 4 5", "unpause"}));
+    // Gameplay is told of the escape, and the menu leaves for the front end's entry point 3.
+    EXPECT_EQ(GameLog::sCalls, (std::vector<std::string>{"loading 4 5", "unpause", "quit 3 0"}));
     EXPECT_FALSE(FEngHud::sShouldCreateHUD);
 
     GameLog::sCalls.clear();

@@ -1,0 +1,127 @@
+#include "script/api/race_flow_events.h"
+
+#include "fe/engine/fe_engine.h"
+#include "fe/ingame/hud.h"
+#include "fe/ui/fe_manager.h"
+#include "gameplay/manager/gmanager.h"
+#include "gameplay/race/race_status.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
+#include "platform/os_report.h"
+#include "sim/iface/camera_calls.h"
+#include "sim/iface/game_state.h"
+#include "sim/iface/hook_call.h"
+#include "sim/iface/moment_event_calls.h"
+#include "sim/iface/player.h"
+#include "sim/iface/presentation_calls.h"
+#include "sim/iface/world_calls.h"
+
+namespace ScriptApi {
+
+// None of them can be fired from data: no fields, a record of the key alone.
+const EventSys::EventDefinition ERestartRace::EventDefinition{stringhash32("ERestartRace"), "ERestartRace", 0,
+                                                              nullptr, 0, nullptr, 4};
+const EventSys::EventDefinition EReloadHud::EventDefinition{stringhash32("EReloadHud"), "EReloadHud", 0, nullptr, 0,
+                                                            nullptr, 4};
+const EventSys::EventDefinition EQuitToFE::EventDefinition{stringhash32("EQuitToFE"), "EQuitToFE", 0, nullptr, 0,
+                                                           nullptr, 4};
+const EventSys::EventDefinition EUnPause::EventDefinition{stringhash32("EUnPause"), "EUnPause", 0, nullptr, 0,
+                                                          nullptr, 4};
+
+namespace {
+const EventSys::EventRegistration sRegisterRestartRace(ERestartRace::EventDefinition);
+const EventSys::EventRegistration sRegisterReloadHud(EReloadHud::EventDefinition);
+const EventSys::EventRegistration sRegisterQuitToFE(EQuitToFE::EventDefinition);
+const EventSys::EventRegistration sRegisterUnPause(EUnPause::EventDefinition);
+
+constexpr int kGeneralLoadingSoundState = 0;
+
+void GeneralLoadingSound(const char* reason) {
+    Sim::Call(Sim::gPresentationCalls.mSetSoundControlState, true, kGeneralLoadingSoundState, reason);
+}
+
+// Queued by the restart's run, so it runs after MRestartRace has been
+// delivered (the music, the speech and the scripts have heard of it) and
+// before the HUDs come back: the running race starts over from its grid.
+class ERaceStartsOver : public EventSys::Event {
+public:
+    ERaceStartsOver() : Event(sizeof(ERaceStartsOver)) {}
+    ~ERaceStartsOver() override {
+        if (GRaceStatus* status = GRaceStatus::fObj) status->RestartRace();
+    }
+    const char* GetEventName() const override { return "ERaceStartsOver"; }
+};
+
+template <class E>
+void Queue() {
+    if (void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral)) new (at) E();
+}
+} // namespace
+
+// ---- ERestartRace ----------------------------------------------------------------------
+
+ERestartRace::ERestartRace() : Event(sizeof(ERestartRace)) {
+    // The screen goes up now: the restart's work is done behind it.
+    Sim::Call(Sim::gPresentationCalls.mLoadingScreenOn, kLoadingRequest, kLoadingDirection);
+    if (GRaceStatus* status = GRaceStatus::fObj)
+        status->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_Restart, nullptr);
+    // Queued behind this event, so gameplay hears of the restart once the
+    // world below it has started over.
+    MRestartRace().Enqueue(Verude::kPortGameplay, 0);
+}
+
+ERestartRace::~ERestartRace() {
+    Sim::Call(Sim::gWorldCalls.mRestoreProps);
+    Sim::Call(gRaceFlowEventCalls.mKillSkids);
+    Sim::Call(gRaceFlowEventCalls.mResetVisualTreatment);
+    if (IGameState* state = UTL::Singleton<IGameState>::Get()) state->RaceReset();
+    Sim::Call(gRaceFlowEventCalls.mResetCameraShakers);
+    Sim::Call(gRaceFlowEventCalls.mRestartCameraMovers);
+    // No camera track chosen for the old race plays in the new one.
+    Sim::Call(Sim::gMomentEventCalls.mSetGenericCameraToPlay, "", -1, 0);
+    Sim::Call(gRaceFlowEventCalls.mResetGlobalAnims);
+    Queue<ERaceStartsOver>();
+    Queue<EReloadHud>();
+}
+
+const char* ERestartRace::GetEventName() const { return EventDefinition.mName; }
+
+// ---- EReloadHud ------------------------------------------------------------------------
+
+EReloadHud::~EReloadHud() {
+    FEngHud::sShouldCreateHUD = true;
+    for (IPlayer* player : IPlayer::GetList(PLAYER_LOCAL))
+        if (player) player->ResetHudType();
+}
+
+const char* EReloadHud::GetEventName() const { return EventDefinition.mName; }
+
+// ---- EQuitToFE -------------------------------------------------------------------------
+
+EQuitToFE::EQuitToFE(int entryPoint, int careerLocation)
+    : Event(sizeof(EQuitToFE)), mEntryPoint(entryPoint), mCareerLocation(careerLocation) {
+    cFEng::Get().QueuePackagePop(0); // every open package
+    GeneralLoadingSound("EQuitToFE()");
+}
+
+EQuitToFE::~EQuitToFE() {
+    GeneralLoadingSound("LoadFrontEndSoundBanks()");
+    GManager* manager = GManager::mObj;
+    // Back from the front end, the player starts at the menu gate's marker.
+    if (manager) manager->SetReturnedFromFrontEnd(true);
+    Sim::Call(gRaceFlowEventCalls.mResetGlobalAnims);
+    OSReport("game: quit to the front end at entry point %d\n", mEntryPoint);
+    if (FEManager::mInstance) FEManager::mInstance->OnQuitToFE(mEntryPoint);
+}
+
+const char* EQuitToFE::GetEventName() const { return EventDefinition.mName; }
+
+// ---- EUnPause --------------------------------------------------------------------------
+
+EUnPause::~EUnPause() {
+    if (FEManager::mInstance) FEManager::mInstance->OnUnpauseRequest();
+}
+
+const char* EUnPause::GetEventName() const { return EventDefinition.mName; }
+
+} // namespace ScriptApi

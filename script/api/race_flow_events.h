@@ -1,0 +1,70 @@
+// The events that carry a race's big turns: the restart the player asks for,
+// the way back to the front end, and the end of a pause. Each runs on the
+// general queue; what each does when fired (made) and when run (the queue
+// destroys it) is in its comment. The steps that reach subsystems this layer
+// does not know go through gRaceFlowEventCalls or the simulation's hook
+// tables; an empty entry skips its step.
+#pragma once
+#include "sim/events/event.h"
+#include "sim/events/event_registry.h"
+
+namespace ScriptApi {
+
+struct RaceFlowEventCalls {
+    void (*mKillSkids)() = nullptr;            // KillSkidsOnRaceRestart
+    void (*mResetVisualTreatment)() = nullptr; // IVisualTreatment::Reset, when the visual treatment exists
+    void (*mResetGlobalAnims)() = nullptr;     // CAnimPlayer::ResetGlobalAnims
+    void (*mResetCameraShakers)() = nullptr;   // ResetCameraShakers
+    void (*mRestartCameraMovers)() = nullptr;  // CameraMoverRestartRace
+};
+inline constinit RaceFlowEventCalls gRaceFlowEventCalls;
+
+// Fired: the loading screen comes up at once (request 3, direction 7), the
+// catch-up logic hears of the restart, and MRestartRace is queued to
+// "Gameplay" behind this event. Run: props, skid marks, the visual
+// treatment, the game state, the cameras and the animations start over;
+// then, behind the message, the running race starts over from its grid
+// (GRaceStatus::RestartRace) and EReloadHud brings the HUDs back last.
+class ERestartRace : public EventSys::Event {
+public:
+    static constexpr int kLoadingRequest = 3, kLoadingDirection = 7;
+    ERestartRace();
+    ~ERestartRace() override;
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+};
+
+// Run: every local player's HUD is made again.
+class EReloadHud : public EventSys::Event {
+public:
+    EReloadHud() : Event(sizeof(EReloadHud)) {}
+    ~EReloadHud() override;
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+};
+
+// Fired: every open screen package's pop is queued and the general-loading
+// sound state goes on. Run: the sound state again, the gameplay manager
+// respawns at its marker from the front end, the animations stop, and the
+// front end takes over at the entry point. The career location is carried,
+// not used.
+class EQuitToFE : public EventSys::Event {
+public:
+    EQuitToFE(int entryPoint, int careerLocation);
+    ~EQuitToFE() override;
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+    int mEntryPoint;
+    int mCareerLocation;
+};
+
+// Run: the front end leaves its pause state.
+class EUnPause : public EventSys::Event {
+public:
+    EUnPause() : Event(sizeof(EUnPause)) {}
+    ~EUnPause() override;
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+};
+
+} // namespace ScriptApi

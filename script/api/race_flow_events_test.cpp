@@ -1,0 +1,149 @@
+// The race-flow events in the general queue: what the restart does when it
+// is fired and, in order, when the queue runs it and the message behind it;
+// a full queue; the way back to the front end and its entry point.
+#include "script/api/race_flow_events.h"
+#include "script/api/presentation_events.h"
+
+#include "fe/engine/fe_engine.h"
+#include "fe/ui/fe_manager.h"
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
+#include "messages/messages_test_util.h"
+#include "sim/iface/game_state.h"
+#include "sim/iface/moment_event_calls.h"
+#include "sim/iface/player_test_support.h"
+#include "sim/iface/presentation_calls.h"
+#include "sim/iface/world_calls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> sRaceFlowLog;
+void Note(const std::string& s) { sRaceFlowLog.push_back(s); }
+
+class HudPlayer : public PlayerTest::LocalPlayer {
+public:
+    HudPlayer() : PlayerTest::LocalPlayer(nullptr) {}
+    void ResetHudType() override { Note("hud"); }
+};
+
+class GameState : public UCOM::Object, public IGameState {
+public:
+    GameState() : UCOM::Object(1), IGameState(this) {}
+    bool InGameBreaker() const override { return false; }
+    void RaceReset() override { Note("race reset"); }
+};
+
+class QuitRecorder : public FEManager {
+public:
+    void OnQuitToFE(int entryPoint) override { Note("front end at " + std::to_string(entryPoint)); }
+};
+
+// Does nothing when run: it only takes room in the queue.
+class Filler : public EventSys::Event {
+public:
+    explicit Filler(unsigned size) : Event(size) {}
+    const char* GetEventName() const override { return "Filler"; }
+};
+
+class RaceFlowEvents : public MessagesTest::MessageSystemTest {
+protected:
+    void SetUp() override {
+        MessageSystemTest::SetUp();
+        sRaceFlowLog.clear();
+        mPresentation = Sim::gPresentationCalls;
+        mWorld = Sim::gWorldCalls;
+        mMoments = Sim::gMomentEventCalls;
+        mCalls = ScriptApi::gRaceFlowEventCalls;
+        Sim::PresentationCalls& p = Sim::gPresentationCalls;
+        p.mLoadingScreenOn = [](int r, int d) { Note("loading on " + std::to_string(r) + " " + std::to_string(d)); };
+        p.mSetSoundControlState = [](bool on, int state, const char* reason) {
+            Note(std::string("sound ") + (on ? "on " : "off ") + std::to_string(state) + " " + reason);
+        };
+        Sim::gWorldCalls.mRestoreProps = [] { Note("props"); };
+        Sim::gMomentEventCalls.mSetGenericCameraToPlay = [](const char* name, int a, int b) {
+            Note("camera track '" + std::string(name) + "' " + std::to_string(a) + " " + std::to_string(b));
+        };
+        ScriptApi::RaceFlowEventCalls& c = ScriptApi::gRaceFlowEventCalls;
+        c.mKillSkids = [] { Note("skids"); };
+        c.mResetVisualTreatment = [] { Note("treatment"); };
+        c.mResetGlobalAnims = [] { Note("anims"); };
+        c.mResetCameraShakers = [] { Note("shakers"); };
+        c.mRestartCameraMovers = [] { Note("movers"); };
+        mRestartHeard = Verude::Handler::Create<MRestartRace>(+[](const MRestartRace&) { Note("MRestartRace"); },
+                                                              Verude::kPortGameplay, 0);
+        mSavedManager = FEManager::mInstance;
+        cFEng::Get().ResetForTests();
+    }
+    void TearDown() override {
+        EventSys::Flush(EventSys::kQueueGeneral);
+        Verude::Handler::Destroy(mRestartHeard);
+        cFEng::Get().ResetForTests();
+        FEManager::mInstance = mSavedManager;
+        Sim::gPresentationCalls = mPresentation;
+        Sim::gWorldCalls = mWorld;
+        Sim::gMomentEventCalls = mMoments;
+        ScriptApi::gRaceFlowEventCalls = mCalls;
+        MessageSystemTest::TearDown();
+    }
+
+    Verude::HHANDLER mRestartHeard = nullptr;
+    FEManager* mSavedManager = nullptr;
+    Sim::PresentationCalls mPresentation;
+    Sim::WorldCalls mWorld;
+    Sim::MomentEventCalls mMoments;
+    ScriptApi::RaceFlowEventCalls mCalls;
+};
+
+TEST_F(RaceFlowEvents, ARestartShowsTheLoadingScreenAtOnceThenResetsTheWorldBeforeGameplayHearsAndRebuildsTheHudsLast) {
+    HudPlayer player;
+    GameState state;
+    ASSERT_TRUE(ScriptApi::FireEvent<ScriptApi::ERestartRace>());
+    EXPECT_EQ(sRaceFlowLog, (std::vector<std::string>{"loading on 3 7"}));
+    sRaceFlowLog.clear();
+    EventSys::Flush(EventSys::kQueueGeneral);
+    EXPECT_EQ(sRaceFlowLog, (std::vector<std::string>{"props", "skids", "treatment", "race reset", "shakers", "movers",
+                                                       "camera track '' -1 0", "anims", "MRestartRace", "hud"}));
+}
+
+TEST_F(RaceFlowEvents, ARestartWithoutTheGameStateOrAPlayerSkipsOnlyThoseSteps) {
+    ScriptApi::FireEvent<ScriptApi::ERestartRace>();
+    EventSys::Flush(EventSys::kQueueGeneral);
+    EXPECT_EQ(sRaceFlowLog, (std::vector<std::string>{"loading on 3 7", "props", "skids", "treatment", "shakers", "movers",
+                                                       "camera track '' -1 0", "anims", "MRestartRace"}));
+}
+
+TEST_F(RaceFlowEvents, ARestartThatFindsTheQueueFullDoesNothing) {
+    HudPlayer player;
+    while (void* at = EventSys::Event::Allocate(256, EventSys::kQueueGeneral)) new (at) Filler(256);
+    while (void* at = EventSys::Event::Allocate(16, EventSys::kQueueGeneral)) new (at) Filler(16);
+    EXPECT_FALSE(ScriptApi::FireEvent<ScriptApi::ERestartRace>());
+    EventSys::Flush(EventSys::kQueueGeneral);
+    EXPECT_TRUE(sRaceFlowLog.empty()) << sRaceFlowLog.front();
+}
+
+TEST_F(RaceFlowEvents, QuittingPopsEveryOpenScreenAtOnceAndTheFrontEndTakesOverAtTheEntryPointWhateverTheLocation) {
+    QuitRecorder frontEnd;
+    FEManager::mInstance = &frontEnd;
+    for (int location : {0, 7}) {
+        SCOPED_TRACE(location);
+        sRaceFlowLog.clear();
+        cFEng::Get().ResetForTests();
+        cFEng::Get().QueuePackagePush("FePauseMain.fng");
+        cFEng::Get().QueuePackagePush("Dialog.fng");
+        ASSERT_EQ(cFEng::Get().GetNumScreensCounted(), 2);
+        ASSERT_TRUE(ScriptApi::FireEvent<ScriptApi::EQuitToFE>(3, location));
+        EXPECT_EQ(cFEng::Get().GetNumScreensCounted(), 0);
+        EXPECT_EQ(sRaceFlowLog, (std::vector<std::string>{"sound on 0 EQuitToFE()"}));
+        EventSys::Flush(EventSys::kQueueGeneral);
+        EXPECT_EQ(sRaceFlowLog, (std::vector<std::string>{"sound on 0 EQuitToFE()", "sound on 0 LoadFrontEndSoundBanks()",
+                                                           "anims", "front end at 3"}));
+    }
+}
+
+} // namespace

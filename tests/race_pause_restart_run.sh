@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# kerbline --headless --skip-fe on the sample hub's first race, the AI driving,
+# its pad script (scenes/pad/pause_restart.pad) pausing mid-lap and answering
+# yes to the restart question: the race starts over from its grid, the
+# restart's loading screen goes, and the race counts down and goes again.
+# The last shot (frame 1400), after the new go, is probed for the loading bar: none.
+# Usage: race_pause_restart_quit_run.sh KERBLINE DISC WORKDIR SCRIPT
+set -u
+kerbline=$1
+disc=$2
+work=$3/race_pause_restart
+script=$4
+rm -rf "$work"
+mkdir -p "$work/save"
+"$kerbline" --headless --disc "$disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_1_1 \
+  --set AIControlPlayerCar=1 --pad-script "$script" --trace-fe --frames 1400 \
+  --screenshot-every 1400 "$work/shots" >"$work/out.log" 2>&1
+status=$?
+grep -E "^fe: FEManager's flow|^race status: the (race starts over|restart's loading screen)|^script: race script: (countdown|go)$|^hud: GO$" "$work/out.log"
+echo "status=$status"
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" <<'PY'
+import os, sys
+sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])
+from png_rows import read_png
+
+def orange(image, box):
+    width, height, channels, rows = image
+    sx, sy = width / 640.0, height / 480.0
+    n = 0
+    for y in range(int(box[1] * sy), int(box[3] * sy)):
+        for x in range(int(box[0] * sx), int(box[2] * sx)):
+            r, g, b = rows[y][x * channels:x * channels + 3]
+            n += r > 200 and 110 < g < 170 and b < 60
+    return n
+
+shots = sorted(f for f in os.listdir(sys.argv[1]) if f.endswith('.png'))
+print('racing again: loading bar %d' % orange(read_png(os.path.join(sys.argv[1], shots[-1])), (180, 400, 460, 420)))
+PY
