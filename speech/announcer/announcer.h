@@ -232,8 +232,14 @@ private:
     bool EnterHubArrival();
     bool EnterHubReturn(bool& defeatTried);
 
+    // The start's lines are asked for by more than one of the race's start
+    // messages in the same frame; each is said once a tick (1/4000 s), so
+    // the player hears one voice, and again at a restart.
+    bool FirstAskThisTick(u32& saidAt);
+
     int mLastDisqualifyReason = -1;
     int mPlayerDriftProg = 0;
+    u32 mCountDownSaidAt = ~0u, mStartSaidAt = ~0u;
 };
 
 } // namespace Speech

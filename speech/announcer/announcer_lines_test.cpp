@@ -307,6 +307,27 @@ TEST(AnnouncerPreRace, StartLinesFollowTheRaceMode) {
     EXPECT_EQ(Speech::AnnouncerLineLog::Count(), 0) << "no race parameters: no start line, no introduction";
 }
 
+// Several start messages ask for the start lines in one frame: the player
+// hears each once, and again at the next start.
+TEST(AnnouncerPreRace, TheStartLinesAreSaidOnceATickHoweverOftenTheyAreAsked) {
+    World w;
+    PAAnnouncer a(kLnSpeaker);
+    w.Race(kLnDrift);
+    w.mRace.mVisibleRacers = 4;
+    a.Play_CountDown();
+    a.Play_CountDown();
+    a.StartRace();
+    a.StartRace();
+    EXPECT_EQ(World::Lines(), (Lines{"CountDown_", "In_Start"}));
+    EXPECT_EQ(SpeechData().mCorner, 4) << "the second start still resets the race's speech state";
+
+    Speech::AnnouncerLineLog::Clear();
+    w.Seconds(20.0f); // a restart
+    a.Play_CountDown();
+    a.StartRace();
+    EXPECT_EQ(World::Lines(), (Lines{"CountDown_", "In_Start"}));
+}
+
 // ---- in race -----------------------------------------------------------------------------
 
 TEST(AnnouncerInRace, FinalLapBehindALeaderNamesTheLeadersTeam) {

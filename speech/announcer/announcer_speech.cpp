@@ -236,9 +236,18 @@ void PAAnnouncer::NISFlagGirlStart() {
         Play_CountDown();
 }
 
+bool PAAnnouncer::FirstAskThisTick(u32& saidAt) {
+    // Without a world clock (a bare test) every ask is a new one.
+    if (gManagerCalls.mWorldTimer == nullptr) return true;
+    const u32 now = gManagerCalls.mWorldTimer();
+    if (now == saidAt) return false;
+    saidAt = now;
+    return true;
+}
+
 void PAAnnouncer::Play_CountDown() {
     Record(AnnouncerCall::PlayCountDown);
-    Say(L::CountDown_, {GetCsisGirlOrLight(), GetCsisNumRacers()});
+    if (FirstAskThisTick(mCountDownSaidAt)) Say(L::CountDown_, {GetCsisGirlOrLight(), GetCsisNumRacers()});
 }
 
 void PAAnnouncer::StartRace() {
@@ -252,7 +261,7 @@ void PAAnnouncer::StartRace() {
     if (race.mStatus && race.mParameters) {
         const int m = race.mRaceMode;
         const int start = m == kSpkGrip || m == kSpkSpeed ? 0x20 : m == kSpkDrag || m == kSpkDrift ? 0x40 : 0x10;
-        Say(L::In_Start, {start, GetCsisNumRacers()});
+        if (FirstAskThisTick(mStartSaidAt)) Say(L::In_Start, {start, GetCsisNumRacers()});
     }
     data.mCorner = 4;
 }
