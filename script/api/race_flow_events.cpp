@@ -1,5 +1,7 @@
 #include "script/api/race_flow_events.h"
 
+#include "sim/events/hud_events.h"
+
 #include "fe/engine/fe_engine.h"
 #include "fe/ingame/hud.h"
 #include "fe/ui/fe_manager.h"
@@ -21,8 +23,6 @@ namespace ScriptApi {
 // None of them can be fired from data: no fields, a record of the key alone.
 const EventSys::EventDefinition ERestartRace::EventDefinition{stringhash32("ERestartRace"), "ERestartRace", 0,
                                                               nullptr, 0, nullptr, 4};
-const EventSys::EventDefinition EReloadHud::EventDefinition{stringhash32("EReloadHud"), "EReloadHud", 0, nullptr, 0,
-                                                            nullptr, 4};
 const EventSys::EventDefinition EQuitToFE::EventDefinition{stringhash32("EQuitToFE"), "EQuitToFE", 0, nullptr, 0,
                                                            nullptr, 4};
 const EventSys::EventDefinition EUnPause::EventDefinition{stringhash32("EUnPause"), "EUnPause", 0, nullptr, 0,
@@ -30,7 +30,6 @@ const EventSys::EventDefinition EUnPause::EventDefinition{stringhash32("EUnPause
 
 namespace {
 const EventSys::EventRegistration sRegisterRestartRace(ERestartRace::EventDefinition);
-const EventSys::EventRegistration sRegisterReloadHud(EReloadHud::EventDefinition);
 const EventSys::EventRegistration sRegisterQuitToFE(EQuitToFE::EventDefinition);
 const EventSys::EventRegistration sRegisterUnPause(EUnPause::EventDefinition);
 
@@ -62,7 +61,7 @@ void Queue() {
 
 ERestartRace::ERestartRace() : Event(sizeof(ERestartRace)) {
     // The screen goes up now: the restart's work is done behind it.
-    Sim::Call(Sim::gPresentationCalls.mLoadingScreenOn, kLoadingRequest, kLoadingDirection);
+    ELoadingScreenOn::Fire(kLoadingRequest, kLoadingDirection);
     if (GRaceStatus* status = GRaceStatus::fObj)
         status->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_Restart, nullptr);
     // Queued behind this event, so gameplay hears of the restart once the
@@ -85,16 +84,6 @@ ERestartRace::~ERestartRace() {
 }
 
 const char* ERestartRace::GetEventName() const { return EventDefinition.mName; }
-
-// ---- EReloadHud ------------------------------------------------------------------------
-
-EReloadHud::~EReloadHud() {
-    FEngHud::sShouldCreateHUD = true;
-    for (IPlayer* player : IPlayer::GetList(PLAYER_LOCAL))
-        if (player) player->ResetHudType();
-}
-
-const char* EReloadHud::GetEventName() const { return EventDefinition.mName; }
 
 // ---- EQuitToFE -------------------------------------------------------------------------
 

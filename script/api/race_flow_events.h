@@ -5,6 +5,7 @@
 // does not know go through gRaceFlowEventCalls or the simulation's hook
 // tables; an empty entry skips its step.
 #pragma once
+#include "sim/events/hud_events.h"
 #include "sim/events/event.h"
 #include "sim/events/event_registry.h"
 
@@ -34,14 +35,8 @@ public:
     static const EventSys::EventDefinition EventDefinition;
 };
 
-// Run: every local player's HUD is made again.
-class EReloadHud : public EventSys::Event {
-public:
-    EReloadHud() : Event(sizeof(EReloadHud)) {}
-    ~EReloadHud() override;
-    const char* GetEventName() const override;
-    static const EventSys::EventDefinition EventDefinition;
-};
+// Run: every local player's HUD is made again (the HUD events' own).
+using ::EReloadHud;
 
 // Fired: every open screen package's pop is queued and the general-loading
 // sound state goes on. Run: the sound state again, the gameplay manager

@@ -2,6 +2,7 @@
 // is fired and, in order, when the queue runs it and the message behind it;
 // a full queue; the way back to the front end and its entry point.
 #include "script/api/race_flow_events.h"
+#include "sim/iface/hud_event_calls.h"
 #include "script/api/presentation_events.h"
 
 #include "fe/engine/fe_engine.h"
@@ -61,7 +62,12 @@ protected:
         mMoments = Sim::gMomentEventCalls;
         mCalls = ScriptApi::gRaceFlowEventCalls;
         Sim::PresentationCalls& p = Sim::gPresentationCalls;
-        p.mLoadingScreenOn = [](int r, int d) { Note("loading on " + std::to_string(r) + " " + std::to_string(d)); };
+        mHudEvents = Sim::gHudEventCalls;
+        // The loading screen's choice stands for its showing (request 3 is the restart's).
+        Sim::gHudEventCalls.mChooseLoadingScreen = [](int d) {
+            Note("loading on 3 " + std::to_string(d));
+            return -1;
+        };
         p.mSetSoundControlState = [](bool on, int state, const char* reason) {
             Note(std::string("sound ") + (on ? "on " : "off ") + std::to_string(state) + " " + reason);
         };
@@ -86,6 +92,7 @@ protected:
         cFEng::Get().ResetForTests();
         FEManager::mInstance = mSavedManager;
         Sim::gPresentationCalls = mPresentation;
+        Sim::gHudEventCalls = mHudEvents;
         Sim::gWorldCalls = mWorld;
         Sim::gMomentEventCalls = mMoments;
         ScriptApi::gRaceFlowEventCalls = mCalls;
@@ -95,6 +102,7 @@ protected:
     Verude::HHANDLER mRestartHeard = nullptr;
     FEManager* mSavedManager = nullptr;
     Sim::PresentationCalls mPresentation;
+    Sim::HudEventCalls mHudEvents;
     Sim::WorldCalls mWorld;
     Sim::MomentEventCalls mMoments;
     ScriptApi::RaceFlowEventCalls mCalls;
@@ -104,7 +112,7 @@ TEST_F(RaceFlowEvents, ARestartShowsTheLoadingScreenAtOnceThenResetsTheWorldBefo
     HudPlayer player;
     GameState state;
     ASSERT_TRUE(ScriptApi::FireEvent<ScriptApi::ERestartRace>());
-    EXPECT_EQ(sRaceFlowLog, (std::vector<std::string>{"loading on 3 7"}));
+    EXPECT_EQ(sRaceFlowLog, (std::vector<std::string>{"sound on 20 ELoadingScreenOn", "loading on 3 7"}));
     sRaceFlowLog.clear();
     EventSys::Flush(EventSys::kQueueGeneral);
     EXPECT_EQ(sRaceFlowLog, (std::vector<std::string>{"props", "skids", "treatment", "race reset", "shakers", "movers",
@@ -114,7 +122,7 @@ TEST_F(RaceFlowEvents, ARestartShowsTheLoadingScreenAtOnceThenResetsTheWorldBefo
 TEST_F(RaceFlowEvents, ARestartWithoutTheGameStateOrAPlayerSkipsOnlyThoseSteps) {
     ScriptApi::FireEvent<ScriptApi::ERestartRace>();
     EventSys::Flush(EventSys::kQueueGeneral);
-    EXPECT_EQ(sRaceFlowLog, (std::vector<std::string>{"loading on 3 7", "props", "skids", "treatment", "shakers", "movers",
+    EXPECT_EQ(sRaceFlowLog, (std::vector<std::string>{"sound on 20 ELoadingScreenOn", "loading on 3 7", "props", "skids", "treatment", "shakers", "movers",
                                                        "camera track '' -1 0", "anims", "MRestartRace"}));
 }
 
