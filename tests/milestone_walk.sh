@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The walk from an empty save directory into a new career, as far as this
 # build reaches: kerbline --headless (the AI at the wheel once a race runs)
-# boots to the main menu (its four rows probed, the first highlighted);
-# start (frame 800), accept on the career row (1000), down to its new career
-# (option 110, 1100) and accept (1150) open the new-profile flow, whose
-# question accepted (1300) asks for the profile's name on the on-screen
-# keyboard. The walk stops there: the keyboard does not take the pad's
-# letters yet, so the career's intro, its race-day race and the rewards page
-# are not reached. A capture of the run replays in step.
+# boots on the empty save into the new profile: start at the splash (frame
+# 800), A on the autosave warning (1000), start on the on-screen keyboard
+# takes the suggested name (1200), A on the assist level (1400) and on the
+# profile's and the career's save notices (1600, 2200); the main menu
+# follows, its four rows probed (frame 2550), the first highlighted. The
+# career's intro, its race-day race and the rewards page are not reached
+# yet. A capture of the walk up to the name entry replays in step.
 # Usage: milestone_walk.sh KERBLINE DISC WORKDIR
 set -u
 kerbline=$1
@@ -15,15 +15,20 @@ disc=$2
 work=$3/milestone_walk
 rm -rf "$work"
 mkdir -p "$work/save"
-frames=1500
-printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=A\n1004 0 buttons=none\n1100 0 buttons=DOWN\n1104 0 buttons=none\n1150 0 buttons=A\n1154 0 buttons=none\n1300 0 buttons=A\n1304 0 buttons=none\n' >"$work/walk.pad"
+frames=2600
+printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=A\n1004 0 buttons=none\n1200 0 buttons=PLUS\n1204 0 buttons=none\n1400 0 buttons=A\n1404 0 buttons=none\n1600 0 buttons=A\n1604 0 buttons=none\n2200 0 buttons=A\n2204 0 buttons=none\n' >"$work/walk.pad"
 "$kerbline" --headless --disc "$disc" --save "$work/save" --set AIControlPlayerCar=1 --frames $frames --trace-fe \
-  --pad-script "$work/walk.pad" --screenshot-every 25 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
+  --pad-script "$work/walk.pad" --screenshot-every 25 "$work/shots" >"$work/out.log" 2>&1
 echo "status=$?"
 grep -E "^fe: (FEManager state|push FeMainMenu|FEMainStateManager|FEMemcardCreateStateManager)" "$work/out.log"
-"$kerbline" --no-display --disc "$disc" --save "$work/save" --replay "$work/run.jlg" >"$work/replay.log" 2>&1
+# The replay: a capture of the walk up to the name entry (before anything is
+# saved), made and replayed on empty save directories.
+mkdir -p "$work/save_short" "$work/save_replay"
+"$kerbline" --no-display --disc "$disc" --save "$work/save_short" --set AIControlPlayerCar=1 --frames 1500 \
+  --pad-script "$work/walk.pad" --capture "$work/run.jlg" >"$work/short.log" 2>&1
+"$kerbline" --no-display --disc "$disc" --save "$work/save_replay" --replay "$work/run.jlg" >"$work/replay.log" 2>&1
 echo "replay status=$?"
-a=$(grep "^frames:" "$work/out.log")
+a=$(grep "^frames:" "$work/short.log")
 b=$(grep "^frames:" "$work/replay.log")
 if [ -n "$a" ] && [ "$a" = "$b" ]; then echo "replay: in step"; else echo "replay: out of step"; fi
 KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" <<'PY'
@@ -36,7 +41,7 @@ def shot(frame):
     return lambda x, y: tuple(rows[int(y * sy)][int(x * sx) * channels:int(x * sx) * channels + 3])
 near = lambda c, want, tol: all(abs(a - b) <= tol for a, b in zip(c, want))
 # The menu's rows (centres at x 270, y 130 + 36 n), the first highlighted.
-menu = shot(950)
+menu = shot(2550)
 bars = [menu(270, 130 + 36 * n) for n in range(4)]
 lit, dim = (230, 140, 30), (70, 70, 80)
 print("probe: menu rows %s" % bars)

@@ -13,6 +13,7 @@
 #include "sim/iface/camera_calls.h"
 #include "sim/iface/game_state.h"
 #include "sim/iface/hook_call.h"
+#include "sim/iface/hud_event_calls.h"
 #include "sim/iface/moment_event_calls.h"
 #include "sim/iface/player.h"
 #include "sim/iface/presentation_calls.h"
@@ -80,6 +81,10 @@ ERestartRace::~ERestartRace() {
     Sim::Call(Sim::gMomentEventCalls.mSetGenericCameraToPlay, "", -1, 0);
     Sim::Call(gRaceFlowEventCalls.mResetGlobalAnims);
     Queue<ERaceStartsOver>();
+    // The loading screen put up when the restart was fired took the HUDs away
+    // and holds their making until it goes; the new race's HUDs are made now,
+    // behind it, so they are loaded by the new countdown.
+    Sim::Call(Sim::gHudEventCalls.mSetShouldCreateHud);
     Queue<EReloadHud>();
 }
 
