@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,7 +79,16 @@ double ToneLevel(const std::vector<int16_t>& s, size_t from, size_t length, doub
 }
 
 TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileTheyStream) {
-    AnnouncerRun run = RunMilestoneRace();
+    // The results page holds the race (the world pauses under it) until the
+    // player accepts it; the post-race lines are heard once it is accepted,
+    // a second or two after the finish (frame 8178 on the sample disc).
+    const std::string pad = std::string(KL_WORK_DIR) + "/announcer_heard/accept_results.pad";
+    std::filesystem::create_directories(std::string(KL_WORK_DIR) + "/announcer_heard");
+    {
+        std::ofstream out(pad);
+        out << "0 0 buttons=none\n8250 0 buttons=A\n8254 0 buttons=none\n8450 0 buttons=A\n8454 0 buttons=none\n";
+    }
+    AnnouncerRun run = RunMilestoneRace("run", 9000, "--pad-script " + pad);
     ASSERT_GE(run.mHeard.mTrace.size(), 9000u) << run.mHeard.mLog;
 
     // The order of the lines.
