@@ -3,6 +3,7 @@
 // quaternion slerp.
 #include "fe/engine/core/fe_object.h"
 
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -73,7 +74,9 @@ void Combine(u8 type, const FEGenericVal& base, const FEGenericVal& key, FEGener
         return;
     case ValueClass::Ints:
         out = FEGenericVal();
-        for (u32 i = 0; i < n; ++i) out.mWords[i] = u32(IntAt(base, i) + IntAt(key, i));
+        // Summed as the console's registers did, wrapping: a package's keys
+        // are data, and two large ones must not overflow the arithmetic.
+        for (u32 i = 0; i < n; ++i) out.mWords[i] = base.mWords[i] + key.mWords[i];
         return;
     }
 }
@@ -96,11 +99,18 @@ void Lerp(u8 type, const FEGenericVal& base, const FEGenericVal& from, const FEG
     case ValueClass::Ints:
         out = FEGenericVal();
         for (u32 i = 0; i < n; ++i) {
-            s32 a = IntAt(from, i);
+            const s32 a = IntAt(from, i);
             // Rounds half up by truncating after adding a half (towards zero
-            // for negative steps, as the console did).
-            s32 step = s32(f * float(IntAt(to, i) - a) + 0.5f);
-            out.mWords[i] = u32(IntAt(base, i) + a + step);
+            // for negative steps, as the console did). The span and the step
+            // are held to what they can be for keys from data: the span in
+            // 64 bits, the step clamped to 32, and the sum wrapping.
+            const float span = float(int64_t(IntAt(to, i)) - int64_t(a));
+            const float raw = f * span + 0.5f;
+            s32 step = 0;
+            if (raw >= 2147483647.0f) step = INT32_MAX;
+            else if (raw <= -2147483648.0f) step = INT32_MIN;
+            else if (raw == raw) step = s32(raw);
+            out.mWords[i] = base.mWords[i] + u32(a) + u32(step);
         }
         return;
     }
