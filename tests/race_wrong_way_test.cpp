@@ -5,8 +5,8 @@
 // after the car's wrong-way state turns on, DIM 3 s later and HIDE 1 s after
 // the car faces the route again, its quad shown only between SHOW and HIDE;
 // and every HUD slot but 6 holds its element. The same run drawn by kerbline
-// shows the warning's quad in the pictures from SHOW to DIM, and in none
-// before SHOW or after HIDE.
+// shows the warning's quad solid in the pictures from SHOW to DIM, seen through
+// once dimmed, and in none before SHOW or after HIDE.
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_object_api.h"
@@ -183,7 +183,7 @@ TEST(RaceWrongWay, TheDrawnRunShowsTheWarningsQuadFromShowToDimAndNeverOutsideIt
     }
     ASSERT_EQ(phase, kHidden) << "the run saw the warning shown, dimmed and hidden";
     constexpr size_t kQuadPixels = 80 * 18; // of the quad's 160 x 36
-    int inShown = 0, shownWithQuad = 0, outsideWithQuad = 0;
+    int inShown = 0, shownWithQuad = 0, outsideWithQuad = 0, inDimmed = 0, dimmedSolid = 0;
     for (const Shot& s : shots) {
         char file[32];
         std::snprintf(file, sizeof file, "frame_%06u.png", s.mNumber);
@@ -195,6 +195,10 @@ TEST(RaceWrongWay, TheDrawnRunShowsTheWarningsQuadFromShowToDimAndNeverOutsideIt
         if (s.mPhase == kShown) {
             ++inShown;
             shownWithQuad += quad;
+        } else if (s.mPhase == kDimmed) {
+            // Dimmed, the quad is blended with the road behind it, never its own solid colour.
+            ++inDimmed;
+            dimmedSolid += quad;
         } else if (s.mPhase == kBefore || s.mPhase == kHidden) {
             outsideWithQuad += quad;
         }
@@ -202,6 +206,8 @@ TEST(RaceWrongWay, TheDrawnRunShowsTheWarningsQuadFromShowToDimAndNeverOutsideIt
     EXPECT_GE(inShown, 10) << "three seconds of pictures while shown";
     EXPECT_EQ(shownWithQuad, inShown) << "the quad is in every picture while the warning is shown";
     EXPECT_EQ(outsideWithQuad, 0) << "and in none before it shows or after it hides";
+    EXPECT_GE(inDimmed, 1) << "pictures while dimmed";
+    EXPECT_EQ(dimmedSolid, 0) << "a dimmed warning is seen through";
 }
 
 } // namespace

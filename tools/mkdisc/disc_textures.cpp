@@ -281,7 +281,10 @@ std::vector<uint8_t> HudTexturePackFile(const char* name, const char* file, uint
     p.mName = name;
     p.mFileName = file;
     p.mDataKey = key;
-    p.mTextures.push_back(EncodedTexture(kHudSolidTexture, 4, 8, 8, Texels(8, 8, [](int, int) { return 0xFFFFFFu; })));
+    TextureDesc solid = EncodedTexture(kHudSolidTexture, 4, 8, 8, Texels(8, 8, [](int, int) { return 0xFFFFFFu; }));
+    // Blended by the quads' own alpha, so a dimmed or fading panel is seen through, not drawn solid.
+    solid.mBlendType = 1;
+    p.mTextures.push_back(solid);
     AddHudTurnArrows(p);
     ChunkWriter w;
     WriteTexturePack(w, p);
