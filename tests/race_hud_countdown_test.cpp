@@ -64,8 +64,8 @@ TEST(RaceHudCountdown, TheHudCountsThreeTwoOneASecondApartAndShowsGoAtTheCountdo
         int mFrame;
     };
     std::vector<Step> steps;
-    int goFrame = -1, countShownAfterGo = 0, goShownBefore = 0, countHiddenInTheCount = 0;
-    for (int frame = 0; frame < 40 * 60 && (goFrame < 0 || frame < goFrame + 120); ++frame) {
+    int goFrame = -1, countShownAfterGo = 0, goShownBefore = 0, countHiddenInTheCount = 0, goAlphaSoonAfter = -1;
+    for (int frame = 0; frame < 40 * 60 && (goFrame < 0 || frame < goFrame + 200); ++frame) {
         StepFrame(16.0f);
         const std::string t = Text(count);
         if (!t.empty() && (steps.empty() || steps.back().mText != t)) steps.push_back({t, frame});
@@ -79,6 +79,7 @@ TEST(RaceHudCountdown, TheHudCountsThreeTwoOneASecondApartAndShowsGoAtTheCountdo
         if (goFrame < 0 && !steps.empty() && !countShown) ++countHiddenInTheCount;
         if (goFrame >= 0 && frame > goFrame + 1 && countShown) ++countShownAfterGo;
         if (goFrame < 0 && Alpha("GO_GROUP") == 255) ++goShownBefore;
+        if (goFrame >= 0 && frame == goFrame + 110) goAlphaSoonAfter = Alpha("GO_GROUP");
     }
     ASSERT_GE(goFrame, 0) << "no go";
     ASSERT_EQ(steps.size(), 3u);
@@ -95,7 +96,8 @@ TEST(RaceHudCountdown, TheHudCountsThreeTwoOneASecondApartAndShowsGoAtTheCountdo
     EXPECT_EQ(countShownAfterGo, 0) << "the count group hides at go";
     EXPECT_LE(countHiddenInTheCount, 1) << "the count group shows from 3 to the go (the go's frame aside)";
     EXPECT_EQ(goShownBefore, 0) << "the go group waits for the go";
-    EXPECT_EQ(Alpha("GO_GROUP"), 255) << "the go group is shown after MCountdownDone";
+    EXPECT_EQ(goAlphaSoonAfter, 255) << "the go group is shown after MCountdownDone";
+    EXPECT_EQ(Alpha("GO_GROUP"), 0) << "and gone a few seconds into the race";
     EXPECT_FALSE(RaceStarter::IsCountingDown());
     EXPECT_TRUE(kltest::ConsoleLines::Heard("hud: GO"));
 }

@@ -365,9 +365,10 @@ std::string FngHudDescription(const char* packageName) {
                     "\n  field Position 0.0 -100.0 1.0\n  field Size 80.0 80.0 1.0\n",
                 0);
     s += Text("321_GO", 5, 3, 0.0f, -100.0f);
-    // The go sign: hidden until SHOW.
+    // The go sign: hidden until SHOW, which holds it while the cars get away and then fades it,
+    // so it does not sit over the road for the whole race.
     s += Object("Group", "GO_GROUP", 6, 1, "  field Color 255 255 255 0\n");
-    s += ColourScript("SHOW", 0xFFFFFF, 255) + ColourScript("HIDE", 0xFFFFFF, 0);
+    s += FadeScript("SHOW", 2500, 255, "GO_FADE") + FadeScript("GO_FADE", 400, 0) + ColourScript("HIDE", 0xFFFFFF, 0);
     s += Object("Image", "GO_QUAD", 7, 6,
                 "  field Color " + Colour(kHudGoQuadColour, 255) +
                     "\n  field Position 0.0 -100.0 1.0\n  field Size 120.0 60.0 1.0\n",
