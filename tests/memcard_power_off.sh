@@ -43,8 +43,8 @@ pid=$!
 state=
 for _ in $(seq 1 1200); do
   state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)
-  [ "$state" = "T" ] && break
-  kill -0 "$pid" 2>/dev/null || break
+  # Stopped, or ended without stopping (a zombie until waited for, or gone).
+  case "$state" in T | Z | '') break ;; esac
   sleep 0.1
 done
 if [ "$state" != "T" ]; then
