@@ -1,6 +1,7 @@
 // The NAND stand-in: console names only, safe writes that stay invisible
 // until their commit (on the host across a process that ends mid-write too),
 // the modelled space, and the test store's planted failures.
+#include "platform/host_disc.h"
 #include "platform/host_files.h"
 #include "platform/nand/card.h"
 #include "platform/nand/nand.h"
@@ -190,16 +191,26 @@ protected:
         fs::remove_all(mDir);
         fs::create_directories(mDir);
         char err[512];
+        // A save directory never lies inside the disc: whatever disc an
+        // earlier test left (the whole file system, say), this one's is the tree.
+        mDisc = PlatformDiscGetRoot();
+        ASSERT_TRUE(PlatformDiscSetRoot(KL_TEST_SOURCE_ROOT, err, sizeof err)) << err;
         ASSERT_TRUE(PlatformHostFilesSetRoot(mDir.c_str(), err, sizeof err)) << err;
         NANDUseStore(nullptr);
         ASSERT_EQ(NANDInit(), kNandOk);
     }
-    void TearDown() override { fs::remove_all(mDir); }
+    void TearDown() override {
+        fs::remove_all(mDir);
+        // The earlier disc back, when it is still there.
+        char err[512];
+        if (!mDisc.empty() && fs::is_directory(mDisc)) PlatformDiscSetRoot(mDisc.c_str(), err, sizeof err);
+    }
     std::vector<u8> Host(const char* name) {
         std::ifstream in(mDir / "nand" / name, std::ios::binary);
         return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
     }
     fs::path mDir;
+    std::string mDisc; // the disc root before the test
 };
 
 TEST_F(NandHostTest, ASafeWriteIsInvisibleUntilItsCommit) {
