@@ -637,8 +637,9 @@ TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
     constexpr int kCarTexts = (2 + 3 * 5) + 2 + (2 + 5) + 2; // "SAMPLECAR", "", "gt", ""
     constexpr int kTurboText = 2;                            // the turbo sound's empty text
     constexpr int kScreensText = 2 + 5;                      // "2"
+    constexpr int kNandStopText = 2 + 5;                     // "0"
     EXPECT_EQ(PlatformHostIOSize("cap.jlg"), 2 + 6 * 5 + 5 + 2 + kJoylogConfigItems * 5 + kRaceIdText + kCarTexts +
-                                                 kTurboText + kScreensText + kJoylogTrailerSize);
+                                                 kTurboText + kScreensText + kNandStopText + kJoylogTrailerSize);
 
     SkipFENumLaps = 2;
     SkipFETrafficOncoming = 0.5f;

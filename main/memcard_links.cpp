@@ -5,6 +5,8 @@
 #include "fe/engine/localize.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/fe_manager.h"
+#include "foundation/base/setting_registry.h"
+#include "platform/nand/nand.h"
 #include "save/zqf_memcard.h"
 #include "save/flows/fe_memcard_state_manager.h"
 #include "save/memcard_manager.h"
@@ -13,6 +15,11 @@
 namespace {
 
 using Uq::Memcard::ZqfMemcardInterface;
+
+// The flash stand-in's stop after its N-th written sector (0: never), for the
+// power-off runs: --set NandStopAfterSector=1 stops the process inside its
+// first save's first sector, where a test kills it.
+const SettingRegistration sNandStopAfterSectorSetting("NandStopAfterSector", gNandStopAfterSector, 0, 1 << 20);
 
 const bool sInstalled = [] {
     gMemcardManagerCalls.mLocalized = [](u32 key) -> const char* {

@@ -79,11 +79,15 @@ int DALMemcard::GetInt(int id, int& out, int a1, int, int) {
     }
 }
 
-int DALMemcard::SetInt(int id, int value, int, int, int) {
+int DALMemcard::SetInt(int id, int value, int a1, int, int) {
     if (!IsInterfaceValid(id, -1, -1, -1)) return 0;
+    Uq::Memcard::MemcardManager& manager = *Uq::Memcard::MemcardManager::spInstance;
     switch (id) {
-    case 19009: Uq::Memcard::MemcardManager::spInstance->SetDataVersionNumber(u32(value)); return 1;
-    case 19015: Uq::Memcard::MemcardManager::spInstance->Update(value > 0 ? u32(value) : 0); return 1;
+    case 19009: manager.SetDataVersionNumber(u32(value)); return 1;
+    case 19015:
+        if (a1 == kDalMemcardPumpWhileWaiting) manager.UpdateWhileWaiting(value > 0 ? u32(value) : 0);
+        else manager.Update(value > 0 ? u32(value) : 0);
+        return 1;
     default: return 0;
     }
 }

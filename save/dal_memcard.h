@@ -10,7 +10,10 @@
 // Valid only while the memory-card manager and the game's memory-card
 // interface exist and the memory card is enabled; otherwise every id is not
 // handled and the callers (the platform's busy test, the disc-error task)
-// keep their values. 19015 is the manager's per-frame pump.
+// keep their values. 19015 is the manager's per-frame pump; with its first
+// selector kDalMemcardPumpWhileWaiting it is the disc-error task's pump while
+// it waits for a busy card (MemcardManager::UpdateWhileWaiting).
+constexpr int kDalMemcardPumpWhileWaiting = 1;
 class DALMemcard : public DALInterface {
 public:
     explicit DALMemcard(int number) : DALInterface(number) {}

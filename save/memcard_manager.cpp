@@ -203,10 +203,25 @@ void MemcardManager::Update(unsigned long ms) {
         return;
     }
     if (!mLibrary) return;
+    // The owed pumps first, as they were asked for before this one; their
+    // results are recorded as they come, and the group ends once, below.
+    for (; mOwedPumps > 0; --mOwedPumps) {
+        ++mUpdates;
+        mLibrary->Update(int(mOwedMs));
+        mTasks->Update();
+    }
     ++mUpdates;
     mLibrary->Update(int(ms));
     mTasks->Update();
     mGame->OnUpdateCapture();
+}
+
+void MemcardManager::UpdateWhileWaiting(unsigned long ms) {
+    if (!IsMemcardEnabled() || mGame == nullptr || IsLogReplaying()) return;
+    if (!ZqfMemcardInterface::IsCapturing()) return Update(ms);
+    if (mLibrary == nullptr) return;
+    mOwedMs = ms;
+    if (mOwedPumps < kMaxOwedPumps) ++mOwedPumps;
 }
 
 bool MemcardManager::EndOperation(bool started) {

@@ -76,6 +76,15 @@ public:
     // Each frame: the library (the back end's passes are the main loop's, or
     // its thread's), then any step due.
     void Update(unsigned long ms);
+    // The disc-error task's pump while it waits for a busy card or shows its
+    // screen. It runs at once, except while capturing: the task runs at
+    // sync-task and file-wait times, which a replay does not meet at the same
+    // points (and a replay's card is never busy), so a capture owes the pump
+    // to the next Update, whose record then holds its results; the replay
+    // reads them there in the same order. A replay has nothing to pump.
+    void UpdateWhileWaiting(unsigned long ms);
+    static constexpr int kMaxOwedPumps = 8; // a long wait is not served in one burst
+    int GetOwedPumps() const { return mOwedPumps; }
 
     // Operations on a save file. Each answers false when it could not start;
     // a failure result has then been queued.
@@ -162,6 +171,8 @@ private:
     bool mAutosaveEnabled = false;
     int mLastStatus = 0;
     int mUpdates = 0;
+    int mOwedPumps = 0;           // capture: the disc-error task's pumps the next Update runs first
+    unsigned long mOwedMs = 0;
     bool mDoNotDefault = false;
     bool mReturnToMenu = false;
     bool mReplayRun = false;

@@ -706,6 +706,102 @@ TEST_F(Manager, ACaptureThatSavesAndLoadsReplaysWithTheFlashEmptied) {
 
 namespace {
 
+// The disc-error task pumps the manager while the card is busy, at sync-task
+// and file-wait times that a replay does not meet at the same points (and a
+// replay's card is never busy, so it asks for none). The capture below asks
+// for such pumps a varying number of times between frames while its saves
+// run; the replay, asking as the task does (only while data id 19012 says
+// busy), hears every result in the same frame.
+TEST_F(Manager, TheDiscErrorTasksPumpsOfACaptureDoNotPutItsReplayOutOfStep) {
+    namespace fs = std::filesystem;
+    const fs::path dir = TempFolder("kl_memcard_wait", false);
+    const std::string capture = (dir / "wait.jlg").string(), saved = (dir / "saved.jlg").string();
+    ManagerRecords& r = Records();
+    struct Run {
+        std::vector<std::string> mLog;
+        std::vector<int> mFrames;
+        int mWaits = 0; // pumps the task asked for
+    };
+    auto play = [&](Run& run) {
+        MemcardManager& m = Start();
+        ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;
+        int frame = 0;
+        auto pump = [&] {
+            const size_t target = Ends() + 1;
+            for (int i = 0; i < 2000 && Ends() < target; ++i, ++frame) {
+                int busy = 0;
+                for (int k = 0; k < frame % 3 && gTheDALManager.GetInt(19012, busy) && busy; ++k, ++run.mWaits)
+                    gTheDALManager.SetInt(19015, 16, kDalMemcardPumpWhileWaiting);
+                Frame();
+            }
+            run.mFrames.push_back(frame);
+        };
+        FillTestRecord(r.mProfile, 3);
+        FillTestRecord(r.mCareer, 4);
+        m.Save(game.GetCurrentlyActiveProfile(), false);
+        pump();
+        m.Save(game.GetCurrentlyActiveCareer(), true);
+        pump();
+        run.mLog = mFlow.mLog;
+        Stop();
+    };
+    ASSERT_TRUE(Joylog::StartCapturing(capture.c_str(), saved.c_str()));
+    Run captured;
+    play(captured);
+    Joylog::StopCapturing();
+    ASSERT_EQ(captured.mLog.back(), "saved C01");
+    EXPECT_GT(captured.mWaits, 0) << "the card was never busy between frames";
+
+    NandMemory empty;
+    NANDUseStore(&empty);
+    ASSERT_TRUE(Joylog::StartReplaying(capture.c_str()));
+    Run replayed;
+    play(replayed);
+    EXPECT_TRUE(Joylog::IsReplaying() || Joylog::ReplayRanToEnd()) << Joylog::GetReplayEndReason();
+    Joylog::StopReplaying();
+    EXPECT_EQ(replayed.mLog, captured.mLog);
+    EXPECT_EQ(replayed.mFrames, captured.mFrames);
+    EXPECT_EQ(replayed.mWaits, 0);
+    NANDUseStore(&mNand);
+    fs::remove_all(dir);
+}
+
+// Outside a capture the task's pump runs at once, so a wait speeds the save
+// as on the console; a capture owes it to the next frame's pump, a long wait
+// at most kMaxOwedPumps of them.
+TEST_F(Manager, TheDiscErrorTasksPumpRunsAtOnceOrIsOwedToTheNextFrame) {
+    namespace fs = std::filesystem;
+    const fs::path dir = TempFolder("kl_memcard_owed", false);
+    const std::string capture = (dir / "owed.jlg").string(), saved = (dir / "saved.jlg").string();
+    MemcardManager& m = Start();
+    IMemcardFile* profile = ZqfMemcardInterface::sInstance->GetCurrentlyActiveProfile();
+    ASSERT_TRUE(m.Save(profile, true));
+    const int before = m.GetUpdates();
+    gTheDALManager.SetInt(19015, 16, kDalMemcardPumpWhileWaiting);
+    EXPECT_EQ(m.GetUpdates(), before + 1);
+    EXPECT_EQ(m.GetOwedPumps(), 0);
+    Pump(1);
+    ASSERT_EQ(mFlow.mLog.back(), "saved PABC");
+
+    ASSERT_TRUE(Joylog::StartCapturing(capture.c_str(), saved.c_str()));
+    ASSERT_TRUE(m.Save(profile, true));
+    const int held = m.GetUpdates();
+    for (int i = 0; i < 20; ++i) gTheDALManager.SetInt(19015, 16, kDalMemcardPumpWhileWaiting);
+    EXPECT_EQ(m.GetUpdates(), held) << "a capture pumped at the task's time";
+    EXPECT_EQ(m.GetOwedPumps(), MemcardManager::kMaxOwedPumps);
+    Frame();
+    EXPECT_EQ(m.GetUpdates(), held + MemcardManager::kMaxOwedPumps + 1);
+    EXPECT_EQ(m.GetOwedPumps(), 0);
+    Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "saved PABC");
+    Joylog::StopCapturing();
+    fs::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
 // Entries of the memory-card channel, each a value and its width in bits.
 void Mc(std::initializer_list<std::pair<u32, int>> entries) {
     for (const auto& [value, bits] : entries) Joylog::AddData(value, bits, JOYLOG_CHANNEL_MEMORY_CARD);

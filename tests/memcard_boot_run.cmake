@@ -5,8 +5,10 @@
 #     main menu holding both;
 #  2. the next boot loads both unasked, and the main menu holds run 1's name,
 #     assist level and cash;
-#  3. a capture of run 2 replays in step on an empty save directory, taking
-#     the loaded files from its log and writing none;
+#  3. the captures of runs 1 and 2 replay in step on empty save directories,
+#     taking the card's results and the loaded files from their logs and
+#     writing none (run 1's saves, pumped also by the disc-error task while
+#     the card is busy, come back at the same frames);
 #  4. C01 with one byte flipped, or cut short, shows the damaged-data notice
 #     with its two choices and a stderr line naming the file; the first
 #     choice plays on to the main menu with the profile alone.
@@ -36,9 +38,24 @@ function(main_menu text outvar)
   set(${outvar} "${lines}" PARENT_SCOPE)
 endfunction()
 
+# A capture replayed on an empty save directory: the same end, the same main
+# menu as the first boot's, no file written.
+function(replay name log empty captured)
+  execute_process(COMMAND ${KERBLINE} --no-display --save ${empty} --trace-fe --replay ${log}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
+  summary("${out}" replayed)
+  main_menu("${out}" replayed_menu)
+  file(GLOB written ${empty}/nand/*)
+  if(NOT rc EQUAL 0 OR NOT replayed STREQUAL captured OR NOT replayed_menu STREQUAL first OR written
+     OR NOT out MATCHES "replay: ran to its end")
+    message(FATAL_ERROR "the replay of ${name} (${rc}) on an empty save directory:\n captured: ${captured}\n"
+                        " replayed: ${replayed}\n menu: ${replayed_menu}\n wrote: ${written}\n${out}\n${err}")
+  endif()
+endfunction()
+
 set(save ${dir}/save)
 # ---- 1: the first boot -------------------------------------------------------------
-boot("the first boot" ${save} ${FIRST} 3200)
+boot("the first boot" ${save} ${FIRST} 3200 --capture ${dir}/first.jlg)
 foreach(step "FEMemcardCreateStateManager state 1\n" "FEMemcardCreateStateManager state 6\n"
               "FEMemcardCreateStateManager state 0\n" "memory-card message \"Saving. Leave the power on.\"")
   if(NOT out MATCHES "${step}")
@@ -65,6 +82,7 @@ foreach(pair "PAB 16384" "C01 475136" "banner.bin 29344")
 endforeach()
 file(SHA256 ${save}/nand/PAB profile_sum)
 file(SHA256 ${save}/nand/C01 career_sum)
+summary("${out}" first_captured)
 
 # ---- 2: the next boot loads both unasked -----------------------------------------
 boot("the second boot" ${save} ${BOOT} 1600 --capture ${dir}/second.jlg)
@@ -78,16 +96,9 @@ if(NOT second STREQUAL first)
 endif()
 summary("${out}" captured)
 
-# ---- 3: its capture replays on an empty save directory ----------------------------
-execute_process(COMMAND ${KERBLINE} --no-display --save ${dir}/empty --trace-fe --replay ${dir}/second.jlg
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
-summary("${out}" replayed)
-main_menu("${out}" replayed_menu)
-file(GLOB written ${dir}/empty/nand/*)
-if(NOT rc EQUAL 0 OR NOT replayed STREQUAL captured OR NOT replayed_menu STREQUAL first OR written)
-  message(FATAL_ERROR "the replay (${rc}) on an empty save directory:\n captured: ${captured}\n replayed: ${replayed}\n"
-                      " menu: ${replayed_menu}\n wrote: ${written}\n${out}\n${err}")
-endif()
+# ---- 3: both captures replay on empty save directories ------------------------------
+replay("the first boot" ${dir}/first.jlg ${dir}/empty_first "${first_captured}")
+replay("the second boot" ${dir}/second.jlg ${dir}/empty "${captured}")
 
 # ---- 4: a damaged career -------------------------------------------------------------
 foreach(damage flipped cut)

@@ -7,7 +7,7 @@
 # profile's and the career's save notices (1600, 2200); the main menu
 # follows, its four rows probed (frame 2550), the first highlighted. The
 # career's intro, its race-day race and the rewards page are not reached
-# yet. A capture of the walk up to the name entry replays in step.
+# yet. The walk's capture, its saves with it, replays in step.
 # Usage: milestone_walk.sh KERBLINE DISC WORKDIR
 set -u
 kerbline=$1
@@ -18,17 +18,14 @@ mkdir -p "$work/save"
 frames=2600
 printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=A\n1004 0 buttons=none\n1200 0 buttons=PLUS\n1204 0 buttons=none\n1400 0 buttons=A\n1404 0 buttons=none\n1600 0 buttons=A\n1604 0 buttons=none\n2200 0 buttons=A\n2204 0 buttons=none\n' >"$work/walk.pad"
 "$kerbline" --headless --disc "$disc" --save "$work/save" --set AIControlPlayerCar=1 --frames $frames --trace-fe \
-  --pad-script "$work/walk.pad" --screenshot-every 25 "$work/shots" >"$work/out.log" 2>&1
+  --pad-script "$work/walk.pad" --screenshot-every 25 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 echo "status=$?"
 grep -E "^fe: (FEManager state|push FeMainMenu|FEMainStateManager|FEMemcardCreateStateManager)" "$work/out.log"
-# The replay: a capture of the walk up to the name entry (before anything is
-# saved), made and replayed on empty save directories.
-mkdir -p "$work/save_short" "$work/save_replay"
-"$kerbline" --no-display --disc "$disc" --save "$work/save_short" --set AIControlPlayerCar=1 --frames 1500 \
-  --pad-script "$work/walk.pad" --capture "$work/run.jlg" >"$work/short.log" 2>&1
+# The replay, on an empty save directory: the card's results come from the log.
+mkdir -p "$work/save_replay"
 "$kerbline" --no-display --disc "$disc" --save "$work/save_replay" --replay "$work/run.jlg" >"$work/replay.log" 2>&1
 echo "replay status=$?"
-a=$(grep "^frames:" "$work/short.log")
+a=$(grep "^frames:" "$work/out.log")
 b=$(grep "^frames:" "$work/replay.log")
 if [ -n "$a" ] && [ "$a" = "$b" ]; then echo "replay: in step"; else echo "replay: out of step"; fi
 KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" <<'PY'

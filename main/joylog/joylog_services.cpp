@@ -231,6 +231,9 @@ void JoylogConfigItems() {
     // The development start's split-screen count (the data layer keeps it):
     // a replay makes as many local players as the capture did.
     ConfigRegisteredText("SkipFENumPlayerScreens", 8);
+    // The flash stand-in's stop switch (the platform keeps it): a replay
+    // writes no flash, so it never stops one; recorded as every setting is.
+    ConfigRegisteredText("NandStopAfterSector", 12);
 }
 
 void WriteJoylogFileHeader() {

@@ -18,7 +18,7 @@ void WriteJoylogFileHeader();
 // these and nothing else.
 void JoylogConfigItems();
 constexpr int kJoylogConfigItems = 27; // number settings, each one 4-byte entry
-constexpr int kJoylogConfigTexts = 7;  // then the text settings (the race id, the players' cars, the turbo sound, the screens)
+constexpr int kJoylogConfigTexts = 8;  // then the text settings (the race id, the players' cars, the turbo sound, the screens, the flash's stop)
 // The settings the header records, by name (SkipMovies twice in the items, once here).
 inline constexpr const char* kJoylogHeaderSettings[] = {
     "SkipFE", "SkipFETrackNumber", "AIControlPlayerCar", "SkipFENumPlayerCars", "SkipFENumAICars", "SkipFENumLaps",
@@ -26,7 +26,8 @@ inline constexpr const char* kJoylogHeaderSettings[] = {
     "SkipFETrafficOncoming", "SkipFEDifficulty", "SkipFEBootFlow", "IsSoundEnabled", "IsAudioStreamingEnabled",
     "IsSpeechEnabled", "IsNISAudioEnabled", "SCSoundMode", "SkipMovies", "IsMemcardEnabled", "UnlockAllThings",
     "EmergencySaveMemory", "SkipFETransmissionSetup", "SkipFEAssistLevel", "SkipFEDemo", "SkipFERaceID", "SkipFEPlayerCar",
-    "SkipFEPlayer2Car", "SkipFEPlayer3Car", "SkipFEPlayer4Car", "SkipFETurboSFX", "SkipFENumPlayerScreens"};
+    "SkipFEPlayer2Car", "SkipFEPlayer3Car", "SkipFEPlayer4Car", "SkipFETurboSFX", "SkipFENumPlayerScreens",
+    "NandStopAfterSector"};
 
 // Start-up: the base library's random seed (recorded), from the replay, else
 // the fixed seed when one is chosen, else from the ticker. Then, recorded after

@@ -19,6 +19,7 @@
 #include "platform/os_time.h"
 #include "platform/pad/kpad.h"
 #include "render/render_startup.h"
+#include "save/dal_memcard.h"
 #include "save/save_startup.h"
 #include "world/track/track_streamer.h"
 
@@ -110,8 +111,11 @@ bool sDiscMissingSeen = false; // no disc, cover open or wrong disc seen in this
 int sMessage = 0;
 char16_t sLoadingText[64];
 
+// Keeps the memory card going while the task holds the frame; told as the
+// task's own pump, which a capture serves at the next frame's pump.
 void TellErrorShown() {
-    if (gTheDALManager.IsReady()) gTheDALManager.SetInt(kDalDiscErrorShown, kDiscErrorShownValue);
+    if (gTheDALManager.IsReady())
+        gTheDALManager.SetInt(kDalDiscErrorShown, kDiscErrorShownValue, kDalMemcardPumpWhileWaiting);
 }
 
 void Request(int mode) {

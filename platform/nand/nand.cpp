@@ -4,6 +4,9 @@
 #include "platform/nand/nand.h"
 
 #include "platform/nand/nand_store.h"
+#include "platform/os_report_error.h"
+
+#include <signal.h>
 
 #include <algorithm>
 #include <cstring>
@@ -35,6 +38,18 @@ std::recursive_mutex sLock;
 NandStore* sStore = nullptr;
 Descriptor sFd[kDescriptors];
 std::vector<Status> sStatus; // set by create and set-status; others read as owner read and write
+u32 sSectorsWritten = 0;
+
+// The blocks of [start, start + size) counted as written; the switch's stop.
+void CountSectors(const std::string& name, u32 start, u32 size) {
+    if (size == 0) return;
+    const u32 before = sSectorsWritten;
+    sSectorsWritten += (start + size - 1) / kNandBlockSize - start / kNandBlockSize + 1;
+    const u32 stop = gNandStopAfterSector > 0 ? u32(gNandStopAfterSector) : 0;
+    if (stop == 0 || before >= stop || sSectorsWritten < stop) return;
+    OSReportError("nand: sector %u written (%s); stopping here (NandStopAfterSector=%u)\n", stop, name.c_str(), stop);
+    raise(SIGSTOP);
+}
 
 NandStore* Store() { return sStore ? sStore : NANDHostStore(); }
 
@@ -134,6 +149,13 @@ s32 CloseFile(NANDFileInfo* info, bool commit) {
 }
 
 } // namespace
+
+int gNandStopAfterSector = 0;
+
+u32 NANDSectorsWritten() {
+    std::lock_guard<std::recursive_mutex> lock(sLock);
+    return sSectorsWritten;
+}
 
 bool NANDIsValidName(const char* name) {
     if (name == nullptr || name[0] == '\0') return false;
@@ -281,8 +303,10 @@ s32 NANDWrite(NANDFileInfo* info, const void* buffer, u32 length) {
     const u32 n = Store()->WriteLimit(length);
     const s32 put = n ? Store()->WriteAt(d->mHandle, d->mPosition, buffer, n) : 0;
     if (put < 0) return kNandIoError;
+    const u32 start = d->mPosition;
     d->mPosition += u32(put);
     d->mLength = std::max(d->mLength, d->mPosition);
+    CountSectors(d->mName, start, u32(put));
     return put;
 }
 

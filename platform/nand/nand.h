@@ -86,3 +86,12 @@ s32 NANDGetAvailableArea(u32* blocks, u32* inodes);
 // *answer: 0 when blocks and files more fit, else bits: 0x1 the title's
 // blocks, 0x2 its files, 0x4 the console's blocks, 0x8 its files run short.
 s32 NANDCheck(u32 blocks, u32 inodes, u32* answer);
+
+// Development switch (the NandStopAfterSector setting): 0, off; else once the
+// process has written that many sectors (16 KB blocks a write reaches into)
+// it reports the sector and the file on stderr and stops itself (SIGSTOP),
+// still inside the write, its safe write uncommitted, so that a test can kill
+// it there as a power cut would. Continued, it goes on as if never stopped.
+extern int gNandStopAfterSector;
+// Sectors written since the process started (what the switch counts).
+u32 NANDSectorsWritten();

@@ -1,6 +1,7 @@
 // The NAND stand-in: console names only, safe writes that stay invisible
 // until their commit (on the host across a process that ends mid-write too),
 // the modelled space, and the test store's planted failures.
+#include "platform/host_disc.h"
 #include "platform/host_files.h"
 #include "platform/nand/card.h"
 #include "platform/nand/nand.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
@@ -104,6 +106,36 @@ TEST_F(NandMemoryTest, AWriterStoppedAfterItsFirstSectorLeavesTheOldFile) {
     EXPECT_EQ(Listed(), std::vector<std::string>{"C01"});
 }
 
+// The stop switch counts the 16 KB blocks each write reaches into, across
+// files and writes, whatever the write's size or where in its block it starts.
+TEST_F(NandMemoryTest, SectorsWrittenAreTheBlocksEachWriteReaches) {
+    const struct {
+        u32 mAt, mSize, mSectors;
+    } cases[] = {
+        {0, kNandBlockSize, 1},          // one whole sector, as the driver writes them
+        {0, 1, 1},                       // a byte of a block
+        {100, kNandBlockSize, 2},        // across a block's end
+        {kNandBlockSize - 1, 2, 2},      // two bytes either side of it
+        {0, 3 * kNandBlockSize + 1, 4},  // three blocks and a byte in one write
+        {kNandBlockSize, 0, 0},          // nothing written
+    };
+    ASSERT_EQ(NANDCreate("C01", 0x30, 0), kNandOk);
+    const std::vector<u8> data = Bytes(4 * kNandBlockSize, 3);
+    static u8 copy[4096];
+    for (const auto& c : cases) {
+        NANDFileInfo f;
+        ASSERT_EQ(NANDSafeOpen("C01", &f, kNandReadWrite, copy, sizeof copy), kNandOk);
+        std::vector<u8> head(c.mAt, 0);
+        if (c.mAt) {
+            ASSERT_EQ(NANDWrite(&f, head.data(), c.mAt), s32(c.mAt));
+        }
+        const u32 before = NANDSectorsWritten();
+        ASSERT_EQ(NANDWrite(&f, data.data(), c.mSize), s32(c.mSize));
+        EXPECT_EQ(NANDSectorsWritten() - before, c.mSectors) << c.mSize << " bytes at " << c.mAt;
+        ASSERT_EQ(NANDClose(&f), kNandOk);
+    }
+}
+
 TEST_F(NandMemoryTest, PlantedResultsAndCutWritesReachTheCaller) {
     ASSERT_EQ(NANDCreate("C01", 0x30, 0), kNandOk);
     for (s32 r : {kNandIoError, kNandEccCrash, kNandInvalid, kNandNoExists, kNandAuthentication}) {
@@ -159,16 +191,26 @@ protected:
         fs::remove_all(mDir);
         fs::create_directories(mDir);
         char err[512];
+        // A save directory never lies inside the disc: whatever disc an
+        // earlier test left (the whole file system, say), this one's is the tree.
+        mDisc = PlatformDiscGetRoot();
+        ASSERT_TRUE(PlatformDiscSetRoot(KL_TEST_SOURCE_ROOT, err, sizeof err)) << err;
         ASSERT_TRUE(PlatformHostFilesSetRoot(mDir.c_str(), err, sizeof err)) << err;
         NANDUseStore(nullptr);
         ASSERT_EQ(NANDInit(), kNandOk);
     }
-    void TearDown() override { fs::remove_all(mDir); }
+    void TearDown() override {
+        fs::remove_all(mDir);
+        // The earlier disc back, when it is still there.
+        char err[512];
+        if (!mDisc.empty() && fs::is_directory(mDisc)) PlatformDiscSetRoot(mDisc.c_str(), err, sizeof err);
+    }
     std::vector<u8> Host(const char* name) {
         std::ifstream in(mDir / "nand" / name, std::ios::binary);
         return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
     }
     fs::path mDir;
+    std::string mDisc; // the disc root before the test
 };
 
 TEST_F(NandHostTest, ASafeWriteIsInvisibleUntilItsCommit) {
@@ -220,6 +262,52 @@ TEST_F(NandHostTest, AWriterWhoseProcessEndsLeavesTheOldFileAndTheNextStartClear
     // Logs beside the title's folder are no saves.
     std::ofstream(mDir / "kerbline.log") << "log";
     EXPECT_EQ(Listed(), std::vector<std::string>{"C01"});
+}
+
+// With the stop switch on, the writer stops itself inside its N-th sector's
+// write, after telling it on stderr; killed there, the old file is whole and
+// the next start clears the unfinished write.
+TEST_F(NandHostTest, TheStopSwitchHaltsTheWriterAtItsNthSectorForAKill) {
+    const std::vector<u8> old = Bytes(3 * kNandBlockSize, 2), fresh = Bytes(3 * kNandBlockSize, 9);
+    ASSERT_EQ(NANDCreate("C01", 0x30, 0), kNandOk);
+    ASSERT_EQ(SafeWrite("C01", old, true), kNandOk);
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(pipe_ends[1], 2);
+        close(pipe_ends[0]);
+        gNandStopAfterSector = int(NANDSectorsWritten()) + 2;
+        NANDFileInfo f;
+        static u8 copy[4096];
+        if (NANDSafeOpen("C01", &f, kNandReadWrite, copy, sizeof copy) != kNandOk) _exit(2);
+        for (u32 at = 0; at < fresh.size(); at += kNandBlockSize) NANDWrite(&f, fresh.data() + at, kNandBlockSize);
+        NANDSafeClose(&f);
+        _exit(0);
+    }
+    close(pipe_ends[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the writer ended with " << status;
+    char said[256] = {};
+    const ssize_t n = read(pipe_ends[0], said, sizeof said - 1);
+    EXPECT_GT(n, 0);
+    EXPECT_NE(std::string(said).find("nand: sector"), std::string::npos) << said;
+    EXPECT_NE(std::string(said).find("(C01)"), std::string::npos) << said;
+    EXPECT_EQ(Host("C01"), old) << "stopped, the old file stays";
+    std::vector<u8> partial(fresh.begin(), fresh.begin() + 2 * kNandBlockSize);
+    partial.insert(partial.end(), old.begin() + 2 * kNandBlockSize, old.end());
+    EXPECT_EQ(Host("C01~"), partial) << "the write stopped after its second sector";
+    kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    close(pipe_ends[0]);
+    ASSERT_EQ(NANDInit(), kNandOk);
+    EXPECT_FALSE(fs::exists(mDir / "nand" / "C01~"));
+    EXPECT_EQ(Host("C01"), old);
+    EXPECT_EQ(gNandStopAfterSector, 0) << "the parent's switch was never on";
 }
 
 TEST_F(NandHostTest, ATitleFolderThatIsALinkIsNoStore) {

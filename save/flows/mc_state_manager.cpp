@@ -7,6 +7,7 @@
 #include "fe/engine/localize.h"
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/flows/main_menu_flow.h"
+#include "fe/ui/flows/options_flow.h"
 #include "fe/ui/widgets/keyboard_screen.h"
 #include "foundation/base/bstring.h"
 #include "save/fe_career.h"
@@ -39,8 +40,9 @@ const char* Packed(u32 key) {
     return text ? text : "";
 }
 
-// The main menu's tree as the file-tree flows use it.
-class MainMenuTree final : public MCTreeScreen {
+// A tree menu as the file-tree flows use it: the main menu's (modes 0-2) or
+// the hub screen's (mode 3), each with its own help.
+class AnimMenuTree : public MCTreeScreen {
 public:
     void AddLevel(const MCTreeLabels& labels) override {
         bTList<FETreeDataNode> list;
@@ -56,8 +58,6 @@ public:
     int GetOptionHighlighted() const override { return mMenu->GetOptionHighlighted(); }
     void ResetHighlighted() override { mMenu->ResetHighlighted(); }
     void SetTitle(const char* text) override { mMenu->SetTitle(text); }
-    void ShowBHelp(bool show) override { mMenu->ShowBHelp(show); }
-    void ShowYHelp(bool show) override { mMenu->ShowYHelp(show); }
     void Notify(u32 message) override { mMenu->NotificationMessage(message, nullptr, 0, 0); }
     void SetInputEnabled(bool enabled) override { mMenu->SetTreeInputEnabled(enabled); }
     const char* GetPackageName() const override { return mMenu->GetPackageName(); }
@@ -69,7 +69,23 @@ private:
     }
 
 public:
-    FeMainMenu* mMenu = nullptr;
+    FEAnimMenu* mMenu = nullptr;
+};
+
+class MainMenuTree final : public AnimMenuTree {
+public:
+    void ShowBHelp(bool show) override { static_cast<FeMainMenu*>(mMenu)->ShowBHelp(show); }
+    void ShowYHelp(bool show) override { static_cast<FeMainMenu*>(mMenu)->ShowYHelp(show); }
+};
+
+// The hub screen's menu (it registers itself for the options too); it shows
+// no back help of its own.
+class HubTree final : public AnimMenuTree {
+public:
+    void ShowBHelp(bool) override {}
+    void ShowYHelp(bool show) override {
+        if (FEOptionsHubScreen::spInstance) FEOptionsHubScreen::spInstance->ShowYHelp(show);
+    }
 };
 
 } // namespace
@@ -115,7 +131,14 @@ const char* MCFlowServices::GetTypedText() const {
 }
 
 MCTreeScreen* MCFlowServices::GetTreeScreen(int mode) {
-    // The hub screen and the hub map's menu (modes 3 and 4) are not in the game.
+    if (mode == 3) {
+        FEAnimMenu* menu = FEOptionsHubScreen::spInstance ? FEOptionsHubScreen::spInstance->GetTreeMenu() : nullptr;
+        if (menu == nullptr) return nullptr;
+        static HubTree sHubTree;
+        sHubTree.mMenu = menu;
+        return &sHubTree;
+    }
+    // The career map's tree menu (mode 4) is not in the game yet.
     if (mode < 0 || mode > 2 || FeMainMenu::mInstance == nullptr) return nullptr;
     static MainMenuTree sTree;
     sTree.mMenu = FeMainMenu::mInstance;
