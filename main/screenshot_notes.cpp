@@ -4,16 +4,23 @@
 // its notes in fixed storage: nothing is allocated while screenshots are taken.
 #include "main/screenshot_notes.h"
 
+#include "fe/engine/core/fe_list.h"
+#include "fe/engine/core/fe_object.h"
+#include "fe/engine/fe_object_api.h"
+#include "fe/ingame/hud/fe_hud.h"
+#include "gameplay/race/race_status.h"
 #include "platform/gx/gx_display.h"
 #include "platform/os_report.h"
 #include "render/engine/render_target.h"
 #include "render/engine/view.h"
+#include "sim/iface/player.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 
 namespace {
 
 constexpr int kMaxCars = 10;
+constexpr int kHudRaceTimeBytes = 32;
 
 struct FrameNotes {
     bool mValid = false;
@@ -26,6 +33,11 @@ struct FrameNotes {
         bool mPlayer;
         float mPosition[3]; // simulation space, metres
     } mCars[kMaxCars];
+    // The race clock, and the race time as the first local player's HUD
+    // prints it, so a reader can tell a clock that stands from one that runs.
+    bool mRacing = false;
+    float mRaceClock = 0.0f;
+    char mHudRaceTime[kHudRaceTimeBytes] = {};
 };
 
 FrameNotes sKept;
@@ -54,6 +66,20 @@ void Report(const FrameNotes& n) {
         OSReport("screenshot %06u: car %08x%s at %.9g %.9g %.9g\n", shown, c.mWorldID, c.mPlayer ? " (player)" : "",
                  c.mPosition[0], c.mPosition[1], c.mPosition[2]);
     }
+    if (n.mRacing)
+        OSReport("screenshot %06u: race clock %.3f s, HUD race time \"%s\"\n", shown, double(n.mRaceClock), n.mHudRaceTime);
+}
+
+// The text of the race information panel's primary score: the race time in a race against the clock.
+void KeepHudRaceTime(char* out, int size) {
+    out[0] = 0;
+    for (IPlayer* player : IPlayer::GetList(PLAYER_LOCAL)) {
+        const FEngHud* hud = player->GetHud();
+        const FEString* text =
+            hud ? FE::String::FindString(hud->GetPackageName(), FEHashUpper("PRIMARY_SCORE_STRING")) : nullptr;
+        if (text) text->mString.ConvertFromSpecial(out, u32(size));
+        return;
+    }
 }
 
 void Keep(FrameNotes& n) {
@@ -75,6 +101,9 @@ void Keep(FrameNotes& n) {
         c.mPlayer = IsPlayer(car);
         c.mPosition[0] = at.x, c.mPosition[1] = at.y, c.mPosition[2] = at.z;
     }
+    n.mRacing = GRaceStatus::fObj && GRaceStatus::fObj->HasCurrentRace();
+    n.mRaceClock = n.mRacing ? GRaceStatus::fObj->GetRaceTimeElapsed() : 0.0f;
+    KeepHudRaceTime(n.mHudRaceTime, kHudRaceTimeBytes);
     n.mValid = true;
 }
 

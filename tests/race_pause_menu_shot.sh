@@ -4,7 +4,9 @@
 # leaving it with back, opening it again, answering no to the restart
 # question and yes to the quit question. The shots: the menu over the race
 # with its first row highlighted, the race standing still under it,
-# "Loading.fng"'s bar once the race is quit, then the main menu's highlight.
+# "Loading.fng"'s bar once the race is quit, then the main menu's highlight;
+# the log's screenshot notes give the race clock and the HUD's race time of
+# each shot.
 # Usage: race_pause_menu_shot.sh KERBLINE DISC WORKDIR SCRIPT
 set -u
 kerbline=$1
@@ -14,13 +16,13 @@ script=$4
 rm -rf "$work"
 mkdir -p "$work/save"
 "$kerbline" --headless --disc "$disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_1_1 \
-  --set AIControlPlayerCar=1 --pad-script "$script" --trace-fe --frames 1100 \
+  --set AIControlPlayerCar=1 --pad-script "$script" --trace-fe --trace-screenshots --frames 1100 \
   --screenshot-every 25 "$work/shots" >"$work/out.log" 2>&1
 status=$?
 grep -E "^fe: " "$work/out.log"
 echo "status=$status"
-KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" <<'PY'
-import os, sys
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" "$work/out.log" <<'PY'
+import os, re, sys
 sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])
 from png_rows import read_png
 
@@ -47,4 +49,25 @@ print('after back: highlight %d' % orange(shot(800), (70, 120, 300, 150)))
 # highlighted row left of centre.
 print('loading: bar %d' % orange(shot(1025), (180, 400, 460, 420)))
 print('main menu: highlight %d' % orange(shot(1075), (0, 0, 640, 480)))
+# The race clock and the HUD's race time as each shot holds them (the
+# screenshot notes of the log): the clock stands while a menu is up (shots
+# 725 and 750 under the first, 850 to 1000 under the second), and after back
+# it runs again, the HUD made again showing a later time than before the menu.
+clock, hud = {}, {}
+for line in open(sys.argv[2], errors='replace'):
+    m = re.match(r'screenshot (\d+): race clock (\S+) s, HUD race time "(.*)"', line)
+    if m:
+        clock[int(m.group(1))] = float(m.group(2))
+        hud[int(m.group(1))] = m.group(3)
+def seconds(text):
+    return float(text.replace(',', '.')) if re.fullmatch(r'\d+[.,]\d+', text) else None
+first = [clock.get(f) for f in (725, 750)]
+second = [clock.get(f) for f in range(850, 1001, 25)]
+print('race clock: stands under the menu %s, runs after back %s, stands under the second menu %s' % (
+    None not in first and first[0] > 0 and first[0] == first[1],
+    None not in first and clock.get(800, 0) > first[1],
+    None not in second and len(set(second)) == 1 and second[0] > clock.get(800, 0)))
+before, after = seconds(hud.get(700, '')), seconds(hud.get(800, ''))
+print('HUD race time: before the menu %s, after back %s, shown again later %s' % (
+    hud.get(700), hud.get(800), before is not None and after is not None and after > before))
 PY

@@ -317,12 +317,62 @@ std::string FngAnimMenuDescription(const char* packageName) {
     return w.s;
 }
 
+namespace {
+
+// The objects the controller configuration screens drive: the two show
+// groups, the streamed picture in its groups, and a label and glyph per
+// button. The options' screen and the controller loading screen share them.
+void ControllerLayoutObjects(Writer& w) {
+    const int row[3] = {60, 60, 76}, frame[3] = {20, 20, 28};
+    for (const char* group : {"FE_SHOW_GROUP", "INGAME_SHOW_GROUP"}) {
+        w.Object("Group", group, 0, 0, 0);
+        w.Field("Position 0.0 0.0 0.0");
+        w.Script("SHOW");
+    }
+    // The picture's frame and its two images, hidden until the picture is in.
+    const int controller = w.Object("Group", "CONTROLLER", 0, 0x1, 0);
+    w.Field("Position 0.0 0.0 0.0");
+    w.Bar("CONTROLLER_FRAME", kFngControllerPictureX, kFngControllerPictureY, 5.0f, kFngControllerPictureW + 12.0f,
+          kFngControllerPictureH + 12.0f, frame, controller);
+    const int pictures = w.Object("Group", nullptr, 0xF03F34D0, 0x1, 0);
+    w.Field("Position 0.0 0.0 0.0");
+    const unsigned images[2] = {0x922A39C4, 0x18822BD1};
+    for (int i = 0; i < 2; ++i) {
+        w.Object("Image", nullptr, images[i], 0x1, 0, pictures);
+        w.Field("Color 255 255 255 255");
+        w.Field(FngFormat("Position %.1f %.1f %.2f", kFngControllerPictureX, kFngControllerPictureY, 4.0f - 0.1f * float(i)));
+        w.Field(FngFormat("Size %.1f %.1f 1.0", kFngControllerPictureW, kFngControllerPictureH));
+    }
+    w.Object("Image", nullptr, 0x21EAB0DD, 0x1, 0);
+    w.Script("SHOW");
+    // The button labels, one row each, with their glyphs; the eighteenth and
+    // the other console's shoulder labels exist to be hidden.
+    for (int n = 1; n <= 18; ++n) {
+        char name[32];
+        const float y = -165.0f + 20.0f * float(n - 1);
+        std::snprintf(name, sizeof name, "ROW_%d", n);
+        w.Bar(name, 120.0f, y + 8.0f, 3.0f, 300.0f, 18.0f, row, 0);
+        std::snprintf(name, sizeof name, "BUTTON_%d", n);
+        w.Object("Image", name, 0, 0, 0);
+        w.Field("Color 255 255 255 255");
+        w.Field(FngFormat("Position -15.0 %.1f 2.0", y + 8.0f));
+        w.Field("Size 16.0 16.0 1.0");
+        w.Script("INIT");
+        std::snprintf(name, sizeof name, "CButton_%d", n);
+        w.Text(name, 0.0f, y, 1.0f, 0);
+        w.Script("INIT");
+    }
+    for (const char* name : {"L1_XBOX", "R1_XBOX"}) w.Text(name, 0.0f, 200.0f, 1.0f, 0);
+}
+
+} // namespace
+
 std::string FngLoadingDescription(const char* packageName) {
     Writer w;
     const std::string name = packageName;
     w.s = FngFormat("package \"%s\" \"%s\"\ntypes auto\nresource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\n"
                     "resource 2 \"FONT_ZQF_BODY\" 2 0\n", packageName, packageName);
-    const int backdrop[3] = {8, 10, 18}, bar[3] = {230, 140, 30}, panel[3] = {40, 44, 60}, pad[3] = {90, 90, 100};
+    const int backdrop[3] = {8, 10, 18}, bar[3] = {230, 140, 30}, panel[3] = {40, 44, 60};
     w.Bar("BACKDROP", 0.0f, 0.0f, 8.0f, 640.0f, 480.0f, backdrop, 0);
     w.Object("Image", "INPUT_ON", 0, 0x1, 0);
     EnableInput(w);
@@ -360,13 +410,10 @@ std::string FngLoadingDescription(const char* packageName) {
         }
         w.Bar("ACCEPT_PROMPT", 0.0f, 200.0f, 2.0f, 160.0f, 20.0f, bar, 0, 0x1);
     } else {
-        // The remote held sideways: its body, its pad and its two buttons, over a panel.
-        w.Bar("CONTROLLER_PANEL", 0.0f, -20.0f, 6.0f, 480.0f, 240.0f, panel, 0);
-        w.Bar("CONTROLLER_BODY", 0.0f, -20.0f, 5.0f, 300.0f, 80.0f, pad, images);
-        w.Bar("CONTROLLER_DPAD", -100.0f, -20.0f, 4.0f, 30.0f, 30.0f, bar, images);
-        w.Bar("CONTROLLER_BUTTON_1", 80.0f, -20.0f, 4.0f, 16.0f, 16.0f, bar, images);
-        w.Bar("CONTROLLER_BUTTON_2", 110.0f, -20.0f, 4.0f, 16.0f, 16.0f, bar, images);
-        w.Text("CONTROLLER_TITLE", -200.0f, -150.0f, 1.0f, 0);
+        // The controller's picture and its button labels, under the layout's title.
+        w.Bar("CONTROLLER_PANEL", 0.0f, 0.0f, 6.0f, 600.0f, 440.0f, panel, 0);
+        w.Text("WII_CONTROLLER_DESC", -270.0f, -203.0f, 4.0f, 0);
+        ControllerLayoutObjects(w);
     }
     PackageResponses(w);
     return w.s;
@@ -419,51 +466,13 @@ std::string FngControllerConfigDescription() {
     Writer w;
     w.s = "package \"FeControllerConfig_Rev.fng\" \"FeControllerConfig_Rev.fng\"\ntypes auto\n"
           "resource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\nresource 2 \"FONT_ZQF_BODY\" 2 0\n";
-    const int panel[3] = {40, 40, 56}, title[3] = {110, 50, 30}, row[3] = {60, 60, 76}, frame[3] = {20, 20, 28};
+    const int panel[3] = {40, 40, 56}, title[3] = {110, 50, 30};
     w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 600.0f, 440.0f, panel, 0);
     w.Object("Image", "INPUT_ON", 0, 0x1, 0);
     EnableInput(w);
     w.Bar("UNDER_TITLE", 0.0f, -195.0f, 5.0f, 560.0f, 30.0f, title, 0);
     w.Text("WII_CONTROLLER_DESC", -270.0f, -203.0f, 4.0f, 0);
-    for (const char* group : {"FE_SHOW_GROUP", "INGAME_SHOW_GROUP"}) {
-        w.Object("Group", group, 0, 0, 0);
-        w.Field("Position 0.0 0.0 0.0");
-        w.Script("SHOW");
-    }
-    // The picture's frame and its two images, hidden until the picture is in.
-    const int controller = w.Object("Group", "CONTROLLER", 0, 0x1, 0);
-    w.Field("Position 0.0 0.0 0.0");
-    w.Bar("CONTROLLER_FRAME", kFngControllerPictureX, kFngControllerPictureY, 5.0f, kFngControllerPictureW + 12.0f,
-          kFngControllerPictureH + 12.0f, frame, controller);
-    const int pictures = w.Object("Group", nullptr, 0xF03F34D0, 0x1, 0);
-    w.Field("Position 0.0 0.0 0.0");
-    const unsigned images[2] = {0x922A39C4, 0x18822BD1};
-    for (int i = 0; i < 2; ++i) {
-        w.Object("Image", nullptr, images[i], 0x1, 0, pictures);
-        w.Field("Color 255 255 255 255");
-        w.Field(FngFormat("Position %.1f %.1f %.2f", kFngControllerPictureX, kFngControllerPictureY, 4.0f - 0.1f * float(i)));
-        w.Field(FngFormat("Size %.1f %.1f 1.0", kFngControllerPictureW, kFngControllerPictureH));
-    }
-    w.Object("Image", nullptr, 0x21EAB0DD, 0x1, 0);
-    w.Script("SHOW");
-    // The button labels, one row each, with their glyphs; the eighteenth and
-    // the other console's shoulder labels exist to be hidden.
-    for (int n = 1; n <= 18; ++n) {
-        char name[32];
-        const float y = -165.0f + 20.0f * float(n - 1);
-        std::snprintf(name, sizeof name, "ROW_%d", n);
-        w.Bar(name, 120.0f, y + 8.0f, 3.0f, 300.0f, 18.0f, row, 0);
-        std::snprintf(name, sizeof name, "BUTTON_%d", n);
-        w.Object("Image", name, 0, 0, 0);
-        w.Field("Color 255 255 255 255");
-        w.Field(FngFormat("Position -15.0 %.1f 2.0", y + 8.0f));
-        w.Field("Size 16.0 16.0 1.0");
-        w.Script("INIT");
-        std::snprintf(name, sizeof name, "CButton_%d", n);
-        w.Text(name, 0.0f, y, 1.0f, 0);
-        w.Script("INIT");
-    }
-    for (const char* name : {"L1_XBOX", "R1_XBOX"}) w.Text(name, 0.0f, 200.0f, 1.0f, 0);
+    ControllerLayoutObjects(w);
     PackageResponses(w);
     return w.s;
 }

@@ -31,7 +31,8 @@ inline constexpr int kFngSplashPrompt[3] = {230, 140, 30};
 
 // The loading screens "Loading.fng" (its text and bar), "Loading_Tips.fng"
 // (the tip's pictures, title, text and continue prompt) and
-// "Loading_Controller_Rev.fng" (the controller layout), over one backdrop.
+// "Loading_Controller_Rev.fng" (the controller picture and its button labels,
+// the objects the controller configuration screens drive), over one backdrop.
 std::string FngLoadingDescription(const char* packageName);
 
 // "FePressStart.fng": the second player's prompt over a panel.

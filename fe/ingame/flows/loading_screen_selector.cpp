@@ -6,12 +6,13 @@
 #include "data/dal_manager.h"
 #include "data/dal_race_source.h"
 #include "fe/ui/fe_manager.h"
+#include "fe/ui/flows/controller_config.h"
 #include "foundation/math/bmath.h"
 #include "sim/iface/build_region.h"
 
 #include <cstring>
 
-bool FELoadingScreenSelector::sShowWiiDragControllerConfig = false;
+bool& FELoadingScreenSelector::sShowWiiDragControllerConfig = gFEShowWiiDragControllerConfig;
 int FELoadingScreenSelector::sPreviousAnswer = kTipNone;
 bool FELoadingScreenSelector::sFirstSpeedShown = false;
 bool FELoadingScreenSelector::sFirstDragShown = false;

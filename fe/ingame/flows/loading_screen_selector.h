@@ -72,7 +72,8 @@ public:
     // Whether the tip may show in this build's region and the current language.
     static bool PassesRegion(const GameTipInfo& tip);
 
-    static bool sShowWiiDragControllerConfig;
+    // The drag layout for the controller screens; the very flag those screens read.
+    static bool& sShowWiiDragControllerConfig;
     // Null: the game's own.
     static void SetSource(FELoadingTipSource* source);
     static FELoadingTipSource& Source();

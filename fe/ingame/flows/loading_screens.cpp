@@ -204,6 +204,16 @@ LoadingScreen::~LoadingScreen() {
     if (PackageHoldsControls(LoadingTips::kPackage)) cFEng::Get().QueuePackagePop(1);
 }
 
+LoadingControllerScreen::LoadingControllerScreen(ScreenConstructorData* data) : LoadingScreenBase(data), mConfig(data) {
+    // The set-up writes the layout it shows to the player's controller
+    // option; a loading screen only shows one, so the player's own choice
+    // (the nunchuk, say, before a race that is no drag race) is kept.
+    int stored = 0;
+    const bool hadChoice = gTheDALManager.GetInt(FeControllerConfigConsoleBase::kDalControllerConfig, stored, 0);
+    mConfig.Setup(0);
+    if (hadChoice) gTheDALManager.SetInt(FeControllerConfigConsoleBase::kDalControllerConfig, stored, 0);
+}
+
 bool LoadingControllerScreen::GetConfig(int) const { return FELoadingScreenSelector::sShowWiiDragControllerConfig; }
 
 // ---- The loading event ---------------------------------------------------------------

@@ -6,6 +6,7 @@
 // player presses a button, at the earliest 5 s after its pictures appear.
 #pragma once
 #include "fe/ingame/flows/loading_screen_selector.h"
+#include "fe/ui/flows/controller_config.h"
 #include "fe/ui/menu_screen.h"
 #include "sim/iface/unplug_error_allowable.h"
 
@@ -141,20 +142,30 @@ private:
     using Storage = LoadingScreenStorage<LoadingScreen, 2048>;
 };
 
-// The controller layout while loading. Its configuration part (the layout
-// objects the package carries) is driven by the controller-configuration
-// screens; here the screen answers only which layout shows.
+// The controller-configuration part of the controller loading screen: the
+// Wii controller screen's logic over the same package, whose configuration
+// is the layout the selector chose (the nunchuk's for a drag race) rather
+// than one the player picks; a loading screen takes no pad input for it.
+class LoadingControllerConfig : public FeControllerConfigWii {
+public:
+    using FeControllerConfigWii::FeControllerConfigWii;
+    int GetConfig(int, int) override { return FELoadingScreenSelector::sShowWiiDragControllerConfig ? 1 : 0; }
+};
+
+// The controller layout while loading: the picture of the controller and its
+// button labels, set up for the first player as the screen goes up.
 class LoadingControllerScreen : public LoadingScreenBase {
 public:
     static constexpr const char* kPackage = "Loading_Controller_Rev.fng";
 
-    explicit LoadingControllerScreen(ScreenConstructorData* data) : LoadingScreenBase(data) {}
+    explicit LoadingControllerScreen(ScreenConstructorData* data);
     ~LoadingControllerScreen() override = default;
     static void operator delete(void*) { Storage::Release(); }
 
     // Whether the drag layout shows (for every port).
     bool GetConfig(int port) const;
     void CreateDropDowns() {}
+    const LoadingControllerConfig& GetConfigPart() const { return mConfig; }
 
     static void InitLoadingControllerScreen() { Storage::Init(); }
     static MenuScreen* Create(ScreenConstructorData* data) { return Storage::Create(data); }
@@ -164,6 +175,7 @@ public:
 
 private:
     using Storage = LoadingScreenStorage<LoadingControllerScreen, 4096>;
+    LoadingControllerConfig mConfig;
 };
 
 // The package a tip number shows: 9 and 4 the plain screen, 3 and 66 the

@@ -4,7 +4,9 @@
 // release with the last screen, and the reserved storage.
 #include "fe/ingame/flows/loading_screens.h"
 
+#include "data/dal_manager.h"
 #include "fe/ui/fe_bundle_flow.h"
+#include "fe/ui/widgets/anim_menu.h"
 #include "fe/ui/widgets/widgets_test_support.h"
 #include "foundation/memory/allocation_counters_test_support.h"
 #include "render/assets/stream_pack.h"
@@ -297,6 +299,14 @@ TEST_F(LoadingScreensTest, AScreenIsBuiltInItsStorageWithoutAllocating) {
     MenuScreen* tipsScreen = LoadingTips::Create(&tips);
     EXPECT_FALSE(TookMemory(beforeTips, TakeAllocationCounters()));
     delete tipsScreen;
+
+    // The controller screen with its configuration part, which sets itself up as it is built.
+    ScreenConstructorData controller{LoadingControllerScreen::kPackage, nullptr, kTipControllerScreen};
+    const AllocationCounters beforeController = TakeAllocationCounters();
+    MenuScreen* controllerScreen = LoadingControllerScreen::Create(&controller);
+    EXPECT_FALSE(TookMemory(beforeController, TakeAllocationCounters()));
+    EXPECT_EQ(static_cast<void*>(controllerScreen), LoadingControllerScreen::sStorage);
+    delete controllerScreen;
 }
 
 TEST_F(LoadingScreensTest, TheControllerScreenAnswersTheLayoutTheSelectorChose) {
@@ -309,6 +319,76 @@ TEST_F(LoadingScreensTest, TheControllerScreenAnswersTheLayoutTheSelectorChose) 
     EXPECT_EQ(screen->GetTip(), nullptr) << "66 is past the table";
     EXPECT_TRUE(LoadingScreenBase::mAllowLoadingScreenToExit);
     Off();
+}
+
+// The controller pictures the screen asks for, arriving when the test says.
+struct ControllerPictures {
+    static inline std::vector<u32> sLoads, sUnloads;
+    static inline void (*sDone)(void*) = nullptr;
+    static inline void* sParam = nullptr;
+};
+
+TEST_F(LoadingScreensTest, TheControllerScreenSetsUpTheChosenLayoutAndLeavesThePlayersOwnChoice) {
+    const FEControllerTextureCalls saved = gFEControllerTextureCalls;
+    gFEControllerTextureCalls.mLoad = [](u32 hash, void (*done)(void*), void* param) {
+        ControllerPictures::sLoads.push_back(hash);
+        ControllerPictures::sDone = done;
+        ControllerPictures::sParam = param;
+    };
+    gFEControllerTextureCalls.mUnload = [](u32 hash) { ControllerPictures::sUnloads.push_back(hash); };
+    gFEControllerTextureCalls.mWaitForPack = nullptr;
+    struct Case {
+        const char* mWhat;
+        int mDirection, mVariant, mStoredChoice;
+        u32 mTexture, mTitle;
+    };
+    const Case cases[] = {
+        {"the controller's own load, the nunchuk chosen", kLoadingControllerLayout, 0, 1,
+         FeControllerConfigWii::kTextureRemote, FeControllerConfigWii::kTitleRemote},
+        {"a drag event's first load, the remote chosen", kLoadingToEvent, 6, 0, FeControllerConfigWii::kTextureNunchuk,
+         FeControllerConfigWii::kTitleNunchuk},
+    };
+    const char* package = LoadingControllerScreen::kPackage;
+    const auto hidden = [package](u32 hash) {
+        const FEObject* o = FE::Object::FindObject(package, hash);
+        return o == nullptr || (o->mFlags & FE::kFlagHidden) != 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        ControllerPictures::sLoads.clear();
+        ControllerPictures::sUnloads.clear();
+        ASSERT_TRUE(gTheDALManager.ServeInt(FeControllerConfigConsoleBase::kDalControllerConfig, c.mStoredChoice));
+        mGame.mVariant = c.mVariant;
+        On(c.mDirection);
+        auto* screen = static_cast<LoadingControllerScreen*>(LoadingScreenBase::sLoadingScreen);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_STREQ(GetLoadingScreenPackageName(), package);
+        EXPECT_EQ(FeControllerConfigConsoleBase::sInstance, &screen->GetConfigPart()) << "the live controller screen";
+        EXPECT_EQ(ControllerPictures::sLoads, (std::vector<u32>{c.mTexture}));
+        const FEString* title = FE::String::FindString(package, FeControllerConfigWii::kTitle);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->mLabelHash, c.mTitle);
+        EXPECT_FALSE(hidden(bStringHash("INGAME_SHOW_GROUP"))) << "loading is no front-end screen";
+        EXPECT_TRUE(hidden(bStringHash("FE_SHOW_GROUP")));
+        EXPECT_TRUE(hidden(FeControllerConfigConsoleBase::kController)) << "the picture is not in yet";
+        int stored = -1;
+        gTheDALManager.GetInt(FeControllerConfigConsoleBase::kDalControllerConfig, stored, 0);
+        EXPECT_EQ(stored, c.mStoredChoice) << "showing a layout is no choice of the player's";
+
+        // The picture arrives; a pad press on a loading screen changes nothing.
+        ASSERT_NE(ControllerPictures::sDone, nullptr);
+        ControllerPictures::sDone(ControllerPictures::sParam);
+        EXPECT_FALSE(hidden(FeControllerConfigConsoleBase::kController));
+        EXPECT_FALSE(screen->GetConfigPart().IsLoading());
+        screen->NotificationMessage(FEAnimMenu::kPadRight, nullptr, 1, 0);
+        EXPECT_EQ(ControllerPictures::sLoads.size(), 1u) << "no other layout loaded";
+
+        Off();
+        EXPECT_EQ(FeControllerConfigConsoleBase::sInstance, nullptr);
+        EXPECT_EQ(ControllerPictures::sUnloads, (std::vector<u32>{c.mTexture})) << "the picture goes with the screen";
+        gTheDALManager.Unserve(FeControllerConfigConsoleBase::kDalControllerConfig);
+    }
+    gFEControllerTextureCalls = saved;
 }
 
 } // namespace

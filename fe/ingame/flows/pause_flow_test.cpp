@@ -18,6 +18,7 @@
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/widgets_test_support.h"
 #include "sim/events/event_allocator.h"
+#include "sim/iface/nis_test_support.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_menu_packages.h"
 
@@ -262,6 +263,11 @@ TEST_F(PauseFlowTest, APauseThatMayNotBeExitsAtOnce) {
         {"loading screen", [](bool on) {
              LoadingScreenBase::sLoadingScreen = on ? reinterpret_cast<LoadingScreenBase*>(&sDummy) : nullptr;
          }},
+        {"cinematic playing", [](bool on) {
+             static NISTest::Cinematic* sPlaying = nullptr;
+             if (on) sPlaying = new NISTest::Cinematic(true);
+             else delete sPlaying;
+         }},
     };
     for (const Case& c : cases) {
         c.mSet(true);
@@ -272,7 +278,10 @@ TEST_F(PauseFlowTest, APauseThatMayNotBeExitsAtOnce) {
         EXPECT_TRUE(FEngHud::sShouldCreateHUD) << c.mWhat << ": exit 0";
         FEngHud::sShouldCreateHUD = false;
     }
-    Pause();
+    {
+        const NISTest::Cinematic stopped(false); // loaded, not playing: no reason to refuse
+        Pause();
+    }
     EXPECT_TRUE(Running()) << "nothing in the way";
     EXPECT_TRUE(FEManager::mInstance->IsGameMode(FEPauseStateManager::kGameModePause));
 }
