@@ -260,4 +260,28 @@ TEST(RaceHudCountdown, TheDrawnRaceShowsTheCountQuadThenTheGoQuad) {
     EXPECT_GT(firstGo, lastCount) << "the go comes after the count";
 }
 
+// The same drawn run: from the go on, every shot shows the race
+// information's quad (top left) and the position's quad (top right).
+TEST(RaceHudCountdown, TheDrawnRaceShowsTheRaceInformationAndThePositionFromTheGo) {
+    const std::string dir = kltest::drawn::SharedRun("grip_race", KL_DRAWN_GRIP_RACE_ARGS);
+    ASSERT_FALSE(HasFailure());
+    int firstGo = -1, shotsAfterGo = 0;
+    for (int frame = 25; frame <= 600; frame += 25) {
+        char file[32];
+        std::snprintf(file, sizeof file, "frame_%06d.png", frame);
+        const std::string name = dir + "/shots/" + file;
+        std::vector<u8> rgba;
+        u32 w = 0, h = 0;
+        ASSERT_TRUE(GxReadPng(name.c_str(), rgba, w, h)) << name;
+        if (firstGo < 0 && Shows(rgba, kltools::kHudGoQuadColour, 40 * 40)) firstGo = frame;
+        if (firstGo < 0) continue;
+        ++shotsAfterGo;
+        // Most of the 150 x 110 and 100 x 44 quads, what their texts leave.
+        EXPECT_TRUE(Shows(rgba, kltools::kHudRaceInfoQuadColour, 100 * 70)) << file << ": no race information";
+        EXPECT_TRUE(Shows(rgba, kltools::kHudPositionQuadColour, 60 * 30)) << file << ": no position";
+    }
+    ASSERT_GT(firstGo, 0) << "no go quad drawn";
+    EXPECT_GE(shotsAfterGo, 4);
+}
+
 } // namespace
