@@ -3,8 +3,11 @@
 // race script's countdown shows "3", "2", "1" about a second apart under the
 // driving camera, the count group shows its quad only while it counts, and
 // the go group's quad comes with the HUD's MCountdownDone; the crew prompt's
-// boxes show and hide the looping button prompt. The same race run drawn by
-// kerbline shows the count quad's colour, then the go quad's.
+// boxes show and hide the looping button prompt; over the whole race the
+// intro's flashers go with the intro and the race information, lap and
+// position follow the player to the finish. The same race run drawn by
+// kerbline shows the count quad's colour, then the go quad's, and from the
+// go the race information's and the position's quads.
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_object_api.h"
@@ -167,7 +170,8 @@ TEST(RaceHudCountdown, TheRaceInformationFollowsThePlayersLapAndRankingFromTheGo
     std::string lapTime, lapsText;
     for (int frame = 0; frame < 240 * 60 && finishFrame < 0; ++frame) {
         StepFrame(16.0f);
-        const bool flashers = cFEng::Get().IsPackagePushed(FENISFlasher::kPackageName) || FENISFlasher::mPackageIsLoading;
+        const bool flashers =
+            cFEng::Get().IsPackagePushed(FENISFlasher::kPackageName) || FENISFlasher::mPackageIsLoading;
         flasherFrames += flashers;
         if (kltest::ConsoleLines::Heard("race script: countdown") && flashers) ++flasherAfterIntro;
         if (goFrame < 0 && kltest::ConsoleLines::Heard("race script: go")) goFrame = frame;
@@ -189,7 +193,8 @@ TEST(RaceHudCountdown, TheRaceInformationFollowsThePlayersLapAndRankingFromTheGo
         ASSERT_NE(lap, nullptr) << "frame " << frame << ", lap " << racer->GetLapsCompleted();
         ASSERT_NE(laps, nullptr);
         ASSERT_NE(position, nullptr);
-        if (!Shown("RACEINFORMATIONGROUP") || !Shown("RACEINFO_QUAD") || Alpha("RACEINFORMATIONGROUP") != 255) ++infoDown;
+        if (!Shown("RACEINFORMATIONGROUP") || !Shown("RACEINFO_QUAD") || Alpha("RACEINFORMATIONGROUP") != 255)
+            ++infoDown;
         // The texts follow one HUD update late.
         const std::string lapNow = Text(lap);
         lapsText = Text(laps);
@@ -223,7 +228,8 @@ TEST(RaceHudCountdown, TheRaceInformationFollowsThePlayersLapAndRankingFromTheGo
     // from it soon after).
     ASSERT_FALSE(lapTime.empty()) << "no lap completed";
     bool lapFlashed = false;
-    for (const std::string& line : kltest::ConsoleLines::Lines()) lapFlashed = lapFlashed || line.rfind(lapTime, 0) == 0;
+    for (const std::string& line : kltest::ConsoleLines::Lines())
+        lapFlashed = lapFlashed || line.rfind(lapTime, 0) == 0;
     EXPECT_TRUE(lapFlashed) << "no flasher of the recorded lap, " << lapTime;
 }
 
