@@ -218,6 +218,7 @@ void NISActivity::Load(int type, const char* name, int cameraTrack, bool playWhe
         TheAnimCarReplay.StartPlayback();
     }
     if (type == NIS::kFinishCam) {
+        RaiseFlashers(); // the race's verdict over the finish camera
         MakeMomentScene(cameraTrack);
         MMiscSound(2).Send(Verude::kPortSnd);
         return;

@@ -115,6 +115,9 @@ enum Event : int {
     kFlasherOn = 4,
     kRefreshHud = 5,
     kEnterPreRaceMatchup = 6,
+    // Release takes down the flashers the cinematic raised with kFlasherOn
+    // (their package), and nothing when it raised none.
+    kFlasherOff = 7,
 };
 } // namespace NISFrontEnd
 
@@ -219,6 +222,9 @@ public:
     void UpdateLoading();
     void Play();
     void UpdatePlaying(float dt);
+    // Asks the front end for the flashers of this cinematic's type (intro,
+    // finish camera); Release takes them down again.
+    void RaiseFlashers();
     void JoyHandle(IPlayer* player);
     // false when the skip is refused (not skippable, past the skip window, in the matchup).
     bool RequestSkip();
@@ -341,5 +347,6 @@ private:
     bool mPlayed = false;
     bool mPrecullerAdded = false;
     bool mSubtitlesPushed = false;
+    bool mFlasherRaised = false; // the front end was asked for this cinematic's flashers
     bool mGlobalsRestored = false;
 };

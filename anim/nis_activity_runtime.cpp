@@ -62,7 +62,6 @@ const bool sEventCallsInstalled = [] {
 namespace {
 
 const char kSubtitlePackage[] = "FESubtitler.fng";
-const char kFlasherPackage[] = "HUD_NISFlashers.fng";
 constexpr int kSubtitlePriority = 102;
 constexpr int kWaitTicksBeforeStart = 30; // the scene starts on the tick after this many
 constexpr float kLateFrame = 0.249999f;  // a step this much longer than the tick is dropped
@@ -97,6 +96,11 @@ bool DisablesPreculler(u32 sceneHash) {
 } // namespace
 
 void NISActivity::NISStreamTimeCallback(unsigned, int time) { sStreamTime = time; }
+
+void NISActivity::RaiseFlashers() {
+    FrontEnd(NISFrontEnd::kFlasherOn, mType);
+    mFlasherRaised = true;
+}
 int NISActivity::GetStreamTime() { return sStreamTime; }
 
 void NISActivity::SetSubtitleMovieName(const char* name) {
@@ -263,7 +267,7 @@ void NISActivity::Play() {
         if (GRaceStatus* status = GRaceStatus::fObj) {
             GRaceParameters* params = status->GetRaceParameters();
             const bool quiet = params && (params->GetIsPracticeMode() || params->GetIsDDayRace());
-            if (!quiet) FrontEnd(NISFrontEnd::kFlasherOn, NIS::kIntro);
+            if (!quiet) RaiseFlashers();
         }
     if (mType != NIS::kOutro && mType != NIS::kHUB) Sim::Call(H().mSetCarRenderEnabled, false);
 
@@ -407,8 +411,14 @@ void NISActivity::RestoreGlobals() {
     if (mGlobalsRestored) return;
     mGlobalsRestored = true;
     cFEng& fe = cFEng::Get();
-    // A cinematic that never played pushed nothing, so it pops nothing of anyone else's.
-    if (mPlayed && !fe.IsPackagePushed(kFlasherPackage)) fe.QueuePackagePop(1);
+    // Mend: the flashers' package goes exactly when this cinematic raised
+    // them. Popping "one package" whenever the flasher package was not up
+    // took a screen of someone else's, and left the flashers (a screen with
+    // control, which keeps the HUD hidden) up for the rest of the race.
+    if (mFlasherRaised) {
+        mFlasherRaised = false;
+        FrontEnd(NISFrontEnd::kFlasherOff);
+    }
     if (fe.IsPackagePushed(kSubtitlePackage)) fe.PopNoControlPackage(kSubtitlePackage);
     mSubtitlesPushed = false;
 

@@ -253,6 +253,8 @@ TEST_F(Runtime, ReleaseRestoresEveryGlobalExactlyOnce) {
     }
 }
 
+// The release takes down exactly the flashers the cinematic raised: a
+// cinematic that raised none asks for no take-down, and none pops a package.
 TEST_F(Runtime, AnIntroShowsItsFlasherUnlessThePracticeModeOrADDayRace) {
     struct Case {
         u32 mFlags;
@@ -264,6 +266,8 @@ TEST_F(Runtime, AnIntroShowsItsFlasherUnlessThePracticeModeOrADDayRace) {
         {kRaceFlag_DDayRace, NIS::kIntro, false},
         {0, NIS::kCareer, false},
     };
+    cFEng::Get().QueuePackagePush("SomeScreen.fng");
+    cFEng::Get().Service(0.0);
     for (const Case& c : cases) {
         GRaceStatus status;
         GRaceIndexData index{};
@@ -276,8 +280,15 @@ TEST_F(Runtime, AnIntroShowsItsFlasherUnlessThePracticeModeOrADDayRace) {
         for (auto [e, r] : mWorld.mFrontEnd)
             if (e == NISFrontEnd::kFlasherOn) ++flashers;
         EXPECT_EQ(flashers, c.mFlasher ? 1 : 0) << "flags " << c.mFlags << ", type " << c.mType;
+        for (auto [e, r] : mWorld.mFrontEnd) EXPECT_TRUE(e != NISFrontEnd::kFlasherOn || r == NIS::kIntro);
+        mWorld.mFrontEnd.clear();
         nis->Release();
         Frame(Sim::kTickStep);
+        cFEng::Get().Service(0.0);
+        int takeDowns = 0;
+        for (auto [e, r] : mWorld.mFrontEnd) takeDowns += e == NISFrontEnd::kFlasherOff;
+        EXPECT_EQ(takeDowns, c.mFlasher ? 1 : 0) << "flags " << c.mFlags << ", type " << c.mType;
+        EXPECT_EQ(cFEng::Get().CountScreens(), 1) << "the screen below the cinematic stays";
         status.SetRaceParameters(nullptr);
     }
 }

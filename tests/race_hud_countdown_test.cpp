@@ -3,12 +3,18 @@
 // race script's countdown shows "3", "2", "1" about a second apart under the
 // driving camera, the count group shows its quad only while it counts, and
 // the go group's quad comes with the HUD's MCountdownDone; the crew prompt's
-// boxes show and hide the looping button prompt. The same race run drawn by
-// kerbline shows the count quad's colour, then the go quad's.
+// boxes show and hide the looping button prompt; over the whole race the
+// intro's flashers go with the intro and the race information, lap and
+// position follow the player to the finish. The same race run drawn by
+// kerbline shows the count quad's colour, then the go quad's, and from the
+// go the race information's and the position's quads.
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_object_api.h"
 #include "fe/ingame/hud/fe_hud.h"
+#include "fe/ingame/nis_flasher.h"
+#include "gameplay/race/race_status.h"
+#include "gameplay/race/racer_info.h"
 #include "main/dev_settings.h"
 #include "main/flow/race_starter.h"
 #include "main/main_loop.h"
@@ -22,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -135,6 +142,99 @@ TEST(RaceHudCountdown, TheCrewPromptShowsPastTheStartLineAndGoesOnTheBackStraigh
     EXPECT_TRUE(kltest::ConsoleLines::Heard("hud: looping message hidden"));
 }
 
+bool Shown(const char* object) {
+    const FEObject* o = FE::Object::FindObject(kPackage, FEHashUpper(object));
+    return o != nullptr && !(o->mFlags & FE::kFlagHidden);
+}
+
+// The whole race, the AI at the wheel: the intro's flashers come and go with
+// the cinematic (their package, a screen with control, would keep the HUD
+// hidden); from the go to the finish the race information and its quad stay
+// up, the lap text follows the player's lap (1, then 2 of 2) and the position
+// the player's ranking; after lap 1 the lap's flasher holds the lap time the
+// race recorded.
+TEST(RaceHudCountdown, TheRaceInformationFollowsThePlayersLapAndRankingFromTheGoToTheFinish) {
+    char err[512];
+    ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
+    ASSERT_TRUE(PlatformArenaInit());
+    UseVirtualFrames();
+    SkipFE = 1;
+    std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "%s", "1_1_1");
+    AIControlPlayerCar = true;
+    kltest::ConsoleLines::Start();
+    InitializeEverything(0, nullptr);
+    RaceStarter::StartSkipFERace();
+    ASSERT_NE(kltest::RunUntilRacing(), nullptr) << "the race did not run";
+
+    int flasherFrames = 0, goFrame = -1, finishFrame = -1, infoDown = 0, lapWrong = 0, positionWrong = 0;
+    int flasherAfterIntro = 0;
+    std::vector<std::string> lapTexts;
+    std::string lapTime, lapsText;
+    for (int frame = 0; frame < 240 * 60 && finishFrame < 0; ++frame) {
+        StepFrame(16.0f);
+        const bool flashers =
+            cFEng::Get().IsPackagePushed(FENISFlasher::kPackageName) || FENISFlasher::mPackageIsLoading;
+        flasherFrames += flashers;
+        if (kltest::ConsoleLines::Heard("race script: countdown") && flashers) ++flasherAfterIntro;
+        if (goFrame < 0 && kltest::ConsoleLines::Heard("race script: go")) goFrame = frame;
+        if (goFrame < 0 || frame < goFrame + 2) continue; // the HUD shows the race mask a frame after the go
+        const IPlayer* player = IPlayer::First(PLAYER_LOCAL);
+        ASSERT_NE(player, nullptr);
+        const GRacerInfo* racer = GRaceStatus::fObj ? GRaceStatus::fObj->GetRacerInfo(player->GetSimable()) : nullptr;
+        // The finish hands over to the post-race flow, which takes the HUD.
+        if (racer == nullptr || racer->IsFinished() || kltest::ConsoleLines::Heard("race script: finished in")) {
+            finishFrame = frame;
+            break;
+        }
+        const FEngHud* hud = player->GetHud();
+        ASSERT_NE(hud, nullptr);
+        // Found again each frame: the package may be loaded again meanwhile.
+        const FEString* lap = FE::String::FindString(kPackage, FEHashUpper("PRIMARY_PROGRESS_LEFT_STRING"));
+        const FEString* laps = FE::String::FindString(kPackage, FEHashUpper("PRIMARY_PROGRESS_RIGHT_STRING"));
+        const FEString* position = FE::String::FindString(kPackage, FEHashUpper("CURRENT_POSITION"));
+        ASSERT_NE(lap, nullptr) << "frame " << frame << ", lap " << racer->GetLapsCompleted();
+        ASSERT_NE(laps, nullptr);
+        ASSERT_NE(position, nullptr);
+        if (!Shown("RACEINFORMATIONGROUP") || !Shown("RACEINFO_QUAD") || Alpha("RACEINFORMATIONGROUP") != 255)
+            ++infoDown;
+        // The texts follow one HUD update late.
+        const std::string lapNow = Text(lap);
+        lapsText = Text(laps);
+        if (lapTexts.empty() || lapTexts.back() != lapNow) lapTexts.push_back(lapNow);
+        const int own = std::min(racer->GetLapsCompleted() + 1, 2);
+        if (lapNow != std::to_string(own) && lapNow != std::to_string(own - 1)) {
+            if (lapWrong++ == 0) ADD_FAILURE() << "lap text " << lapNow << " on lap " << own;
+        }
+        if (Text(position) != std::to_string(racer->GetRanking()) && positionWrong++ == 0)
+            ADD_FAILURE() << "position text " << Text(position) << " at ranking " << racer->GetRanking();
+        if (racer->GetLapsCompleted() >= 1 && lapTime.empty()) {
+            const float t = racer->GetLastLapTime();
+            char text[32];
+            std::snprintf(text, sizeof text, "LAP TIME %d:%02d,", int(t) / 60, int(t) % 60);
+            lapTime = text;
+        }
+    }
+    EXPECT_GT(flasherFrames, 0) << "the intro raised no flashers";
+    EXPECT_EQ(flasherAfterIntro, 0) << "the flasher package outlived the intro";
+    ASSERT_GE(goFrame, 0) << "no go";
+    ASSERT_GE(finishFrame, 0) << "the player did not finish";
+    EXPECT_EQ(infoDown, 0) << "the race information or its quad went from the screen before the finish";
+    EXPECT_EQ(lapWrong, 0);
+    EXPECT_EQ(positionWrong, 0);
+    ASSERT_GE(lapTexts.size(), 2u);
+    EXPECT_EQ(lapTexts[lapTexts.size() - 2], "1");
+    EXPECT_EQ(lapTexts.back(), "2");
+    EXPECT_NE(lapsText.find('2'), std::string::npos) << lapsText;
+    // The lap's flasher as the HUD took it (the crew prompt of the start
+    // line's box, a looping message of a higher priority, takes the panel
+    // from it soon after).
+    ASSERT_FALSE(lapTime.empty()) << "no lap completed";
+    bool lapFlashed = false;
+    for (const std::string& line : kltest::ConsoleLines::Lines())
+        lapFlashed = lapFlashed || line.rfind(lapTime, 0) == 0;
+    EXPECT_TRUE(lapFlashed) << "no flasher of the recorded lap, " << lapTime;
+}
+
 // Whether the picture holds at least n pixels within 12 of the colour.
 bool Shows(const std::vector<u8>& rgba, unsigned rgb, size_t n) {
     size_t found = 0;
@@ -166,6 +266,30 @@ TEST(RaceHudCountdown, TheDrawnRaceShowsTheCountQuadThenTheGoQuad) {
     ASSERT_GT(firstGo, 0) << "no go quad drawn";
     EXPECT_GE(lastCount - firstCount, 100) << "three steps of about a second";
     EXPECT_GT(firstGo, lastCount) << "the go comes after the count";
+}
+
+// The same drawn run: from the go on, every shot shows the race
+// information's quad (top left) and the position's quad (top right).
+TEST(RaceHudCountdown, TheDrawnRaceShowsTheRaceInformationAndThePositionFromTheGo) {
+    const std::string dir = kltest::drawn::SharedRun("grip_race", KL_DRAWN_GRIP_RACE_ARGS);
+    ASSERT_FALSE(HasFailure());
+    int firstGo = -1, shotsAfterGo = 0;
+    for (int frame = 25; frame <= 600; frame += 25) {
+        char file[32];
+        std::snprintf(file, sizeof file, "frame_%06d.png", frame);
+        const std::string name = dir + "/shots/" + file;
+        std::vector<u8> rgba;
+        u32 w = 0, h = 0;
+        ASSERT_TRUE(GxReadPng(name.c_str(), rgba, w, h)) << name;
+        if (firstGo < 0 && Shows(rgba, kltools::kHudGoQuadColour, 40 * 40)) firstGo = frame;
+        if (firstGo < 0) continue;
+        ++shotsAfterGo;
+        // Most of the 150 x 110 and 100 x 44 quads, what their texts leave.
+        EXPECT_TRUE(Shows(rgba, kltools::kHudRaceInfoQuadColour, 100 * 70)) << file << ": no race information";
+        EXPECT_TRUE(Shows(rgba, kltools::kHudPositionQuadColour, 60 * 30)) << file << ": no position";
+    }
+    ASSERT_GT(firstGo, 0) << "no go quad drawn";
+    EXPECT_GE(shotsAfterGo, 4);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "sim/iface/player.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr int kFlasherIdSplitScreen = 3035, kFlasherIdPractice = 3050, kFlasherIdSpeedUnits = 5052;
@@ -40,6 +41,21 @@ void FENISFlasher::Request(int state) {
     if (mPackageIsLoading || !cFEng::mInstance) return;
     mPackageIsLoading = true;
     cFEng::Get().QueuePackagePush(kPackageName);
+}
+
+void FENISFlasher::Dismiss() {
+    if (!cFEng::mInstance) return;
+    cFEng& fe = cFEng::Get();
+    const int top = fe.CountScreens() - 1;
+    const char* shown = fe.GetScreen(top);
+    // Up on top, and no pop already queued for it.
+    const bool onTop = shown != nullptr && std::strcmp(shown, kPackageName) == 0 &&
+                       fe.GetNumScreensCounted() >= fe.CountScreens();
+    if (!mPackageIsLoading && !onTop) return;
+    fe.QueuePackagePop(1);
+    // A push the engine could not carry out (its package not loaded) made no
+    // screen to clear the flag: the next flasher event pushes again.
+    mPackageIsLoading = false;
 }
 
 FENISFlasher::FENISFlasher(ScreenConstructorData* data) : MenuScreen(data) {
@@ -78,6 +94,10 @@ FENISFlasher::eShown FENISFlasher::OutroFor(int variant, uint32_t reason, int ra
 void FENISFlasher::Init() {
     mShown = kShownNothing;
     mCaption[0] = '\0';
+    // Mend: the push is done whether or not anything is filled; a flag left
+    // set would stop every later push and have the pause rules wait on a
+    // load that never comes.
+    mPackageIsLoading = false;
     if (Sim::CallOr(false, gHudCalls.mSkipFE)) return; // the development race has no cinematics to caption
     mSplitScreen = FlasherDal(kFlasherIdSplitScreen, 0) != 0;
     mPlayer = IPlayer::First(PLAYER_LOCAL);
@@ -99,7 +119,6 @@ void FENISFlasher::Init() {
     case kCrash: SetupCrashFlasher(); break;
     default: break;
     }
-    mPackageIsLoading = false;
 }
 
 void FENISFlasher::Script(const char* object, const char* script) {

@@ -44,6 +44,11 @@ public:
     // A flasher event: the state to set up, on the live screen at once, or
     // once the pushed package makes the screen.
     static void Request(int state);
+    // The cinematic that raised the flashers is over: their package goes
+    // when it is the top screen or its push is still queued (the pop follows
+    // the push), so one raise is matched by one pop and no one else's screen
+    // is taken. Nothing when the flashers are not up.
+    static void Dismiss();
 
     explicit FENISFlasher(ScreenConstructorData* data);
     ~FENISFlasher() override;

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using Flasher = FENISFlasher;
@@ -162,5 +165,47 @@ TEST(NISFlasherRequest, RequestsBeforeThePackageLoadsPushItOnceAndTheLastStateSt
     Flasher::mPackageIsLoading = false;
     Flasher::mCurrentState = 0;
     gFEngSystems = saved;
+    cFEng::Get().ResetForTests();
+}
+
+// A cinematic's end takes its flashers down with one pop: a push still
+// queued is undone with it, a package that is up goes when it is the top
+// screen, and nothing else is taken — no flashers up, or another screen on
+// top of them (its own pop is its owner's).
+TEST(NISFlasherRequest, TheCinematicsEndPopsTheFlashersOnceAndNoOtherScreen) {
+    struct Case {
+        const char* mWhat;
+        bool mPushed, mServiced, mOtherOnTop;
+        std::vector<std::string> mLeft;
+    } cases[] = {
+        {"push still queued", true, false, false, {"Below.fng"}},
+        {"package up", true, true, false, {"Below.fng"}},
+        {"no flashers", false, true, false, {"Below.fng"}},
+        {"another screen on top", true, true, true, {"Below.fng", Flasher::kPackageName, "Above.fng"}},
+    };
+    for (const Case& c : cases) {
+        cFEng::Get().ResetForTests();
+        Flasher::sInstance = nullptr;
+        Flasher::mPackageIsLoading = false;
+        cFEng::Get().QueuePackagePush("Below.fng");
+        cFEng::Get().Service(0.0);
+        if (c.mPushed) Flasher::Request(Flasher::kIntro);
+        if (c.mServiced) {
+            cFEng::Get().Service(0.0);
+            Flasher::mPackageIsLoading = false; // the screen's Init, which this test has no screen for
+        }
+        if (c.mOtherOnTop) {
+            cFEng::Get().QueuePackagePush("Above.fng");
+            cFEng::Get().Service(0.0);
+        }
+        Flasher::Dismiss();
+        Flasher::Dismiss(); // the same frame again: the pop is queued once the flag is gone
+        cFEng::Get().Service(0.0);
+        std::vector<std::string> left;
+        for (int i = 0; i < cFEng::Get().CountScreens(); ++i) left.push_back(cFEng::Get().GetScreen(i));
+        EXPECT_EQ(left, c.mLeft) << c.mWhat;
+        EXPECT_FALSE(Flasher::mPackageIsLoading) << c.mWhat << ": the next flasher event pushes again";
+    }
+    Flasher::mCurrentState = 0;
     cFEng::Get().ResetForTests();
 }
