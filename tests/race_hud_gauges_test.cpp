@@ -23,6 +23,7 @@
 #include "platform/gx/gx_png.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
+#include "sim/events/event_registry.h"
 #include "sim/iface/engine.h"
 #include "sim/iface/player.h"
 #include "sim/iface/simable.h"
@@ -37,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,48 @@ TEST(RaceHudGauges, TheDragRaceRingAndStagingMeterLightThePiecesOfTheFramesRevs)
     EXPECT_GT(ringFrames, 150);
     EXPECT_EQ(ringWrong, 0);
     EXPECT_GT(highest, 10) << "the revs rose during the race";
+}
+
+// The staging waits fired as stored data fires them (the event's key, then
+// its flag), each after the last: the camera follows the flags alone, the
+// input locks and unlocks, and the HUD hides and comes back.
+TEST(RaceHudGauges, TheStagingWaitsTurnTheStagingCameraByTheirFlagsOnly) {
+    StartRace("1_7_1");
+    FEngHud* hud = WaitForHud(kDragPackage);
+    ASSERT_NE(hud, nullptr);
+    for (int f = 0; f < 60 * 60 && hud->IsPreRace(); ++f) StepFrame(16.0f);
+    ASSERT_FALSE(hud->IsPreRace()) << "no go";
+    ISimable* car = LocalPlayer()->GetSimable();
+    IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(car);
+    IInputPlayer* input = UCOM::QueryInterface<IInputPlayer>(car);
+    ASSERT_TRUE(vehicle && input);
+    ASSERT_FALSE(vehicle->ShouldUseDragStagingCamera());
+    const struct {
+        const char* mEvent;
+        u32 mFlag;
+        bool mCamera, mBlocked, mHudShown;
+    } cases[] = {
+        {"EEnterStagingWait", 1, false, true, false}, // the wait after staging leaves the camera off
+        {"EExitStagingWait", 0, false, false, true},
+        {"EEnterStagingWait", 0, true, true, false}, // the wait before staging turns it on
+        {"EExitStagingWait", 0, true, false, true},  // and leaving with 0 keeps it
+        {"EEnterStagingWait", 2, true, true, false}, // any other flag leaves it as it is
+        {"EExitStagingWait", 1, false, false, true}, // leaving with 1 turns it off
+    };
+    for (const auto& c : cases) {
+        const EventSys::EventDefinition* def = EventSys::Registry::LookupEvent(EventSys::Hash32(c.mEvent));
+        ASSERT_TRUE(def && def->mFire) << c.mEvent;
+        EXPECT_EQ(def->mFlags & 3u, 3u) << c.mEvent << " is fired by scripts and stored data";
+        alignas(4) u8 record[8];
+        const u32 key = def->mKey;
+        std::memcpy(record, &key, 4);
+        std::memcpy(record + 4, &c.mFlag, 4);
+        ASSERT_NE(def->mFire(reinterpret_cast<const EventSys::StaticData*>(record), nullptr), nullptr);
+        for (int f = 0; f < 3; ++f) StepFrame(16.0f);
+        EXPECT_EQ(vehicle->ShouldUseDragStagingCamera(), c.mCamera) << c.mEvent << " " << c.mFlag;
+        EXPECT_EQ(input->IsBlocked(), c.mBlocked) << c.mEvent << " " << c.mFlag;
+        EXPECT_EQ(hud->IsHudVisible(), c.mHudShown) << c.mEvent << " " << c.mFlag;
+    }
 }
 
 TEST(RaceHudGauges, TheGripRaceRingShowsTheCarsGearAndSpeed) {
