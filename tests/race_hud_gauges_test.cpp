@@ -319,14 +319,24 @@ std::vector<PieceLook> RingAsDrawn(const std::vector<u8>& rgba, u32 w, u32 h) {
     return ring;
 }
 
-// The staging meter as drawn: the look at each piece's centre, from piece 1.
+// The staging meter as drawn: its row of pieces across the lower half, read
+// along the picture's row with the most pixels in the pieces' colours, one
+// look for each run of pixels of one look (the pieces past the rev limit are
+// off and not drawn). A picture with the ring up has no such row of pieces.
 std::vector<PieceLook> StagingMeterAsDrawn(const std::vector<u8>& rgba, u32 w, u32 h) {
+    int bestRow = -1, bestCount = 0;
+    for (int y = int(h / 2); y < int(h); ++y) {
+        int count = 0;
+        for (int x = 0; x < int(w); ++x) count += LookOf(&rgba[(size_t(y) * w + size_t(x)) * 4]) != kNotAPiece;
+        if (count > bestCount) bestCount = count, bestRow = y;
+    }
     std::vector<PieceLook> meter;
-    for (int n = 1; n <= 41; ++n) {
-        const int x = int(0.5f * float(w) + kltools::kHudStagingPieceX + float(n - 1) * kltools::kHudStagingPieceStep);
-        const int y = int(0.5f * float(h) + kltools::kHudStagingPieceY);
-        meter.push_back(x >= 0 && y >= 0 && x < int(w) && y < int(h) ? LookOf(&rgba[(size_t(y) * w + size_t(x)) * 4])
-                                                                     : kNotAPiece);
+    if (bestRow < 0) return meter;
+    PieceLook last = kNotAPiece;
+    for (int x = 0; x < int(w); ++x) {
+        const PieceLook look = LookOf(&rgba[(size_t(bestRow) * w + size_t(x)) * 4]);
+        if (look != kNotAPiece && look != last) meter.push_back(look);
+        last = look;
     }
     return meter;
 }
@@ -342,17 +352,15 @@ TEST(RaceHudGauges, TheDrawnDragRaceShowsTheRingsFirstLitAndFirstUnlitPieces) {
         u32 w = 0, h = 0;
         if (!GxReadPng((dir + "/shots/" + file).c_str(), rgba, w, h)) continue;
         ++shots;
-        // While the car stages the meter's row is up (the pieces past the rev
-        // limit are off) and the ring is not.
+        // While the car stages the meter's row is up and the ring is not.
         const std::vector<PieceLook> meter = StagingMeterAsDrawn(rgba, w, h);
-        if (std::count_if(meter.begin(), meter.end(), [](PieceLook l) { return l != kNotAPiece; }) >= 20) {
+        if (meter.size() >= 20) {
             ++meterShown;
             size_t first = 0;
             while (first < meter.size() && LooksLit(meter[first])) ++first;
             // Lit from the first piece, in the lit colour, to the first unlit
             // one, in an unlit colour, and nothing lit after it.
-            if (meter[0] == kLit && first < meter.size() && meter[first] != kNotAPiece &&
-                std::none_of(meter.begin() + long(first), meter.end(), LooksLit))
+            if (meter[0] == kLit && first < meter.size() && std::none_of(meter.begin() + long(first), meter.end(), LooksLit))
                 ++meterRead;
             if (first < meter.size() && meter[first] == kUnlit) ++meterPlainUnlit;
             continue;

@@ -5,34 +5,43 @@
 // staging camera. Leaving it releases the input, shows the HUDs again (now
 // in the mode the cars are in: the staging meter while they stage) and takes
 // the caption down; the last wait also turns the camera off.
+#include "main/flow/staging_links.h"
+
+#include "ai/ai_input.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/ingame/hud/fe_hud.h"
 #include "fe/ingame/nis_flasher.h"
-#include "ai/ai_input.h"
+#include "foundation/base/bstring.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/racer_info.h"
-#include "main/flow/staging_links.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
-#include "sim/events/catalogue_internal.h"
+#include "foundation/base/name_hash.h"
 #include "sim/iface/input.h"
 #include "sim/iface/player.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 
-#include <strings.h>
+#include <new>
 
 namespace {
 
-constexpr EventSys::EventFieldDescription kStagingWaitField[] = {EventCatalogue::U32("Flag")};
+constexpr EventSys::EventFieldDescription kStagingWaitField[] = {
+    {EventSys::FieldType::kU32, stringhash32("Flag"), 0, 4}};
 
+// Fired from a stored record (its key, then the flag) onto the general queue.
 template <class E>
 EventSys::Event* FireStagingWait(const EventSys::StaticData* record, const EventSys::DynamicData*) {
-    EventCatalogue::FieldReader r(record);
-    return EventCatalogue::Queue<E>(r.Next<u32>());
+    void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral);
+    return at != nullptr ? new (at) E(record != nullptr ? record->ReadField<u32>(0) : 0u) : nullptr;
 }
 
-// Every car of a local player in the race, with its player.
+constexpr EventSys::EventDefinition StagingWaitDefinition(const char* name, EventSys::FireFunction fire) {
+    return EventSys::EventDefinition{stringhash32(name), name, EventSys::kEventFireable | EventSys::kEventScriptable, fire,
+                                     1, kStagingWaitField, 8};
+}
+
+// The car of every local player's racer record in the race.
 template <class F>
 void ForEachLocalCar(F&& f) {
     GRaceStatus* rs = GRaceStatus::fObj;
@@ -52,9 +61,9 @@ int SettingsIndexOf(const ISimable* car) {
 } // namespace
 
 const EventSys::EventDefinition EEnterStagingWait::EventDefinition =
-    EventCatalogue::Fireable("EEnterStagingWait", &FireStagingWait<EEnterStagingWait>, kStagingWaitField, 8);
+    StagingWaitDefinition("EEnterStagingWait", &FireStagingWait<EEnterStagingWait>);
 const EventSys::EventDefinition EExitStagingWait::EventDefinition =
-    EventCatalogue::Fireable("EExitStagingWait", &FireStagingWait<EExitStagingWait>, kStagingWaitField, 8);
+    StagingWaitDefinition("EExitStagingWait", &FireStagingWait<EExitStagingWait>);
 
 namespace {
 const EventSys::EventRegistration sEnterStagingWaitRegistered(EEnterStagingWait::EventDefinition);
@@ -68,7 +77,7 @@ bool StagingFlasherOnTop() {
     if (!cFEng::mInstance) return false;
     const cFEng& fe = cFEng::Get();
     const char* top = fe.GetScreen(fe.CountScreens() - 1);
-    return top != nullptr && strcasecmp(top, FENISFlasher::kPackageName) == 0;
+    return top != nullptr && bStrICmp(top, FENISFlasher::kPackageName) == 0;
 }
 
 EEnterStagingWait::~EEnterStagingWait() {
