@@ -1,11 +1,13 @@
 // The car gauges of the HUD as `kerbline --skip-fe` runs the sample races,
 // the AI at the wheel. In the drag race (1_7_1) the drag HUD package is up,
 // its rev ring has the 55 pieces of a one-screen drag race and lights the
-// pieces of the frame's engine speed; staged, the staging meter lights
-// ceil(41 x rpm / scale) pieces. In the grip race (1_1_1) the ring's gear
-// letter and speed follow the car's gear and speed in the unit the option
-// gives. The drawn drag race shows the ring's first piece lit and its first
-// unlit piece in their two colours.
+// pieces of the frame's engine speed; its script stages the cars before the
+// count, and while they stage the staging meter lights ceil(41 x rpm / scale)
+// pieces, the waits around the staging lock the input under the staging
+// camera. In the grip race (1_1_1) the ring's gear letter and speed follow
+// the car's gear and speed in the unit the option gives. The drawn drag race shows the staging meter's and the ring's first
+// piece lit and their first unlit piece in their colours.
+#include "ai/ai_input.h"
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_object_api.h"
@@ -21,6 +23,7 @@
 #include "platform/gx/gx_png.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
+#include "sim/events/event_registry.h"
 #include "sim/iface/engine.h"
 #include "sim/iface/player.h"
 #include "sim/iface/simable.h"
@@ -35,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,33 +96,50 @@ TEST(RaceHudGauges, TheDragRaceRingAndStagingMeterLightThePiecesOfTheFramesRevs)
     auto& tach = *static_cast<DigitalTachometer*>(hud->GetElement(FEngHud::kTach));
     ASSERT_EQ(tach.GetPieceCount(), 55) << "a one-screen drag race outside staging";
 
-    // Staged after the go, as a drag race's script stages its racers: the HUD's new mode shows the meter.
-    for (int f = 0; f < 60 * 60 && hud->IsPreRace(); ++f) StepFrame(16.0f);
-    ASSERT_FALSE(hud->IsPreRace()) << "no go";
+    // The script stages the cars before its count: a wait under the staging
+    // camera with the input locked and the HUD hidden, the staging with the
+    // meter up, a second wait, then the count with the camera off again.
     GRacerInfo* racer = GRaceStatus::fObj ? GRaceStatus::fObj->GetRacerInfo(player->GetSimable()) : nullptr;
     ASSERT_NE(racer, nullptr);
-    racer->EnterStaging();
-    hud->StartNewMode(player);
+    ISimable* car = player->GetSimable();
+    IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(car);
+    IInputPlayer* input = UCOM::QueryInterface<IInputPlayer>(car);
+    ASSERT_TRUE(vehicle && input);
     auto& meter = *static_cast<DragStagingMeter*>(hud->GetElement(FEngHud::kStaging));
-    int stagedFrames = 0, meterWrong = 0;
-    for (int frame = 0; frame < 120; ++frame) {
+    int waitFrames = 0, blockedRun = 0, shownInWait = 0, stagedFrames = 0, meterWrong = 0, litLast = 0, cameraOff = 0;
+    bool staged = false;
+    for (int frame = 0; frame < 60 * 60 && hud->IsPreRace(); ++frame) {
         StepFrame(16.0f);
         ASSERT_EQ(player->GetHud(), hud);
-        if (!meter.IsVisible()) continue;
+        if (vehicle->IsDragStaging()) staged = true;
+        if (!staged) continue;
+        // The HUD hides by the frame after the input locks: its message comes with the next run of the queue.
+        blockedRun = input->IsBlocked() ? blockedRun + 1 : 0;
+        waitFrames += blockedRun > 0;
+        shownInWait += blockedRun > 1 && hud->IsHudVisible();
+        // From the first wait to the last one's end the staging camera is on.
+        if (!vehicle->ShouldUseDragStagingCamera() && (vehicle->IsDragStaging() || input->IsBlocked())) ++cameraOff;
+        if (!vehicle->IsDragStaging() || input->IsBlocked() || !meter.IsVisible()) continue;
         ++stagedFrames;
+        EXPECT_FALSE(tach.IsVisible()) << "the staging meter takes the ring's place";
         const int want = HudRevPieceCeil(meter.GetCommand().mRPM, meter.GetScaleMax(), 41);
         int shown = 0;
         for (int n = 1; n <= 41; ++n) shown += IsLit(Piece(kDragPackage, "STAGING_REVPIECE_%d", n));
         const int expected = want < 0 ? 0 : want > meter.GetRedlinePiece() ? meter.GetRedlinePiece() : want;
-        if (shown != expected) ++meterWrong;
-        if (frame == 119) {
-            EXPECT_GT(shown, 0) << "an idling engine lights the first pieces";
-        }
+        if (shown != expected && ++meterWrong < 5)
+            ADD_FAILURE() << "frame " << frame << ": " << shown << " pieces lit for " << meter.GetCommand().mRPM << " rpm";
+        litLast = shown;
     }
-    racer->ExitStaging();
+    ASSERT_TRUE(staged) << "the script never staged the player's car";
+    ASSERT_FALSE(hud->IsPreRace()) << "no go";
     EXPECT_GT(stagedFrames, 100) << "the staging meter is shown while the car stages";
     EXPECT_EQ(meterWrong, 0);
-    hud->StartNewMode(player);
+    EXPECT_GT(litLast, 0) << "a revving engine lights the first pieces";
+    EXPECT_GT(waitFrames, 30) << "the waits before and after staging lock the input";
+    EXPECT_EQ(shownInWait, 0) << "the HUD is hidden while the input is locked";
+    EXPECT_EQ(cameraOff, 0);
+    EXPECT_FALSE(vehicle->ShouldUseDragStagingCamera()) << "the last wait turns the staging camera off";
+    EXPECT_FALSE(input->IsBlocked());
 
     // The ring, every frame the tachometer is shown: below the red zone and
     // outside the window, piece i (from 0) is lit exactly when i <= (int)(rpm / scale x 55).
@@ -143,7 +164,48 @@ TEST(RaceHudGauges, TheDragRaceRingAndStagingMeterLightThePiecesOfTheFramesRevs)
     EXPECT_GT(ringFrames, 150);
     EXPECT_EQ(ringWrong, 0);
     EXPECT_GT(highest, 10) << "the revs rose during the race";
+}
 
+// The staging waits fired as stored data fires them (the event's key, then
+// its flag), each after the last: the camera follows the flags alone, the
+// input locks and unlocks, and the HUD hides and comes back.
+TEST(RaceHudGauges, TheStagingWaitsTurnTheStagingCameraByTheirFlagsOnly) {
+    StartRace("1_7_1");
+    FEngHud* hud = WaitForHud(kDragPackage);
+    ASSERT_NE(hud, nullptr);
+    for (int f = 0; f < 60 * 60 && hud->IsPreRace(); ++f) StepFrame(16.0f);
+    ASSERT_FALSE(hud->IsPreRace()) << "no go";
+    ISimable* car = LocalPlayer()->GetSimable();
+    IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(car);
+    IInputPlayer* input = UCOM::QueryInterface<IInputPlayer>(car);
+    ASSERT_TRUE(vehicle && input);
+    ASSERT_FALSE(vehicle->ShouldUseDragStagingCamera());
+    const struct {
+        const char* mEvent;
+        u32 mFlag;
+        bool mCamera, mBlocked, mHudShown;
+    } cases[] = {
+        {"EEnterStagingWait", 1, false, true, false}, // the wait after staging leaves the camera off
+        {"EExitStagingWait", 0, false, false, true},
+        {"EEnterStagingWait", 0, true, true, false}, // the wait before staging turns it on
+        {"EExitStagingWait", 0, true, false, true},  // and leaving with 0 keeps it
+        {"EEnterStagingWait", 2, true, true, false}, // any other flag leaves it as it is
+        {"EExitStagingWait", 1, false, false, true}, // leaving with 1 turns it off
+    };
+    for (const auto& c : cases) {
+        const EventSys::EventDefinition* def = EventSys::Registry::LookupEvent(EventSys::Hash32(c.mEvent));
+        ASSERT_TRUE(def && def->mFire) << c.mEvent;
+        EXPECT_EQ(def->mFlags & 3u, 3u) << c.mEvent << " is fired by scripts and stored data";
+        alignas(4) u8 record[8];
+        const u32 key = def->mKey;
+        std::memcpy(record, &key, 4);
+        std::memcpy(record + 4, &c.mFlag, 4);
+        ASSERT_NE(def->mFire(reinterpret_cast<const EventSys::StaticData*>(record), nullptr), nullptr);
+        for (int f = 0; f < 3; ++f) StepFrame(16.0f);
+        EXPECT_EQ(vehicle->ShouldUseDragStagingCamera(), c.mCamera) << c.mEvent << " " << c.mFlag;
+        EXPECT_EQ(input->IsBlocked(), c.mBlocked) << c.mEvent << " " << c.mFlag;
+        EXPECT_EQ(hud->IsHudVisible(), c.mHudShown) << c.mEvent << " " << c.mFlag;
+    }
 }
 
 TEST(RaceHudGauges, TheGripRaceRingShowsTheCarsGearAndSpeed) {
@@ -257,17 +319,52 @@ std::vector<PieceLook> RingAsDrawn(const std::vector<u8>& rgba, u32 w, u32 h) {
     return ring;
 }
 
+// The staging meter as drawn: its row of pieces across the lower half, read
+// along the picture's row with the most pixels in the pieces' colours, one
+// look for each run of pixels of one look (the pieces past the rev limit are
+// off and not drawn). A picture with the ring up has no such row of pieces.
+std::vector<PieceLook> StagingMeterAsDrawn(const std::vector<u8>& rgba, u32 w, u32 h) {
+    int bestRow = -1, bestCount = 0;
+    for (int y = int(h / 2); y < int(h); ++y) {
+        int count = 0;
+        for (int x = 0; x < int(w); ++x) count += LookOf(&rgba[(size_t(y) * w + size_t(x)) * 4]) != kNotAPiece;
+        if (count > bestCount) bestCount = count, bestRow = y;
+    }
+    std::vector<PieceLook> meter;
+    if (bestRow < 0) return meter;
+    PieceLook last = kNotAPiece;
+    for (int x = 0; x < int(w); ++x) {
+        const PieceLook look = LookOf(&rgba[(size_t(bestRow) * w + size_t(x)) * 4]);
+        if (look != kNotAPiece && look != last) meter.push_back(look);
+        last = look;
+    }
+    return meter;
+}
+
 TEST(RaceHudGauges, TheDrawnDragRaceShowsTheRingsFirstLitAndFirstUnlitPieces) {
     const std::string dir = kltest::drawn::SharedRun("drag_race", KL_DRAWN_DRAG_RACE_ARGS);
     ASSERT_FALSE(HasFailure());
-    int shots = 0, ringShown = 0, read = 0, plainUnlit = 0;
-    for (int frame = 300; frame <= 800; frame += 10) {
+    int shots = 0, ringShown = 0, read = 0, plainUnlit = 0, meterShown = 0, meterRead = 0, meterPlainUnlit = 0;
+    for (int frame = 10; frame <= 1200; frame += 10) {
         char file[32];
         std::snprintf(file, sizeof file, "frame_%06d.png", frame);
         std::vector<u8> rgba;
         u32 w = 0, h = 0;
         if (!GxReadPng((dir + "/shots/" + file).c_str(), rgba, w, h)) continue;
         ++shots;
+        // While the car stages the meter's row is up and the ring is not.
+        const std::vector<PieceLook> meter = StagingMeterAsDrawn(rgba, w, h);
+        if (meter.size() >= 20) {
+            ++meterShown;
+            size_t first = 0;
+            while (first < meter.size() && LooksLit(meter[first])) ++first;
+            // Lit from the first piece, in the lit colour, to the first unlit
+            // one, in an unlit colour, and nothing lit after it.
+            if (meter[0] == kLit && first < meter.size() && std::none_of(meter.begin() + long(first), meter.end(), LooksLit))
+                ++meterRead;
+            if (first < meter.size() && meter[first] == kUnlit) ++meterPlainUnlit;
+            continue;
+        }
         const std::vector<PieceLook> ring = RingAsDrawn(rgba, w, h);
         // The first piece is lit at any engine speed: the ring is up.
         if (ring.size() < 10 || ring[0] != kLit) continue;
@@ -280,6 +377,9 @@ TEST(RaceHudGauges, TheDrawnDragRaceShowsTheRingsFirstLitAndFirstUnlitPieces) {
         if (ring[first] == kUnlit) ++plainUnlit;
     }
     EXPECT_GT(shots, 40);
+    EXPECT_GE(meterShown, 10) << "pictures with the staging meter up while the car stages";
+    EXPECT_GE(meterRead * 10, meterShown * 9) << "pictures whose meter is lit from its first piece to its first unlit one";
+    EXPECT_GT(meterPlainUnlit, 0) << "a first unlit piece outside the window and the red zone, in the unlit colour";
     EXPECT_GE(ringShown, 10) << "pictures with the ring up";
     EXPECT_GE(read * 10, ringShown * 9) << "pictures whose ring is lit from its first piece to its first unlit one";
     EXPECT_GT(plainUnlit, 0) << "a first unlit piece below the window and the red zone, drawn in the unlit colour";

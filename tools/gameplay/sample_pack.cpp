@@ -279,6 +279,7 @@ struct SampleRace {
     int mVariant;         // picks the race type, hence the ranking rule
     Discipline mDiscipline;
     bool mDDay = false;   // a race-day race: its finish shows the race-day results
+    bool mStaged = false; // a drag race: its cars stage before the count
 };
 
 const SampleRace kSampleRaces[] = {
@@ -287,7 +288,7 @@ const SampleRace kSampleRaces[] = {
     {"race_sample_speed", "1_4_1", 1, Discipline::Circuit},
     {"race_sample_topspeed", "1_5_1", 2, Discipline::SpeedTraps},
     {"race_sample_drift", "1_6_1", 8, Discipline::Drift},
-    {"race_sample_drag", "1_7_1", 6, Discipline::Run},
+    {"race_sample_drag", "1_7_1", 6, Discipline::Run, false, true},
     {"race_sample_wheelie", "1_8_1", 7, Discipline::Run},
     // The grip race as the career's first race day: its finish asks for the
     // winning post-race screen, which after a race-day race is the race-day
@@ -299,6 +300,32 @@ const SampleRace kSampleRaces[] = {
 constexpr const char* kDDayFinishedEnter =
     "Game.UpdateScores(); Audio.SetFlag(\"eNIS_EndofRace\", true); "
     "Debug.Print(\"race script: race-day results\"); Game.ShowWinningPostRaceScreen(); ChangeState(\"postrace\")";
+
+// A drag race's cars stage before the count, held on their marks from the
+// first wait to the go: a short wait under the staging camera with the input
+// locked and the HUD hidden (the caption before staging), then the staging
+// itself, every racer revving in its lane for the "staging" timer with the
+// HUD's staging meter up, then a second wait (the caption with the launch's
+// rating) and the count to the go, the staging camera off.
+constexpr const char* kStagedCountdownEnter =
+    "Debug.Print(\"race script: staging\"); Game.SetAllStaging(true); "
+    "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
+    "if r then r:EnterStaging(); "
+    "if Game.PlayerIsLocal(r:GetSimable()) then MNotifyStagingEntered(\"Gameplay\", r:GetSimable(), 1.0) end end end; "
+    "EEnterStagingWait(0); Game.SetTimer(\"staging_wait\", 0.5)";
+std::string StagedCountdownTick() {
+    return std::string("if message.Name == \"staging_wait\" then Game.KillTimer(\"staging_wait\"); EExitStagingWait(0); "
+                       "Game.SetTimer(\"staging\", 3.0); Debug.Print(\"race script: the cars stage\") end; "
+                       "if message.Name == \"staging\" then Game.KillTimer(\"staging\"); MNotifyExitStaging(\"Gameplay\"); "
+                       "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
+                       "if r then r:ExitStaging() end end; "
+                       "EEnterStagingWait(1); Game.SetTimer(\"staging_over\", 0.5); Debug.Print(\"race script: staged\") end; "
+                       "if message.Name == \"staging_over\" then Game.KillTimer(\"staging_over\"); EExitStagingWait(1); ") +
+           kTimedCountdownEnter + " end; " +
+           // The cars stay staged on their marks until the go releases them.
+           "if message.Name == \"race_countdown\" and vars.count == 1 then Game.SetAllStaging(false) end; " +
+           kTimedCountdownTick;
+}
 
 // What the racing state does at a racer's goal k (of n, the last one the
 // line), in the discipline's terms; s is the racer's simable, i its index.
@@ -429,6 +456,8 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         if (std::string(h.mName) == "racing_enter") body = racing;
         if (std::string(h.mName) == "racing_line") body = line;
         if (desc.mDDay && std::string(h.mName) == "finished_enter") body = kDDayFinishedEnter;
+        if (desc.mStaged && std::string(h.mName) == "countdown_enter") body = kStagedCountdownEnter;
+        if (desc.mStaged && std::string(h.mName) == "countdown_tick") body = StagedCountdownTick();
         GameplayCollectionSpec handler = Child(name.c_str(), Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
         handler.mInts = {{"0x918C796E", int32_t(stringhash32(h.mState))},
                          {"0x857FE432", int32_t(stringhash32(desc.mName))},
