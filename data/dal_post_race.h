@@ -52,10 +52,13 @@ public:
     char mRacerName[32] = {};
 };
 
-// The multi-class standings: the command adds nothing, so the page stays empty.
+// The standings of the finished race: one row per ranked racer (name,
+// place, result in the race type's unit; the place as the row's number),
+// and in a race of two car classes each class's best racer for the class
+// rows. The titles stay empty.
 class DL_PR_GetStandingsList : public DLCommandObject {
 public:
-    void Execute() override {}
+    void Execute() override;
     DL_PR_PlayerStanding* GetStanding(unsigned index) const { return index < mList.size() ? mList[index].get() : nullptr; }
     DL_PR_PlayerStanding* GetClassResult(int i) const { return i == 0 || i == 1 ? mClassResults[i].get() : nullptr; }
     const char* GetSlotTitle(int i) const { return i >= 0 && i < 3 ? mSlotTitles[i] : ""; }

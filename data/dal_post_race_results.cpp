@@ -373,6 +373,31 @@ void GetMatchupResults::Execute() {
         std::stable_sort(mList.begin(), mList.end(), [](const auto& a, const auto& b) { return a->mGridNumber < b->mGridNumber; });
 }
 
+void DL_PR_GetStandingsList::Execute() {
+    mList.clear();
+    mClassResults[0].reset();
+    mClassResults[1].reset();
+    DALRaceSource* s = Race();
+    if (s == nullptr || !s->HasRaceStatus()) return;
+    const int type = DALPostRace::RaceType();
+    const bool classes = type == 8;
+    // By place: a racer without one (0) is not in the standings.
+    for (int p = 1; p <= s->RacerCount(); ++p) {
+        for (int i = 0; i < s->RacerCount(); ++i) {
+            DALRacerView r;
+            if (!s->GetRacer(i, r) || r.mRanking != p) continue;
+            char position[DL_PR_PlayerStanding::kTextSize], result[EventMatchupResult::kTextSize] = "";
+            FormatInts(position, DL_PR_PlayerStanding::kTextSize, Text(kPositionFormat), {p});
+            MatchupStat(result, r, type);
+            mList.push_back(std::make_unique<DL_PR_PlayerStanding>(r.mName, position, result, 0u, unsigned(p)));
+            const int group = s->RacerClassGroup(i);
+            if (classes && (group == 0 || group == 1) && !mClassResults[group])
+                mClassResults[group] = std::make_unique<DL_PR_PlayerStanding>(r.mName, position, result, 0u, unsigned(p));
+            break;
+        }
+    }
+}
+
 void GetEventMatchupType::Execute() {
     const int type = DALPostRace::RaceType();
     if (type == 8) mMatchupType = 2;

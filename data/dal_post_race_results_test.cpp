@@ -305,6 +305,47 @@ TEST_F(PostRaceResults, MatchupTablesByClassAndByGrid) {
     }
 }
 
+TEST_F(PostRaceResults, StandingsListTheRacersByPlaceWithEachClasssBestOnTheClassRows) {
+    mRace.mRaceType = 8; // two car classes
+    const struct {
+        const char* mName;
+        int mRank, mClass;
+    } racers[] = {{"A%n", 3, 1}, {"B", 1, 0}, {"C", 2, 1}, {"D", 4, 0}, {"unplaced", 0, 0}};
+    for (int i = 0; i < 5; ++i) {
+        mRace.Add(racers[i].mName).mRanking = racers[i].mRank;
+        mRace.mClass[i] = racers[i].mClass;
+        mRace.mRacers[size_t(i)].mRaceTimer = 60.0f + float(i);
+    }
+    DL_PR_GetStandingsList list;
+    list.Execute();
+    const struct {
+        const char* mName;
+        const char* mPlace;
+        const char* mResult;
+    } rows[] = {{"B", "#1", "t244000/0"}, {"C", "#2", "t248000/0"}, {"A%n", "#3", "t240000/0"}, {"D", "#4", "t252000/0"}};
+    ASSERT_EQ(list.mList.size(), 4u) << "a racer without a place has no row";
+    for (unsigned i = 0; i < 4; ++i) {
+        const DL_PR_PlayerStanding* row = list.GetStanding(i);
+        EXPECT_STREQ(row->mText[0], rows[i].mName) << i;
+        EXPECT_STREQ(row->mText[1], rows[i].mPlace) << i;
+        EXPECT_STREQ(row->mText[2], rows[i].mResult) << i;
+        EXPECT_EQ(row->mTag, i + 1) << "the place is the row's number";
+    }
+    ASSERT_TRUE(list.GetClassResult(0) && list.GetClassResult(1));
+    EXPECT_STREQ(list.GetClassResult(0)->mText[0], "B");
+    EXPECT_STREQ(list.GetClassResult(1)->mText[0], "C") << "class 1's best, though second overall";
+
+    // One class: the same rows, no class rows; run again, nothing is kept from before.
+    mRace.mRaceType = 6;
+    list.Execute();
+    EXPECT_EQ(list.mList.size(), 4u);
+    EXPECT_EQ(list.GetClassResult(0), nullptr);
+    EXPECT_EQ(list.GetClassResult(1), nullptr);
+    mRace.mRaceStatus = false;
+    list.Execute();
+    EXPECT_EQ(list.GetStanding(0), nullptr) << "no race status";
+}
+
 TEST_F(PostRaceResults, PostRaceKindAndPractice) {
     const struct {
         std::map<int, int> mIds;

@@ -1,6 +1,6 @@
 // The post-race statistics rows and the value formatter over a settable race,
 // the units option both ways and a localisation table holding brace
-// patterns; the empty standings list.
+// patterns; the standings list without a race, and one opponent's result.
 #include "data/dal_manager.h"
 #include "data/dal_post_race.h"
 #include "data/dal_race_test_source.h"
@@ -160,7 +160,8 @@ TEST_F(PostRace, StatisticsRowsByRaceTypeAndFailure) {
     EXPECT_TRUE(none.mList.empty()) << "without race parameters";
 }
 
-TEST_F(PostRace, TheStandingsListStaysEmptyAndRowsCopyTheirTextsAsText) {
+TEST_F(PostRace, TheStandingsListStaysEmptyWithoutARaceStatusAndRowsCopyTheirTextsAsText) {
+    mRace.mRaceStatus = false;
     DL_PR_GetStandingsList list;
     list.Execute();
     EXPECT_EQ(list.GetStanding(0), nullptr);

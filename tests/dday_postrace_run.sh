@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # kerbline --skip-fe on the sample disc's race-day race (1_9_1), the AI
 # driving: its finish asks for the winning post-race screen, which opens the
-# single-player post-race flow on its rewards page; accept (A at frame 10000)
-# continues, and after a race-day race the game goes back to the front end's
-# main menu. A second run without the press stays on the rewards page and
+# single-player post-race flow on its rewards page in its race-day layout (the
+# trace reads the page's objects: the groups' scripts, the accept text, the
+# hidden shadow button); accept (A at frame 10000) continues, and after a
+# race-day race the game goes back to the front end, whose main menu screen
+# is built. A second run without the press stays on the rewards page and
 # ends with it still up (the program's exit unloads the textures under it);
 # the capture of the first run replays in step.
 # Usage: dday_postrace_run.sh KERBLINE DISC WORKDIR
@@ -18,7 +20,7 @@ printf '10000 0 buttons=A\n10004 0 buttons=none\n' >"$work/accept.pad"
   --set AIControlPlayerCar=1 --trace-fe --pad-script "$work/accept.pad" --frames 11500 --capture "$work/run.jlg" \
   >"$work/out.log" 2>&1
 echo "status=$?"
-grep -E "^fe: (load|push|FEManager|SinglePlayer)|race script: race-day|^game: quit" "$work/out.log"
+grep -E "^fe: (load|push|FEManager|SinglePlayer|rewards page|main menu)|race script: race-day|^game: quit" "$work/out.log"
 "$kerbline" --no-display --disc "$disc" --save "$work/save2" --skip-fe --set SkipFERaceID=1_9_1 \
   --set AIControlPlayerCar=1 --trace-fe --frames 11500 >"$work/stay.log" 2>&1
 echo "stay status=$?"

@@ -1,7 +1,8 @@
 # The post-race statistics page of every ranked racer on the sample disc with
 # five computer drivers and the AI driving the player's car: the data layer's
-# statistics command gives each racer the rows of the race's type, and the
-# race time it shows is the race status's (the results line of that racer).
+# statistics command gives each racer the rows of the race's type, labelled
+# with the disc's texts, and the race time it shows is the race status's (the
+# results line of that racer).
 set(dir ${WORK}/post_race_stats_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -10,6 +11,13 @@ execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} --skip-fe --set S
 set(text "${out}${err}")
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")
+endif()
+# The rows' labels are the disc's English texts, not the missing-text marker.
+if(text MATCHES "results: statistics of [^\n]*[:;] \\?\\?\\? = ")
+  message(FATAL_ERROR "a statistics label without a text:\n${text}")
+endif()
+if(NOT text MATCHES "results: statistics of 1\\. [^\n]*: (RACE|TOTAL) TIME = [^\n]*; TOP SPEED = ")
+  message(FATAL_ERROR "the statistics rows do not read their labels' texts:\n${text}")
 endif()
 foreach(rank 1 2 3 4 5 6)
   # The first row: the race time as the timer prints it (m:ss and hundredths).

@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/os_types.h"
 #include "save/memcard_savable.h"
+#include "sim/iface/stats_listener.h"
 
 #include <utility>
 #include <vector>
@@ -15,8 +16,6 @@ enum LocalVariableKeys : int {
     kNumLocalVariables = 44, // keys 0..43
 };
 } // namespace StatVars
-
-class GStatsListener;
 
 // A remote value retrieval; nothing in this system makes one.
 class RVarRetriever {
@@ -31,35 +30,6 @@ public:
 
 protected:
     ~IRVarRetrieverListener() = default;
-};
-
-class GStats {
-public:
-    class GStatsImpl;
-
-    // A null listener selects the shared one that does nothing; non-zero
-    // capacities reserve that many retrieved values and values to set.
-    GStats(GStatsListener* listener, unsigned long getCapacity, unsigned long setCapacity);
-    // Drops the handle's reference: a request still running keeps its own.
-    ~GStats();
-    GStats(const GStats&) = delete;
-    GStats& operator=(const GStats&) = delete;
-
-    void SetStat(int key, float value);
-    // Completes within the call: exactly one OnAllComplete.
-    void Execute();
-    GStatsImpl* GetImpl() const { return mImpl; } // null when it could not be made
-
-private:
-    GStatsImpl* mImpl;
-};
-
-class GStatsListener {
-public:
-    virtual ~GStatsListener() = default;
-    virtual void OnSetComplete(const GStats::GStatsImpl*) {}
-    virtual void OnGetComplete(const GStats::GStatsImpl*) {}
-    virtual void OnAllComplete(const GStats::GStatsImpl*) {}
 };
 
 class GStats::GStatsImpl final : public IRVarRetrieverListener {

@@ -301,6 +301,11 @@ void SinglePlayerPostRaceStateManager::ShowRewards() {
     if (FEPostRaceRewards* rewards = FEPostRaceRewards::sInstance) rewards->ShowTimer(false);
     mCurrentPlayer = 0;
     SetupRewards(0);
+    if (sTrace && FEPostRaceRewards::sInstance) {
+        char layout[160];
+        FEPostRaceRewards::sInstance->DescribeLayout(layout, int(sizeof layout));
+        OSReport("fe: rewards page: %s\n", layout);
+    }
 }
 
 void SinglePlayerPostRaceStateManager::HandleScreenConstructed(MenuScreen*) {

@@ -7,6 +7,7 @@
 // state.
 #pragma once
 #include "fe/ui/fe_state_manager.h"
+#include "sim/iface/stats_listener.h"
 
 namespace DALCareerCommands {
 class CarDamageInfoFromRace;
@@ -96,8 +97,9 @@ protected:
 
 // The post-race flow of a race-day race of one local player, and the data
 // layer's default: the rewards page first; accept leaves, back offers a
-// restart (with a repair first when the car is damaged).
-class SinglePlayerPostRaceStateManager : public FEPostRaceStateManager {
+// restart (with a repair first when the car is damaged). It may be handed
+// to a statistics request as its listener and takes no action on what it hears.
+class SinglePlayerPostRaceStateManager : public FEPostRaceStateManager, public GStatsListener {
 public:
     static constexpr int kSoundAccept = 1, kSoundBack = 2, kSoundPlayerLeft = 13, kSoundPlayerRight = 14;
     static constexpr int kSoundNoChangeLeft = 28, kSoundNoChangeRight = 29;
@@ -120,6 +122,11 @@ public:
     void HandleButtonPressed(u32 button) override;
     void HandleStateChange() override;
     void HandleChildFlowDone(int exitCode) override;
+
+    using GStatsListener::OnGetComplete;
+    using GStatsListener::OnSetComplete;
+    virtual void OnSetComplete() {}
+    virtual void OnGetComplete() {}
 
     int GetCurrentPlayer() const { return mCurrentPlayer; }
     DALCareerCommands::CarDamageInfoFromRace* GetDamage() const { return mDamage; }

@@ -5,6 +5,7 @@
 #include "data/dal_career.h"
 #include "data/dal_career_commands.h"
 #include "data/dal_game_source.h"
+#include "data/dal_race_test_source.h"
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/core/fengine.h"
 #include "fe/engine/fe_object_api.h"
@@ -102,6 +103,7 @@ protected:
         Sim::gCameraCalls.mRestartRace = nullptr;
         FESound::sRequestedId = nullptr;
         DALGame::SetSource(nullptr);
+        DALRace::SetSource(nullptr);
         FEDialogScreen::DeleteConfig();
         Fixture::TearDown();
     }
@@ -561,6 +563,44 @@ TEST_F(PostRaceTest, APlayerListWithoutASecondPlayerShowsOneHighlight) {
     EXPECT_TRUE(HasScript(Find(pkg, "HIGHLIGHT_BAR"), "POS0"));
     const FEObject* second = Find(pkg, "HIGHLIGHT_BAR_P2");
     for (int r = 0; r <= PlayerList::kRows; ++r) EXPECT_FALSE(HasScript(second, ("APOS" + std::to_string(r)).c_str()));
+}
+
+TEST_F(PostRaceTest, AMultiClassListStartsAtTheFirstPlayersPlaceAndShowsEachClasssBest) {
+    // Four racers of two classes: the standings by place, the class rows each class's best.
+    struct TwoClasses : TestRaceSource {
+        std::vector<int> mClasses;
+        int RacerClassGroup(int i) override { return mClasses.at(size_t(i)); }
+    } race;
+    race.mRaceType = 8;
+    const struct {
+        const char* mName;
+        int mRank, mClass;
+    } racers[] = {{"Third", 3, 1}, {"First", 1, 0}, {"Second", 2, 1}, {"Fourth", 4, 0}};
+    for (const auto& r : racers) {
+        race.Add(r.mName).mRanking = r.mRank;
+        race.mClasses.push_back(r.mClass);
+    }
+    DALRace::SetSource(&race);
+    cFEng::Get().QueuePackagePush("FePostRaceMultiClass.fng");
+    Pump(2);
+    FEPostRaceMultiClass* page = FEPostRaceMultiClass::sInstance;
+    ASSERT_NE(page, nullptr);
+    Flow flow(&M());
+    const struct {
+        int mPosition, mRow;
+    } cases[] = {{1, 0}, {0, 0}, {3, 2}, {4, 3}};
+    for (const auto& c : cases) {
+        gTheDALManager.UnserveAll();
+        Serve(Flow::kDalPosition, c.mPosition);
+        flow.SetupMultiClassResults();
+        EXPECT_EQ(page->CountData(), 4) << c.mPosition;
+        EXPECT_EQ(page->GetCurrentIndex(), c.mRow) << "finished " << c.mPosition;
+    }
+    page->RefreshHeader();
+    const char* pkg = "FePostRaceMultiClass.fng";
+    EXPECT_TRUE(TextIs(Find(pkg, "COLUMN_ONE_R1"), "First"));
+    EXPECT_TRUE(TextIs(Find(pkg, "COLUMN_ONE_R5"), "First")) << "class 0's best";
+    EXPECT_TRUE(TextIs(Find(pkg, "COLUMN_ONE_R6"), "Second")) << "class 1's best";
 }
 
 // ---- The single-player flow ----

@@ -273,6 +273,29 @@ void FEPostRaceRewards::SetScreenMode(int mode) {
     }
 }
 
+void FEPostRaceRewards::DescribeLayout(char* out, int size) const {
+    // The script each layout group runs now ("-" for the package's start state).
+    auto script = [this](u32 group) {
+        const FEObject* o = FindObject(mPackageName, group);
+        if (o == nullptr) return "missing";
+        for (const char* name : {"SHOW", "HIDE", "APPEAR"})
+            if (FE::Object::IsScriptSet(o, FEHashUpper(name))) return name;
+        return "-";
+    };
+    char accept[32] = "";
+    const FEObject* a = FindObject(mPackageName, 0xF6630882u);
+    if (a != nullptr && a->mType == FE_String) {
+        const char16_t* wide = static_cast<const FEString*>(a)->mString.GetString();
+        int n = 0;
+        for (; wide[n] != 0 && n < int(sizeof accept) - 1; ++n) accept[n] = wide[n] < 0x80 ? char(wide[n]) : '?';
+        accept[n] = '\0';
+    }
+    const FEObject* shadow = FindObject(mPackageName, FEHashUpper("HELP_SHADOW_GROUP"));
+    std::snprintf(out, size_t(size), "MAIN_GROUP_1 %s, GROUP_4 %s, 0xE560F4BB %s; accept \"%s\"; shadow button %s",
+                  script(FEHashUpper("MAIN_GROUP_1")), script(FEHashUpper("GROUP_4")), script(kSplitGroup), accept,
+                  shadow == nullptr ? "missing" : (shadow->mFlags & FE::kFlagHidden) != 0 ? "hidden" : "shown");
+}
+
 void FEPostRaceRewards::SetPlayerName(const char* t) { PrintInto(mPackageName, 0x89F47245u, t); }
 void FEPostRaceRewards::SetYourScoreField(const char* t) { PrintInto(mPackageName, 0x3358D38Fu, t); }
 void FEPostRaceRewards::SetCashValue(const char* t) { PrintInto(mPackageName, "REWARD_TEXT_1", t); }

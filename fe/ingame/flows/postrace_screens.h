@@ -141,6 +141,9 @@ public:
     ~FEPostRaceRewards() override;
     void Setup();
     void SetScreenMode(int mode);
+    // The layout as the page's objects hold it: the script each layout group
+    // runs, the accept button's text and whether the shadow button shows.
+    void DescribeLayout(char* out, int size) const;
 
     void SetPlayerName(const char* t);
     void SetYourScoreField(const char* t);

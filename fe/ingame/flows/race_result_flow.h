@@ -10,7 +10,8 @@
 
 class GetMatchupResults;
 
-class FERaceResultStateManager : public FEPostRaceStateManager {
+// It listens to statistics requests too, taking no action on what it hears.
+class FERaceResultStateManager : public FEPostRaceStateManager, public GStatsListener {
 public:
     static constexpr int kStateCrashedStats = 40, kStateLeaveNotice = 38;
     static constexpr int kSoundAccept = 1, kSoundBack = 2, kSoundForward = 11, kSoundPlayerRight = 14;
