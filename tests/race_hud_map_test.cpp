@@ -205,12 +205,52 @@ TEST(RaceHudMap, TheDriftRacesMeterSlidesToTwoLessTheCarsShareOfTheDriftCap) {
     EXPECT_GT(highest - lowest, 0.2f) << "the car's share of the cap changed on the way";
 }
 
-// Road-coloured within 24 of each channel: the map's road over whatever lies under it.
-bool Road(const std::vector<u8>& rgba, u32 w, int x, int y) {
+// Within tolerance of a colour in each channel.
+bool Near(const std::vector<u8>& rgba, u32 w, int x, int y, unsigned rgb, int tolerance) {
     const u8* p = &rgba[(size_t(y) * w + size_t(x)) * 4];
-    return std::abs(p[0] - 0x70) <= 24 && std::abs(p[1] - 0x70) <= 24 && std::abs(p[2] - 0x7C) <= 24;
+    return std::abs(p[0] - int(rgb >> 16)) <= tolerance && std::abs(p[1] - int((rgb >> 8) & 0xFF)) <= tolerance &&
+           std::abs(p[2] - int(rgb & 0xFF)) <= tolerance;
 }
 
+// A light, nearly grey pixel: the map's road edge over the scene (the
+// scene round the map's corner has none).
+bool Light(const std::vector<u8>& rgba, u32 w, int x, int y) {
+    const u8* p = &rgba[(size_t(y) * w + size_t(x)) * 4];
+    const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+    return lo >= 150 && hi - lo <= 32;
+}
+
+// Where the HUD package's space lies in a picture: found from the position
+// quad's rectangle (the HUD is drawn a little inside the picture's edges).
+struct PackageOnPicture {
+    float mScaleX = 0.0f, mScaleY = 0.0f, mX0 = 0.0f, mY0 = 0.0f;
+    bool Find(const std::vector<u8>& rgba, u32 w, u32 h) {
+        int x0 = int(w), y0 = int(h), x1 = -1, y1 = -1;
+        for (u32 y = 0; y < h; ++y)
+            for (u32 x = 0; x < w; ++x)
+                if (Near(rgba, w, int(x), int(y), kltools::kHudPositionQuadColour, 4)) {
+                    x0 = std::min(x0, int(x));
+                    x1 = std::max(x1, int(x));
+                    y0 = std::min(y0, int(y));
+                    y1 = std::max(y1, int(y));
+                }
+        if (x1 < x0 || y1 < y0) return false;
+        mScaleX = float(x1 + 1 - x0) / kltools::kHudPositionQuadW;
+        mScaleY = float(y1 + 1 - y0) / kltools::kHudPositionQuadH;
+        mX0 = float(x0) - (kltools::kHudPositionQuadX - kltools::kHudPositionQuadW * 0.5f) * mScaleX;
+        mY0 = float(y0) - (kltools::kHudPositionQuadY - kltools::kHudPositionQuadH * 0.5f) * mScaleY;
+        return true;
+    }
+    int X(float x) const { return int(mX0 + x * mScaleX); }
+    int Y(float y) const { return int(mY0 + y * mScaleY); }
+};
+
+// The drawn map's road where its texture puts it on the map's rectangle. The
+// picture's vertical scale is known only roughly from the position quad (44
+// units high; the picture's lines are not square), so the best fit of the texture's road over a small range of
+// vertical scales and shifts is taken: the road's light edge must show
+// nearly everywhere, within a few pixels of the rectangle, and much better
+// than moved by two texels (a map drawn shifted, shrunk or missing fails).
 TEST(RaceHudMap, TheDrawnGripRaceShowsTheMapsRoadWhereItsTextureLiesOnTheMapsRectangle) {
     std::string error;
     const std::vector<kltools::MinimapDrawing> maps = kltools::SampleTrackMinimaps(&error);
@@ -218,33 +258,56 @@ TEST(RaceHudMap, TheDrawnGripRaceShowsTheMapsRoadWhereItsTextureLiesOnTheMapsRec
     const kltools::MinimapDrawing& map = maps[0];
     const std::string dir = kltest::drawn::SharedRun("grip_race", KL_DRAWN_GRIP_RACE_ARGS);
     ASSERT_FALSE(HasFailure());
-    const std::string name = dir + "/shots/frame_000600.png";
-    std::vector<u8> rgba;
-    u32 w = 0, h = 0;
-    ASSERT_TRUE(GxReadPng(name.c_str(), rgba, w, h)) << name;
-    ASSERT_EQ(w, 640u);
-    ASSERT_EQ(h, 480u);
-    // The package's 640 x 480 space is centred on the picture.
-    const float left = 320.0f + kltools::kHudMinimapCentreX - kltools::kHudMinimapSize * 0.5f;
-    const float top = 240.0f + kltools::kHudMinimapCentreY - kltools::kHudMinimapSize * 0.5f;
+    const float left = kltools::kHudMinimapCentreX - kltools::kHudMinimapSize * 0.5f;
+    const float top = kltools::kHudMinimapCentreY - kltools::kHudMinimapSize * 0.5f;
     const float perTexel = kltools::kHudMinimapSize / float(map.mTexels);
-    int road = 0, roadSeen = 0, clear = 0, clearSeen = 0;
+    // The package points of the road's light edge texels (nearly opaque: light over any scene).
+    std::vector<std::pair<float, float>> road;
     for (int v = 0; v < map.mTexels; ++v)
-        for (int u = 0; u < map.mTexels; ++u) {
-            const u8* t = &map.mRGBA[(size_t(v) * size_t(map.mTexels) + size_t(u)) * 4];
-            const int x = int(left + (float(u) + 0.5f) * perTexel), y = int(top + (float(v) + 0.5f) * perTexel);
-            if (t[3] == 255) {
-                ++road;
-                roadSeen += Road(rgba, w, x, y);
-            } else if (t[3] == 0) {
-                ++clear;
-                clearSeen += Road(rgba, w, x, y);
+        for (int u = 0; u < map.mTexels; ++u)
+            if (map.mRGBA[(size_t(v) * size_t(map.mTexels) + size_t(u)) * 4 + 3] == 200)
+                road.emplace_back(left + (float(u) + 0.5f) * perTexel, top + (float(v) + 0.5f) * perTexel);
+    ASSERT_GT(road.size(), 50u);
+    for (const char* shot : {"frame_000500.png", "frame_000600.png"}) {
+        SCOPED_TRACE(shot);
+        const std::string name = dir + "/shots/" + shot;
+        std::vector<u8> rgba;
+        u32 w = 0, h = 0;
+        ASSERT_TRUE(GxReadPng(name.c_str(), rgba, w, h)) << name;
+        PackageOnPicture at;
+        ASSERT_TRUE(at.Find(rgba, w, h)) << "no position quad";
+        auto matches = [&](float scaleY, float shiftX, float shiftY) {
+            int n = 0;
+            for (const auto& [x, y] : road) {
+                const int px = int(at.mX0 + x * at.mScaleX + shiftX);
+                const int py = int(at.mY0 + (y - kltools::kHudPositionQuadY) * scaleY +
+                                   kltools::kHudPositionQuadY * at.mScaleY + shiftY);
+                n += px >= 0 && py >= 0 && px < int(w) && py < int(h) && Light(rgba, w, px, py);
             }
-        }
-    ASSERT_GT(road, 50);
-    // The car icons and the arrow cover a few of the road's texels.
-    EXPECT_GE(roadSeen * 10, road * 9) << roadSeen << " of " << road << " road texels drawn as road";
-    EXPECT_LE(clearSeen * 20, clear) << clearSeen << " of " << clear << " clear texels drawn as road";
+            return n;
+        };
+        int best = -1;
+        float bestScale = 0.0f, bestX = 0.0f, bestY = 0.0f;
+        for (float k = 0.94f; k <= 1.121f; k += 0.01f)
+            for (float dx = -3.0f; dx <= 3.0f; dx += 1.0f)
+                for (float dy = -10.0f; dy <= 10.0f; dy += 1.0f)
+                    if (const int n = matches(at.mScaleY * k, dx, dy); n > best) {
+                        best = n;
+                        bestScale = at.mScaleY * k;
+                        bestX = dx;
+                        bestY = dy;
+                    }
+        const int road2 = int(road.size());
+        // The arrow and the car icons on the grid cover some of the edge's texels.
+        EXPECT_GE(best * 10, road2 * 8) << best << " of " << road2 << " edge texels drawn light";
+        const float off = 2.0f * perTexel;
+        const int moved = matches(bestScale, bestX + off * at.mScaleX, bestY + off * bestScale);
+        EXPECT_LE(moved * 3, best) << moved << " edge texels drawn two texels off, " << best << " in place";
+        EXPECT_LE(std::fabs(bestY), 6.0f) << "the map's place";
+        std::printf("map fit: %d of %d edge texels, vertical scale %.3f (the position quad's %.3f), shifted %.0f, %.0f px; "
+                    "two texels off %d\n", best, road2, double(bestScale), double(at.mScaleY), double(bestX),
+                    double(bestY), moved);
+    }
 }
 
 } // namespace
