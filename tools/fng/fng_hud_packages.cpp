@@ -92,7 +92,8 @@ std::string RaceListsDriftAndMinimap() {
     // and the rev ring below: the target-time line on top, then twelve rows
     // of position, name (or score) and voice icon, 15 units apart (the
     // sample races' six racers fill the band; more would reach the ring).
-    constexpr float kListTop = -64.0f, kLine = 15.0f, kLeft = -305.0f, kRight = -165.0f;
+    // Wider than the race information: the target line's label and a time of minutes need the room.
+    constexpr float kListTop = -64.0f, kLine = 15.0f, kLeft = -305.0f, kRight = -140.0f;
     auto lineY = [&](int line) { return kListTop + kLine * (float(line) + 0.5f); }; // line 0: the target time
     s += Object("Group", "LEADERBOARDGROUP", 2000, 1, "  field Color 255 255 255 0\n");
     s += ColourScript("HIDE", 0xFFFFFF, 0) + FadeScript("FADEIN", 250, 255) + FadeScript("FADEOUT", 250, 0);
