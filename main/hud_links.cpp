@@ -1,12 +1,16 @@
 // The HUD's calls wired to the race status, the cinematic, the game flow, the
 // world clock, the sound layer's cinematic stream, the debug start and the
-// race starter's start shot; the front-end host hides every HUD through it. The camera shake and the look-back view are not
-// given (the HUD then scales by 1 and never looks back).
+// race starter's start shot; the front-end host hides every HUD through it,
+// and drift scoring raises the drift panel's perfect-entry banner. The camera
+// shake and the look-back view are not given (the HUD then scales by 1 and
+// never looks back).
 #include "audio/system/uqx_sound.h"
 #include "camera/camera_shakers.h"
 #include "fe/engine/fe_engine.h"
+#include "fe/ingame/hud/drift_scores.h"
 #include "fe/ingame/hud/fe_hud.h"
 #include "fe/ingame/hud/hud_calls.h"
+#include "gameplay/objects/drift_scoring.h"
 #include "gameplay/objects/race_presentation.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
@@ -94,6 +98,13 @@ const bool sHudLinksInstalled = [] {
     c.mPrintTime = [](int ticks, int format, char* out) { Sim::Call(::gPresentationCalls.mPrintTime, ticks, format, out); };
     // A front-end screen over the race hides every HUD.
     gFEngSystems.mHideEverySingleHud = &HideEverySingleHud;
+    // Drift scoring's perfect entry: the banner of the drift panel on the drifting player's HUD.
+    gDriftScoringCalls.mPerfectEntry = [](const ISimable* car) {
+        const IPlayer* player = car ? car->GetPlayer() : nullptr;
+        FEngHud* hud = player ? player->GetHud() : nullptr;
+        IDriftScores* drift = hud ? UCOM::QueryInterface<IDriftScores>(static_cast<IHud*>(hud)) : nullptr;
+        if (drift) drift->ShowPerfectEntryFlasher();
+    };
     return true;
 }();
 

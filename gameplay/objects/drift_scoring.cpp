@@ -306,6 +306,8 @@ void DriftScoring::UpdateScore(float dt, const DriftCarSample& car, bool facingW
                 mEntrySpeedBonus = 1;
                 AddToAccumulator(5 * GetUnscaledPoints(250.0f));
                 Flash(kFlasherEntrySpeed, 250, 2);
+                // The entry-speed bonus is the drift's perfect entry: the panel's banner shows it too.
+                if (gDriftScoringCalls.mPerfectEntry) gDriftScoringCalls.mPerfectEntry(car.mCar);
             }
         }
         c.mDistance += Distance(car.mPosition, mLastPosition);

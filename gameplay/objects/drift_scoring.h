@@ -13,6 +13,8 @@
 #include <map>
 #include <vector>
 
+class ISimable;
+
 // What the scorer reads of the car each tick; the racer record fills it.
 struct DriftCarSample {
     UMath::Vector3 mPosition = {0.0f, 0.0f, 0.0f};
@@ -33,12 +35,16 @@ struct DriftCarSample {
     float mAIPctComplete = 0.0f;
     bool mNOSEngaged = false;
     float mScoreFactor = 1.0f; // the first local player's drift scoring factor
+    const ISimable* mCar = nullptr; // whose HUD hears of a perfect entry; null: nobody's
 };
 
-// The flasher texts (localised string, amount formatted in, priority),
-// installed by the front end; empty, nothing is shown.
+// The flasher texts (localised string, amount formatted in, priority) and
+// the perfect-entry banner of the car's player's HUD, installed by the front
+// end; empty, nothing is shown.
 struct DriftScoringCalls {
     void (*mFlash)(u32 stringKey, int amount, int priority) = nullptr;
+    // A drift entered fast enough for the entry-speed bonus: the drift panel's banner.
+    void (*mPerfectEntry)(const ISimable* car) = nullptr;
 };
 inline constinit DriftScoringCalls gDriftScoringCalls;
 // Development setting: no bonuses.

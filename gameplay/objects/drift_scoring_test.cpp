@@ -26,6 +26,7 @@ protected:
         DriftScoring::SetMaxScoreForSection(0, 0);
         DriftScoring::UseSectionsInDrift(true);
         gDriftScoringCalls = DriftScoringCalls();
+        Tweak_DriftDeactivateBonuses = false;
         EventSys::ClearQueues(-1);
     }
     static DriftCarSample Car(float slipDegrees, float speed) {
@@ -226,6 +227,51 @@ TEST_F(DriftScoringTest, OffTrackEndsTheChainAndWarnsOnceEntrySpeedAndCompletion
     EXPECT_EQ(mScoring.GetReport().mBonusPoints, 200u);
     EXPECT_EQ(mScoring.GetReport().mTotalScore, 200u);
     EXPECT_EQ(mScoring.GetCurrentTotalScoreScaled(), 200.0f);
+}
+
+// The perfect entry goes to the HUD of the car that drifted, with the
+// entry-speed bonus: a drift begun above 75 mph, once a race, never while
+// the bonuses are off.
+TEST_F(DriftScoringTest, APerfectEntryIsTheEntrySpeedBonusAndReachesTheDriftingCarsHud) {
+    static int sEntries;
+    static const ISimable* sCar;
+    gDriftScoringCalls.mPerfectEntry = [](const ISimable* car) {
+        ++sEntries;
+        sCar = car;
+    };
+    static const int kStandIn = 0; // the scorer only passes the car on
+    const ISimable* car = reinterpret_cast<const ISimable*>(&kStandIn);
+    struct Case {
+        const char* mName;
+        float mFirstSpeed, mSecondSpeed; // m/s of two drifts in one race
+        bool mBonusesOff;
+        int mEntries;
+    };
+    const Case cases[] = {
+        {"89 mph, then 89 mph again: once a race", 40.0f, 40.0f, false, 1},
+        {"67 mph, then 89 mph: the faster one", 30.0f, 40.0f, false, 1},
+        {"just under 75 mph twice: none", 33.4f, 33.4f, false, 0},
+        {"the bonuses off: none", 40.0f, 40.0f, true, 0},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.mName);
+        mScoring.Reset();
+        DriftScoring::UseSectionsInDrift(false); // every reset turns sections back on
+        sEntries = 0;
+        sCar = nullptr;
+        Tweak_DriftDeactivateBonuses = t.mBonusesOff;
+        for (float speed : {t.mFirstSpeed, t.mSecondSpeed}) {
+            DriftCarSample c = Car(20.0f, speed);
+            c.mCar = car;
+            for (int i = 0; i < 3; ++i) mScoring.UpdateScore(kDt, c, false);
+            Drive(21, 0.0f); // the chain ends before the next one
+        }
+        Tweak_DriftDeactivateBonuses = false;
+        EXPECT_EQ(sEntries, t.mEntries);
+        if (t.mEntries > 0) {
+            EXPECT_EQ(sCar, car);
+        }
+    }
 }
 
 TEST_F(DriftScoringTest, DrivingAgainstTheRoadEndsTheChainWrongWayAndPausesDriftingForASecond) {

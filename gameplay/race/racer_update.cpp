@@ -120,6 +120,7 @@ void GRacerInfo::Update(float dt) {
         sample.mAIPctComplete = ai ? ai->GetPercentRaceComplete() : 0.0f;
         if (const IEngine* engine = UCOM::QueryInterface<IEngine>(car)) sample.mNOSEngaged = engine->IsNOSEngaged();
         sample.mScoreFactor = FirstLocalPlayerDriftFactor(status);
+        sample.mCar = car;
         mDriftScoring.UpdateScore(dt, sample, mWrongWayTime > 0.0f);
         mPoints = mDriftScoring.GetCurrentTotalScoreScaled();
     }

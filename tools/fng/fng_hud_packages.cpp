@@ -35,10 +35,11 @@ std::string Object(const char* kind, const char* name, int guid, int parent, con
     return out + fields;
 }
 
-std::string Text(const char* name, int guid, int parent, float x, float y) {
+// Justification bits: 0x1 centred across, 0x2 right-aligned, 0x4 centred down (0x5: centred on the point).
+std::string Text(const char* name, int guid, int parent, float x, float y, unsigned justify = 0x5) {
     char f[160];
-    std::snprintf(f, sizeof f, "  field Color 255 255 255 255\n  field Position %.1f %.1f 0.5\n  St L\"\"\n  Sb 96\n  Sj 0x5\n",
-                  double(x), double(y));
+    std::snprintf(f, sizeof f, "  field Color 255 255 255 255\n  field Position %.1f %.1f 0.5\n  St L\"\"\n  Sb 96\n  Sj 0x%X\n",
+                  double(x), double(y), justify);
     return Object("String", name, guid, parent, f, 1);
 }
 
@@ -87,31 +88,53 @@ std::string FadeScript(const char* name, int ms, int toAlpha, const char* next =
 // The racer lists, the drift panel and the minimap, at their own object numbers (from 2000).
 std::string RaceListsDriftAndMinimap() {
     std::string s;
-    // The full list: twelve rows of position, name (or score) and voice icon, then the target-time line.
+    // The full list, in the left column between the race information above
+    // and the rev ring below: the target-time line on top, then twelve rows
+    // of position, name (or score) and voice icon, 15 units apart (the
+    // sample races' six racers fill the band; more would reach the ring).
+    // Wider than the race information: the target line's label and a time of minutes need the room.
+    constexpr float kListTop = -64.0f, kLine = 15.0f, kLeft = -305.0f, kRight = -140.0f;
+    auto lineY = [&](int line) { return kListTop + kLine * (float(line) + 0.5f); }; // line 0: the target time
     s += Object("Group", "LEADERBOARDGROUP", 2000, 1, "  field Color 255 255 255 0\n");
     s += ColourScript("HIDE", 0xFFFFFF, 0) + FadeScript("FADEIN", 250, 255) + FadeScript("FADEOUT", 250, 0);
-    s += Object("Group", "LBBACKING_BOTTOM", 2001, 2000, "  field Color 255 255 255 255\n  field Size 1.0 1.0 1.0\n");
+    // The backing hangs from the list's top edge, so "POS<n>" (n/13 of its
+    // height) covers the first n lines: the target line and the racers.
+    s += Object("Group", "LBBACKING_BOTTOM", 2001, 2000,
+                FngFormat("  field Color 255 255 255 255\n  field Position %.1f %.1f 0.0\n  field Size 1.0 1.0 1.0\n",
+                          double((kLeft + kRight) * 0.5f - 2.5f), double(kListTop)));
     for (int n = 1; n <= 13; ++n)
         s += FngFormat("script \"POS%d\"\n  Sh hash:\"POS%d\" 1 0 1\ntrack Size 0 1\n  Tb 0 1.0 %.4f 1.0\n", n, n,
                        double(n) / 13.0);
-    // Translucent: it lies under the rows.
     s += Object("Image", "LB_BACKING_QUAD", 2002, 2001,
-                "  field Color " + Colour(kHudBoardBackingColour, 80) +
-                    "\n  field Position -240.0 -110.0 1.9\n  field Size 150.0 234.0 1.0\n",
+                "  field Color " + Colour(kHudBoardBackingColour, 255) +
+                    FngFormat("\n  field Position 0.0 %.1f 1.9\n  field Size %.1f %.1f 1.0\n", double(6.5f * kLine),
+                              double(kRight - kLeft + 15.0f), double(13.0f * kLine)),
                 0);
+    // The rows: white, the player's own in yellow; the voice icon only online.
+    const std::string rowColours = FngFormat("script\n  Sh 0x%08X 1 0 1\ntrack Color 0 1\n  Kd 0 255 255 255 255\n",
+                                             kHudBoardNormalScript) +
+                                   FngFormat("script\n  Sh 0x%08X 1 0 1\ntrack Color 0 1\n  Kd 0 64 230 255 255\n",
+                                             kHudBoardPlayerScript);
     for (int i = 1; i <= 12; ++i) {
         const int g = 2010 + i * 5;
-        const float y = -218.0f + float(i - 1) * 18.0f;
+        const float y = lineY(i);
         s += Object("Group", FngFormat("RACER_%d", i).c_str(), g, 2000, "  field Color 255 255 255 255\n");
         s += FadeScript("LEAVE", 150, 0, "APPEAR") + FadeScript("APPEAR", 150, 255);
-        s += Text(FngFormat("POSITION_%d", i).c_str(), g + 1, g, -300.0f, y);
-        s += Text(FngFormat("RACER_POSITION_%d", i).c_str(), g + 2, g, -230.0f, y);
-        s += Quad(FngFormat("VOIP_ICON_RACER_%d", i).c_str(), g + 3, g, 0xFFFFFF, -180.0f, y, 8.0f, 8.0f);
+        s += Text(FngFormat("POSITION_%d", i).c_str(), g + 1, g, kLeft, y, 0x4) + rowColours;
+        s += Text(FngFormat("RACER_POSITION_%d", i).c_str(), g + 2, g, kLeft + 22.0f, y, 0x4) + rowColours;
+        s += Quad(FngFormat("VOIP_ICON_RACER_%d", i).c_str(), g + 3, g, 0xFFFFFF, kRight - 4.0f, y, 8.0f, 8.0f);
         s += ColourScript("VOIP_UNAVAILABLE", 0xFFFFFF, 0);
+        s += FngFormat("script\n  Sh 0x%08X 1 0 1\ntrack Color 0 1\n  Kd 0 255 255 255 0\n", kHudBoardVoipHideScript);
     }
-    s += Quad("BASEPOLY_6", 2080, 2000, kHudBoardBackingColour, -240.0f, 20.0f, 150.0f, 18.0f);
-    s += Text("RACER_POSITION_13", 2081, 2000, -270.0f, 20.0f);
-    s += Text("RACER_POSITION_14", 2082, 2000, -200.0f, 20.0f);
+    // The target-time line: its label left, the time right, green ahead and red behind.
+    const std::string aheadBehind = ColourScript("AHEAD", 0x40E060, 255) + ColourScript("BEHIND", 0xFF5040, 255);
+    s += Quad("BASEPOLY_6", 2080, 2000, kHudBoardBackingColour, (kLeft + kRight) * 0.5f - 2.5f, lineY(0),
+              kRight - kLeft + 15.0f, kLine);
+    // The label at two thirds of the text size, so a long one leaves the time its room.
+    std::string label = Text("RACER_POSITION_13", 2081, 2000, kLeft, lineY(0), 0x4);
+    label.insert(label.find("  St "), "  field Size 0.66 0.66 1.0\n");
+    s += label + aheadBehind;
+    s += Text("RACER_POSITION_14", 2082, 2000, kRight, lineY(0), 0x6) + aheadBehind;
     // The compact list: four rows of position, name, score and voice icon.
     s += Object("Group", "LEADERBOARD4UPGROUP", 2100, 1, "  field Color 255 255 255 0\n");
     s += ColourScript("HIDE", 0xFFFFFF, 0) + FadeScript("FADEIN", 250, 255) + FadeScript("FADEOUT", 250, 0);
@@ -431,7 +454,8 @@ std::string FngHudDescription(const char* packageName) {
     s += Object("Group", "POSITIONGROUP", 40, 1, "  field Color 255 255 255 255\n");
     s += Object("Image", "POSITION_QUAD", 41, 40,
                 "  field Color " + Colour(kHudPositionQuadColour, 255) +
-                    "\n  field Position 250.0 -150.0 1.0\n  field Size 100.0 44.0 1.0\n",
+                    FngFormat("\n  field Position %.1f %.1f 1.0\n  field Size %.1f %.1f 1.0\n", double(kHudPositionQuadX),
+                              double(kHudPositionQuadY), double(kHudPositionQuadW), double(kHudPositionQuadH)),
                 0);
     s += Text("CURRENT_POSITION", 42, 40, 230.0f, -150.0f);
     s += Object("Image", "POSITION_SEPARATOR", 43, 40,

@@ -18,6 +18,9 @@ inline constexpr unsigned kHudGoQuadColour = 0x00E040;
 // The quads behind the race information and the position (probed in screenshots).
 inline constexpr unsigned kHudRaceInfoQuadColour = 0x1830A0;
 inline constexpr unsigned kHudPositionQuadColour = 0x207860; // not a paint, glass or sky colour
+// The position quad's centre and size: a known rectangle to find the package's place in a picture by.
+inline constexpr float kHudPositionQuadX = 250.0f, kHudPositionQuadY = -150.0f, kHudPositionQuadW = 100.0f,
+                       kHudPositionQuadH = 44.0f;
 // The solid texture the quads use, in the HUD texture packs.
 inline constexpr const char* kHudSolidTexture = "HUD_SOLID";
 
@@ -25,6 +28,9 @@ inline constexpr const char* kHudSolidTexture = "HUD_SOLID";
 // the minimap objects the HUD knows by name hash only.
 inline constexpr unsigned kHudBoardBackingColour = 0x202028;
 inline constexpr unsigned kHudBoardSecondBacking = 0x6F95AD95u;
+// The leaderboard rows' colour scripts (another racer, the player) and the voice icon's hidden one.
+inline constexpr unsigned kHudBoardNormalScript = 0x6EBBFB68u, kHudBoardPlayerScript = 0xEC2DD763u,
+                          kHudBoardVoipHideScript = 0x0016A259u;
 inline constexpr unsigned kHudMinimapPlayerArrow = 0xB32FCC0Eu, kHudMinimapCarTemplate = 0xFD82C857u,
                           kHudMinimapFinish = 0xE926598Au;
 inline constexpr unsigned kHudMinimapFinishedSwatch = 0x00EC8F7Au, kHudMinimapHumanSwatch = 0x69BB9F9Au,
