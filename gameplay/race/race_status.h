@@ -387,6 +387,7 @@ public:
     // The race left unfinished: a career boss race's engage triggers show
     // their icons again.
     void RaceAbandoned();
+    bool IsTutorialRace() const { return mRaceParameters && mRaceParameters->GetIsTutorialRace(); }
     static constexpr float kRestartHudWait = 5.0f; // seconds
     void SetRacerHandicaps();
     void SetMulticlassPerformance();
