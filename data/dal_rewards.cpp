@@ -52,6 +52,14 @@ EAwardMarker::EAwardMarker(int basket, uint32_t award, int value1, int value2)
     if (DALGameSource* g = RewardSource()) g->AwardMarker(mBasket, mAward, mValue1, mValue2);
 }
 
+const EventSys::EventDefinition EAwardMarker::EventDefinition{stringhash32("EAwardMarker"), "EAwardMarker", 0, nullptr,
+                                                              0, nullptr, 4};
+namespace {
+const EventSys::EventRegistration sRegisterAwardMarker(EAwardMarker::EventDefinition);
+} // namespace
+
+const char* EAwardMarker::GetEventName() const { return EventDefinition.mName; }
+
 void EAwardMarker::Fire(int basket, uint32_t award, int value1, int value2) {
     if (void* at = EventSys::Event::Allocate(sizeof(EAwardMarker), EventSys::kQueueGeneral)) {
         new (at) EAwardMarker(basket, award, value1, value2);

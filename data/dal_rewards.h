@@ -7,6 +7,7 @@
 // replay rolls the same rewards.
 #pragma once
 #include "sim/events/event.h"
+#include "sim/events/event_registry.h"
 #include "sim/iface/dal_interface.h"
 
 #include <cstdint>
@@ -23,7 +24,9 @@ public:
 class EAwardMarker : public EventSys::Event {
 public:
     EAwardMarker(int basket, uint32_t award, int value1, int value2);
-    const char* GetEventName() const override { return "EAwardMarker"; }
+    const char* GetEventName() const override;
+    // Made by code only: data cannot fire it.
+    static const EventSys::EventDefinition EventDefinition;
     // Places one in the general queue; without an event system (before
     // start-up, in tests) the award is made all the same.
     static void Fire(int basket, uint32_t award, int value1, int value2);

@@ -10,6 +10,7 @@
 #include "cars/rendering/tire_effects.h"
 #include "data/dal_career_commands.h"
 #include "fe/ingame/flows/car_repair.h"
+#include "fe/ingame/hud/fe_hud.h"
 #include "fe/ingame/flows/loading_screens.h"
 #include "fe/ingame/flows/pause_flow.h"
 #include "fe/ingame/photo_mode.h"
@@ -26,6 +27,7 @@
 #include "render/effects/visual_treatment.h"
 #include "script/api/presentation_events.h"
 #include "script/api/race_flow_events.h"
+#include "sim/iface/player.h"
 #include "save/cardb/vehicle_commands.h"
 
 namespace {
@@ -66,6 +68,14 @@ const bool sIngameFlowCallsInstalled = [] {
             return true;
         }
         return fe.GetNumScreensCounted() <= fe.CountScreens(); // no push still queued
+    };
+    // The restarted race counts in on HUDs that can show the count.
+    gRacePrepareCalls.mLocalHudsLoaded = [] {
+        for (IPlayer* player : IPlayer::GetList(PLAYER_LOCAL)) {
+            const FEngHud* hud = player ? player->GetHud() : nullptr;
+            if (player && (!hud || !hud->WasInitialized())) return false;
+        }
+        return true;
     };
     // The restart's repair offer is the post-race pages' own repair flow.
     p.mCreateRepairFlow = [](FEStateManager* parent, DALCareerCommands::CarDamageInfoFromRace* damage) -> FEStateManager* {

@@ -2,8 +2,9 @@
 # kerbline --headless --skip-fe on the sample hub's first race, the AI driving,
 # its pad script (scenes/pad/pause_restart.pad) pausing mid-lap and answering
 # yes to the restart question: the race starts over from its grid, the
-# restart's loading screen goes, and the race counts down and goes again.
-# The last shot (frame 1400), after the new go, is probed for the loading bar: none.
+# restart's loading screen goes, and the race counts down (3, 2, 1) and goes
+# again; paused once more, the quit answered yes leaves for the main menu.
+# The shot at frame 1250, racing after the new go, is probed for the loading bar: none.
 # Usage: race_pause_restart_quit_run.sh KERBLINE DISC WORKDIR SCRIPT
 set -u
 kerbline=$1
@@ -13,10 +14,10 @@ script=$4
 rm -rf "$work"
 mkdir -p "$work/save"
 "$kerbline" --headless --disc "$disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_1_1 \
-  --set AIControlPlayerCar=1 --pad-script "$script" --trace-fe --frames 1400 \
-  --screenshot-every 1400 "$work/shots" >"$work/out.log" 2>&1
+  --set AIControlPlayerCar=1 --pad-script "$script" --trace-fe --frames 1600 \
+  --screenshot-every 1250 "$work/shots" >"$work/out.log" 2>&1
 status=$?
-grep -E "^fe: FEManager's flow|^race status: the (race starts over|restart's loading screen)|^script: race script: (countdown|go)$|^hud: GO$" "$work/out.log"
+grep -E "^fe: FEManager's flow|^race status: the (race starts over|restart's loading screen|restarted race counts in)|^script: race script: (countdown|go)$|^hud: (GO|[0-9])$|^fe: push FeMainMenu.fng" "$work/out.log"
 echo "status=$status"
 KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" <<'PY'
 import os, sys

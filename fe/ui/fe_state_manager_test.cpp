@@ -188,6 +188,22 @@ object Image #0x%X
     std::vector<u8> mBundle;
 };
 
+// A child flow let go of while it may still be on the call stack is deleted
+// by the general queue, not when the deletion is asked for.
+TEST_F(FlowTest, AChildLetGoOfLaterIsDeletedWhenTheQueueRunsNotWhenAsked) {
+    Flow parent(nullptr, "parent");
+    parent.SetChildManager(new Flow(&parent, "child"));
+    sLog.clear();
+    parent.DeleteChildManagers(true);
+    EXPECT_EQ(parent.GetActiveChild(), nullptr) << "forgotten at once";
+    EXPECT_TRUE(sLog.empty()) << sLog.front();
+    EventSys::Flush(EventSys::kQueueGeneral);
+    EXPECT_EQ(sLog, (std::vector<std::string>{"child deleted"}));
+    const EventSys::EventDefinition* d = EventSys::Registry::LookupEvent(EventSys::Hash32("EDeleteChildManager"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->mFire, nullptr) << "data cannot name a flow";
+}
+
 TEST_F(FlowTest, SwitchForwardLeavesOneScreenWithPopCountZeroOrOne) {
     Load();
     for (int popCount : {0, 1}) {

@@ -3,6 +3,7 @@
 // handicaps and classes given out, the cars put on the start grid, and the
 // racers still driving finished at the end.
 #include "gameplay/race/race_status.h"
+#include "sim/iface/hook_call.h"
 
 #include "data/dal_manager.h"
 #include "foundation/base/setting_registry.h"
@@ -203,7 +204,7 @@ void GRaceStatus::PlaceGrid(GRuntimeInstance* grid) {
 
 bool GRaceStatus::RestartRace() {
     GActivity* activity = mRaceParameters ? mRaceParameters->GetActivity() : nullptr;
-    if (activity == nullptr || !activity->IsRunning()) return false;
+    if (activity == nullptr || (!activity->IsRunning() && !mRestartCountdownOwed)) return false;
     ClearTimes();
     // Not racing again until the countdown's go: the HUDs made for the
     // restart show the pre-race elements and take the race's at the go.
@@ -221,10 +222,31 @@ bool GRaceStatus::RestartRace() {
     } else {
         for (int i = 0; i < mRacerCount; ++i) mRacers[i].RestoreStartPosition();
     }
-    const bool restarted = activity->RestartIn("countdown");
+    // The old run's state and handlers go now; the new run starts in its
+    // countdown once the new HUDs can count (Update), or a countdown asked
+    // of a HUD still loading would never be shown.
+    activity->Reset();
+    mRestartCountdownOwed = true;
+    mRestartHudWaited = 0.0f;
     mRestartCoverOwed = true;
-    OSReport("race status: the race starts over from its grid%s\n", restarted ? "" : " (its activity has no state)");
+    OSReport("race status: the race starts over from its grid\n");
     return true;
+}
+
+void GRaceStatus::RaceAbandoned() {
+    if (mRaceContext != GRace::kRaceContext_Career || mCurrentBin == nullptr) return;
+    if (mRaceParameters && mRaceParameters->GetIsBossRace() && GManager::mObj) GManager::mObj->RefreshEngageTriggerIcons();
+}
+
+void GRaceStatus::UpdateRestartCountdown(float dt) {
+    if (!mRestartCountdownOwed) return;
+    mRestartHudWaited += dt;
+    if (!Sim::CallOr(true, gRacePrepareCalls.mLocalHudsLoaded) && mRestartHudWaited < kRestartHudWait) return;
+    mRestartCountdownOwed = false;
+    GActivity* activity = mRaceParameters ? mRaceParameters->GetActivity() : nullptr;
+    if (activity == nullptr) return;
+    const bool counted = activity->RestartIn("countdown");
+    OSReport("race status: the restarted race counts in%s\n", counted ? "" : " (its activity has no state)");
 }
 
 void GRaceStatus::SetRacerHandicaps() {

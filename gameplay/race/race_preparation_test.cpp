@@ -322,6 +322,8 @@ TEST_F(RacePreparation, ARestartPutsTheFieldBackOnItsGridWithFreshRecordsOnlyWhi
         mStatus->SetActivelyRacing(true);
         const unsigned runs = activity->GetRunCount();
         EXPECT_EQ(mStatus->RestartRace(), c.mRestarts);
+        EXPECT_EQ(activity->IsRunning(), c.mRunning && !c.mRestarts) << "the old run stops at once";
+        mStatus->Update(0.02f); // no HUD to wait for
         EXPECT_EQ(activity->GetRunCount(), runs + (c.mRestarts ? 1u : 0u)) << "the race's activity starts over";
         EXPECT_EQ(mStatus->GetActivelyRacing(), !c.mRestarts) << "not racing again before the go";
         for (int i = 0; i < 2; ++i) {
@@ -332,6 +334,43 @@ TEST_F(RacePreparation, ARestartPutsTheFieldBackOnItsGridWithFreshRecordsOnlyWhi
     }
     mStatus->SetRaceParameters(nullptr);
     activity->Suspend();
+}
+
+// The restarted race's countdown is asked of HUDs made behind the restart's
+// loading screen: it waits until they have loaded, or a HUD that never loads
+// holds the race no longer than the wait.
+TEST_F(RacePreparation, ARestartedRaceCountsInOnceItsHudsHaveLoaded) {
+    Race(6);
+    LowObject<GActivity> activity(K("race_restarted"));
+    GRaceParameters race(K("race_restarted"), nullptr);
+    mStatus->SetRaceParameters(&race);
+    static int sLoadedAfter = 0; // ticks until the HUDs report loaded; -1: never
+    const GRacePrepareCalls saved = gRacePrepareCalls;
+    gRacePrepareCalls.mLocalHudsLoaded = [] { return sLoadedAfter >= 0 && sLoadedAfter-- == 0; };
+    const struct {
+        const char* mCase;
+        int mLoadedAfter;
+        float mTick;
+        int mTicksToCount; // ticks after the restart until the activity runs again
+    } cases[] = {{"loaded at once", 0, 0.02f, 1},
+                 {"loaded on the third tick", 2, 0.02f, 3},
+                 {"never loaded: the wait runs out", -1, 1.0f, int(GRaceStatus::kRestartHudWait)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mCase);
+        activity->Run();
+        ASSERT_TRUE(mStatus->RestartRace());
+        sLoadedAfter = c.mLoadedAfter;
+        int ticks = 0;
+        while (!activity->IsRunning() && ticks < 100) {
+            mStatus->Update(c.mTick);
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, c.mTicksToCount);
+        EXPECT_FALSE(mStatus->IsRestartCountdownOwed());
+        activity->Suspend();
+    }
+    gRacePrepareCalls = saved;
+    mStatus->SetRaceParameters(nullptr);
 }
 
 } // namespace

@@ -318,6 +318,7 @@ void GRaceStatus::RacerStateChanged(int oldState, int newState) {
 
 void GRaceStatus::Update(float dt) {
     if (mRestartCoverOwed && Sim::CallOr(true, gRacePrepareCalls.mLoadingScreenOff)) mRestartCoverOwed = false;
+    UpdateRestartCountdown(dt);
     mHurryUpTimer.Update(dt);
     const float elapsed = GetRaceTimeElapsed();
     const int type = mFigures.mType;

@@ -77,6 +77,9 @@ struct GRacePrepareCalls {
     // true when it was taken down (or none is coming), false to ask again
     // next tick. Empty: nothing to take down.
     bool (*mLoadingScreenOff)() = nullptr;
+    // Whether every local player's HUD has been made and has loaded, so it
+    // can count a race in. Empty: no HUD to wait for.
+    bool (*mLocalHudsLoaded)() = nullptr;
     void (*mCommitAssets)() = nullptr;     // ECommitAudioAssets, then ECommitRenderAssets
     void (*mStartNewGamePlay)() = nullptr;
     // Loading the race script may wait for: the track streamer's or the car
@@ -376,9 +379,16 @@ public:
     void PlaceGrid(GRuntimeInstance* grid);
     // The race from its grid again (the restart gameplay hears of): every
     // racer's record starts over and its car stands where the grid put it,
-    // the clocks are cleared and the race's activity starts over in its
-    // countdown. False, changing nothing, without a race that runs.
+    // the clocks are cleared and the race's activity stops; it starts over in
+    // its countdown once the local HUDs have loaded (Update). False, changing
+    // nothing, without a race that runs.
     bool RestartRace();
+    bool IsRestartCountdownOwed() const { return mRestartCountdownOwed; }
+    // The race left unfinished: a career boss race's engage triggers show
+    // their icons again.
+    void RaceAbandoned();
+    bool IsTutorialRace() const { return mRaceParameters && mRaceParameters->GetIsTutorialRace(); }
+    static constexpr float kRestartHudWait = 5.0f; // seconds
     void SetRacerHandicaps();
     void SetMulticlassPerformance();
     void UpdateOpponentVisibilityForTournament();
@@ -521,6 +531,12 @@ private:
     // The loading screen the restart was asked behind goes with the next
     // tick, once the front end has put it up.
     bool mRestartCoverOwed = false;
+    // A restarted race counts in once its new HUDs have loaded (they are made
+    // behind the restart's loading screen and load over a few frames); a HUD
+    // that never loads holds it no longer than kRestartHudWait seconds.
+    bool mRestartCountdownOwed = false;
+    float mRestartHudWaited = 0.0f;
+    void UpdateRestartCountdown(float dt);
     bool mNotifyWhenLoaded = false;
     GTrigger* mCheckpointTriggers[kMaxCheckpointTriggers] = {};
     int mNumCheckpointTriggers = 0;

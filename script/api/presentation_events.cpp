@@ -7,6 +7,12 @@ namespace ScriptApi {
 
 ESndGameState::~ESndGameState() { Sim::Call(Sim::gPresentationCalls.mSndGameState, mState, mOn); }
 
+const EventSys::EventDefinition EPause::EventDefinition{stringhash32("EPause"), "EPause", 0, nullptr, 0, nullptr, 4};
+namespace {
+const EventSys::EventRegistration sRegisterPause(EPause::EventDefinition);
+} // namespace
+
 EPause::~EPause() { Sim::Call(Sim::gPresentationCalls.mPause, mReason, mOn); }
+const char* EPause::GetEventName() const { return EventDefinition.mName; }
 
 } // namespace ScriptApi

@@ -4,6 +4,7 @@
 // hook table (sim/iface/presentation_calls.h).
 #pragma once
 #include "sim/events/event.h"
+#include "sim/events/event_registry.h"
 #include "sim/events/hud_events.h"
 
 #include <new>
@@ -33,13 +34,17 @@ public:
     bool mOn;
 };
 
+// Run: the front end is asked for the pause menu (pause kind 0) for the
+// player (its settings index) with the flag; every sender passes false.
+// Made by code only.
 class EPause : public EventSys::Event {
 public:
-    EPause(int reason, bool on) : Event(sizeof(EPause)), mReason(reason), mOn(on) {}
+    EPause(int player, bool flag) : Event(sizeof(EPause)), mReason(player), mOn(flag) {}
     ~EPause() override;
-    const char* GetEventName() const override { return "EPause"; }
-    int mReason;
-    bool mOn;
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+    int mReason; // the player
+    bool mOn;    // the flag
 };
 
 template <class E, class... A>

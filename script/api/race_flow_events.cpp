@@ -5,7 +5,9 @@
 #include "fe/engine/fe_engine.h"
 #include "fe/ingame/hud.h"
 #include "fe/ui/fe_manager.h"
+#include "gameplay/career/kerbline_game.h"
 #include "gameplay/manager/gmanager.h"
+#include "gameplay/objects/movie_queue.h"
 #include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -28,11 +30,14 @@ const EventSys::EventDefinition EQuitToFE::EventDefinition{stringhash32("EQuitTo
                                                            nullptr, 4};
 const EventSys::EventDefinition EUnPause::EventDefinition{stringhash32("EUnPause"), "EUnPause", 0, nullptr, 0,
                                                           nullptr, 4};
+const EventSys::EventDefinition EAbandonRace::EventDefinition{stringhash32("EAbandonRace"), "EAbandonRace", 0,
+                                                              nullptr, 0, nullptr, 4};
 
 namespace {
 const EventSys::EventRegistration sRegisterRestartRace(ERestartRace::EventDefinition);
 const EventSys::EventRegistration sRegisterQuitToFE(EQuitToFE::EventDefinition);
 const EventSys::EventRegistration sRegisterUnPause(EUnPause::EventDefinition);
+const EventSys::EventRegistration sRegisterAbandonRace(EAbandonRace::EventDefinition);
 
 constexpr int kGeneralLoadingSoundState = 0;
 
@@ -53,9 +58,26 @@ public:
 };
 
 template <class E>
-void Queue() {
-    if (void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral)) new (at) E();
+E* Queue() {
+    void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral);
+    return at ? new (at) E() : nullptr;
 }
+
+// The data's events without fields: the record is the key alone.
+template <class E>
+EventSys::Event* FireFromData(const EventSys::StaticData*, const EventSys::DynamicData*) {
+    return Queue<E>();
+}
+constexpr u32 kFromData = EventSys::kEventFireable | EventSys::kEventScriptable;
+} // namespace
+
+const EventSys::EventDefinition EAutoSave::EventDefinition{stringhash32("EAutoSave"), "EAutoSave", kFromData,
+                                                           &FireFromData<EAutoSave>, 0, nullptr, 4};
+const EventSys::EventDefinition EDDayFlowDone::EventDefinition{stringhash32("EDDayFlowDone"), "EDDayFlowDone",
+                                                               kFromData, &FireFromData<EDDayFlowDone>, 0, nullptr, 4};
+namespace {
+const EventSys::EventRegistration sRegisterAutoSave(EAutoSave::EventDefinition);
+const EventSys::EventRegistration sRegisterDDayFlowDone(EDDayFlowDone::EventDefinition);
 } // namespace
 
 // ---- ERestartRace ----------------------------------------------------------------------
@@ -117,5 +139,28 @@ EUnPause::~EUnPause() {
 }
 
 const char* EUnPause::GetEventName() const { return EventDefinition.mName; }
+
+// ---- EAbandonRace ----------------------------------------------------------------------
+
+EAbandonRace::~EAbandonRace() {
+    ELoadingScreenOn::Fire(kLoadingRequest, kLoadingDirection);
+    Sim::Call(gRaceFlowEventCalls.mResetGlobalAnims);
+    if (GRaceStatus* status = GRaceStatus::fObj) status->RaceAbandoned();
+    MNotifyEscaped(kEscapedReason).Enqueue(Verude::kPortGameplay, 0);
+}
+
+const char* EAbandonRace::GetEventName() const { return EventDefinition.mName; }
+
+// ---- EAutoSave, EDDayFlowDone ----------------------------------------------------------
+
+const char* EAutoSave::GetEventName() const { return EventDefinition.mName; }
+
+EDDayFlowDone::~EDDayFlowDone() {
+    if (GKerblineGame* game = GKerblineGame::mObj) game->DDayFlowDone();
+    if (GMoviePlayer* movies = GMoviePlayer::Get())
+        for (const char* movie : kMovies) movies->Queue(movie);
+}
+
+const char* EDDayFlowDone::GetEventName() const { return EventDefinition.mName; }
 
 } // namespace ScriptApi

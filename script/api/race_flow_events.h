@@ -1,5 +1,6 @@
 // The events that carry a race's big turns: the restart the player asks for,
-// the way back to the front end, and the end of a pause. Each runs on the
+// the abandoned race, the way back to the front end, the end of a pause and
+// the end of the race-day flow. Each runs on the
 // general queue; what each does when fired (made) and when run (the queue
 // destroys it) is in its comment. The steps that reach subsystems this layer
 // does not know go through gRaceFlowEventCalls or the simulation's hook
@@ -58,6 +59,38 @@ class EUnPause : public EventSys::Event {
 public:
     EUnPause() : Event(sizeof(EUnPause)) {}
     ~EUnPause() override;
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+};
+
+// Run: the loading screen comes up (request 4, direction 0), the
+// animations stop, the race status hears the race was abandoned, and
+// gameplay is told the player escaped (MNotifyEscaped 2, later in the same
+// flush). Made by code only.
+class EAbandonRace : public EventSys::Event {
+public:
+    static constexpr int kLoadingRequest = 4, kLoadingDirection = 0, kEscapedReason = 2;
+    EAbandonRace() : Event(sizeof(EAbandonRace)) {}
+    ~EAbandonRace() override;
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+};
+
+// Fired from data only, and does nothing.
+class EAutoSave : public EventSys::Event {
+public:
+    EAutoSave() : Event(sizeof(EAutoSave)) {}
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+};
+
+// Run: the race-day flow ends (the game-mode root's DDayFlowDone) and the
+// career's two movies are queued, "FMV02_Career_extro" first. Fired from data.
+class EDDayFlowDone : public EventSys::Event {
+public:
+    static constexpr const char* kMovies[2] = {"FMV02_Career_extro", "FMV03_SignatureCar"};
+    EDDayFlowDone() : Event(sizeof(EDDayFlowDone)) {}
+    ~EDDayFlowDone() override;
     const char* GetEventName() const override;
     static const EventSys::EventDefinition EventDefinition;
 };

@@ -4,6 +4,12 @@
 #include "script/api/race_flow_events.h"
 #include "sim/iface/hud_event_calls.h"
 #include "script/api/presentation_events.h"
+#include "script/api/world_events.h"
+
+#include "fe/ui/fe_chyron.h"
+#include "gameplay/career/kerbline_game.h"
+#include "gameplay/manager/gmanager.h"
+#include "gameplay/objects/movie_queue.h"
 
 #include "fe/engine/fe_engine.h"
 #include "fe/ui/fe_manager.h"
@@ -152,6 +158,80 @@ TEST_F(RaceFlowEvents, QuittingPopsEveryOpenScreenAtOnceAndTheFrontEndTakesOverA
         EXPECT_EQ(sRaceFlowLog, (std::vector<std::string>{"sound on 0 EQuitToFE()", "sound on 0 LoadFrontEndSoundBanks()",
                                                            "anims", "front end at 3"}));
     }
+}
+
+// The abandoned race: its loading screen and the animations first, then the
+// escape gameplay hears later in the same flush.
+TEST_F(RaceFlowEvents, AnAbandonedRaceRaisesItsLoadingScreenThenGameplayHearsOfTheEscape) {
+    Verude::HHANDLER escaped = Verude::Handler::Create<MNotifyEscaped>(
+        [](const MNotifyEscaped& m) { Note("escaped " + std::to_string(m.fReason)); }, Verude::kPortGameplay, 0);
+    // The fixture's chooser stands for the restart's screen; this one is the abandon's.
+    Sim::gHudEventCalls.mChooseLoadingScreen = [](int d) {
+        Note("loading screen direction " + std::to_string(d));
+        return -1;
+    };
+    ASSERT_TRUE(ScriptApi::FireEvent<ScriptApi::EAbandonRace>());
+    EXPECT_TRUE(sRaceFlowLog.empty()) << "it acts when run";
+    EventSys::Flush(EventSys::kQueueGeneral);
+    EXPECT_EQ(sRaceFlowLog, (std::vector<std::string>{"sound on 20 ELoadingScreenOn", "loading screen direction 0",
+                                                       "anims", "escaped 2"}));
+    Verude::Handler::Destroy(escaped);
+}
+
+// Fired from data: the race-day flow's end queues the career's closing movie
+// before the signature-car movie; the auto-save does nothing at all.
+TEST_F(RaceFlowEvents, DataFiredRaceDayEndQueuesTheCareerMoviesInOrderAndAutoSaveDoesNothing) {
+    const bool ownPlayer = !GMoviePlayer::Exists();
+    if (ownPlayer) GMoviePlayer::Initialize();
+    GMoviePlayer* movies = GMoviePlayer::Get();
+    movies->Reset();
+    const struct {
+        const char* mName;
+        const char* mFirst;
+        const char* mSecond;
+    } cases[] = {{"EAutoSave", "", ""}, {"EDDayFlowDone", "FMV02_Career_extro", "FMV03_SignatureCar"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        movies->Reset();
+        const EventSys::EventDefinition* d = EventSys::Registry::LookupEvent(EventSys::Hash32(c.mName));
+        ASSERT_NE(d, nullptr);
+        ASSERT_NE(d->mFire, nullptr) << "fireable from data";
+        const EventSys::StaticData record{};
+        ASSERT_NE(d->mFire(&record, nullptr), nullptr);
+        EXPECT_STREQ(movies->GetSlot(0), "") << "nothing before the queue runs";
+        EventSys::Flush(EventSys::kQueueGeneral);
+        EXPECT_STREQ(movies->GetSlot(0), c.mFirst);
+        EXPECT_STREQ(movies->GetSlot(1), c.mSecond);
+        EXPECT_TRUE(sRaceFlowLog.empty()) << sRaceFlowLog.front();
+    }
+    movies->Reset();
+    if (ownPlayer) GMoviePlayer::Shutdown();
+}
+
+// The world's reload acts only in a race: in the front end neither its firing
+// nor its run changes anything; in a race without an activity no startup race
+// is chosen, and the run still dismisses the chyron and reloads the track.
+TEST_F(RaceFlowEvents, AReloadOfTheWorldActsOnlyInARace) {
+    static int sFlowState = 0, sReloads = 0;
+    const GKerblineGameCalls saved = gKerblineGameCalls;
+    gKerblineGameCalls.mGameFlowState = [] { return sFlowState; };
+    gKerblineGameCalls.mReloadTrack = [] { ++sReloads; };
+    const struct {
+        const char* mCase;
+        int mState;
+        int mReloads;
+    } cases[] = {{"front end", 3, 0}, {"loading", 4, 0}, {"racing", 6, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mCase);
+        sFlowState = c.mState;
+        sReloads = 0;
+        const int dismissed = FeChyron::GetDismissCount();
+        ASSERT_TRUE(EReloadGame::Fire(0));
+        EventSys::Flush(EventSys::kQueueGeneral);
+        EXPECT_EQ(sReloads, c.mReloads);
+        EXPECT_EQ(FeChyron::GetDismissCount() - dismissed, c.mReloads);
+    }
+    gKerblineGameCalls = saved;
 }
 
 } // namespace

@@ -264,6 +264,35 @@ TEST_F(MomentEventsTest, ReplayTakesTheCrashPlaceAndMomentsNeedTheJumpCamera) {
     EXPECT_EQ(gLog.back(), "Load 5 JUMP 3 play");
 }
 
+// A moment scene plays under the jump camera only: each of the four gates
+// alone keeps it from loading.
+TEST_F(MomentEventsTest, AMomentSceneIsHeldBackByEachOfItsGates) {
+    PlayerCar car;
+    PlayerTest::LocalPlayer player(&car);
+    static bool sJump, sSplit, sMode9, sBreaker;
+    Sim::gMomentEventCalls.mJumpCameraOn = [] { return sJump; };
+    Sim::gMomentEventCalls.mSplitScreen = [] { return sSplit; };
+    Sim::gMomentEventCalls.mFEGameMode9 = [] { return sMode9; };
+    Sim::gMomentEventCalls.mGameBreakerCameraActive = [] { return sBreaker; };
+    const struct {
+        const char* mCase;
+        bool mJump, mSplit, mMode9, mBreaker, mPlays;
+    } cases[] = {{"every gate open", true, false, false, false, true},
+                 {"jump camera off", false, false, false, false, false},
+                 {"split screen", true, true, false, false, false},
+                 {"front-end game mode 9", true, false, true, false, false},
+                 {"game-breaker camera", true, false, false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mCase);
+        sJump = c.mJump, sSplit = c.mSplit, sMode9 = c.mMode9, sBreaker = c.mBreaker;
+        gLog.clear();
+        sMade.reset();
+        FirePlayRaceNIS("JUMP", "Moment");
+        if (c.mPlays) EXPECT_EQ(gLog.back(), "Load 5 JUMP 3 play");
+        else EXPECT_TRUE(gLog.empty()) << gLog.front();
+    }
+}
+
 TEST_F(MomentEventsTest, PlayEndNISGivesAPlayRaceNISLaterInTheSameFlush) {
     const char* scene = "OUTRO01";
     FireAndRun(std::move(Record("EPlayEndNIS").Put(TextWord(scene))), Context(0));
