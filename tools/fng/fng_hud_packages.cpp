@@ -69,12 +69,23 @@ std::string MessageStyleScripts() {
         0xFE276C77u, 0x9BDDDB6Bu, // a checkpoint; a sector record missed
         0x9847B3E3u, // the scripts' extended flasher
     };
-    static const char* const kNamedStyles[] = {"ZOOMIN", "SECTORPOINTS", "SECTORPOINTS_WIDE"};
-    const char* track = "track Color 0 2000\n  Kd 0 255 255 255 0 150 255 255 255 255 1700 255 255 255 255 "
-                        "2000 255 255 255 0\n";
+    // By name, with the tint the name promises: the split times (red when a car is ahead of
+    // the player, green when the player leads), the staging messages, the crew's prompt.
+    static const struct {
+        const char* mName;
+        unsigned mTint;
+    } kNamedStyles[] = {{"ZOOMIN", 0xFFFFFF},        {"SECTORPOINTS", 0xFFFFFF}, {"SECTORPOINTS_WIDE", 0xFFFFFF},
+                        {"REDGREEN", 0xFF6060},      {"GREENRED", 0x60FF60},     {"FADEINYELLOW", 0xFFE640},
+                        {"PULSETUTORIAL", 0xFFFFFF}};
+    auto track = [](unsigned tint) {
+        const std::string c = FngFormat("%u %u %u", tint >> 16, (tint >> 8) & 0xFF, tint & 0xFF);
+        return FngFormat("track Color 0 2000\n  Kd 0 %s 0 150 %s 255 1700 %s 255 2000 %s 0\n", c.c_str(), c.c_str(),
+                         c.c_str(), c.c_str());
+    };
     std::string s = ColourScript("HIDE", 0xFFFFFF, 0);
-    for (unsigned style : kStyles) s += FngFormat("script\n  Sh 0x%08X 2000 0 1\n", style) + track;
-    for (const char* name : kNamedStyles) s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" 2000 0 1\n", name, name) + track;
+    for (unsigned style : kStyles) s += FngFormat("script\n  Sh 0x%08X 2000 0 1\n", style) + track(0xFFFFFF);
+    for (const auto& style : kNamedStyles)
+        s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" 2000 0 1\n", style.mName, style.mName) + track(style.mTint);
     return s;
 }
 
@@ -427,7 +438,7 @@ std::string FngHudDescription(const char* packageName) {
     s += Object("Group", "RACEINFORMATIONGROUP", 20, 1, "  field Color 255 255 255 255\n");
     s += Object("Image", "RACEINFO_QUAD", 21, 20,
                 "  field Color " + Colour(kHudRaceInfoQuadColour, 255) +
-                    "\n  field Position -235.0 -124.0 1.0\n  field Size 150.0 110.0 1.0\n",
+                    "\n  field Position -226.0 -124.0 1.0\n  field Size 168.0 110.0 1.0\n",
                 0);
     s += Object("Group", "PRIMARY_PROGRESS", 22, 20, "  field Color 255 255 255 255\n");
     s += Text("PRIMARY_PROGRESS_HEADER", 23, 22, -270.0f, -160.0f);
