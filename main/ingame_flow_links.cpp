@@ -26,6 +26,7 @@
 #include "render/effects/visual_treatment.h"
 #include "script/api/presentation_events.h"
 #include "script/api/race_flow_events.h"
+#include "sim/events/hud_events.h"
 #include "save/cardb/vehicle_commands.h"
 
 namespace {
@@ -56,6 +57,11 @@ const bool sIngameFlowCallsInstalled = [] {
     r.mResetGlobalAnims = &CAnimPlayer::ResetGlobalAnims;
     r.mResetCameraShakers = &ResetCameraShakers;
     r.mRestartCameraMovers = &CameraMoverRestartRace;
+    // A race's preparation raises the race-start screen, which its countdown
+    // takes down (EShowRaceCountdown); a start without the front end that
+    // roams takes every request down.
+    gRacePrepareCalls.mLoadingScreenOn = [] { ELoadingScreenOn::Fire(kLoadingRequestRaceStart, kLoadingDirectionRaceStart); };
+    gRacePrepareCalls.mLoadingScreenReset = [] { ELoadingScreenOff::Fire(kLoadingResetAll); };
     // The restarted race's countdown takes down the screen the restart was asked behind.
     // The screen's push waits for the front end's next service: until then it is asked again.
     gRacePrepareCalls.mLoadingScreenOff = [] {
