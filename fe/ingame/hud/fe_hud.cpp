@@ -450,7 +450,10 @@ void FEngHud::JoyHandle(IPlayer* player) {
         default: break;
         }
     }
-    mQueue->Flush();
+    // Every other action of the frame is dropped unhandled. Only the actions
+    // go: a flush would forget the buttons' last states too, so that a press
+    // is seen only when two input updates come between two HUD updates.
+    while (!mQueue->IsEmpty()) mQueue->PopAction();
     // Last: the pause menu takes the local players' HUDs away, this one too.
     if (pause) Sim::Call(Sim::gPresentationCalls.mPause, mSettingsIndex, false);
 }
