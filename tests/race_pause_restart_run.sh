@@ -16,7 +16,7 @@ mkdir -p "$work/save"
   --set AIControlPlayerCar=1 --pad-script "$script" --trace-fe --frames 1400 \
   --screenshot-every 1400 "$work/shots" >"$work/out.log" 2>&1
 status=$?
-grep -E "^fe: FEManager's flow|^race status: the (race starts over|restart's loading screen)|^script: race script: (countdown|go)$|^hud: GO$" "$work/out.log"
+grep -E "^fe: FEManager's flow|^race status: the (race starts over|restart's loading screen)|^script: race script: (countdown|go)$|^hud: GO$|^loading screen: [^ ]+ down$" "$work/out.log"
 echo "status=$status"
 KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" <<'PY'
 import os, sys
