@@ -13,7 +13,7 @@ namespace ScriptApi {
 
 namespace {
 
-constexpr u32 kFromData = EventSys::kEventFireable | EventSys::kEventScriptable;
+constexpr u32 kTextEventFromData = EventSys::kEventFireable | EventSys::kEventScriptable;
 constexpr EventSys::EventFieldDescription kMessageIdField[] = {{EventSys::FieldType::kI32, stringhash32("id"), 0, 4}};
 
 template <class E, class... A>
@@ -33,11 +33,11 @@ EventSys::Event* Fire911Call(const EventSys::StaticData*, const EventSys::Dynami
 } // namespace
 
 const EventSys::EventDefinition EAddSMS::EventDefinition{
-    stringhash32("EAddSMS"), "EAddSMS", kFromData, &FireWithId<EAddSMS>, 1, kMessageIdField, 8};
+    stringhash32("EAddSMS"), "EAddSMS", kTextEventFromData, &FireWithId<EAddSMS>, 1, kMessageIdField, 8};
 const EventSys::EventDefinition ECellCall::EventDefinition{
-    stringhash32("ECellCall"), "ECellCall", kFromData, &FireWithId<ECellCall>, 1, kMessageIdField, 8};
+    stringhash32("ECellCall"), "ECellCall", kTextEventFromData, &FireWithId<ECellCall>, 1, kMessageIdField, 8};
 const EventSys::EventDefinition EShowSMS::EventDefinition{stringhash32("EShowSMS"), "EShowSMS", 0, nullptr, 0, nullptr, 4};
-const EventSys::EventDefinition E911Call::EventDefinition{stringhash32("E911Call"), "E911Call", kFromData,
+const EventSys::EventDefinition E911Call::EventDefinition{stringhash32("E911Call"), "E911Call", kTextEventFromData,
                                                           &Fire911Call, 0, nullptr, 4};
 const EventSys::EventDefinition EAwardUpgrade::EventDefinition{stringhash32("EAwardUpgrade"), "EAwardUpgrade", 0,
                                                                nullptr, 0, nullptr, 4};
