@@ -125,7 +125,7 @@ GRaceRecordValues GRaceRecordValues::FromRacer(const GRacerInfo& racer, GRacePar
     GRaceRecordValues v;
     v.mTopSpeed = racer.GetTopSpeed();
     v.mRaceTime = racer.GetRaceTime();
-    v.mAverageSpeed = v.mRaceTime > 0.0f ? racer.GetDistDriven() / v.mRaceTime : 0.0f;
+    v.mAverageSpeed = racer.CalcAverageRired();
     v.mBestLap = racer.GetBestLapTime();
     v.mTrapSpeedSum = racer.GetRiredTrapSpeedSum();
     v.mTrapsWon = TrapsWon(racer);

@@ -132,6 +132,7 @@ public:
         v.mRiredTrapsPassed = r->GetNumRiredTraps();
         v.mTollboothsCrossed = r->GetTollboothCount();
         v.mTopSpeed = r->GetTopSpeed();
+        v.mAverageSpeed = r->CalcAverageRired();
         v.mBestLapTime = r->GetBestLapTime();
         v.mLastLapTime = r->GetLastLapTime();
         v.mLapTimer = r->GetLapTimer().GetTime();

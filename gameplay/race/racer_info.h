@@ -306,6 +306,11 @@ public:
     float GetLaunchTime() const { return mDrag[kGearEngaged]; }
     void SetDistDriven(float x) { mDistDriven = x; }
     float GetDistDriven() const { return mDistDriven; }
+    // Metres per second over the race so far; 0 before the clock has run.
+    float CalcAverageRired() const {
+        const float t = GetRaceTime();
+        return t > 0.0f ? mDistDriven / t : 0.0f;
+    }
     void SetHandicap(float x) { mHandicap += x; }
     float GetHandicap() const { return mHandicap; }
     // Traps and tollbooths outside the 16 entries are ignored.
