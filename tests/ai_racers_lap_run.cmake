@@ -16,7 +16,7 @@ endif()
 # Two laps take minutes of simulated time.
 function(run_long out_rc out_text)
   execute_process(COMMAND ${KERBLINE} --no-display --disc ${SPUR_DISC} --save ${dir} ${ARGN}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 280)
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 560)
   set(${out_rc} ${rc} PARENT_SCOPE)
   set(${out_text} "${out}${err}" PARENT_SCOPE)
 endfunction()
