@@ -22,6 +22,8 @@ struct DALTextCalls {
     void (*mFormat)(char* buffer, int size, const char* format, const DALFormatArg* args, int count) = nullptr;
     // A time in 1/4000 s with the timer's format flags, into at least 32 characters.
     void (*mPrintTime)(int ticks, int flags, char* out) = nullptr;
+    // The localised text of a hash; null when the language files have none.
+    const char* (*mLocalized)(unsigned hash) = nullptr;
 };
 inline constinit DALTextCalls gDALTextCalls;
 
@@ -35,6 +37,9 @@ inline void Format(char* buffer, int size, const char* format, const DALFormatAr
 template <int N>
 void Format(char* buffer, int size, const char* format, const DALFormatArg (&args)[N]) {
     Format(buffer, size, format, args, N);
+}
+inline const char* Localized(unsigned hash) {
+    return gDALTextCalls.mLocalized != nullptr ? gDALTextCalls.mLocalized(hash) : nullptr;
 }
 inline void PrintTime(char* out, int ticks, int flags) {
     out[0] = '\0';

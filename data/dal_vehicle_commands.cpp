@@ -26,8 +26,8 @@ std::vector<DALBlueprintInfo> GetBlueprintInfo(unsigned carHandle) {
 void ServeBlueprintInfo(unsigned carHandle, const std::vector<DALBlueprintInfo>& list) { sBlueprints[carHandle] = list; }
 void UnserveAllBlueprintInfo() { sBlueprints.clear(); }
 
-StatsCommand::StatsCommand(BlueprintStats::Kind kind, unsigned car, int blueprint, bool won, bool totalled, float a,
-                           float b, float c, float d) {
+SetBlueprintStats::SetBlueprintStats(BlueprintStats::Kind kind, unsigned car, int blueprint, bool won, bool totalled,
+                                     float a, float b, float c, float d) {
     mStats.mKind = kind;
     mStats.mCarHandle = car;
     mStats.mBlueprint = blueprint;
@@ -39,9 +39,44 @@ StatsCommand::StatsCommand(BlueprintStats::Kind kind, unsigned car, int blueprin
     mStats.mFigures[3] = d;
 }
 
-void StatsCommand::Execute() {
+void SetBlueprintStats::Execute() {
     sStatsWritten.push_back(mStats);
-    if (gCarRecordCalls.mWriteStats != nullptr) gCarRecordCalls.mWriteStats(mStats);
+    constexpr int kBlueprints = 3;
+    if (mStats.mBlueprint < 0 || mStats.mBlueprint >= kBlueprints || gCarRecordCalls.mBlueprintStats == nullptr) return;
+    FEBlueprintStats* stats = gCarRecordCalls.mBlueprintStats(mStats.mCarHandle, mStats.mBlueprint);
+    if (stats == nullptr) return;
+    ++stats->mA;
+    if (mStats.mWon) ++stats->mB;
+    if (mStats.mTotalled) ++stats->mC;
+    SetModeStats(stats);
+}
+
+void SetGripStats::SetModeStats(FEBlueprintStats* s) {
+    const float* f = mStats.mFigures;
+    s->SetIfLesser(0, f[0]);
+    s->SetIfLesser(1, f[1]);
+}
+
+void SetDriftStats::SetModeStats(FEBlueprintStats* s) {
+    const float* f = mStats.mFigures;
+    s->SetIfGreater(0, f[1]); // the number of drifts
+    s->SetIfGreater(1, f[0]); // the score
+}
+
+void SetDragStats::SetModeStats(FEBlueprintStats* s) {
+    const float* f = mStats.mFigures;
+    s->SetIfLesser(0, f[0]);
+    s->SetIfLesser(1, f[1]);
+    s->SetIfGreater(2, f[2]);
+    s->SetIfGreater(3, f[3]);
+}
+
+void SetRiredStats::SetModeStats(FEBlueprintStats* s) {
+    const float* f = mStats.mFigures;
+    s->SetIfGreater(1, f[0]); // average speed
+    s->SetIfGreater(0, f[1]); // top speed
+    s->SetIfLesser(2, f[2]);
+    s->SetIfLesser(3, f[3]);
 }
 
 const std::vector<BlueprintStats>& GetStatsWritten() { return sStatsWritten; }

@@ -4,6 +4,7 @@
 // gCarRecordCalls; a list served for a handle (tests) comes first, and the
 // statistics commands also keep what they were asked, for tests.
 #pragma once
+#include "data/dal_blueprint_stats.h"
 #include "sim/iface/dal_interface.h"
 
 #include <cstdint>
@@ -28,7 +29,8 @@ std::vector<DALBlueprintInfo> GetBlueprintInfo(unsigned carHandle);
 void ServeBlueprintInfo(unsigned carHandle, const std::vector<DALBlueprintInfo>& list);
 void UnserveAllBlueprintInfo();
 
-// What a statistics command stores: the race mode's figures in its order.
+// What a statistics command was asked, in the units its record keeps
+// (speeds in mph, the wheelie in feet).
 struct BlueprintStats {
     enum Kind : int { kNone = 0, kGrip, kRired, kDrag, kDrift };
     Kind mKind = kNone;
@@ -39,50 +41,66 @@ struct BlueprintStats {
     float mFigures[4] = {};
 };
 
-class StatsCommand : public DLCommandObject {
+// A race's results into the record of one blueprint (0-2) of a car: the
+// race counts, then the mode's own best values. A blueprint outside 0-2 or
+// a car without a customisation record takes nothing.
+class SetBlueprintStats : public DLCommandObject {
 public:
     void Execute() override;
+    // The mode's values into the record, each kept where it beats it.
+    virtual void SetModeStats(FEBlueprintStats* stats) = 0;
     const BlueprintStats& GetStats() const { return mStats; }
 
 protected:
-    StatsCommand(BlueprintStats::Kind kind, unsigned car, int blueprint, bool won, bool totalled, float a, float b,
-                 float c, float d);
+    SetBlueprintStats(BlueprintStats::Kind kind, unsigned car, int blueprint, bool won, bool totalled, float a, float b,
+                      float c, float d);
     BlueprintStats mStats;
 };
 
-// Grip: time 0-60 mph, time 0-100 mph.
-class SetGripStats : public StatsCommand {
+inline constexpr float kMphPerMps = 2.23699f, kFeetPerMetre = 3.2808f;
+
+// Grip: time 0-60 mph, time 0-100 mph; the lesser times are kept.
+class SetGripStats : public SetBlueprintStats {
 public:
     SetGripStats(unsigned car, int blueprint, bool won, bool totalled, float time0To60, float time0To100)
-        : StatsCommand(BlueprintStats::kGrip, car, blueprint, won, totalled, time0To60, time0To100, 0.0f, 0.0f) {}
+        : SetBlueprintStats(BlueprintStats::kGrip, car, blueprint, won, totalled, time0To60, time0To100, 0.0f, 0.0f) {}
+    void SetModeStats(FEBlueprintStats* stats) override;
 };
-// Speed: average speed, top speed, time 0-100 mph, time 70-150 mph.
-class SetRiredStats : public StatsCommand {
+// Speed: average and top speed (m/s, kept in mph, the greater), times 0-100
+// and 70-150 mph (the lesser).
+class SetRiredStats : public SetBlueprintStats {
 public:
     SetRiredStats(unsigned car, int blueprint, bool won, bool totalled, float average, float top, float time0To100,
                   float time70To150)
-        : StatsCommand(BlueprintStats::kRired, car, blueprint, won, totalled, average, top, time0To100, time70To150) {}
+        : SetBlueprintStats(BlueprintStats::kRired, car, blueprint, won, totalled, average * kMphPerMps,
+                            top * kMphPerMps, time0To100, time70To150) {}
+    void SetModeStats(FEBlueprintStats* stats) override;
 };
-// Drag: 60-foot time, quarter-mile time, top speed, wheelie distance.
-class SetDragStats : public StatsCommand {
+// Drag: 60-foot and quarter-mile times (the lesser), trap speed (m/s, kept
+// in mph) and wheelie distance (m, kept in feet), the greater.
+class SetDragStats : public SetBlueprintStats {
 public:
     SetDragStats(unsigned car, int blueprint, bool won, bool totalled, float sixtyFoot, float quarterMile, float top,
                  float wheelie)
-        : StatsCommand(BlueprintStats::kDrag, car, blueprint, won, totalled, sixtyFoot, quarterMile, top, wheelie) {}
+        : SetBlueprintStats(BlueprintStats::kDrag, car, blueprint, won, totalled, sixtyFoot, quarterMile,
+                            top * kMphPerMps, wheelie * kFeetPerMetre) {}
+    void SetModeStats(FEBlueprintStats* stats) override;
 };
-// Drift: the drift score and the number of drifts.
-class SetDriftStats : public StatsCommand {
+// Drift: the drift score and the number of drifts, the greater of each.
+class SetDriftStats : public SetBlueprintStats {
 public:
     SetDriftStats(unsigned car, int blueprint, bool won, bool totalled, float score, float drifts)
-        : StatsCommand(BlueprintStats::kDrift, car, blueprint, won, totalled, score, drifts, 0.0f, 0.0f) {}
+        : SetBlueprintStats(BlueprintStats::kDrift, car, blueprint, won, totalled, score, drifts, 0.0f, 0.0f) {}
+    void SetModeStats(FEBlueprintStats* stats) override;
 };
 
 // Where the car records are: the layer that keeps them answers a car's
-// blueprints (for a handle nothing was served for) and takes each statistics
-// command run into the car's blueprint record. Empty: no blueprints, nothing taken.
+// blueprints (for a handle nothing was served for) and the record of one
+// blueprint of a car with a customisation record (null otherwise). Empty:
+// no blueprints, no records.
 struct CarRecordCalls {
     bool (*mBlueprintInfo)(unsigned carHandle, std::vector<DALBlueprintInfo>& out) = nullptr;
-    void (*mWriteStats)(const BlueprintStats& stats) = nullptr;
+    FEBlueprintStats* (*mBlueprintStats)(unsigned carHandle, int blueprint) = nullptr;
 };
 extern CarRecordCalls gCarRecordCalls;
 

@@ -1,6 +1,8 @@
 // The data layer's texts: its brace-pattern formats go to the localiser with
-// their typed arguments, and its times to the timer's printing.
+// their typed arguments, its times to the timer's printing and its text
+// hashes to the language files.
 #include "data/dal_text_calls.h"
+#include "fe/engine/localize.h"
 #include "fe/engine/localizer.h"
 #include "main/real_time.h"
 
@@ -20,6 +22,9 @@ const bool sInstalled = [] {
         Uq::Localizer::LocalizerManager::FormatStringExplicit(buffer, size, format, converted, n);
     };
     gDALTextCalls.mPrintTime = [](int ticks, int flags, char* out) { Timer(ticks).PrintToString(out, flags); };
+    gDALTextCalls.mLocalized = [](unsigned hash) -> const char* {
+        return Localize::DoesStringExist(hash) ? Localize::GetLocalizedString(hash) : nullptr;
+    };
     return true;
 }();
 

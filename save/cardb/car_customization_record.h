@@ -4,6 +4,7 @@
 // Building a ride from a blueprint goes through the save layer's
 // FECustomizationRecord, the part the car code reads.
 #pragma once
+#include "data/dal_blueprint_stats.h"
 #include "save/cardb/car_records.h"
 
 #include <cstring>
@@ -16,37 +17,6 @@ class pvehicle;
 struct FEPaintSV {
     u8 mS = 0;
     u8 mV = 0;
-};
-
-// A blueprint's race record: races run, won and totalled, and four best
-// values whose meaning follows the blueprint's mode (0.0: no record yet).
-struct FEBlueprintStats {
-    static constexpr int kNumValues = 4;
-    void Reset() { *this = FEBlueprintStats{}; }
-    // 0.0 outside 0-3.
-    float GetValue(int i) const {
-        float v = 0.0f;
-        if (i >= 0 && i < kNumValues) std::memcpy(&v, mBytes + 4 * i, 4);
-        return v;
-    }
-    void SetValue(int i, float v) {
-        if (i >= 0 && i < kNumValues) std::memcpy(mBytes + 4 * i, &v, 4);
-    }
-    // A lower-is-better record: the first value fills an empty slot, later
-    // only a positive value below it; true when stored.
-    bool SetIfLesser(int i, float v) {
-        const float at = GetValue(i);
-        if (i < 0 || i >= kNumValues || !(at == 0.0f || (v > 0.0f && v < at))) return false;
-        SetValue(i, v);
-        return true;
-    }
-    bool SetIfGreater(int i, float v) {
-        if (i < 0 || i >= kNumValues || !(v > GetValue(i))) return false;
-        SetValue(i, v);
-        return true;
-    }
-    s32 mA = 0, mB = 0, mC = 0; // races, wins, times totalled
-    u8 mBytes[16] = {};         // the four values, as the block keeps them
 };
 
 class FECarCustomizationRecord {

@@ -8,6 +8,8 @@
 #include "cars/data/preset_skins.h"
 #include "cars/data/ride_info.h"
 #include "cars/data/vehicle_customizations.h"
+#include "data/dal_manager.h"
+#include "data/dal_text_calls.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "physics/performance/performance_info.h"
@@ -21,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <memory>
 
 namespace {
@@ -238,6 +242,122 @@ TEST_F(SampleDiscCarDB, TiersAndRatingsOfTheSampleCars) {
     unrated.Execute();
     EXPECT_EQ(unrated.mRating, 0.0f);
     db.Default();
+}
+
+// The garage's bars of a stock career car sit at the stock level of each
+// bar's performance type (no part moves them), the same whether they are
+// asked by the car record's blueprint, by the car's handle or by the
+// caller's ride; the second bar follows the mode. The wind tunnel reads the
+// car's own figures, and a ride the car does not change shows no change.
+TEST_F(SampleDiscCarDB, StockBarsWindTunnelAndPartChangesOfASampleCareerCar) {
+    using namespace DALVehicleCommands;
+    Physics::Info::Init();
+    FEPlayerCarDB& db = CarDB::ActiveDatabase();
+    db.Default();
+    for (const char* preset : {"samplecar_grip", "samplecar_drift"}) {
+        SCOPED_TRACE(preset);
+        FECarRecord* car = db.CreateNewCustomCar(stringhash32(preset));
+        ASSERT_NE(car, nullptr);
+        const FECarCustomizationRecord* custom = db.GetCustomizationRec(*car);
+        ASSERT_NE(custom, nullptr);
+        const RaceMode mode = GetBlueprintType(custom->GetMode());
+        RideInfo ride(custom->GetCarType(), 0, 0, 0, nullptr);
+        ASSERT_TRUE(custom->WriteRecordIntoRide(0, &ride));
+        Attrib::Gen::pvehicle vehicle(Attrib::Key(car->mVehicleKey), 0);
+        ASSERT_TRUE(ride.WriteTo(vehicle, true));
+        const Physics::Info::CorrectedPerformance perf(vehicle, int(mode));
+
+        GetSliderStats byRecord(car, 0), byHandle(car->mHandle, mode), byRide(&ride, car->mVehicleKey, mode);
+        for (GetSliderStats* s : {&byRecord, &byHandle, &byRide}) {
+            ASSERT_TRUE(s->HasRide());
+            s->Execute();
+        }
+        for (int bar = 0; bar < 3; ++bar) {
+            SCOPED_TRACE(bar);
+            const u32 type = SliderBarType(bar, mode);
+            const SliderBar want = SliderBarOf(perf.mStockReference.mLevels.mLevels[type], SliderBarLabel(bar, mode));
+            for (const GetSliderStats* s : {&byRecord, &byHandle, &byRide}) {
+                EXPECT_EQ(s->mBars[bar].mLevel, want.mLevel);
+                EXPECT_NEAR(s->mBars[bar].mFill, want.mFill, 1e-5f);
+                EXPECT_EQ(s->mBars[bar].mLabel, want.mLabel);
+                EXPECT_GE(s->mBars[bar].mFill, 0.005f);
+                EXPECT_LT(s->mBars[bar].mFill, 0.25f);
+            }
+        }
+        EXPECT_EQ(byRecord.mBars[1].mLabel, mode == RaceMode::Drift ? 0xD4D2A8B9u : 0xBDD79F54u);
+
+        GetTierForCustomizableCar tierByRide(&ride, car->mVehicleKey, mode), tierByHandle(car->mHandle, mode);
+        tierByRide.Execute();
+        tierByHandle.Execute();
+        EXPECT_EQ(tierByRide.mTier, tierByHandle.mTier);
+
+        GetWindTunnelCarStats tunnel(&ride, car->mVehicleKey);
+        tunnel.Execute();
+        const Physics::Info::CorrectedPerformance grip(vehicle, 0);
+        const float* f = grip.mStats.mFigures;
+        EXPECT_GT(tunnel.mValues[6], 0.0f) << "top speed";
+        EXPECT_FLOAT_EQ(tunnel.mValues[6], f[10]);
+        EXPECT_FLOAT_EQ(tunnel.mValues[5], f[10] * 1.60934f);
+        EXPECT_FLOAT_EQ(tunnel.mValues[7], f[30]);
+        EXPECT_FLOAT_EQ(tunnel.mValues[8], f[5]);
+        EXPECT_FLOAT_EQ(tunnel.mValues[4], 0.305f * f[59] + 0.75f);
+        EXPECT_EQ(tunnel.mValues[2], 0.0f);
+        EXPECT_EQ(tunnel.mValues[3], 0.0f);
+
+        GetPartStats same(&ride, &ride, Physics::PERFORMANCE_GRIP);
+        same.Execute();
+        EXPECT_STREQ(same.mText, "0.00");
+        EXPECT_EQ(same.mLabel, 0x07FFA195u);
+    }
+    db.Default();
+}
+
+// A part's change prints in the type's localised format, handed the change
+// as an argument of its own, with the label of the player's units; a type
+// without a format, or a format the language files lack, prints two decimals.
+TEST_F(SampleDiscCarDB, APartsChangePrintsInItsTypesFormatAndUnits) {
+    using namespace DALVehicleCommands;
+    static std::string sFormatSeen;
+    const DALTextCalls saved = gDALTextCalls;
+    gDALTextCalls.mLocalized = [](unsigned hash) -> const char* { return hash == 0xDEDF6E62u ? "{0:f} s" : nullptr; };
+    gDALTextCalls.mFormat = [](char* out, int size, const char* format, const DALFormatArg* args, int count) {
+        sFormatSeen = format;
+        std::snprintf(out, size_t(size), "[%d %s %.1f]", count, args[0].mKind == DALFormatArg::kDecimal ? "dec" : "?",
+                      args[0].mDecimal);
+    };
+    RideInfo ride(1, 0, 0, 0, nullptr);
+    ride.SetStockParts();
+    const struct {
+        int mUnits;
+        u32 mType;
+        u32 mLabel;
+        const char* mText;
+    } cases[] = {
+        {1, 0, 0xD8E70911, "[1 dec 0.0]"},  // metric label, the language's format
+        {0, 0, 0xCAE81DCD, "[1 dec 0.0]"},  // imperial label
+        {1, 30, 0xDB1BC1F5, "0.00"},        // horsepower has no format
+        {1, 6, 0x9206F7EE, "0.00"},         // a format the language files lack
+        {1, 20, 0, "0.00"},                 // a type without a label keeps none
+    };
+    if (!gTheDALManager.IsReady()) gTheDALManager.Init();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mType);
+        gTheDALManager.ServeInt(GetPartStats::kUnitsOption, c.mUnits);
+        sFormatSeen.clear();
+        GetPartStats stats(&ride, &ride, c.mType);
+        stats.Execute();
+        EXPECT_EQ(stats.mLabel, c.mLabel);
+        EXPECT_STREQ(stats.mText, c.mText);
+        if (c.mText[0] == '[') {
+            EXPECT_EQ(sFormatSeen, "{0:f} s");
+        }
+    }
+    gTheDALManager.Unserve(GetPartStats::kUnitsOption);
+    GetPartStats none(nullptr, &ride, 0);
+    none.Execute();
+    EXPECT_STREQ(none.mText, "");
+    EXPECT_EQ(none.mLabel, 0u);
+    gDALTextCalls = saved;
 }
 
 } // namespace

@@ -465,8 +465,6 @@ void SetUpCareerCarforTheFirstChallengeHub::Execute() {
 
 namespace {
 
-constexpr float kMphPerMps = 2.23699f, kFeetPerMetre = 3.2808f;
-
 bool BlueprintInfoOf(unsigned handle, std::vector<DALBlueprintInfo>& out) {
     const FECarRecord* car = CarDB::ActiveDatabase().GetCarRecordByHandle(handle);
     if (car == nullptr || car->IsFree() || car->GetCustomizationRec() == nullptr) return false;
@@ -481,31 +479,12 @@ bool BlueprintInfoOf(unsigned handle, std::vector<DALBlueprintInfo>& out) {
     return true;
 }
 
-// A race's figures into the blueprint's record: counts, then each value
-// kept where it beats the record, in the units the garage shows.
-void WriteBlueprintStats(const DALVehicleCommands::BlueprintStats& in) {
-    using K = DALVehicleCommands::BlueprintStats;
-    const FECarRecord* car = CarDB::ActiveDatabase().GetCarRecordByHandle(in.mCarHandle);
+// The record of a blueprint of a car with a customisation record.
+FEBlueprintStats* BlueprintStatsOf(unsigned handle, int blueprint) {
+    const FECarRecord* car = CarDB::ActiveDatabase().GetCarRecordByHandle(handle);
     FECarCustomizationRecord* custom = car != nullptr && !car->IsFree() ? car->GetCustomizationRec() : nullptr;
-    if (custom == nullptr || in.mBlueprint < 0 || in.mBlueprint >= FECarCustomizationRecord::kNumBlueprints) return;
-    FEBlueprintStats& s = custom->mStats[in.mBlueprint];
-    const float* f = in.mFigures;
-    ++s.mA;
-    if (in.mWon) ++s.mB;
-    if (in.mTotalled) ++s.mC;
-    switch (in.mKind) {
-    case K::kGrip: s.SetIfLesser(0, f[0]), s.SetIfLesser(1, f[1]); break;
-    case K::kDrift: s.SetIfGreater(0, f[1]), s.SetIfGreater(1, f[0]); break;
-    case K::kDrag:
-        s.SetIfLesser(0, f[0]), s.SetIfLesser(1, f[1]);
-        s.SetIfGreater(2, f[2] * kMphPerMps), s.SetIfGreater(3, f[3] * kFeetPerMetre);
-        break;
-    case K::kRired:
-        s.SetIfGreater(1, f[0] * kMphPerMps), s.SetIfGreater(0, f[1] * kMphPerMps);
-        s.SetIfLesser(2, f[2]), s.SetIfLesser(3, f[3]);
-        break;
-    default: break;
-    }
+    if (custom == nullptr || blueprint < 0 || blueprint >= FECarCustomizationRecord::kNumBlueprints) return nullptr;
+    return &custom->mStats[blueprint];
 }
 
 } // namespace
@@ -578,7 +557,7 @@ namespace {
 struct InstallVehicleCalls {
     InstallVehicleCalls() {
         DALVehicleCommands::gCarRecordCalls.mBlueprintInfo = BlueprintInfoOf;
-        DALVehicleCommands::gCarRecordCalls.mWriteStats = WriteBlueprintStats;
+        DALVehicleCommands::gCarRecordCalls.mBlueprintStats = BlueprintStatsOf;
         gDALVehicleCalls.mActiveBlueprintNumber = [](uint32_t car) { return DALVehicleCommands::ActiveBlueprintNumber(car); };
         gDALVehicleCalls.mCarTotalValue = [](uint32_t car, int blueprint) {
             if (blueprint < 0 || blueprint > 3) return 0;

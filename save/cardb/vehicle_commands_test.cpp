@@ -363,6 +363,16 @@ TEST_F(VehicleCommands, MissingCarOrHubLeavesEveryResultAsConstructed) {
         {"ApplySharedBlueprintToCar", [] { ApplySharedBlueprintToCar c(kNone, kNone, 0); c.Execute(); return !c.mSuccess; }},
         {"GetApplySharedBlueprintCost", [] { GetApplySharedBlueprintCost c(kNone, kNone, 0); c.Execute(); return c.mCost == 0; }},
         {"GetPurchaseBlueprintCost", [] { GetPurchaseBlueprintCost c(kNone); c.Execute(); return c.mCost == 0; }},
+        {"GetCarStats", [] { GetCarStats c(kNone); c.Execute(); return c.mHorsepower == 0.0f && c.mTime0to100 == 0.0f; }},
+        {"GetTierForCustomizableCar", [] { GetTierForCustomizableCar c(kNone, RaceMode::Grip); c.Execute(); return c.mTier == 0; }},
+        {"GetTierForCustomizableCar without a ride", [] { GetTierForCustomizableCar c(nullptr, stringhash32("samplecar"), RaceMode::Grip); c.Execute(); return c.mTier == 0; }},
+        {"GetSliderStats by a missing car", [] { GetSliderStats c(kNone, RaceMode::Drag); c.Execute(); return !c.HasRide() && c.mBars[1].mLabel == 0 && c.mBars[1].mFill == 0.0f; }},
+        {"GetSliderStats of no record", [] { GetSliderStats c(static_cast<const FECarRecord*>(nullptr), 0); c.Execute(); return !c.HasRide() && c.mBars[0].mLabel == 0; }},
+        {"GetSliderStats without a ride", [] { GetSliderStats c(nullptr, stringhash32("samplecar"), RaceMode::Grip); c.Execute(); return c.mBars[2].mLabel == 0 && c.mBars[2].mLevel == 0; }},
+        {"GetWindTunnelCarStats without a ride", [] { GetWindTunnelCarStats c(nullptr, stringhash32("samplecar")); c.Execute(); for (float v : c.mValues) if (v != 0.0f) return false; return true; }},
+        {"GetPartStats without rides", [] { GetPartStats c(nullptr, nullptr, 0); c.Execute(); return c.mLabel == 0 && c.mText[0] == '\0'; }},
+        {"GetPerformanceDetuning", [] { GetPerformanceDetuning c(kNone, 0); c.Execute(); return c.mDetuning == 0; }},
+        {"GetBlueprintSummary", [] { GetBlueprintSummary c(kNone, 0); c.Execute(); return !c.IsValid() && c.GetPlayerNumRaces() == 0 && c.GetPhysicsHorsepowerValue() == 0.0f; }},
         {"SetUpCareerCarforTheFirstChallengeHub of no hub", [] {
              int before = 0, after = 1;
              gTheDALManager.GetInt(DALCareer::kCar, before, 0);

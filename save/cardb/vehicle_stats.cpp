@@ -7,10 +7,14 @@
 #include "save/cardb/player_car_db.h"
 #include "cars/data/preset_ride_format.h"
 #include "cars/data/ride_info.h"
+#include "data/dal_manager.h"
+#include "data/dal_text_calls.h"
+#include "physics/performance/upgrades.h"
 #include "sim/attrib/database.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace DALVehicleCommands {
@@ -22,6 +26,19 @@ FECarCustomizationRecord* StatsCustomization(u32 handle, int blueprint) {
     FEPlayerCarDB& db = CarDB::ActiveDatabase();
     FECarRecord* car = db.GetCarRecordByHandle(handle);
     return car != nullptr && !car->IsFree() ? db.GetCustomizationRec(*car) : nullptr;
+}
+
+// A mode as a blueprint type: grip stands for any mode outside 0-3.
+Physics::Info::BluePrintType BluePrintOf(RaceMode mode) {
+    return int(mode) >= 0 && int(mode) <= 3 ? int(mode) : 0;
+}
+
+// A ride written into the private copy of a car's attributes; false for a
+// key naming no vehicle or without a ride.
+bool RideOnVehicle(RideInfo* ride, Attrib::Gen::pvehicle& vehicle) {
+    if (ride == nullptr || !vehicle.IsValid()) return false;
+    ride->WriteTo(vehicle, true);
+    return true;
 }
 
 } // namespace
@@ -40,6 +57,7 @@ void GetCarStats::Execute() {
 
 void GetVehiclePerformance::Execute() {
     if (!mVehicle.IsValid()) return;
+    if (mRide != nullptr) mRide->WriteTo(mVehicle, true);
     using namespace Physics;
     const Info::BluePrintType bp = int(mMode) >= 0 && int(mMode) <= 3 ? int(mMode) : 0;
     const Info::CorrectedPerformance perf(mVehicle, bp);
@@ -53,6 +71,13 @@ void GetVehiclePerformance::Execute() {
 // The ride goes into the accessor's private copy of the car's attributes, so
 // rating one car leaves the shared vehicle as it is.
 void GetTierForCustomizableCar::Execute() {
+    if (mByRide) {
+        Attrib::Gen::pvehicle vehicle(Attrib::Key(mVehicleKey), 0);
+        if (!RideOnVehicle(mRide, vehicle)) return;
+        const Physics::Info::BluePrintType bp = BluePrintOf(mMode);
+        mTier = u8(Physics::Info::GetTier(vehicle, Physics::Info::GetPerformanceTypeAssociatedWithBluePrintType(bp), bp) + 1);
+        return;
+    }
     FEPlayerCarDB& db = CarDB::ActiveDatabase();
     const FECarRecord* car = db.GetCarRecordByHandle(mHandle);
     if (car == nullptr || car->IsFree()) return;
@@ -90,6 +115,154 @@ u32 SliderBarLabel(int bar, RaceMode mode) {
     case RaceMode::Drag: return 0xE6EFE83C;
     case RaceMode::Speed: return 0x25D97F0D;
     default: return 0xBDD79F54;
+    }
+}
+
+void GetWindTunnelCarStats::Execute() {
+    Attrib::Gen::pvehicle pv(Attrib::Key(mVehicleKey), 0);
+    if (!RideOnVehicle(mRide, pv)) return;
+    const Physics::Info::CorrectedPerformance perf(pv, 0);
+    const float* f = perf.mStats.mFigures;
+    const float tuning = mRide->GetTuning(Attrib::RefSpec(kTuningClass, kTuningSetting)).mValue;
+    WindTunnelTuning(tuning, mValues[0], mValues[1]);
+    constexpr float kKmPerMile = 1609.34f / 1000.0f;
+    mValues[4] = 0.305f * f[59] + 0.75f;
+    mValues[5] = f[10] * kKmPerMile;
+    mValues[6] = f[10];
+    mValues[7] = f[30];
+    mValues[8] = f[5];
+}
+
+u32 SliderBarType(int bar, RaceMode mode) {
+    if (bar == 0) return 41;
+    if (bar == 2) return 43;
+    switch (mode) {
+    case RaceMode::Drift: return 45;
+    case RaceMode::Drag: return 42;
+    case RaceMode::Speed: return 46;
+    default: return 44;
+    }
+}
+
+GetSliderStats::GetSliderStats(const FECarRecord* car, int blueprint) {
+    const FEPlayerCarDB& db = CarDB::ActiveDatabase();
+    const FECarCustomizationRecord* custom = car != nullptr && !car->IsFree() ? db.GetCustomizationRec(*car) : nullptr;
+    if (custom == nullptr || blueprint < 0 || blueprint >= FECarCustomizationRecord::kNumBlueprints) return;
+    mOwnedRide = std::make_unique<RideInfo>();
+    mOwnedRide->Init(custom->GetCarType(), 0, 0, 0, 0, nullptr);
+    if (!custom->WriteRecordIntoRide(blueprint, mOwnedRide.get())) {
+        mOwnedRide.reset();
+        return;
+    }
+    mRide = mOwnedRide.get();
+    mVehicleKey = car->mVehicleKey;
+    mMode = RaceModes::VehicleRaceModeFromInt(car->GetMode());
+    Prepare();
+}
+
+GetSliderStats::GetSliderStats(u32 handle, RaceMode mode) : mMode(mode) {
+    FEPlayerCarDB& db = CarDB::ActiveDatabase();
+    const FECarRecord* car = db.GetCarRecordByHandle(handle);
+    if (car == nullptr || car->IsFree()) return;
+    mOwnedRide = std::make_unique<RideInfo>();
+    db.BuildRideForPlayer(handle, 0, mOwnedRide.get(), 0);
+    mRide = mOwnedRide.get();
+    mVehicleKey = car->mVehicleKey;
+    Prepare();
+}
+
+GetSliderStats::GetSliderStats(RideInfo* ride, u32 vehicleKey, RaceMode mode)
+    : mRide(ride), mVehicleKey(vehicleKey), mMode(mode) {
+    Prepare();
+}
+
+GetSliderStats::~GetSliderStats() = default;
+
+void GetSliderStats::Prepare() {
+    Attrib::Gen::pvehicle pv(Attrib::Key(mVehicleKey), 0);
+    if (!RideOnVehicle(mRide, pv)) return;
+    const Physics::Info::BluePrintType bp = BluePrintOf(mMode);
+    mStoredCorrected = Physics::Info::CorrectedPerformance(pv, bp);
+    mStored = Physics::Info::Performance(bp);
+    mStored.Fetch(Attrib::Gen::ResolveVehicle(&pv));
+    mPrepared = true;
+}
+
+void GetSliderStats::Execute() {
+    if (!mPrepared) return;
+    Attrib::Gen::pvehicle pv(Attrib::Key(mVehicleKey), 0);
+    if (!RideOnVehicle(mRide, pv)) return;
+    Physics::Info::Performance fresh(BluePrintOf(mMode));
+    fresh.Fetch(Attrib::Gen::ResolveVehicle(&pv));
+    Refactor::Physics::Upgrades::PerformanceBars modifiers;
+    Refactor::Physics::Upgrades::GetPerformanceBarsModifiers(*mRide, modifiers);
+    for (int bar = 0; bar < 3; ++bar) {
+        const u32 t = SliderBarType(bar, mMode);
+        const auto it = modifiers.find(t);
+        const float at = it != modifiers.end() ? it->second : 0.0f;
+        const float low = mStoredCorrected.mStockReference.mLevels.mLevels[t];
+        const float high = mStoredCorrected.mHighReference.mLevels.mLevels[t];
+        const float delta = fresh.mLevels.mLevels[t] - mStored.mLevels.mLevels[t];
+        mBars[bar] = SliderBarOf(low + (high - low) * at + delta, SliderBarLabel(bar, mMode));
+    }
+}
+
+namespace {
+
+// The label and format of a performance type's change, metric then imperial
+// (one hash standing for both where the two forms agree; 0: none).
+struct PartStatsText {
+    u32 mFirst, mLast;
+    u32 mLabelMetric, mLabelImperial;
+    u32 mFormatMetric, mFormatImperial;
+};
+constexpr PartStatsText kPartStatsTexts[] = {
+    {0, 0, 0xD8E70911, 0xCAE81DCD, 0xDEDF6E62, 0xDEDF6E62},
+    {1, 1, 0xCAE8154B, 0x19AB45A2, 0xDEDF6E62, 0xDEDF6E62},
+    {2, 2, 0xF197CDB9, 0xA1DE1570, 0xDEDF6E62, 0xDEDF6E62},
+    {3, 4, 0x88B25754, 0xE1081DCB, 0xDEDF6E62, 0xDEDF6E62},
+    {6, 6, 0x9206F7EE, 0x58887E72, 0xEE93A843, 0x449D8226},
+    {7, 7, 0xDFDD8346, 0xDFDD8346, 0xDEDF6E62, 0xDEDF6E62},
+    {8, 8, 0xE27184C1, 0xE27184C1, 0x30A6B176, 0x199F9378},
+    {9, 9, 0x82EA5842, 0xADB41110, 0xDEDF6E62, 0xDEDF6E62},
+    {10, 10, 0x8F415DB3, 0x8F415DB3, 0x30A6B176, 0x199F9378},
+    {11, 13, 0xADB41110, 0xADB41110, 0, 0},
+    {30, 30, 0xDB1BC1F5, 0xDB1BC1F5, 0, 0},
+    {32, 32, 0xD7683F0A, 0xD7683F0A, 0, 0},
+    {34, 34, 0x69F82984, 0x69F82984, 0x2B3D8945, 0x084A1A74},
+    {35, 35, 0x8F13C624, 0x8F13C624, 0xFABFB535, 0xD71BEF84},
+    {36, 36, 0x07FFA195, 0x07FFA195, 0, 0},
+    {37, 37, 0x07BD89BC, 0x07BD89BC, 0, 0},
+    {38, 38, 0x07FDFB61, 0x07FDFB61, 0, 0},
+    {39, 39, 0xDF94EBCF, 0xDF94EBCF, 0, 0},
+    {40, 40, 0x08CBCF54, 0x08CBCF54, 0, 0},
+};
+
+} // namespace
+
+void GetPartStats::Execute() {
+    if (mBefore == nullptr || mAfter == nullptr) return;
+    Refactor::Physics::Upgrades::PerformanceBars deltas;
+    deltas[mType] = 0.0f;
+    // The change the part makes: the build with it less the build without.
+    Refactor::Physics::Upgrades::CompareRideInfos(*mAfter, *mBefore, deltas);
+    const float delta = deltas[mType];
+    int units = 0;
+    const bool metric = gTheDALManager.GetInt(kUnitsOption, units, 0) != 0 && units == 1;
+    u32 format = 0;
+    for (const PartStatsText& t : kPartStatsTexts)
+        if (mType >= t.mFirst && mType <= t.mLast) {
+            mLabel = metric ? t.mLabelMetric : t.mLabelImperial;
+            format = metric ? t.mFormatMetric : t.mFormatImperial;
+        }
+    // A format from the language files is a brace pattern given the change
+    // as a decimal, so it can never read an argument it was not given.
+    const char* localised = format != 0 ? DALText::Localized(format) : nullptr;
+    if (localised != nullptr) {
+        const DALFormatArg args[] = {DALFormatArg::Decimal(double(delta))};
+        DALText::Format(mText, int(sizeof mText), localised, args);
+    } else {
+        std::snprintf(mText, sizeof mText, "%0.2f", double(delta));
     }
 }
 
