@@ -16,12 +16,20 @@ namespace DALVehicleCommands {
 
 CarRecordCalls gCarRecordCalls;
 
-std::vector<DALBlueprintInfo> GetBlueprintInfo(unsigned carHandle) {
-    auto it = sBlueprints.find(carHandle);
-    if (it != sBlueprints.end()) return it->second;
-    std::vector<DALBlueprintInfo> list;
-    if (gCarRecordCalls.mBlueprintInfo == nullptr || !gCarRecordCalls.mBlueprintInfo(carHandle, list)) list.clear();
-    return list;
+void GetBlueprintInfo::Execute() {
+    mList.clear();
+    auto it = sBlueprints.find(mCarHandle);
+    if (it != sBlueprints.end()) {
+        mList = it->second;
+        return;
+    }
+    if (gCarRecordCalls.mBlueprintInfo == nullptr || !gCarRecordCalls.mBlueprintInfo(mCarHandle, mList)) mList.clear();
+}
+
+int GetBlueprintInfo::ActiveNumber() const {
+    for (size_t i = 0; i < mList.size(); ++i)
+        if (mList[i].IsActive()) return int(i);
+    return 3;
 }
 void ServeBlueprintInfo(unsigned carHandle, const std::vector<DALBlueprintInfo>& list) { sBlueprints[carHandle] = list; }
 void UnserveAllBlueprintInfo() { sBlueprints.clear(); }

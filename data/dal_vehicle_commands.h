@@ -10,22 +10,35 @@
 #include <cstdint>
 #include <vector>
 
-// One blueprint of a car as the car record keeps it: 67 bytes, the name,
-// then 1 in byte 64 for the active blueprint, 65 used, 66 locked.
 class IPlayer;
 
+// One blueprint of a car as the garage lists it: 67 bytes, the name, then 1
+// in byte 64 for the active blueprint, 65 used, 66 locked.
 struct DALBlueprintInfo {
-    static constexpr int kActiveByte = 64, kUsedByte = 65, kLockedByte = 66;
+    static constexpr int kNameBytes = 64, kActiveByte = 64, kUsedByte = 65, kLockedByte = 66;
     uint8_t mBytes[67];
     bool IsActive() const { return mBytes[kActiveByte] == 1; }
+    bool IsUsed() const { return mBytes[kUsedByte] == 1; }
+    bool IsLocked() const { return mBytes[kLockedByte] == 1; }
 };
 static_assert(sizeof(DALBlueprintInfo) == 67);
 
 namespace DALVehicleCommands {
 
-// The blueprints of the car; empty for a car without a record.
-std::vector<DALBlueprintInfo> GetBlueprintInfo(unsigned carHandle);
-// Until the car records exist: the list GetBlueprintInfo answers for the handle.
+// The three blueprints of a car in order; the list stays empty for a missing
+// car or one without a customisation record.
+class GetBlueprintInfo : public DLCommandObject {
+public:
+    explicit GetBlueprintInfo(unsigned carHandle) : mCarHandle(carHandle) {}
+    void Execute() override;
+    // The first blueprint marked active, or 3 for none.
+    int ActiveNumber() const;
+    std::vector<DALBlueprintInfo> mList;
+
+private:
+    unsigned mCarHandle;
+};
+// Tests stand in for the car records: the list GetBlueprintInfo answers for the handle.
 void ServeBlueprintInfo(unsigned carHandle, const std::vector<DALBlueprintInfo>& list);
 void UnserveAllBlueprintInfo();
 

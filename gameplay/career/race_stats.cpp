@@ -118,7 +118,9 @@ void GKerblineRaceStats::UpdateBlueprintStats(GRacerInfo* racer) {
     if (!record) return;
     int handle = 0;
     gTheDALManager.GetInt(DALIds::kCareerCar, handle);
-    const std::vector<DALBlueprintInfo> blueprints = DALVehicleCommands::GetBlueprintInfo(unsigned(handle));
+    DALVehicleCommands::GetBlueprintInfo info{unsigned(handle)};
+    info.Execute();
+    const std::vector<DALBlueprintInfo>& blueprints = info.mList;
     int blueprint = 0;
     while (blueprint < int(blueprints.size()) && !blueprints[blueprint].IsActive()) ++blueprint;
     // Without an active blueprint there is none to credit: the number past

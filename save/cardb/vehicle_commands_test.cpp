@@ -585,11 +585,16 @@ TEST(BlueprintStats, BestValuesKeepTheRecordTheyBeat) {
 TEST_F(VehicleCommands, RaceStatisticsLandInTheActiveBlueprintsRecord) {
     const u32 car = Career(2);
     Db().GetCarRecordByHandle(car)->SetActiveBlueprint(1);
-    const std::vector<DALBlueprintInfo> list = DALVehicleCommands::GetBlueprintInfo(car);
+    DALVehicleCommands::GetBlueprintInfo info(car), noCar(0xDEAD0001);
+    info.Execute();
+    noCar.Execute();
+    const std::vector<DALBlueprintInfo>& list = info.mList;
     ASSERT_EQ(list.size(), 3u);
     EXPECT_FALSE(list[0].IsActive());
     EXPECT_TRUE(list[1].IsActive());
-    EXPECT_TRUE(DALVehicleCommands::GetBlueprintInfo(0xDEAD0001).empty());
+    EXPECT_EQ(info.ActiveNumber(), 1);
+    EXPECT_TRUE(noCar.mList.empty());
+    EXPECT_EQ(noCar.ActiveNumber(), 3);
 
     SetDragStats first(car, 1, true, false, 2.1f, 12.5f, 50.0f, 2.0f);
     first.Execute();

@@ -154,9 +154,9 @@ bool FEPauseStateManager::PlayerHasValidBluePrint() {
     const int car = PauseDalInt(DALIds::kCareerCar, -1);
     if (car == -1) return false;
     if (!(gFEPauseFlowCalls.mIsCustomizableCar && gFEPauseFlowCalls.mIsCustomizableCar(unsigned(car)))) return false;
-    for (const DALBlueprintInfo& b : DALVehicleCommands::GetBlueprintInfo(unsigned(car)))
-        if (b.IsActive()) return true;
-    return false;
+    DALVehicleCommands::GetBlueprintInfo info{unsigned(car)};
+    info.Execute();
+    return info.ActiveNumber() < 3;
 }
 
 // ---- Building the menu -----------------------------------------------------------------
