@@ -642,6 +642,37 @@ TEST_F(VehicleCommands, RaceStatisticsLandInTheActiveBlueprintsRecord) {
 
 namespace {
 
+// Each mode's command puts its figures in the slots the summary reads, in
+// the units the garage shows; a second race keeps only what beats them.
+TEST_F(VehicleCommands, EachModesStatisticsLandInTheirOwnSlots) {
+    using Run = std::function<void(u32 car, float scale)>;
+    const struct {
+        const char* mName;
+        Run mRun;
+        float mFirst[4];  // after one race with the figures below
+        float mSecond[4]; // after a second with the figures halved
+    } modes[] = {
+        {"grip", [](u32 car, float k) { SetGripStats(car, 0, false, false, 4.0f * k, 9.0f * k).Execute(); },
+         {4.0f, 9.0f, 0, 0}, {2.0f, 4.5f, 0, 0}},
+        {"drift: drifts in 0, score in 1", [](u32 car, float k) { SetDriftStats(car, 0, false, false, 5000.0f * k, 12.0f * k).Execute(); },
+         {12.0f, 5000.0f, 0, 0}, {12.0f, 5000.0f, 0, 0}},
+        {"speed: top in 0, average in 1, in mph", [](u32 car, float k) { SetRiredStats(car, 0, false, false, 30.0f * k, 60.0f * k, 8.0f * k, 20.0f * k).Execute(); },
+         {60.0f * 2.23699f, 30.0f * 2.23699f, 8.0f, 20.0f}, {60.0f * 2.23699f, 30.0f * 2.23699f, 4.0f, 10.0f}},
+        {"drag: trap in mph, wheelie in feet", [](u32 car, float k) { SetDragStats(car, 0, false, false, 2.0f * k, 11.0f * k, 50.0f * k, 3.0f * k).Execute(); },
+         {2.0f, 11.0f, 111.8495f, 3.0f * 3.2808f}, {1.0f, 5.5f, 111.8495f, 3.0f * 3.2808f}},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mName);
+        const u32 car = Career(0);
+        const FEBlueprintStats& s = Db().GetCustomizationRec(*Db().GetCarRecordByHandle(car))->mStats[0];
+        m.mRun(car, 1.0f);
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(s.GetValue(i), m.mFirst[i]) << i;
+        m.mRun(car, 0.5f);
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(s.GetValue(i), m.mSecond[i]) << i;
+        EXPECT_EQ(s.mA, 2);
+    }
+}
+
 TEST_F(VehicleCommands, BlueprintCommandsAndChangingACarsMode) {
     const u32 car = Career(0);
     FECarCustomizationRecord& custom = *Db().GetCustomizationRec(*Db().GetCarRecordByHandle(car));
