@@ -383,6 +383,20 @@ TEST_F(VehicleCommands, MissingCarOrHubLeavesEveryResultAsConstructed) {
          }},
     };
     for (const auto& c : commands) EXPECT_TRUE(c.mAsConstructed()) << c.mName;
+    // A car without a customisation record has no blueprints to read or write.
+    const struct {
+        const char* mName;
+        std::function<bool(u32)> mAsConstructed;
+    } needRecord[] = {
+        {"GetBlueprintInfo", [](u32 car) { DALVehicleCommands::GetBlueprintInfo c(car); c.Execute(); return c.mList.empty() && c.ActiveNumber() == 3; }},
+        {"GetActiveBlueprintNumber", [](u32 car) { GetActiveBlueprintNumber c(car); c.Execute(); return c.mNumber == 3; }},
+        {"SetActiveBlueprint", [](u32 car) { SetActiveBlueprint c(car, 1); c.Execute(); return !c.mSuccess; }},
+        {"SetBlueprintToStock", [](u32 car) { SetBlueprintToStock c(car, 1); c.Execute(); return !c.mSuccess; }},
+        {"GetSliderStats of its record", [](u32 car) { GetSliderStats c(Db().GetCarRecordByHandle(car), 0); c.Execute(); return !c.HasRide() && c.mBars[0].mLabel == 0; }},
+        {"GetPerformanceDetuning", [](u32 car) { GetPerformanceDetuning c(car, 0); c.Execute(); return c.mDetuning == 0; }},
+        {"GetBlueprintSummary", [](u32 car) { GetBlueprintSummary c(car, 0); c.Execute(); return !c.IsValid() && c.GetPlayerNumRaces() == 0; }},
+    };
+    for (const auto& c : needRecord) EXPECT_TRUE(c.mAsConstructed(bare)) << c.mName;
     // Without a game source there is no hub either.
     DALGame::SetSource(nullptr);
     GetCarsForHub noGame(kHub, RaceMode::Speed, false);
