@@ -18,10 +18,10 @@
 
 namespace {
 
-using EventSys::FieldType::kI32;
-using EventSys::FieldType::kU32;
-constexpr u32 kFromData = EventSys::kEventFireable | EventSys::kEventScriptable;
-constexpr u32 kTexts = kFromData | EventSys::kEventHasReferences;
+constexpr u32 kFlowI32 = EventSys::FieldType::kI32;
+constexpr u32 kFlowU32 = EventSys::FieldType::kU32;
+constexpr u32 kFlowEventFromData = EventSys::kEventFireable | EventSys::kEventScriptable;
+constexpr u32 kFlowEventTexts = kFlowEventFromData | EventSys::kEventHasReferences;
 
 // Each event's key once, with the flags, Fire, record size and field types
 // the data and the scripts rely on. Events that only code makes keep the
@@ -42,23 +42,23 @@ TEST(FlowEventDefinitions, EachEventIsRegisteredOnceWithItsFlagsFireRecordAndFie
         {"EReloadGame", 0, false, 4, {}}, // names an activity: never from data
         {"EPause", 0, false, 4, {}},
         {"EUnPause", 0, false, 4, {}},
-        {"EAutoSave", kFromData, true, 4, {}},
-        {"EDDayFlowDone", kFromData, true, 4, {}},
-        {"EJumpToStrategyFlow", kFromData, true, 4, {}},
-        {"ETeardownResults", kFromData, true, 4, {}},
+        {"EAutoSave", kFlowEventFromData, true, 4, {}},
+        {"EDDayFlowDone", kFlowEventFromData, true, 4, {}},
+        {"EJumpToStrategyFlow", kFlowEventFromData, true, 4, {}},
+        {"ETeardownResults", kFlowEventFromData, true, 4, {}},
         {"ERestartDemo", 0, false, 4, {}},
         {"EQuitDemo", 0, false, 4, {}},
         {"EUserSignedIn", 0, false, 4, {}},
         // The front end's screens.
-        {"EEnterHubSelect", kFromData, true, 4, {}},
-        {"EEnterPreRaceMatchup", kFromData, true, 4, {}},
-        {"EEnterStagingWait", kFromData, true, 8, {kU32}},
-        {"EExitStagingWait", kFromData, true, 8, {kU32}},
-        {"EShowHubScreen", kFromData, true, 4, {}},
-        {"EShowResults", kFromData, true, 8, {kI32}},
-        {"EShowCrashFlow", kFromData, true, 4, {}},
-        {"EShowMarketingScreen", kFromData, true, 8, {kI32}},
-        {"EShowMessageScreen", kFromData, true, 8, {kU32}},
+        {"EEnterHubSelect", kFlowEventFromData, true, 4, {}},
+        {"EEnterPreRaceMatchup", kFlowEventFromData, true, 4, {}},
+        {"EEnterStagingWait", kFlowEventFromData, true, 8, {kFlowU32}},
+        {"EExitStagingWait", kFlowEventFromData, true, 8, {kFlowU32}},
+        {"EShowHubScreen", kFlowEventFromData, true, 4, {}},
+        {"EShowResults", kFlowEventFromData, true, 8, {kFlowI32}},
+        {"EShowCrashFlow", kFlowEventFromData, true, 4, {}},
+        {"EShowMarketingScreen", kFlowEventFromData, true, 8, {kFlowI32}},
+        {"EShowMessageScreen", kFlowEventFromData, true, 8, {kFlowU32}},
         {"ESpectatorCycleLeft", 0, false, 4, {}},
         {"ESpectatorCycleRight", 0, false, 4, {}},
         {"EShowSpectatorView", 0, false, 4, {}},
@@ -68,15 +68,15 @@ TEST(FlowEventDefinitions, EachEventIsRegisteredOnceWithItsFlagsFireRecordAndFie
         {"EShowMilestones", 0, false, 4, {}},
         {"ETips", 0, false, 4, {}},
         // Texts, calls and rewards.
-        {"EAddSMS", kFromData, true, 8, {kI32}},
-        {"ECellCall", kFromData, true, 8, {kI32}},
+        {"EAddSMS", kFlowEventFromData, true, 8, {kFlowI32}},
+        {"ECellCall", kFlowEventFromData, true, 8, {kFlowI32}},
         {"EShowSMS", 0, false, 4, {}},
-        {"E911Call", kFromData, true, 4, {}},
+        {"E911Call", kFlowEventFromData, true, 4, {}},
         {"EAwardMarker", 0, false, 4, {}},
-        {"EUpdateAchievments", kFromData, true, 8, {kI32}},
+        {"EUpdateAchievments", kFlowEventFromData, true, 8, {kFlowI32}},
         {"EAwardUpgrade", 0, false, 4, {}},
         // The race's movie, and the flow deleted later (which holds a flow: never from data).
-        {"EPlayRaceMovie", kTexts, true, 8, {EventSys::FieldType::kText}},
+        {"EPlayRaceMovie", kFlowEventTexts, true, 8, {EventSys::FieldType::kText}},
         {"EDeleteChildManager", 0, false, 4, {}},
     };
     for (const Case& c : cases) {

@@ -33,9 +33,9 @@ public:
 };
 
 // A stored record: the event's key, then each field's four bytes.
-class Record {
+class ScreenRecord {
 public:
-    Record(const char* event, std::initializer_list<u32> fields) {
+    ScreenRecord(const char* event, std::initializer_list<u32> fields) {
         const u32 key = stringhash32(event);
         std::memcpy(mBytes, &key, 4);
         u32 at = 4;
@@ -51,10 +51,10 @@ private:
 };
 
 // Fires the event from its record through its definition, as the race's data does.
-bool FireFromData(const char* event, std::initializer_list<u32> fields) {
+bool FireScreenFromData(const char* event, std::initializer_list<u32> fields) {
     const EventSys::EventDefinition* d = EventSys::Registry::LookupEvent(EventSys::Hash32(event));
     if (d == nullptr || d->mFire == nullptr) return false;
-    const Record record(event, fields);
+    const ScreenRecord record(event, fields);
     return d->mFire(record.Get(), nullptr) != nullptr;
 }
 
@@ -95,7 +95,7 @@ protected:
 // the marketing screen's push is queued as soon as it is fired, with the
 // record's argument, and not again while the screen has the controls.
 TEST_F(ScreenEvents, ResultsOpenWhenRunAndTheMarketingScreenIsPushedWhenFired) {
-    ASSERT_TRUE(FireFromData("EShowResults", {5}));
+    ASSERT_TRUE(FireScreenFromData("EShowResults", {5}));
     EXPECT_TRUE(sScreenLog.empty()) << "it acts when run";
     EventSys::Flush(EventSys::kQueueGeneral);
     EXPECT_EQ(sScreenLog, std::vector<std::string>{"results 5"});
@@ -113,7 +113,7 @@ TEST_F(ScreenEvents, ResultsOpenWhenRunAndTheMarketingScreenIsPushedWhenFired) {
         cFEng& fe = cFEng::Get();
         fe.ResetForTests();
         fe.SetPackageInControl(c.mInControl);
-        ASSERT_TRUE(FireFromData("EShowMarketingScreen", {7}));
+        ASSERT_TRUE(FireScreenFromData("EShowMarketingScreen", {7}));
         EXPECT_EQ(sScreenLog, std::vector<std::string>{"boot screen goes for Marketing1.fng"});
         EXPECT_EQ(fe.GetNumScreensCounted(), c.mPushes) << "queued at once";
         EventSys::Flush(EventSys::kQueueGeneral);
@@ -131,14 +131,14 @@ TEST_F(ScreenEvents, ResultsOpenWhenRunAndTheMarketingScreenIsPushedWhenFired) {
 // fired from its record, and the inert screen events do nothing.
 TEST_F(ScreenEvents, ResultsAreTornDownWhenFiredAndTheInertScreensDoNothing) {
     const int dismissed = FeChyron::GetDismissCount();
-    ASSERT_TRUE(FireFromData("ETeardownResults", {}));
+    ASSERT_TRUE(FireScreenFromData("ETeardownResults", {}));
     EXPECT_EQ(FeChyron::GetDismissCount() - dismissed, 1) << "when fired";
     EventSys::Flush(EventSys::kQueueGeneral);
     EXPECT_EQ(FeChyron::GetDismissCount() - dismissed, 1) << "nothing when run";
 
     const int requests = mFrontEnd.GetPauseRequests();
     const int counted = cFEng::Get().GetNumScreensCounted();
-    ASSERT_TRUE(FireFromData("EShowMessageScreen", {0x1234u}));
+    ASSERT_TRUE(FireScreenFromData("EShowMessageScreen", {0x1234u}));
     ASSERT_TRUE(ScriptApi::FireEvent<ScriptApi::EHideResults>());
     ASSERT_TRUE(ScriptApi::FireEvent<ScriptApi::ERaceSheetOn>());
     ASSERT_TRUE(ScriptApi::FireEvent<ScriptApi::ERaceSheetOff>());
@@ -180,7 +180,7 @@ TEST_F(ScreenEvents, AnAchievementsCheckFromDataIsHeardWhenRunOnlyWithATracker) 
         SCOPED_TRACE(c.mCase);
         sUpdates = 0;
         if (c.mTracker) GKerblineAchievments::Init();
-        ASSERT_TRUE(FireFromData("EUpdateAchievments", {c.mFlag}));
+        ASSERT_TRUE(FireScreenFromData("EUpdateAchievments", {c.mFlag}));
         EXPECT_EQ(sUpdates, 0);
         EventSys::Flush(EventSys::kQueueGeneral);
         EXPECT_EQ(sUpdates, c.mUpdates);
