@@ -1,8 +1,11 @@
 // The race-flow, front-end screen, text-message and reward events as the
 // whole game registers them (each subsystem registers its own, so only the
 // program's links hold them all), and the pre-race matchup's skip.
+#include "ai/ai_input.h"
+#include "fe/engine/fe_engine.h"
 #include "fe/ingame/hud/fe_hud.h"
 #include "fe/ui/fe_manager.h"
+#include "gameplay/opponents/opponents.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
 #include "messages/handler.h"
@@ -10,9 +13,12 @@
 #include "messages/message_ports.h"
 #include "messages/messages_test_util.h"
 #include "sim/events/event_registry.h"
+#include "sim/iface/simable.h"
+#include "sim/sim/body_test_stubs.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,7 +108,34 @@ TEST(FlowEventDefinitions, EachEventIsRegisteredOnceWithItsFlagsFireRecordAndFie
 
 std::vector<std::string> sMatchupLog;
 
-class MatchupEvent : public MessagesTest::MessageSystemTest {
+// A racer's car that keeps its input's block and its drag staging camera.
+class RaceEventCar : public UCOM::Object, public ISimable, public SimTest::VehicleStub, public IInputPlayer {
+public:
+    RaceEventCar() : UCOM::Object(8), ISimable(this), VehicleStub(this), IInputPlayer(this) {}
+    ~RaceEventCar() override { IVehicle::UnList(); }
+    void Kill() override {}
+    IRigidBody* GetRigidBody() override { return nullptr; }
+    bool IsRigidBodySimple() const override { return false; }
+    const UMath::Vector3& GetPosition() const override { return UMath::Vector3::kZero; }
+    void GetLinearVelocity(UMath::Vector3& v) const override { v = UMath::Vector3::kZero; }
+    void GetAngularVelocity(UMath::Vector3& v) const override { v = UMath::Vector3::kZero; }
+    u32 GetWorldID() const override { return 0; }
+    u32 GetSimableType() const override { return 1; }
+    IPlayer* GetPlayer() const override { return nullptr; }
+    bool IsPlayer() const override { return false; }
+    void ProcessStimulus(unsigned) override {}
+    ISimable* GetSimable() const override { return const_cast<RaceEventCar*>(this); }
+    void SetUseDragStagingCamera(bool on) override { mStagingCamera = on; }
+    void BlockInput(bool block) override { mBlocked = block; }
+    bool IsBlocked() const override { return mBlocked; }
+    void FetchInput() override {}
+    void ClearInput() override {}
+    bool mStagingCamera = false;
+    bool mBlocked = false;
+};
+
+// A race of a local player's car (racer 0) and an AI racer's (racer 1).
+class RaceEvents : public MessagesTest::MessageSystemTest {
 protected:
     void SetUp() override {
         MessageSystemTest::SetUp();
@@ -114,33 +147,53 @@ protected:
             +[](const MNotifyExitMatchup&) { sMatchupLog.push_back("exit matchup"); }, Verude::kPortGameplay, 0);
         mHud = Verude::Handler::Create<MNotifyHudLoaded>(
             +[](const MNotifyHudLoaded&) { sMatchupLog.push_back("hud loaded"); }, Verude::kPortGameplay, 0);
+        cFEng::Get().ResetForTests();
+        GOpponentManager::Init();
         GRaceStatus::Init();
+        GOpponentManager& opponents = GOpponentManager::Get();
+        GRaceStatus::fObj->AddSimablePlayer(&mLocal)->SetOpponent(opponents.CreateLocalHumanOpponent("me", 1));
+        GRaceStatus::fObj->AddSimablePlayer(&mAI)->SetOpponent(opponents.CreateAIOpponent("ai", 2));
     }
     void TearDown() override {
         EventSys::Flush(EventSys::kQueueGeneral);
         GRaceStatus::fObj->SetRaceParameters(nullptr);
         GRaceStatus::Shutdown();
+        GOpponentManager::Shutdown();
+        cFEng::Get().ResetForTests();
         Verude::Handler::Destroy(mExit);
         Verude::Handler::Destroy(mHud);
         FEngHud::sShouldCreateHUD = mCreateHud;
         FEManager::mInstance = mSavedManager;
         MessageSystemTest::TearDown();
     }
+    // Fires the event from a stored record of its key and one flag, as the race's data does.
+    static void FireWithFlag(const char* event, u32 flag) {
+        const EventSys::EventDefinition* d = EventSys::Registry::LookupEvent(EventSys::Hash32(event));
+        ASSERT_NE(d, nullptr) << event;
+        ASSERT_NE(d->mFire, nullptr) << event;
+        alignas(4) u8 record[8];
+        const u32 key = stringhash32(event);
+        std::memcpy(record, &key, 4);
+        std::memcpy(record + 4, &flag, 4);
+        ASSERT_NE(d->mFire(reinterpret_cast<const EventSys::StaticData*>(record), nullptr), nullptr) << event;
+    }
     FEManager* mSavedManager = nullptr;
     bool mCreateHud = true;
     Verude::HHANDLER mExit = nullptr, mHud = nullptr;
+    RaceEventCar mLocal, mAI;
 };
 
 // A practice or race-day race has no matchup: gameplay hears at once that it
-// is over and that the HUD is loaded, in that order, and the HUDs are left
-// as they are; any other race takes the HUDs away for the matchup screen and
-// tells gameplay nothing yet. All of it when the queue runs the event.
-TEST_F(MatchupEvent, ASkippedMatchupOnlyTellsGameplayItIsOverAndLeavesTheHudsAlone) {
+// is over and that the HUD is loaded, in that order, and the HUDs and the
+// input are left as they are; any other race stops the local player's car
+// (not the AI's), takes the HUDs away for the matchup screen and tells
+// gameplay nothing yet. All of it when the queue runs the event.
+TEST_F(RaceEvents, ASkippedMatchupOnlyTellsGameplayItIsOverAndLeavesTheHudsAndInputAlone) {
     const struct {
         const char* mCase;
         u32 mFlags;
         std::vector<std::string> mHeard;
-        bool mHudsStay;
+        bool mSkipped;
     } cases[] = {{"practice", kRaceFlag_IsPracticeMode, {"exit matchup", "hud loaded"}, true},
                  {"race day", kRaceFlag_DDayRace, {"exit matchup", "hud loaded"}, true},
                  {"a plain race", 0, {}, false}};
@@ -155,13 +208,43 @@ TEST_F(MatchupEvent, ASkippedMatchupOnlyTellsGameplayItIsOverAndLeavesTheHudsAlo
         index.mFlags = c.mFlags;
         GRaceStatus::fObj->SetRaceParameters(&race);
         FEngHud::sShouldCreateHUD = true;
+        mLocal.mBlocked = mAI.mBlocked = false;
         const EventSys::StaticData record{};
         ASSERT_NE(d->mFire(&record, nullptr), nullptr);
         EventSys::Flush(EventSys::kQueueGeneral);
         EXPECT_EQ(sMatchupLog, c.mHeard);
-        EXPECT_EQ(FEngHud::sShouldCreateHUD, c.mHudsStay);
+        EXPECT_EQ(FEngHud::sShouldCreateHUD, c.mSkipped);
+        EXPECT_EQ(mLocal.mBlocked, !c.mSkipped);
+        EXPECT_FALSE(mAI.mBlocked);
         EventSys::Flush(EventSys::kQueueGeneral);
         GRaceStatus::fObj->SetRaceParameters(nullptr);
+    }
+}
+
+// The staging waits: entering locks the local car's input (never the AI's)
+// and, with flag 0, turns its drag staging camera on; leaving releases the
+// input and, with flag 1, turns the camera off. Any other flag leaves the
+// camera as it was.
+TEST_F(RaceEvents, StagingWaitsTurnTheLocalCarsDragCameraOnAndOffByTheirFlags) {
+    const struct {
+        const char* mEvent;
+        u32 mFlag;
+        bool mCameraBefore, mCameraAfter, mBlockedAfter;
+    } cases[] = {{"EEnterStagingWait", 0, false, true, true},  {"EEnterStagingWait", 1, false, false, true},
+                 {"EExitStagingWait", 1, true, false, false},  {"EExitStagingWait", 0, true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mEvent) + " flag " + std::to_string(c.mFlag));
+        mLocal.mStagingCamera = mAI.mStagingCamera = c.mCameraBefore;
+        mLocal.mBlocked = !c.mBlockedAfter;
+        mAI.mBlocked = false;
+        FireWithFlag(c.mEvent, c.mFlag);
+        EXPECT_EQ(mLocal.mStagingCamera, c.mCameraBefore) << "it acts when run";
+        EventSys::Flush(EventSys::kQueueGeneral);
+        EXPECT_EQ(mLocal.mStagingCamera, c.mCameraAfter);
+        EXPECT_EQ(mLocal.mBlocked, c.mBlockedAfter);
+        EXPECT_EQ(mAI.mStagingCamera, c.mCameraBefore) << "the AI's car is not touched";
+        EXPECT_FALSE(mAI.mBlocked);
+        cFEng::Get().ResetForTests();
     }
 }
 
