@@ -2,7 +2,9 @@
 // whole game registers them (each subsystem registers its own, so only the
 // program's links hold them all), and the pre-race matchup's skip.
 #include "ai/ai_input.h"
+#include "data/dal_manager.h"
 #include "fe/engine/fe_engine.h"
+#include "fe/ingame/results_screen.h"
 #include "fe/ingame/hud/fe_hud.h"
 #include "fe/ui/fe_manager.h"
 #include "gameplay/opponents/opponents.h"
@@ -246,6 +248,35 @@ TEST_F(RaceEvents, StagingWaitsTurnTheLocalCarsDragCameraOnAndOffByTheirFlags) {
         EXPECT_FALSE(mAI.mBlocked);
         cFEng::Get().ResetForTests();
     }
+}
+
+// The results fired from the race's data reach the front end as the race
+// scripts' results do: of the record's kind, forced, for every player (4) in
+// a split-screen event and for player 0 otherwise.
+TEST_F(RaceEvents, DataFiredResultsAskTheFrontEndForEveryPlayerOnlyInSplitScreen) {
+    FEManager frontEnd;
+    FEManager::mInstance = &frontEnd;
+    const struct {
+        const char* mCase;
+        int mSplit;
+        int mPlayer;
+    } cases[] = {{"one screen", 0, 0}, {"split screen", 1, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mCase);
+        ASSERT_TRUE(gTheDALManager.ServeInt(FEManager::kDalSplitScreenEvent, c.mSplit));
+        const int before = frontEnd.GetPauseRequests();
+        FireWithFlag("EShowResults", 8); // a kind that pushes no flow of its own
+        EXPECT_EQ(frontEnd.GetPauseRequests(), before) << "it acts when run";
+        EventSys::Flush(EventSys::kQueueGeneral);
+        ASSERT_EQ(frontEnd.GetPauseRequests(), before + 1);
+        const FEManager::PauseRequest asked = frontEnd.GetLastPauseRequest();
+        EXPECT_EQ(asked.mReason, 8);
+        EXPECT_TRUE(asked.mFlag);
+        EXPECT_EQ(asked.mValue, c.mPlayer);
+    }
+    gTheDALManager.Unserve(FEManager::kDalSplitScreenEvent);
+    ResultsScreen::Clear();
+    FEManager::mInstance = nullptr;
 }
 
 } // namespace
