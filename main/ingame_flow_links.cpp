@@ -19,6 +19,8 @@
 #include "platform/os_report.h"
 #include "foundation/files/bfile.h"
 #include "main/dev_settings.h"
+#include "main/flow/game_flow.h"
+#include "main/flow/global_loading.h"
 #include "main/flow/resource_file.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -58,6 +60,10 @@ const bool sIngameFlowCallsInstalled = [] {
     r.mResetGlobalAnims = &CAnimPlayer::ResetGlobalAnims;
     r.mResetCameraShakers = &ResetCameraShakers;
     r.mRestartCameraMovers = &CameraMoverRestartRace;
+    // The demo disc's restart and the marketing screen reach the game flow.
+    r.mLoadFrontend = [] { TheGameFlowManager.LoadFrontend(); };
+    r.mSetDemoEndReason = [](int reason) { TheDemoDiscManager.SetEndReason(reason); };
+    r.mPopBootLoadingScreen = &PopBootLoadingScreen;
     // The restarted race's countdown takes down the screen the restart was asked behind.
     // The screen's push waits for the front end's next service: until then it is asked again.
     gRacePrepareCalls.mLoadingScreenOff = [] {

@@ -8,6 +8,7 @@
 #include "fe/ingame/hud.h"
 #include "fe/ingame/flows/race_result_flow.h"
 #include "fe/ui/fe_manager.h"
+#include "sim/events/general_queue.h"
 #include "sim/iface/player.h"
 
 #include <new>
@@ -52,6 +53,20 @@ int RaceViewRequestPlayer() {
     gTheDALManager.GetInt(kDalSplitScreenEventForRequests, split);
     return split != 0 ? kSplitScreenRequestPlayer : 0;
 }
+
+EventSys::Event* FireCrashFlow(const EventSys::StaticData*, const EventSys::DynamicData*) {
+    return EventSys::Queue<EShowCrashFlow>();
+}
+} // namespace
+
+const EventSys::EventDefinition EShowCrashFlow::EventDefinition{stringhash32("EShowCrashFlow"), "EShowCrashFlow",
+                                                                EventSys::kEventFireable | EventSys::kEventScriptable,
+                                                                &FireCrashFlow, 0, nullptr, 4};
+const EventSys::EventDefinition EShowSpectatorView::EventDefinition{stringhash32("EShowSpectatorView"),
+                                                                    "EShowSpectatorView", 0, nullptr, 0, nullptr, 4};
+namespace {
+const EventSys::EventRegistration sRegisterShowCrashFlow(EShowCrashFlow::EventDefinition);
+const EventSys::EventRegistration sRegisterShowSpectatorView(EShowSpectatorView::EventDefinition);
 } // namespace
 
 EShowCrashFlow::~EShowCrashFlow() {

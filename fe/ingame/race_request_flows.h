@@ -8,6 +8,7 @@
 #include "fe/ingame/flows/pause_flow.h"
 #include "fe/ui/fe_state_manager.h"
 #include "sim/events/event.h"
+#include "sim/events/event_registry.h"
 #include "sim/events/hud_events.h"
 
 // A flow that exits with its code as soon as it starts.
@@ -46,15 +47,18 @@ void FireSetShouldDeleteHuds(bool flag);
 // They act when run: the front-end manager's crash or spectator request, of
 // kind 0 while the game is paused and 1 otherwise, forced, for player 4 in a
 // split-screen event and 0 otherwise.
+// The crash flow can also be fired from data; the spectator view is code's.
 class EShowCrashFlow : public EventSys::Event {
 public:
     EShowCrashFlow() : Event(sizeof(EShowCrashFlow)) {}
     ~EShowCrashFlow() override;
-    const char* GetEventName() const override { return "EShowCrashFlow"; }
+    const char* GetEventName() const override { return EventDefinition.mName; }
+    static const EventSys::EventDefinition EventDefinition;
 };
 class EShowSpectatorView : public EventSys::Event {
 public:
     EShowSpectatorView() : Event(sizeof(EShowSpectatorView)) {}
     ~EShowSpectatorView() override;
-    const char* GetEventName() const override { return "EShowSpectatorView"; }
+    const char* GetEventName() const override { return EventDefinition.mName; }
+    static const EventSys::EventDefinition EventDefinition;
 };

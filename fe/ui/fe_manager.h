@@ -193,6 +193,8 @@ public:
     };
     int GetPauseRequests() const { return mPauseRequests; }
     PauseRequest GetLastPauseRequest() const { return mLastPauseRequest; }
+    // The last crash or spectator request (its kind, force and player), granted or not.
+    PauseRequest GetLastViewRequest() const { return mLastViewRequest; }
     int GetRefreshes() const { return mRefreshes; }
     int GetRenders() const { return mRenders; }
     int mStartMode = 0; // 1 is tested by the game flow
@@ -255,5 +257,6 @@ private:
     int mEvents = 0, mLastEvent = -1;
     int mScreensDestructed = 0;
     PauseRequest mLastPauseRequest = {-1, false, 0};
+    PauseRequest mLastViewRequest = {-1, false, 0};
     bool mRunning = false;
 };

@@ -120,12 +120,14 @@ void FEManager::OnHubScreenRequest() {
     if (mCurrentState != kStateHub) GotoHub();
 }
 
-void FEManager::OnCrashFlowRequest(int, bool, int) {
+void FEManager::OnCrashFlowRequest(int kind, bool force, int player) {
+    mLastViewRequest = PauseRequest{kind, force, player};
     if (gFEManagerCalls.mRequestCrashMode && gFEManagerCalls.mRequestCrashMode())
         PushChildManager(CrashFlowStateManager::CreateInstance(this), kStateCrash);
 }
 
-void FEManager::OnSpectatorModeRequest(int, bool, int) {
+void FEManager::OnSpectatorModeRequest(int kind, bool force, int player) {
+    mLastViewRequest = PauseRequest{kind, force, player};
     if (gFEManagerCalls.mRequestSpectatorView && gFEManagerCalls.mRequestSpectatorView())
         PushChildManager(SpectatorViewStateManager::CreateInstance(this), kStateSpectator);
 }

@@ -12,6 +12,7 @@
 #include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
 #include "save/save_startup.h"
+#include "sim/events/general_queue.h"
 #include "sim/iface/player.h"
 
 #include <new>
@@ -179,7 +180,19 @@ EUpdateAchievments::~EUpdateAchievments() {
     if (GKerblineAchievments* a = GKerblineAchievments::Get()) a->Check(mFlag);
 }
 
-void EUpdateAchievments::Fire(bool flag) {
-    if (void* at = EventSys::Event::Allocate(sizeof(EUpdateAchievments), EventSys::kQueueGeneral))
-        new (at) EUpdateAchievments(flag);
+void EUpdateAchievments::Fire(bool flag) { EventSys::Queue<EUpdateAchievments>(flag); }
+
+namespace {
+constexpr EventSys::EventFieldDescription kAchievmentsFlagField[] = {
+    {EventSys::FieldType::kI32, stringhash32("Flag"), 0, 4}};
+EventSys::Event* FireUpdateAchievments(const EventSys::StaticData* record, const EventSys::DynamicData*) {
+    return EventSys::Queue<EUpdateAchievments>(record != nullptr && record->ReadField<s32>(0) != 0);
 }
+} // namespace
+
+const EventSys::EventDefinition EUpdateAchievments::EventDefinition{
+    stringhash32("EUpdateAchievments"), "EUpdateAchievments", EventSys::kEventFireable | EventSys::kEventScriptable,
+    &FireUpdateAchievments, 1, kAchievmentsFlagField, 8};
+namespace {
+const EventSys::EventRegistration sRegisterUpdateAchievments(EUpdateAchievments::EventDefinition);
+} // namespace

@@ -6,6 +6,7 @@
 #include "foundation/ucom/ucom.h"
 #include "foundation/utl/listable.h"
 #include "sim/events/event.h"
+#include "sim/events/event_registry.h"
 
 class GIOpponent;
 class GRacerInfo;
@@ -69,8 +70,10 @@ class EUpdateAchievments : public EventSys::Event {
 public:
     explicit EUpdateAchievments(bool flag) : Event(sizeof(EUpdateAchievments)), mFlag(flag) {}
     ~EUpdateAchievments() override;
-    const char* GetEventName() const override { return "EUpdateAchievments"; }
+    const char* GetEventName() const override { return EventDefinition.mName; }
     // Places one in the general queue.
     static void Fire(bool flag);
+    // Fired from data too: the record's flag is an integer, checked when not 0.
+    static const EventSys::EventDefinition EventDefinition;
     bool mFlag;
 };

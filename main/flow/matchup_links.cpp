@@ -13,6 +13,8 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "script/api/presentation_events.h"
+#include "sim/events/event_registry.h"
+#include "sim/events/general_queue.h"
 #include "sim/iface/input.h"
 #include "sim/iface/simable.h"
 
@@ -24,9 +26,10 @@ bool MatchupSkipped() {
     return GOpponentManager::sOpponentManager != nullptr && GOpponentManager::Get().IsKingPresent();
 }
 
-// Acts when the general queue runs it.
+// Acts when the general queue runs it; the race's data can fire it too.
 class EEnterPreRaceMatchup : public EventSys::Event {
 public:
+    static const EventSys::EventDefinition EventDefinition;
     EEnterPreRaceMatchup() : Event(sizeof(EEnterPreRaceMatchup)) {}
     ~EEnterPreRaceMatchup() override {
         if (MatchupSkipped()) {
@@ -47,8 +50,16 @@ public:
         FEngHud::sShouldCreateHUD = false;
         if (FEManager* fe = FEManager::mInstance) fe->OnPreRaceMatchupRequest();
     }
-    const char* GetEventName() const override { return "EEnterPreRaceMatchup"; }
+    const char* GetEventName() const override { return EventDefinition.mName; }
 };
+
+EventSys::Event* FireEnterPreRaceMatchup(const EventSys::StaticData*, const EventSys::DynamicData*) {
+    return EventSys::Queue<EEnterPreRaceMatchup>();
+}
+const EventSys::EventDefinition EEnterPreRaceMatchup::EventDefinition{
+    stringhash32("EEnterPreRaceMatchup"), "EEnterPreRaceMatchup", EventSys::kEventFireable | EventSys::kEventScriptable,
+    &FireEnterPreRaceMatchup, 0, nullptr, 4};
+const EventSys::EventRegistration sEnterPreRaceMatchupRegistered(EEnterPreRaceMatchup::EventDefinition);
 
 // The cinematics' front-end hook answers the matchup request and passes
 // every other request on to the hook installed before it.

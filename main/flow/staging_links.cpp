@@ -17,12 +17,12 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "foundation/base/name_hash.h"
+#include "sim/events/general_queue.h"
 #include "sim/iface/input.h"
 #include "sim/iface/player.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 
-#include <new>
 
 namespace {
 
@@ -32,8 +32,7 @@ constexpr EventSys::EventFieldDescription kStagingWaitField[] = {
 // Fired from a stored record (its key, then the flag) onto the general queue.
 template <class E>
 EventSys::Event* FireStagingWait(const EventSys::StaticData* record, const EventSys::DynamicData*) {
-    void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral);
-    return at != nullptr ? new (at) E(record != nullptr ? record->ReadField<u32>(0) : 0u) : nullptr;
+    return EventSys::Queue<E>(record != nullptr ? record->ReadField<u32>(0) : 0u);
 }
 
 constexpr EventSys::EventDefinition StagingWaitDefinition(const char* name, EventSys::FireFunction fire) {

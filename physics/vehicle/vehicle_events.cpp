@@ -3,6 +3,7 @@
 #include "physics/vehicle/vehicle_events.h"
 
 #include "physics/vehicle/pvehicle.h"
+#include "sim/events/general_queue.h"
 #include "sim/iface/chassis.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/sim/sim_effect.h"
@@ -10,7 +11,6 @@
 #include "sim/iface/player.h"
 #include "sim/iface/simable.h"
 
-#include <new>
 
 const EventSys::EventDefinition ETirePunctured::EventDefinition{stringhash32("ETirePunctured"), "ETirePunctured",
                                                                 0, nullptr, 0, nullptr, 4};
@@ -27,13 +27,6 @@ const EventSys::EventRegistration sRegisterBlown(ETireBlown::EventDefinition);
 const EventSys::EventRegistration sRegisterDetached(EJointDetached::EventDefinition);
 const EventSys::EventRegistration sRegisterReset(EVehicleReset::EventDefinition);
 
-template <class E, class... A>
-bool QueueGeneral(const A&... args) {
-    void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral);
-    if (at == nullptr) return false;
-    new (at) E(args...);
-    return true;
-}
 } // namespace
 
 namespace {
@@ -54,7 +47,7 @@ ETirePunctured::~ETirePunctured() {
     Sim::Call(Sim::gMessageCalls.mGamePlayMoment, "TireBlo", UMath::Vector4{p.x, p.y, p.z, 1.0f}, mCar);
 }
 const char* ETirePunctured::GetEventName() const { return EventDefinition.mName; }
-bool ETirePunctured::Queue(HSIMABLE car, unsigned wheel) { return QueueGeneral<ETirePunctured>(car, wheel); }
+bool ETirePunctured::Queue(HSIMABLE car, unsigned wheel) { return EventSys::Queue<ETirePunctured>(car, wheel) != nullptr; }
 
 // The blow-out effect at the wheel, pointing out of the car's roof.
 ETireBlown::~ETireBlown() {
@@ -72,7 +65,7 @@ ETireBlown::~ETireBlown() {
                       attributes != nullptr ? attributes->GetConstCollection() : nullptr, nullptr, 0);
 }
 const char* ETireBlown::GetEventName() const { return EventDefinition.mName; }
-bool ETireBlown::Queue(HSIMABLE car, unsigned wheel) { return QueueGeneral<ETireBlown>(car, wheel); }
+bool ETireBlown::Queue(HSIMABLE car, unsigned wheel) { return EventSys::Queue<ETireBlown>(car, wheel) != nullptr; }
 
 EJointDetached::~EJointDetached() {
     ISimable* object = ISimable::FindInstance(mCar);
@@ -82,7 +75,7 @@ EJointDetached::~EJointDetached() {
     if (object->GetSimableType() == kSimableTypeVehicle) Sim::Call(Sim::gMessageCalls.mStopTraffic, object->GetWorldID());
 }
 const char* EJointDetached::GetEventName() const { return EventDefinition.mName; }
-bool EJointDetached::Queue(HSIMABLE car) { return QueueGeneral<EJointDetached>(car); }
+bool EJointDetached::Queue(HSIMABLE car) { return EventSys::Queue<EJointDetached>(car) != nullptr; }
 
 // The car's new place is the reset's own business: only the game breaker goes off.
 EVehicleReset::~EVehicleReset() {
@@ -92,5 +85,5 @@ EVehicleReset::~EVehicleReset() {
 }
 const char* EVehicleReset::GetEventName() const { return EventDefinition.mName; }
 bool EVehicleReset::Queue(HSIMABLE car, const UMath::Vector3& from, const UMath::Vector3& to) {
-    return QueueGeneral<EVehicleReset>(car, from, to);
+    return EventSys::Queue<EVehicleReset>(car, from, to) != nullptr;
 }

@@ -5,9 +5,9 @@
 #pragma once
 #include "sim/events/event.h"
 #include "sim/events/event_registry.h"
+#include "sim/events/general_queue.h"
 #include "sim/events/hud_events.h"
 
-#include <new>
 
 namespace ScriptApi {
 
@@ -49,10 +49,7 @@ public:
 
 template <class E, class... A>
 bool FireEvent(A... args) {
-    void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral);
-    if (at == nullptr) return false;
-    new (at) E(args...);
-    return true;
+    return EventSys::Queue<E>(args...) != nullptr;
 }
 
 } // namespace ScriptApi

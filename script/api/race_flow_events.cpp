@@ -1,5 +1,6 @@
 #include "script/api/race_flow_events.h"
 
+#include "sim/events/general_queue.h"
 #include "sim/events/hud_events.h"
 
 #include "fe/engine/fe_engine.h"
@@ -20,6 +21,7 @@
 #include "sim/iface/player.h"
 #include "sim/iface/presentation_calls.h"
 #include "sim/iface/world_calls.h"
+#include "speech/announcer/sound_ai.h"
 
 namespace ScriptApi {
 
@@ -57,16 +59,10 @@ public:
     const char* GetEventName() const override { return "ERaceStartsOver"; }
 };
 
-template <class E>
-E* Queue() {
-    void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral);
-    return at ? new (at) E() : nullptr;
-}
-
 // The data's events without fields: the record is the key alone.
 template <class E>
 EventSys::Event* FireFromData(const EventSys::StaticData*, const EventSys::DynamicData*) {
-    return Queue<E>();
+    return EventSys::Queue<E>();
 }
 constexpr u32 kFromData = EventSys::kEventFireable | EventSys::kEventScriptable;
 } // namespace
@@ -75,9 +71,24 @@ const EventSys::EventDefinition EAutoSave::EventDefinition{stringhash32("EAutoSa
                                                            &FireFromData<EAutoSave>, 0, nullptr, 4};
 const EventSys::EventDefinition EDDayFlowDone::EventDefinition{stringhash32("EDDayFlowDone"), "EDDayFlowDone",
                                                                kFromData, &FireFromData<EDDayFlowDone>, 0, nullptr, 4};
+const EventSys::EventDefinition EJumpToStrategyFlow::EventDefinition{
+    stringhash32("EJumpToStrategyFlow"), "EJumpToStrategyFlow", kFromData, &FireFromData<EJumpToStrategyFlow>, 0, nullptr, 4};
+const EventSys::EventDefinition ETeardownResults::EventDefinition{
+    stringhash32("ETeardownResults"), "ETeardownResults", kFromData, &FireFromData<ETeardownResults>, 0, nullptr, 4};
+const EventSys::EventDefinition ERestartDemo::EventDefinition{stringhash32("ERestartDemo"), "ERestartDemo", 0,
+                                                              nullptr, 0, nullptr, 4};
+const EventSys::EventDefinition EQuitDemo::EventDefinition{stringhash32("EQuitDemo"), "EQuitDemo", 0, nullptr, 0,
+                                                           nullptr, 4};
+const EventSys::EventDefinition EUserSignedIn::EventDefinition{stringhash32("EUserSignedIn"), "EUserSignedIn", 0,
+                                                               nullptr, 0, nullptr, 4};
 namespace {
 const EventSys::EventRegistration sRegisterAutoSave(EAutoSave::EventDefinition);
 const EventSys::EventRegistration sRegisterDDayFlowDone(EDDayFlowDone::EventDefinition);
+const EventSys::EventRegistration sRegisterJumpToStrategyFlow(EJumpToStrategyFlow::EventDefinition);
+const EventSys::EventRegistration sRegisterTeardownResults(ETeardownResults::EventDefinition);
+const EventSys::EventRegistration sRegisterRestartDemo(ERestartDemo::EventDefinition);
+const EventSys::EventRegistration sRegisterQuitDemo(EQuitDemo::EventDefinition);
+const EventSys::EventRegistration sRegisterUserSignedIn(EUserSignedIn::EventDefinition);
 } // namespace
 
 // ---- ERestartRace ----------------------------------------------------------------------
@@ -102,12 +113,12 @@ ERestartRace::~ERestartRace() {
     // No camera track chosen for the old race plays in the new one.
     Sim::Call(Sim::gMomentEventCalls.mSetGenericCameraToPlay, "", -1, 0);
     Sim::Call(gRaceFlowEventCalls.mResetGlobalAnims);
-    Queue<ERaceStartsOver>();
+    EventSys::Queue<ERaceStartsOver>();
     // The loading screen put up when the restart was fired took the HUDs away
     // and holds their making until it goes; the new race's HUDs are made now,
     // behind it, so they are loaded by the new countdown.
     Sim::Call(Sim::gHudEventCalls.mSetShouldCreateHud);
-    Queue<EReloadHud>();
+    EventSys::Queue<EReloadHud>();
 }
 
 const char* ERestartRace::GetEventName() const { return EventDefinition.mName; }
@@ -162,5 +173,37 @@ EDDayFlowDone::~EDDayFlowDone() {
 }
 
 const char* EDDayFlowDone::GetEventName() const { return EventDefinition.mName; }
+
+// ---- EJumpToStrategyFlow, ETeardownResults ---------------------------------------------
+
+EJumpToStrategyFlow::~EJumpToStrategyFlow() {
+    if (SoundAI* speech = SoundAI::Get()) speech->mPursuitMode = kStrategyPursuitMode;
+}
+
+const char* EJumpToStrategyFlow::GetEventName() const { return EventDefinition.mName; }
+
+ETeardownResults::ETeardownResults() : Event(sizeof(ETeardownResults)) {
+    if (FEManager* fe = FEManager::mInstance) fe->TeardownPostRace();
+}
+
+const char* ETeardownResults::GetEventName() const { return EventDefinition.mName; }
+
+// ---- ERestartDemo, EQuitDemo, EUserSignedIn ---------------------------------------------
+
+ERestartDemo::~ERestartDemo() {
+    if (FEManager* fe = FEManager::mInstance) fe->SetEntryPoint(kBootEntryPoint);
+    Sim::Call(gRaceFlowEventCalls.mSetDemoEndReason, kEndReason);
+    Sim::Call(gRaceFlowEventCalls.mLoadFrontend);
+}
+
+const char* ERestartDemo::GetEventName() const { return EventDefinition.mName; }
+
+const char* EQuitDemo::GetEventName() const { return EventDefinition.mName; }
+
+EUserSignedIn::~EUserSignedIn() {
+    if (FEManager* fe = FEManager::mInstance) fe->OnSignInComplete();
+}
+
+const char* EUserSignedIn::GetEventName() const { return EventDefinition.mName; }
 
 } // namespace ScriptApi

@@ -18,6 +18,9 @@ struct RaceFlowEventCalls {
     void (*mResetGlobalAnims)() = nullptr;     // CAnimPlayer::ResetGlobalAnims
     void (*mResetCameraShakers)() = nullptr;   // ResetCameraShakers
     void (*mRestartCameraMovers)() = nullptr;  // CameraMoverRestartRace
+    void (*mLoadFrontend)() = nullptr;         // GameFlowManager::LoadFrontend
+    void (*mSetDemoEndReason)(int) = nullptr;  // DemoDiscManager::SetEndReason
+    void (*mPopBootLoadingScreen)(const char* label) = nullptr; // the boot loading screen in control goes
 };
 inline constinit RaceFlowEventCalls gRaceFlowEventCalls;
 
@@ -91,6 +94,55 @@ public:
     static constexpr const char* kMovies[2] = {"FMV02_Career_extro", "FMV03_SignatureCar"};
     EDDayFlowDone() : Event(sizeof(EDDayFlowDone)) {}
     ~EDDayFlowDone() override;
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+};
+
+// Run: the speech director's pursuit speech switches to its second mode
+// (the strategy flow). Fired from data.
+class EJumpToStrategyFlow : public EventSys::Event {
+public:
+    static constexpr int kStrategyPursuitMode = 2;
+    EJumpToStrategyFlow() : Event(sizeof(EJumpToStrategyFlow)) {}
+    ~EJumpToStrategyFlow() override;
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+};
+
+// Fired: the front end tears its post-race screens down (which ends their
+// pause). Fired from data.
+class ETeardownResults : public EventSys::Event {
+public:
+    ETeardownResults();
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+};
+
+// Run: a demo-disc run starts over in the front end, at its boot entry.
+// Made by code only.
+class ERestartDemo : public EventSys::Event {
+public:
+    static constexpr int kBootEntryPoint = 1, kEndReason = -1;
+    ERestartDemo() : Event(sizeof(ERestartDemo)) {}
+    ~ERestartDemo() override;
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+};
+
+// Does nothing: the demo disc's quit is the front end's own.
+class EQuitDemo : public EventSys::Event {
+public:
+    EQuitDemo() : Event(sizeof(EQuitDemo)) {}
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+};
+
+// Run: the front end hears that the player's sign-in completed. Made by code
+// only.
+class EUserSignedIn : public EventSys::Event {
+public:
+    EUserSignedIn() : Event(sizeof(EUserSignedIn)) {}
+    ~EUserSignedIn() override;
     const char* GetEventName() const override;
     static const EventSys::EventDefinition EventDefinition;
 };

@@ -5,9 +5,9 @@
 #include "fe/ui/fe_manager.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/race/race_status.h"
+#include "sim/events/general_queue.h"
 #include "sim/iface/player.h"
 
-#include <new>
 
 namespace ScriptApi {
 
@@ -16,18 +16,12 @@ namespace {
 constexpr u32 kTextEventFromData = EventSys::kEventFireable | EventSys::kEventScriptable;
 constexpr EventSys::EventFieldDescription kMessageIdField[] = {{EventSys::FieldType::kI32, stringhash32("id"), 0, 4}};
 
-template <class E, class... A>
-E* QueueTextEvent(A... args) {
-    void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral);
-    return at ? new (at) E(args...) : nullptr;
-}
-
 template <class E>
 EventSys::Event* FireWithId(const EventSys::StaticData* record, const EventSys::DynamicData*) {
-    return QueueTextEvent<E>(record ? record->ReadField<s32>(0) : 0);
+    return EventSys::Queue<E>(record ? record->ReadField<s32>(0) : 0);
 }
 EventSys::Event* Fire911Call(const EventSys::StaticData*, const EventSys::DynamicData*) {
-    return QueueTextEvent<E911Call>();
+    return EventSys::Queue<E911Call>();
 }
 
 } // namespace
@@ -62,7 +56,7 @@ ECellCall::~ECellCall() {
     for (int l : kTextLanguages) texted = texted || l == language;
     if (!texted) return;
     IPlayer* first = IPlayer::First(PLAYER_LOCAL);
-    if (first) QueueTextEvent<EShowSMS>(first->GetSettingsIndex(), mId, false);
+    if (first) EventSys::Queue<EShowSMS>(first->GetSettingsIndex(), mId, false);
 }
 const char* ECellCall::GetEventName() const { return EventDefinition.mName; }
 

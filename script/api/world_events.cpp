@@ -5,28 +5,20 @@
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race/race_parameters.h"
+#include "sim/events/general_queue.h"
 #include "sim/iface/hook_call.h"
 
-#include <new>
 
 const EventSys::EventDefinition EReloadGame::EventDefinition{stringhash32("EReloadGame"), "EReloadGame", 0, nullptr,
                                                              0, nullptr, 4};
 
 namespace {
 const EventSys::EventRegistration sRegisterReload(EReloadGame::EventDefinition);
-
-template <class E, class... A>
-bool Queue(A... args) {
-    void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral);
-    if (at == nullptr) return false;
-    new (at) E(args...);
-    return true;
-}
 } // namespace
 
 const char* EReloadGame::GetEventName() const { return EventDefinition.mName; }
 
-bool EReloadGame::Fire(u32 collectionKey) { return Queue<EReloadGame>(collectionKey); }
+bool EReloadGame::Fire(u32 collectionKey) { return EventSys::Queue<EReloadGame>(collectionKey) != nullptr; }
 
 namespace {
 bool ReloadGameInRace() {

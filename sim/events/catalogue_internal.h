@@ -6,9 +6,9 @@
 #include "sim/events/event.h"
 #include "sim/events/event_dynamic_data.h"
 #include "sim/events/event_registry.h"
+#include "sim/events/general_queue.h"
 #include "sim/iface/sim_handles.h"
 
-#include <new>
 
 namespace EventCatalogue {
 
@@ -55,11 +55,7 @@ constexpr EventSys::EventDefinition WithTexts(const char* name, EventSys::FireFu
 }
 
 // Constructs E on the general queue; null when the queue has no room.
-template <class E, class... A>
-E* Queue(const A&... args) {
-    void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral);
-    return at != nullptr ? new (at) E(args...) : nullptr;
-}
+using EventSys::Queue;
 
 inline u32 ContextWord(const EventSys::DynamicData* context, u32 word) {
     return context != nullptr ? context->mUser.GetWord(word) : 0u;

@@ -2,22 +2,15 @@
 // the lost-route message goes through the presentation table's receiver.
 #include "sim/events/gps_events.h"
 
+#include "sim/events/general_queue.h"
 #include "sim/iface/presentation_calls.h"
 
-#include <new>
 
 namespace {
 constexpr EventSys::EventDefinition Definition(const char* name) {
     return EventSys::EventDefinition{stringhash32(name), name, 0, nullptr, 0, nullptr, 4};
 }
 
-template <class E, class... A>
-bool Queue(const A&... args) {
-    void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral);
-    if (at == nullptr) return false;
-    new (at) E(args...);
-    return true;
-}
 } // namespace
 
 const EventSys::EventDefinition EGPSLost::EventDefinition = Definition("EGPSLost");
@@ -33,5 +26,5 @@ const EventSys::EventRegistration sRegisterFinished(EGPSFinished::EventDefinitio
 EGPSLost::~EGPSLost() { Sim::Call(Sim::gPresentationCalls.mGpsLost, mReconnecting != 0); }
 EGPSFinished::~EGPSFinished() {}
 
-bool EGPSLost::Fire(s32 reconnecting) { return Queue<EGPSLost>(reconnecting); }
-bool EGPSFinished::Fire() { return Queue<EGPSFinished>(); }
+bool EGPSLost::Fire(s32 reconnecting) { return EventSys::Queue<EGPSLost>(reconnecting) != nullptr; }
+bool EGPSFinished::Fire() { return EventSys::Queue<EGPSFinished>() != nullptr; }

@@ -4,6 +4,7 @@
 #include "sim/events/vehicle_events.h"
 
 #include "foundation/base/name_hash.h"
+#include "sim/events/general_queue.h"
 #include "sim/events/hud_events.h"
 #include "sim/iface/camera_calls.h"
 #include "sim/iface/chassis.h"
@@ -17,20 +18,12 @@
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 
-#include <new>
 
 namespace {
 constexpr EventSys::EventDefinition Definition(const char* name) {
     return EventSys::EventDefinition{stringhash32(name), name, 0, nullptr, 0, nullptr, 4};
 }
 
-template <class E, class... A>
-bool Queue(const A&... args) {
-    void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral);
-    if (at == nullptr) return false;
-    new (at) E(args...);
-    return true;
-}
 
 // The suspension mechanic's key (BEHAVIOR_MECHANIC_SUSPENSION), the one a
 // player's car swaps between its own chassis and the AI's.
@@ -58,7 +51,7 @@ void GameBreakerOff(IPlayer* player) {
 #define KL_VEHICLE_EVENT(E)                                                       \
     const EventSys::EventDefinition E::EventDefinition = Definition(#E);          \
     const char* E::GetEventName() const { return EventDefinition.mName; }         \
-    bool E::Fire(HSIMABLE car) { return Queue<E>(car); }                          \
+    bool E::Fire(HSIMABLE car) { return EventSys::Queue<E>(car) != nullptr; }                          \
     namespace {                                                                   \
     const EventSys::EventRegistration sRegister##E(E::EventDefinition);           \
     }
@@ -80,9 +73,11 @@ const EventSys::EventRegistration sRegisterEEnableAIPhysics(EEnableAIPhysics::Ev
 } // namespace
 
 bool EPlayerShift::Fire(HSIMABLE car, s32 shiftStatus, bool automatic, s32 previousGear, s32 newGear) {
-    return Queue<EPlayerShift>(car, shiftStatus, automatic, previousGear, newGear);
+    return EventSys::Queue<EPlayerShift>(car, shiftStatus, automatic, previousGear, newGear) != nullptr;
 }
-bool EEnableAIPhysics::Fire(HSIMABLE car, float speed, bool on) { return Queue<EEnableAIPhysics>(car, speed, on); }
+bool EEnableAIPhysics::Fire(HSIMABLE car, float speed, bool on) {
+    return EventSys::Queue<EEnableAIPhysics>(car, speed, on) != nullptr;
+}
 
 EEngineBlown::~EEngineBlown() {
     ISimable* car = ISimable::FindInstance(mCar);

@@ -223,6 +223,7 @@ void SoundAI::ResetPursuit(bool all) {
     Speech::Manager::mGlobalHistory.Reset();
     Speech::Manager::mEvtHistoryCount = 0;
     mFlags = 0;
+    mPursuitMode = 1;
     mIdleSince = Speech::WorldTicks();
 }
 

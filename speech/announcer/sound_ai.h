@@ -67,6 +67,9 @@ public:
 
     // Read and written by the speech flows and the speech manager.
     u32 mFlags = 0;
+    // The pursuit speech's mode: 1 once the pursuit is reset, 2 after the
+    // race's data jumps to the strategy flow (EJumpToStrategyFlow).
+    int mPursuitMode = 0;
     float mPlayerSpeed = 0.0f; // mph
     UMath::Vector3 mPlayerPos{0.0f, 0.0f, 0.0f};
     UMath::Vector3 mPlayerForward{0.0f, 0.0f, 0.0f};

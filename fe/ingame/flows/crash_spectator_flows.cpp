@@ -5,9 +5,9 @@
 #include "fe/ingame/hud/leaderboards.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "sim/events/general_queue.h"
 #include "sim/iface/player.h"
 
-#include <new>
 
 namespace {
 IPlayer* SpectatorFirstLocalPlayer() {
@@ -18,8 +18,18 @@ IPlayer* SpectatorFirstLocalPlayer() {
 
 template <class E>
 void FireInert() {
-    if (void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral)) new (at) E();
+    EventSys::Queue<E>();
 }
+} // namespace
+
+// Made by the view's triggers only.
+const EventSys::EventDefinition ESpectatorCycleLeft::EventDefinition{
+    stringhash32("ESpectatorCycleLeft"), "ESpectatorCycleLeft", 0, nullptr, 0, nullptr, 4};
+const EventSys::EventDefinition ESpectatorCycleRight::EventDefinition{
+    stringhash32("ESpectatorCycleRight"), "ESpectatorCycleRight", 0, nullptr, 0, nullptr, 4};
+namespace {
+const EventSys::EventRegistration sRegisterSpectatorCycleLeft(ESpectatorCycleLeft::EventDefinition);
+const EventSys::EventRegistration sRegisterSpectatorCycleRight(ESpectatorCycleRight::EventDefinition);
 } // namespace
 
 // ---- Screens ----

@@ -10,6 +10,7 @@
 #include "fe/ingame/flows/postrace_flow.h"
 #include "fe/ui/menu_screen.h"
 #include "sim/events/event.h"
+#include "sim/events/event_registry.h"
 
 class IPlayer;
 class LeaderBoard;
@@ -94,12 +95,14 @@ private:
 class ESpectatorCycleLeft : public EventSys::Event {
 public:
     ESpectatorCycleLeft() : Event(sizeof(ESpectatorCycleLeft)) { ++sFired; }
-    const char* GetEventName() const override { return "ESpectatorCycleLeft"; }
+    const char* GetEventName() const override { return EventDefinition.mName; }
+    static const EventSys::EventDefinition EventDefinition;
     static inline int sFired = 0;
 };
 class ESpectatorCycleRight : public EventSys::Event {
 public:
     ESpectatorCycleRight() : Event(sizeof(ESpectatorCycleRight)) { ++sFired; }
-    const char* GetEventName() const override { return "ESpectatorCycleRight"; }
+    const char* GetEventName() const override { return EventDefinition.mName; }
+    static const EventSys::EventDefinition EventDefinition;
     static inline int sFired = 0;
 };

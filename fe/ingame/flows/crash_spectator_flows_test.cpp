@@ -1,6 +1,8 @@
 // The totalled-car overlay and the spectator view over the sample disc's
 // packages: the codes they hand back, when, and what the spectator view's
 // countdown and leaderboard show.
+#include "data/dal_manager.h"
+#include "data/dal_pause_states.h"
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/fe_object_api.h"
 #include "fe/ingame/flows/crash_spectator_flows.h"
@@ -202,6 +204,53 @@ TEST_F(CrashSpectatorTest, GameplaysRequestEventsOpenTheOverlaysWhenTheyRunAndOn
         }
     }
     M().DeleteChildManagers(false);
+}
+
+// What gameplay's view requests ask the front end for: kind 0 while the game
+// is paused and 1 otherwise, always forced, for player 4 (every player) in a
+// split-screen event and 0 otherwise. The crash flow comes from its record
+// as the race's data fires it; the spectator view only from code.
+TEST_F(CrashSpectatorTest, ViewRequestsAskByThePauseAndTheSplitScreen) {
+    gFEManagerCalls.mRequestCrashMode = [] { return false; };
+    gFEManagerCalls.mRequestSpectatorView = [] { return false; };
+    constexpr int kSplitScreen = 3035;
+    const struct {
+        const char* mCase;
+        bool mPaused;
+        int mSplit;
+        int mKind, mPlayer;
+    } rows[] = {{"running, one screen", false, 0, 1, 0},
+                {"paused, one screen", true, 0, 0, 0},
+                {"running, split screen", false, 1, 1, 4},
+                {"paused, split screen", true, 1, 0, 4}};
+    const EventSys::EventDefinition* crash = EventSys::Registry::LookupEvent(EventSys::Hash32("EShowCrashFlow"));
+    ASSERT_NE(crash, nullptr);
+    ASSERT_NE(crash->mFire, nullptr);
+    for (const auto& r : rows) {
+        for (bool spectator : {false, true}) {
+            SCOPED_TRACE(std::string(r.mCase) + (spectator ? ", spectator view" : ", crash flow"));
+            DALPauseStates::Reset();
+            if (r.mPaused) {
+                ASSERT_EQ(DALPauseStates::RequestPause(true), 1);
+                DALPauseStates::PauseOnEndOfRender(); // a request made while running takes hold after the frame
+                ASSERT_TRUE(DALPauseStates::IsPaused());
+            }
+            ASSERT_TRUE(gTheDALManager.ServeInt(kSplitScreen, r.mSplit));
+            const EventSys::StaticData record{};
+            if (spectator) {
+                ASSERT_TRUE(ScriptFire<EShowSpectatorView>());
+            } else {
+                ASSERT_NE(crash->mFire(&record, nullptr), nullptr);
+            }
+            EventSys::Flush(EventSys::kQueueGeneral);
+            const FEManager::PauseRequest asked = M().GetLastViewRequest();
+            EXPECT_EQ(asked.mReason, r.mKind);
+            EXPECT_TRUE(asked.mFlag);
+            EXPECT_EQ(asked.mValue, r.mPlayer);
+        }
+    }
+    gTheDALManager.Unserve(kSplitScreen);
+    DALPauseStates::Reset();
 }
 
 } // namespace crash_spectator_test
