@@ -4,7 +4,7 @@
 // modulate set-up, flushed and waited for. Each iteration also times the same
 // frame with no back end (the calls recorded, the stream dropped at the
 // flush), so the counters give the drawing's cost against the frame's
-// without it, in the same run.
+// without it, in the same run. A second frame times a chain of EFB copies.
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_gl.h"
 
@@ -121,6 +121,83 @@ void BM_GxTexturedStripsFrame(benchmark::State& state) {
     state.counters["drawn_vs_undrawn"] = undrawn > 0.0 ? drawn / undrawn : 0.0;
 }
 BENCHMARK(BM_GxTexturedStripsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The copies of a race frame's late passes: the whole EFB to a texture, and
+// half-size copies in the formats the glow and the visual treatment take
+// (RGBA8, RGB565, I8, R8, depth), each drawn from once so the next copy
+// waits for it, with the copy filter on as the display mode leaves it.
+alignas(32) u8 gCopies[6][640 * 528 * 4];
+
+void BM_GxCopyChainFrame(benchmark::State& state) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    char error[256] = {};
+    std::unique_ptr<GxEglHeadless> context = GxEglHeadless::Create(error, sizeof(error));
+    if (!context) {
+        state.SkipWithError(error);
+        return;
+    }
+    GxGlExecutor executor(*context);
+    if (!executor.Init(640, 528, error, sizeof(error))) {
+        state.SkipWithError(error);
+        return;
+    }
+    GxSetBackend(&executor);
+    GXInit(gFifo, sizeof(gFifo));
+    const u8 filter[7] = {0, 0, 21, 22, 21, 0, 0};
+    struct Copy {
+        GXTexFmt format;
+        bool half;
+    } const copies[6] = {{GX_TF_RGBA8, false}, {GX_TF_RGBA8, true}, {GX_TF_RGB565, true},
+                         {GX_TF_I8, true},     {GX_TF_R8, true},    {GX_TF_Z24X8, true}};
+    auto frame = [&] {
+        GXTexObj tex;
+        GXInitTexObj(&tex, gTexture, 64, 64, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+        SetUpFrameState(tex);
+        GXSetCopyFilter(GX_FALSE, nullptr, GX_TRUE, filter);
+        GXSetTexCopySrc(0, 0, 640, 480);
+        for (u32 c = 0; c < 6; ++c) {
+            GXSetTexCopyDst(640, 480, copies[c].format, copies[c].half ? GX_TRUE : GX_FALSE);
+            GXCopyTex(gCopies[c], GX_FALSE);
+            // A quad drawn from the copy: the next pass waits for it.
+            GXInitTexObj(&tex, gCopies[c], copies[c].half ? 320 : 640, copies[c].half ? 240 : 480, copies[c].format,
+                         GX_CLAMP, GX_CLAMP, GX_FALSE);
+            GXLoadTexObj(&tex, GX_TEXMAP0);
+            GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+            GXPosition3f32(0, 0, -0.5f), GXColor1u32(0xFFFFFFFF), GXTexCoord2f32(0, 0);
+            GXPosition3f32(64, 0, -0.5f), GXColor1u32(0xFFFFFFFF), GXTexCoord2f32(1, 0);
+            GXPosition3f32(64, 64, -0.5f), GXColor1u32(0xFFFFFFFF), GXTexCoord2f32(1, 1);
+            GXPosition3f32(0, 64, -0.5f), GXColor1u32(0xFFFFFFFF), GXTexCoord2f32(0, 1);
+            GXEnd();
+        }
+        GXFlush();
+    };
+    frame(); // the copy and shading programs are compiled once, before the timing
+    u8 first[4];
+    executor.ReadColor(0, 0, 1, 1, first);
+    double drawn = 0.0, undrawn = 0.0;
+    for (auto _ : state) {
+        const double start = WallSeconds();
+        frame();
+        u8 pixel[4];
+        executor.ReadColor(0, 0, 1, 1, pixel); // waits for the frame
+        benchmark::DoNotOptimize(pixel);
+        drawn += WallSeconds() - start;
+        state.PauseTiming();
+        GxSetBackend(nullptr);
+        const double bare = WallSeconds();
+        frame();
+        undrawn += WallSeconds() - bare;
+        GxSetBackend(&executor);
+        state.ResumeTiming();
+    }
+    GxSetBackend(nullptr);
+    const double n = double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * 6);
+    state.counters["drawn_ms"] = drawn / n * 1e3;
+    state.counters["undrawn_ms"] = undrawn / n * 1e3;
+    state.counters["drawn_vs_undrawn"] = undrawn > 0.0 ? drawn / undrawn : 0.0;
+}
+BENCHMARK(BM_GxCopyChainFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -99,8 +99,9 @@ bool GxDrawDoneReached(); // the last GXSetDrawDone has been passed
 
 
 // Pixel counters: pixels entering the pipeline's top (rasterised) and leaving
-// it (passed the depth test), counted from GXClearPixMetric; the other
-// counters of the console read 0. Reading flushes.
+// it (passed the depth test), counted from GXClearPixMetric up to the first
+// read after it (a later read before the next clear answers the same); the
+// other counters of the console read 0. Reading flushes.
 void GXClearPixMetric();
 void GXReadPixMetric(u32* topIn, u32* topOut, u32* bottomIn, u32* bottomOut, u32* clearIn, u32* copyClocks);
 

@@ -76,26 +76,30 @@ struct CopyTarget {
 };
 constexpr u32 kMaxCopyTargets = 64;
 
-// Copies are drawn by one program over the destination: each destination
+// Copies are drawn by a program over the destination: each destination
 // texel fetches its EFB texels (two by two when halving), filters lines
 // vertically in 1/64 and writes the format's quantised values as the texture
-// reads them back (depth as high..low bytes).
+// reads them back (depth as high..low bytes). A software rasteriser runs
+// every side of a branch, so each kind of copy (halving, format, opaque,
+// filter) has a program of its own, built from the same text by defines,
+// compiled when first used.
 const char* const kCopyVertex = R"(#version 330 core
 void main() {
     vec2 p = vec2((gl_VertexID & 1) != 0 ? 3.0 : -1.0, (gl_VertexID & 2) != 0 ? 3.0 : -1.0);
     gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
-const char* const kCopyFragment = R"(#version 330 core
+const char* const kCopyFragmentVersion = "#version 330 core\n";
+// After the version line: HALF, FORMAT (0 colour as is, else the texture
+// format), OPAQUE (the EFB keeps no alpha: texture copies read it as 255)
+// and FILTER (the weights are not 0, 64, 0).
+const char* const kCopyFragment = R"(
 uniform sampler2D uColor;
 uniform sampler2D uDepth;
 uniform ivec4 uSrc;      // x, y, width, height, EFB lines from the top
 uniform ivec2 uDst;      // destination width, height
-uniform int uHalf;
-uniform int uFormat;     // 0 colour as is, else the texture format
-uniform int uOpaque;     // the EFB keeps no alpha: texture copies read it as 255
 uniform int uEfbHeight;
-uniform ivec3 uFilter;   // weights of the lines above, at, below (1/64); 0,64,0 off
+uniform ivec3 uFilter;   // weights of the lines above, at, below (1/64)
 out vec4 oColor;
 
 ivec4 Efb(int x, int y) {
@@ -108,56 +112,85 @@ int EfbDepth(int x, int y) {
 }
 ivec4 Filtered(int x, int y) {
     ivec4 m = Efb(x, y);
+#if FILTER
     ivec3 c = (uFilter.x * Efb(x, y - 1).rgb + uFilter.y * m.rgb + uFilter.z * Efb(x, y + 1).rgb) >> 6;
     return ivec4(min(c, ivec3(255)), m.a);
+#else
+    return m;
+#endif
 }
 void main() {
     ivec2 d = ivec2(gl_FragCoord.xy); // destination texel, line 0 at the top
-    int step = uHalf != 0 ? 2 : 1;
-    int x = uSrc.x + d.x * step;
+#if HALF
+    int x = uSrc.x + d.x * 2;
+    int y = uSrc.y + d.y * 2;
+#else
+    int x = uSrc.x + d.x;
     // Lines scale from the source height to the destination's (display copies).
-    int y = uSrc.y + (uHalf != 0 ? d.y * 2 : (d.y * 2 + 1) * (uSrc.w) / (2 * uDst.y));
-    bool depth = uFormat == 0x13 || uFormat == 0x16;
-    ivec4 c;
-    int z;
-    if (depth) {
-        z = uHalf != 0 ? (EfbDepth(x, y) + EfbDepth(x + 1, y) + EfbDepth(x, y + 1) + EfbDepth(x + 1, y + 1)) / 4
-                       : EfbDepth(x, y);
-    } else if (uHalf != 0) {
-        c = (Filtered(x, y) + Filtered(x + 1, y) + Filtered(x, y + 1) + Filtered(x + 1, y + 1) + 2) / 4;
-    } else {
-        c = Filtered(x, y);
-    }
-    if (uOpaque != 0) c.a = 255;
+    int y = uSrc.y + (d.y * 2 + 1) * (uSrc.w) / (2 * uDst.y);
+#endif
+    ivec4 c = ivec4(0);
+    int z = 0;
+#if FORMAT == 0x13 || FORMAT == 0x16
+#if HALF
+    z = (EfbDepth(x, y) + EfbDepth(x + 1, y) + EfbDepth(x, y + 1) + EfbDepth(x + 1, y + 1)) / 4;
+#else
+    z = EfbDepth(x, y);
+#endif
+#elif HALF
+    c = (Filtered(x, y) + Filtered(x + 1, y) + Filtered(x, y + 1) + Filtered(x + 1, y + 1) + 2) / 4;
+#else
+    c = Filtered(x, y);
+#endif
+#if OPAQUE
+    c.a = 255;
+#endif
     ivec4 o;
-    if (uFormat == 0x13) {
-        int z16 = z >> 8;
-        o = ivec4(0, z16 >> 8, z16 & 255, 255);
-    } else if (uFormat == 0x16) {
-        o = ivec4(z >> 16, (z >> 8) & 255, z & 255, 255);
-    } else if (uFormat == 0x4) {          // RGB565
-        ivec3 q = c.rgb >> ivec3(3, 2, 3);
-        o = ivec4((q.r << 3) | (q.r >> 2), (q.g << 2) | (q.g >> 4), (q.b << 3) | (q.b >> 2), 255);
-    } else if (uFormat == 0x5) {          // RGB5A3: opaque 555, else 4443
-        if (c.a >= 224) {
-            ivec3 q = c.rgb >> 3;
-            o = ivec4((q << 3) | (q >> 2), 255);
-        } else {
-            ivec3 q = c.rgb >> 4;
-            int a = c.a >> 5;
-            o = ivec4(q * 17, (a << 5) | (a << 2) | (a >> 1));
-        }
-    } else if (uFormat == 0x1) {          // I8: luma, full range, so grey stays grey
-        int i = (299 * c.r + 587 * c.g + 114 * c.b + 500) / 1000;
-        o = ivec4(i);
-    } else if (uFormat == 0x28) {         // R8 reads as intensity
-        o = ivec4(c.r);
+#if FORMAT == 0x13
+    int z16 = z >> 8;
+    o = ivec4(0, z16 >> 8, z16 & 255, 255);
+#elif FORMAT == 0x16
+    o = ivec4(z >> 16, (z >> 8) & 255, z & 255, 255);
+#elif FORMAT == 0x4
+    // RGB565
+    ivec3 q = c.rgb >> ivec3(3, 2, 3);
+    o = ivec4((q.r << 3) | (q.r >> 2), (q.g << 2) | (q.g >> 4), (q.b << 3) | (q.b >> 2), 255);
+#elif FORMAT == 0x5
+    // RGB5A3: opaque 555, else 4443
+    if (c.a >= 224) {
+        ivec3 q = c.rgb >> 3;
+        o = ivec4((q << 3) | (q >> 2), 255);
     } else {
-        o = c;
+        ivec3 q = c.rgb >> 4;
+        int a = c.a >> 5;
+        o = ivec4(q * 17, (a << 5) | (a << 2) | (a >> 1));
     }
+#elif FORMAT == 0x1
+    // I8: luma, full range, so grey stays grey
+    int i = (299 * c.r + 587 * c.g + 114 * c.b + 500) / 1000;
+    o = ivec4(i);
+#elif FORMAT == 0x28
+    // R8 reads as intensity
+    o = ivec4(c.r);
+#else
+    o = c;
+#endif
     oColor = vec4(o) / 255.0;
 }
 )";
+
+// One kind of copy's program, made the first time a copy of that kind runs.
+struct CopyProgram {
+    u32 mKind; // CopyKind of what it was built for
+    GLuint mName;
+    GLint mSrc, mDst, mEfbHeight, mFilter;
+};
+constexpr u32 kMaxCopyPrograms = 64; // 2 halving x 7 formats x 2 opaque x 2 filter fit
+
+u32 CopyKind(const CopyRun& r) {
+    const bool filter = r.mFilter[0] != 0 || r.mFilter[1] != 64 || r.mFilter[2] != 0;
+    return (r.mHalf ? 1u : 0u) | (r.mOpaque ? 2u : 0u) | (filter ? 4u : 0u) | (u32(r.mFormat) << 8);
+}
 
 struct Tlut {
     u16 mEntries[256];
@@ -230,9 +263,9 @@ struct GxGlExecutor::Impl final : GxStreamSink {
         u32 mSerial, mTlutGen;
     } mBound[GX_MAX_TEXMAP] = {};
     u32 mRefusals = 0;
-    // Pixel counters: after a clear, each draw also runs under two sample
-    // queries, one with the depth test as set (leaving) and one more pass
-    // with the test and all writes off (entering).
+    // Pixel counters: from a clear to the next read of them, each draw also
+    // runs under two sample queries, one with the depth test as set (leaving)
+    // and one more pass with the test and all writes off (entering).
     bool mCounting = false;
     GLuint mQueries[2] = {0, 0};
     u64 mPixIn = 0, mPixOut = 0;
@@ -242,8 +275,13 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     }
     CopyTarget mCopies[kMaxCopyTargets] = {};
     u32 mCopyUse = 0;
-    GLuint mCopyProgram = 0, mCopyFbo = 0;
-    GLint mCopySrc = -1, mCopyDst = -1, mCopyHalf = -1, mCopyFormat = -1, mCopyOpaque = -1, mCopyEfbHeight = -1, mCopyFilter = -1;
+    GLuint mCopyVertex = 0, mCopyFbo = 0;
+    CopyProgram mCopyPrograms[kMaxCopyPrograms] = {};
+    u32 mCopyProgramCount = 0;
+    std::string mCopySource;
+    // The program of copies of `kind`, compiled at its first use; null (with
+    // the reason in `error`) when it does not build.
+    const CopyProgram* CopyProgramFor(u32 kind, char* error, u32 errorSize);
     std::vector<GxVertex> mVertices;
     std::vector<u8> mPixels;
     std::string mSource[2];
@@ -380,7 +418,8 @@ void GxGlExecutor::Impl::Destroy() {
         if (c.mName) glDeleteTextures(1, &c.mName);
         if (c.mSnapshot) glDeleteTextures(1, &c.mSnapshot);
     }
-    if (mCopyProgram) glDeleteProgram(mCopyProgram);
+    for (u32 i = 0; i < mCopyProgramCount; ++i) glDeleteProgram(mCopyPrograms[i].mName);
+    if (mCopyVertex) glDeleteShader(mCopyVertex);
     if (mCopyFbo) glDeleteFramebuffers(1, &mCopyFbo);
     if (mQueries[0]) glDeleteQueries(2, mQueries);
     const GLuint buffers[2] = {mVbo, mQuadIbo};
@@ -866,46 +905,80 @@ void GxGlExecutor::Impl::OnState(GxOp op, const GxState&) {
 }
 
 bool GxGlExecutor::Impl::InitCopies(char* error, u32 errorSize) {
-    const char* src[2] = {kCopyVertex, kCopyFragment};
-    const GLenum types[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-    mCopyProgram = glCreateProgram();
-    for (int i = 0; i < 2; ++i) {
-        const GLuint sh = glCreateShader(types[i]);
-        glShaderSource(sh, 1, &src[i], nullptr);
-        glCompileShader(sh);
-        GLint ok = 0;
-        glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[512] = {};
-            glGetShaderInfoLog(sh, sizeof(log), nullptr, log);
-            std::snprintf(error, errorSize, "GX: the copy shader does not compile: %s", log);
-            glDeleteShader(sh);
-            return false;
-        }
-        glAttachShader(mCopyProgram, sh);
-        glDeleteShader(sh);
-    }
-    glLinkProgram(mCopyProgram);
+    mCopyVertex = glCreateShader(GL_VERTEX_SHADER);
+    glShaderSource(mCopyVertex, 1, &kCopyVertex, nullptr);
+    glCompileShader(mCopyVertex);
     GLint ok = 0;
-    glGetProgramiv(mCopyProgram, GL_LINK_STATUS, &ok);
+    glGetShaderiv(mCopyVertex, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        std::snprintf(error, errorSize, "GX: the copy program does not link");
+        char log[512] = {};
+        glGetShaderInfoLog(mCopyVertex, sizeof(log), nullptr, log);
+        std::snprintf(error, errorSize, "GX: the copy shader does not compile: %s", log);
         return false;
     }
-    const GLuint p = mCopyProgram;
-    mCopySrc = glGetUniformLocation(p, "uSrc");
-    mCopyDst = glGetUniformLocation(p, "uDst");
-    mCopyHalf = glGetUniformLocation(p, "uHalf");
-    mCopyFormat = glGetUniformLocation(p, "uFormat");
-    mCopyOpaque = glGetUniformLocation(p, "uOpaque");
-    mCopyEfbHeight = glGetUniformLocation(p, "uEfbHeight");
-    mCopyFilter = glGetUniformLocation(p, "uFilter");
+    mCopySource.reserve(8192);
+    glGenFramebuffers(1, &mCopyFbo);
+    // The display copy runs every frame: a copy program that does not build
+    // shows at the start, not at the first frame.
+    char why[600];
+    const CopyRun display{{0, 0, 1, 1}, {1, 1}, 0, 0, 0, {1, 62, 1}};
+    if (!CopyProgramFor(CopyKind(display), why, sizeof(why))) {
+        std::snprintf(error, errorSize, "GX: %s", why);
+        return false;
+    }
+    return true;
+}
+
+const CopyProgram* GxGlExecutor::Impl::CopyProgramFor(u32 kind, char* error, u32 errorSize) {
+    for (u32 i = 0; i < mCopyProgramCount; ++i) {
+        if (mCopyPrograms[i].mKind == kind) return &mCopyPrograms[i];
+    }
+    if (mCopyProgramCount == kMaxCopyPrograms) {
+        std::snprintf(error, errorSize, "more than %u kinds of copy", kMaxCopyPrograms);
+        return nullptr;
+    }
+    char defines[128];
+    std::snprintf(defines, sizeof(defines), "#define HALF %u\n#define FORMAT 0x%x\n#define OPAQUE %u\n#define FILTER %u\n",
+                  kind & 1, kind >> 8, (kind >> 1) & 1, (kind >> 2) & 1);
+    mCopySource = kCopyFragmentVersion;
+    mCopySource += defines;
+    mCopySource += kCopyFragment;
+    const GLuint sh = glCreateShader(GL_FRAGMENT_SHADER);
+    const char* text = mCopySource.c_str();
+    glShaderSource(sh, 1, &text, nullptr);
+    glCompileShader(sh);
+    GLint ok = 0;
+    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        glGetShaderInfoLog(sh, sizeof(log), nullptr, log);
+        std::snprintf(error, errorSize, "the copy shader does not compile: %s", log);
+        glDeleteShader(sh);
+        return nullptr;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, mCopyVertex);
+    glAttachShader(p, sh);
+    glLinkProgram(p);
+    glDeleteShader(sh);
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        std::snprintf(error, errorSize, "the copy program does not link");
+        glDeleteProgram(p);
+        return nullptr;
+    }
+    CopyProgram& c = mCopyPrograms[mCopyProgramCount++];
+    c.mKind = kind;
+    c.mName = p;
+    c.mSrc = glGetUniformLocation(p, "uSrc");
+    c.mDst = glGetUniformLocation(p, "uDst");
+    c.mEfbHeight = glGetUniformLocation(p, "uEfbHeight");
+    c.mFilter = glGetUniformLocation(p, "uFilter");
     glUseProgram(p);
     glUniform1i(glGetUniformLocation(p, "uColor"), 0);
     glUniform1i(glGetUniformLocation(p, "uDepth"), 1);
     glUseProgram(0);
-    glGenFramebuffers(1, &mCopyFbo);
-    return true;
+    return &c;
 }
 
 void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, bool display) {
@@ -1026,6 +1099,12 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
 
 void GxGlExecutor::Impl::RunCopy(const CopyTarget& t, GLuint source) {
     const CopyRun& r = t.mRun;
+    char error[600];
+    const CopyProgram* program = CopyProgramFor(CopyKind(r), error, sizeof(error));
+    if (!program) {
+        OnRefused(error);
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, mCopyFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.mName, 0);
     glViewport(0, 0, r.mDst[0], r.mDst[1]);
@@ -1035,14 +1114,11 @@ void GxGlExecutor::Impl::RunCopy(const CopyTarget& t, GLuint source) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glUseProgram(mCopyProgram);
-    glUniform4i(mCopySrc, r.mSrc[0], r.mSrc[1], r.mSrc[2], r.mSrc[3]);
-    glUniform2i(mCopyDst, r.mDst[0], r.mDst[1]);
-    glUniform1i(mCopyHalf, r.mHalf);
-    glUniform1i(mCopyFormat, r.mFormat);
-    glUniform1i(mCopyOpaque, r.mOpaque);
-    glUniform1i(mCopyEfbHeight, static_cast<GLint>(mEfbHeight));
-    glUniform3i(mCopyFilter, r.mFilter[0], r.mFilter[1], r.mFilter[2]);
+    glUseProgram(program->mName);
+    glUniform4i(program->mSrc, r.mSrc[0], r.mSrc[1], r.mSrc[2], r.mSrc[3]);
+    glUniform2i(program->mDst, r.mDst[0], r.mDst[1]);
+    glUniform1i(program->mEfbHeight, static_cast<GLint>(mEfbHeight));
+    glUniform3i(program->mFilter, r.mFilter[0], r.mFilter[1], r.mFilter[2]);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, source);
     glActiveTexture(GL_TEXTURE1);
@@ -1134,6 +1210,10 @@ u16 GxGlExecutor::DrawSyncToken() const { return mImpl->mState.mDrawSync; }
 void GxGlExecutor::PixMetrics(u32& topIn, u32& topOut) {
     topIn = static_cast<u32>(mImpl->mPixIn);
     topOut = static_cast<u32>(mImpl->mPixOut);
+    // Counting costs each draw a second pass and a wait for the GPU: it runs
+    // from a clear to the read of what it counted. A read again before the
+    // next clear answers the same counts.
+    mImpl->mCounting = false;
 }
 
 void GxGlExecutor::ClearEfb(GXColor color, u32 depth) {

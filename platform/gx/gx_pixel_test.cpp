@@ -985,3 +985,57 @@ TEST_F(GxPixelTest, PixelCountersCountRasterisedAndDepthPassedPixels) {
     ExpectRgb(Pixel(302, 305), 255, 0, 0, "the nearer quad stays");
     ExpectRgb(Pixel(307, 305), 0, 255, 0, "the square's right half");
 }
+
+TEST_F(GxPixelTest, AReadEndsTheCountingUntilTheNextClear) {
+    GXClearPixMetric();
+    Quad(300, 300, 310, 310, -0.5f, 0x00FF00FF);
+    u32 in = 0, out = 0;
+    GXReadPixMetric(&in, &out, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(in, 100u);
+    // Drawn after the read: the counters answer what they had.
+    Quad(320, 300, 330, 320, -0.5f, 0x00FF00FF);
+    GXReadPixMetric(&in, &out, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(in, 100u);
+    EXPECT_EQ(out, 100u);
+    GXClearPixMetric();
+    Quad(340, 300, 345, 302, -0.5f, 0x00FF00FF);
+    GXReadPixMetric(&in, &out, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(in, 10u);
+    EXPECT_EQ(out, 10u);
+}
+
+// Each kind of copy runs a program of its own: the halving copy filters
+// each of its four lines' texels before it averages them, and a halving
+// depth copy averages depths, not colours.
+TEST_F(GxPixelTest, HalfSizeCopiesFilterBeforeTheyAverageAndAverageDepths) {
+    for (u32 x = 0; x < 4; ++x) Dot(x, 20, 0xFFFFFFFF);
+    const u8 spread[7] = {8, 8, 10, 12, 10, 8, 8}; // 16, 32, 16 of 64
+    GXSetCopyFilter(GX_FALSE, nullptr, GX_TRUE, spread);
+    alignas(32) static u8 dest[2 * 4 * 4];
+    GXSetTexCopySrc(0, 16, 4, 8);
+    GXSetTexCopyDst(4, 8, GX_TF_RGBA8, GX_TRUE);
+    GXCopyTex(dest, GX_FALSE);
+    GXFlush();
+    u8 out[2 * 4 * 4];
+    ASSERT_TRUE(sExecutor->ReadCopy(dest, 2, 4, out));
+    // Filtered lines 18..21 read 0, 63, 127, 63: pairs (0, 63) and (127, 63).
+    const u8 expect[4] = {0, 32, 95, 0};
+    for (u32 line = 0; line < 4; ++line) EXPECT_EQ(out[line * 8], expect[line]) << "line " << line;
+    GXSetCopyFilter(GX_FALSE, nullptr, GX_FALSE, spread);
+
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    Quad(0, 0, 1, 2, -0.25f, 0xFFFFFFFF);
+    Quad(1, 0, 2, 2, -0.5f, 0xFFFFFFFF);
+    const u32 near = Depth(0, 0), far = Depth(1, 0);
+    ASSERT_NE(near, far);
+    alignas(32) static u8 z24[1 * 1 * 4];
+    GXSetTexCopySrc(0, 0, 2, 2);
+    GXSetTexCopyDst(2, 2, GX_TF_Z24X8, GX_TRUE);
+    GXCopyTex(z24, GX_FALSE);
+    GXFlush();
+    u8 z[4];
+    ASSERT_TRUE(sExecutor->ReadCopy(z24, 1, 1, z));
+    const u32 mean = (2 * near + 2 * far) / 4;
+    EXPECT_EQ(u32(z[0]) << 16 | u32(z[1]) << 8 | z[2], mean);
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+}
