@@ -312,16 +312,18 @@ void* Trampoline(void* p) {
 
 bool ValidPriority(s32 p) { return p >= OS_PRIORITY_MIN && p <= OS_PRIORITY_MAX; }
 
-// The clock's driver has woken a thread: let it run to its next wait before
-// the driver goes on. Not from inside an alarm handler: the woken thread may
+// The clock's driver has changed what a thread may wait for (a message, a
+// mutex handed on, a resume, a wake): the threads that change readied run to
+// their next wait before the driver goes on. Whether any must run is seen
+// under the lock the change was made under, so when every other started
+// thread still waits for something that has not happened (most interrupt
+// locks and mutexes the driver hands back) the driver takes no further lock
+// and does not wait. Not from inside an alarm handler: the woken thread may
 // need the alarm the handler belongs to, and the clock settles after it anyway.
-void TakeTurns(OSThread* self) {
-    if (!PlatformClockIsDriver(self)) return;
-    {
-        Guard lock(State().mLock);
-        if (PlatformOs::AlarmFiringOn(self)) return;
-    }
-    PlatformThreadsSettle();
+void WakeReadyAndTakeTurns(Guard& lock, OSThread* self) {
+    const bool turns = PlatformClockIsDriver(self) && !PlatformOs::AlarmFiringOn(self) && !AllWaiting(self);
+    WakeReadyAndUnlock(lock);
+    if (turns) PlatformThreadsSettle();
 }
 
 } // namespace
@@ -358,8 +360,7 @@ s32 OSResumeThread(OSThread* thread) {
     if (thread->mState != OS_THREAD_STATE_SUSPENDED) return 0;
     thread->mState = OS_THREAD_STATE_RUNNING;
     AddLive(thread);
-    WakeReadyAndUnlock(lock);
-    TakeTurns(Current());
+    WakeReadyAndTakeTurns(lock, Current());
     return 1;
 }
 
@@ -427,8 +428,7 @@ bool OSSendMessage(OSMessageQueue* mq, OSMessage msg, s32 flags) {
     }
     mq->mMsgArray[(mq->mFirstIndex + mq->mUsedCount) % mq->mMsgCount] = msg;
     ++mq->mUsedCount;
-    WakeReadyAndUnlock(lock);
-    TakeTurns(self);
+    WakeReadyAndTakeTurns(lock, self);
     return true;
 }
 
@@ -445,8 +445,7 @@ bool OSReceiveMessage(OSMessageQueue* mq, OSMessage* msg, s32 flags) {
     if (msg) *msg = mq->mMsgArray[mq->mFirstIndex];
     mq->mFirstIndex = (mq->mFirstIndex + 1) % mq->mMsgCount;
     --mq->mUsedCount;
-    WakeReadyAndUnlock(lock);
-    TakeTurns(self);
+    WakeReadyAndTakeTurns(lock, self);
     return true;
 }
 
@@ -495,8 +494,7 @@ bool OSUnlockMutex(OSMutex* mutex) {
     if (--mutex->mCount == 0) {
         mutex->mThread = nullptr;
         if (mutex->mWaiters) {
-            WakeReadyAndUnlock(lock);
-            TakeTurns(self);
+            WakeReadyAndTakeTurns(lock, self);
         }
     }
     return true;
@@ -534,8 +532,7 @@ void OSWakeupThread(OSThreadQueue* queue) {
         }
         t = next;
     }
-    WakeReadyAndUnlock(lock);
-    TakeTurns(Current());
+    WakeReadyAndTakeTurns(lock, Current());
 }
 
 bool PlatformWaitWokenThreads() {
@@ -573,8 +570,7 @@ bool OSEnableInterrupts() {
     Guard lock(State().mLock);
     if (State().mInterruptOwner != self) return true;
     State().mInterruptOwner = nullptr;
-    WakeReadyAndUnlock(lock);
-    TakeTurns(self);
+    WakeReadyAndTakeTurns(lock, self);
     return false;
 }
 
