@@ -312,18 +312,16 @@ void* Trampoline(void* p) {
 
 bool ValidPriority(s32 p) { return p >= OS_PRIORITY_MIN && p <= OS_PRIORITY_MAX; }
 
-// The clock's driver has changed what a thread may wait for (a message, a
-// mutex handed on, a resume, a wake): the threads that change readied run to
-// their next wait before the driver goes on. Whether any must run is seen
-// under the lock the change was made under, so when every other started
-// thread still waits for something that has not happened (most interrupt
-// locks and mutexes the driver hands back) the driver takes no further lock
-// and does not wait. Not from inside an alarm handler: the woken thread may
+// The clock's driver has woken a thread: let it run to its next wait before
+// the driver goes on. Not from inside an alarm handler: the woken thread may
 // need the alarm the handler belongs to, and the clock settles after it anyway.
-void WakeReadyAndTakeTurns(Guard& lock, OSThread* self) {
-    const bool turns = PlatformClockIsDriver(self) && !PlatformOs::AlarmFiringOn(self) && !AllWaiting(self);
-    WakeReadyAndUnlock(lock);
-    if (turns) PlatformThreadsSettle();
+void TakeTurns(OSThread* self) {
+    if (!PlatformClockIsDriver(self)) return;
+    {
+        Guard lock(State().mLock);
+        if (PlatformOs::AlarmFiringOn(self)) return;
+    }
+    PlatformThreadsSettle();
 }
 
 } // namespace
@@ -360,7 +358,8 @@ s32 OSResumeThread(OSThread* thread) {
     if (thread->mState != OS_THREAD_STATE_SUSPENDED) return 0;
     thread->mState = OS_THREAD_STATE_RUNNING;
     AddLive(thread);
-    WakeReadyAndTakeTurns(lock, Current());
+    WakeReadyAndUnlock(lock);
+    TakeTurns(Current());
     return 1;
 }
 
@@ -428,7 +427,8 @@ bool OSSendMessage(OSMessageQueue* mq, OSMessage msg, s32 flags) {
     }
     mq->mMsgArray[(mq->mFirstIndex + mq->mUsedCount) % mq->mMsgCount] = msg;
     ++mq->mUsedCount;
-    WakeReadyAndTakeTurns(lock, self);
+    WakeReadyAndUnlock(lock);
+    TakeTurns(self);
     return true;
 }
 
@@ -445,7 +445,8 @@ bool OSReceiveMessage(OSMessageQueue* mq, OSMessage* msg, s32 flags) {
     if (msg) *msg = mq->mMsgArray[mq->mFirstIndex];
     mq->mFirstIndex = (mq->mFirstIndex + 1) % mq->mMsgCount;
     --mq->mUsedCount;
-    WakeReadyAndTakeTurns(lock, self);
+    WakeReadyAndUnlock(lock);
+    TakeTurns(self);
     return true;
 }
 
@@ -494,7 +495,8 @@ bool OSUnlockMutex(OSMutex* mutex) {
     if (--mutex->mCount == 0) {
         mutex->mThread = nullptr;
         if (mutex->mWaiters) {
-            WakeReadyAndTakeTurns(lock, self);
+            WakeReadyAndUnlock(lock);
+            TakeTurns(self);
         }
     }
     return true;
@@ -532,7 +534,8 @@ void OSWakeupThread(OSThreadQueue* queue) {
         }
         t = next;
     }
-    WakeReadyAndTakeTurns(lock, Current());
+    WakeReadyAndUnlock(lock);
+    TakeTurns(Current());
 }
 
 bool PlatformWaitWokenThreads() {
@@ -570,7 +573,8 @@ bool OSEnableInterrupts() {
     Guard lock(State().mLock);
     if (State().mInterruptOwner != self) return true;
     State().mInterruptOwner = nullptr;
-    WakeReadyAndTakeTurns(lock, self);
+    WakeReadyAndUnlock(lock);
+    TakeTurns(self);
     return false;
 }
 
