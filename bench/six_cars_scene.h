@@ -1,7 +1,11 @@
 // The benchmarks' race scene: the quick race running as --skip-fe starts
 // it, the player's car and five more of the same type on the sample
 // circuit's grid, all six on the same scripted pedals (a launch, a run along
-// the straight, a stop), and the clocks they are timed by.
+// the straight, a stop), and the clocks they are timed by. The scene runs
+// its frames either as MainLoop alone on the host clock or as the headless
+// program runs them: the virtual clock moves a video field first, its alarms
+// wake the timer thread, and the frame's step renders the sound, whose
+// driver thread mixes each audio frame in its own turn.
 #pragma once
 #include "cars/data/car_part_db.h"
 #include "cars/data/ride_info.h"
@@ -10,6 +14,8 @@
 #include "main/flow/race_starter.h"
 #include "main/main_loop.h"
 #include "physics/vehicle/pvehicle.h"
+#include "main/real_time.h"
+#include "platform/ax/audio_device.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
 #include "sim/iface/input.h"
@@ -37,6 +43,14 @@ inline double ThreadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// Every thread's CPU time: what the frames cost on one core, whatever else
+// the host is running meanwhile.
+inline double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Whole frames take every thread's share: the threads that take turns with
 // the main thread on the virtual clock run while it waits, so the frames are
 // timed by the wall clock.
@@ -61,20 +75,30 @@ inline int SampleCarType() {
 struct SixCars {
     std::vector<ISimable*> mCars;
     bool mReady = false;
+    bool mHeadless = false;
+    unsigned mMark = 0; // the outer loop's mark in headless frames
 
-    SixCars() {
+    // headless: frames as the headless program runs them (see the top).
+    explicit SixCars(bool headless = false) : mHeadless(headless) {
         char err[512];
         if (!PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err)) || !PlatformArenaInit()) {
             std::fprintf(stderr, "race bench: %s\n", err);
             return;
+        }
+        if (mHeadless) {
+            UseVirtualFrames();
+            if (!PlatformAudioOpen(AudioSinkKind::kNull, "", err, sizeof(err))) {
+                std::fprintf(stderr, "race bench: %s\n", err);
+                return;
+            }
         }
         SkipFE = 1;
         AIControlPlayerCar = false;
         InitializeEverything(0, nullptr);
         RaceStarter::StartSkipFERace();
         for (int frame = 0; frame < 5000 && TheGameFlowManager.GetState() != GAMEFLOW_STATE_RACING; ++frame)
-            MainLoop(kFrameStep);
-        for (int i = 0; i < 120; ++i) MainLoop(kFrameStep);
+            Frame();
+        for (int i = 0; i < 120; ++i) Frame();
         for (IVehicle* v : IVehicle::GetList(VEHICLE_PLAYERS))
             if (ISimable* s = v->GetSimable()) mCars.push_back(s);
         if (mCars.size() != 1) return;
@@ -114,8 +138,22 @@ struct SixCars {
         // the scripted pedals reach the player's car as they reach the others.
         Sim::Call(Sim::gResetCalls.mBlockPlayerInput, mCars[0], true);
         Pedals(0.0f, 1.0f);
-        for (int i = 0; i < 60; ++i) MainLoop(kFrameStep); // down onto the springs
+        for (int i = 0; i < 60; ++i) Frame(); // down onto the springs
     }
+
+    // One frame: MainLoop on the host clock, or the outer loop's pass and the
+    // sound it paces, as RunGame runs a headless frame.
+    void Frame() {
+        if (!mHeadless) {
+            MainLoop(kFrameStep);
+            return;
+        }
+        OuterLoopPass(mMark);
+        PlatformAudioAdvance(RealTimeElapsedQuantized, 3600);
+    }
+
+    // The real time a frame stands for, in s: one video field headless, else 1/60 s.
+    double FrameSeconds() const { return mHeadless ? double(GetVideoFieldMs()) / 1000.0 : 1.0 / 60.0; }
 
     void Pedals(float gas, float brake) {
         for (ISimable* car : mCars)
@@ -134,8 +172,13 @@ struct SixCars {
     }
 };
 
+// One scene a process: the program starts up once.
 inline SixCars& Scene() {
     static SixCars scene;
+    return scene;
+}
+inline SixCars& HeadlessScene() {
+    static SixCars scene(true);
     return scene;
 }
 

@@ -44,6 +44,15 @@ void WakeReady(std::unique_lock<std::mutex>& lock);
 // others share, if they share one.
 bool SetTurnTakersCpus(const OSThread* driver, const cpu_set_t& mask);
 void JoinCpuShare();
+// Where the turn takers move when the CPU they share is crowded: the CPU of
+// `allowed` that idled most over the last look, given the share of that look
+// the driver spent waiting for its CPU and each CPU's idle share (cpus
+// entries, 0..1). -1 to stay: the driver seldom waited, or no other CPU idled
+// for at least half of the look.
+int CpuShareMoveTo(int current, double driverWaitShare, const double* idleShare, int cpus, const cpu_set_t& allowed);
+// Called by the driver as the clock advances: now and then looks whether the
+// shared CPU is crowded by other programs and moves the turn takers off it.
+void RehomeCpuShare();
 
 // Alarm service hooks for the virtual clock's stepping.
 OSTime AlarmNextDue();          // earliest pending alarm time, or INT64_MAX

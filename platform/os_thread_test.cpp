@@ -1,5 +1,6 @@
 // Threads, queues, recursive mutexes and alarms, mostly on the virtual clock
 // so that every wake-up happens at a known tick.
+#include "platform/os_internal.h"
 #include "platform/os_interrupt.h"
 #include "platform/os_report.h"
 #include "platform/os_thread.h"
@@ -510,4 +511,32 @@ TEST(OsClockDriver, ThreadsKeepToTheDriversCpuUntilItIsCleared) {
     cpu_set_t after;
     ASSERT_EQ(sched_getaffinity(0, sizeof(after), &after), 0);
     EXPECT_TRUE(CPU_EQUAL(&after, &before));
+}
+
+// The turn takers leave their CPU only when the driver spent a good part of
+// the last look waiting for it, and then for the allowed CPU that idled most,
+// never for one that idled less than half the time.
+TEST(OsClockDriver, CrowdedCpuShareMovesToTheIdlestAllowedCpu) {
+    struct Case {
+        const char* mWhat;
+        double mWait;
+        double mIdle[4];
+        int mAllowed; // bit per CPU
+        int mExpected;
+    };
+    const Case cases[] = {
+        {"the driver seldom waited", 0.10, {0.0, 0.0, 0.9, 0.9}, 0xF, -1},
+        {"crowded: the idlest other CPU", 0.50, {0.0, 0.6, 0.9, 0.7}, 0xF, 2},
+        {"the idlest CPU is not allowed", 0.50, {0.0, 0.6, 0.9, 0.7}, 0xB, 3},
+        {"no other CPU idled half the time", 0.90, {0.0, 0.4, 0.3, 0.49}, 0xF, -1},
+        {"only the shared CPU itself idled", 0.90, {1.0, 0.1, 0.0, 0.0}, 0xF, -1},
+        {"a CPU not idle at all is never a way out", 0.90, {0.0, 0.0, 0.0, 0.0}, 0xF, -1},
+    };
+    for (const Case& c : cases) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        for (int cpu = 0; cpu < 4; ++cpu)
+            if (c.mAllowed & (1 << cpu)) CPU_SET(cpu, &allowed);
+        EXPECT_EQ(PlatformOs::CpuShareMoveTo(0, c.mWait, c.mIdle, 4, allowed), c.mExpected) << c.mWhat;
+    }
 }
