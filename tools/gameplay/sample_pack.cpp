@@ -210,8 +210,13 @@ const RaceHandler kRaceHandlers[] = {
     {"race_sample_finished_lap", "race_sample_finished", "MNotifyLapFinished", kLapLine},
     {"race_sample_finished_enter", "race_sample_finished", "MStateEnter",
      // The player's result goes into the race's record (career races only).
+     // The HUD tells the player the verdict and the time, read for 3 s
+     // before the post-race flow takes the screen.
      "Game.UpdateScores(); "
-     "Audio.SetFlag(\"eNIS_EndofRace\", true); Game.EnterPostRaceFlow(); ChangeState(\"postrace\")"},
+     "Audio.SetFlag(\"eNIS_EndofRace\", true); Game.ShowRaceOverSummary(); Game.SetTimer(\"race_over\", 3.0)"},
+    {"race_sample_finished_over", "race_sample_finished", "MNotifyTimer",
+     "if message.Name == \"race_over\" then Game.KillTimer(\"race_over\"); "
+     "Game.EnterPostRaceFlow(); ChangeState(\"postrace\") end"},
     // The race is over: the message adapter decides whether the event's next
     // heat loads or the event ends.
     {"race_sample_postrace_enter", "race_sample_postrace", "MStateEnter",
