@@ -7,6 +7,8 @@
 #include "tools/luac50/luac50.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <utility>
 
@@ -232,6 +234,15 @@ const RaceHandler kRaceHandlers[] = {
      "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\")"},
 };
 
+// The grip race's handler of that name: the other disciplines share its
+// bodies. A name missing from the table is a fault of this writer.
+const char* GripHandlerBody(const char* name) {
+    for (const RaceHandler& h : kRaceHandlers)
+        if (std::strcmp(h.mName, name) == 0) return h.mBody;
+    std::fprintf(stderr, "sample pack: no grip race handler %s\n", name);
+    std::abort();
+}
+
 void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {
     using Gameplay::TemplateBinding;
     // A lap ends at each entry of the start-finish line after the first.
@@ -431,15 +442,16 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
          nullptr},
         {"intro_over", "race_sample_initial", "MNISFlagGirlStart", kIntroOver},
         {"intro_complete", "race_sample_initial", "MNISComplete", kIntroOver},
-        {"intro_wait", "race_sample_initial", "MNotifyTimer", kRaceHandlers[3].mBody},
+        {"intro_wait", "race_sample_initial", "MNotifyTimer", GripHandlerBody("race_sample_intro_wait")},
         {"countdown_enter", "race_sample_countdown", "MStateEnter", kTimedCountdownEnter},
         {"countdown_tick", "race_sample_countdown", "MNotifyTimer", kTimedCountdownTick},
         {"racing_enter", "race_sample_racing", "MStateEnter", nullptr},
         {"racing_line", "race_sample_racing", "MTriggerEnter", nullptr},
         {"racing_lap", "race_sample_racing", "MNotifyLapFinished", kLapLine},
         {"finished_lap", "race_sample_finished", "MNotifyLapFinished", kLapLine},
-        {"finished_enter", "race_sample_finished", "MStateEnter", kRaceHandlers[11].mBody},
-        {"postrace_enter", "race_sample_postrace", "MStateEnter", kRaceHandlers[12].mBody},
+        {"finished_enter", "race_sample_finished", "MStateEnter", GripHandlerBody("race_sample_finished_enter")},
+        {"finished_over", "race_sample_finished", "MNotifyTimer", GripHandlerBody("race_sample_finished_over")},
+        {"postrace_enter", "race_sample_postrace", "MStateEnter", GripHandlerBody("race_sample_postrace_enter")},
         {"racing_out", "race_sample_racing", "MNotifyRacerFinished", kOutOfTheRace},
     };
     const std::string initial =
