@@ -80,15 +80,16 @@ double ToneLevel(const std::vector<int16_t>& s, size_t from, size_t length, doub
 
 TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileTheyStream) {
     // The results page holds the race (the world pauses under it) until the
-    // player accepts it; the post-race lines are heard once it is accepted,
-    // a second or two after the finish (frame 8178 on the sample disc).
+    // player accepts it; the post-race lines are heard once it is accepted.
+    // The page comes 3 s after the finish (frame 8178 on the sample disc),
+    // once the HUD's verdict has been read.
     const std::string pad = std::string(KL_WORK_DIR) + "/announcer_heard/accept_results.pad";
     std::filesystem::create_directories(std::string(KL_WORK_DIR) + "/announcer_heard");
     {
         std::ofstream out(pad);
-        out << "0 0 buttons=none\n8250 0 buttons=A\n8254 0 buttons=none\n8450 0 buttons=A\n8454 0 buttons=none\n";
+        out << "0 0 buttons=none\n8430 0 buttons=A\n8434 0 buttons=none\n8630 0 buttons=A\n8634 0 buttons=none\n";
     }
-    AnnouncerRun run = RunMilestoneRace("run", 9000, "--pad-script " + pad);
+    AnnouncerRun run = RunMilestoneRace("run", 9200, "--pad-script " + pad);
     ASSERT_GE(run.mHeard.mTrace.size(), 9000u) << run.mHeard.mLog;
 
     // The order of the lines.
@@ -131,13 +132,20 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
     ASSERT_FALSE(lineStarts.empty());
     const std::vector<int16_t>& s = run.mHeard.mSamples;
     const size_t frames = s.size() / 2;
-    std::vector<double> spoken; // window starts in seconds
+    // A word's tone lasts far longer than a window; one window alone is an
+    // engine or a skid sweeping through the tone (the cars drive on for the
+    // 3 s the verdict is read after the finish), not speech.
+    std::vector<bool> toned;
     for (size_t w = 0; w + kWindow <= frames; w += kWindow) {
         const double tone = ToneLevel(s, w, kWindow, kltools::kSampleSpeechToneHz);
         const double beside = std::max(ToneLevel(s, w, kWindow, kltools::kSampleSpeechToneHz - 50.0),
                                        ToneLevel(s, w, kWindow, kltools::kSampleSpeechToneHz + 50.0));
-        if (tone > -40.0 && tone > beside + 15.0) spoken.push_back(double(w) / kRate);
+        toned.push_back(tone > -40.0 && tone > beside + 15.0);
     }
+    std::vector<double> spoken; // window starts in seconds
+    for (size_t i = 0; i < toned.size(); ++i)
+        if (toned[i] && ((i > 0 && toned[i - 1]) || (i + 1 < toned.size() && toned[i + 1])))
+            spoken.push_back(double(i * kWindow) / kRate);
     ASSERT_FALSE(spoken.empty()) << "no speech heard";
     // Every speaking window lies after a scheduled line, within the time a
     // few lines waiting together take to stream.

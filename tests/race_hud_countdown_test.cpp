@@ -233,6 +233,34 @@ TEST(RaceHudCountdown, TheRaceInformationFollowsThePlayersLapAndRankingFromTheGo
     for (const std::string& line : kltest::ConsoleLines::Lines())
         lapFlashed = lapFlashed || line.rfind(lapTime, 0) == 0;
     EXPECT_TRUE(lapFlashed) << "no flasher of the recorded lap, " << lapTime;
+
+    // At the finish the HUD gives the verdict with the player's time, and the
+    // post-race flow waits 3 s for it to be read.
+    const GRacerInfo* finished = GRaceStatus::fObj ? GRaceStatus::fObj->GetRacerInfo(IPlayer::First(PLAYER_LOCAL)->GetSimable()) : nullptr;
+    ASSERT_NE(finished, nullptr);
+    const char* verdict = finished->GetRanking() == 1 ? "YOU WIN" : "YOU LOST";
+    int verdictFrame = -1, postRaceFrame = -1;
+    for (int frame = finishFrame; frame < finishFrame + 600 && postRaceFrame < 0; ++frame) {
+        StepFrame(16.0f);
+        if (verdictFrame < 0 && kltest::ConsoleLines::Heard(verdict)) verdictFrame = frame;
+        if (kltest::ConsoleLines::Heard("race script: post-race")) postRaceFrame = frame;
+    }
+    ASSERT_GE(verdictFrame, 0) << "no \"" << verdict << "\" at the finish";
+    ASSERT_GE(postRaceFrame, 0) << "no post-race flow after the finish";
+    EXPECT_LT(verdictFrame, finishFrame + 30) << "the verdict came late";
+    // 3 s of 16 ms frames, less a frame either way for the timer's phase.
+    EXPECT_GE(postRaceFrame - finishFrame, 185) << "the post-race flow cut the verdict short";
+    // The time is the verdict's second line, as the race recorded it.
+    const float t = finished->GetRaceTime();
+    char time[32];
+    std::snprintf(time, sizeof time, "TIME %d:%02d,", int(t) / 60, int(t) % 60);
+    const std::vector<std::string>& lines = kltest::ConsoleLines::Lines();
+    bool timed = false;
+    const std::string joined = std::string(verdict) + "\n" + time;
+    for (size_t i = 0; i < lines.size(); ++i)
+        timed = timed || lines[i].find(joined) != std::string::npos ||
+                (i + 1 < lines.size() && lines[i].find(verdict) != std::string::npos && lines[i + 1].rfind(time, 0) == 0);
+    EXPECT_TRUE(timed) << "the verdict does not give the race time, " << time;
 }
 
 // Whether the picture holds at least n pixels within 12 of the colour.

@@ -7,6 +7,8 @@
 #include "tools/luac50/luac50.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <utility>
 
@@ -210,8 +212,13 @@ const RaceHandler kRaceHandlers[] = {
     {"race_sample_finished_lap", "race_sample_finished", "MNotifyLapFinished", kLapLine},
     {"race_sample_finished_enter", "race_sample_finished", "MStateEnter",
      // The player's result goes into the race's record (career races only).
+     // The HUD tells the player the verdict and the time, read for 3 s
+     // before the post-race flow takes the screen.
      "Game.UpdateScores(); "
-     "Audio.SetFlag(\"eNIS_EndofRace\", true); Game.EnterPostRaceFlow(); ChangeState(\"postrace\")"},
+     "Audio.SetFlag(\"eNIS_EndofRace\", true); Game.ShowRaceOverSummary(); Game.SetTimer(\"race_over\", 3.0)"},
+    {"race_sample_finished_over", "race_sample_finished", "MNotifyTimer",
+     "if message.Name == \"race_over\" then Game.KillTimer(\"race_over\"); "
+     "Game.EnterPostRaceFlow(); ChangeState(\"postrace\") end"},
     // The race is over: the message adapter decides whether the event's next
     // heat loads or the event ends.
     {"race_sample_postrace_enter", "race_sample_postrace", "MStateEnter",
@@ -226,6 +233,15 @@ const RaceHandler kRaceHandlers[] = {
      "GEvent:Prepare(); RaceStatus:Prepare(); RaceStatus:PlaceGrid(activity.GridMarker); Game.SetAllStaging(false); "
      "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\")"},
 };
+
+// The grip race's handler of that name: the other disciplines share its
+// bodies. A name missing from the table is a fault of this writer.
+const char* GripHandlerBody(const char* name) {
+    for (const RaceHandler& h : kRaceHandlers)
+        if (std::strcmp(h.mName, name) == 0) return h.mBody;
+    std::fprintf(stderr, "sample pack: no grip race handler %s\n", name);
+    std::abort();
+}
 
 void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {
     using Gameplay::TemplateBinding;
@@ -426,15 +442,16 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
          nullptr},
         {"intro_over", "race_sample_initial", "MNISFlagGirlStart", kIntroOver},
         {"intro_complete", "race_sample_initial", "MNISComplete", kIntroOver},
-        {"intro_wait", "race_sample_initial", "MNotifyTimer", kRaceHandlers[3].mBody},
+        {"intro_wait", "race_sample_initial", "MNotifyTimer", GripHandlerBody("race_sample_intro_wait")},
         {"countdown_enter", "race_sample_countdown", "MStateEnter", kTimedCountdownEnter},
         {"countdown_tick", "race_sample_countdown", "MNotifyTimer", kTimedCountdownTick},
         {"racing_enter", "race_sample_racing", "MStateEnter", nullptr},
         {"racing_line", "race_sample_racing", "MTriggerEnter", nullptr},
         {"racing_lap", "race_sample_racing", "MNotifyLapFinished", kLapLine},
         {"finished_lap", "race_sample_finished", "MNotifyLapFinished", kLapLine},
-        {"finished_enter", "race_sample_finished", "MStateEnter", kRaceHandlers[11].mBody},
-        {"postrace_enter", "race_sample_postrace", "MStateEnter", kRaceHandlers[12].mBody},
+        {"finished_enter", "race_sample_finished", "MStateEnter", GripHandlerBody("race_sample_finished_enter")},
+        {"finished_over", "race_sample_finished", "MNotifyTimer", GripHandlerBody("race_sample_finished_over")},
+        {"postrace_enter", "race_sample_postrace", "MStateEnter", GripHandlerBody("race_sample_postrace_enter")},
         {"racing_out", "race_sample_racing", "MNotifyRacerFinished", kOutOfTheRace},
     };
     const std::string initial =
