@@ -2,6 +2,9 @@
 
 #include "fe/garage/garage_test_support.h"
 #include "save/unlock_system.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/car_attrib_writer.h"
+#include "tools/attrib/vault_writer.h"
 
 #include <memory>
 
@@ -136,4 +139,71 @@ TEST_F(SelectablePart, CopiesOwnTheirHandleAndKeepTheSecondarySlot) {
     // Only the wheel slots pair.
     EXPECT_FALSE(part.SetSecondarySlot(CARSLOTID_BUMPER_REAR));
     EXPECT_EQ(part.GetSecondarySlot(), GarageKeys::kNoSlot);
+}
+
+namespace {
+
+FEPartData HoodData(u32 name, s32 price, u8 tier) {
+    FEPartData d = Data(price, tier, name);
+    d.mOfferedMode0 = 1;
+    d.mBrandNameHash = 0xB0u;
+    return d;
+}
+
+} // namespace
+
+class SelectablePartData : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        CarCustomizeManager::ResetForTests();
+        std::vector<kltools::CarPartAttribSpec> parts(3);
+        parts[0].mKey = "hood_fe";
+        parts[0].mFEPartData = {HoodData(0x10u, 500, 2), HoodData(0x11u, 700, 3)};
+        parts[1].mKey = "hood_priced";
+        parts[1].mPrices = {{40, 1}, {60, 0}};
+        parts[2].mKey = "hood_bare";
+        mVault = std::make_unique<AttribTest::LoadedPack>(
+            kltools::WriteVaultPack({kltools::BuildCarAttribVault(parts, {}, {})}), "db");
+        ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    }
+    void TearDown() override {
+        mVault.reset();
+        CarCustomizeManager::ResetForTests();
+        AttribTest::Fixture::TearDown();
+    }
+    std::unique_ptr<AttribTest::LoadedPack> mVault;
+};
+
+TEST_F(SelectablePartData, PartDataIsReadPerVariantAndMissingElementsReadAsZeros) {
+    const struct {
+        const char* mWhat;
+        const char* mRecord;
+        u16 mIndex;
+        bool mHasData;
+        s32 mPrice;
+        int mTier;
+        u32 mName;
+        bool mMode0;
+    } cases[] = {
+        {"first variant", "hood_fe", 0, true, 500, 2, 0x10u, true},
+        {"second variant", "hood_fe", 1, true, 700, 3, 0x11u, true},
+        {"beyond the array", "hood_fe", 2, true, 0, 0, GarageKeys::kUnnamedPart, false},
+        {"price only, counted", "hood_priced", 0, true, 40, 0, GarageKeys::kUnnamedPart, false},
+        {"price only, not counted", "hood_priced", 1, true, 0, 0, GarageKeys::kUnnamedPart, false},
+        {"no data reference", "hood_bare", 0, false, 0, 0, GarageKeys::kUnnamedPart, false},
+        {"no record", "no_such_hood", 0, false, 0, 0, GarageKeys::kUnnamedPart, false},
+    };
+    for (const auto& c : cases) {
+        const DBCarPart handle = Handle(stringhash32(c.mRecord), c.mIndex);
+        StandardSelectablePart part(&handle, CARSLOTID_HOOD);
+        EXPECT_EQ(part.GetFEPartData() != nullptr, c.mHasData) << c.mWhat;
+        // Priced parts are for sale: the tier is taken apart from ownership (tier 0 is stock and free).
+        EXPECT_EQ(part.GetTier(), c.mTier) << c.mWhat;
+        EXPECT_EQ(part.GetHALIDHash(), c.mName) << c.mWhat;
+        EXPECT_EQ(part.IsValidForMode(0), c.mMode0) << c.mWhat;
+        const FEPartData* d = part.GetFEPartData();
+        EXPECT_EQ(d ? d->mPrice : 0, c.mPrice) << c.mWhat;
+        EXPECT_EQ(part.GetPrice(), c.mTier == 0 ? 0 : c.mPrice) << c.mWhat;
+    }
 }

@@ -50,7 +50,8 @@ void AddClass(VaultWriter& v, uint32_t key, std::vector<Attrib::Definition> defs
 std::vector<AttribTypeSpec> CarAttribTypes() {
     return {{"int", 4},   {"char*", 4}, {"Attrib::RefSpec", 12}, {CarAttrib::kSlotEntryTypeName, 12},
             {"char", 1}, {CarAttrib::kKitEntryTypeName, 16}, {CarAttrib::kStockPaintTypeName, 40},
-            {DALVehicleCommands::kPriceEntryTypeName, uint32_t(sizeof(DALVehicleCommands::PriceEntry))}};
+            {DALVehicleCommands::kPriceEntryTypeName, uint32_t(sizeof(DALVehicleCommands::PriceEntry))},
+            {GarageKeys::kFEPartDataTypeName, uint32_t(sizeof(FEPartData))}};
 }
 
 void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& parts,
@@ -90,6 +91,19 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
         v.AddCollection(c);
         return c.mKey;
     };
+    // The garage's part data: a collection of the same class whose array holds
+    // the front-end elements in place of price entries.
+    auto addFEPartData = [&](const std::string& owner, const std::vector<FEPartData>& data) {
+        std::vector<uint8_t> bytes(data.size() * sizeof(FEPartData));
+        if (!data.empty()) std::memcpy(bytes.data(), data.data(), bytes.size());
+        AttribCollectionSpec c;
+        c.mKey = stringhash32((owner + "_fe").c_str());
+        c.mClass = kCarPriceClass;
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(kPriceArray, stringhash32(GarageKeys::kFEPartDataTypeName),
+                                                      uint16_t(sizeof(FEPartData)), uint16_t(data.size()), bytes));
+        v.AddCollection(c);
+        return c.mKey;
+    };
     AddClass(v, kSliderListClass, {Def(kSliders, kRefType, 0, 12, Attrib::kDefArray)});
     std::vector<Attrib::Definition> slotDefs;
     for (const CarAttribSpec& car : cars)
@@ -121,6 +135,8 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
         std::memcpy(c.mLayout.data() + offsetof(CarPartLayout, mFirstKit), &p.mFirstKit, 4);
         std::memcpy(c.mLayout.data() + offsetof(CarPartLayout, mLastKit), &p.mLastKit, 4);
         if (!p.mPrices.empty()) PutRef(c.mLayout, offsetof(CarPartLayout, mPriceClass), kCarPriceClass, addPrices(p.mKey, p.mPrices));
+        else if (!p.mFEPartData.empty())
+            PutRef(c.mLayout, offsetof(CarPartLayout, mPriceClass), kCarPriceClass, addFEPartData(p.mKey, p.mFEPartData));
         if (!p.mBaseName.empty()) c.mLayoutPointers.push_back({0, v.AddString(p.mBaseName)});
         c.mLayoutPointers.push_back({4, v.AddString(p.mSuffix)});
         if (p.mArt) c.mEntries.push_back(Ref(kArtKey, kCarArtClass, art.mKey));
