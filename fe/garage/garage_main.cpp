@@ -2,8 +2,20 @@
 #include "fe/garage/garage_main.h"
 
 #include "cars/loading/car_loader.h"
+#include "data/dal_manager.h"
+#include "fe/engine/core/fe_package.h"
+#include "fe/engine/fe_engine.h"
+#include "fe/engine/fe_object_api.h"
 #include "fe/ui/fe_manager.h"
+#include "fe/ui/fe_sound.h"
+#include "fe/ui/menu_screen.h"
 #include "foundation/base/name_hash.h"
+#include "foundation/base/bprintf.h"
+#include "input/action_id.h"
+#include "sim/attrib/attrib.h"
+#include "sim/attrib/database.h"
+#include "world/track/track_data.h"
+#include "world/track/track_data_format.h"
 
 #include <cmath>
 #include <cstring>
@@ -154,4 +166,204 @@ int FeGarageMain::GetSafehouseType(const char* markerName) {
     for (int i = 0; i < int(sizeof kSafehouses / sizeof kSafehouses[0]); ++i)
         if (bStringHash(kSafehouses[i]) == hash) return i + 1;
     return 0;
+}
+
+// ---- Camera set-ups ----
+
+namespace {
+
+const Attrib::Collection* FeCamera(u32 key) { return Attrib::FindCollection(FeGarageMain::kFeCamerasClass, key); }
+
+// The camera set-up a screen set-up references (its layout's first words).
+u32 CameraKeyOf(u32 screenKey) {
+    const Attrib::Collection* screen = FeCamera(screenKey);
+    const Attrib::Class* cls = screen ? Attrib::GetCollectionClass(screen) : nullptr;
+    if (cls == nullptr || cls->GetLayoutSize() < 12) return FeGarageMain::kCameraFallback;
+    const Attrib::Instance in(screen);
+    const auto* ref = static_cast<const u32*>(in.GetLayoutPointer());
+    return ref != nullptr && ref[1] != 0 ? ref[1] : FeGarageMain::kCameraFallback;
+}
+
+const char* ScreenPrefix(const FeGarageMain& scene, bool (*isMode)(const FeGarageMain&, int)) {
+    static constexpr struct {
+        int mMode;
+        const char* mPrefix;
+    } kPrefixes[] = {{5, "customize"}, {0, "career"},  {4, "quickrace"},   {9, "online"},
+                     {10, "options"},  {6, "carlot"}, {11, "statistics"}, {2, "crew"}};
+    for (const auto& p : kPrefixes)
+        if (isMode(scene, p.mMode)) return p.mPrefix;
+    return "main";
+}
+
+void DefaultBasePackages(const char** base, const char** above) {
+    *base = *above = nullptr;
+    const FEPackage* at = cFEng::mInstance ? cFEng::Get().FindPackageAtBase() : nullptr;
+    if (at == nullptr) return;
+    *base = at->GetName();
+    const auto* next = static_cast<const FEPackage*>(at->GetNext());
+    // The list's sentinel is no package: a package's name is never null.
+    if (next != nullptr && next != at && next->GetName() != nullptr) *above = next->GetName();
+}
+
+} // namespace
+
+bool FeGarageMain::IsGameMode(int mode) const {
+    if (sCalls.mIsGameMode) return sCalls.mIsGameMode(mode);
+    return FEManager::mInstance != nullptr && FEManager::mInstance->IsGameMode(mode);
+}
+
+bool FeGarageMain::Widescreen() const {
+    if (sCalls.mWidescreen) return sCalls.mWidescreen();
+    int on = 0;
+    gTheDALManager.GetInt(MenuScreen::kWidescreenOption, on);
+    return on != 0;
+}
+
+void FeGarageMain::Queue(u32 message, const char* package) const {
+    if (sCalls.mQueueMessage) sCalls.mQueueMessage(message, package);
+    else if (cFEng::mInstance) cFEng::Get().QueueMessage(message, package, 0xFFFFFFFFu, 0xFFu);
+}
+
+u32 FeGarageMain::FindScreenInfo(const char* packageName) const {
+    if (packageName == nullptr) return 0;
+    const size_t length = std::strlen(packageName);
+    if (length < 4) return 0;
+    char bare[64];
+    bSNPrintf(bare, int(sizeof bare), "%.*s", int(length - 4 < 63 ? length - 4 : 63), packageName);
+    const char* prefix = ScreenPrefix(*this, [](const FeGarageMain& s, int mode) { return s.IsGameMode(mode); });
+    char plain[128], wide[132];
+    bSNPrintf(plain, int(sizeof plain), "%s_%d_%s", prefix, 0, bare);
+    bSNPrintf(wide, int(sizeof wide), "%s_WS", plain);
+    const u32 wideKey = Attrib::StringToLowerCaseKey(wide), plainKey = Attrib::StringToLowerCaseKey(plain);
+    if (Widescreen() && FeCamera(wideKey) != nullptr) return wideKey;
+    if (FeCamera(plainKey) != nullptr) return plainKey;
+    const char *base = nullptr, *above = nullptr;
+    if (sCalls.mBasePackages) sCalls.mBasePackages(&base, &above);
+    else DefaultBasePackages(&base, &above);
+    const char* fallback = base != nullptr && std::strcmp(base, kGradientPackage) == 0 ? above : base;
+    // The base answers for a package without its own set-up, never for itself.
+    if (fallback == nullptr || std::strcmp(fallback, packageName) == 0) return 0;
+    return FindScreenInfo(fallback);
+}
+
+u32 FeGarageMain::FindScreenCameraInfo() const { return CameraKeyOf(mScreenKey); }
+
+u32 FeGarageMain::FindSafehouseInfo() const {
+    const u32 key = Attrib::StringToLowerCaseKey(mMarkerName);
+    return mMarkerName[0] != '\0' && FeCamera(key) != nullptr ? key : kSafehouseFallback;
+}
+
+// ---- Where the car stands ----
+
+void FeGarageMain::SetTrackPositionMarker(const char* name) {
+    bSNPrintf(mMarkerName, int(sizeof mMarkerName), "%s", name ? name : "");
+    const TrackPositionMarker* marker = GetTrackPositionMarker(mMarkerName, 0);
+    if (marker == nullptr) {
+        bSNPrintf(mMarkerName, int(sizeof mMarkerName), "%s", "CarPosition_Main");
+        marker = GetTrackPositionMarker(mMarkerName, 0);
+    }
+    mMarker = marker;
+    if (marker != nullptr && sCalls.mSetCarPosition) {
+        const float xyz[3] = {marker->mPosition.x, marker->mPosition.y, marker->mPosition.z};
+        sCalls.mSetCarPosition(xyz);
+    }
+}
+
+// ---- Camera takes ----
+
+bool FeGarageMain::PlayICECam(const char* name) {
+    if (name == nullptr) return false;
+    char upper[128];
+    bSNPrintf(upper, int(sizeof upper), "%s", name);
+    for (char* c = upper; *c; ++c)
+        if (*c >= 'a' && *c <= 'z') *c = char(*c - 'a' + 'A');
+    u32 wanted[2] = {0, bStringHash(upper)};
+    if (Widescreen()) wanted[0] = FE::String::HashString("%s_WS", upper);
+    const Attrib::Database* db = Attrib::Database::Get();
+    const Attrib::Class* takes = db != nullptr ? db->GetClass(kFeIceCamerasClass) : nullptr;
+    if (takes == nullptr || takes->GetLayoutSize() < 9) return false;
+    for (u32 hash : wanted) {
+        if (hash == 0) continue;
+        for (Attrib::Key k = takes->GetFirstCollection(); k != 0; k = takes->GetNextCollection(k)) {
+            const Attrib::Collection* take = takes->GetCollection(k);
+            if (take == nullptr) continue;
+            const Attrib::Instance in(take);
+            const auto* layout = static_cast<const u8*>(in.GetLayoutPointer());
+            if (layout == nullptr) continue;
+            const char* takeName = reinterpret_cast<const Ptr32<const char>*>(layout)->Get();
+            char full[128];
+            bSNPrintf(full, int(sizeof full), "FEICECAM_%s", takeName ? takeName : "");
+            for (char* c = full; *c; ++c)
+                if (*c >= 'a' && *c <= 'z') *c = char(*c - 'a' + 'A');
+            if (bStringHash(full) != hash) continue;
+            mScreenKey = 0;
+            mTakeActive = true;
+            std::memcpy(&mTakeSwitchTime, layout + 4, 4);
+            mTakePosition = layout[8];
+            const auto* enter = static_cast<const float*>(in.GetAttributePointer(kIceEnterTimeAttrib, 0));
+            mTakeEnterTime = enter ? *enter : 0.0f;
+            if (sCalls.mCinematicMoment) sCalls.mCinematicMoment(full);
+            Queue(hash, kGradientPackage);
+            if (sCalls.mPlaySound) sCalls.mPlaySound(name);
+            else FESound::Play(name);
+            return true;
+        }
+    }
+    return false;
+}
+
+void FeGarageMain::HandleICE() {
+    const float t = sCalls.mTakeTime ? sCalls.mTakeTime() : -1.0f;
+    if (t < 0.0f) return;
+    if (mTakeSwitchTime != 0.0f && t >= mTakeSwitchTime) {
+        mTakeSwitchTime = 0.0f;
+        char marker[32];
+        bSNPrintf(marker, int(sizeof marker), "CarPosition_%d", int(mTakePosition));
+        SetTrackPositionMarker(marker);
+    }
+    if (mTakeEnterTime != 0.0f && t >= mTakeEnterTime) {
+        mTakeEnterTime = 0.0f;
+        Queue(FEHashUpper("START_ENTER"), nullptr);
+    }
+}
+
+void FeGarageMain::ICECamFinished() {
+    if (mTakeActive) return;
+    const char* control = sCalls.mPackageWithControl ? sCalls.mPackageWithControl() : nullptr;
+    Queue(FEHashUpper("ICE_CAMERA_DONE"), control);
+    if (mTakeEnterTime != 0.0f) {
+        mTakeEnterTime = 0.0f;
+        Queue(FEHashUpper("START_ENTER"), control);
+    }
+    if (sCalls.mLoadingScreenOff) sCalls.mLoadingScreenOff(10);
+}
+
+// ---- The remote ----
+
+bool FeGarageMain::HandleCameraAction(int action, float value) {
+    if (value == 0.0f && !mCameraMoved && mVerticalSpeed == 0.0f && mHorizontalSpeed == 0.0f && mZoomSpeed == 0.0f)
+        return false;
+    switch (action) {
+    case FRONTENDACTION_RUP:
+        mVerticalSpeed = value;
+        if (sCalls.mSetVRotate) sCalls.mSetVRotate(value);
+        break;
+    case FRONTENDACTION_RDOWN:
+        mVerticalSpeed = -value;
+        if (sCalls.mSetVRotate) sCalls.mSetVRotate(-value);
+        break;
+    case FRONTENDACTION_RLEFT:
+        mHorizontalSpeed = value;
+        if (sCalls.mSetHRotate) sCalls.mSetHRotate(value);
+        break;
+    case FRONTENDACTION_RRIGHT:
+        mHorizontalSpeed = -value;
+        if (sCalls.mSetHRotate) sCalls.mSetHRotate(-value);
+        break;
+    case FRONTENDACTION_LTRIGGER: ZoomCameraView(value, true); break;
+    case FRONTENDACTION_RTRIGGER: ZoomCameraView(value, false); break;
+    default: break;
+    }
+    if (mVerticalSpeed != 0.0f || mHorizontalSpeed != 0.0f || mZoomSpeed != 0.0f) mCameraMoved = true;
+    return true;
 }

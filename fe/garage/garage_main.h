@@ -95,11 +95,69 @@ public:
     // The safehouse type of a position marker name (0 for any other and for none).
     static int GetSafehouseType(const char* markerName);
 
-    // The scene's hooks to what draws and films it; tests see what it asks for.
+    // ---- Camera set-ups (fecameras) ----
+    static constexpr u32 kFeCamerasClass = 0x38417B1Bu;
+    static constexpr u32 kFeIceCamerasClass = 0x68AC8891u;
+    static constexpr u32 kSafehouseFallback = 0x1B12CAD8u;
+    static constexpr u32 kCameraFallback = 0xF907E767u;
+    static constexpr u32 kFreeCameraAttrib = 0x998DD0DBu;
+    static constexpr u32 kOrbitSpeedAttrib = 0x428779C3u;
+    static constexpr u32 kTurntableSpeedAttrib = 0x9FB9550Au;
+    static constexpr u32 kIceEnterTimeAttrib = 0x86938F41u;
+    static constexpr const char* kGradientPackage = "FEICEGradient.fng";
+    // The screen set-up key of a package ("%s_%d_%s" of the game mode's
+    // prefix, 0 and the name without its extension; "_WS" first on a wide
+    // screen); a package without one takes the base package's (the one above
+    // the gradient overlay when that is the base). 0 for none.
+    u32 FindScreenInfo(const char* packageName) const;
+    // The camera set-up the current screen set-up references; the fallback without one.
+    u32 FindScreenCameraInfo() const;
+    u32 FindSafehouseInfo() const;
+    u32 mScreenKey = 0;
+
+    // ---- Camera takes (feicecameras) ----
+    // Finds the take by its full name ("FEICECAM_" and the take's name; "_WS"
+    // first on a wide screen) and starts it; false, nothing changed, when none matches.
+    bool PlayICECam(const char* name);
+    // Every frame during a take: the car moves at the switch time, the enter
+    // message goes at the enter time.
+    void HandleICE();
+    void ICECamFinished();
+    bool IsTakeActive() const { return mTakeActive; }
+    void EndTake() { mTakeActive = false; } // the camera mover was rebuilt
+
+    // ---- Where the car stands ----
+    // The marker of that name, else "CarPosition_Main".
+    void SetTrackPositionMarker(const char* name);
+    const char* GetMarkerName() const { return mMarkerName; }
+    int GetSafehouseType() const { return GetSafehouseType(mMarker ? mMarkerName : nullptr); }
+
+    // ---- The remote ----
+    // One controller action with its value (already through the dead zone);
+    // false when it was dropped unhandled.
+    bool HandleCameraAction(int action, float value);
+    bool mFreeCamera = false;
+
+    // The scene's hooks to what draws, films and hears it; tests see what it asks for.
     struct Calls {
         void (*mSetZoom)(float speed) = nullptr;
+        void (*mSetHRotate)(float speed) = nullptr;
+        void (*mSetVRotate)(float speed) = nullptr;
         void (*mSetCarRendering)(bool on) = nullptr;
+        void (*mSetCarPosition)(const float* xyz) = nullptr;
+        // A message to one package (null: to every package).
+        void (*mQueueMessage)(u32 message, const char* package) = nullptr;
         void (*mQueuePackageMessage)(u32 message) = nullptr;
+        bool (*mIsGameMode)(int mode) = nullptr;
+        bool (*mWidescreen)() = nullptr;
+        // The package at the base of the front-end stack and the one above it (null: none).
+        void (*mBasePackages)(const char** base, const char** above) = nullptr;
+        // The current take's time, negative while no take plays.
+        float (*mTakeTime)() = nullptr;
+        void (*mCinematicMoment)(const char* takeName) = nullptr;
+        void (*mPlaySound)(const char* name) = nullptr;
+        void (*mLoadingScreenOff)(int request) = nullptr;
+        const char* (*mPackageWithControl)() = nullptr;
     };
     static Calls sCalls;
 
@@ -110,6 +168,15 @@ public:
 
 private:
     void DisableCarRendering();
+    bool IsGameMode(int mode) const;
+    bool Widescreen() const;
+    void Queue(u32 message, const char* package) const;
     int mCarState = 1;
+    const void* mMarker = nullptr; // the position marker; null until one is found
+    char mMarkerName[32] = "";
+    u8 mTakePosition = 0;
+    float mTakeSwitchTime = 0.0f;
+    float mTakeEnterTime = 0.0f;
+    bool mTakeActive = false;
     u32 mShownHandle = 0xFFFFFFFFu;
 };

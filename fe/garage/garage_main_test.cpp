@@ -1,6 +1,19 @@
 #include "fe/garage/garage_main.h"
 
+#include "fe/engine/core/fe_list.h"
 #include "fe/garage/garage_test_support.h"
+#include "foundation/base/name_hash.h"
+#include "foundation/files/loaded_bundle_test_support.h"
+#include "input/action_id.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/fe_cameras_writer.h"
+#include "tools/attrib/nis_candidate_writer.h"
+#include "tools/attrib/vault_writer.h"
+#include "tools/chunks/chunk_writer.h"
+#include "tools/track/track_data_writer.h"
+
+#include <string>
+#include <utility>
 
 #include <memory>
 #include <vector>
@@ -142,4 +155,175 @@ TEST_F(GarageScene, SafehouseTypeByMarkerName) {
     } cases[] = {{"CarPosition_Muscle", 1},  {"CarPosition_CarLot_Sponsor", 7}, {"CarPosition_Main", 8},
                  {"CarPosition_CarClass", 10}, {"CarPosition_1", 0},            {nullptr, 0}};
     for (const auto& c : cases) EXPECT_EQ(FeGarageMain::GetSafehouseType(c.mName), c.mType) << (c.mName ? c.mName : "none");
+}
+
+namespace {
+
+std::vector<std::pair<u32, std::string>> sGarageMessages; // message, package ("" for every package)
+std::vector<std::string> sGarageSounds, sGarageMoments;
+std::vector<float> sGaragePositions;                       // x of each position given to the camera
+bool sGarageWide = false;
+int sGarageMode = -1;
+const char* sGarageBase = nullptr;
+const char* sGarageAbove = nullptr;
+float sGarageTakeTime = -1.0f;
+
+} // namespace
+
+class GarageCameras : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        CarCustomizeManager::ResetForTests();
+        kltools::VaultWriter v("db");
+        v.AddDatabase(2, {{"float", 4}, {"u8", 1}, {"char*", 4}});
+        kltools::AddFECameras(v,
+                              {{"main_0_FeMainMenu", "cam_main"},
+                               {"main_0_FeMainMenu_WS", "cam_wide"},
+                               {"main_0_FeOptions", "cam_main"},
+                               {"career_0_FeMainMenu", "cam_career"},
+                               {"main_0_FeBroken", "no_such_camera"}},
+                              {{"cam_main"}, {"cam_wide"}, {"cam_career"}});
+        kltools::AddFEICECameras(v, {{"garage_opening_shot", 1.5f, 2, 3.0f}, {"still_shot", 0.0f, 3, 0.0f},
+                                     {"wide_shot_WS", 0.0f, 1, 0.0f}});
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({v.Build()}), "db");
+        ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        kltools::ChunkWriter w;
+        kltools::WritePositionMarkers(w, {{"CarPosition_Main", {1, 0, 0}, 0}, {"CarPosition_2", {2, 0, 0}, 0}});
+        mMarkers = std::make_unique<LoadedBundle>(w.Take());
+        sGarageMessages.clear(), sGarageSounds.clear(), sGarageMoments.clear(), sGaragePositions.clear();
+        sGarageWide = false, sGarageMode = -1, sGarageBase = sGarageAbove = nullptr, sGarageTakeTime = -1.0f;
+        FeGarageMain::sCalls.mQueueMessage = [](u32 m, const char* p) { sGarageMessages.push_back({m, p ? p : ""}); };
+        FeGarageMain::sCalls.mPlaySound = [](const char* n) { sGarageSounds.push_back(n); };
+        FeGarageMain::sCalls.mCinematicMoment = [](const char* n) { sGarageMoments.push_back(n); };
+        FeGarageMain::sCalls.mSetCarPosition = [](const float* xyz) { sGaragePositions.push_back(xyz[0]); };
+        FeGarageMain::sCalls.mWidescreen = [] { return sGarageWide; };
+        FeGarageMain::sCalls.mIsGameMode = [](int mode) { return mode == sGarageMode; };
+        FeGarageMain::sCalls.mBasePackages = [](const char** base, const char** above) {
+            *base = sGarageBase, *above = sGarageAbove;
+        };
+        FeGarageMain::sCalls.mTakeTime = [] { return sGarageTakeTime; };
+        FeGarageMain::sCalls.mPackageWithControl = [] { return "FeMainMenu.fng"; };
+    }
+    void TearDown() override {
+        FeGarageMain::sCalls = FeGarageMain::Calls{};
+        mMarkers.reset();
+        mVault.reset();
+        CarCustomizeManager::ResetForTests();
+        AttribTest::Fixture::TearDown();
+    }
+    static u32 Key(const char* name) { return Attrib::StringToLowerCaseKey(name); }
+    std::unique_ptr<AttribTest::LoadedPack> mVault;
+    std::unique_ptr<LoadedBundle> mMarkers;
+};
+
+TEST_F(GarageCameras, AScreenTakesItsOwnSetUpTheWideOneFirstElseTheBasePackages) {
+    const struct {
+        const char* mWhat;
+        bool mWide;
+        int mMode;
+        const char* mPackage;
+        const char* mBase;
+        const char* mAbove;
+        u32 mKey;
+    } cases[] = {
+        {"wide", true, -1, "FeMainMenu.fng", nullptr, nullptr, Key("main_0_FeMainMenu_WS")},
+        {"plain", false, -1, "FeMainMenu.fng", nullptr, nullptr, Key("main_0_FeMainMenu")},
+        {"wide without its own", true, -1, "FeOptions.fng", nullptr, nullptr, Key("main_0_FeOptions")},
+        {"career prefix", false, 0, "FeMainMenu.fng", nullptr, nullptr, Key("career_0_FeMainMenu")},
+        {"the base's", false, -1, "FeNone.fng", "FeOptions.fng", nullptr, Key("main_0_FeOptions")},
+        {"above the gradient", false, -1, "FeNone.fng", "FEICEGradient.fng", "FeMainMenu.fng",
+         Key("main_0_FeMainMenu")},
+        {"itself the base", false, -1, "FeNone.fng", "FeNone.fng", nullptr, 0u},
+        {"no base", false, -1, "FeNone.fng", nullptr, nullptr, 0u},
+        {"name too short", false, -1, "abc", "FeMainMenu.fng", nullptr, 0u},
+        {"no package", false, -1, nullptr, "FeMainMenu.fng", nullptr, 0u},
+    };
+    FeGarageMain scene;
+    for (const auto& c : cases) {
+        sGarageWide = c.mWide, sGarageMode = c.mMode, sGarageBase = c.mBase, sGarageAbove = c.mAbove;
+        EXPECT_EQ(scene.FindScreenInfo(c.mPackage), c.mKey) << c.mWhat;
+    }
+    // The camera behind a screen set-up; the fallback when there is none to read.
+    scene.mScreenKey = Key("main_0_FeMainMenu_WS");
+    EXPECT_EQ(scene.FindScreenCameraInfo(), Key("cam_wide"));
+    scene.mScreenKey = Key("no_such_screen");
+    EXPECT_EQ(scene.FindScreenCameraInfo(), FeGarageMain::kCameraFallback);
+}
+
+TEST_F(GarageCameras, ATakeMovesTheCarAtItsSwitchTimeAndEntersTheMenuAtItsEnterTime) {
+    FeGarageMain scene;
+    scene.SetTrackPositionMarker("CarPosition_Main");
+    EXPECT_FALSE(scene.PlayICECam("FEICECAM_no_such_shot"));
+    EXPECT_FALSE(scene.IsTakeActive());
+    EXPECT_TRUE(sGarageMessages.empty());
+    ASSERT_TRUE(scene.PlayICECam("FEICECAM_garage_opening_shot"));
+    EXPECT_TRUE(scene.IsTakeActive());
+    EXPECT_EQ(sGarageMoments, (std::vector<std::string>{"FEICECAM_GARAGE_OPENING_SHOT"}));
+    EXPECT_EQ(sGarageSounds, (std::vector<std::string>{"FEICECAM_garage_opening_shot"}));
+    ASSERT_EQ(sGarageMessages.size(), 1u);
+    EXPECT_EQ(sGarageMessages[0], (std::pair<u32, std::string>{bStringHash("FEICECAM_GARAGE_OPENING_SHOT"),
+                                                              FeGarageMain::kGradientPackage}));
+    sGarageMessages.clear();
+    const u32 enter = FEHashUpper("START_ENTER");
+    const struct {
+        float mTime;
+        const char* mMarker;
+        size_t mMessages;
+    } frames[] = {{0.5f, "CarPosition_Main", 0}, {1.5f, "CarPosition_2", 0}, {2.9f, "CarPosition_2", 0},
+                  {3.0f, "CarPosition_2", 1}, {9.0f, "CarPosition_2", 1}};
+    for (const auto& f : frames) {
+        sGarageTakeTime = f.mTime;
+        scene.HandleICE();
+        EXPECT_STREQ(scene.GetMarkerName(), f.mMarker) << f.mTime;
+        EXPECT_EQ(sGarageMessages.size(), f.mMessages) << f.mTime;
+    }
+    EXPECT_EQ(sGarageMessages[0], (std::pair<u32, std::string>{enter, ""})) << "to every package";
+    EXPECT_EQ(sGaragePositions, (std::vector<float>{1.0f, 2.0f}));
+}
+
+TEST_F(GarageCameras, ATakeWithoutSwitchOrEnterTimeNeverMovesTheCarOrEntersTheMenu) {
+    FeGarageMain scene;
+    scene.SetTrackPositionMarker("CarPosition_Nowhere"); // no such marker: the main one
+    EXPECT_STREQ(scene.GetMarkerName(), "CarPosition_Main");
+    ASSERT_TRUE(scene.PlayICECam("FEICECAM_STILL_SHOT"));
+    sGarageMessages.clear();
+    for (float t : {0.0f, 1.0f, 60.0f}) {
+        sGarageTakeTime = t;
+        scene.HandleICE();
+    }
+    EXPECT_STREQ(scene.GetMarkerName(), "CarPosition_Main");
+    EXPECT_TRUE(sGarageMessages.empty());
+    // Its end, once the mover is rebuilt, tells the menu; nothing is left to enter.
+    scene.ICECamFinished();
+    EXPECT_TRUE(sGarageMessages.empty()) << "ignored while the take is active";
+    scene.EndTake();
+    scene.ICECamFinished();
+    EXPECT_EQ(sGarageMessages, (std::vector<std::pair<u32, std::string>>{{FEHashUpper("ICE_CAMERA_DONE"), "FeMainMenu.fng"}}));
+}
+
+TEST_F(GarageCameras, AWideScreenTakeIsTriedFirst) {
+    FeGarageMain scene;
+    sGarageWide = true;
+    ASSERT_TRUE(scene.PlayICECam("FEICECAM_wide_shot"));
+    EXPECT_EQ(sGarageMoments, (std::vector<std::string>{"FEICECAM_WIDE_SHOT_WS"}));
+    sGarageWide = false;
+    EXPECT_FALSE(scene.PlayICECam("FEICECAM_wide_shot")) << "no plain take of that name";
+}
+
+TEST_F(GarageCameras, StickInputBeforeAnyMovementIsDroppedAndMovesNothing) {
+    FeGarageMain scene;
+    static std::vector<float> turns;
+    turns.clear();
+    FeGarageMain::sCalls.mSetHRotate = [](float s) { turns.push_back(s); };
+    EXPECT_FALSE(scene.HandleCameraAction(FRONTENDACTION_RLEFT, FeGarageMain::DeadZone(0.15f)));
+    EXPECT_TRUE(turns.empty());
+    EXPECT_FALSE(scene.mCameraMoved);
+    EXPECT_TRUE(scene.HandleCameraAction(FRONTENDACTION_RRIGHT, FeGarageMain::DeadZone(0.6f)));
+    EXPECT_TRUE(scene.mCameraMoved);
+    // Once moving, a centred stick is handled: it stops the turn.
+    EXPECT_TRUE(scene.HandleCameraAction(FRONTENDACTION_RRIGHT, FeGarageMain::DeadZone(0.1f)));
+    ASSERT_EQ(turns.size(), 2u);
+    EXPECT_FLOAT_EQ(turns[0], -0.5f);
+    EXPECT_EQ(turns[1], 0.0f);
 }
