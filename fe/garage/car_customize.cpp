@@ -25,7 +25,7 @@ ShoppingCart sGarageCarts[ShoppingCart::kNumCarts] = {ShoppingCart(0), ShoppingC
 int GarageNowTicks() { return gFEManagerCalls.mRealTimer ? gFEManagerCalls.mRealTimer() : 0; }
 int sGarageLastTick = 0;
 
-float DefaultPerformance(RideInfo& ride, u32 vehicleKey, int mode) {
+float GaragePerformanceDefault(RideInfo& ride, u32 vehicleKey, int mode) {
     // A private copy takes the ride's parts and tuning; the saved vehicle stays as it is.
     Attrib::Gen::pvehicle vehicle(vehicleKey, 0);
     if (!vehicle.IsValid()) return 0.0f;
@@ -35,10 +35,10 @@ float DefaultPerformance(RideInfo& ride, u32 vehicleKey, int mode) {
     return command.mRating;
 }
 
-bool DefaultIsGameMode(int mode) { return FEManager::mInstance != nullptr && FEManager::mInstance->IsGameMode(mode); }
-void DefaultIncrementCash(int amount) { gTheDALManager.IncrementInt(CarCustomizeManager::kCareerCashId, amount); }
-bool DefaultSceneExists() { return FeGarageMain::spInstance != nullptr; }
-void DefaultShowRide(RideInfo* ride) {
+bool GarageIsGameModeDefault(int mode) { return FEManager::mInstance != nullptr && FEManager::mInstance->IsGameMode(mode); }
+void GarageIncrementCashDefault(int amount) { gTheDALManager.IncrementInt(CarCustomizeManager::kCareerCashId, amount); }
+bool GarageSceneExistsDefault() { return FeGarageMain::spInstance != nullptr; }
+void GarageShowRideDefault(RideInfo* ride) {
     if (FeGarageMain::spInstance) FeGarageMain::spInstance->SetRideInfo(ride, nullptr, BLUEPRINT_0);
 }
 
@@ -129,7 +129,7 @@ void CarCustomizeManager::DeActivate() {
 
 bool CarCustomizeManager::IsCareerMode() const {
     if (g_bTestCareerCustomization) return true;
-    return sCalls.mIsGameMode ? sCalls.mIsGameMode(0) : DefaultIsGameMode(0);
+    return sCalls.mIsGameMode ? sCalls.mIsGameMode(0) : GarageIsGameModeDefault(0);
 }
 
 FECarCustomizationRecord* CarCustomizeManager::GetTuningCarRecord() const {
@@ -279,7 +279,7 @@ void CarCustomizeManager::RenderCustomCar() {
         else ride->OpenVinylLayer(mOpenLayer);
     }
     if (sCalls.mShowRide) sCalls.mShowRide(ride.get());
-    else DefaultShowRide(ride.get());
+    else GarageShowRideDefault(ride.get());
 }
 
 void CarCustomizeManager::UpdateGarageRideInfo(bool force) {
@@ -301,7 +301,7 @@ void CarCustomizeManager::StartPartLoadDelay() {
 }
 
 void CarCustomizeManager::ResetPreview(bool delayed) {
-    const bool scene = sCalls.mSceneExists ? sCalls.mSceneExists() : DefaultSceneExists();
+    const bool scene = sCalls.mSceneExists ? sCalls.mSceneExists() : GarageSceneExistsDefault();
     if (!scene) return;
     StartPartLoadDelay();
     UpdateGarageRideInfo(!delayed);
@@ -387,7 +387,7 @@ void ShoppingCart::Checkout() {
         if (car) CarDB::ActiveDatabase().BuildRideForPlayer(car->mHandle, 0, ride.get(), blueprint);
         else if (record) record->WriteRecordIntoRide(blueprint, ride.get());
         return CarCustomizeManager::sCalls.mPerformance ? CarCustomizeManager::sCalls.mPerformance(*ride, vehicleKey, mode)
-                                                        : DefaultPerformance(*ride, vehicleKey, mode);
+                                                        : GaragePerformanceDefault(*ride, vehicleKey, mode);
     };
     const float before = figure();
     const bool career = m.IsCareerMode();
@@ -398,7 +398,7 @@ void ShoppingCart::Checkout() {
         if (career) {
             const int price = part->GetPrice();
             if (CarCustomizeManager::sCalls.mIncrementCash) CarCustomizeManager::sCalls.mIncrementCash(-price);
-            else DefaultIncrementCash(-price);
+            else GarageIncrementCashDefault(-price);
         }
         part->Install(record, blueprint);
     }

@@ -2,6 +2,8 @@
 #include "fe/garage/garage_main.h"
 
 #include "cars/loading/car_loader.h"
+#include "cars/rendering/front_end_car.h"
+#include "render/shading/render_maths.h"
 #include "data/dal_manager.h"
 #include "fe/engine/core/fe_package.h"
 #include "fe/engine/fe_engine.h"
@@ -172,11 +174,11 @@ int FeGarageMain::GetSafehouseType(const char* markerName) {
 
 namespace {
 
-const Attrib::Collection* FeCamera(u32 key) { return Attrib::FindCollection(FeGarageMain::kFeCamerasClass, key); }
+const Attrib::Collection* GarageFeCamera(u32 key) { return Attrib::FindCollection(FeGarageMain::kFeCamerasClass, key); }
 
 // The camera set-up a screen set-up references (its layout's first words).
-u32 CameraKeyOf(u32 screenKey) {
-    const Attrib::Collection* screen = FeCamera(screenKey);
+u32 GarageCameraKeyOf(u32 screenKey) {
+    const Attrib::Collection* screen = GarageFeCamera(screenKey);
     const Attrib::Class* cls = screen ? Attrib::GetCollectionClass(screen) : nullptr;
     if (cls == nullptr || cls->GetLayoutSize() < 12) return FeGarageMain::kCameraFallback;
     const Attrib::Instance in(screen);
@@ -184,7 +186,7 @@ u32 CameraKeyOf(u32 screenKey) {
     return ref != nullptr && ref[1] != 0 ? ref[1] : FeGarageMain::kCameraFallback;
 }
 
-const char* ScreenPrefix(const FeGarageMain& scene, bool (*isMode)(const FeGarageMain&, int)) {
+const char* GarageScreenPrefix(const FeGarageMain& scene, bool (*isMode)(const FeGarageMain&, int)) {
     static constexpr struct {
         int mMode;
         const char* mPrefix;
@@ -195,7 +197,7 @@ const char* ScreenPrefix(const FeGarageMain& scene, bool (*isMode)(const FeGarag
     return "main";
 }
 
-void DefaultBasePackages(const char** base, const char** above) {
+void GarageBasePackagesDefault(const char** base, const char** above) {
     *base = *above = nullptr;
     const FEPackage* at = cFEng::mInstance ? cFEng::Get().FindPackageAtBase() : nullptr;
     if (at == nullptr) return;
@@ -230,34 +232,34 @@ u32 FeGarageMain::FindScreenInfo(const char* packageName) const {
     if (length < 4) return 0;
     char bare[64];
     bSNPrintf(bare, int(sizeof bare), "%.*s", int(length - 4 < 63 ? length - 4 : 63), packageName);
-    const char* prefix = ScreenPrefix(*this, [](const FeGarageMain& s, int mode) { return s.IsGameMode(mode); });
+    const char* prefix = GarageScreenPrefix(*this, [](const FeGarageMain& s, int mode) { return s.IsGameMode(mode); });
     char plain[128], wide[132];
     bSNPrintf(plain, int(sizeof plain), "%s_%d_%s", prefix, 0, bare);
     bSNPrintf(wide, int(sizeof wide), "%s_WS", plain);
     const u32 wideKey = Attrib::StringToLowerCaseKey(wide), plainKey = Attrib::StringToLowerCaseKey(plain);
-    if (Widescreen() && FeCamera(wideKey) != nullptr) return wideKey;
-    if (FeCamera(plainKey) != nullptr) return plainKey;
+    if (Widescreen() && GarageFeCamera(wideKey) != nullptr) return wideKey;
+    if (GarageFeCamera(plainKey) != nullptr) return plainKey;
     const char *base = nullptr, *above = nullptr;
     if (sCalls.mBasePackages) sCalls.mBasePackages(&base, &above);
-    else DefaultBasePackages(&base, &above);
+    else GarageBasePackagesDefault(&base, &above);
     const char* fallback = base != nullptr && std::strcmp(base, kGradientPackage) == 0 ? above : base;
     // The base answers for a package without its own set-up, never for itself.
     if (fallback == nullptr || std::strcmp(fallback, packageName) == 0) return 0;
     return FindScreenInfo(fallback);
 }
 
-u32 FeGarageMain::FindScreenCameraInfo() const { return CameraKeyOf(mScreenKey); }
+u32 FeGarageMain::FindScreenCameraInfo() const { return GarageCameraKeyOf(mScreenKey); }
 
 u32 FeGarageMain::FindSafehouseInfo() const {
     const u32 key = Attrib::StringToLowerCaseKey(mMarkerName);
-    return mMarkerName[0] != '\0' && FeCamera(key) != nullptr ? key : kSafehouseFallback;
+    return mMarkerName[0] != '\0' && GarageFeCamera(key) != nullptr ? key : kSafehouseFallback;
 }
 
 // ---- Where the car stands ----
 
 void FeGarageMain::SetTrackPositionMarker(const char* name) {
     bSNPrintf(mMarkerName, int(sizeof mMarkerName), "%s", name ? name : "");
-    const TrackPositionMarker* marker = GetTrackPositionMarker(mMarkerName, 0);
+    TrackPositionMarker* marker = GetTrackPositionMarker(mMarkerName, 0);
     if (marker == nullptr) {
         bSNPrintf(mMarkerName, int(sizeof mMarkerName), "%s", "CarPosition_Main");
         marker = GetTrackPositionMarker(mMarkerName, 0);
@@ -366,4 +368,60 @@ bool FeGarageMain::HandleCameraAction(int action, float value) {
     }
     if (mVerticalSpeed != 0.0f || mHorizontalSpeed != 0.0f || mZoomSpeed != 0.0f) mCameraMoved = true;
     return true;
+}
+
+// ---- Placing the car ----
+
+void FeGarageMain::NotificationMessage(u32 message) {
+    if (message == 0x0AD4BBDCu && !mHiddenByMessage) {
+        mHiddenByMessage = 1;
+        DisableCarRendering();
+    } else if (message == 0x18883F75u && mHiddenByMessage) {
+        mHiddenByMessage = 0;
+    }
+}
+
+void FeGarageMain::TurnTable(float turnsPerSecond, float seconds) {
+    if (mMarker == nullptr || turnsPerSecond == 0.0f) return;
+    mMarker->mHeading = u16(mMarker->mHeading + int(65535.0f * turnsPerSecond * seconds));
+}
+
+void FeGarageMain::UpdateRenderingCarParameters(FrontEndRenderingCar* car) {
+    if (car == nullptr) return;
+    GarageCarLoader* loader = GarageCarLoader::GetInstance();
+    const RideInfo* ride = loader->GetCurrentRideInfo();
+    if (ride == nullptr || ride->Type() <= 0 || mHiddenByMessage || !loader->HasCurrent()) {
+        car->DisableCarRendering();
+        return;
+    }
+    car->EnableCarRendering();
+    bVector4 wheels[4];
+    float radius = 0.0f, height = 0.0f;
+    for (unsigned w = 0; w < 4; ++w) {
+        if (!car->LookupWheelPosition(w, &wheels[w])) wheels[w] = bVector4{0.0f, 0.0f, 0.0f, 1.0f};
+        float r = 0.0f;
+        radius += car->LookupWheelRadius(w, r) ? r : 1.5f;
+        height += wheels[w].z;
+    }
+    const float rideHeight = radius / 4.0f - height / 4.0f;
+    const float offset = rideHeight - kRideHeightBias;
+    bMatrix4 orientation;
+    eCreateRotationZ(&orientation, mMarker ? mMarker->mHeading : 0);
+    const bVector3 up = bNormalize(bVector3{orientation.v2.x, orientation.v2.y, orientation.v2.z});
+    const bVector3 at = mMarker ? mMarker->mPosition : bVector3{0.0f, 0.0f, 0.0f};
+    car->mPosition = bVector3{at.x + up.x * offset, at.y + up.y * offset, at.z + up.z * offset};
+    car->mFloorOffset = rideHeight;
+    bCopy(&car->mBodyMatrix, &orientation, &car->mPosition);
+    bMatrix4 tyres[4];
+    const auto steer = static_cast<unsigned short>(int(CarSelectTireSteerAngle * 65536.0f / 360.0f));
+    for (unsigned w = 0; w < 4; ++w) {
+        bMatrix4 turned;
+        if (w < 2) eCreateRotationZ(&turned, steer);
+        else bIdentity(&turned);
+        const bVector3 p{wheels[w].x, wheels[w].y, wheels[w].z};
+        bCopy(&tyres[w], &turned, &p);
+    }
+    car->SetTireMatrices(tyres);
+    car->SetBrakeMatrices(tyres);
+    car->UpdateRenderMatrix();
 }

@@ -7,7 +7,9 @@
 #include "save/cardb/car_records.h"
 
 class FECarCustomizationRecord;
+class FrontEndRenderingCar;
 class IPhotoModeCamera;
+struct TrackPositionMarker;
 
 // Turns rides into loaded car models one at a time; a request that arrives
 // while a car loads waits (the latest wins), and two composite skin slots
@@ -132,6 +134,18 @@ public:
     const char* GetMarkerName() const { return mMarkerName; }
     int GetSafehouseType() const { return GetSafehouseType(mMarker ? mMarkerName : nullptr); }
 
+    // ---- Placing the car ----
+    // Stands the car on the marker, lifted by its ride height, its front
+    // wheels steered; hidden while there is no loaded car or a package hid it.
+    void UpdateRenderingCarParameters(FrontEndRenderingCar* car);
+    // The turntable: turns per second of wall-clock time onto the marker's heading.
+    void TurnTable(float turnsPerSecond, float seconds);
+    // Package messages that hide (0x0AD4BBDC) and show (0x18883F75) the car.
+    void NotificationMessage(u32 message);
+    bool IsHiddenByMessage() const { return mHiddenByMessage != 0; }
+    static constexpr float kRideHeightBias = 0.275f;
+    static inline float CarSelectTireSteerAngle = 340.0f; // degrees
+
     // ---- The remote ----
     // One controller action with its value (already through the dead zone);
     // false when it was dropped unhandled.
@@ -172,7 +186,8 @@ private:
     bool Widescreen() const;
     void Queue(u32 message, const char* package) const;
     int mCarState = 1;
-    const void* mMarker = nullptr; // the position marker; null until one is found
+    TrackPositionMarker* mMarker = nullptr; // in the loaded track data; null until one is found
+    u32 mHiddenByMessage = 0;
     char mMarkerName[32] = "";
     u8 mTakePosition = 0;
     float mTakeSwitchTime = 0.0f;

@@ -1,6 +1,7 @@
 #include "fe/garage/garage_main.h"
 
 #include "fe/engine/core/fe_list.h"
+#include "cars/rendering/front_end_car.h"
 #include "fe/garage/garage_test_support.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
@@ -31,7 +32,7 @@ struct FakeLoads {
 FakeLoads sGarageLoads;
 int sGarageNotified = 0;
 
-std::unique_ptr<RideInfo> Ride(int type, u16 serial = 0) {
+std::unique_ptr<RideInfo> GarageRide(int type, u16 serial = 0) {
     auto ride = std::make_unique<RideInfo>();
     ride->Init(type, 0, 0, 0, 0, nullptr);
     ride->SetLayerSerial(serial);
@@ -68,7 +69,7 @@ protected:
 
 TEST_F(GarageScene, RequestsDuringALoadCollapseIntoTheLatest) {
     FeGarageMain scene;
-    auto first = Ride(3, 1), second = Ride(3, 2), third = Ride(3, 3);
+    auto first = GarageRide(3, 1), second = GarageRide(3, 2), third = GarageRide(3, 3);
     scene.SetRideInfo(first.get(), nullptr, BLUEPRINT_0);
     EXPECT_EQ(scene.GetCarState(), 0);
     scene.SetRideInfo(second.get(), nullptr, BLUEPRINT_0);
@@ -90,14 +91,14 @@ TEST_F(GarageScene, RequestsDuringALoadCollapseIntoTheLatest) {
     EXPECT_EQ(sGarageLoads.mUnloaded, (std::vector<int>{1}));
     EXPECT_EQ(sGarageNotified, 2);
     // A car of another type drops the held one at once, before its own load ends.
-    auto other = Ride(4);
+    auto other = GarageRide(4);
     scene.SetRideInfo(other.get(), nullptr, BLUEPRINT_0);
     EXPECT_EQ(Loader().GetCurrentRideInfo(), nullptr);
     EXPECT_EQ(sGarageLoads.mUnloaded, (std::vector<int>{1, 2}));
     sGarageLoads.mFinished.push_back(3);
     Loader().Update();
     // A ride without a car type unloads everything.
-    auto none = Ride(-1);
+    auto none = GarageRide(-1);
     scene.SetRideInfo(none.get(), nullptr, BLUEPRINT_0);
     EXPECT_EQ(scene.GetCarState(), 1);
     EXPECT_EQ(Loader().GetCurrentRideInfo(), nullptr);
@@ -111,7 +112,7 @@ TEST_F(GarageScene, TheCompositeSlotAlternatesOnlyWhenTheVinylsChange) {
         int mSlot;
     } loads[] = {{1, 2}, {1, 2}, {2, 1}, {3, 2}, {3, 2}, {4, 1}};
     for (size_t i = 0; i < std::size(loads); ++i) {
-        auto ride = Ride(3, loads[i].mSerial);
+        auto ride = GarageRide(3, loads[i].mSerial);
         Loader().LoadRideInfo(ride.get());
         sGarageLoads.mFinished.push_back(int(i) + 1);
         Loader().Update();
@@ -326,4 +327,41 @@ TEST_F(GarageCameras, StickInputBeforeAnyMovementIsDroppedAndMovesNothing) {
     ASSERT_EQ(turns.size(), 2u);
     EXPECT_FLOAT_EQ(turns[0], -0.5f);
     EXPECT_EQ(turns[1], 0.0f);
+}
+
+TEST_F(GarageCameras, TheCarStandsOnItsMarkerLiftedByItsRideHeightAndHidesWithoutACar) {
+    static bool sRendering = true;
+    FeGarageMain scene;
+    scene.SetTrackPositionMarker("CarPosition_2");
+    FrontEndRenderingCar car(nullptr, 0);
+    // No car loaded: hidden.
+    scene.UpdateRenderingCarParameters(&car);
+    EXPECT_EQ(car.mRendering, 0u);
+    GarageCarLoader::sCalls.mLoad = [](RideInfo*) { return 7; };
+    GarageCarLoader::sCalls.mBeginLoading = [] {};
+    GarageCarLoader::sCalls.mIsLoaded = [](int) { return true; };
+    GarageCarLoader::sCalls.mUnload = [](int) {};
+    GarageCarLoader::sCalls.mNotifyLoaded = [] {};
+    auto ride = GarageRide(3);
+    GarageCarLoader::GetInstance()->LoadRideInfo(ride.get());
+    GarageCarLoader::GetInstance()->Update();
+    scene.UpdateRenderingCarParameters(&car);
+    EXPECT_EQ(car.mRendering, 1u);
+    // Without wheel data: wheels at the origin of radius 1.5, so a 1.5 ride height.
+    EXPECT_FLOAT_EQ(car.mFloorOffset, 1.5f);
+    EXPECT_FLOAT_EQ(car.mPosition.x, 2.0f);
+    EXPECT_FLOAT_EQ(car.mPosition.z, 1.5f - FeGarageMain::kRideHeightBias);
+    EXPECT_FLOAT_EQ(car.mBodyMatrix.v3.x, 2.0f);
+    // A package hides it, and shows it again.
+    FeGarageMain::sCalls.mSetCarRendering = [](bool on) { sRendering = on; };
+    scene.NotificationMessage(0x0AD4BBDCu);
+    EXPECT_TRUE(scene.IsHiddenByMessage());
+    EXPECT_FALSE(sRendering);
+    scene.UpdateRenderingCarParameters(&car);
+    EXPECT_EQ(car.mRendering, 0u);
+    scene.NotificationMessage(0x18883F75u);
+    scene.UpdateRenderingCarParameters(&car);
+    EXPECT_EQ(car.mRendering, 1u);
+    GarageCarLoader::Destroy();
+    GarageCarLoader::sCalls = GarageCarLoader::Calls{};
 }

@@ -19,20 +19,20 @@
 namespace {
 
 // What a part without a front-end data element reads: zeros.
-const FEPartData kNoPartData{};
+const FEPartData kGarageNoPartData{};
 
 // The body kit's record: a car_kit layout whose first word pair references
 // the data collection (20 bytes).
-constexpr unsigned kKitLayoutSize = 20;
+constexpr unsigned kGarageKitLayoutSize = 20;
 
 // The layout of a record when it is at least size bytes long; null otherwise.
-const void* LayoutOf(const Attrib::Instance& in, const Attrib::Collection* record, unsigned size) {
+const void* GaragePartLayout(const Attrib::Instance& in, const Attrib::Collection* record, unsigned size) {
     const Attrib::Class* cls = record != nullptr ? Attrib::GetCollectionClass(record) : nullptr;
     if (cls == nullptr || cls->GetLayoutSize() < size) return nullptr;
     return in.GetLayoutPointer();
 }
 
-bool IsBody(int slot) { return slot == CARSLOTID_BODY; }
+bool IsBodySlot(int slot) { return slot == CARSLOTID_BODY; }
 
 // Whether a variant's geometry is streamed and so only listed when the pack holds it.
 bool ListedForStreaming(const DBCarPart& variant) {
@@ -86,7 +86,7 @@ StandardSelectablePart::~StandardSelectablePart() { delete mPart; }
 const FEPartData* StandardSelectablePart::GetFEPartData() {
     if (mPart == nullptr) return nullptr;
     const Attrib::Collection* kitRecord =
-        IsBody(mSlot) ? Attrib::FindCollection(DALVehicleCommands::kCarKitClass, mPart->mCollection) : nullptr;
+        IsBodySlot(mSlot) ? Attrib::FindCollection(DALVehicleCommands::kCarKitClass, mPart->mCollection) : nullptr;
     const bool kit = kitRecord != nullptr;
     const Attrib::Collection* record =
         kit ? kitRecord : Attrib::FindCollection(CarAttrib::kCarPartClass, mPart->mCollection);
@@ -94,7 +94,7 @@ const FEPartData* StandardSelectablePart::GetFEPartData() {
     const Attrib::Instance in(record);
     // The data reference lies where the price reference does: a kit's first
     // words, a part's after its kit range.
-    const void* layout = LayoutOf(in, record, kit ? kKitLayoutSize : sizeof(CarPartLayout));
+    const void* layout = GaragePartLayout(in, record, kit ? kGarageKitLayoutSize : sizeof(CarPartLayout));
     if (layout == nullptr) return nullptr;
     u32 dataClass = 0, dataKey = 0;
     if (kit) {
@@ -109,7 +109,7 @@ const FEPartData* StandardSelectablePart::GetFEPartData() {
     const Attrib::Instance dataIn(data);
     const Attrib::Attribute array = dataIn.Get(GarageKeys::kFEPartDataArray);
     const unsigned index = mPart->mKit;
-    if (!array.IsValid() || index >= array.GetLength()) return &kNoPartData;
+    if (!array.IsValid() || index >= array.GetLength()) return &kGarageNoPartData;
     if (array.GetType() == Attrib::StringHash32(GarageKeys::kFEPartDataTypeName))
         return static_cast<const FEPartData*>(array.GetElementPointer(index));
     // A price-only array (the car value commands' form): its price, when it counts, and nothing else.
@@ -120,7 +120,7 @@ const FEPartData* StandardSelectablePart::GetFEPartData() {
         return &mPriceOnly;
     }
     // Elements of any other type may be shorter than the record: never read.
-    return &kNoPartData;
+    return &kGarageNoPartData;
 }
 
 u32 StandardSelectablePart::GetHALIDHash() {
@@ -179,13 +179,13 @@ bool StandardSelectablePart::IsValidForMode(int mode) {
 
 bool StandardSelectablePart::GetIsInInventory(FECarCustomizationRecord* record) {
     if (record == nullptr || mPart == nullptr) return false;
-    if (IsBody(mSlot)) return record->IsBodykitInInventory(mPart->mPaintBits, mPart->mKit);
+    if (IsBodySlot(mSlot)) return record->IsBodykitInInventory(mPart->mPaintBits, mPart->mKit);
     return record->IsPartInInventory(mPart);
 }
 
 bool StandardSelectablePart::GetIsInstalled(FECarCustomizationRecord* record, BLUEPRINT_NUMBER blueprint) {
     if (record == nullptr || mPart == nullptr) return false;
-    if (IsBody(mSlot)) return record->IsBodykitInstalled(blueprint, mPart->mPaintBits, mPart->mKit);
+    if (IsBodySlot(mSlot)) return record->IsBodykitInstalled(blueprint, mPart->mPaintBits, mPart->mKit);
     const VehicleCustomizations* bp = record->GetBlueprint(blueprint);
     DBCarPart out;
     return bp != nullptr && bp->GetInstalledPart(mSlot, record->GetCarType(), out) && out == *mPart;
@@ -199,7 +199,7 @@ bool StandardSelectablePart::SetCarbon(bool on) {
 
 bool StandardSelectablePart::Install(FECarCustomizationRecord* record, BLUEPRINT_NUMBER blueprint) {
     if (record == nullptr || mPart == nullptr) return false;
-    if (IsBody(mSlot)) {
+    if (IsBodySlot(mSlot)) {
         const bool installed = record->SetBodykitInstalled(blueprint, mPart->mPaintBits, mPart->mKit);
         const bool owned = record->AddBodykitToInventory(mPart->mPaintBits, mPart->mKit);
         return installed && owned;
@@ -217,7 +217,7 @@ bool StandardSelectablePart::Install(FECarCustomizationRecord* record, BLUEPRINT
 
 bool StandardSelectablePart::Install(RideInfo* ride) {
     if (ride == nullptr || mPart == nullptr) return false;
-    if (IsBody(mSlot)) {
+    if (IsBodySlot(mSlot)) {
         // A kit rebuilds most slots; the paintable slots keep their paint flags across it.
         u16 flags[GarageKeys::kNumPaintableSlots] = {};
         for (int n = 0; n < GarageKeys::kNumPaintableSlots; ++n) {
@@ -271,12 +271,12 @@ void ForEachBasePart(int type, int slot, const char* label, F&& f) {
         CarPartDB.GetCarPart(base, label, type, key, -1, slot);
         if (!base.IsValid()) continue;
         const Attrib::Instance in(c);
-        const auto* layout = static_cast<const CarPartLayout*>(LayoutOf(in, c, sizeof(CarPartLayout)));
+        const auto* layout = static_cast<const CarPartLayout*>(GaragePartLayout(in, c, sizeof(CarPartLayout)));
         if (layout != nullptr && f(base, *layout)) return;
     }
 }
 
-const char* BaseNameOf(const CarPartLayout& layout) {
+const char* GarageBaseName(const CarPartLayout& layout) {
     const char* name = layout.mBaseName.Get();
     return name ? name : "";
 }
@@ -288,12 +288,12 @@ bool StandardSelectablePart::SetSecondarySlot(int slot) {
     const int type = gCarCustomizeManager.GetCarType();
     const Attrib::Collection* own = Attrib::FindCollection(CarAttrib::kCarPartClass, mPart->mCollection);
     const Attrib::Instance ownIn(own);
-    const auto* ownLayout = static_cast<const CarPartLayout*>(LayoutOf(ownIn, own, sizeof(CarPartLayout)));
+    const auto* ownLayout = static_cast<const CarPartLayout*>(GaragePartLayout(ownIn, own, sizeof(CarPartLayout)));
     if (type <= 0 || ownLayout == nullptr) return false;
-    const char* name = BaseNameOf(*ownLayout);
+    const char* name = GarageBaseName(*ownLayout);
     bool paired = false;
     ForEachBasePart(type, slot, "SetSecondarySlot", [&](const DBCarPart& base, const CarPartLayout& layout) {
-        if (std::strcmp(BaseNameOf(layout), name) != 0) return false;
+        if (std::strcmp(GarageBaseName(layout), name) != 0) return false;
         unsigned entry = 0, partIndex = 0, kit = 0;
         DBCarPart found;
         if (!CarPartDB.FindPartIndex(base, type, entry, partIndex, kit) ||
