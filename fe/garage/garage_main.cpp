@@ -2,6 +2,8 @@
 #include "fe/garage/garage_main.h"
 
 #include "cars/loading/car_loader.h"
+#include "fe/garage/car_customize.h"
+#include "sim/iface/photo_camera.h"
 #include "cars/rendering/front_end_car.h"
 #include "render/shading/render_maths.h"
 #include "data/dal_manager.h"
@@ -155,6 +157,7 @@ void FeGarageMain::ZoomCameraView(float value, bool zoomIn) {
     else if (std::fabs(mZoomIn) > std::fabs(mZoomOut)) mZoomSpeed = mZoomIn;
     else if (std::fabs(mZoomOut) > std::fabs(mZoomIn)) mZoomSpeed = mZoomOut;
     if (sCalls.mSetZoom) sCalls.mSetZoom(mZoomSpeed);
+    else if (mCameraMover) mCameraMover->SetZoomRired(mZoomSpeed, true);
 }
 
 int FeGarageMain::GetSafehouseType(const char* markerName) {
@@ -268,6 +271,8 @@ void FeGarageMain::SetTrackPositionMarker(const char* name) {
     if (marker != nullptr && sCalls.mSetCarPosition) {
         const float xyz[3] = {marker->mPosition.x, marker->mPosition.y, marker->mPosition.z};
         sCalls.mSetCarPosition(xyz);
+    } else if (marker != nullptr && mCameraMover) {
+        mCameraMover->SetCarPosition(marker->mPosition);
     }
 }
 
@@ -349,18 +354,22 @@ bool FeGarageMain::HandleCameraAction(int action, float value) {
     case FRONTENDACTION_RUP:
         mVerticalSpeed = value;
         if (sCalls.mSetVRotate) sCalls.mSetVRotate(value);
+        else if (mCameraMover) mCameraMover->SetVRotateRired(value, true);
         break;
     case FRONTENDACTION_RDOWN:
         mVerticalSpeed = -value;
         if (sCalls.mSetVRotate) sCalls.mSetVRotate(-value);
+        else if (mCameraMover) mCameraMover->SetVRotateRired(-value, true);
         break;
     case FRONTENDACTION_RLEFT:
         mHorizontalSpeed = value;
         if (sCalls.mSetHRotate) sCalls.mSetHRotate(value);
+        else if (mCameraMover) mCameraMover->SetHRotateRired(value, true);
         break;
     case FRONTENDACTION_RRIGHT:
         mHorizontalSpeed = -value;
         if (sCalls.mSetHRotate) sCalls.mSetHRotate(-value);
+        else if (mCameraMover) mCameraMover->SetHRotateRired(-value, true);
         break;
     case FRONTENDACTION_LTRIGGER: ZoomCameraView(value, true); break;
     case FRONTENDACTION_RTRIGGER: ZoomCameraView(value, false); break;
@@ -424,4 +433,100 @@ void FeGarageMain::UpdateRenderingCarParameters(FrontEndRenderingCar* car) {
     car->SetTireMatrices(tyres);
     car->SetBrakeMatrices(tyres);
     car->UpdateRenderMatrix();
+}
+
+// ---- The screen's camera ----
+
+namespace {
+
+// A camera set-up's orientation as the mover takes it; false without one.
+struct GarageCameraSetUp {
+    bVector3 mAngles, mFocus;
+    float mDutch, mFieldOfView, mDuration, mDamping;
+    int mOscillations;
+};
+bool ReadGarageCameraSetUp(u32 key, GarageCameraSetUp& out) {
+    const Attrib::Collection* camera = GarageFeCamera(key);
+    const Attrib::Class* cls = camera ? Attrib::GetCollectionClass(camera) : nullptr;
+    if (cls == nullptr || cls->GetLayoutSize() < 60) return false;
+    const Attrib::Instance in(camera);
+    const auto* b = static_cast<const u8*>(in.GetLayoutPointer());
+    if (b == nullptr) return false;
+    auto f = [b](int at) {
+        float v;
+        std::memcpy(&v, b + at, 4);
+        return v;
+    };
+    out.mAngles = bVector3{f(20), f(28), f(24)};
+    out.mFocus = bVector3{f(40), f(36), f(32)};
+    out.mDutch = f(12), out.mFieldOfView = f(44), out.mDuration = f(56), out.mDamping = f(48);
+    std::memcpy(&out.mOscillations, b + 16, 4);
+    return true;
+}
+
+template <class T>
+T GarageAttrib(u32 collectionKey, u32 attribute, T fallback) {
+    const Attrib::Collection* c = GarageFeCamera(collectionKey);
+    if (c == nullptr) return fallback;
+    const Attrib::Instance in(c);
+    const void* p = in.GetAttributePointer(attribute, 0);
+    if (p == nullptr) return fallback;
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+} // namespace
+
+void FeGarageMain::SetUpSafehouseCamera() {
+    const u32 safehouse = FindSafehouseInfo();
+    const u32 cameraKey = GarageFeCamera(safehouse) ? GarageCameraKeyOf(safehouse) : kCameraFallback;
+    GarageCameraSetUp c;
+    if (mCameraMover == nullptr || !ReadGarageCameraSetUp(cameraKey, c)) return;
+    mCameraMover->SetCurrentOrientation(c.mAngles, c.mDutch, c.mFieldOfView, c.mFocus);
+    mCameraMover->SetDesiredOrientation(c.mAngles, c.mDutch, c.mFieldOfView, c.mFocus, 0.0f, 0.0f, 1);
+}
+
+void FeGarageMain::ApplyScreenSetUp(const char* packageWithControl) {
+    mScreenKey = FindScreenInfo(packageWithControl);
+    if (mScreenKey == 0) {
+        mAppliedScreenKey = 0;
+        mOrbitSpeed = 0.0f;
+        return;
+    }
+    mCameraKey = FindScreenCameraInfo();
+    GarageCameraSetUp c;
+    if (mScreenKey == mAppliedScreenKey || mTakeActive || !ReadGarageCameraSetUp(mCameraKey, c)) return;
+    mAppliedScreenKey = mScreenKey;
+    mFreeCamera = GarageAttrib<u8>(mScreenKey, kFreeCameraAttrib, 0) != 0;
+    mCameraMoved = false;
+    mOrbitSpeed = GarageAttrib<float>(mScreenKey, kOrbitSpeedAttrib, 0.0f);
+    mTurntableSpeed = GarageAttrib<float>(mScreenKey, kTurntableSpeedAttrib, 0.0f);
+    if (mCameraMover)
+        mCameraMover->SetDesiredOrientation(c.mAngles, c.mDutch, c.mFieldOfView, c.mFocus, c.mDuration, c.mDamping,
+                                            c.mOscillations);
+}
+
+void FeGarageMain::HandleTick(const char* packageWithControl, float seconds) {
+    gCarCustomizeManager.UpdateGarageRideInfo(false);
+    GarageCarLoader* loader = GarageCarLoader::GetInstance();
+    if (mCarState == 0 && loader->IsNewCarReady()) {
+        loader->Switch();
+        mCarState = 1;
+        RideInfo* ride = loader->GetCurrentRideInfo();
+        if (ride && ride->Type() > 0) {
+            if (mRenderingCar) {
+                mRenderingCar->ReInit(ride);
+                mRenderingCar->EnableCarRendering();
+            }
+            if (sCalls.mQueuePackageMessage) sCalls.mQueuePackageMessage(0xF27CC04Bu); // the car is shown
+        }
+    }
+    ApplyScreenSetUp(packageWithControl);
+    if (mOrbitSpeed != 0.0f && !mFreeCamera && !CarGuysCamera) {
+        if (sCalls.mSetHRotate) sCalls.mSetHRotate(mOrbitSpeed);
+        else if (mCameraMover) mCameraMover->SetHRotateRired(mOrbitSpeed, false);
+    }
+    TurnTable(mTurntableSpeed, seconds);
+    UpdateRenderingCarParameters(mRenderingCar);
 }

@@ -117,6 +117,22 @@ public:
     u32 FindSafehouseInfo() const;
     u32 mScreenKey = 0;
 
+    // The set-up of the package with control, applied once per set-up and
+    // not during a take: free camera, orbit and turntable speeds and a glide
+    // of the camera to the set-up's orientation. No package: no set-up, no orbit.
+    void ApplyScreenSetUp(const char* packageWithControl);
+    // The marker's own set-up (else the fallback) as the camera's start.
+    void SetUpSafehouseCamera();
+    // One frame of the scene: the rebuilt customised car, a loaded car swapped
+    // in, the screen set-up, the automatic orbit, the turntable and the car's placing.
+    void HandleTick(const char* packageWithControl, float seconds);
+    FrontEndRenderingCar* mRenderingCar = nullptr; // not owned here
+    u32 mCameraKey = 0;
+    u32 mAppliedScreenKey = 0;
+    float mOrbitSpeed = 0.0f;
+    float mTurntableSpeed = 0.0f;
+    static inline bool CarGuysCamera = false; // orbit everywhere, never automatically
+
     // ---- Camera takes (feicecameras) ----
     // Finds the take by its full name ("FEICECAM_" and the take's name; "_WS"
     // first on a wide screen) and starts it; false, nothing changed, when none matches.

@@ -12,6 +12,9 @@
 #include "tools/attrib/vault_writer.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/track/track_data_writer.h"
+#include "sim/iface/photo_camera.h"
+#include "world/track/track_data.h"
+#include "world/track/track_data_format.h"
 
 #include <string>
 #include <utility>
@@ -171,6 +174,36 @@ float sGarageTakeTime = -1.0f;
 
 } // namespace
 
+kltools::FECameraSetupDesc MainCamera() {
+    kltools::FECameraSetupDesc c{"cam_main"};
+    c.mTilt = 100.0f, c.mHeading = 45.0f, c.mDistance = 6.0f, c.mDutch = 2.0f, c.mFieldOfView = 55.0f;
+    c.mFocus[0] = 1.0f, c.mFocus[1] = 2.0f, c.mFocus[2] = 3.0f;
+    c.mDuration = 2.0f, c.mDamping = 5.0f, c.mOscillations = 3;
+    return c;
+}
+
+// The orbit camera as the garage drives it: what it was told last.
+struct RecordingOrbit : IPhotoModeCamera {
+    ICameraMover* GetMover() override { return nullptr; }
+    void SetVRotateRired(float, bool) override {}
+    void SetHRotateRired(float speed, bool) override { mHRotate.push_back(speed); }
+    void MoveFocus(float, eFocus) override {}
+    void Tilt(float, eTilt) override {}
+    void Dutch(float, eDutch) override {}
+    void SetCarPosition(const bVector3& p) override { mCarPosition = p; }
+    void SetCurrentOrientation(const bVector3& angles, float, float, const bVector3&) override { mCurrent = angles; }
+    void SetDesiredOrientation(const bVector3& angles, float dutch, float fov, const bVector3& focus, float duration,
+                               float damping, int oscillations) override {
+        ++mGlides;
+        mAngles = angles, mFocus = focus;
+        mDutch = dutch, mFov = fov, mDuration = duration, mDamping = damping, mOscillations = oscillations;
+    }
+    std::vector<float> mHRotate;
+    bVector3 mCarPosition{0, 0, 0}, mCurrent{0, 0, 0}, mAngles{0, 0, 0}, mFocus{0, 0, 0};
+    float mDutch = 0, mFov = 0, mDuration = 0, mDamping = 0;
+    int mOscillations = 0, mGlides = 0;
+};
+
 class GarageCameras : public AttribTest::Fixture {
 protected:
     void SetUp() override {
@@ -179,12 +212,12 @@ protected:
         kltools::VaultWriter v("db");
         v.AddDatabase(2, {{"float", 4}, {"u8", 1}, {"char*", 4}});
         kltools::AddFECameras(v,
-                              {{"main_0_FeMainMenu", "cam_main"},
+                              {{"main_0_FeMainMenu", "cam_main", false, 0.25f, 0.5f},
                                {"main_0_FeMainMenu_WS", "cam_wide"},
                                {"main_0_FeOptions", "cam_main"},
                                {"career_0_FeMainMenu", "cam_career"},
                                {"main_0_FeBroken", "no_such_camera"}},
-                              {{"cam_main"}, {"cam_wide"}, {"cam_career"}});
+                              {MainCamera(), {"cam_wide"}, {"cam_career"}});
         kltools::AddFEICECameras(v, {{"garage_opening_shot", 1.5f, 2, 3.0f}, {"still_shot", 0.0f, 3, 0.0f},
                                      {"wide_shot_WS", 0.0f, 1, 0.0f}});
         mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({v.Build()}), "db");
@@ -364,4 +397,44 @@ TEST_F(GarageCameras, TheCarStandsOnItsMarkerLiftedByItsRideHeightAndHidesWithou
     EXPECT_EQ(car.mRendering, 1u);
     GarageCarLoader::Destroy();
     GarageCarLoader::sCalls = GarageCarLoader::Calls{};
+}
+
+TEST_F(GarageCameras, AScreenSetUpGlidesTheCameraOnceAndSetsTheOrbitAndTurntable) {
+    FeGarageMain scene;
+    RecordingOrbit orbit;
+    scene.mCameraMover = &orbit;
+    FeGarageMain::sCalls.mSetCarPosition = nullptr; // the mover hears of it
+    scene.SetTrackPositionMarker("CarPosition_Main");
+    EXPECT_FLOAT_EQ(orbit.mCarPosition.x, 1.0f);
+    scene.ApplyScreenSetUp("FeMainMenu.fng");
+    ASSERT_EQ(orbit.mGlides, 1);
+    // Tilt, heading, distance; focus x, y, z; and the glide's own values.
+    EXPECT_FLOAT_EQ(orbit.mAngles.x, 100.0f);
+    EXPECT_FLOAT_EQ(orbit.mAngles.y, 45.0f);
+    EXPECT_FLOAT_EQ(orbit.mAngles.z, 6.0f);
+    EXPECT_FLOAT_EQ(orbit.mFocus.x, 1.0f);
+    EXPECT_FLOAT_EQ(orbit.mFocus.z, 3.0f);
+    EXPECT_FLOAT_EQ(orbit.mDutch, 2.0f);
+    EXPECT_FLOAT_EQ(orbit.mFov, 55.0f);
+    EXPECT_FLOAT_EQ(orbit.mDuration, 2.0f);
+    EXPECT_FLOAT_EQ(orbit.mDamping, 5.0f);
+    EXPECT_EQ(orbit.mOscillations, 3);
+    EXPECT_FLOAT_EQ(scene.mOrbitSpeed, 0.25f);
+    EXPECT_FLOAT_EQ(scene.mTurntableSpeed, 0.5f);
+    EXPECT_FALSE(scene.mFreeCamera);
+    scene.ApplyScreenSetUp("FeMainMenu.fng");
+    EXPECT_EQ(orbit.mGlides, 1) << "a set-up is applied once";
+    // A frame: the automatic orbit and a quarter turn of the turntable in half a second.
+    const u16 heading = GetTrackPositionMarker("CarPosition_Main", 0)->mHeading;
+    scene.HandleTick("FeMainMenu.fng", 0.5f);
+    EXPECT_EQ(orbit.mHRotate, (std::vector<float>{0.25f}));
+    EXPECT_EQ(u16(GetTrackPositionMarker("CarPosition_Main", 0)->mHeading - heading), u16(int(65535.0f * 0.25f)));
+    // During a take no set-up is applied; without a package the orbit stops.
+    ASSERT_TRUE(scene.PlayICECam("FEICECAM_still_shot"));
+    scene.ApplyScreenSetUp("FeOptions.fng");
+    EXPECT_EQ(orbit.mGlides, 1);
+    scene.ApplyScreenSetUp(nullptr);
+    EXPECT_EQ(scene.mAppliedScreenKey, 0u);
+    EXPECT_FLOAT_EQ(scene.mOrbitSpeed, 0.0f);
+    scene.mCameraMover = nullptr;
 }
