@@ -16,6 +16,9 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/base/bprintf.h"
 #include "input/action_id.h"
+#include "input/action_queue.h"
+#include "fe/ingame/photo_mode.h"
+#include "save/cardb/easter_eggs.h"
 #include "sim/attrib/attrib.h"
 #include "sim/attrib/database.h"
 #include "world/track/track_data.h"
@@ -125,6 +128,77 @@ void GarageCarLoader::Update() {
 }
 
 // ---- The scene ----
+
+FeGarageMain::FeGarageMain(ScreenConstructorData* data) : MenuScreen(data) {
+    spInstance = this;
+    mMarkerName[0] = '\0';
+    if (data != nullptr && data->mPackage != nullptr) {
+        const Attrib::Key config = gPhotoModeRightStickInFrontend && gPhotoModeRightStickInFrontend()
+                                       ? Attrib::Key(EasterEggs::kRightStickInputMap)
+                                       : Attrib::Key(stringhash32("fe"));
+        for (int port = 0; port < 2; ++port) {
+            mActionQueues[port] = new ActionQueue(port, config, "FeGarageMain", false);
+            mActionQueues[port]->Enable(true);
+        }
+        mRenderingCar = new FrontEndRenderingCar(nullptr, 0);
+        mOwnsRenderingCar = true;
+        if (Sim::gPhotoModeCameraCalls.mCreateSelectCarMover) {
+            mCameraMover = Sim::gPhotoModeCameraCalls.mCreateSelectCarMover(kView);
+            mOwnsMover = mCameraMover != nullptr;
+        }
+    }
+    GarageCarLoader::GetInstance()->Init();
+    SetTrackPositionMarker("CarPosition_Main");
+    SetUpSafehouseCamera();
+    mLastTick = gFEManagerCalls.mRealTimer ? gFEManagerCalls.mRealTimer() : 0;
+    if (data != nullptr && data->mPackage != nullptr) HandleTick(GetPackageName(), 0.0f);
+    mReady = 1;
+}
+
+FeGarageMain::~FeGarageMain() {
+    if (spInstance == this) spInstance = nullptr;
+    for (ActionQueue*& q : mActionQueues) {
+        delete q;
+        q = nullptr;
+    }
+    if (mOwnsRenderingCar) delete mRenderingCar;
+    mRenderingCar = nullptr;
+    if (mOwnsMover) delete mCameraMover;
+    mCameraMover = nullptr;
+}
+
+void FeGarageMain::Update() {
+    const int now = gFEManagerCalls.mRealTimer ? gFEManagerCalls.mRealTimer() : mLastTick;
+    const float seconds = float(now - mLastTick) / 4000.0f;
+    mLastTick = now;
+    GarageCarLoader::GetInstance()->Update();
+    const FEPackage* control = cFEng::mInstance ? cFEng::Get().FindPackageWithControl() : nullptr;
+    HandleTick(control ? control->GetName() : nullptr, seconds > 0.0f ? seconds : 0.0f);
+    HandleICE();
+}
+
+void FeGarageMain::HandleJoyEvents() {
+    for (ActionQueue* queue : mActionQueues) {
+        if (queue == nullptr) continue;
+        while (ActionData* action = queue->GetAction()) {
+            if (mFreeCamera || CarGuysCamera)
+                HandleCameraAction(action->mID, DeadZone(queue->IsConnected() ? action->mData : 0.0f));
+            queue->PopAction();
+        }
+    }
+}
+
+void FeGarageMain::ShowBlackPoly() {
+    mBlackCoverShown = true;
+    if (FEObject* cover = FE::Object::FindObject(GetPackageName(), FEHashUpper("BLACK_POLY_FRAME")))
+        FE::Object::SetScript(cover, FEHashUpper("SHOW"), true);
+}
+
+void FeGarageMain::HideBlackPoly() {
+    mBlackCoverShown = false;
+    if (FEObject* cover = FE::Object::FindObject(GetPackageName(), FEHashUpper("BLACK_POLY_FRAME")))
+        FE::Object::SetScript(cover, FEHashUpper("HIDE"), true);
+}
 
 void FeGarageMain::DisableCarRendering() {
     if (sCalls.mSetCarRendering) sCalls.mSetCarRendering(false);
@@ -381,8 +455,10 @@ bool FeGarageMain::HandleCameraAction(int action, float value) {
 
 // ---- Placing the car ----
 
-void FeGarageMain::NotificationMessage(u32 message) {
-    if (message == 0x0AD4BBDCu && !mHiddenByMessage) {
+void FeGarageMain::NotificationMessage(u32 message, FEObject*, u32, u32) {
+    if (message == kTickMessages[0] || message == kTickMessages[1]) {
+        HandleJoyEvents();
+    } else if (message == 0x0AD4BBDCu && !mHiddenByMessage) {
         mHiddenByMessage = 1;
         DisableCarRendering();
     } else if (message == 0x18883F75u && mHiddenByMessage) {

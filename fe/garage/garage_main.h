@@ -3,9 +3,12 @@
 // the front-end camera set-ups, orbited and zoomed with the remote.
 #pragma once
 #include "cars/data/ride_info.h"
+#include "fe/ui/menu_screen.h"
 #include "platform/os_types.h"
 #include "save/cardb/car_records.h"
+#include "sim/iface/unplug_error_allowable.h"
 
+class ActionQueue;
 class FECarCustomizationRecord;
 class FrontEndRenderingCar;
 class IPhotoModeCamera;
@@ -67,8 +70,26 @@ private:
     u32 mCurrentSkinHash = 0;
 };
 
-class FeGarageMain {
+// The screen of "FeGarageMain.fng", kept below the menus; one at a time.
+class FeGarageMain : public MenuScreen, public IUnplugErrorAllowable {
 public:
+    // Without a package (tests) the scene makes no controller queues.
+    explicit FeGarageMain(ScreenConstructorData* data = nullptr);
+    ~FeGarageMain() override;
+    FeGarageMain(const FeGarageMain&) = delete;
+    FeGarageMain& operator=(const FeGarageMain&) = delete;
+
+    // Every frame, from the front-end manager: the loader, the scene, the take.
+    void Update();
+    void NotificationMessage(u32 message, FEObject* object, u32 param1, u32 param2) override;
+    bool IsUnplugMessageAllowed() override { return !mBlackCoverShown; }
+    // The controllers' queued camera actions (while free camera is on).
+    void HandleJoyEvents();
+    void ShowBlackPoly();
+    void HideBlackPoly();
+    static constexpr u32 kTickMessages[2] = {0xC98356BAu, 0xD0678849u};
+    static constexpr int kView = 1;
+
     static FeGarageMain* spInstance;
     int mReady = 0; // 0 until the scene has finished setting up
     // The orbit camera the garage shows its car with; photo mode steers it
@@ -126,7 +147,7 @@ public:
     // One frame of the scene: the rebuilt customised car, a loaded car swapped
     // in, the screen set-up, the automatic orbit, the turntable and the car's placing.
     void HandleTick(const char* packageWithControl, float seconds);
-    FrontEndRenderingCar* mRenderingCar = nullptr; // not owned here
+    FrontEndRenderingCar* mRenderingCar = nullptr; // owned when the scene made it
     u32 mCameraKey = 0;
     u32 mAppliedScreenKey = 0;
     float mOrbitSpeed = 0.0f;
@@ -156,8 +177,7 @@ public:
     void UpdateRenderingCarParameters(FrontEndRenderingCar* car);
     // The turntable: turns per second of wall-clock time onto the marker's heading.
     void TurnTable(float turnsPerSecond, float seconds);
-    // Package messages that hide (0x0AD4BBDC) and show (0x18883F75) the car.
-    void NotificationMessage(u32 message);
+    // Package messages hide (0x0AD4BBDC) and show (0x18883F75) the car.
     bool IsHiddenByMessage() const { return mHiddenByMessage != 0; }
     static constexpr float kRideHeightBias = 0.275f;
     static inline float CarSelectTireSteerAngle = 340.0f; // degrees
@@ -204,6 +224,11 @@ private:
     int mCarState = 1;
     TrackPositionMarker* mMarker = nullptr; // in the loaded track data; null until one is found
     u32 mHiddenByMessage = 0;
+    ActionQueue* mActionQueues[2] = {nullptr, nullptr};
+    bool mOwnsRenderingCar = false;
+    bool mOwnsMover = false;
+    bool mBlackCoverShown = false;
+    int mLastTick = 0;
     char mMarkerName[32] = "";
     u8 mTakePosition = 0;
     float mTakeSwitchTime = 0.0f;

@@ -108,6 +108,37 @@ TEST_F(GarageScene, RequestsDuringALoadCollapseIntoTheLatest) {
     EXPECT_EQ(sGarageLoads.mUnloaded, (std::vector<int>{1, 2, 3}));
 }
 
+TEST_F(GarageScene, ALoadedCarIsSwappedInAtTheNextTickAndTheSceneIsTheOneInstance) {
+    static std::vector<u32> messages;
+    messages.clear();
+    FeGarageMain::sCalls.mQueuePackageMessage = [](u32 m) { messages.push_back(m); };
+    {
+        FeGarageMain scene;
+        EXPECT_EQ(FeGarageMain::spInstance, &scene);
+        EXPECT_EQ(scene.mReady, 1);
+        auto ride = GarageRide(3);
+        scene.SetRideInfo(ride.get(), nullptr, BLUEPRINT_0);
+        scene.Update();
+        EXPECT_EQ(scene.GetCarState(), 0) << "still loading";
+        sGarageLoads.mFinished.push_back(1);
+        scene.Update(); // the loader finishes, the scene takes the car
+        EXPECT_EQ(scene.GetCarState(), 1);
+        EXPECT_FALSE(Loader().IsNewCarReady());
+        EXPECT_EQ(messages, (std::vector<u32>{0xF27CC04Bu}));
+        // A car of another type hides the one on show at once.
+        auto other = GarageRide(4);
+        scene.SetRideInfo(other.get(), nullptr, BLUEPRINT_0);
+        EXPECT_EQ(messages.back(), 0x293B0977u);
+        // The controller-unplugged message waits while the black cover is up.
+        EXPECT_TRUE(scene.IsUnplugMessageAllowed());
+        scene.ShowBlackPoly();
+        EXPECT_FALSE(scene.IsUnplugMessageAllowed());
+        scene.HideBlackPoly();
+        EXPECT_TRUE(scene.IsUnplugMessageAllowed());
+    }
+    EXPECT_EQ(FeGarageMain::spInstance, nullptr);
+}
+
 TEST_F(GarageScene, TheCompositeSlotAlternatesOnlyWhenTheVinylsChange) {
     // Same type each time; the serial stands for the vinyl layers' state.
     const struct {
@@ -286,8 +317,8 @@ TEST_F(GarageCameras, AScreenTakesItsOwnSetUpTheWideOneFirstElseTheBasePackages)
 }
 
 TEST_F(GarageCameras, ATakeMovesTheCarAtItsSwitchTimeAndEntersTheMenuAtItsEnterTime) {
-    FeGarageMain scene;
-    scene.SetTrackPositionMarker("CarPosition_Main");
+    FeGarageMain scene; // it starts on the main marker
+    EXPECT_STREQ(scene.GetMarkerName(), "CarPosition_Main");
     EXPECT_FALSE(scene.PlayICECam("FEICECAM_no_such_shot"));
     EXPECT_FALSE(scene.IsTakeActive());
     EXPECT_TRUE(sGarageMessages.empty());
@@ -387,12 +418,12 @@ TEST_F(GarageCameras, TheCarStandsOnItsMarkerLiftedByItsRideHeightAndHidesWithou
     EXPECT_FLOAT_EQ(car.mBodyMatrix.v3.x, 2.0f);
     // A package hides it, and shows it again.
     FeGarageMain::sCalls.mSetCarRendering = [](bool on) { sRendering = on; };
-    scene.NotificationMessage(0x0AD4BBDCu);
+    scene.NotificationMessage(0x0AD4BBDCu, nullptr, 0, 0);
     EXPECT_TRUE(scene.IsHiddenByMessage());
     EXPECT_FALSE(sRendering);
     scene.UpdateRenderingCarParameters(&car);
     EXPECT_EQ(car.mRendering, 0u);
-    scene.NotificationMessage(0x18883F75u);
+    scene.NotificationMessage(0x18883F75u, nullptr, 0, 0);
     scene.UpdateRenderingCarParameters(&car);
     EXPECT_EQ(car.mRendering, 1u);
     GarageCarLoader::Destroy();
