@@ -17,6 +17,10 @@
 #include "foundation/base/bprintf.h"
 #include "input/action_id.h"
 #include "input/action_queue.h"
+#include "cars/data/preset_ride_format.h"
+#include "foundation/math/bmath.h"
+#include "save/cardb/car_customization_record.h"
+#include "save/cardb/player_car_db.h"
 #include "fe/ingame/photo_mode.h"
 #include "save/cardb/easter_eggs.h"
 #include "sim/attrib/attrib.h"
@@ -25,6 +29,7 @@
 #include "world/track/track_data_format.h"
 
 #include <cmath>
+#include <memory>
 #include <cstring>
 
 FeGarageMain* FeGarageMain::spInstance = nullptr;
@@ -213,6 +218,64 @@ void FeGarageMain::SetRideInfo(RideInfo* ride, FECarCustomizationRecord*, BLUEPR
     }
     loader->LoadRideInfo(ride);
     mCarState = ride && ride->Type() > 0 ? 0 : 1;
+}
+
+void FeGarageMain::HandleSpecialCustomization(RideInfo* ride, FECarCustomizationRecord* record,
+                                              BLUEPRINT_NUMBER blueprint) {
+    if (ride == nullptr) return;
+    const DBCarPart* caliper = ride->GetPart(CARSLOTID_BRAKE_CALIPER_FRONT);
+    if (caliper == nullptr || caliper->mKit == 0) return;
+    static constexpr struct {
+        int mSlot;
+        const char* mFormat;
+    } kBrakeKitParts[] = {{CARSLOTID_BRAKE_CALIPER_REAR, "BRAKE_KIT%02d_BRAKE_REAR"},
+                          {CARSLOTID_BRAKE_ROTOR_FRONT, "BRAKEROTOR_KIT%02d_BRAKEROTOR_FRONT"},
+                          {CARSLOTID_BRAKE_ROTOR_REAR, "BRAKEROTOR_KIT%02d_BRAKEROTOR_REAR"}};
+    const int index = caliper->mKit;
+    for (const auto& k : kBrakeKitParts) {
+        char name[64];
+        bSNPrintf(name, int(sizeof name), k.mFormat, index);
+        DBCarPart* part = CarPartDB.GetCarPart("SpecialCaseCustPart", ride->Type(), k.mSlot, bStringHash(name), nullptr, -1);
+        if (part == nullptr) continue;
+        ride->SetPart(k.mSlot, part, true);
+        if (VehicleCustomizations* bp = record ? record->GetBlueprint(blueprint) : nullptr)
+            bp->SetInstalledPart(record->GetCarType(), k.mSlot, part);
+    }
+}
+
+void FeGarageMain::SetRideInfo(u32 handle, BLUEPRINT_NUMBER blueprint) {
+    const bool movie = sCalls.mMoviePlaying && sCalls.mMoviePlaying();
+    const bool profile = sCalls.mProfileExists ? sCalls.mProfileExists() : true;
+    if (movie || !profile) return;
+    FEPlayerCarDB& db = CarDB::ActiveDatabase();
+    // A ride is large: built on the heap, once per request.
+    auto ride = std::make_unique<RideInfo>();
+    db.BuildRideForPlayer(handle, 0, ride.get(), blueprint);
+    FECarRecord* car = db.GetCarRecordByHandle(handle);
+    FECarCustomizationRecord* record = car ? db.GetCustomizationRec(*car) : nullptr;
+    SetRideInfo(ride.get(), record, blueprint);
+    mShownHandle = handle;
+}
+
+void FeGarageMain::ShowRandomCar() {
+    const Attrib::Database* db = Attrib::Database::Get();
+    const Attrib::Class* presets = db ? db->GetClass(Attrib::Gen::kPresetRideClass) : nullptr;
+    if (presets == nullptr) return;
+    constexpr u32 kFrontEndPresets = 0x064FDAB6u;
+    auto frontEnd = [&](Attrib::Key k) {
+        const Attrib::Collection* c = presets->GetCollection(k);
+        const Attrib::Collection* parent = c ? Attrib::GetCollectionParent(c) : nullptr;
+        return parent != nullptr && Attrib::GetCollectionKey(parent) == kFrontEndPresets;
+    };
+    int count = 0;
+    for (Attrib::Key k = presets->GetFirstCollection(); k != 0; k = presets->GetNextCollection(k)) count += frontEnd(k);
+    if (count == 0) return;
+    int pick = bRandom(count);
+    for (Attrib::Key k = presets->GetFirstCollection(); k != 0; k = presets->GetNextCollection(k))
+        if (frontEnd(k) && pick-- == 0) {
+            SetRideInfo(u32(k), BLUEPRINT_0);
+            return;
+        }
 }
 
 float FeGarageMain::DeadZone(float value) {

@@ -103,6 +103,14 @@ public:
     // Shows a built car: a car of another type hides the old one at once, and
     // a car with a type starts a load (car state 0 until it is shown).
     void SetRideInfo(RideInfo* ride, FECarCustomizationRecord* record, BLUEPRINT_NUMBER blueprint);
+    // A car of the player's database (or a preset) by handle, built from its
+    // blueprint; nothing while a movie plays or without a profile.
+    void SetRideInfo(u32 handle, BLUEPRINT_NUMBER blueprint);
+    // One of the front end's preset rides, chosen by the game's generator.
+    void ShowRandomCar();
+    // A brake kit on the front caliper brings its rear caliper and rotors.
+    static void HandleSpecialCustomization(RideInfo* ride, FECarCustomizationRecord* record, BLUEPRINT_NUMBER blueprint);
+    u32 GetShownHandle() const { return mShownHandle; }
     void CancelCarLoad() {
         mCarState = 1;
         mShownHandle = 0xFFFFFFFFu;
@@ -208,6 +216,8 @@ public:
         void (*mPlaySound)(const char* name) = nullptr;
         void (*mLoadingScreenOff)(int request) = nullptr;
         const char* (*mPackageWithControl)() = nullptr;
+        bool (*mMoviePlaying)() = nullptr;
+        bool (*mProfileExists)() = nullptr;
     };
     static Calls sCalls;
 
