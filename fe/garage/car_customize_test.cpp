@@ -239,3 +239,24 @@ TEST_F(CustomizeState, TheShownCarIsTheRecordThenTheCartThenTheVinylsThenThePrev
     gCarCustomizeManager.CreatePreviewRideInfo(nullptr);
     EXPECT_EQ(sGarageLog.size(), 3u);
 }
+
+TEST_F(CustomizeState, ThePartSeenInASlotIsThePreviewThenTheCartThenTheRecord) {
+    gCarCustomizeManager.ActivateForRecord(&mRecord, 1, BLUEPRINT_0);
+    auto named = [](u32 name, int slot, u16 flags = 0) {
+        FEPartData d = Data(10, 1, name);
+        d.mCarbonNameHash = name;
+        return new DataPart(Handle(7, 1, flags), slot, d);
+    };
+    // Nothing carted or previewed and nothing installed: no name at all.
+    EXPECT_EQ(gCarCustomizeManager.GetPartHashToSelect(CARSLOTID_HOOD, 0), 0u);
+    ShoppingCart::sCarts[0].AddPartToCart(named(0xC0u, CARSLOTID_HOOD, 1), false);
+    EXPECT_EQ(gCarCustomizeManager.GetPartHashToSelect(CARSLOTID_HOOD, 0), 0xC0u);
+    EXPECT_TRUE(gCarCustomizeManager.IsPreviewPartCarbon(CARSLOTID_HOOD));
+    gCarCustomizeManager.PushPart(named(0xD0u, CARSLOTID_HOOD), 0);
+    EXPECT_EQ(gCarCustomizeManager.GetPartHashToSelect(CARSLOTID_HOOD, 0), 0xD0u);
+    EXPECT_FALSE(gCarCustomizeManager.IsPreviewPartCarbon(CARSLOTID_HOOD));
+    // A preview of another slot does not hide the cart's; other players see their own.
+    gCarCustomizeManager.PushPart(named(0xE0u, CARSLOTID_SPOILER), 0);
+    EXPECT_EQ(gCarCustomizeManager.GetPartHashToSelect(CARSLOTID_HOOD, 0), 0xC0u);
+    EXPECT_EQ(gCarCustomizeManager.GetPartHashToSelect(CARSLOTID_HOOD, 1), 0u);
+}

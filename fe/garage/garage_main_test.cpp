@@ -190,6 +190,8 @@ TEST_F(GarageScene, SafehouseTypeByMarkerName) {
     } cases[] = {{"CarPosition_Muscle", 1},  {"CarPosition_CarLot_Sponsor", 7}, {"CarPosition_Main", 8},
                  {"CarPosition_CarClass", 10}, {"CarPosition_1", 0},            {nullptr, 0}};
     for (const auto& c : cases) EXPECT_EQ(FeGarageMain::GetSafehouseType(c.mName), c.mType) << (c.mName ? c.mName : "none");
+    FeGarageMain scene; // no markers loaded: none found, not even the main one
+    EXPECT_EQ(scene.GetSafehouseType(), 0);
 }
 
 namespace {
