@@ -180,6 +180,7 @@ public:
     static void ClearAllCarts();
 
     int GetNumItems() const { return int(mItems.size()); }
+    int GetPlayer() const { return mPlayer; }
     ShoppingCartItem* GetItem(int i) const { return i >= 0 && i < GetNumItems() ? mItems[size_t(i)] : nullptr; }
 
     // The four carts, one per player; the garage uses the first.

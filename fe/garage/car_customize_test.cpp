@@ -225,6 +225,7 @@ TEST_F(CustomizeState, TheShownCarIsTheRecordThenTheCartThenTheVinylsThenThePrev
     // Each layer fits its own hood; the last one fitted is what shows.
     struct Fitting : DataPart {
         Fitting(const char* name, u16 index) : DataPart(Handle(7, index), CARSLOTID_HOOD, Data(1, 1)) { mName = name; }
+        using DataPart::Install;
         bool Install(RideInfo*) override {
             sGarageLog.push_back(mName);
             return true;

@@ -22,6 +22,7 @@ public:
     const FEPartData* GetFEPartData() override { return &mData; }
     ISelectablePart* CopyPart() override { return new DataPart(*this); }
     // Fitting a record is logged (the record's own packing needs a part database).
+    using StandardSelectablePart::Install;
     bool Install(FECarCustomizationRecord*, BLUEPRINT_NUMBER) override {
         if (mLog) mLog->push_back(mName);
         return true;
