@@ -9,7 +9,9 @@
 #include "render/shading/light_material.h"
 #include "save/cardb/player_car_db.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/car_attrib_writer.h"
 #include "tools/attrib/sample_vaults.h"
+#include "tools/cars/car_info_writer.h"
 #include "tools/attrib/vault_writer.h"
 #include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
@@ -192,4 +194,82 @@ TEST_F(SampleCarParts, APartListHoldsEveryVariantInDatabaseOrder) {
     bTList<ISelectablePart> none;
     StandardSelectablePart::GetPartsList(CARSLOTID_BUMPER_FRONT, none, 0, 0);
     EXPECT_TRUE(none.IsEmpty());
+}
+
+class StreamedVariants : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        CarCustomizeManager::ResetForTests();
+        kltools::ChunkWriter w;
+        kltools::WriteCarTypesChunk(w, {{"SHARED", "sharedcar", 0xABCD0002u, 0, 0, 0, 0, false},
+                                        {"STREAMCAR", "streamcar", 0xABCD0001u, 1, 0, 0, 0, false}});
+        std::vector<std::vector<uint32_t>> lists(CarInfo::kNumSlots);
+        lists[CARSLOTID_SPOILER] = {CarInfo::kOwnType};
+        kltools::WriteSlotTypesChunk(w, lists, {});
+        // The art both spoilers' records name: kit 0 of each (the plain one has kit 1 too).
+        kltools::CarPartPackSpec pack;
+        pack.mCarTypeNameHashes = {bStringHash("STREAMCAR")};
+        const u16 letters = pack.mStrings.Add("ABCDE");
+        for (const char* kit : {"KIT00", "KIT01"}) {
+            const u16 k = pack.mStrings.Add(kit), n = pack.mStrings.Add("SPOILER");
+            pack.mParts.push_back({0, 0, 0,
+                                   {{bStringHash("PARTID_UPGRADE_GROUP"), kltools::PartIdUpgradeGroup(CARPARTID_SPOILER, 0, 0)},
+                                    {bStringHash("PART_NAME_SELECTOR"), 0},
+                                    {bStringHash("PART_NAME_OFFSETS"), kltools::TwoPieces(k, n)},
+                                    {bStringHash("LOD_NAME_PREFIX_SELECTOR"), 0},
+                                    {bStringHash("LOD_CHARACTERS_OFFSET"), letters},
+                                    {bStringHash("LOD_BASE_NAME"), kltools::TwoPieces(k, n)},
+                                    {bStringHash("MAX_LOD"), 2}}});
+        }
+        kltools::WritePartPackChunk(w, pack);
+        mBundle = std::make_unique<LoadedBundle>(w.Take(), "GLOBAL\\GLOBALB.BUN");
+        kltools::CarAttribSpec car;
+        car.mCarTypeName = "STREAMCAR";
+        car.mSlots = {{"SPOILER", {"plain_spoiler", "streamed_spoiler", "plain_spoiler_two"}}};
+        std::vector<kltools::CarPartAttribSpec> parts(3);
+        parts[0] = {"plain_spoiler", "", "SPOILER", 0, 0, 1, true};
+        parts[1] = {"streamed_spoiler", "", "SPOILER", 0, 0, 0, true};
+        parts[1].mStreamedGeometry = "streamed_spoiler_geometry";
+        parts[2] = {"plain_spoiler_two", "", "SPOILER", 0, 3, 3, false}; // no art: no pack record needed
+        kltools::VaultWriter v("db");
+        v.AddDatabase(kltools::kCarAttribClassCount + 1, kltools::CarAttribTypes());
+        kltools::AddCarAttribRecords(v, parts, {}, {car}, {});
+        kltools::AttribClassSpec geometry;
+        geometry.mKey = GarageKeys::kStreamedGeometryClass;
+        v.AddClass(geometry);
+        kltools::AttribCollectionSpec g;
+        g.mKey = stringhash32("streamed_spoiler_geometry");
+        g.mClass = geometry.mKey;
+        v.AddCollection(g);
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({v.Build()}), "db");
+        ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        for (int i = 0; i < GetNumCarTypes(); ++i)
+            if (std::string(GetCarTypeName(i)) == "STREAMCAR") mType = i;
+        ASSERT_GT(mType, 0);
+    }
+    void TearDown() override {
+        CarCustomizeManager::ResetForTests();
+        mVault.reset();
+        mBundle.reset();
+        AttribTest::Fixture::TearDown();
+    }
+    std::unique_ptr<LoadedBundle> mBundle;
+    std::unique_ptr<AttribTest::LoadedPack> mVault;
+    int mType = -1;
+};
+
+TEST_F(StreamedVariants, AStreamedVariantTheStreamingPackDoesNotHoldIsNeverListed) {
+    bTList<ISelectablePart> list;
+    StandardSelectablePart::GetPartsList(CARSLOTID_SPOILER, list, 0, mType);
+    std::vector<std::pair<u32, u16>> listed; // record, variant
+    for (ISelectablePart* p = list.GetHead(); p != list.EndOfList(); p = p->GetNext())
+        listed.push_back({p->GetPart()->mCollection, p->GetPart()->mKit});
+    const u32 plain = stringhash32("plain_spoiler"), two = stringhash32("plain_spoiler_two");
+    EXPECT_EQ(listed, (std::vector<std::pair<u32, u16>>{{plain, 0}, {plain, 1}, {two, 3}}));
+    // The streamed one has its art in the database: only the pack is missing.
+    DBCarPart art;
+    EXPECT_TRUE(CarPartDB.GetCarPart(art, "test", mType, stringhash32("streamed_spoiler"), 0, CARSLOTID_SPOILER));
+    EXPECT_TRUE(art.IsValid());
+    EXPECT_NE(art.GetModelNameHash(0, 0, 0), 0u);
 }

@@ -59,12 +59,12 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
                          const std::vector<uint32_t>& sliders) {
     using namespace CarAttrib;
     constexpr uint8_t kUnkeyed = Attrib::kDefLayoutUnkeyed;
-    AddClass(v, kCarPartClass,
-             {Def(kArtKey, kRefType, 0, 12, 0), Def(stringhash32("base_name"), kTextType, 0, 4, kUnkeyed),
-              Def(stringhash32("name_suffix"), kTextType, 4, 4, kUnkeyed),
-              Def(stringhash32("kind"), kIntType, 8, 4, kUnkeyed), Def(stringhash32("first_kit"), kIntType, 12, 4, kUnkeyed),
-              Def(stringhash32("last_kit"), kIntType, 16, 4, kUnkeyed)},
-             sizeof(CarPartLayout));
+    std::vector<Attrib::Definition> partDefs = {
+        Def(kArtKey, kRefType, 0, 12, 0), Def(stringhash32("base_name"), kTextType, 0, 4, kUnkeyed),
+        Def(stringhash32("name_suffix"), kTextType, 4, 4, kUnkeyed),
+        Def(stringhash32("kind"), kIntType, 8, 4, kUnkeyed), Def(stringhash32("first_kit"), kIntType, 12, 4, kUnkeyed),
+        Def(stringhash32("last_kit"), kIntType, 16, 4, kUnkeyed)};
+    AddClass(v, kCarPartClass, partDefs, sizeof(CarPartLayout));
     constexpr uint32_t kByteType = stringhash32("char");
     AddClass(v, kCarArtClass,
              {Def(stringhash32("autosculpt_art_to_kit"), kByteType, 0, 1, Attrib::kDefArray),
@@ -139,7 +139,11 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
             PutRef(c.mLayout, offsetof(CarPartLayout, mPriceClass), kCarPriceClass, addFEPartData(p.mKey, p.mFEPartData));
         if (!p.mBaseName.empty()) c.mLayoutPointers.push_back({0, v.AddString(p.mBaseName)});
         c.mLayoutPointers.push_back({4, v.AddString(p.mSuffix)});
-        if (p.mArt) c.mEntries.push_back(Ref(kArtKey, kCarArtClass, art.mKey));
+        // Streamed geometry is art in a class of its own.
+        if (!p.mStreamedGeometry.empty())
+            c.mEntries.push_back(Ref(kArtKey, GarageKeys::kStreamedGeometryClass, stringhash32(p.mStreamedGeometry.c_str())));
+        else if (p.mArt)
+            c.mEntries.push_back(Ref(kArtKey, kCarArtClass, art.mKey));
         v.AddCollection(c);
     }
 

@@ -25,6 +25,10 @@ struct CarPartAttribSpec {
     // The garage's front-end data by kit number (name, price, tier, modes);
     // written where the price reference goes when there are no prices.
     std::vector<FEPartData> mFEPartData = {};
+    // Art that is streamed geometry: the art reference names a collection of
+    // that name in the class GarageKeys::kStreamedGeometryClass (which the
+    // caller adds) in place of the car_art record; "": none.
+    std::string mStreamedGeometry = {};
 };
 
 struct CarSlotListSpec {
