@@ -207,6 +207,36 @@ void FeGarageMain::HideBlackPoly() {
 
 void FeGarageMain::DisableCarRendering() {
     if (sCalls.mSetCarRendering) sCalls.mSetCarRendering(false);
+    if (mRenderingCar) mRenderingCar->DisableCarRendering();
+}
+
+void FeGarageMain::EnableCarRendering() {
+    if (sCalls.mSetCarRendering) sCalls.mSetCarRendering(true);
+    if (mRenderingCar) mRenderingCar->EnableCarRendering();
+}
+
+bool FeGarageMain::IsCarRendering() const { return mRenderingCar != nullptr && mRenderingCar->mRendering != 0; }
+
+bool FeGarageMain::GetTrackPosition(bVector3& out) const {
+    if (mMarker == nullptr) return false;
+    out = mMarker->mPosition;
+    return true;
+}
+
+AutoSculpt* FeGarageMain::GetAutosculpt() const { return mRenderingCar ? mRenderingCar->GetAutoSculpt() : nullptr; }
+
+IPhotoModeCamera* FeGarageMain::CreateNewCameraMover() {
+    if (mOwnsMover) delete mCameraMover;
+    mCameraMover = nullptr;
+    mOwnsMover = false;
+    if (Sim::gPhotoModeCameraCalls.mCreateSelectCarMover) {
+        mCameraMover = Sim::gPhotoModeCameraCalls.mCreateSelectCarMover(kView);
+        mOwnsMover = mCameraMover != nullptr;
+    }
+    if (mCameraMover && mMarker) mCameraMover->SetCarPosition(mMarker->mPosition);
+    mTakeActive = false;
+    ICECamFinished();
+    return mCameraMover;
 }
 
 void FeGarageMain::SetRideInfo(RideInfo* ride, FECarCustomizationRecord*, BLUEPRINT_NUMBER) {

@@ -170,6 +170,8 @@ public:
     // message goes at the enter time.
     void HandleICE();
     void ICECamFinished();
+    // A fresh orbit mover at the car's position ends the take (and announces its end).
+    IPhotoModeCamera* CreateNewCameraMover();
     bool IsTakeActive() const { return mTakeActive; }
     void EndTake() { mTakeActive = false; } // the camera mover was rebuilt
 
@@ -178,6 +180,12 @@ public:
     void SetTrackPositionMarker(const char* name);
     const char* GetMarkerName() const { return mMarkerName; }
     int GetSafehouseType() const { return GetSafehouseType(mMarker ? mMarkerName : nullptr); }
+
+    // ---- The drawn car ----
+    void EnableCarRendering();
+    bool IsCarRendering() const;
+    bool GetTrackPosition(bVector3& out) const;
+    AutoSculpt* GetAutosculpt() const;
 
     // ---- Placing the car ----
     // Stands the car on the marker, lifted by its ride height, its front
@@ -226,8 +234,9 @@ public:
     float mVerticalSpeed = 0.0f, mHorizontalSpeed = 0.0f, mZoomSpeed = 0.0f;
     bool mCameraMoved = false;
 
-private:
     void DisableCarRendering();
+
+private:
     bool IsGameMode(int mode) const;
     bool Widescreen() const;
     void Queue(u32 message, const char* package) const;

@@ -364,8 +364,14 @@ TEST_F(GarageCameras, ATakeWithoutSwitchOrEnterTimeNeverMovesTheCarOrEntersTheMe
     // Its end, once the mover is rebuilt, tells the menu; nothing is left to enter.
     scene.ICECamFinished();
     EXPECT_TRUE(sGarageMessages.empty()) << "ignored while the take is active";
-    scene.EndTake();
-    scene.ICECamFinished();
+    // A new mover ends the take and announces it, standing at the car.
+    static RecordingOrbit* made = nullptr;
+    Sim::gPhotoModeCameraCalls.mCreateSelectCarMover = [](int) -> IPhotoModeCamera* { return made = new RecordingOrbit; };
+    FeGarageMain::sCalls.mSetCarPosition = nullptr;
+    EXPECT_EQ(scene.CreateNewCameraMover(), made);
+    Sim::gPhotoModeCameraCalls.mCreateSelectCarMover = nullptr;
+    EXPECT_FALSE(scene.IsTakeActive());
+    EXPECT_FLOAT_EQ(made->mCarPosition.x, 1.0f);
     EXPECT_EQ(sGarageMessages, (std::vector<std::pair<u32, std::string>>{{FEHashUpper("ICE_CAMERA_DONE"), "FeMainMenu.fng"}}));
 }
 
