@@ -239,13 +239,22 @@ IPhotoModeCamera* FeGarageMain::CreateNewCameraMover() {
     return mCameraMover;
 }
 
-void FeGarageMain::SetRideInfo(RideInfo* ride, FECarCustomizationRecord*, BLUEPRINT_NUMBER) {
+void FeGarageMain::SetRideInfo(RideInfo* ride, FECarCustomizationRecord* record, BLUEPRINT_NUMBER blueprint) {
     GarageCarLoader* loader = GarageCarLoader::GetInstance();
     const RideInfo* current = loader->GetCurrentRideInfo();
     if (current && ride && current->Type() != ride->Type()) {
         DisableCarRendering();
         if (sCalls.mQueuePackageMessage) sCalls.mQueuePackageMessage(0x293B0977u); // the car changes
     }
+    // While sculpting, only the sculpt moves onto the car on show: no reload per slider step.
+    if (AutoSculpt::mFastSculptEnabled && mCarState != 0 && ride && mRenderingCar) {
+        AutoSculpt::AutoSculptStateRecord state;
+        ride->GetAutoSculpt().Save(&state);
+        mRenderingCar->mRideInfo.GetAutoSculpt().Load(&state);
+        mCarState = 1;
+        return;
+    }
+    HandleSpecialCustomization(ride, record, blueprint);
     loader->LoadRideInfo(ride);
     mCarState = ride && ride->Type() > 0 ? 0 : 1;
 }

@@ -139,6 +139,24 @@ TEST_F(GarageScene, ALoadedCarIsSwappedInAtTheNextTickAndTheSceneIsTheOneInstanc
     EXPECT_EQ(FeGarageMain::spInstance, nullptr);
 }
 
+TEST_F(GarageScene, FastSculptingCopiesOnlyTheSculptOntoTheCarOnShow) {
+    FeGarageMain scene;
+    FrontEndRenderingCar car(nullptr, 0);
+    scene.mRenderingCar = &car;
+    auto ride = GarageRide(3);
+    ride->GetAutoSculpt().SetSculptZoneAmount(4, 2, 0.75f);
+    AutoSculpt::mFastSculptEnabled = 1;
+    scene.SetRideInfo(ride.get(), nullptr, BLUEPRINT_0);
+    AutoSculpt::mFastSculptEnabled = 0;
+    EXPECT_TRUE(sGarageLoads.mStarted.empty()) << "nothing loads";
+    EXPECT_EQ(scene.GetCarState(), 1);
+    EXPECT_FLOAT_EQ(car.mRideInfo.GetAutoSculpt().GetSculptZoneAmount(4, 2), 0.75f);
+    // Without it the ride loads.
+    scene.SetRideInfo(ride.get(), nullptr, BLUEPRINT_0);
+    EXPECT_EQ(sGarageLoads.mStarted.size(), 1u);
+    scene.mRenderingCar = nullptr;
+}
+
 TEST_F(GarageScene, TheCompositeSlotAlternatesOnlyWhenTheVinylsChange) {
     // Same type each time; the serial stands for the vinyl layers' state.
     const struct {
