@@ -202,6 +202,21 @@ bool CarCustomizeManager::IsPreviewPartPaintable(int slot) const {
     return GetInstalledPart(slot, installed) && installed.IsValid() && installed.IsNotPaintable();
 }
 
+ISelectablePart* CarCustomizeManager::GetGroupSelectablePart(u32 groupKey) {
+    ISelectablePart* top = GetTopPart(0);
+    if (top && top->CartComparisonValue() == groupKey) return top;
+    // The cart is asked by kind only, so a probe needs nothing but the kind.
+    struct KindProbe : StandardSelectablePart {
+        explicit KindProbe(u32 kind) : StandardSelectablePart(nullptr, GarageKeys::kNoSlot), mKind(kind) {}
+        u32 CartComparisonValue() override { return mKind; }
+        u32 mKind;
+    } probe(groupKey);
+    ShoppingCartItem* item = ShoppingCart::sCarts[0].IsPartTypeInCart(&probe);
+    if (item == nullptr || item->GetPart() == nullptr) return nullptr;
+    item->GetPart()->Preview(true);
+    return GetTopPart(0);
+}
+
 // ---- Preview stacks ----
 
 bool CarCustomizeManager::PushPart(ISelectablePart* part, int player) {

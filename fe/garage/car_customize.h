@@ -73,6 +73,11 @@ public:
     u32 GetPartHashToSelect(int slot, int player) const;
     bool IsPreviewPartCarbon(int slot) const;
     bool IsPreviewPartPaintable(int slot) const;
+    // The paint group of that cart kind being looked at: player 0's top
+    // preview when it is of the kind, else a preview of the cart's item of the kind; null without.
+    ISelectablePart* GetGroupSelectablePart(u32 groupKey);
+    static constexpr u32 kBodyPaintGroup = 0xB398F39Au;
+    static constexpr u32 kRimPaintGroup = 0x52E2D6AEu;
 
     // ---- Preview stacks ----
     bool PushPart(ISelectablePart* part, int player);

@@ -261,3 +261,28 @@ TEST_F(CustomizeState, ThePartSeenInASlotIsThePreviewThenTheCartThenTheRecord) {
     EXPECT_EQ(gCarCustomizeManager.GetPartHashToSelect(CARSLOTID_HOOD, 0), 0xC0u);
     EXPECT_EQ(gCarCustomizeManager.GetPartHashToSelect(CARSLOTID_HOOD, 1), 0u);
 }
+
+TEST_F(CustomizeState, APaintGroupIsThePreviewOfItsKindElseAPreviewOfTheCartsItem) {
+    gCarCustomizeManager.ActivateForRecord(&mRecord, 1, BLUEPRINT_0);
+    CarCustomizeManager::sCalls.mSceneExists = [] { return true; };
+    CarCustomizeManager::sCalls.mShowRide = [](RideInfo*) { ++sGarageRebuilds; };
+    // A group is a kind of its own: the part answers the group's key.
+    struct Group : DataPart {
+        explicit Group(u32 key) : DataPart(Handle(9, 0), CARSLOTID_BODY_PAINT_SWATCH, Data(10, 1)), mKey(key) {}
+        Group(Group& o) : DataPart(o), mKey(o.mKey) {}
+        u32 CartComparisonValue() override { return mKey; }
+        ISelectablePart* CopyPart() override { return new Group(*this); }
+        u32 mKey;
+    };
+    EXPECT_EQ(gCarCustomizeManager.GetGroupSelectablePart(CarCustomizeManager::kBodyPaintGroup), nullptr);
+    auto* carted = new Group(CarCustomizeManager::kBodyPaintGroup);
+    ShoppingCart::sCarts[0].AddPartToCart(carted, false);
+    ISelectablePart* shown = gCarCustomizeManager.GetGroupSelectablePart(CarCustomizeManager::kBodyPaintGroup);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown, carted) << "a copy is previewed; the cart keeps its own";
+    EXPECT_EQ(gCarCustomizeManager.GetTopPart(0), shown);
+    EXPECT_EQ(gCarCustomizeManager.GetGroupSelectablePart(CarCustomizeManager::kBodyPaintGroup), shown)
+        << "the preview of the kind is answered as it is";
+    EXPECT_EQ(gCarCustomizeManager.GetPreviewStackSize(0), 1);
+    EXPECT_EQ(gCarCustomizeManager.GetGroupSelectablePart(CarCustomizeManager::kRimPaintGroup), nullptr);
+}
