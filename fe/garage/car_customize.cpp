@@ -284,6 +284,29 @@ void CarCustomizeManager::CreatePreviewRideInfo(RideInfo* ride) const {
     if (ISelectablePart* top = GetTopPart(0)) top->Install(ride);
 }
 
+int CarCustomizeManager::GetNumVinylLayers(bool decal) const {
+    auto ride = std::make_unique<RideInfo>();
+    ride->Init(GetCarType(), 0, 0, 0, 0, nullptr);
+    CreatePreviewRideInfo(ride.get());
+    return decal ? ride->GetNumDecalLayers() : ride->GetNumVinylLayers();
+}
+
+u32 CarCustomizeManager::LayerHash(int layer, bool decal, const char* attribute) const {
+    auto ride = std::make_unique<RideInfo>();
+    ride->Init(GetCarType(), 0, 0, 0, 0, nullptr);
+    CreatePreviewRideInfo(ride.get());
+    const DBCarPart* part = decal ? ride->GetDecalPart(layer) : ride->GetVinylPart(layer);
+    if (part == nullptr || !part->IsValid()) return GarageKeys::kUnnamedPart;
+    return part->GetAppliedAttributeUParam(bStringHash(attribute), 0);
+}
+
+u32 CarCustomizeManager::GetVinylLayerNameHash(int layer, bool decal) const {
+    return LayerHash(layer, decal, "VINYLLANGUAGEHASH");
+}
+u32 CarCustomizeManager::GetVinylLayerGroupHash(int layer, bool decal) const {
+    return LayerHash(layer, decal, "GROUPLANGUAGEHASH");
+}
+
 void CarCustomizeManager::RenderCustomCar() {
     // A ride is large: the rebuilt car is made on the heap, once per rebuild, never per frame.
     auto ride = std::make_unique<RideInfo>();

@@ -76,6 +76,10 @@ public:
     // The paint group of that cart kind being looked at: player 0's top
     // preview when it is of the kind, else a preview of the cart's item of the kind; null without.
     ISelectablePart* GetGroupSelectablePart(u32 groupKey);
+    // The layers of the car as it would be shown (vinyls, or decals).
+    int GetNumVinylLayers(bool decal) const;
+    u32 GetVinylLayerNameHash(int layer, bool decal) const;
+    u32 GetVinylLayerGroupHash(int layer, bool decal) const;
     static constexpr u32 kBodyPaintGroup = 0xB398F39Au;
     static constexpr u32 kRimPaintGroup = 0x52E2D6AEu;
 
@@ -130,6 +134,7 @@ public:
 private:
     static bool Valid(int player) { return player >= 0 && player < kNumPlayers; }
     ISelectablePart* SeenPart(int slot, int player) const;
+    u32 LayerHash(int layer, bool decal, const char* attribute) const;
 
     CurrentPartHelper mCurrentPart;
     VinylCommandInvoker mVinylCommands;

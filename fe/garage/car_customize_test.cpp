@@ -286,3 +286,33 @@ TEST_F(CustomizeState, APaintGroupIsThePreviewOfItsKindElseAPreviewOfTheCartsIte
     EXPECT_EQ(gCarCustomizeManager.GetPreviewStackSize(0), 1);
     EXPECT_EQ(gCarCustomizeManager.GetGroupSelectablePart(CarCustomizeManager::kRimPaintGroup), nullptr);
 }
+
+TEST_F(CustomizeState, LayerQueriesReadTheCarAsItWouldBeShown) {
+    gCarCustomizeManager.ActivateForRecord(&mRecord, 1, BLUEPRINT_0);
+    // A carted vinyl and a previewed decal, each fitted as one layer.
+    struct Layer : DataPart {
+        Layer(bool decal) : DataPart(Handle(9, 0), CARSLOTID_VECTORVINYL, Data(10, 1)), mDecal(decal) {}
+        using DataPart::Install;
+        bool Install(RideInfo* ride) override {
+            if (mDecal) {
+                ride->InsertDecalLayer(0);
+                ride->SetDecalPart(0, GetPart());
+            } else {
+                ride->InsertVinylLayer(0);
+                ride->SetVinylPart(0, GetPart());
+            }
+            return true;
+        }
+        u32 CartComparisonValue() override { return mDecal ? 1u : 2u; }
+        bool mDecal;
+    };
+    ShoppingCart::sCarts[0].AddPartToCart(new Layer(false), false);
+    gCarCustomizeManager.PushPart(new Layer(true), 0);
+    EXPECT_EQ(gCarCustomizeManager.GetNumVinylLayers(false), 1);
+    EXPECT_EQ(gCarCustomizeManager.GetNumVinylLayers(true), 1);
+    // A layer without its text attributes names nothing; a layer that is not there is unnamed.
+    EXPECT_EQ(gCarCustomizeManager.GetVinylLayerNameHash(0, false), 0u);
+    EXPECT_EQ(gCarCustomizeManager.GetVinylLayerGroupHash(0, true), 0u);
+    EXPECT_EQ(gCarCustomizeManager.GetVinylLayerNameHash(3, false), GarageKeys::kUnnamedPart);
+    EXPECT_EQ(gCarCustomizeManager.GetVinylLayerGroupHash(-1, true), GarageKeys::kUnnamedPart);
+}
