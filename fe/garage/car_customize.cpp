@@ -55,6 +55,7 @@ void CarCustomizeManager::ResetForTests() {
     CarCustomizeManager::g_bTestCareerCustomization = false;
     CarCustomizeManager::sCalls = CarCustomizeManager::Calls{};
     sGarageLastTick = 0;
+    AutoSculpt::mHighlightEnabled = AutoSculpt::mHighlightRenderAllEnabled = 0;
 }
 
 CarCustomizeManager gCarCustomizeManager;
@@ -282,6 +283,23 @@ void CarCustomizeManager::CreatePreviewRideInfo(RideInfo* ride) const {
     CreateShoppingCartRideInfo(ride);
     const_cast<VinylCommandInvoker&>(mVinylCommands).ExecuteCommands(ride);
     if (ISelectablePart* top = GetTopPart(0)) top->Install(ride);
+}
+
+float CarCustomizeManager::GetInstalledRegionSculptValue(int region, int zone) const {
+    const FECarCustomizationRecord* record = GetTuningCarRecord();
+    return record ? record->GetSculptZoneAmount(mBlueprint, region, zone) : -1.0f;
+}
+
+void CarCustomizeManager::EnableAutosculptHighlighting(bool on) const {
+    const bool scene = sCalls.mSceneExists ? sCalls.mSceneExists() : GarageSceneExistsDefault();
+    if (scene) AutoSculpt::mHighlightEnabled = on ? 1 : 0;
+}
+
+void CarCustomizeManager::EnableAllHoodHighlights(bool on) const {
+    const bool scene = sCalls.mSceneExists ? sCalls.mSceneExists() : GarageSceneExistsDefault();
+    if (!scene) return;
+    AutoSculpt::SetHighlightSelection(12, 0); // the hood
+    AutoSculpt::mHighlightRenderAllEnabled = on ? 1 : 0;
 }
 
 int CarCustomizeManager::GetNumVinylLayers(bool decal) const {

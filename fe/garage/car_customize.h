@@ -76,6 +76,11 @@ public:
     // The paint group of that cart kind being looked at: player 0's top
     // preview when it is of the kind, else a preview of the cart's item of the kind; null without.
     ISelectablePart* GetGroupSelectablePart(u32 groupKey);
+    // The saved sculpt of the blueprint; -1.0 without a record.
+    float GetInstalledRegionSculptValue(int region, int zone) const;
+    // Sculpt highlights on the garage car (only while the garage scene exists).
+    void EnableAutosculptHighlighting(bool on) const;
+    void EnableAllHoodHighlights(bool on) const;
     // The layers of the car as it would be shown (vinyls, or decals).
     int GetNumVinylLayers(bool decal) const;
     u32 GetVinylLayerNameHash(int layer, bool decal) const;

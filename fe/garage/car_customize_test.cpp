@@ -316,3 +316,20 @@ TEST_F(CustomizeState, LayerQueriesReadTheCarAsItWouldBeShown) {
     EXPECT_EQ(gCarCustomizeManager.GetVinylLayerNameHash(3, false), GarageKeys::kUnnamedPart);
     EXPECT_EQ(gCarCustomizeManager.GetVinylLayerGroupHash(-1, true), GarageKeys::kUnnamedPart);
 }
+
+TEST_F(CustomizeState, SculptValuesComeFromTheRecordAndHighlightsNeedTheScene) {
+    EXPECT_FLOAT_EQ(gCarCustomizeManager.GetInstalledRegionSculptValue(3, 1), -1.0f) << "no record";
+    gCarCustomizeManager.ActivateForRecord(&mRecord, 1, BLUEPRINT_2);
+    ASSERT_TRUE(mRecord.SetSculptZoneAmount(BLUEPRINT_2, 3, 1, 0.4f));
+    EXPECT_FLOAT_EQ(gCarCustomizeManager.GetInstalledRegionSculptValue(3, 1), 0.4f);
+    CarCustomizeManager::sCalls.mSceneExists = [] { return false; };
+    gCarCustomizeManager.EnableAutosculptHighlighting(true);
+    gCarCustomizeManager.EnableAllHoodHighlights(true);
+    EXPECT_EQ(AutoSculpt::mHighlightEnabled, 0);
+    EXPECT_EQ(AutoSculpt::mHighlightRenderAllEnabled, 0);
+    CarCustomizeManager::sCalls.mSceneExists = [] { return true; };
+    gCarCustomizeManager.EnableAutosculptHighlighting(true);
+    gCarCustomizeManager.EnableAllHoodHighlights(true);
+    EXPECT_EQ(AutoSculpt::mHighlightEnabled, 1);
+    EXPECT_EQ(AutoSculpt::mHighlightRenderAllEnabled, 1);
+}
