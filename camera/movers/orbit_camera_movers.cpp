@@ -299,6 +299,11 @@ public:
     void SetCurrentOrientation(const bVector3& angles, float dutch, float fieldOfView, const bVector3& focus) override {
         mMover.SetCurrentOrientation(angles, dutch, fieldOfView, focus);
     }
+    void SetDesiredOrientation(const bVector3& angles, float dutch, float fieldOfView, const bVector3& focus,
+                               float duration, float damping, int oscillations) override {
+        mMover.SetDesiredOrientation(angles, dutch, fieldOfView, focus, duration, damping, oscillations);
+    }
+    void SetZoomRired(float speed, bool takeControl) override { mMover.SetZoomRired(speed, takeControl); }
 
 private:
     SelectCarCameraMover mMover;

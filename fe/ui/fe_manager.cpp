@@ -11,6 +11,7 @@
 #include "fe/engine/fe_host_interface.h"
 #include "fe/engine/fe_object_render.h"
 #include "fe/engine/fe_services.h"
+#include "fe/garage/garage_main.h"
 #include "fe/ingame/loading_screen.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/flows/main_menu_flow.h"
@@ -163,7 +164,7 @@ void FEManager::Update() {
         if (gFEManagerCalls.mCheckUnplugged) gFEManagerCalls.mCheckUnplugged();
         else cFEngJoyInput::mInstance->CheckUnplugged();
     }
-    // (The garage scene's update comes with the garage front end.)
+    if (FeGarageMain::spInstance) FeGarageMain::spInstance->Update();
     if (cFEng::Get().IsErrorState()) {
         if (FEPackageManager::mInstance) FEPackageManager::mInstance->ErrorTick();
         return;

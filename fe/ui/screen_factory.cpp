@@ -17,6 +17,7 @@
 #include "fe/ui/flows/controller_unplugged.h"
 #include "fe/ui/flows/fe_movie_screen.h"
 #include "fe/ui/flows/strap_screen.h"
+#include "fe/garage/garage_main.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/keyboard_screen.h"
 #include "fe/ui/fe_music_chyron.h"
@@ -32,6 +33,7 @@
 namespace {
 
 MenuScreen* CreateMenuScreen(ScreenConstructorData* data) { return new MenuScreen(data); }
+MenuScreen* CreateGarageMain(ScreenConstructorData* data) { return new FeGarageMain(data); }
 MenuScreen* CreateNISFlasher(ScreenConstructorData* data) { return new FENISFlasher(data); }
 MenuScreen* CreateDialogScreen(ScreenConstructorData* data) { return new FEDialogScreen(data); }
 MenuScreen* CreateKeyboard(ScreenConstructorData* data) { return new FEKeyboard(data); }
@@ -138,7 +140,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"Tutorial_Try.fng", &CreateMenuScreen}, // 52
     {"Tutorial_Intro.fng", &CreateMenuScreen}, // 53
     {"TutorialEndstate.fng", &CreateMenuScreen}, // 54
-    {"FeGarageMain.fng", &CreateMenuScreen}, // 55
+    {"FeGarageMain.fng", &CreateGarageMain}, // 55
     {"DiscError.fng", nullptr}, // 56
     {"FeDialog.fng", &CreateDialogScreen}, // 57
     {"Vibelist.fng", &FeMusicChyron::Create}, // 58

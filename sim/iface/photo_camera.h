@@ -23,6 +23,13 @@ public:
     virtual void SetCarPosition(const bVector3& position) = 0;
     // angles: (pitch, heading, distance), degrees and metres.
     virtual void SetCurrentOrientation(const bVector3& angles, float dutch, float fieldOfView, const bVector3& focus) = 0;
+    // The garage's framing: a glide to the orientation over duration seconds
+    // with that damping and number of oscillations, and the remote's zoom.
+    virtual void SetDesiredOrientation(const bVector3& angles, float dutch, float fieldOfView, const bVector3& focus,
+                                       float duration, float damping, int oscillations) {
+        (void)angles, (void)dutch, (void)fieldOfView, (void)focus, (void)duration, (void)damping, (void)oscillations;
+    }
+    virtual void SetZoomRired(float speed, bool takeControl) { (void)speed, (void)takeControl; }
 };
 
 namespace Sim {

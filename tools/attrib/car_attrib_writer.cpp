@@ -50,7 +50,8 @@ void AddClass(VaultWriter& v, uint32_t key, std::vector<Attrib::Definition> defs
 std::vector<AttribTypeSpec> CarAttribTypes() {
     return {{"int", 4},   {"char*", 4}, {"Attrib::RefSpec", 12}, {CarAttrib::kSlotEntryTypeName, 12},
             {"char", 1}, {CarAttrib::kKitEntryTypeName, 16}, {CarAttrib::kStockPaintTypeName, 40},
-            {DALVehicleCommands::kPriceEntryTypeName, uint32_t(sizeof(DALVehicleCommands::PriceEntry))}};
+            {DALVehicleCommands::kPriceEntryTypeName, uint32_t(sizeof(DALVehicleCommands::PriceEntry))},
+            {GarageKeys::kFEPartDataTypeName, uint32_t(sizeof(FEPartData))}};
 }
 
 void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& parts,
@@ -58,12 +59,12 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
                          const std::vector<uint32_t>& sliders) {
     using namespace CarAttrib;
     constexpr uint8_t kUnkeyed = Attrib::kDefLayoutUnkeyed;
-    AddClass(v, kCarPartClass,
-             {Def(kArtKey, kRefType, 0, 12, 0), Def(stringhash32("base_name"), kTextType, 0, 4, kUnkeyed),
-              Def(stringhash32("name_suffix"), kTextType, 4, 4, kUnkeyed),
-              Def(stringhash32("kind"), kIntType, 8, 4, kUnkeyed), Def(stringhash32("first_kit"), kIntType, 12, 4, kUnkeyed),
-              Def(stringhash32("last_kit"), kIntType, 16, 4, kUnkeyed)},
-             sizeof(CarPartLayout));
+    std::vector<Attrib::Definition> partDefs = {
+        Def(kArtKey, kRefType, 0, 12, 0), Def(stringhash32("base_name"), kTextType, 0, 4, kUnkeyed),
+        Def(stringhash32("name_suffix"), kTextType, 4, 4, kUnkeyed),
+        Def(stringhash32("kind"), kIntType, 8, 4, kUnkeyed), Def(stringhash32("first_kit"), kIntType, 12, 4, kUnkeyed),
+        Def(stringhash32("last_kit"), kIntType, 16, 4, kUnkeyed)};
+    AddClass(v, kCarPartClass, partDefs, sizeof(CarPartLayout));
     constexpr uint32_t kByteType = stringhash32("char");
     AddClass(v, kCarArtClass,
              {Def(stringhash32("autosculpt_art_to_kit"), kByteType, 0, 1, Attrib::kDefArray),
@@ -87,6 +88,19 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
         c.mClass = kCarPriceClass;
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(kPriceArray, kPriceType, sizeof(DALVehicleCommands::PriceEntry),
                                                       uint16_t(prices.size()), bytes));
+        v.AddCollection(c);
+        return c.mKey;
+    };
+    // The garage's part data: a collection of the same class whose array holds
+    // the front-end elements in place of price entries.
+    auto addFEPartData = [&](const std::string& owner, const std::vector<FEPartData>& data) {
+        std::vector<uint8_t> bytes(data.size() * sizeof(FEPartData));
+        if (!data.empty()) std::memcpy(bytes.data(), data.data(), bytes.size());
+        AttribCollectionSpec c;
+        c.mKey = stringhash32((owner + "_fe").c_str());
+        c.mClass = kCarPriceClass;
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(kPriceArray, stringhash32(GarageKeys::kFEPartDataTypeName),
+                                                      uint16_t(sizeof(FEPartData)), uint16_t(data.size()), bytes));
         v.AddCollection(c);
         return c.mKey;
     };
@@ -121,9 +135,15 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
         std::memcpy(c.mLayout.data() + offsetof(CarPartLayout, mFirstKit), &p.mFirstKit, 4);
         std::memcpy(c.mLayout.data() + offsetof(CarPartLayout, mLastKit), &p.mLastKit, 4);
         if (!p.mPrices.empty()) PutRef(c.mLayout, offsetof(CarPartLayout, mPriceClass), kCarPriceClass, addPrices(p.mKey, p.mPrices));
+        else if (!p.mFEPartData.empty())
+            PutRef(c.mLayout, offsetof(CarPartLayout, mPriceClass), kCarPriceClass, addFEPartData(p.mKey, p.mFEPartData));
         if (!p.mBaseName.empty()) c.mLayoutPointers.push_back({0, v.AddString(p.mBaseName)});
         c.mLayoutPointers.push_back({4, v.AddString(p.mSuffix)});
-        if (p.mArt) c.mEntries.push_back(Ref(kArtKey, kCarArtClass, art.mKey));
+        // Streamed geometry is art in a class of its own.
+        if (!p.mStreamedGeometry.empty())
+            c.mEntries.push_back(Ref(kArtKey, GarageKeys::kStreamedGeometryClass, stringhash32(p.mStreamedGeometry.c_str())));
+        else if (p.mArt)
+            c.mEntries.push_back(Ref(kArtKey, kCarArtClass, art.mKey));
         v.AddCollection(c);
     }
 

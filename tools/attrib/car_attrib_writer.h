@@ -2,6 +2,7 @@
 // and car_kits classes and collections, over the runtime's record layouts.
 #pragma once
 #include "cars/data/car_attrib_format.h"
+#include "fe/garage/fe_part_data_format.h"
 #include "save/cardb/car_price_format.h"
 #include "tools/attrib/vault_writer.h"
 
@@ -21,6 +22,13 @@ struct CarPartAttribSpec {
     bool mArt = false;     // has an art reference (to a car_art record of that name)
     // The price array by kit number (price, counted flag); none: no price reference.
     std::vector<std::pair<int32_t, uint8_t>> mPrices = {};
+    // The garage's front-end data by kit number (name, price, tier, modes);
+    // written where the price reference goes when there are no prices.
+    std::vector<FEPartData> mFEPartData = {};
+    // Art that is streamed geometry: the art reference names a collection of
+    // that name in the class GarageKeys::kStreamedGeometryClass (which the
+    // caller adds) in place of the car_art record; "": none.
+    std::string mStreamedGeometry = {};
 };
 
 struct CarSlotListSpec {

@@ -107,6 +107,11 @@ void AddFEICECameras(VaultWriter& v, const std::vector<FEICECameraDesc>& takes) 
         r.mLayout.assign(sizeof(FELayout), 0);
         std::memcpy(r.mLayout.data(), &layout, sizeof layout);
         r.mLayoutPointers.push_back({offsetof(FELayout, mName), v.AddString(take.mName)});
+        if (take.mEnterTime != 0.0f) {
+            std::vector<uint8_t> enter(4);
+            std::memcpy(enter.data(), &take.mEnterTime, 4);
+            r.mEntries.push_back(AttribEntrySpec::Value(0x86938F41u, kFloatType, enter)); // the menu's enter time
+        }
         v.AddCollection(r);
     }
 }

@@ -44,6 +44,7 @@ struct FEICECameraDesc {
     std::string mName;
     float mSwitchTime = 0.0f; // seconds
     int mCarPosition = 0;
+    float mEnterTime = 0.0f; // seconds into the take the menu enters; 0: none written
 };
 inline constexpr unsigned kSampleFEICECameraClassCount = 1;
 inline constexpr const char* kSampleFEICECamera = "garage_opening_shot";

@@ -118,12 +118,29 @@ TEST_F(VectorList, TextIconAndBookEndOptionsBindByKind) {
     EXPECT_EQ(mFlow.mSelected, (std::vector<std::pair<u32, int>>{{5u, FEStateManager::kGenericButton}}));
 }
 
-// A part that may be locked.
+// A part that may be locked, fitted or owned as the case says.
 class TestPart : public ISelectablePart {
 public:
-    explicit TestPart(bool unlocked) : mUnlocked(unlocked) {}
+    TestPart(bool unlocked, bool installed, bool owned) : mUnlocked(unlocked), mInstalled(installed), mOwned(owned) {
+        mHandle.mValid = 1;
+    }
     bool GetIsUnlocked() override { return mUnlocked; }
-    bool mUnlocked;
+    u32 CartComparisonValue() override { return CARSLOTID_BUMPER_FRONT; }
+    ISelectablePart* CopyPart() override { return new TestPart(*this); }
+    bool Install(FECarCustomizationRecord*, BLUEPRINT_NUMBER) override { return true; }
+    bool Install(RideInfo*) override { return true; }
+    void Preview(bool) override {}
+    u32 GetHALIDHash() override { return 1; }
+    u32 GetCategoryHash() override { return 0; }
+    int GetPrice() override { return 0; }
+    bool GetIsStock() override { return false; }
+    bool GetIsInInventory(FECarCustomizationRecord*) override { return mOwned; }
+    bool GetIsInstalled(FECarCustomizationRecord*, BLUEPRINT_NUMBER) override { return mInstalled; }
+    DBCarPart* GetPart() override { return &mHandle; }
+    int GetSlotId() override { return CARSLOTID_BUMPER_FRONT; }
+    u32 GetUniquePartID() override { return 1; }
+    bool mUnlocked, mInstalled, mOwned;
+    DBCarPart mHandle;
 };
 
 TEST_F(VectorList, ACarPartShowsItsLockAndTheFirstOfInstalledInTheCartAndInTheInventory) {
@@ -132,8 +149,7 @@ TEST_F(VectorList, ACarPartShowsItsLockAndTheFirstOfInstalledInTheCartAndInTheIn
         description += std::string("object Image \"") + name + "\"\n  OP " + std::to_string(600 + int(name[0])) +
                        " hash:\"" + name + "\" 0x1 0\n  field Size 10.0 10.0 1.0\n";
     Load(description, kFngVectorListPackage, 10);
-    ShoppingCart cart;
-    ShoppingCart::sCarts = &cart;
+    ShoppingCart& cart = ShoppingCart::sCarts[0];
     struct Case {
         bool mInstalled, mInCart, mInInventory;
         const char* mTexture;
@@ -141,16 +157,15 @@ TEST_F(VectorList, ACarPartShowsItsLockAndTheFirstOfInstalledInTheCartAndInTheIn
     };
     const Case cases[] = {
         {true, true, false, "Check_Mark", 0xFF73D7CDu}, // installed wins over the cart
-        {false, true, true, "ShoppingCart_Icon", 0xFFFFFFFFu},
+        {false, true, true, "Check_Mark", 0xFF73D7CDu}, // a part in the cart counts as fitted
         {false, false, true, "Check_Mark", 0xFFFFFFFFu},
         {false, false, false, nullptr, 0},
     };
     for (const Case& c : cases) {
-        auto* part = new TestPart(!c.mInCart);
+        auto* part = new TestPart(!c.mInCart, c.mInstalled, c.mInInventory);
         CarPartTextOption option(0, 1, part, true, false, false);
-        gCarCustomizeManager.mInstalled.assign(c.mInstalled ? 1 : 0, part);
-        gCarCustomizeManager.mInventory.assign(c.mInInventory ? 1 : 0, part);
-        cart.mParts.assign(c.mInCart ? 1 : 0, part);
+        cart.DeleteCartElements();
+        if (c.mInCart) cart.AddPartToCart(part->CopyPart(), true);
         ASSERT_TRUE(option.SetFEngObject(kFngVectorListPackage, "OPTION_", 1, 0));
         option.ResetFengContents();
         FEObject* check = Find("Check_Mark_1");
@@ -162,8 +177,7 @@ TEST_F(VectorList, ACarPartShowsItsLockAndTheFirstOfInstalledInTheCartAndInTheIn
         // A locked part (here the ones in the cart) shows the lock.
         EXPECT_EQ(bool(Find("Locked_Fabricator_New_Icon_1")->mFlags & FE::kFlagHidden), !c.mInCart);
     }
-    gCarCustomizeManager = CarCustomizeManager{};
-    ShoppingCart::sCarts = nullptr;
+    CarCustomizeManager::ResetForTests();
 }
 
 TEST_F(VectorList, IconAndWidgetOptionsReactOnlyWhileEnabled) {

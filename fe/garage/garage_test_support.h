@@ -1,0 +1,70 @@
+// Parts whose front-end data and ownership a test sets, and a fixture that
+// leaves the customisation state, the carts and the hooks as it found them.
+#pragma once
+#include "fe/garage/car_customize.h"
+#include "fe/garage/garage_main.h"
+#include "fe/ui/fe_manager.h"
+#include "save/cardb/car_customization_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace GarageTest {
+
+// A standard part reading its front-end data from the test.
+class DataPart : public StandardSelectablePart {
+public:
+    DataPart(const DBCarPart& handle, int slot, const FEPartData& data)
+        : StandardSelectablePart(&handle, slot), mData(data) {}
+    DataPart(DataPart& o) : StandardSelectablePart(o), mData(o.mData), mLog(o.mLog), mName(o.mName) {}
+    const FEPartData* GetFEPartData() override { return &mData; }
+    ISelectablePart* CopyPart() override { return new DataPart(*this); }
+    // Fitting a record is logged (the record's own packing needs a part database).
+    using StandardSelectablePart::Install;
+    bool Install(FECarCustomizationRecord*, BLUEPRINT_NUMBER) override {
+        if (mLog) mLog->push_back(mName);
+        return true;
+    }
+    FEPartData mData;
+    std::vector<std::string>* mLog = nullptr;
+    std::string mName;
+};
+
+inline DBCarPart Handle(u32 collection, u16 index, u16 flags = 0) {
+    DBCarPart h;
+    h.mValid = 1;
+    h.mCollection = collection;
+    h.mKit = index;
+    h.mPaintBits = flags;
+    return h;
+}
+
+inline FEPartData Data(s32 price, u8 tier, u32 name = 0x1234u) {
+    FEPartData d{};
+    d.mNameHash = name;
+    d.mPrice = price;
+    d.mTier = tier;
+    return d;
+}
+
+class Fixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CarCustomizeManager::ResetForTests();
+        sNow = 0;
+        gFEManagerCalls.mRealTimer = [] { return sNow; };
+    }
+    void TearDown() override {
+        CarCustomizeManager::ResetForTests();
+        gFEManagerCalls.mRealTimer = nullptr;
+        GarageCarLoader::Destroy();
+        GarageCarLoader::sCalls = GarageCarLoader::Calls{};
+        FeGarageMain::sCalls = FeGarageMain::Calls{};
+    }
+    static inline int sNow = 0; // wall-clock ticks, 1/4000 s
+    FECarCustomizationRecord mRecord;
+};
+
+} // namespace GarageTest

@@ -1,0 +1,275 @@
+// Selectable parts over the sample car's part database: kits, paint flags,
+// wheel pairs and the part lists.
+#include "fe/garage/selectable_part.h"
+
+#include "cars/data/ride_info.h"
+#include "cars/data/vehicle_customizations.h"
+#include "fe/garage/garage_test_support.h"
+#include "foundation/files/loaded_bundle_test_support.h"
+#include "render/shading/light_material.h"
+#include "save/cardb/player_car_db.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/car_attrib_writer.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/cars/car_info_writer.h"
+#include "tools/attrib/vault_writer.h"
+#include "tools/cars/sample_car_render.h"
+#include "tools/cars/sample_cars.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// A standard part whose pairing a test can spoil.
+class PairedPart : public StandardSelectablePart {
+public:
+    using StandardSelectablePart::StandardSelectablePart;
+    void SpoilSecondary() { mSecondaryPart.mCollection = 0xDEADBEEFu; }
+};
+
+} // namespace
+
+class SampleCarParts : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        CarCustomizeManager::ResetForTests();
+        elInit();
+        kltools::ChunkWriter w;
+        kltools::WriteSampleCarInfoChunks(w, true);
+        kltools::WriteSampleCarLightMaterials(w);
+        mBundle = std::make_unique<LoadedBundle>(w.Take(), "GLOBAL\\GLOBALB.BUN");
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        for (int i = 0; i < GetNumCarTypes(); ++i)
+            if (std::string(GetCarTypeName(i)) == kltools::kSampleCarTypeName) mType = i;
+        ASSERT_GT(mType, 0);
+        mRide = std::make_unique<RideInfo>(mType, 0, 0, 0, nullptr);
+        mRide->SetStockParts();
+    }
+    void TearDown() override {
+        mRecord.Default(&CarDB::ActiveDatabase().mPartPool);
+        CarCustomizeManager::ResetForTests();
+        mRide.reset();
+        mVault.reset();
+        mBundle.reset();
+        AttribTest::Fixture::TearDown();
+    }
+    DBCarPart Stock(int slot) {
+        const DBCarPart* p = mRide->GetPart(slot);
+        EXPECT_NE(p, nullptr) << slot;
+        return p ? *p : DBCarPart();
+    }
+    static DBCarPart Kit(int type, u16 number) {
+        DBCarPart kit;
+        kit.mValid = 1;
+        kit.mPaintBits = u16(type);
+        kit.mKit = number;
+        return kit;
+    }
+    // Marks every paintable slot's part with its own flags; returns them.
+    std::vector<int> MarkPaint(RideInfo& ride) {
+        std::vector<int> marks(GarageKeys::kNumPaintableSlots, -1);
+        for (int n = 0; n < GarageKeys::kNumPaintableSlots; ++n) {
+            const int slot = RideInfo::GetPaintableSlotID(unsigned(n));
+            const DBCarPart* p = ride.GetPart(slot);
+            if (p == nullptr) continue;
+            DBCarPart marked(*p);
+            marked.mPaintBits = u16(0x1000u | (n << 4));
+            ride.SetCarPart(slot, &marked);
+            marks[size_t(n)] = marked.mPaintBits;
+        }
+        return marks;
+    }
+    void ExpectPaint(RideInfo& ride, const std::vector<int>& marks, const char* what) {
+        int kept = 0;
+        for (int n = 0; n < GarageKeys::kNumPaintableSlots; ++n) {
+            const DBCarPart* p = ride.GetPart(RideInfo::GetPaintableSlotID(unsigned(n)));
+            if (p == nullptr || marks[size_t(n)] < 0) continue;
+            EXPECT_EQ(p->mPaintBits, marks[size_t(n)]) << what << " paintable slot " << n;
+            ++kept;
+        }
+        EXPECT_GT(kept, 2) << what;
+    }
+    std::unique_ptr<LoadedBundle> mBundle;
+    std::unique_ptr<AttribTest::LoadedPack> mVault;
+    std::unique_ptr<RideInfo> mRide;
+    FECarCustomizationRecord mRecord;
+    int mType = -1;
+};
+
+TEST_F(SampleCarParts, AKitChangeKeepsThePaintAndASculptKitStartsFromTheStockKit) {
+    // The wide body fits its own bumpers (kit 1); the car keeps its paint.
+    mRide->CreateRideForKit(KIT_TYPE_STOCK, 0, true);
+    const u16 stockBumper = Stock(CARSLOTID_BUMPER_FRONT).mKit;
+    std::vector<int> marks = MarkPaint(*mRide);
+    StandardSelectablePart wide(&static_cast<const DBCarPart&>(Kit(KIT_TYPE_WIDEBODY, 0)), CARSLOTID_BODY);
+    EXPECT_TRUE(wide.Install(mRide.get()));
+    const u16 wideBumper = Stock(CARSLOTID_BUMPER_FRONT).mKit;
+    EXPECT_NE(wideBumper, stockBumper);
+    ExpectPaint(*mRide, marks, "wide body");
+    // The sample car has no sculpt kits: the sculpt kit's own build fails, and
+    // what stands is the stock kit built first.
+    marks = MarkPaint(*mRide);
+    const DBCarPart sculptKit = Kit(KIT_TYPE_AUTOSCULPT, 0);
+    StandardSelectablePart sculpt(&sculptKit, CARSLOTID_BODY);
+    EXPECT_FALSE(sculpt.Install(mRide.get()));
+    EXPECT_EQ(Stock(CARSLOTID_BUMPER_FRONT).mKit, stockBumper);
+    ExpectPaint(*mRide, marks, "sculpt kit");
+}
+
+TEST_F(SampleCarParts, ANewPartTakesOverOnlyTheFirstPaintSubPartFlag) {
+    const struct {
+        const char* mWhat;
+        u16 mOld, mNew, mFitted;
+    } cases[] = {
+        {"old painted", 0x1000u, 0x0001u, 0x1001u},
+        {"old painted, new other bits", 0x3000u, 0x4000u, 0x5000u}, // only bit 12 carries
+        {"old plain", 0x2000u, 0x0001u, 0x0001u},
+    };
+    for (const auto& c : cases) {
+        DBCarPart old = Stock(CARSLOTID_BUMPER_REAR);
+        old.mPaintBits = c.mOld;
+        mRide->SetCarPart(CARSLOTID_BUMPER_REAR, &old);
+        DBCarPart fresh = old;
+        fresh.mPaintBits = c.mNew;
+        StandardSelectablePart part(&fresh, CARSLOTID_BUMPER_REAR);
+        EXPECT_TRUE(part.Install(mRide.get())) << c.mWhat;
+        EXPECT_EQ(Stock(CARSLOTID_BUMPER_REAR).mPaintBits, c.mFitted) << c.mWhat;
+    }
+}
+
+TEST_F(SampleCarParts, AFrontWheelPairedWithItsRearWritesBothAndFailsWhenTheRearCannotBeWritten) {
+    mRecord.SetCarType(mType);
+    gCarCustomizeManager.ActivateForRecord(&mRecord, mType, BLUEPRINT_1);
+    const DBCarPart front = Stock(CARSLOTID_WHEEL_FRONT);
+    PairedPart wheel(&front, CARSLOTID_WHEEL_FRONT);
+    ASSERT_TRUE(wheel.SetSecondarySlot(CARSLOTID_WHEEL_REAR));
+    EXPECT_EQ(wheel.GetSecondaryPart().mCollection, Stock(CARSLOTID_WHEEL_REAR).mCollection);
+    EXPECT_TRUE(wheel.Install(&mRecord, BLUEPRINT_1));
+    const VehicleCustomizations* bp = mRecord.GetBlueprint(BLUEPRINT_1);
+    DBCarPart out;
+    ASSERT_TRUE(bp->GetInstalledPart(CARSLOTID_WHEEL_REAR, mType, out));
+    EXPECT_EQ(out.mCollection, wheel.GetSecondaryPart().mCollection);
+    EXPECT_TRUE(wheel.GetIsInstalled(&mRecord, BLUEPRINT_1));
+    EXPECT_TRUE(wheel.GetIsInInventory(&mRecord));
+    // Both go onto a ride too.
+    auto ride = std::make_unique<RideInfo>(mType, 0, 0, 0, nullptr);
+    EXPECT_TRUE(wheel.Install(ride.get()));
+    ASSERT_NE(ride->GetPart(CARSLOTID_WHEEL_REAR), nullptr);
+    EXPECT_EQ(ride->GetPart(CARSLOTID_WHEEL_REAR)->mCollection, wheel.GetSecondaryPart().mCollection);
+
+    // A rear the database does not know: the front is still written, the install fails.
+    FECarCustomizationRecord fresh;
+    fresh.SetCarType(mType);
+    wheel.SpoilSecondary();
+    EXPECT_FALSE(wheel.Install(&fresh, BLUEPRINT_0));
+    EXPECT_TRUE(fresh.GetBlueprint(BLUEPRINT_0)->GetInstalledPart(CARSLOTID_WHEEL_FRONT, mType, out));
+    EXPECT_EQ(out.mCollection, front.mCollection);
+    fresh.Default(&CarDB::ActiveDatabase().mPartPool);
+}
+
+TEST_F(SampleCarParts, APartListHoldsEveryVariantInDatabaseOrder) {
+    gCarCustomizeManager.ActivateForRecord(&mRecord, mType, BLUEPRINT_0);
+    const struct {
+        int mSlot;
+        std::vector<u16> mVariants;
+    } cases[] = {
+        {CARSLOTID_BUMPER_FRONT, {0, 1}}, // one base part with two variants
+        {CARSLOTID_WHEEL_FRONT, {0}},
+        {CARSLOTID_SPOILER, {}},          // nothing for the slot
+    };
+    for (const auto& c : cases) {
+        bTList<ISelectablePart> list;
+        StandardSelectablePart::GetPartsList(c.mSlot, list, 0, -1);
+        std::vector<u16> variants;
+        for (ISelectablePart* p = list.GetHead(); p != list.EndOfList(); p = p->GetNext()) {
+            EXPECT_EQ(p->GetSlotId(), c.mSlot);
+            variants.push_back(p->GetPart()->mKit);
+        }
+        EXPECT_EQ(variants, c.mVariants) << c.mSlot;
+    }
+    // A car type without a name lists nothing.
+    bTList<ISelectablePart> none;
+    StandardSelectablePart::GetPartsList(CARSLOTID_BUMPER_FRONT, none, 0, 0);
+    EXPECT_TRUE(none.IsEmpty());
+}
+
+class StreamedVariants : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        CarCustomizeManager::ResetForTests();
+        kltools::ChunkWriter w;
+        kltools::WriteCarTypesChunk(w, {{"SHARED", "sharedcar", 0xABCD0002u, 0, 0, 0, 0, false},
+                                        {"STREAMCAR", "streamcar", 0xABCD0001u, 1, 0, 0, 0, false}});
+        std::vector<std::vector<uint32_t>> lists(CarInfo::kNumSlots);
+        lists[CARSLOTID_SPOILER] = {CarInfo::kOwnType};
+        kltools::WriteSlotTypesChunk(w, lists, {});
+        // The art both spoilers' records name: kit 0 of each (the plain one has kit 1 too).
+        kltools::CarPartPackSpec pack;
+        pack.mCarTypeNameHashes = {bStringHash("STREAMCAR")};
+        const u16 letters = pack.mStrings.Add("ABCDE");
+        for (const char* kit : {"KIT00", "KIT01"}) {
+            const u16 k = pack.mStrings.Add(kit), n = pack.mStrings.Add("SPOILER");
+            pack.mParts.push_back({0, 0, 0,
+                                   {{bStringHash("PARTID_UPGRADE_GROUP"), kltools::PartIdUpgradeGroup(CARPARTID_SPOILER, 0, 0)},
+                                    {bStringHash("PART_NAME_SELECTOR"), 0},
+                                    {bStringHash("PART_NAME_OFFSETS"), kltools::TwoPieces(k, n)},
+                                    {bStringHash("LOD_NAME_PREFIX_SELECTOR"), 0},
+                                    {bStringHash("LOD_CHARACTERS_OFFSET"), letters},
+                                    {bStringHash("LOD_BASE_NAME"), kltools::TwoPieces(k, n)},
+                                    {bStringHash("MAX_LOD"), 2}}});
+        }
+        kltools::WritePartPackChunk(w, pack);
+        mBundle = std::make_unique<LoadedBundle>(w.Take(), "GLOBAL\\GLOBALB.BUN");
+        kltools::CarAttribSpec car;
+        car.mCarTypeName = "STREAMCAR";
+        car.mSlots = {{"SPOILER", {"plain_spoiler", "streamed_spoiler", "plain_spoiler_two"}}};
+        std::vector<kltools::CarPartAttribSpec> parts(3);
+        parts[0] = {"plain_spoiler", "", "SPOILER", 0, 0, 1, true};
+        parts[1] = {"streamed_spoiler", "", "SPOILER", 0, 0, 0, true};
+        parts[1].mStreamedGeometry = "streamed_spoiler_geometry";
+        parts[2] = {"plain_spoiler_two", "", "SPOILER", 0, 3, 3, false}; // no art: no pack record needed
+        kltools::VaultWriter v("db");
+        v.AddDatabase(kltools::kCarAttribClassCount + 1, kltools::CarAttribTypes());
+        kltools::AddCarAttribRecords(v, parts, {}, {car}, {});
+        kltools::AttribClassSpec geometry;
+        geometry.mKey = GarageKeys::kStreamedGeometryClass;
+        v.AddClass(geometry);
+        kltools::AttribCollectionSpec g;
+        g.mKey = stringhash32("streamed_spoiler_geometry");
+        g.mClass = geometry.mKey;
+        v.AddCollection(g);
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({v.Build()}), "db");
+        ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        for (int i = 0; i < GetNumCarTypes(); ++i)
+            if (std::string(GetCarTypeName(i)) == "STREAMCAR") mType = i;
+        ASSERT_GT(mType, 0);
+    }
+    void TearDown() override {
+        CarCustomizeManager::ResetForTests();
+        mVault.reset();
+        mBundle.reset();
+        AttribTest::Fixture::TearDown();
+    }
+    std::unique_ptr<LoadedBundle> mBundle;
+    std::unique_ptr<AttribTest::LoadedPack> mVault;
+    int mType = -1;
+};
+
+TEST_F(StreamedVariants, AStreamedVariantTheStreamingPackDoesNotHoldIsNeverListed) {
+    bTList<ISelectablePart> list;
+    StandardSelectablePart::GetPartsList(CARSLOTID_SPOILER, list, 0, mType);
+    std::vector<std::pair<u32, u16>> listed; // record, variant
+    for (ISelectablePart* p = list.GetHead(); p != list.EndOfList(); p = p->GetNext())
+        listed.push_back({p->GetPart()->mCollection, p->GetPart()->mKit});
+    const u32 plain = stringhash32("plain_spoiler"), two = stringhash32("plain_spoiler_two");
+    EXPECT_EQ(listed, (std::vector<std::pair<u32, u16>>{{plain, 0}, {plain, 1}, {two, 3}}));
+    // The streamed one has its art in the database: only the pack is missing.
+    DBCarPart art;
+    EXPECT_TRUE(CarPartDB.GetCarPart(art, "test", mType, stringhash32("streamed_spoiler"), 0, CARSLOTID_SPOILER));
+    EXPECT_TRUE(art.IsValid());
+    EXPECT_NE(art.GetModelNameHash(0, 0, 0), 0u);
+}

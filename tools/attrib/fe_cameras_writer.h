@@ -1,0 +1,45 @@
+// The garage's camera set-ups (`fecameras`): screen set-ups named after a
+// menu package, each referencing a camera set-up, and the camera set-ups'
+// orbit orientations. For tests and the sample disc's front-end vault.
+#pragma once
+#include "tools/attrib/vault_writer.h"
+
+#include <string>
+#include <vector>
+
+namespace kltools {
+
+inline constexpr uint32_t kFECamerasClass = 0x38417B1Bu; // "fecameras"
+
+struct FEScreenCameraDesc {
+    std::string mName;   // e.g. "main_0_FeMainMenu" (keyed lower-cased)
+    std::string mCamera; // the camera set-up's name
+    bool mFreeCamera = false;
+    float mOrbitSpeed = 0.0f;     // automatic horizontal orbit
+    float mTurntableSpeed = 0.0f; // turns per second
+};
+
+// The orbit orientation, as the garage hands it to the camera mover.
+struct FECameraSetupDesc {
+    std::string mName;
+    float mDutch = 0.0f;        // 12
+    int mOscillations = 1;      // 16
+    float mTilt = 95.0f;        // 20
+    float mDistance = 7.0f;     // 24
+    float mHeading = 30.0f;     // 28
+    float mFocus[3] = {0.0f, 0.0f, 0.5f}; // 40, 36, 32 as x, y, z
+    float mFieldOfView = 50.0f; // 44
+    float mDamping = 7.0f;      // 48
+    float mDuration = 1.0f;     // 56
+    float mFocalDistance = 0.0f;
+    float mDepthOfField = 0.0f;
+};
+
+// The class and the collections; with defaultCollection a "default" one too
+// (what the front-end vault always carries).
+void AddFECameras(VaultWriter& v, const std::vector<FEScreenCameraDesc>& screens,
+                  const std::vector<FECameraSetupDesc>& cameras, bool defaultCollection = false);
+// The set-ups the sample disc's garage packages use.
+void AddSampleFECameras(VaultWriter& v);
+
+} // namespace kltools
