@@ -11,6 +11,7 @@
 #include "fe/engine/fe_host_interface.h"
 #include "fe/engine/fe_object_render.h"
 #include "fe/engine/fe_services.h"
+#include "fe/career/hub_root.h"
 #include "fe/ingame/loading_screen.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/flows/main_menu_flow.h"
@@ -237,8 +238,7 @@ FEStateManager* FEManager::CreateMainMenuStateManager(int entryPoint) {
 
 void FEManager::GotoHub() {
     auto* bundle = new FEBundleStateManager(this, "GLOBAL\\InGameHub.bun", kHubBundlePoolSpace);
-    // (The hub root flow comes with the career front end: the bundle flow
-    // then hands back at once.)
+    bundle->SetWrappedFlow(FEHubRootStateManager::CreateHubRootStateManager(bundle));
     PushChildManager(bundle, kStateHub);
 }
 
