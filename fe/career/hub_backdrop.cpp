@@ -29,7 +29,7 @@ void FEHubBackdrop::RefreshTexture(const u32* names, int rows, int columns) {
         mFirstRefresh = false;
         HubFE::Script(mPackageName, HubFE::Hashf("IMAGE_%d", 1), "SHOW");
         HubFE::Script(mPackageName, HubFE::Hashf("IMAGE_%d", 2), "HIDE");
-        cFEng::Get().QueuePackageMessage(kPicturesChanged, mPackageName, nullptr);
+        NotificationMessage(kPicturesChanged, nullptr, 0, 0); // the first set is in place at once
         return;
     }
     HubFE::Script(mPackageName, HubFE::Hashf("IMAGE_%d", mShownGroup + 1), "FADE_IN");
