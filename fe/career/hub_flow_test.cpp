@@ -1,4 +1,4 @@
-// The race day's flows over small packages and a data layer the test fills
+// The race day's flows over the sample disc's hub packages and a data layer the test fills
 // per id and index: the hub root's autosave at entry and its answers to the
 // hub flow's exit codes, the backdrop's picture sets, the post-race
 // sequence, the hub menu, the event launch with its damage checks and
@@ -24,6 +24,7 @@
 #include "save/fe_career.h"
 #include "sim/events/event_allocator.h"
 #include "tools/fng/fng_disc_packages.h"
+#include "tools/fng/fng_hub_packages.h"
 #include "tools/fng/fng_menu_packages.h"
 
 #include <cstdlib>
@@ -76,37 +77,6 @@ struct Heard {
     std::vector<u32> mUnloaded;
 };
 Heard sHeard;
-
-// A package that answers its leave messages at once.
-std::string HubTestPackage(const char* name, const std::string& body = "") {
-    return std::string("package \"") + name + "\" \"" + name + R"("
-types auto
-object Image "Pic"
-  OP 1 hash:"Pic" 0 0
-  field Position 0.0 0.0 1.0
-)" + body + R"(package-responses
-  Mi hash:"LEAVE_BACK"
-  MC 1
-  Ri 2
-  Ru hash:"EXIT_COMPLETE"
-  Mi hash:"LEAVE_ACCEPT"
-  MC 1
-  Ri 2
-  Ru hash:"EXIT_COMPLETE"
-)";
-}
-
-// The backdrop's 16 tiles.
-std::string HubTestBackdropBody() {
-    std::string s;
-    for (int g = 1; g <= 2; ++g)
-        for (int r = 1; r <= 2; ++r)
-            for (int c = 1; c <= 4; ++c) {
-                const std::string n = "IMAGE_" + std::to_string(g) + "_" + std::to_string(r) + "_" + std::to_string(c);
-                s += "object Image \"" + n + "\"\n  OP 1 hash:\"" + n + "\" 0 0\n  field Position 0.0 0.0 1.0\n";
-            }
-    return s;
-}
 
 // Stands where the front-end root's bundle flow does and keeps the exit codes
 // its child hands back (the child is deleted once it has).
@@ -168,11 +138,10 @@ protected:
         for (int i = 0; i < 3; ++i) Set(kEventIconId, int(0x900u + u32(i)), 0x700 + i);
         std::string error;
         kltools::ChunkWriter w;
-        for (const std::string& d :
-             {kltools::FngAnimMenuDescription("FEHubOnline.fng"), kltools::FngFeDialogDescription(),
-              HubTestPackage("FEHubBackdrop.fng", HubTestBackdropBody()), HubTestPackage("FESdominate.fng"),
-              HubTestPackage("FEMarkerSelection.fng"), HubTestPackage("FE_SelectRewardCar.fng"),
-              HubTestPackage("FEHubForcedCarRepair.fng"), HubTestPackage("FEHubProgress.fng")}) {
+        // The sample disc's hub bundle and dialog.
+        std::vector<std::string> packages = {kltools::FngFeDialogDescription()};
+        for (const char* name : kltools::kFngHubPackages) packages.push_back(kltools::FngHubDescription(name));
+        for (const std::string& d : packages) {
             std::vector<u8> bytes;
             ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
             w.Chunk(FEPackageChunk::kPlain, bytes);
@@ -663,6 +632,22 @@ TEST_F(HubFlowTest, OneTrackIconLoadsAtATimeAndTheLastHighlightedIsShown) {
     EXPECT_EQ(sHeard.mUnloaded, std::vector<u32>{0x900});
     CompleteLoad();
     EXPECT_EQ(FEHubScreen::spInstance->GetShownTrackIcon(), 0x902u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HubFlowTest, GotoHubRunsTheRootInTheHubsBundleUpToTheHubMenu) {
+    FEManager::mInstance->GotoHub();
+    Pump(10, 1.0f);
+    EXPECT_EQ(FEManager::mInstance->GetCurrentState(), FEManager::kStateHub);
+    ASSERT_NE(FESDHubRootStateManager::spInstance, nullptr) << "the hub root runs in the bundle flow";
+    EXPECT_NE(FEHubBackdrop::spInstance, nullptr);
+    EXPECT_EQ(sHeard.mMemcardEntries, std::vector<int>{1}) << "the autosave at entry";
+    ASSERT_NE(FEHubStateManager::mInstance, nullptr);
+    EXPECT_EQ(FEHubStateManager::mInstance->GetCurrentState(), FEHubStateManager::kStateMainMenu);
+    EXPECT_NE(FEHubScreen::spInstance, nullptr);
 }
 
 } // namespace
