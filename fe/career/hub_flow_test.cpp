@@ -226,6 +226,17 @@ protected:
             EventSys::Flush(EventSys::kQueueGeneral);
         }
     }
+    // The flows gone and their packages popped, one a frame (a package gone
+    // sends the one below it a message, which must arrive before that one
+    // goes too), for the next case.
+    void Reset() {
+        FEManager::mInstance->DeleteChildManagers(false);
+        for (int i = 0; i < 16 && cFEng::Get().FindPackageWithControl(); ++i) {
+            cFEng::Get().QueuePackagePop(1);
+            Pump(1);
+        }
+        Pump(2);
+    }
     // Completes the oldest texture load still waiting.
     void CompleteLoad() {
         ASSERT_LT(mCompleted, sHeard.mDone.size());
@@ -288,7 +299,7 @@ TEST_F(HubFlowTest, TheRootAutosavesOnEntryUnlessACareerHubHasMarkersToChoose) {
         gTheDALManager.ServeFloat(DALCareer::kCurrentCarFloatDamage, 0.0f);
         auto* root = new FEHubRootStateManager(FEManager::mInstance);
         FEManager::mInstance->PushChildManager(root, FEManager::kStateHub);
-        Pump(2);
+        Pump(20); // the sequence settles
         EXPECT_EQ(sHeard.mWayscore, std::vector<int>{8}) << c.mName;
         EXPECT_EQ(sHeard.mMemcardEntries, c.mSaves) << c.mName;
         EXPECT_NE(FEHubStateManager::mInstance, nullptr) << c.mName << ": the hub flow runs";
@@ -297,8 +308,7 @@ TEST_F(HubFlowTest, TheRootAutosavesOnEntryUnlessACareerHubHasMarkersToChoose) {
         gTheDALManager.GetFloat(DALCareer::kCurrentCarFloatDamage, damage);
         EXPECT_EQ(damage, c.mDamageBack ? 1.5f : 0.0f) << c.mName << ": the race's damage back in the career";
         gTheDALManager.UnserveAll();
-        FEManager::mInstance->DeleteChildManagers(false);
-        EventSys::Flush(EventSys::kQueueGeneral);
+        Reset();
     }
 }
 
@@ -333,8 +343,9 @@ TEST_F(HubFlowTest, TheRootActsOnTheHubFlowsExitCodes) {
         ASSERT_EQ(root->GetCurrentState(), FEHubRootStateManager::kStateHubFlow) << c.mName;
         FE::Career::FECareer::sInstance->mHubEntered = false;
         sHeard = Heard{};
-        root->OnChildFlowDone(c.mCode);
-        Pump(2);
+        ASSERT_NE(FEHubStateManager::mInstance, nullptr);
+        FEHubStateManager::mInstance->Exit(c.mCode, true); // its screens go, then the root hears the code
+        Pump(8);
         EXPECT_EQ(sHeard.mCalls, c.mCalls) << c.mName;
         EXPECT_EQ(sHeard.mMemcardEntries, c.mSaves) << c.mName;
         if (c.mHubEntryMode >= 0) {
@@ -342,11 +353,11 @@ TEST_F(HubFlowTest, TheRootActsOnTheHubFlowsExitCodes) {
             EXPECT_EQ(FEHubStateManager::mInstance->GetEntryMode(), c.mHubEntryMode) << c.mName;
         }
         if (c.mCode == 5) {
-            EXPECT_TRUE(FE::Career::FECareer::sInstance->mHubEntered) << "the hub is entered anew";
+            ASSERT_NE(FEHubStateManager::mInstance, nullptr);
+            EXPECT_TRUE(FEHubStateManager::mInstance->IsEnteringFromMap()) << "the hub is entered anew";
         }
         EXPECT_EQ(parent->mCodes, c.mRootExit == -2 ? std::vector<int>{} : std::vector<int>{c.mRootExit}) << c.mName;
-        FEManager::mInstance->DeleteChildManagers(false);
-        EventSys::Flush(EventSys::kQueueGeneral);
+        Reset();
     }
 }
 
@@ -465,9 +476,7 @@ TEST_F(HubFlowTest, TheMainMenuListsTheHubKindsOptions) {
         ASSERT_NE(FEHubScreen::spInstance, nullptr) << c.mName;
         EXPECT_EQ(mHub->GetCurrentState(), FEHubStateManager::kStateMainMenu) << c.mName;
         EXPECT_EQ(Ids(FEHubScreen::spInstance->GetCurrentLevel()), c.mIds) << c.mName;
-        FEManager::mInstance->DeleteChildManagers(false);
-        cFEng::Get().QueuePackagePop(0);
-        Pump(4);
+        Reset();
     }
 }
 
@@ -501,9 +510,7 @@ TEST_F(HubFlowTest, TheCarsDamageDecidesWhetherTheEventLaunches) {
         if (!c.mLaunched) {
             EXPECT_EQ(mHub->GetCurrentState(), FEHubStateManager::kStateEventCar) << c.mDamage;
         }
-        FEManager::mInstance->DeleteChildManagers(false);
-        cFEng::Get().QueuePackagePop(0);
-        Pump(4);
+        Reset();
     }
 }
 
@@ -526,7 +533,7 @@ TEST_F(HubFlowTest, GameplaysEventLoadInAnyStateLeavesForTheRaceWithTheDetuningA
         EXPECT_EQ(sHeard.mTuneShift, std::vector<int>{-12}) << state;
         EXPECT_EQ(sHeard.mDamageToRace, (std::vector<std::pair<int, float>>{{0, 0.75f}, {1, 0.75f}})) << state;
         EXPECT_EQ(sHeard.mEventStart, std::vector<unsigned>{1}) << state;
-        FEManager::mInstance->ChangeState(FEManager::kStateHub);
+        Reset();
     }
 }
 
@@ -554,7 +561,7 @@ TEST_F(HubFlowTest, HighlightedCarsAreShownOnlyOnceTheCursorRests) {
     EXPECT_EQ(sHeard.mCarChangedFrontend, (std::vector<std::pair<u32, int>>{{kCarDrift, 0}}));
     // No car of the event's type: the request is dropped and the car stays.
     FE::Career::FECareer::sInstance->SetCarHandle(FEHubStateManager::kNoCar, 0, FE::Career::FECareer::kHubType0, 2);
-    FEManager::mInstance->DeleteChildManagers(false);
+    Reset();
     Hub();
     mHub->ChangeCarBasedOnEventIndex(1, 0, true);
     EXPECT_EQ(mHub->GetCurrentCar(0), kCarGrip) << "the drag event has no car: the grip car stays";
@@ -611,9 +618,7 @@ TEST_F(HubFlowTest, TheDominateCrownNeedsMoreThanTheDominateMark) {
         ASSERT_NE(FEHubScreen::spInstance, nullptr);
         EXPECT_EQ(FEHubScreen::spInstance->GetBar().GetCrown(), c.mCrown) << c.mScore;
         EXPECT_EQ(mHub->GetScore(), c.mScore);
-        FEManager::mInstance->DeleteChildManagers(false);
-        cFEng::Get().QueuePackagePop(0);
-        Pump(4);
+        Reset();
     }
 }
 
