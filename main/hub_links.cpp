@@ -6,10 +6,12 @@
 #include "data/dal_manager.h"
 #include "fe/career/fe_hub_state.h"
 #include "fe/career/hub_flow_calls.h"
+#include "fe/ingame/flows/postrace_flow.h"
 #include "gameplay/career/career.h"
 #include "gameplay/career/hub.h"
 #include "gameplay/career/kerbline_game.h"
 #include "gameplay/opponents/opponents.h"
+#include "main/dev_settings.h"
 #include "save/cardb/vehicle_commands.h"
 #include "save/cardb/vehicle_stats.h"
 #include "script/api/presentation_events.h"
@@ -47,6 +49,8 @@ const bool sHubLinksInstalled = [] {
         DALVehicleCommands::ResetPerformanceDetuning reset(car, blueprint);
         reset.Execute();
     };
+
+    gFEPostRaceCalls.mHubAfterRaceDay = [] { return HubAfterRaceDay; };
 
     FEHubCalls& c = gFEHubCalls;
     c.mHasCurrentHub = [] { return HubLinksCurrent() != nullptr; };
