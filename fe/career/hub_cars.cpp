@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kEventModeId = 3057;
+constexpr int kHubEventModeId = 3057;
 
 FE::Career::FECareer::eHubType HubCarsType(int carHubType) {
     return carHubType == 0 ? FE::Career::FECareer::kHubType0 : FE::Career::FECareer::kHubType1;
@@ -52,7 +52,7 @@ void FEHubStateManager::InitCarsBroughtIn() {
         } else {
             if (career) career->ClearCustomHubDamageInfo(-1);
             const int key = DalInt(DALHub::kEventHash, mSelectedEvent);
-            car = CarOfType(GetDALHubCarTypeFromDALEventModeType(DalInt(kEventModeId, key)), p);
+            car = CarOfType(GetDALHubCarTypeFromDALEventModeType(DalInt(kHubEventModeId, key)), p);
         }
         ChangeCarBasedOnCarHandle(car, p, false);
     }
@@ -85,7 +85,7 @@ u32 FEHubStateManager::GetCarManuLogoHash(u32 handle, int player) const {
 
 void FEHubStateManager::ChangeCarBasedOnEventIndex(int eventIndex, int player, bool immediate) {
     const int key = DalInt(DALHub::kEventHash, eventIndex);
-    const int type = GetDALHubCarTypeFromDALEventModeType(DalInt(kEventModeId, key));
+    const int type = GetDALHubCarTypeFromDALEventModeType(DalInt(kHubEventModeId, key));
     ChangeCarBasedOnCarHandle(CarOfType(type, player), player, immediate);
 }
 
@@ -126,7 +126,7 @@ void FEHubStateManager::SetCarListAsPreview() {
     FEHubScreen* screen = Screen();
     if (screen == nullptr) return;
     const int key = DalInt(DALHub::kEventHash, mSelectedEvent);
-    const int type = GetDALHubCarTypeFromDALEventModeType(DalInt(kEventModeId, key));
+    const int type = GetDALHubCarTypeFromDALEventModeType(DalInt(kHubEventModeId, key));
     u32 car = kNoCar, name = 0;
     GetCarHandleAndNameHashForType(type, 0, car, name);
     bTList<FETreeDataNode> list;

@@ -35,12 +35,12 @@ bool FEHubStateManager::mIsLoadingIcon = false;
 
 namespace {
 
-constexpr int kEventNameHashId = 3047, kEventTrackInfoIcon = 3051, kEventTrackInfoLaps = 3053,
-              kEventModeIcon = 3058, kEventTrackInfoRoute = 3067;
-constexpr u32 kTextCustomHubTitle = 0x2C4C1D7B, kTextPlayerRecordHolder = 0x44885A91, kTextCash = 0xE97F5CFC;
-constexpr u32 kTextNoBlueprint = 0xDA175BDF, kTextWrecked = 0x5C8F03FF, kTextDamaged = 0x1DA52CC2,
-              kTextRetireEarly = 0x26999559, kTextQuit = 0x7644C555, kTextRetire = 0x6CF795E4, kTextWon = 0x109FBF38,
-              kTextDominated = 0x58C610E4, kButtonOk = 0x417B2601, kButtonStay = 0x263A6E19, kButtonLeave = 0x8E323261;
+constexpr int kHubEventNameHashId = 3047, kHubEventTrackInfoIcon = 3051, kHubEventTrackInfoLaps = 3053,
+              kHubEventModeIcon = 3058, kHubEventTrackInfoRoute = 3067;
+constexpr u32 kHubTextCustomHubTitle = 0x2C4C1D7B, kHubTextPlayerRecordHolder = 0x44885A91, kHubTextCash = 0xE97F5CFC;
+constexpr u32 kHubTextNoBlueprint = 0xDA175BDF, kHubTextWrecked = 0x5C8F03FF, kHubTextDamaged = 0x1DA52CC2,
+              kHubTextRetireEarly = 0x26999559, kHubTextQuit = 0x7644C555, kHubTextRetire = 0x6CF795E4, kHubTextWon = 0x109FBF38,
+              kHubTextDominated = 0x58C610E4, kHubButtonOk = 0x417B2601, kHubButtonStay = 0x263A6E19, kHubButtonLeave = 0x8E323261;
 
 FETreeDataNode* HubNode(int option, u32 text) {
     return new FETreeDataNode(option, Localize::GetLocalizedString(text), -1, text);
@@ -196,7 +196,7 @@ void FEHubStateManager::HandleScreenConstructed(MenuScreen*) {
                             gFEHubCalls.mCustomHubRecord(name, int(sizeof name), shared, noIdentifier, markers);
         // Whether the user owns a custom race day is not asked of any service: it stays local.
         if (record && (shared || noIdentifier)) screen->SetHubTitle(name);
-        else screen->SetHubTitle(Localize::GetLocalizedString(kTextCustomHubTitle));
+        else screen->SetHubTitle(Localize::GetLocalizedString(kHubTextCustomHubTitle));
     } else if (hub) {
         const u32 title = gFEHubCalls.mLocalizationNameHash ? gFEHubCalls.mLocalizationNameHash() : 0;
         screen->SetHubTitle(Localize::GetLocalizedString(title));
@@ -247,19 +247,19 @@ void FEHubStateManager::InitTrackPreviewWindowInfo() {
         DALEventCommands::GetEventScoresRecordsInfo records(race);
         records.Execute();
         const int key = DalInt(DALHub::kEventHash, i);
-        gTheDALManager.GetString(kEventTrackInfoRoute, t.mRouteName, int(sizeof t.mRouteName), key, -1, -1);
+        gTheDALManager.GetString(kHubEventTrackInfoRoute, t.mRouteName, int(sizeof t.mRouteName), key, -1, -1);
         t.mRouteName[sizeof t.mRouteName - 1] = 0;
-        t.mEventNameHash = u32(DalInt(kEventNameHashId, key));
-        t.mModeIcon = u32(DalInt(kEventModeIcon, key));
+        t.mEventNameHash = u32(DalInt(kHubEventNameHashId, key));
+        t.mModeIcon = u32(DalInt(kHubEventModeIcon, key));
         // The plain decimal count of laps.
-        std::snprintf(t.mLapsText, sizeof t.mLapsText, "%d", DalInt(kEventTrackInfoLaps, i));
+        std::snprintf(t.mLapsText, sizeof t.mLapsText, "%d", DalInt(kHubEventTrackInfoLaps, i));
         const char* holder;
         if (records.mPlayerBest < records.mTrackRecord) {
             t.mBestRecord = records.mTrackRecord;
             holder = Localize::GetLocalizedString(records.mTrackRecordHolderNameHash);
         } else {
             t.mBestRecord = records.mPlayerBest;
-            holder = Localize::GetLocalizedString(kTextPlayerRecordHolder);
+            holder = Localize::GetLocalizedString(kHubTextPlayerRecordHolder);
         }
         std::snprintf(t.mHolderText, sizeof t.mHolderText, "%s", holder ? holder : "");
         t.mPlayerRecord = records.mPlayerBest;
@@ -278,7 +278,7 @@ void FEHubStateManager::UpdateScoresAndConditions() {
     FEHubScreen* screen = Screen();
     if (screen == nullptr) return;
     if (FEObject* cash = HubFE::Find(screen->GetPackageName(), HubFE::Hash("CASH_DATA")))
-        FE::String::Printf(cash, Localize::GetLocalizedString(kTextCash),
+        FE::String::Printf(cash, Localize::GetLocalizedString(kHubTextCash),
                            {FE::String::LocArg::Int(DalInt(DALCareer::kCash))});
     const int score = scores.mScore0, win = scores.mWinThreshold, dominate = scores.mDominateThreshold;
     if (mCareer && !mChallenge && !mShowdown) {
@@ -321,7 +321,7 @@ void FEHubStateManager::GenerateEventNamesPreview() {
     const int events = DalInt(DALHub::kNumEvents);
     for (int i = 0; i < events; ++i) {
         const int key = DalInt(DALHub::kEventHash, i);
-        const u32 text = u32(DalInt(kEventNameHashId, key));
+        const u32 text = u32(DalInt(kHubEventNameHashId, key));
         list.AddTail(new FETreeDataNode(i, Localize::GetLocalizedString(text), -1, text));
     }
     screen->ShowEventsFlyInfos();
@@ -435,7 +435,7 @@ void FEHubStateManager::SetupHelp() {
 
 void FEHubStateManager::UpdateTrackPreview(int eventIndex) {
     const int key = DalInt(DALHub::kEventHash, eventIndex);
-    const u32 icon = u32(DalInt(kEventTrackInfoIcon, key));
+    const u32 icon = u32(DalInt(kHubEventTrackInfoIcon, key));
     if (icon != 0) {
         if (mLoadingIcon != 0) {
             if (FEHubScreen* s = Screen()) s->HideTrackPreviewIcon();
@@ -582,15 +582,15 @@ void FEHubStateManager::HandleShowDialog() {
     MenuInput(false);
     const auto text = [](u32 hash) { return Localize::GetLocalizedString(hash); };
     switch (mCurrentState) {
-    case kStateWrecked: FEDialogScreen::ShowDialog(kTextWrecked, 1, kButtonOk, 0, 0, false); return;
-    case kStateDamaged: FEDialogScreen::ShowYesNo(text(kTextDamaged)); return;
-    case kStateNoBlueprint: FEDialogScreen::ShowDialog(kTextNoBlueprint, 1, kButtonOk, 0, 0, false); return;
-    case kStateRetireEarly: FEDialogScreen::ShowOkCancel(text(kTextRetireEarly)); return;
-    case kStateQuit: FEDialogScreen::ShowOkCancel(text(kTextQuit)); return;
-    case kStateRetire: FEDialogScreen::ShowOkCancel(text(kTextRetire)); return;
-    case kStateAfterWon: FEDialogScreen::ShowDialog(kTextWon, 2, kButtonStay, kButtonLeave, 0, false); return;
+    case kStateWrecked: FEDialogScreen::ShowDialog(kHubTextWrecked, 1, kHubButtonOk, 0, 0, false); return;
+    case kStateDamaged: FEDialogScreen::ShowYesNo(text(kHubTextDamaged)); return;
+    case kStateNoBlueprint: FEDialogScreen::ShowDialog(kHubTextNoBlueprint, 1, kHubButtonOk, 0, 0, false); return;
+    case kStateRetireEarly: FEDialogScreen::ShowOkCancel(text(kHubTextRetireEarly)); return;
+    case kStateQuit: FEDialogScreen::ShowOkCancel(text(kHubTextQuit)); return;
+    case kStateRetire: FEDialogScreen::ShowOkCancel(text(kHubTextRetire)); return;
+    case kStateAfterWon: FEDialogScreen::ShowDialog(kHubTextWon, 2, kHubButtonStay, kHubButtonLeave, 0, false); return;
     case kStateAfterDominated:
-        FEDialogScreen::ShowDialog(kTextDominated, 2, kButtonStay, kButtonLeave, 0, false);
+        FEDialogScreen::ShowDialog(kHubTextDominated, 2, kHubButtonStay, kHubButtonLeave, 0, false);
         return;
     default: return;
     }
