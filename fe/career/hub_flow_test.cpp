@@ -656,3 +656,19 @@ TEST_F(HubFlowTest, GotoHubRunsTheRootInTheHubsBundleUpToTheHubMenu) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HubFlowTest, ASplitScreenHubShowsAWreckedCarAsDamagedAndWritesItBack) {
+    Hub();
+    FEHubScreen* screen = FEHubScreen::spInstance;
+    ASSERT_NE(screen, nullptr);
+    for (bool split : {false, true}) {
+        if (split) screen->SetSplitScreen();
+        Set(DALCareer::kCurrentCarDamageLevel, 3, 1);
+        screen->UpdateDamageLevel(3, 1);
+        EXPECT_EQ(Data(DALCareer::kCurrentCarDamageLevel, 1), split ? 2 : 3) << split;
+    }
+}
+
+} // namespace
