@@ -22,6 +22,7 @@
 #include "fe/ui/widgets/fe_tree_data.h"
 #include "messages/message_ports.h"
 #include "save/fe_career.h"
+#include "save/zqf_memcard.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -403,6 +404,8 @@ void FEHubStateManager::HandleOptionHighlighted(u32 optionHash) {
             HubDeleteNodes(list);
         }
         UpdateTrackPreview(option);
+        if (Uq::Memcard::ZqfMemcardInterface* save = Uq::Memcard::ZqfMemcardInterface::sInstance)
+            save->SetLastEvent(mCustom ? u32(option) : u32(DalInt(DALHub::kEventHash, option)));
         break;
     case kStateEventCar: ChangeCarBasedOnCarHandle(u32(option), 0, false); break;
     case kStateRaceOrPractice:

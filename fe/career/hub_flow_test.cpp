@@ -22,6 +22,7 @@
 #include "messages/message_ports.h"
 #include "messages/message_system.h"
 #include "save/fe_career.h"
+#include "save/zqf_memcard.h"
 #include "sim/events/event_allocator.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_hub_packages.h"
@@ -629,7 +630,9 @@ TEST_F(HubFlowTest, OneTrackIconLoadsAtATimeAndTheLastHighlightedIsShown) {
     sHeard.mLoads.clear();
     sHeard.mDone.clear();
     sHeard.mDoneParam.clear();
+    Uq::Memcard::ZqfMemcardInterface save;
     for (int event : {0, 1, 2}) mHub->HandleOptionHighlighted(u32(event));
+    EXPECT_EQ(save.GetLastEvent(), 0x702u) << "the save keeps the last highlighted event's key";
     ASSERT_EQ(sHeard.mLoads.size(), 1u) << "one load in flight";
     CompleteLoad(); // the first icon: no longer wanted, the last one is asked for
     ASSERT_EQ(sHeard.mLoads.size(), 2u);
