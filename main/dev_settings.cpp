@@ -42,6 +42,7 @@ float SkipFETrafficOncoming = 0.5f;
 int SkipFEDifficulty = 1;
 bool SkipFEBootFlow = false;
 bool SkipFEDemo = false;
+bool HubAfterRaceDay = false;
 int SkipFETrackDirection = 0;
 bool SkipFEPoint2Point = false;
 bool SkipFEDamageEnabled = true;
@@ -79,6 +80,7 @@ static SettingRegistration sDevSettings[] = {
     {"SkipFEDifficulty", SkipFEDifficulty, 0, 2},
     {"SkipFEBootFlow", SkipFEBootFlow},
     {"SkipFEDemo", SkipFEDemo},
+    {"HubAfterRaceDay", HubAfterRaceDay},
     {"SkipFETrackDirection", SkipFETrackDirection, 0, 1},
     {"SkipFEPoint2Point", SkipFEPoint2Point},
     {"SkipFEDamageEnabled", SkipFEDamageEnabled},

@@ -54,6 +54,8 @@ extern float SkipFETrafficOncoming;
 extern int SkipFEDifficulty;
 extern bool SkipFEBootFlow;
 extern bool SkipFEDemo; // the demonstration set-up: the reduced pause menu
+// After a race-day race the race day's hub opens in the world instead of the front end.
+extern bool HubAfterRaceDay;
 extern int SkipFETrackDirection;
 extern bool SkipFEPoint2Point;
 extern bool SkipFEDamageEnabled;

@@ -193,6 +193,10 @@ public:
     void SetMCStateManager(IMCStateManager* flow) { mStateManager = flow; }
     bool GetDidJustLoad() const { return mDidJustLoad; }
     void SetDidJustLoad(bool loaded) { mDidJustLoad = loaded; }
+    // The event last highlighted in a race day's event list: its index in a
+    // custom race day, its event key in any other.
+    u32 GetLastEvent() const { return mLastEvent; }
+    void SetLastEvent(u32 event) { mLastEvent = event; }
     // The finished task leaves the queue and the next one starts.
     static void TaskDone();
 
@@ -251,6 +255,7 @@ private:
     MemcardCareer mCareer;
     IMCStateManager* mStateManager = nullptr;
     bool mDidJustLoad = false;
+    u32 mLastEvent = 0;
 };
 
 } // namespace Uq::Memcard

@@ -7,14 +7,17 @@
 # race-day race the game goes back to the front end, whose main menu screen
 # is built. A second run without the press stays on the rewards page and
 # ends with it still up (the program's exit unloads the textures under it);
-# the capture of the first run replays in step.
+# the capture of the first run replays in step. A third run with
+# HubAfterRaceDay=1 goes from the accepted rewards page to the race day's hub
+# instead: the hub's bundle, its backdrop, the autosave at entry and the hub
+# menu over "FEHubOnline.fng".
 # Usage: dday_postrace_run.sh KERBLINE DISC WORKDIR
 set -u
 kerbline=$1
 disc=$2
 work=$3/dday_postrace_run
 rm -rf "$work"
-mkdir -p "$work/save" "$work/save2"
+mkdir -p "$work/save" "$work/save2" "$work/save3"
 printf '10000 0 buttons=A\n10004 0 buttons=none\n' >"$work/accept.pad"
 "$kerbline" --no-display --disc "$disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_9_1 \
   --set AIControlPlayerCar=1 --trace-fe --pad-script "$work/accept.pad" --frames 11500 --capture "$work/run.jlg" \
@@ -31,3 +34,10 @@ echo "replay status=$?"
 a=$(grep "^frames:" "$work/out.log")
 b=$(grep "^frames:" "$work/replay.log")
 if [ -n "$a" ] && [ "$a" = "$b" ]; then echo "replay: in step"; else echo "replay: out of step"; fi
+"$kerbline" --no-display --disc "$disc" --save "$work/save3" --skip-fe --set SkipFERaceID=1_9_1 \
+  --set AIControlPlayerCar=1 --set HubAfterRaceDay=1 --trace-fe --pad-script "$work/accept.pad" --frames 11500 \
+  >"$work/hub.log" 2>&1
+echo "hub status=$?"
+grep -E "^fe: (SinglePlayerPostRaceStateManager: back|load GLOBAL.InGameHub|push FEHub|FESDHubRootStateManager state|FEHubStateManager state 1)" "$work/hub.log"
+if grep -q "^fe: FEHubStateManager state 1" "$work/hub.log" && ! grep -q "^game: quit to the front end" "$work/hub.log"; then
+  echo "hub: the race day's hub menu is up"; else echo "hub: no hub menu"; fi

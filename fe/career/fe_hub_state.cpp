@@ -1,5 +1,6 @@
 // The hub state's detuning of the race's computer cars.
 #include "fe/career/fe_hub_state.h"
+#include "fe/career/hub_flow.h"
 
 void FEHubStateManager::DetunePerformance() {
     const FEHubStateCalls& c = gFEHubStateCalls;

@@ -1,5 +1,6 @@
 // The hub state's detuning reaches the matching once, and never for blueprint 3.
 #include "fe/career/fe_hub_state.h"
+#include "fe/career/hub_flow.h"
 
 #include <gtest/gtest.h>
 

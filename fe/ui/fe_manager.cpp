@@ -12,6 +12,7 @@
 #include "fe/engine/fe_object_render.h"
 #include "fe/engine/fe_services.h"
 #include "fe/garage/garage_main.h"
+#include "fe/career/hub_root.h"
 #include "fe/ingame/loading_screen.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/flows/main_menu_flow.h"
@@ -238,8 +239,7 @@ FEStateManager* FEManager::CreateMainMenuStateManager(int entryPoint) {
 
 void FEManager::GotoHub() {
     auto* bundle = new FEBundleStateManager(this, "GLOBAL\\InGameHub.bun", kHubBundlePoolSpace);
-    // (The hub root flow comes with the career front end: the bundle flow
-    // then hands back at once.)
+    bundle->SetWrappedFlow(FEHubRootStateManager::CreateHubRootStateManager(bundle));
     PushChildManager(bundle, kStateHub);
 }
 

@@ -1,5 +1,7 @@
 #include "fe/ui/screen_factory.h"
 
+#include "fe/career/hub_backdrop.h"
+#include "fe/career/hub_screen.h"
 #include "fe/ingame/flows/loading_screens.h"
 #include "fe/ingame/flows/pause_flow.h"
 #include "fe/ingame/nis_flasher.h"
@@ -91,9 +93,9 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FE_SelectRewardCar.fng", &CreateMenuScreen}, // 3
     {"FESdominate.fng", &CreateMenuScreen}, // 4
     {"FEHubForcedCarRepair.fng", &CreateMenuScreen}, // 5
-    {"FEHubOnline.fng", &CreateMenuScreen}, // 6
+    {"FEHubOnline.fng", &FEHubScreen::Create}, // 6
     {"FESSHubWinDialog.fng", &CreateMenuScreen}, // 7
-    {"FEHubProgress.fng", &CreateMenuScreen}, // 8
+    {"FEHubProgress.fng", &FEHubProgress::Create}, // 8
     {"DEMO_FEWiiPostRaceResults.fng", &CreatePostRaceResults}, // 9
     {"FEHubMap.fng", &CreateMenuScreen}, // 10
     {"FEHubTree.fng", &CreateMenuScreen}, // 11
@@ -106,7 +108,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FERaceDayHubMap.fng", &CreateMenuScreen}, // 18
     {"FeEventRecords.fng", &CreateMenuScreen}, // 19
     {"FeEventMatchup.fng", &CreateEventMatchup}, // 20
-    {"FEHubBackdrop.fng", &CreateMenuScreen}, // 21
+    {"FEHubBackdrop.fng", &FEHubBackdrop::Create}, // 21
     {"FePauseMain.fng", &FePauseMain::Create}, // 22
     {"FePauseOptionsMain.fng", &CreateMenuScreen}, // 23
     {"Credits.fng", &CreateCredits}, // 24

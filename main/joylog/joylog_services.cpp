@@ -218,6 +218,7 @@ void JoylogConfigItems() {
     ConfigInt("SkipFETransmissionSetup", SkipFETransmissionSetup);
     ConfigInt("SkipFEAssistLevel", SkipFEAssistLevel);
     ConfigBool("SkipFEDemo", SkipFEDemo); // which pause menu the run has
+    ConfigBool("HubAfterRaceDay", HubAfterRaceDay); // where a race-day race returns to
     // Which scripted race a start-up race runs: without it a replay of a
     // race chosen by id raced another and lost step at once.
     ConfigText("SkipFERaceID", SkipFERaceID, kSkipFERaceIDSize);

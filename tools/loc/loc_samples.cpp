@@ -184,6 +184,37 @@ HUD_CAR_MATCHUP = {0:s} - {1:.0f} HP
 0x9F1C086E = PTS
 0xA33BBF05 = M
 0x0AB39F12 = FT
+# The race day's hub: its menu, the race-or-practice choice, the car actions,
+# the cash and marker formats, the preview labels and the dialogs.
+0x194E1269 = HUB PROGRESS
+0x2DF74038 = EVENTS
+0x5469B27C = CARS
+0xA59D8F56 = REPAIR
+0x19A8C0AF = OPTIONS
+0xB24DE892 = SAVE
+0x71A65268 = QUIT
+0x8919FE88 = RETIRE
+0x2DF709C0 = LEAVE
+0x697571A4 = RACE
+0x33B88A46 = PRACTICE
+0x9E800967 = BLUEPRINT SUMMARY
+0xE97F5CFC = ${0:d}
+0xD6245D5C = x{0:d}
+0x9140B543 = RACE DAY
+0xF28340B2 = RECORD
+0x8699590F = YOUR BEST
+0x2C4C1D7B = CUSTOM RACE DAY
+0x5C8F03FF = Your car is wrecked. Repair it before you race.
+0x1DA52CC2 = Your car is damaged. Race anyway?
+0xDA175BDF = This car has no blueprint to show.
+0x26999559 = You have not dominated this race day. Retire anyway?
+0x7644C555 = Quit this race day?
+0x6CF795E4 = Leave this race day?
+0x109FBF38 = You won this race day!
+0x58C610E4 = You dominated this race day!
+0x417B2601 = OK
+0x263A6E19 = STAY
+0x8E323261 = LEAVE THE RACE DAY
 )";
 
 const char kEnglishFrontEnd[] = R"(ID_FE_PRESS_START = Press START

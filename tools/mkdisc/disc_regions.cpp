@@ -21,6 +21,7 @@
 #include "tools/ice/sample_cameras.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_frontend_packages.h"
+#include "tools/fng/fng_hub_packages.h"
 #include "tools/fng/fng_hud_packages.h"
 #include "tools/fng/fng_menu_packages.h"
 #include "tools/fng/fng_postrace_packages.h"
@@ -366,6 +367,19 @@ std::vector<uint8_t> PostRaceBundle(bool damageDialogOnly) {
 }
 
 // The pre-race matchup's bundle: the matchup screen alone.
+// The race day's bundle: the backdrop, the hub screen and the screens its flow pushes.
+std::vector<uint8_t> HubBundle() {
+    ChunkWriter w;
+    w.Pad(24);
+    std::string error;
+    for (const char* package : kFngHubPackages)
+        if (!WriteFngPackageChunk(w, FngHubDescription(package).c_str(), true, error)) {
+            fprintf(stderr, "mkdisc: %s: %s\n", package, error.c_str());
+            return {};
+        }
+    return w.Take();
+}
+
 std::vector<uint8_t> MatchupBundle() {
     ChunkWriter w;
     w.Pad(24);
@@ -445,7 +459,7 @@ bool BuildRegionFiles(const std::filesystem::path& root) {
     bool ok = !frontEnd1.empty() && Write(root, "FRONTEND", "FRONTB1.BUN", frontEnd1) && Write(root, "FRONTEND", "FRONTB2.BUN", PadBundle()) &&
               Write(root, "GLOBAL", "FE_ATTRIB.BIN", FrontEndVaultPack()) &&
               // The front-end flows' resource bundles; their packages come with their flows.
-              Write(root, "GLOBAL", "InGameHub.bun", PadBundle()) &&
+              Write(root, "GLOBAL", "InGameHub.bun", HubBundle()) &&
               Write(root, "GLOBAL", "InGamePostrace.bun", PostRaceBundle(false)) && Write(root, "GLOBAL", "InGameMovie.bun", InGameMovieBundle()) &&
               Write(root, "GLOBAL", "PreRaceMatchup.bun", MatchupBundle()) &&
               Write(root, "GLOBAL", "UNIQUEBOOTTEXTURES.BIN", PadBundle()) &&

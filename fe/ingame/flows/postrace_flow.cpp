@@ -107,7 +107,13 @@ void FEPostRaceStateManager::HandleFlowDone() {
         Sim::Call(gFEPostRaceCalls.mRestartRace);
         break;
     case kExitContinue:
-        if (GetInt(kDalDDayRace) == 1) {
+        if (GetInt(kDalDDayRace) == 1 && gFEPostRaceCalls.mHubAfterRaceDay && gFEPostRaceCalls.mHubAfterRaceDay()) {
+            ClearPendingEventsPlayed();
+            SetUpExitCameras();
+            Sim::Call(gFEPostRaceCalls.mUnPause);
+            if (sTrace) OSReport("fe: %s: back to the race day's hub\n", GetFlowName());
+            if (FEManager::mInstance) FEManager::mInstance->OnHubScreenRequest();
+        } else if (GetInt(kDalDDayRace) == 1) {
             ClearPendingEventsPlayed();
             SetUpExitCameras();
             MNotifyEscaped(kEscapedAbandon).Enqueue(Verude::kPortGameplay, 0);

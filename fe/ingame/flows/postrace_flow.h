@@ -23,6 +23,10 @@ struct FEPostRaceCalls {
     void (*mLoadingScreenOff)(int request) = nullptr;
     // The opponent key of the first local player's opponent; false without one.
     bool (*mFirstPlayerOpponent)(int& key) = nullptr;
+    // The development setting HubAfterRaceDay: after a race-day race the
+    // race day's hub opens in the world instead of the quit to the front end.
+    // Empty: false.
+    bool (*mHubAfterRaceDay)() = nullptr;
 };
 inline FEPostRaceCalls gFEPostRaceCalls;
 

@@ -1,0 +1,677 @@
+// The race day's flows over the sample disc's hub packages and a data layer the test fills
+// per id and index: the hub root's autosave at entry and its answers to the
+// hub flow's exit codes, the backdrop's picture sets, the post-race
+// sequence, the hub menu, the event launch with its damage checks and
+// gameplay's answer, the debounced car choice, the score bar's crowns and
+// the track icon's single load in flight.
+#include "data/dal_career.h"
+#include "data/dal_hub.h"
+#include "data/dal_manager.h"
+#include "data/dal_rewards.h"
+#include "fe/career/fe_hub_state.h"
+#include "fe/career/hub_backdrop.h"
+#include "fe/career/hub_flow.h"
+#include "fe/career/hub_flow_calls.h"
+#include "fe/career/hub_root.h"
+#include "fe/career/hub_screen.h"
+#include "fe/engine/localize.h"
+#include "fe/ui/flows/boot_flow.h"
+#include "fe/ui/widgets/dialog_screen.h"
+#include "fe/ui/widgets/widgets_test_support.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
+#include "messages/message_system.h"
+#include "save/fe_career.h"
+#include "save/zqf_memcard.h"
+#include "sim/events/event_allocator.h"
+#include "tools/fng/fng_disc_packages.h"
+#include "tools/fng/fng_hub_packages.h"
+#include "tools/fng/fng_menu_packages.h"
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using WidgetTest::sNow;
+constexpr int kTicksPerSecond = 4000;
+constexpr u32 kCarGrip = 0x100, kCarSpeed = 0x101, kCarDrag = 0x102, kCarDrift = 0x103, kCarBackup = 0x104;
+constexpr int kEventModeId = 3057, kEventIconId = 3051;
+
+// ---- A data layer answering by id and first index ----
+
+std::map<std::pair<int, int>, int> sHubData;
+bool HubTestGet(int id, int& value, int a, int, int) {
+    auto it = sHubData.find({id, a});
+    if (it == sHubData.end()) it = sHubData.find({id, -1});
+    if (it == sHubData.end()) return false;
+    value = it->second;
+    return true;
+}
+bool HubTestSet(int id, int value, int a, int, int) {
+    sHubData[{id, a}] = value;
+    return true;
+}
+const DALManager::Interface kHubTestSource{&HubTestGet, &HubTestSet};
+int Data(int id, int a = -1) {
+    auto it = sHubData.find({id, a});
+    return it == sHubData.end() ? -12345 : it->second;
+}
+
+// ---- What the flows told the game ----
+
+struct Heard {
+    std::vector<int> mMemcardEntries;
+    std::vector<std::string> mCalls;
+    std::vector<int> mWayscore; // path control of each MControlWayscore
+    std::vector<unsigned> mEventChanged, mEventStart;
+    std::vector<std::pair<u32, int>> mCarChangedGameplay, mCarChangedFrontend;
+    std::vector<int> mLoadingOn;
+    std::vector<int> mTuneShift;
+    std::vector<std::pair<int, float>> mDamageToRace;
+    std::vector<std::vector<u32>> mLoads; // texture loads asked for
+    std::vector<void (*)(void*)> mDone;
+    std::vector<void*> mDoneParam;
+    std::vector<u32> mUnloaded;
+};
+Heard sHeard;
+
+// Stands where the front-end root's bundle flow does and keeps the exit codes
+// its child hands back (the child is deleted once it has).
+class HubTestParent : public FEStateManager {
+public:
+    explicit HubTestParent(FEStateManager* parent) : FEStateManager(parent) {}
+    void Start() override {}
+    void HandleChildFlowDone(int code) override { mCodes.push_back(code); }
+    std::vector<int> mCodes;
+};
+
+// The event queues and the message system on the host heap: the game heap
+// they would come from is reset between tests, and the message system is
+// made once.
+class HubTestHostQueues final : public EventSys::IAllocator {
+public:
+    void* Alloc(u32 size, const char*) override { return std::malloc(size); }
+    void Free(void* block, u32, const char*) override { std::free(block); }
+};
+HubTestHostQueues sHubTestQueues;
+
+class HubFlowTest : public WidgetTest::Fixture {
+protected:
+    void SetUp() override {
+        FECoreTest::SetUp();
+        EventSys::InitParameters p = EventSys::DefaultParameters();
+        p.mAllocator = &sHubTestQueues;
+        EventSys::Init(&p);
+        Verude::Init();
+        InitFEngMemoryPool();
+        cFEng::Get().ResetForTests();
+        cFEng::Init();
+        FEManager::Init();
+        gFEngSystems = cFEngSystems{};
+        sNow = 4000;
+        Input::gCalls.mRealTime = [] { return sNow; };
+        InstallScreenFactory();
+        gFEManagerCalls.mRealTimer = [] { return sNow; };
+        sHubData.clear();
+        sHeard = Heard{};
+        for (int block : {3, 6, 14, 16}) gTheDALManager.RegisterInterface(block, &kHubTestSource);
+        InstallCalls();
+        FE::Career::FECareer::CreateInstance();
+        FE::Career::FECareer& career = *FE::Career::FECareer::sInstance;
+        const u32 cars[5] = {kCarGrip, kCarSpeed, kCarDrag, kCarDrift, kCarBackup};
+        for (int type = 0; type < 5; ++type)
+            for (int player = 0; player < 2; ++player)
+                for (auto hubType : {FE::Career::FECareer::kHubType0, FE::Career::FECareer::kHubType1})
+                    career.SetCarHandle(cars[type] + u32(player) * 0x10, player, hubType, type);
+        career.mHubEntered = true;
+        // A career hub of three events: grip, drag and one of no race mode.
+        Set(DALHub::kIsCareerHub, 1);
+        Set(DALHub::kNumPlayers, 1);
+        Set(DALHub::kNumEvents, 3);
+        for (int i = 0; i < 3; ++i) Set(DALHub::kEventHash, 0x700 + i, i);
+        Set(kEventModeId, 1, 0x700);
+        Set(kEventModeId, 3, 0x701);
+        Set(kEventModeId, 0, 0x702);
+        for (int i = 0; i < 3; ++i) Set(kEventIconId, int(0x900u + u32(i)), 0x700 + i);
+        std::string error;
+        kltools::ChunkWriter w;
+        // The sample disc's hub bundle and dialog.
+        std::vector<std::string> packages = {kltools::FngFeDialogDescription()};
+        for (const char* name : kltools::kFngHubPackages) packages.push_back(kltools::FngHubDescription(name));
+        for (const std::string& d : packages) {
+            std::vector<u8> bytes;
+            ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
+            w.Chunk(FEPackageChunk::kPlain, bytes);
+        }
+        mBundle = w.Take();
+        LoadChunks(reinterpret_cast<bChunk*>(mBundle.data()), int(mBundle.size()), "W.BUN");
+        FEManager::SetPlayersJoystickPort(0, 0);
+        mHandlers.push_back(Verude::Handler::Create<MControlWayscore>(
+            [](const MControlWayscore& m) { sHeard.mWayscore.push_back(int(m.GetPathControl())); },
+            Verude::kPortFrontendScreen, 0));
+        mHandlers.push_back(Verude::Handler::Create<MHubEventChanged>(
+            [](const MHubEventChanged& m) { sHeard.mEventChanged.push_back(m.GetEventIndex()); }, Verude::kPortFrontend, 0));
+        mHandlers.push_back(Verude::Handler::Create<MHubEventStart>(
+            [](const MHubEventStart& m) { sHeard.mEventStart.push_back(m.GetEventIndex()); }, Verude::kPortFrontend, 0));
+        mHandlers.push_back(Verude::Handler::Create<MHubCarChanged>(
+            [](const MHubCarChanged& m) { sHeard.mCarChangedGameplay.push_back({m.GetCarHandle(), int(m.GetPlayerIndex())}); },
+            Verude::kPortGameplay, 0));
+        mHandlers.push_back(Verude::Handler::Create<MHubCarChanged>(
+            [](const MHubCarChanged& m) { sHeard.mCarChangedFrontend.push_back({m.GetCarHandle(), int(m.GetPlayerIndex())}); },
+            Verude::kPortFrontend, 0));
+    }
+    void TearDown() override {
+        for (Verude::HHANDLER h : mHandlers) Verude::Handler::Destroy(h);
+        if (FEManager::mInstance) FEManager::mInstance->DeleteChildManagers(false);
+        EventSys::Flush(EventSys::kQueueGeneral);
+        EventSys::ClearQueues(-1);
+        delete FE::Career::FECareer::sInstance;
+        for (int block : {3, 6, 14, 16}) gTheDALManager.RegisterInterface(block, nullptr);
+        gTheDALManager.UnserveAll();
+        gFEHubCalls = FEHubCalls{};
+        gFEHubStateCalls = FEHubStateCalls{};
+        gFEFlowCalls = FEFlowCalls{};
+        gFEManagerCalls.mRealTimer = nullptr;
+        FEHubStateManager::mLoadingIcon = 0;
+        FEHubStateManager::mIsLoadingIcon = false;
+        FEStateManager::SetRoot(nullptr);
+        WidgetTest::Fixture::TearDown();
+        delete FEManager::mInstance;
+        FEManager::mInstance = nullptr;
+    }
+    static void Set(int id, int value, int a = -1) { sHubData[{id, a}] = value; }
+    static void InstallCalls() {
+        gFEFlowCalls.mCreateMemcardFlow = [](FEStateManager* parent, int entry) -> FEStateManager* {
+            sHeard.mMemcardEntries.push_back(entry);
+            return new FEExitAtOnceFlow(parent, 0, "memcard");
+        };
+        gFEFlowCalls.mLoadingScreenOn = [](int request, int direction) { sHeard.mLoadingOn.push_back(request * 10 + direction); };
+        FEHubCalls& c = gFEHubCalls;
+        c.mHasCurrentHub = [] { return true; };
+        c.mCareerExists = [] { return true; };
+        c.mResetHub = [] { sHeard.mCalls.push_back("reset"); };
+        c.mPrepareHub = [] { sHeard.mCalls.push_back("prepare"); };
+        c.mSetActiveHubKeyOnSave = [](bool on) { sHeard.mCalls.push_back(on ? "key on" : "key off"); };
+        c.mClearSavedActiveHubKey = [] { sHeard.mCalls.push_back("clear key"); };
+        c.mQuitToFE = [](int entry, int location) {
+            sHeard.mCalls.push_back("quit " + std::to_string(entry) + " " + std::to_string(location));
+        };
+        c.mDamageFromRace = [](int player, float& damage) {
+            damage = 1.5f + float(player);
+            return true;
+        };
+        c.mDamageToRace = [](int player, float damage) { sHeard.mDamageToRace.push_back({player, damage}); };
+        c.mLoadTextures = [](const u32* hashes, int count, void (*done)(void*), void* param, int, int) {
+            sHeard.mLoads.emplace_back(hashes, hashes + count);
+            sHeard.mDone.push_back(done);
+            sHeard.mDoneParam.push_back(param);
+        };
+        c.mUnloadTextures = [](const u32* hashes, int count) { sHeard.mUnloaded.insert(sHeard.mUnloaded.end(), hashes, hashes + count); };
+        gFEHubStateCalls.mGetCurrentCarDetuning = [](int& blueprint, int& percent) {
+            blueprint = 1;
+            percent = -12;
+            return true;
+        };
+        gFEHubStateCalls.mSetTuneShiftPercent = [](int percent) { sHeard.mTuneShift.push_back(percent); };
+    }
+    // Front-end updates of a 60th of a second each, the clock moved by seconds over them.
+    void Pump(int frames = 4, float seconds = 0.0f) {
+        gFEngSystems.mFrameElapsed = [] { return 1.0 / 60.0; };
+        for (int i = 0; i < frames; ++i) {
+            sNow += int(seconds * kTicksPerSecond / float(frames));
+            FEManager::mInstance->Update();
+            EventSys::Flush(EventSys::kQueueGeneral);
+        }
+    }
+    // The flows gone and their packages popped, one a frame (a package gone
+    // sends the one below it a message, which must arrive before that one
+    // goes too), for the next case.
+    void Reset() {
+        FEManager::mInstance->DeleteChildManagers(false);
+        for (int i = 0; i < 16 && cFEng::Get().FindPackageWithControl(); ++i) {
+            cFEng::Get().QueuePackagePop(1);
+            Pump(1);
+        }
+        Pump(2);
+    }
+    // Completes the oldest texture load still waiting.
+    void CompleteLoad() {
+        ASSERT_LT(mCompleted, sHeard.mDone.size());
+        const size_t i = mCompleted++;
+        sHeard.mDone[i](sHeard.mDoneParam[i]);
+    }
+    FEHubStateManager* Hub(int entryMode = 0) {
+        mHub = new FEHubStateManager(FEManager::mInstance, entryMode);
+        FEManager::mInstance->PushChildManager(mHub, FEManager::kStateHub);
+        Pump(10, 1.0f);
+        return mHub;
+    }
+    static std::vector<int> Ids(const FEAnimMenuLevel* level) {
+        std::vector<int> ids;
+        if (!level) return ids;
+        auto& nodes = const_cast<FEAnimMenuLevel*>(level)->GetNodes();
+        for (FETreeDataNode* n = nodes.GetHead(); n != nodes.EndOfList(); n = n->GetNext()) ids.push_back(n->mId);
+        return ids;
+    }
+    // The hub flow from its main menu to the car of the first event.
+    void ToEventCar() {
+        ASSERT_EQ(mHub->GetCurrentState(), FEHubStateManager::kStateMainMenu);
+        mHub->HandleOptionHighlighted(FEHubStateManager::kOptionEvents);
+        mHub->HandleOptionSelected(FEHubStateManager::kOptionEvents, FEStateManager::kGenericButton);
+        ASSERT_EQ(mHub->GetCurrentState(), FEHubStateManager::kStateEventList);
+        mHub->HandleOptionHighlighted(0);
+        mHub->HandleOptionSelected(0, FEStateManager::kGenericButton);
+        mHub->HandleOptionSelected(FEHubStateManager::kOptionRace, FEStateManager::kGenericButton);
+        ASSERT_EQ(mHub->GetCurrentState(), FEHubStateManager::kStateEventCar);
+    }
+    FEHubStateManager* mHub = nullptr;
+    size_t mCompleted = 0;
+    std::vector<Verude::HHANDLER> mHandlers;
+};
+
+// ---- The hub root ----------------------------------------------------------------
+
+TEST_F(HubFlowTest, TheRootAutosavesOnEntryUnlessACareerHubHasMarkersToChoose) {
+    struct Case {
+        const char* mName;
+        bool mFromMap, mCareer;
+        int mWon, mDominated;
+        std::vector<int> mSaves;
+        bool mDamageBack;
+    } cases[] = {
+        {"from the map", true, true, 0, 0, {1}, false},
+        {"back from a race without markers", false, true, 0, 0, {1}, true},
+        {"back with won markers", false, true, 1, 0, {}, true},
+        {"back with dominated markers", false, true, 0, 2, {}, true},
+        {"a custom hub with markers saves", false, false, 1, 1, {1}, true},
+    };
+    for (const Case& c : cases) {
+        sHeard = Heard{};
+        FE::Career::FECareer::sInstance->mHubEntered = c.mFromMap;
+        Set(DALHub::kIsCareerHub, c.mCareer);
+        Set(DALHub::kIsCustomHub, !c.mCareer);
+        Set(DALRewards::kNumRewardsForLaterSelection, c.mWon, 1);
+        Set(DALRewards::kNumRewardsForLaterSelection, c.mDominated, 2);
+        sHubData.erase({DALCareer::kCurrentCarFloatDamage, 0});
+        gTheDALManager.ServeFloat(DALCareer::kCurrentCarFloatDamage, 0.0f);
+        auto* root = new FEHubRootStateManager(FEManager::mInstance);
+        FEManager::mInstance->PushChildManager(root, FEManager::kStateHub);
+        Pump(20); // the sequence settles
+        EXPECT_EQ(sHeard.mWayscore, std::vector<int>{8}) << c.mName;
+        EXPECT_EQ(sHeard.mMemcardEntries, c.mSaves) << c.mName;
+        EXPECT_NE(FEHubStateManager::mInstance, nullptr) << c.mName << ": the hub flow runs";
+        EXPECT_EQ(root->GetCurrentState(), FEHubRootStateManager::kStateHubFlow) << c.mName;
+        float damage = 0.0f;
+        gTheDALManager.GetFloat(DALCareer::kCurrentCarFloatDamage, damage);
+        EXPECT_EQ(damage, c.mDamageBack ? 1.5f : 0.0f) << c.mName << ": the race's damage back in the career";
+        gTheDALManager.UnserveAll();
+        Reset();
+    }
+}
+
+TEST_F(HubFlowTest, TheRootActsOnTheHubFlowsExitCodes) {
+    struct Case {
+        const char* mName;
+        bool mCareer;
+        int mCode;
+        std::vector<std::string> mCalls;
+        std::vector<int> mSaves;
+        int mHubEntryMode; // the hub flow pushed after, -1 none
+        int mRootExit;     // -2: the root still runs
+    } cases[] = {
+        {"a career hub's quit clears the hub, saves, then quits", true, 1, {"clear key", "key off", "key on"}, {1}, -1, -2},
+        {"a custom hub quits unsaved", false, 1, {"quit 26 0"}, {}, -1, -2},
+        {"option 8 saves and quits to the front end", true, 2, {"key on", "quit 3 0"}, {1}, -1, -2},
+        {"the launch leaves for the race", true, 3, {}, {}, -1, 3},
+        {"rewards done: saved with the hub cleared", true, 4, {"clear key", "key off", "key on"}, {1}, -1, -2},
+        {"restart resets and prepares the hub", true, 5, {"reset", "prepare"}, {}, 0, -2},
+        {"a damaged car reopens the hub with the repair first", true, 6, {}, {}, 1, -2},
+        {"code 8 is handed on", true, 8, {}, {}, -1, 8},
+    };
+    for (const Case& c : cases) {
+        Set(DALHub::kIsCareerHub, c.mCareer);
+        Set(DALHub::kIsCustomHub, !c.mCareer);
+        FE::Career::FECareer::sInstance->mHubEntered = true;
+        auto* parent = new HubTestParent(FEManager::mInstance);
+        FEManager::mInstance->PushChildManager(parent, FEManager::kStateHub);
+        auto* root = new FEHubRootStateManager(parent);
+        parent->PushChildManager(root, 0);
+        Pump(2);
+        ASSERT_EQ(root->GetCurrentState(), FEHubRootStateManager::kStateHubFlow) << c.mName;
+        FE::Career::FECareer::sInstance->mHubEntered = false;
+        sHeard = Heard{};
+        ASSERT_NE(FEHubStateManager::mInstance, nullptr);
+        FEHubStateManager::mInstance->Exit(c.mCode, true); // its screens go, then the root hears the code
+        Pump(8);
+        EXPECT_EQ(sHeard.mCalls, c.mCalls) << c.mName;
+        EXPECT_EQ(sHeard.mMemcardEntries, c.mSaves) << c.mName;
+        if (c.mHubEntryMode >= 0) {
+            ASSERT_NE(FEHubStateManager::mInstance, nullptr) << c.mName;
+            EXPECT_EQ(FEHubStateManager::mInstance->GetEntryMode(), c.mHubEntryMode) << c.mName;
+        }
+        if (c.mCode == 5) {
+            ASSERT_NE(FEHubStateManager::mInstance, nullptr);
+            EXPECT_TRUE(FEHubStateManager::mInstance->IsEnteringFromMap()) << "the hub is entered anew";
+        }
+        EXPECT_EQ(parent->mCodes, c.mRootExit == -2 ? std::vector<int>{} : std::vector<int>{c.mRootExit}) << c.mName;
+        Reset();
+    }
+}
+
+TEST_F(HubFlowTest, TheBackdropShowsItsFirstSetAtOnceAndFadesTheNextInEveryFifteenSeconds) {
+    Set(DALHub::kOrgId, 3);
+    auto* root = static_cast<FESDHubRootStateManager*>(FEHubRootStateManager::CreateHubRootStateManager(FEManager::mInstance));
+    FEManager::mInstance->PushChildManager(root, FEManager::kStateHub);
+    Pump(6, 1.0f);
+    ASSERT_NE(FEHubBackdrop::spInstance, nullptr);
+    ASSERT_EQ(sHeard.mLoads.size(), 1u) << "the first set asked for as the backdrop is built";
+    EXPECT_EQ(sHeard.mLoads[0].front(), FEHashUpper("HUB_3_1_1_1"));
+    EXPECT_EQ(sHeard.mLoads[0].back(), FEHashUpper("HUB_3_1_2_4"));
+    Pump(10, 30.0f);
+    EXPECT_EQ(sHeard.mLoads.size(), 1u) << "no second set while the first loads, however long it takes";
+    CompleteLoad();
+    Pump(2);
+    EXPECT_FALSE(FEHubBackdrop::spInstance->IsFirstRefresh());
+    EXPECT_EQ(FEHubBackdrop::spInstance->GetShownGroup(), 1) << "the first set shows unfaded and the groups swap";
+    EXPECT_EQ(root->GetImageSet(), 1);
+    EXPECT_EQ(root->GetShownTextures()[0], FEHashUpper("HUB_3_1_1_1"));
+    for (int set = 2; set <= 6; ++set) {
+        Pump(10, 14.0f);
+        ASSERT_EQ(sHeard.mLoads.size(), size_t(set - 1)) << "not before 15 seconds";
+        Pump(4, 1.5f);
+        ASSERT_EQ(sHeard.mLoads.size(), size_t(set)) << set;
+        EXPECT_EQ(sHeard.mLoads.back().front(), FEHashUpper(("HUB_3_" + std::to_string((set - 1) % 5 + 1) + "_1_1").c_str()))
+            << "five sets in turn";
+        CompleteLoad();
+        root->OnEvent(int(FESDHubRootStateManager::kPicturesChanged)); // the fade's end
+    }
+    EXPECT_EQ(root->GetImageSet(), 1) << "back to the first set after five";
+    // Leaving while a set loads: the completion finds no backdrop and unloads it.
+    Pump(20, 16.0f);
+    ASSERT_EQ(sHeard.mLoads.size(), 7u);
+    FEManager::mInstance->DeleteChildManagers(false);
+    Pump(2);
+    sHeard.mUnloaded.clear();
+    CompleteLoad();
+    EXPECT_EQ(sHeard.mUnloaded, sHeard.mLoads.back());
+}
+
+TEST_F(HubFlowTest, AShowdownHubsBackdropUsesTheShowdownPictures) {
+    for (auto [showdown, king, key, id] : {std::tuple{1, 0, 0u, 7}, std::tuple{1, 1, 0u, 4}, std::tuple{0, 0, 0xB417E552u, 7},
+                                           std::tuple{0, 0, 0x1234u, 4}}) {
+        Set(DALHub::kOrgId, 4);
+        Set(DALHub::kIsShowdownHub, showdown);
+        Set(DALHub::kIsKingHub, king);
+        Set(DALHub::kCurrentHubKey, int(key));
+        FESDHubRootStateManager root(FEManager::mInstance);
+        root.SetHubId();
+        EXPECT_EQ(root.GetHubPictureId(), id) << showdown << king << key;
+    }
+}
+
+// ---- The post-race sequence and the menu ----------------------------------------------
+
+// Notes each state the hub flow enters, with its celebration kind and basket.
+class SequenceHub : public FEHubStateManager {
+public:
+    using FEHubStateManager::FEHubStateManager;
+    void HandleStateChange() override {
+        const int s = GetCurrentState();
+        if (s == kStateCelebration) sSteps.push_back("celebration " + std::to_string(GetCelebrationKind()));
+        else if (s == kStateMarkers) sSteps.push_back("markers " + std::to_string(GetRewardBasket()));
+        else if (s == kStateRewardCar) sSteps.push_back("reward car");
+        else if (s == kStateAfterWon || s == kStateAfterDominated) sSteps.push_back("dialog " + std::to_string(s));
+        else if (s == kStateHubScreen) sSteps.push_back("hub screen");
+        FEHubStateManager::HandleStateChange();
+    }
+    static inline std::vector<std::string> sSteps; // outlives the flow
+};
+
+TEST_F(HubFlowTest, AWonAndDominatedCareerHubCelebratesBothChoosesTheMarkersAndAsksTheDominatedQuestion) {
+    FE::Career::FECareer::sInstance->mHubEntered = false;
+    for (int basket = 1; basket <= 3; ++basket) Set(DALRewards::kNumRewardsForLaterSelection, 1, basket);
+    SequenceHub::sSteps.clear();
+    auto* hub = new SequenceHub(FEManager::mInstance, 0);
+    FEManager::mInstance->PushChildManager(hub, FEManager::kStateHub);
+    Pump(30);
+    EXPECT_EQ(SequenceHub::sSteps, (std::vector<std::string>{"celebration 1", "celebration 2", "markers 0", "markers 1",
+                                                             "reward car", "dialog 39"}));
+    hub->HandleButtonPressed(FEDialogScreen::GetButtonHash(0));
+    Pump(10);
+    EXPECT_EQ(SequenceHub::sSteps.back(), "hub screen") << "staying in the hub shows its menu";
+}
+
+TEST_F(HubFlowTest, AHubThatEndsAfterItsRewardsExitsWithFourWithoutItsScreen) {
+    gFEHubCalls.mExitAfterRewards = [] { return true; };
+    Set(DALRewards::kNumRewardsForLaterSelection, 1, 1);
+    SequenceHub::sSteps.clear();
+    auto* parent = new HubTestParent(FEManager::mInstance);
+    FEManager::mInstance->PushChildManager(parent, FEManager::kStateHub);
+    parent->PushChildManager(new SequenceHub(parent, 0), 0);
+    Pump(20);
+    EXPECT_EQ(SequenceHub::sSteps, (std::vector<std::string>{"celebration 1", "markers 0"}));
+    EXPECT_EQ(parent->mCodes, std::vector<int>{FEHubStateManager::kExitRewardsDone});
+    EXPECT_EQ(FEHubScreen::spInstance, nullptr);
+}
+
+TEST_F(HubFlowTest, TheMainMenuListsTheHubKindsOptions) {
+    struct Case {
+        const char* mName;
+        int mCareer, mKing, mChallenge;
+        std::vector<int> mIds;
+    } cases[] = {
+        {"a career hub", 1, 0, 0, {2, 1, 3, 4, 27, 109, 8, 9}},
+        {"a king hub has no progress", 1, 1, 0, {1, 3, 4, 27, 109, 8, 9}},
+        {"a challenge hub has no repair", 1, 0, 1, {2, 1, 3, 27, 109, 8, 9}},
+        {"another hub leaves", 0, 0, 0, {1, 3, 4, 27, 9}},
+    };
+    for (const Case& c : cases) {
+        Set(DALHub::kIsCareerHub, c.mCareer);
+        Set(DALHub::kIsKingHub, c.mKing);
+        Set(DALHub::kIsChallengeHub, c.mChallenge);
+        Hub();
+        ASSERT_NE(FEHubScreen::spInstance, nullptr) << c.mName;
+        EXPECT_EQ(mHub->GetCurrentState(), FEHubStateManager::kStateMainMenu) << c.mName;
+        EXPECT_EQ(Ids(FEHubScreen::spInstance->GetCurrentLevel()), c.mIds) << c.mName;
+        Reset();
+    }
+}
+
+// ---- The launch -------------------------------------------------------------------------
+
+TEST_F(HubFlowTest, TheCarsDamageDecidesWhetherTheEventLaunches) {
+    struct Case {
+        int mDamage;
+        int mDialog;
+        bool mPressSecond;
+        bool mLaunched;
+    } cases[] = {{3, FEHubStateManager::kStateWrecked, true, false},
+                 {2, FEHubStateManager::kStateDamaged, false, false},
+                 {1, FEHubStateManager::kStateDamaged, true, true},
+                 {0, -1, false, true}};
+    for (const Case& c : cases) {
+        Set(DALCareer::kCurrentCarDamageLevel, c.mDamage, 0);
+        Hub();
+        ToEventCar();
+        sHeard.mLoadingOn.clear();
+        sHeard.mEventChanged.clear();
+        mHub->HandleOptionSelected(kCarGrip, FEStateManager::kGenericButton);
+        if (c.mDialog >= 0) {
+            EXPECT_EQ(mHub->GetCurrentState(), c.mDialog) << c.mDamage;
+            Pump(4);
+            mHub->HandleButtonPressed(FEDialogScreen::GetButtonHash(c.mPressSecond ? 1 : 0));
+        }
+        Pump(4);
+        EXPECT_EQ(sHeard.mLoadingOn, c.mLaunched ? std::vector<int>{34} : std::vector<int>{}) << c.mDamage;
+        EXPECT_EQ(sHeard.mEventChanged, c.mLaunched ? std::vector<unsigned>{0} : std::vector<unsigned>{}) << c.mDamage;
+        if (!c.mLaunched) {
+            EXPECT_EQ(mHub->GetCurrentState(), FEHubStateManager::kStateEventCar) << c.mDamage;
+        }
+        Reset();
+    }
+}
+
+TEST_F(HubFlowTest, GameplaysEventLoadInAnyStateLeavesForTheRaceWithTheDetuningAndTheDamage) {
+    Set(DALHub::kNumPlayers, 2);
+    gTheDALManager.ServeFloat(DALCareer::kCurrentCarFloatDamage, 0.75f);
+    for (int state : {FEHubStateManager::kStateMainMenu, FEHubStateManager::kStateEventList}) {
+        sHeard = Heard{};
+        Hub();
+        mHub->SetSelectedEvent(1);
+        if (state == FEHubStateManager::kStateEventList) {
+            mHub->HandleOptionHighlighted(FEHubStateManager::kOptionEvents);
+            mHub->HandleOptionSelected(FEHubStateManager::kOptionEvents, FEStateManager::kGenericButton);
+            mHub->SetSelectedEvent(1);
+        }
+        ASSERT_EQ(mHub->GetCurrentState(), state);
+        MHubEventLoad().Enqueue(Verude::kPortGameplay, 0);
+        Pump(8);
+        EXPECT_EQ(FEManager::mInstance->GetCurrentState(), FEManager::kStateHubDone) << state;
+        EXPECT_EQ(sHeard.mTuneShift, std::vector<int>{-12}) << state;
+        EXPECT_EQ(sHeard.mDamageToRace, (std::vector<std::pair<int, float>>{{0, 0.75f}, {1, 0.75f}})) << state;
+        EXPECT_EQ(sHeard.mEventStart, std::vector<unsigned>{1}) << state;
+        Reset();
+    }
+}
+
+// ---- The cars ------------------------------------------------------------------------------
+
+TEST_F(HubFlowTest, HighlightedCarsAreShownOnlyOnceTheCursorRests) {
+    Hub();
+    sHeard.mCarChangedGameplay.clear();
+    const u32 before = mHub->GetCurrentCar(0);
+    for (u32 car : {kCarSpeed, kCarDrag, kCarDrift}) {
+        mHub->ChangeCarBasedOnCarHandle(car, 0, false);
+        Pump(2, 0.1f);
+    }
+    EXPECT_EQ(mHub->GetCurrentCar(0), before) << "still browsing";
+    Pump(4, 0.4f);
+    EXPECT_EQ(sHeard.mCarChangedGameplay, (std::vector<std::pair<u32, int>>{{kCarDrift, 0}}));
+    EXPECT_EQ(mHub->GetCurrentCar(0), kCarDrift);
+    EXPECT_EQ(Data(DALCareer::kCar, 0), int(kCarDrift)) << "the career's car";
+    // The current car again: nothing, unless forced (which goes to the front end's port).
+    mHub->ChangeCarBasedOnCarHandle(kCarDrift, 0, false);
+    Pump(4, 1.0f);
+    EXPECT_EQ(sHeard.mCarChangedGameplay.size(), 1u);
+    mHub->ChangeCarBasedOnCarHandle(kCarDrift, 0, true);
+    Pump(2);
+    EXPECT_EQ(sHeard.mCarChangedFrontend, (std::vector<std::pair<u32, int>>{{kCarDrift, 0}}));
+    // No car of the event's type: the request is dropped and the car stays.
+    FE::Career::FECareer::sInstance->SetCarHandle(FEHubStateManager::kNoCar, 0, FE::Career::FECareer::kHubType0, 2);
+    Reset();
+    Hub();
+    mHub->ChangeCarBasedOnEventIndex(1, 0, true);
+    EXPECT_EQ(mHub->GetCurrentCar(0), kCarGrip) << "the drag event has no car: the grip car stays";
+    mHub->ChangeCarBasedOnEventIndex(2, 0, true);
+    EXPECT_EQ(mHub->GetCurrentCar(0), kCarGrip) << "an event of no race mode keeps the current car";
+}
+
+TEST_F(HubFlowTest, CarLookUpsStayInsideTheTable) {
+    Hub();
+    mHub->ChangeCarBasedOnCarHandle(kCarSpeed, 0, true);
+    const struct {
+        int mType;
+        u32 mCar;
+    } cases[] = {{-1, FEHubStateManager::kNoCar}, {0, kCarGrip}, {4, kCarBackup}, {5, kCarSpeed},
+                 {6, FEHubStateManager::kNoCar}, {1000, FEHubStateManager::kNoCar}};
+    for (const auto& c : cases) EXPECT_EQ(mHub->CarOfType(c.mType, 0), c.mCar) << c.mType;
+    for (int mode : {-1, 0, 5}) EXPECT_EQ(FEHubStateManager::GetDALHubCarTypeFromDALEventModeType(mode), 5) << mode;
+    EXPECT_EQ(mHub->GetCarTypeFromHandle(kCarDrift, 0), 3);
+    EXPECT_EQ(mHub->GetCarTypeFromHandle(0x999, 0), 5);
+}
+
+TEST_F(HubFlowTest, AFreestyleHubEnteredFromTheMapSetsBothPlayersMarkers) {
+    Set(DALHub::kIsCareerHub, 0);
+    Set(DALHub::kIsFreeStyleHub, 1);
+    Set(DALHub::kRepairMarkersFreeStyle, 4);
+    for (bool fromMap : {true, false}) {
+        for (int p = 0; p < 2; ++p) {
+            Set(DALCareer::kRepairMarkers, 1, p);
+            Set(DALCareer::kTotalRepairMarkers, 1, p);
+        }
+        FE::Career::FECareer::sInstance->mHubEntered = fromMap;
+        FEHubStateManager hub(FEManager::mInstance, 0);
+        hub.InitNumRepairMarkers();
+        for (int p = 0; p < 2; ++p) {
+            EXPECT_EQ(Data(DALCareer::kRepairMarkers, p), fromMap ? 4 : 1) << fromMap << p;
+            EXPECT_EQ(Data(DALCareer::kTotalRepairMarkers, p), fromMap ? 4 : 1) << fromMap << p;
+        }
+    }
+}
+
+// ---- The hub screen's bar and icon -------------------------------------------------------------
+
+TEST_F(HubFlowTest, TheDominateCrownNeedsMoreThanTheDominateMark) {
+    Set(DALHub::kWinCondition, 50);
+    Set(DALHub::kDominateCondition, 100);
+    const struct {
+        int mScore;
+        int mCrown;
+    } cases[] = {{100, FEHubBarWidget::kWon}, {101, FEHubBarWidget::kDominated}, {50, FEHubBarWidget::kNoCrown},
+                 {51, FEHubBarWidget::kWon}};
+    for (const auto& c : cases) {
+        Set(DALHub::kScore, c.mScore);
+        Hub();
+        ASSERT_NE(FEHubScreen::spInstance, nullptr);
+        EXPECT_EQ(FEHubScreen::spInstance->GetBar().GetCrown(), c.mCrown) << c.mScore;
+        EXPECT_EQ(mHub->GetScore(), c.mScore);
+        Reset();
+    }
+}
+
+TEST_F(HubFlowTest, OneTrackIconLoadsAtATimeAndTheLastHighlightedIsShown) {
+    Hub();
+    mHub->HandleOptionHighlighted(FEHubStateManager::kOptionEvents);
+    mHub->HandleOptionSelected(FEHubStateManager::kOptionEvents, FEStateManager::kGenericButton);
+    sHeard.mLoads.clear();
+    sHeard.mDone.clear();
+    sHeard.mDoneParam.clear();
+    Uq::Memcard::ZqfMemcardInterface save;
+    for (int event : {0, 1, 2}) mHub->HandleOptionHighlighted(u32(event));
+    EXPECT_EQ(save.GetLastEvent(), 0x702u) << "the save keeps the last highlighted event's key";
+    ASSERT_EQ(sHeard.mLoads.size(), 1u) << "one load in flight";
+    CompleteLoad(); // the first icon: no longer wanted, the last one is asked for
+    ASSERT_EQ(sHeard.mLoads.size(), 2u);
+    EXPECT_EQ(sHeard.mLoads[1], std::vector<u32>{0x902});
+    EXPECT_EQ(sHeard.mUnloaded, std::vector<u32>{0x900});
+    CompleteLoad();
+    EXPECT_EQ(FEHubScreen::spInstance->GetShownTrackIcon(), 0x902u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HubFlowTest, GotoHubRunsTheRootInTheHubsBundleUpToTheHubMenu) {
+    FEManager::mInstance->GotoHub();
+    Pump(10, 1.0f);
+    EXPECT_EQ(FEManager::mInstance->GetCurrentState(), FEManager::kStateHub);
+    ASSERT_NE(FESDHubRootStateManager::spInstance, nullptr) << "the hub root runs in the bundle flow";
+    EXPECT_NE(FEHubBackdrop::spInstance, nullptr);
+    EXPECT_EQ(sHeard.mMemcardEntries, std::vector<int>{1}) << "the autosave at entry";
+    ASSERT_NE(FEHubStateManager::mInstance, nullptr);
+    EXPECT_EQ(FEHubStateManager::mInstance->GetCurrentState(), FEHubStateManager::kStateMainMenu);
+    EXPECT_NE(FEHubScreen::spInstance, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HubFlowTest, ASplitScreenHubShowsAWreckedCarAsDamagedAndWritesItBack) {
+    Hub();
+    FEHubScreen* screen = FEHubScreen::spInstance;
+    ASSERT_NE(screen, nullptr);
+    for (bool split : {false, true}) {
+        if (split) screen->SetSplitScreen();
+        Set(DALCareer::kCurrentCarDamageLevel, 3, 1);
+        screen->UpdateDamageLevel(3, 1);
+        EXPECT_EQ(Data(DALCareer::kCurrentCarDamageLevel, 1), split ? 2 : 3) << split;
+    }
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+// The sample disc's race-day packages, from text descriptions: the backdrop
+// with its two groups of 2 x 4 picture tiles, the hub screen (the animated
+// menu with the hub's cash, score bar, damage bars and event markers), the
+// hub progress screen, and the plain screens the post-race sequence pushes
+// (celebration, marker and reward car choices, the repair screen), which
+// answer their leave messages at once.
+#pragma once
+#include <string>
+
+namespace kltools {
+
+// The packages of the hub's bundle ("GLOBAL\InGameHub.bun"), in the order they are written.
+inline constexpr const char* kFngHubPackages[] = {
+    "FEHubBackdrop.fng",     "FEHubOnline.fng",          "FEHubProgress.fng",       "FESdominate.fng",
+    "FEMarkerSelection.fng", "FE_SelectRewardCar.fng", "FEHubForcedCarRepair.fng",
+};
+
+// One of kFngHubPackages; "" for another name.
+std::string FngHubDescription(const char* packageName);
+
+} // namespace kltools
