@@ -8,8 +8,6 @@
 #include "gameplay/race/race_status.h"
 #include "movie/movie_player.h"
 #include "main/flow/game_flow.h"
-#include "sim/events/catalogue_internal.h"
-#include "sim/events/moment_events.h"
 #include "sim/events/sound_events.h"
 #include "sim/iface/sound_event_calls.h"
 
@@ -19,11 +17,7 @@ const bool sInstalled = [] {
     InstallCarSoundConn();
     Sim::gSoundEventCalls.mGameFlowRacing = [] { return TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING; };
     // A career (or online) race commits the sound and render data requested so far.
-    gRacePrepareCalls.mCommitAssets = [] {
-        ECommitAudioAssets::Fire();
-        EventCatalogue::Queue<ECommitRenderAssets>(std::array<u32, 0>{}, std::array<const char*, 0>{},
-                                                   EventSys::DynamicData{});
-    };
+    gRacePrepareCalls.mCommitAssets = [] { FireCommitAssets(); };
     gRacePrepareCalls.mStartNewGamePlay = [] {
         if (g_pUqXSound) g_pUqXSound->StartNewGamePlay();
     };

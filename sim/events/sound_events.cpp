@@ -5,6 +5,7 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/math/umath.h"
 #include "sim/events/catalogue_internal.h"
+#include "sim/events/moment_events.h"
 #include "sim/iface/presentation_calls.h"
 #include "sim/iface/sound_event_calls.h"
 
@@ -43,6 +44,13 @@ const EventSys::EventRegistration sRegisterNISRoadNoise(ENISRoadNoise::EventDefi
 
 bool ECommitAudioAssets::Fire() { return Queue<ECommitAudioAssets>() != nullptr; }
 ECommitAudioAssets::~ECommitAudioAssets() { Sim::Call(SoundCalls().mCommitAudioAssets); }
+
+bool FireCommitAssets() {
+    const bool audio = ECommitAudioAssets::Fire();
+    const bool render =
+        Queue<ECommitRenderAssets>(std::array<u32, 0>{}, std::array<const char*, 0>{}, EventSys::DynamicData{}) != nullptr;
+    return audio && render;
+}
 
 bool ESndGameState::Fire(int state, bool on) { return Queue<ESndGameState>(state, on) != nullptr; }
 // The flag table's owner ignores an index outside it.

@@ -19,6 +19,10 @@ public:
     static bool Fire();
 };
 
+// A race's commit of what it requested so far: ECommitAudioAssets, then
+// ECommitRenderAssets; false when the queue had no room for either.
+bool FireCommitAssets();
+
 // Run: one of the game flow's fifteen audio flags on (0x7FFF) or off (0); an
 // index outside 0..14 names no flag and changes nothing.
 class ESndGameState : public EventSys::Event {

@@ -6,6 +6,7 @@
 #include "sim/events/catalogue_test_support.h"
 #include "sim/events/vehicle_events.h"
 #include "sim/iface/engine.h"
+#include "sim/iface/moment_event_calls.h"
 #include "sim/iface/player_test_support.h"
 #include "sim/iface/presentation_calls.h"
 #include "sim/iface/sound_event_calls.h"
@@ -23,6 +24,8 @@ protected:
         mSavedSound = Sim::gSoundEventCalls;
         mSavedPresentation = Sim::gPresentationCalls;
         mSavedRoadNoise = Tweak_DisableRoadNoise;
+        mSavedMoment = Sim::gMomentEventCalls;
+        Sim::gMomentEventCalls = {};
         Sim::gSoundEventCalls = {};
         Sim::gPresentationCalls = {};
         Tweak_DisableRoadNoise = 0;
@@ -31,10 +34,12 @@ protected:
         Sim::gSoundEventCalls = mSavedSound;
         Sim::gPresentationCalls = mSavedPresentation;
         Tweak_DisableRoadNoise = mSavedRoadNoise;
+        Sim::gMomentEventCalls = mSavedMoment;
         Fixture::TearDown();
     }
     Sim::SoundEventCalls mSavedSound;
     Sim::PresentationCalls mSavedPresentation;
+    Sim::MomentEventCalls mSavedMoment;
     int mSavedRoadNoise = 0;
 };
 
@@ -71,6 +76,13 @@ TEST_F(SoundEventsTest, CommitAndGameStateActWhenTheQueueRunsThem) {
     EXPECT_TRUE(gLog.empty()) << "deferred to the queue";
     EventSys::Flush(EventSys::kQueueGeneral);
     EXPECT_EQ(gLog, (std::vector<std::string>{"CommitAssets", "game state 10 on", "game state 4 off"}));
+
+    // A race's commit: the sound data first, then the car models.
+    gLog.clear();
+    Sim::gMomentEventCalls.mBeginCarLoading = [] { Log("BeginLoading"); };
+    ASSERT_TRUE(FireCommitAssets());
+    EventSys::Flush(EventSys::kQueueGeneral);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"CommitAssets", "BeginLoading"}));
 
     // Without the game audio nothing is installed: the events do nothing.
     gLog.clear();
