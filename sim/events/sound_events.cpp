@@ -42,21 +42,21 @@ const EventSys::EventRegistration sRegisterNISSoundEvent(ENISSoundEvent::EventDe
 const EventSys::EventRegistration sRegisterNISRoadNoise(ENISRoadNoise::EventDefinition);
 } // namespace
 
-bool ECommitAudioAssets::Fire() { return Queue<ECommitAudioAssets>() != nullptr; }
+bool ECommitAudioAssets::Fire() { return EventCatalogue::Queue<ECommitAudioAssets>() != nullptr; }
 ECommitAudioAssets::~ECommitAudioAssets() { Sim::Call(SoundCalls().mCommitAudioAssets); }
 
 bool FireCommitAssets() {
     const bool audio = ECommitAudioAssets::Fire();
     const bool render =
-        Queue<ECommitRenderAssets>(std::array<u32, 0>{}, std::array<const char*, 0>{}, EventSys::DynamicData{}) != nullptr;
+        EventCatalogue::Queue<ECommitRenderAssets>(std::array<u32, 0>{}, std::array<const char*, 0>{}, EventSys::DynamicData{}) != nullptr;
     return audio && render;
 }
 
-bool ESndGameState::Fire(int state, bool on) { return Queue<ESndGameState>(state, on) != nullptr; }
+bool ESndGameState::Fire(int state, bool on) { return EventCatalogue::Queue<ESndGameState>(state, on) != nullptr; }
 // The flag table's owner ignores an index outside it.
 ESndGameState::~ESndGameState() { Sim::Call(Sim::gPresentationCalls.mSndGameState, mState, mOn); }
 
-bool EAudioWorldTest::Fire() { return Queue<EAudioWorldTest>() != nullptr; }
+bool EAudioWorldTest::Fire() { return EventCatalogue::Queue<EAudioWorldTest>() != nullptr; }
 EAudioWorldTest::~EAudioWorldTest() {
     if (!Sim::CallOr(false, SoundCalls().mGameFlowRacing)) return;
     if (!Sim::CallOr(true, Sim::gPresentationCalls.mIsSoundEnabled)) return;
@@ -83,13 +83,13 @@ EAudioWorldTest::~EAudioWorldTest() {
 }
 
 EventSys::Event* ENISSoundEvent::FireFromData(const EventSys::StaticData* record, const EventSys::DynamicData*) {
-    return Queue<ENISSoundEvent>(FieldReader(record).Next<s32>());
+    return EventCatalogue::Queue<ENISSoundEvent>(FieldReader(record).Next<s32>());
 }
 ENISSoundEvent::~ENISSoundEvent() {
     if (Sim::CallOr(false, SoundCalls().mNISStartTrigger)) Sim::Call(SoundCalls().mTriggerNISSpeech, int(mSpeech));
 }
 
 EventSys::Event* ENISRoadNoise::FireFromData(const EventSys::StaticData* record, const EventSys::DynamicData*) {
-    return Queue<ENISRoadNoise>(FieldReader(record).Next<s32>());
+    return EventCatalogue::Queue<ENISRoadNoise>(FieldReader(record).Next<s32>());
 }
 ENISRoadNoise::ENISRoadNoise(s32 value) : Event(sizeof(ENISRoadNoise)), mValue(value) { Tweak_DisableRoadNoise = value; }
