@@ -24,6 +24,7 @@
 #include "sim/iface/player.h"
 #include "sim/iface/scenery_model.h"
 #include "sim/iface/simable.h"
+#include "sim/iface/sound_event_calls.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_model.h"
 #include "sim/sim/sim_system.h"
@@ -456,6 +457,8 @@ void NISActivity::RestoreGlobals() {
 }
 
 void NISActivity::Release() {
+    // A scene's road-noise silence ends with the scene.
+    Tweak_DisableRoadNoise = 0;
     RestoreGlobals();
     Sim::Activity::Release();
 }

@@ -13,6 +13,7 @@
 #include "messages/message_system.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/iface/reset_calls.h"
+#include "sim/iface/sound_event_calls.h"
 #include "sim/sim/sim_test_support.h"
 #include "tools/attrib/vault_writer.h"
 #include "tools/common/byte_writer.h"
@@ -146,6 +147,16 @@ TEST_F(Cinematics, AvatarsMoviesNamesAndSkipping) {
     nis->RemoveCar(static_cast<IVehicle*>(&a));
     nis->RemoveCar(static_cast<IVehicle*>(&b));
     nis->Release();
+}
+
+TEST_F(Cinematics, AScenesRoadNoiseSilenceEndsWhenTheCinematicIsReleased) {
+    StartSim();
+    NISActivity* nis = Make();
+    ASSERT_NE(nis, nullptr);
+    Tweak_DisableRoadNoise = 1; // as the scene's road-noise event left it
+    nis->Release();
+    EXPECT_EQ(Tweak_DisableRoadNoise, 0);
+    Frame(Sim::kTickStep);
 }
 
 TEST_F(Cinematics, AddCarOnAnExistingKeyLetsTheOldCarGo) {

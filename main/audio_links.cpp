@@ -8,11 +8,16 @@
 #include "gameplay/race/race_status.h"
 #include "movie/movie_player.h"
 #include "main/flow/game_flow.h"
+#include "sim/events/sound_events.h"
+#include "sim/iface/sound_event_calls.h"
 
 namespace {
 
 const bool sInstalled = [] {
     InstallCarSoundConn();
+    Sim::gSoundEventCalls.mGameFlowRacing = [] { return TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING; };
+    // A career (or online) race commits the sound and render data requested so far.
+    gRacePrepareCalls.mCommitAssets = [] { FireCommitAssets(); };
     gRacePrepareCalls.mStartNewGamePlay = [] {
         if (g_pUqXSound) g_pUqXSound->StartNewGamePlay();
     };

@@ -1,6 +1,7 @@
 // The announcer in the career race on the sample disc (tone mode: each
 // word of a line is a 700 Hz tone), heard through --audio-out with the
-// speech and engine traces: the countdown and start lines are scheduled once
+// speech and engine traces: the intro's sound event has the announcer say a
+// pre-race line, heard before the countdown; the countdown and start lines are scheduled once
 // the countdown starts, the closing line after the finish (after the cheer
 // when the player won), and in 20 ms windows the speech tone sounds only
 // while a scheduled line can be streaming, and sounds after each of those;
@@ -181,6 +182,22 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
         for (const double t : spoken) heardIt = heardIt || (t >= at && t < at + 8.0);
         EXPECT_TRUE(heardIt) << l->mName << " scheduled at " << at << " s is not heard";
     }
+
+    // The intro's sound event reaches the announcer before the countdown, and
+    // the pre-race line it schedules is heard before the countdown's is.
+    ASSERT_TRUE(run.mFirstCall.count("TriggerNISSpeech")) << "the intro's sound event never reached the announcer";
+    const long scene = run.mFirstCall["TriggerNISSpeech"];
+    EXPECT_LT(scene, run.mFirstCall["Play_CountDown"]);
+    const SpokenLine* pre = nullptr;
+    for (const SpokenLine& l : run.mLines)
+        if (pre == nullptr && l.mFrame == scene && l.mResult == 0) pre = &l;
+    ASSERT_NE(pre, nullptr) << "no line scheduled for the intro's sound event";
+    ASSERT_TRUE(run.mAudioAt.count(scene));
+    const double sceneAt = double(run.mAudioAt[scene] * kFrameSamples) / kRate;
+    const double countdownAt = double(run.mAudioAt[countdown->mFrame] * kFrameSamples) / kRate;
+    bool heardScene = false;
+    for (const double t : spoken) heardScene = heardScene || (t >= sceneAt && t < countdownAt);
+    EXPECT_TRUE(heardScene) << pre->mName << " scheduled at " << sceneAt << " s is not heard before the countdown";
 }
 
 // The countdown's stretch twice: the lines and the file repeat exactly; with

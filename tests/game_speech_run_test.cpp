@@ -16,6 +16,7 @@
 #include "physics/car_dev_settings.h"
 #include "platform/os_arena.h"
 #include "sndlib/csis/csis.h"
+#include "sim/iface/sound_event_calls.h"
 #include "sndlib/stream/snd_stream.h"
 #include "speech/manager/game_speech.h"
 #include "tests/scenes/race/race_session.h"
@@ -78,6 +79,11 @@ TEST(GameSpeechRun, ACountdownScheduledInTheCareerRaceSoundsOnTheSpeechStream) {
     SkipFERaceType = 3;
     AIControlPlayerCar = true;
     InitializeEverything(0, nullptr);
+    // The intro's sound event has the announcer say a pre-race line just when
+    // the countdown below is measured: this run hears the one line it
+    // schedules alone (the intro's line is heard in the announcer's runs).
+    const auto sceneSpeech = Sim::gSoundEventCalls.mTriggerNISSpeech;
+    Sim::gSoundEventCalls.mTriggerNISSpeech = nullptr;
     RaceStarter::StartSkipFERace();
     ASSERT_NE(kltest::RunUntilRacing(), nullptr);
 
@@ -132,6 +138,7 @@ TEST(GameSpeechRun, ACountdownScheduledInTheCareerRaceSoundsOnTheSpeechStream) {
     EXPECT_GT(seconds, 1.0) << "the countdown's tone";
     EXPECT_LT(seconds, 1.8);
     std::filesystem::remove(wav);
+    Sim::gSoundEventCalls.mTriggerNISSpeech = sceneSpeech;
     UnloadRegionsForExit();
     SYSTEM_runexits();
 }

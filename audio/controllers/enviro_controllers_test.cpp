@@ -11,6 +11,7 @@
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
 #include "messages/message_ports.h"
+#include "sim/events/sound_events.h"
 #include "sim/iface/presentation_calls.h"
 #include "sim/sim/sim_test_support.h"
 #include "tools/chunks/chunk_writer.h"
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -268,6 +271,32 @@ TEST_F(TunnelController, TheGameFlowControllerWritesTheRaceModeAndTheGameStateEv
     Sim::gPresentationCalls.mSndGameState(3, false);
     Sim::gPresentationCalls.mSndGameState(15, true); // outside the fifteen: ignored
     EXPECT_EQ(GameFlowSndState[3], 0);
+}
+
+// Cinematics and scripts reach the flag table through the game-state event:
+// it changes one flag when the queue runs it, to full on (not 1) or off.
+TEST(GameFlowSoundStates, TheGameStateEventTurnsOneFlagFullOnOrOffWhenItRuns) {
+    SimTest::StartEvents();
+    std::fill(std::begin(GameFlowSndState), std::end(GameFlowSndState), 0);
+    struct Case {
+        int mIndex;
+        bool mOn;
+        int mValue; // of the flag afterwards; every other flag is unchanged
+    };
+    const Case cases[] = {{10, true, 0x7FFF}, {0, true, 0x7FFF}, {14, true, 0x7FFF}, {10, false, 0},
+                          {15, true, 0},      {-1, true, 0}};
+    for (const Case& c : cases) {
+        std::vector<int> expected(std::begin(GameFlowSndState), std::end(GameFlowSndState));
+        ASSERT_TRUE(ESndGameState::Fire(c.mIndex, c.mOn));
+        EXPECT_EQ(std::vector<int>(std::begin(GameFlowSndState), std::end(GameFlowSndState)), expected)
+            << "before the queue runs";
+        EventSys::Flush(EventSys::kQueueGeneral);
+        if (c.mIndex >= 0 && c.mIndex < 15) expected[c.mIndex] = c.mValue;
+        EXPECT_EQ(std::vector<int>(std::begin(GameFlowSndState), std::end(GameFlowSndState)), expected)
+            << c.mIndex << (c.mOn ? " on" : " off");
+    }
+    std::fill(std::begin(GameFlowSndState), std::end(GameFlowSndState), 0);
+    EventSys::ClearQueues(-1);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include "audio/objects/car_customizations.h"
 #include "audio/system/uqx_sound.h"
+#include "sim/events/sound_events.h"
 #include "sim/iface/audio_calls.h"
+#include "sim/iface/sound_event_calls.h"
 #include "sim/sim/sim_service.h"
 
 #include <algorithm>
@@ -38,18 +40,14 @@ CarSoundConn::CarSoundConn(const Sim::ConnectionData& data, const SoundConn::Pkt
     mCarState->mSimHandle = open.GetCar();
     mCarState->Register();
     UpdateCustomizations(*mCarState, open.mAttributes.Get());
-    // The commit event's work is done at once: the engine banks are resolved
-    // for the cars not yet committed, and every connection is committed as the
-    // event would.
-    CarSoundConnEntry pending[kMaxConnections];
-    for (int i = 0; i < sNumRegistered; ++i)
-        pending[i] = {sRegistry[i]->mCarState, sRegistry[i]->mAssetsCommitted, false};
-    CSTATEMGR_CarState::ResolveCarBanks(pending, sNumRegistered);
-    if (!open.mSpooled)
-        for (int i = 0; i < sNumRegistered; ++i) sRegistry[i]->SetAssetsCommitted();
-    else
+    // A car whose sound data is already committed needs no commit event;
+    // any other posts one, which commits every connection made so far.
+    if (open.mSpooled || !ECommitAudioAssets::Fire()) {
+        CarSoundConnEntry self{mCarState, false, false};
+        CSTATEMGR_CarState::ResolveCarBanks(&self, 1);
         SetAssetsCommitted();
-    SetAssetsLoaded();
+        SetAssetsLoaded();
+    }
 }
 
 CarSoundConn::~CarSoundConn() {
@@ -103,6 +101,17 @@ void SoundConn::CommitAndLoadAll() {
     CSTATEMGR_CarState::SetCarConnections(sEntries, n);
 }
 
+void SoundConn::CommitAssets() {
+    CarSoundConnEntry pending[CarSoundConn::kMaxConnections];
+    for (int i = 0; i < sNumRegistered; ++i)
+        pending[i] = {sRegistry[i]->GetCarState(), sRegistry[i]->AreAssetsCommitted(), false};
+    CSTATEMGR_CarState::ResolveCarBanks(pending, sNumRegistered);
+    for (int i = 0; i < sNumRegistered; ++i) {
+        sRegistry[i]->SetAssetsCommitted();
+        sRegistry[i]->SetAssetsLoaded();
+    }
+}
+
 void InstallCarSoundConn() {
     static const Sim::ConnectionFactory::Prototype sPrototype(SoundConn::Pkt_Car_Open::kConnectionClass,
                                                               &CarSoundConn::Construct);
@@ -111,4 +120,11 @@ void InstallCarSoundConn() {
         if (UqX_CarState* s = UqX_CarState::Find(car)) s->mDamageRatio = damage;
     };
     gUqXCarConnections = &SoundConn::CommitAndLoadAll;
+    UqXSound::sCommitCarSounds = &SoundConn::CommitAssets;
+    Sim::gSoundEventCalls.mCommitAudioAssets = [] {
+        if (g_pUqXSound) g_pUqXSound->CommitAssets();
+    };
+    Sim::gSoundEventCalls.mSetCarNOSTriggered = [](u32 worldID) {
+        if (UqX_CarState* s = UqX_CarState::Find(nullptr, worldID)) s->mEngine.mNOSTriggered = 1;
+    };
 }

@@ -49,6 +49,9 @@ inline void InitServices() {}
 inline void RestoreServices() {}
 // Every connection committed and, with no load pending, loaded: the audio frame's call.
 void CommitAndLoadAll();
+// The commit event's work (UqXSound::CommitAssets): the engine banks resolved
+// for the cars not yet committed, then every connection committed.
+void CommitAssets();
 } // namespace SoundConn
 
 // The connection's factory and the audio system's calls into the connections:

@@ -10,6 +10,8 @@
 #include "messages/message_ports.h"
 #include "sim/iface/audio_calls.h"
 #include "sim/iface/render_calls.h"
+#include "sim/iface/sound_event_calls.h"
+#include "sim/events/sound_events.h"
 #include "sim/sim/sim_system.h"
 #include "world/collision/collision_mgr.h"
 #include "world/conn/world_conn.h"
@@ -192,9 +194,8 @@ AudioEvent* PlayScrape(const AudioEventParams& params) {
     return e;
 }
 
-// The audio world test, once a simulation frame during races: each player
-// whose car has a barrier close ahead along its travel is told on
-// "FRONT_BARRIER" (its pre-collision woosh listens).
+// A barrier close ahead along a car's travel (the pre-collision woosh's
+// question; the frame's world test is the EAudioWorldTest event).
 bool BarrierAhead(const bVector3& position, const bVector3& velocity) {
     const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
     if (!(speed > 0.0f)) return false;
@@ -210,18 +211,40 @@ bool BarrierAhead(const bVector3& position, const bVector3& velocity) {
     return std::fabs(facing) >= 0.2f;
 }
 
-void AudioWorldTest() {
-    if (!g_pUqXSound || !IsSoundEnabled) return;
-    const eSndGameMode mode = g_pUqXSound->GetSndGameMode();
-    if (mode == eSND_GAMEMODE_NONE || mode == eSND_GAMEMODE_FRONTEND) return; // in the world only
-    for (int p = 0; p < SndCamera::kMaxPlayers && p < SndCamera::NumPlayers; ++p) {
-        const UqXCar* car = SndCamera::m_PLayerCars[p];
-        const UqX_CarState* state = car ? car->GetCarAudioState() : nullptr;
-        if (!state || !BarrierAhead(state->GetPosition(), state->mVelocity)) continue;
-        if (UqXSound::IsTracing()) OSReport("audio: barrier ahead of player %d\n", p);
-        MAudioReflection(p, 0.0f, false).Send(Verude::kPortFrontBarrier);
-    }
+namespace {
+// The front-barrier probe's share of game audio: the players the sound
+// camera follows, the world cast and the reflection message.
+bool SoundPlayerCar(int p, Sim::SoundPlayerCar& out) {
+    if (p < 0 || p >= SndCamera::kMaxPlayers || SndCamera::m_PLayerCars[p] == nullptr) return false;
+    const bVector3& pos = SndCamera::m_v3WorldCarPos[p];
+    const bVector3& dir = SndCamera::m_v3WorldCarDir[p];
+    out = Sim::SoundPlayerCar{{pos.x, pos.y, pos.z}, {dir.x, dir.y, dir.z}, SndCamera::m_WorldCarVel[p]};
+    return true;
 }
+
+bool ProbeWorld(const UMath::Vector3& a, const UMath::Vector3& b, Sim::WorldProbeHit& hit) {
+    const UMath::Vector4 segment[2] = {{a.x, a.y, a.z, 1.0f}, {b.x, b.y, b.z, 1.0f}};
+    WCollisionMgr::WorldCollisionInfo info;
+    if (!WCollisionMgr(0, 3).CheckHitWorld(segment, info, 2) || !info.HitSomething()) return false;
+    hit = Sim::WorldProbeHit{{info.fNormal.x, info.fNormal.y, info.fNormal.z}, info.mDist};
+    return true;
+}
+
+void SendFrontBarrier(int player, float distance, bool covered) {
+    if (UqXSound::IsTracing()) OSReport("audio: barrier ahead of player %d\n", player);
+    ++gCollisionTrace.mReflections;
+    MAudioReflection(player, distance, covered).Send(Verude::kPortFrontBarrier);
+}
+
+const bool sFrontBarrierCalls = [] {
+    Sim::SoundEventCalls& c = Sim::gSoundEventCalls;
+    c.mSoundPlayerCount = [] { return SndCamera::NumPlayers; };
+    c.mSoundPlayerCar = &SoundPlayerCar;
+    c.mProbeWorld = &ProbeWorld;
+    c.mSendFrontBarrier = &SendFrontBarrier;
+    return true;
+}();
+} // namespace
 
 namespace {
 // The world timer the collision manager's repeat window reads (1/4000 s).
@@ -237,7 +260,7 @@ bool BodyVelocity(u32 id, bVector3& v) {
 // The scrape class first, then the impacts'.
 const AudioEventFactory::Prototype sScrapes(CollisionKeys::kSurfaceClass, &PlayScrape);
 const AudioEventFactory::Prototype sImpacts(CollisionKeys::kImpactClass, &PlayImpact);
-const bool sWorldCalls = (gCollisionWorldCalls.mBodyVelocity = &BodyVelocity, Sim::gAudioCalls.mFireAudioWorldTest = &AudioWorldTest,
+const bool sWorldCalls = (gCollisionWorldCalls.mBodyVelocity = &BodyVelocity, Sim::gAudioCalls.mFireAudioWorldTest = [] { EAudioWorldTest::Fire(); },
                           CSTATEMGR_Collision::sWorldTimer = &WorldTicks, true);
 } // namespace
 

@@ -48,9 +48,8 @@ CollisionEvent* MakeCollisionEvent(const AudioEventParams& params, bool impact);
 
 // A barrier close ahead of a car at a render-space position moving at a
 // velocity: min(0.4 x speed, 20) m ahead and at least 4 m, its face turned to
-// the travel. The audio world test asks it of each player's car.
+// the travel.
 bool BarrierAhead(const bVector3& position, const bVector3& velocity);
-void AudioWorldTest();
 
 // The round robin shared by all impacts (tests reset it).
 extern unsigned gImpactCounter;
@@ -61,6 +60,7 @@ struct CollisionTrace {
     int mImpacts = 0, mScrapes = 0, mDropped = 0;
     int mLastLevel = -1, mLastStitch = -1, mLastLevelVolume = 0;
     float mLastDistance = 0.0f;
+    int mReflections = 0; // front-barrier reflections sent
 };
 extern CollisionTrace gCollisionTrace;
 

@@ -49,6 +49,7 @@ struct Engine {
     u32 mWord = 0;
     int mNOSEngaged = 0;
     float mNOSCapacity = 0.0f;
+    u8 mNOSTriggered = 0; // a player fired the nitrous: the car's audio plays its start
     float mRPM = 0.0f; // normalised 0..1
     float mThrottle = 0.0f;
     float mUnused = 0.0f;

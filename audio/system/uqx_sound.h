@@ -90,7 +90,12 @@ public:
     void UnLoadInGameSoundBanks();
     void StartNewGamePlay();
     void CloseSound();
-    void CommitAssets() {}
+    // The car sound banks resolved and every car sound connection committed
+    // (the connections install the work).
+    void CommitAssets() {
+        if (sCommitCarSounds) sCommitCarSounds();
+    }
+    static inline void (*sCommitCarSounds)() = nullptr;
     void SetSndGameMode(eSndGameMode mode);
     eSndGameMode GetSndGameMode() const { return mGameMode; }
     eSndGameMode GetPreviousSndGameMode() const { return mPreviousGameMode; }

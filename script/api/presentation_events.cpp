@@ -5,8 +5,6 @@
 
 namespace ScriptApi {
 
-ESndGameState::~ESndGameState() { Sim::Call(Sim::gPresentationCalls.mSndGameState, mState, mOn); }
-
 const EventSys::EventDefinition EPause::EventDefinition{stringhash32("EPause"), "EPause", 0, nullptr, 0, nullptr, 4};
 namespace {
 const EventSys::EventRegistration sRegisterPause(EPause::EventDefinition);

@@ -7,6 +7,7 @@
 #include "sim/events/event_registry.h"
 #include "sim/events/general_queue.h"
 #include "sim/events/hud_events.h"
+#include "sim/events/sound_events.h"
 
 
 namespace ScriptApi {
@@ -23,16 +24,8 @@ using ::EHideLoopingFlasherGeneric;
 using ::EShowTimeExtension;
 using ::ELoadingScreenOn;
 using ::ELoadingScreenOff;
-
 // Sound's game-flow state (the audio flag table's entry number) on or off.
-class ESndGameState : public EventSys::Event {
-public:
-    ESndGameState(int state, bool on) : Event(sizeof(ESndGameState)), mState(state), mOn(on) {}
-    ~ESndGameState() override;
-    const char* GetEventName() const override { return "ESndGameState"; }
-    int mState;
-    bool mOn;
-};
+using ::ESndGameState;
 
 // Run: the front end is asked for the pause menu (pause kind 0) for the
 // player (its settings index) with the flag; every sender passes false.

@@ -16,6 +16,7 @@
 #include "sim/iface/render_calls.h"
 #include "sim/iface/reset_calls.h"
 #include "sim/iface/simable.h"
+#include "sim/iface/sound_event_calls.h"
 #include "sim/iface/vehicle.h"
 
 
@@ -105,8 +106,15 @@ EPlayerAirborne::~EPlayerAirborne() {
     if (ISimable* car = FindPlayerCar(mCar)) Sim::Call(Sim::gCameraCalls.mMaybeDoJumpCam, car);
 }
 
-// Its sound cue comes with the car's audio state.
-EPlayerTriggeredNOS::~EPlayerTriggeredNOS() {}
+// The car's audio plays the nitrous start from its audio state's byte; a car
+// without a player, without nitrous or with an empty bottle plays nothing.
+EPlayerTriggeredNOS::~EPlayerTriggeredNOS() {
+    ISimable* car = ISimable::FindInstance(mCar);
+    if (car == nullptr || car->GetPlayer() == nullptr) return;
+    const IEngine* engine = UCOM::QueryInterface<IEngine>(car);
+    if (engine == nullptr || !engine->HasNOS() || !(engine->GetNOSCapacity() > 0.0f)) return;
+    Sim::Call(Sim::gSoundEventCalls.mSetCarNOSTriggered, car->GetWorldID());
+}
 
 EEnableAIPhysics::~EEnableAIPhysics() {
     ISimable* car = ISimable::FindInstance(mCar);

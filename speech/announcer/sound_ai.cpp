@@ -9,6 +9,7 @@
 #include "messages/message_ports.h"
 #include "sim/iface/hook_call.h"
 #include "sim/iface/simable.h"
+#include "sim/iface/sound_event_calls.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_system.h"
 #include "speech/announcer/announcer.h"
@@ -63,6 +64,15 @@ const bool sSoundAIInstalled = [] {
         return true;
     };
     Speech::gManagerCalls.mPlayerSpeedMph = [] { return SoundAI::Get() ? SoundAI::Get()->mPlayerSpeed : 0.0f; };
+    // A cinematic's sound event: its trigger, then the announcer's line.
+    Sim::gSoundEventCalls.mNISStartTrigger = [] {
+        if (SoundAI::Get() == nullptr) return false;
+        SoundAI::Get()->NISStartTrigger();
+        return true;
+    };
+    Sim::gSoundEventCalls.mTriggerNISSpeech = [](int id) {
+        if (Speech::PAAnnouncer* a = SoundAI::Get() ? SoundAI::Get()->GetAnnouncer() : nullptr) a->TriggerNISSpeech(id);
+    };
     return true;
 }();
 

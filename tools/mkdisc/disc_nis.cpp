@@ -9,11 +9,14 @@
 #include "tools/anim/anim_scene_writer.h"
 #include "tools/anim/skeleton_writer.h"
 #include "tools/attrib/effect_writer.h"
+#include "tools/attrib/speech_attrib_writer.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/events/event_record_writer.h"
 #include "tools/events/event_seq_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
+
+#include <string_view>
 
 namespace {
 
@@ -31,13 +34,32 @@ std::filesystem::path DiscPath(const std::filesystem::path& root, std::string na
 // at 1.0 s the screen flashes, the cinematic's point light comes on over the
 // scene, smoke puffs beside the cars (placed relative to the scene) and the
 // scenery is held at detail 1; just before the scene ends the spoiler is back
-// and the car lets its wheels go, so that it is handed back idling.
+// and the car lets its wheels go, so that it is handed back idling. The
+// scene silences the road noise from its start to its end, and at 0.2 s
+// starts its sound trigger with a pre-race line of the sample speech bank.
+// The intro's announcer line: the speech manager's event id of a pre-race
+// line of the sample speech bank; -1 when the bank has no such line.
+constexpr const char* kSampleIntroSpeechLine = "Pre_Aa";
+int SampleIntroSpeechEvent() {
+    for (const kltools::SampleSpeechLine& line : kltools::kSampleSpeechLines)
+        if (std::string_view(line.mFunction) == kSampleIntroSpeechLine) return line.mEventID;
+    return -1;
+}
+
 bool IntroSequence(std::vector<uint8_t>* out, std::string* error) {
     const auto key = [](const char* name) { return stringhash32(name); };
     kltools::EventSeqBuilder b;
     const uint32_t spoiler = b.AddText(kltools::kSampleIntroHiddenSlot);
     const uint32_t smoke = b.AddText(kltools::kSampleSmokeEffect);
     const float* at = kltools::kSampleIntroSmokeOffset;
+    const int speech = SampleIntroSpeechEvent();
+    SeqEventRecord roadNoiseOff, sound, roadNoiseOn;
+    if (speech < 0 || !WriteEventRecord("ENISRoadNoise", {1}, &roadNoiseOff, error) ||
+        !WriteEventRecord("ENISSoundEvent", {speech}, &sound, error) ||
+        !WriteEventRecord("ENISRoadNoise", {0}, &roadNoiseOn, error)) {
+        if (speech < 0) *error = std::string("no speech line ") + kSampleIntroSpeechLine;
+        return false;
+    }
     SeqEventRecord burnout, brakes, lights, hide, flash, copLights, puff, detail, show, burnoutOff, brakesOff;
     if (!WriteEventRecord("ENISBurnout", {kltools::kSampleIntroBurnout}, &burnout, error) ||
         !WriteEventRecord("ENISBrakelock", {1u, 0u}, &brakes, error) ||
@@ -51,11 +73,14 @@ bool IntroSequence(std::vector<uint8_t>* out, std::string* error) {
         !WriteEventRecord("ENISBurnout", {0.0f}, &burnoutOff, error) ||
         !WriteEventRecord("ENISBrakelock", {0u, 0u}, &brakesOff, error))
         return false;
+    const uint32_t atStart = b.AddEventList({roadNoiseOff});
+    const uint32_t atSound = b.AddEventList({sound});
     const uint32_t atHalf = b.AddEventList({burnout, brakes, lights, hide});
     const uint32_t atOne = b.AddEventList({flash, copLights, puff, detail});
-    const uint32_t atEnd = b.AddEventList({show, burnoutOff, brakesOff});
+    const uint32_t atEnd = b.AddEventList({show, burnoutOff, brakesOff, roadNoiseOn});
     const float length = kltools::kSampleIntroSeconds;
-    const uint32_t play = b.AddAction(length, {}, {{0.5f, atHalf}, {1.0f, atOne}, {length - 0.25f, atEnd}});
+    const uint32_t play = b.AddAction(
+        length, {}, {{0.0f, atStart}, {0.2f, atSound}, {0.5f, atHalf}, {1.0f, atOne}, {length - 0.25f, atEnd}});
     constexpr uint32_t kSceneStarts = 0xA6A56EA1; // the stimulus the cinematic sends as it starts playing
     const uint32_t waiting = b.AddState({{kSceneStarts, key("played"), play}}, 0, EventSys::Data::kActionOwn);
     const uint32_t played = b.AddState({}, 0, EventSys::Data::kActionOwn);
