@@ -11,6 +11,7 @@
 #include "foundation/files/chunk_loader.h"
 #include "foundation/files/chunk_walk.h"
 #include "foundation/files/queued_file.h"
+#include "foundation/joylog/joylog.h"
 #include "foundation/memory/heap.h"
 #include "foundation/memory/slot_pool.h"
 #include "platform/os_report.h"
@@ -46,6 +47,12 @@ ResourceFile* Next(ResourceFile* f) { return f->GetNext(); }
 ResourceFile* First() { return static_cast<ResourceFile*>(ResourceFileList.GetHead()); }
 ResourceFile* Last() { return static_cast<ResourceFile*>(ResourceFileList.GetTail()); }
 bool IsEnd(const ResourceFile* f) { return f == static_cast<const bNode*>(ResourceFileList.EndOfList()); }
+
+// The CRC the state word folds everything else with.
+unsigned ContentChecksum(const void* bytes, int size) {
+    if (!bytes || size <= 0) return 0;
+    return ~JoylogCrcUpdate(kJoylogCrcStart, static_cast<const u8*>(bytes), size);
+}
 
 } // namespace
 
@@ -183,6 +190,7 @@ void ResourceFile::LoadResourceIfFileTransferFinished() {
     }
     // Bundles are little-endian like the host: the swap keeps its detection and finds nothing to do.
     if (mBuffer) EndianSwapChunksIfNeeded(static_cast<bChunk*>(mBuffer), mSize, dataName);
+    mContentChecksum = ContentChecksum(mBuffer, mSize);
     bChunk* chunks = static_cast<bChunk*>(mBuffer);
     LoadTempPermChunks(&chunks, &mSize, mAllocFlags, dataName);
     mBuffer = chunks;
@@ -209,6 +217,8 @@ void ResourceFile::ManualUnload() {
 
 void ResourceFile::ManualReload(bChunk* chunks) {
     mBuffer = chunks;
+    // The new chunks are unloaded data again: their bytes are what the file now holds.
+    mContentChecksum = ContentChecksum(mBuffer, mSize);
     if (mBuffer) LoadChunks(chunks, mSize, mFilename);
 }
 

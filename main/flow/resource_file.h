@@ -51,6 +51,11 @@ public:
     void* GetBuffer() const { return mBuffer; }
     int GetSize() const { return mSize; }
     int GetAllocationFlags() const { return mAllocFlags; }
+    // A checksum of the bundle's bytes as read (decompressed where packed),
+    // taken before its loaders ran: loaders write native addresses into the
+    // pointer slots, which move with the binary's layout and not with the data.
+    // 0 until the file has loaded.
+    unsigned GetContentChecksum() const { return mContentChecksum; }
 
     // Internal steps, public for the service.
     void LoadResourceIfFileTransferFinished();
@@ -78,6 +83,7 @@ private:
     void* mCallbackParam = nullptr;
     void* mBuffer = nullptr;
     int mSize = 0;
+    unsigned mContentChecksum = 0;
 };
 
 constexpr int kResourceFileRecords = 80;

@@ -6,12 +6,15 @@
 
 #include "foundation/files/chunk_loader.h"
 #include "foundation/files/file_layer_test_support.h"
+#include "foundation/joylog/joylog.h"
 #include "foundation/memory/heap.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/codec/lz_writer.h"
 
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -159,6 +162,63 @@ TEST_F(ResourceFiles, MissingShortAndFreedFilesCompleteWithTheirCallbacks) {
     }
     EXPECT_EQ(sCompleted, (std::vector<std::string>{"MISSING.BUN", "SHORT.BUN", "FREED.BUN"}));
     EXPECT_EQ(sChunkLog, std::vector<std::string>{"load kept"});
+}
+
+namespace {
+// A loader like the real ones: it fixes up the chunk's slot to a native address.
+constexpr unsigned kSlotChunk = 0x00AB0002;
+int LoadSlotChunk(bChunk* c) {
+    const uintptr_t self = reinterpret_cast<uintptr_t>(c);
+    std::memcpy(c->GetData(), &self, sizeof self);
+    return 1;
+}
+int UnloadSlotChunk(bChunk*) { return 1; }
+} // namespace
+
+// The content checksum is of the bytes as read, whatever the loaders then
+// wrote: a fixed-up pointer slot holds an address, which differs between two
+// loads of one bundle (and between two builds), so it must not reach the sum.
+TEST_F(ResourceFiles, TheContentChecksumIsOfTheBytesAsReadNotAsFixedUp) {
+    bChunkLoader slotLoader{kSlotChunk, &LoadSlotChunk, &UnloadSlotChunk};
+    auto withSlot = [](const std::string& text) {
+        std::string b = Bundle({text});
+        kltools::ChunkWriter w;
+        w.Chunk(kSlotChunk, std::vector<uint8_t>(8, 0));
+        std::vector<uint8_t> slot = w.Take();
+        return std::string(slot.begin(), slot.end()) + b;
+    };
+    const std::string bundle = withSlot("same");
+    kltools::Bytes block = kltools::LZCompressBytes(kltools::Bytes(bundle.begin(), bundle.end()));
+    mDriver.AddFile("P.BUN", bundle);
+    mDriver.AddFile("P2.BUN", bundle);
+    mDriver.AddFile("P.LZC", std::string(block.begin(), block.end()));
+    mDriver.AddFile("Q.BUN", withSlot("diff"));
+    const unsigned expected =
+        ~JoylogCrcUpdate(kJoylogCrcStart, reinterpret_cast<const u8*>(bundle.data()), int(bundle.size()));
+
+    struct Case {
+        const char* mName;
+        int mFlags;
+        bool mSameBytes;
+    } cases[] = {{"P.BUN", 0, true}, {"P2.BUN", 0, true}, {"P.LZC", kResourceFlagCompressed, true}, {"Q.BUN", 0, false}};
+    std::vector<ResourceFile*> files;
+    for (const Case& c : cases) {
+        ResourceFile* f = LoadResourceFile(c.mName, 2, c.mFlags, nullptr, nullptr);
+        for (int i = 0; i < 3000 && !f->IsComplete(); ++i) {
+            ServiceResourceLoading();
+            if (!f->IsComplete()) THREAD_yield(1);
+        }
+        ASSERT_TRUE(f->IsComplete()) << c.mName;
+        ASSERT_EQ(f->GetSize(), int(bundle.size())) << c.mName;
+        // The loader did change the buffer: summing it would follow the address.
+        EXPECT_NE(std::memcmp(f->GetBuffer(), bundle.data(), bundle.size()), 0) << c.mName;
+        if (c.mSameBytes) EXPECT_EQ(f->GetContentChecksum(), expected) << c.mName;
+        else EXPECT_NE(f->GetContentChecksum(), expected) << c.mName;
+        files.push_back(f);
+    }
+    // Two loads of one bundle: different buffers, one checksum.
+    EXPECT_NE(std::memcmp(files[0]->GetBuffer(), files[1]->GetBuffer(), bundle.size()), 0);
+    for (ResourceFile* f : files) UnloadResourceFile(f);
 }
 
 TEST_F(ResourceFiles, LookupsIgnoreCaseAndFindTheNewestFile) {

@@ -364,7 +364,8 @@ unsigned ComputeStateChecksum() {
         crc = CrcWord(crc, static_cast<unsigned>(f->GetFlags()));
         crc = CrcWord(crc, static_cast<unsigned>(f->GetSize()));
         crc = CrcWord(crc, f->IsComplete() ? 1u : 0u);
-        if (f->IsComplete() && f->GetBuffer() && f->GetSize() > 0) crc = Crc(crc, f->GetBuffer(), f->GetSize());
+        // The bytes as loaded, not as fixed up: pointer slots hold addresses of this binary's layout.
+        if (f->IsComplete() && f->GetBuffer() && f->GetSize() > 0) crc = CrcWord(crc, f->GetContentChecksum());
     }
     return ~crc;
 }

@@ -63,6 +63,8 @@ JoylogChecksum ComputeJoylogChecksum();
 
 // The state a run ends in, for the summary line: the frame checksum, the
 // game flow's state, the clocks and counters, and every resource file the
-// game holds (name, flags, size, whether loaded, and its bytes). Two runs
-// that loaded the same things the same way give the same value.
+// game holds (name, flags, size, whether loaded, and its bytes as read,
+// before its loaders fixed up native addresses). Two runs that loaded the
+// same things the same way give the same value, from any build of the same
+// sources.
 unsigned ComputeStateChecksum();
