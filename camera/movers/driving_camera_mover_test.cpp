@@ -255,6 +255,33 @@ TEST_F(DrivingCamera, AnUnknownPointOfViewFallsBackToTheDefaultWithoutReactions)
     EXPECT_EQ(mover->CalculateReactions(Attrib::Gen::CameraKeys::POSITION), 8.0f);
 }
 
+TEST_F(DrivingCamera, TheDragStagingViewLooksAtTheStandingCarFromBehindARearCorner) {
+    // A car standing still facing along +y: the staging view must show the
+    // car and the strip ahead of it, not the sky.
+    const bVector3 at(10.0f, 20.0f, 0.0f), forward(0.0f, 1.0f, 0.0f), left(-1.0f, 0.0f, 0.0f);
+    Place(at, forward, left, 0.0f);
+    auto mover = Make(5);
+    EXPECT_TRUE(mover->IsOutsidePOV());
+    EXPECT_EQ(mover->GetCameraAttributes().GetCollection(), stringhash32(kltools::kSampleDragStagingCamera));
+    for (int i = 0; i < 30; ++i) {
+        Place(at, forward, left);
+        mover->Update(kStep);
+    }
+    const kltools::SampleDragStagingCamera& want = kltools::kSampleDragStagingFigures;
+    const bVector3& eye = mCamera.GetPosition();
+    EXPECT_NEAR(eye.y, at.y - want.mDistance, 1e-2f);           // behind
+    EXPECT_NEAR(std::fabs(eye.x - at.x), want.mLateral, 1e-2f); // beside
+    EXPECT_NEAR(eye.z, want.mHeight, 1e-2f);                    // low over the road
+    // Forward and down; the line of sight crosses the car's centre line at the
+    // car, below the eye by the pitch.
+    const bVector3& d = mCamera.GetDirection();
+    EXPECT_GT(d.y, 0.5f);
+    EXPECT_LT(d.z, 0.0f);
+    const float run = (at.y - eye.y) / d.y;
+    EXPECT_NEAR(eye.x + d.x * run, at.x, 1e-2f);
+    EXPECT_NEAR(eye.z + d.z * run, want.mHeight - want.mDistance * std::tan(want.mPitch * 0.017453292f), 1e-2f);
+}
+
 TEST_F(DrivingCamera, LookingBackMirrorsEyeAndLookAndKeepsTheFieldOfView) {
     Place(bVector3(0.0f, 0.0f, 0.0f));
     auto mover = Make(POV_OUTSIDE_CLOSE);

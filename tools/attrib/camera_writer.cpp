@@ -4,6 +4,7 @@
 
 #include "tools/common/byte_writer.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace kltools {
@@ -50,6 +51,8 @@ struct PovSpec {
     bool mHood, mSecondInside, mSnap;
     bool mVibration = false;
     bool mAccelPullBack = false; // the Position reaction also follows the longitudinal acceleration
+    float mLateral = 0.0f;       // metres to the side (LateralOffset)
+    float mYaw = 0.0f;           // degrees the look turns in (LookYaw); written only when not 0
 };
 
 AttribCollectionSpec CameraCollection(const PovSpec& pov) {
@@ -60,7 +63,7 @@ AttribCollectionSpec CameraCollection(const PovSpec& pov) {
     layout.EyeBlend = c.mEyeBlend;
     layout.LookBlend = c.mLookBlend;
     layout.LookAhead = !pov.mHood && !pov.mSecondInside;
-    layout.LateralOffset = 0.0f;
+    layout.LateralOffset = pov.mLateral;
     layout.Hood = pov.mHood;
     layout.SecondInside = pov.mSecondInside;
     layout.FovBlend = c.mFovBlend;
@@ -78,6 +81,7 @@ AttribCollectionSpec CameraCollection(const PovSpec& pov) {
     desc.mEntries.push_back(Reactions(POSITION, position));
     desc.mEntries.push_back(Reactions(HEIGHT, {Constant(pov.mHeight)}));
     desc.mEntries.push_back(Reactions(PITCH, {Constant(pov.mPitch)}));
+    if (pov.mYaw != 0.0f) desc.mEntries.push_back(AttribEntrySpec::Float(LOOK_YAW, stringhash32("float"), pov.mYaw));
     desc.mEntries.push_back(RiredReactions(DIRECTION_LOCK, {{0.0f, 0.0f, c.mLockSpeed, 100.0f}}));
     desc.mEntries.push_back(RiredReactions(DIRECTION_DURATION, {{0.0f, c.mDirectionBlend, 0.0f, c.mDirectionBlend}}));
     if (!pov.mHood && !pov.mSecondInside) {
@@ -320,11 +324,15 @@ void AddSampleCameras(VaultWriter& v) {
     v.AddCollection(fallback);
 
     const SampleChaseCamera& c = kSampleChaseCamera;
+    const SampleDragStagingCamera& ds = kSampleDragStagingFigures;
     const PovSpec povs[] = {
         {kSampleBumperCamera, -1.8f, 0.6f, 0.0f, 80.0f, false, true, true},
         {kSampleHoodCamera, -0.4f, 1.2f, 2.0f, 78.0f, true, false, true},
         {kSampleCloseCamera, c.mDistance, c.mHeight, c.mPitch, c.mFov, false, false, false, false, true},
         {kSampleFarCamera, 8.0f, 2.6f, 6.0f, 70.0f, false, false, false, true},
+        // Cut to, not blended into: the staging view starts where it belongs.
+        {kSampleDragStagingCamera, ds.mDistance, ds.mHeight, ds.mPitch, ds.mFov, false, false, true, false, false,
+         ds.mLateral, float(std::atan(ds.mLateral / ds.mDistance) * 57.29577951308232)},
     };
     for (const PovSpec& p : povs) v.AddCollection(CameraCollection(p));
 
@@ -356,6 +364,10 @@ void AddSampleCameras(VaultWriter& v) {
     car.mEntries.push_back(AttribEntrySpec::Value(POV_BUMPER, kRefType, RefBytes(Attrib::Gen::kCameraClass, kSampleBumperCamera)));
     car.mEntries.push_back(AttribEntrySpec::Value(POV_OUTSIDE_CLOSE, kRefType, RefBytes(Attrib::Gen::kCameraClass, kSampleCloseCamera)));
     car.mEntries.push_back(AttribEntrySpec::Value(POV_OUTSIDE_FAR, kRefType, RefBytes(Attrib::Gen::kCameraClass, kSampleFarCamera)));
+    // Without a staging view the drag race's staging would take the empty
+    // default camera: its eye on the car's centre, looking nowhere.
+    for (uint32_t key : {POV_5, POV_5_SPLIT})
+        car.mEntries.push_back(AttribEntrySpec::Value(key, kRefType, RefBytes(Attrib::Gen::kCameraClass, kSampleDragStagingCamera)));
     AddECarRenderEntries(car, SampleECarRender());
     v.AddCollection(car);
 }

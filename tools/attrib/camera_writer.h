@@ -1,6 +1,7 @@
 // The driving camera's attribute classes in the sample vault: "camera" with a
-// default and the sample car's four points of view (bumper, hood, near and
-// far chase), and "ecar" with a default and the sample car's references to them.
+// default and the sample car's points of view (bumper, hood, near and far
+// chase, the drag staging view), and "ecar" with a default and the sample
+// car's references to them.
 #pragma once
 #include "camera/movers/camera_format.h"
 #include "tools/attrib/vault_writer.h"
@@ -12,6 +13,19 @@ inline constexpr const char kSampleBumperCamera[] = "samplecar_bumper";
 inline constexpr const char kSampleHoodCamera[] = "samplecar_hood";
 inline constexpr const char kSampleCloseCamera[] = "samplecar_close";
 inline constexpr const char kSampleFarCamera[] = "samplecar_far";
+inline constexpr const char kSampleDragStagingCamera[] = "samplecar_dragstaging";
+// The drag staging view: low behind a rear corner of the car, turned in to
+// look along the car at the strip ahead. The director mirrors it to the clear
+// side, so the yaw that aims it back at the car's centre line follows from the
+// offsets: tan(LookYaw) = LateralOffset / Position.
+struct SampleDragStagingCamera {
+    float mDistance = 4.5f; // metres behind the car (Position)
+    float mLateral = 1.6f;  // metres to the side (LateralOffset)
+    float mHeight = 1.1f;   // metres up (Height)
+    float mPitch = 7.0f;    // degrees down to the look point (Pitch)
+    float mFov = 62.0f;     // degrees (Fov)
+};
+inline constexpr SampleDragStagingCamera kSampleDragStagingFigures{};
 // The chase views' behaviour collections (cameranos, camerabraking); their defaults are switched off.
 inline constexpr const char kSampleNos[] = "samplecar_nos";
 inline constexpr const char kSampleBraking[] = "samplecar_braking";
