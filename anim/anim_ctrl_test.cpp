@@ -65,7 +65,13 @@ TEST(AnimCtrl, StartDelayHoldsThenAdvancesByTheExcessOnly) {
 }
 
 TEST(AnimCtrl, PosesOncePerFrame) {
-    static int sFrame = 7;
+    // The counter reads a static (a hook takes no capture): set here, not at
+    // its definition, so a repeated run starts from frame 7 again.
+    static int sFrame;
+    sFrame = 7;
+    struct CounterGuard {
+        ~CounterGuard() { gAnimFrameCounter = nullptr; }
+    } guard;
     gAnimFrameCounter = [] { return sFrame; };
     CAnimCtrl ctrl;
     ctrl.mCurrentTime = 3.0f;
@@ -76,7 +82,6 @@ TEST(AnimCtrl, PosesOncePerFrame) {
     EXPECT_FALSE(ctrl.UpdateAnimPose(true));
     ++sFrame;
     EXPECT_FALSE(ctrl.UpdateAnimPose(false));
-    gAnimFrameCounter = nullptr;
 }
 
 TEST(AnimCtrl, PoolHoldsSixtyFour) {

@@ -251,11 +251,13 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     u32 mKeyGen = 0;     // mShapeGen of mProgram's key
     u32 mRingOffset = 0; // next free vertex of the vertex ring
     Program* mProgram = nullptr;
-    Program mPrograms[kMaxPrograms];
+    // Zeroed: an executor made where an earlier one lived must not find its
+    // textures (names of another context) as cache hits.
+    Program mPrograms[kMaxPrograms] = {};
     u32 mProgramCount = 0, mCompiled = 0;
-    Texture mTextures[kMaxTextures];
+    Texture mTextures[kMaxTextures] = {};
     u32 mUse = 0, mUploads = 0, mSerial = 0, mRechecks = 0;
-    Tlut mTluts[GX_MAX_TLUT];
+    Tlut mTluts[GX_MAX_TLUT] = {};
     // What each texture unit holds, so an unchanged map is not looked up again.
     struct Bound {
         GXTexObj mObj;

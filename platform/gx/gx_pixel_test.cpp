@@ -680,6 +680,33 @@ TEST_F(GxPixelTest, InvalidatedTexturesAreDecodedAgainOnlyWhenTheirMemoryChanged
     ExpectRgb(Pixel(1, 1), 0, 0, 255, "a changed palette");
 }
 
+TEST_F(GxPixelTest, AnExecutorMadeAfterAnotherDecodesTheSameTexelsAfresh) {
+    // Each executor drew these texels and was invalidated since; the next one
+    // (likely made in the memory of the one before) must upload them itself,
+    // not take the old one's texture, a name it never made, as its own.
+    alignas(32) static u8 image[32];
+    std::memset(image, 160, sizeof(image));
+    for (int generation = 0; generation < 3; ++generation) {
+        SCOPED_TRACE(generation);
+        GXTexObj tex;
+        GXInitTexObj(&tex, image, 8, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+        GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+        GXLoadTexObj(&tex, GX_TEXMAP0);
+        TextureOnly();
+        const u32 uploads = sExecutor->TexturesUploaded();
+        Quad(0, 0, 8, 4, 0, 0xFFFFFFFF);
+        EXPECT_NEAR(Pixel(1, 1).r, 160, 1);
+        EXPECT_EQ(sExecutor->TexturesUploaded(), uploads + 1);
+        GXInvalidateTexAll();
+        GxSetBackend(nullptr);
+        sExecutor.reset();
+        sExecutor = std::make_unique<GxGlExecutor>(*sContext);
+        char error[256] = {};
+        ASSERT_TRUE(sExecutor->Init(640, 528, error, sizeof(error))) << error;
+        SetUp();
+    }
+}
+
 } // namespace
 
 // ---- copies out of the EFB

@@ -94,6 +94,8 @@ u32 gDone = 0;
 std::vector<u16> gTokens;
 
 TEST(GxSyncTest, HeldDrawDoneAndTokensStayUnreachedUntilReleased) {
+    gDone = 0; // the callbacks' counts start afresh on a repeated run
+    gTokens.clear();
     ASSERT_NE(GXInit(gFifo, sizeof(gFifo)), nullptr);
     GXSetDrawDoneCallback([] { ++gDone; });
     GXSetDrawSyncCallback([](u16 t) { gTokens.push_back(t); });
