@@ -16,7 +16,9 @@
 #include "fe/ingame/nis_flasher.h"
 #include "fe/ui/fe_button_glyphs.h"
 #include "fe/ui/fe_manager.h"
+#include "gameplay/objects/milestones.h"
 #include "main/flow/global_loading.h"
+#include "platform/os_report.h"
 #include "sim/attrib/attrib.h"
 #include "sim/events/hud_events.h"
 #include "sim/iface/hud_event_calls.h"
@@ -34,10 +36,18 @@ const bool sHudEventLinksInstalled = [] {
         PopBootLoadingScreen(GetLoadingScreenPackageName()); // a boot screen in control gives way
         return answer;
     };
-    c.mPushLoadingScreen = &PushLoadingScreen;
+    // A run's log tells when a loading screen comes and goes.
+    c.mPushLoadingScreen = [](int answer) {
+        PushLoadingScreen(answer);
+        OSReport("loading screen: %s up (tip %d)\n", GetLoadingScreenPackageName(), answer);
+    };
     c.mServiceLoadingScreen = &ServiceLoadingScreen;
-    c.mPopLoadingScreen = &PopLoadingScreen;
+    c.mPopLoadingScreen = [] {
+        PopLoadingScreen();
+        OSReport("loading screen: %s down\n", GetLoadingScreenPackageName());
+    };
 
+    c.mMilestoneLocalizationTag = [](const GMilestone* m) { return m != nullptr ? m->GetLocalizationTag() : 0; };
     c.mPushButtonIcon = []() -> u32 {
         int config = 0;
         if (!gTheDALManager.GetInt(kPromptControllerConfigId, config, 0)) return 0;
