@@ -6,6 +6,7 @@
 // its own entries (fe/ingame/hud/fe_hud.cpp). The wingman meter and the
 // minimap resources have nothing to answer yet: their entries stay empty and
 // the events skip them.
+#include "anim/nis_activity.h"
 #include "audio/system/uqx_sound.h"
 #include "ai/gps.h"
 #include "data/dal_manager.h"
@@ -27,7 +28,23 @@ namespace {
 
 constexpr int kPromptControllerConfigId = 5037;
 
+// The cinematics' loading-screen requests: a cinematic that starts playing
+// takes every loading screen down (request 10), so that its first frame is
+// seen and not the race's loading screen. Every other front-end request goes
+// on to the hook installed before this one. The cinematics' own "on"
+// requests (a movie's end, an outro's release) are left to that hook: nothing
+// in a race of this build takes the screens they would raise down again.
+void (*sFrontEndBeforeLoadingScreens)(int, int, const char*) = nullptr;
+
+void LoadingScreenFrontEndEvent(int event, int request, const char* name) {
+    if (event == NISFrontEnd::kLoadingScreenOff) ELoadingScreenOff::Fire(request);
+    else if (sFrontEndBeforeLoadingScreens != nullptr) sFrontEndBeforeLoadingScreens(event, request, name);
+}
+
 const bool sHudEventLinksInstalled = [] {
+    sFrontEndBeforeLoadingScreens = gNISRuntimeHooks.mFrontEndEvent;
+    gNISRuntimeHooks.mFrontEndEvent = &LoadingScreenFrontEndEvent;
+
     Sim::HudEventCalls& c = Sim::gHudEventCalls;
     c.mSoundStateActive = &IsSoundControlStateOn;
     c.mLoadingScreenUp = &IsLoadingScreenUp;
