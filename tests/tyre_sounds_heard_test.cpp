@@ -142,9 +142,12 @@ TEST_F(TyreSoundsHeard, EachWheelSquealsWhileItsSlipIsPastItsTyresToleranceAndNo
     ASSERT_GE(sTyres->size(), 960u) << "the tyre trace";
     int squeals = 0, braking = 0;
     for (int w = 0; w < 4; ++w) {
+        // "Before" ends where the slip first passes the tolerance itself: a
+        // wheel just past it squeals quietly, short of the margin the steady
+        // frames below are held to.
         long first = -1;
         for (const auto& [f, t] : *sTyres)
-            if (Skids(t, w)) {
+            if (std::fabs(t.mSlip[w]) > t.mTolerated[w]) {
                 first = f;
                 break;
             }
