@@ -5,6 +5,8 @@
 #include "foundation/base/setting_registry.h"
 #include "platform/host_files.h"
 #include "platform/os_report.h"
+#include "sim/events/hud_events.h"
+#include "sim/iface/player.h"
 #include "sim/iface/reset_calls.h"
 
 #include <algorithm>
@@ -28,6 +30,8 @@ const SettingRegistration sReplaySettings[] = {
 } // namespace
 
 namespace {
+constexpr u32 kRecordingFlasherStyle = 0xA6797F23u; // the development flasher's look
+
 // The car reset leaves every car where it is while a recording plays back.
 bool IsReplayPlaying() { return TheAnimCarReplay.IsPlaybackOn(); }
 const bool sResetCallInstalled = (Sim::gResetCalls.mIsCarReplayActive = &IsReplayPlaying, true);
@@ -146,6 +150,9 @@ void AnimCarReplay::Update(float dt) {
 
 void AnimCarReplay::Idle() {
     if (mFile < 0) return;
+    // The recording's development flasher goes with it.
+    if (const IPlayer* first = IPlayer::First(PLAYER_LOCAL))
+        EHideLoopingFlasherGeneric::Fire(first->GetSettingsIndex(), 2, 1);
     CloseFile();
     mNeedsReopen = true;
 }
@@ -159,6 +166,8 @@ void AnimCarReplay::Record(float dt) {
     if (mNeedsReopen || (!ring && mFile < 0)) {
         CloseFile();
         OSReport("car replay: Recording...\n");
+        if (const IPlayer* first = IPlayer::First(PLAYER_LOCAL))
+            EFlasherGenericDebug::Fire(first->GetSettingsIndex(), "Recording...", nullptr, kRecordingFlasherStyle, 2, 2);
         mHeader = CarAnimRecHeader{16, 56, u32(n), W()->Now()};
         mStartTime = mHeader.mStartTime;
         mCarCount = u32(n);

@@ -6,6 +6,7 @@
 // its own entries (fe/ingame/hud/fe_hud.cpp). The wingman meter and the
 // minimap resources have nothing to answer yet: their entries stay empty and
 // the events skip them.
+#include "anim/nis_activity.h"
 #include "audio/system/uqx_sound.h"
 #include "ai/gps.h"
 #include "data/dal_manager.h"
@@ -16,7 +17,9 @@
 #include "fe/ingame/nis_flasher.h"
 #include "fe/ui/fe_button_glyphs.h"
 #include "fe/ui/fe_manager.h"
+#include "gameplay/objects/milestones.h"
 #include "main/flow/global_loading.h"
+#include "platform/os_report.h"
 #include "sim/attrib/attrib.h"
 #include "sim/events/hud_events.h"
 #include "sim/iface/hud_event_calls.h"
@@ -25,7 +28,23 @@ namespace {
 
 constexpr int kPromptControllerConfigId = 5037;
 
+// The cinematics' loading-screen requests: a cinematic that starts playing
+// takes every loading screen down (request 10), so that its first frame is
+// seen and not the race's loading screen. Every other front-end request goes
+// on to the hook installed before this one. The cinematics' own "on"
+// requests (a movie's end, an outro's release) are left to that hook: nothing
+// in a race of this build takes the screens they would raise down again.
+void (*sFrontEndBeforeLoadingScreens)(int, int, const char*) = nullptr;
+
+void LoadingScreenFrontEndEvent(int event, int request, const char* name) {
+    if (event == NISFrontEnd::kLoadingScreenOff) ELoadingScreenOff::Fire(request);
+    else if (sFrontEndBeforeLoadingScreens != nullptr) sFrontEndBeforeLoadingScreens(event, request, name);
+}
+
 const bool sHudEventLinksInstalled = [] {
+    sFrontEndBeforeLoadingScreens = gNISRuntimeHooks.mFrontEndEvent;
+    gNISRuntimeHooks.mFrontEndEvent = &LoadingScreenFrontEndEvent;
+
     Sim::HudEventCalls& c = Sim::gHudEventCalls;
     c.mSoundStateActive = &IsSoundControlStateOn;
     c.mLoadingScreenUp = &IsLoadingScreenUp;
@@ -34,10 +53,18 @@ const bool sHudEventLinksInstalled = [] {
         PopBootLoadingScreen(GetLoadingScreenPackageName()); // a boot screen in control gives way
         return answer;
     };
-    c.mPushLoadingScreen = &PushLoadingScreen;
+    // A run's log tells when a loading screen comes and goes.
+    c.mPushLoadingScreen = [](int answer) {
+        PushLoadingScreen(answer);
+        OSReport("loading screen: %s up (tip %d)\n", GetLoadingScreenPackageName(), answer);
+    };
     c.mServiceLoadingScreen = &ServiceLoadingScreen;
-    c.mPopLoadingScreen = &PopLoadingScreen;
+    c.mPopLoadingScreen = [] {
+        PopLoadingScreen();
+        OSReport("loading screen: %s down\n", GetLoadingScreenPackageName());
+    };
 
+    c.mMilestoneLocalizationTag = [](const GMilestone* m) { return m != nullptr ? m->GetLocalizationTag() : 0; };
     c.mPushButtonIcon = []() -> u32 {
         int config = 0;
         if (!gTheDALManager.GetInt(kPromptControllerConfigId, config, 0)) return 0;

@@ -30,6 +30,7 @@
 #include "script/api/presentation_events.h"
 #include "script/api/race_flow_events.h"
 #include "sim/iface/player.h"
+#include "sim/events/hud_events.h"
 #include "save/cardb/vehicle_commands.h"
 
 namespace {
@@ -64,6 +65,11 @@ const bool sIngameFlowCallsInstalled = [] {
     r.mLoadFrontend = [] { TheGameFlowManager.LoadFrontend(); };
     r.mSetDemoEndReason = [](int reason) { TheDemoDiscManager.SetEndReason(reason); };
     r.mPopBootLoadingScreen = &PopBootLoadingScreen;
+    // A race's preparation raises the race-start screen, which its countdown
+    // takes down (EShowRaceCountdown); a start without the front end that
+    // roams takes every request down.
+    gRacePrepareCalls.mLoadingScreenOn = [] { ELoadingScreenOn::Fire(kLoadingRequestRaceStart, kLoadingDirectionRaceStart); };
+    gRacePrepareCalls.mLoadingScreenReset = [] { ELoadingScreenOff::Fire(kLoadingResetAll); };
     // The restarted race's countdown takes down the screen the restart was asked behind.
     // The screen's push waits for the front end's next service: until then it is asked again.
     gRacePrepareCalls.mLoadingScreenOff = [] {

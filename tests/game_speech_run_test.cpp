@@ -4,6 +4,7 @@
 // of its words, at the level the speech object's mix gives.
 #include "audio/system/stream_channels.h"
 #include "audio/system/uqx_sound.h"
+#include "foundation/files/loading_monitor.h"
 #include "foundation/syslib/timer.h"
 #include "gameplay/career/hub.h"
 #include "gameplay/manager/gmanager.h"
@@ -86,6 +87,11 @@ TEST(GameSpeechRun, ACountdownScheduledInTheCareerRaceSoundsOnTheSpeechStream) {
     Sim::gSoundEventCalls.mTriggerNISSpeech = nullptr;
     RaceStarter::StartSkipFERace();
     ASSERT_NE(kltest::RunUntilRacing(), nullptr);
+    // The race is still behind its loading screen until the intro plays, and
+    // speech is cleared while a loading screen is up: the phrase is scheduled
+    // once it has gone.
+    for (int f = 0; f < 600 && LoadingMonitor::IsLoading(); ++f) StepFrame(16.0f);
+    ASSERT_FALSE(LoadingMonitor::IsLoading()) << "the loading screen went";
 
     auto* speech = static_cast<Speech::GameSpeech*>(Speech::Manager::GetSpeechModule(1));
     ASSERT_NE(speech, nullptr) << "the single-screen race makes the game speech module";

@@ -1,5 +1,6 @@
 // The grip race's HUD as `kerbline --skip-fe --set SkipFERaceID=1_1_1` runs
-// it, the AI at the wheel: the player's HUD package is up as an overlay, the
+// it, the AI at the wheel: the race loads behind the loading screen, gone by
+// the countdown; the player's HUD package is up as an overlay, the
 // race script's countdown shows "3", "2", "1" about a second apart under the
 // driving camera, the count group shows its quad only while it counts, and
 // the go group's quad comes with the HUD's MCountdownDone; the crew prompt's
@@ -13,9 +14,11 @@
 #include "fe/engine/fe_object_api.h"
 #include "fe/ingame/hud/fe_hud.h"
 #include "fe/ingame/nis_flasher.h"
+#include "foundation/files/loading_monitor.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/racer_info.h"
 #include "main/dev_settings.h"
+#include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
 #include "main/main_loop.h"
 #include "platform/gx/gx_png.h"
@@ -107,6 +110,52 @@ TEST(RaceHudCountdown, TheHudCountsThreeTwoOneASecondApartAndShowsGoAtTheCountdo
     EXPECT_EQ(Alpha("GO_GROUP"), 0) << "and gone a few seconds into the race";
     EXPECT_FALSE(RaceStarter::IsCountingDown());
     EXPECT_TRUE(kltest::ConsoleLines::Heard("hud: GO"));
+}
+
+// The race's region loads behind the plain loading screen (a start without
+// the front end chooses no tip): its package is pushed above the HUD, its
+// bar shown, while the region's bundles load; it is gone, and no loading
+// request is left, once the race script's countdown has begun.
+TEST(RaceHudCountdown, TheRegionLoadsBehindTheLoadingScreenWhichIsGoneByTheCountdown) {
+    char err[512];
+    ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
+    ASSERT_TRUE(PlatformArenaInit());
+    UseVirtualFrames();
+    SkipFE = 1;
+    std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "%s", "1_1_1");
+    AIControlPlayerCar = true;
+    kltest::ConsoleLines::Start();
+    InitializeEverything(0, nullptr);
+    RaceStarter::StartSkipFERace();
+    constexpr const char* kLoading = "Loading.fng";
+    int regionFrames = 0, upInRegion = 0, barInRegion = 0, countdown = -1, down = -1;
+    bool upAtCountdown = true;
+    for (int frame = 0; frame < 60 * 60 && countdown < 0; ++frame) {
+        const bool region = TheGameFlowManager.GetState() == GAMEFLOW_STATE_LOADING_REGION;
+        StepFrame(16.0f);
+        const bool up = cFEng::Get().IsPackagePushed(kLoading);
+        if (region) {
+            ++regionFrames;
+            if (up && cFEng::Get().GetNoControlPriority(kLoading) == 105) ++upInRegion;
+            const FEObject* bar = FE::Object::FindObject(kLoading, FEHashUpper("LOADING_BAR"));
+            if (up && cFEng::Get().FindLoadedPackage(kLoading) && bar && !(bar->mFlags & FE::kFlagHidden)) ++barInRegion;
+        }
+        if (!up && down < 0 && regionFrames > 0) down = frame;
+        if (kltest::ConsoleLines::Heard("race script: countdown")) {
+            countdown = frame;
+            upAtCountdown = up;
+        }
+    }
+    ASSERT_GT(regionFrames, 0) << "the region was loaded over frames";
+    EXPECT_EQ(upInRegion, regionFrames) << "up, above the HUD's 102, in every frame of the region's load";
+    EXPECT_GT(barInRegion, 0) << "its object tree loaded, the bar shown";
+    ASSERT_GE(countdown, 0) << "no countdown";
+    EXPECT_FALSE(upAtCountdown);
+    EXPECT_GE(down, 0);
+    EXPECT_LE(down, countdown);
+    StepFrame(16.0f);
+    EXPECT_EQ(LoadingMonitor::IsLoading(), 0) << "the countdown leaves no loading request";
+    EXPECT_TRUE(kltest::ConsoleLines::Heard("loading screen: Loading.fng up (tip 9)"));
 }
 
 // The sample track's two prompt boxes: the crew prompt comes up on the
@@ -270,6 +319,41 @@ bool Shows(const std::vector<u8>& rgba, unsigned rgb, size_t n) {
     for (size_t i = 0; i + 3 < rgba.size(); i += 4)
         found += std::abs(rgba[i] - r) <= 12 && std::abs(rgba[i + 1] - g) <= 12 && std::abs(rgba[i + 2] - b) <= 12;
     return found >= n;
+}
+
+// The loading screen's bar, in the box it is drawn in on the 640 x 480 screen.
+size_t LoadingBarPixels(const std::vector<u8>& rgba, u32 w, u32 h) {
+    size_t n = 0;
+    for (u32 y = 400 * h / 480; y < 420 * h / 480; ++y)
+        for (u32 x = 180 * w / 640; x < 460 * w / 640; ++x) {
+            const u8* p = &rgba[(size_t(y) * w + x) * 4];
+            n += p[0] > 200 && p[1] > 110 && p[1] < 170 && p[2] < 60;
+        }
+    return n;
+}
+
+// The same run's first pictures show the loading screen's bar while the
+// race loads; none does from the first with the count quad on.
+TEST(RaceHudCountdown, TheDrawnRaceLoadsUnderTheLoadingBarAndCountsWithoutIt) {
+    const std::string dir = kltest::drawn::SharedRun("grip_race", KL_DRAWN_GRIP_RACE_ARGS);
+    ASSERT_FALSE(HasFailure());
+    int firstBar = -1, lastBar = -1, firstCount = -1;
+    for (int frame = 25; frame <= 600; frame += 25) {
+        char file[32];
+        std::snprintf(file, sizeof file, "frame_%06d.png", frame);
+        const std::string name = dir + "/shots/" + file;
+        std::vector<u8> rgba;
+        u32 w = 0, h = 0;
+        ASSERT_TRUE(GxReadPng(name.c_str(), rgba, w, h)) << name;
+        if (LoadingBarPixels(rgba, w, h) > 1000) {
+            if (firstBar < 0) firstBar = frame;
+            lastBar = frame;
+        }
+        if (firstCount < 0 && Shows(rgba, kltools::kHudCountQuadColour, 40 * 40)) firstCount = frame;
+    }
+    EXPECT_EQ(firstBar, 25) << "the bar from the first picture";
+    ASSERT_GT(firstCount, 0) << "no count quad drawn";
+    EXPECT_LT(lastBar, firstCount) << "the bar gone before the count";
 }
 
 TEST(RaceHudCountdown, TheDrawnRaceShowsTheCountQuadThenTheGoQuad) {

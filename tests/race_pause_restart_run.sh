@@ -17,7 +17,7 @@ mkdir -p "$work/save"
   --set AIControlPlayerCar=1 --pad-script "$script" --trace-fe --frames 1600 \
   --screenshot-every 1250 "$work/shots" >"$work/out.log" 2>&1
 status=$?
-grep -E "^fe: FEManager's flow|^race status: the (race starts over|restart's loading screen|restarted race counts in)|^script: race script: (countdown|go)$|^hud: (GO|[0-9])$|^fe: push FeMainMenu.fng" "$work/out.log"
+grep -E "^fe: FEManager's flow|^race status: the (race starts over|restart's loading screen|restarted race counts in)|^script: race script: (countdown|go)$|^hud: (GO|[0-9])$|^fe: push FeMainMenu.fng|^loading screen: [^ ]+ down$" "$work/out.log"
 echo "status=$status"
 KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" <<'PY'
 import os, sys

@@ -27,7 +27,7 @@ using namespace heard;
 // One frame of the tyre trace.
 struct Tyres {
     int mSurface[4] = {}, mStrip[4] = {};
-    double mSlip[4] = {}, mTolerated[4] = {};
+    double mSlip[4] = {}, mTolerated[4] = {}, mLoad[4] = {}; // load: the wheel's share of the car's
     int mSideSurface[2] = {}, mSideStrip[2] = {};
     int mGear = 0, mChanges = 0, mChangesHeard = 0;
 };
@@ -43,8 +43,8 @@ std::map<long, Tyres> ReadTyres(const std::string& log) {
         const char* p = line + used;
         for (int w = 0; w < 4; ++w) {
             int n = 0, wheel = 0, skid = 0, level = 0;
-            if (sscanf(p, " wheel %d surface %d strip %d slip %lf of %lf skid %d level %d;%n", &wheel, &t.mSurface[w],
-                       &t.mStrip[w], &t.mSlip[w], &t.mTolerated[w], &skid, &level, &n) != 7)
+            if (sscanf(p, " wheel %d surface %d strip %d slip %lf of %lf skid %d level %d load %lf;%n", &wheel, &t.mSurface[w],
+                       &t.mStrip[w], &t.mSlip[w], &t.mTolerated[w], &skid, &level, &t.mLoad[w], &n) != 8)
                 break;
             p += n;
         }
@@ -134,7 +134,9 @@ constexpr double kHeard = 700.0, kSilent = 400.0;
 
 // Wheel n squeals n x 50 cents above the sample skid tone.
 double SkidHz(int wheel) { return kltools::kFamilyToneHz[int(kltools::SoundFamily::kSkids)] * std::pow(2.0, 50.0 * wheel / 1200.0); }
-bool Skids(const Tyres& t, int w) { return std::fabs(t.mSlip[w]) > t.mTolerated[w] + 0.05; }
+// A wheel that bears next to none of the car (rocking on the others) has no
+// grip to squeal with, whatever its slip.
+bool Skids(const Tyres& t, int w) { return std::fabs(t.mSlip[w]) > t.mTolerated[w] + 0.05 && t.mLoad[w] >= 0.125; }
 bool Grips(const Tyres& t, int w) { return std::fabs(t.mSlip[w]) < t.mTolerated[w]; }
 
 TEST_F(TyreSoundsHeard, EachWheelSquealsWhileItsSlipIsPastItsTyresToleranceAndNotBefore) {
@@ -142,9 +144,12 @@ TEST_F(TyreSoundsHeard, EachWheelSquealsWhileItsSlipIsPastItsTyresToleranceAndNo
     ASSERT_GE(sTyres->size(), 960u) << "the tyre trace";
     int squeals = 0, braking = 0;
     for (int w = 0; w < 4; ++w) {
+        // "Before" ends where the slip first passes the tolerance itself: a
+        // wheel just past it squeals quietly, short of the margin the steady
+        // frames below are held to.
         long first = -1;
         for (const auto& [f, t] : *sTyres)
-            if (Skids(t, w)) {
+            if (std::fabs(t.mSlip[w]) > t.mTolerated[w]) {
                 first = f;
                 break;
             }

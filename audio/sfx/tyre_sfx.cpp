@@ -482,8 +482,9 @@ void SFXOBJ_BodyFX::ProcessUpdate() {
 namespace {
 // Each player car's tyres and gear changes as the audio trace prints them:
 // per wheel its surface type, rumble-strip value, slip ratio against the
-// ratio its tyre tolerates, and what its skid module was given (slip and
-// forward level); per side the rolling surface, level and rumble strip.
+// ratio its tyre tolerates, what its skid module was given (slip and
+// forward level) and its share of the car's load; per side the rolling
+// surface, level and rumble strip.
 void TraceTyreSounds(long frame) {
     const CSTATEMGR_Base* m = UqXSound::m_pStateMgr[2];
     if (!m || !m->IsInWorld()) return;
@@ -494,15 +495,18 @@ void TraceTyreSounds(long frame) {
         const SFX_Base* skidObject = s->GetSFXObject(7);
         const auto* skids = skidObject && skidObject->GetTypeInfo() == &SFXOBJ_Skids::s_TypeInfo
                                 ? static_cast<const SFXOBJ_Skids*>(skidObject) : nullptr;
-        char line[512];
+        char line[768];
         int n = std::snprintf(line, sizeof line, "audio: frame %ld tyres %d:%d:", frame, m->GetSlot(), i);
+        float total = 0.0f;
+        for (const Sound::Wheel& wheel : car->mWheels) total += wheel.mLoad;
         for (int w = 0; w < 4 && n < int(sizeof line); ++w) {
             const Sound::Wheel& wheel = car->mWheels[w];
             const Csis::FX_SKID* k = skids ? skids->GetSkid(w) : nullptr;
-            n += std::snprintf(line + n, sizeof line - size_t(n), " wheel %d surface %d strip %d slip %.3f of %.3f skid %d level %d;",
-                               w, TyreSurfaceType(wheel.mSurface), TyreRumbleStrip(wheel.mSurface), double(wheel.mSlipRatio),
+            n += std::snprintf(line + n, sizeof line - size_t(n),
+                               " wheel %d surface %d strip %d slip %.3f of %.3f skid %d level %d load %.3f;", w,
+                               TyreSurfaceType(wheel.mSurface), TyreRumbleStrip(wheel.mSurface), double(wheel.mSlipRatio),
                                double(wheel.mToleratedSlipRatio), k ? k->Get(Csis::FX_SKID::Long_Slip) : 0,
-                               k ? k->Get(Csis::FX_SKID::Dry_Fwd) : 0);
+                               k ? k->Get(Csis::FX_SKID::Dry_Fwd) : 0, total > 0.0f ? double(wheel.mLoad / total) : 0.0);
         }
         const SFX_Base* rollObject = s->GetSFXObject(8);
         if (rollObject && rollObject->GetTypeInfo() == &SFXOBJ_RollFX::s_TypeInfo && n < int(sizeof line)) {

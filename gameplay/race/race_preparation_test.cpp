@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -205,6 +206,28 @@ TEST_F(RacePreparation, ASpeedTrapFieldOfSixGetsOneSecondPerPlaceAndDrawsOnceBef
     EXPECT_EQ(picked, gridCharacters) << "the race list drawn before the dropped draw";
     (void)bRandom(65535);
     EXPECT_EQ(sSeedAtFirstShift, bDefaultSeed);
+}
+
+// The race-start loading screen goes up first, so that the reduced frames
+// after it keep it drawn while the field is built.
+TEST_F(RacePreparation, TheFieldIsBuiltBehindTheRaceStartLoadingScreen) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    const GRacePrepareCalls saved = gRacePrepareCalls;
+    gRacePrepareCalls.mLoadingScreenOn = [] { calls.push_back("loading screen"); };
+    gRacePrepareCalls.mMiniMainLoop = [] { calls.push_back("frame"); };
+    gRacePrepareCalls.mStartNewGamePlay = [] { calls.push_back("new gameplay"); };
+    Race(6);
+    TestCar car(0, 0);
+    Player(car, 900);
+    mStatus->Prepare();
+    gRacePrepareCalls = saved;
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
+              (std::vector<std::string>{"loading screen", "frame", "frame", "frame"}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "loading screen"), 1);
+    EXPECT_EQ(calls.back(), "new gameplay") << "the cars' own reduced frames come between";
+    EXPECT_EQ(mStatus->GetRacerCount(), 6) << "the field built all the same";
 }
 
 TEST_F(RacePreparation, MultiClassGivesTheSecondFourTheSecondClassAndAHeadStartToThePlayersSide) {

@@ -187,6 +187,7 @@ void GRaceStatus::SetRoaming() {
     mIsLoading = false;
     for (int i = 0; i < mRacerCount; ++i) mRacers[i].EndForceStop();
     if (GManager::mObj) GManager::mObj->SpawnAllLoadedSectionIcons();
+    if (SkipFESetting() != 0 && gRacePrepareCalls.mLoadingScreenReset) gRacePrepareCalls.mLoadingScreenReset();
     MNotifyRoamStarted().Enqueue(Verude::kPortGameplay, 0);
     OSReport("race status: roaming\n");
 }

@@ -73,6 +73,9 @@ inline bool bEnableDAT = true;
 struct GRacePrepareCalls {
     void (*mMiniMainLoop)() = nullptr;
     void (*mLoadingScreenOn)() = nullptr;  // ELoadingScreenOn (request 3, direction 0)
+    // ELoadingScreenOff (request 10): a start without the front end has no
+    // front end to take its loading screen down once the world roams.
+    void (*mLoadingScreenReset)() = nullptr;
     // ELoadingScreenOff (request 3) once the restart's loading screen is up:
     // true when it was taken down (or none is coming), false to ask again
     // next tick. Empty: nothing to take down.

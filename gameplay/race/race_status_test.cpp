@@ -1,6 +1,7 @@
 // The race status and its racers over scripted cars: completion, the clock and
 // its messages, the racer record, the per-tick figures and the rankings.
 #include "foundation/base/name_hash.h"
+#include "foundation/base/setting_registry.h"
 #include "foundation/memory/allocation_counters_test_support.h"
 #include "gameplay/opponents.h"
 #include "data/dal_manager.h"
@@ -739,6 +740,27 @@ TEST_F(RaceStatusTest, RoamingEndsTheRaceAndTellsTheScripts) {
     FakeCar a;
     Add(a);
     EXPECT_NE(mStatus.ComputeChecksum(), before) << "the racers are in the checksum";
+}
+
+// A start without the front end has nothing else to take its loading
+// screen down: roaming clears every request. With the front end, its own
+// flows do.
+TEST_F(RaceStatusTest, RoamingWithoutTheFrontEndTakesEveryLoadingRequestDown) {
+    const SettingRegistration* skipFE = FindSetting("SkipFE");
+    ASSERT_NE(skipFE, nullptr) << "the binary registers SkipFE";
+    static int resets;
+    const GRacePrepareCalls saved = gRacePrepareCalls;
+    gRacePrepareCalls.mLoadingScreenReset = [] { ++resets; };
+    char error[64];
+    for (const auto& [setting, expected] : {std::pair{"0", 0}, std::pair{"1", 1}}) {
+        resets = 0;
+        ASSERT_TRUE(skipFE->SetFromText(setting, error, int(sizeof error))) << error;
+        Race(6);
+        mStatus.SetRoaming();
+        EXPECT_EQ(resets, expected) << "SkipFE " << setting;
+    }
+    ASSERT_TRUE(skipFE->SetFromText("0", error, int(sizeof error)));
+    gRacePrepareCalls = saved;
 }
 
 TEST_F(RaceStatusTest, PerformanceAndBlueprintTypesFollowTheRace) {

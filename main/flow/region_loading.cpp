@@ -40,6 +40,7 @@
 #include "world/props/prop_spawner.h"
 #include "world/world_startup.h"
 #include "world/track/track_streamer.h"
+#include "sim/events/hud_events.h"
 #include "sim/iface/nis_event_calls.h"
 
 #include <cstring>
@@ -133,6 +134,9 @@ void RegionLoader::BeginLoading() {
     const bool split = IsRaceSplitScreen();
     ReconfigureMemory(split);
     TheCarLoader.SetLoadingMode(2, split);
+    // The region's bundles load behind the race's loading screen; it stays
+    // up until the race's countdown (or the front end) takes the last request down.
+    ELoadingScreenOn::Fire(kLoadingRequestRegion, kLoadingDirectionRegion);
 
     mSubStep = 0;
     LoadHandler(this);

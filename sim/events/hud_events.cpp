@@ -131,6 +131,7 @@ const EventSys::EventDefinition EHideLoopingFlasherGeneric::EventDefinition = Hu
 const EventSys::EventDefinition ETogglePushButtonOverlay::EventDefinition =
     HudCatalogue::WithTexts("ETogglePushButtonOverlay", &FirePushButton, kPushButtonFields);
 const EventSys::EventDefinition EFlasherGenericDebug::EventDefinition = HudCatalogue::CodeOnly("EFlasherGenericDebug");
+const EventSys::EventDefinition EReportMilestoneAtStake::EventDefinition = HudCatalogue::CodeOnly("EReportMilestoneAtStake");
 const EventSys::EventDefinition EShowCanyonInstructionFlashers::EventDefinition =
     HudCatalogue::FireableBare("EShowCanyonInstructionFlashers", &HudFireBare<EShowCanyonInstructionFlashers>);
 const EventSys::EventDefinition ERefreshHud::EventDefinition = HudCatalogue::FireableBare("ERefreshHud", &HudFireBare<ERefreshHud>);
@@ -179,7 +180,7 @@ const EventSys::EventDefinition* const kHudEventDefinitions[] = {
     &EShowTimeExtension::EventDefinition,      &ETurnIndicatorOn::EventDefinition,
     &ENISFlasherOn::EventDefinition,           &ESelectEngagableTrigger::EventDefinition,
     &EEnterEngagableTrigger::EventDefinition,  &EExitEngagableTrigger::EventDefinition,
-    &EEnterCareerZone::EventDefinition,
+    &EEnterCareerZone::EventDefinition,        &EReportMilestoneAtStake::EventDefinition,
 };
 const bool sHudEventsRegistered = [] {
     for (const EventSys::EventDefinition* d : kHudEventDefinitions) EventSys::Registry::Register(d);
@@ -198,6 +199,7 @@ KL_HUD_EVENT_NAME(EFlasherGenericInteger)
 KL_HUD_EVENT_NAME(EHideLoopingFlasherGeneric)
 KL_HUD_EVENT_NAME(ETogglePushButtonOverlay)
 KL_HUD_EVENT_NAME(EFlasherGenericDebug)
+KL_HUD_EVENT_NAME(EReportMilestoneAtStake)
 KL_HUD_EVENT_NAME(EShowCanyonInstructionFlashers)
 KL_HUD_EVENT_NAME(EShowTimeExtension)
 KL_HUD_EVENT_NAME(ETurnIndicatorOn)
@@ -360,6 +362,30 @@ bool ETogglePushButtonOverlay::Fire(const char* text, int show) {
     return HudCatalogue::Queue<ETogglePushButtonOverlay>(text, show) != nullptr;
 }
 
+bool EFlasherGenericDebug::Fire(int settingsIndex, const char* text, const char* text2, u32 style, int mode,
+                                int placement) {
+    return HudCatalogue::Queue<EFlasherGenericDebug>(settingsIndex, text, text2, style, mode, placement) != nullptr;
+}
+
+void EReportMilestoneAtStake::MilestoneLabel(int tag, char* out, int size) {
+    bSNPrintf(out, size, "PURSUIT_MILESTONE_%02d_HUD", tag);
+}
+
+EReportMilestoneAtStake::~EReportMilestoneAtStake() {
+    char label[HudEvents::kMaxText];
+    MilestoneLabel(Sim::CallOr(0, HudEventHooks().mMilestoneLocalizationTag, mMilestone), label, int(sizeof label));
+    const char* milestone = HudLocalized(bStringHash(label));
+    const char* heading = HudLocalized(kHeading);
+    char text[HudEvents::kMaxText];
+    bSNPrintf(text, int(sizeof text), "%s\n%s", heading != nullptr ? heading : "", milestone != nullptr ? milestone : "");
+    if (const IPlayer* first = HudFirstLocal())
+        EFlasherGeneric::Fire(first->GetSettingsIndex(), text, 0, HudEvents::kScriptFlasher, HudEvents::kModeOnce, 1, 3);
+}
+
+bool EReportMilestoneAtStake::Fire(const GMilestone* milestone) {
+    return HudCatalogue::Queue<EReportMilestoneAtStake>(milestone) != nullptr;
+}
+
 bool EShowCanyonInstructionFlashers::Fire() { return HudCatalogue::Queue<EShowCanyonInstructionFlashers>() != nullptr; }
 
 // ---- HUD control ---------------------------------------------------------------------------
@@ -440,7 +466,7 @@ EHudFadeToBlackOff::~EHudFadeToBlackOff() {
 }
 EShowRaceCountdown::~EShowRaceCountdown() {
     for (IPlayer* p : HudLocalPlayers()) Sim::Call(HudEventHooks().mBeginCountdown, p, u32(mValue));
-    ELoadingScreenOff::Fire(3); // the race-start loading screen goes once nothing else holds it
+    ELoadingScreenOff::Fire(kLoadingRequestRaceStart); // the race-start loading screen goes once nothing else holds it
 }
 ETurnIndicatorOff::~ETurnIndicatorOff() {
     for (IPlayer* p : HudLocalPlayers())

@@ -13,6 +13,7 @@
 #include "sim/events/event_registry.h"
 
 class IPlayer;
+struct GMilestone;
 
 // The message modes, placements and priorities the events pass on.
 namespace HudEvents {
@@ -45,6 +46,10 @@ u32 CareerZoneKey(int level, bool variant);
 
 // The loading monitor's request that clears every request bit.
 inline constexpr int kLoadingResetAll = 10;
+// The requests (and the screens' directions) of a race's load: the region's
+// bundles, then the race's preparation, whose request its countdown clears.
+inline constexpr int kLoadingRequestRegion = 0, kLoadingDirectionRegion = 3;
+inline constexpr int kLoadingRequestRaceStart = 3, kLoadingDirectionRaceStart = 0;
 
 // Fired: raises the request's bit, silences the sound state it names and
 // shows the loading screen the selector picks, unless one is up already.
@@ -161,13 +166,40 @@ public:
     int mShow;
 };
 
-// Inert: defined so that the replay recorder's and the data's names are accepted.
+// Inert: the replay recorder's development flasher ("Recording..." as a
+// recording starts) is queued and shows nothing. The texts are the caller's
+// and never read.
 class EFlasherGenericDebug : public EventSys::Event {
 public:
-    EFlasherGenericDebug() : Event(sizeof(EFlasherGenericDebug)) {}
+    EFlasherGenericDebug(int settingsIndex, const char* text, const char* text2, u32 style, int mode, int placement)
+        : Event(sizeof(EFlasherGenericDebug)), mPlayer(settingsIndex), mText(text), mText2(text2), mStyle(style),
+          mMode(mode), mPlacement(placement) {}
     const char* GetEventName() const override;
     static const EventSys::EventDefinition EventDefinition;
+    static bool Fire(int settingsIndex, const char* text, const char* text2, u32 style, int mode, int placement);
+    int mPlayer;
+    const char* mText;
+    const char* mText2;
+    u32 mStyle;
+    int mMode, mPlacement;
 };
+
+// Run: the pursuit milestone at stake, under its heading, as a one-shot
+// flasher on the first local player's HUD. Made by code only.
+class EReportMilestoneAtStake : public EventSys::Event {
+public:
+    static constexpr u32 kHeading = 0x071879A2u; // the heading's label hash
+    explicit EReportMilestoneAtStake(const GMilestone* milestone)
+        : Event(sizeof(EReportMilestoneAtStake)), mMilestone(milestone) {}
+    ~EReportMilestoneAtStake() override;
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+    static bool Fire(const GMilestone* milestone);
+    // The label of a localisation tag's milestone text ("PURSUIT_MILESTONE_07_HUD").
+    static void MilestoneLabel(int tag, char* out, int size);
+    const GMilestone* mMilestone; // the gameplay manager's, which outlives the queue
+};
+
 class EShowCanyonInstructionFlashers : public EventSys::Event {
 public:
     EShowCanyonInstructionFlashers() : Event(sizeof(EShowCanyonInstructionFlashers)) {}

@@ -388,6 +388,58 @@ TEST_F(HudEventsTest, TheEngineBlownAndPerfectLaunchFlashersGoToTheCarsPlayer) {
                              "msg 1 [PERFECT LAUNCH] 0 8AB83EDB 113"}));
 }
 
+// The milestone's text by its localisation tag under the heading, as a
+// one-shot flasher on the first local player; a tag without a text leaves
+// the heading alone, and the milestone is read only when the event runs.
+TEST_F(HudEventsTest, TheMilestoneAtStakeShowsItsTextUnderTheHeading) {
+    static int tag;
+    Sim::gHudEventCalls.mMilestoneLocalizationTag = [](const GMilestone*) { return tag; };
+    sStrings[EReportMilestoneAtStake::kHeading] = "AT STAKE";
+    sStrings[bStringHash("PURSUIT_MILESTONE_07_HUD")] = "COST TO STATE";
+    sStrings[bStringHash("PURSUIT_MILESTONE_12_HUD")] = "A MILESTONE TEXT THAT RUNS FAR PAST WHAT ONE FLASHER HOLDS";
+    HudPlayer first(1), second(0);
+    const GMilestone* milestone = reinterpret_cast<const GMilestone*>(&tag); // opaque to the event
+    struct Case {
+        int mTag;
+        HudLines mLog;
+    };
+    const Case cases[] = {
+        {7, {"msg 1 [AT STAKE\nCOST TO STATE] 0 8AB83EDB 113"}},
+        {3, {"msg 1 [AT STAKE\n] 0 8AB83EDB 113"}},
+        {12, {"msg 1 [AT STAKE\nA MILESTONE TEXT THAT RUNS FAR PAST WHAT ONE FLASHER H] 0 8AB83EDB 113"}},
+    };
+    for (const Case& c : cases) {
+        tag = 0;
+        EXPECT_TRUE(EReportMilestoneAtStake::Fire(milestone));
+        tag = c.mTag;
+        EXPECT_EQ(Run(), c.mLog) << c.mTag;
+    }
+    char label[32];
+    EReportMilestoneAtStake::MilestoneLabel(10, label, int(sizeof label));
+    EXPECT_STREQ(label, "PURSUIT_MILESTONE_10_HUD");
+}
+
+TEST_F(HudEventsTest, TheMilestoneAtStakeWithoutALocalPlayerOrHookShowsNothing) {
+    sStrings[EReportMilestoneAtStake::kHeading] = "AT STAKE";
+    EReportMilestoneAtStake::Fire(nullptr);
+    EXPECT_EQ(Run(), HudLines{});
+    HudPlayer first(0);
+    EReportMilestoneAtStake::Fire(nullptr);
+    EXPECT_EQ(Run(), HudLines{"msg 0 [AT STAKE\n] 0 8AB83EDB 113"}) << "no tag read: milestone 00, which has no text";
+}
+
+TEST_F(HudEventsTest, TheRecordersDebugFlasherIsQueuedAndShowsNothing) {
+    HudPlayer first(0);
+    sStrings[bStringHash("Recording...")] = "RECORDING";
+    const EFlasherGenericDebug made(0, "Recording...", nullptr, 0xA6797F23u, 2, 2);
+    EXPECT_STREQ(made.GetEventName(), "EFlasherGenericDebug");
+    EXPECT_EQ(made.mStyle, 0xA6797F23u);
+    EXPECT_EQ(made.mPlacement, 2);
+    ASSERT_TRUE(EFlasherGenericDebug::Fire(0, "Recording...", nullptr, 0xA6797F23u, 2, 2));
+    EXPECT_EQ(EventSys::Flush(EventSys::kQueueGeneral), 1) << "queued and run";
+    EXPECT_EQ(gLog, HudLines{}) << "no HUD message";
+}
+
 // ---- HUD control ---------------------------------------------------------------------------
 
 TEST_F(HudEventsTest, TheGameBreakerLookActsOnceAndGivesTheCarsMassBack) {

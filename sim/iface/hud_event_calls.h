@@ -10,6 +10,7 @@
 
 class IPlayer;
 class IMenuZoneTrigger;
+struct GMilestone;
 
 namespace Sim {
 
@@ -39,6 +40,8 @@ struct HudEventCalls {
     bool (*mRequestGenericMessage)(IPlayer* player, const char* text, u32 icon, u32 script, int mode, int placement,
                                    int priority) = nullptr;
     void (*mHideLoopingGenericMessage)(IPlayer* player, int placement, int priority) = nullptr;
+    // GMilestone::GetLocalizationTag of a pursuit milestone; empty or null: 0.
+    int (*mMilestoneLocalizationTag)(const GMilestone* milestone) = nullptr;
     // The button texture of the crew action for the controller configuration
     // and player 0's port; empty or unreadable configuration: 0.
     u32 (*mPushButtonIcon)() = nullptr;

@@ -124,7 +124,9 @@ constexpr const char* kOutOfTheRace =
 // lights to the go; no racer may start sooner for it: an AI ready to start
 // waits 3 s, past the go). The HUD is made with the race's first frame, after
 // this state is entered: its "3" waits for a short timer of its own.
+// The loading screen the race was prepared behind goes as the count begins.
 constexpr const char* kTimedCountdownEnter =
+    "Game.HideLoadingScreen(0); "
     "vars.count = 3; Debug.Print(\"race script: 3\"); Game.SetTimer(\"race_countdown_3\", 0.05); "
     "Game.SetTimer(\"race_countdown\", 1.0)";
 constexpr const char* kTimedCountdownTick =
@@ -159,9 +161,13 @@ const RaceHandler kRaceHandlers[] = {
     // lights step through their three lights to the go. No racer may start
     // sooner for it (an AI ready to start waits 3 s, past the go).
     {"race_sample_countdown_enter", "race_sample_countdown", "MStateEnter",
+     // The countdown's event starts it on the local HUDs and takes down the
+     // loading screen the race was prepared behind; a field without a local
+     // player takes the screen down alone.
      "Debug.Print(\"race script: countdown\"); Game.SetTimer(\"race_ready\", 1.0); local counted = false; "
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
-     "if r and Game.PlayerIsLocal(r:GetSimable()) then r:StartCountdown(); counted = true end end; "
+     "if r and Game.PlayerIsLocal(r:GetSimable()) then counted = true end end; "
+     "if counted then EShowRaceCountdown(0) else Game.HideLoadingScreen(0) end; "
      "Game.SetTimer(\"race_countdown\", counted and 10.0 or 3.0)"},
     {"race_sample_countdown_tick", "race_sample_countdown", "MNotifyTimer",
      "if message.Name == \"race_ready\" then Game.KillTimer(\"race_ready\"); "

@@ -450,11 +450,9 @@ void FEngHud::JoyHandle(IPlayer* player) {
         default: break;
         }
     }
-    // Mend: the frame's other actions are dropped, but the mapping keeps what
-    // it last read of the pad. A flush would forget it, so a press read in
-    // the same frame as this handler's previous run was lost (a flushed
-    // button must be read released before it can be pressed), and whether
-    // a pause press came through depended on how frames and ticks fell.
+    // Every other action of the frame is dropped unhandled. Only the actions
+    // go: a flush would forget the buttons' last states too, so that a press
+    // is seen only when two input updates come between two HUD updates.
     while (!mQueue->IsEmpty()) mQueue->PopAction();
     // Last: the pause menu takes the local players' HUDs away, this one too.
     if (pause) Sim::Call(Sim::gPresentationCalls.mPause, mSettingsIndex, false);
