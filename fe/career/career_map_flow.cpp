@@ -140,6 +140,14 @@ void FEHubMapStateManager::LoadHubs() {
         mInitialHub = map.mHubToSelect;
         screen->HubsLoaded(&mTiers, IsCareerMap());
     }
+    if (sTrace) {
+        for (const FEMapTier* tier : mTiers) {
+            OSReport("fe: map: tier %d:", int(tier->mNumber));
+            for (const FEMapHub* hub : tier->mHubs)
+                OSReport(" %02u%s", unsigned(hub->mData.mLocation), hub->IsHubSelectable() ? "" : " (not selectable)");
+            OSReport("\n");
+        }
+    }
 }
 
 void FEHubMapStateManager::SetInitState() {

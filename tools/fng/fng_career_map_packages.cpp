@@ -56,15 +56,20 @@ struct MapWriter {
     }
 };
 
+// The first object's "Init" script turns the pads on and tells the screen its entry is complete.
 void EnableInput(MapWriter& w) {
-    constexpr unsigned kEnableInput = 0x59BED120, kEngineCommand = 0xFFFFFFFAu;
+    constexpr unsigned kEnableInput = 0x59BED120, kEngineCommand = 0xFFFFFFFAu, kToGame = 0xFFFFFFFFu;
+    constexpr unsigned kEnterComplete = 0x5B481ED5; // "ENTER_COMPLETE"
     w.Object("Image", "INPUT_ON", 0x1, 0);
-    w.s += FngFormat("script \"Init\"\n  Sh hash:\"Init\" 1 0 0\n  EV 0x%08X 0x%08X 0\n", kEnableInput, kEngineCommand);
+    w.s += FngFormat("script \"Init\"\n  Sh hash:\"Init\" 2 0 0\n  EV 0x%08X 0x%08X 0 0x%08X 0x%08X 1\n", kEnableInput,
+                     kEngineCommand, kEnterComplete, kToGame);
 }
 
-// A leave is over at once; the pad messages (the triggers too) go on to the screen.
+// A leave is over at once; the pad messages (the triggers too) go on to the
+// screen. The remote has no fifth button: its minus toggles the hub details.
 void Responses(MapWriter& w) {
     w.s += "package-responses\n";
+    w.s += "  Mi hash:\"PAD_BUTTON2\"\n  MC 1\n  Ri 2\n  Ru hash:\"PAD_BUTTON4\"\n";
     for (const char* leave : {"LEAVE_BACK", "LEAVE_ACCEPT"})
         w.s += FngFormat("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"EXIT_COMPLETE\"\n", leave);
     for (const char* pad : {"PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT", "PAD_ACCEPT", "PAD_BACK", "PAD_START",
@@ -119,7 +124,7 @@ std::string FngCareerMapDescription(const char* packageName) {
     w.Script("FADE_IN");
     // The whole map moves and scales with the slide group; the backing fills it.
     const int slide = w.Group("MAP_SLIDE_GROUP", 0.0f, 0.0f, main);
-    w.Image("MAP_BACKGROUND", 0.0f, 0.0f, 5.0f, 640.0f, 480.0f, white, slide);
+    w.Image("MAP_BACKGROUND", 0.0f, 0.0f, 5.0f, kFngMapWidth, kFngMapHeight, white, slide);
     int panGroups[4] = {};
     for (int n = 1; n <= 4; ++n) {
         char name[16];

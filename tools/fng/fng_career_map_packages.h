@@ -19,12 +19,15 @@ struct FngMapPlace {
 };
 
 // The career map's places: the sample career's tier (indices 1 and 2), the
-// king tier's hub (3) and the garage (99).
-inline constexpr FngMapPlace kFngCareerMapPlaces[] = {{1, 3, -60.0f, 10.0f}, {2, 3, 20.0f, 10.0f},
-                                                      {3, 4, 60.0f, -10.0f}, {99, 1, 0.0f, 0.0f}};
-// The pan groups' centres on the map (screen units, group n at index n - 1).
-inline constexpr float kFngMapPanGroupX[4] = {-240.0f, -120.0f, 0.0f, 120.0f};
+// king tier's hub (3), the second tier's hub (4) and the garage (99).
+inline constexpr FngMapPlace kFngCareerMapPlaces[] = {
+    {1, 3, -40.0f, 10.0f}, {2, 3, 0.0f, -50.0f}, {3, 4, 60.0f, -40.0f}, {4, 4, -200.0f, 10.0f}, {99, 1, 0.0f, 40.0f}};
+// The pan groups' centres on the map (screen units, group n at index n - 1):
+// each where its pan target brings it to the middle of the screen.
+inline constexpr float kFngMapPanGroupX[4] = {-550.0f, -224.0f, -128.0f, 115.0f};
 inline constexpr float kFngMapPanGroupY = 0.0f;
+inline constexpr float kFngMapWidth = 1440.0f, kFngMapHeight = 480.0f;
+
 // The colours the hub scripts give the dot: unlocked, locked, highlighted, won.
 inline constexpr int kFngMapHubUnlocked[3] = {40, 120, 230}, kFngMapHubLocked[3] = {90, 90, 90};
 inline constexpr int kFngMapHubSelected[3] = {240, 150, 20}, kFngMapHubWon[3] = {40, 200, 60};
