@@ -146,6 +146,18 @@ FEMapTier* FEMapSelection::FindPrevTier() const {
     return nullptr;
 }
 
+FEMapHub* FEMapSelection::StepTier(bool next) {
+    FEMapHub* hub = SelectableKeyHub(next ? FindNextTier() : FindPrevTier());
+    if (hub == nullptr) {
+        FESound::Play(next ? kSoundNoNextTier : kSoundNoPrevTier);
+        return nullptr;
+    }
+    Select(hub);
+    MarkSelectionTime();
+    FESound::Play(next ? kSoundNextTier : kSoundPrevTier);
+    return hub;
+}
+
 // ---- The screen ---------------------------------------------------------------------
 
 FEMapScreen::FEMapScreen(ScreenConstructorData* data) : MenuScreen(data) {
@@ -378,36 +390,28 @@ void FEMapScreen::SelectInitialHub(bool animatePan, bool animateZoom) {
     UpdateTierButtons();
 }
 
-void FEMapScreen::UpdateForNewTier(FEMapHub* hub) {
-    if (FEMapHub* old = SelectedHub()) FEMapHubs::UnHighlight(*old);
-    mSelection.Select(hub);
-    mSelection.MarkSelectionTime();
+void FEMapScreen::UpdateForNewTier(FEMapHub* old) {
+    FEMapHub* hub = SelectedHub();
+    if (old) FEMapHubs::UnHighlight(*old);
     HubHighlighted(*hub);
     SetMapPanZoom(true, true);
     UpdateTierButtons();
-    if (FEStateManager::sTrace) OSReport("fe: map: tier %d, hub %02u selected\n", int(mSelection.GetSelectedTier()->mNumber),
-                                         unsigned(hub->mData.mLocation));
+    if (FEStateManager::sTrace)
+        OSReport("fe: map: tier %d, hub %02u selected\n", int(mSelection.GetSelectedTier()->mNumber),
+                 unsigned(hub->mData.mLocation));
 }
 
 bool FEMapScreen::NextTier() {
-    FEMapTier* tier = mSelection.FindNextTier();
-    if (tier == nullptr) {
-        FESound::Play(kSoundNoTier);
-        return false;
-    }
-    UpdateForNewTier(mSelection.SelectableKeyHub(tier));
-    FESound::Play(kSoundTier);
+    FEMapHub* old = SelectedHub();
+    if (!mSelection.StepTier(true)) return false;
+    UpdateForNewTier(old);
     return true;
 }
 
 bool FEMapScreen::PrevTier() {
-    FEMapTier* tier = mSelection.FindPrevTier();
-    if (tier == nullptr) {
-        FESound::Play(kSoundNoPrevTier);
-        return false;
-    }
-    UpdateForNewTier(mSelection.SelectableKeyHub(tier));
-    FESound::Play(kSoundPrevTier);
+    FEMapHub* old = SelectedHub();
+    if (!mSelection.StepTier(false)) return false;
+    UpdateForNewTier(old);
     return true;
 }
 

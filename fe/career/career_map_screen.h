@@ -45,7 +45,8 @@ public:
     static constexpr Rules kCareerRules{0.95f, 40.0f, 600.0f};
     static constexpr Rules kRaceDayRules{0.72f, 100.0f, 150.0f};
     // Sound ids.
-    static constexpr int kSoundMove = 7, kSoundNoMove = 22, kSoundNextTier = 8, kSoundNoNextTier = 23;
+    static constexpr int kSoundMove = 7, kSoundNoMove = 22, kSoundNextTier = 8, kSoundNoNextTier = 23,
+                         kSoundPrevTier = 7, kSoundNoPrevTier = 22;
 
     void SetTiers(std::vector<FEMapTier*>* tiers, bool careerMap) {
         mTiers = tiers;
@@ -71,6 +72,9 @@ public:
     FEMapTier* FindPrevTier() const;
     // The key hub of a tier when it is there and selectable.
     FEMapHub* SelectableKeyHub(const FEMapTier* tier) const;
+    // Selects the next (or previous) tier's key hub with sound 8 (7); null,
+    // with sound 23 (22) and the selection kept, when there is none.
+    FEMapHub* StepTier(bool next);
 
 private:
     std::vector<FEMapTier*>* mTiers = nullptr;
@@ -88,7 +92,6 @@ public:
     static constexpr u32 kMsgTierArrowsOn = 0x74EA7610, kMsgTierArrowsOff = 0xD1E6FF09;
     static constexpr int kDalSpecialEdition = 6027;
     static constexpr float kPanSpeed = 0.5f;
-    static constexpr int kSoundTier = 8, kSoundNoTier = 23, kSoundPrevTier = 7, kSoundNoPrevTier = 22;
     static constexpr int kPopupShort = 1, kPopupDetails = 2;
 
     explicit FEMapScreen(ScreenConstructorData* data);
@@ -137,7 +140,7 @@ private:
     bool SelectedHas(u32 flags) const;
     void Setup();
     void UpdateActionQueues(float frameSeconds);
-    void UpdateForNewTier(FEMapHub* hub);
+    void UpdateForNewTier(FEMapHub* old);
     void QueueMessage(const char* name);
     void QueueMessage(u32 hash);
     bool IsCareerMapEntry() const;
