@@ -170,7 +170,8 @@ FEMapScreen::FEMapScreen(ScreenConstructorData* data) : MenuScreen(data) {
 
 FEMapScreen::~FEMapScreen() {
     if (FESound::mInstance) FESound::mInstance->PopSoundTemplate();
-    sInstance = nullptr;
+    // The next map's screen may already stand (a switch builds it before this one goes).
+    if (sInstance == this) sInstance = nullptr;
     delete mStreamer;
     for (ActionQueue*& q : mQueues) {
         delete q;
@@ -249,6 +250,8 @@ void FEMapScreen::UpdateActionQueues(float frameSeconds) {
 }
 
 void FEMapScreen::Update() {
+    // A map on its way out while the next one stands reads hubs no longer its own.
+    if (sInstance != this) return;
     const float frame = gFEMapStreamerCalls.mFrameSeconds ? gFEMapStreamerCalls.mFrameSeconds() : 1.0f / 60.0f;
     UpdateActionQueues(frame);
     if (mStreamer) mStreamer->UpdateAnimation(frame);

@@ -19,10 +19,10 @@ namespace {
 // ---- A synthetic map ------------------------------------------------------------------
 
 // Hubs by map index: where each stands, and which have package objects.
-std::map<u32, bVector2> sCentres;
-std::vector<int> sSounds;
-int sTicks = 0;
-constexpr int kTicksPerSecond = 4000;
+std::map<u32, bVector2> sMapCentres;
+std::vector<int> sMapSounds;
+int sMapTicks = 0;
+constexpr int kMapTicksPerSecond = 4000;
 const char kPackage[] = "Synthetic.fng";
 const char kObject = 0; // any non-null address stands for the hub's object
 
@@ -30,20 +30,20 @@ class MapFixture : public HeapFixture {
 protected:
     void SetUp() override {
         HeapFixture::SetUp();
-        sCentres.clear();
-        sSounds.clear();
-        sTicks = 10 * kTicksPerSecond;
+        sMapCentres.clear();
+        sMapSounds.clear();
+        sMapTicks = 10 * kMapTicksPerSecond;
         gFEMapHubCalls.mFindHubObject = [](const char*, u32 index) -> const void* {
-            return sCentres.count(index) ? &kObject : nullptr;
+            return sMapCentres.count(index) ? &kObject : nullptr;
         };
-        gFEMapScreenCalls.mNow = [] { return sTicks; };
+        gFEMapScreenCalls.mNow = [] { return sMapTicks; };
         gFEMapScreenCalls.mSelectionCenter = [](const FEMapHub& hub, bVector2& out) {
-            auto it = sCentres.find(hub.mData.mLocation);
-            if (it == sCentres.end()) return false;
+            auto it = sMapCentres.find(hub.mData.mLocation);
+            if (it == sMapCentres.end()) return false;
             out = it->second;
             return true;
         };
-        FESound::sRequestedId = [](int id) { sSounds.push_back(id); };
+        FESound::sRequestedId = [](int id) { sMapSounds.push_back(id); };
     }
     void TearDown() override {
         for (FEMapTier* t : mTiers) FEMapTier::Kill(t);
@@ -60,7 +60,7 @@ protected:
     }
     // A hub at a spot (no spot: it has no package objects).
     FEMapHub* Hub(FEMapTier* tier, u32 index, u32 key, u32 flags, bool placed, float x = 0.0f, float y = 0.0f) {
-        if (placed) sCentres[index] = bVector2(x, y);
+        if (placed) sMapCentres[index] = bVector2(x, y);
         FEMapHubData data("hub", index, key, 0);
         FEMapHub* hub = FEMapHub::Create(kPackage, flags, data);
         tier->mHubs.push_back(hub);
@@ -70,7 +70,7 @@ protected:
         mSelection.SetTiers(&mTiers, careerMap);
         mSelection.Select(selected);
     }
-    void Wait(float seconds) { sTicks += int(seconds * kTicksPerSecond); }
+    void Wait(float seconds) { sMapTicks += int(seconds * kMapTicksPerSecond); }
 
     std::vector<FEMapTier*> mTiers;
     FEMapSelection mSelection;
@@ -97,12 +97,12 @@ TEST_F(MapFixture, APushMovesTheSelectionOnlyWhenStrongEnoughAndNotTooSoon) {
         Use(true, from);
         mSelection.MarkSelectionTime();
         Wait(c.waited);
-        sSounds.clear();
+        sMapSounds.clear();
         EXPECT_EQ(mSelection.SelectHubGivenDirection(c.push), c.moves) << c.what;
         EXPECT_EQ(mSelection.GetSelectedHub(), c.moves ? right : from) << c.what;
         // Only a push that looked and found something, or nothing, makes a sound.
-        if (c.moves) EXPECT_EQ(sSounds, std::vector<int>{FEMapSelection::kSoundMove}) << c.what;
-        else EXPECT_TRUE(sSounds.empty()) << c.what;
+        if (c.moves) EXPECT_EQ(sMapSounds, std::vector<int>{FEMapSelection::kSoundMove}) << c.what;
+        else EXPECT_TRUE(sMapSounds.empty()) << c.what;
     }
 }
 
@@ -130,10 +130,10 @@ TEST_F(MapFixture, TheReachIsLongerFromAKeyHubAndShorterOnTheRaceDayMap) {
         FEMapHub* far = Hub(t, 2, 22, kOpen, true, c.distance, 0.0f);
         Use(c.careerMap, from);
         Wait(1.0f);
-        sSounds.clear();
+        sMapSounds.clear();
         EXPECT_EQ(mSelection.SelectHubGivenDirection(bVector2(1.0f, 0.0f)), c.moves) << c.what;
         EXPECT_EQ(mSelection.GetSelectedHub(), c.moves ? far : from) << c.what;
-        EXPECT_EQ(sSounds, std::vector<int>{c.moves ? FEMapSelection::kSoundMove : FEMapSelection::kSoundNoMove}) << c.what;
+        EXPECT_EQ(sMapSounds, std::vector<int>{c.moves ? FEMapSelection::kSoundMove : FEMapSelection::kSoundNoMove}) << c.what;
     }
 }
 
@@ -153,7 +153,7 @@ TEST_F(MapFixture, AmongCandidatesTheNearerWinsAndAFartherBetterAimIsNotTaken) {
     // dead ahead but farther: the farther one cannot beat the accepted distance.
     for (FEMapTier* old : mTiers) FEMapTier::Kill(old);
     mTiers.clear();
-    sCentres.clear();
+    sMapCentres.clear();
     t = Tier(1, 0xDEAD);
     from = Hub(t, 1, 1, kOpen, true, 0.0f, 0.0f);
     FEMapHub* nearOff = Hub(t, 2, 2, kOpen, true, 40.0f, 8.0f); // dot 0.98
@@ -173,15 +173,15 @@ TEST_F(MapFixture, PushesSkipHubsThatCannotBeSelectedAndFindingNothingPlaysTheBl
     Hub(t, 5, 5, kOpen, true, -40.0f, 0.0f);         // behind
     Use(true, from);
     Wait(1.0f);
-    sSounds.clear();
+    sMapSounds.clear();
     EXPECT_FALSE(mSelection.SelectHubGivenDirection(bVector2(1.0f, 0.0f)));
     EXPECT_EQ(mSelection.GetSelectedHub(), from);
-    EXPECT_EQ(sSounds, std::vector<int>{FEMapSelection::kSoundNoMove});
+    EXPECT_EQ(sMapSounds, std::vector<int>{FEMapSelection::kSoundNoMove});
     // Nothing selected: no move and no sound.
     mSelection.Select(nullptr);
-    sSounds.clear();
+    sMapSounds.clear();
     EXPECT_FALSE(mSelection.SelectHubGivenDirection(bVector2(1.0f, 0.0f)));
-    EXPECT_TRUE(sSounds.empty());
+    EXPECT_TRUE(sMapSounds.empty());
 }
 
 TEST_F(MapFixture, TierSteppingLandsOnTheNextSelectableKeyHubAndSkipsTiersWithout) {
@@ -195,14 +195,14 @@ TEST_F(MapFixture, TierSteppingLandsOnTheNextSelectableKeyHubAndSkipsTiersWithou
     Hub(t4, 4, 401, kOpen, true);
     FEMapHub* key4 = Hub(t4, 5, 404, FEMapHub::kPreviewOnly, true); // preview only still selects
     Use(true, start);
-    sSounds.clear();
+    sMapSounds.clear();
     EXPECT_EQ(mSelection.StepTier(true), key4);
     EXPECT_EQ(mSelection.GetSelectedTier(), t4);
     EXPECT_EQ(mSelection.StepTier(true), nullptr) << "no tier after the last";
     EXPECT_EQ(mSelection.GetSelectedHub(), key4) << "a failed step keeps the selection";
     EXPECT_EQ(mSelection.StepTier(false), start);
     EXPECT_EQ(mSelection.StepTier(false), nullptr) << "no tier before the first";
-    EXPECT_EQ(sSounds, (std::vector<int>{FEMapSelection::kSoundNextTier, FEMapSelection::kSoundNoNextTier,
+    EXPECT_EQ(sMapSounds, (std::vector<int>{FEMapSelection::kSoundNextTier, FEMapSelection::kSoundNoNextTier,
                                          FEMapSelection::kSoundPrevTier, FEMapSelection::kSoundNoPrevTier}));
 }
 
@@ -274,32 +274,32 @@ struct StreamerLog {
     void* textureParam = nullptr;
     int shown = 0;
 };
-StreamerLog sLog;
+StreamerLog sStreamerLog;
 
 class StreamerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        sLog = StreamerLog{};
+        sStreamerLog = StreamerLog{};
         mSaved = gFEMapStreamerCalls;
         FEMapStreamerCalls& c = gFEMapStreamerCalls;
-        c.mDisableZoneSwitching = [](const char* reason) { sLog.calls.push_back(std::string("freeze ") + reason); };
-        c.mEnableZoneSwitching = [] { sLog.calls.push_back("thaw"); };
+        c.mDisableZoneSwitching = [](const char* reason) { sStreamerLog.calls.push_back(std::string("freeze ") + reason); };
+        c.mEnableZoneSwitching = [] { sStreamerLog.calls.push_back("thaw"); };
         c.mMakeSpaceInPool = [](int bytes, void (*ready)(void*), void* param) {
-            sLog.calls.push_back("pool " + std::to_string(bytes));
-            sLog.poolReady = ready;
-            sLog.poolParam = param;
+            sStreamerLog.calls.push_back("pool " + std::to_string(bytes));
+            sStreamerLog.poolReady = ready;
+            sStreamerLog.poolParam = param;
         };
-        c.mWaitForCurrentLoadingToComplete = [] { sLog.calls.push_back("wait"); };
-        c.mRefreshLoading = [] { sLog.calls.push_back("refresh"); };
+        c.mWaitForCurrentLoadingToComplete = [] { sStreamerLog.calls.push_back("wait"); };
+        c.mRefreshLoading = [] { sStreamerLog.calls.push_back("refresh"); };
         c.mLoadTexture = [](u32 hash, void (*done)(void*), void* param, int priority) {
-            sLog.calls.push_back("load " + std::to_string(hash) + " at " + std::to_string(priority));
-            sLog.textureDone = done;
-            sLog.textureParam = param;
+            sStreamerLog.calls.push_back("load " + std::to_string(hash) + " at " + std::to_string(priority));
+            sStreamerLog.textureDone = done;
+            sStreamerLog.textureParam = param;
         };
-        c.mUnloadTexture = [](u32 hash) { sLog.calls.push_back("unload " + std::to_string(hash)); };
+        c.mUnloadTexture = [](u32 hash) { sStreamerLog.calls.push_back("unload " + std::to_string(hash)); };
     }
     void TearDown() override { gFEMapStreamerCalls = mSaved; }
-    static void Shown(void*) { ++sLog.shown; }
+    static void Shown(void*) { ++sStreamerLog.shown; }
     FEMapStreamerCalls mSaved;
 };
 
@@ -334,24 +334,24 @@ TEST_F(StreamerFixture, SetPanReadsBackAtOnceAndPanToArrivesAfterHalfASecond) {
 TEST_F(StreamerFixture, ThePictureLoadsInBorrowedPoolSpaceAndAWrongTextureIsLoadedAgain) {
     {
         FEMapStreamer s(nullptr, nullptr, 77, &Shown, nullptr);
-        EXPECT_EQ(sLog.calls, (std::vector<std::string>{"freeze FEMapStreamer", "pool 196608"}))
+        EXPECT_EQ(sStreamerLog.calls, (std::vector<std::string>{"freeze FEMapStreamer", "pool 196608"}))
             << "nothing loads before the pool has room";
-        ASSERT_NE(sLog.poolReady, nullptr);
-        sLog.poolReady(sLog.poolParam);
-        EXPECT_EQ(sLog.calls.back(), "load 77 at 7");
+        ASSERT_NE(sStreamerLog.poolReady, nullptr);
+        sStreamerLog.poolReady(sStreamerLog.poolParam);
+        EXPECT_EQ(sStreamerLog.calls.back(), "load 77 at 7");
         EXPECT_TRUE(s.IsLoading());
-        EXPECT_EQ(sLog.shown, 0);
+        EXPECT_EQ(sStreamerLog.shown, 0);
         // A picture asked for earlier arrives: it goes, and the right one is asked for again.
         FEMapStreamer::MapLoadCallback(reinterpret_cast<void*>(uintptr_t(55)));
-        EXPECT_EQ(sLog.calls[sLog.calls.size() - 2], "unload 55");
-        EXPECT_EQ(sLog.calls.back(), "load 77 at 7");
-        EXPECT_EQ(sLog.shown, 0);
-        sLog.textureDone(sLog.textureParam);
+        EXPECT_EQ(sStreamerLog.calls[sStreamerLog.calls.size() - 2], "unload 55");
+        EXPECT_EQ(sStreamerLog.calls.back(), "load 77 at 7");
+        EXPECT_EQ(sStreamerLog.shown, 0);
+        sStreamerLog.textureDone(sStreamerLog.textureParam);
         EXPECT_FALSE(s.IsLoading());
-        EXPECT_EQ(sLog.shown, 1);
-        sLog.calls.clear();
+        EXPECT_EQ(sStreamerLog.shown, 1);
+        sStreamerLog.calls.clear();
     }
-    EXPECT_EQ(sLog.calls, (std::vector<std::string>{"wait", "thaw", "refresh", "unload 77"}));
+    EXPECT_EQ(sStreamerLog.calls, (std::vector<std::string>{"wait", "thaw", "refresh", "unload 77"}));
 }
 
 TEST_F(StreamerFixture, ClosedBeforeThePictureArrivesItWaitsUnloadsAndNeverCallsBack) {
@@ -359,16 +359,16 @@ TEST_F(StreamerFixture, ClosedBeforeThePictureArrivesItWaitsUnloadsAndNeverCalls
     void* param = nullptr;
     {
         FEMapStreamer s(nullptr, nullptr, 77, &Shown, nullptr);
-        sLog.poolReady(sLog.poolParam);
-        done = sLog.textureDone;
-        param = sLog.textureParam;
-        sLog.calls.clear();
+        sStreamerLog.poolReady(sStreamerLog.poolParam);
+        done = sStreamerLog.textureDone;
+        param = sStreamerLog.textureParam;
+        sStreamerLog.calls.clear();
     }
-    EXPECT_EQ(sLog.calls, (std::vector<std::string>{"wait", "thaw", "refresh", "unload 77"}));
+    EXPECT_EQ(sStreamerLog.calls, (std::vector<std::string>{"wait", "thaw", "refresh", "unload 77"}));
     // The load's callback after the screen went, and a pool answer for a gone streamer.
     done(param);
-    sLog.poolReady(sLog.poolParam);
-    EXPECT_EQ(sLog.shown, 0);
+    sStreamerLog.poolReady(sStreamerLog.poolParam);
+    EXPECT_EQ(sStreamerLog.shown, 0);
     EXPECT_EQ(FEMapStreamer::sInstance, nullptr);
 }
 

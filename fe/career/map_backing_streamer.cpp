@@ -37,7 +37,7 @@ FEMapStreamer::FEMapStreamer(FEGroup* slideGroup, FEImage* background, u32 textu
 FEMapStreamer::~FEMapStreamer() {
     // A load still under way must land before its space is given back; its
     // callback then finds no streamer and does nothing.
-    sInstance = nullptr;
+    if (sInstance == this) sInstance = nullptr;
     if (gFEMapStreamerCalls.mWaitForCurrentLoadingToComplete) gFEMapStreamerCalls.mWaitForCurrentLoadingToComplete();
     if (gFEMapStreamerCalls.mEnableZoneSwitching) gFEMapStreamerCalls.mEnableZoneSwitching();
     if (gFEMapStreamerCalls.mRefreshLoading) gFEMapStreamerCalls.mRefreshLoading();
