@@ -8,6 +8,9 @@
 #include "fe/career/career_map_flow.h"
 #include "fe/career/career_map_not_eligible.h"
 #include "fe/career/career_map_screen.h"
+#include "fe/engine/core/fe_list.h"
+#include "fe/engine/core/fe_object.h"
+#include "fe/engine/fe_object_api.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/flows/fe_movie_screen.h"
 #include "fe/ui/flows/flows_test_support.h"
@@ -248,13 +251,14 @@ TEST_F(CareerMapFlowTest, DeletingASavedRaceDayGoesThroughItsDialogsToTheSaveAnd
         Pump();
         states.push_back(State());
     };
-    const u32 first = FEDialogScreen::GetButtonHash(0), second = FEDialogScreen::GetButtonHash(1);
-    step([&] { mFlow->HandlePadAccept(); });                 // 29: race it or delete it
-    step([&] { mFlow->HandleButtonPressed(second); });       // delete: 31 to confirm
-    step([&] { mFlow->HandleButtonPressed(first); });        // 31's first button: back to 29
-    step([&] { mFlow->HandleButtonPressed(second); });       // 31 again
-    step([&] { mFlow->HandleButtonPressed(second); });       // deleted: 33
-    step([&] { mFlow->HandleButtonPressed(first); });        // 33 closes: the save (23, 24), then the map
+    // The dialog on screen names its buttons.
+    auto press = [&](int button) { mFlow->HandleButtonPressed(FEDialogScreen::GetButtonHash(button)); };
+    step([&] { mFlow->HandlePadAccept(); }); // 29: race it or delete it
+    step([&] { press(1); });                 // delete: 31 to confirm
+    step([&] { press(0); });                 // 31's first button: back to 29
+    step([&] { press(1); });                 // 31 again
+    step([&] { press(1); });                 // deleted: 33
+    step([&] { press(0); });                 // 33 closes: the save (23, 24), then the map
     EXPECT_EQ(states, (std::vector<int>{29, 31, 29, 31, 33, 0}));
     EXPECT_EQ(sMemcardEntries, std::vector<int>{18}) << "one save after the deletion";
 }
@@ -275,6 +279,34 @@ TEST_F(CareerMapFlowTest, TheRaceDayMapsFirstVisitShowsItsNoticeOnceAndBackLeave
     EXPECT_TRUE(mRecorder->mDone);
     EXPECT_EQ(mRecorder->mExitCode, 0);
     EXPECT_EQ(sTakes, (std::vector<std::string>{"FEICECAM_CAM8", "FEICECAM_CAM8BCK"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CareerMapFlowTest, TheNotEligibleNoticeListsTheMissingModesInOrderAndMarksTheOthers) {
+    Start(0);
+    // Pushed outside the notice's own state, so only the test fills it.
+    mFlow->Push(Flow::kNotEligiblePackage, Flow::kStateOverview);
+    Pump();
+    FEHubNotEligible* notice = FEHubNotEligible::sInstance;
+    ASSERT_NE(notice, nullptr);
+    // Drift and speed missing: they take the first two lines, in mode order.
+    notice->Init(false, true, false, true);
+    const char* package = Flow::kNotEligiblePackage;
+    auto label = [&](const char* line) {
+        const FEString* s = FE::String::FindString(package, FEHashUpper(line));
+        return s ? s->mLabelHash : 0u;
+    };
+    EXPECT_EQ(label("MODE_1_DATA"), FEHubNotEligible::kModeLabels[1]);
+    EXPECT_EQ(label("MODE_2_DATA"), FEHubNotEligible::kModeLabels[3]);
+    EXPECT_EQ(label("MODE_3_DATA"), 0xFFFFFFFFu) << "no third line";
+    for (int m = 0; m < 4; ++m) {
+        const FEObject* icon = FE::Object::FindObject(package, FEHashUpper(FEHubNotEligible::kModeIcons[m]));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(FE::Object::IsScriptSet(icon, FEHashUpper("ELIGIBLE")), m == 0 || m == 2) << m;
+    }
 }
 
 } // namespace

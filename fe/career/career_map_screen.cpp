@@ -420,6 +420,7 @@ bool FEMapScreen::PrevTier() {
 
 void FEMapScreen::UpdateTierButtons() {
     const bool prev = mSelection.FindPrevTier() != nullptr, next = mSelection.FindNextTier() != nullptr;
+    if (FEStateManager::sTrace) OSReport("fe: map: tier arrows %s %s\n", prev ? "L1" : "-", next ? "R1" : "-");
     FE::Object::SetScript(mPackageName, FEHashUpper("L1"), FEHashUpper(prev ? "ENABLE" : "DISABLE"), true);
     FE::Object::SetScript(mPackageName, FEHashUpper("R1"), FEHashUpper(next ? "ENABLE" : "DISABLE"), true);
     QueueMessage((prev || next) && !IsDetailsShown() ? kMsgTierArrowsOn : kMsgTierArrowsOff);

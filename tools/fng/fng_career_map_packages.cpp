@@ -139,8 +139,7 @@ std::string FngCareerMapDescription(const char* packageName) {
         w.ColorScript("ENABLE", arrow);
         w.ColorScript("DISABLE", off);
     }
-    w.Text("TITLE_TEXT", -280.0f, -210.0f, main);
-    Responses(w);
+        Responses(w);
     return w.s;
 }
 
