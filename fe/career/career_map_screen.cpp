@@ -6,6 +6,7 @@
 #include "fe/engine/core/fe_object.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_object_api.h"
+#include "fe/ingame/photo_mode.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/fe_sound.h"
 #include "data/dal_manager.h"
@@ -205,8 +206,10 @@ void FEMapScreen::Setup() {
     mStreamer->SetPan(pan);
     mStreamer->SetZoom(bVector2(zoom, zoom));
     const int controlling = FEManager::mInstance ? FEManager::mInstance->GetCurrControllingPlayerJoyPort() : -1;
+    // The easter egg's right stick moves the selection too.
+    const u32 config = gPhotoModeRightStickInFrontend && gPhotoModeRightStickInFrontend() ? kConfigRightStick : kConfig;
     for (int port = 0; port < 2; ++port) {
-        mQueues[port] = new ActionQueue(port, kConfig, "FEMapScreen", false);
+        mQueues[port] = new ActionQueue(port, config, "FEMapScreen", false);
         mQueues[port]->Enable(false);
         if (controlling == port || controlling < 0 || controlling > 3) mQueues[port]->Enable(true);
     }
