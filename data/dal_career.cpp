@@ -224,8 +224,25 @@ int DALCareer::SetFloat(int id, float value, int a1, int a2, int a3) {
     }
 }
 
+namespace {
+char sCareerMovies[DALCareer::kMovieQueueSize][DALCareer::kMovieNameSize];
+int sCareerMovieCount = 0;
+} // namespace
+
+bool DALCareer::QueueCareerMovie(const char* name) {
+    if (name == nullptr || sCareerMovieCount >= kMovieQueueSize) return false;
+    std::snprintf(sCareerMovies[sCareerMovieCount++], kMovieNameSize, "%s", name);
+    return true;
+}
+
+void DALCareer::ClearCareerMovies() { sCareerMovieCount = 0; }
+
 int DALCareer::GetInt(int id, int& out, int a1, int a2, int a3) {
     if (!IsInterfaceValid(id, a1, a2, a3)) return 0;
+    if (id == kIsMovieToPlay) {
+        out = sCareerMovieCount > 0 ? 1 : 0;
+        return 1;
+    }
     DALGameSource* g = Game();
     DALCareerRecord* r = Record();
     switch (id) {
@@ -408,6 +425,13 @@ int DALCareer::IncrementInt(int id, int amount, int a1, int a2, int a3) {
 
 int DALCareer::GetString(int id, char* buffer, int length, int a1, int a2, int a3) {
     if (!IsInterfaceValid(id, a1, a2, a3) || buffer == nullptr || length <= 0) return 0;
+    if (id == kNameOfMovieToPlay) {
+        if (sCareerMovieCount == 0) return 0;
+        std::snprintf(buffer, size_t(length), "%s", sCareerMovies[0]);
+        for (int i = 1; i < sCareerMovieCount; ++i) std::snprintf(sCareerMovies[i - 1], kMovieNameSize, "%s", sCareerMovies[i]);
+        --sCareerMovieCount;
+        return 1;
+    }
     DALGameSource* g = Game();
     switch (id) {
     case kMinimapFilename: {

@@ -26,7 +26,7 @@ public:
         kLastShowdownDefeated = 6030, kLastGripKingDefeated = 6034, kKingIntro = 6035, kKingProgress = 6040,
         kCanResumeCareer = 6041, kHasStartupHub = 6042, kCustomizationMovieSeen = 6043, kCareerMapSeen = 6044,
         kTunerLeaderboardSeen = 6048, kMinimapFilename = 6049, kProfileName = 6050, kPlayerName = 6051,
-        kCarName = 6052,
+        kCarName = 6052, kIsMovieToPlay = 6026, kNameOfMovieToPlay = 6053,
     };
     // Bits of the career flags word.
     enum Flag : uint32_t {
@@ -57,6 +57,13 @@ public:
     static int GetCarDamageLevel(int& out, uint32_t car, int player);
     // Whether all six king hubs are won or dominated (6029); 0 when one is missing.
     static int GetIsAllKingsDefeated(int& out);
+
+    // The career movies waiting to be played, first in first out: 6026 says
+    // whether one waits, 6053 gives the next one's name and takes it off.
+    static constexpr int kMovieQueueSize = 4, kMovieNameSize = 64;
+    // False when the queue is full.
+    static bool QueueCareerMovie(const char* name);
+    static void ClearCareerMovies();
 
 private:
     char mCarName[kCarNameSize] = {};

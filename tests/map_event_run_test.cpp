@@ -32,7 +32,7 @@ namespace {
 
 using kltest::ConsoleLines;
 
-constexpr uint32_t kSampleTier = 0xDE21C019, kKingTier = 0xF76227D9;
+constexpr uint32_t kSampleTier = 0xDE21C019, kKingTier = 0xF76227D9, kSecondTier = 0xF4BBD847;
 
 const FEMapTier* FindTier(const std::vector<FEMapTier*>& tiers, uint32_t key) {
     for (const FEMapTier* t : tiers)
@@ -61,11 +61,19 @@ TEST(MapEventRun, TheMapListsTheSampleCareerAndThePlayerRacesTheFirstHubsFirstEv
     ASSERT_TRUE(TheGameFlowManager.IsInFrontend()) << "no front end after 600 frames";
 
     // The career map: the sample tier at tier 3 with its career and challenge
-    // hubs and their events, the king tier with the king-introduction hub.
+    // hubs and their events, the second tier at tier 5 with its one hub (its
+    // key hub, at map place 4), the king tier with the king-introduction hub.
     std::vector<FEMapTier*> tiers;
     DALHubCommands::GetMapHubs map(nullptr, &tiers, true, false);
     map.Execute();
-    ASSERT_EQ(tiers.size(), 2u);
+    ASSERT_EQ(tiers.size(), 3u);
+    const FEMapTier* second = FindTier(tiers, kSecondTier);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->mNumber, 5);
+    ASSERT_EQ(second->mHubs.size(), 1u);
+    EXPECT_EQ(second->mHubs[0]->mData.mKey, second->mFeaturedHubKey);
+    EXPECT_EQ(second->mHubs[0]->mData.mLocation, 4u);
+    EXPECT_TRUE(second->mHubs[0]->mState & FEMapHub::kUnlocked);
     const FEMapTier* sample = FindTier(tiers, kSampleTier);
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(sample->mNumber, 3);

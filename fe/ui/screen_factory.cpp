@@ -1,5 +1,8 @@
 #include "fe/ui/screen_factory.h"
 
+#include "fe/career/career_map_flow.h"
+#include "fe/career/career_map_not_eligible.h"
+#include "fe/career/career_map_screen.h"
 #include "fe/career/hub_backdrop.h"
 #include "fe/career/hub_screen.h"
 #include "fe/ingame/flows/loading_screens.h"
@@ -97,15 +100,15 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FESSHubWinDialog.fng", &CreateMenuScreen}, // 7
     {"FEHubProgress.fng", &FEHubProgress::Create}, // 8
     {"DEMO_FEWiiPostRaceResults.fng", &CreatePostRaceResults}, // 9
-    {"FEHubMap.fng", &CreateMenuScreen}, // 10
-    {"FEHubTree.fng", &CreateMenuScreen}, // 11
-    {"FEHubNotEligible.fng", &CreateMenuScreen}, // 12
+    {"FEHubMap.fng", &FEMapScreen::Create}, // 10
+    {"FEHubTree.fng", &FEMapTreeMenu::Create}, // 11
+    {"FEHubNotEligible.fng", &FEHubNotEligible::Create}, // 12
     {"Car_Select.fng", &CreateMenuScreen}, // 13
     {"FECareerOverview.fng", &CreateMenuScreen}, // 14
     {"FEMarkerManagement.fng", &CreateMenuScreen}, // 15
     {"FEKingFlow.fng", &CreateMenuScreen}, // 16
     {"FEKingFlowRewards.fng", &CreateMenuScreen}, // 17
-    {"FERaceDayHubMap.fng", &CreateMenuScreen}, // 18
+    {"FERaceDayHubMap.fng", &FEMapScreen::Create}, // 18
     {"FeEventRecords.fng", &CreateMenuScreen}, // 19
     {"FeEventMatchup.fng", &CreateEventMatchup}, // 20
     {"FEHubBackdrop.fng", &FEHubBackdrop::Create}, // 21

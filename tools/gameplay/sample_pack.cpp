@@ -559,7 +559,7 @@ GameplayCollectionSpec SampleChallengeHub(GameplayVaultSpec& core, uint32_t trac
     c.mKey = kSampleChallengeHubKey;
     c.mTexts = {{"hub_id", "hub_sample_challenge"}, {"DebugName", "sample challenge hub"}, {"0x6762B873", "samplecar_grip"}};
     c.mInts = {{"HubType", 6}, {"DifficultyLevel", 1}, {"LocalizationTag", 3}, {"0xE9467937", 1},
-               {"WinThreshold", 1000}, {"DominateThreshold", 2000}};
+               {"WinThreshold", 1000}, {"DominateThreshold", 2000}, {"0x66F40B55", 2}};
     c.mBools = {{"ChallengeHub", true}};
     c.mReferences = {{"Track", {track}, false}, {"Races", {race}, true}};
     return c;
@@ -653,6 +653,9 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
         core.mExtraDefinitions.push_back(d);
     hub.mBools.insert(hub.mBools.end(), {{"0x73A5392A", false}, {"0xCFBB1A59", false}, {"0xA38CE91E", false}});
     hub.mInts.insert(hub.mInts.end(), {{"0x810D614B", 2}, {"0xEEDBA1DB", 1}});
+    // The hubs' spots on the career map (its package's HUB_01 to HUB_03).
+    core.mExtraDefinitions.push_back({"0x66F40B55", K::Int});
+    hub.mInts.push_back({"0x66F40B55", 1});
     // The hub's second event: three heats of the grip race against the same
     // opponents. It runs as an activity so the hub can start it.
     GameplayCollectionSpec heats = Child("event_sample_heats", Gameplay::kActivityTemplateKey, TemplateBinding::Activity);
@@ -663,7 +666,7 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     GameplayCollectionSpec king = Child("hub_sample_king", stringhash32("hub"), TemplateBinding::None);
     king.mKey = kSampleKingHubKey;
     king.mTexts = {{"hub_id", "hub_sample_king"}, {"DebugName", "sample king hub"}};
-    king.mInts = {{"HubType", kCareerHub}, {"DifficultyLevel", 1}, {"LocalizationTag", 2}};
+    king.mInts = {{"HubType", kCareerHub}, {"DifficultyLevel", 1}, {"LocalizationTag", 2}, {"0x66F40B55", 3}};
     king.mReferences = {{"Track", {track}, false}, {"Races", {gripRace}, true}};
     king.mBools = {{"0x97D64B08", true}};
     GameplayCollectionSpec custom = Child("custom_hub", stringhash32("hub"), TemplateBinding::None);
@@ -683,12 +686,26 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     GameplayCollectionSpec customTier = Child("custom_tier", stringhash32("tier"), TemplateBinding::None);
     customTier.mKey = 0xCDC737D6u;
     GameplayCollectionSpec challenge = SampleChallengeHub(core, track, gripRace);
+    // A second career tier, the career map's fifth, open from the start with
+    // one race day (its key hub, so the map's tier stepping lands on it),
+    // beside the sample hub on the map.
+    GameplayCollectionSpec second = Child("hub_sample_second", stringhash32("hub"), TemplateBinding::None);
+    second.mKey = 0x25ACC392u;
+    second.mTexts = {{"hub_id", "hub_sample_second"}, {"DebugName", "second sample hub"}};
+    second.mInts = {{"HubType", kCareerHub}, {"DifficultyLevel", 1}, {"LocalizationTag", 1}, {"0x66F40B55", 4}};
+    second.mReferences = {{"Track", {track}, false}, {"Races", {gripRace}, true}};
+    second.mBools = {{"InitiallyUnlocked", true}};
+    GameplayCollectionSpec secondTier = Child("tier_sample_second", stringhash32("tier"), TemplateBinding::None);
+    secondTier.mKey = 0xF4BBD847u;
+    secondTier.mReferences = {{"Hubs", {second.mKey}, true}};
+    secondTier.mBools = {{"InitiallyUnlocked", true}};
     AddSampleRewardChances(core, hub, tier);
     // The game's track list, by which a race's layout names its track (the
     // race-day editor offers the tracks of the career's races).
     GameplayCollectionSpec tracks = Child("tracks", 0, TemplateBinding::None);
     tracks.mChildren = {track};
-    for (const GameplayCollectionSpec& c : {hub, heats, king, challenge, custom, tier, kingTier, customTier, tracks})
+    for (const GameplayCollectionSpec& c :
+         {hub, heats, king, challenge, custom, tier, kingTier, customTier, tracks, second, secondTier})
         core.mCollections.push_back(c);
     AddSampleRewardGroups(core);
     AddSampleHubScript(core);

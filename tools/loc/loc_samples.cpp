@@ -257,6 +257,36 @@ OPTION_CREDITS = CREDITS
 FE_OPTIONS_MEMORY = MEMORY CARD
 )";
 
+// The career map: the tree menu's title and rows, the map's dialogs, the
+// not-eligible notice and its race modes.
+const char kEnglishCareerMap[] = R"(0x5815A2B5 = CAREER
+CAREER_MAP_TITLE = CAREER MAP
+0xBFD49098 = CAREER OVERVIEW
+0x21043882 = GARAGE
+0x72F44DBE = CAR LOT
+0xF53A1C67 = CUSTOMIZE
+0x3A3F28F7 = MARKERS
+0x5E97A9AE = STATISTICS
+0xDF63F5CB = CODE ENTRY
+0x39763E7F = How many players race this day?
+0xD1F1D3BD = How many players race the new day?
+0x5FA7FDFC = ONE PLAYER
+0xD7A787A5 = TWO PLAYERS
+0x4D178195 = Load a profile to create a race day.
+0xA2E6BFCE = What do you want to do with this race day?
+0x6168ADEA = RACE
+0x0F24F1A1 = DELETE
+0x1A6A6197 = Delete this race day?
+0xE6750FBC = The race day was deleted.
+0x5959FD16 = Choose a race day on the map.
+0x330215B9 = Welcome to the career map.
+0xDACD79D0 = You need a car for each of these race modes:
+0x41C65667 = GRIP
+0x7A5AD8CE = DRIFT
+0x41C4B033 = DRAG
+0x7B691E66 = SPEED
+)";
+
 const char kEnglishInGame[] = R"(ID_IG_GO = GO!
 ID_IG_LAST_LAP = LAST LAP
 ID_IG_WRONG_WAY = WRONG WAY
@@ -451,7 +481,8 @@ const Samples kLanguages[] = {
 std::vector<SampleLanguage> SampleLanguages() {
     std::vector<SampleLanguage> out;
     for (const Samples& s : kLanguages)
-        out.push_back({s.mName, std::string(kEnglishGlobal) + TipTexts() + s.mGlobal, kEnglishFrontEnd, kEnglishInGame});
+        out.push_back({s.mName, std::string(kEnglishGlobal) + TipTexts() + s.mGlobal, std::string(kEnglishFrontEnd) + kEnglishCareerMap,
+                       kEnglishInGame});
     return out;
 }
 

@@ -1,0 +1,312 @@
+// The career map flow over the sample disc's career map packages: the
+// queued movies before anything, the tree and the map and the ways between
+// them, the garage's customisation, a hub made current for the car choice,
+// the saved race day's deletion through its dialogs, the race-day map's
+// first visit; and the not-eligible notice's lines.
+#include "data/dal_career.h"
+#include "data/dal_manager.h"
+#include "fe/career/career_map_flow.h"
+#include "fe/career/career_map_not_eligible.h"
+#include "fe/career/career_map_screen.h"
+#include "fe/engine/core/fe_list.h"
+#include "fe/engine/core/fe_object.h"
+#include "fe/engine/fe_object_api.h"
+#include "fe/ui/flows/boot_flow.h"
+#include "fe/ui/flows/fe_movie_screen.h"
+#include "fe/ui/flows/flows_test_support.h"
+#include "fe/ui/widgets/dialog_screen.h"
+#include "fe/ui/widgets/widgets_test_support.h"
+#include "sim/events/event_allocator.h"
+#include "tools/fng/fng_career_map_packages.h"
+#include "tools/fng/fng_disc_packages.h"
+#include "tools/fng/fng_frontend_packages.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using WidgetTest::sNow;
+using WidgetTest::sSounds;
+constexpr int kFlowTicksPerSecond = 4000;
+using Flow = FEHubMapStateManager;
+
+std::vector<std::string> sTakes, sMovies;
+std::vector<int> sMemcardEntries, sCustomize, sCarSelectModes;
+std::vector<u32> sCarSelectHubs;
+
+// The flow's parent: hears how the flow ended.
+class Recorder : public FEStateManager {
+public:
+    explicit Recorder(FEStateManager* parent) : FEStateManager(parent) {}
+    void Start() override {}
+    void HandleChildFlowDone(int exitCode) override {
+        mDone = true;
+        mExitCode = exitCode;
+    }
+    bool mDone = false;
+    int mExitCode = -1;
+};
+
+class CareerMapFlowTest : public WidgetTest::Fixture {
+protected:
+    void SetUp() override {
+        FECoreTest::SetUp();
+        // The event queues on the host heap: the game heap goes between tests.
+        EventSys::InitParameters p = EventSys::DefaultParameters();
+        p.mAllocator = &FlowsTest::sHostQueues;
+        EventSys::Init(&p);
+        InitFEngMemoryPool();
+        cFEng::Get().ResetForTests();
+        cFEng::Init();
+        FEManager::Init();
+        gFEngSystems = cFEngSystems{};
+        sSounds.clear();
+        sNow = 4000;
+        Input::gCalls.mRealTime = [] { return sNow; };
+        FESound::sRequestedId = [](int id) { sSounds.push_back(id); };
+        InstallScreenFactory();
+        gFEManagerCalls.mRealTimer = [] { return sNow; };
+        gFEFlowCalls = FEFlowCalls{};
+        gTheDALManager.Init();
+        std::string error;
+        kltools::ChunkWriter w;
+        for (const std::string& d :
+             {std::string(kltools::kFngBlackScreen), std::string(FlowsTest::kPlayingMoviePackage), kltools::FngFeDialogDescription(),
+              kltools::FngHubTreeDescription(), kltools::FngCareerMapDescription("FEHubMap.fng"),
+              kltools::FngCareerMapDescription("FERaceDayHubMap.fng"), kltools::FngHubNotEligibleDescription()}) {
+            std::vector<u8> bytes;
+            ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
+            w.Chunk(FEPackageChunk::kPlain, bytes);
+        }
+        mBundle = w.Take();
+        LoadChunks(reinterpret_cast<bChunk*>(mBundle.data()), int(mBundle.size()), "W.BUN");
+        FEManager::SetPlayersJoystickPort(0, 0);
+        sTakes.clear();
+        sMovies.clear();
+        sMemcardEntries.clear();
+        sCustomize.clear();
+        sCarSelectModes.clear();
+        sCarSelectHubs.clear();
+        // The backing comes in at once: no render streamer under the tests.
+        mStreamerCalls = gFEMapStreamerCalls;
+        gFEMapStreamerCalls = FEMapStreamerCalls{};
+        gFEFlowCalls.mCreateMemcardFlow = [](FEStateManager* parent, int entry) -> FEStateManager* {
+            sMemcardEntries.push_back(entry);
+            return new FEExitAtOnceFlow(parent, 1, "memcard");
+        };
+        FECareerMapFlowCalls& c = gFECareerMapFlowCalls;
+        c.mPlayICECam = [](const char* take) { sTakes.push_back(take); };
+        c.mCreateCustomize = [](FEStateManager* parent, int, int, int fromGarage) -> FEStateManager* {
+            sCustomize.push_back(fromGarage);
+            return new FEExitAtOnceFlow(parent, 0, "customize");
+        };
+        c.mCreateCarSelect = [](FEStateManager* parent, int mode, u32 hub, bool) -> FEStateManager* {
+            sCarSelectModes.push_back(mode);
+            sCarSelectHubs.push_back(hub);
+            return new FEExitAtOnceFlow(parent, 1, "car select");
+        };
+    }
+    void TearDown() override {
+        gFEFlowCalls = FEFlowCalls{};
+        gFECareerMapFlowCalls = FECareerMapFlowCalls{};
+        gFEMapStreamerCalls = mStreamerCalls;
+        EventSys::Flush(EventSys::kQueueGeneral);
+        gFEManagerCalls.mRealTimer = nullptr;
+        EventSys::ClearQueues(-1);
+        FEStateManager::SetRoot(nullptr);
+        // The data interfaces live on the heap the fixture resets.
+        gTheDALManager.UnserveAll();
+        gTheDALManager.ReleaseInterfaces();
+        DALCareer::ClearCareerMovies();
+        WidgetTest::Fixture::TearDown();
+        delete FEManager::mInstance;
+        FEManager::mInstance = nullptr;
+    }
+    void Pump(int frames = 6) {
+        gFEngSystems.mFrameElapsed = [] { return 1.0 / 60.0; };
+        for (int i = 0; i < frames; ++i) {
+            sNow += kFlowTicksPerSecond / 60;
+            FEManager::mInstance->Update();
+            EventSys::Flush(EventSys::kQueueGeneral);
+        }
+    }
+    Flow* Start(int entry) {
+        mRecorder = new Recorder(FEManager::mInstance);
+        FEManager::mInstance->PushChildManager(mRecorder, FEManager::kStateMainMenu);
+        mFlow = static_cast<Flow*>(Flow::CreateHubMapStateManager(mRecorder, entry));
+        mRecorder->PushChildManager(mFlow, 0);
+        Pump();
+        return mFlow;
+    }
+    int State() const { return mFlow->GetCurrentState(); }
+    // A tier of the flow's with a hub of these flags, selected on the map.
+    FEMapHub* SelectOnMap(u32 flags, u32 key, u32 mapIndex) {
+        FEMapScreen* screen = FEMapScreen::sInstance;
+        EXPECT_NE(screen, nullptr);
+        if (screen == nullptr) return nullptr;
+        FEMapTier* tier = FEMapTier::Create(0x446F3129, key, 1, false, false);
+        FEMapHub* hub = FEMapHub::Create(screen->GetPackageName(), flags, FEMapHubData("hub", mapIndex, key, 0));
+        hub->mHubObject = screen; // the package's object stands for it
+        tier->mHubs.push_back(hub);
+        mFlow->GetTiers().push_back(tier);
+        screen->HubsLoaded(&mFlow->GetTiers(), mFlow->IsCareerMap());
+        screen->GetSelection().Select(hub);
+        return hub;
+    }
+    Recorder* mRecorder = nullptr;
+    Flow* mFlow = nullptr;
+    FEMapStreamerCalls mStreamerCalls;
+};
+
+TEST_F(CareerMapFlowTest, TheCareerPlaysEveryQueuedMovieInTurnThenShowsTheTree) {
+    for (const char* movie : {"career_a", "career_b", "career_c"}) ASSERT_TRUE(DALCareer::QueueCareerMovie(movie));
+    int queued = 0;
+    ASSERT_TRUE(gTheDALManager.GetInt(DALCareer::kIsMovieToPlay, queued));
+    ASSERT_EQ(queued, 1);
+    Start(0);
+    for (int played = 1; played <= 3; ++played) {
+        ASSERT_EQ(State(), Flow::kStateMovie) << played;
+        const auto* movie = dynamic_cast<const FEMoviesStateManager*>(mFlow->GetActiveChild());
+        ASSERT_NE(movie, nullptr) << played;
+        sMovies.push_back(movie->GetMovieName());
+        FEStateManager::MovieComplete();
+        Pump();
+    }
+    EXPECT_EQ(sMovies, (std::vector<std::string>{"career_a", "career_b", "career_c"}));
+    // Nothing unlocked and no hub key: the tree, not the map.
+    EXPECT_EQ(State(), Flow::kStateTree);
+    EXPECT_STREQ(mFlow->GetPackageName(), "FEHubTree.fng");
+    ASSERT_NE(FEMapTreeMenu::sInstance, nullptr);
+    EXPECT_EQ(FEMapTreeMenu::sInstance->GetTitleHash(), Flow::kTreeTitle);
+    EXPECT_EQ(sTakes, std::vector<std::string>{"FEICECAM_CAM2"});
+}
+
+TEST_F(CareerMapFlowTest, TheTreeOpensTheMapAndBackReturnsToTheTreeThenLeavesWithNought) {
+    Start(0);
+    ASSERT_EQ(State(), Flow::kStateTree);
+    mFlow->HandleOptionSelected(Flow::kNodeMap, FEStateManager::kGenericButton);
+    Pump();
+    EXPECT_EQ(State(), Flow::kStateMap);
+    EXPECT_STREQ(mFlow->GetPackageName(), "FEHubMap.fng");
+    EXPECT_NE(FEMapScreen::sInstance, nullptr);
+    sSounds.clear();
+    mFlow->HandlePadBack();
+    Pump();
+    EXPECT_EQ(State(), Flow::kStateTree);
+    EXPECT_STREQ(mFlow->GetPackageName(), "FEHubTree.fng");
+    EXPECT_EQ(mFlow->GetHubKey(), 0u);
+    EXPECT_EQ(sSounds.front(), Flow::kSoundBack);
+    mFlow->HandlePadBack();
+    Pump();
+    EXPECT_TRUE(mRecorder->mDone);
+    EXPECT_EQ(mRecorder->mExitCode, 0);
+    EXPECT_EQ(sTakes, (std::vector<std::string>{"FEICECAM_CAM2", "FEICECAM_CAM3", "FEICECAM_CAM3BCK", "FEICECAM_CAM2BCK"}));
+}
+
+TEST_F(CareerMapFlowTest, TheGarageStartsCustomisationAndTheMapAlwaysComesBack) {
+    ASSERT_TRUE(gTheDALManager.ServeInt(Flow::kDalCurrentHub, 0));
+    Start(0);
+    mFlow->HandleOptionSelected(Flow::kNodeMap, FEStateManager::kGenericButton);
+    Pump();
+    SelectOnMap(FEMapHub::kGarage | FEMapHub::kPreviewOnly | FEMapHub::kUnlocked, 0, 99);
+    mFlow->HandlePadAccept();
+    Pump();
+    EXPECT_EQ(sCustomize, std::vector<int>{1}) << "customisation told it came from the garage hub";
+    EXPECT_EQ(State(), Flow::kStateMap);
+    EXPECT_STREQ(mFlow->GetPackageName(), "FEHubMap.fng") << "the map, never the tree";
+    EXPECT_FALSE(mRecorder->mDone);
+}
+
+TEST_F(CareerMapFlowTest, AnEligibleHubBecomesCurrentAndTheCarChoiceLeavesWithOne) {
+    ASSERT_TRUE(gTheDALManager.ServeInt(Flow::kDalCurrentHub, 0));
+    Start(0);
+    mFlow->HandleOptionSelected(Flow::kNodeMap, FEStateManager::kGenericButton);
+    Pump();
+    SelectOnMap(FEMapHub::kUnlocked, 0x1234, 5);
+    mFlow->SetHubKey(0x1234); // the popup's part
+    sSounds.clear();
+    mFlow->HandlePadAccept();
+    Pump();
+    int current = 0;
+    gTheDALManager.GetInt(Flow::kDalCurrentHub, current);
+    EXPECT_EQ(u32(current), 0x1234u);
+    EXPECT_EQ(sCarSelectModes, std::vector<int>{0}) << "the career's car choice";
+    EXPECT_EQ(sCarSelectHubs, std::vector<u32>{0x1234u});
+    EXPECT_EQ(sSounds.front(), Flow::kSoundAccept);
+    EXPECT_TRUE(mRecorder->mDone);
+    EXPECT_EQ(mRecorder->mExitCode, 1) << "a race day is to begin";
+}
+
+TEST_F(CareerMapFlowTest, DeletingASavedRaceDayGoesThroughItsDialogsToTheSaveAndBackToTheMap) {
+    ASSERT_TRUE(gTheDALManager.ServeInt(Flow::kDalRaceDayMapSeen, 1));
+    Start(1);
+    ASSERT_EQ(State(), Flow::kStateMap);
+    EXPECT_STREQ(mFlow->GetPackageName(), "FERaceDayHubMap.fng");
+    if (State() != Flow::kStateMap) return;
+    SelectOnMap(FEMapHub::kCustom | FEMapHub::kUnlocked, 0x777, 17);
+    std::vector<int> states;
+    auto step = [&](auto&& act) {
+        act();
+        Pump();
+        states.push_back(State());
+    };
+    // The dialog on screen names its buttons.
+    auto press = [&](int button) { mFlow->HandleButtonPressed(FEDialogScreen::GetButtonHash(button)); };
+    step([&] { mFlow->HandlePadAccept(); }); // 29: race it or delete it
+    step([&] { press(1); });                 // delete: 31 to confirm
+    step([&] { press(0); });                 // 31's first button: back to 29
+    step([&] { press(1); });                 // 31 again
+    step([&] { press(1); });                 // deleted: 33
+    step([&] { press(0); });                 // 33 closes: the save (23, 24), then the map
+    EXPECT_EQ(states, (std::vector<int>{29, 31, 29, 31, 33, 0}));
+    EXPECT_EQ(sMemcardEntries, std::vector<int>{18}) << "one save after the deletion";
+}
+
+TEST_F(CareerMapFlowTest, TheRaceDayMapsFirstVisitShowsItsNoticeOnceAndBackLeavesWithNought) {
+    ASSERT_TRUE(gTheDALManager.ServeInt(Flow::kDalRaceDayMapSeen, 0));
+    Start(1);
+    EXPECT_EQ(State(), Flow::kStateRaceDayFirstVisit);
+    int seen = 0;
+    gTheDALManager.GetInt(Flow::kDalRaceDayMapSeen, seen);
+    EXPECT_EQ(seen, 1);
+    mFlow->HandlePadAccept();
+    Pump();
+    EXPECT_EQ(State(), Flow::kStateMap);
+    // Back from the race-day map leaves the flow, not for the tree.
+    mFlow->HandlePadBack();
+    Pump();
+    EXPECT_TRUE(mRecorder->mDone);
+    EXPECT_EQ(mRecorder->mExitCode, 0);
+    EXPECT_EQ(sTakes, (std::vector<std::string>{"FEICECAM_CAM8", "FEICECAM_CAM8BCK"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CareerMapFlowTest, TheNotEligibleNoticeListsTheMissingModesInOrderAndMarksTheOthers) {
+    Start(0);
+    // Pushed outside the notice's own state, so only the test fills it.
+    mFlow->Push(Flow::kNotEligiblePackage, Flow::kStateOverview);
+    Pump();
+    FEHubNotEligible* notice = FEHubNotEligible::sInstance;
+    ASSERT_NE(notice, nullptr);
+    // Drift and speed missing: they take the first two lines, in mode order.
+    notice->Init(false, true, false, true);
+    const char* package = Flow::kNotEligiblePackage;
+    auto label = [&](const char* line) {
+        const FEString* s = FE::String::FindString(package, FEHashUpper(line));
+        return s ? s->mLabelHash : 0u;
+    };
+    EXPECT_EQ(label("MODE_1_DATA"), FEHubNotEligible::kModeLabels[1]);
+    EXPECT_EQ(label("MODE_2_DATA"), FEHubNotEligible::kModeLabels[3]);
+    EXPECT_EQ(label("MODE_3_DATA"), 0xFFFFFFFFu) << "no third line";
+    for (int m = 0; m < 4; ++m) {
+        const FEObject* icon = FE::Object::FindObject(package, FEHashUpper(FEHubNotEligible::kModeIcons[m]));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(FE::Object::IsScriptSet(icon, FEHashUpper("ELIGIBLE")), m == 0 || m == 2) << m;
+    }
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+// Sample-disc part: the career map's backing pictures ("FRONTEND\FEMAPS.BIN",
+// a texture stream pack the map screens stream from): "CAREERMAP_BACKING",
+// a city of dark blocks between green-grey streets, and "RACEDAYMAP_BACKING",
+// the same in brown.
+#include "tools/common/byte_writer.h"
+#include "tools/mkdisc/disc_part.h"
+#include "tools/render/texture_pack_writer.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace kltools {
+
+namespace {
+
+// A block map: streets every 16 texels across and every 12 down.
+std::vector<uint8_t> BackingTexels(int w, int h, uint32_t street, uint32_t block) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = (x % 16 < 3 || y % 12 < 3) ? street : block;
+            out.insert(out.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255});
+        }
+    return out;
+}
+
+bool BuildCareerMapFiles(const std::filesystem::path& root) {
+    TexturePackDesc p;
+    p.mName = "FEMAPS";
+    p.mFileName = "FRONTEND\\FEMAPS.BIN";
+    p.mDataKey = 0x6100;
+    p.mTextures.push_back(EncodedTexture("CAREERMAP_BACKING", 4, 64, 48, BackingTexels(64, 48, 0x4A6A50u, 0x1C2430u)));
+    p.mTextures.push_back(EncodedTexture("RACEDAYMAP_BACKING", 4, 64, 48, BackingTexels(64, 48, 0x7A5A38u, 0x2A2018u)));
+    return WriteFileBytes((root / "FRONTEND" / "FEMAPS.BIN").string(), TextureStreamPackFile(p));
+}
+
+} // namespace
+
+KL_DISC_PART("career map", BuildCareerMapFiles);
+
+} // namespace kltools
