@@ -220,7 +220,9 @@ public:
     int GetTier() override { return mPart.mTier; }
     bool IsValidForMode(int mode) override { return mode >= 0 && mode < 4 && (mPart.mModes >> mode & 1u) != 0; }
     bool GetIsInInventory(FECarCustomizationRecord*) override { return mPart.mOwned; }
-    bool GetIsInstalled(FECarCustomizationRecord*, BLUEPRINT_NUMBER b) override { return (mPart.mInstalledIn >> b & 1u) != 0; }
+    bool GetIsInstalled(FECarCustomizationRecord*, BLUEPRINT_NUMBER b) override {
+        return (mPart.mInstalledIn >> b & 1u) != 0;
+    }
     const DBCarPart* GetPart() override { return sOfferedPart; }
 
 private:

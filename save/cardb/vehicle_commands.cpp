@@ -465,7 +465,8 @@ namespace {
 
 // The car's customisation record when both exist and the slot is a car slot.
 FECarCustomizationRecord* MarkerPartRecord(u32 handle, int slot) {
-    if (slot < 0 || slot >= VehicleCustomizations::kNumSlots || gMarkerPartCalls.mForEachSlotPart == nullptr) return nullptr;
+    if (slot < 0 || slot >= VehicleCustomizations::kNumSlots || gMarkerPartCalls.mForEachSlotPart == nullptr)
+        return nullptr;
     FECarRecord* car = UsedCar(handle);
     return car != nullptr ? Db().GetCustomizationRec(*car) : nullptr;
 }
@@ -502,7 +503,8 @@ void AddMarkerPartToInventory::Execute() {
     gMarkerPartCalls.mForEachSlotPart(mSlot, custom->GetCarType(), &context, [](void* at, IMarkerPart& part) {
         Context& c = *static_cast<Context*>(at);
         if (part.GetHALIDHash() != c.mCommand->mPartIdHash || part.GetTier() != c.mCommand->mTier) return;
-        if (const DBCarPart* p = part.GetPart(); p != nullptr && p->IsValid()) c.mRecord->AddPartToInventory(c.mCommand->mSlot, p);
+        if (const DBCarPart* p = part.GetPart(); p != nullptr && p->IsValid())
+            c.mRecord->AddPartToInventory(c.mCommand->mSlot, p);
     });
 }
 

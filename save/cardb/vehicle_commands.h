@@ -411,7 +411,8 @@ inline constinit MarkerPartCalls gMarkerPartCalls;
 // mode and installed in no used blueprint.
 class GetMarkerPartList : public CarCommand {
 public:
-    GetMarkerPartList(u32 handle, int slot, int highestTier) : CarCommand(handle), mSlot(slot), mHighestTier(highestTier) {}
+    GetMarkerPartList(u32 handle, int slot, int highestTier)
+        : CarCommand(handle), mSlot(slot), mHighestTier(highestTier) {}
     void Execute() override;
     std::vector<CarPartMarkerInfo> mParts;
 
