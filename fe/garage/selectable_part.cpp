@@ -11,6 +11,7 @@
 #include "save/cardb/car_customization_record.h"
 #include "save/cardb/car_price_format.h"
 #include "save/cardb/easter_eggs.h"
+#include "save/cardb/vehicle_commands.h"
 #include "save/unlock_system.h"
 #include "sim/attrib/attrib.h"
 
@@ -325,3 +326,42 @@ void StandardSelectablePart::GetPartsList(int slot, bTList<ISelectablePart>& lis
         return false;
     });
 }
+
+namespace {
+
+// A performance-part reward offers the parts the garage would list for the
+// slot, so the car database's marker-part commands see them through these.
+class GarageMarkerPart final : public DALVehicleCommands::IMarkerPart {
+public:
+    explicit GarageMarkerPart(ISelectablePart& part) : mPart(part) {}
+    u32 GetHALIDHash() override { return mPart.GetHALIDHash(); }
+    int GetTier() override { return mPart.GetTier(); }
+    bool IsValidForMode(int mode) override { return mPart.IsValidForMode(mode); }
+    bool GetIsInInventory(FECarCustomizationRecord* record) override { return mPart.GetIsInInventory(record); }
+    bool GetIsInstalled(FECarCustomizationRecord* record, BLUEPRINT_NUMBER blueprint) override {
+        return mPart.GetIsInstalled(record, blueprint);
+    }
+    const DBCarPart* GetPart() override { return mPart.GetPart(); }
+
+private:
+    ISelectablePart& mPart;
+};
+
+// The sculpted-part slots have no selectable parts of their own yet: their
+// standard parts stand in.
+const bool sGarageMarkerPartsInstalled = [] {
+    DALVehicleCommands::gMarkerPartCalls.mForEachSlotPart =
+        [](int slot, int carType, void* context, void (*visit)(void*, DALVehicleCommands::IMarkerPart&)) {
+            if (carType < 0) return; // a part list of -1 would be the garage's own car
+            bTList<ISelectablePart> list;
+            StandardSelectablePart::GetPartsList(slot, list, 0, carType);
+            while (ISelectablePart* p = list.RemoveHead()) {
+                GarageMarkerPart part(*p);
+                visit(context, part);
+                delete p;
+            }
+        };
+    return true;
+}();
+
+} // namespace

@@ -9,11 +9,13 @@
 #include "cars/data/ride_info.h"
 #include "cars/data/vehicle_customizations.h"
 #include "data/dal_manager.h"
+#include "data/dal_game_source.h"
 #include "data/dal_text_calls.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "physics/performance/performance_info.h"
 #include "physics/vehicle/vehicle_format.h"
+#include "save/marker_manager.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/preset_ride_writer.h"
 #include "tools/attrib/sample_vaults.h"
@@ -27,6 +29,8 @@
 #include <cstring>
 #include <string>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -192,6 +196,146 @@ TEST_F(SampleDiscCarDB, ACareerCarsValueAndResaleFollowTheSampleDiscsPrices) {
     // A wide body past its kit's one price has none.
     custom->mKitNumber[1] = 1;
     EXPECT_EQ(GetCarBodyKitsValue(handle, BLUEPRINT_1), 0);
+    db.Default();
+}
+
+// What the garage would offer in a slot, as a table: each part wraps one of
+// the sample car's real parts, so a reward's part really joins the record.
+struct OfferedPart {
+    u32 mHash;
+    int mTier;
+    unsigned mModes;      // bit n: offered for mode n
+    bool mOwned;          // in the record's inventory already
+    unsigned mInstalledIn; // bit n: installed in blueprint n
+};
+std::vector<OfferedPart> sOffered;
+const DBCarPart* sOfferedPart = nullptr;
+int sOfferedAlive = 0;
+
+class TableMarkerPart final : public DALVehicleCommands::IMarkerPart {
+public:
+    explicit TableMarkerPart(const OfferedPart& p) : mPart(p) { ++sOfferedAlive; }
+    ~TableMarkerPart() override { --sOfferedAlive; }
+    u32 GetHALIDHash() override { return mPart.mHash; }
+    int GetTier() override { return mPart.mTier; }
+    bool IsValidForMode(int mode) override { return mode >= 0 && mode < 4 && (mPart.mModes >> mode & 1u) != 0; }
+    bool GetIsInInventory(FECarCustomizationRecord*) override { return mPart.mOwned; }
+    bool GetIsInstalled(FECarCustomizationRecord*, BLUEPRINT_NUMBER b) override {
+        return (mPart.mInstalledIn >> b & 1u) != 0;
+    }
+    const DBCarPart* GetPart() override { return sOfferedPart; }
+
+private:
+    OfferedPart mPart;
+};
+
+void ListOffered(int, int, void* context, void (*visit)(void*, DALVehicleCommands::IMarkerPart&)) {
+    for (const OfferedPart& p : sOffered) {
+        TableMarkerPart part(p);
+        visit(context, part);
+    }
+}
+
+// A performance-part reward offers a slot's parts above stock up to the
+// reward's tier that the car neither owns, nor carries in a used blueprint,
+// nor may not use in its mode; the part the player then takes joins the
+// car's inventory through the marker manager.
+TEST_F(SampleDiscCarDB, ARewardOffersOnlyUnownedPartsOfItsTiersAndTheChosenOneJoinsTheInventory) {
+    using namespace DALVehicleCommands;
+    FEPlayerCarDB& db = CarDB::ActiveDatabase();
+    db.Default();
+    const u32 sample = stringhash32(kltools::kSampleCarName);
+    const FECarRecord* stock = nullptr;
+    for (const FECarRecord& car : db.mCars)
+        if (!car.IsFree() && car.mVehicleKey == sample && car.mFlags == 0x10001u && car.mSkinned == 0) stock = &car;
+    ASSERT_NE(stock, nullptr);
+    FECarRecord* car = db.CreateNewCustomCar(stock->mHandle);
+    ASSERT_NE(car, nullptr);
+    FECarCustomizationRecord* custom = db.GetCustomizationRec(*car);
+    ASSERT_NE(custom, nullptr);
+    const u32 handle = car->mHandle;
+    const int slot = CARSLOTID_WHEEL_FRONT;
+    sOfferedPart = CarPartDB.GetFirstCarPart("markers", custom->GetCarType(), slot, 0, -1);
+    ASSERT_NE(sOfferedPart, nullptr);
+    custom->SetMode(1);
+    custom->SetBlueprintUsed(1, true);
+    custom->SetBlueprintUsed(2, false);
+    constexpr unsigned kAnyMode = 0xF;
+    sOffered = {
+        {0x100, 0, kAnyMode, false, 0},  // stock: never a reward
+        {0x101, 2, kAnyMode, false, 0},  // offered
+        {0x102, 3, kAnyMode, false, 0},  // offered: the reward's own tier
+        {0x103, 4, kAnyMode, false, 0},  // above the reward's tier
+        {0x104, 1, kAnyMode, true, 0},   // owned
+        {0x105, 1, 0x1, false, 0},       // grip only, the car is a drift car
+        {0x106, 1, kAnyMode, false, 0x2}, // on blueprint 1, which is used
+        {0x107, 1, kAnyMode, false, 0x4}, // on blueprint 2, which is not
+    };
+    gMarkerPartCalls.mForEachSlotPart = ListOffered;
+    struct Uninstall {
+        ~Uninstall() {
+            gMarkerPartCalls.mForEachSlotPart = nullptr;
+            sOffered.clear();
+            sOfferedPart = nullptr;
+        }
+    } uninstall;
+    const std::vector<std::pair<u32, int>> kOffered = {{0x101, 2}, {0x102, 3}, {0x107, 1}};
+
+    GetMarkerPartList list(handle, slot, 3);
+    list.Execute();
+    std::vector<std::pair<u32, int>> listed;
+    for (const CarPartMarkerInfo& p : list.mParts) {
+        listed.push_back({p.mPartIdHash, p.mTier});
+        EXPECT_FALSE(p.mFlag);
+    }
+    EXPECT_EQ(listed, kOffered);
+    EXPECT_EQ(sOfferedAlive, 0);
+
+    // The reward commands' call gives the same parts, cut to what they hold.
+    ASSERT_NE(gDALVehicleCalls.mMarkerPartList, nullptr);
+    u32 hashes[2] = {};
+    int tiers[2] = {};
+    EXPECT_EQ(gDALVehicleCalls.mMarkerPartList(handle, slot, 3, hashes, tiers, 2), 2);
+    EXPECT_EQ(std::make_pair(hashes[1], tiers[1]), kOffered[1]);
+
+    // Nothing to list or give: a missing car, a slot outside the car, no lister;
+    // the list is emptied all the same.
+    const struct {
+        const char* mName;
+        u32 mCar;
+        int mSlot;
+        bool mLister;
+    } nothing[] = {
+        {"missing car", 0xDEAD0001u, slot, true},
+        {"slot below 0", handle, -1, true},
+        {"slot past the last", handle, VehicleCustomizations::kNumSlots, true},
+        {"no garage", handle, slot, false},
+    };
+    for (const auto& c : nothing) {
+        SCOPED_TRACE(c.mName);
+        gMarkerPartCalls.mForEachSlotPart = c.mLister ? ListOffered : nullptr;
+        GetMarkerPartList none(c.mCar, c.mSlot, 4);
+        none.mParts.push_back({1, 1, true});
+        none.Execute();
+        EXPECT_TRUE(none.mParts.empty());
+        AddMarkerPartToInventory give(0x101, c.mCar, c.mSlot, 2);
+        give.Execute();
+        EXPECT_FALSE(custom->IsPartInInventory(sOfferedPart));
+    }
+    gMarkerPartCalls.mForEachSlotPart = ListOffered;
+
+    // The part chosen from the basket: its id with another tier gives nothing,
+    // with the stored tier it joins the inventory.
+    FEMarkerManager markers;
+    markers.SetPackageMarkerInfo(1, handle, {3, u32(slot), 0x101});
+    markers.AddPlayerMarker(FEMarkerManager::kPerformancePart, 0x101, handle, 1);
+    EXPECT_FALSE(custom->IsPartInInventory(sOfferedPart)) << "no part 0x101 of tier 3";
+    markers.SetPackageMarkerInfo(1, handle, {2, u32(slot), 0x101});
+    markers.AddPlayerMarker(FEMarkerManager::kPerformancePart, 0x101, handle, 1);
+    EXPECT_TRUE(custom->IsPartInInventory(sOfferedPart));
+    EXPECT_EQ(markers.GetNumPlayerMarkers(), 0) << "the part is the award: no marker is kept";
+    EXPECT_EQ(sOfferedAlive, 0);
+
     db.Default();
 }
 

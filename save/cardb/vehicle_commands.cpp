@@ -461,6 +461,53 @@ void SetUpCareerCarforTheFirstChallengeHub::Execute() {
     gTheDALManager.SetInt(DALCareer::kCar, int(career->GetCarHandle(0, FE::Career::FECareer::kHubType0, slot)), 0);
 }
 
+namespace {
+
+// The car's customisation record when both exist and the slot is a car slot.
+FECarCustomizationRecord* MarkerPartRecord(u32 handle, int slot) {
+    if (slot < 0 || slot >= VehicleCustomizations::kNumSlots || gMarkerPartCalls.mForEachSlotPart == nullptr)
+        return nullptr;
+    FECarRecord* car = UsedCar(handle);
+    return car != nullptr ? Db().GetCustomizationRec(*car) : nullptr;
+}
+
+} // namespace
+
+void GetMarkerPartList::Execute() {
+    mParts.clear();
+    FECarCustomizationRecord* custom = MarkerPartRecord(mHandle, mSlot);
+    if (custom == nullptr) return;
+    struct Context {
+        GetMarkerPartList* mCommand;
+        FECarCustomizationRecord* mRecord;
+    } context{this, custom};
+    gMarkerPartCalls.mForEachSlotPart(mSlot, custom->GetCarType(), &context, [](void* at, IMarkerPart& part) {
+        Context& c = *static_cast<Context*>(at);
+        const int tier = part.GetTier();
+        if (tier <= 0 || tier > c.mCommand->mHighestTier || part.GetIsInInventory(c.mRecord) ||
+            !part.IsValidForMode(c.mRecord->GetMode()))
+            return;
+        for (int b = 0; b < FECarCustomizationRecord::kNumBlueprints; ++b)
+            if (c.mRecord->IsBlueprintUsed(b) && part.GetIsInstalled(c.mRecord, BLUEPRINT_NUMBER(b))) return;
+        c.mCommand->mParts.push_back({part.GetHALIDHash(), tier, false});
+    });
+}
+
+void AddMarkerPartToInventory::Execute() {
+    FECarCustomizationRecord* custom = MarkerPartRecord(mHandle, mSlot);
+    if (custom == nullptr) return;
+    struct Context {
+        AddMarkerPartToInventory* mCommand;
+        FECarCustomizationRecord* mRecord;
+    } context{this, custom};
+    gMarkerPartCalls.mForEachSlotPart(mSlot, custom->GetCarType(), &context, [](void* at, IMarkerPart& part) {
+        Context& c = *static_cast<Context*>(at);
+        if (part.GetHALIDHash() != c.mCommand->mPartIdHash || part.GetTier() != c.mCommand->mTier) return;
+        if (const DBCarPart* p = part.GetPart(); p != nullptr && p->IsValid())
+            c.mRecord->AddPartToInventory(c.mCommand->mSlot, p);
+    });
+}
+
 } // namespace DALVehicleCommands
 
 namespace {
@@ -609,6 +656,16 @@ struct InstallVehicleCalls {
             DALVehicleCommands::GetPVehicleKey c(car);
             c.Execute();
             return c.mKey;
+        };
+        gDALVehicleCalls.mMarkerPartList = [](uint32_t car, int slot, int tier, uint32_t* hashes, int* tiers, int max) {
+            DALVehicleCommands::GetMarkerPartList c(car, slot, tier);
+            c.Execute();
+            int n = 0;
+            for (const DALVehicleCommands::CarPartMarkerInfo& part : c.mParts) {
+                if (n >= max) break;
+                hashes[n] = part.mPartIdHash, tiers[n] = part.mTier, ++n;
+            }
+            return n;
         };
         gDALVehicleCalls.mLastKingCar = [](uint32_t& car, int& mode) {
             const FEPlayerCarDB& db = CarDB::ActiveDatabase();

@@ -377,4 +377,60 @@ private:
     u32 mHubKey;
 };
 
+// A part a performance-part reward can give, as the reward commands pick it.
+struct CarPartMarkerInfo {
+    u32 mPartIdHash = 0;
+    int mTier = 0;
+    bool mFlag = false;
+};
+
+// One part the garage offers in a slot, as the marker-part commands test it.
+// The garage's selectable parts live a layer above this one.
+class IMarkerPart {
+public:
+    virtual ~IMarkerPart() = default;
+    virtual u32 GetHALIDHash() = 0;
+    virtual int GetTier() = 0;
+    virtual bool IsValidForMode(int mode) = 0;
+    virtual bool GetIsInInventory(FECarCustomizationRecord* record) = 0;
+    virtual bool GetIsInstalled(FECarCustomizationRecord* record, BLUEPRINT_NUMBER blueprint) = 0;
+    virtual const DBCarPart* GetPart() = 0;
+};
+
+// The garage installs the lister of a slot's selectable parts: each part of
+// the slot for the car type goes to visit once and is destroyed after it.
+// Empty, no slot offers any part.
+struct MarkerPartCalls {
+    void (*mForEachSlotPart)(int slot, int carType, void* context, void (*visit)(void* context, IMarkerPart& part)) =
+        nullptr;
+};
+inline constinit MarkerPartCalls gMarkerPartCalls;
+
+// The parts of one slot a performance-part reward can give the car: above
+// tier 0 and at most the highest tier, not yet owned, offered for the car's
+// mode and installed in no used blueprint.
+class GetMarkerPartList : public CarCommand {
+public:
+    GetMarkerPartList(u32 handle, int slot, int highestTier)
+        : CarCommand(handle), mSlot(slot), mHighestTier(highestTier) {}
+    void Execute() override;
+    std::vector<CarPartMarkerInfo> mParts;
+
+private:
+    int mSlot, mHighestTier;
+};
+
+// A reward's part: every part of the slot with that id hash and tier joins
+// the car's inventory.
+class AddMarkerPartToInventory : public CarCommand {
+public:
+    AddMarkerPartToInventory(u32 partIdHash, u32 handle, int slot, int tier)
+        : CarCommand(handle), mPartIdHash(partIdHash), mSlot(slot), mTier(tier) {}
+    void Execute() override;
+
+private:
+    u32 mPartIdHash;
+    int mSlot, mTier;
+};
+
 } // namespace DALVehicleCommands
