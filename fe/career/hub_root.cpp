@@ -109,13 +109,13 @@ void FEHubRootStateManager::QuitFromHub() {
 
 void FEHubRootStateManager::HandleChildFlowDone(int exitCode) {
     const FEHubCalls& c = gFEHubCalls;
-    auto activeKeyOnSave = [&c](bool on) {
-        if (c.mSetActiveHubKeyOnSave) c.mSetActiveHubKeyOnSave(on);
+    auto activeKeyOnSave = [](bool on) {
+        if (gFEHubCalls.mSetActiveHubKeyOnSave) gFEHubCalls.mSetActiveHubKeyOnSave(on);
     };
-    auto clearSaved = [&c] {
-        if (c.mClearSavedActiveHubKey) c.mClearSavedActiveHubKey();
+    auto clearSaved = [] {
+        if (gFEHubCalls.mClearSavedActiveHubKey) gFEHubCalls.mClearSavedActiveHubKey();
     };
-    auto careerExists = [&c] { return c.mCareerExists && c.mCareerExists(); };
+    auto careerExists = [] { return gFEHubCalls.mCareerExists && gFEHubCalls.mCareerExists(); };
     switch (mCurrentState) {
     case kStateHubFlow:
         switch (exitCode) {
