@@ -10,6 +10,7 @@
 #include "messages/message_system.h"
 #include "messages/message_ports.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "sim/attrib/gen_accessor.h"
 #include "sim/iface/main_calls.h"
 #include "sim/iface/simable.h"
 #include "sim/sim/sim_object.h"
@@ -309,8 +310,11 @@ void AddCarBuilds(kltools::VaultWriter& w, u32 car, float rating3, float rating4
     pv.mKey = pvehicle;
     pv.mDefinitions.push_back(kltools::DefinitionOf(stringhash32("vehicle"), refType, 0, 12, Attrib::kDefArray));
     w.AddClass(pv);
+    // The car physics' accessor, when it is linked in, asks for its layout.
+    const u32 layout = Attrib::Gen::LayoutRequirement::For(vehicle);
     kltools::AttribClassSpec v;
     v.mKey = vehicle;
+    v.mLayoutSize = layout;
     v.mDefinitions.push_back(kltools::DefinitionOf(RaceTuningKeys::kVehicleClassRating, floatType, 0, 4, 0));
     v.mDefinitions.push_back(kltools::DefinitionOf(RaceTuningKeys::kVehicleDriftFactor, floatType, 0, 4, 0));
     w.AddClass(v);
@@ -330,6 +334,7 @@ void AddCarBuilds(kltools::VaultWriter& w, u32 car, float rating3, float rating4
         kltools::AttribCollectionSpec b;
         b.mKey = stringhash32("build") + 3 + i;
         b.mClass = vehicle;
+        b.mLayout.resize(layout);
         b.mEntries.push_back(kltools::AttribEntrySpec::Float(RaceTuningKeys::kVehicleClassRating, floatType, ratings[i]));
         b.mEntries.push_back(kltools::AttribEntrySpec::Float(RaceTuningKeys::kVehicleDriftFactor, floatType, drifts[i]));
         w.AddCollection(b);
