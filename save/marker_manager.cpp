@@ -264,11 +264,15 @@ bool FEMarkerManager::LoadData(int) {
     Default();
     const long count = ReadInt(true);
     // Bounded by the record's chunks, whatever the count says; past the cap
-    // markers are read and dropped.
-    for (long i = 0; i < count && IsMoreChunks(); ++i) {
+    // markers are read and dropped. A chunk that is not an int stops the
+    // list: the cursor stays on it, so reading on would never end.
+    const bool failedBefore = sAbortLoad;
+    sAbortLoad = false;
+    for (long i = 0; i < count && IsMoreChunks() && !sAbortLoad; ++i) {
         const int kind = int(ReadInt(true));
-        if (kind != kNone) Append(kind);
+        if (kind != kNone && !sAbortLoad) Append(kind);
     }
+    sAbortLoad = sAbortLoad || failedBefore;
     WinScreenSelectedMarker& w = mWinSelected;
     w.mMarker.mKind = int(ReadInt(true));
     w.mMarker.mFirst = u32(ReadInt(true));

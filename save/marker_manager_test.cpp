@@ -210,8 +210,12 @@ TEST_F(Markers, CarMarkersGoToTheCarDatabase) {
 // win-screen marker's five ints.
 struct HandWritten : IMemcardSavable {
     std::vector<long> mInts;
+    int mStringAfter = -1; // a text chunk after that many ints, or none
     void SaveData(int) override {
-        for (long v : mInts) WriteIntToChunk(v, 0);
+        for (size_t i = 0; i < mInts.size(); ++i) {
+            if (int(i) == mStringAfter) WriteStringToChunk("text", 5, 0);
+            WriteIntToChunk(mInts[i], 0);
+        }
     }
     bool LoadData(int) override { return true; }
     void DefaultData(int) override {}
@@ -258,6 +262,22 @@ TEST_F(Markers, TheInventoryAndWinScreenMarkerSaveAndLoad) {
     EXPECT_EQ(capped.GetNumPlayerMarkers(), M::kMaxMarkers);
     EXPECT_EQ(capped.GetWinSelectedMarker().mMarker.mKind, M::kCash);
     EXPECT_EQ(capped.GetWinSelectedMarker().mMarker.mFirst, 77u);
+
+    // A damaged list: a count of two thousand million and a text chunk among
+    // the kinds. The load ends at the text, failed, keeping what it read.
+    HandWritten damaged;
+    damaged.SetNameHash("MarkerSystem");
+    damaged.mInts = {0x7FFFFFFF, M::kReduceHeat, M::kReduceHeat, 1, 2, 3};
+    damaged.mStringAfter = 3;
+    ProfileTest::Aligned d(16 * 1024);
+    damaged.SaveToBuffer(d.Chunk(), d.End(), 1);
+    ASSERT_FALSE(IMemcardSavable::sSaveFailed);
+    M hurt;
+    IMemcardSavable::sAbortLoad = false;
+    hurt.LoadFromBuffer(d.Chunk(), d.End(), 1);
+    EXPECT_TRUE(IMemcardSavable::sAbortLoad);
+    EXPECT_EQ(hurt.GetNumPlayerMarkers(), 2);
+    IMemcardSavable::sAbortLoad = false;
 }
 
 TEST(MarkerAwards, NamesMapToKindsWithoutRegardToCase) {

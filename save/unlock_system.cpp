@@ -146,10 +146,14 @@ bool UnlockSystem::LoadData(int) {
     mNewCars = int(ReadInt(true));
     // A stored count is the file's word: read what it names (while chunks
     // remain), keep at most the list's size.
-    for (long i = 0; i < count && IsMoreChunks(); ++i) {
+    // A chunk of another type stops the list: the cursor stays on it.
+    const bool failedBefore = sAbortLoad;
+    sAbortLoad = false;
+    for (long i = 0; i < count && IsMoreChunks() && !sAbortLoad; ++i) {
         const u32 key = u32(ReadInt(true));
         const bool flag = ReadBool(true);
-        if (mCount < kMaxUnlockables) mList[mCount++] = Unlockable{key, flag};
+        if (mCount < kMaxUnlockables && !sAbortLoad) mList[mCount++] = Unlockable{key, flag};
     }
+    sAbortLoad = sAbortLoad || failedBefore;
     return true;
 }
