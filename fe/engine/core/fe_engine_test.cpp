@@ -12,6 +12,7 @@
 namespace {
 
 const u32 kMsgX = FEHashUpper("X");
+const u32 kMsgY = FEHashUpper("Y");
 const u32 kMsgA = FEHashUpper("A");
 const u32 kMsgB = FEHashUpper("B");
 const u32 kScriptP = FEHashUpper("P");
@@ -220,6 +221,35 @@ TEST_F(FEngineTest, APackageTargetAfterItsUnloadIsDroppedAndEngineCommandsSwitch
         mEngine->QueueMessage(c.message, nullptr, active, FETarget_EngineCommand, 0);
         mEngine->ProcessMessageQueue();
         EXPECT_EQ(active->mInputEnabled, c.after) << std::hex << c.message;
+    }
+}
+
+TEST_F(FEngineTest, MessagesQueuedForAPackageAsItUnloadsLeaveWithIt) {
+    // A screen torn down with its package queues work for that package; the
+    // queue must not deliver it into the freed package or its objects.
+    FEPackage* package = FEMakePackage(mEngine, "P");
+    FEObject* object = FEMakeObject();
+    package->mObjects.AddTail(object);
+    FEAddResponse(package->mResponses, kMsgX, {{2, kMsgA}});
+    FEAddResponse(object->mResponses, kMsgX, {{2, kMsgB}});
+    FEPackage* other = FEMakePackage(mEngine, "Q");
+    mHost.mOnUnload = [&](FEPackage* leaving) {
+        if (leaving != package) return;
+        mEngine->QueueMessage(kMsgX, nullptr, package, FETarget_PackageResponse, 0);
+        mEngine->QueueMessage(kMsgX, nullptr, package, FETarget_Package, 0);
+        mEngine->QueueMessage(kMsgX, nullptr, package, FEMessageNode::ObjectTarget(object), 0);
+        mEngine->QueueMessage(kMsgX, nullptr, package, FETarget_EngineCommand, 0);
+        mEngine->QueueMessage(kMsgY, object, package, FETarget_Game, 0);
+        mEngine->QueueMessage(kMsgY, object, other, FETarget_Game, 0);
+    };
+    ASSERT_TRUE(mEngine->UnloadPackage(package));
+    mHost.mOnUnload = nullptr;
+    mEngine->ProcessMessageQueue();
+    const auto heard = mHost.CallsOf(7);
+    ASSERT_EQ(heard.size(), 2u) << "only the game's notifications stay";
+    for (const auto& call : heard) {
+        EXPECT_EQ(call.mMessage, kMsgY);
+        EXPECT_EQ(call.mObject, nullptr) << "the sender went with its package";
     }
 }
 

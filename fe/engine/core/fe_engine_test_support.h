@@ -6,6 +6,7 @@
 #include "fe/engine/core/fe_recording_host.h"
 #include "fe/engine/core/fengine.h"
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -27,6 +28,11 @@ public:
         FERecordingHost::OutputWarning(text, level);
         mWarnings.push_back(text);
     }
+    // Runs first when a package is about to unload, as a screen's teardown would.
+    bool PackageWillUnload(FEPackage* package) override {
+        if (mOnUnload) mOnUnload(package);
+        return FERecordingHost::PackageWillUnload(package);
+    }
     // The messages the game heard, in order.
     std::vector<u32> Notified() const {
         std::vector<u32> out;
@@ -37,6 +43,7 @@ public:
     std::map<std::string, std::vector<u8>> mFiles;
     std::vector<std::vector<FEObjectListEntry>> mListed;
     std::vector<std::string> mWarnings;
+    std::function<void(FEPackage*)> mOnUnload;
 };
 
 struct FECommand {

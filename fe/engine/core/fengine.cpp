@@ -113,6 +113,39 @@ void FEngine::DeleteCommandsOf(FEPackage* package, FEList& commands) {
     }
 }
 
+// A package leaving the stack takes its queued messages with it: one aimed at
+// the package or at one of its objects would otherwise be delivered into freed
+// memory when a later batch drains the queue. Notifications for the game and
+// the sound system stay (a flow may be waiting for them) but lose their sender
+// when it was one of the package's objects.
+void FEngine::ForgetMessagesOf(FEPackage* package) {
+    struct Owns : FEObjectCallback {
+        FEObject* wanted = nullptr;
+        bool found = false;
+        bool Callback(FEObject* object) override {
+            found = object == wanted;
+            return !found;
+        }
+    };
+    FEMinNode* node = mMessageQueue.GetHead();
+    while (node) {
+        FEMinNode* next = node->mNext;
+        FEMessageNode* message = static_cast<FEMessageNode*>(node);
+        if (message->mFrom) {
+            Owns owns;
+            owns.wanted = message->mFrom;
+            package->ForAllObjects(&owns);
+            if (owns.found) message->mFrom = nullptr;
+        }
+        // The game and the sound system take only the package's word.
+        const u32 target = message->mTarget;
+        if (message->mPackage == package && target != FETarget_Game && target != FETarget_Sound &&
+            target != FETarget_AllPackages && target != FETarget_AllPackageResponses)
+            delete mMessageQueue.RemNode(node);
+        node = next;
+    }
+}
+
 bool FEngine::UnloadPackage(FEPackage* package) {
     ProcessMessageQueue();
     if (!package || !mPackages.RemovePackage(package)) return false;
@@ -123,6 +156,7 @@ bool FEngine::UnloadPackage(FEPackage* package) {
         AddToIdleList(package);
         return true;
     }
+    ForgetMessagesOf(package);
     for (FEMinNode* node = package->mLibraryNames.GetHead(); node; node = node->mNext) {
         FEPackage* library = mLibraryList.FindByNameHash(static_cast<FENode*>(node)->GetNameHash());
         if (!library) continue;

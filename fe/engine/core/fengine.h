@@ -191,6 +191,7 @@ private:
     void DeliverToPackage(FEPackage* package, u32 message, u32 controlMask);
     bool IsActive(const FEPackage* package) const;
     void DeleteCommandsOf(FEPackage* package, FEList& commands);
+    void ForgetMessagesOf(FEPackage* package);
     void GiveControl(FEPackage* from, FEPackage* to, u32 mask);
     void RenderObject(FEObject* object, const FEMatrix4& matrix, u16 context);
     void RenderGroup(FEGroup* group, const FEMatrix4& parent, const FEMatrix4& view, u16 context);
