@@ -20,8 +20,9 @@ const u32 kScriptP = FEHashUpper("P");
 class FEngineTest : public FEEngineTest<FEPackageHost> {
 protected:
     // A package file with one image that has an "Init" and an "Other" script.
-    void AddFile(const char* name) {
-        const std::string text = std::string("package \"") + name + "\" \"" + name + R"(.fng"
+    void AddFile(const char* name, const char* packageName = nullptr) {
+        if (!packageName) packageName = name;
+        const std::string text = std::string("package \"") + packageName + "\" \"" + packageName + R"(.fng"
 types auto
 object Image "Pic"
 script "Init"
@@ -134,6 +135,19 @@ TEST_F(FEngineTest, AnIdlePackagePushedAgainIsNotReadAgainAndStartsFromInit) {
     EXPECT_EQ(pic->mCurrentScript->mCurrentTime, 0);
     EXPECT_EQ(menu->mPriority, 7);
     EXPECT_EQ(mEngine->mIdlePackages.GetNumElements(), 0u);
+}
+
+TEST_F(FEngineTest, PackageDataNamingItselfOtherwiseIsRefused) {
+    // The game closes a screen by the name it pushed: a package that renamed
+    // itself would stay on the stack after its data was gone.
+    AddFile("Shown", "Other");
+    AddFile("screens\\Menu", "Menu");
+    EXPECT_EQ(mEngine->PushPackage("Shown", 0, 1, false), nullptr);
+    ASSERT_EQ(mHost.mWarnings.size(), 1u);
+    EXPECT_NE(mHost.mWarnings[0].find("Shown names itself Other"), std::string::npos) << mHost.mWarnings[0];
+    EXPECT_EQ(mEngine->mPackages.GetNumElements(), 0u);
+    EXPECT_NE(mEngine->PushPackage("screens\\Menu", 0, 1, false), nullptr) << "a folder in the pushed name is no rename";
+    EXPECT_EQ(mHost.mWarnings.size(), 1u);
 }
 
 TEST_F(FEngineTest, AThirtyThirdActivePackageIsRefusedWithOneWarning) {

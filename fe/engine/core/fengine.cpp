@@ -8,6 +8,7 @@
 #include "fe/engine/core/fe_list_box.h"
 #include "fe/engine/core/fe_package_reader.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -16,6 +17,14 @@ namespace {
 void Discard(FEPackage* package, FEGameInterface* host) {
     package->Shutdown(host);
     delete package;
+}
+
+// A package file's name without its folders.
+const char* BaseName(const char* name) {
+    const char* base = name ? name : "";
+    for (const char* c = base; *c; ++c)
+        if (*c == '/' || *c == '\\') base = c + 1;
+    return base;
 }
 
 FEPackage* Package(FEMinNode* node) { return static_cast<FEPackage*>(node); }
@@ -65,12 +74,7 @@ FEPackage* FEngine::PushPackage(const char* name, u32 priority, u32 controlMask,
         return nullptr;
     }
     FEPackage* package = FindIdlePackage(name);
-    if (!package) {
-        const char* base = name;
-        for (const char* c = name; *c; ++c)
-            if (*c == '/' || *c == '\\') base = c + 1;
-        if (base != name) package = FindIdlePackage(base);
-    }
+    if (!package && BaseName(name) != name) package = FindIdlePackage(BaseName(name));
     if (package) {
         mIdlePackages.RemNode(package);
         package->mIdleOnUnload = 1;
@@ -88,6 +92,18 @@ FEPackage* FEngine::PushPackage(const char* name, u32 priority, u32 controlMask,
         }
         if (owned) delete[] buffer;
         if (!package) return nullptr;
+        // The game finds a screen's record, and later closes it, by the name it
+        // pushed; data that names itself otherwise would stay on the stack for ever.
+        if (FEHashUpper(BaseName(package->GetName())) != FEHashUpper(BaseName(name))) {
+            if (mGameInterface) {
+                char text[160];
+                std::snprintf(text, sizeof text, "package data for %s names itself %s: push refused", name,
+                              package->GetName() ? package->GetName() : "(nothing)");
+                mGameInterface->OutputWarning(text, FEng_Warning_High);
+            }
+            Discard(package, mGameInterface);
+            return nullptr;
+        }
     }
     package->mControlMask = controlMask;
     package->mPriority = s32(priority & 0xFF);
