@@ -29,6 +29,7 @@
 #include "fe/ui/flows/main_menu_flow.h"
 #include "fe/ui/flows/press_start.h"
 #include "fe/ui/flows/code_entry.h"
+#include "fe/ui/flows/tutorial.h"
 #include "fe/ui/flows/controller_config.h"
 #include "fe/ui/flows/credits.h"
 #include "fe/ui/flows/jukebox.h"
@@ -51,6 +52,9 @@ MenuScreen* CreatePCControlsDialog(ScreenConstructorData* data) { return new FeP
 MenuScreen* CreateCredits(ScreenConstructorData* data) { return new FeCreditsScreen(data); }
 MenuScreen* CreateJukebox(ScreenConstructorData* data) { return new FeJukeboxScreen(data); }
 MenuScreen* CreateCodeEntry(ScreenConstructorData* data) { return new FeCodeEntryScreen(data); }
+MenuScreen* CreateTutorialIntro(ScreenConstructorData* data) { return new FETutorialIntro(data); }
+MenuScreen* CreateTutorialTry(ScreenConstructorData* data) { return new FETutorialTry(data); }
+MenuScreen* CreateTutorialPost(ScreenConstructorData* data) { return new FETutorialPost(data); }
 MenuScreen* CreateFeControllerConfig(ScreenConstructorData* data) { return new FeControllerConfigWii(data); }
 MenuScreen* CreatePostRaceResults(ScreenConstructorData* data) { return new FePostRaceResults(data); }
 MenuScreen* CreatePostRaceStats(ScreenConstructorData* data) { return new FePostRaceStats(data); }
@@ -142,9 +146,9 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"HUD_NISflashers.fng", &CreateNISFlasher}, // 49
     {"trackStreamerLoading.fng", &CreateMenuScreen}, // 50
     {"FePressStart.fng", &CreatePressStart}, // 51
-    {"Tutorial_Try.fng", &CreateMenuScreen}, // 52
-    {"Tutorial_Intro.fng", &CreateMenuScreen}, // 53
-    {"TutorialEndstate.fng", &CreateMenuScreen}, // 54
+    {"Tutorial_Try.fng", &CreateTutorialTry}, // 52
+    {"Tutorial_Intro.fng", &CreateTutorialIntro}, // 53
+    {"TutorialEndstate.fng", &CreateTutorialPost}, // 54
     {"FeGarageMain.fng", &CreateGarageMain}, // 55
     {"DiscError.fng", nullptr}, // 56
     {"FeDialog.fng", &CreateDialogScreen}, // 57

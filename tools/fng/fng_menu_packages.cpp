@@ -458,6 +458,84 @@ std::string FngPressStartDescription() {
     return w.s;
 }
 
+std::string FngTutorialDescription(bool tryScreen) {
+    Writer w;
+    const char* package = tryScreen ? "Tutorial_Try.fng" : "Tutorial_Intro.fng";
+    w.s = FngFormat("package \"%s\" \"%s\"\ntypes auto\n", package, package) +
+          "resource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\nresource 2 \"FONT_ZQF_BODY\" 2 0\n";
+    const int panel[3] = {40, 40, 56};
+    w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 520.0f, 320.0f, panel, 0);
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0);
+    EnableInput(w);
+    // The layout object's scripts pick the box set; the boxes of the other sets stay empty.
+    w.Object("Image", "MAINGROUP", 0, 0x1, 0);
+    for (const char* layout : {"Small", "Medium", "Large"}) w.Script(layout);
+    const char* sizes[3] = {"SMALL", "MEDIUM", "LARGE"};
+    const int widths[3] = {260, 360, 460}; // a box's width; its lines are the screen's
+    for (int i = 0; i < 3; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, tryScreen ? "%s_TEXT_TITLE" : "%s_TITLE", sizes[i]);
+        w.Text(name, -230.0f, -130.0f, 4.0f, 0);
+        w.s += FngFormat("  Sw %d\n", widths[i]);
+        std::snprintf(name, sizeof name, tryScreen ? "%s_TEXT_BODY" : "%s_BODY", sizes[i]);
+        w.Text(name, -230.0f, -80.0f, 4.0f, 0);
+        w.s += FngFormat("  Sw %d\n", widths[i]);
+    }
+    if (tryScreen) {
+        w.Text("TRY", -230.0f, 120.0f, 4.0f, 0);
+    } else {
+        w.Object("Image", "TITLE_MASTER", 0, 0x1, 0);
+        w.Script("APPEAR");
+        w.Text("TITLE_DATA", -230.0f, -160.0f, 4.0f, 0);
+        w.Text("WATCH_TUTORIAL", -230.0f, 120.0f, 4.0f, 0);
+    }
+    PackageResponses(w);
+    return w.s;
+}
+
+std::string FngTutorialEndstateDescription() {
+    Writer w;
+    w.s = "package \"TutorialEndstate.fng\" \"TutorialEndstate.fng\"\ntypes auto\n"
+          "resource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\nresource 2 \"FONT_ZQF_BODY\" 2 0\n";
+    const int panel[3] = {40, 40, 56};
+    w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 520.0f, 320.0f, panel, 0);
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0);
+    EnableInput(w);
+    w.Object("String", nullptr, 0x2BD9F6BD, 0, 1); // the summary's title
+    w.Field("Color 255 255 255 255");
+    w.Field("Position -230.0 -150.0 4.0");
+    w.s += "  St L\"\"\n  Sb 64\n";
+    w.Text("FONT_ZQF_MENU", -230.0f, -120.0f, 4.0f, 0);
+    // The tab set by page count, and the page group by count and page.
+    w.Object("Image", "TABGROUP", 0, 0x1, 0);
+    for (int count = 2; count <= 4; ++count) w.Script(FngFormat("SET_%d", count).c_str());
+    w.Object("Image", "Group", 0, 0x1, 0);
+    for (int count = 2; count <= 4; ++count)
+        for (int page = 1; page <= count; ++page) w.Script(FngFormat("%d_%d", count, page).c_str());
+    for (int n = 1; n <= 4; ++n) {
+        char name[32];
+        const float x = -180.0f + 120.0f * float(n - 1);
+        std::snprintf(name, sizeof name, "BASEPOLY_%d", n + 1);
+        w.Bar(name, x, -90.0f, 5.0f, 110.0f, 26.0f, kFngMenuUnhighlight, 0);
+        w.ColorScript("HIGHLIGHT", kFngMenuHighlight);
+        w.ColorScript("UNHIGHLIGHT", kFngMenuUnhighlight);
+        std::snprintf(name, sizeof name, "FONT_ZQF_MENU_%d", n);
+        w.Text(name, x - 50.0f, -98.0f, 4.0f, 0);
+        w.Script("HIGHLIGHT");
+        w.Script("UNHIGHLIGHT");
+    }
+    w.Object("String", nullptr, 0x7D7FFAD9, 0, 1); // the page's header
+    w.Field("Color 255 255 255 255");
+    w.Field("Position -230.0 -50.0 4.0");
+    w.s += "  St L\"\"\n  Sb 64\n";
+    w.Object("String", nullptr, 0x94AF4029, 0, 1); // the page's text
+    w.Field("Color 255 255 255 255");
+    w.Field("Position -230.0 -10.0 4.0");
+    w.s += "  St L\"\"\n  Sb 256\n";
+    PackageResponses(w);
+    return w.s;
+}
+
 } // namespace kltools
 
 namespace kltools {

@@ -70,4 +70,14 @@ std::string FngCodeEntryDescription();
 // "Tree.fng": a panel and its title, for the option-tree skeleton flow.
 std::string FngTreeDescription();
 
+// "Tutorial_Intro.fng" (false) or "Tutorial_Try.fng" (true): the layout
+// object with its "Small", "Medium" and "Large" scripts and the title and
+// body boxes of each layout, their widths given; the introduction's title
+// line and watch prompt, or the try prompt.
+std::string FngTutorialDescription(bool tryScreen);
+
+// "TutorialEndstate.fng": the summary's title, four page tabs with their
+// highlight bars, and the page's header and text.
+std::string FngTutorialEndstateDescription();
+
 } // namespace kltools

@@ -317,6 +317,8 @@ std::vector<uint8_t> FrontEnd1Bundle() {
                                        FngAnimMenuDescription("FeMainMenu.fng"), FngPressStartDescription(),
                                        FngControllerConfigDescription(), FngPCOptionsDescription(), FngCreditsDescription(),
                                        FngJukeboxDescription(), FngCodeEntryDescription(), FngTreeDescription(),
+                                       FngTutorialDescription(false), FngTutorialDescription(true),
+                                       FngTutorialEndstateDescription(),
                                        FngHubTreeDescription(), FngCareerMapDescription("FEHubMap.fng"),
                                        FngCareerMapDescription("FERaceDayHubMap.fng"), FngHubNotEligibleDescription()})
         if (!WriteFngPackageChunk(w, package.c_str(), true, error)) {

@@ -1,12 +1,18 @@
 // The credits roll, the jukebox and code entry over small packages of their
 // shape: how a credits text breaks into roll lines, how the roll spawns,
 // wraps, caps and clears its lines, how the jukebox edits the playlist and
-// what it exits with, and how a typed code unlocks an item.
+// what it exits with, how a typed code unlocks an item, and how a tutorial
+// fits its texts and pages through a mode's lessons.
 #include "fe/ui/flows/code_entry.h"
 #include "fe/ui/flows/credits.h"
 #include "fe/ui/flows/flows_test_support.h"
 #include "fe/ui/flows/jukebox.h"
 #include "fe/ui/flows/tree_flow.h"
+#include "fe/ui/flows/tutorial.h"
+#include "fe/engine/loc_format.h"
+#include "fe/engine/localizer.h"
+#include "tools/font/font_writer.h"
+#include "tools/loc/loc_writer.h"
 #include "fe/engine/fe_object_api.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "tools/fng/fng_disc_packages.h"
@@ -580,6 +586,152 @@ TEST_F(TreeFlowTest, ItWalksTheTreeButNoChoiceNorBackMovesItOnlyItsParentEndsIt)
     EXPECT_TRUE(cFEng::Get().IsPackagePushed(FETreeStateManager::kPackage)) << "its screen stays";
     M().DeleteChildManagers(false);
     EXPECT_EQ(M().GetChild(), nullptr);
+}
+
+// ---- Tutorials ---------------------------------------------------------------------------
+
+// Texts of known widths: every glyph of the test fonts is 10 wide.
+alignas(16) u8 gTutorialTexts[1 << 14];
+
+class TutorialTest : public Fixture {
+protected:
+    void SetUp() override {
+        mIntro = kltools::FngTutorialDescription(false);
+        mTry = kltools::FngTutorialDescription(true);
+        mSummary = kltools::FngTutorialEndstateDescription();
+        mExtraPackages = {mIntro.c_str(), mTry.c_str(), mSummary.c_str()};
+        Fixture::SetUp();
+        LoadTexts();
+    }
+    void TearDown() override {
+        FETutorialStateManager::sCameraMoveFinished = nullptr;
+        Fixture::TearDown();
+        Uq::Localizer::LocalizerManager::Initialize(4); // the texts' buffer is this file's
+    }
+    void AddChunks(kltools::ChunkWriter& w) override {
+        for (const char* name : {"FONT_ZQF_TITLE", "FONT_ZQF_BODY"}) {
+            kltools::FontDesc font;
+            font.mName = font.mTextureName = name;
+            for (char16_t c = 32; c < 127; ++c) {
+                kltools::FontGlyphDesc g;
+                g.mCode = c;
+                g.mWidth = 8;
+                g.mHeight = 12;
+                g.mAdvance = 10;
+                font.mGlyphs.push_back(g);
+            }
+            kltools::WriteFontChunk(w, font);
+        }
+    }
+    static void LoadTexts() {
+        using Uq::Localizer::LocalizerManager;
+        std::string source;
+        for (int n : {10, 90, 100, 200, 300}) source += "TEXT_" + std::to_string(n) + " = " + std::string(size_t(n), 'x') + "\n";
+        std::vector<kltools::LocText> texts;
+        std::vector<u8> file;
+        std::string error;
+        ASSERT_TRUE(kltools::ParseLocSource(source, texts, error)) << error;
+        ASSERT_TRUE(kltools::WriteLanguageFile(texts, "FRONTEND", file, error)) << error;
+        ASSERT_LE(file.size(), sizeof gTutorialTexts);
+        std::memcpy(gTutorialTexts, file.data(), file.size());
+        LocalizerManager::Initialize(4);
+        for (bChunk* c = reinterpret_cast<bChunk*>(gTutorialTexts); reinterpret_cast<u8*>(c) < gTutorialTexts + file.size();
+             c = c->GetNext())
+            if (c->GetID() == LocFormat::kStringChunkId) {
+                ASSERT_TRUE(LocalizerManager::LoadLanguage(c));
+            }
+    }
+    void Start(FETutorialStateManager::eTutorials tutorial) {
+        mRecorder = NewRecorder(M());
+        mFlow = new FETutorialStateManager(mRecorder, 0, tutorial);
+        mRecorder->PushChildManager(mFlow, 0);
+        Pump(2);
+    }
+    std::string mIntro, mTry, mSummary;
+    Recorder* mRecorder = nullptr;
+    FETutorialStateManager* mFlow = nullptr;
+};
+
+TEST_F(TutorialTest, TheSummaryWrapsItsPagesBothWaysAndOnlyAcceptLeaves) {
+    int cameraMovesEnded = 0;
+    static int* sEnded = &cameraMovesEnded;
+    FETutorialStateManager::sCameraMoveFinished = [] { ++*sEnded; };
+    Start(FETutorialStateManager::TUTORIAL_GRIP_SUMMARY);
+    FETutorialPost* summary = FETutorialPost::sInstance;
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(mFlow->GetCurrentState(), FETutorialStateManager::kStateSummary);
+    EXPECT_EQ(cameraMovesEnded, 1) << "the garage scene behind hears the screen is up";
+    ASSERT_EQ(summary->GetPageCount(), 4);
+    EXPECT_EQ(summary->GetHeader(3), bStringHash("MODE_GRIP_04"));
+    EXPECT_EQ(summary->GetBody(0), bStringHash("TUTORIAL_GRIP_FINAL_01"));
+    struct Press {
+        bool right;
+        int page;
+    } presses[] = {{true, 1}, {true, 2}, {true, 3}, {true, 0}, {false, 3}, {false, 2}};
+    for (const Press& p : presses) {
+        if (p.right) M().OnPadRight(0);
+        else M().OnPadLeft(0);
+        Pump(1);
+        EXPECT_EQ(summary->GetPage(), p.page) << (p.right ? "right" : "left");
+    }
+    M().OnPadBack();
+    Pump(4);
+    EXPECT_FALSE(mRecorder->mDone) << "back does nothing";
+    M().OnPadAccept();
+    Pump(4);
+    EXPECT_TRUE(mRecorder->mDone);
+}
+
+TEST_F(TutorialTest, TheIntroductionLeadsThroughTheMovieToTheTryScreenAndBackNeverLeaves) {
+    Start(FETutorialStateManager::TUTORIAL_DRAG_STAGING);
+    ASSERT_NE(FETutorialIntro::sInstance, nullptr);
+    EXPECT_EQ(mFlow->GetCurrentState(), FETutorialStateManager::kStateIntro);
+    u32 header, pre, preBody;
+    FETutorialStateManager::GetIntroHashes(header, pre, preBody, FETutorialStateManager::TUTORIAL_DRAG_STAGING);
+    EXPECT_EQ(header, bStringHash("TUTORIAL_DRAG_STAGING_HEADER"));
+    EXPECT_EQ(preBody, bStringHash("TUTORIAL_DRAG_STAGING_PRE_BODY"));
+    M().OnPadBack();
+    Pump(4);
+    EXPECT_EQ(mFlow->GetCurrentState(), FETutorialStateManager::kStateIntro);
+    M().OnPadAccept(); // the movie, which on this disc ends as it loads
+    Pump(8);
+    EXPECT_EQ(mFlow->GetCurrentState(), FETutorialStateManager::kStateTry);
+    EXPECT_NE(FETutorialTry::sInstance, nullptr);
+    M().OnPadBack();
+    Pump(4);
+    EXPECT_FALSE(mRecorder->mDone);
+    M().OnPadAccept();
+    Pump(4);
+    EXPECT_TRUE(mRecorder->mDone);
+    EXPECT_FALSE(cFEng::Get().IsPackagePushed(FETutorialStateManager::kTryPackage)) << "the try screen once, and gone";
+    char name[FETutorialStateManager::kNameSize] = "x";
+    FETutorialStateManager::GetStringName(FETutorialStateManager::TUTORIAL_RIRED_SUMMARY, name);
+    EXPECT_STREQ(name, "") << "the summaries have no text name";
+}
+
+TEST_F(TutorialTest, TextsTakeTheFirstLayoutBothFitAndTheLargeOneHoweverLong) {
+    Start(FETutorialStateManager::TUTORIAL_GRIP_THROTTLE);
+    FETutorialIntro* intro = FETutorialIntro::sInstance;
+    ASSERT_NE(intro, nullptr);
+    // The introduction's boxes: title 3 lines, body 6, of 260 (small) and 360 (medium) wide.
+    ASSERT_FLOAT_EQ(intro->GetCapacity(FETutorialTextScreen::kSmall, false), 780.0f);
+    ASSERT_FLOAT_EQ(intro->GetCapacity(FETutorialTextScreen::kMedium, true), 2160.0f);
+    struct Case {
+        int title, body;
+        FETutorialTextScreen::Layout layout;
+    } cases[] = {
+        {10, 100, FETutorialTextScreen::kSmall},   // 100 and 1,000 wide
+        {90, 100, FETutorialTextScreen::kMedium},  // the title is past the small box
+        {10, 200, FETutorialTextScreen::kMedium},  // so is the body, 2,000 of 1,560
+        {200, 10, FETutorialTextScreen::kLarge},   // neither set holds the title
+        {10, 300, FETutorialTextScreen::kLarge},   // nor the body, whatever the large boxes hold
+    };
+    for (const Case& c : cases) {
+        const u32 title = bStringHash(("TEXT_" + std::to_string(c.title)).c_str());
+        const u32 body = bStringHash(("TEXT_" + std::to_string(c.body)).c_str());
+        intro->SetupText(title, 0, body);
+        EXPECT_EQ(intro->GetLayout(), c.layout) << c.title << " " << c.body;
+    }
 }
 
 } // namespace

@@ -129,6 +129,7 @@ protected:
                                  kltools::kFngVibelist, kltools::kFngBlackScreen, mMenuPackage})
             Plain(text);
         for (const char* text : mExtraPackages) Plain(text);
+        AddChunks(mWriter);
         mBundle = mWriter.Take();
         LoadChunks(Chunks(), int(mBundle.size()), "FRONTEND\\ROOT.BUN");
     }
@@ -154,6 +155,8 @@ protected:
         FERenderObject::sSubmit = nullptr;
         FECoreTest::TearDown();
     }
+    // A test's own chunks (fonts, say) for the bundle, after its packages.
+    virtual void AddChunks(kltools::ChunkWriter&) {}
     void Plain(const char* text) {
         std::vector<u8> bytes;
         std::string error;
