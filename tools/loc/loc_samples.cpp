@@ -257,6 +257,24 @@ OPTION_CREDITS = CREDITS
 FE_OPTIONS_MEMORY = MEMORY CARD
 )";
 
+// The extras: the soundtrack's header by display mode, its class filter and
+// reset question; code entry's prompts and answers.
+const char kEnglishExtras[] = R"(0xEBC07EEA = SOUNDTRACK
+0xFE356407 = SOUNDTRACK: FRONT END
+0x93D58A0C = SOUNDTRACK: IN RACE
+0x881F8EFA = SOUNDTRACK: ALL
+0x262890FE = Songs by race class: on
+0x34EDA240 = Songs by race class: off
+0x25B3C0DE = Put every song back in the soundtrack?
+0xAF0F5DD3 = Type a code on the keyboard.
+0x8926193C = UNLOCK CODE
+0xCB264EAD = BONUS CODE
+0x652B7151 = That code does not unlock anything.
+0x71B00299 = That code is already unlocked.
+0x9C982CBE = Your garage is full: sell a car before taking this one.
+0x080922BA = Unlocked!
+)";
+
 // The career map: the tree menu's title and rows, the map's dialogs, the
 // not-eligible notice and its race modes.
 const char kEnglishCareerMap[] = R"(0x5815A2B5 = CAREER
@@ -481,7 +499,7 @@ const Samples kLanguages[] = {
 std::vector<SampleLanguage> SampleLanguages() {
     std::vector<SampleLanguage> out;
     for (const Samples& s : kLanguages)
-        out.push_back({s.mName, std::string(kEnglishGlobal) + TipTexts() + s.mGlobal, std::string(kEnglishFrontEnd) + kEnglishCareerMap,
+        out.push_back({s.mName, std::string(kEnglishGlobal) + TipTexts() + s.mGlobal, std::string(kEnglishFrontEnd) + kEnglishExtras + kEnglishCareerMap,
                        kEnglishInGame});
     return out;
 }
