@@ -16,6 +16,7 @@
 #include "foundation/memory/allocation_counters_test_support.h"
 #include "foundation/memory/heap.h"
 #include "platform/gx/gx.h"
+#include "bench/headless_gl.h"
 #include "platform/gx/gx_gl.h"
 #include "render/assets/solid.h"
 #include "render/engine/display.h"
@@ -263,19 +264,9 @@ void SixCarsHeadlessFrame(benchmark::State& state) {
         state.SkipWithError("the bench car's parts were not found");
         return;
     }
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    char err[256] = {};
-    std::unique_ptr<GxEglHeadless> context = GxEglHeadless::Create(err, sizeof(err));
-    if (!context) {
-        state.SkipWithError(err);
-        return;
-    }
-    GxGlExecutor executor(*context);
-    if (!executor.Init(640, 528, err, sizeof(err))) {
-        state.SkipWithError(err);
-        return;
-    }
-    GxSetBackend(&executor);
+    BenchHeadlessGl gl;
+    if (!gl.Open(state)) return;
+    GxGlExecutor& executor = gl.Executor();
     eResetShadingState();
     for (auto _ : state) {
         executor.ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);

@@ -6,6 +6,7 @@
 // flush), so the counters give the drawing's cost against the frame's
 // without it, in the same run. A second frame times a chain of EFB copies.
 #include "platform/gx/gx.h"
+#include "bench/headless_gl.h"
 #include "platform/gx/gx_gl.h"
 
 #include <benchmark/benchmark.h>
@@ -61,19 +62,9 @@ void SetUpFrameState(GXTexObj& tex) {
 }
 
 void BM_GxTexturedStripsFrame(benchmark::State& state) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    char error[256] = {};
-    std::unique_ptr<GxEglHeadless> context = GxEglHeadless::Create(error, sizeof(error));
-    if (!context) {
-        state.SkipWithError(error);
-        return;
-    }
-    GxGlExecutor executor(*context);
-    if (!executor.Init(640, 528, error, sizeof(error))) {
-        state.SkipWithError(error);
-        return;
-    }
-    GxSetBackend(&executor);
+    BenchHeadlessGl gl;
+    if (!gl.Open(state)) return;
+    GxGlExecutor& executor = gl.Executor();
     GXInit(gFifo, sizeof(gFifo));
     for (u32 i = 0; i < sizeof(gTexture); ++i) gTexture[i] = static_cast<u8>(i * 7);
     GXTexObj tex;
@@ -129,19 +120,9 @@ BENCHMARK(BM_GxTexturedStripsFrame)->Unit(benchmark::kMillisecond)->UseRealTime(
 alignas(32) u8 gCopies[6][640 * 528 * 4];
 
 void BM_GxCopyChainFrame(benchmark::State& state) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    char error[256] = {};
-    std::unique_ptr<GxEglHeadless> context = GxEglHeadless::Create(error, sizeof(error));
-    if (!context) {
-        state.SkipWithError(error);
-        return;
-    }
-    GxGlExecutor executor(*context);
-    if (!executor.Init(640, 528, error, sizeof(error))) {
-        state.SkipWithError(error);
-        return;
-    }
-    GxSetBackend(&executor);
+    BenchHeadlessGl gl;
+    if (!gl.Open(state)) return;
+    GxGlExecutor& executor = gl.Executor();
     GXInit(gFifo, sizeof(gFifo));
     const u8 filter[7] = {0, 0, 21, 22, 21, 0, 0};
     struct Copy {
