@@ -15,7 +15,7 @@
 #include "foundation/files/chunk_walk.h"
 #include "save/cardb/car_customization_record.h"
 #include "save/cardb/player_car_db.h"
-#include "tools/fng/fng_garage_packages.h"
+#include "tools/fng/fng_garage_screen_packages.h"
 #include "tools/loc/loc_writer.h"
 
 #include <cstring>
@@ -89,7 +89,7 @@ protected:
         Uq::Localizer::LocalizerManager::Initialize(4);
         WidgetTest::Fixture::TearDown();
     }
-    void Open(const char* package) { Load(kltools::FngGarageDescription(package), package, 10, "FONT_ZQF_BODY"); }
+    void Open(const char* package) { Load(kltools::FngGarageScreenDescription(package), package, 10, "FONT_ZQF_BODY"); }
     bool Runs(const char* object, const char* script) const {
         return FE::Object::IsScriptSet(Find(object), FEHashUpper(script));
     }

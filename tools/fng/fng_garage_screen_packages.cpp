@@ -1,6 +1,6 @@
 // The garage packages' descriptions, laid out in the 640 x 480 space around
 // the centre. Groups and images show and hide by their colour's alpha.
-#include "tools/fng/fng_garage_packages.h"
+#include "tools/fng/fng_garage_screen_packages.h"
 
 #include "tools/fng/fng_writer.h"
 
@@ -10,7 +10,7 @@
 namespace kltools {
 
 // Named apart: the package writers share unity batches.
-namespace garage_fng {
+namespace garage_screens_fng {
 
 constexpr unsigned kWhite = 0xFFFFFF, kPanel = 0x202838, kBar = 0x40A0E0, kBacking = 0x303848;
 
@@ -297,18 +297,18 @@ std::string Showcase() {
     return w.s;
 }
 
-} // namespace garage_fng
+} // namespace garage_screens_fng
 
-std::string FngGarageDescription(const char* packageName) {
+std::string FngGarageScreenDescription(const char* packageName) {
     if (packageName == nullptr) return "";
     const auto is = [&](const char* n) { return std::strcmp(packageName, n) == 0; };
-    if (is("FEBlueprint_Summary.fng")) return garage_fng::BlueprintSummary();
-    if (is("FECarsBlueprints.fng")) return garage_fng::CarsBlueprints();
-    if (is("FEGarageRepairDialog.fng")) return garage_fng::RepairDialog();
-    if (is("FeMyCarsManager.fng")) return garage_fng::MyCars();
-    if (is("FE_ModeSelect.fng")) return garage_fng::ModeSelect();
-    if (is("FECarLot.fng")) return garage_fng::CarLot();
-    if (is("FeShowcase.fng")) return garage_fng::Showcase();
+    if (is("FEBlueprint_Summary.fng")) return garage_screens_fng::BlueprintSummary();
+    if (is("FECarsBlueprints.fng")) return garage_screens_fng::CarsBlueprints();
+    if (is("FEGarageRepairDialog.fng")) return garage_screens_fng::RepairDialog();
+    if (is("FeMyCarsManager.fng")) return garage_screens_fng::MyCars();
+    if (is("FE_ModeSelect.fng")) return garage_screens_fng::ModeSelect();
+    if (is("FECarLot.fng")) return garage_screens_fng::CarLot();
+    if (is("FeShowcase.fng")) return garage_screens_fng::Showcase();
     return "";
 }
 

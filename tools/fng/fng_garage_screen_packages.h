@@ -9,13 +9,13 @@
 
 namespace kltools {
 
-inline constexpr const char* kFngGaragePackages[] = {
+inline constexpr const char* kFngGarageScreenPackages[] = {
     "FEBlueprint_Summary.fng", "FECarsBlueprints.fng", "FEGarageRepairDialog.fng", "FeMyCarsManager.fng",
     "FE_ModeSelect.fng",       "FECarLot.fng",         "FeShowcase.fng",
 };
 
-// One of kFngGaragePackages; "" for another name.
-std::string FngGarageDescription(const char* packageName);
+// One of kFngGarageScreenPackages; "" for another name.
+std::string FngGarageScreenDescription(const char* packageName);
 
 
 } // namespace kltools
