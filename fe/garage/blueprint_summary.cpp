@@ -276,7 +276,7 @@ void FEBlueprintSummary::SetModeIcon(unsigned textureHash) {
 FEBlueprintSummaryStateManager::FEBlueprintSummaryStateManager(FEStateManager* parent,
                                                                const DALVehicleCommands::CarInfo& info,
                                                                BLUEPRINT_NUMBER blueprint)
-    : FEStateManager(parent), mRaceMode(info.mMode) {
+    : FEStateManager(parent), mBlueprint(blueprint), mRaceMode(info.mMode) {
     FEPlayerCarDB& db = CarDB::ActiveDatabase();
     const FECarRecord* car = db.GetCarRecordByHandle(info.mHandle);
     const FECarCustomizationRecord* custom = car != nullptr ? db.GetCustomizationRec(*car) : nullptr;

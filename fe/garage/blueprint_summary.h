@@ -92,6 +92,7 @@ public:
     DALVehicleCommands::RaceMode GetRaceMode() const { return mRaceMode; }
     const char* GetOwnerName() const { return mOwnerName; }
     u32 GetTitle() const { return mTitle; }
+    BLUEPRINT_NUMBER GetBlueprint() const { return mBlueprint; }
 
     // The hub's car actions: the summary of the career car's active
     // blueprint, or null when the car is not customisable or has no active
@@ -104,6 +105,7 @@ private:
     void UpdateTitle();
     RideInfo mCar;
     u32 mCarTypeKey = 0;
+    BLUEPRINT_NUMBER mBlueprint;
     DALVehicleCommands::RaceMode mRaceMode = DALVehicleCommands::RaceMode::Grip;
     std::unique_ptr<DALVehicleCommands::GetBlueprintSummary> mSummary;
     BlueprintFigures mFigures;

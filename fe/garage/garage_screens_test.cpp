@@ -445,6 +445,25 @@ TEST_F(Blueprints, DamageFillsThatManyBarsAndLevelZeroOnlyHidesTheMeter) {
     EXPECT_FALSE(s->IsMaxDLCBlueprints());
 }
 
+TEST_F(Blueprints, TheHubsCarActionsOpenTheSummaryOfTheCareerCarsActiveBlueprintOnly) {
+    const DALBlueprintInfo active = Slot("A", true, true, false), used = Slot("B", false, true, false);
+    const u32 withActive = AddCar(2, 0x11, {used, active, used});
+    const u32 withoutActive = AddCar(0, 0x12, {used, used, used});
+    FECarRecord* preset = CarDB::ActiveDatabase().CreateNewCarRecord();
+    preset->mFlags = CarDB::kFilterPresets; // not a car the player may customise
+    DALVehicleCommands::ServeBlueprintInfo(preset->mHandle, {active, used, used});
+    EXPECT_EQ(FEBlueprintSummaryStateManager::CreateForCareerCar(nullptr), nullptr) << "no career car";
+    for (u32 handle : {withoutActive, preset->mHandle}) {
+        gTheDALManager.ServeInt(DALCareer::kCar, int(handle));
+        EXPECT_EQ(FEBlueprintSummaryStateManager::CreateForCareerCar(nullptr), nullptr) << handle;
+    }
+    gTheDALManager.ServeInt(DALCareer::kCar, int(withActive));
+    std::unique_ptr<FEBlueprintSummaryStateManager> flow(FEBlueprintSummaryStateManager::CreateForCareerCar(nullptr));
+    ASSERT_NE(flow, nullptr);
+    EXPECT_EQ(flow->GetBlueprint(), BLUEPRINT_1);
+    EXPECT_EQ(flow->GetRaceMode(), RaceMode::Drag);
+}
+
 // ---- Car screens ----
 
 TEST_F(GarageScreens, MyCarsWithoutACarOffersOnePlaceThatReportsNoCarAndARebuildKeepsThePlace) {
