@@ -33,20 +33,20 @@ constexpr u32 kFilterPopup = 0x0A0C8AC1, kOnlineMarker = 0x3BC40C9C, kMenuObject
 constexpr u32 kActionString = 0x1B473D72, kRepairText = 0x663443F5, kSellText = 0xA5C88F62;
 constexpr u32 kNoCarText = 0x8FCE1D43, kDamageHeaderText = 0x514B447E;
 constexpr u32 kApplyTitle = 0x34AC9C95, kGarageTitle = 0x389E1E86;
-constexpr u32 kMoneyFormat = 0xE97F5CFC;
+constexpr u32 kGarageScreenMoney = 0xE97F5CFC;
 // The texture the logo shows without a car.
 constexpr const char* kEmptyLogoTexture = "LOGO_NONE";
 constexpr u32 kMenuTexts[5] = {0x0795BF00, 0xC65697FF, 0x944FA564, 0x4B4D7214, 0x187C27B8};
 
-u32 H(const char* name) { return FEHashUpper(name); }
+u32 GarageH(const char* name) { return FEHashUpper(name); }
 
-u32 Hf(const char* format, int n) {
+u32 GarageHf(const char* format, int n) {
     char name[64];
     std::snprintf(name, sizeof name, format, n);
     return FEHashUpper(name);
 }
 
-int DalInt(int id) {
+int GarageScreenDalInt(int id) {
     int v = 0;
     gTheDALManager.GetInt(id, v);
     return v;
@@ -59,7 +59,7 @@ FECarsBlueprints::FECarsBlueprints(ScreenConstructorData* data)
     if (sInstance == nullptr) sInstance = this;
     else sInstance2 = this;
     mCarType.mHandle = 0xFFFFFFFFu;
-    FE::String::SetLanguageHash(FE::String::FindString(mPackageName, H("DAMAGE_HEADER_1")), kDamageHeaderText);
+    FE::String::SetLanguageHash(FE::String::FindString(mPackageName, GarageH("DAMAGE_HEADER_1")), kDamageHeaderText);
     MControlWayscore(true, 0, 5, 0).Enqueue(Verude::kPortFrontendScreen, 0);
 }
 
@@ -97,24 +97,24 @@ void FECarsBlueprints::ShowCarType(const VCarInfo& info) {
 void FECarsBlueprints::UpdateCarList(unsigned selectHandle) {
     DALVehicleCommands::GetModeHashes mode{mCarFilter};
     mode.Execute();
-    FE::String::SetLanguageHash(FE::String::FindString(mPackageName, H("MODE_FILTER_DATA")), mode.mText);
+    FE::String::SetLanguageHash(FE::String::FindString(mPackageName, GarageH("MODE_FILTER_DATA")), mode.mText);
     const RaceMode filter = RaceModes::VehicleRaceModeFromInt(mCarFilter);
     // Handle -1: every car type; another handle limits the list to that car's vehicle.
     DALVehicleCommands::GetCustomizableCars cars = mCarType.mHandle == 0xFFFFFFFFu
                                                        ? DALVehicleCommands::GetCustomizableCars(filter)
                                                        : DALVehicleCommands::GetCustomizableCars(filter, mCarType.mHandle);
     cars.Execute();
-    cFEng::Get().QueuePackageMessage(H("BLUEPRINT_OFF"), mPackageName, nullptr);
-    FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, H("HELP_SELECT_GROUP_1")), true);
+    cFEng::Get().QueuePackageMessage(GarageH("BLUEPRINT_OFF"), mPackageName, nullptr);
+    FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, GarageH("HELP_SELECT_GROUP_1")), true);
     if (!mMenuVisible) {
-        FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, H("HELP_SELL_CAR")), true);
-        FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, H("CHANGE_MODE")), true);
+        FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, GarageH("HELP_SELL_CAR")), true);
+        FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, GarageH("CHANGE_MODE")), true);
     }
-    FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, H("CHECKMARK")), true);
+    FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, GarageH("CHECKMARK")), true);
     const int icon = mCarFilter == kAllModes ? 1 : mCarFilter + 2;
     for (int i = 1; i <= 6; ++i)
-        FE::Object::SetScript(mPackageName, Hf("MODE_ICON_%d", i), H(i == icon ? "HIGHLIGHT" : "UNHIGHLIGHT"), true);
-    FE::Object::SetScript(mPackageName, H("FILTER_HIGHLIGHT"), Hf("POS%dA", icon), true);
+        FE::Object::SetScript(mPackageName, GarageHf("MODE_ICON_%d", i), GarageH(i == icon ? "HIGHLIGHT" : "UNHIGHLIGHT"), true);
+    FE::Object::SetScript(mPackageName, GarageH("FILTER_HIGHLIGHT"), GarageHf("POS%dA", icon), true);
 
     mCars = cars.mCars;
     mCarCount = int(mCars.size());
@@ -126,19 +126,19 @@ void FECarsBlueprints::UpdateCarList(unsigned selectHandle) {
         }
     FeGarageMain* garage = FeGarageMain::spInstance;
     if (mCarCount == 0) {
-        cFEng::Get().QueuePackageMessage(H("NO_BLUEPRINT"), mPackageName, nullptr);
-        FE::Object::SetScript(mPackageName, kHelpGroup, H("HIDE"), true);
+        cFEng::Get().QueuePackageMessage(GarageH("NO_BLUEPRINT"), mPackageName, nullptr);
+        FE::Object::SetScript(mPackageName, kHelpGroup, GarageH("HIDE"), true);
         if (garage != nullptr) {
             garage->CancelCarLoad();
             garage->DisableCarRendering();
         }
     } else {
         if (garage != nullptr) garage->EnableCarRendering();
-        const u32 arrows = H(mCarCount == 1 ? "HIDE" : "SHOW");
-        FE::Object::SetScript(mPackageName, H("LEFT_ARROW"), arrows, true);
-        FE::Object::SetScript(mPackageName, H("RIGHT_ARROW"), arrows, true);
-        FE::Object::SetScript(mPackageName, kCarGroup, H("SHOW"), true);
-        FE::Object::SetScript(mPackageName, kHelpGroup, H("SHOW"), true);
+        const u32 arrows = GarageH(mCarCount == 1 ? "HIDE" : "SHOW");
+        FE::Object::SetScript(mPackageName, GarageH("LEFT_ARROW"), arrows, true);
+        FE::Object::SetScript(mPackageName, GarageH("RIGHT_ARROW"), arrows, true);
+        FE::Object::SetScript(mPackageName, kCarGroup, GarageH("SHOW"), true);
+        FE::Object::SetScript(mPackageName, kHelpGroup, GarageH("SHOW"), true);
     }
     UpdateCarDisplay();
 }
@@ -146,7 +146,7 @@ void FECarsBlueprints::UpdateCarList(unsigned selectHandle) {
 void FECarsBlueprints::SetCarFilter(int filter, unsigned selectHandle) {
     if (filter == kKeepFilter) filter = mCarFilter;
     FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, kFilterPopup), false);
-    FE::Object::SetScript(mPackageName, kOnlineMarker, H("NOTONLINE"), true);
+    FE::Object::SetScript(mPackageName, kOnlineMarker, GarageH("NOTONLINE"), true);
     if (filter < 0) filter = kAllModes;
     if (filter > kAllModes) filter = 0;
     mCarFilter = filter;
@@ -162,14 +162,14 @@ void FECarsBlueprints::ScrollCarFilter(int direction) {
 }
 
 void FECarsBlueprints::UpdateCarDisplay() {
-    FE::Object::SetScript(mPackageName, H("DAMAGE_METER_GROUP"), H("HIDE"), true);
-    const char* money = Localize::GetLocalizedString(kMoneyFormat);
-    FE::String::Printf(FE::String::FindString(mPackageName, H("CASH_DATA")), money ? money : "{0:d}",
-                       {LocArg::Int(DalInt(DALCareer::kCash))});
-    FEString* type = FE::String::FindString(mPackageName, H("CAR_TYPE_DATA"));
-    FEString* modeText = FE::String::FindString(mPackageName, H("MODE_TYPE_DATA"));
+    FE::Object::SetScript(mPackageName, GarageH("DAMAGE_METER_GROUP"), GarageH("HIDE"), true);
+    const char* money = Localize::GetLocalizedString(kGarageScreenMoney);
+    FE::String::Printf(FE::String::FindString(mPackageName, GarageH("CASH_DATA")), money ? money : "{0:d}",
+                       {LocArg::Int(GarageScreenDalInt(DALCareer::kCash))});
+    FEString* type = FE::String::FindString(mPackageName, GarageH("CAR_TYPE_DATA"));
+    FEString* modeText = FE::String::FindString(mPackageName, GarageH("MODE_TYPE_DATA"));
     FEImage* logo = FE::Image::FindImage(mPackageName, "CAR_LOGO");
-    FEObject* counter = FE::Object::FindObject(mPackageName, H("NUMBER_OF_DATA"));
+    FEObject* counter = FE::Object::FindObject(mPackageName, GarageH("NUMBER_OF_DATA"));
     if (mCarCount > 0) {
         const VCarInfo& car = mCars[size_t(mCurrentCar)];
         DALVehicleCommands::GetModeHashes mode{int(car.mMode)};
@@ -187,10 +187,10 @@ void FECarsBlueprints::UpdateCarDisplay() {
     DALVehicleCommands::GetModeHashes mode{mCarFilter};
     mode.Execute();
     FE::String::SetLanguageHash(modeText, mode.mText);
-    FE::Object::SetScript(mPackageName, H("CURSOR_POSITION"), H("HIDE"), true);
+    FE::Object::SetScript(mPackageName, GarageH("CURSOR_POSITION"), GarageH("HIDE"), true);
     FE::Object::SetVisibility(counter, false);
     for (const char* name : {"HELP_SELECT_GROUP_1", "HELP_SELL_CAR", "CHANGE_MODE"})
-        FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, H(name)), false);
+        FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, GarageH(name)), false);
 }
 
 void FECarsBlueprints::ScrollCar(int direction) {
@@ -225,21 +225,21 @@ void FECarsBlueprints::RefreshBlueprintList(int slot) {
 }
 
 void FECarsBlueprints::UpdateBlueprintDisplay() {
-    FE::Object::SetScript(mPackageName, kLockedMarker, H("HIDE"), true);
-    if (!mMenuVisible) FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, H("HELP_SELL_CAR")), true);
+    FE::Object::SetScript(mPackageName, kLockedMarker, GarageH("HIDE"), true);
+    if (!mMenuVisible) FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, GarageH("HELP_SELL_CAR")), true);
     for (int n = 1; n <= kSlots; ++n) {
         const DALBlueprintInfo& slot = mBlueprints[n - 1];
-        FEObject* under = FE::Object::FindObject(mPackageName, Hf("UNDER_TEXT_%d", n));
-        FEObject* data = FE::Object::FindObject(mPackageName, Hf("BLUEPRINT_DATA_%d", n));
+        FEObject* under = FE::Object::FindObject(mPackageName, GarageHf("UNDER_TEXT_%d", n));
+        FEObject* data = FE::Object::FindObject(mPackageName, GarageHf("BLUEPRINT_DATA_%d", n));
         if (n - 1 == mSelectedBlueprint) {
-            FE::Object::SetScript(under, H(mMenuVisible ? "HIGHLIGHT_IDLE" : "HIGHLIGHT"), true);
-            FE::Object::SetScript(data, H("HIGHLIGHT"), true);
+            FE::Object::SetScript(under, GarageH(mMenuVisible ? "HIGHLIGHT_IDLE" : "HIGHLIGHT"), true);
+            FE::Object::SetScript(data, GarageH("HIGHLIGHT"), true);
             if (slot.IsLocked()) {
-                FE::Object::SetScript(mPackageName, kLockedMarker, H("SHOW"), true);
+                FE::Object::SetScript(mPackageName, kLockedMarker, GarageH("SHOW"), true);
                 FE::String::SetLanguageHash(FE::String::FindString(mPackageName, kNoticeString), kLockedText);
             }
         } else {
-            const u32 script = H(slot.IsUsed() ? "UNHIGHLIGHT" : "GREY");
+            const u32 script = GarageH(slot.IsUsed() ? "UNHIGHLIGHT" : "GREY");
             FE::Object::SetScript(under, script, true);
             FE::Object::SetScript(data, script, true);
         }
@@ -250,10 +250,10 @@ void FECarsBlueprints::UpdateBlueprintDisplay() {
         } else {
             FE::String::SetLanguageHash(data, mEmptySlotText);
         }
-        if (slot.IsActive()) FE::Object::SetScript(mPackageName, H("CHECKMARK"), Hf("POS%d", n), true);
+        if (slot.IsActive()) FE::Object::SetScript(mPackageName, GarageH("CHECKMARK"), GarageHf("POS%d", n), true);
     }
-    FE::Object::SetScript(mPackageName, H("CURSOR_POSITION"),
-                          mMenuVisible ? H("HIDE") : Hf("POS%d", mSelectedBlueprint + 1), true);
+    FE::Object::SetScript(mPackageName, GarageH("CURSOR_POSITION"),
+                          mMenuVisible ? GarageH("HIDE") : GarageHf("POS%d", mSelectedBlueprint + 1), true);
     UpdateStats();
     UpdateHelpbars();
 }
@@ -264,7 +264,7 @@ void FECarsBlueprints::UpdateStats() {
     const FECarRecord* record = CarDB::ActiveDatabase().GetCarRecordByHandle(car.mHandle);
     DALVehicleCommands::GetSliderStats stats(record, mSelectedBlueprint);
     stats.Execute();
-    FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, H("CAR_TIER")), true);
+    FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, GarageH("CAR_TIER")), true);
     const FECarCustomizationRecord* custom = record != nullptr ? record->GetCustomizationRec() : nullptr;
     FESetTierBadge(mPackageName, custom != nullptr ? custom->GetBlueprintTier(mSelectedBlueprint) : 0);
     for (unsigned i = 0; i < 3; ++i)
@@ -282,15 +282,15 @@ void FECarsBlueprints::ScrollBlueprint(int direction) {
 void FECarsBlueprints::SetMenuVisible(bool visible) {
     mMenuCursor = 0;
     mMenuVisible = visible;
-    FEObject* help = FE::Object::FindObject(mPackageName, H("HELP_SELL_CAR"));
-    FEObject* change = FE::Object::FindObject(mPackageName, H("CHANGE_MODE"));
+    FEObject* help = FE::Object::FindObject(mPackageName, GarageH("HELP_SELL_CAR"));
+    FEObject* change = FE::Object::FindObject(mPackageName, GarageH("CHANGE_MODE"));
     if (visible) {
-        FE::Object::SetScript(mPackageName, kMenuObject, Hf("POS%d", mSelectedBlueprint + 1), true);
+        FE::Object::SetScript(mPackageName, kMenuObject, GarageHf("POS%d", mSelectedBlueprint + 1), true);
         FE::Object::SetVisibility(help, false);
         FE::Object::SetVisibility(change, false);
         UpdateMenuList();
     } else {
-        FE::Object::SetScript(mPackageName, kMenuObject, H("HIDE"), true);
+        FE::Object::SetScript(mPackageName, kMenuObject, GarageH("HIDE"), true);
         FE::Object::SetVisibility(help, true);
         FE::Object::SetVisibility(change, true);
     }
@@ -302,7 +302,7 @@ void FECarsBlueprints::AddMenuItem(u32 option, u32 text) {
     if (mMenuItemCount >= kMaxMenuItems) return;
     mMenuItems[mMenuItemCount] = MenuItem{option, true};
     ++mMenuItemCount;
-    FE::String::SetLanguageHash(FE::String::FindString(mPackageName, Hf("OPTION_DATA_%d", mMenuItemCount)), text);
+    FE::String::SetLanguageHash(FE::String::FindString(mPackageName, GarageHf("OPTION_DATA_%d", mMenuItemCount)), text);
 }
 
 void FECarsBlueprints::UpdateMenuList() {
@@ -314,14 +314,14 @@ void FECarsBlueprints::UpdateMenuList() {
     if (GetNumBlueprints() == 1) AddMenuItem(kOptionCopyOnly, kMenuTexts[3]);
     else AddMenuItem(kOptionCopy, kMenuTexts[2]);
     if (!slot.IsActive()) AddMenuItem(kOptionActivate, kMenuTexts[4]);
-    cFEng::Get().QueuePackageMessage(Hf("OPTION_SET_%d", mMenuItemCount), mPackageName, nullptr);
+    cFEng::Get().QueuePackageMessage(GarageHf("OPTION_SET_%d", mMenuItemCount), mPackageName, nullptr);
 }
 
 void FECarsBlueprints::UpdateMenuDisplay() {
     for (int k = 1; k <= mMenuItemCount; ++k) {
-        const u32 script = H(k - 1 == mMenuCursor ? "HIGHLIGHT" : "UNHIGHLIGHT");
-        FE::Object::SetScript(mPackageName, Hf("OPTION_DATA_%d", k), script, true);
-        FE::Object::SetScript(mPackageName, Hf("OPTION_HIGHLIGHT_%d", k), script, true);
+        const u32 script = GarageH(k - 1 == mMenuCursor ? "HIGHLIGHT" : "UNHIGHLIGHT");
+        FE::Object::SetScript(mPackageName, GarageHf("OPTION_DATA_%d", k), script, true);
+        FE::Object::SetScript(mPackageName, GarageHf("OPTION_HIGHLIGHT_%d", k), script, true);
     }
 }
 
@@ -331,7 +331,7 @@ void FECarsBlueprints::ScrollMenu(int direction) {
 }
 
 void FECarsBlueprints::NotificationMessage(u32 message, FEObject* object, u32 param1, u32 param2) {
-    if (message == H("PAD_ACCEPT") && mMenuVisible) {
+    if (message == GarageH("PAD_ACCEPT") && mMenuVisible) {
         if (mMenuCursor >= 0 && mMenuCursor < mMenuItemCount && mMenuItems[mMenuCursor].mEnabled)
             if (FEStateManager* root = FEStateManager::GetRoot()) root->OnOptionSelected(mMenuItems[mMenuCursor].mOption, 14);
         return;
@@ -342,26 +342,26 @@ void FECarsBlueprints::NotificationMessage(u32 message, FEObject* object, u32 pa
 // ---- Other displays ----
 
 void FECarsBlueprints::UpdateHelpbars() {
-    const u32 script = H(mBlueprints[mSelectedBlueprint].IsUsed() ? "SHOW" : "HIDE");
-    FE::Object::SetScript(mPackageName, H("HELP_SELECT_GROUP_3"), script, true);
+    const u32 script = GarageH(mBlueprints[mSelectedBlueprint].IsUsed() ? "SHOW" : "HIDE");
+    FE::Object::SetScript(mPackageName, GarageH("HELP_SELECT_GROUP_3"), script, true);
     FE::Object::SetScript(mPackageName, kHelpGroup, script, true);
 }
 
 void FECarsBlueprints::SetApplyBlueprintMode(bool on) {
-    FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, H("FILTER_GROUP")), !on);
-    FE::String::SetLanguageHash(FE::String::FindString(mPackageName, H("TITLE_DATA")), on ? kApplyTitle : kGarageTitle);
+    FE::Object::SetVisibility(FE::Object::FindObject(mPackageName, GarageH("FILTER_GROUP")), !on);
+    FE::String::SetLanguageHash(FE::String::FindString(mPackageName, GarageH("TITLE_DATA")), on ? kApplyTitle : kGarageTitle);
 }
 
 void FECarsBlueprints::SetDamageLevel(int level) {
     if (level == 0) {
-        FE::Object::SetScript(mPackageName, H("DAMAGE_METER_GROUP"), H("HIDE"), true);
+        FE::Object::SetScript(mPackageName, GarageH("DAMAGE_METER_GROUP"), GarageH("HIDE"), true);
         return;
     }
     if (level >= 1 && level <= 3)
         for (int n = 1; n <= 3; ++n)
-            FE::Object::SetScript(mPackageName, Hf("DAMAGE_BAR_%d", n), H(n <= level ? "FILLED" : "UNFILLED"), true);
-    FE::Object::SetScript(mPackageName, H("DAMAGE_METER_GROUP"), H("SHOW"), true);
-    FE::Object::SetScript(mPackageName, kLockedMarker, H("SHOW"), true);
+            FE::Object::SetScript(mPackageName, GarageHf("DAMAGE_BAR_%d", n), GarageH(n <= level ? "FILLED" : "UNFILLED"), true);
+    FE::Object::SetScript(mPackageName, GarageH("DAMAGE_METER_GROUP"), GarageH("SHOW"), true);
+    FE::Object::SetScript(mPackageName, kLockedMarker, GarageH("SHOW"), true);
     FE::String::SetLanguageHash(FE::String::FindString(mPackageName, kNoticeString), kDamagedText);
 }
 

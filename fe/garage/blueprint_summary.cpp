@@ -38,37 +38,37 @@ constexpr int kDalSpeedoUnits = Localize::kSpeedometerUnitsOption;
 constexpr u32 kFrontEndRefKey = Attrib::StringHash32("frontend");
 constexpr u32 kModelKey = Attrib::StringHash32("MODEL");
 
-int DalInt(int id, int fallback = 0) {
+int SummaryDalInt(int id, int fallback = 0) {
     int v = fallback;
     gTheDALManager.GetInt(id, v);
     return v;
 }
 
-bool IsMetric() { return DalInt(kDalSpeedoUnits) == 1; }
+bool SummaryIsMetric() { return SummaryDalInt(kDalSpeedoUnits) == 1; }
 
 // The localised format of hash filled with the values; a format missing from
 // the tables reads as the empty text, and arguments it names beyond the list
 // come out empty or 0 from the formatter.
-void Format(char* out, u32 format, FE::String::LocArgs args) {
+void SummaryFormat(char* out, u32 format, FE::String::LocArgs args) {
     const char* f = Localize::GetLocalizedString(format);
     FE::String::LocSNPrintf(out, bpsRow::kBytes, f ? f : "", args);
 }
 
-const char* Text(u32 hash) {
+const char* SummaryText(u32 hash) {
     const char* t = Localize::GetLocalizedString(hash);
     return t ? t : "";
 }
 
-struct RowSink {
+struct SummaryRowSink {
     std::vector<std::unique_ptr<bpsRow>>& mRows;
     bool mMetric;
-    void Add(u32 label, const char* value) { mRows.push_back(std::make_unique<bpsRow>(Text(label), value)); }
+    void Add(u32 label, const char* value) { mRows.push_back(std::make_unique<bpsRow>(SummaryText(label), value)); }
     void Add(u32 metricLabel, u32 imperialLabel, const char* value) {
         Add(mMetric ? metricLabel : imperialLabel, value);
     }
     void Time(u32 metricLabel, u32 imperialLabel, float seconds) {
         char v[bpsRow::kBytes];
-        Format(v, kTimeFormat, {LocArg::Decimal(seconds)});
+        SummaryFormat(v, kTimeFormat, {LocArg::Decimal(seconds)});
         Add(metricLabel, imperialLabel, v);
     }
     void Count(u32 label, int n) {
@@ -78,19 +78,19 @@ struct RowSink {
     }
     void Speed(u32 label, float mph) {
         char v[bpsRow::kBytes];
-        if (mMetric) Format(v, kMetricSpeedFormat, {LocArg::Decimal(mph * kKmPerMile)});
-        else Format(v, kImperialSpeedFormat, {LocArg::Decimal(mph)});
+        if (mMetric) SummaryFormat(v, kMetricSpeedFormat, {LocArg::Decimal(mph * kKmPerMile)});
+        else SummaryFormat(v, kImperialSpeedFormat, {LocArg::Decimal(mph)});
         Add(label, v);
     }
 };
 
-void SetText(const char* package, const char* name, u32 text) {
+void SummarySetText(const char* package, const char* name, u32 text) {
     FE::String::SetLanguageHash(FE::String::FindString(package, FEHashUpper(name)), text);
 }
 
-void PrintInto(const char* package, const char* name, u32 format, FE::String::LocArgs args) {
+void SummaryPrintInto(const char* package, const char* name, u32 format, FE::String::LocArgs args) {
     char v[bpsRow::kBytes];
-    Format(v, format, args);
+    SummaryFormat(v, format, args);
     FE::String::Printf(FE::String::FindString(package, FEHashUpper(name)), "{0:s}", {LocArg::Text(v)});
 }
 
@@ -127,20 +127,20 @@ BlueprintFigures BlueprintFigures::From(const DALVehicleCommands::GetBlueprintSu
 
 void BuildBlueprintPhysicsRows(const char* package, const BlueprintFigures& f, int mode, bool metric,
                                std::vector<std::unique_ptr<bpsRow>>& rows) {
-    RowSink out{rows, metric};
-    SetText(package, "TOGGLE_DATA_1", kPhysicsToggleText);
-    SetText(package, "PC_TOGGLE_DATA_1", kPhysicsToggleText);
-    PrintInto(package, "HORSEPOWER_DATA", 0x78B9E1D8, {LocArg::Decimal(f.mHorsepower), LocArg::Decimal(f.mHorsepowerRPM)});
+    SummaryRowSink out{rows, metric};
+    SummarySetText(package, "TOGGLE_DATA_1", kPhysicsToggleText);
+    SummarySetText(package, "PC_TOGGLE_DATA_1", kPhysicsToggleText);
+    SummaryPrintInto(package, "HORSEPOWER_DATA", 0x78B9E1D8, {LocArg::Decimal(f.mHorsepower), LocArg::Decimal(f.mHorsepowerRPM)});
     char v[bpsRow::kBytes];
-    Format(v, metric ? 0x2B3D8945 : 0x084A1A74, {LocArg::Decimal(metric ? f.mWeight * kKgPerPound : f.mWeight)});
+    SummaryFormat(v, metric ? 0x2B3D8945 : 0x084A1A74, {LocArg::Decimal(metric ? f.mWeight * kKgPerPound : f.mWeight)});
     out.Add(0x69F82984, v);
-    Format(v, metric ? 0xFABFB535 : 0xD71BEF84,
+    SummaryFormat(v, metric ? 0xFABFB535 : 0xD71BEF84,
            {LocArg::Decimal(metric ? f.mWeightToPower * kKgPerPound : f.mWeightToPower)});
     out.Add(0x8F13C624, v);
     // The engine speed of the torque figure is the same in both units.
-    PrintInto(package, "TORQUE_DATA", metric ? 0xCF4D0EE3 : 0x62B4B1C0,
+    SummaryPrintInto(package, "TORQUE_DATA", metric ? 0xCF4D0EE3 : 0x62B4B1C0,
               {LocArg::Decimal(metric ? f.mTorque * kNmPerFootPound : f.mTorque), LocArg::Decimal(f.mTorqueRPM)});
-    Format(v, 0xE0F0F842, {LocArg::Decimal(f.mRedLine)});
+    SummaryFormat(v, 0xE0F0F842, {LocArg::Decimal(f.mRedLine)});
     out.Add(0xEAA1410A, v);
     switch (mode) {
     case kModeDrag:
@@ -149,24 +149,24 @@ void BuildBlueprintPhysicsRows(const char* package, const BlueprintFigures& f, i
         out.Speed(0x96979837, f.mTrapSpeed);
         break;
     case kModeDrift:
-        if (metric) Format(v, 0x68A858A2, {LocArg::Int(160), LocArg::Decimal(f.mHighLateral)});
-        else Format(v, 0x68A86124, {LocArg::Int(100), LocArg::Decimal(f.mHighLateral)});
+        if (metric) SummaryFormat(v, 0x68A858A2, {LocArg::Int(160), LocArg::Decimal(f.mHighLateral)});
+        else SummaryFormat(v, 0x68A86124, {LocArg::Int(100), LocArg::Decimal(f.mHighLateral)});
         out.Add(0xDC067528, v);
-        if (metric) Format(v, 0x68A858A2, {LocArg::Int(100), LocArg::Decimal(f.mLowLateral)});
-        else Format(v, 0x68A86124, {LocArg::Int(60), LocArg::Decimal(f.mLowLateral)});
+        if (metric) SummaryFormat(v, 0x68A858A2, {LocArg::Int(100), LocArg::Decimal(f.mLowLateral)});
+        else SummaryFormat(v, 0x68A86124, {LocArg::Int(60), LocArg::Decimal(f.mLowLateral)});
         out.Add(0xF389B63A, v);
         break;
     case kModeGrip:
         out.Time(0x2F7DF1B2, 0x0D33B129, f.mTime0to60);
         out.Time(0x3D7CE578, 0x2F7DFA34, f.mTime0to100);
-        if (metric) Format(v, kMetricDistanceFormat, {LocArg::Decimal(f.mTime60to0 * kMetresPerFoot)});
-        else Format(v, 0x449D8226, {LocArg::Decimal(f.mTime60to0)});
+        if (metric) SummaryFormat(v, kMetricDistanceFormat, {LocArg::Decimal(f.mTime60to0 * kMetresPerFoot)});
+        else SummaryFormat(v, 0x449D8226, {LocArg::Decimal(f.mTime60to0)});
         out.Add(0x88B25754, 0xE1081DCB, v);
         break;
     default: // speed, and a car of no mode
         out.Speed(0x8F415DB3, f.mTopSpeed);
         // A car that never reaches 150 has no 70-150 time (compared in mph).
-        if (f.mTopSpeed < kTopSpeedFor70to150) out.Add(0x10193B92, 0xAA8CAC29, Text(kTopSpeedTooLowText));
+        if (f.mTopSpeed < kTopSpeedFor70to150) out.Add(0x10193B92, 0xAA8CAC29, SummaryText(kTopSpeedTooLowText));
         else out.Time(0x10193B92, 0xAA8CAC29, f.mTime70to150);
         out.Time(0x8E6BDEE7, 0x04E0EA23, f.mTime0to100to0);
         break;
@@ -175,13 +175,13 @@ void BuildBlueprintPhysicsRows(const char* package, const BlueprintFigures& f, i
 
 void BuildBlueprintPlayerRows(const char* package, const BlueprintFigures& f, int mode, bool metric,
                               std::vector<std::unique_ptr<bpsRow>>& rows) {
-    RowSink out{rows, metric};
-    SetText(package, "TOGGLE_DATA_1", kPlayerToggleText);
-    SetText(package, "PC_TOGGLE_DATA_1", kPlayerToggleText);
+    SummaryRowSink out{rows, metric};
+    SummarySetText(package, "TOGGLE_DATA_1", kPlayerToggleText);
+    SummarySetText(package, "PC_TOGGLE_DATA_1", kPlayerToggleText);
     char v[bpsRow::kBytes];
     out.Count(0x76D8A40D, f.mRaces);
     out.Count(0xF418F5E0, f.mWins);
-    Format(v, 0x1141B47D, {LocArg::Decimal(f.mWinPercentage)});
+    SummaryFormat(v, 0x1141B47D, {LocArg::Decimal(f.mWinPercentage)});
     out.Add(0x8B0E1E1A, v);
     out.Count(0x9926797D, f.mTotalled);
     switch (mode) {
@@ -189,13 +189,13 @@ void BuildBlueprintPlayerRows(const char* package, const BlueprintFigures& f, in
         out.Time(0xE27184C1, 0xE27184C1, f.mBestQuarterMile);
         out.Time(0x82EA5842, 0x398A5109, f.mBest60ft);
         out.Speed(0xD86A97A2, f.mBestTrapSpeed);
-        if (metric) Format(v, kMetricDistanceFormat, {LocArg::Decimal(f.mLongestWheelie * kMetresPerFoot)});
-        else Format(v, 0x76A976AD, {LocArg::Decimal(f.mLongestWheelie)});
+        if (metric) SummaryFormat(v, kMetricDistanceFormat, {LocArg::Decimal(f.mLongestWheelie * kMetresPerFoot)});
+        else SummaryFormat(v, 0x76A976AD, {LocArg::Decimal(f.mLongestWheelie)});
         out.Add(0x9DD70B0E, v);
         break;
     case kModeDrift:
         out.Count(0xD78F6A4D, int(f.mMostDrifts));
-        Format(v, 0xCFEDAE10, {LocArg::Decimal(f.mBestDriftScore)});
+        SummaryFormat(v, 0xCFEDAE10, {LocArg::Decimal(f.mBestDriftScore)});
         out.Add(0xC6B617AF, v);
         break;
     case kModeGrip:
@@ -360,14 +360,14 @@ void FEBlueprintSummaryStateManager::RefreshScreen() {
     DALVehicleCommands::GetSliderStats stats(&mCar, mCarTypeKey, mRaceMode);
     stats.Execute();
     screen->UpdateStats(stats);
-    mRows.push_back(std::make_unique<bpsRow>(Text(0x962B4C8F), Text(mode.mText)));
-    mRows.push_back(std::make_unique<bpsRow>(Text(0x82789E60), mOwnerName));
+    mRows.push_back(std::make_unique<bpsRow>(SummaryText(0x962B4C8F), SummaryText(mode.mText)));
+    mRows.push_back(std::make_unique<bpsRow>(SummaryText(0x82789E60), mOwnerName));
     UpdateTitle();
     screen->SetCarTitle(mTitle);
     screen->SetModeIcon(mode.mIcon);
     const char* package = screen->GetPackageName();
-    if (mCurrentState == kStatePlayer) BuildBlueprintPlayerRows(package, mFigures, int(mRaceMode), IsMetric(), mRows);
-    else BuildBlueprintPhysicsRows(package, mFigures, int(mRaceMode), IsMetric(), mRows);
+    if (mCurrentState == kStatePlayer) BuildBlueprintPlayerRows(package, mFigures, int(mRaceMode), SummaryIsMetric(), mRows);
+    else BuildBlueprintPhysicsRows(package, mFigures, int(mRaceMode), SummaryIsMetric(), mRows);
     screen->Refresh(mRows);
 }
 

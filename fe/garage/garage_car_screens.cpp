@@ -19,22 +19,22 @@ FECarLot* FECarLot::mInstance = nullptr;
 
 namespace {
 
-constexpr u32 kMoneyFormat = 0xE97F5CFC;
-constexpr u32 kDriveTrainTexts[4] = {0xDC9305E5, 0xDC9338F1, 0xDC92F0A0, 0xDC92EF3D};
+constexpr u32 kCarScreensMoney = 0xE97F5CFC;
+constexpr u32 kCarScreensDriveTrains[4] = {0xDC9305E5, 0xDC9338F1, 0xDC92F0A0, 0xDC92EF3D};
 
-int DalInt(int id) {
+int CarScreensDalInt(int id) {
     int v = 0;
     gTheDALManager.GetInt(id, v);
     return v;
 }
 
-const char* LocFmt(u32 hash) {
+const char* CarScreensFormat(u32 hash) {
     const char* f = Localize::GetLocalizedString(hash);
     return f ? f : "";
 }
 
-void PrintMoney(const char* package, u32 object, int value) {
-    FE::String::Printf(package, object, LocFmt(kMoneyFormat), {LocArg::Int(value)});
+void CarScreensMoney(const char* package, u32 object, int value) {
+    FE::String::Printf(package, object, CarScreensFormat(kCarScreensMoney), {LocArg::Int(value)});
 }
 
 } // namespace
@@ -122,7 +122,7 @@ void FEModeSelectDialog::SetCurrentButton(RaceMode mode) {
 
 FECarLot::FECarLot(ScreenConstructorData* data) : MenuScreen(data) {
     mInstance = this;
-    PrintMoney(mPackageName, FEHashUpper("CASH_DATA"), DalInt(DALCareer::kCash));
+    CarScreensMoney(mPackageName, FEHashUpper("CASH_DATA"), CarScreensDalInt(DALCareer::kCash));
     FE::String::SetLanguageHash(mPackageName, 0x7D5ABBC0, 0x090A1C88);
     FE::String::SetLanguageHash(mPackageName, 0x612ACF56, 0xBD60322E);
 }
@@ -134,27 +134,27 @@ FECarLot::~FECarLot() {
 void FECarLot::RefreshCarInfo(const unsigned& price, const int& cash, const unsigned& nameText,
                               const unsigned& logoTexture, const char& driveTrain,
                               const DALVehicleCommands::GetCarStats& stats) {
-    const bool metric = DalInt(kUnitsOption) != 0;
-    PrintMoney(mPackageName, 0x281E2E87, int(price));
-    PrintMoney(mPackageName, FEHashUpper("CASH_DATA"), cash);
+    const bool metric = CarScreensDalInt(kUnitsOption) != 0;
+    CarScreensMoney(mPackageName, 0x281E2E87, int(price));
+    CarScreensMoney(mPackageName, FEHashUpper("CASH_DATA"), cash);
     FE::String::SetLanguageHash(mPackageName, FEHashUpper("CAR_TYPE_DATA"), nameText);
     FE::Image::SetTextureHash(FE::Object::FindObject(mPackageName, 0xB270D4A5), logoTexture);
     if (driveTrain >= 0 && driveTrain <= 2)
-        FE::String::SetLanguageHash(mPackageName, 0x8ACE2709, kDriveTrainTexts[int(driveTrain)]);
+        FE::String::SetLanguageHash(mPackageName, 0x8ACE2709, kCarScreensDriveTrains[int(driveTrain)]);
     const u32 labels[6] = {0xFE52954D, 0xDB1BC1F5, 0xFC746667, 0xC4607DD2, metric ? 0x2F7DF1B2u : 0x0D33B129u,
                            metric ? 0x3D7CE578u : 0x2F7DFA34u};
     for (u32 i = 0; i < 6; ++i) FE::String::SetLanguageHash(mPackageName, 0x7767EBC4 + i, labels[i]);
-    FE::String::Printf(mPackageName, 0x8ACE270A, LocFmt(0x78B9E1D8),
+    FE::String::Printf(mPackageName, 0x8ACE270A, CarScreensFormat(0x78B9E1D8),
                        {LocArg::Decimal(stats.mHorsepower), LocArg::Decimal(stats.mHorsepowerRPM)});
     // The engine speed of the torque figure is the same in both units.
-    FE::String::Printf(mPackageName, 0x8ACE270B, LocFmt(metric ? 0xCF4D0EE3 : 0x62B4B1C0),
+    FE::String::Printf(mPackageName, 0x8ACE270B, CarScreensFormat(metric ? 0xCF4D0EE3 : 0x62B4B1C0),
                        {LocArg::Decimal(metric ? stats.mTorque * 1.3558f : stats.mTorque), LocArg::Decimal(stats.mTorqueRPM)});
-    FE::String::Printf(mPackageName, 0x8ACE270C, LocFmt(metric ? 0x30A6B176 : 0x199F9378),
+    FE::String::Printf(mPackageName, 0x8ACE270C, CarScreensFormat(metric ? 0x30A6B176 : 0x199F9378),
                        {LocArg::Decimal(metric ? stats.mTopSpeedKmh : stats.mTopSpeedMph)});
-    FE::String::Printf(mPackageName, 0x8ACE270D, LocFmt(0xDEDF6E62), {LocArg::Decimal(stats.mTime0to60)});
-    FE::String::Printf(mPackageName, 0x8ACE270E, LocFmt(0xDEDF6E62), {LocArg::Decimal(stats.mTime0to100)});
+    FE::String::Printf(mPackageName, 0x8ACE270D, CarScreensFormat(0xDEDF6E62), {LocArg::Decimal(stats.mTime0to60)});
+    FE::String::Printf(mPackageName, 0x8ACE270E, CarScreensFormat(0xDEDF6E62), {LocArg::Decimal(stats.mTime0to100)});
 }
 
 void FECarLot::SetDriveTrain(int filter) {
-    if (filter >= 0 && filter <= 3) FE::String::SetLanguageHash(mPackageName, 0x7D7FFAD9, kDriveTrainTexts[filter]);
+    if (filter >= 0 && filter <= 3) FE::String::SetLanguageHash(mPackageName, 0x7D7FFAD9, kCarScreensDriveTrains[filter]);
 }

@@ -65,7 +65,7 @@ void LoadGarageTestTexts() {
         }
 }
 
-std::string Text(const FEObject* o) {
+std::string ScreenText(const FEObject* o) {
     if (o == nullptr) return "<none>";
     const auto* s = static_cast<const FEString*>(o);
     std::string out;
@@ -129,7 +129,7 @@ TEST_F(GarageScreens, ALevelShowsOneMoreAndTheBarSpansItsShareOfTheBacking) {
     FE::Object::GetSize(Find("STATS_BACKING_1"), backingW, backingH);
     FE::Object::GetTopLeft(Find("STATS_BACKING_1"), left, top);
     widget.SetValue(0, 0x1234, 0, 0.0f, 0.0f);
-    EXPECT_EQ(Text(Find("STATS_LEVEL_1")), "1") << "level 0 reads as 1";
+    EXPECT_EQ(ScreenText(Find("STATS_LEVEL_1")), "1") << "level 0 reads as 1";
     FE::Object::GetSize(Find("STATS_BAR_1"), w, h);
     EXPECT_EQ(w, 0.0f) << "the minimum: no bar";
     widget.SetValue(0, 0x1234, 3, 0.25f, 0.25f);
@@ -137,7 +137,7 @@ TEST_F(GarageScreens, ALevelShowsOneMoreAndTheBarSpansItsShareOfTheBacking) {
     FE::Object::GetTopLeft(Find("STATS_BAR_1"), barLeft, barTop);
     EXPECT_FLOAT_EQ(w, backingW) << "the maximum fills the backing";
     EXPECT_FLOAT_EQ(barLeft, left);
-    EXPECT_EQ(Text(Find("STATS_LEVEL_1")), "4");
+    EXPECT_EQ(ScreenText(Find("STATS_LEVEL_1")), "4");
     EXPECT_EQ(static_cast<FEString*>(Find("STATS_HEADER_1"))->mLabelHash, 0x1234u);
     widget.SetValue(7, 0x1234, 0, 0.1f, 0.1f); // outside the rows: nothing happens
     // Deleted through the plain form: the car form's own parts go too (LSan).
@@ -193,8 +193,8 @@ TEST_F(GarageScreens, EachRepairSelectionUnhighlightsAllThenHighlightsOneThenGre
     d->SetCash(1000);
     d->SetNumRepairMarkers(3);
     d->SetNumTotalledMarkers(0);
-    EXPECT_EQ(Text(Find("REPAIR_MARKER_DATA")), "3");
-    EXPECT_EQ(Text(Find("CASH_AVAILABLE_DATA")), "$1,000");
+    EXPECT_EQ(ScreenText(Find("REPAIR_MARKER_DATA")), "3");
+    EXPECT_EQ(ScreenText(Find("CASH_AVAILABLE_DATA")), "$1,000");
     TakeQueued();
     d->Init(2);
     TakeQueued();
@@ -207,7 +207,7 @@ TEST_F(GarageScreens, EachRepairSelectionUnhighlightsAllThenHighlightsOneThenGre
 
 // ---- Blueprint summary ----
 
-class Summary : public GarageScreens {
+class BlueprintSummary : public GarageScreens {
 protected:
     FEBlueprintSummaryStateManager* Begin(RaceMode mode, bool metric) {
         gTheDALManager.ServeInt(Localize::kSpeedometerUnitsOption, metric ? 1 : 0);
@@ -232,7 +232,7 @@ protected:
     std::unique_ptr<FEBlueprintSummaryStateManager> mFlow;
 };
 
-TEST_F(Summary, ThePhysicsPageComesFirstAndButtonFourTurnsBetweenThePages) {
+TEST_F(BlueprintSummary, ThePhysicsPageComesFirstAndButtonFourTurnsBetweenThePages) {
     FEBlueprintSummaryStateManager* flow = Begin(RaceMode::Speed, false);
     flow->Figures().mRaces = 7;
     ASSERT_NE(FEBlueprintSummary::mInstance, nullptr);
@@ -243,7 +243,7 @@ TEST_F(Summary, ThePhysicsPageComesFirstAndButtonFourTurnsBetweenThePages) {
     flow->HandlePadButton(4);
     EXPECT_EQ(flow->GetCurrentState(), FEBlueprintSummaryStateManager::kStatePlayer);
     EXPECT_EQ(Value("RACES"), "7");
-    EXPECT_EQ(Text(Find("HEADER_DATA_3")), "RACES") << "after the mode and owner rows";
+    EXPECT_EQ(ScreenText(Find("HEADER_DATA_3")), "RACES") << "after the mode and owner rows";
     flow->HandlePadButton(4);
     EXPECT_EQ(flow->GetCurrentState(), FEBlueprintSummaryStateManager::kStatePhysics);
     EXPECT_EQ(Value("RACES"), "<no row>");
@@ -254,7 +254,7 @@ TEST_F(Summary, ThePhysicsPageComesFirstAndButtonFourTurnsBetweenThePages) {
     EXPECT_EQ(flow->GetTitle(), FEBlueprintSummaryStateManager::kNoTitle) << "a car that cannot be found";
 }
 
-TEST_F(Summary, MetricUnitsConvertSpeedsAndTorqueButNotTheEngineSpeed) {
+TEST_F(BlueprintSummary, MetricUnitsConvertSpeedsAndTorqueButNotTheEngineSpeed) {
     const struct {
         bool mMetric;
         const char* mTrap;
@@ -267,13 +267,13 @@ TEST_F(Summary, MetricUnitsConvertSpeedsAndTorqueButNotTheEngineSpeed) {
         flow->Figures().mTorqueRPM = 5000.0f;
         Construct();
         EXPECT_EQ(Value("TRAP SPEED"), c.mTrap);
-        EXPECT_EQ(Text(Find("TORQUE_DATA")), c.mTorque);
+        EXPECT_EQ(ScreenText(Find("TORQUE_DATA")), c.mTorque);
         TearDown();
         SetUp();
     }
 }
 
-TEST_F(Summary, ACarBelowOneHundredFiftyHasNoSeventyToOneFiftyTimeAndModeNoneGetsTheSpeedRows) {
+TEST_F(BlueprintSummary, ACarBelowOneHundredFiftyHasNoSeventyToOneFiftyTimeAndModeNoneGetsTheSpeedRows) {
     const struct {
         RaceMode mMode;
         bool mMetric;
@@ -299,7 +299,7 @@ TEST_F(Summary, ACarBelowOneHundredFiftyHasNoSeventyToOneFiftyTimeAndModeNoneGet
 
 // ---- Cars and blueprints ----
 
-DALBlueprintInfo Slot(const char* name, bool active, bool used, bool locked) {
+DALBlueprintInfo BlueprintSlot(const char* name, bool active, bool used, bool locked) {
     DALBlueprintInfo b{};
     std::strncpy(reinterpret_cast<char*>(b.mBytes), name, DALBlueprintInfo::kNameBytes - 1);
     b.mBytes[DALBlueprintInfo::kActiveByte] = active;
@@ -308,7 +308,7 @@ DALBlueprintInfo Slot(const char* name, bool active, bool used, bool locked) {
     return b;
 }
 
-class Blueprints : public GarageScreens {
+class BlueprintGarage : public GarageScreens {
 protected:
     // A career car of that mode and name hash, with its three slots.
     u32 AddCar(int mode, u32 name, std::vector<DALBlueprintInfo> slots) {
@@ -335,8 +335,8 @@ protected:
     static inline u32 sNames[CarDB::kNumCarRecords] = {};
 };
 
-TEST_F(Blueprints, OneCarHidesTheArrowsAndIgnoresLeftAndRightNoCarStopsTheGarageCar) {
-    AddCar(0, 0x11, {Slot("A", true, true, false), Slot("", false, false, false), Slot("", false, false, false)});
+TEST_F(BlueprintGarage, OneCarHidesTheArrowsAndIgnoresLeftAndRightNoCarStopsTheGarageCar) {
+    AddCar(0, 0x11, {BlueprintSlot("A", true, true, false), BlueprintSlot("", false, false, false), BlueprintSlot("", false, false, false)});
     FECarsBlueprints* s = Screen();
     ASSERT_NE(s, nullptr);
     s->SetCarFilter(FECarsBlueprints::kAllModes, 0);
@@ -352,7 +352,7 @@ TEST_F(Blueprints, OneCarHidesTheArrowsAndIgnoresLeftAndRightNoCarStopsTheGarage
     EXPECT_TRUE(IsQueued(FEHashUpper("NO_BLUEPRINT")));
 }
 
-TEST_F(Blueprints, TheFilterTurnsThroughAllModesThenEachModeAndBack) {
+TEST_F(BlueprintGarage, TheFilterTurnsThroughAllModesThenEachModeAndBack) {
     FECarsBlueprints* s = Screen();
     ASSERT_NE(s, nullptr);
     const struct {
@@ -371,10 +371,10 @@ TEST_F(Blueprints, TheFilterTurnsThroughAllModesThenEachModeAndBack) {
     EXPECT_EQ(s->GetCarFilter(), 0);
 }
 
-TEST_F(Blueprints, TheMenuOffersEditOnlyForAnUnlockedSlotOfAnEditableCarAndCopyByTheUsedSlots) {
+TEST_F(BlueprintGarage, TheMenuOffersEditOnlyForAnUnlockedSlotOfAnEditableCarAndCopyByTheUsedSlots) {
     using O = FECarsBlueprints::Option;
-    const DALBlueprintInfo active = Slot("A", true, true, false), used = Slot("B", false, true, false),
-                           locked = Slot("L", true, true, true), unused = Slot("", false, false, false);
+    const DALBlueprintInfo active = BlueprintSlot("A", true, true, false), used = BlueprintSlot("B", false, true, false),
+                           locked = BlueprintSlot("L", true, true, true), unused = BlueprintSlot("", false, false, false);
     const struct {
         const char* mName;
         u32 mCarName;
@@ -404,8 +404,8 @@ TEST_F(Blueprints, TheMenuOffersEditOnlyForAnUnlockedSlotOfAnEditableCarAndCopyB
     }
 }
 
-TEST_F(Blueprints, AcceptOnADisabledItemDoesNothingOnAnEnabledOneChoosesItsOption) {
-    AddCar(0, 0x11, {Slot("A", true, true, false), Slot("", false, false, false), Slot("", false, false, false)});
+TEST_F(BlueprintGarage, AcceptOnADisabledItemDoesNothingOnAnEnabledOneChoosesItsOption) {
+    AddCar(0, 0x11, {BlueprintSlot("A", true, true, false), BlueprintSlot("", false, false, false), BlueprintSlot("", false, false, false)});
     FECarsBlueprints* s = Screen();
     ASSERT_NE(s, nullptr);
     s->SetCarFilter(FECarsBlueprints::kAllModes, 0);
@@ -428,7 +428,7 @@ TEST_F(Blueprints, AcceptOnADisabledItemDoesNothingOnAnEnabledOneChoosesItsOptio
     FEStateManager::SetRoot(before);
 }
 
-TEST_F(Blueprints, DamageFillsThatManyBarsAndLevelZeroOnlyHidesTheMeter) {
+TEST_F(BlueprintGarage, DamageFillsThatManyBarsAndLevelZeroOnlyHidesTheMeter) {
     FECarsBlueprints* s = Screen();
     ASSERT_NE(s, nullptr);
     s->SetDamageLevel(2);
@@ -445,8 +445,8 @@ TEST_F(Blueprints, DamageFillsThatManyBarsAndLevelZeroOnlyHidesTheMeter) {
     EXPECT_FALSE(s->IsMaxDLCBlueprints());
 }
 
-TEST_F(Blueprints, TheHubsCarActionsOpenTheSummaryOfTheCareerCarsActiveBlueprintOnly) {
-    const DALBlueprintInfo active = Slot("A", true, true, false), used = Slot("B", false, true, false);
+TEST_F(BlueprintGarage, TheHubsCarActionsOpenTheSummaryOfTheCareerCarsActiveBlueprintOnly) {
+    const DALBlueprintInfo active = BlueprintSlot("A", true, true, false), used = BlueprintSlot("B", false, true, false);
     const u32 withActive = AddCar(2, 0x11, {used, active, used});
     const u32 withoutActive = AddCar(0, 0x12, {used, used, used});
     FECarRecord* preset = CarDB::ActiveDatabase().CreateNewCarRecord();
@@ -499,7 +499,7 @@ TEST_F(GarageScreens, TheCarLotShowsMetricTorqueWithTheSameEngineSpeedAndTheDriv
         const char drive = 3;
         FE::String::SetLanguageHash(mPackage, 0x8ACE2709, 0x77);
         FECarLot::mInstance->RefreshCarInfo(price, cash, name, logo, drive, stats);
-        EXPECT_EQ(Text(FE::Object::FindObject(mPackage, 0x8ACE270B)), units ? "135.58 Nm @ 4,000" : "100.00 lb-ft @ 4,000");
+        EXPECT_EQ(ScreenText(FE::Object::FindObject(mPackage, 0x8ACE270B)), units ? "135.58 Nm @ 4,000" : "100.00 lb-ft @ 4,000");
         EXPECT_EQ(static_cast<FEString*>(FE::Object::FindObject(mPackage, 0x8ACE2709))->mLabelHash, 0x77u)
             << "drive train 3 leaves the car's string";
         FECarLot::mInstance->SetDriveTrain(3);

@@ -10,18 +10,18 @@ FECustomizeRepairDialog* FECustomizeRepairDialog::mInstance = nullptr;
 
 namespace {
 
-struct RepairLabel {
+struct RepairDialogLabel {
     u32 mObject;
     u32 mText;
 };
 
-void ShowMoney(const char* package, const char* name, int value) {
+void RepairShowMoney(const char* package, const char* name, int value) {
     const char* format = Localize::GetLocalizedString(FECustomizeRepairDialog::kMoneyFormat);
     FE::String::Printf(FE::String::FindString(package, FEHashUpper(name)), format ? format : "{0:d}",
                        {FE::String::LocArg::Int(value)});
 }
 
-void ShowCount(const char* package, const char* name, int value) {
+void RepairShowCount(const char* package, const char* name, int value) {
     char text[12];
     FE::String::LocSNPrintf(text, sizeof text, "{0:d}", {FE::String::LocArg::Int(value)});
     FE::String::Printf(FE::String::FindString(package, FEHashUpper(name)), "{0:s}", {FE::String::LocArg::Text(text)});
@@ -31,7 +31,7 @@ void ShowCount(const char* package, const char* name, int value) {
 
 FECustomizeRepairDialog::FECustomizeRepairDialog(ScreenConstructorData* data) : MenuScreen(data) {
     mInstance = this;
-    const RepairLabel labels[] = {
+    const RepairDialogLabel labels[] = {
         {0x2BD9F6BD, 0xC58D2B61},
         {FEHashUpper("REPAIR_COST_LABEL"), 0x8B26110A},
         {0x96792F80, 0x664C9A61},
@@ -41,7 +41,7 @@ FECustomizeRepairDialog::FECustomizeRepairDialog(ScreenConstructorData* data) : 
         {FEHashUpper("BUTTON_2_LABEL"), 0xAE9D7B85},
         {FEHashUpper("BUTTON_3_LABEL"), 0xDA99270A},
     };
-    for (const RepairLabel& l : labels) FE::String::SetLanguageHash(FE::String::FindString(mPackageName, l.mObject), l.mText);
+    for (const RepairDialogLabel& l : labels) FE::String::SetLanguageHash(FE::String::FindString(mPackageName, l.mObject), l.mText);
 }
 
 FECustomizeRepairDialog::~FECustomizeRepairDialog() {
@@ -50,22 +50,22 @@ FECustomizeRepairDialog::~FECustomizeRepairDialog() {
 
 void FECustomizeRepairDialog::SetCash(int cash) {
     mCash = cash;
-    ShowMoney(mPackageName, "CASH_AVAILABLE_DATA", cash);
+    RepairShowMoney(mPackageName, "CASH_AVAILABLE_DATA", cash);
 }
 
 void FECustomizeRepairDialog::SetRepairCost(int cost) {
     mRepairCost = cost;
-    ShowMoney(mPackageName, "REPAIR_COST_DATA", cost);
+    RepairShowMoney(mPackageName, "REPAIR_COST_DATA", cost);
 }
 
 void FECustomizeRepairDialog::SetNumRepairMarkers(int n) {
     mRepairMarkers = n;
-    ShowCount(mPackageName, "REPAIR_MARKER_DATA", n);
+    RepairShowCount(mPackageName, "REPAIR_MARKER_DATA", n);
 }
 
 void FECustomizeRepairDialog::SetNumTotalledMarkers(int n) {
     mTotalledMarkers = n;
-    ShowCount(mPackageName, "TOTAL_MARKER_DATA", n);
+    RepairShowCount(mPackageName, "TOTAL_MARKER_DATA", n);
 }
 
 void FECustomizeRepairDialog::Init(int damageLevel) {

@@ -13,19 +13,19 @@
 
 namespace {
 
-FEObject* FindNamed(const char* package, const char* format, int n) {
+FEObject* StatsFindNamed(const char* package, const char* format, int n) {
     char name[64];
     std::snprintf(name, sizeof name, format, n);
     return FE::Object::FindObject(package, FEHashUpper(name));
 }
 
-FEString* FindNamedString(const char* package, const char* format, int n) {
+FEString* StatsFindNamedString(const char* package, const char* format, int n) {
     char name[64];
     std::snprintf(name, sizeof name, format, n);
     return FE::String::FindString(package, FEHashUpper(name));
 }
 
-u32 PackedColour(const DALVehicleCommands::LevelColour& c) {
+u32 StatsPackedColour(const DALVehicleCommands::LevelColour& c) {
     const auto channel = [](int v) { return u32(v < 0 ? 0 : v > 255 ? 255 : v); };
     return channel(c.mAlpha) << 24 | channel(c.mRed) << 16 | channel(c.mGreen) << 8 | channel(c.mBlue);
 }
@@ -39,10 +39,10 @@ FECustomizeStatsWidget::FECustomizeStatsWidget(const char* package, int count, f
     mLevels = new FEString*[mCount];
     mNames = new FEString*[mCount];
     for (int i = 0; i < mCount; ++i) {
-        mBarObjects[i] = FindNamed(package, "STATS_BAR_%d", i + 1);
-        mBars[i] = new FEStatsBar(minimum, maximum, mBarObjects[i], FindNamed(package, "STATS_BACKING_%d", i + 1));
-        mLevels[i] = FindNamedString(package, "STATS_LEVEL_%d", i + 1);
-        mNames[i] = FindNamedString(package, "STATS_HEADER_%d", i + 1);
+        mBarObjects[i] = StatsFindNamed(package, "STATS_BAR_%d", i + 1);
+        mBars[i] = new FEStatsBar(minimum, maximum, mBarObjects[i], StatsFindNamed(package, "STATS_BACKING_%d", i + 1));
+        mLevels[i] = StatsFindNamedString(package, "STATS_LEVEL_%d", i + 1);
+        mNames[i] = StatsFindNamedString(package, "STATS_HEADER_%d", i + 1);
     }
 }
 
@@ -58,7 +58,7 @@ void FECustomizeStatsWidget::SetValue(unsigned index, unsigned nameText, unsigne
     if (index >= unsigned(mCount)) return;
     DALVehicleCommands::GetLevelColour colour{int(level)};
     colour.Execute();
-    if (mBarObjects[index] != nullptr) FE::Object::SetColor(mBarObjects[index], PackedColour(colour.mColour));
+    if (mBarObjects[index] != nullptr) FE::Object::SetColor(mBarObjects[index], StatsPackedColour(colour.mColour));
     if (mLevels[index] != nullptr) FE::String::Printf(mLevels[index], "{0:d}", {FE::String::LocArg::Int(int(level) + 1)});
     mBars[index]->SetValue(0, value);
     if (mNames[index] != nullptr) FE::String::SetLanguageHash(mNames[index], nameText);
@@ -78,7 +78,7 @@ void FECustomizeCarStatsWidget::SetValue(unsigned index, unsigned nameText, unsi
     FECustomizeStatsWidget::SetValue(index, nameText, level, value);
     char text[8];
     FormatChange(change, text, sizeof text);
-    if (FEString* delta = FindNamedString(mPackage, "STATS_DELTA_%d", int(index) + 1)) {
+    if (FEString* delta = StatsFindNamedString(mPackage, "STATS_DELTA_%d", int(index) + 1)) {
         FE::String::Printf(delta, "{0:s}", {FE::String::LocArg::Text(text)});
     }
 }
