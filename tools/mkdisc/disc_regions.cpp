@@ -388,6 +388,7 @@ std::vector<uint8_t> HubBundle() {
             fprintf(stderr, "mkdisc: %s: %s\n", package, error.c_str());
             return {};
         }
+    WriteGarageScreenTextures(w);
     return w.Take();
 }
 
