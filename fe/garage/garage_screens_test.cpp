@@ -36,6 +36,8 @@ const char kGarageTestTexts[] = R"(0x96979837 = TRAP SPEED
 0x8E6BDEE7 = 0-100-0 KM/H
 0x04E0EA23 = 0-100-0 MPH
 0x69F82984 = WEIGHT
+0x2B3D8945 = {0:f.1} kg{1:d}{2:s}
+0x084A1A74 = {0:f.1} lb
 0x76D8A40D = RACES
 0x30A6B176 = {0:f.3} km/h
 0x199F9378 = {0:f.3} mph
@@ -259,14 +261,19 @@ TEST_F(BlueprintSummary, MetricUnitsConvertSpeedsAndTorqueButNotTheEngineSpeed) 
         bool mMetric;
         const char* mTrap;
         const char* mTorque;
-    } cases[] = {{true, "160.931 km/h", "135.58 Nm @ 5,000"}, {false, "100.000 mph", "100.00 lb-ft @ 5,000"}};
+        const char* mWeight;
+    } cases[] = {{true, "160.931 km/h", "135.58 Nm @ 5,000", "45.4 kg"},
+                 {false, "100.000 mph", "100.00 lb-ft @ 5,000", "100.0 lb"}};
     for (const auto& c : cases) {
         FEBlueprintSummaryStateManager* flow = Begin(RaceMode::Drag, c.mMetric);
         flow->Figures().mTrapSpeed = 100.0f;
         flow->Figures().mTorque = 100.0f;
         flow->Figures().mTorqueRPM = 5000.0f;
+        flow->Figures().mWeight = 100.0f;
         Construct();
         EXPECT_EQ(Value("TRAP SPEED"), c.mTrap);
+        // The metric weight's format names two arguments more than it is given: they come out empty.
+        EXPECT_EQ(Value("WEIGHT"), c.mWeight);
         EXPECT_EQ(ScreenText(Find("TORQUE_DATA")), c.mTorque);
         TearDown();
         SetUp();
