@@ -64,8 +64,10 @@ FECarsBlueprints::FECarsBlueprints(ScreenConstructorData* data)
 }
 
 FECarsBlueprints::~FECarsBlueprints() {
-    if (sInstance2 != nullptr) sInstance2 = nullptr;
-    else sInstance = nullptr;
+    // Each screen clears its own pointer: the first one going while the
+    // second lives must not leave itself behind in sInstance.
+    if (sInstance2 == this) sInstance2 = nullptr;
+    else if (sInstance == this) sInstance = nullptr;
 }
 
 // ---- Queries ----

@@ -471,6 +471,23 @@ TEST_F(BlueprintGarage, TheHubsCarActionsOpenTheSummaryOfTheCareerCarsActiveBlue
     EXPECT_EQ(flow->GetRaceMode(), RaceMode::Drag);
 }
 
+TEST_F(BlueprintGarage, TwoLiveScreensEachClearTheirOwnInstanceWhenTheyGo) {
+    Open(FECarsBlueprints::kPackage);
+    FECarsBlueprints* first = FECarsBlueprints::sInstance;
+    ASSERT_NE(first, nullptr);
+    ScreenConstructorData data{FECarsBlueprints::kPackage, nullptr, 0};
+    auto* second = new FECarsBlueprints(&data);
+    EXPECT_EQ(FECarsBlueprints::sInstance2, second);
+    // The first goes while the second lives: the first's pointer goes, not the second's.
+    cFEng::Get().QueuePackagePop(1);
+    cFEng::Get().Service(0);
+    cFEng::Get().Service(0);
+    EXPECT_EQ(FECarsBlueprints::sInstance, nullptr);
+    EXPECT_EQ(FECarsBlueprints::sInstance2, second);
+    delete second;
+    EXPECT_EQ(FECarsBlueprints::sInstance2, nullptr);
+}
+
 // ---- Car screens ----
 
 TEST_F(GarageScreens, MyCarsWithoutACarOffersOnePlaceThatReportsNoCarAndARebuildKeepsThePlace) {
