@@ -242,8 +242,10 @@ TEST_F(BlueprintSummary, ThePhysicsPageComesFirstAndButtonFourTurnsBetweenThePag
     EXPECT_EQ(flow->GetCurrentState(), FEBlueprintSummaryStateManager::kStatePhysics);
     EXPECT_EQ(Value("RACES"), "<no row>");
     EXPECT_NE(Value("WEIGHT"), "<no row>");
+    WidgetTest::sSounds.clear();
     flow->HandlePadButton(4);
     EXPECT_EQ(flow->GetCurrentState(), FEBlueprintSummaryStateManager::kStatePlayer);
+    EXPECT_EQ(WidgetTest::sSounds, std::vector<int>{1});
     EXPECT_EQ(Value("RACES"), "7");
     EXPECT_EQ(ScreenText(Find("HEADER_DATA_3")), "RACES") << "after the mode and owner rows";
     flow->HandlePadButton(4);
@@ -254,6 +256,10 @@ TEST_F(BlueprintSummary, ThePhysicsPageComesFirstAndButtonFourTurnsBetweenThePag
     EXPECT_TRUE(IsQueued(FEHashUpper("STATS_OFF")));
     EXPECT_FALSE(IsQueued(FEHashUpper("STATS_ON")));
     EXPECT_EQ(flow->GetTitle(), FEBlueprintSummaryStateManager::kNoTitle) << "a car that cannot be found";
+    WidgetTest::sSounds.clear();
+    flow->HandlePadBack();
+    EXPECT_EQ(WidgetTest::sSounds, std::vector<int>{2});
+    EXPECT_NE(flow->GetTransition(), FEStateManager::kIdle) << "back ends the summary";
 }
 
 TEST_F(BlueprintSummary, MetricUnitsConvertSpeedsAndTorqueButNotTheEngineSpeed) {
