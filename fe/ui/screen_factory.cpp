@@ -22,7 +22,11 @@
 #include "fe/ui/flows/controller_unplugged.h"
 #include "fe/ui/flows/fe_movie_screen.h"
 #include "fe/ui/flows/strap_screen.h"
+#include "fe/garage/blueprint_garage.h"
+#include "fe/garage/blueprint_summary.h"
+#include "fe/garage/garage_car_screens.h"
 #include "fe/garage/garage_main.h"
+#include "fe/garage/repair_dialog.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/keyboard_screen.h"
 #include "fe/ui/fe_music_chyron.h"
@@ -40,6 +44,13 @@ namespace {
 
 MenuScreen* CreateMenuScreen(ScreenConstructorData* data) { return new MenuScreen(data); }
 MenuScreen* CreateGarageMain(ScreenConstructorData* data) { return new FeGarageMain(data); }
+MenuScreen* CreateCarsBlueprints(ScreenConstructorData* data) { return new FECarsBlueprints(data); }
+MenuScreen* CreateRepairDialogScreen(ScreenConstructorData* data) { return new FECustomizeRepairDialog(data); }
+MenuScreen* CreateBlueprintSummary(ScreenConstructorData* data) { return new FEBlueprintSummary(data); }
+MenuScreen* CreateMyCars(ScreenConstructorData* data) { return new FeMyCarsManager(data); }
+MenuScreen* CreateShowcase(ScreenConstructorData* data) { return new FeShowcase(data); }
+MenuScreen* CreateModeSelect(ScreenConstructorData* data) { return new FEModeSelectDialog(data); }
+MenuScreen* CreateCarLot(ScreenConstructorData* data) { return new FECarLot(data); }
 MenuScreen* CreateNISFlasher(ScreenConstructorData* data) { return new FENISFlasher(data); }
 MenuScreen* CreateDialogScreen(ScreenConstructorData* data) { return new FEDialogScreen(data); }
 MenuScreen* CreateKeyboard(ScreenConstructorData* data) { return new FEKeyboard(data); }
@@ -124,18 +135,18 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"HUD_SingleRace.fng", nullptr}, // 27
     {"HUD_SingleRaceDrag.fng", nullptr}, // 28
     {"ControllerUnplugged.fng", &ControllerUnplugged::Create}, // 29
-    {"FECarsBlueprints.fng", &CreateMenuScreen}, // 30
+    {"FECarsBlueprints.fng", &CreateCarsBlueprints}, // 30
     {"FECustomizationMenu.fng", &CreateMenuScreen}, // 31
     {"FeCustomizePart_LIST.fng", &CreateMenuScreen}, // 32
     {"FeCustomization_TUNING.fng", &CreateMenuScreen}, // 33
-    {"FeGarageRepairDialog.fng", &CreateMenuScreen}, // 34
-    {"FeBlueprint_Summary.fng", &CreateMenuScreen}, // 35
+    {"FeGarageRepairDialog.fng", &CreateRepairDialogScreen}, // 34
+    {"FeBlueprint_Summary.fng", &CreateBlueprintSummary}, // 35
     {"FEDyno.fng", &CreateMenuScreen}, // 36
     {"FE_Autosculpt.fng", &CreateMenuScreen}, // 37
     {"FeVisualWindowTint.fng", &CreateMenuScreen}, // 38
     {"UI_DebugCarCustomize.fng", &CreateMenuScreen}, // 39
-    {"FeMyCarsManager.fng", &CreateMenuScreen}, // 40
-    {"FeShowcase.fng", &CreateMenuScreen}, // 41
+    {"FeMyCarsManager.fng", &CreateMyCars}, // 40
+    {"FeShowcase.fng", &CreateShowcase}, // 41
     {"FeVinylsLayerList.fng", &CreateMenuScreen}, // 42
     {"FeVinylSelect.fng", &CreateMenuScreen}, // 43
     {"FeColourChooser.fng", &CreateFeColourChooser}, // 44
@@ -162,8 +173,8 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeComingSoonM3.fng", &CreateMenuScreen}, // 65
     {"FEAnyMovie.fng", &FEAnyMovieScreen::Create}, // 66
     {"FESubtitler.fng", &FESubtitler::Create}, // 67
-    {"FE_ModeSelect.fng", &CreateMenuScreen}, // 68
-    {"FECarLot.fng", &CreateMenuScreen}, // 69
+    {"FE_ModeSelect.fng", &CreateModeSelect}, // 68
+    {"FECarLot.fng", &CreateCarLot}, // 69
     {"FeChyron.fng", &FeChyron::Create}, // 70
     {"FE_CodeEntry.fng", &CreateCodeEntry}, // 71
     {"FeBlackScreen.fng", &CreateFeBlackScreen}, // 72

@@ -22,6 +22,7 @@
 #include "tools/fng/fng_career_map_packages.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_frontend_packages.h"
+#include "tools/fng/fng_garage_screen_packages.h"
 #include "tools/fng/fng_hub_packages.h"
 #include "tools/fng/fng_hud_packages.h"
 #include "tools/fng/fng_menu_packages.h"
@@ -382,6 +383,14 @@ std::vector<uint8_t> HubBundle() {
             fprintf(stderr, "mkdisc: %s: %s\n", package, error.c_str());
             return {};
         }
+    // The garage's car screens: the hub's car actions open the blueprint
+    // summary; the others stay with it until the garage has a bundle of its own.
+    for (const char* package : kFngGarageScreenPackages)
+        if (!WriteFngPackageChunk(w, FngGarageScreenDescription(package).c_str(), true, error)) {
+            fprintf(stderr, "mkdisc: %s: %s\n", package, error.c_str());
+            return {};
+        }
+    WriteGarageScreenTextures(w);
     return w.Take();
 }
 

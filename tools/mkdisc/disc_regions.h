@@ -31,6 +31,10 @@ void WriteTrackTextures(ChunkWriter& w);
 // white) and the first front-end bundle's (the camera takes' gradient).
 void WriteFrontEndGlobalTextures(ChunkWriter& w);
 void WriteFrontEndTextures(ChunkWriter& w);
+// The garage screens' badges and icons (the tier badges "CAR_TIER_0" to
+// "CAR_TIER_4", the four race modes' icons and the no-car icon), with the
+// race-day hub's bundle that carries those screens.
+void WriteGarageScreenTextures(ChunkWriter& w);
 // The development track's light materials: "DEFAULT" and the road's.
 void WriteTrackLightMaterials(ChunkWriter& w);
 // The development track's sun chunk ("MIDDAY" and "SUNSET") and a light pack

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "tools/fng/fng_hud_packages.h"
 
@@ -325,6 +326,32 @@ void WriteFrontEndGlobalTextures(ChunkWriter& w) {
     // Flat: the objects' colours tint them.
     p.mTextures.push_back(EncodedTexture("DISCERROR_PANEL", 4, 8, 8, Texels(8, 8, [](int, int) { return 0xFFFFFFu; })));
     p.mTextures.push_back(EncodedTexture("FE_WHITE", 4, 8, 8, Texels(8, 8, [](int, int) { return 0xFFFFFFu; })));
+    w.AlignNextPayload(4); // after a package chunk of any length
+    WriteTexturePack(w, p);
+}
+
+void WriteGarageScreenTextures(ChunkWriter& w) {
+    TexturePackDesc p;
+    p.mName = "GARAGESCREENS";
+    p.mFileName = "GLOBAL\\InGameHub.bun";
+    p.mDataKey = 0x0FE60003;
+    // A tier badge is a square growing brighter with the tier, framed.
+    for (int tier = 0; tier <= 4; ++tier) {
+        const uint32_t v = uint32_t(60 + tier * 48);
+        p.mTextures.push_back(EncodedTexture(("CAR_TIER_" + std::to_string(tier)).c_str(), 4, 8, 8,
+                                             Texels(8, 8, [v](int x, int y) {
+                                                 const bool frame = x == 0 || y == 0 || x == 7 || y == 7;
+                                                 return frame ? 0xFFFFFFu : (v << 16 | v << 8 | 0x20u);
+                                             })));
+    }
+    // A mode icon is a flat square of the mode's colour.
+    const struct {
+        const char* mName;
+        uint32_t mRGB;
+    } modes[] = {{"MODE_ICON_GRIP", 0x3070E0}, {"MODE_ICON_DRIFT", 0xE08020}, {"MODE_ICON_DRAG", 0xE03030},
+                 {"MODE_ICON_RIRED", 0x30C060}, {"NOCARS_ICONS", 0x606060}};
+    for (const auto& m : modes)
+        p.mTextures.push_back(EncodedTexture(m.mName, 4, 8, 8, Texels(8, 8, [rgb = m.mRGB](int, int) { return rgb; })));
     w.AlignNextPayload(4); // after a package chunk of any length
     WriteTexturePack(w, p);
 }

@@ -1,0 +1,315 @@
+// The garage packages' descriptions, laid out in the 640 x 480 space around
+// the centre. Groups and images show and hide by their colour's alpha.
+#include "tools/fng/fng_garage_screen_packages.h"
+
+#include "tools/fng/fng_writer.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace kltools {
+
+// Named apart: the package writers share unity batches.
+namespace garage_screens_fng {
+
+constexpr unsigned kWhite = 0xFFFFFF, kPanel = 0x202838, kBar = 0x40A0E0, kBacking = 0x303848;
+
+struct Writer {
+    std::string s;
+    int guid = 1;
+
+    static std::string Colour(unsigned rgb, int alpha) {
+        return FngFormat("%u %u %u %d", (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, alpha);
+    }
+    // flags 0x10000000: a button of the package.
+    int Object(const char* kind, const char* name, unsigned hash, int resource, int parent, unsigned flags = 0) {
+        const int id = guid++;
+        if (name) s += FngFormat("object %s \"%s\"\n  OP %d hash:\"%s\" 0x%X %d\n", kind, name, id, name, flags, resource);
+        else s += FngFormat("object %s #0x%08X\n  OP %d 0x%08X 0x%X %d\n", kind, hash, id, hash, flags, resource);
+        if (parent) s += FngFormat("  PA %d\n", parent);
+        return id;
+    }
+    void ColourScript(const char* name, unsigned rgb, int alpha) {
+        s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" 1 0 1\ntrack Color 0 1\n  Kd 0 %s\n", name, name, Colour(rgb, alpha).c_str());
+    }
+    void EmptyScript(const char* name) { s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" 1 0 0\n", name, name); }
+    // Show and hide by alpha, in the object's own colour.
+    void ShowHide(unsigned rgb) {
+        ColourScript("SHOW", rgb, 255);
+        ColourScript("HIDE", rgb, 0);
+    }
+    void Highlights(unsigned rgb) {
+        ColourScript("HIGHLIGHT", kWhite, 255);
+        ColourScript("HIGHLIGHT_IDLE", 0xC0C0C0, 255);
+        ColourScript("UNHIGHLIGHT", rgb, 255);
+        ColourScript("GREY", 0x505050, 255);
+    }
+    int Group(const char* name, unsigned hash, int parent) {
+        const int id = Object("Group", name, hash, 0xFFFF, parent);
+        s += "  field Color " + Colour(kWhite, 255) + "\n  field Size 1.0 1.0 1.0\n";
+        ShowHide(kWhite);
+        return id;
+    }
+    int Quad(const char* name, unsigned hash, int parent, float x, float y, float w, float h, unsigned rgb, float z = 1.0f,
+             unsigned flags = 0) {
+        const int id = Object("Image", name, hash, 0, parent, flags);
+        s += FngFormat("  field Color %s\n  field Position %.1f %.1f %.1f\n  field Size %.1f %.1f 1.0\n",
+                       Colour(rgb, 255).c_str(), double(x), double(y), double(z), double(w), double(h));
+        return id;
+    }
+    int Text(const char* name, unsigned hash, int parent, float x, float y, int chars = 64, int justify = 0x5) {
+        const int id = Object("String", name, hash, 1, parent);
+        s += FngFormat("  field Color 255 255 255 255\n  field Position %.1f %.1f 0.5\n  St L\"\"\n  Sb %d\n  Sj 0x%X\n",
+                       double(x), double(y), chars, justify);
+        return id;
+    }
+    // Position scripts "<prefix><n><suffix>" for n = 1..count, x0 + step x (n - 1) across.
+    void PositionScripts(const char* prefix, const char* suffix, int count, float x0, float y0, float dx, float dy) {
+        for (int n = 1; n <= count; ++n) {
+            const std::string name = FngFormat("%s%d%s", prefix, n, suffix);
+            s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" 1 0 1\ntrack Position 0 1\n  Tb 0 %.1f %.1f 1.0\n", name.c_str(),
+                           name.c_str(), double(x0 + dx * float(n - 1)), double(y0 + dy * float(n - 1)));
+        }
+    }
+    void Head(const char* package) {
+        s = FngFormat("package \"%s\" \"%s\"\ntypes auto\nresource 1 \"GLOBAL\\FE_WHITE.tga\" 1 0\n"
+                      "resource 2 \"FONT_ZQF_BODY\" 2 0\n",
+                      package, package);
+    }
+    // The package's main group: its "Init" turns the pads on and completes the entry.
+    void EntryScript() {
+        constexpr unsigned kEnableInput = 0x59BED120, kEngineCommand = 0xFFFFFFFAu, kToGame = 0xFFFFFFFFu;
+        s += FngFormat("script \"Init\"\n  Sh hash:\"Init\" 2 0 0\n  EV 0x%08X 0x%08X 0 0x%08X 0x%08X 1\n", kEnableInput,
+                       kEngineCommand, UpperHash("ENTER_COMPLETE"), kToGame);
+    }
+    static unsigned UpperHash(const char* n) {
+        unsigned h = 0xFFFFFFFFu;
+        for (const char* c = n; *c; ++c) h = h * 33u + unsigned(*c >= 'a' && *c <= 'z' ? *c - 32 : *c);
+        return h;
+    }
+    // Leaves end at once; the pads and the buttons reach the screen; the
+    // listed package messages are heard (and so kept in the trace).
+    void Responses(std::initializer_list<const char*> heard = {}) {
+        s += "package-responses\n";
+        for (const char* leave : {"LEAVE_BACK", "LEAVE_ACCEPT"})
+            s += FngFormat("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"EXIT_COMPLETE\"\n", leave);
+        for (const char* pad : {"PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT", "PAD_ACCEPT", "PAD_BACK", "PAD_LTRIGGER",
+                                "PAD_RTRIGGER", "PAD_BUTTON0", "PAD_BUTTON1", "PAD_BUTTON2", "PAD_BUTTON3", "PAD_BUTTON4",
+                                "PAD_BUTTON5"})
+            s += FngFormat("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s\"\n", pad, pad);
+        for (const char* m : heard) s += FngFormat("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s\"\n", m, m);
+    }
+
+    // Three statistic rows: name, bar on its backing, level number.
+    void StatRows(int parent, float x, float y) {
+        for (int n = 1; n <= 3; ++n) {
+            const float ry = y + 26.0f * float(n - 1);
+            Text(FngFormat("STATS_HEADER_%d", n).c_str(), 0, parent, x - 90.0f, ry, 32, 0x4);
+            Quad(FngFormat("STATS_BACKING_%d", n).c_str(), 0, parent, x + 40.0f, ry, 160.0f, 14.0f, kBacking, 1.5f);
+            Quad(FngFormat("STATS_BAR_%d", n).c_str(), 0, parent, x + 40.0f, ry, 160.0f, 10.0f, kBar, 1.0f);
+            Text(FngFormat("STATS_LEVEL_%d", n).c_str(), 0, parent, x + 140.0f, ry, 8);
+        }
+    }
+};
+
+std::string BlueprintSummary() {
+    Writer w;
+    w.Head("FEBlueprint_Summary.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("PANEL", 0, main, 0.0f, 0.0f, 600.0f, 440.0f, kPanel, 2.0f);
+    w.Text("CAR_TITLE_DATA", 0, main, 0.0f, -200.0f);
+    w.Quad("MODE_ICON", 0, main, -260.0f, -200.0f, 24.0f, 24.0f, kWhite);
+    w.Quad("CAR_TIER", 0, main, 260.0f, -200.0f, 32.0f, 32.0f, kWhite);
+    w.Text("TOGGLE_DATA_1", 0, main, 0.0f, -172.0f);
+    w.Text("PC_TOGGLE_DATA_1", 0, main, 0.0f, 200.0f);
+    w.Text("HORSEPOWER_DATA", 0, main, -150.0f, -146.0f, 48);
+    w.Text("TORQUE_DATA", 0, main, 150.0f, -146.0f, 48);
+    for (int n = 1; n <= 11; ++n) {
+        const float y = -116.0f + 20.0f * float(n - 1);
+        w.Text(FngFormat("HEADER_DATA_%d", n).c_str(), 0, main, -280.0f, y, 64, 0x4);
+        w.Text(FngFormat("DATA_%d", n).c_str(), 0, main, 20.0f, y, 64, 0x4);
+    }
+    w.StatRows(main, 100.0f, 120.0f);
+    w.Responses({"STATS_ON", "STATS_OFF"});
+    return w.s;
+}
+
+std::string CarsBlueprints() {
+    Writer w;
+    w.Head("FECarsBlueprints.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Text("TITLE_DATA", 0, main, 0.0f, -210.0f);
+    const int filter = w.Group("FILTER_GROUP", 0, main);
+    w.Text("MODE_FILTER_DATA", 0, filter, 0.0f, -186.0f);
+    for (int n = 1; n <= 6; ++n) {
+        w.Quad(FngFormat("MODE_ICON_%d", n).c_str(), 0, filter, -150.0f + 60.0f * float(n - 1), -160.0f, 20.0f, 20.0f, 0x808080);
+        w.Highlights(0x808080);
+    }
+    w.Quad("FILTER_HIGHLIGHT", 0, filter, -150.0f, -146.0f, 24.0f, 4.0f, kWhite);
+    w.PositionScripts("POS", "A", 6, -150.0f, -146.0f, 60.0f, 0.0f);
+    w.Group(nullptr, 0x0A0C8AC1, main);
+    w.Quad(nullptr, 0x3BC40C9C, main, 250.0f, -210.0f, 16.0f, 16.0f, 0x808080);
+    w.EmptyScript("NOTONLINE");
+    const int car = w.Group(nullptr, 0xBA8854E0, main);
+    w.Text("CAR_TYPE_DATA", 0, car, 0.0f, -120.0f);
+    w.Text("MODE_TYPE_DATA", 0, car, 0.0f, -100.0f);
+    w.Quad("CAR_LOGO", 0, car, -200.0f, -110.0f, 40.0f, 40.0f, kWhite);
+    w.Text("NUMBER_OF_DATA", 0, car, 200.0f, -110.0f, 16);
+    w.Quad("LEFT_ARROW", 0, car, -260.0f, -110.0f, 12.0f, 20.0f, kWhite);
+    w.ShowHide(kWhite);
+    w.Quad("RIGHT_ARROW", 0, car, 260.0f, -110.0f, 12.0f, 20.0f, kWhite);
+    w.ShowHide(kWhite);
+    w.Quad("CAR_TIER", 0, car, 230.0f, -150.0f, 28.0f, 28.0f, kWhite);
+    w.Text("CASH_DATA", 0, main, 220.0f, -186.0f, 24);
+    for (int n = 1; n <= 3; ++n) {
+        const float y = -60.0f + 30.0f * float(n - 1);
+        w.Quad(FngFormat("UNDER_TEXT_%d", n).c_str(), 0, main, 0.0f, y, 300.0f, 24.0f, kBacking, 1.5f);
+        w.Highlights(kBacking);
+        w.Text(FngFormat("BLUEPRINT_DATA_%d", n).c_str(), 0, main, 0.0f, y);
+        w.Highlights(kWhite);
+    }
+    w.Quad("CHECKMARK", 0, main, -170.0f, -60.0f, 12.0f, 12.0f, 0x40E040);
+    w.PositionScripts("POS", "", 3, -170.0f, -60.0f, 0.0f, 30.0f);
+    w.Quad("CURSOR_POSITION", 0, main, 170.0f, -60.0f, 12.0f, 12.0f, kWhite);
+    w.ShowHide(kWhite);
+    w.PositionScripts("POS", "", 3, 170.0f, -60.0f, 0.0f, 30.0f);
+    w.Quad(nullptr, 0xA934550F, main, 0.0f, 40.0f, 200.0f, 20.0f, 0x803030);
+    w.ShowHide(0x803030);
+    w.Text(nullptr, 0xB79423A7, main, 0.0f, 40.0f);
+    w.Text(nullptr, 0x1B473D72, main, 0.0f, 190.0f);
+    const int damage = w.Group("DAMAGE_METER_GROUP", 0, main);
+    w.Text("DAMAGE_HEADER_1", 0, damage, -120.0f, 70.0f, 32);
+    for (int n = 1; n <= 3; ++n) {
+        w.Quad(FngFormat("DAMAGE_BAR_%d", n).c_str(), 0, damage, -40.0f + 50.0f * float(n - 1), 70.0f, 40.0f, 12.0f, 0x404040);
+        w.ColourScript("FILLED", 0xE03020, 255);
+        w.ColourScript("UNFILLED", 0x404040, 255);
+    }
+    w.Quad(nullptr, 0x9DD95AA8, main, 150.0f, -60.0f, 120.0f, 110.0f, kPanel);
+    w.ShowHide(kPanel);
+    w.PositionScripts("POS", "", 3, 150.0f, -60.0f, 0.0f, 30.0f);
+    for (int k = 1; k <= 5; ++k) {
+        const float y = -100.0f + 20.0f * float(k - 1);
+        w.Quad(FngFormat("OPTION_HIGHLIGHT_%d", k).c_str(), 0, main, 150.0f, y, 116.0f, 18.0f, kBacking, 0.8f);
+        w.Highlights(kBacking);
+        w.Text(FngFormat("OPTION_DATA_%d", k).c_str(), 0, main, 150.0f, y, 32);
+        w.Highlights(kWhite);
+    }
+    for (const char* help : {"HELP_SELECT_GROUP_1", "HELP_SELECT_GROUP_3", "HELP_SELL_CAR", "CHANGE_MODE"})
+        w.Group(help, 0, main);
+    w.Group(nullptr, 0x320CBCCB, main);
+    w.StatRows(main, 60.0f, 120.0f);
+    w.Responses({"BLUEPRINT_OFF", "NO_BLUEPRINT", "OPTION_SET_1", "OPTION_SET_2", "OPTION_SET_3", "OPTION_SET_4",
+                 "OPTION_SET_5"});
+    return w.s;
+}
+
+std::string RepairDialog() {
+    Writer w;
+    w.Head("FEGarageRepairDialog.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("PANEL", 0, main, 0.0f, 0.0f, 460.0f, 260.0f, kPanel, 2.0f);
+    w.Text(nullptr, 0x2BD9F6BD, main, 0.0f, -110.0f);
+    w.Text("REPAIR_COST_LABEL", 0, main, -120.0f, -80.0f, 32);
+    w.Text("REPAIR_COST_DATA", 0, main, 120.0f, -80.0f, 24);
+    w.Text(nullptr, 0x96792F80, main, -120.0f, -56.0f, 32);
+    w.Text("REPAIR_MARKER_DATA", 0, main, 120.0f, -56.0f, 12);
+    w.Text(nullptr, 0x94B51F10, main, -120.0f, -32.0f, 32);
+    w.Text("TOTAL_MARKER_DATA", 0, main, 120.0f, -32.0f, 12);
+    w.Text(nullptr, 0x96792F81, main, -120.0f, -8.0f, 32);
+    w.Text("CASH_AVAILABLE_DATA", 0, main, 120.0f, -8.0f, 24);
+    for (int n = 1; n <= 3; ++n) {
+        const float x = -150.0f + 150.0f * float(n - 1);
+        w.Quad(FngFormat("MARKER_%d", n).c_str(), 0, main, x, 70.0f, 40.0f, 40.0f, 0x808080);
+        w.Text(FngFormat("BUTTON_%d_LABEL", n).c_str(), 0, main, x, 100.0f, 32);
+    }
+    w.Responses({"UNHIGHLIGHT_MARKER_1", "UNHIGHLIGHT_MARKER_2", "UNHIGHLIGHT_MARKER_3", "HIGHLIGHT_MARKER_1",
+                 "HIGHLIGHT_MARKER_2", "HIGHLIGHT_MARKER_3", "DISABLE_1", "DISABLE_2", "DISABLE_3"});
+    return w.s;
+}
+
+std::string MyCars() {
+    Writer w;
+    w.Head("FeMyCarsManager.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    for (int n = 1; n <= 5; ++n) {
+        w.Quad(FngFormat("EVENT_ICON_%d", n).c_str(), 0, main, -240.0f + 120.0f * float(n - 1), 0.0f, 64.0f, 64.0f, kWhite);
+        w.ColourScript("INIT", 0xA0A0A0, 255);
+        w.Highlights(0xA0A0A0);
+    }
+    for (const char* bar : {"ACCELERATION", "TOPSPEED", "HANDLING"}) w.Quad(bar, 0, main, 0.0f, 80.0f, 160.0f, 10.0f, kBar);
+    w.Responses();
+    return w.s;
+}
+
+std::string ModeSelect() {
+    Writer w;
+    w.Head("FE_ModeSelect.fng");
+    w.s += "buttons 4\n";
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Text(nullptr, 0x14D27F66, main, 0.0f, -80.0f);
+    const unsigned buttons[4] = {0x260C2FB0, 0x213135D7, 0xD223FF01, 0xE53C9F6F};
+    for (int b = 0; b < 4; ++b) {
+        w.Quad(nullptr, buttons[b], main, -180.0f + 120.0f * float(b), 0.0f, 100.0f, 40.0f, 0x406080, 1.0f, 0x10000000);
+        w.Highlights(0x406080);
+        w.ColourScript("INACTIVE", 0x303030, 255);
+    }
+    w.Quad(nullptr, 0x96D847AB, main, -60.0f, 30.0f, 100.0f, 6.0f, 0xE03020);
+    w.ShowHide(0xE03020);
+    w.Responses();
+    return w.s;
+}
+
+std::string CarLot() {
+    Writer w;
+    w.Head("FECarLot.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Text("CAR_TYPE_DATA", 0, main, 0.0f, -200.0f);
+    w.Quad(nullptr, 0xB270D4A5, main, -240.0f, -200.0f, 40.0f, 40.0f, kWhite);
+    w.Text("CASH_DATA", 0, main, 200.0f, -170.0f, 24);
+    w.Text(nullptr, 0x612ACF56, main, 100.0f, -170.0f, 24);
+    w.Text(nullptr, 0x281E2E87, main, 200.0f, -150.0f, 24);
+    w.Text(nullptr, 0x7D5ABBC0, main, 100.0f, -150.0f, 24);
+    w.Text(nullptr, 0x7D7FFAD9, main, 0.0f, -120.0f, 32);
+    w.Text(nullptr, 0x8ACE2709, main, 0.0f, -100.0f, 32);
+    for (unsigned i = 0; i < 5; ++i) {
+        const float y = -60.0f + 22.0f * float(i);
+        w.Text(nullptr, 0x7767EBC4 + i, main, -150.0f, y, 32);
+        w.Text(nullptr, 0x8ACE270A + i, main, 150.0f, y, 48);
+    }
+    w.Text(nullptr, 0x7767EBC9, main, -150.0f, 50.0f, 32);
+    w.Responses();
+    return w.s;
+}
+
+std::string Showcase() {
+    Writer w;
+    w.Head("FeShowcase.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("PANEL", 0, main, 0.0f, 0.0f, 200.0f, 60.0f, kPanel);
+    w.Responses();
+    return w.s;
+}
+
+} // namespace garage_screens_fng
+
+std::string FngGarageScreenDescription(const char* packageName) {
+    if (packageName == nullptr) return "";
+    const auto is = [&](const char* n) { return std::strcmp(packageName, n) == 0; };
+    if (is("FEBlueprint_Summary.fng")) return garage_screens_fng::BlueprintSummary();
+    if (is("FECarsBlueprints.fng")) return garage_screens_fng::CarsBlueprints();
+    if (is("FEGarageRepairDialog.fng")) return garage_screens_fng::RepairDialog();
+    if (is("FeMyCarsManager.fng")) return garage_screens_fng::MyCars();
+    if (is("FE_ModeSelect.fng")) return garage_screens_fng::ModeSelect();
+    if (is("FECarLot.fng")) return garage_screens_fng::CarLot();
+    if (is("FeShowcase.fng")) return garage_screens_fng::Showcase();
+    return "";
+}
+
+} // namespace kltools

@@ -1,0 +1,21 @@
+// The sample disc's garage screens, from text descriptions: the blueprint
+// summary (rows of figures, three statistic bars, the tier badge and mode
+// icon), the cars-and-blueprints screen, the repair choice, my cars, the
+// race-mode choice, the car lot and the showcase. Objects are named as the
+// garage code finds them; each package answers its leave messages at once
+// and hands the pads to its screen.
+#pragma once
+#include <string>
+
+namespace kltools {
+
+inline constexpr const char* kFngGarageScreenPackages[] = {
+    "FEBlueprint_Summary.fng", "FECarsBlueprints.fng", "FEGarageRepairDialog.fng", "FeMyCarsManager.fng",
+    "FE_ModeSelect.fng",       "FECarLot.fng",         "FeShowcase.fng",
+};
+
+// One of kFngGarageScreenPackages; "" for another name.
+std::string FngGarageScreenDescription(const char* packageName);
+
+
+} // namespace kltools
