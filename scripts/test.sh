@@ -121,9 +121,10 @@ run_ctest() {
   # The drawn runs' software rasteriser draws on the thread that asks
   # (LP_NUM_THREADS=0) instead of one helper thread a core: the game reads
   # back many small texture copies a frame, each a hand-over to the helpers
-  # and back, and with several tests at once the helpers only contend. The
-  # pictures are the same bit for bit; measured on drawn races of 120 and 500
-  # frames, 7 % less CPU time on two cores and 28 % less on four.
+  # and back, and with many tests at once the helpers only contend. The
+  # pictures are the same bit for bit. Measured with both runs side by side
+  # on the same cores: the same CPU time on two and on four cores, a fifth
+  # less on fifteen (where the default makes fifteen helpers).
   LP_NUM_THREADS=${LP_NUM_THREADS:-0} \
   LSAN_OPTIONS=use_tls=0:print_suppressions=0:suppressions=$PWD/scripts/lsan_suppressions.txt \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
