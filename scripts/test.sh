@@ -118,14 +118,6 @@ run_ctest() {
   # misreads the dynamic TLS the GL driver's libraries get under this glibc and
   # stops the program at exit. Scanning less can only report more leaks; the
   # loader's and GLib's blocks that only TLS holds are suppressed by name.
-  # The drawn runs' software rasteriser draws on the thread that asks
-  # (LP_NUM_THREADS=0) instead of one helper thread a core: the game reads
-  # back many small texture copies a frame, each a hand-over to the helpers
-  # and back, and with many tests at once the helpers only contend. The
-  # pictures are the same bit for bit. Measured with both runs side by side
-  # on the same cores: the same CPU time on two and on four cores, a fifth
-  # less on fifteen (where the default makes fifteen helpers).
-  LP_NUM_THREADS=${LP_NUM_THREADS:-0} \
   LSAN_OPTIONS=use_tls=0:print_suppressions=0:suppressions=$PWD/scripts/lsan_suppressions.txt \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$asan_dir" -j "$test_jobs" --output-on-failure --timeout 600 2>&1 | tee "$log"
