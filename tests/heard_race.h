@@ -94,13 +94,13 @@ inline HeardRun RunHeard(const std::string& cmd, const std::string& wav, const s
     return ReadHeard(wav, log);
 }
 
-// A heard run that several tests read (kl_shared_run in tests/CMakeLists.txt:
-// its output in dir/run.log, its exit status in dir/status, its sound in
-// dir/race.wav): made once by its ctest fixture, or, when a test binary runs
-// on its own, by the first test that finds it missing or older than kerbline
-// and the sample disc, with the same arguments.
-inline HeardRun SharedHeardRun(const std::string& kerbline, const std::string& disc, const std::string& dir,
-                               const std::string& args) {
+// The output of a run that several tests read (kl_shared_run in
+// tests/CMakeLists.txt: its output in dir/run.log, its exit status in
+// dir/status): made once by its ctest fixture, or, when a test binary runs on
+// its own, by the first test that finds it missing or older than kerbline and
+// the sample disc, with the same arguments.
+inline std::string SharedRunLog(const std::string& kerbline, const std::string& disc, const std::string& dir,
+                                const std::string& args) {
     std::error_code ec;
     const auto made = std::filesystem::last_write_time(dir + "/status", ec);
     bool fresh = !ec;
@@ -118,6 +118,13 @@ inline HeardRun SharedHeardRun(const std::string& kerbline, const std::string& d
     std::string status;
     std::ifstream(dir + "/status") >> status;
     EXPECT_EQ(status, "0") << kerbline << " " << args << ": see " << dir << "/run.log";
+    return Slurp(dir + "/run.log");
+}
+
+// A shared heard run (SharedRunLog), its sound in dir/race.wav.
+inline HeardRun SharedHeardRun(const std::string& kerbline, const std::string& disc, const std::string& dir,
+                               const std::string& args) {
+    SharedRunLog(kerbline, disc, dir, args);
     return ReadHeard(dir + "/race.wav", dir + "/run.log");
 }
 
