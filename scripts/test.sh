@@ -18,20 +18,40 @@ fuzz_dir=build/fuzz
 
 stage_names=()
 stage_seconds=()
+stage_cpu=()
 stage_results=()
 failed=0
 ctest_summary=""
 
-# stage NAME COMMAND...: runs one stage, timing it.
+# Sets children_cpu_now to the CPU seconds (user and system) the finished
+# children of this shell have used so far: ctest, the compilers and every run
+# they waited for. It must run in this shell, not in a $(...) subshell, which
+# would count only its own children.
+children_cpu_now=0
+children_cpu() {
+  local file
+  file=$(mktemp)
+  times >"$file"
+  children_cpu_now=$(sed -n 2p "$file" | awk '{ split($1, u, "m"); split($2, s, "m"); sub("s", "", u[2]);
+    sub("s", "", s[2]); printf "%d\n", u[1] * 60 + u[2] + s[1] * 60 + s[2] }')
+  rm -f "$file"
+}
+
+# stage NAME COMMAND...: runs one stage, timing it: wall seconds and the CPU
+# seconds of its processes (what a machine with fewer cores has to find).
 stage() {
   local name=$1
   shift
   echo "== $name"
-  local start=$SECONDS
+  local start=$SECONDS cpu_start
+  children_cpu
+  cpu_start=$children_cpu_now
   "$@"
   local rc=$?
+  children_cpu
   stage_names+=("$name")
   stage_seconds+=($((SECONDS - start)))
+  stage_cpu+=($((children_cpu_now - cpu_start)))
   if [ "$rc" -eq 0 ]; then stage_results+=(ok); else stage_results+=("FAILED ($rc)"); failed=1; fi
   return "$rc"
 }
@@ -52,17 +72,21 @@ slowest_tests() {
 
 summary() {
   echo
-  echo "== timings (${jobs} jobs, ${test_jobs} tests at once)"
-  local i total=0 over=()
+  echo "== timings (${jobs} jobs, ${test_jobs} tests at once; wall and CPU seconds)"
+  local i total=0 cpu_total=0 over=()
   for i in "${!stage_names[@]}"; do
-    printf '  %-22s %6ss  %s\n' "${stage_names[$i]}" "${stage_seconds[$i]}" "${stage_results[$i]}"
+    printf '  %-22s %6ss %7ss cpu  %s\n' "${stage_names[$i]}" "${stage_seconds[$i]}" "${stage_cpu[$i]}" "${stage_results[$i]}"
     total=$((total + stage_seconds[i]))
+    cpu_total=$((cpu_total + stage_cpu[i]))
     local share=${stage_share[${stage_names[$i]}]:-0}
     if [ "$share" -gt 0 ] && [ "${stage_seconds[$i]}" -gt "$share" ]; then
       over+=("${stage_names[$i]} took ${stage_seconds[$i]}s, over its share of ${share}s")
     fi
   done
-  printf '  %-22s %6ss\n' total "$total"
+  printf '  %-22s %6ss %7ss cpu\n' total "$total" "$cpu_total"
+  # Two cores can do no better than half the CPU seconds (and the stages that
+  # cannot keep both busy do worse): the figure to hold against the 1800s.
+  echo "  on two cores: at least $((cpu_total / 2))s"
   [ "$total" -le 1800 ] || over+=("the whole run took ${total}s")
   if [ ${#over[@]} -gt 0 ]; then
     for i in "${over[@]}"; do echo "  warning: $i (of 1800s on two cores)"; done

@@ -4,22 +4,26 @@
 # changes at least once (somebody overtook), no car's body goes past the
 # road's edge, and a capture of the whole run replays bit-exactly, telling the
 # same crossings.
-set(dir ${WORK}/development_race_field_run)
-file(REMOVE_RECURSE ${dir})
-file(MAKE_DIRECTORY ${dir})
-
+# -DKERBLINE=exe -DRUN=dir: the captured run is the shared run in RUN
+# (kl_shared_run development_race_field, which other tests read too); the
+# replay runs here, on the run's save directory as the capture left it.
 include(${CMAKE_CURRENT_LIST_DIR}/road_keeping.cmake)
 
+set(dir ${RUN})
+if(NOT EXISTS ${dir}/status)
+  message(FATAL_ERROR "${dir}: the shared run is missing (its fixture makes it)")
+endif()
 # Two laps of the field take minutes of simulated time.
 function(run_long out_rc out_text)
-  execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} ${ARGN}
+  execute_process(COMMAND ${KERBLINE} --no-display --save ${dir}/save ${ARGN}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 560)
   set(${out_rc} ${rc} PARENT_SCOPE)
   set(${out_text} "${out}${err}" PARENT_SCOPE)
 endfunction()
 
+file(READ ${dir}/run.log text)
+file(READ ${dir}/status rc)
 set(cars 00000001 00000002 00000003 00000004 00000005 00000006)
-run_long(rc text --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --capture ${dir}/race.jlg --frames 18000)
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")
 endif()

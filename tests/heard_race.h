@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -43,10 +45,9 @@ inline std::string Slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs cmd with its output into log, then reads the WAV file and the engine trace.
-inline HeardRun RunHeard(const std::string& cmd, const std::string& wav, const std::string& log) {
+// Reads a run's WAV file and, from its output in log, its engine trace.
+inline HeardRun ReadHeard(const std::string& wav, const std::string& log) {
     HeardRun run;
-    EXPECT_EQ(std::system((cmd + " > " + log + " 2>&1").c_str()), 0) << cmd;
     run.mLog = Slurp(log);
     const std::string bytes = Slurp(wav);
     if (bytes.size() < 44) {
@@ -85,6 +86,46 @@ inline HeardRun RunHeard(const std::string& cmd, const std::string& wav, const s
         ++at;
     }
     return run;
+}
+
+// Runs cmd with its output into log, then reads the WAV file and the engine trace.
+inline HeardRun RunHeard(const std::string& cmd, const std::string& wav, const std::string& log) {
+    EXPECT_EQ(std::system((cmd + " > " + log + " 2>&1").c_str()), 0) << cmd;
+    return ReadHeard(wav, log);
+}
+
+// The output of a run that several tests read (kl_shared_run in
+// tests/CMakeLists.txt: its output in dir/run.log, its exit status in
+// dir/status): made once by its ctest fixture, or, when a test binary runs on
+// its own, by the first test that finds it missing or older than kerbline and
+// the sample disc, with the same arguments.
+inline std::string SharedRunLog(const std::string& kerbline, const std::string& disc, const std::string& dir,
+                                const std::string& args) {
+    std::error_code ec;
+    const auto made = std::filesystem::last_write_time(dir + "/status", ec);
+    bool fresh = !ec;
+    for (const std::string& input : {kerbline, disc + "/SAMPLE.TXT"}) {
+        const auto built = std::filesystem::last_write_time(input, ec);
+        if (ec || (fresh && built > made)) fresh = false;
+    }
+    if (!fresh) {
+        std::filesystem::remove_all(dir, ec);
+        std::filesystem::create_directories(dir + "/save");
+        const std::string cmd = kerbline + " --save " + dir + "/save " + args + " > " + dir + "/run.log 2>&1";
+        const int rc = std::system(cmd.c_str());
+        std::ofstream(dir + "/status") << (rc == 0 ? 0 : 1);
+    }
+    std::string status;
+    std::ifstream(dir + "/status") >> status;
+    EXPECT_EQ(status, "0") << kerbline << " " << args << ": see " << dir << "/run.log";
+    return Slurp(dir + "/run.log");
+}
+
+// A shared heard run (SharedRunLog), its sound in dir/race.wav.
+inline HeardRun SharedHeardRun(const std::string& kerbline, const std::string& disc, const std::string& dir,
+                               const std::string& args) {
+    SharedRunLog(kerbline, disc, dir, args);
+    return ReadHeard(dir + "/race.wav", dir + "/run.log");
 }
 
 // The period in samples of a steady tone (the first dip of the cumulative

@@ -3,12 +3,14 @@
 # statistics command gives each racer the rows of the race's type, labelled
 # with the disc's texts, and the race time it shows is the race status's (the
 # results line of that racer).
-set(dir ${WORK}/post_race_stats_run)
-file(REMOVE_RECURSE ${dir})
-file(MAKE_DIRECTORY ${dir})
-execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1
-                --frames 18000 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 280)
-set(text "${out}${err}")
+# The race is the development race's field run, shared with the tests of that
+# run (kl_shared_run development_race_field): its output is read from RUN.
+# -DRUN=dir
+if(NOT EXISTS ${RUN}/status)
+  message(FATAL_ERROR "${RUN}: the shared run is missing (its fixture makes it)")
+endif()
+file(READ ${RUN}/run.log text)
+file(READ ${RUN}/status rc)
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")
 endif()

@@ -1,6 +1,7 @@
 // The sample disc's spawned props in the quick race. First as `kerbline
 // --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1` runs it, read
-// from its log: the cones the cars knock on lap 1 are remembered when the
+// from its log (the development race's field run, which other tests read
+// too: KL_DEVELOPMENT_RACE_DIR): the cones the cars knock on lap 1 are remembered when the
 // start straight's section streams out, and when it streams back, under 180 s
 // later, they are still gone while the rest stand again. Then in process: a
 // knocked cone is drawn by its own render connection, its world model
@@ -28,7 +29,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -44,15 +44,13 @@ constexpr int kStraightProps = kCones + 1; // and the sign every section but the
 } // namespace
 
 TEST(RaceSpawnedProps, ConesKnockedOnLapOneAreStillGoneWhenTheirSectionComesBack) {
-    const std::string dir = std::string(KL_WORK_DIR) + "/race_spawned_props";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string log = dir + "/run.log";
-    // Two minutes of race: the field laps the circuit once and comes back down the straight.
-    const std::string cmd = std::string(KL_KERBLINE) + " --save " + dir + "/save --no-display --skip-fe"
-                            " --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames 7800 > " + log + " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-
+    // The field laps the circuit once and comes back down the straight within
+    // the run's first two minutes; the log is read no further than that.
+    const std::string run = KL_DEVELOPMENT_RACE_DIR;
+    const std::string log = run + "/run.log";
+    std::string status;
+    std::ifstream(run + "/status") >> status;
+    ASSERT_EQ(status, "0") << run << ": the shared run is missing or failed (its fixture makes it); see " << log;
     std::ifstream in(log);
     std::string line;
     std::set<int> knocked;

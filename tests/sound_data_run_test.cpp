@@ -4,7 +4,6 @@
 // them, each phase's callback once.
 #include "tests/heard_race.h"
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,16 +12,13 @@
 
 namespace {
 
-// The "sound data:" lines of a run (or those after another prefix).
-std::vector<std::string> SoundDataLines(const std::string& name, const std::string& args,
-                                        const std::string& prefix = "sound data: ") {
-    const std::string dir = std::string(KL_WORK_DIR) + "/sound_data_run";
-    std::filesystem::create_directories(dir);
-    const std::string log = dir + "/" + name + ".log";
-    const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save_" + name +
-                            " --frames 120 --trace-audio " + args + " > " + log + " 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    std::istringstream in(heard::Slurp(log));
+// The "sound data:" lines (or those after another prefix) of the front end's
+// run or, with --skip-fe in args, the race's: each made once for both tests
+// (the ctest fixtures shared_run_sound_data_fe and shared_run_sound_data_race).
+std::vector<std::string> SoundDataLines(const std::string& args, const std::string& prefix = "sound data: ") {
+    const bool race = args == "--skip-fe";
+    std::istringstream in(heard::SharedRunLog(KL_KERBLINE, KL_SAMPLE_DISC, race ? KL_SOUND_DATA_RACE_DIR : KL_SOUND_DATA_FE_DIR,
+                                              race ? KL_SOUND_DATA_RACE_ARGS : KL_SOUND_DATA_FE_ARGS));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
@@ -41,7 +37,7 @@ TEST(SoundDataRun, TheFrontEndAndTheRaceLoadTheirSoundDataOnceInOrder) {
     // one and the front end's own (its menu samples).
     expected.push_back("read sound\\Global\\MAIN_AEMS.abk");
     expected.push_back("read sound\\FE\\FE_GLOBAL.abk");
-    EXPECT_EQ(SoundDataLines("front_end", ""), expected);
+    EXPECT_EQ(SoundDataLines(""), expected);
 
     // The race waits for the engines' sample bank; the common files follow,
     // then the player's synthesised engine's two recordings and, once every
@@ -57,7 +53,7 @@ TEST(SoundDataRun, TheFrontEndAndTheRaceLoadTheirSoundDataOnceInOrder) {
                              "sound\\Engine\\QNT\\SAMPLECAR_OFF.QNT", "sound\\Engine\\SWTN_001.abk",
                              "sound\\Shifting\\GEARS_01.abk"})
         expected.push_back(std::string("read ") + file);
-    EXPECT_EQ(SoundDataLines("race", "--skip-fe"), expected);
+    EXPECT_EQ(SoundDataLines("--skip-fe"), expected);
 }
 
 // The race's mix map is built over the live states and evaluated once a frame.
@@ -66,7 +62,7 @@ TEST(SoundDataRun, TheMixMapIsBuiltOverTheLiveStatesAndEvaluatedEveryFrame) {
         long last = -1;
         int frames = 0;
         std::string instances;
-        for (const std::string& line : SoundDataLines(std::string("mix") + (*args ? "_race" : "_fe"), args, "audio: frame ")) {
+        for (const std::string& line : SoundDataLines(args, "audio: frame ")) {
             const auto at = line.find(" mix map 0: instances ");
             if (at == std::string::npos) continue;
             instances = line.substr(at + 22, line.find(',', at) - at - 22);

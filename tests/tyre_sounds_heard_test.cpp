@@ -12,13 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <string>
-#include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -79,16 +75,8 @@ double Amplitude(const HeardRun& run, size_t from, size_t to, double hz) {
 class TyreSoundsHeard : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // ctest runs each test of the suite in a process of its own, each making the run: a directory per process.
-        sDir = std::string(KL_WORK_DIR) + "/tyre_sounds_" + std::to_string(getpid());
-        const std::string& dir = sDir;
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        const std::string wav = dir + "/race.wav", log = dir + "/race.log";
-        const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save --skip-fe --frames 1060" +
-                                " --pad-script " + KL_PAD_SCRIPT + " --audio-out " + wav +
-                                " --set SkipFENumAICars=0 --trace-engines --trace-audio";
-        sRun = new HeardRun(RunHeard(cmd, wav, log));
+        // One run for the suite's tests, made once (the ctest fixture shared_run_tyre_sounds) and read by each.
+        sRun = new HeardRun(heard::SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_TYRE_SOUNDS_DIR, KL_TYRE_SOUNDS_ARGS));
         sTyres = new std::map<long, Tyres>(ReadTyres(sRun->mLog));
         for (const TraceFrame& f : sRun->mTrace) sAudioAt[f.mFrame] = f.mAudio;
     }
@@ -98,8 +86,6 @@ protected:
         sRun = nullptr;
         sTyres = nullptr;
         sAudioAt.clear();
-        std::error_code ignored;
-        std::filesystem::remove_all(sDir, ignored);
     }
     // What frame f's sound objects handed on is heard in the next two frames' audio.
     static double HeardAfter(long f, double hz) {
@@ -118,12 +104,10 @@ protected:
         }
         return out;
     }
-    static std::string sDir;
     static HeardRun* sRun;
     static std::map<long, Tyres>* sTyres;
     static std::map<long, unsigned long long> sAudioAt;
 };
-std::string TyreSoundsHeard::sDir;
 HeardRun* TyreSoundsHeard::sRun = nullptr;
 std::map<long, Tyres>* TyreSoundsHeard::sTyres = nullptr;
 std::map<long, unsigned long long> TyreSoundsHeard::sAudioAt;
