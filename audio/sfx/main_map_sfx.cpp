@@ -66,12 +66,36 @@ void SFXObj_Ambience::InitSFX() {
     Register(this, 1);
 }
 
+// ---- world objects ----
+
+void SFXObj_WorldObject::AttachController(SFXCTL* c) {
+    if (c && c->GetIndex() == kFountainController) mFountainController = static_cast<SFXCTL_3DObjPos*>(c);
+}
+
+void SFXObj_WorldObject::InitSFX() {
+    SFX_Base::InitSFX();
+    if (mFountainController == nullptr) return;
+    // The state's position: a fountain stands still, so no velocity. The
+    // controller only reads through the vector.
+    const auto* state = dynamic_cast<const CSTATE_WorldObject*>(GetOwner());
+    mFountainController->AssignPositionVector(state ? const_cast<bVector3*>(state->GetPosition()) : nullptr);
+    mFountainController->AssignVelocityVector(nullptr);
+}
+
+void SFXObj_WorldObject::Detach() {
+    if (mFountainController == nullptr) return;
+    mFountainController->AssignPositionVector(nullptr);
+    mFountainController->AssignVelocityVector(nullptr);
+}
+
 const SndBase::TypeInfo SFXObj_Speech::s_TypeInfo{0x00000000, "SFXObj_Speech", &SFX_Base::s_TypeInfo, &Create<SFXObj_Speech>};
 const SndBase::TypeInfo SFXObj_FEHUD::s_TypeInfo{0x00000060, "SFXObj_FEHUD", &SFX_Base::s_TypeInfo, &Create<SFXObj_FEHUD>};
 const SndBase::TypeInfo SFXObj_Ambience::s_TypeInfo{0x00000010, "SFXObj_Ambience", &SFX_Base::s_TypeInfo, &Create<SFXObj_Ambience>};
+const SndBase::TypeInfo SFXObj_WorldObject::s_TypeInfo{0x00050000, "SFXObj_WorldObject", &SFX_Base::s_TypeInfo, &Create<SFXObj_WorldObject>};
 
 namespace {
 const bool sProvided = CSTATEMGR_Base::ProvideClass(&SFXObj_Speech::s_TypeInfo) &&
                        CSTATEMGR_Base::ProvideClass(&SFXObj_FEHUD::s_TypeInfo) &&
-                       CSTATEMGR_Base::ProvideClass(&SFXObj_Ambience::s_TypeInfo);
+                       CSTATEMGR_Base::ProvideClass(&SFXObj_Ambience::s_TypeInfo) &&
+                       CSTATEMGR_Base::ProvideClass(&SFXObj_WorldObject::s_TypeInfo);
 } // namespace

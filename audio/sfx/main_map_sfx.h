@@ -1,7 +1,8 @@
 // The main state's objects of the game as a whole: the speech object (a mixer
 // link with a voice position that game speech drives and reads), the
 // front-end HUD object (the game-flow sound states into its mix; its outputs
-// set the menu players' loudness) and the ambience placeholder. Each takes
+// set the menu players' loudness), the ambience placeholder and the world
+// object of the environment states (a fountain). Each takes
 // the registration table's place of its name.
 #pragma once
 #include "audio/system/sound_classes.h"
@@ -41,6 +42,25 @@ public:
     static const TypeInfo s_TypeInfo;
     const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
     void InitSFX() override;
+};
+
+// A world sound source (a fountain): the environment state's mixer link
+// placed at the world position the state is attached to. It plays nothing
+// itself; its controller's distance and azimuth go to the mix map.
+class SFXObj_WorldObject : public SFX_Base {
+public:
+    static const TypeInfo s_TypeInfo;
+    const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
+    static constexpr int kFountainController = 0;
+
+    int GetController(int i) override { return i == 0 ? kFountainController : -1; }
+    void AttachController(SFXCTL* c) override;
+    void InitSFX() override;
+    void Detach() override;
+    SFXCTL_3DObjPos* GetFountainController() const { return mFountainController; }
+
+private:
+    SFXCTL_3DObjPos* mFountainController = nullptr; // the state's
 };
 
 // The crowd-emitter prototype switch (0) and the position it gives the voice.

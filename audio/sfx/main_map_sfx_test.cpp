@@ -7,6 +7,7 @@
 #include "audio/mixer/dynamic_mixer.h"
 #include "audio/system/audio_test_support.h"
 #include "audio/system/csis_bindings.h"
+#include "sim/iface/camera.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,70 @@ TEST_F(MainMapObjects, Trigger24PulsesInput5ForOneFrame) {
     EXPECT_EQ(mInputs[5], 0) << "one frame";
     Sound().PlayUISoundFX(24); // routed to the common player
     EXPECT_EQ(mInputs[5], 32767);
+}
+
+// ---- fountains ----
+
+Camera gFountainListener;
+
+// The environment state a car comes near carries the fountain's place into
+// its controller at each attach, so a state reused for another fountain is
+// heard from the new one, and a detached state's controller is left without
+// a place (its distance reads "none").
+TEST_F(MainMapObjects, AFountainsStateIsHeardFromTheFountainItIsAttachedTo) {
+    CSTATEMGR_Enviro enviro;
+    enviro.Initialize(5);
+    enviro.EnterWorld(eSND_GAMEMODE_INGAME);
+    SndCamera::Reset();
+    SndCamera::NumPlayers = 1;
+    SndCamera::m_pCams[0] = &gFountainListener;
+    SndCamera::m_NormCarDir[0] = SndCamera::m_AvergeCamDir[0] = bVector2(0.0f, 1.0f);
+    const bVector3 fountains[2] = {{100.0f, 0.0f, 2.0f}, {100.0f, 500.0f, 5.0f}};
+    CSTATEMGR_Enviro::SetFountainPositions(fountains, 2);
+    int in[Velmoro::DMixIO::kInputs] = {};
+    Velmoro::DMix3DIO io(0x60050000u);
+    io.SetDMixInputPtr(in);
+    auto place = [&](float x, float y) {
+        SndCamera::m_WorldCarPos[0] = SndCamera::m_WorldCamPos[0] = bVector2(x, y);
+        SndCamera::m_v3WorldCarPos[0] = bVector3(x, y, 0.0f);
+    };
+    const struct {
+        float x, y;
+        const bVector3* fountain; // the one a state holds; null: none
+        int distance;              // the controller's car distance (cm)
+    } steps[] = {
+        {130.0f, 0.0f, &fountains[0], 3000},
+        {100.0f, 460.0f, &fountains[1], 4000}, // away from the first, near the second
+        {100.0f, 250.0f, nullptr, -1},
+    };
+    SFXCTL* controller = nullptr;
+    for (const auto& s : steps) {
+        place(s.x, s.y);
+        enviro.UpdateParams(0.02f);
+        CSTATE_Base* held = nullptr;
+        for (int i = 0; i < enviro.GetStateCount(); ++i)
+            if (enviro.GetStateObj(i)->IsAttached()) held = enviro.GetStateObj(i);
+        if (s.fountain == nullptr) {
+            EXPECT_EQ(held, nullptr);
+            ASSERT_NE(controller, nullptr);
+            controller->UpdateParams(0.02f); // as a state would run it
+            EXPECT_EQ(in[0], -1) << "the detached controller has no place";
+            continue;
+        }
+        ASSERT_NE(held, nullptr) << s.y;
+        EXPECT_EQ(enviro.GetStateObjFor(s.fountain), held);
+        auto* object = dynamic_cast<SFXObj_WorldObject*>(held->GetSFXObject(0));
+        ASSERT_NE(object, nullptr) << "the world object is the environment state's object";
+        ASSERT_NE(object->GetFountainController(), nullptr);
+        EXPECT_STREQ(object->GetFountainController()->GetTypeName(), "SFXCTL_3DFountainPos");
+        controller = object->GetFountainController();
+        controller->SetDMixIOPtr(&io);
+        enviro.UpdateParams(0.02f);
+        EXPECT_EQ(in[0], s.distance) << s.y;
+    }
+    CSTATEMGR_Enviro::SetFountainPositions(nullptr, 0);
+    enviro.ExitWorld();
+    SndCamera::Reset();
 }
 
 } // namespace

@@ -126,6 +126,7 @@ GameSpeech::~GameSpeech() {
     for (PendingRead& p : sPending)
         if (p.mOwner == this) p.mOwner = nullptr;
     mObjects[0] = nullptr;
+    if (mOwnStream && gpUqXS_StrmMgr) gpUqXS_StrmMgr->RemoveStreamChannel(eSTRM_SPEECH);
     delete mOwnStream;
     if (sCurrent == this) sCurrent = nullptr;
 }

@@ -245,10 +245,12 @@ TEST_F(GameSpeechTest, DataFilesBuildTheBankTableFromTheIndex) {
     speechtest::PrepareSpeech("Evt");
     Speech::gManagerCalls.mCreateGameSpeech = []() -> Speech::Module* { return new GameSpeech; };
     GameSpeech& m = Start({Event("Evt", 3)}, false);
-    const std::vector<u8> h0 = BankHeader(1), h1 = BankHeader(2);
+    const std::vector<u8> h0 = BankHeader(1), h1 = BankHeader(2), h3 = BankHeader(4);
     kltools::SpeechIndexDesc d;
     d.mGroups = {1, 2}; // three banks, the third missing
-    d.mPieces = {{0x01000000u, h0, 0}, {0x01000001u, h1, 65536}};
+    // An entry past the groups' banks is not one of the module's: looking it
+    // up would write past the three records.
+    d.mPieces = {{0x01000000u, h0, 0}, {0x01000001u, h1, 65536}, {0x01000003u, h3, 131072}};
     const std::vector<u8> index = kltools::WriteSpeechIndex(d);
     auto copy = [](const std::vector<u8>& bytes, bool audio) {
         char* p = audio ? static_cast<char*>(gAudioMemoryManager.AllocateMemory(int(bytes.size()), "test", false))
@@ -280,6 +282,7 @@ TEST_F(GameSpeechTest, DataFilesBuildTheBankTableFromTheIndex) {
     EXPECT_NE(r[0].mSizeOrHandle, r[1].mSizeOrHandle);
     EXPECT_EQ(r[2].mHeader, nullptr);
     EXPECT_EQ(m.GetBankOffset(r[1].mSizeOrHandle), 65536);
+    for (int handle = 0; handle < 8; ++handle) EXPECT_NE(m.GetBankOffset(handle), 131072) << "bank 3 is not the module's";
     EXPECT_EQ(m.GetBankOffset(77), -1);
     Manager::ResetForTests();
     Csis::System::ResetForTests();
