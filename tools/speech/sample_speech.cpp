@@ -17,6 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+
+#include <unistd.h>
 
 namespace kltools {
 
@@ -38,7 +41,10 @@ int Words(const char* text) {
 
 // espeak-ng's 16-bit mono WAV of the text, resampled to the sample rate; empty when it does not run.
 std::vector<int16_t> Spoken(const char* text) {
-    const std::filesystem::path wav = std::filesystem::temp_directory_path() / "kl_speech_line.wav";
+    // A name of this process's own: sample discs of several build trees are
+    // written at once, and a shared file would hand one run another's phrase.
+    const std::filesystem::path wav =
+        std::filesystem::temp_directory_path() / ("kl_speech_line_" + std::to_string(long(getpid())) + ".wav");
     std::string quoted;
     for (const char* p = text; *p; ++p)
         if (*p != '"' && *p != '\\' && *p != '$' && *p != '`') quoted += *p;
