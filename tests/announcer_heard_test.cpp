@@ -79,6 +79,29 @@ double ToneLevel(const std::vector<int16_t>& s, size_t from, size_t length, doub
     return 20.0 * std::log10(2.0 * std::sqrt(power) / double(length) + 1e-12);
 }
 
+// The starts (seconds) of the 20 ms windows in which the speech tone is
+// heard: the tone stands well above the bands beside it (the engines and the
+// rest of the race are spread over them) and above -40 dBFS. A word's tone
+// lasts far longer than a window; one window alone is an engine or a skid
+// sweeping through the tone (the cars drive on for the 3 s the verdict is
+// read after the finish), not speech.
+std::vector<double> SpokenWindows(const std::vector<int16_t>& s) {
+    constexpr size_t kWindow = kRate / 50;
+    const size_t frames = s.size() / 2;
+    std::vector<bool> toned;
+    for (size_t w = 0; w + kWindow <= frames; w += kWindow) {
+        const double tone = ToneLevel(s, w, kWindow, kltools::kSampleSpeechToneHz);
+        const double beside = std::max(ToneLevel(s, w, kWindow, kltools::kSampleSpeechToneHz - 50.0),
+                                       ToneLevel(s, w, kWindow, kltools::kSampleSpeechToneHz + 50.0));
+        toned.push_back(tone > -40.0 && tone > beside + 15.0);
+    }
+    std::vector<double> spoken;
+    for (size_t i = 0; i < toned.size(); ++i)
+        if (toned[i] && ((i > 0 && toned[i - 1]) || (i + 1 < toned.size() && toned[i + 1])))
+            spoken.push_back(double(i * kWindow) / kRate);
+    return spoken;
+}
+
 TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileTheyStream) {
     // The results page holds the race (the world pauses under it) until the
     // player accepts it; the post-race lines are heard once it is accepted.
@@ -120,10 +143,7 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
         EXPECT_LT(cheer - run.mLines.data(), closing - run.mLines.data());
     }
 
-    // The speech tone in 20 ms windows: a window speaks when the tone stands
-    // well above the bands beside it (the engines and the rest of the race
-    // are spread over them) and above -40 dBFS.
-    constexpr size_t kWindow = kRate / 50;
+    // The speech tone, in 20 ms windows.
     double longest = 0.0;
     for (const double s : kltools::BuildSampleSpeech(false).mLineSeconds) longest = std::max(longest, s);
     std::vector<double> lineStarts; // seconds of the file at which scheduled lines begin to wait
@@ -131,22 +151,7 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
         if (l.mResult == 0 && run.mAudioAt.count(l.mFrame))
             lineStarts.push_back(double(run.mAudioAt[l.mFrame] * kFrameSamples) / kRate);
     ASSERT_FALSE(lineStarts.empty());
-    const std::vector<int16_t>& s = run.mHeard.mSamples;
-    const size_t frames = s.size() / 2;
-    // A word's tone lasts far longer than a window; one window alone is an
-    // engine or a skid sweeping through the tone (the cars drive on for the
-    // 3 s the verdict is read after the finish), not speech.
-    std::vector<bool> toned;
-    for (size_t w = 0; w + kWindow <= frames; w += kWindow) {
-        const double tone = ToneLevel(s, w, kWindow, kltools::kSampleSpeechToneHz);
-        const double beside = std::max(ToneLevel(s, w, kWindow, kltools::kSampleSpeechToneHz - 50.0),
-                                       ToneLevel(s, w, kWindow, kltools::kSampleSpeechToneHz + 50.0));
-        toned.push_back(tone > -40.0 && tone > beside + 15.0);
-    }
-    std::vector<double> spoken; // window starts in seconds
-    for (size_t i = 0; i < toned.size(); ++i)
-        if (toned[i] && ((i > 0 && toned[i - 1]) || (i + 1 < toned.size() && toned[i + 1])))
-            spoken.push_back(double(i * kWindow) / kRate);
+    const std::vector<double> spoken = SpokenWindows(run.mHeard.mSamples); // window starts in seconds
     ASSERT_FALSE(spoken.empty()) << "no speech heard";
     // Every speaking window lies after a scheduled line, within the time a
     // few lines waiting together take to stream.
@@ -221,7 +226,8 @@ TEST(AnnouncerHeard, TwoRunsWriteTheSameLinesAndSoundAndSoundOffIsSilent) {
     EXPECT_EQ(loud, 0u);
 }
 
-// A captured run replays to the same lines at the same frames and the same sound.
+// A captured run replays to the same lines at the same frames and the same
+// sound, its speech included.
 TEST(AnnouncerHeard, ACaptureReplaysTheLinesAndTheSoundExactly) {
     const std::string log = std::string(KL_WORK_DIR) + "/announcer_heard/capture.jlg";
     std::filesystem::remove(log);
@@ -235,6 +241,9 @@ TEST(AnnouncerHeard, ACaptureReplaysTheLinesAndTheSoundExactly) {
         EXPECT_EQ(captured.mLines[i].mResult, replayed.mLines[i].mResult);
     }
     EXPECT_TRUE(captured.mHeard.mSamples == replayed.mHeard.mSamples) << "the replay writes the same sound";
+    // The speech is part of that sound: game speech reads its files while
+    // the input log records or replays, and the replay hears it in step.
+    EXPECT_FALSE(SpokenWindows(captured.mHeard.mSamples).empty()) << "the captured run speaks";
 }
 
 } // namespace

@@ -149,14 +149,6 @@ void GameSpeech::Init(int channel) {
         mStream = mOwnStream;
     }
     SetStreamFile(SettingName(AudioSystemKeys::kSpeechStreamFile));
-    // Reading the speech files while an input log records or replays the run
-    // puts the run's loading out of step with its log (a capture whose save
-    // folder its replay shares no longer replays): such runs go without game
-    // speech until that is understood.
-    if (Joylog::IsCapturing() || Joylog::IsReplaying()) {
-        OSReport("speech: an input log is recording or replaying; game speech stays silent\n");
-        return;
-    }
     QueueFile(0, SettingName(kFileKeys[0]), true);
     QueueFile(1, SettingName(kFileKeys[1]), false);
     QueueFile(2, SettingName(kFileKeys[2]), true);
