@@ -507,6 +507,10 @@ void GameSpeech::Update() {
             case 1: SetInput(2, (mFlags & kPanned) ? 32767 : 0); break;
             case 2: {
                 SetInput(0, 32767);
+                // The next phrase of the event counts from its own start: the
+                // stream may never show the one before as finished.
+                if (status.mFirstRequest != mLastRequest) mLastRequestTime = 0;
+                mLastRequest = status.mFirstRequest;
                 mPlayTime += unsigned(std::max(0, r.mPlayedMs - mLastRequestTime));
                 mLastRequestTime = r.mPlayedMs;
                 if (mPlayTime > kRecordAfterMs && !(mFlags & kRecorded)) {

@@ -126,7 +126,8 @@ private:
     int mRadioLevel = 0;
     short mSpeaker = 0;
     int mPrevRequests = -1;         // the previous frame's requests in queue; -1 before the first
-    int mLastRequestTime = 0;
+    int mLastRequestTime = 0;       // ms played of the request below when last seen playing
+    int mLastRequest = -1;
 
     // The files in memory.
     char* mEventDat = nullptr;  // audio pool

@@ -332,6 +332,32 @@ TEST_F(GameSpeechTest, PlaybackIsRecordedAtDrainOrOnceAfterThreeSeconds) {
     }
 }
 
+// An event of two phrases: each is its own stream request, played from its
+// own start; their times add up. The stream moves on to the second without
+// ever showing the first finished.
+TEST_F(GameSpeechTest, ThePhrasesOfAnEventAddUpToItsPlayTime) {
+    GameSpeech& m = Start({Event("Two", 3)});
+    m.AttachSFXOBJ(&mObject, 0);
+    SetMix(32767);
+    ScheduledSpeechEvent* e = Waiting("Two", 1, 256);
+    SPCHType_SampleRequestData second;
+    second.mOffset = 1024;
+    e->AddSample(Manager::GetUncachedSample(Manager::GetSpeechModule(1), &second), 0xFF);
+    e->mPhraseCount = 2;
+    Frame(m);
+    ASSERT_EQ(mStream.mPositions, (std::vector<long>{256, 1024}));
+    mStream.mFirst = 100; // the first phrase plays 2 s
+    mStream.mState = 2;
+    for (int t = 0; t < 2000; t += 100) Frame(m, 100);
+    EXPECT_EQ(Plays("Two"), 0);
+    mStream.mFirst = 101; // then the second, from 0
+    mStream.mRequests = 1;
+    mStream.mPlayedMs = 0;
+    for (int t = 0; t < 1500; t += 100) Frame(m, 100);
+    EXPECT_EQ(m.GetPlayTime(), 3500u) << "the second phrase's first 100 ms count too";
+    EXPECT_EQ(Plays("Two"), 1) << "3.5 s of the event played: recorded while it plays";
+}
+
 TEST_F(GameSpeechTest, AHeldEventMakesAnOrdinaryEventWaitButNotAnInterrupt) {
     const struct {
         int priority;
