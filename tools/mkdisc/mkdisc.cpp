@@ -33,7 +33,8 @@ const char* const kDiscFolders[] = {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool usage = argc < 2;
+    // An option where the folder goes is a mistake, not a folder named like one.
+    bool usage = argc < 2 || argv[1][0] == '-';
     for (int i = 2; i < argc && !usage; ++i) {
         if (!strcmp(argv[i], "--skip-fe-start-on-spur")) kltools::sVariant.mSkipFEStartOnSpur = true;
         else usage = true;
