@@ -14,6 +14,7 @@
 #include "main/dev_settings.h"
 #include "save/cardb/vehicle_commands.h"
 #include "save/cardb/vehicle_stats.h"
+#include "save/marker_manager.h"
 #include "script/api/presentation_events.h"
 #include "script/api/race_flow_events.h"
 #include "world/track/track_streamer.h"
@@ -115,6 +116,11 @@ const bool sHubLinksInstalled = [] {
         TheTrackStreamer.RefreshLoading();
     };
     c.mQuitToFE = [](int entryPoint, int location) { ScriptApi::FireEvent<ScriptApi::EQuitToFE>(entryPoint, location); };
+    // A basket whose screen is done is emptied in the marker manager, where
+    // the data layer's count comes from.
+    c.mEmptyRewardBasket = [](int basket) {
+        if (FEMarkerManager::sInstance) FEMarkerManager::sInstance->ClearMarkersForLaterSelection(basket);
+    };
     return true;
 }();
 

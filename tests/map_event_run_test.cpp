@@ -9,8 +9,11 @@
 #include "data/dal_hub_commands.h"
 #include "data/dal_manager.h"
 #include "data/dal_rewards.h"
+#include "fe/career/hub_flow.h"
+#include "fe/ui/fe_state_manager.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/syslib/timer.h"
+#include "gameplay/career/hub.h"
 #include "gameplay/career/kerbline_game.h"
 #include "gameplay/race/race_status.h"
 #include "main/dev_settings.h"
@@ -169,6 +172,49 @@ TEST(MapEventRun, TheMapListsTheSampleCareerAndThePlayerRacesTheFirstHubsFirstEv
         EXPECT_EQ(rewards.mList[i].mKind, DALRewardsCommands::kCash) << i;
         EXPECT_TRUE(rewards.mList[i].mValue1 == 1000 || rewards.mList[i].mValue1 == 1500) << rewards.mList[i].mValue1;
     }
+
+    // The verdict, then the post-race pages, each accepted (A now and then)
+    // until the world goes on: the hub's script ends the event, which puts
+    // its score and ranking into the hub, and shows the race day's front end
+    // again, whose hub root and flow come back to the hub menu (the won
+    // race day's question answered "stay").
+    FEStateManager::sTrace = true;
+    const auto hubMenuUp = [] {
+        return FEHubStateManager::mInstance != nullptr &&
+               FEHubStateManager::mInstance->GetCurrentState() == FEHubStateManager::kStateMainMenu;
+    };
+    for (frames = 0; frames < 90 * 60 && !hubMenuUp(); ++frames) {
+        pad.Set(ConsoleLines::Heard("race script: post-race") && frames % 40 < 4, false, 0.0f);
+        StepFrame(16.0f);
+    }
+    pad.Set(false, false, 0.0f);
+    EXPECT_TRUE(ConsoleLines::Heard("hub script: event over"));
+    EXPECT_TRUE(ConsoleLines::Heard("hub script: back to the hub"));
+    ASSERT_TRUE(hubMenuUp()) << "no hub menu 90 s after the finish";
+    GHub* hub = game->GetCurrentHub();
+    ASSERT_NE(hub, nullptr);
+    const u32 raced = hub->GetEventHash(0);
+    EXPECT_TRUE(hub->IsEventRaced(raced));
+    EXPECT_FALSE(hub->IsEventRaced(hub->GetEventHash(1)));
+    EXPECT_EQ(hub->GetEventCount(), 1u);
+    EXPECT_GE(hub->GetEventRanking(raced), 1u);
+    // The hub screen's event list reads the same: the first event raced with
+    // its score, the second not yet.
+    char line[96];
+    std::snprintf(line, sizeof line, "fe: hub event 0: raced, score %u, ranking %u", hub->GetEventScore(raced),
+                  hub->GetEventRanking(raced));
+    EXPECT_TRUE(ConsoleLines::Heard(line)) << line;
+    EXPECT_TRUE(ConsoleLines::Heard("fe: hub event 1: not raced, score 0, ranking 0"));
+
+    // The next event launches from the hub menu as the first did: the
+    // loading screen goes up, gameplay answers the change, the flow leaves
+    // and the hub's script is asked to start the second event.
+    FEHubStateManager::mInstance->SetSelectedEvent(1);
+    FEHubStateManager::mInstance->LaunchEvent();
+    for (frames = 0; frames < 120 && !ConsoleLines::Heard("hub script: event 1"); ++frames) StepFrame(16.0f);
+    EXPECT_TRUE(ConsoleLines::Heard("hub script: event 1")) << "the second event was not asked for";
+    EXPECT_EQ(FEHubStateManager::mInstance, nullptr) << "the hub flow stays after the launch";
+    FEStateManager::sTrace = false;
 
     UnloadRegionsForExit();
     SYSTEM_runexits();

@@ -21,6 +21,7 @@
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/fe_tree_data.h"
 #include "messages/message_ports.h"
+#include "platform/os_report.h"
 #include "save/fe_career.h"
 #include "save/zqf_memcard.h"
 
@@ -134,13 +135,18 @@ void FEHubStateManager::NextStepInFlow() {
         mDominatedThisVisit = mDominatedShown = true;
         mCelebrationKind = 2;
         Push(kCelebrationPackage, kStateCelebration);
-    } else if (won >= 1) {
+    } else if (won >= 1 && !mBasketShown[0]) {
+        // Each basket's screen shows once a visit: a basket the game failed
+        // to empty must not bring its screen back for ever.
+        mBasketShown[0] = true;
         mRewardBasket = 0;
         Push(kMarkerPackage, kStateMarkers);
-    } else if (dominated >= 1) {
+    } else if (dominated >= 1 && !mBasketShown[1]) {
+        mBasketShown[1] = true;
         mRewardBasket = 1;
         Push(kMarkerPackage, kStateMarkers);
-    } else if (rewardCar >= 1) {
+    } else if (rewardCar >= 1 && !mBasketShown[2]) {
+        mBasketShown[2] = true;
         Push(kRewardCarPackage, kStateRewardCar);
     } else if (gFEHubCalls.mHasCurrentHub && gFEHubCalls.mHasCurrentHub() && gFEHubCalls.mExitAfterRewards &&
                gFEHubCalls.mExitAfterRewards()) {
@@ -267,6 +273,9 @@ void FEHubStateManager::InitTrackPreviewWindowInfo() {
         t.mEventScore = u32(records.mHubEventScore);
         t.mRanking = u32(records.mHubEventRanking);
         t.mRaced = records.mRaced ? 1 : 0;
+        if (sTrace)
+            OSReport("fe: hub event %d: %s, score %u, ranking %u\n", i, t.mRaced ? "raced" : "not raced",
+                     unsigned(t.mEventScore), unsigned(t.mRanking));
         screen->GetTrackInfos().push_back(t);
     }
     screen->HideCompareButton();

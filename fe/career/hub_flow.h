@@ -180,6 +180,7 @@ protected:
     bool mForcedRepairShown = false, mCarActionsShown = false, mWonShown = false, mDominatedShown = false,
          mRecordShown = false, mAfterWonShown = false, mAfterDominatedShown = false, mInChildFlowDone = false;
     bool mWonThisVisit = false, mDominatedThisVisit = false;
+    bool mBasketShown[3] = {}; // the won, dominated and reward-car baskets' screens this visit
     bool mEventsPreviewShown = false;
     int mCarHubType = 1;
     int mHighlightedEvent = -1;

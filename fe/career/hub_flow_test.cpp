@@ -445,6 +445,30 @@ TEST_F(HubFlowTest, AWonAndDominatedCareerHubCelebratesBothChoosesTheMarkersAndA
     EXPECT_EQ(SequenceHub::sSteps.back(), "hub screen") << "staying in the hub shows its menu";
 }
 
+TEST_F(HubFlowTest, ABasketTheGameDoesNotEmptyShowsItsScreenOnceAVisit) {
+    // The game is asked to empty each basket but keeps its markers: the
+    // sequence must still end on the hub screen, not show the same basket on
+    // and on.
+    FE::Career::FECareer::sInstance->mHubEntered = false;
+    Set(DALRewards::kNumRewardsForLaterSelection, 1, 1);
+    Set(DALRewards::kNumRewardsForLaterSelection, 1, 3);
+    std::vector<int> asked;
+    static std::vector<int>* sAsked = nullptr;
+    sAsked = &asked;
+    gFEHubCalls.mEmptyRewardBasket = [](int basket) { sAsked->push_back(basket); };
+    SequenceHub::sSteps.clear();
+    auto* hub = new SequenceHub(FEManager::mInstance, 0);
+    FEManager::mInstance->PushChildManager(hub, FEManager::kStateHub);
+    Pump(40);
+    EXPECT_EQ(SequenceHub::sSteps, (std::vector<std::string>{"celebration 1", "markers 0", "reward car", "dialog 38"}));
+    EXPECT_EQ(asked, (std::vector<int>{1, 3}));
+    hub->HandleButtonPressed(FEDialogScreen::GetButtonHash(0));
+    Pump(10);
+    EXPECT_EQ(SequenceHub::sSteps.back(), "hub screen");
+    EXPECT_EQ(asked.size(), 2u) << "no basket was asked for twice";
+    sAsked = nullptr;
+}
+
 TEST_F(HubFlowTest, AHubThatEndsAfterItsRewardsExitsWithFourWithoutItsScreen) {
     gFEHubCalls.mExitAfterRewards = [] { return true; };
     Set(DALRewards::kNumRewardsForLaterSelection, 1, 1);

@@ -365,8 +365,11 @@ void GEvent::CalculatePoints(const GIOpponent* opponent, Points* points, const H
 
 void GEvent::BestowRewards() {
     if (SkipFESetting() != 0) return;
-    GRaceParameters* race = GetEventRace();
     GHub* hub = GKerblineGame::Get() ? GKerblineGame::Get()->GetCurrentHub() : nullptr;
+    GRaceParameters* race = GetEventRace();
+    // A hub's script may start the event's race without naming the event to
+    // the event system: the hub's chosen event is the one that was run then.
+    if (race == nullptr && hub && GRaceDatabase::Get()) race = GRaceDatabase::Get()->GetRaceFromKey(hub->GetSelectedEventKey());
     bool won = false;
     for (int i = 0; i < mNumOpponents; ++i) {
         GIOpponent* o = OpponentAt(i);

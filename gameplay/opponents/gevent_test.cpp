@@ -500,6 +500,29 @@ TEST_F(EventRaces, RewardsRecordTheHumansScoreAndWinInTheRaceDayAndCrownTheKings
     EXPECT_EQ(hub->GetEventRanking(race->GetEventHash()), 1u);
 }
 
+TEST_F(EventRaces, AnEventTheHubStartedItselfIsScoredAsTheHubsChosenEvent) {
+    // The hub's script starts the race through the hub alone: the event
+    // system was never told the event, yet its end must still score it.
+    GKerblineGame* game = GKerblineGame::Get();
+    GHub* hub = game->GetHub(K("hub_t"));
+    ASSERT_NE(hub, nullptr);
+    game->SetCurrentHub(hub);
+    GOpponent* human = GOpponentManager::Get().CreateLocalHumanOpponent("human", 1);
+    ASSERT_TRUE(E().AddOpponent(human));
+    *E().GetStat(human, GEvent::kTotal) = {1, -1, 0, 0.0f, 0.0f, 50.0f, GRacerFinish::kCourseCompleted};
+    ASSERT_EQ(E().GetEventRace(), nullptr);
+    GRaceParameters* race = GRaceDatabase::Get()->GetRaceFromKey(K("race_drift"));
+    ASSERT_NE(race, nullptr);
+
+    E().BestowRewards();
+    EXPECT_FALSE(hub->IsEventRaced(race->GetEventHash())) << "no event chosen in the hub: nothing to score";
+    u32 key = K("race_drift");
+    hub->StartEventFromKey(key);
+    E().BestowRewards();
+    EXPECT_TRUE(hub->IsEventRaced(race->GetEventHash()));
+    EXPECT_EQ(hub->GetEventRanking(race->GetEventHash()), 1u);
+}
+
 TEST(EventPoints, TheNoDamageBonusFallsOffBetweenAThirdAndTwoThirds) {
     const struct {
         float mMax, mDamage;

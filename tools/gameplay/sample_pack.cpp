@@ -518,11 +518,24 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
         {"hub_sample_event_start", "MHubEventStart",
          "local event = activity.Races[message.EventIndex + 1]; "
          "Debug.Print(\"hub script: event \" .. message.EventIndex .. (event and \" starts\" or \" is not loaded\")); "
-         "GHub:StartEventFromKey(event); GHub:StartCurrentEvent()"},
+         "if event then vars.hub_event = true; GHub:StartEventFromKey(event); GHub:StartCurrentEvent() end"},
         // The car the player chose stands in the hub's world at its respawn marker.
         {"hub_sample_car_changed", "MHubCarChanged",
          "Debug.Print(\"hub script: player \" .. message.PlayerIndex .. \" changes car\"); "
          "GHub:SetupPlayerCar(message.CarHandle, message.PlayerIndex)"},
+        // The last heat of an event the hub started is over (the message
+        // adapter's word): its results are totted up and its score and
+        // ranking go into the hub, which counts the event as raced. A race
+        // started without the hub (a development start) is not the hub's.
+        {"hub_sample_event_over", "MNotifyExitEvent",
+         "if vars.hub_event then vars.hub_event = false; vars.event_over = true; "
+         "GEvent:Tally(); GEvent:BestowRewards(); GHub:IncrementEventCount(); "
+         "Debug.Print(\"hub script: event over\") end"},
+        // Once the post-race screens are done the player is back in the hub:
+        // hub selection is entered again and the race day's front end shown.
+        {"hub_sample_back_to_hub", "MFlowReadyForOutro",
+         "if vars.event_over then vars.event_over = false; Debug.Print(\"hub script: back to the hub\"); "
+         "EEnterHubSelect(); EShowHubScreen() end"},
     };
     for (const HubHandler& h : handlers) {
         GameplayCollectionSpec handler = Child(h.mName, Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
