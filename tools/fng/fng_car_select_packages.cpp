@@ -53,7 +53,7 @@ struct CarSelectWriter {
     void TextAt(float x, float y, int chars = 64) {
         Field("Color 255 255 255 255");
         Field(FngFormat("Position %.1f %.1f 1.00", x, y));
-        s += FngFormat("  St L\"\"\n  Sb %d\n", chars);
+        s += FngFormat("  St L\" \"\n  Sb %d\n", chars); // a blank until the screen sets it
     }
     void Image(const char* name, float x, float y, float z, float w, float h, const int rgb[3], int alpha = 255,
                int parent = 0) {
