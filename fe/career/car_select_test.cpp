@@ -454,6 +454,18 @@ TEST_F(CarSelectTest, BackBeforeTheKingsBackgroundLoadsPushesNothingAndTheLoadRe
     EXPECT_EQ(FEShowdownKingStateManager::sDynamicTexture, 0u);
 }
 
+TEST_F(CarSelectTest, ALoadThatEndsWhileTheBackedOutIntroIsStillAliveShowsNothing) {
+    StartKing(0, kDragKing);
+    ASSERT_NE(sTextureDone, nullptr);
+    const u32 texture = FEShowdownKingStateManager::sDynamicTexture;
+    mKing->HandlePadBack(); // the flow is left but not yet gone
+    sTextureDone(sTextureParam);
+    Pump();
+    EXPECT_EQ(FEShowdownKing::sInstance, nullptr);
+    EXPECT_EQ(sUnloaded, std::vector<u32>{texture});
+    EXPECT_EQ(FEShowdownKingStateManager::sDynamicTexture, 0u);
+}
+
 TEST_F(CarSelectTest, TheIntroShowsItsEmblemAndAtMostFiveEventsAndANonKingNeither) {
     struct Case {
         u32 mKey;

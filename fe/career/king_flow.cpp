@@ -73,7 +73,8 @@ void FEShowdownKingStateManager::MyFinishedLoadingTextureCallbackBridge(void* co
 }
 
 void FEShowdownKingStateManager::PushKingFlowScreen() {
-    if (mCurrentState != kStateWaiting) {
+    // A flow that is leaving (backed out while the texture loaded) shows nothing.
+    if (mCurrentState != kStateWaiting || mExitCode != -1) {
         UnloadDynamicTexture();
         return;
     }
