@@ -636,6 +636,14 @@ void FEHubMapCarSelect::Init(const std::vector<DALHubCommands::FEHubRaceModeType
     mStepHighlight = 1;
     mBonusStep = bonusStep;
     mStepModes.clear();
+    // The texts the choice fills in later start blank.
+    for (int i = 1; i <= 5; ++i) HubFE::Text(package, Hashf("CAR_TYPE_DATA_%d", i), "");
+    for (int i = 1; i <= 3; ++i) {
+        HubFE::Text(package, Hashf("STATS_LEVEL_%d", i), "");
+        HubFE::Text(package, Hashf("STATS_HEADER_%d", i), "");
+    }
+    for (u32 text : {FEHubMapCarSelectStateManager::kFilterLabel, FEHubMapCarSelectStateManager::kPlayerText, kBlueprintText})
+        HubFE::Text(package, text, "");
     for (u32 dropDown : kDropDown) HubFE::Visible(package, dropDown, false);
     int n = 0;
     for (const DALHubCommands::FEHubRaceModeType& type : modes) {
