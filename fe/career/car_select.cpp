@@ -739,6 +739,7 @@ void FEHubMapCarSelect::ShowCarStats(int tier, int raceMode, bool activeBlueprin
                                      const float fills[3]) {
     const char* package = GetPackageName();
     HubFE::Visible(package, kStatsPanel, true);
+    SetStatsShown(true);
     FE::Image::SetTextureHash(Find(package, kTierImage), Hashf("CAR_TIER_%d", tier));
     FEObject* icon = Find(package, kModeIconImage);
     HubFE::Visible(icon, raceMode >= 0 && raceMode < 4);
@@ -752,6 +753,15 @@ void FEHubMapCarSelect::HideCarStats() {
     const char* package = GetPackageName();
     HubFE::Visible(package, kStatsPanel, false);
     Script(package, kStatsGroup, "HIDE");
+    SetStatsShown(false);
+}
+
+// The panel's pictures and bars stand beside it in the package: they come and go with it.
+void FEHubMapCarSelect::SetStatsShown(bool shown) {
+    const char* package = GetPackageName();
+    for (u32 object : {kTierImage, kModeIconImage}) HubFE::Visible(package, object, shown);
+    for (const char* format : {"STATS_BAR_%d", "STATS_BACKING_%d", "STATS_LEVEL_%d", "STATS_HEADER_%d"})
+        for (int i = 1; i <= 3; ++i) HubFE::Visible(package, Hashf(format, i), shown);
 }
 
 void FEHubMapCarSelect::HideBluePrintSummaryButton() { Script(GetPackageName(), kBlueprintButton, "HIDE"); }

@@ -107,6 +107,7 @@ public:
 
 private:
     void ArrowScripts();
+    void SetStatsShown(bool shown);
     std::vector<int> mStepModes; // the race mode of each step but the bonus one
     u8 mStepHighlight = 1; // 1-based
     u8 mSteps = 0;
