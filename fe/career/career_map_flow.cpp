@@ -1,7 +1,9 @@
 #include "fe/career/career_map_flow.h"
 
+#include "fe/career/car_select.h"
 #include "fe/career/career_map_not_eligible.h"
 #include "fe/career/career_map_screen.h"
+#include "fe/career/king_flow.h"
 #include "fe/career/map_hub_objects.h"
 #include "data/dal_hub_commands.h"
 #include "data/dal_manager.h"
@@ -72,7 +74,7 @@ void FEHubMapStateManager::TreeInput(bool on) const {
 
 FEStateManager* FEHubMapStateManager::CarSelect(int mode, u32 hubKey, bool straightToRace) {
     if (gFECareerMapFlowCalls.mCreateCarSelect) return gFECareerMapFlowCalls.mCreateCarSelect(this, mode, hubKey, straightToRace);
-    return new FEExitAtOnceFlow(this, 1, "FEHubMapCarSelectStateManager");
+    return FEHubMapCarSelectStateManager::Create(this, mode, hubKey, straightToRace);
 }
 
 FEStateManager* FEHubMapStateManager::Customize(int fromGarageHub) {
@@ -100,13 +102,15 @@ void FEHubMapStateManager::Start() {
         mHubKey = u32(DalInt(kDalCurrentHub));
         if (gFECareerMapFlowCalls.mShowBlackPoly) gFECareerMapFlowCalls.mShowBlackPoly();
         mEntryPoint = 0;
-        PushChildManager(new FEExitAtOnceFlow(this, 1, "FEShowdownKingStateManager"),
+        PushChildManager(FEShowdownKingStateManager::Create(this, FEShowdownKingStateManager::kEntryIntro, mHubKey),
                          e == 3 ? kStateKingIntro : kStateKingIntroEntry4);
         return;
     }
     if (e == 5) {
         mEntryPoint = 0;
-        PushChildManager(new FEExitAtOnceFlow(this, 0, "FEShowdownKingStateManager"), kStateKingReward);
+        PushChildManager(FEShowdownKingStateManager::Create(this, FEShowdownKingStateManager::kEntryReward,
+                                                            u32(DalInt(kDalCurrentHub))),
+                         kStateKingReward);
         return;
     }
     NextStepInFlow();
@@ -218,7 +222,8 @@ void FEHubMapStateManager::ChooseHub() {
         if (IsPlayerEligibleToRace()) {
             gTheDALManager.SetInt(kDalCurrentHub, int(mHubKey));
             if (gFECareerMapFlowCalls.mShowBlackPoly) gFECareerMapFlowCalls.mShowBlackPoly();
-            SwitchChild(new FEExitAtOnceFlow(this, 1, "FEShowdownKingStateManager"), kStateKingIntro, 1);
+            SwitchChild(FEShowdownKingStateManager::Create(this, FEShowdownKingStateManager::kEntryIntro, mHubKey),
+                        kStateKingIntro, 1);
         } else {
             Push(kNotEligiblePackage, kStateNotEligible);
         }

@@ -18,7 +18,7 @@ struct FEAnimMenuStateData;
 // The career's child flows that come with later work, reached through these
 // calls; an empty entry starts the least form named beside it.
 struct FECareerMapFlowCalls {
-    // Car choice for a mode and hub; empty: a flow that hands back 1 (a car was chosen).
+    // Car choice for a mode and hub; empty: the car choice flow (the last argument is its confirm-exit).
     FEStateManager* (*mCreateCarSelect)(FEStateManager* parent, int mode, u32 hubKey, bool straightToRace) = nullptr;
     // Customisation; empty: a flow that hands back 0.
     FEStateManager* (*mCreateCustomize)(FEStateManager* parent, int a, int b, int fromGarageHub) = nullptr;

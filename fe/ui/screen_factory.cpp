@@ -1,10 +1,12 @@
 #include "fe/ui/screen_factory.h"
 
+#include "fe/career/car_select.h"
 #include "fe/career/career_map_flow.h"
 #include "fe/career/career_map_not_eligible.h"
 #include "fe/career/career_map_screen.h"
 #include "fe/career/hub_backdrop.h"
 #include "fe/career/hub_screen.h"
+#include "fe/career/king_flow.h"
 #include "fe/ingame/flows/loading_screens.h"
 #include "fe/ingame/flows/pause_flow.h"
 #include "fe/ingame/nis_flasher.h"
@@ -118,11 +120,11 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FEHubMap.fng", &FEMapScreen::Create}, // 10
     {"FEHubTree.fng", &FEMapTreeMenu::Create}, // 11
     {"FEHubNotEligible.fng", &FEHubNotEligible::Create}, // 12
-    {"Car_Select.fng", &CreateMenuScreen}, // 13
+    {"Car_Select.fng", &FEHubMapCarSelect::Create}, // 13
     {"FECareerOverview.fng", &CreateMenuScreen}, // 14
     {"FEMarkerManagement.fng", &CreateMenuScreen}, // 15
-    {"FEKingFlow.fng", &CreateMenuScreen}, // 16
-    {"FEKingFlowRewards.fng", &CreateMenuScreen}, // 17
+    {"FEKingFlow.fng", &FEShowdownKing::Create}, // 16
+    {"FEKingFlowRewards.fng", &FEShowdownKingReward::Create}, // 17
     {"FERaceDayHubMap.fng", &FEMapScreen::Create}, // 18
     {"FeEventRecords.fng", &CreateMenuScreen}, // 19
     {"FeEventMatchup.fng", &CreateEventMatchup}, // 20

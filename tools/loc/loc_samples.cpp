@@ -399,6 +399,35 @@ CAREER_MAP_TITLE = CAREER MAP
 0x7B691E66 = SPEED
 )";
 
+// The car choice before a race day (its step titles, filters, players, count
+// and questions) and the showdown kings' intro titles and texts.
+const char kEnglishCarSelect[] = R"(0xF91D79F0 = GRIP CAR
+0x1C966D77 = DRIFT CAR
+0xF91BD3BC = DRAG CAR
+0x1DA4B30F = SPEED CAR
+0xA982F5F4 = BONUS CAR
+0xB04DAEDC = MY CARS
+0x0D5030B0 = LOANER CARS
+0x7B070984 = PLAYER 1
+0x7B070985 = PLAYER 2
+0x483F6065 = {0:d} OF {1:d}
+0x71B289C6 = NO CAR
+0x03A49DD7 = Leave the car choice?
+0xACB93AD3 = Save this race day?
+0x78CEA6E8 = This race day has wheelie runs. A rear-drive car lifts its front best. Race with these cars?
+0xE19F0DC7 = This race day has wheelie runs, and your drag car is not rear-drive. Race with these cars?
+0x37358751 = SHOWDOWN
+0xF6160472 = Beat the kings' best on their own streets.
+0x0847EC71 = KING OF DRIFT
+0x34EA1632 = Slide past the drift king.
+0xB2C55F96 = KING OF DRAG
+0x56EFD117 = Beat the drag king off the line.
+0x38997109 = KING OF SPEED
+0x35F85BCA = Outrun the speed king.
+0x8D0B064A = KING OF GRIP
+0x56F1774B = Take the grip king's corners.
+)";
+
 const char kEnglishInGame[] = R"(ID_IG_GO = GO!
 ID_IG_LAST_LAP = LAST LAP
 ID_IG_WRONG_WAY = WRONG WAY
@@ -593,7 +622,8 @@ const Samples kLanguages[] = {
 std::vector<SampleLanguage> SampleLanguages() {
     std::vector<SampleLanguage> out;
     for (const Samples& s : kLanguages)
-        out.push_back({s.mName, std::string(kEnglishGlobal) + TipTexts() + s.mGlobal, std::string(kEnglishFrontEnd) + kEnglishExtras + kEnglishCareerMap,
+        out.push_back({s.mName, std::string(kEnglishGlobal) + TipTexts() + s.mGlobal,
+                       std::string(kEnglishFrontEnd) + kEnglishExtras + kEnglishCareerMap + kEnglishCarSelect,
                        kEnglishInGame});
     return out;
 }

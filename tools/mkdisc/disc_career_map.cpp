@@ -1,7 +1,8 @@
 // Sample-disc part: the career map's backing pictures ("FRONTEND\FEMAPS.BIN",
 // a texture stream pack the map screens stream from): "CAREERMAP_BACKING",
 // a city of dark blocks between green-grey streets, and "RACEDAYMAP_BACKING",
-// the same in brown.
+// the same in brown; and the showdown kings' intro backgrounds
+// "king_flow_*_bg", the same blocks in each discipline's colours.
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/render/texture_pack_writer.h"
@@ -31,6 +32,14 @@ bool BuildCareerMapFiles(const std::filesystem::path& root) {
     p.mDataKey = 0x6100;
     p.mTextures.push_back(EncodedTexture("CAREERMAP_BACKING", 4, 64, 48, BackingTexels(64, 48, 0x4A6A50u, 0x1C2430u)));
     p.mTextures.push_back(EncodedTexture("RACEDAYMAP_BACKING", 4, 64, 48, BackingTexels(64, 48, 0x7A5A38u, 0x2A2018u)));
+    // Named in capitals: the intro streams them by the upper-case hash of their names.
+    const struct {
+        const char* mName;
+        uint32_t mStreet, mBlock;
+    } kings[] = {{"KING_FLOW_GRIP_BG", 0x3A70C0u, 0x101830u}, {"KING_FLOW_DRIFT_BG", 0xC04A3Au, 0x301010u},
+                 {"KING_FLOW_DRAG_BG", 0xC0A03Au, 0x302810u}, {"KING_FLOW_RIRED_BG", 0x3AC070u, 0x103018u},
+                 {"KING_FLOW_SHOWDOWN_BG", 0x9A3AC0u, 0x201030u}};
+    for (const auto& k : kings) p.mTextures.push_back(EncodedTexture(k.mName, 4, 64, 48, BackingTexels(64, 48, k.mStreet, k.mBlock)));
     return WriteFileBytes((root / "FRONTEND" / "FEMAPS.BIN").string(), TextureStreamPackFile(p));
 }
 

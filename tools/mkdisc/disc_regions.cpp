@@ -19,6 +19,7 @@
 #include "tools/codec/lz_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/ice/sample_cameras.h"
+#include "tools/fng/fng_car_select_packages.h"
 #include "tools/fng/fng_career_map_packages.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_frontend_packages.h"
@@ -321,7 +322,9 @@ std::vector<uint8_t> FrontEnd1Bundle() {
                                        FngTutorialDescription(false), FngTutorialDescription(true),
                                        FngTutorialEndstateDescription(),
                                        FngHubTreeDescription(), FngCareerMapDescription("FEHubMap.fng"),
-                                       FngCareerMapDescription("FERaceDayHubMap.fng"), FngHubNotEligibleDescription()})
+                                       FngCareerMapDescription("FERaceDayHubMap.fng"), FngHubNotEligibleDescription(),
+                                       FngCarSelectDescription(), FngKingFlowDescription("FEKingFlow.fng"),
+                                       FngKingFlowDescription("FEKingFlowRewards.fng")})
         if (!WriteFngPackageChunk(w, package.c_str(), true, error)) {
             fprintf(stderr, "mkdisc: boot and menu packages: %s\n", error.c_str());
             return {};

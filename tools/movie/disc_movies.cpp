@@ -1,7 +1,8 @@
 // The sample disc's movies: the boot flow's first movie and a tutorial, both
 // 320 x 240 at 25 fps for 3 s of colour bars with a 440 Hz tone, in every
-// language the European build offers and English; and the boot movie's
-// subtitles from their text list, in English and plain.
+// language the European build offers and English; the career's race-weekend
+// tutorial and the closing movie after the last king, in English; and the
+// boot movie's subtitles from their text list, in English and plain.
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/movie/movie_writer.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr const char* kMovies[] = {"Uq_Bumper", "Tutorial03_Customization"};
 constexpr const char* kLanguages[] = {"ENGLISH", "FRENCH", "GERMAN"};
+constexpr const char* kEnglishOnlyMovies[] = {"Tutorial01_RaceWknd", "FMV18_All_Kings_Defeat"};
 
 bool BuildMovies(const std::filesystem::path& root) {
     const std::vector<uint8_t> movie = kltools::WriteMadMovie(kltools::MovieSpec{}, kltools::ColourBarsFrame);
@@ -25,6 +27,10 @@ bool BuildMovies(const std::filesystem::path& root) {
             const std::string file = std::string(name) + "_" + language + "_pal.vp6";
             if (!kltools::WriteFileBytes((root / "MOVIES" / "Widescreen" / file).string(), movie)) return false;
         }
+    for (const char* name : kEnglishOnlyMovies) {
+        const std::string file = std::string(name) + "_ENGLISH_pal.vp6";
+        if (!kltools::WriteFileBytes((root / "MOVIES" / "Widescreen" / file).string(), movie)) return false;
+    }
     std::ifstream in(std::filesystem::path(KL_MOVIE_SUBTITLES_DIR) / "Uq_Bumper.txt");
     std::stringstream text;
     text << in.rdbuf();

@@ -1,0 +1,21 @@
+// The car choice and showdown-king packages on the sample disc, from text
+// descriptions: "Car_Select.fng" (the step icons along the top with their
+// highlight marker, the drop-down of each race mode, the car's slot with its
+// arrows and count, the filter toggle, the statistics panel with its tier,
+// mode icon and three bars), "FEKingFlow.fng" (the king's background, emblems,
+// title, text and event names) and "FEKingFlowRewards.fng" (the cash, the
+// reward car's name, tier, mode and bars, the prompt). Panels keep to the
+// screen's edges so the garage car stays in view.
+#pragma once
+#include <string>
+
+namespace kltools {
+
+std::string FngCarSelectDescription();
+// packageName: "FEKingFlow.fng" or "FEKingFlowRewards.fng".
+std::string FngKingFlowDescription(const char* packageName);
+
+// Where the step icons stand (screen space, step n at x0 + (n - 1) * pitch).
+inline constexpr float kFngCarSelectStepX0 = -200.0f, kFngCarSelectStepPitch = 60.0f, kFngCarSelectStepY = -190.0f;
+
+} // namespace kltools
