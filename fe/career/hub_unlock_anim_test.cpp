@@ -152,3 +152,107 @@ TEST_F(UnlockAnimTest, NothingNewMeansNothingToAnimateAndTheMapIsLeftAlone) {
 }
 
 } // namespace
+
+// ---- The career map flow around the celebration ------------------------------------------
+
+#include "data/dal_test_game.h"
+#include "fe/career/career_map_test_support.h"
+#include "fe/career/map_hub_objects.h"
+#include "save/fe_stats.h"
+
+namespace {
+
+using namespace CareerMapTest;
+constexpr u32 kUnlockAnimTier1 = 0x446F3129;
+
+class CareerUnlockFlowTest : public CareerMapFlowTest {
+protected:
+    void SetUp() override {
+        CareerMapFlowTest::SetUp();
+        gFEMapHubCalls.mFindHubObject = &FEMapHubs::FindHubObject;
+        FakeGame& g = mGame.mGame;
+        for (int i = 0; i < 2; ++i) {
+            FakeHub& h = g.AddHub(0xD1u + u32(i));
+            h.mLocation = i + 1; // the package's spots 01 and 02
+            h.mTierKey = kUnlockAnimTier1;
+        }
+        g.mTierHubs[kUnlockAnimTier1] = {0, 1};
+        g.mTierInfo[kUnlockAnimTier1] = {};
+        mStats = FE::Stats::FEStats::sInstance ? FE::Stats::FEStats::sInstance : &mOwnStats;
+        mStatsBefore = FE::Stats::FEStats::sInstance;
+        FE::Stats::FEStats::sInstance = mStats;
+        mStats->SetStat(Flow::kStatUnlockSaved, 0.0f);
+    }
+    void TearDown() override {
+        mStats->SetStat(Flow::kStatUnlockSaved, 0.0f);
+        FE::Stats::FEStats::sInstance = mStatsBefore;
+        gFEMapHubCalls = FEMapHubCalls{};
+        CareerMapFlowTest::TearDown();
+    }
+    // The first hub just won (its tier's count rose), the second newly unlocked.
+    void WinTheFirstHub() {
+        FakeGame& g = mGame.mGame;
+        g.mHubs[0].mUnlocked = g.mHubs[0].mCareerWon = true;
+        g.mHubs[1].mUnlocked = true;
+        g.mCurrent = 0;
+        DALGameSource::TierInfo& t = g.mTierInfo[kUnlockAnimTier1];
+        t.mPrevWon = t.mWon;
+        ++t.mWon;
+        g.mNewlyUnlocked = {0xD2};
+    }
+    // Frames until the flow leaves the celebration's state (at most ten seconds).
+    void PumpWhileCelebrating() {
+        for (int i = 0; i < 600 && State() == Flow::kStateUnlockAnim; ++i) Pump(1);
+    }
+    ScopedGame mGame;
+    FE::Stats::FEStats mOwnStats;
+    FE::Stats::FEStats* mStats = nullptr;
+    FE::Stats::FEStats* mStatsBefore = nullptr;
+};
+
+TEST_F(CareerUnlockFlowTest, TheFirstCelebrationIsSavedOnceAndItsNoticeShownOnceAndASecondReturnPlaysNothing) {
+    ASSERT_TRUE(gTheDALManager.ServeInt(Flow::kDalCareerMapSeen, 0));
+    WinTheFirstHub();
+    Start(0);
+    ASSERT_EQ(State(), Flow::kStateUnlockAnim) << "something new: the map, celebrating";
+    EXPECT_STREQ(mFlow->GetPackageName(), "FEHubMap.fng");
+    FEMapScreen* screen = FEMapScreen::sInstance;
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->GetAnimation(), nullptr);
+    EXPECT_EQ(screen->SelectedHub()->mData.mKey, 0xD1u) << "the won hub first";
+    PumpWhileCelebrating();
+    EXPECT_TRUE(screen->GetAnimation()->IsDone());
+    EXPECT_EQ(sMemcardEntries, std::vector<int>{2}) << "one autosave";
+    EXPECT_EQ(mStats->GetStat(Flow::kStatUnlockSaved), 1.0f);
+    EXPECT_EQ(State(), Flow::kStateCareerFirstVisit);
+    int seen = 0;
+    gTheDALManager.GetInt(Flow::kDalCareerMapSeen, seen);
+    EXPECT_EQ(seen, 1);
+    mFlow->HandlePadAccept();
+    Pump();
+    EXPECT_EQ(State(), Flow::kStateMap);
+    ASSERT_NE(screen->SelectedHub(), nullptr) << "handed over with a hub selected";
+
+    // The map again: the news was cleared, so nothing plays.
+    mFlow->HandlePadBack();
+    Pump();
+    mFlow->HandleOptionSelected(Flow::kNodeMap, FEStateManager::kGenericButton);
+    Pump();
+    EXPECT_EQ(State(), Flow::kStateMap);
+    ASSERT_NE(FEMapScreen::sInstance, nullptr);
+    EXPECT_FALSE(FEMapScreen::sInstance->HubsToAnimate());
+
+    // Another win later in the career celebrates, but neither saves nor shows the notice again.
+    mGame.mGame.mNewlyUnlocked = {0xD2};
+    mFlow->HandlePadBack();
+    Pump();
+    mFlow->HandlePadBack();
+    Pump();
+    Start(0);
+    ASSERT_EQ(State(), Flow::kStateUnlockAnim);
+    PumpWhileCelebrating();
+    EXPECT_EQ(State(), Flow::kStateMap);
+    EXPECT_EQ(sMemcardEntries, std::vector<int>{2});
+}
+
+} // namespace
