@@ -155,7 +155,7 @@ void Popup(MapWriter& w, int main) {
     w.TextHash(0xC99562B5u, 4.0f, -216.0f, position); // hub name
     w.TextHash(0x292792F3u, 4.0f, -200.0f, position); // organiser
     w.TextHash(0x66538A30u, 4.0f, -184.0f, position); // state
-    w.TextHash(0xBC928EF5u, 4.0f, -168.0f, position); // what the details button does
+    // (No line for what the details button does: its text is another screen's.)
     w.TextHash(0x4D329226u, 150.0f, -216.0f, position); // kind
     w.TextHash(0xC43E719Eu, 150.0f, -200.0f, position); // reward or mode
     // The details.

@@ -1,10 +1,16 @@
 // Sample-disc part: the career map's backing pictures ("FRONTEND\FEMAPS.BIN",
 // a texture stream pack the map screens stream from): "CAREERMAP_BACKING",
 // a city of dark blocks between green-grey streets, and "RACEDAYMAP_BACKING",
-// the same in brown.
+// the same in brown; and the track pictures the hub popup streams for an
+// event ("PREVIEW_<layout key>"): the sample track's loop and its strip.
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/render/texture_pack_writer.h"
+#include "foundation/base/name_hash.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
 
 #include <filesystem>
 #include <vector>
@@ -24,6 +30,31 @@ std::vector<uint8_t> BackingTexels(int w, int h, uint32_t street, uint32_t block
     return out;
 }
 
+// A track drawn as a light line on dark ground: a rounded loop, or a straight strip.
+std::vector<uint8_t> TrackPictureTexels(int w, int h, bool loop) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool road;
+            if (loop) {
+                const float dx = (float(x) - w * 0.5f + 0.5f) / (w * 0.4f), dy = (float(y) - h * 0.5f + 0.5f) / (h * 0.35f);
+                const float r = std::sqrt(dx * dx + dy * dy);
+                road = r > 0.8f && r < 1.05f;
+            } else {
+                road = y >= h / 2 - 2 && y <= h / 2 + 1 && x >= 4 && x < w - 4;
+            }
+            const uint32_t c = road ? 0xE8E0C0u : 0x203040u;
+            out.insert(out.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255});
+        }
+    return out;
+}
+
+std::string TrackPictureName(const char* layout) {
+    char name[32];
+    std::snprintf(name, sizeof name, "PREVIEW_%u", unsigned(stringhash32(layout)));
+    return name;
+}
+
 bool BuildCareerMapFiles(const std::filesystem::path& root) {
     TexturePackDesc p;
     p.mName = "FEMAPS";
@@ -31,6 +62,8 @@ bool BuildCareerMapFiles(const std::filesystem::path& root) {
     p.mDataKey = 0x6100;
     p.mTextures.push_back(EncodedTexture("CAREERMAP_BACKING", 4, 64, 48, BackingTexels(64, 48, 0x4A6A50u, 0x1C2430u)));
     p.mTextures.push_back(EncodedTexture("RACEDAYMAP_BACKING", 4, 64, 48, BackingTexels(64, 48, 0x7A5A38u, 0x2A2018u)));
+    p.mTextures.push_back(EncodedTexture(TrackPictureName("track_l6r_layout").c_str(), 4, 64, 32, TrackPictureTexels(64, 32, true)));
+    p.mTextures.push_back(EncodedTexture(TrackPictureName("track_l6r_strip").c_str(), 4, 64, 32, TrackPictureTexels(64, 32, false)));
     return WriteFileBytes((root / "FRONTEND" / "FEMAPS.BIN").string(), TextureStreamPackFile(p));
 }
 
