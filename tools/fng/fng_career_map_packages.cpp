@@ -141,8 +141,9 @@ void Hub(MapWriter& w, const FngMapPlace& place, int panGroup) {
 void Popup(MapWriter& w, int main) {
     const int panel[3] = {24, 28, 44}, field[3] = {150, 150, 160}, lit[3] = {240, 150, 20}, off[3] = {60, 60, 70},
               filled[3] = {40, 200, 60}, white[3] = {255, 255, 255};
+    // A little right of the middle, clear of the hubs' part of the screen.
     const int position = w.ObjectHash("Group", 0xE88B4C52u, 0, 0, main);
-    w.Field("Position 0.0 0.0 0.0");
+    w.Field("Position 20.0 0.0 0.0");
     char name[32];
     for (const FngMapPlace& place : kFngCareerMapPlaces) w.Script(Named("PREV_POS_%02d", place.mIndex, name, sizeof name));
     w.Image("INFOBOX_POINTER", 2.0f, 0.0f, 0.9f, 10.0f, 10.0f, lit, position);
@@ -182,9 +183,19 @@ void Popup(MapWriter& w, int main) {
     w.TextHash(0x30A0F138u, 5.0f, 16.0f, raceway); // record
     const int map = w.Group("MAP_INFO", 0.0f, 0.0f, info);
     w.ShowHide();
-    w.TextHash(0x420872B6u, 5.0f, 40.0f, map);
-    w.TextHash(0x34558E99u, 5.0f, 56.0f, map);
-    w.TextHash(0xD7898A9Cu, 5.0f, 40.0f, map);
+    // The counts' texts sit in the groups the popup shows for showdown and
+    // king tiers; hidden until a hub of such a tier is shown.
+    const struct {
+        unsigned mGroup, mText;
+        float mY;
+    } counts[] = {{0xECCA2ED5u, 0x420872B6u, 40.0f}, {0x982B1D98u, 0x34558E99u, 56.0f}, {0xF70439EBu, 0xD7898A9Cu, 40.0f}};
+    for (const auto& c : counts) {
+        const int group = w.ObjectHash("Group", c.mGroup, 0, 0, map);
+        w.Field("Color 255 255 255 0");
+        w.Field("Position 0.0 0.0 0.0");
+        w.ShowHide();
+        w.TextHash(c.mText, 5.0f, c.mY, group);
+    }
     for (int row = 1; row <= 2; ++row)
         for (int i = 1; i <= 13; ++i) {
             char segment[16];

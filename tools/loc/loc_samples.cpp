@@ -310,6 +310,12 @@ const char kEnglishHubPopup[] = R"(# The career map's hub popup: the hub's state
 0xD7A786DC = TAKE TURNS
 0xD245F1F7 = CHALLENGE RACE DAY
 0x4C231475 = CUSTOM RACE DAY
+# The sample career's hubs, organiser and race as the popup names them.
+HUB_NAME_001 = SAMPLE STREETS
+HUB_NAME_002 = THE KING'S RUN
+HUB_NAME_003 = GRIP CHALLENGE
+0xD6850041 = NIGHT RUNNERS
+RACE_NAME_000 = HARBOUR LOOP
 )";
 
 const char kEnglishInGame[] = R"(ID_IG_GO = GO!
