@@ -24,7 +24,7 @@ FEMapHubPopupWindow* FEMapHubPopupWindow::sInstance = nullptr;
 namespace {
 
 using FE::String::LocArg;
-using H = FEMapHub;
+
 
 // Objects of the popup beyond the named constants.
 constexpr u32 kPopupGarageText = 0x4407A76F, kPopupNotGarage = 0xADD92463, kPopupTitle = 0xC99562B5,
@@ -47,17 +47,17 @@ constexpr u32 kPopupTextGarage = DALHubCommands::kGarageLabel, kPopupTextChallen
               kPopupTextPlayMode0 = 0x29D67E79, kPopupTextPlayMode1 = 0xD7A787A5, kPopupTextPlayMode2 = 0xD7A786DC,
               kPopupTextChallengeDay = 0xD245F1F7, kPopupTextRaceDay = 0x4C231475;
 
-const char* L(u32 hash) {
+const char* PopupText(u32 hash) {
     const char* s = Localize::GetLocalizedString(hash);
     return s ? s : "";
 }
 
-bool Has(u32 flags, u32 bit) { return (flags & bit) != 0; }
+bool PopupHas(u32 flags, u32 bit) { return (flags & bit) != 0; }
 
-u32 Named(const char* format, int n) { return FE::String::HashString(format, n); }
+u32 PopupNamed(const char* format, int n) { return FE::String::HashString(format, n); }
 
 // A hub shown in advance that no other rule claims: the locked hubs.
-bool IsPlainPreview(u32 f) { return Has(f, H::kPreviewOnly) && !Has(f, H::kOnceOnly | H::kCustom | H::kCareer | H::kGarage); }
+bool IsPlainPreviewHub(u32 f) { return PopupHas(f, FEMapHub::kPreviewOnly) && !PopupHas(f, FEMapHub::kOnceOnly | FEMapHub::kCustom | FEMapHub::kCareer | FEMapHub::kGarage); }
 
 } // namespace
 
@@ -94,15 +94,15 @@ struct FEMapHubPopupObjects {
 
 namespace {
 
-void MarkForRedraw(FEObject* object) {
+void MarkPopupForRedraw(FEObject* object) {
     if (object == nullptr) return;
     object->mFlags |= FEObject::kAllDirty;
     if (object->mType == FE_Group)
         for (FEMinNode* n = static_cast<FEGroup*>(object)->mChildren.GetHead(); n != nullptr; n = n->GetNext())
-            MarkForRedraw(static_cast<FEObject*>(n));
+            MarkPopupForRedraw(static_cast<FEObject*>(n));
 }
 
-void* TextureParam(u32 hash) { return reinterpret_cast<void*>(uintptr_t(hash)); }
+void* PopupTextureParam(u32 hash) { return reinterpret_cast<void*>(uintptr_t(hash)); }
 
 } // namespace
 
@@ -162,7 +162,7 @@ void FEMapHubPopupWindow::SetupShowDownBar(const char* format, u8 filled, u8 tot
     const FEMapHubPopupObjects o{mPackage};
     const int full = std::min<int>(filled, kMaxBarSegments), all = std::min<int>(total, kMaxBarSegments);
     for (int i = 1; i <= kMaxBarSegments; ++i) {
-        const u32 segment = Named(format, i);
+        const u32 segment = PopupNamed(format, i);
         if (i <= full) o.Script(segment, kBarFilledScript);
         else if (i <= all) o.Script(segment, "INACTIVE");
         else o.Script(segment, "HIDE");
@@ -176,7 +176,7 @@ void FEMapHubPopupWindow::SetProgressBars(const FEMapHub& hub) {
     const FEMapTier* tier = FindTier(hub, &previous);
     if (tier == nullptr) return;
     char text[FE::String::kPrintfBufferBytes];
-    if (Has(hub.mState, H::kShowdown) && previous != nullptr && tier->mFeatured) {
+    if (PopupHas(hub.mState, FEMapHub::kShowdown) && previous != nullptr && tier->mFeatured) {
         o.Script(kPopupKingBar, "HIDE");
         o.Script(kPopupShowdownBars, "SHOW");
         o.Script(kPopupShowdownBars2, "SHOW");
@@ -208,8 +208,8 @@ void FEMapHubPopupWindow::SetProgressBars(const FEMapHub& hub) {
 void FEMapHubPopupWindow::SetEventGrid(const FEMapHub& hub) {
     const FEMapHubPopupObjects o{mPackage};
     const u32 full = bStringHash("FULL_FIELD"), empty = bStringHash("EMPTY_FIELD");
-    for (int i = 1; i <= H::kMaxEvents; ++i) {
-        const u32 backing = Named("RACE_BACKING%d", i), icon = Named("MODE_ICON%d", i);
+    for (int i = 1; i <= FEMapHub::kMaxEvents; ++i) {
+        const u32 backing = PopupNamed("RACE_BACKING%d", i), icon = PopupNamed("MODE_ICON%d", i);
         if (i <= hub.mEventCount) {
             o.Image(backing, full);
             o.Image(icon, hub.mEvents[i - 1]->mData.mModeIcon);
@@ -228,8 +228,8 @@ void FEMapHubPopupWindow::SetTrackRecord(const FEMapHub& hub) {
     const char* name = record.mText;
     int value = record.mValue;
     // A custom day of play mode 1 is raced by two players: nobody holds its record.
-    if (Has(hub.mState, H::kCustom) && Has(hub.mState, H::kDetails2)) {
-        name = L(kTextSharedHolder);
+    if (PopupHas(hub.mState, FEMapHub::kCustom) && PopupHas(hub.mState, FEMapHub::kDetails2)) {
+        name = PopupText(kTextSharedHolder);
         value = 0;
     }
     const FEMapHubPopupObjects o{mPackage};
@@ -242,7 +242,7 @@ void FEMapHubPopupWindow::SetKindTexts(const FEMapHub& hub) {
     const u32 f = hub.mState;
     const u32 label = hub.mData.mInfo, car = hub.mData.mSecondCarName;
     const int value = int(hub.mData.mDominateReward);
-    if (Has(f, H::kChallenge) && !Has(f, H::kCustom)) {
+    if (PopupHas(f, FEMapHub::kChallenge) && !PopupHas(f, FEMapHub::kCustom)) {
         o.Script(kPopupChallengeOn, "SHOW");
         o.Script(kPopupChallengeOff, "HIDE");
         o.Script(kPopupRaceOn, "HIDE");
@@ -255,11 +255,11 @@ void FEMapHubPopupWindow::SetKindTexts(const FEMapHub& hub) {
         o.Text(kPopupKindLine, label);
         return;
     }
-    if (Has(f, H::kShowdown)) {
+    if (PopupHas(f, FEMapHub::kShowdown)) {
         o.Script(kPopupRaceOn, "SHOW");
         o.Script(kPopupRaceOff, "HIDE");
         o.Text(kPopupKind, kPopupTextShowdown);
-        o.Print(kPopupKindLine, L(kTextCash), {LocArg::Int(value)});
+        o.Print(kPopupKindLine, PopupText(kTextCash), {LocArg::Int(value)});
         o.Script(kPopupChallengeOn, "SHOW");
         o.Script(kPopupChallengeOff, "SHOW");
         return;
@@ -268,19 +268,19 @@ void FEMapHubPopupWindow::SetKindTexts(const FEMapHub& hub) {
     o.Script(kPopupRaceOff, "HIDE");
     o.Script(kPopupChallengeOn, "HIDE");
     o.Script(kPopupChallengeOff, "HIDE");
-    if (Has(f, H::kCareer)) {
+    if (PopupHas(f, FEMapHub::kCareer)) {
         o.Text(kPopupKind, label);
         o.Text(kPopupKindLine, kPopupTextLocation);
         o.Text(kPopupExtraLine, kPopupTextLocationLine);
-    } else if (Has(f, H::kCustom)) {
+    } else if (PopupHas(f, FEMapHub::kCustom)) {
         o.Text(kPopupKind, label);
-        if (Has(f, H::kDetails1)) o.Text(kPopupKindLine, kPopupTextPlayMode0);
-        else if (Has(f, H::kDetails2)) o.Text(kPopupKindLine, kPopupTextPlayMode1);
-        else if (Has(f, H::kDetails3)) o.Text(kPopupKindLine, kPopupTextPlayMode2);
-        o.Text(kPopupExtraLine, Has(f, H::kChallenge) ? kPopupTextChallengeDay : kPopupTextRaceDay);
+        if (PopupHas(f, FEMapHub::kDetails1)) o.Text(kPopupKindLine, kPopupTextPlayMode0);
+        else if (PopupHas(f, FEMapHub::kDetails2)) o.Text(kPopupKindLine, kPopupTextPlayMode1);
+        else if (PopupHas(f, FEMapHub::kDetails3)) o.Text(kPopupKindLine, kPopupTextPlayMode2);
+        o.Text(kPopupExtraLine, PopupHas(f, FEMapHub::kChallenge) ? kPopupTextChallengeDay : kPopupTextRaceDay);
     } else {
         o.Text(kPopupKind, kPopupTextShowdown);
-        o.Print(kPopupKindLine, L(kTextCash), {LocArg::Int(value)});
+        o.Print(kPopupKindLine, PopupText(kTextCash), {LocArg::Int(value)});
     }
 }
 
@@ -288,8 +288,8 @@ void FEMapHubPopupWindow::NewHubSelected(FEMapHub* hub) {
     mHub = hub;
     if (hub == nullptr) return;
     const FEMapHubPopupObjects o{mPackage};
-    const u32 position = Named("PREV_POS_%02d", int(hub->mData.mLocation));
-    if (Has(hub->mState, H::kGarage)) {
+    const u32 position = PopupNamed("PREV_POS_%02d", int(hub->mData.mLocation));
+    if (PopupHas(hub->mState, FEMapHub::kGarage)) {
         o.Visible(kPopupGarageText, true);
         o.Text(kPopupGarageText, kPopupTextGarage);
         o.Script(kPopupNotGarage, "HIDE");
@@ -306,11 +306,11 @@ void FEMapHubPopupWindow::NewHubSelected(FEMapHub* hub) {
     o.ShownIfAny(kPopupSubtitle, preview.mSubtitle);
     const u32 f = hub->mState;
     u32 first = 0x482D68B1, second = 0x4407A76F;
-    if (Has(f, H::kChallenge | H::kCareer | H::kCustom)) first = 0x54782A98, second = 0xCE6573F6;
-    else if (IsPlainPreview(f)) first = 0x092A6562, second = 0x648F4BA0;
+    if (PopupHas(f, FEMapHub::kChallenge | FEMapHub::kCareer | FEMapHub::kCustom)) first = 0x54782A98, second = 0xCE6573F6;
+    else if (IsPlainPreviewHub(f)) first = 0x092A6562, second = 0x648F4BA0;
     o.ShownIfAny(first, preview.mTitle);
     o.ShownIfAny(second, preview.mSubtitle);
-    if (IsPlainPreview(f) && !Has(f, H::kChallenge)) SetProgressBars(*hub);
+    if (IsPlainPreviewHub(f) && !PopupHas(f, FEMapHub::kChallenge)) SetProgressBars(*hub);
     SetEventGrid(*hub);
     SetTrackRecord(*hub);
     SetKindTexts(*hub);
@@ -326,15 +326,15 @@ void FEMapHubPopupWindow::DisplayInfo() {
     if (mHub == nullptr) return;
     const FEMapHubPopupObjects o{mPackage};
     const u32 f = mHub->mState;
-    const u32 state = Has(f, H::kDominated) ? kTextDominated
-                      : Has(f, H::kWon)     ? kTextWon
-                      : Has(f, H::kUnlocked) ? kTextUnlocked
+    const u32 state = PopupHas(f, FEMapHub::kDominated) ? kTextDominated
+                      : PopupHas(f, FEMapHub::kWon)     ? kTextWon
+                      : PopupHas(f, FEMapHub::kUnlocked) ? kTextUnlocked
                                             : kTextLocked;
     for (u32 text : kPopupStateTexts) o.Text(text, state);
     for (u32 object : kPopupInitObjects) o.Script(object, "INIT");
-    MarkForRedraw(o.Find(kPopupRedrawGroup));
+    MarkPopupForRedraw(o.Find(kPopupRedrawGroup));
     FEMapScreen* screen = FEMapScreen::sInstance;
-    if (Has(f, H::kPreviewOnly)) {
+    if (PopupHas(f, FEMapHub::kPreviewOnly)) {
         if (screen) screen->SetDetailsDisplay(false);
         return;
     }
@@ -352,13 +352,13 @@ void FEMapHubPopupWindow::DescribeEvent(const FEMapEvent& event) {
     int units = 0;
     gTheDALManager.GetInt(kDalSpeedoUnits, units);
     const float km = float(int(d.mLength / 100.0f)) / 10.0f;
-    const char* unit = L(units == 1 ? kTextKm : kTextMiles);
+    const char* unit = PopupText(units == 1 ? kTextKm : kTextMiles);
     const double number = units == 1 ? double(km) : double(kMilesPerKm * km);
     if (d.mCount > 1) {
-        const u32 format = Has(d.mFlags, EventDisplayData::kFlagHeats) ? kTextHeats : kTextLaps;
-        o.Print(kEventLength, L(format), {LocArg::Int(d.mCount), LocArg::Text(unit), LocArg::Decimal(number)});
+        const u32 format = PopupHas(d.mFlags, EventDisplayData::kFlagHeats) ? kTextHeats : kTextLaps;
+        o.Print(kEventLength, PopupText(format), {LocArg::Int(d.mCount), LocArg::Text(unit), LocArg::Decimal(number)});
     } else {
-        o.Print(kEventLength, L(kTextOneRun), {LocArg::Text(unit), LocArg::Decimal(number)});
+        o.Print(kEventLength, PopupText(kTextOneRun), {LocArg::Text(unit), LocArg::Decimal(number)});
     }
     if (mMapInfo) FE::Object::SetScript(mMapInfo, FEHashUpper("SHOW"), true);
     if (mRacewayInfo) FE::Object::SetScript(mRacewayInfo, FEHashUpper("SHOW"), true);
@@ -402,11 +402,11 @@ void FEMapHubPopupWindow::SetPopupHighlights(u8 oldEvent, bool keepOldIcon) {
     if (mHub == nullptr) return;
     const FEMapHubPopupObjects o{mPackage};
     if (mEvent < mHub->mEventCount) o.Text(kEventName, mHub->mEvents[mEvent]->mData.mNameHash);
-    o.Script(Named("RACE_BACKING%d", oldEvent + 1), "NORMAL");
-    if (!keepOldIcon) o.Script(Named("MODE_ICON%d", oldEvent + 1), "NORMAL");
+    o.Script(PopupNamed("RACE_BACKING%d", oldEvent + 1), "NORMAL");
+    if (!keepOldIcon) o.Script(PopupNamed("MODE_ICON%d", oldEvent + 1), "NORMAL");
     if (mEvent < mHub->mEventCount) {
-        o.Script(Named("RACE_BACKING%d", mEvent + 1), "HIGHLIGHT");
-        o.Script(Named("MODE_ICON%d", mEvent + 1), "HIGHLIGHT");
+        o.Script(PopupNamed("RACE_BACKING%d", mEvent + 1), "HIGHLIGHT");
+        o.Script(PopupNamed("MODE_ICON%d", mEvent + 1), "HIGHLIGHT");
     }
 }
 
@@ -419,22 +419,22 @@ FEObject* FEMapHubPopupWindow::LoadPreviewWindow(bool restart) {
     }
     const u32 f = mHub->mState;
     u32 shown;
-    if (Has(f, H::kCareer | H::kCustom)) {
+    if (PopupHas(f, FEMapHub::kCareer | FEMapHub::kCustom)) {
         shown = kPanelB;
-        const bool preview = Has(f, H::kPreviewOnly);
+        const bool preview = PopupHas(f, FEMapHub::kPreviewOnly);
         o.Visible(kPopupBExtra, !preview);
         o.Visible(kPopupExtraLine, !preview);
         o.Script(kPopupBHide, "HIDE");
-    } else if (Has(f, H::kChallenge)) {
+    } else if (PopupHas(f, FEMapHub::kChallenge)) {
         shown = kPanelB;
         o.Script(kPopupChallengeMark, "SHOW");
         o.Script(kPopupBHide, "HIDE");
-    } else if (Has(f, H::kPreviewOnly) && !Has(f, H::kOnceOnly) && (Has(f, H::kShowdown) || !Has(f, H::kGarage))) {
+    } else if (PopupHas(f, FEMapHub::kPreviewOnly) && !PopupHas(f, FEMapHub::kOnceOnly) && (PopupHas(f, FEMapHub::kShowdown) || !PopupHas(f, FEMapHub::kGarage))) {
         shown = kPanelC;
         o.Script(kPopupChallengeMark, "HIDE");
         o.Script(kPopupC1, "SHOW");
         o.Script(kPopupC2, "SHOW");
-    } else if (Has(f, H::kShowdown) || (Has(f, H::kPreviewOnly) && !Has(f, H::kGarage))) {
+    } else if (PopupHas(f, FEMapHub::kShowdown) || (PopupHas(f, FEMapHub::kPreviewOnly) && !PopupHas(f, FEMapHub::kGarage))) {
         shown = kPanelA;
         o.Script(kPopupChallengeMark, "HIDE");
         o.Script(kPopupA1, "SHOW");
@@ -488,7 +488,7 @@ void FEMapHubPopupWindow::LoadTexturePreview(u32 texture) {
     mLoadedTexture = kNoTexture;
     mPendingTexture = texture;
     if (gFEMapStreamerCalls.mLoadTexture)
-        gFEMapStreamerCalls.mLoadTexture(texture, &TextureLoadedCallback, TextureParam(texture), 0);
+        gFEMapStreamerCalls.mLoadTexture(texture, &TextureLoadedCallback, PopupTextureParam(texture), 0);
     else
         ShowTexturePreview(texture);
 }

@@ -30,19 +30,19 @@ const char kPopupTestTexts[] = R"(0x483F6065 = {0:d} of {1:d}
 )";
 alignas(16) u8 gPopupTestTextFile[4096];
 
-struct TextureLog {
+struct PopupTextureLog {
     std::vector<std::string> calls;
     std::vector<void*> pending; // the callbacks' parameters, in the order asked
     void (*done)(void*) = nullptr;
 };
-TextureLog sPopupTextures;
+PopupTextureLog sPopupTextures;
 
 class HubPopupTest : public CareerMapFlowTest {
 protected:
     void SetUp() override {
         CareerMapFlowTest::SetUp();
         if (HasFatalFailure()) return;
-        sPopupTextures = TextureLog{};
+        sPopupTextures = PopupTextureLog{};
         LoadTexts();
         Start(0);
         mFlow->HandleOptionSelected(Flow::kNodeMap, FEStateManager::kGenericButton);

@@ -115,7 +115,8 @@ void Hub(MapWriter& w, const FngMapPlace& place, int panGroup) {
     w.Image(Named("HUB_HIGHLIGHT_%02d", place.mIndex, name, sizeof name), 0.0f, 0.0f, 2.5f, size + 12.0f, size + 12.0f,
             kFngMapHubSelected, key, 0, 0);
     for (const char* sel : {"UNLOCK_SEL", "LOCK_SEL", "WIN_SEL", "DOMINATE_SEL"}) w.ColorScript(sel, kFngMapHubSelected);
-    for (const char* off : {"UNLOCK", "LOCK", "WIN", "DOMINATE", "HIDE"}) w.ColorScript(off, clear, 0);
+    for (const char* off : {"UNLOCK", "LOCK", "WIN", "DOMINATE", "HIDE", "UNLOCK_ANI", "WIN_ANI", "DOMINATE_ANI"})
+        w.ColorScript(off, clear, 0);
     w.Image(Named("HUB_%02d", place.mIndex, name, sizeof name), 0.0f, 0.0f, 2.0f, size, size, kFngMapHubLocked, key);
     w.ColorScript("UNLOCK", kFngMapHubUnlocked);
     w.ColorScript("UNLOCK_SEL", kFngMapHubUnlocked);
@@ -126,6 +127,10 @@ void Hub(MapWriter& w, const FngMapPlace& place, int panGroup) {
     w.ColorScript("DOMINATE", kFngMapHubWon);
     w.ColorScript("DOMINATE_SEL", kFngMapHubWon);
     w.ColorScript("HIDE", kFngMapHubLocked, 0);
+    // The unlock celebration's looks: a hub revealed unlocked, a hub just won or dominated.
+    w.ColorScript("UNLOCK_ANI", kFngMapHubUnlocked);
+    w.ColorScript("WIN_ANI", kFngMapHubWon);
+    w.ColorScript("DOMINATE_ANI", kFngMapHubWon);
     w.Object("Image", Named("HUB_MOUSETARGET_%02d", place.mIndex, name, sizeof name), 0x1, 0, key);
     // The lock a hub shown in advance carries.
     const int lock[3] = {200, 200, 200};
