@@ -162,8 +162,8 @@ void Popup(MapWriter& w, int main) {
     w.TextHash(0x292792F3u, 4.0f, -200.0f, position); // organiser
     w.TextHash(0x66538A30u, 4.0f, -184.0f, position); // state
     // (No line for what the details button does: its text is another screen's.)
-    w.TextHash(0x4D329226u, 150.0f, -216.0f, position); // kind
-    w.TextHash(0xC43E719Eu, 150.0f, -200.0f, position); // reward or mode
+    w.TextHash(0x4D329226u, 180.0f, -216.0f, position); // kind
+    w.TextHash(0xC43E719Eu, 180.0f, -200.0f, position); // reward or mode
     // The details.
     const int info = w.Group("INFO_PANEL_GROUP", 142.0f, -18.0f, position);
     w.ShowHide();
