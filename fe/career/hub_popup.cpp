@@ -146,8 +146,8 @@ void FEMapHubPopupWindow::SetDisplayMode(u8 mode) {
 
 const FEMapTier* FEMapHubPopupWindow::FindTier(const FEMapHub& hub, const FEMapTier** previous) const {
     *previous = nullptr;
-    const FEMapScreen* screen = FEMapScreen::sInstance;
-    std::vector<FEMapTier*>* tiers = screen ? const_cast<FEMapScreen*>(screen)->GetSelection().GetTiers() : nullptr;
+    FEMapScreen* screen = FEMapScreen::sInstance;
+    std::vector<FEMapTier*>* tiers = screen ? screen->GetSelection().GetTiers() : nullptr;
     if (tiers == nullptr) return nullptr;
     for (size_t i = 0; i < tiers->size(); ++i)
         for (const FEMapHub* h : (*tiers)[i]->mHubs)
