@@ -5,6 +5,7 @@
 # whose backing picture streams in behind the hubs; right moves the selection
 # to the second tier's hub (the map pans to its part) and left back; minus
 # hides the details and the right trigger steps to the next tier's key hub.
+# Beside the selected hub its popup shows the events and the track picture.
 # The trace shows the flow's states and selections; pixel probes read the
 # backing's streets and blocks and the highlighted hub's ring.
 # Usage: career_map_shot.sh KERBLINE DISC WORKDIR PADSCRIPT
@@ -49,4 +50,14 @@ probes = [stepped(141, 249), stepped(128, 249), stepped(56, 249)]
 print("probe: stepped %s" % probes)
 ok = [near(probes[0], dot, 20), near(probes[1], ring, 20), not near(probes[2], ring, 40)]
 print("probe: " + ("the right trigger steps to the next tier's key hub" if all(ok) else "FAILED"))
+# The popup beside the sample hub, its details open: the first event's field
+# highlighted, an empty field for a slot without an event, and the streamed
+# track picture (its road around a dark middle); minus closed the details by
+# the last shot, so the picture's spot shows the map again.
+popup = shot(1200)
+probes = [popup(352, 122), popup(500, 133), popup(360, 250), popup(405, 250), stepped(360, 250)]
+print("probe: popup %s" % probes)
+ok = [near(probes[0], ring, 20), near(probes[1], (19, 19, 20), 20), near(probes[2], (234, 223, 194), 25),
+      near(probes[3], (32, 47, 64), 20), not near(probes[4], (234, 223, 194), 60)]
+print("probe: " + ("the popup shows the hub's events and its streamed track picture" if all(ok) else "FAILED"))
 PY

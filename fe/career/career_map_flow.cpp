@@ -18,6 +18,7 @@
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/fe_tree_data.h"
 #include "foundation/base/bstring.h"
+#include "save/fe_stats.h"
 
 FEHubMapStateManager* FEHubMapStateManager::sInstance = nullptr;
 FEMapTreeMenu* FEMapTreeMenu::sInstance = nullptr;
@@ -160,8 +161,11 @@ void FEHubMapStateManager::SetInitState() {
     if (screen) {
         if (mHubKey != 0) {
             screen->RestoreScreen(mHubKey);
+        } else if (screen->HubsToAnimate()) {
+            // The player gets the map once the map has shown what the last race day won.
+            screen->GetAnimation()->Start();
+            ChangeState(kStateUnlockAnim);
         } else {
-            // (The unlock animation has nothing to show yet.)
             screen->RestoreScreen(0);
             screen->SelectInitialHub(false, false);
         }
@@ -471,15 +475,15 @@ void FEHubMapStateManager::HandlePadLeft(u32) {
 void FEHubMapStateManager::HandleLTrigger() {
     FEMapScreen* screen = FEMapScreen::sInstance;
     if (mCurrentState != kStateMap || screen == nullptr) return;
-    // (The popup's event highlight comes with the popup; with the details
-    // shown the trigger leaves the tier alone.)
-    if (!screen->IsDetailsShown()) screen->PrevTier();
+    if (screen->IsDetailsShown()) screen->MoveHightLightLeft();
+    else screen->PrevTier();
 }
 
 void FEHubMapStateManager::HandleRTrigger() {
     FEMapScreen* screen = FEMapScreen::sInstance;
     if (mCurrentState != kStateMap || screen == nullptr) return;
-    if (!screen->IsDetailsShown()) screen->NextTier();
+    if (screen->IsDetailsShown()) screen->MoveHightLightRight();
+    else screen->NextTier();
 }
 
 void FEHubMapStateManager::HandlePadButton(int button) {
@@ -492,8 +496,18 @@ void FEHubMapStateManager::HandlePadButton(int button) {
 }
 
 void FEHubMapStateManager::HandleScreenTick() {
-    // The unlock animation has nothing to show yet: its state passes at once.
-    if (mCurrentState == kStateUnlockAnim) ChangeState(kStateMap);
+    if (mCurrentState != kStateUnlockAnim) return;
+    const FEMapScreen* screen = FEMapScreen::sInstance;
+    const FEHubAnimController* animation = screen ? screen->GetAnimation() : nullptr;
+    if (animation && !animation->IsDone()) return;
+    // The first celebration of a career is saved at once, and only once.
+    FE::Stats::FEStats* stats = FE::Stats::FEStats::sInstance;
+    if (stats && stats->GetStat(kStatUnlockSaved) == 0.0f) {
+        stats->SetStatTrue(kStatUnlockSaved);
+        PushChildManager(FECreateMemcardFlow(this, 2), kStateMemcardAfterUnlock);
+        return;
+    }
+    ChangeState(kStateMap);
 }
 
 // ---- Child flows ---------------------------------------------------------------------

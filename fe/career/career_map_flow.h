@@ -57,6 +57,8 @@ public:
                          kDalIsMovieToPlay = 6026, kDalMovieToPlay = 6053, kDalCareerMapSeen = 6044,
                          kDalRaceDayMapSeen = 6045, kDalCareerFileLoaded = 19003;
     static constexpr int kMovieNameSize = 64;
+    // Career statistic: the autosave after the first unlock animation has run.
+    static constexpr int kStatUnlockSaved = 14;
     // Sounds.
     static constexpr int kSoundAccept = 1, kSoundBack = 2, kSoundDetails = 11;
 

@@ -1,6 +1,7 @@
 #include "fe/career/career_map_screen.h"
 
 #include "fe/career/career_map_flow.h"
+#include "fe/career/hub_popup.h"
 #include "fe/career/map_hub_objects.h"
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/core/fe_object.h"
@@ -170,10 +171,14 @@ FEMapScreen::FEMapScreen(ScreenConstructorData* data) : MenuScreen(data) {
 }
 
 FEMapScreen::~FEMapScreen() {
+    // The popup's details template sits above the map's own: it goes first.
+    delete mPopup;
+    mPopup = nullptr;
     if (FESound::mInstance) FESound::mInstance->PopSoundTemplate();
     // The next map's screen may already stand (a switch builds it before this one goes).
     if (sInstance == this) sInstance = nullptr;
     delete mStreamer;
+    delete mAnimation;
     for (ActionQueue*& q : mQueues) {
         delete q;
         q = nullptr;
@@ -205,6 +210,7 @@ void FEMapScreen::Setup() {
     GetDesiredPanZoom(1, career, pan, zoom);
     mStreamer->SetPan(pan);
     mStreamer->SetZoom(bVector2(zoom, zoom));
+    mPopup = new FEMapHubPopupWindow(mPackageName);
     const int controlling = FEManager::mInstance ? FEManager::mInstance->GetCurrControllingPlayerJoyPort() : -1;
     // The easter egg's right stick moves the selection too.
     const u32 config = gPhotoModeRightStickInFrontend && gPhotoModeRightStickInFrontend() ? kConfigRightStick : kConfig;
@@ -218,10 +224,47 @@ void FEMapScreen::Setup() {
 void FEMapScreen::QueueMessage(u32 hash) { cFEng::Get().QueuePackageMessage(hash, mPackageName, nullptr); }
 void FEMapScreen::QueueMessage(const char* name) { QueueMessage(FEHashUpper(name)); }
 
-void FEMapScreen::HubHighlighted(const FEMapHub& hub) {
-    FEMapHubs::Highlight(hub);
-    // The popup tells the flow which hub the player is about to enter.
-    if (FEHubMapStateManager::sInstance) FEHubMapStateManager::sInstance->SetHubKey(hub.mData.mKey);
+void FEMapScreen::HubHighlighted(const FEMapHub& hub) { FEMapHubs::Highlight(hub); }
+
+int FEMapScreen::GetPopupMode() const { return mPopup ? mPopup->GetMode() : FEMapHubPopupWindow::kModeHidden; }
+
+void FEMapScreen::UpdatedDetailsForSelectedHub() {
+    if (mPopup) mPopup->NewHubSelected(SelectedHub());
+}
+
+void FEMapScreen::MoveHightLightLeft() {
+    if (mPopup) mPopup->MoveHighlight(FEMapHubPopupWindow::kLeft);
+}
+
+void FEMapScreen::MoveHightLightRight() {
+    if (mPopup) mPopup->MoveHighlight(FEMapHubPopupWindow::kRight);
+}
+
+void FEMapScreen::PlacePopup(const bVector2& zoom, const bVector2& pan) {
+    if (mPopup) mPopup->SetPosition(zoom, pan);
+}
+
+float FEMapScreen::AnimNow() const { return FEMapSelection::Now(); }
+
+void FEMapScreen::AnimSelect(FEMapHub* hub) {
+    mSelection.Select(hub);
+    SetMapPanZoom(true, true);
+}
+
+void FEMapScreen::AnimHubLook(FEMapHub& hub, HubLook look) {
+    switch (look) {
+    case HubLook::kReset: FEMapHubs::ResetState(hub); return;
+    case HubLook::kWinning: FEMapHubs::SetWinningState(hub); return;
+    case HubLook::kDominating: FEMapHubs::SetDominatingState(hub); return;
+    case HubLook::kUnlocking: FEMapHubs::SetUnlockingState(hub); return;
+    }
+}
+
+void FEMapScreen::AnimHandOver() {
+    mSelection.Select(nullptr);
+    mZoomMode = 0;
+    SelectInitialHub(true, true);
+    ShowNavigation();
 }
 
 void FEMapScreen::NotificationMessage(u32 message, FEObject* object, u32 param1, u32 param2) {
@@ -257,14 +300,21 @@ void FEMapScreen::Update() {
     if (sInstance != this) return;
     const float frame = gFEMapStreamerCalls.mFrameSeconds ? gFEMapStreamerCalls.mFrameSeconds() : 1.0f / 60.0f;
     UpdateActionQueues(frame);
-    if (mStreamer) mStreamer->UpdateAnimation(frame);
+    bVector2 zoom(1.0f, 1.0f), pan(0.0f, 0.0f);
+    if (mStreamer) {
+        mStreamer->UpdateAnimation(frame);
+        mStreamer->GetZoom(zoom);
+        mStreamer->GetPan(pan);
+    }
     if (mPanning && mStreamer && !mStreamer->IsMoving()) {
         FESound::Play("SOUND_MAP_PAN_STOP");
         mPanning = false;
     }
+    if (!mEntered || !mHubsLoaded) return;
+    if (mAnimation) mAnimation->Update();
+    PlacePopup(zoom, pan);
     const FEHubMapStateManager* flow = FEHubMapStateManager::sInstance;
-    if (!mEntered || !mHubsLoaded || flow == nullptr || flow->GetCurrentState() != FEHubMapStateManager::kStateMap)
-        return;
+    if (flow == nullptr || flow->GetCurrentState() != FEHubMapStateManager::kStateMap) return;
     if (NearlyZero(mStick)) return;
     FEMapHub* old = SelectedHub();
     if (SelectHubGivenDirection(mStick)) {
@@ -278,6 +328,7 @@ bool FEMapScreen::SelectHubGivenDirection(const bVector2& dir) {
     if (!mSelection.SelectHubGivenDirection(dir)) return false;
     if (FEStateManager::sTrace && SelectedHub())
         OSReport("fe: map: hub %02u selected\n", unsigned(SelectedHub()->mData.mLocation));
+    UpdatedDetailsForSelectedHub();
     UpdateTierButtons();
     return true;
 }
@@ -334,10 +385,20 @@ void FEMapScreen::SetMapPanZoom(bool animatePan, bool animateZoom) {
 }
 
 void FEMapScreen::HubsLoaded(std::vector<FEMapTier*>* tiers, bool careerMap) {
-    // The flow rebuilt its hubs: the old selection points at freed hubs.
+    // The flow rebuilt its hubs: the old selection points at freed hubs, and
+    // so would an unlock sequence not yet played out (it is dropped).
     mSelection.Select(nullptr);
+    if (mPopup) mPopup->NewHubSelected(nullptr);
+    if (mAnimation && !mAnimation->IsDone() && tiers == nullptr) {
+        delete mAnimation;
+        mAnimation = nullptr;
+    }
     mSelection.SetTiers(tiers, careerMap);
-    mHubsLoaded = true;
+    mHubsLoaded = tiers != nullptr;
+    if (tiers != nullptr && !mAnimationMade) {
+        mAnimationMade = true;
+        mAnimation = FEHubAnimController::Create(this, careerMap ? tiers : nullptr);
+    }
     if (!HubsToAnimate()) ShowNavigation();
 }
 
@@ -392,14 +453,23 @@ void FEMapScreen::SelectInitialHub(bool animatePan, bool animateZoom) {
     }
     SetMapPanZoom(animatePan, animateZoom);
     HubHighlighted(*hub);
-    mPopupMode = mode;
+    UpdatedDetailsForSelectedHub();
+    if (mPopup) mPopup->SetDisplayMode(u8(mode));
     UpdateTierButtons();
+    // Placed where the pan and zoom are going, so it does not trail the first frames.
+    if (mStreamer) {
+        bVector2 pan;
+        float zoom = 1.0f;
+        GetDesiredPanZoom(mPanGroup > 0 ? mPanGroup : 1, mSelection.IsCareerMap(), pan, zoom);
+        PlacePopup(bVector2(zoom, zoom), bVector2(pan.x - 0.5f, pan.y - 0.5f));
+    }
 }
 
 void FEMapScreen::UpdateForNewTier(FEMapHub* old) {
     FEMapHub* hub = SelectedHub();
     if (old) FEMapHubs::UnHighlight(*old);
     HubHighlighted(*hub);
+    UpdatedDetailsForSelectedHub();
     SetMapPanZoom(true, true);
     UpdateTierButtons();
     if (FEStateManager::sTrace)
@@ -430,11 +500,12 @@ void FEMapScreen::UpdateTierButtons() {
 }
 
 void FEMapScreen::ChangePopopWindowMode() {
-    if (mPopupMode == kPopupShort) {
+    if (mPopup == nullptr) return;
+    if (mPopup->GetMode() == kPopupShort) {
         QueueMessage(kMsgTierArrowsOff);
-        mPopupMode = kPopupDetails;
+        mPopup->SetDisplayMode(kPopupDetails);
     } else {
-        mPopupMode = kPopupShort;
+        mPopup->SetDisplayMode(kPopupShort);
         UpdateTierButtons();
     }
 }

@@ -5,6 +5,7 @@
 // hub's part of the map, and the map's backing picture. The career map flow
 // owns the tiers and hubs; the screen only reads them.
 #pragma once
+#include "fe/career/hub_unlock_anim.h"
 #include "fe/career/map_backing_streamer.h"
 #include "fe/ui/menu_screen.h"
 #include "foundation/math/bvector.h"
@@ -15,6 +16,7 @@
 class ActionQueue;
 class FEGroup;
 class FEImage;
+class FEMapHubPopupWindow;
 
 // What the map asks of the layers around it. Empty entries: the front end's
 // tick counter, every hub's position from its package objects, and no
@@ -84,7 +86,7 @@ private:
     float mLastSelection = 0.0f;
 };
 
-class FEMapScreen : public MenuScreen {
+class FEMapScreen : public MenuScreen, public FEHubAnimTarget {
 public:
     static constexpr u32 kSoundTemplate = 0xAE8F1C93;
     static constexpr u32 kConfig = 0x82D21520, kConfigRightStick = 0x58364113;
@@ -108,14 +110,33 @@ public:
     bool PrevTier();
     void SetMapPanZoom(bool animatePan, bool animateZoom);
     void SetDetailsDisplay(bool show);
-    bool IsDetailsShown() const { return mSelection.GetSelectedHub() != nullptr && mPopupMode == kPopupDetails; }
+    bool IsDetailsShown() const { return mSelection.GetSelectedHub() != nullptr && GetPopupMode() == kPopupDetails; }
     void ChangePopopWindowMode();
+    // The popup's event highlight, with the details shown.
+    void MoveHightLightLeft();
+    void MoveHightLightRight();
+    // The popup shows the selected hub afresh.
+    void UpdatedDetailsForSelectedHub();
     void ShowNavigation();
     void HideNavigation();
     void UpdateTierButtons();
     void Update();
-    // The unlock animation comes with its own screen work; nothing to show yet.
-    bool HubsToAnimate() const { return false; }
+    // The unlock animation (made with the first hubs loaded) has something to show.
+    bool HubsToAnimate() const { return mAnimation != nullptr && mAnimation->HubsToAnimate(); }
+    FEHubAnimController* GetAnimation() const { return mAnimation; }
+    FEMapHubPopupWindow* GetPopup() const { return mPopup; }
+    int GetZoomMode() const { return mZoomMode; }
+
+    // What the unlock animation does to the map.
+    float AnimNow() const override;
+    void AnimSelect(FEMapHub* hub) override;
+    FEMapHub* AnimSelected() const override { return SelectedHub(); }
+    void AnimSetZoomMode(int mode) override { mZoomMode = mode; }
+    bool AnimViewSettled() const override { return mStreamer == nullptr || !mStreamer->IsMoving(); }
+    void AnimHubLook(FEMapHub& hub, HubLook look) override;
+    void AnimHideNavigation() override { HideNavigation(); }
+    void AnimRestoreHubs() override { RestoreHubs(); }
+    void AnimHandOver() override;
 
     bool IsCustomHubSelected() const { return SelectedHas(FEMapHub::kCustom); }
     bool IsPreviewOnlyHubSelected() const { return SelectedHas(FEMapHub::kPreviewOnly); }
@@ -131,7 +152,7 @@ public:
     static void GetDesiredPanZoom(int panGroup, bool careerMap, bVector2& pan, float& zoom);
     FEMapStreamer* GetStreamer() const { return mStreamer; }
     FEMapSelection& GetSelection() { return mSelection; }
-    int GetPopupMode() const { return mPopupMode; }
+    int GetPopupMode() const;
     bool IsEntered() const { return mEntered; }
 
     static FEMapScreen* sInstance;
@@ -146,13 +167,17 @@ private:
     bool IsCareerMapEntry() const;
     static void BackingIn(void* screen);
     void HubHighlighted(const FEMapHub& hub);
+    void PlacePopup(const bVector2& zoom, const bVector2& pan);
 
     FEMapSelection mSelection;
     ActionQueue* mQueues[2] = {};
     bVector2 mStick{0.0f, 0.0f};
     FEGroup* mMainGroup = nullptr;
     FEMapStreamer* mStreamer = nullptr;
-    int mPopupMode = kPopupShort;
+    FEMapHubPopupWindow* mPopup = nullptr;       // owned
+    FEHubAnimController* mAnimation = nullptr;   // owned, made once
+    bool mAnimationMade = false;
+    int mZoomMode = 0;
     bool mEntered = false;
     bool mPanning = false;
     bool mHubsLoaded = false;

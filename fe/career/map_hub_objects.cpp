@@ -4,6 +4,7 @@
 #include "fe/engine/core/fe_object.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_object_api.h"
+#include "fe/ui/fe_sound.h"
 
 #include <cstdio>
 
@@ -81,6 +82,27 @@ int GetPanGroup(const FEMapHub& hub) {
     return FindObjects(hub.mPackage, hub.mData.mLocation, o) ? o.mPanGroupNumber : 0;
 }
 
+bool GetAdjustedCenter(const FEMapHub& hub, bVector2& out) {
+    FEMapHubObjects o;
+    if (!FindObjects(hub.mPackage, hub.mData.mLocation, o)) return false;
+    float x = 0.0f, y = 0.0f;
+    FE::Object::GetCenter(o.mHub, x, y);
+    if (o.mKeyGroup) {
+        // The hub object's parent: its key group, placed inside its pan group.
+        float gx = 0.0f, gy = 0.0f;
+        FE::Object::GetCenter(o.mKeyGroup, gx, gy);
+        x += gx;
+        y += gy;
+        if (o.mPanGroup) {
+            FE::Object::GetCenter(o.mPanGroup, gx, gy);
+            x += gx;
+            y += gy;
+        }
+    }
+    out = bVector2(x, y);
+    return true;
+}
+
 const char* HighlightScript(u32 f) {
     if (HasFlag(f, FEMapHub::kPreviewOnly) && !HasFlag(f, FEMapHub::kOnceOnly) && !HasFlag(f, FEMapHub::kGarage))
         return "LOCK_SEL";
@@ -153,5 +175,21 @@ void ResetState(const FEMapHub& hub) {
     Run(o.mBacker, "HIDE");
     TrackMessage(hub, "HIDE_TRACK_%02d");
 }
+
+namespace {
+void Animate(const FEMapHub& hub, const char* sound, const char* script) {
+    FEMapHubObjects o;
+    if (!FindObjects(hub.mPackage, hub.mData.mLocation, o)) return;
+    if (sound) FESound::Play(sound);
+    Run(o.mHub, script);
+    Run(o.mHighlight, script);
+    Run(o.mBacker, script);
+    TrackMessage(hub, "SHOW_TRACK_%02d");
+}
+} // namespace
+
+void SetUnlockingState(const FEMapHub& hub) { Animate(hub, "SOUND_HUB_MAP_UNLOCKING", "UNLOCK_ANI"); }
+void SetDominatingState(const FEMapHub& hub) { Animate(hub, "SOUND_HUB_MAP_DOMINATED", "DOMINATE_ANI"); }
+void SetWinningState(const FEMapHub& hub) { Animate(hub, nullptr, "WIN_ANI"); }
 
 } // namespace FEMapHubs

@@ -30,12 +30,18 @@ const void* FindHubObject(const char* package, u32 mapIndex);
 bool GetSelectionCenter(const FEMapHub& hub, bVector2& out);
 // The pan group's number of a hub, 0 when it has none.
 int GetPanGroup(const FEMapHub& hub);
+// The hub object's centre plus its parent group's position: the hub's spot on the map.
+bool GetAdjustedCenter(const FEMapHub& hub, bVector2& out);
 
 void Highlight(const FEMapHub& hub);
 void UnHighlight(const FEMapHub& hub);
 void SetCompletedState(const FEMapHub& hub);
 void SetUnlockState(const FEMapHub& hub);
 void ResetState(const FEMapHub& hub);
+// The unlock animation's looks: the hub being unlocked, dominated or won.
+void SetUnlockingState(const FEMapHub& hub);
+void SetDominatingState(const FEMapHub& hub);
+void SetWinningState(const FEMapHub& hub);
 // The script names the highlight and plain states run, by the hub's flags.
 const char* HighlightScript(u32 flags);
 const char* UnHighlightScript(u32 flags);

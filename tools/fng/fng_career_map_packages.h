@@ -2,7 +2,8 @@
 // "FEHubMap.fng" and "FERaceDayHubMap.fng" (the map's backing picture in its
 // slide group, the pan groups with the hubs' key groups, each hub drawn as a
 // dot with its highlight ring and its lock, the tier arrows, the dim panel
-// and the main group's fade), "FEHubNotEligible.fng" (the notice with its
+// and the main group's fade; the hub popup with its short window, event grid,
+// track picture and progress segments), "FEHubNotEligible.fng" (the notice with its
 // mode lines and icons), and the tree menu "FEHubTree.fng" (the main menu's
 // animated tree layout).
 #pragma once

@@ -712,6 +712,10 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     secondTier.mKey = 0xF4BBD847u;
     secondTier.mReferences = {{"Hubs", {second.mKey}, true}};
     secondTier.mBools = {{"InitiallyUnlocked", true}};
+    // Winning the sample hub opens the challenge beside it: the map then
+    // celebrates the win and reveals the challenge.
+    static_assert(stringhash32("UnlockHubs") == 0x4F21C83Cu);
+    hub.mReferences.push_back({"UnlockHubs", {kSampleChallengeHubKey}, true});
     AddSampleRewardChances(core, hub, tier);
     // The game's track list, by which a race's layout names its track (the
     // race-day editor offers the tracks of the career's races).

@@ -428,6 +428,36 @@ const char kEnglishCarSelect[] = R"(0xF91D79F0 = GRIP CAR
 0x56F1774B = Take the grip king's corners.
 )";
 
+const char kEnglishHubPopup[] = R"(# The career map's hub popup: the hub's state, its kind and reward, the
+# event's laps or heats and length, the progress counts and the record of a
+# race day two players share.
+0xBC666AE6 = HIDE DETAILS
+0x28A34713 = DOMINATED
+0x3343C112 = WON
+0x4966610D = UNLOCKED
+0xEC4F3284 = LOCKED
+0x61279603 = km
+0x49870DB2 = mi
+0xCB807C71 = {0:d} heats, {2:f.1} {1:s}
+0x2B1D728C = {0:d} laps, {2:f.1} {1:s}
+0x8FF0681D = {1:f.1} {0:s}
+0xF5B386C6 = SHARED RACE DAY
+0xD5B32AA4 = CHALLENGE
+0x3034747F = REWARD
+0xCAE2A442 = LOCATION
+0x8626B6E2 = No race here.
+0x29D67E79 = ONE PLAYER
+0xD7A786DC = TAKE TURNS
+0xD245F1F7 = CHALLENGE RACE DAY
+0x4C231475 = CUSTOM RACE DAY
+# The sample career's hubs, organiser and race as the popup names them.
+HUB_NAME_001 = SAMPLE STREETS
+HUB_NAME_002 = THE KING'S RUN
+HUB_NAME_003 = GRIP CHALLENGE
+0xD6850041 = NIGHT RUNNERS
+RACE_NAME_000 = HARBOUR LOOP
+)";
+
 const char kEnglishInGame[] = R"(ID_IG_GO = GO!
 ID_IG_LAST_LAP = LAST LAP
 ID_IG_WRONG_WAY = WRONG WAY
@@ -623,7 +653,8 @@ std::vector<SampleLanguage> SampleLanguages() {
     std::vector<SampleLanguage> out;
     for (const Samples& s : kLanguages)
         out.push_back({s.mName, std::string(kEnglishGlobal) + TipTexts() + s.mGlobal,
-                       std::string(kEnglishFrontEnd) + kEnglishExtras + kEnglishCareerMap + kEnglishCarSelect,
+                       std::string(kEnglishFrontEnd) + kEnglishExtras + kEnglishCareerMap + kEnglishCarSelect +
+                           kEnglishHubPopup,
                        kEnglishInGame});
     return out;
 }

@@ -1,11 +1,18 @@
 // Sample-disc part: the career map's backing pictures ("FRONTEND\FEMAPS.BIN",
 // a texture stream pack the map screens stream from): "CAREERMAP_BACKING",
 // a city of dark blocks between green-grey streets, and "RACEDAYMAP_BACKING",
-// the same in brown; and the showdown kings' intro backgrounds
-// "king_flow_*_bg", the same blocks in each discipline's colours.
+// the same in brown; the showdown kings' intro backgrounds
+// "king_flow_*_bg", the same blocks in each discipline's colours; and the
+// track pictures the hub popup streams for an event ("PREVIEW_<layout key>"):
+// the sample track's loop and its strip.
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/render/texture_pack_writer.h"
+#include "foundation/base/name_hash.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
 
 #include <filesystem>
 #include <vector>
@@ -25,6 +32,31 @@ std::vector<uint8_t> BackingTexels(int w, int h, uint32_t street, uint32_t block
     return out;
 }
 
+// A track drawn as a light line on dark ground: a rounded loop, or a straight strip.
+std::vector<uint8_t> TrackPictureTexels(int w, int h, bool loop) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool road;
+            if (loop) {
+                const float dx = (float(x) - w * 0.5f + 0.5f) / (w * 0.4f), dy = (float(y) - h * 0.5f + 0.5f) / (h * 0.35f);
+                const float r = std::sqrt(dx * dx + dy * dy);
+                road = r > 0.8f && r < 1.05f;
+            } else {
+                road = y >= h / 2 - 2 && y <= h / 2 + 1 && x >= 4 && x < w - 4;
+            }
+            const uint32_t c = road ? 0xE8E0C0u : 0x203040u;
+            out.insert(out.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255});
+        }
+    return out;
+}
+
+std::string TrackPictureName(const char* layout) {
+    char name[32];
+    std::snprintf(name, sizeof name, "PREVIEW_%u", unsigned(stringhash32(layout)));
+    return name;
+}
+
 bool BuildCareerMapFiles(const std::filesystem::path& root) {
     TexturePackDesc p;
     p.mName = "FEMAPS";
@@ -40,6 +72,8 @@ bool BuildCareerMapFiles(const std::filesystem::path& root) {
                  {"KING_FLOW_DRAG_BG", 0xC0A03Au, 0x302810u}, {"KING_FLOW_RIRED_BG", 0x3AC070u, 0x103018u},
                  {"KING_FLOW_SHOWDOWN_BG", 0x9A3AC0u, 0x201030u}};
     for (const auto& k : kings) p.mTextures.push_back(EncodedTexture(k.mName, 4, 64, 48, BackingTexels(64, 48, k.mStreet, k.mBlock)));
+    p.mTextures.push_back(EncodedTexture(TrackPictureName("track_l6r_layout").c_str(), 4, 64, 32, TrackPictureTexels(64, 32, true)));
+    p.mTextures.push_back(EncodedTexture(TrackPictureName("track_l6r_strip").c_str(), 4, 64, 32, TrackPictureTexels(64, 32, false)));
     return WriteFileBytes((root / "FRONTEND" / "FEMAPS.BIN").string(), TextureStreamPackFile(p));
 }
 

@@ -366,6 +366,11 @@ void WriteFrontEndTextures(ChunkWriter& w) {
                                              const uint32_t v = uint32_t(255 - y * 15);
                                              return v << 16 | v << 8 | v;
                                          })));
+    // The career map popup's event grid: a filled field for an event, a hollow one for none.
+    p.mTextures.push_back(EncodedTexture("FULL_FIELD", 4, 8, 8, Texels(8, 8, [](int, int) { return 0xFFFFFFu; })));
+    p.mTextures.push_back(EncodedTexture("EMPTY_FIELD", 4, 8, 8, Texels(8, 8, [](int x, int y) {
+                                             return (x == 0 || y == 0 || x == 7 || y == 7) ? 0xFFFFFFu : 0x202020u;
+                                         })));
     // The controller button glyphs, shapes on a clear ground (RGB5A3, blended).
     for (const GlyphImage& g : SampleButtonGlyphs()) {
         TextureDesc t = EncodedTexture(g.mName, 5, int16_t(g.mWidth), int16_t(g.mHeight), g.mRGBA);

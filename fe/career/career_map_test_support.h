@@ -1,0 +1,161 @@
+// The career map flow's test fixture: the sample disc's career map packages
+// loaded, the flow started under a recorder, the child flows it starts
+// replaced by ones that report and end at once.
+#pragma once
+#include "data/dal_career.h"
+#include "data/dal_manager.h"
+#include "fe/career/career_map_flow.h"
+#include "fe/career/career_map_not_eligible.h"
+#include "fe/career/career_map_screen.h"
+#include "fe/engine/core/fe_list.h"
+#include "fe/engine/core/fe_object.h"
+#include "fe/engine/fe_object_api.h"
+#include "fe/ui/flows/boot_flow.h"
+#include "fe/ui/flows/fe_movie_screen.h"
+#include "fe/ui/flows/flows_test_support.h"
+#include "fe/ui/widgets/dialog_screen.h"
+#include "fe/ui/widgets/widgets_test_support.h"
+#include "sim/events/event_allocator.h"
+#include "tools/fng/fng_career_map_packages.h"
+#include "tools/fng/fng_disc_packages.h"
+#include "tools/fng/fng_frontend_packages.h"
+#include <string>
+#include <vector>
+
+namespace CareerMapTest {
+
+
+using WidgetTest::sNow;
+using WidgetTest::sSounds;
+inline constexpr int kFlowTicksPerSecond = 4000;
+using Flow = FEHubMapStateManager;
+
+inline std::vector<std::string> sTakes, sMovies;
+inline std::vector<int> sMemcardEntries, sCustomize, sCarSelectModes;
+inline std::vector<u32> sCarSelectHubs;
+
+// The flow's parent: hears how the flow ended.
+class Recorder : public FEStateManager {
+public:
+    explicit Recorder(FEStateManager* parent) : FEStateManager(parent) {}
+    void Start() override {}
+    void HandleChildFlowDone(int exitCode) override {
+        mDone = true;
+        mExitCode = exitCode;
+    }
+    bool mDone = false;
+    int mExitCode = -1;
+};
+
+class CareerMapFlowTest : public WidgetTest::Fixture {
+protected:
+    void SetUp() override {
+        FECoreTest::SetUp();
+        // The event queues on the host heap: the game heap goes between tests.
+        EventSys::InitParameters p = EventSys::DefaultParameters();
+        p.mAllocator = &FlowsTest::sHostQueues;
+        EventSys::Init(&p);
+        InitFEngMemoryPool();
+        cFEng::Get().ResetForTests();
+        cFEng::Init();
+        FEManager::Init();
+        gFEngSystems = cFEngSystems{};
+        sSounds.clear();
+        sNow = 4000;
+        Input::gCalls.mRealTime = [] { return sNow; };
+        FESound::sRequestedId = [](int id) { sSounds.push_back(id); };
+        InstallScreenFactory();
+        gFEManagerCalls.mRealTimer = [] { return sNow; };
+        gFEFlowCalls = FEFlowCalls{};
+        gTheDALManager.Init();
+        std::string error;
+        kltools::ChunkWriter w;
+        for (const std::string& d :
+             {std::string(kltools::kFngBlackScreen), std::string(FlowsTest::kPlayingMoviePackage), kltools::FngFeDialogDescription(),
+              kltools::FngHubTreeDescription(), kltools::FngCareerMapDescription("FEHubMap.fng"),
+              kltools::FngCareerMapDescription("FERaceDayHubMap.fng"), kltools::FngHubNotEligibleDescription()}) {
+            std::vector<u8> bytes;
+            ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
+            w.Chunk(FEPackageChunk::kPlain, bytes);
+        }
+        mBundle = w.Take();
+        LoadChunks(reinterpret_cast<bChunk*>(mBundle.data()), int(mBundle.size()), "W.BUN");
+        FEManager::SetPlayersJoystickPort(0, 0);
+        sTakes.clear();
+        sMovies.clear();
+        sMemcardEntries.clear();
+        sCustomize.clear();
+        sCarSelectModes.clear();
+        sCarSelectHubs.clear();
+        // The backing comes in at once: no render streamer under the tests.
+        mStreamerCalls = gFEMapStreamerCalls;
+        gFEMapStreamerCalls = FEMapStreamerCalls{};
+        gFEFlowCalls.mCreateMemcardFlow = [](FEStateManager* parent, int entry) -> FEStateManager* {
+            sMemcardEntries.push_back(entry);
+            return new FEExitAtOnceFlow(parent, 1, "memcard");
+        };
+        FECareerMapFlowCalls& c = gFECareerMapFlowCalls;
+        c.mPlayICECam = [](const char* take) { sTakes.push_back(take); };
+        c.mCreateCustomize = [](FEStateManager* parent, int, int, int fromGarage) -> FEStateManager* {
+            sCustomize.push_back(fromGarage);
+            return new FEExitAtOnceFlow(parent, 0, "customize");
+        };
+        c.mCreateCarSelect = [](FEStateManager* parent, int mode, u32 hub, bool) -> FEStateManager* {
+            sCarSelectModes.push_back(mode);
+            sCarSelectHubs.push_back(hub);
+            return new FEExitAtOnceFlow(parent, 1, "car select");
+        };
+    }
+    void TearDown() override {
+        gFEFlowCalls = FEFlowCalls{};
+        gFECareerMapFlowCalls = FECareerMapFlowCalls{};
+        gFEMapStreamerCalls = mStreamerCalls;
+        EventSys::Flush(EventSys::kQueueGeneral);
+        gFEManagerCalls.mRealTimer = nullptr;
+        EventSys::ClearQueues(-1);
+        FEStateManager::SetRoot(nullptr);
+        // The data interfaces live on the heap the fixture resets.
+        gTheDALManager.UnserveAll();
+        gTheDALManager.ReleaseInterfaces();
+        DALCareer::ClearCareerMovies();
+        WidgetTest::Fixture::TearDown();
+        delete FEManager::mInstance;
+        FEManager::mInstance = nullptr;
+    }
+    void Pump(int frames = 6) {
+        gFEngSystems.mFrameElapsed = [] { return 1.0 / 60.0; };
+        for (int i = 0; i < frames; ++i) {
+            sNow += kFlowTicksPerSecond / 60;
+            FEManager::mInstance->Update();
+            EventSys::Flush(EventSys::kQueueGeneral);
+        }
+    }
+    Flow* Start(int entry) {
+        mRecorder = new Recorder(FEManager::mInstance);
+        FEManager::mInstance->PushChildManager(mRecorder, FEManager::kStateMainMenu);
+        mFlow = static_cast<Flow*>(Flow::CreateHubMapStateManager(mRecorder, entry));
+        mRecorder->PushChildManager(mFlow, 0);
+        Pump();
+        return mFlow;
+    }
+    int State() const { return mFlow->GetCurrentState(); }
+    // A tier of the flow's with a hub of these flags, selected on the map.
+    FEMapHub* SelectOnMap(u32 flags, u32 key, u32 mapIndex) {
+        FEMapScreen* screen = FEMapScreen::sInstance;
+        EXPECT_NE(screen, nullptr);
+        if (screen == nullptr) return nullptr;
+        FEMapTier* tier = FEMapTier::Create(0x446F3129, key, 1, false, false);
+        FEMapHub* hub = FEMapHub::Create(screen->GetPackageName(), flags, FEMapHubData("hub", mapIndex, key, 0));
+        hub->mHubObject = screen; // the package's object stands for it
+        tier->mHubs.push_back(hub);
+        mFlow->GetTiers().push_back(tier);
+        screen->HubsLoaded(&mFlow->GetTiers(), mFlow->IsCareerMap());
+        screen->GetSelection().Select(hub);
+        return hub;
+    }
+    Recorder* mRecorder = nullptr;
+    Flow* mFlow = nullptr;
+    FEMapStreamerCalls mStreamerCalls;
+};
+
+} // namespace CareerMapTest
