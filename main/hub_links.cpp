@@ -5,7 +5,9 @@
 #include "data/dal_career.h"
 #include "data/dal_manager.h"
 #include "fe/career/fe_hub_state.h"
+#include "fe/career/car_select.h"
 #include "fe/career/hub_flow_calls.h"
+#include "fe/garage/blueprint_summary.h"
 #include "fe/ingame/flows/postrace_flow.h"
 #include "gameplay/career/career.h"
 #include "gameplay/career/hub.h"
@@ -43,6 +45,11 @@ bool HubLinksCurrentCarDetuning(int& blueprint, int& percent) {
 }
 
 const bool sHubLinksInstalled = [] {
+    // The car choice offers a highlighted car's blueprint summary.
+    gFECarSelectCalls.mCreateBlueprintSummary = [](FEStateManager* parent, const DALVehicleCommands::CarInfo& car,
+                                                   int blueprint) -> FEStateManager* {
+        return new FEBlueprintSummaryStateManager(parent, car, BLUEPRINT_NUMBER(blueprint));
+    };
     gFEHubStateCalls.mGetCurrentCarDetuning = &HubLinksCurrentCarDetuning;
     gFEHubStateCalls.mResetCarDetuning = [](u32 car) {
         const int blueprint = DALVehicleCommands::ActiveBlueprintNumber(car);

@@ -2,6 +2,8 @@
 // hub menu's states, previews and dialogs, the event launch and the flow's end.
 #include "fe/career/hub_flow.h"
 
+#include "fe/garage/blueprint_summary.h"
+
 #include "data/dal_career.h"
 #include "data/dal_event.h"
 #include "data/dal_hub.h"
@@ -14,6 +16,7 @@
 #include "fe/career/hub_screen.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/localize.h"
+#include "fe/garage/blueprint_summary.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/flows/boot_flow.h"
@@ -525,8 +528,14 @@ void FEHubStateManager::HandleOptionSelected(u32 optionHash, int) {
         if (mCarActionsShown) ChangeState(kStateCarActions);
         return;
     case kStateCarActions:
-        // (The garage's blueprint summary comes later: there is none to show.)
-        if (option == kOptionCarActions) ShowDialog(kStateNoBlueprint);
+        if (option != kOptionCarActions) return;
+        // The career car's active blueprint, else the notice that it has none.
+        if (FEStateManager* summary = FEBlueprintSummaryStateManager::CreateForCareerCar(this)) {
+            MenuInput(false);
+            PushChildManager(summary, kStateBlueprintSummary);
+        } else {
+            ShowDialog(kStateNoBlueprint);
+        }
         return;
     case kStateEventList:
         mSelectedEvent = option;

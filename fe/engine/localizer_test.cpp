@@ -197,7 +197,7 @@ TEST_F(LocalizerTest, EverySourceTextSurvivesPackAndUnpack) {
         utf8.push_back(static_cast<char>(0xC0 | (ch >> 6)));
         utf8.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
     }
-    source += "ID_MANY = " + utf8 + "\n0xBE88E9C6 = true\n";
+    source += "ID_MANY = " + utf8 + "\n0xBE88E9C6 = true\nID_EMPTY =\n"; // nothing after the sign: an empty text
     std::vector<kltools::LocText> texts;
     std::string error;
     ASSERT_TRUE(kltools::ParseLocSource(source, texts, error)) << error;

@@ -12,6 +12,8 @@ namespace {
 
 const char kEnglishGlobal[] = R"(# Shown when a label is missing from every loaded table.
 DEBUG_UNLOCALIZED = ???
+# The empty text screens show where they have nothing to say.
+0x881F8EFA =
 ID_COMMON_NUMBER = XXX,XXX.XX
 ID_COMMON_CURRENCY = $XXX,XXX.XX
 ID_COMMON_DATE_FORMAT = MM/dd/yyyy
@@ -356,7 +358,6 @@ FE_OPTIONS_MEMORY = MEMORY CARD
 const char kEnglishExtras[] = R"(0xEBC07EEA = SOUNDTRACK
 0xFE356407 = SOUNDTRACK: FRONT END
 0x93D58A0C = SOUNDTRACK: IN RACE
-0x881F8EFA = SOUNDTRACK: ALL
 0x262890FE = Songs by race class: on
 0x34EDA240 = Songs by race class: off
 0x25B3C0DE = Put every song back in the soundtrack?

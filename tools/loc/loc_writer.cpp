@@ -52,7 +52,9 @@ bool ParseLocSource(const std::string& source, std::vector<LocText>& texts, std:
         pos = end + 1;
         ++lineNo;
         if (line.empty() || line[0] == '#') continue;
-        const size_t eq = line.find(" = ");
+        // A label with nothing after its " =" is an empty text (the line's end was trimmed).
+        const bool emptyText = line.size() > 2 && line.compare(line.size() - 2, 2, " =") == 0 && line.find(" = ") == std::string::npos;
+        const size_t eq = emptyText ? line.size() - 2 : line.find(" = ");
         if (eq == std::string::npos) {
             error = "line " + std::to_string(lineNo) + ": no \" = \" between label and text";
             return false;
@@ -66,7 +68,7 @@ bool ParseLocSource(const std::string& source, std::vector<LocText>& texts, std:
             error = "line " + std::to_string(lineNo) + ": a label is one word";
             return false;
         } else t.mHash = LocFormat::StringHash(label.c_str());
-        if (!DecodeUtf8(line.substr(eq + 3), t.mText)) {
+        if (!DecodeUtf8(emptyText ? std::string() : line.substr(eq + 3), t.mText)) {
             error = "line " + std::to_string(lineNo) + ": text is not UTF-8 of 16-bit characters";
             return false;
         }
