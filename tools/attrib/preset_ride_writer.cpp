@@ -54,6 +54,7 @@ void AddPresetRideRecords(VaultWriter& v, const std::vector<PresetRideSpec>& rid
         AttribCollectionSpec rec;
         rec.mKey = r.mKey != 0 ? r.mKey : stringhash32(r.mName.c_str());
         rec.mClass = kPresetRideClass;
+        rec.mParent = r.mParent;
         PresetRideLayout l{};
         l.CarType = RefTo(kPVehicleClass, r.mCarType);
         l.RideHeight = r.mRideHeight;
@@ -129,6 +130,17 @@ std::vector<PresetRideSpec> SamplePresetRides() {
     own.mBlueprintType = 2;
     own.mRemovedParts = {CARSLOTID_BUMPER_FRONT};
     rides.push_back(own);
+    // The garage's showroom: a group of its own (no car), and the sample car
+    // in it, the ride the scene behind the menus stands on its turntable.
+    PresetRideSpec group;
+    group.mName = "fe_showroom";
+    group.mKey = kFrontEndShowroomPresets;
+    rides.push_back(group);
+    PresetRideSpec showroom;
+    showroom.mName = kSampleShowroomPresetName;
+    showroom.mCarType = "samplecar";
+    showroom.mParent = kFrontEndShowroomPresets;
+    rides.push_back(showroom);
     return rides;
 }
 
