@@ -130,12 +130,8 @@ std::vector<PresetRideSpec> SamplePresetRides() {
     own.mBlueprintType = 2;
     own.mRemovedParts = {CARSLOTID_BUMPER_FRONT};
     rides.push_back(own);
-    // The garage's showroom: a group of its own (no car), and the sample car
-    // in it, the ride the scene behind the menus stands on its turntable.
-    PresetRideSpec group;
-    group.mName = "fe_showroom";
-    group.mKey = kFrontEndShowroomPresets;
-    rides.push_back(group);
+    // The garage's showroom ride: the sample car in the showroom group, the
+    // ride the scene behind the menus stands on its turntable.
     PresetRideSpec showroom;
     showroom.mName = kSampleShowroomPresetName;
     showroom.mCarType = "samplecar";
@@ -144,6 +140,14 @@ std::vector<PresetRideSpec> SamplePresetRides() {
     return rides;
 }
 
-void AddSamplePresetRides(VaultWriter& v) { AddPresetRideRecords(v, SamplePresetRides()); }
+void AddSamplePresetRides(VaultWriter& v) {
+    // The showroom group goes first (a parent before its children); it holds no car.
+    PresetRideSpec group;
+    group.mName = "fe_showroom";
+    group.mKey = kFrontEndShowroomPresets;
+    std::vector<PresetRideSpec> rides = {group};
+    for (PresetRideSpec& r : SamplePresetRides()) rides.push_back(std::move(r));
+    AddPresetRideRecords(v, rides);
+}
 
 } // namespace kltools

@@ -59,7 +59,8 @@ inline constexpr const char kSampleStripedPresetName[] = "samplecar_striped";
 // then "samplecar_striped" (the striped car, see tools/cars/sample_cars.h) and
 // "samplecar_kit_bumper" (its front bumper among its RemovedParts), and
 // "samplecar_gt", named as the sample car's second pvehicle collection; last
-// the showroom group (no car) and "samplecar_showroom" in it.
+// "samplecar_showroom", in the showroom group (which the vault's records
+// carry before them, holding no car).
 std::vector<PresetRideSpec> SamplePresetRides();
 void AddSamplePresetRides(VaultWriter& v);
 
