@@ -80,7 +80,7 @@ void AddSampleFECameras(VaultWriter& v) {
     FECameraSetupDesc orbit{"garage_cam_main"};
     orbit.mTilt = 105.0f;
     orbit.mDistance = 10.0f;
-    orbit.mFocus[1] = -2.5f;
+    orbit.mFocus[1] = 3.5f;
     orbit.mFocus[2] = -2.0f;
     FECameraSetupDesc wide = orbit;
     wide.mName = "garage_cam_main_ws";
