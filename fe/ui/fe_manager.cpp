@@ -214,9 +214,11 @@ void FEManager::Start() {
     SetPlayersJoystickPort(0, kFEManagerEveryPort);
     SetPlayersJoystickPort(1, -1);
     // The garage scene stands behind every menu from here on: its package goes
-    // up once, without control, and shows a car at once.
+    // up once, without control, and shows a car at once. For now only on the
+    // front end's first start: drawn on a front end entered from a race, its
+    // car still meets the race's released textures.
     cFEng& host = cFEng::Get();
-    if (!host.IsPackagePushed(kGarageMainPackage)) {
+    if (mEntryPoint == 1 && !host.IsPackagePushed(kGarageMainPackage)) {
         if (sTrace) OSReport("fe: push %s %d\n", kGarageMainPackage, kGarageMainPriority);
         host.PushNoControlPackage(kGarageMainPackage, kGarageMainPriority, 0);
     }
