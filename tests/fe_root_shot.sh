@@ -4,7 +4,8 @@
 # 4 s, and on start the root reaches the main menu's state (3): the menu's
 # four rows with the first highlighted over the camera takes' gradient (its
 # top light and its bottom dark); a scripted down moves the highlight to the
-# second row. A capture of the run replays in step.
+# second row; behind the menu the garage scene's car stands over the menu's
+# open top right, turning. A capture of the run replays in step.
 # Usage: fe_root_shot.sh KERBLINE DISC WORKDIR
 set -u
 kerbline=$1
@@ -51,7 +52,22 @@ print("probe: " + ("the main menu shows four rows, the first highlighted, and do
 # darkest row (30 of 255) at its bottom, nothing above it.
 px = menu
 top, bottom, above = px(320, 320), px(320, 460), px(320, 200)
+# (Above it the garage scene's dark background shows: near black, not the gradient's light.)
 print("probe: top %s bottom %s above %s" % (top, bottom, above))
-ok = near(top, (230, 230, 200), 16) and near(bottom, (27, 27, 23), 16) and near(above, (0, 0, 0), 4)
+ok = near(top, (230, 230, 200), 16) and near(bottom, (27, 27, 23), 16) and near(above, (0, 0, 0), 8)
 print("probe: " + ("the gradient is drawn, light at its top and dark at its bottom" if ok else "FAILED"))
+# The garage scene behind the menu: the sample car stands over the menu's
+# open top right (black without it) and turns on its turntable, so the area
+# changes between two screenshots.
+def area(frame):
+    width, height, channels, rows = read_png(os.path.join(sys.argv[1], "frame_%06d.png" % frame))
+    sx, sy = width / 640.0, height / 480.0
+    return [tuple(rows[int(y * sy)][int(x * sx) * channels:int(x * sx) * channels + 3])
+            for y in range(0, 105, 3) for x in range(330, 620, 3)]
+first, later = area(900), area(1100)
+lit = lambda a: sum(1 for c in a if max(c) > 24) / float(len(a))
+moved = sum(1 for a, b in zip(first, later) if not near(a, b, 24)) / float(len(first))
+print("probe: car area lit %.2f then %.2f, changed %.2f" % (lit(first), lit(later), moved))
+ok = lit(first) > 0.2 and lit(later) > 0.2 and moved > 0.05
+print("probe: " + ("the garage car stands behind the menu and turns" if ok else "FAILED"))
 PY

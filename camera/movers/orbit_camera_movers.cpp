@@ -285,10 +285,15 @@ void ShowcaseCameraMover::Update(float dt) {
 
 namespace {
 
-// A select-car mover on a view, steered by photo mode through its interface.
+// A select-car mover on a view, steered by photo mode and the garage through
+// its interface. The mover is an allocation of its own: a view deletes the
+// movers still attached to it when it goes (the garage's stays up to the end).
 class PhotoModeSelectCarCamera : public IPhotoModeCamera {
 public:
-    explicit PhotoModeSelectCarCamera(int view) : mMover(view) {}
+    explicit PhotoModeSelectCarCamera(int view) : mOwned(new SelectCarCameraMover(view)), mMover(*mOwned) {}
+    ~PhotoModeSelectCarCamera() override { delete mOwned; }
+    PhotoModeSelectCarCamera(const PhotoModeSelectCarCamera&) = delete;
+    PhotoModeSelectCarCamera& operator=(const PhotoModeSelectCarCamera&) = delete;
     ICameraMover* GetMover() override { return &mMover; }
     void SetVRotateRired(float speed, bool takeControl) override { mMover.SetVRotateRired(speed, takeControl); }
     void SetHRotateRired(float speed, bool takeControl) override { mMover.SetHRotateRired(speed, takeControl); }
@@ -306,7 +311,8 @@ public:
     void SetZoomRired(float speed, bool takeControl) override { mMover.SetZoomRired(speed, takeControl); }
 
 private:
-    SelectCarCameraMover mMover;
+    SelectCarCameraMover* mOwned;
+    SelectCarCameraMover& mMover;
 };
 
 const bool sPhotoModeCameraInstalled = [] {

@@ -4,6 +4,7 @@
 #pragma once
 #include "foundation/base/ptr32.h"
 #include "platform/os_types.h"
+#include "save/cardb/car_price_format.h"
 
 #include <cstddef>
 
@@ -27,6 +28,10 @@ struct FEPartData {
     u32 mPartDetails;
     u32 mUnused;
 };
+// The car value commands read the price and tier of the same elements.
+static_assert(sizeof(FEPartData) == DALVehicleCommands::kFEPartDataEntrySize &&
+              offsetof(FEPartData, mPrice) == DALVehicleCommands::kFEPartDataPriceAt &&
+              offsetof(FEPartData, mTier) == DALVehicleCommands::kFEPartDataTierAt);
 static_assert(sizeof(FEPartData) == 56 && offsetof(FEPartData, mTier) == 12 &&
               offsetof(FEPartData, mBrandNameHash) == 20 && offsetof(FEPartData, mCameraKeys) == 32 &&
               offsetof(FEPartData, mDetailHash) == 44);
@@ -34,7 +39,7 @@ static_assert(sizeof(FEPartData) == 56 && offsetof(FEPartData, mTier) == 12 &&
 namespace GarageKeys {
 // The front-end data array of a part's data collection, and its element type.
 inline constexpr u32 kFEPartDataArray = 0x3EF64943u;
-inline constexpr char kFEPartDataTypeName[] = "FEPartData";
+inline constexpr const char* kFEPartDataTypeName = DALVehicleCommands::kFEPartDataEntryTypeName;
 // The geometry reference of a variant, and the class of streamed geometry.
 inline constexpr u32 kGeometryRef = 0x91DA5086u;
 inline constexpr u32 kStreamedGeometryClass = 0x5726A0B8u;

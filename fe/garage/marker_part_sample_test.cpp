@@ -77,18 +77,24 @@ TEST_F(SampleMarkerParts, ATakenPerformancePartAwardJoinsTheSampleCarsInventory)
     const u32 handle = car->mHandle;
     const int slot = CARSLOTID_WHEEL_FRONT;
 
-    // The sample disc prices its parts but gives them no tier: every part is
-    // stock, and a reward never offers a stock part.
-    GetMarkerPartList offered(handle, slot, 4);
-    offered.Execute();
-    EXPECT_TRUE(offered.mParts.empty());
-
     bTList<ISelectablePart> list;
     StandardSelectablePart::GetPartsList(slot, list, 0, custom->GetCarType());
     ASSERT_FALSE(list.IsEmpty());
     ISelectablePart* wheel = list.GetHead();
     const u32 hash = wheel->GetHALIDHash();
     const int tier = wheel->GetTier();
+
+    // The sample wheel is for sale at tier 1: a reward of tiers up to 4 offers
+    // it, and one of tier 0 (stock parts only) offers nothing.
+    EXPECT_EQ(tier, 1);
+    GetMarkerPartList offered(handle, slot, 4);
+    offered.Execute();
+    ASSERT_EQ(offered.mParts.size(), 1u);
+    EXPECT_EQ(offered.mParts[0].mPartIdHash, hash);
+    EXPECT_EQ(offered.mParts[0].mTier, 1);
+    GetMarkerPartList none(handle, slot, 0);
+    none.Execute();
+    EXPECT_TRUE(none.mParts.empty());
     ASSERT_FALSE(custom->IsPartInInventory(wheel->GetPart()));
 
     // As the rewards draw it: the package facts for the car, then the event.

@@ -113,11 +113,14 @@ const FEPartData* StandardSelectablePart::GetFEPartData() {
     if (!array.IsValid() || index >= array.GetLength()) return &kGarageNoPartData;
     if (array.GetType() == Attrib::StringHash32(GarageKeys::kFEPartDataTypeName))
         return static_cast<const FEPartData*>(array.GetElementPointer(index));
-    // A price-only array (the car value commands' form): its price, when it counts, and nothing else.
+    // A price-only array (the car value commands' older form): its price when
+    // it counts, and a counted part is one for sale, never the free stock part
+    // (tier 0), so it reads as tier 1; nothing else.
     if (array.GetType() == Attrib::StringHash32(DALVehicleCommands::kPriceEntryTypeName)) {
         const auto* entry = static_cast<const DALVehicleCommands::PriceEntry*>(array.GetElementPointer(index));
         mPriceOnly = FEPartData{};
         if (entry != nullptr && (entry->mFlag != 0 || kit)) mPriceOnly.mPrice = entry->mPrice;
+        if (entry != nullptr && entry->mFlag != 0 && !kit) mPriceOnly.mTier = 1;
         return &mPriceOnly;
     }
     // Elements of any other type may be shorter than the record: never read.

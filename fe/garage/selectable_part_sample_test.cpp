@@ -196,6 +196,51 @@ TEST_F(SampleCarParts, APartListHoldsEveryVariantInDatabaseOrder) {
     EXPECT_TRUE(none.IsEmpty());
 }
 
+// The sample car's garage data: what a part costs and its tier, as the
+// car's value reads the same elements (stock parts and kits are free, others
+// for sale at their price, the cart's total their sum).
+TEST_F(SampleCarParts, ThePartsAreForSaleByTierAndTheStockOnesAreFree) {
+    gCarCustomizeManager.ActivateForRecord(&mRecord, mType, BLUEPRINT_0);
+    const struct {
+        const char* mWhat;
+        int mSlot;
+        u16 mVariant;
+        int mPrice, mTier;
+    } cases[] = {
+        {"front bumper, first", CARSLOTID_BUMPER_FRONT, 0, 600, 1},
+        {"front bumper, second a tier up", CARSLOTID_BUMPER_FRONT, 1, 900, 2},
+        {"rear bumper, second", CARSLOTID_BUMPER_REAR, 1, 800, 2},
+        {"wheel", CARSLOTID_WHEEL_FRONT, 0, 1200, 1},
+        {"stock brake: priced, but free", CARSLOTID_BRAKE_CALIPER_FRONT, 0, 0, 0},
+    };
+    ShoppingCart& cart = ShoppingCart::sCarts[0];
+    int total = 0;
+    for (const auto& c : cases) {
+        bTList<ISelectablePart> list;
+        StandardSelectablePart::GetPartsList(c.mSlot, list, 0, -1);
+        ISelectablePart* found = nullptr;
+        for (ISelectablePart* p = list.GetHead(); p != list.EndOfList(); p = p->GetNext())
+            if (p->GetPart()->mKit == c.mVariant) found = p;
+        ASSERT_NE(found, nullptr) << c.mWhat;
+        EXPECT_EQ(found->GetTier(), c.mTier) << c.mWhat;
+        EXPECT_EQ(found->GetIsStock(), c.mTier == 0) << c.mWhat;
+        EXPECT_EQ(found->GetPrice(), c.mPrice) << c.mWhat;
+        EXPECT_TRUE(found->IsValidForMode(0) && found->IsValidForMode(3)) << c.mWhat;
+        cart.AddPartToCart(found->CopyPart(), false);
+        total += c.mPrice;
+    }
+    EXPECT_EQ(cart.GetCartTotal(0), total);
+    // The wide body is for sale a tier up; the stock kit is stock.
+    DBCarPart wide = Kit(KIT_TYPE_WIDEBODY, 0), stock = Kit(KIT_TYPE_STOCK, 0);
+    wide.mCollection = stringhash32(kltools::kSampleCarWideBodyKit);
+    stock.mCollection = stringhash32(kltools::kSampleCarKit0);
+    StandardSelectablePart wideKit(&wide, CARSLOTID_BODY), stockKit(&stock, CARSLOTID_BODY);
+    EXPECT_EQ(wideKit.GetTier(), 2);
+    EXPECT_EQ(wideKit.GetPrice(), 4500);
+    EXPECT_TRUE(stockKit.GetIsStock());
+    cart.DeleteCartElements();
+}
+
 class StreamedVariants : public AttribTest::Fixture {
 protected:
     void SetUp() override {

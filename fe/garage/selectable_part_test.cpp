@@ -189,7 +189,7 @@ TEST_F(SelectablePartData, PartDataIsReadPerVariantAndMissingElementsReadAsZeros
         {"first variant", "hood_fe", 0, true, 500, 2, 0x10u, true},
         {"second variant", "hood_fe", 1, true, 700, 3, 0x11u, true},
         {"beyond the array", "hood_fe", 2, true, 0, 0, GarageKeys::kUnnamedPart, false},
-        {"price only, counted", "hood_priced", 0, true, 40, 0, GarageKeys::kUnnamedPart, false},
+        {"price only, counted: for sale, not stock", "hood_priced", 0, true, 40, 1, GarageKeys::kUnnamedPart, false},
         {"price only, not counted", "hood_priced", 1, true, 0, 0, GarageKeys::kUnnamedPart, false},
         {"no data reference", "hood_bare", 0, false, 0, 0, GarageKeys::kUnnamedPart, false},
         {"no record", "no_such_hood", 0, false, 0, 0, GarageKeys::kUnnamedPart, false},

@@ -41,6 +41,8 @@ constexpr int kFEManagerEveryPort = 4;
 signed char sPlayerPorts[kFEManagerPlayers] = {-1, -1, -1, -1};
 signed char sLastUsedPorts[kFEManagerPlayers] = {-1, -1, -1, -1};
 constexpr u32 kFEManagerMusicState = 1, kFEManagerPauseState = 11;
+constexpr const char* kGarageMainPackage = "FeGarageMain.fng";
+constexpr int kGarageMainPriority = 100;
 
 void FEManagerInitStep(const char* name) {
     if (gFEInitRecorder) gFEInitRecorder(name);
@@ -211,7 +213,16 @@ void FEManager::Start() {
     gTheDALManager.SetInt(kDalSplitScreenEvent, 0);
     SetPlayersJoystickPort(0, kFEManagerEveryPort);
     SetPlayersJoystickPort(1, -1);
-    // (The garage scene's package and its random car come with the garage front end.)
+    // The garage scene stands behind every menu from here on: its package goes
+    // up once, without control, and shows a car at once. For now only on the
+    // front end's first start: drawn on a front end entered from a race, its
+    // car still meets the race's released textures.
+    cFEng& host = cFEng::Get();
+    if (mEntryPoint == 1 && !host.IsPackagePushed(kGarageMainPackage)) {
+        if (sTrace) OSReport("fe: push %s %d\n", kGarageMainPackage, kGarageMainPriority);
+        host.PushNoControlPackage(kGarageMainPackage, kGarageMainPriority, 0);
+    }
+    if (FeGarageMain::spInstance) FeGarageMain::spInstance->ShowRandomCar();
     if (BootupCarDebug) {
         BootupCarDebug = 0;
         SetPlayersJoystickPort(0, 0);
@@ -272,6 +283,7 @@ void FEManager::HandleChildFlowDoneInState(int exitCode) {
     switch (mCurrentState) {
     case 1:
     case 2:
+        if (GameFlowState() == kGameFlowInFrontEnd && FeGarageMain::spInstance) FeGarageMain::spInstance->ShowRandomCar();
         GotoMainMenu(3);
         break;
     case kStateMainMenu:

@@ -24,6 +24,15 @@ struct PriceEntry {
     u8 mPad[3];
 };
 static_assert(sizeof(PriceEntry) == 8);
+// The same array may hold the garage's front-end part data in place of price
+// entries (one 56-byte element per part or kit number): its price is the
+// word at offset 8 and its tier the byte after it. A priced part of tier 0
+// is the stock part, which the car's own price already holds, so it counts
+// only from tier 1 up; a kit counts its price as it stands.
+inline constexpr char kFEPartDataEntryTypeName[] = "FEPartData";
+inline constexpr u32 kFEPartDataEntrySize = 56;
+inline constexpr u32 kFEPartDataPriceAt = 8;
+inline constexpr u32 kFEPartDataTierAt = 12;
 // The layout of a car_kit record as its price reads it: the reference to its
 // price collection, then its kit type in the fourth word.
 struct CarKitPriceLayout {

@@ -73,16 +73,28 @@ int BlueprintIndex(const FECarCustomizationRecord& custom, BLUEPRINT_NUMBER blue
     return blueprint == BLUEPRINT_ACTIVE ? custom.GetActiveBlueprint() : int(blueprint);
 }
 
-// Entry i of a price collection's price array; null without the collection,
-// the array, an entry that far, or for an array of another type (whose
-// elements could be shorter than an entry).
-const PriceEntry* PriceAt(u32 classKey, u32 collectionKey, u32 i) {
+// Entry i of a price collection's price array, read from a price entry or
+// from a front-end part data element (its tier standing for the flag); false
+// without the collection, the array, an entry that far, or for an array of
+// another type (whose elements could be shorter than an entry).
+bool PriceAt(u32 classKey, u32 collectionKey, u32 i, PriceEntry* out) {
     const Attrib::Collection* prices = Attrib::FindCollection(classKey, collectionKey);
-    if (prices == nullptr) return nullptr;
+    if (prices == nullptr) return false;
     const Attrib::Instance in(prices);
     const Attrib::Attribute array = in.Get(kPriceArray);
-    if (array.GetType() != Attrib::StringHash32(kPriceEntryTypeName) || i >= array.GetLength()) return nullptr;
-    return static_cast<const PriceEntry*>(array.GetElementPointer(i));
+    if (i >= array.GetLength()) return false;
+    const auto* element = static_cast<const u8*>(array.GetElementPointer(i));
+    if (element == nullptr) return false;
+    if (array.GetType() == Attrib::StringHash32(kPriceEntryTypeName)) {
+        std::memcpy(out, element, sizeof *out);
+        return true;
+    }
+    if (array.GetType() == Attrib::StringHash32(kFEPartDataEntryTypeName)) {
+        std::memcpy(&out->mPrice, element + kFEPartDataPriceAt, sizeof out->mPrice);
+        out->mFlag = element[kFEPartDataTierAt] != 0 ? 1 : 0;
+        return true;
+    }
+    return false;
 }
 
 // The price of kit index `kit` of a kit type: the first car_kit record of the
@@ -97,8 +109,8 @@ int KitPrice(int type, u32 kit) {
         const Attrib::Instance in(record);
         const auto* layout = static_cast<const CarKitPriceLayout*>(in.GetLayoutPointer());
         if (layout == nullptr || layout->mKitType != type) continue;
-        const PriceEntry* entry = PriceAt(layout->mPriceClass, layout->mPriceKey, kit);
-        return entry != nullptr ? entry->mPrice : 0;
+        PriceEntry entry{};
+        return PriceAt(layout->mPriceClass, layout->mPriceKey, kit, &entry) ? entry.mPrice : 0;
     }
     return 0;
 }
@@ -112,8 +124,8 @@ int PartPrice(const DBCarPart& part) {
     const Attrib::Instance in(record);
     const auto* layout = static_cast<const CarPartLayout*>(in.GetLayoutPointer());
     if (layout == nullptr) return 0;
-    const PriceEntry* entry = PriceAt(layout->mPriceClass, layout->mPriceKey, part.mKit);
-    return entry != nullptr && entry->mFlag != 0 ? entry->mPrice : 0;
+    PriceEntry entry{};
+    return PriceAt(layout->mPriceClass, layout->mPriceKey, part.mKit, &entry) && entry.mFlag != 0 ? entry.mPrice : 0;
 }
 
 } // namespace

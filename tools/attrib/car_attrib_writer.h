@@ -44,6 +44,9 @@ struct CarKitSpec {
     // a type below 0 writes no price layout.
     int32_t mKitType = -1;
     std::vector<int32_t> mPrices = {};
+    // The garage's front-end data by kit number; when given it is written in
+    // place of the prices (its price is the kit's price).
+    std::vector<FEPartData> mFEPartData = {};
 };
 
 // One element of a car record's stockPaint list.

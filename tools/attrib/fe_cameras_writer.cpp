@@ -74,15 +74,22 @@ void AddFECameras(VaultWriter& v, const std::vector<FEScreenCameraDesc>& screens
 }
 
 void AddSampleFECameras(VaultWriter& v) {
-    // The main menu's slow orbit, its wide-screen framing a little further out.
+    // The main menu's framing: the car seen from a little above and well
+    // back, standing over the menu's open top right; the wide screen's a
+    // little further out.
     FECameraSetupDesc orbit{"garage_cam_main"};
-    FECameraSetupDesc wide{"garage_cam_main_ws"};
-    wide.mDistance = 8.0f;
+    orbit.mTilt = 105.0f;
+    orbit.mDistance = 10.0f;
+    orbit.mFocus[1] = 3.5f;
+    orbit.mFocus[2] = -2.0f;
+    FECameraSetupDesc wide = orbit;
+    wide.mName = "garage_cam_main_ws";
+    wide.mDistance = 10.25f;
     FECameraSetupDesc career{"garage_cam_career"};
     career.mHeading = 300.0f;
     AddFECameras(v,
-                 {{"main_0_FeMainMenu", "garage_cam_main", true, 0.1f, 0.0f},
-                  {"main_0_FeMainMenu_WS", "garage_cam_main_ws", true, 0.1f, 0.0f},
+                 {{"main_0_FeMainMenu", "garage_cam_main", true, 0.0f, 0.05f},
+                  {"main_0_FeMainMenu_WS", "garage_cam_main_ws", true, 0.0f, 0.05f},
                   {"career_0_FeMainMenu", "garage_cam_career", true, 0.0f, 0.05f},
                   {"CarPosition_Main", "garage_cam_main", false, 0.0f, 0.0f}},
                  {orbit, wide, career}, true);

@@ -54,6 +54,7 @@ void AddPresetRideRecords(VaultWriter& v, const std::vector<PresetRideSpec>& rid
         AttribCollectionSpec rec;
         rec.mKey = r.mKey != 0 ? r.mKey : stringhash32(r.mName.c_str());
         rec.mClass = kPresetRideClass;
+        rec.mParent = r.mParent;
         PresetRideLayout l{};
         l.CarType = RefTo(kPVehicleClass, r.mCarType);
         l.RideHeight = r.mRideHeight;
@@ -129,9 +130,24 @@ std::vector<PresetRideSpec> SamplePresetRides() {
     own.mBlueprintType = 2;
     own.mRemovedParts = {CARSLOTID_BUMPER_FRONT};
     rides.push_back(own);
+    // The garage's showroom ride: the sample car in the showroom group, the
+    // ride the scene behind the menus stands on its turntable.
+    PresetRideSpec showroom;
+    showroom.mName = kSampleShowroomPresetName;
+    showroom.mCarType = "samplecar";
+    showroom.mParent = kFrontEndShowroomPresets;
+    rides.push_back(showroom);
     return rides;
 }
 
-void AddSamplePresetRides(VaultWriter& v) { AddPresetRideRecords(v, SamplePresetRides()); }
+void AddSamplePresetRides(VaultWriter& v) {
+    // The showroom group goes first (a parent before its children); it holds no car.
+    PresetRideSpec group;
+    group.mName = "fe_showroom";
+    group.mKey = kFrontEndShowroomPresets;
+    std::vector<PresetRideSpec> rides = {group};
+    for (PresetRideSpec& r : SamplePresetRides()) rides.push_back(std::move(r));
+    AddPresetRideRecords(v, rides);
+}
 
 } // namespace kltools

@@ -38,7 +38,13 @@ struct PresetRideSpec {
     std::vector<int> mRemovedParts;
     std::vector<std::pair<uint32_t, std::vector<float>>> mAutosculpt; // region, up to 10 zone amounts
     int32_t mPresetCategory = -1; // the car database's preset category; -1: none written
+    uint32_t mParent = 0;         // the parent collection's key; 0: none
 };
+
+// The group whose preset rides the garage scene shows at random behind the
+// menus, and the sample disc's one such ride.
+inline constexpr uint32_t kFrontEndShowroomPresets = 0x064FDAB6u;
+inline constexpr const char kSampleShowroomPresetName[] = "samplecar_showroom";
 
 // The types the records use, for VaultWriter::AddDatabase (with the car records' types).
 std::vector<AttribTypeSpec> PresetRideTypes();
@@ -52,7 +58,9 @@ inline constexpr const char kSampleStripedPresetName[] = "samplecar_striped";
 // "samplecar_grip", "samplecar_drift", "samplecar_drag", "samplecar_speed";
 // then "samplecar_striped" (the striped car, see tools/cars/sample_cars.h) and
 // "samplecar_kit_bumper" (its front bumper among its RemovedParts), and
-// "samplecar_gt", named as the sample car's second pvehicle collection.
+// "samplecar_gt", named as the sample car's second pvehicle collection; last
+// "samplecar_showroom", in the showroom group (which the vault's records
+// carry before them, holding no car).
 std::vector<PresetRideSpec> SamplePresetRides();
 void AddSamplePresetRides(VaultWriter& v);
 

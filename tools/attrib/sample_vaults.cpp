@@ -307,21 +307,43 @@ void AddCarDamage(VaultWriter& v) {
 // The part lists and kits of the sample car types. Every part has art: its
 // car-info record (the global bundle's part pack) is named from the car
 // type, the kit and the suffix.
+// The garage's data of one sample part or kit: its price and tier, offered
+// in every race mode. A priced part of tier 0 is stock: the car's value does
+// not count it.
+FEPartData SampleGarageData(int32_t price, uint8_t tier) {
+    FEPartData d{};
+    d.mPrice = price;
+    d.mTier = tier;
+    d.mOfferedMode0 = d.mOfferedMode1 = d.mOfferedMode2 = d.mOfferedMode3 = 1;
+    return d;
+}
+
 void AddSampleCars(VaultWriter& v) {
+    const auto garage = [](std::vector<FEPartData> data) {
+        CarPartAttribSpec p;
+        p.mFEPartData = std::move(data);
+        return p;
+    };
+    auto part = [&](const char* key, const char* suffix, uint32_t first, uint32_t last, std::vector<FEPartData> data) {
+        CarPartAttribSpec p = garage(std::move(data));
+        p.mKey = key, p.mSuffix = suffix, p.mFirstKit = first, p.mLastKit = last, p.mArt = true;
+        return p;
+    };
     const std::vector<CarPartAttribSpec> parts = {
         {"samplecar_body", "", "BODY", 0, 0, 0, true},
         {"samplecar_widebody_body", "", "BODY", 0, 1, 1, true},
-        {"samplecar_bumper_front", "", "BUMPER_FRONT", 0, 0, 1, true, {{600, 1}, {900, 1}}},
-        {"samplecar_bumper_rear", "", "BUMPER_REAR", 0, 0, 1, true, {{500, 1}, {800, 1}}},
-        {"samplecar_wheel", "", "WHEEL", 0, 0, 0, true, {{1200, 1}}},
+        // Two bumpers a side, the second a tier up.
+        part("samplecar_bumper_front", "BUMPER_FRONT", 0, 1, {SampleGarageData(600, 1), SampleGarageData(900, 2)}),
+        part("samplecar_bumper_rear", "BUMPER_REAR", 0, 1, {SampleGarageData(500, 1), SampleGarageData(800, 2)}),
+        part("samplecar_wheel", "WHEEL", 0, 0, {SampleGarageData(1200, 1)}),
         {"samplecar_wheel_rear", "", "WHEEL_REAR", 0, 0, 0, true},
-        // The brakes carry a price that is not counted (its flag is clear).
-        {"samplecar_brake", "", "BRAKE", 0, 0, 0, true, {{800, 0}}},
+        // The brakes are stock: a price that the car's value does not count.
+        part("samplecar_brake", "BRAKE", 0, 0, {SampleGarageData(800, 0)}),
         {"samplecar_headlight_left", "", "HEADLIGHT_LEFT", 0, 0, 0, true},
         {"samplecar_headlight_right", "", "HEADLIGHT_RIGHT", 0, 0, 0, true},
         {"samplecar_brakelight_left", "", "BRAKELIGHT_LEFT", 0, 0, 0, true},
         {"samplecar_brakelight_right", "", "BRAKELIGHT_RIGHT", 0, 0, 0, true},
-        {"samplecar_seat", "", "SEAT", 0, 0, 0, true, {{350, 1}}},
+        part("samplecar_seat", "SEAT", 0, 0, {SampleGarageData(350, 1)}),
         {"samplecar_base", "", "BASE", 0, 0, 0, true},
         {"samplecar_paint_group", "", "PAINT_GROUP", 0, 0, 0, true},
         {"samplecar_paint_swatch", "", "PAINT_SWATCH", 0, 0, 0, true},
@@ -342,11 +364,11 @@ void AddSampleCars(VaultWriter& v) {
     const std::vector<std::pair<std::string, std::string>> bumpers = {{"BUMPER_FRONT", "samplecar_bumper_front"},
                                                                       {"BUMPER_REAR", "samplecar_bumper_rear"}};
     // Kits are priced by their type: the stock kit, the wide body, the other car's base kit.
-    CarKitSpec kit0{kSampleCarKit0, {{"BODY", "samplecar_body"}}, 1 /* stock */, {3000}};
+    CarKitSpec kit0{kSampleCarKit0, {{"BODY", "samplecar_body"}}, 1 /* stock */, {}, {SampleGarageData(3000, 0)}};
     kit0.mParts.insert(kit0.mParts.end(), bumpers.begin(), bumpers.end());
     kit0.mParts.insert(kit0.mParts.end(), fittings.begin(), fittings.end());
     // The wide body brings its own bumpers (its art, kit 1) and keeps the wheels and the rest.
-    CarKitSpec wide{kSampleCarWideBodyKit, {{"BODY", "samplecar_widebody_body"}}, 3 /* wide body */, {4500}};
+    CarKitSpec wide{kSampleCarWideBodyKit, {{"BODY", "samplecar_widebody_body"}}, 3 /* wide body */, {}, {SampleGarageData(4500, 2)}};
     wide.mParts.insert(wide.mParts.end(), bumpers.begin(), bumpers.end());
     const std::vector<CarKitSpec> kits = {kit0, wide, {kSecondCarKit0, {{"BODY", "othercar_body"}}, 0 /* base */, {2000}}};
     CarAttribSpec sample;
@@ -693,6 +715,7 @@ BuiltVault BuildSampleDatabaseVault() {
                         {CarAttrib::kSlotEntryTypeName, 12}, {"char", 1}, {"CCarKitSlotEntry", 16},
                         {CarAttrib::kStockPaintTypeName, 40}, {"UMath::Vector4", 16}, // the car's paint and render records
                         {DALVehicleCommands::kPriceEntryTypeName, sizeof(DALVehicleCommands::PriceEntry)}, // part and kit prices
+                        {DALVehicleCommands::kFEPartDataEntryTypeName, DALVehicleCommands::kFEPartDataEntrySize}, // the garage's part data
                         {Gameplay::kShortTypeName, 2}, // the gameplay pack's numbered barriers
                         // The driving camera's reaction records.
                         {Attrib::Gen::kCameraReactionType, kCameraRecordTypeSizes[0]},

@@ -13,6 +13,7 @@
 #include "foundation/base/name_hash.h"
 #include "sim/attrib/attrib_format.h"
 #include "tools/attrib/bounds_writer.h"
+#include "tools/attrib/fe_cameras_writer.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vault_writer.h"
 #include "tools/chunks/chunk_writer.h"
@@ -23,6 +24,7 @@
 #include "tools/fng/fng_career_map_packages.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_frontend_packages.h"
+#include "tools/fng/fng_garage_packages.h"
 #include "tools/fng/fng_garage_screen_packages.h"
 #include "tools/fng/fng_hub_packages.h"
 #include "tools/fng/fng_hud_packages.h"
@@ -42,6 +44,7 @@
 #include "world/collision/world_trigger.h"
 #include "tools/track/sample_race_line.h"
 #include "tools/track/surface_effect_writer.h"
+#include "tools/track/track_data_writer.h"
 #include "tools/track/track_props.h"
 #include "tools/track/track_scenery.h"
 #include "tools/track/track_solids.h"
@@ -206,6 +209,15 @@ bool SampleStartLightSequence(std::vector<uint8_t>* out, std::string* error) {
     return true;
 }
 
+// The garage set's car positions: the main stand at the origin, facing
+// along +x, and the stands the front-end takes switch the car to.
+std::vector<MarkerSpec> SampleGarageCarPositions() {
+    return {{"CarPosition_Main", {0.0f, 0.0f, 0.0f}, 0, 0},
+            {"CarPosition_Generic", {0.0f, 0.0f, 0.0f}, 0, 0},
+            {"CarPosition_1", {0.0f, 0.0f, 0.0f}, 0, 0x4000},
+            {"CarPosition_2", {6.0f, 0.0f, 0.0f}, 0, 0x8000}};
+}
+
 std::vector<uint8_t> PadBundle(size_t bytes = 24) {
     ChunkWriter w;
     w.Pad(bytes);
@@ -219,6 +231,8 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
     ChunkWriter w;
     w.Pad(8);
     w.Chunk(0x17006, std::vector<uint8_t>(16, 0)); // colour cube
+    // The garage set: where the front end's car stands.
+    if (number == kSampleTracks[0].mNumber) WritePositionMarkers(w, SampleGarageCarPositions());
     if (number == 6000) {
         WriteTrackTextures(w);
         WriteTrackLightMaterials(w);
@@ -281,18 +295,18 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
     return true;
 }
 
-// The front-end vault: its own two classes, with one collection each.
+// The front-end vault: its own class with one collection, and the garage's
+// camera set-ups.
 std::vector<uint8_t> FrontEndVaultPack() {
     VaultWriter v("frontend");
-    for (const char* name : {"frontend", "fecameras"}) {
-        AttribClassSpec cls;
-        cls.mKey = stringhash32(name);
-        v.AddClass(cls);
-        AttribCollectionSpec c;
-        c.mKey = stringhash32("default");
-        c.mClass = cls.mKey;
-        v.AddCollection(c);
-    }
+    AttribClassSpec cls;
+    cls.mKey = stringhash32("frontend");
+    v.AddClass(cls);
+    AttribCollectionSpec c;
+    c.mKey = stringhash32("default");
+    c.mClass = cls.mKey;
+    v.AddCollection(c);
+    AddSampleFECameras(v);
     return WriteVaultPack({v.Build()});
 }
 
@@ -329,6 +343,11 @@ std::vector<uint8_t> FrontEnd1Bundle() {
             fprintf(stderr, "mkdisc: boot and menu packages: %s\n", error.c_str());
             return {};
         }
+    // The garage scene behind the menus.
+    if (!WriteFngPackageChunk(w, kFngGarageMain, true, error)) {
+        fprintf(stderr, "mkdisc: FeGarageMain.fng: %s\n", error.c_str());
+        return {};
+    }
     WriteFrontEndTextures(w);
     RasterFont title; // its page is in the language texture pack
     if (!SampleDiscFont(true, title, error)) {
