@@ -88,7 +88,7 @@ private:
     int mLinkedCountdown = 0;
     char mLinkedIntro[kNameSize] = {};
     char mDebugOverride[kNameSize] = {};
-    const char* mAutomatic = kAutomatic;
+    [[maybe_unused]] const char* mAutomatic = kAutomatic;
 };
 
 extern CAnimChooser TheAnimChooser;

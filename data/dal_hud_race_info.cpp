@@ -107,7 +107,7 @@ void RaceInformationCmd::Execute() {
     const int settings = DALHud::SettingsIndex(mPlayer);
     int lap = r.mLapsCompleted + 1;
     if (lap > race->NumLaps()) lap = race->NumLaps();
-    auto stagingTime = [this](char* text) {
+    auto stagingTime = [](char* text) {
         float left = 0.0f;
         DALHudSource* hud = DALHud::GetSource();
         if (hud != nullptr && hud->TimerTimeRemaining(kStagingTimer, left)) PrintStat(text, kTextSize, left, kPrintTime);

@@ -227,7 +227,7 @@ public:
 private:
     FERaceDayManageScreenOptions* mOptions;
     uint8_t mSlot;
-    FERaceDayEventManageModeScreenOptions* mModes;
+    [[maybe_unused]] FERaceDayEventManageModeScreenOptions* mModes;
 };
 
 // Player 0's challenge cars (hub type 1) as the slot's cars per car mode.

@@ -12,7 +12,7 @@
 
 // References of higher subsystems that messages carry; messages only holds
 // their addresses.
-class UqX_CarState; // the car-sound state of one car (game audio)
+struct UqX_CarState; // the car-sound state of one car (game audio)
 namespace Speech {
 class ScheduledSpeechEvent; // one scheduled announcer line
 }

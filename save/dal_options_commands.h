@@ -36,7 +36,7 @@ public:
     private:
         void Add(u32 hash, float value);
         int mID;
-        float mValue;
+        [[maybe_unused]] float mValue;
         bTList<FETreeOptionItem>* mList;
     };
 

@@ -31,7 +31,6 @@ TEST(CareerStartCars, ANewCareerOwnsTheSampleChallengesPresetCarInTheHubsPresetS
     UseVirtualFrames();
     SkipFE = 0;
     SkipMovies = 1;
-    kltest::RacePad pad;
     PlatformPadUseScript(kltest::RacePad::Start("career_start_cars"));
     InitializeEverything(0, nullptr);
     StartFirstGameFlowStep();

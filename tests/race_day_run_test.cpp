@@ -53,7 +53,6 @@ TEST(RaceDayRun, ARaceDayMadeInTheEditorIsSavedLoadedAndItsFirstEventRuns) {
     SkipFE = 0;
     SkipMovies = 1;
     ConsoleLines::Start();
-    kltest::RacePad pad;
     PlatformPadUseScript(kltest::RacePad::Start("race_day"));
     InitializeEverything(0, nullptr);
     StartFirstGameFlowStep();

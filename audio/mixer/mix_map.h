@@ -151,7 +151,7 @@ private:
     void ProcessEvent(mixmap_detail::EvtCtl& e);
     void ProcessOutputs(mixmap_detail::MasterCh& m);
 
-    ZqfMixMaster* mOwner;
+    [[maybe_unused]] ZqfMixMaster* mOwner;
     Velmoro::IDynamicMixer* mCallbacks = nullptr;
     int* mImage = nullptr;
     size_t mImageSize = 0; // bytes

@@ -183,12 +183,10 @@ TEST_F(CollisionSounds, AScrapeLingersAQuarterSecondOfStateTimeAfterItEnds) {
     EXPECT_EQ(gBarrierHits, 1) << "a player car's wall scrape, every frame";
     EXPECT_EQ(o->GetScrape()->Get(Csis::FX_SCRAPE::Surface), 2);
     e.mScrapeActive = false; // the world let it go at t
-    float held = 0.0f;
     int frames = 0;
     while (mManager->GetStateObjFor(&e) && frames < 20) {
         mManager->UpdateParams(0.05f);
         mManager->ProcessUpdate();
-        held += 0.05f;
         ++frames;
     }
     EXPECT_EQ(frames, 6) << "0.30 s is the first frame past 0.25 s";

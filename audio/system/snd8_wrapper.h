@@ -45,7 +45,7 @@ public:
 private:
     void* mMainHeap = nullptr;     // audio pool; the library's for the program's life
     void* mHardwareHeap = nullptr; // audio pool
-    int mReserved = 0;
+    [[maybe_unused]] int mReserved = 0;
     int mMainHeapSize = kMainHeapSize;
     eSndAudioMode mRequestedMode = eSND_AUDIOMODE_STEREO;
     eSndAudioMode mAppliedOptionMode = eSND_AUDIOMODE_STEREO;

@@ -71,9 +71,9 @@ public:
     static bool AlmostDoneFrom(int requests, int currentState, int remaining);
 
 private:
-    u32 mReserved0 = 0;
+    [[maybe_unused]] u32 mReserved0 = 0;
     char* mStreamArea = nullptr; // buffer + the library's overhead
-    u32 mReserved1 = 0;
+    [[maybe_unused]] u32 mReserved1 = 0;
     char* mBuffer = nullptr;     // owned, from the audio pool
     int mBufferSize = 0;         // overhead + the requested size
     int mHandle = -1;            // -1: no stream
@@ -115,13 +115,13 @@ private:
     UqXS_StreamManager* mManager = nullptr;
     eSTRMTYPE mType = eSTRMTYPE(-1);
     int mState = -1;
-    u32 mReserved[2] = {};
+    [[maybe_unused]] u32 mReserved[2] = {};
     int mRequestIds[kMaxRequests];
     u32 mRequestWords[kMaxRequests] = {};
     char mName[kNameSize] = {};
-    char* mNamePtr = mName;
+    [[maybe_unused]] char* mNamePtr = mName;
     char mFileName[kNameSize] = {};
-    char* mFileNamePtr = mFileName;
+    [[maybe_unused]] char* mFileNamePtr = mFileName;
     long mPosition = 0;
     u32 mRequestWord = 0;
     u8 mReserved2 = 0;
@@ -145,8 +145,8 @@ public:
     void RemoveStreamChannel(eSTRMTYPE) {}
 
 private:
-    u32 mReserved[4] = {};
-    u8 mReservedBytes[2] = {};
+    [[maybe_unused]] u32 mReserved[4] = {};
+    [[maybe_unused]] u8 mReservedBytes[2] = {};
     UqXS_StreamChannel* mChannels[eSTRM_COUNT] = {}; // owned (every created channel, registered or not)
     UqXS_StreamChannel* mCreated[eSTRM_COUNT] = {};
 };

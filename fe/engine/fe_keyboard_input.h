@@ -56,7 +56,7 @@ private:
     FEObject* mCursorObject = nullptr;
     int mCursor = 0;
     int mScroll = 0;
-    const char* mPackage;
+    [[maybe_unused]] const char* mPackage;
     char16_t mShown[kBufferChars] = {};
 };
 

@@ -152,8 +152,8 @@ public:
 private:
     unsigned mPlayStart = 0; // ticker at the start; 0 when unset
     float mPlaySeconds = 0.0f;
-    float mSecond = -1.0f;
-    short mValue = 10;
+    [[maybe_unused]] float mSecond = -1.0f;
+    [[maybe_unused]] short mValue = 10;
 };
 extern DemoDiscManager TheDemoDiscManager;
 

@@ -78,7 +78,7 @@ public:
     float CalcThrottle(const ThrottleInputs& inputs, float dT, bool flag) override;
 
 private:
-    float mHold = 0.0f;
+    [[maybe_unused]] float mHold = 0.0f;
 };
 
 // Drift: from second gear up, just after a shift, the throttle is pushed

@@ -164,7 +164,7 @@ private:
     bPList<SkidSet> mSets; // oldest first
     u32 mKey;
     u32 mLastUsed = 0;
-    bVector3 mPoint;
+    [[maybe_unused]] bVector3 mPoint;
     bVector3 mBoxMin, mBoxMax;
 };
 

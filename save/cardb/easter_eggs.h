@@ -81,7 +81,7 @@ private:
     u8 mCodeEntryActive = 0;
     u8 mActivated = 0;
     s32 mLastValue = 0;
-    u8 mButtons[kCodeSize] = {};
+    [[maybe_unused]] u8 mButtons[kCodeSize] = {};
     int mButtonCount = 0;
     u8 mQueuesCreated = 0;
 };

@@ -284,7 +284,7 @@ public:
 
 private:
     u32 mShared, mTarget;
-    int mBlueprint;
+    [[maybe_unused]] int mBlueprint;
 };
 
 class GetPurchaseBlueprintCost : public CarCommand {

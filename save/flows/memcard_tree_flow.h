@@ -115,7 +115,7 @@ private:
     IMemcardFile* mFile;
     int mPreviewLevels = 1;
     bool mBuilding = false;
-    bool mRefresh = false;
+    [[maybe_unused]] bool mRefresh = false;
     bool mDetailsShown = false;
     bool mDeleting = false;
     bool mExitPending = false;

@@ -205,7 +205,7 @@ TEST_F(NISEventsTest, CarEventsReachTheCarsCinematicControl) {
         {std::move(Record("ENISDetach").Put(9.0f)), {"SetAnimating 0"}},
         {std::move(Record("ENISReattach").Put(0u)), {"SetAnimating 1", "ResetCarAnimState"}},
         {std::move(Record("ENISReattach").Put(1u)), {"SetAnimating 1", "ResetCarAnimState", "ResetDamage"}},
-        {std::move(Record("ENISCarDamageReset")), {"ResetDamage"}},
+        {Record("ENISCarDamageReset"), {"ResetDamage"}},
         // No car offers the cinematic engine.
         {std::move(Record("ENISNitro").Put(1u)), {}},
         {std::move(Record("ENISNeutralRev").Put(1u).Put(3000.0f).Put(1.0f)), {}},

@@ -6,7 +6,7 @@
 #include "world/track/track_event_box_format.h"
 
 struct bChunk;
-class WTrigger;
+struct WTrigger;
 
 // The volumes made from the loaded chunk (its accepted boxes, in record order).
 int GetNumTrackEventBoxes();

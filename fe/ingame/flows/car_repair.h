@@ -110,7 +110,7 @@ private:
     void Finish(int state, int code);
     DALCareerCommands::CarDamageInfoFromRace* mDamage; // not owned
     bool mMarkerOnly = false;
-    bool mCashOnly = false;
+    [[maybe_unused]] bool mCashOnly = false;
 };
 
 // The damage dialog's texts of a damage record, shared by both flows.

@@ -16,7 +16,6 @@ using FE::String::LocArg;
 
 constexpr int kDalInGameLeaderboard = 5043, kDalRacersInClass = 3010;
 constexpr int kSectorShootout = 4; // the race variant without a target time
-constexpr unsigned kClockStopped = 0x7FFFFFFFu;
 constexpr float kSecondsPerTick = 0.00025f;
 
 const u32 kHide = bStringHash("HIDE"), kFadeIn = bStringHash("FADEIN"), kFadeOut = bStringHash("FADEOUT");
