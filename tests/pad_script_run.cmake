@@ -24,14 +24,23 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "capture failed (${rc}):\n${text}")
 endif()
 actions("${text}" captured)
+# The garage scene behind the main menu has a queue of its own once its package
+# is up (frame 14), and hears each press as the front end's does.
 set(expected
   "input: frame 0 port 0 queue FEng ACTION_PLUGGED 0.000"
+  "input: frame 14 port 0 queue FeGarageMain ACTION_PLUGGED 0.000"
   "input: frame 20 port 0 queue FEng FRONTENDACTION_ACCEPT 1.000"
+  "input: frame 20 port 0 queue FeGarageMain FRONTENDACTION_ACCEPT 1.000"
   "input: frame 22 port 0 queue FEng FRONTENDACTION_ACCEPT 0.000"
+  "input: frame 22 port 0 queue FeGarageMain FRONTENDACTION_ACCEPT 0.000"
   "input: frame 40 port 0 queue FEng FRONTENDACTION_CANCEL 1.000"
+  "input: frame 40 port 0 queue FeGarageMain FRONTENDACTION_CANCEL 1.000"
   "input: frame 41 port 0 queue FEng FRONTENDACTION_CANCEL 0.000"
+  "input: frame 41 port 0 queue FeGarageMain FRONTENDACTION_CANCEL 0.000"
   "input: frame 60 port 0 queue FEng FRONTENDACTION_DOWN 1.000"
-  "input: frame 61 port 0 queue FEng FRONTENDACTION_DOWN 0.000")
+  "input: frame 60 port 0 queue FeGarageMain FRONTENDACTION_DOWN 1.000"
+  "input: frame 61 port 0 queue FEng FRONTENDACTION_DOWN 0.000"
+  "input: frame 61 port 0 queue FeGarageMain FRONTENDACTION_DOWN 0.000")
 if(NOT captured STREQUAL "${expected}")
   message(FATAL_ERROR "the script's presses were traced as:\n${captured}\nnot:\n${expected}")
 endif()

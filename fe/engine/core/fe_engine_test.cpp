@@ -256,6 +256,7 @@ TEST_F(FEngineTest, MessagesQueuedForAPackageAsItUnloadsLeaveWithIt) {
         mEngine->QueueMessage(kMsgY, object, package, FETarget_Game, 0);
         mEngine->QueueMessage(kMsgY, object, other, FETarget_Game, 0);
     };
+    const u32 packageWord = package->AsWord(), otherWord = other->AsWord();
     ASSERT_TRUE(mEngine->UnloadPackage(package));
     mHost.mOnUnload = nullptr;
     mEngine->ProcessMessageQueue();
@@ -265,6 +266,10 @@ TEST_F(FEngineTest, MessagesQueuedForAPackageAsItUnloadsLeaveWithIt) {
         EXPECT_EQ(call.mMessage, kMsgY);
         EXPECT_EQ(call.mObject, nullptr) << "the sender went with its package";
     }
+    // The departed package's word is still the one the game hears, read
+    // before the package went rather than from its freed memory.
+    EXPECT_EQ(heard[0].mParam2, packageWord);
+    EXPECT_EQ(heard[1].mParam2, otherWord);
 }
 
 TEST_F(FEngineTest, AListBoxAnsweringAScrollMessageOnlyScrolls) {

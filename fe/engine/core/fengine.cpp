@@ -155,9 +155,15 @@ void FEngine::ForgetMessagesOf(FEPackage* package) {
         }
         // The game and the sound system take only the package's word.
         const u32 target = message->mTarget;
-        if (message->mPackage == package && target != FETarget_Game && target != FETarget_Sound &&
-            target != FETarget_AllPackages && target != FETarget_AllPackageResponses)
-            delete mMessageQueue.RemNode(node);
+        if (message->mPackage == package) {
+            if (target != FETarget_Game && target != FETarget_Sound && target != FETarget_AllPackages &&
+                target != FETarget_AllPackageResponses) {
+                delete mMessageQueue.RemNode(node);
+            } else {
+                message->mPackageWord = package->AsWord();
+                message->mPackage = nullptr;
+            }
+        }
         node = next;
     }
 }
@@ -385,7 +391,7 @@ void FEngine::ProcessMessageQueue() {
         FEPackage* package = node->mPackage;
         const u32 message = node->mMsgID;
         const u32 mask = node->mControlMask;
-        const u32 packageWord = package ? package->AsWord() : 0;
+        const u32 packageWord = package ? package->AsWord() : node->mPackageWord;
         switch (node->mTarget) {
         case FETarget_AllPackages:
             for (FEMinNode* p = mPackages.GetHead(); p; p = p->mNext) DeliverToPackage(Package(p), message, mask);

@@ -44,6 +44,9 @@ public:
     FEObject* mFrom = nullptr; // the source object, or null
     u32 mTarget = 0;           // an FEMessageTarget or ObjectTarget(object)
     FEPackage* mPackage = nullptr;
+    // The word of a package that unloaded while the message waited: the game
+    // and the sound system still hear which package sent it.
+    u32 mPackageWord = 0;
     u32 mMsgID = 0;
     u32 mControlMask = 0; // the pads the message came from, or 0
 };
