@@ -1,8 +1,10 @@
 // The career map flow over the sample disc's career map packages: the
 // queued movies before anything, the tree and the map and the ways between
-// them, the garage's customisation, a hub made current for the car choice,
-// the saved race day's deletion through its dialogs, the race-day map's
-// first visit; and the not-eligible notice's lines.
+// them, the garage's customisation, a hub made current for the car choice
+// or, lacking a car, the not-eligible notice, the saved race day's deletion
+// through its dialogs, the race-day map's first visit; and the not-eligible
+// notice's lines and panel size.
+#include "data/dal_test_game.h"
 #include "fe/career/career_map_test_support.h"
 
 #include <string>
@@ -134,9 +136,113 @@ TEST_F(CareerMapFlowTest, TheRaceDayMapsFirstVisitShowsItsNoticeOnceAndBackLeave
     EXPECT_EQ(sTakes, (std::vector<std::string>{"FEICECAM_CAM8", "FEICECAM_CAM8BCK"}));
 }
 
+TEST_F(CareerMapFlowTest, TheRaceDayMapsFirstVisitTellsThePackagesTheCameraIsDoneOnce) {
+    const u32 cameraDone = FEHashUpper("ICE_CAMERA_DONE");
+    const char* map = Flow::kRaceDayMapPackage;
+    PackageMessageLog log;
+    ASSERT_TRUE(gTheDALManager.ServeInt(Flow::kDalRaceDayMapSeen, 0));
+    Start(1);
+    ASSERT_EQ(State(), Flow::kStateRaceDayFirstVisit);
+    mFlow->HandlePadAccept();
+    Pump();
+    ASSERT_EQ(State(), Flow::kStateMap);
+    EXPECT_EQ(log.TimesSent(cameraDone, map), 1);
+    // The map state again, back from a saved day's dialog: no second word.
+    SelectOnMap(FEMapHub::kCustom | FEMapHub::kUnlocked, 0x777, 17);
+    mFlow->HandlePadAccept();
+    Pump();
+    ASSERT_EQ(State(), Flow::kStateSavedDayDialog);
+    mFlow->HandlePadBack();
+    Pump();
+    ASSERT_EQ(State(), Flow::kStateMap);
+    EXPECT_EQ(log.TimesSent(cameraDone, map), 1);
+    // A later visit, the map seen: neither the notice nor the word.
+    mFlow->HandlePadBack();
+    Pump();
+    ASSERT_TRUE(mRecorder->mDone);
+    Start(1);
+    EXPECT_EQ(State(), Flow::kStateMap);
+    EXPECT_EQ(log.TimesSent(cameraDone, map), 1);
+}
+
+// A career with one hub, 0x600, racing grip, drift and drag; the player has a grip car only.
+class CareerMapEligibilityTest : public CareerMapFlowTest {
+protected:
+    void SetUp() override {
+        CareerMapFlowTest::SetUp();
+        mGame.mGame.AddHub(kHub).mEventModes = {0, 1, 2, 0};
+        gDALVehicleCalls.mHubHasCars = [](u32, int mode) { return mode == 0; };
+    }
+    void TearDown() override {
+        gDALVehicleCalls = mVehicles;
+        CareerMapFlowTest::TearDown();
+    }
+    static constexpr u32 kHub = 0x600;
+    ScopedGame mGame;
+    DALVehicleCalls mVehicles = gDALVehicleCalls;
+};
+
+TEST_F(CareerMapEligibilityTest, AcceptOnAHubMissingACarShowsTheMissingModesInsteadOfTheCarChoice) {
+    ASSERT_TRUE(gTheDALManager.ServeInt(Flow::kDalCurrentHub, 0));
+    Start(0);
+    mFlow->HandleOptionSelected(Flow::kNodeMap, FEStateManager::kGenericButton);
+    Pump();
+    SelectOnMap(FEMapHub::kUnlocked, kHub, 5);
+    mFlow->SetHubKey(kHub); // the popup's part
+    mFlow->HandlePadAccept();
+    Pump();
+    ASSERT_EQ(State(), Flow::kStateNotEligible);
+    EXPECT_STREQ(mFlow->GetPackageName(), Flow::kNotEligiblePackage);
+    ASSERT_NE(FEHubNotEligible::sInstance, nullptr);
+    auto label = [](const char* line) {
+        const FEString* s = FE::String::FindString(Flow::kNotEligiblePackage, FEHashUpper(line));
+        return s ? s->mLabelHash : 0u;
+    };
+    EXPECT_EQ(label("MODE_1_DATA"), FEHubNotEligible::kModeLabels[1]) << "drift";
+    EXPECT_EQ(label("MODE_2_DATA"), FEHubNotEligible::kModeLabels[2]) << "drag";
+    EXPECT_EQ(label("MODE_3_DATA"), 0xFFFFFFFFu) << "grip has its car, speed is not raced";
+    EXPECT_TRUE(sCarSelectModes.empty());
+    int current = 0;
+    gTheDALManager.GetInt(Flow::kDalCurrentHub, current);
+    EXPECT_EQ(current, 0) << "the hub is not made current";
+    mFlow->HandlePadAccept();
+    Pump();
+    EXPECT_EQ(State(), Flow::kStateMap);
+    EXPECT_FALSE(mRecorder->mDone);
+}
+
 } // namespace
 
 namespace {
+
+TEST_F(CareerMapFlowTest, TheNotEligibleNoticeSizesItsPanelForTwoToFourLines) {
+    LoadNoticeFont();
+    Start(0);
+    mFlow->Push(Flow::kNotEligiblePackage, Flow::kStateOverview);
+    Pump();
+    FEHubNotEligible* notice = FEHubNotEligible::sInstance;
+    ASSERT_NE(notice, nullptr);
+    FEObject* text = FE::Object::FindObject(Flow::kNotEligiblePackage, FEHubNotEligible::kNoticeText);
+    ASSERT_NE(text, nullptr);
+    struct Case {
+        const char16_t* text; // "^" breaks a line
+        int set;
+    } cases[] = {
+        {u"GRIP", 2}, // one line still gets the two-line panel
+        {u"GRIP^DRIFT", 2},
+        {u"GRIP^DRIFT^DRAG", 3},
+        {u"GRIP^DRIFT^DRAG^SPEED", 4},
+        {u"A^B^C^D^E^F", 4}, // more than the package sizes for: its largest
+    };
+    for (const Case& c : cases) {
+        FE::String::SetString(text, c.text);
+        cFEng::Get().GetEngine()->mMessageQueue.Purge();
+        notice->Init(true, false, false, false);
+        for (int n = 1; n <= 6; ++n)
+            EXPECT_EQ(IsQueued(FEHashUpper(("SET_" + std::to_string(n)).c_str())), n == c.set)
+                << "SET_" << n << " for " << c.set << " lines";
+    }
+}
 
 TEST_F(CareerMapFlowTest, TheNotEligibleNoticeListsTheMissingModesInOrderAndMarksTheOthers) {
     Start(0);

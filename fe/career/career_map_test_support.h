@@ -9,6 +9,8 @@
 #include "fe/career/career_map_screen.h"
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/core/fe_object.h"
+#include "fe/engine/core/fengine.h"
+#include "fe/engine/fe_host_interface.h"
 #include "fe/engine/fe_object_api.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/flows/fe_movie_screen.h"
@@ -19,7 +21,9 @@
 #include "tools/fng/fng_career_map_packages.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_frontend_packages.h"
+#include "tools/font/font_writer.h"
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CareerMapTest {
@@ -33,6 +37,41 @@ using Flow = FEHubMapStateManager;
 inline std::vector<std::string> sTakes, sMovies;
 inline std::vector<int> sMemcardEntries, sCustomize, sCarSelectModes;
 inline std::vector<u32> sCarSelectHubs;
+
+// While it lives, the engine's host, hearing every message queued for a
+// package by the engine's debug hook: a broadcast shows as one entry for
+// each package loaded then.
+class PackageMessageLog : public cFEngGameInterface {
+public:
+    PackageMessageLog() {
+        FEngine* engine = cFEng::Get().GetEngine();
+        mHost = engine->mGameInterface;
+        mDebug = engine->mDebugMessages;
+        engine->mGameInterface = this;
+        engine->mDebugMessages = 1;
+    }
+    ~PackageMessageLog() {
+        FEngine* engine = cFEng::Get().GetEngine();
+        engine->mGameInterface = mHost;
+        engine->mDebugMessages = mDebug;
+    }
+    PackageMessageLog(const PackageMessageLog&) = delete;
+    PackageMessageLog& operator=(const PackageMessageLog&) = delete;
+    void DebugMessageQueued(u32 message, FEObject*, FEPackage* package, u32, u32) override {
+        if (package) mQueued.emplace_back(message, package->GetName());
+    }
+    // The times the package was sent the message.
+    int TimesSent(u32 message, const char* package) const {
+        int n = 0;
+        for (const auto& [m, p] : mQueued) n += m == message && p == package;
+        return n;
+    }
+
+private:
+    FEGameInterface* mHost;
+    u8 mDebug;
+    std::vector<std::pair<u32, std::string>> mQueued;
+};
 
 // The flow's parent: hears how the flow ended.
 class Recorder : public FEStateManager {
@@ -114,6 +153,8 @@ protected:
         gFEManagerCalls.mRealTimer = nullptr;
         EventSys::ClearQueues(-1);
         FEStateManager::SetRoot(nullptr);
+        if (!mFontBundle.empty())
+            UnloadChunks(reinterpret_cast<bChunk*>(mFontBundle.data()), int(mFontBundle.size()), "F.BUN");
         // The data interfaces live on the heap the fixture resets.
         gTheDALManager.UnserveAll();
         gTheDALManager.ReleaseInterfaces();
@@ -153,8 +194,27 @@ protected:
         screen->GetSelection().Select(hub);
         return hub;
     }
+    // The body font the not-eligible notice measures its text in, its
+    // glyphs for the capitals, each line 16 high.
+    void LoadNoticeFont() {
+        kltools::FontDesc font;
+        font.mName = font.mTextureName = "FONT_ZQF_BODY";
+        for (char16_t c = u'A'; c <= u'Z'; ++c) {
+            kltools::FontGlyphDesc g;
+            g.mCode = c;
+            g.mWidth = 8;
+            g.mHeight = 12;
+            g.mAdvance = 10;
+            font.mGlyphs.push_back(g);
+        }
+        kltools::ChunkWriter w;
+        kltools::WriteFontChunk(w, font);
+        mFontBundle = w.Take();
+        LoadChunks(reinterpret_cast<bChunk*>(mFontBundle.data()), int(mFontBundle.size()), "F.BUN");
+    }
     Recorder* mRecorder = nullptr;
     Flow* mFlow = nullptr;
+    std::vector<u8> mFontBundle;
     FEMapStreamerCalls mStreamerCalls;
 };
 
