@@ -4,6 +4,8 @@
 #include "fe/career/career_map_screen.h"
 #include "fe/career/map_backing_streamer.h"
 #include "fe/career/map_hub_objects.h"
+#include "fe/engine/core/fe_object.h"
+#include "fe/engine/fe_object_api.h"
 #include "fe/ui/fe_sound.h"
 #include "foundation/memory/heap_test_support.h"
 
@@ -332,10 +334,15 @@ TEST_F(StreamerFixture, SetPanReadsBackAtOnceAndPanToArrivesAfterHalfASecond) {
 }
 
 TEST_F(StreamerFixture, ThePictureLoadsInBorrowedPoolSpaceAndAWrongTextureIsLoadedAgain) {
+    // The map's slide group (the hubs ride on it) and its picture.
+    FEGroup slide;
+    FEImage background;
+    auto hidden = [&] { return (slide.mFlags & FE::kFlagHidden) != 0; };
     {
-        FEMapStreamer s(nullptr, nullptr, 77, &Shown, nullptr);
+        FEMapStreamer s(&slide, &background, 77, &Shown, nullptr);
         EXPECT_EQ(sStreamerLog.calls, (std::vector<std::string>{"freeze FEMapStreamer", "pool 196608"}))
             << "nothing loads before the pool has room";
+        EXPECT_TRUE(hidden());
         ASSERT_NE(sStreamerLog.poolReady, nullptr);
         sStreamerLog.poolReady(sStreamerLog.poolParam);
         EXPECT_EQ(sStreamerLog.calls.back(), "load 77 at 7");
@@ -346,9 +353,13 @@ TEST_F(StreamerFixture, ThePictureLoadsInBorrowedPoolSpaceAndAWrongTextureIsLoad
         EXPECT_EQ(sStreamerLog.calls[sStreamerLog.calls.size() - 2], "unload 55");
         EXPECT_EQ(sStreamerLog.calls.back(), "load 77 at 7");
         EXPECT_EQ(sStreamerLog.shown, 0);
+        EXPECT_TRUE(hidden()) << "the map waits for its own picture";
+        EXPECT_NE(background.mHandle, 55u);
         sStreamerLog.textureDone(sStreamerLog.textureParam);
         EXPECT_FALSE(s.IsLoading());
         EXPECT_EQ(sStreamerLog.shown, 1);
+        EXPECT_FALSE(hidden());
+        EXPECT_EQ(background.mHandle, 77u);
         sStreamerLog.calls.clear();
     }
     EXPECT_EQ(sStreamerLog.calls, (std::vector<std::string>{"wait", "thaw", "refresh", "unload 77"}));
