@@ -6,6 +6,7 @@
 // notice's lines and panel size.
 #include "data/dal_test_game.h"
 #include "fe/career/career_map_test_support.h"
+#include "fe/career/map_hub_objects.h"
 
 #include <string>
 #include <vector>
@@ -209,6 +210,61 @@ TEST_F(CareerMapEligibilityTest, AcceptOnAHubMissingACarShowsTheMissingModesInst
     Pump();
     EXPECT_EQ(State(), Flow::kStateMap);
     EXPECT_FALSE(mRecorder->mDone);
+}
+
+// The sample career's first tier with a hub at spot 01 and its key hub at
+// spot 07, which the sample map package has no objects for.
+class CareerMapMissingHubTest : public CareerMapFlowTest {
+protected:
+    void SetUp() override {
+        CareerMapFlowTest::SetUp();
+        gFEMapHubCalls.mFindHubObject = &FEMapHubs::FindHubObject;
+        FakeGame& g = mGame.mGame;
+        g.AddHub(0xD1).mLocation = 1;
+        g.AddHub(kKeyHub).mLocation = 7;
+        for (FakeHub& h : g.mHubs) {
+            h.mTierKey = kTier;
+            h.mUnlocked = true;
+        }
+        g.mTierHubs[kTier] = {0, 1};
+        g.mTierInfo[kTier] = {};
+    }
+    void TearDown() override {
+        gFEMapHubCalls = FEMapHubCalls{};
+        CareerMapFlowTest::TearDown();
+    }
+    static constexpr u32 kTier = 0x446F3129, kKeyHub = 0x055DB9CA;
+    ScopedGame mGame;
+};
+
+TEST_F(CareerMapMissingHubTest, AHubThePackageLacksIsNeverSelected) {
+    struct Case {
+        const char* what;
+        int current; // the career's current hub, -1 none
+    } cases[] = {
+        {"the tier's key hub lacks its objects", -1},
+        {"the current hub lacks its objects", 1},
+    };
+    for (const Case& c : cases) {
+        mGame.mGame.mCurrent = c.current;
+        Start(0);
+        ASSERT_EQ(State(), Flow::kStateTree) << c.what;
+        mFlow->HandleOptionSelected(Flow::kNodeMap, FEStateManager::kGenericButton);
+        Pump();
+        ASSERT_EQ(State(), Flow::kStateMap) << c.what;
+        FEMapScreen* screen = FEMapScreen::sInstance;
+        ASSERT_NE(screen, nullptr);
+        FEMapHub* missing = screen->GetSelection().FindHub(kKeyHub);
+        ASSERT_NE(missing, nullptr) << c.what;
+        EXPECT_FALSE(missing->IsHubSelectable()) << c.what;
+        ASSERT_NE(screen->SelectedHub(), nullptr) << c.what;
+        EXPECT_TRUE(screen->SelectedHub()->IsHubSelectable()) << c.what;
+        mFlow->HandlePadBack();
+        Pump();
+        mFlow->HandlePadBack();
+        Pump();
+        ASSERT_TRUE(mRecorder->mDone) << c.what;
+    }
 }
 
 } // namespace

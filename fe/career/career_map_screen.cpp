@@ -436,9 +436,12 @@ void FEMapScreen::SelectInitialHub(bool animatePan, bool animateZoom) {
         if (initial && mSelection.FindTierOf(initial)) {
             mSelection.Select(initial);
         } else if (std::vector<FEMapTier*>* tiers = mSelection.GetTiers(); tiers && !tiers->empty()) {
-            // Without a key hub the walk ends on the tier's last hub.
+            // Without a key hub the walk ends on the tier's last hub. A hub
+            // the package has no objects for is passed over: there is nothing
+            // to highlight, and the stick could not leave it.
             const FEMapTier* first = tiers->front();
             for (FEMapHub* hub : first->mHubs) {
+                if (hub->mHubObject == nullptr) continue;
                 mSelection.Select(hub);
                 if (hub->mData.mKey == first->mFeaturedHubKey) break;
             }
