@@ -166,6 +166,35 @@ TEST_F(CareerMapFlowTest, TheRaceDayMapsFirstVisitTellsThePackagesTheCameraIsDon
     EXPECT_EQ(log.TimesSent(cameraDone, map), 1);
 }
 
+TEST_F(CareerMapFlowTest, TheGarageShowsUnlockedWhereAHubShownInAdvanceShowsItsLock) {
+    Start(0);
+    mFlow->HandleOptionSelected(Flow::kNodeMap, FEStateManager::kGenericButton);
+    Pump();
+    ASSERT_EQ(State(), Flow::kStateMap);
+    using H = FEMapHub;
+    struct Case {
+        const char* what;
+        u32 flags;
+        const char* shown;       // the dot's look on the map
+        const char* highlighted; // and while highlighted
+    } cases[] = {
+        {"the garage", H::kGarage | H::kPreviewOnly | H::kUnlocked, "UNLOCK", "UNLOCK_SEL"},
+        {"a hub shown in advance", H::kPreviewOnly | H::kUnlocked, "LOCK", "LOCK_SEL"},
+    };
+    // The package's spot 99 stands for each.
+    const FEObject* dot = FE::Object::FindObject(Flow::kMapPackage, FEHashUpper("HUB_99"));
+    ASSERT_NE(dot, nullptr);
+    for (const Case& c : cases) {
+        FEMapHub* hub = FEMapHub::Create(Flow::kMapPackage, c.flags, FEMapHubData("hub", 99, 0, 0));
+        ASSERT_NE(hub, nullptr);
+        FEMapHubs::SetUnlockState(*hub);
+        EXPECT_TRUE(FE::Object::IsScriptSet(dot, FEHashUpper(c.shown))) << c.what;
+        FEMapHubs::Highlight(*hub);
+        EXPECT_TRUE(FE::Object::IsScriptSet(dot, FEHashUpper(c.highlighted))) << c.what;
+        FEMapHub::Kill(hub);
+    }
+}
+
 // A career with one hub, 0x600, racing grip, drift and drag; the player has a grip car only.
 class CareerMapEligibilityTest : public CareerMapFlowTest {
 protected:
