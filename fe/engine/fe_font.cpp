@@ -330,8 +330,6 @@ float FEngFont::CalculateYOffset(u32 justification, int height) {
     return 0.0f;
 }
 
-int FEngFont::RestOfLineWidth(const char16_t* text, u32 flags) const { return GetLineWidth(text, flags, 0, false); }
-
 // The effects font's coordinates are given for a page of half its size.
 float FEngFont::TextureScale() const { return mEffectsFont ? 2.0f : 1.0f; }
 
@@ -385,8 +383,10 @@ void FEngFont::RenderString(const FEColor& colour, const char16_t* text, const F
     float lineStart = x;
     int lineWidth = 0;
     u16 previous = 0;
+    // Each line is justified by its own width: a wrapped paragraph measured to
+    // its next line break put every centred line but the last off centre.
     auto nextLine = [&](const char16_t* rest) {
-        x = lineStart = CalculateXOffset(justification, RestOfLineWidth(rest, flags));
+        x = lineStart = CalculateXOffset(justification, GetLineWidth(rest, flags, maxWidth, wrap));
         y += mLineHeight + float(leading);
         lineWidth = 0;
         previous = 0;

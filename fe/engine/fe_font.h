@@ -119,7 +119,6 @@ private:
     // Whether a space at text breaks a wrapped line whose width so far is lineWidth.
     bool BreaksAt(const char16_t* text, int lineWidth, u32 flags, int maxWidth) const;
     // The width of the rest of the line from text, up to its next line break.
-    int RestOfLineWidth(const char16_t* text, u32 flags) const;
     float TextureScale() const;
 
     bChunk* mChunk;

@@ -228,6 +228,14 @@ TEST_F(FontTest, StringsStartAtTheirJustificationAndSqueezeToTheirMaximumWidth) 
     r.RenderObject(String(u"WWWW", FEngFont::kWordWrap, 200, hash));
     ASSERT_EQ(sQuads.size(), 4u);
     EXPECT_FLOAT_EQ(Right(sQuads[3]) - Left(sQuads[0]), 300.0f + 99.0f);
+    // Centred and wrapped at 30, "A A A A A" is drawn as "A A", "A A", "A": each
+    // line centred on its own width, the middle one too.
+    sQuads.clear();
+    r.RenderObject(String(u"A A A A A", FEngFont::kJustifyCentre | FEngFont::kWordWrap, 30, hash));
+    ASSERT_EQ(sQuads.size(), 7u) << "the spaces inside a line have quads, those at its breaks none";
+    EXPECT_EQ(Left(sQuads[0]), -11.5f + 1.0f);
+    EXPECT_EQ(Left(sQuads[3]), -11.5f + 1.0f) << "the middle line is not measured to the text's end";
+    EXPECT_EQ(Left(sQuads[6]), -4.5f + 1.0f);
     // Without its page the font draws nothing.
     FindFont(hash)->SetTexture(nullptr);
     sQuads.clear();
