@@ -2,11 +2,12 @@
 # The power goes off in the middle of a save, on the sample disc:
 #  1. a first boot on an empty save directory makes the profile PAB and the
 #     career C01 (the name "AB", the third assist level);
-#  3. the next boot changes a volume in the options, whose way out saves the
-#     profile again; the flash stand-in stops the process once its first
-#     sector is written (--set NandStopAfterSector=1), and it is killed there
-#     with SIGKILL: run 1's files stay byte for byte, the unfinished write
-#     left beside them;
+#  3. the next boot saves the profile, unchanged, again from the main menu
+#     (PROFILE MANAGER, then SAVE, the replace question answered yes); the
+#     flash stand-in stops the process once its first sector is written
+#     (--set NandStopAfterSector=1), and it is killed there with SIGKILL:
+#     run 1's files stay byte for byte and the profile's file untouched, the
+#     unfinished write left beside them;
 #  4. the boot after loads run 1's files unasked (the main menu as run 1's)
 #     and clears the unfinished write.
 # Usage: memcard_power_off.sh KERBLINE WORKDIR FIRST_PAD RESAVE_PAD BOOT_PAD
@@ -34,6 +35,9 @@ case "$first_menu" in
   *) fail "the first boot's main menu: '$first_menu'" ;;
 esac
 cp "$save/nand/PAB" "$save/nand/C01" "$save/nand/banner.bin" "$work/run1/" || fail "the first boot left no files"
+# The profile is saved again unchanged, so its bytes alone cannot tell a write
+# in place from none: its inode and modification time must stay run 1's too.
+profile_stamp=$(stat -c '%i %y' "$save/nand/PAB")
 echo "run 1: $first_menu"
 
 # ---- 3: the profile saved again, the power cut after its first sector ---------------
@@ -59,13 +63,19 @@ kill -KILL "$pid"
 wait "$pid"
 status=$?
 [ "$status" -eq 137 ] || fail "the killed run ended with $status"
+# State 5 is the main menu's while its SAVE entry's memory-card flow runs.
+grep -q "^fe: FEMainStateManager state 5$" "$work/resave.log" || fail "the re-save did not come from the main menu's SAVE:
+$(grep '^fe: ' "$work/resave.log" | tail -n 12)"
 echo "run 3: killed after the first sector of its profile's save"
 for f in PAB C01 banner.bin; do
   cmp -s "$save/nand/$f" "$work/run1/$f" || fail "$f changed under the killed save"
 done
+[ "$(stat -c '%i %y' "$save/nand/PAB")" = "$profile_stamp" ] || fail "PAB was rewritten under the killed save (its inode or time changed)"
 [ -f "$save/nand/PAB~" ] || fail "the killed save left no unfinished write"
-cmp -s "$save/nand/PAB~" "$work/run1/PAB" && fail "the unfinished write holds the old profile: nothing new was written"
-echo "run 3: run 1's files unchanged, the new profile's sector only in its unfinished write"
+# The profile is one sector: all of it reached the unfinished write, the same
+# bytes as run 1's since nothing in it changed.
+cmp -s "$save/nand/PAB~" "$work/run1/PAB" || fail "the unfinished write is not the unchanged profile saved again"
+echo "run 3: run 1's files untouched, the profile's sector saved again only in its unfinished write"
 
 # ---- 4: the next boot loads run 1's files --------------------------------------------
 "$kerbline" --no-display --save "$save" --pad-script "$boot" --trace-fe --frames 1600 >"$work/last.log" 2>&1 ||
