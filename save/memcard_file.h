@@ -178,6 +178,9 @@ public:
     virtual unsigned GetFileHeaderSize() const = 0;
     virtual unsigned GetFileSaveSize() const = 0;
     virtual u32 GetSaveTypeName() const = 0; // localised string key
+    // The saved data's comment, the same for every file: the library's
+    // messages print it after the type name ("has Profile <comment> saved").
+    static constexpr u32 kSaveComment = 0x04D5F9E0u;
     // The type name in the language's text, as the library's messages print it
     // (at most kTypeNameChars - 1 characters, terminated; empty without the text).
     void InitWSaveTypeName();

@@ -182,8 +182,12 @@ void IMemcardFile::InitSaveInfo() {
     DeleteSaveInfo();
     mSaveInfo = new TovimcIface::SaveInfo;
     mSaveInfo->mPermission = 1; // owner and group
-    // The comment's text lives in the language files; it stays empty here.
     mSaveInfo->mComment = new char16_t[kCommentChars]();
+    // The comment is the language's text, taken with the type name for the
+    // same reason; without it the comment stays empty.
+    const char* comment = gMemcardManagerCalls.mLocalized ? gMemcardManagerCalls.mLocalized(kSaveComment) : nullptr;
+    for (unsigned i = 0; comment && i + 1 < kCommentChars && comment[i]; ++i)
+        mSaveInfo->mComment[i] = char16_t(u8(comment[i]));
     mSaveInfo->mHeaderSize = GetFileHeaderSize();
     mSaveInfo->mDataSize = GetFileSaveSize();
     // Taken again here: the messages load with the front end, before its

@@ -476,28 +476,40 @@ TEST_F(Manager, MessageTextsByLanguageWithEnglishWhenMissing) {
     EXPECT_NE(m.GetTovimcMsg(26), nullptr);
 }
 
-// The library's messages print each file's type name ("Kerbline has a
-// %2 %3 saved already"): each file takes it from the language's text when
-// the messages load, cut to what its field holds.
-TEST_F(Manager, EachFileTakesItsTypeNameFromTheLanguageWithItsMessages) {
+// The library's messages print each file's type name and the saved data's
+// comment ("Kerbline has %2 %3 saved already"): each file takes them from the
+// language's texts, cut to what their fields hold.
+TEST_F(Manager, EachFileTakesItsTypeNameAndCommentFromTheLanguage) {
     struct Case {
         const char* mProfile;
         const char* mCareer;
-        std::u16string mProfileWide, mCareerWide;
+        const char* mComment;
+        std::u16string mProfileWide, mCareerWide, mCommentWide;
     } cases[] = {
-        {"Profile", "Career", u"Profile", u"Career"},
-        {"A very long profile name", nullptr, u"A very long pr", u""}, // 14 and the end; no text: empty
+        {"Profile", "Career", "data", u"Profile", u"Career", u"data"},
+        // 14 and 49 characters and the end; no text: empty
+        {"A very long profile name", nullptr, "A comment of more than fifty characters, cut short", u"A very long pr", u"",
+         u"A comment of more than fifty characters, cut shor"},
+        {"Profile", "Career", nullptr, u"Profile", u"Career", u""},
     };
     for (const Case& c : cases) {
         static const Case* sCase;
         sCase = &c;
         gMemcardManagerCalls.mLocalized = [](u32 key) -> const char* {
-            return key == 0xAE07B73Fu ? sCase->mProfile : key == 0x9C9DB116u ? sCase->mCareer : nullptr;
+            return key == 0xAE07B73Fu   ? sCase->mProfile
+                   : key == 0x9C9DB116u ? sCase->mCareer
+                   : key == 0x04D5F9E0u ? sCase->mComment
+                                        : nullptr;
         };
         Start();
         ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;
         EXPECT_EQ(std::u16string(game.GetCurrentlyActiveProfile()->GetWSaveTypeName()), c.mProfileWide);
         EXPECT_EQ(std::u16string(game.GetCurrentlyActiveCareer()->GetWSaveTypeName()), c.mCareerWide);
+        for (IMemcardFile* file : {game.GetCurrentlyActiveProfile(), game.GetCurrentlyActiveCareer()}) {
+            file->SaveData();
+            ASSERT_NE(file->GetSaveInfo(), nullptr);
+            EXPECT_EQ(std::u16string(file->GetSaveInfo()->mComment), c.mCommentWide);
+        }
         Stop();
     }
 }

@@ -350,7 +350,7 @@ void ZqfMemcardInterface::EmulateMemoryCardLibrary(int tag) {
     case 11: {
         TovimcIface::EntryInfo e;
         if (!GetName(name)) return;
-        std::snprintf(e.mName, sizeof e.mName, "%s", name);
+        std::snprintf(e.mName, sizeof e.mName, "%.*s", int(sizeof e.mName - 1), name);
         e.mFlags = GetWord(16);
         e.mSize = GetWord(32);
         e.mContentSize = GetWord(32);

@@ -324,7 +324,7 @@ ID_FE_PLAYER_STATS = {0:s} won {1:d} of {2:d} races
 0x0B9B97A1 = Kerbline
 0xFAB1E830 = Kerbline
 0x5DFD6218 = Street racing on the kerb
-0x04D5F9E0 = Kerbline saved data
+0x04D5F9E0 = data
 0xAE07B73F = Profile
 0x9C9DB116 = Career
 # The boot's splash, the main menu's tree and its dialogs.

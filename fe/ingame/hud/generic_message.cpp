@@ -95,7 +95,7 @@ bool GenericMessage::RequestGenericMessage(const char* text, u32 icon, u32 scrip
     GenericMessageData* d = GetWritableMessageData(mode, placement, priority);
     if (!d) return false;
     std::memset(d->mText, 0, sizeof d->mText);
-    if (text) std::strncpy(d->mText, text, sizeof d->mText - 1);
+    if (text) std::memcpy(d->mText, text, strnlen(text, sizeof d->mText - 1));
     d->mIcon = icon;
     d->mScript = script;
     d->mMode = mode;

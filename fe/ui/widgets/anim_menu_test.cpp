@@ -43,7 +43,7 @@ FETreeDataNode* Standard(int id, const char* label) { return new FETreeDataNode(
 FETreeListDataNode* List(int id, float value, int items) {
     bTList<FETreeOptionItem> choices;
     for (int i = 0; i < items; ++i) {
-        char text[16];
+        char text[24];
         std::snprintf(text, sizeof text, "CHOICE %d", i);
         choices.AddTail(new FETreeOptionItem(text, float(i * 10)));
     }
