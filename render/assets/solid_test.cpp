@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,32 @@ TEST_F(Solids, AMissingTextureIsTheDefaultUntilItsPackLoadsAndAfterItLeaves) {
         EXPECT_EQ(s->GetTextureTable()[1].mInfo.Get(), fallback);
     }
     EXPECT_EQ(s->GetTextureTable()[0].mInfo.Get(), GetTextureInfo(0, true, false));
+}
+
+// A pack holding the default as well as a solid's texture, loaded first: as
+// it leaves, the solid's records fall back to a default that outlives the
+// pack, never to the pack's own (whose memory goes with it).
+TEST_F(Solids, APackLeavingWithTheDefaultTakesItOutOfTheTablesToo) {
+    TextureInfo* builtIn = GetTextureInfo(0, true, false);
+    kltools::TexturePackDesc p;
+    p.mName = "INGAME";
+    p.mFileName = "INGAME.BIN";
+    p.mDataKey = bStringHash("INGAME");
+    p.mTextures = {{.mName = "ROAD", .mImage = std::vector<uint8_t>(128, 1)},
+                   {.mName = "DEFAULT", .mNameHash = TexturePackData::kDefaultTextureHash,
+                    .mImage = std::vector<uint8_t>(128, 2)}};
+    std::optional<Bundle> textures(std::in_place, kltools::TexturePackBundle(p), "INGAME.BUN");
+    TextureInfo* named = GetTextureInfo(0, true, false);
+    ASSERT_NE(named, builtIn);
+    Bundle b(ListBundle({{Solid("FIRST", {"ROAD", "SIGN"})}}));
+    eSolid* s = eFindSolid(kFirst);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetTextureTable()[0].mInfo.Get(), GetTextureInfo(bStringHash("ROAD"), false, false));
+    EXPECT_EQ(s->GetTextureTable()[1].mInfo.Get(), named);
+    textures.reset();
+    EXPECT_EQ(GetTextureInfo(0, true, false), builtIn);
+    EXPECT_EQ(s->GetTextureTable()[0].mInfo.Get(), builtIn);
+    EXPECT_EQ(s->GetTextureTable()[1].mInfo.Get(), builtIn);
 }
 
 TEST_F(Solids, NamesSharingTheBucketBitsAreAllFoundAndAFullBucketSaturates) {
