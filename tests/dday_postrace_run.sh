@@ -4,9 +4,10 @@
 # single-player post-race flow on its rewards page in its race-day layout (the
 # trace reads the page's objects: the groups' scripts, the accept text, the
 # hidden shadow button); accept (A at frame 10000) continues, and after a
-# race-day race the game goes back to the front end, whose main menu screen
-# is built. A second run without the press stays on the rewards page and
-# ends with it still up (the program's exit unloads the textures under it);
+# race-day race the game goes back to the front end, whose garage scene goes
+# up and whose main menu screen is built. A second run without the press
+# stays on the rewards page and ends with it still up (the program's exit
+# unloads the textures under it);
 # the capture of the first run replays in step. A third run with
 # HubAfterRaceDay=1 goes from the accepted rewards page to the race day's hub
 # instead: the hub's bundle, its backdrop, the autosave at entry and the hub

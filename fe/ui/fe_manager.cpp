@@ -213,12 +213,12 @@ void FEManager::Start() {
     gTheDALManager.SetInt(kDalSplitScreenEvent, 0);
     SetPlayersJoystickPort(0, kFEManagerEveryPort);
     SetPlayersJoystickPort(1, -1);
-    // The garage scene stands behind every menu from here on: its package goes
-    // up once, without control, and shows a car at once. For now only on the
-    // front end's first start: drawn on a front end entered from a race, its
-    // car still meets the race's released textures.
+    // The garage scene stands behind every menu from here on, on the first
+    // start as on a return from a race: its package goes up once, without
+    // control, and shows a car at once. A car the loader kept from the race
+    // draws with what its textures fell back to as the race's packs left.
     cFEng& host = cFEng::Get();
-    if (mEntryPoint == 1 && !host.IsPackagePushed(kGarageMainPackage)) {
+    if (!host.IsPackagePushed(kGarageMainPackage)) {
         if (sTrace) OSReport("fe: push %s %d\n", kGarageMainPackage, kGarageMainPriority);
         host.PushNoControlPackage(kGarageMainPackage, kGarageMainPriority, 0);
     }

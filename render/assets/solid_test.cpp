@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,39 @@ TEST_F(Solids, AMissingTextureIsTheDefaultUntilItsPackLoadsAndAfterItLeaves) {
         EXPECT_EQ(s->GetTextureTable()[1].mInfo.Get(), fallback);
     }
     EXPECT_EQ(s->GetTextureTable()[0].mInfo.Get(), GetTextureInfo(0, true, false));
+}
+
+// A pack holding the default as well as a solid's texture, loaded first: as
+// it leaves, the solids' records fall back to a default that outlives the
+// pack, never to the pack's own (whose memory goes with it), also in a list
+// that met the pack only through its default.
+TEST_F(Solids, APackLeavingWithTheDefaultTakesItOutOfTheTablesToo) {
+    TextureInfo* builtIn = GetTextureInfo(0, true, false);
+    kltools::TexturePackDesc p;
+    p.mName = "INGAME";
+    p.mFileName = "INGAME.BIN";
+    p.mDataKey = bStringHash("INGAME");
+    p.mTextures = {{.mName = "ROAD", .mImage = std::vector<uint8_t>(128, 1)},
+                   {.mName = "DEFAULT", .mNameHash = TexturePackData::kDefaultTextureHash,
+                    .mImage = std::vector<uint8_t>(128, 2)}};
+    std::optional<Bundle> textures(std::in_place, kltools::TexturePackBundle(p), "INGAME.BUN");
+    TextureInfo* named = GetTextureInfo(0, true, false);
+    ASSERT_NE(named, builtIn);
+    Bundle b(ListBundle({{Solid("FIRST", {"ROAD", "SIGN"})}}));
+    Bundle c(ListBundle({{Solid("SECOND", {"SIGN"})}}), "OTHER.BUN"); // meets the pack only through its default
+    eSolid* s = eFindSolid(kFirst);
+    eSolid* t = eFindSolid(kSecond);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(s->GetTextureTable()[0].mInfo.Get(), GetTextureInfo(bStringHash("ROAD"), false, false));
+    EXPECT_EQ(s->GetTextureTable()[1].mInfo.Get(), named);
+    EXPECT_EQ(t->GetTextureTable()[0].mInfo.Get(), named);
+    { Bundle passing(TextureBundle("TRACKTEX"), "TEX.BUN"); } // the lists' records are rebuilt meanwhile
+    textures.reset();
+    EXPECT_EQ(GetTextureInfo(0, true, false), builtIn);
+    EXPECT_EQ(s->GetTextureTable()[0].mInfo.Get(), builtIn);
+    EXPECT_EQ(s->GetTextureTable()[1].mInfo.Get(), builtIn);
+    EXPECT_EQ(t->GetTextureTable()[0].mInfo.Get(), builtIn);
 }
 
 TEST_F(Solids, NamesSharingTheBucketBitsAreAllFoundAndAFullBucketSaturates) {

@@ -168,7 +168,17 @@ void eSolidNotifyTextureLoading(TexturePack* pack, TextureInfo* texture, bool lo
         });
         return;
     }
-    ForEachListUsing(pack, [&](eSolidListRuntime* rt) {
+    // A list that met the pack only through its default holds those records
+    // as waiting ones, not under the pack; they leave with it all the same.
+    auto waitsOnPack = [pack](eSolidListRuntime* rt) {
+        for (bPNode* n = rt->mPending.GetHead(); n != rt->mPending.EndOfList(); n = n->GetNext()) {
+            const TextureInfo* t = bPList<eSolidTextureEntry>::GetObject(n)->mInfo.Get();
+            if (t && t->mPack.Get() == pack) return true;
+        }
+        return false;
+    };
+    ForEachListUsing(nullptr, [&](eSolidListRuntime* rt) {
+        if (!rt->mPacks.Find(pack) && !waitsOnPack(rt)) return;
         bool changed = false;
         ForEachSolid(rt->mHeader, [&](eSolid* s) {
             ForEachRecord(s, [&](eSolidTextureEntry& e) {

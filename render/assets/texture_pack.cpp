@@ -511,6 +511,8 @@ int TexturePack::AssignTextureData(u8* data, u32 dataOffset, u32 dataSize) {
             TextureInfoPlatInterface::Init(t);
             ++setUp;
             last = t;
+            // A default that gave way with its bytes (streamed out) stands in again.
+            if (t->mNameHash == kDefaultTextureHash && !DefaultTextureInfo) DefaultTextureInfo = t;
         }
     }
     eNotifyTextureLoading(this, setUp == 1 ? last : nullptr, true);
@@ -527,6 +529,10 @@ void TexturePack::UnAssignTextureData(u32 dataOffset, u32 dataSize) {
         if (t->mImageOffset >= dataOffset && t->mImageOffset < end) t->mImageData.SetRaw(0);
         if (t->mPaletteOffset != kNoPalette && t->mPaletteOffset >= dataOffset && t->mPaletteOffset < end)
             t->mPaletteData.SetRaw(0);
+        // The default gives way before the notice below: the solids re-point
+        // the textures leaving to the default, and one that is itself leaving
+        // would be left in their tables once the pack's memory goes.
+        if (t == DefaultTextureInfo && !t->mImageData) DefaultTextureInfo = nullptr;
     }
     eNotifyTextureLoading(this, nullptr, false);
     eDirtyTextures = 1;
