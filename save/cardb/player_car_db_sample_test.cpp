@@ -84,7 +84,7 @@ TEST_F(SampleDiscCarDB, StartUpCatalogueHoldsTheSampleCarAndItsPresetsAndBuildsT
 
     for (const kltools::PresetRideSpec& ridePlan : kltools::SamplePresetRides()) {
         SCOPED_TRACE(ridePlan.mName);
-        const u32 key = stringhash32(ridePlan.mName.c_str());
+        const u32 key = ridePlan.mKey != 0 ? ridePlan.mKey : stringhash32(ridePlan.mName.c_str());
         const FECarRecord* car = db->GetPresetCarRecord(key);
         ASSERT_NE(car, nullptr);
         EXPECT_EQ(car->mHandle, key);
