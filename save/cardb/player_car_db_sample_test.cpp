@@ -10,6 +10,8 @@
 #include "cars/data/vehicle_customizations.h"
 #include "data/dal_manager.h"
 #include "data/dal_game_source.h"
+#include "data/dal_hub_commands.h"
+#include "data/dal_test_game.h"
 #include "data/dal_text_calls.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
@@ -84,7 +86,7 @@ TEST_F(SampleDiscCarDB, StartUpCatalogueHoldsTheSampleCarAndItsPresetsAndBuildsT
 
     for (const kltools::PresetRideSpec& ridePlan : kltools::SamplePresetRides()) {
         SCOPED_TRACE(ridePlan.mName);
-        const u32 key = stringhash32(ridePlan.mName.c_str());
+        const u32 key = ridePlan.mKey != 0 ? ridePlan.mKey : stringhash32(ridePlan.mName.c_str());
         const FECarRecord* car = db->GetPresetCarRecord(key);
         ASSERT_NE(car, nullptr);
         EXPECT_EQ(car->mHandle, key);
@@ -111,6 +113,41 @@ TEST_F(SampleDiscCarDB, StartUpCatalogueHoldsTheSampleCarAndItsPresetsAndBuildsT
     db->BuildRideForPlayer(skin, 0, &built, BLUEPRINT_ACTIVE);
     EXPECT_EQ(Packed(built), Packed(expected));
     db.reset();
+}
+
+// A career begun on the map without its introduction gets its first cars
+// from the disc's starter presets, as the hub commands make them: a career
+// car of each race mode, made from that mode's starter (the sample car) and
+// set to its mode, in the hub car slot of the mode.
+TEST_F(SampleDiscCarDB, TheStarterPresetsGiveACareerBegunOnTheMapACarOfEachRaceMode) {
+    using DALHubCommands::CreateHubCars;
+    // The catalogue answers the starter keys, as in the game.
+    struct StarterGame : FakeGame {
+        uint32_t PresetCarHandle(uint32_t key) override { return DALGameSource::PresetCarHandle(key); }
+    };
+    FEPlayerCarDB& db = CarDB::ActiveDatabase();
+    db.Default();
+    StarterGame game;
+    game.mStarterCarsWanted = true;
+    DALGameSource* before = DALGame::GetSource();
+    DALGame::SetSource(&game);
+    CreateHubCars::ResetForTests();
+    CreateHubCars().Execute();
+    for (int mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(mode);
+        const u32 handle = game.mSlots[0][mode];
+        ASSERT_NE(handle, 0xFFFFFFFFu) << "no car in the mode's slot";
+        EXPECT_NE(handle, CreateHubCars::kStarterPresets[mode]) << "the preset itself, not a career car";
+        const FECarRecord* car = db.GetCarRecordByHandle(handle);
+        ASSERT_NE(car, nullptr);
+        EXPECT_EQ(car->mVehicleKey, stringhash32(kltools::kSampleCarName)) << "the starter's car";
+        const FECarCustomizationRecord* custom = db.GetCustomizationRec(*car);
+        ASSERT_NE(custom, nullptr);
+        EXPECT_EQ(custom->GetMode(), int(DALVehicleCommands::GetBlueprintType(mode)));
+    }
+    CreateHubCars::ResetForTests();
+    DALGame::SetSource(before);
+    db.Default();
 }
 
 // A new career car rates its blueprints as built: blueprint 0 as the

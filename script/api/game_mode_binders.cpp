@@ -7,6 +7,7 @@
 #include "gameplay/career/race_stats.h"
 #include "gameplay/race/race_status.h"
 #include "script/api/api_objects.h"
+#include "save/fe_career.h"
 
 #include <cstring>
 
@@ -103,6 +104,13 @@ void Hub_Reset(GHub* o) {
 bool Hub_IsWon(GHub* o) { return o && o->IsWon(); }
 bool Hub_IsDominated(GHub* o) { return o && o->IsDominated(); }
 bool Hub_IsCareer(GHub* o) { return o && o->IsCareerHub(); }
+// The front end has just sent the player into the hub's world (the map's car
+// choice left forward): the hub's race day is to open, unlike a world the
+// hub is current in without the front end having chosen it.
+bool Hub_IsArriving(GHub* o) {
+    const FE::Career::FECareer* career = FE::Career::FECareer::sInstance;
+    return o && career && career->mHubEntered;
+}
 unsigned Hub_GetEventCount(GHub* o) { return o ? o->GetEventCount() : 0; }
 void Hub_IncrementEventCount(GHub* o) {
     if (o) o->IncrementEventCount();
@@ -215,6 +223,7 @@ void LuaHubBinder::BindStaticMethods(lua_State* L) {
     BindObjectMethod(L, kHubMetatable, "IsWon", &Hub_IsWon);
     BindObjectMethod(L, kHubMetatable, "IsDominated", &Hub_IsDominated);
     BindObjectMethod(L, kHubMetatable, "IsCareer", &Hub_IsCareer);
+    BindObjectMethod(L, kHubMetatable, "IsArriving", &Hub_IsArriving);
     BindObjectMethod(L, kHubMetatable, "GetEventCount", &Hub_GetEventCount);
     BindObjectMethod(L, kHubMetatable, "IncrementEventCount", &Hub_IncrementEventCount);
     BindObjectMethod(L, kHubMetatable, "UpdatePostEventStats", &Hub_UpdatePostEventStats);

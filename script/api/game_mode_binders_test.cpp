@@ -15,6 +15,7 @@
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "save/fe_career.h"
 #include "script/runtime/script_test_support.h"
 
 #include <memory>
@@ -130,7 +131,7 @@ TEST_F(GameModeBinders, TheRootAndTheClassesAreBoundIntoEveryState) {
               "");
     EXPECT_TRUE(Global("ok"));
     for (const auto& [metatable, count] :
-         {std::pair{"GKerblineGame", 5}, std::pair{"GHub", 24}, std::pair{"GTier", 13}, std::pair{"GRaceParameters", 1}}) {
+         {std::pair{"GKerblineGame", 5}, std::pair{"GHub", 25}, std::pair{"GTier", 13}, std::pair{"GRaceParameters", 1}}) {
         luaL_getmetatable(State(), metatable);
         ASSERT_TRUE(lua_istable(State(), -1)) << metatable;
         int n = 0;
@@ -179,6 +180,29 @@ TEST_F(GameModeBinders, HubMethodsKeepTheirCountsAndFlags) {
     EXPECT_EQ(mGame->GetCurrentHub()->GetSelectedEventIndex(), 3);
     EXPECT_EQ(sHubSaveFlags, u32(GHub::kDoneIntroNIS));
     gCareerCalls = {};
+}
+
+// A hub is arrived in only while the career says the front end sent the
+// player into it; with no career, or no current hub, nobody is arriving.
+TEST_F(GameModeBinders, AHubIsArrivingInWhileTheCareerSaysTheFrontEndSentThePlayerIn) {
+    using FE::Career::FECareer;
+    const std::string arriving = "ok = GHub ~= nil and GHub:IsArriving()";
+    MakeCurrent("hub_career");
+    ASSERT_EQ(FECareer::sInstance, nullptr);
+    ASSERT_EQ(Run(arriving), "");
+    EXPECT_FALSE(Global("ok")) << "no career";
+    FECareer career;
+    FECareer::sInstance = &career;
+    const struct {
+        bool mEntered;
+        bool mArriving;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        career.mHubEntered = c.mEntered;
+        ASSERT_EQ(Run(arriving), "");
+        EXPECT_EQ(Global("ok"), c.mArriving) << c.mEntered;
+    }
+    FECareer::sInstance = nullptr;
 }
 
 TEST_F(GameModeBinders, TierThresholdsReadTheirKeysAndZeroWhenMissing) {

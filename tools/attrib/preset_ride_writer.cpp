@@ -3,6 +3,7 @@
 
 #include "cars/data/car_attrib_format.h"
 #include "cars/data/car_slots.h"
+#include "data/dal_hub_commands.h"
 #include "physics/vehicle/vehicle_format.h"
 #include "save/cardb/car_catalogue_format.h"
 #include "tools/attrib/vehicle_writer.h"
@@ -106,6 +107,19 @@ std::vector<PresetRideSpec> SamplePresetRides() {
     for (int type = 0; type < 4; ++type) {
         PresetRideSpec r;
         r.mName = names[type];
+        r.mCarType = "samplecar";
+        r.mBlueprintType = type;
+        rides.push_back(r);
+    }
+    // The career's starter cars, one per race mode, under the keys the hub
+    // commands make a career's first cars from (a career begun without its
+    // introduction): the sample car in that mode's blueprint type.
+    const char* starters[] = {"samplecar_starter_grip", "samplecar_starter_drift", "samplecar_starter_drag",
+                              "samplecar_starter_speed"};
+    for (int type = 0; type < 4; ++type) {
+        PresetRideSpec r;
+        r.mName = starters[type];
+        r.mKey = DALHubCommands::CreateHubCars::kStarterPresets[type];
         r.mCarType = "samplecar";
         r.mBlueprintType = type;
         rides.push_back(r);

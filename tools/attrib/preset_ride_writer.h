@@ -56,6 +56,8 @@ inline constexpr const char kSampleStripedPresetName[] = "samplecar_striped";
 
 // The sample car's four preset rides, one per blueprint type 0-3:
 // "samplecar_grip", "samplecar_drift", "samplecar_drag", "samplecar_speed";
+// the four starter cars a career is given, the same under the starter keys
+// ("samplecar_starter_grip" to "samplecar_starter_speed");
 // then "samplecar_striped" (the striped car, see tools/cars/sample_cars.h) and
 // "samplecar_kit_bumper" (its front bumper among its RemovedParts), and
 // "samplecar_gt", named as the sample car's second pvehicle collection; last

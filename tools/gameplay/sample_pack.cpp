@@ -515,6 +515,11 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
         const char* mMessage;
         const char* mBody;
     } handlers[] = {
+        // The hub's world entered from the map's car choice: hub selection
+        // is entered and the race day's front end shown, as after a race.
+        {"hub_sample_entered", "MStateEnter",
+         "if GHub:IsArriving() then Debug.Print(\"hub script: the race day opens\"); "
+         "EEnterHubSelect(); EShowHubScreen() end"},
         {"hub_sample_event_start", "MHubEventStart",
          "local event = activity.Races[message.EventIndex + 1]; "
          "Debug.Print(\"hub script: event \" .. message.EventIndex .. (event and \" starts\" or \" is not loaded\")); "
