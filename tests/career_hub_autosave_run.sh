@@ -8,7 +8,8 @@
 #  2. stopped at the hub menu: the hub root has autosaved the career on its
 #     entry from the map, so C01 is no longer the first boot's;
 #  3. run on through the race: the race day comes back with the event raced
-#     and scored, and the save directory holds the autosaved career.
+#     and scored, and the root's autosave on the way back leaves the career
+#     apart from both earlier ones.
 # Usage: career_hub_autosave_run.sh KERBLINE WORKDIR DISC PAD
 set -u
 kerbline=$1
@@ -71,5 +72,8 @@ in_order "$work/race.log" 'fe: hub event 0: not raced, score 0, ranking 0' 'scri
 $(grep '^fe: \|^script: ' "$work/race.log" | tail -n 16)"
 saved "$work/race"
 cmp -s "$work/race/nand/C01" "$work/menu/nand/C01" && fail "after the race the career is still the first boot's"
+# Back from the race with no markers to choose, the root saves again: the raced
+# event's career, not the one saved on the way in.
+cmp -s "$work/race/nand/C01" "$work/hub/nand/C01" && fail "after the race the career is still the one saved on the hub's entry"
 echo "run 3: $(grep -m1 '^fe: hub event 0: raced' "$work/race.log" | sed 's/^fe: //'); the career autosaved"
 echo "career hub autosave run: passed"
