@@ -699,3 +699,20 @@ TEST_F(HubFlowTest, ASplitScreenHubShowsAWreckedCarAsDamagedAndWritesItBack) {
 }
 
 } // namespace
+
+namespace {
+
+// The laps under each event's track preview: the count as a plain number,
+// whatever its width.
+TEST_F(HubFlowTest, EachEventsTrackPreviewShowsItsLapsAsAPlainNumber) {
+    constexpr int kLapsId = 3053; // by the event's index in the hub
+    const int laps[] = {1, 12, 0};
+    for (int i = 0; i < 3; ++i) Set(kLapsId, laps[i], i);
+    Hub();
+    ASSERT_NE(FEHubScreen::spInstance, nullptr);
+    const auto& infos = FEHubScreen::spInstance->GetTrackInfos();
+    ASSERT_EQ(infos.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_STREQ(infos[size_t(i)].mLapsText, std::to_string(laps[i]).c_str()) << i;
+}
+
+} // namespace
