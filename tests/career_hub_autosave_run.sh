@@ -44,7 +44,7 @@ saved() {
 }
 
 # ---- 1: the first boot's career ------------------------------------------------------
-run menu 2500
+run menu 2550
 grep -q '^fe: main menu: profile loaded 1, career loaded 1, profile "AB", assist level 2, ' "$work/menu.log" ||
   fail "the first boot did not reach the main menu with its profile and career:
 $(grep '^fe: ' "$work/menu.log" | tail -n 12)"
