@@ -9,13 +9,16 @@
 #     entry from the map, so C01 is no longer the first boot's;
 #  3. run on through the race: the race day comes back with the event raced
 #     and scored, and the root's autosave on the way back leaves the career
-#     apart from both earlier ones.
-# Usage: career_hub_autosave_run.sh KERBLINE WORKDIR DISC PAD
+#     apart from both earlier ones;
+#  4. a boot on that save continues the career (CONTINUE.pad): the saved hub
+#     becomes current and its world loads on the hub's own track.
+# Usage: career_hub_autosave_run.sh KERBLINE WORKDIR DISC PAD CONTINUE.pad
 set -u
 kerbline=$1
 work=$2/career_hub_autosave
 disc=$3
 pad=$4
+continue_pad=$5
 rm -rf "$work"
 fail() {
   echo "FAILED: $*"
@@ -76,4 +79,17 @@ cmp -s "$work/race/nand/C01" "$work/menu/nand/C01" && fail "after the race the c
 # event's career, not the one saved on the way in.
 cmp -s "$work/race/nand/C01" "$work/hub/nand/C01" && fail "after the race the career is still the one saved on the hub's entry"
 echo "run 3: $(grep -m1 '^fe: hub event 0: raced' "$work/race.log" | sed 's/^fe: //'); the career autosaved"
+
+# ---- 4: the saved career continued in its hub ---------------------------------------
+# A resumed hub is current before anything in the front end has looked at its
+# events: its track's region must still be read, not taken as 0.
+cp -r "$work/race" "$work/resume"
+"$kerbline" --no-display --disc "$disc" --save "$work/resume" --pad-script "$continue_pad" --trace-fe --frames 2600 \
+  >"$work/resume.log" 2>&1 || fail "the continued career's run ended with $?:
+$(grep -m3 "PANIC" "$work/resume.log")
+$(tail -n 8 "$work/resume.log")"
+in_order "$work/resume.log" 'game flow: LoadingRegion' 'road network of track L6R: .*' 'gameplay: begun over .*' \
+  || fail "the continued career did not load its hub's world:
+$(grep '^game flow: \|^gameplay: \|^PANIC' "$work/resume.log" | tail -n 12)"
+echo "run 4: the saved career continued into its hub's world on track L6R"
 echo "career hub autosave run: passed"

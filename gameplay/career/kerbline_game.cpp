@@ -247,6 +247,13 @@ u32 GKerblineGame::GetTrackFromTrackLayout(unsigned long layoutKey) const {
 // ---- Current hub and tier ----------------------------------------------------------
 
 int GKerblineGame::TrackNumberOf(const GHub* hub) const {
+    // The track's collection lives in a transient vault that only a look at
+    // the hub's events loads in the front end. A resumed career's hub is made
+    // current before anything has looked, and read without its vault the
+    // region is 0, a track number the track table does not hold: the hub's
+    // first race brings its track's vault in as a look at it would.
+    if (!Attrib::Gen::gameplay(hub->GetTrack(), 0).IsValid() && GRaceDatabase::mObj)
+        if (GRaceParameters* race = GRaceDatabase::mObj->GetRaceFromKey(hub->GetEventKey(0, true))) race->EnsureLoaded();
     const Attrib::Gen::gameplay track(hub->GetTrack(), 0);
     return track.Value<s32>(HubKeys::kTrackRegion) + 1000;
 }
