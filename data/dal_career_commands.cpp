@@ -158,6 +158,10 @@ void ResumeCareer::Execute() {
     if (g == nullptr) return;
     g->CareerResume();
     g->SelectCareerCar(0, 0);
+    // The resumed career goes into its saved hub from the front end, as the
+    // car choice sends the player in: the hub's race day opens there.
+    if (g->GetCurrentHub() != nullptr)
+        if (DALCareerRecord* r = g->CareerRecord()) r->mHubEntered = true;
 }
 
 void DDayFlowDone::Execute() {

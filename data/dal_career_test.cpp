@@ -320,6 +320,17 @@ TEST_F(Career, QuittingAHubPicksTheEntryPoint) {
     EXPECT_TRUE(g().mSubmitted.empty());
 }
 
+// A career continued in its saved hub goes into it from the front end, as the
+// car choice sends the player in; with no hub made current it goes nowhere.
+TEST_F(Career, ResumingIntoASavedHubEntersItFromTheFrontEnd) {
+    DALCareerCommands::ResumeCareer resume;
+    resume.Execute();
+    EXPECT_FALSE(r().mHubEntered) << "no hub is current";
+    EnterCareerHub();
+    resume.Execute();
+    EXPECT_TRUE(r().mHubEntered);
+}
+
 TEST_F(Career, EnteringACareerHubHandsOutItsMarkers) {
     FakeHub& hub = EnterCareerHub();
     hub.mAttribs[DALCareerCommands::kRepairMarkerCount] = 2;

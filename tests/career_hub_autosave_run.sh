@@ -11,7 +11,8 @@
 #     and scored, and the root's autosave on the way back leaves the career
 #     apart from both earlier ones;
 #  4. a boot on that save continues the career (CONTINUE.pad): the saved hub
-#     becomes current and its world loads on the hub's own track.
+#     becomes current, its world loads on the hub's own track and its race
+#     day opens.
 # Usage: career_hub_autosave_run.sh KERBLINE WORKDIR DISC PAD CONTINUE.pad
 set -u
 kerbline=$1
@@ -88,8 +89,9 @@ cp -r "$work/race" "$work/resume"
   >"$work/resume.log" 2>&1 || fail "the continued career's run ended with $?:
 $(grep -m3 "PANIC" "$work/resume.log")
 $(tail -n 8 "$work/resume.log")"
-in_order "$work/resume.log" 'game flow: LoadingRegion' 'road network of track L6R: .*' 'gameplay: begun over .*' \
-  || fail "the continued career did not load its hub's world:
+in_order "$work/resume.log" 'game flow: LoadingRegion' 'road network of track L6R: .*' 'script: hub script: the race day opens' \
+  'fe: FESDHubRootStateManager state 0' 'fe: FEHubStateManager state 1' \
+  || fail "the continued career did not open its hub's race day:
 $(grep '^game flow: \|^gameplay: \|^PANIC' "$work/resume.log" | tail -n 12)"
-echo "run 4: the saved career continued into its hub's world on track L6R"
+echo "run 4: the saved career continued into its hub's race day on track L6R"
 echo "career hub autosave run: passed"
