@@ -28,6 +28,7 @@
 #include "tools/fng/fng_hub_packages.h"
 #include "tools/fng/fng_menu_packages.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -415,12 +416,14 @@ TEST_F(HubFlowTest, AShowdownHubsBackdropUsesTheShowdownPictures) {
 
 // ---- The post-race sequence and the menu ----------------------------------------------
 
-// Notes each state the hub flow enters, with its celebration kind and basket.
+// Notes each state the hub flow enters, with its celebration kind and basket,
+// and every state in order.
 class SequenceHub : public FEHubStateManager {
 public:
     using FEHubStateManager::FEHubStateManager;
     void HandleStateChange() override {
         const int s = GetCurrentState();
+        sStates.push_back(s);
         if (s == kStateCelebration) sSteps.push_back("celebration " + std::to_string(GetCelebrationKind()));
         else if (s == kStateMarkers) sSteps.push_back("markers " + std::to_string(GetRewardBasket()));
         else if (s == kStateRewardCar) sSteps.push_back("reward car");
@@ -429,6 +432,7 @@ public:
         FEHubStateManager::HandleStateChange();
     }
     static inline std::vector<std::string> sSteps; // outlives the flow
+    static inline std::vector<int> sStates;
 };
 
 TEST_F(HubFlowTest, AWonAndDominatedCareerHubCelebratesBothChoosesTheMarkersAndAsksTheDominatedQuestion) {
@@ -467,6 +471,43 @@ TEST_F(HubFlowTest, ABasketTheGameDoesNotEmptyShowsItsScreenOnceAVisit) {
     EXPECT_EQ(SequenceHub::sSteps.back(), "hub screen");
     EXPECT_EQ(asked.size(), 2u) << "no basket was asked for twice";
     sAsked = nullptr;
+}
+
+TEST_F(HubFlowTest, EachCelebrationRewardAndRepairScreenHandsBackToTheSequence) {
+    // Their own screens come later: until then each is over as soon as it is
+    // up and the sequence moves on to its next step.
+    using H = FEHubStateManager;
+    constexpr int kRecordBroken = DALHub::kEventRecordJustBroken, kBasket = DALRewards::kNumRewardsForLaterSelection;
+    const std::vector<int> celebrated = {H::kStateCelebrating, H::kStateSequence}, back = {H::kStateSequence};
+    const struct {
+        const char* mName;
+        int mEntryMode, mId, mIndex; // the data that brings the step on
+        int mStep;
+        std::vector<int> mThen;
+    } cases[] = {
+        {"a broken record's celebration", 0, kRecordBroken, -1, H::kStateCelebration, celebrated},
+        {"the won celebration", 0, kBasket, 1, H::kStateCelebration, celebrated},
+        {"the dominated celebration", 0, kBasket, 2, H::kStateCelebration, celebrated},
+        {"the won basket", 0, kBasket, 1, H::kStateMarkers, back},
+        {"the dominated basket", 0, kBasket, 2, H::kStateMarkers, back},
+        {"the reward car", 0, kBasket, 3, H::kStateRewardCar, back},
+        {"the repair the hub opens with in entry mode 1", 1, 0, 0, H::kStateForcedRepair, back},
+    };
+    FE::Career::FECareer::sInstance->mHubEntered = false;
+    for (const auto& c : cases) {
+        for (int basket = 1; basket <= 3; ++basket) Set(DALRewards::kNumRewardsForLaterSelection, 0, basket);
+        Set(kRecordBroken, 0);
+        if (c.mId != 0) Set(c.mId, 1, c.mIndex);
+        SequenceHub::sStates.clear();
+        FEManager::mInstance->PushChildManager(new SequenceHub(FEManager::mInstance, c.mEntryMode), FEManager::kStateHub);
+        Pump(30);
+        const std::vector<int>& states = SequenceHub::sStates;
+        const auto step = std::find(states.begin(), states.end(), c.mStep);
+        ASSERT_NE(step, states.end()) << c.mName;
+        const auto end = std::min(states.end(), step + 1 + std::ptrdiff_t(c.mThen.size()));
+        EXPECT_EQ(std::vector<int>(step + 1, end), c.mThen) << c.mName;
+        Reset();
+    }
 }
 
 TEST_F(HubFlowTest, AHubThatEndsAfterItsRewardsExitsWithFourWithoutItsScreen) {
