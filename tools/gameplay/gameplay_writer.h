@@ -94,6 +94,9 @@ std::vector<uint8_t> CompressGameplayPack(const std::vector<uint8_t>& pack);
 // track and region vault of the sample track. Its vaults expect the types of
 // the sample attribute database.
 std::vector<uint8_t> BuildSampleGameplayPack();
+// The number of the organisation that runs the sample hub (its "Organization"
+// text): the race day's backdrop streams its pictures by it ("HUB_2_...").
+inline constexpr int kSampleHubOrgBody = 2;
 // The Lua of the sample world activity's MEnteringGameplay handler (its
 // function named after the handler's key), as the sample pack compiles it.
 std::string SampleWorldHandlerSource();

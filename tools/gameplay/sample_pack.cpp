@@ -778,7 +778,7 @@ void AddSampleOpponents(GameplayVaultSpec& core) {
     core.mExtraDefinitions.push_back({"0xB9CB167E", K::Reference});
     core.mExtraDefinitions.push_back({"0x439456C3", K::Text});
     GameplayCollectionSpec org = Child("org_sample", 0, TemplateBinding::None);
-    org.mTexts = {{"0x439456C3", "2"}};
+    org.mTexts = {{"0x439456C3", std::to_string(kSampleHubOrgBody)}};
     core.mCollections.push_back(org);
     for (GameplayCollectionSpec& c : core.mCollections)
         if (c.mName == "hub_sample") c.mReferences.push_back({"0xB9CB167E", {org.Key()}, false});

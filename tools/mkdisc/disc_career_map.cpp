@@ -4,8 +4,11 @@
 // the same in brown; the showdown kings' intro backgrounds
 // "king_flow_*_bg", the same blocks in each discipline's colours; and the
 // track pictures the hub popup streams for an event ("PREVIEW_<layout key>"):
-// the sample track's loop and its strip.
+// the sample track's loop and its strip; and the race day's backdrop pictures
+// of the sample hub ("HUB_<organisation>_<set>_<row>_<col>", five sets of two
+// rows of four), each set in its own colour so the fade between sets shows.
 #include "tools/common/byte_writer.h"
+#include "tools/gameplay/gameplay_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/render/texture_pack_writer.h"
 #include "foundation/base/name_hash.h"
@@ -51,6 +54,36 @@ std::vector<uint8_t> TrackPictureTexels(int w, int h, bool loop) {
     return out;
 }
 
+// A backdrop tile: diagonal stripes in its set's colour over a darker ground,
+// the stripes' spacing telling the tiles of a set apart.
+std::vector<uint8_t> HubPictureTexels(int w, int h, uint32_t colour, int tile) {
+    const uint32_t ground = (colour >> 2) & 0x3F3F3Fu;
+    const int period = 6 + 2 * tile;
+    std::vector<uint8_t> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = (x + y) % period < period / 2 ? colour : ground;
+            out.insert(out.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255});
+        }
+    return out;
+}
+
+// Small (64 x 32, 4 KB in RGB565): the backdrop holds two sets of eight at a
+// time in the front end's stream pool. In the map's pack, not one of their
+// own: the backdrop asks for them by name of whatever packs are open, and the
+// map has opened this one before any race day starts.
+void AddHubPictures(TexturePackDesc& p, int hub) {
+    constexpr uint32_t kSetColours[5] = {0xC04A3Au, 0x3A70C0u, 0x3AC070u, 0xC0A03Au, 0x9A3AC0u};
+    for (int set = 1; set <= 5; ++set)
+        for (int r = 1; r <= 2; ++r)
+            for (int c = 1; c <= 4; ++c) {
+                char name[32];
+                std::snprintf(name, sizeof name, "HUB_%d_%d_%d_%d", hub, set, r, c);
+                p.mTextures.push_back(
+                    EncodedTexture(name, 4, 64, 32, HubPictureTexels(64, 32, kSetColours[set - 1], (r - 1) * 4 + c - 1)));
+            }
+}
+
 std::string TrackPictureName(const char* layout) {
     char name[32];
     std::snprintf(name, sizeof name, "PREVIEW_%u", unsigned(stringhash32(layout)));
@@ -74,6 +107,7 @@ bool BuildCareerMapFiles(const std::filesystem::path& root) {
     for (const auto& k : kings) p.mTextures.push_back(EncodedTexture(k.mName, 4, 64, 48, BackingTexels(64, 48, k.mStreet, k.mBlock)));
     p.mTextures.push_back(EncodedTexture(TrackPictureName("track_l6r_layout").c_str(), 4, 64, 32, TrackPictureTexels(64, 32, true)));
     p.mTextures.push_back(EncodedTexture(TrackPictureName("track_l6r_strip").c_str(), 4, 64, 32, TrackPictureTexels(64, 32, false)));
+    AddHubPictures(p, kSampleHubOrgBody);
     return WriteFileBytes((root / "FRONTEND" / "FEMAPS.BIN").string(), TextureStreamPackFile(p));
 }
 
