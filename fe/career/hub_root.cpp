@@ -16,6 +16,7 @@
 #include "fe/ui/flows/boot_flow.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "platform/os_report.h"
 #include "render/assets/stream_pack.h"
 #include "save/fe_career.h"
 
@@ -237,11 +238,23 @@ void FESDHubRootStateManager::TextureLoadCallback(void*) {
         root->mShownSince = HubRootNow();
         root->mLoadingSet = false;
         std::memcpy(root->mNextTextures, sPendingTextureHash, sizeof sPendingTextureHash);
+        if (sTrace) root->TraceLoadedSet();
         FEHubBackdrop::spInstance->RefreshTexture(root->mNextTextures, kRows, kColumns);
     } else {
         HubUnloadTextures(sPendingTextureHash, kTextures); // nobody is left to show them
     }
     std::memset(sPendingTextureHash, 0, sizeof sPendingTextureHash);
+}
+
+// A set the disc lacks still completes (its pictures blank): the line says how
+// many of them reached memory.
+void FESDHubRootStateManager::TraceLoadedSet() const {
+    int inMemory = 0;
+    for (u32 hash : mNextTextures) {
+        const eStreamingEntry* entry = StreamingTexturePackLoader.GetStreamingEntry(hash);
+        if (entry && entry->mMemoryBlock != 0) ++inMemory;
+    }
+    OSReport("fe: hub backdrop: pictures HUB_%d_%d: %d of %d in memory\n", mHubPictureId, mImageSet + 1, inMemory, kTextures);
 }
 
 void FESDHubRootStateManager::OnScreenTick() {

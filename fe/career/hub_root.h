@@ -77,6 +77,8 @@ public:
 
 private:
     static void UnloadSet(u32* set);
+    // With --trace-fe: one line per set loaded, how many of its pictures are in memory.
+    void TraceLoadedSet() const;
     int mImageSet = 0;
     u32 mShownTextures[kTextures] = {};
     u32 mNextTextures[kTextures] = {};
