@@ -4,6 +4,7 @@
 #include "ai/driveline/collision_gates.h"
 #include "audio/game_audio.h"
 #include "fe/engine/fe_services.h"
+#include "gameplay/career/kerbline_game.h"
 #include "gameplay/race/race_status.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/bstring.h"
@@ -219,6 +220,9 @@ void JoylogConfigItems() {
     ConfigInt("SkipFEAssistLevel", SkipFEAssistLevel);
     ConfigBool("SkipFEDemo", SkipFEDemo); // which pause menu the run has
     ConfigBool("HubAfterRaceDay", HubAfterRaceDay); // where a race-day race returns to
+    // A career begun past its introduction is given its starter cars: without
+    // it a replay of a career run lost step as it left the map.
+    ConfigBool("SkipCareerIntro", SkipCareerIntro);
     // Which scripted race a start-up race runs: without it a replay of a
     // race chosen by id raced another and lost step at once.
     ConfigText("SkipFERaceID", SkipFERaceID, kSkipFERaceIDSize);

@@ -17,7 +17,7 @@ void WriteJoylogFileHeader();
 // The recorded development settings, in the header's order. A replay sets
 // these and nothing else.
 void JoylogConfigItems();
-constexpr int kJoylogConfigItems = 28; // number settings, each one 4-byte entry
+constexpr int kJoylogConfigItems = 29; // number settings, each one 4-byte entry
 constexpr int kJoylogConfigTexts = 8;  // then the text settings (the race id, the players' cars, the turbo sound, the screens, the flash's stop)
 // The settings the header records, by name (SkipMovies twice in the items, once here).
 inline constexpr const char* kJoylogHeaderSettings[] = {
