@@ -294,6 +294,27 @@ TEST_F(PostRaceMoreTest, EveryDrivingAidAnswerRestartsTheDemoRace) {
     }
 }
 
+// The pad's accept reaches the flow while the question is up: it must not
+// stack a second question that a single answer would leave behind.
+TEST_F(PostRaceMoreTest, AnAcceptWhileTheAidQuestionIsUpAsksItNoSecondTime) {
+    auto& flow = Start<FEDemoPostRaceStateManager>(Flow::kTypeDemo);
+    M().OnPadAccept();
+    Pump();
+    const FEDialogScreen* asked = FEDialogScreen::GetInstance();
+    ASSERT_NE(asked, nullptr);
+    sMoreSounds.clear();
+    flow.HandlePadAccept();
+    Pump();
+    EXPECT_EQ(FEDialogScreen::GetInstance(), asked);
+    EXPECT_EQ(flow.GetCurrentState(), FEDemoPostRaceStateManager::kStateAids);
+    EXPECT_TRUE(sMoreSounds.empty()) << "the question is not shown over again";
+    M().OnButtonPressed(FEDialogScreen::GetButtonHash(0));
+    Pump();
+    EXPECT_FALSE(FlowRunning());
+    EXPECT_EQ(FEDialogScreen::GetInstance(), nullptr);
+    EXPECT_EQ(sMoreCalls, (std::vector<std::string>{"restart"}));
+}
+
 TEST_F(PostRaceMoreTest, TheFactoryMakesTheFlowOfEachType) {
     const struct {
         int mType;
