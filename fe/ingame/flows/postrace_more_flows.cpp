@@ -14,7 +14,10 @@
 #include "foundation/base/name_hash.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "platform/os_report.h"
 #include "save/dal_demo_commands.h"
+
+#include <cstdio>
 
 namespace {
 constexpr int kDalFirstRacerPosition = 1054;
@@ -305,9 +308,25 @@ void FEDemoPostRaceStateManager::Start() { Push(kpacDemoResultsScreenName, kStat
 
 void FEDemoPostRaceStateManager::HandleScreenConstructed(MenuScreen* screen) {
     if (mCurrentState == kStateResults)
-        if (FePostRaceResults* results = FePostRaceResults::sInstance)
-            results->HighlightSelection(GetInt(kDalFirstRacerPosition, 0));
+        if (FePostRaceResults* results = FePostRaceResults::sInstance) {
+            const int place = GetInt(kDalFirstRacerPosition, 0);
+            results->HighlightSelection(place);
+            if (sTrace) TraceHighlight(place);
+        }
     SinglePlayerPostRaceStateManager::HandleScreenConstructed(screen);
+}
+
+// The trace reads the row back from the package's bar, so a run shows the
+// disc's page carries the script the place asked for.
+void FEDemoPostRaceStateManager::TraceHighlight(int place) {
+    const FEObject* bar = FE::Object::FindObject(kpacDemoResultsScreenName, FEHashUpper("HIGHLIGHT_BAR"));
+    int row = 0;
+    for (int r = 1; r <= FePostRaceResults::kRows && row == 0; ++r) {
+        char script[8];
+        std::snprintf(script, sizeof script, "POS%d", r);
+        if (FE::Object::IsScriptSet(bar, FEHashUpper(script))) row = r;
+    }
+    OSReport("fe: demo results: the player placed %d, the highlight bar on row %d\n", place, row);
 }
 
 void FEDemoPostRaceStateManager::HandleShowDialog() {

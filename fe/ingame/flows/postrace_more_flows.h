@@ -155,4 +155,7 @@ public:
     void HandleLTrigger() override {}
     void HandleRTrigger() override {}
     void HandleShowScreen() override {}
+
+private:
+    void TraceHighlight(int place);
 };
