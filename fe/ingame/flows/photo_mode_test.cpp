@@ -1,14 +1,17 @@
 // Photo mode over the sample disc's package: which camera it steers and how,
 // what its pads do in each state, and what it leaves the garage's camera.
+#include "data/dal_manager.h"
 #include "data/dal_pause_states.h"
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/fe_object_api.h"
 #include "fe/garage/garage_main.h"
+#include "fe/ingame/flows/pause_flow.h"
 #include "fe/ingame/photo_mode.h"
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/flows/flows_test_support.h"
 #include "input/action_id.h"
 #include "input/action_queue.h"
+#include "tools/fng/fng_menu_packages.h"
 #include "tools/fng/fng_postrace_packages.h"
 
 #include <string>
@@ -20,7 +23,7 @@ using namespace FlowsTest;
 using Photo = FEPhotoModeStateManager;
 
 std::vector<int> sPhotoSounds;
-std::string sPhotoPackage;
+std::string sPhotoPackage, sPhotoPausePackage;
 
 // The orbit camera as photo mode sees it: what it was told, in order.
 class FakeOrbitCamera : public IPhotoModeCamera {
@@ -56,7 +59,8 @@ class PhotoModeTest : public Fixture {
 protected:
     void SetUp() override {
         sPhotoPackage = kltools::FngPostRaceDescription("FePhotoMode.fng");
-        mExtraPackages = {sPhotoPackage.c_str()};
+        sPhotoPausePackage = kltools::FngAnimMenuDescription(FePauseMain::kPackage);
+        mExtraPackages = {sPhotoPackage.c_str(), sPhotoPausePackage.c_str()};
         Fixture::SetUp();
         sPhotoSounds.clear();
         FakeOrbitCamera::sMade = FakeOrbitCamera::sDeleted = 0;
@@ -70,6 +74,7 @@ protected:
         M().PushChildManager(mParent, FEManager::kStatePause);
     }
     void TearDown() override {
+        gFEPauseFlowCalls = FEPauseFlowCalls{};
         Sim::gPhotoModeCameraCalls = mSavedCalls;
         FESound::sRequestedId = nullptr;
         FeGarageMain::spInstance = nullptr;
@@ -245,6 +250,46 @@ TEST_F(PhotoModeTest, ClosingInTheGarageLeavesTheGaragesCameraInPlaceAndAtRest) 
     EXPECT_EQ(FakeOrbitCamera::sDeleted, 0);
     EXPECT_FALSE(garage.mPhotoModeShown);
     EXPECT_FALSE(garage.mPhotoModeCamera);
+}
+
+// The pause menu's photo-mode row: photo mode takes the menu's place for the
+// player's car and, left with back, gives the menu back at its top level,
+// the race still held by the pause.
+TEST_F(PhotoModeTest, ThePauseMenusPhotoModeRowReplacesTheMenuUntilBack) {
+    static int sCar;
+    sCar = -2;
+    gFEPauseFlowCalls.mCreatePhotoModeFlow = [](FEStateManager* parent, int entryPoint, int car) {
+        sCar = car;
+        return Photo::Create(parent, entryPoint, car);
+    };
+    ASSERT_TRUE(gTheDALManager.ServeInt(DALIds::kCareerCar, 77));
+    ASSERT_TRUE(gTheDALManager.ServeInt(Photo::kDalIsCrashing, 0));
+    auto* pause = static_cast<FEPauseStateManager*>(FEPauseStateManager::CreateInstance(mParent));
+    mParent->PushChildManager(pause, 1);
+    Pump();
+    ASSERT_NE(FePauseMain::spInstance, nullptr);
+    M().OnOptionSelected(u32(FEPauseStateManager::kOptionPhotoMode), 0);
+    Pump();
+    EXPECT_EQ(sCar, 77) << "the player's car goes with it";
+    EXPECT_EQ(pause->GetCurrentState(), FEPauseStateManager::kStatePhotoMode);
+    ASSERT_NE(Photo::sInstance, nullptr);
+    EXPECT_EQ(Photo::sInstance->GetCurrentState(), Photo::kStateRunning);
+    EXPECT_EQ(FePauseMain::spInstance, nullptr) << "the menu made way";
+    EXPECT_NE(FePhotoModeMenuScreen::sInstance, nullptr);
+    EXPECT_EQ(DALPauseStates::mPauseState, DALPauseStates::kPhotoModeOn);
+
+    M().OnPadBack();
+    Pump();
+    EXPECT_EQ(Photo::sInstance, nullptr);
+    EXPECT_EQ(FePhotoModeMenuScreen::sInstance, nullptr);
+    EXPECT_EQ(pause->GetCurrentState(), FEPauseStateManager::kStateMain);
+    EXPECT_NE(FePauseMain::spInstance, nullptr);
+    EXPECT_EQ(DALPauseStates::mPauseState, DALPauseStates::kPhotoModeOff);
+    EXPECT_EQ(mParent->mCode, -2) << "the pause goes on";
+
+    M().OnPadBack();
+    Pump();
+    EXPECT_EQ(mParent->mCode, 0) << "resumed";
 }
 
 } // namespace photo_mode_test
