@@ -342,6 +342,10 @@ void FEDemoPostRaceStateManager::HandleButtonPressed(u32 button) {
         SinglePlayerPostRaceStateManager::HandleButtonPressed(button);
         return;
     }
+    if (sTrace)
+        for (int i = 0; i < 3; ++i)
+            if (button != 0 && FEDialogScreen::GetButtonHash(i) == button)
+                OSReport("fe: demo results: the driving-aid question's button %d\n", i);
     DALDemoCommands::SetDriverAidsFromDialogOption aids{button};
     gTheDALManager.HandleCommand(&aids, -1);
     ExitPostRace(kExitRestart);
