@@ -1,7 +1,11 @@
 // The race's own overlays and photo mode's screen as the sample disc carries
 // them: the totalled car and the spectator view in the in-game bundle, photo
-// mode in the pause bundle, each drawn through the engine from its bundle.
+// mode in the pause bundle, each drawn through the engine from its bundle;
+// and the race's English words these flows and the practice menu ask for.
 #include "fe/engine/fe_object_api.h"
+#include "fe/engine/loc_format.h"
+#include "fe/engine/localizer.h"
+#include "fe/ingame/flows/postrace_more_flows.h"
 #include "fe/ingame/flows/crash_spectator_flows.h"
 #include "fe/ingame/photo_mode.h"
 #include "fe/ui/widgets/widgets_gl_test_support.h"
@@ -82,6 +86,51 @@ TEST_F(RaceOverlayPixels, TheOverlaysAndPhotoModeOnTheDiscDrawTheirPanels) {
         cFEng::Get().QueuePackagePop(1);
         for (int frame = 0; frame < 4; ++frame) cFEng::Get().Service(1.0 / 60.0);
     }
+}
+
+// String addresses are 32-bit: the file sits in static storage, low.
+alignas(16) u8 sRaceWords[16384];
+
+TEST(RaceWordsOnTheDisc, TheInGameFileHoldsTheWordsOfThePracticeMenuTheAidQuestionAndPhotoMode) {
+    using Uq::Localizer::LocalizerManager;
+    std::ifstream in(std::string(KL_SAMPLE_DISC_DIR) + "/LANGUAGES/ENGLISH_INGAME.BIN", std::ios::binary);
+    ASSERT_TRUE(in) << "the sample disc is built";
+    const std::vector<u8> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_LE(file.size(), sizeof sRaceWords);
+    std::memcpy(sRaceWords, file.data(), file.size());
+    bChunk* strings = nullptr;
+    bChunk* table = nullptr;
+    for (auto* c = reinterpret_cast<bChunk*>(sRaceWords); reinterpret_cast<u8*>(c) < sRaceWords + file.size(); c = c->GetNext()) {
+        if (c->GetID() == LocFormat::kStringChunkId) strings = c;
+        if (c->GetID() == LocFormat::kHistogramChunkId) table = c;
+    }
+    ASSERT_NE(strings, nullptr);
+    LocalizerManager::Initialize(5);
+    if (table) {
+        ASSERT_TRUE(LocalizerManager::LoadHistogram(table)) << LocalizerManager::LastError();
+    }
+    ASSERT_TRUE(LocalizerManager::LoadLanguage(strings)) << LocalizerManager::LastError();
+    const struct {
+        const char* mWhat;
+        u32 mKey;
+        const char* mEnglish;
+    } words[] = {
+        {"the practice menu's restart", PracticePostRaceStateManager::kRestartText, "RESTART"},
+        {"the practice menu's leave", PracticePostRaceStateManager::kLeaveText, "LEAVE PRACTICE"},
+        {"the aid question", FEDemoPostRaceStateManager::kAskAids, "Choose your driving assists"},
+        {"its first answer", FEDemoPostRaceStateManager::kAidButtons[0], "FULL"},
+        {"its second answer", FEDemoPostRaceStateManager::kAidButtons[1], "SOME"},
+        {"its third answer", FEDemoPostRaceStateManager::kAidButtons[2], "NONE"},
+        {"photo mode's controls shown", FePhotoModeMenuScreen::kControlsShown, "Stick: orbit  Triggers: focus  B: back  START: hide controls"},
+        {"photo mode's controls hidden", FePhotoModeMenuScreen::kControlsHidden, "START: show controls"},
+    };
+    for (const auto& w : words) {
+        char text[96];
+        ASSERT_TRUE(LocalizerManager::GetPackedString(text, int(sizeof text), w.mKey, false)) << w.mWhat;
+        EXPECT_STREQ(text, w.mEnglish) << w.mWhat;
+    }
+    LocalizerManager::UnloadLanguage(strings);
+    if (table) LocalizerManager::UnloadHistogram(table);
 }
 
 } // namespace
