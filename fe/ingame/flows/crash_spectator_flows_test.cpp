@@ -174,6 +174,22 @@ TEST_F(CrashSpectatorTest, AnAcceptBeforeTheOverlayIsBuiltLeavesWithTwoOnceItHas
     }
 }
 
+// Another screen's tick can reach the flow while its overlay still loads,
+// when the countdown is not yet set: that is no countdown run out.
+TEST_F(CrashSpectatorTest, ATickBeforeTheSpectatorOverlayIsBuiltLeavesTheCountdownToIt) {
+    FEStateManager* flow = SpectatorViewStateManager::CreateInstance(mParent);
+    flow->HandleScreenTick();
+    EXPECT_FALSE(static_cast<FEPostRaceStateManager*>(flow)->IsExitDeferred());
+    Push(flow);
+    EXPECT_TRUE(OverlayRunning());
+    Tick(19.9f);
+    EXPECT_TRUE(OverlayRunning()) << "the 20 s count from the overlay's building";
+    Tick(0.2f);
+    Pump();
+    EXPECT_FALSE(OverlayRunning());
+    EXPECT_EQ(mParent->mCode, SpectatorViewStateManager::kExitTimedOut);
+}
+
 TEST_F(CrashSpectatorTest, GameplaysRequestEventsOpenTheOverlaysWhenTheyRunAndOnlyWhenGranted) {
     static bool sGranted;
     gFEManagerCalls.mRequestCrashMode = [] { return sGranted; };
