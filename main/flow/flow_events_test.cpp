@@ -298,9 +298,9 @@ TEST_F(RaceEvents, DataFiredResultsAskTheFrontEndForEveryPlayerOnlyInSplitScreen
 // gameplay movie player plays, names the movie to the movie screen and asks
 // the front end for the movies flow (kind 10, forced, player 0) as soon as it
 // is fired. A movie the player has played already asks for nothing.
-class RaceMovie : public MessagesTest::MessageSystemTest {};
+class CinematicFrontEnd : public MessagesTest::MessageSystemTest {};
 
-TEST_F(RaceMovie, TheMovieIsNamedAndTheMoviesFlowAskedForAtOnce) {
+TEST_F(CinematicFrontEnd, TheRaceMovieIsNamedAndTheMoviesFlowAskedForAtOnce) {
     FEManager* saved = FEManager::mInstance;
     FEManager frontEnd;
     FEManager::mInstance = &frontEnd;
@@ -339,6 +339,19 @@ TEST_F(RaceMovie, TheMovieIsNamedAndTheMoviesFlowAskedForAtOnce) {
     GMoviePlayer::Get()->Reset();
     if (ownPlayer) GMoviePlayer::Shutdown();
     FEManager::mInstance = saved;
+}
+
+// The pre-race matchup's end, as the cinematic tells it, has the HUDs made
+// again when the queue runs.
+TEST_F(CinematicFrontEnd, TheMatchupsEndHasTheHudsMadeAgainWhenRun) {
+    const bool saved = FEngHud::sShouldCreateHUD;
+    FEngHud::sShouldCreateHUD = false;
+    ASSERT_NE(gNISRuntimeHooks.mFrontEndEvent, nullptr);
+    gNISRuntimeHooks.mFrontEndEvent(NISFrontEnd::kRefreshHud, 0, nullptr);
+    EXPECT_FALSE(FEngHud::sShouldCreateHUD) << "it acts when run";
+    EventSys::Flush(EventSys::kQueueGeneral);
+    EXPECT_TRUE(FEngHud::sShouldCreateHUD);
+    FEngHud::sShouldCreateHUD = saved;
 }
 
 } // namespace
