@@ -4,7 +4,9 @@
 # yes to the restart question: the race starts over from its grid, the
 # restart's loading screen goes, and the race counts down (3, 2, 1) and goes
 # again; paused once more, the quit answered yes leaves for the main menu.
-# The shot at frame 1250, racing after the new go, is probed for the loading bar: none.
+# The restart's and the quit's loading screens go up as the choices are
+# made. The shot at frame 1250, racing after the new go, is probed for the
+# loading bar: none. The run's capture replays in step.
 # Usage: race_pause_restart_quit_run.sh KERBLINE DISC WORKDIR SCRIPT
 set -u
 kerbline=$1
@@ -15,10 +17,16 @@ rm -rf "$work"
 mkdir -p "$work/save"
 "$kerbline" --headless --disc "$disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_1_1 \
   --set AIControlPlayerCar=1 --pad-script "$script" --trace-fe --frames 1600 \
-  --screenshot-every 1250 "$work/shots" >"$work/out.log" 2>&1
+  --screenshot-every 1250 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 status=$?
-grep -E "^fe: FEManager's flow|^race status: the (race starts over|restart's loading screen|restarted race counts in)|^script: race script: (countdown|go)$|^hud: (GO|[0-9])$|^fe: push FeMainMenu.fng|^loading screen: [^ ]+ down$" "$work/out.log"
+grep -E "^fe: FEManager's flow|^race status: the (race starts over|restart's loading screen|restarted race counts in)|^script: race script: (countdown|go)$|^hud: (GO|[0-9])$|^fe: push FeMainMenu.fng|^loading screen: [^ ]+ (down$|up )" "$work/out.log"
 echo "status=$status"
+mkdir -p "$work/save_replay"
+"$kerbline" --no-display --disc "$disc" --save "$work/save_replay" --replay "$work/run.jlg" >"$work/replay.log" 2>&1
+echo "replay status=$?"
+a=$(grep "^frames:" "$work/out.log")
+b=$(grep "^frames:" "$work/replay.log")
+if [ -n "$a" ] && [ "$a" = "$b" ]; then echo "replay: in step"; else echo "replay: out of step"; fi
 KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" <<'PY'
 import os, sys
 sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])

@@ -155,6 +155,14 @@ void GActivity::RequestState(GState* state) {
         new (at) EChangeState(GetCollection(), state->GetCollection());
 }
 
+const EventSys::EventDefinition EChangeState::EventDefinition{stringhash32("EChangeState"), "EChangeState", 0,
+                                                              nullptr, 0, nullptr, 4};
+namespace {
+const EventSys::EventRegistration sRegisterChangeState(EChangeState::EventDefinition);
+} // namespace
+
+const char* EChangeState::GetEventName() const { return EventDefinition.mName; }
+
 EChangeState::~EChangeState() {
     GManagerBase* m = GManagerBase::mObj;
     if (!m) return;

@@ -8,6 +8,7 @@
 #include "gameplay/objects/runtime_instance.h"
 #include "sim/events/event.h"
 #include "sim/events/event_query.h"
+#include "sim/events/event_registry.h"
 
 #include <map>
 #include <vector>
@@ -154,7 +155,9 @@ public:
     EChangeState(u32 activityKey, u32 stateKey)
         : Event(sizeof(EChangeState)), mActivityKey(activityKey), mStateKey(stateKey) {}
     ~EChangeState() override;
-    const char* GetEventName() const override { return "EChangeState"; }
+    const char* GetEventName() const override;
+    // Only the activity makes it (it names live objects): no Fire, no fields.
+    static const EventSys::EventDefinition EventDefinition;
     u32 mActivityKey;
     u32 mStateKey;
 };

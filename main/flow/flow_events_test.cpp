@@ -2,11 +2,14 @@
 // whole game registers them (each subsystem registers its own, so only the
 // program's links hold them all), and the pre-race matchup's skip.
 #include "ai/ai_input.h"
+#include "anim/nis_activity.h"
 #include "data/dal_manager.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/ingame/results_screen.h"
 #include "fe/ingame/hud/fe_hud.h"
 #include "fe/ui/fe_manager.h"
+#include "fe/ui/flows/fe_movie_screen.h"
+#include "gameplay/objects/movie_queue.h"
 #include "gameplay/opponents/opponents.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
@@ -186,11 +189,17 @@ protected:
 };
 
 // A practice or race-day race has no matchup: gameplay hears at once that it
-// is over and that the HUD is loaded, in that order, and the HUDs and the
-// input are left as they are; any other race stops the local player's car
-// (not the AI's), takes the HUDs away for the matchup screen and tells
-// gameplay nothing yet. All of it when the queue runs the event.
+// is over and that the HUD is loaded, in that order, and the HUDs, the input
+// and the front end are left as they are; any other race stops the local
+// players' cars (not the AI's; the second player's car is the last racer
+// record), takes the HUDs away for the matchup screen, opens the matchup's
+// flow and tells gameplay nothing yet. All of it when the queue runs the event.
 TEST_F(RaceEvents, ASkippedMatchupOnlyTellsGameplayItIsOverAndLeavesTheHudsAndInputAlone) {
+    RaceEventCar second;
+    GRaceStatus::fObj->AddSimablePlayer(&second)->SetOpponent(
+        GOpponentManager::Get().CreateLocalHumanOpponent("you", 3));
+    FEManager frontEnd;
+    FEManager::mInstance = &frontEnd;
     const struct {
         const char* mCase;
         u32 mFlags;
@@ -210,17 +219,23 @@ TEST_F(RaceEvents, ASkippedMatchupOnlyTellsGameplayItIsOverAndLeavesTheHudsAndIn
         index.mFlags = c.mFlags;
         GRaceStatus::fObj->SetRaceParameters(&race);
         FEngHud::sShouldCreateHUD = true;
-        mLocal.mBlocked = mAI.mBlocked = false;
+        mLocal.mBlocked = mAI.mBlocked = second.mBlocked = false;
         const EventSys::StaticData record{};
         ASSERT_NE(d->mFire(&record, nullptr), nullptr);
+        EXPECT_EQ(frontEnd.GetActiveChild(), nullptr) << "it acts when run";
         EventSys::Flush(EventSys::kQueueGeneral);
         EXPECT_EQ(sMatchupLog, c.mHeard);
         EXPECT_EQ(FEngHud::sShouldCreateHUD, c.mSkipped);
         EXPECT_EQ(mLocal.mBlocked, !c.mSkipped);
+        EXPECT_EQ(second.mBlocked, !c.mSkipped);
         EXPECT_FALSE(mAI.mBlocked);
+        EXPECT_EQ(frontEnd.GetActiveChild() != nullptr, !c.mSkipped);
+        frontEnd.DeleteChildManagers(false);
         EventSys::Flush(EventSys::kQueueGeneral);
         GRaceStatus::fObj->SetRaceParameters(nullptr);
     }
+    GRaceStatus::fObj->ClearRacers();
+    FEManager::mInstance = nullptr;
 }
 
 // The staging waits: entering locks the local car's input (never the AI's)
@@ -277,6 +292,66 @@ TEST_F(RaceEvents, DataFiredResultsAskTheFrontEndForEveryPlayerOnlyInSplitScreen
     gTheDALManager.Unserve(FEManager::kDalSplitScreenEvent);
     ResultsScreen::Clear();
     FEManager::mInstance = nullptr;
+}
+
+// The race's movie, whether a cinematic's pre- or post-movie or one the
+// gameplay movie player plays, names the movie to the movie screen and asks
+// the front end for the movies flow (kind 10, forced, player 0) as soon as it
+// is fired. A movie the player has played already asks for nothing.
+class CinematicFrontEnd : public MessagesTest::MessageSystemTest {};
+
+TEST_F(CinematicFrontEnd, TheRaceMovieIsNamedAndTheMoviesFlowAskedForAtOnce) {
+    FEManager* saved = FEManager::mInstance;
+    FEManager frontEnd;
+    FEManager::mInstance = &frontEnd;
+    const bool ownPlayer = !GMoviePlayer::Exists();
+    if (ownPlayer) GMoviePlayer::Initialize();
+    GMoviePlayer::Get()->Reset();
+    ASSERT_NE(gNISRuntimeHooks.mFrontEndEvent, nullptr);
+    const struct {
+        const char* mCase;
+        const char* mMovie;
+        void (*mPlay)(const char*);
+        bool mAsked;
+    } cases[] = {
+        {"a cinematic's movie", "FMV_RaceIntro",
+         [](const char* m) { gNISRuntimeHooks.mFrontEndEvent(NISFrontEnd::kPlayRaceMovie, 0, m); }, true},
+        {"the movie player's", "FMV_RaceOutro", [](const char* m) { GMoviePlayer::Get()->Play(m); }, true},
+        {"the movie player's again", "FMV_RaceOutro", [](const char* m) { GMoviePlayer::Get()->Play(m); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mCase);
+        FEAnyMovieScreen::SetMovieName("");
+        const int before = frontEnd.GetPauseRequests();
+        c.mPlay(c.mMovie);
+        ASSERT_EQ(frontEnd.GetPauseRequests() - before, c.mAsked ? 1 : 0);
+        EXPECT_STREQ(FEAnyMovieScreen::GetMovieName(), c.mAsked ? c.mMovie : "");
+        if (c.mAsked) {
+            const FEManager::PauseRequest asked = frontEnd.GetLastPauseRequest();
+            EXPECT_EQ(asked.mReason, FEManager::kPauseMovies);
+            EXPECT_TRUE(asked.mFlag);
+            EXPECT_EQ(asked.mValue, 0);
+        }
+        EventSys::Flush(EventSys::kQueueGeneral);
+        frontEnd.DeleteChildManagers(false);
+    }
+    FEAnyMovieScreen::SetMovieName("");
+    GMoviePlayer::Get()->Reset();
+    if (ownPlayer) GMoviePlayer::Shutdown();
+    FEManager::mInstance = saved;
+}
+
+// The pre-race matchup's end, as the cinematic tells it, has the HUDs made
+// again when the queue runs.
+TEST_F(CinematicFrontEnd, TheMatchupsEndHasTheHudsMadeAgainWhenRun) {
+    const bool saved = FEngHud::sShouldCreateHUD;
+    FEngHud::sShouldCreateHUD = false;
+    ASSERT_NE(gNISRuntimeHooks.mFrontEndEvent, nullptr);
+    gNISRuntimeHooks.mFrontEndEvent(NISFrontEnd::kRefreshHud, 0, nullptr);
+    EXPECT_FALSE(FEngHud::sShouldCreateHUD) << "it acts when run";
+    EventSys::Flush(EventSys::kQueueGeneral);
+    EXPECT_TRUE(FEngHud::sShouldCreateHUD);
+    FEngHud::sShouldCreateHUD = saved;
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "fe/engine/localize.h"
 #include "fe/ingame/hud/fe_hud.h"
 #include "fe/ui/fe_manager.h"
+#include "gameplay/race/race_parameters.h"
+#include "gameplay/race/race_status.h"
 #include "messages/messages_test_util.h"
 #include "sim/iface/player_test_support.h"
 
@@ -75,18 +77,29 @@ TEST_F(TextEvents, ACallWithoutALocalPlayerShowsNothing) {
 }
 
 // Outside a career event (or when the question cannot be answered) the
-// screen is not asked for; in one, the id's sign picks the kind.
+// screen is not asked for; in one, the id's sign picks the kind, and a
+// tutorial race refuses only the negative ids.
 TEST_F(TextEvents, TheTextMessageScreenIsAskedForOnlyInCareerEventsByTheIdsSign) {
+    GRaceStatus::Init();
+    GRaceIndexData index{};
+    GRaceParameters race(0, &index);
+    GRaceStatus::fObj->SetRaceParameters(&race);
     const struct {
         const char* mCase;
         int mCareer; // -1: not answered
         int mId;
+        bool mTutorial;
         int mKind; // -1: not asked
-    } cases[] = {{"not answered", -1, 0, -1}, {"not a career event", 0, 0, -1},
-                 {"id 0", 1, 0, ScriptApi::EShowSMS::kKindMessage}, {"id 12", 1, 12, ScriptApi::EShowSMS::kKindMessage},
-                 {"negative id outside a tutorial", 1, -4, ScriptApi::EShowSMS::kKindNegative}};
+    } cases[] = {{"not answered", -1, 0, false, -1},
+                 {"not a career event", 0, 0, false, -1},
+                 {"id 0", 1, 0, false, ScriptApi::EShowSMS::kKindMessage},
+                 {"id 12", 1, 12, false, ScriptApi::EShowSMS::kKindMessage},
+                 {"negative id outside a tutorial", 1, -4, false, ScriptApi::EShowSMS::kKindNegative},
+                 {"negative id in a tutorial race", 1, -4, true, -1},
+                 {"id 0 in a tutorial race", 1, 0, true, ScriptApi::EShowSMS::kKindMessage}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mCase);
+        index.mFlags = c.mTutorial ? u32(kRaceFlag_TutorialRace) : 0u;
         if (c.mCareer < 0) gTheDALManager.Unserve(ScriptApi::EShowSMS::kDalEventIsCareer);
         else ASSERT_TRUE(gTheDALManager.ServeInt(ScriptApi::EShowSMS::kDalEventIsCareer, c.mCareer));
         const int before = Requests();
@@ -101,6 +114,8 @@ TEST_F(TextEvents, TheTextMessageScreenIsAskedForOnlyInCareerEventsByTheIdsSign)
             EXPECT_EQ(r.mValue, 1);
         }
     }
+    GRaceStatus::fObj->SetRaceParameters(nullptr);
+    GRaceStatus::Shutdown();
 }
 
 } // namespace

@@ -207,6 +207,11 @@ bool MomentEvents::FirePlayRaceNIS(u32 markerKey, const char* scene, const char*
     return Queue<EPlayRaceNIS>(words, texts, EventSys::DynamicData{}) != nullptr;
 }
 
+bool MomentEvents::FirePlayRaceMovie(const char* movie) {
+    return Queue<EPlayRaceMovie>(std::array<u32, 1>{0}, std::array<const char*, 1>{movie}, EventSys::DynamicData{}) !=
+           nullptr;
+}
+
 bool MomentEvents::FireCinematicMoment(const char* cameraTrack, int first, int second) {
     const std::array<u32, 3> words{0, u32(first), u32(second)};
     const std::array<const char*, 3> texts{cameraTrack, nullptr, nullptr};

@@ -128,6 +128,9 @@ namespace MomentEvents {
 // and the scripts do); false when the queue has no room.
 bool FirePlayRaceNIS(u32 markerKey, const char* scene, const char* type, int unused, int loadArgument,
                      const char* preMovie, const char* postMovie);
+// Fires EPlayRaceMovie from code (the cinematics' pre- and post-movies, the
+// gameplay movie player); the name is copied, as the caller's may go first.
+bool FirePlayRaceMovie(const char* movie);
 // Fires ECinematicMoment from code (the scripts' generic camera); the name is
 // copied, since a script's string may go before the event runs.
 bool FireCinematicMoment(const char* cameraTrack, int first, int second);
