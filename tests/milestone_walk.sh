@@ -5,9 +5,13 @@
 # 800), A on the autosave warning (1000), start on the on-screen keyboard
 # takes the suggested name (1200), A on the assist level (1400) and on the
 # profile's and the career's save notices (1600, 2200); the main menu
-# follows, its four rows probed (frame 2550), the first highlighted. The
-# career's intro, its race-day race and the rewards page are not reached
-# yet. The walk's capture, its saves with it, replays in step.
+# follows, its four rows probed (frame 2550), the first highlighted. A on
+# the career row (2600) and on its start (2660) begins the career: its intro
+# (which counts as played) ends by putting the load up under the
+# controller-layout loading screen, whose package the front end's stop then
+# closes with all the others. The race-day race that load is for and the
+# rewards page are not reached yet: the world loads with no race to start.
+# The walk's capture, its saves with it, replays in step.
 # Usage: milestone_walk.sh KERBLINE DISC WORKDIR
 set -u
 kerbline=$1
@@ -15,12 +19,12 @@ disc=$2
 work=$3/milestone_walk
 rm -rf "$work"
 mkdir -p "$work/save"
-frames=2600
-printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=A\n1004 0 buttons=none\n1200 0 buttons=PLUS\n1204 0 buttons=none\n1400 0 buttons=A\n1404 0 buttons=none\n1600 0 buttons=A\n1604 0 buttons=none\n2200 0 buttons=A\n2204 0 buttons=none\n' >"$work/walk.pad"
+frames=2750
+printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=A\n1004 0 buttons=none\n1200 0 buttons=PLUS\n1204 0 buttons=none\n1400 0 buttons=A\n1404 0 buttons=none\n1600 0 buttons=A\n1604 0 buttons=none\n2200 0 buttons=A\n2204 0 buttons=none\n2600 0 buttons=A\n2604 0 buttons=none\n2660 0 buttons=A\n2664 0 buttons=none\n' >"$work/walk.pad"
 "$kerbline" --headless --disc "$disc" --save "$work/save" --set AIControlPlayerCar=1 --frames $frames --trace-fe \
   --pad-script "$work/walk.pad" --screenshot-every 25 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 echo "status=$?"
-grep -E "^fe: (FEManager state|push FeMainMenu|FEMainStateManager|FEMemcardCreateStateManager)" "$work/out.log"
+grep -E "^fe: (FEManager state|push FeMainMenu|FEMainStateManager|FEMemcardCreateStateManager)|^loading screen: " "$work/out.log"
 # The replay, on an empty save directory: the card's results come from the log.
 mkdir -p "$work/save_replay"
 "$kerbline" --no-display --disc "$disc" --save "$work/save_replay" --replay "$work/run.jlg" >"$work/replay.log" 2>&1
