@@ -8,9 +8,10 @@
 # follows, its four rows probed (frame 2550), the first highlighted. A on
 # the career row (2600) and on its start (2660) begins the career: its intro
 # (which counts as played) ends by putting the load up under the
-# controller-layout loading screen, whose package the front end's stop then
-# closes with all the others. The race-day race that load is for and the
-# rewards page are not reached yet: the world loads with no race to start.
+# controller-layout loading screen; the front end's stop closes it with the
+# other packages and the region's load puts it up again, the remote's
+# picture drawn (frame 2700, probed). The race-day race that load is for and
+# the rewards page are not reached yet: the world loads with no race to start.
 # The walk's capture, its saves with it, replays in step.
 # Usage: milestone_walk.sh KERBLINE DISC WORKDIR
 set -u
@@ -48,4 +49,12 @@ lit, dim = (230, 140, 30), (70, 70, 80)
 print("probe: menu rows %s" % bars)
 ok = [near(c, w, 8) for c, w in zip(bars, [lit, dim, dim, dim])]
 print("probe: " + ("the main menu shows four rows, the first highlighted" if all(ok) else "FAILED"))
+# The controller layout over the world's load: the remote's white picture in
+# its frame left of the button rows, where the menu stood before.
+def white(frame):
+    width, height, channels, rows = read_png(os.path.join(sys.argv[1], "frame_%06d.png" % frame))
+    sx, sy = width / 640.0, height / 480.0
+    return sum(all(v > 230 for v in rows[y][x * channels:x * channels + 3])
+               for y in range(int(135 * sy), int(345 * sy)) for x in range(int(150 * sx), int(215 * sx)))
+print("probe: the remote's picture on the loading screen %s, not over the menu %s" % (white(2700) > 5000, white(2650) < 500))
 PY
