@@ -22,7 +22,7 @@ frames=4400
 printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=A\n1004 0 buttons=none\n1200 0 buttons=PLUS\n1204 0 buttons=none\n1400 0 buttons=A\n1404 0 buttons=none\n1600 0 buttons=A\n1604 0 buttons=none\n2200 0 buttons=A\n2204 0 buttons=none\n' >"$work/walk.pad"
 printf '2600 0 buttons=A\n2604 0 buttons=none\n2660 0 buttons=DOWN\n2664 0 buttons=none\n2680 0 buttons=DOWN\n2684 0 buttons=none\n2720 0 buttons=A\n2724 0 buttons=none\n' >>"$work/walk.pad"
 "$kerbline" --headless --disc "$disc" --save "$work/save" --set AIControlPlayerCar=1 --frames $frames --trace-fe \
-  --pad-script "$work/walk.pad" --screenshot-every 25 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
+  --pad-script "$work/walk.pad" --screenshot-every 50 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 echo "status=$?"
 grep -E "^fe: (FEManager state|push Splash|push FeMainMenu|FEMainStateManager|FEMemcardCreateStateManager)|^game flow: (UnloadingFrontEnd|LoadingRegion|FinishedGameLoading)|^race grid: place 0|^script: race script: (event|go|racing)" "$work/out.log"
 # The replay, on an empty save directory: the card's results come from the log.
