@@ -340,6 +340,7 @@ TEST_F(CareerMap, ANewCareerStartsInTheStartHubWithTheOpeningRace) {
     EXPECT_EQ(mGame->GetCurrentHub()->GetCollection(), GameModeKeys::kCareerStartHub);
     EXPECT_EQ(mGame->GetCurrentTier(), mGame->GetTier(GameModeKeys::kCareerStartTier));
     EXPECT_FALSE(mManager->HasRestartActivity(K("hub_a")));
+    EXPECT_EQ(mManager->GetNumRestartCallbacks(), 1u) << "the opening race's car is made as its gameplay begins";
     EXPECT_EQ(FlowRecorder::sTrack, 1006);
     ASSERT_NE(mDatabase->GetStartupRace(), nullptr);
     EXPECT_EQ(mDatabase->GetStartupRace()->GetCollectionKey(), GameModeKeys::kDDayRace);

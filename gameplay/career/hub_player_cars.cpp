@@ -13,6 +13,7 @@
 #include "gameplay/objects/race_presentation.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/opponents/car_calls.h"
+#include "gameplay/opponents/gevent.h"
 #include "gameplay/opponents/opponents.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/racer_info.h"
@@ -198,6 +199,8 @@ void GKerblineGame::CreatePlayerCarForDDay() {
             if (IPlayer* p = LocalPlayer(0)) car->Attach(p);
     }
     if (mCurrentHub != nullptr) mCurrentHub->UpdateSunAndSky();
+    // The race has no hub event behind it: the player enters it as its one heat.
+    if (GEvent* event = GEvent::Get()) event->PrepareForDDay();
 }
 
 void GKerblineGame::OnVehicleDestroyed(const MNotifyVehicleDestroyed& message) {

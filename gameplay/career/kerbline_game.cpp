@@ -365,9 +365,13 @@ void GKerblineGame::StartNewCareer() {
         DDayFlowDone();
     } else {
         // The opening race in the start hub, which is made current directly:
-        // the track it needs is loaded by the flow that follows.
-        SetCurrentTier(GetTier(GameModeKeys::kCareerStartTier));
+        // the track it needs is loaded by the flow that follows. Its player
+        // car is made as that race's gameplay begins, from the start car.
         GManager* m = Manager();
+        if (m) m->AddRestartCallback([] {
+            if (mObj) mObj->CreatePlayerCarForDDay();
+        });
+        SetCurrentTier(GetTier(GameModeKeys::kCareerStartTier));
         if (mCurrentHub && m) m->RemoveRestartActivity(mCurrentHub->GetCollection());
         mCurrentHub = GetHub(GameModeKeys::kCareerStartHub);
         if (mCurrentHub) Sim::Call(gKerblineGameCalls.mSetTrackNumber, TrackNumberOf(mCurrentHub));

@@ -131,12 +131,14 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
         const char* mName;
         int mType;
         float mLength;
+        u32 mKey = 0; // when not the name's hash
     } races[] = {{"race_sample_sectors", 9, 4000.0f}, {"race_sample_timeattack", 12, 4000.0f},
                  {"race_sample_speed", 0, 4000.0f},   {"race_sample_topspeed", 3, 4000.0f},
                  {"race_sample_drift", 23, 4000.0f},  {"race_sample_drag", 16, 201.0f},
-                 {"race_sample_wheelie", 19, 201.0f}, {"race_sample_dday", 6, 4000.0f}};
+                 {"race_sample_wheelie", 19, 201.0f},
+                 {"race_sample_dday", 6, 4000.0f, 0x8B1671F4u}}; // the key a new career opens with
     for (const auto& r : races) {
-        GRaceParameters* p = db.GetRaceFromKey(stringhash32(r.mName));
+        GRaceParameters* p = db.GetRaceFromKey(r.mKey ? r.mKey : stringhash32(r.mName));
         ASSERT_NE(p, nullptr) << r.mName;
         EXPECT_EQ(p->GetRaceType(), r.mType) << r.mName;
         EXPECT_FLOAT_EQ(p->GetRaceLengthMeters(), r.mLength) << r.mName;

@@ -302,7 +302,10 @@ struct SampleRace {
     Discipline mDiscipline;
     bool mDDay = false;   // a race-day race: its finish shows the race-day results
     bool mStaged = false; // a drag race: its cars stage before the count
+    uint32_t mKey = 0;    // the collection's key when not its name's hash
 };
+
+uint32_t SampleRaceKey(const SampleRace& r) { return r.mKey ? r.mKey : stringhash32(r.mName); }
 
 const SampleRace kSampleRaces[] = {
     {"race_sample_sectors", "1_2_1", 4, Discipline::Sectors},
@@ -314,8 +317,9 @@ const SampleRace kSampleRaces[] = {
     {"race_sample_wheelie", "1_8_1", 7, Discipline::Run},
     // The grip race as the career's first race day: its finish asks for the
     // winning post-race screen, which after a race-day race is the race-day
-    // rewards page and then the front end.
-    {"race_sample_dday", "1_9_1", 3, Discipline::Circuit, true},
+    // rewards page and then the front end. It holds the key a new career
+    // opens with, so the main menu's new career leads into it.
+    {"race_sample_dday", "1_9_1", 3, Discipline::Circuit, true, false, 0x8B1671F4u},
 };
 
 // The race-day race's finish: its scores, then the winning screen.
@@ -483,7 +487,7 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         if (desc.mStaged && std::string(h.mName) == "countdown_tick") body = StagedCountdownTick();
         GameplayCollectionSpec handler = Child(name.c_str(), Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
         handler.mInts = {{"0x918C796E", int32_t(stringhash32(h.mState))},
-                         {"0x857FE432", int32_t(stringhash32(desc.mName))},
+                         {"0x857FE432", int32_t(race.Key())},
                          {"0x9E8910EF", int32_t(stringhash32(h.mMessage))}};
         char function[16];
         std::snprintf(function, sizeof function, "h_%08X", stringhash32(name.c_str()));
@@ -704,6 +708,16 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     GameplayCollectionSpec customTier = Child("custom_tier", stringhash32("tier"), TemplateBinding::None);
     customTier.mKey = 0xCDC737D6u;
     GameplayCollectionSpec challenge = SampleChallengeHub(core, track, gripRace);
+    // A new career opens in its start hub, alone in its start tier, with the
+    // race-day race; neither stands on the career map.
+    GameplayCollectionSpec start = Child("hub_career_start", stringhash32("hub"), TemplateBinding::None);
+    start.mKey = 0x605EDDD2u;
+    start.mTexts = {{"hub_id", "hub_career_start"}, {"DebugName", "career start hub"}};
+    start.mInts = {{"HubType", kCareerHub}, {"DifficultyLevel", 1}, {"LocalizationTag", 1}};
+    start.mReferences = {{"Track", {track}, false}, {"Races", {0x8B1671F4u}, true}};
+    GameplayCollectionSpec startTier = Child("tier_career_start", stringhash32("tier"), TemplateBinding::None);
+    startTier.mKey = 0x7ACAB1AFu;
+    startTier.mReferences = {{"Hubs", {start.mKey}, true}};
     // A second career tier, the career map's fifth, open from the start with
     // one race day (its key hub, so the map's tier stepping lands on it),
     // beside the sample hub on the map.
@@ -727,7 +741,7 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     GameplayCollectionSpec tracks = Child("tracks", 0, TemplateBinding::None);
     tracks.mChildren = {track};
     for (const GameplayCollectionSpec& c :
-         {hub, heats, king, challenge, custom, tier, kingTier, customTier, tracks, second, secondTier})
+         {hub, heats, king, challenge, custom, tier, kingTier, customTier, tracks, second, secondTier, start, startTier})
         core.mCollections.push_back(c);
     AddSampleRewardGroups(core);
     AddSampleHubScript(core);
@@ -886,7 +900,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     binRoot.mTexts = {{"gameplayvault", "bin_sample"}};
     binRoot.mInts = {{"BinIndex", 1}};
     binRoot.mChildren = {stringhash32("race_sample")};
-    for (const SampleRace& r : kSampleRaces) binRoot.mChildren.push_back(stringhash32(r.mName));
+    for (const SampleRace& r : kSampleRaces) binRoot.mChildren.push_back(SampleRaceKey(r));
     GameplayCollectionSpec grip = Child("race_sample", stringhash32("race"), TemplateBinding::Activity);
     grip.mInts = {{"Variant", 3}, {"NumLaps", 2}};
     // Open from the start for quick race and the career.
@@ -905,6 +919,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     for (const SampleRace& desc : kSampleRaces) {
         const bool run = desc.mDiscipline == Discipline::Run;
         GameplayCollectionSpec c = Child(desc.mName, stringhash32("race"), TemplateBinding::Activity);
+        c.mKey = desc.mKey;
         c.mInts = {{"Variant", desc.mVariant}, {"NumLaps", run ? 1 : 2}};
         c.mBools = {{"IsLoopingRace", !run}, {"AvailableQR", true}};
         if (desc.mDDay) c.mBools.push_back({"DDayRace", true});

@@ -11,6 +11,8 @@
 #include "fe/ui/flows/splash_screen.h"
 #include "fe/ui/system_screens.h"
 #include "fe/ui/widgets/dialog_screen.h"
+#include "save/memcard_savable.h"
+#include "save/zqf_memcard.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "fe/ui/widgets/widgets_test_support.h"
 #include "fe/engine/localize.h"
@@ -129,6 +131,15 @@ TEST_F(BootFlowTest, NodesInOrderAndTheWalkToTheEnd) {
 }
 
 TEST_F(BootFlowTest, SplashPromptAndStart) {
+    // A record of each save file: start on the splash puts both back to their defaults.
+    struct Record : Uq::Memcard::IMemcardSavable {
+        explicit Record(int file) : IMemcardSavable(file ? "BOOT_TEST_CAREER" : "BOOT_TEST_PROFILE", file) {}
+        void SaveData(int) override {}
+        bool LoadData(int) override { return true; }
+        void DefaultData(int) override { mDefaulted = true; }
+        bool mDefaulted = false;
+    } profile(0), career(1);
+    Uq::Memcard::ZqfMemcardInterface save;
     ToSplash();
     mPackage = "Splash.fng";
     FEObject* prompt = Find("START_CLICK");
@@ -140,11 +151,13 @@ TEST_F(BootFlowTest, SplashPromptAndStart) {
     Press("PAD_START");
     EXPECT_EQ(State(), FEBootFlowStateManager::kSplashShown) << "start at 3 s is ignored";
     EXPECT_TRUE(sSounds.empty());
+    EXPECT_FALSE(profile.mDefaulted || career.mDefaulted);
     Pump(2, 1.0f);
     EXPECT_FALSE(prompt->mFlags & FE::kFlagHidden) << "the prompt after 4 s";
     Press("PAD_START", false);
     EXPECT_NE(State(), FEBootFlowStateManager::kSplashShown);
     EXPECT_EQ(sSounds, (std::vector<int>{1}));
+    EXPECT_TRUE(profile.mDefaulted && career.mDefaulted) << "the save data back to its defaults";
     EXPECT_TRUE(mBoot->IsUnplugMessageAllowed());
     EXPECT_FALSE(mBoot->IsBlackPolyShown());
     Pump();
