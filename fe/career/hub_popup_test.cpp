@@ -56,12 +56,12 @@ protected:
         Uq::Localizer::LocalizerManager::Initialize(4);
         CareerMapFlowTest::TearDown();
     }
-    void LoadTexts() {
+    void LoadTexts(const char* source = kPopupTestTexts) {
         using Uq::Localizer::LocalizerManager;
         std::vector<kltools::LocText> texts;
         std::vector<u8> file;
         std::string error;
-        ASSERT_TRUE(kltools::ParseLocSource(kPopupTestTexts, texts, error)) << error;
+        ASSERT_TRUE(kltools::ParseLocSource(source, texts, error)) << error;
         ASSERT_TRUE(kltools::WriteLanguageFile(texts, "FRONTEND", file, error)) << error;
         ASSERT_LE(file.size(), sizeof gPopupTestTextFile);
         std::memcpy(gPopupTestTextFile, file.data(), file.size());
@@ -274,6 +274,27 @@ TEST_F(HubPopupTest, TheLengthIsCutToTenthsOfAKilometreAndShownInThePlayersUnits
         mPopup->NewHubSelected(hub);
         EXPECT_EQ(TextOf(Popup::kEventLength), c.text) << c.units << " " << c.laps;
     }
+}
+
+// A language's text may ask for more than the popup gives it: what is
+// missing prints as nothing, and nothing past the popup's own list is read.
+TEST_F(HubPopupTest, ATextAskingForMoreThanThePopupGivesPrintsNothingForTheRest) {
+    LoadTexts(R"(0x483F6065 = {0:d} of {1:d}, {2:d} left{3:s}
+0x61279603 = km
+0x8FF0681D = {1:f.1} {0:s} in {2:d} laps{5:s}
+)");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(gTheDALManager.ServeInt(Popup::kDalSpeedoUnits, 1));
+    Hub(Tier(1, 0x70), FEMapHub::kUnlocked, 0x70);
+    FEMapTier* king = Tier(7, 0x71, false, true);
+    king->mTrackRecordCount = 4;
+    FEMapHub* kingHub = Hub(king, FEMapHub::kPreviewOnly, 0x71);
+    FEMapHub* raced = Hub(Tier(2, 0x72), FEMapHub::kUnlocked, 0x72, 1, 4567.0f);
+    Loaded();
+    mPopup->NewHubSelected(kingHub);
+    EXPECT_EQ(TextOf(0xD7898A9C), u"4 of 10,  left");
+    mPopup->NewHubSelected(raced);
+    EXPECT_EQ(TextOf(Popup::kEventLength), u"4.5 km in  laps");
 }
 
 TEST_F(HubPopupTest, EverySelectionTellsTheFlowItsHub) {

@@ -15,6 +15,7 @@
 #include "gameplay/career/career_bytes.h"
 #include "gameplay/career/career_calls.h"
 #include "gameplay/career/kerbline_game.h"
+#include "gameplay/career/message_adapters.h"
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/objects/activities.h"
 #include "gameplay/race/race_database.h"
@@ -359,6 +360,20 @@ TEST_F(CareerMap, TheFrontEndChoosesAHubByItsDataAccessId) {
     EXPECT_EQ(GIMessageAdapter::Get(), 1) << "offline";
     ASSERT_TRUE(gTheDALManager.GetInt(DALIds::kCurrentHub, key));
     EXPECT_EQ(u32(key), K("hub_b"));
+    GIMessageAdapter::Clear();
+}
+
+TEST_F(CareerMap, QuittingTheHubLeavesForTheFrontEndAtTheQuitsEntryPoint) {
+    static std::vector<int> quits;
+    quits.clear();
+    gMessageAdapterCalls.mQuitToFE = [](int entry, int location) { quits.push_back(entry * 100 + location); };
+    FlowRecorder::sState = GKerblineGame::kGameFlowFrontEnd;
+    ASSERT_TRUE(gTheDALManager.SetInt(DALIds::kCurrentHub, int(K("hub_b"))));
+    DALCareerCommands::CareerHubQuitToFE quit;
+    quit.Execute();
+    EXPECT_EQ(quits, std::vector<int>{quit.mEntryPoint * 100}) << "once, at the entry point the quit chose";
+    EXPECT_NE(quit.mEntryPoint, 0);
+    gMessageAdapterCalls = GMessageAdapterCalls();
     GIMessageAdapter::Clear();
 }
 

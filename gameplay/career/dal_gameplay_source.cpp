@@ -223,6 +223,9 @@ public:
     void CareerClearNewTierDominated() override {
         if (GCareer::mObj) GCareer::mObj->ClearNewTierDominated();
     }
+    // The career hub's quit leaves the hub's world for the front end at the
+    // entry point the quit chose, as an escape from a race does.
+    void QuitToFE(int entry) override { Sim::Call(gMessageAdapterCalls.mQuitToFE, entry, 0); }
     bool HubCarSlot(int player, int type, int slot, uint32_t& handle, uint32_t& name) override {
         using FE::Career::FECareer;
         FECareer* career = FECareer::sInstance;

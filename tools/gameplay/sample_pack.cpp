@@ -534,12 +534,15 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
          "GHub:SetupPlayerCar(message.CarHandle, message.PlayerIndex)"},
         // The last heat of an event the hub started is over (the message
         // adapter's word): its results are totted up and its score and
-        // ranking go into the hub, which counts the event as raced. A race
-        // started without the hub (a development start) is not the hub's.
+        // ranking go into the hub, which counts the event as raced. The hub
+        // then weighs its score: a first win opens the hubs it unlocks and
+        // pushes its rewards, which the race day's post-race sequence shows.
+        // A race started without the hub (a development start) is not the hub's.
         {"hub_sample_event_over", "MNotifyExitEvent",
          "if vars.hub_event then vars.hub_event = false; vars.event_over = true; "
-         "GEvent:Tally(); GEvent:BestowRewards(); GHub:IncrementEventCount(); "
-         "Debug.Print(\"hub script: event over\") end"},
+         "GEvent:Tally(); GEvent:BestowRewards(); GHub:IncrementEventCount(); GHub:Unlock(true); "
+         "Debug.Print(\"hub script: event over\"); "
+         "if GHub:IsWon() then Debug.Print(\"hub script: the race day is won\") end end"},
         // Once the post-race screens are done the player is back in the hub:
         // hub selection is entered again and the race day's front end shown.
         {"hub_sample_back_to_hub", "MFlowReadyForOutro",
