@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kerbline --headless on the sample disc with the zoom pad script: behind the
 # main menu the garage scene's car stands over the menu's open top right
-# (black without it), turning on its turntable between two screenshots; held
+# (black without it), in its paint (red and blue well above green, which
+# nothing else on the screen wears), turning on its turntable; held
 # C brings the camera in, so the car covers more of that corner and reaches
 # higher than at the same frame of a run without the press (the turntable
 # stands at the same angle in both).
@@ -36,6 +37,15 @@ near = lambda a, b: all(abs(p - q) <= 24 for p, q in zip(a, b))
 lit = lambda c: [p for p, v in c.items() if max(v) > 24]
 share = lambda c: len(lit(c)) / float(len(c))
 top = lambda c: min([y for x, y in lit(c)] or [999])
+# The car's paint: only at the car, over the corner's bottom edge where its
+# body shows above the second column's panel.
+paint = lambda v: v[0] > 60 and v[2] > 60 and v[1] + 40 < v[0] and v[1] + 40 < v[2]
+width, height, channels, rows = read_png(os.path.join(sys.argv[1], "still_shots", "frame_000500.png"))
+painted = [(x * 640 // width, y * 480 // height) for y in range(height) for x in range(width)
+           if paint(rows[y][x * channels:x * channels + 3])]
+outside = [p for p in painted if p[0] < 300 or p[1] > 125]
+print("probe: %d painted pixels, %d away from the car" % (len(painted), len(outside)))
+print("probe: " + ("the car wears its paint, a colour nothing else shows" if len(painted) > 300 and not outside else "FAILED"))
 before, turned = corner("shots", 500), corner("shots", 550)
 moved = sum(1 for p in before if not near(before[p], turned[p])) / float(len(before))
 print("probe: corner lit %.2f then %.2f, changed %.2f" % (share(before), share(turned), moved))
