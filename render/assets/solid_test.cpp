@@ -244,6 +244,50 @@ TEST_F(Solids, APackLeavingWithTheDefaultTakesItOutOfTheTablesToo) {
     EXPECT_EQ(t->GetTextureTable()[0].mInfo.Get(), builtIn);
 }
 
+// Records left on a default (the built-in one, or a pack's that a later pack's
+// default replaced) still take their own texture from a pack that brings it
+// with a default of its own: a model kept from the front end into a race
+// wears the race's textures.
+TEST_F(Solids, ARecordOnAnEarlierDefaultTakesItsTextureFromAPackWithADefaultOfItsOwn) {
+    TextureInfo* builtIn = GetTextureInfo(0, true, false);
+    auto pack = [](const char* name, const char* texture) {
+        kltools::TexturePackDesc p;
+        p.mName = name;
+        p.mFileName = "PACK.BIN";
+        p.mDataKey = bStringHash(name);
+        p.mTextures = {{.mName = texture, .mImage = std::vector<uint8_t>(128, 1)},
+                       {.mName = "DEFAULT", .mNameHash = TexturePackData::kDefaultTextureHash,
+                        .mImage = std::vector<uint8_t>(128, 2)}};
+        return kltools::TexturePackBundle(p);
+    };
+    Bundle kept(ListBundle({{Solid("FIRST", {"ROAD", "SIGN"})}}));
+    eSolid* s = eFindSolid(kFirst);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->GetTextureTable()[0].mInfo.Get(), builtIn);
+    std::optional<Bundle> roads(std::in_place, pack("ROADS", "ROAD"), "ROADS.BUN");
+    TextureInfo* roadsDefault = GetTextureInfo(0, true, false);
+    ASSERT_NE(roadsDefault, builtIn);
+    EXPECT_EQ(s->GetTextureTable()[0].mInfo.Get(), GetTextureInfo(bStringHash("ROAD"), false, false));
+    Bundle later(ListBundle({{Solid("SECOND", {"SIGN"})}}), "OTHER.BUN");
+    eSolid* t = eFindSolid(kSecond);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->GetTextureTable()[0].mInfo.Get(), roadsDefault);
+    {
+        Bundle signs(pack("SIGNS", "SIGN"), "SIGNS.BUN");
+        TextureInfo* sign = GetTextureInfo(bStringHash("SIGN"), false, false);
+        ASSERT_NE(sign, nullptr);
+        EXPECT_EQ(s->GetTextureTable()[1].mInfo.Get(), sign) << "from the built-in default";
+        EXPECT_EQ(t->GetTextureTable()[0].mInfo.Get(), sign) << "from the first pack's default";
+    }
+    // As the packs leave, nothing points into them.
+    EXPECT_EQ(s->GetTextureTable()[1].mInfo.Get(), GetTextureInfo(0, true, false));
+    EXPECT_EQ(t->GetTextureTable()[0].mInfo.Get(), GetTextureInfo(0, true, false));
+    roads.reset();
+    for (eSolid* solid : {s, t})
+        for (int i = 0; i < solid->mNumTextures; ++i)
+            EXPECT_EQ(solid->GetTextureTable()[i].mInfo.Get(), builtIn) << i;
+}
+
 TEST_F(Solids, NamesSharingTheBucketBitsAreAllFoundAndAFullBucketSaturates) {
     // 300 solids in one bucket: a counter that wrapped would hide them all.
     SolidListDesc list;

@@ -15,6 +15,15 @@ namespace {
 eSolidRuntime* RuntimeOf(const eSolid* s) { return s->mRuntime.Get(); }
 TextureInfo* DefaultTexture() { return GetTextureInfo(0, true, false); }
 
+// A record whose texture was missing holds whichever default stood in then:
+// the built-in one, or a pack's that a later pack's default has since
+// replaced as the fallback. Any of them waits for the real texture, so a
+// model kept across the front end and a race still finds the race's.
+bool StandsIn(const eSolidTextureEntry& e, const TextureInfo* fallback) {
+    const TextureInfo* t = e.mInfo.Get();
+    return t != nullptr && (t == fallback || t->mNameHash != e.mNameHash);
+}
+
 template <class F>
 void ForEachSolid(eSolidListHeader* h, F&& visit) {
     eSolidIndexEntry* index = h->mIndex.Get();
@@ -99,7 +108,7 @@ void RebuildSolidTextureFixupInfo(eSolidListHeader* h) {
     ForEachSolid(h, [&](eSolid* s) {
         ForEachRecord(s, [&](eSolidTextureEntry& e) {
             TextureInfo* t = e.mInfo.Get();
-            if (t == fallback) {
+            if (StandsIn(e, fallback)) {
                 for (bPNode* n = rt->mPending.GetHead(); n != rt->mPending.EndOfList(); n = n->GetNext())
                     if (bPList<eSolidTextureEntry>::GetObject(n)->mNameHash == e.mNameHash) return;
                 rt->mPending.AddTail(&e);
@@ -144,7 +153,7 @@ void eSolidNotifyTextureLoading(TexturePack* pack, TextureInfo* texture, bool lo
             for (bPNode* n = rt->mPending.GetHead(); n != rt->mPending.EndOfList();) {
                 bPNode* next = n->GetNext();
                 eSolidTextureEntry* e = bPList<eSolidTextureEntry>::GetObject(n);
-                if (e->mInfo.Get() == fallback && pack->GetLoadedTexture(e->mNameHash)) {
+                if (StandsIn(*e, fallback) && pack->GetLoadedTexture(e->mNameHash)) {
                     rt->mPending.Remove(n);
                     --h->mNumPendingTextures;
                     ++resolved;
@@ -158,7 +167,7 @@ void eSolidNotifyTextureLoading(TexturePack* pack, TextureInfo* texture, bool lo
             }
             ForEachSolid(h, [&](eSolid* s) {
                 ForEachRecord(s, [&](eSolidTextureEntry& e) {
-                    if (e.mInfo.Get() != fallback) return;
+                    if (!StandsIn(e, fallback)) return;
                     if (TextureInfo* t = pack->GetLoadedTexture(e.mNameHash)) {
                         e.mInfo.Set(t);
                         t->mUsed = 1;

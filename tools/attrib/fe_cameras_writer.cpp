@@ -75,13 +75,14 @@ void AddFECameras(VaultWriter& v, const std::vector<FEScreenCameraDesc>& screens
 
 void AddSampleFECameras(VaultWriter& v) {
     // The main menu's framing: the car seen from a little above and well
-    // back, standing over the menu's open top right; the wide screen's a
-    // little further out.
+    // back, its cabin standing whole over the menu's open top right (its
+    // sills behind the second column), so brought in it grows there rather
+    // than rising out of the picture; the wide screen's a little further out.
     FECameraSetupDesc orbit{"garage_cam_main"};
     orbit.mTilt = 105.0f;
     orbit.mDistance = 10.0f;
     orbit.mFocus[1] = 3.5f;
-    orbit.mFocus[2] = -2.0f;
+    orbit.mFocus[2] = -1.4f;
     FECameraSetupDesc wide = orbit;
     wide.mName = "garage_cam_main_ws";
     wide.mDistance = 10.25f;

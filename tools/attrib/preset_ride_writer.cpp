@@ -145,11 +145,14 @@ std::vector<PresetRideSpec> SamplePresetRides() {
     own.mRemovedParts = {CARSLOTID_BUMPER_FRONT};
     rides.push_back(own);
     // The garage's showroom ride: the sample car in the showroom group, the
-    // ride the scene behind the menus stands on its turntable.
+    // ride the scene behind the menus stands on its turntable, in the stock
+    // paint (a preset wears the paint it names; without one its body paint
+    // is built at no saturation and no value, a near black).
     PresetRideSpec showroom;
     showroom.mName = kSampleShowroomPresetName;
     showroom.mCarType = "samplecar";
     showroom.mParent = kFrontEndShowroomPresets;
+    showroom.mPaints = {{0, "samplecar_paint_group", "samplecar_paint_swatch", 0, 0.8f, 0.9f}};
     rides.push_back(showroom);
     return rides;
 }

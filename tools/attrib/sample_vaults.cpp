@@ -377,6 +377,9 @@ void AddSampleCars(VaultWriter& v) {
                      {"BUMPER_FRONT", {"samplecar_bumper_front"}},
                      {"BUMPER_REAR", {"samplecar_bumper_rear"}}};
     for (const auto& [slot, part] : fittings) sample.mSlots.push_back({slot, {part}});
+    // The body paint's parts are listed too, so a saved car or a preset can name its paint.
+    sample.mSlots.push_back({"BODY_PAINT_GROUP", {"samplecar_paint_group"}});
+    sample.mSlots.push_back({"BODY_PAINT_SWATCH", {"samplecar_paint_swatch"}});
     sample.mKits[0] = {kSampleCarKit0}; // base
     sample.mKits[1] = {kSampleCarKit0}; // stock
     sample.mKits[3] = {kSampleCarWideBodyKit};
