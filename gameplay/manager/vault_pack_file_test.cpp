@@ -4,6 +4,7 @@
 #include "foundation/base/shared_string_pool.h"
 #include "foundation/files/bfile.h"
 #include "foundation/syslib/file_system_test_support.h"
+#include "gameplay/career/kerbline_game.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/manager/gvault.h"
 #include "gameplay/objects/activities.h"
@@ -136,11 +137,13 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
                  {"race_sample_drift", 23, 4000.0f},  {"race_sample_drag", 16, 201.0f},
                  {"race_sample_wheelie", 19, 201.0f}, {"race_sample_dday", 6, 4000.0f}};
     for (const auto& r : races) {
-        GRaceParameters* p = db.GetRaceFromKey(stringhash32(r.mName));
+        // The race-day race is known by the key the career's opening race names.
+        const bool dday = std::string(r.mName) == "race_sample_dday";
+        GRaceParameters* p = db.GetRaceFromKey(dday ? GameModeKeys::kDDayRace : stringhash32(r.mName));
         ASSERT_NE(p, nullptr) << r.mName;
         EXPECT_EQ(p->GetRaceType(), r.mType) << r.mName;
         EXPECT_FLOAT_EQ(p->GetRaceLengthMeters(), r.mLength) << r.mName;
-        EXPECT_EQ(p->GetIsDDayRace(), std::string(r.mName) == "race_sample_dday") << r.mName;
+        EXPECT_EQ(p->GetIsDDayRace(), dday) << r.mName;
     }
     m.InitializeVaultStreaming();
     EXPECT_FALSE(region->IsLoaded());

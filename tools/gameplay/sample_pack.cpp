@@ -318,6 +318,11 @@ const SampleRace kSampleRaces[] = {
     {"race_sample_dday", "1_9_1", 3, Discipline::Circuit, true},
 };
 
+// The race-day race is the career's opening race: a new career asks the race
+// database for it by this key, not by the collection's name.
+constexpr uint32_t kSampleDDayRaceKey = 0x8B1671F4u;
+uint32_t SampleRaceKey(const SampleRace& r) { return r.mDDay ? kSampleDDayRaceKey : stringhash32(r.mName); }
+
 // The race-day race's finish: its scores, then the winning screen.
 constexpr const char* kDDayFinishedEnter =
     "Game.UpdateScores(); Audio.SetFlag(\"eNIS_EndofRace\", true); "
@@ -483,7 +488,7 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         if (desc.mStaged && std::string(h.mName) == "countdown_tick") body = StagedCountdownTick();
         GameplayCollectionSpec handler = Child(name.c_str(), Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
         handler.mInts = {{"0x918C796E", int32_t(stringhash32(h.mState))},
-                         {"0x857FE432", int32_t(stringhash32(desc.mName))},
+                         {"0x857FE432", int32_t(race.Key())},
                          {"0x9E8910EF", int32_t(stringhash32(h.mMessage))}};
         char function[16];
         std::snprintf(function, sizeof function, "h_%08X", stringhash32(name.c_str()));
@@ -886,7 +891,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     binRoot.mTexts = {{"gameplayvault", "bin_sample"}};
     binRoot.mInts = {{"BinIndex", 1}};
     binRoot.mChildren = {stringhash32("race_sample")};
-    for (const SampleRace& r : kSampleRaces) binRoot.mChildren.push_back(stringhash32(r.mName));
+    for (const SampleRace& r : kSampleRaces) binRoot.mChildren.push_back(SampleRaceKey(r));
     GameplayCollectionSpec grip = Child("race_sample", stringhash32("race"), TemplateBinding::Activity);
     grip.mInts = {{"Variant", 3}, {"NumLaps", 2}};
     // Open from the start for quick race and the career.
@@ -905,6 +910,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     for (const SampleRace& desc : kSampleRaces) {
         const bool run = desc.mDiscipline == Discipline::Run;
         GameplayCollectionSpec c = Child(desc.mName, stringhash32("race"), TemplateBinding::Activity);
+        c.mKey = SampleRaceKey(desc);
         c.mInts = {{"Variant", desc.mVariant}, {"NumLaps", run ? 1 : 2}};
         c.mBools = {{"IsLoopingRace", !run}, {"AvailableQR", true}};
         if (desc.mDDay) c.mBools.push_back({"DDayRace", true});
