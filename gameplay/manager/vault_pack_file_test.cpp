@@ -4,6 +4,7 @@
 #include "foundation/base/shared_string_pool.h"
 #include "foundation/files/bfile.h"
 #include "foundation/syslib/file_system_test_support.h"
+#include "gameplay/career/kerbline_game.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/manager/gvault.h"
 #include "gameplay/objects/activities.h"

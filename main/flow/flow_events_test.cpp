@@ -238,6 +238,28 @@ TEST_F(RaceEvents, ASkippedMatchupOnlyTellsGameplayItIsOverAndLeavesTheHudsAndIn
     FEManager::mInstance = nullptr;
 }
 
+// A race with a matchup asks the front end for it once the HUDs are let go:
+// the manager wraps the matchup flow in its bundle's flow in its matchup state.
+TEST_F(RaceEvents, AMatchupThatIsNotSkippedIsTheFrontEndsToShow) {
+    FEManager frontEnd;
+    FEManager::mInstance = &frontEnd;
+    GRaceIndexData index{};
+    GRaceParameters race(0, &index);
+    GRaceStatus::fObj->SetRaceParameters(&race);
+    const EventSys::EventDefinition* d = EventSys::Registry::LookupEvent(EventSys::Hash32("EEnterPreRaceMatchup"));
+    ASSERT_NE(d, nullptr);
+    const EventSys::StaticData record{};
+    ASSERT_NE(d->mFire(&record, nullptr), nullptr);
+    EXPECT_EQ(frontEnd.GetActiveChild(), nullptr) << "it acts when run";
+    EventSys::Flush(EventSys::kQueueGeneral);
+    EXPECT_EQ(frontEnd.GetCurrentState(), FEManager::kStateMatchup);
+    ASSERT_NE(frontEnd.GetActiveChild(), nullptr);
+    EXPECT_STREQ(frontEnd.GetActiveChild()->GetFlowName(), "FEBundleStateManager");
+    EXPECT_FALSE(FEngHud::sShouldCreateHUD);
+    EXPECT_TRUE(sMatchupLog.empty()) << "gameplay hears of the matchup's end from the front end";
+    FEManager::mInstance = nullptr;
+}
+
 // The staging waits: entering locks the local car's input (never the AI's)
 // and, with flag 0, turns its drag staging camera on; leaving releases the
 // input and, with flag 1, turns the camera off. Any other flag leaves the

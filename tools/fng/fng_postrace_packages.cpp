@@ -484,6 +484,8 @@ std::string EventMatchup(int rows) {
     w.HelpGroup(nullptr, 0x109EAA06u, main, 200.0f, 200.0f);
     w.Timer(main);
     w.Responses();
+    // The results' way to the statistics page.
+    w.s += "  Mi hash:\"PAD_BUTTON4\"\n  MC 1\n  Ri 2\n  Ru hash:\"PAD_BUTTON4\"\n";
     // The row counts and the players' highlights are the package's own messages.
     for (int n = 0; n <= 8; ++n)
         for (const char* prefix : {"SL_LINES_", "DL_LINES_", "DIV_T_LINES_", "DIV_B_LINES_"})

@@ -221,6 +221,29 @@ void FEEventMatchupScreen::SetNumSlotsVisible(int n, int table) {
     cFEng::Get().QueuePackageMessage(FEHashUpper(message), mPackageName, nullptr);
 }
 
+bool FEEventMatchupScreen::DescribeRow(int row, char* out, int size) const {
+    const char* rowFormat = nullptr;
+    const char* const* texts = nullptr;
+    int count = 0;
+    switch (mLayout) {
+    case FEEventMatchup::kSingleLine: rowFormat = kSingleLineNames.mRow, texts = kSingleLineNames.mTexts, count = 3; break;
+    case FEEventMatchup::kDivided: rowFormat = kDividedNames.mRow, texts = kDividedNames.mTexts, count = 3; break;
+    case FEEventMatchup::kDoubleLine: rowFormat = "DOUBLE_LINE_DATA_ROW_%d", texts = kDoubleLineTexts, count = 6; break;
+    default: return false;
+    }
+    const FEObject* rowObject = FindRowObject(mPackageName, rowFormat, row);
+    if (rowObject == nullptr || (rowObject->mFlags & FE::kFlagHidden) != 0 || out == nullptr || size <= 0) return false;
+    int used = 0;
+    out[0] = '\0';
+    for (int i = 0; i < count && used >= 0 && used < size; ++i) {
+        if (texts[i] == nullptr) continue;
+        char text[FEEventMatchupDatum::kTextChars];
+        PostRaceText::Read(FindRowObject(mPackageName, texts[i], row), text, int(sizeof text));
+        used += std::snprintf(out + used, size_t(size - used), "%s%s", i ? " | " : "", text);
+    }
+    return true;
+}
+
 void FEEventMatchupScreen::HighlightSelection(int row) {
     char message[32];
     std::snprintf(message, sizeof message, "HIGHLIGHT_%d_P1", row);

@@ -129,6 +129,9 @@ public:
     void SetTimerDisplay(const char* text) { PostRaceTimer::SetDisplay(mPackageName, text); }
 
     FEEventMatchup::eEventTableType GetLayout() const { return mLayout; }
+    // Row r (1-8) as the package's objects show it, its texts in column
+    // order between " | "; false while the row is hidden or not there.
+    bool DescribeRow(int row, char* out, int size) const;
 
     static FEEventMatchupScreen* mpInstance;
 

@@ -409,6 +409,7 @@ TEST_F(MatchupTest, TheFieldTakesTheLayoutOfItsRaceType) {
         {"drag race of five", 16, 5, FEEventMatchup::kDoubleLine, 3, true},
         {"drag race of four", 17, 4, FEEventMatchup::kDoubleLine, 2, false},
         {"two classes", 8, 8, FEEventMatchup::kDivided, 8, false},
+        {"two classes of nine stop at eight", 8, 9, FEEventMatchup::kDivided, 8, false},
         {"a circuit race of nine stops at eight", 1, 9, FEEventMatchup::kSingleLine, 8, false},
         {"a race type without a table", 22, 3, FEEventMatchup::kSingleLine, 3, false},
     };
@@ -418,13 +419,24 @@ TEST_F(MatchupTest, TheFieldTakesTheLayoutOfItsRaceType) {
         mHud.mMatchup.clear();
         for (int i = 1; i <= r.mRacers; ++i) AddRacer(("R" + std::to_string(i)).c_str(), 100.0f * float(10 - i));
         mRace.mRaceType = r.mRaceType;
-        StartMatchup();
+        FEPreRaceMatchupStateManager& flow = StartMatchup();
         ASSERT_NE(Screen::mpInstance, nullptr) << r.mWhat;
         EXPECT_EQ(Screen::mpInstance->GetLayout(), r.mLayout) << r.mWhat;
         EXPECT_EQ(Screen::mpInstance->CountData(), r.mRows) << r.mWhat;
         if (r.mLayout == FEEventMatchup::kDoubleLine) {
             const std::string last = std::to_string(r.mRows);
             EXPECT_EQ(TextIs(Find("DL_COLUMN_FOUR_TEXT1_R" + last), ""), r.mLastRowOneSided) << r.mWhat;
+        }
+        if (r.mLayout == FEEventMatchup::kDivided) {
+            // Two groups of four, the field in grid order, the ninth nowhere.
+            for (int row = 1; row <= 8; ++row) {
+                const std::string n = std::to_string(row);
+                EXPECT_FALSE(Hidden(Find("DIVIDED_TABLE_DATA_ROW_" + n))) << r.mWhat << " row " << n;
+                EXPECT_TRUE(TextIs(Find("DIV_COLUMN_TWO_R" + n), "R" + n)) << r.mWhat << " row " << n;
+            }
+            PurgeMessages();
+            flow.SetupSplitGroupTable();
+            EXPECT_TRUE(Queued("DIV_T_LINES_4") && Queued("DIV_B_LINES_4")) << r.mWhat;
         }
         M().OnPadAccept();
         Pump();

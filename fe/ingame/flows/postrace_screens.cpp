@@ -77,6 +77,16 @@ void PostRaceText::Print(FEObject* object, const char* text) {
     if (object) FE::String::Printf(object, "{0:s}", {FE::String::LocArg::Text(text ? text : "")});
 }
 
+void PostRaceText::Read(const FEObject* object, char* out, int size) {
+    if (out == nullptr || size <= 0) return;
+    out[0] = '\0';
+    if (object == nullptr || object->mType != FE_String) return;
+    const char16_t* wide = static_cast<const FEString*>(object)->mString.GetString();
+    int n = 0;
+    for (; wide != nullptr && wide[n] != 0 && n < size - 1; ++n) out[n] = wide[n] < 0x80 ? char(wide[n]) : '?';
+    out[n] = '\0';
+}
+
 // ---- Row records ----
 
 BaseDatum::BaseDatum(const char* label, const char* subLabel, const char* stat, u32 id) : ArrayDatum(0, 0), mId(id) {
@@ -203,6 +213,20 @@ void FePostRaceStats::NotificationMessage(u32 message, FEObject* object, u32 par
 }
 
 void FePostRaceStats::SetPlayerName(const char* name) { PrintInto(mPackageName, 0x889D72F6u, name); }
+void FePostRaceStats::Describe(char* out, int size) const {
+    if (out == nullptr || size <= 0) return;
+    char text[64];
+    PostRaceText::Read(FindObject(mPackageName, 0x889D72F6u), text, int(sizeof text));
+    int used = std::snprintf(out, size_t(size), "%s:", text);
+    for (int r = 1; r <= kRows && used >= 0 && used < size; ++r) {
+        char label[64], value[64];
+        PostRaceText::Read(FindFormatted(mPackageName, "COLUMN_ONE_R%d", r), label, int(sizeof label));
+        PostRaceText::Read(FindFormatted(mPackageName, "COLUMN_THREE_R%d", r), value, int(sizeof value));
+        if (label[0] == '\0' && value[0] == '\0') continue;
+        used += std::snprintf(out + used, size_t(size - used), "%s %s = %s", r > 1 ? ";" : "", label, value);
+    }
+}
+
 void FePostRaceStats::ShowLTrigger(bool show) { SetVisible(mPackageName, "LEFT_TOGGLE_1", show); }
 void FePostRaceStats::ShowRTrigger(bool show) { SetVisible(mPackageName, "RIGHT_TOGGLE_1", show); }
 
@@ -282,14 +306,8 @@ void FEPostRaceRewards::DescribeLayout(char* out, int size) const {
             if (FE::Object::IsScriptSet(o, FEHashUpper(name))) return name;
         return "-";
     };
-    char accept[32] = "";
-    const FEObject* a = FindObject(mPackageName, 0xF6630882u);
-    if (a != nullptr && a->mType == FE_String) {
-        const char16_t* wide = static_cast<const FEString*>(a)->mString.GetString();
-        int n = 0;
-        for (; wide[n] != 0 && n < int(sizeof accept) - 1; ++n) accept[n] = wide[n] < 0x80 ? char(wide[n]) : '?';
-        accept[n] = '\0';
-    }
+    char accept[32];
+    PostRaceText::Read(FindObject(mPackageName, 0xF6630882u), accept, int(sizeof accept));
     const FEObject* shadow = FindObject(mPackageName, FEHashUpper("HELP_SHADOW_GROUP"));
     std::snprintf(out, size_t(size), "MAIN_GROUP_1 %s, GROUP_4 %s, 0xE560F4BB %s; accept \"%s\"; shadow button %s",
                   script(FEHashUpper("MAIN_GROUP_1")), script(FEHashUpper("GROUP_4")), script(kSplitGroup), accept,

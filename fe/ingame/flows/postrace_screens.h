@@ -17,6 +17,9 @@ namespace PostRaceText {
 void Copy(char* to, int size, const char* text);
 // The text through "{0:s}" into a string object; nothing for a null object.
 void Print(FEObject* object, const char* text);
+// What a string object shows, at most size - 1 characters, anything past
+// ASCII as '?'; "" for a null object or one of another kind.
+void Read(const FEObject* object, char* out, int size);
 } // namespace PostRaceText
 
 // ---- Row records ----
@@ -128,6 +131,9 @@ public:
     // "items<n>" on both background objects, and as a message to the package.
     void SetNumSlotsVisible(unsigned n);
     void ShowTimer(bool show) { PostRaceTimer::Show(mPackageName, show); }
+    // The page as its objects show it: the player's name, then each filled
+    // row's label and value ("NAME: LABEL = VALUE; ...").
+    void Describe(char* out, int size) const;
     static FePostRaceStats* sInstance;
 };
 

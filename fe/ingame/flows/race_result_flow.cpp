@@ -81,6 +81,11 @@ void FERaceResultStateManager::HandleScreenConstructed(MenuScreen*) {
         stats->ShowBButton(true);
         mCurrentPlayer = 0;
         SetupStatsPage(0);
+        if (sTrace) {
+            char text[512];
+            stats->Describe(text, int(sizeof text));
+            OSReport("fe: statistics page: %s\n", text);
+        }
     }
 }
 
@@ -190,15 +195,11 @@ void FERaceResultStateManager::SetupEventMachup() {
         break;
     default: break;
     }
-    // The trace shows the table as it was filled, row by row.
+    // The trace shows the table as the package's objects show it, row by row.
     if (!sTrace) return;
-    for (int i = 0; i < screen->CountData(); ++i) {
-        ArrayDatum* datum = screen->GetDatumAt(i);
-        if (auto* row = dynamic_cast<FEEventMatchupDatum*>(datum))
-            OSReport("fe: matchup row %d: %s | %s | %s\n", i + 1, row->GetLabel(0), row->GetLabel(1), row->GetLabel(2));
-        else if (auto* pair = dynamic_cast<FEDoubleLineDatum*>(datum))
-            OSReport("fe: matchup row %d: %s | %s %s %s | %s\n", i + 1, pair->GetText(0), pair->GetText(1),
-                     pair->GetText(2), pair->GetText(4), pair->GetText(5));
+    for (int row = 1; row <= FEEventMatchupScreen::kRows; ++row) {
+        char text[256];
+        if (screen->DescribeRow(row, text, int(sizeof text))) OSReport("fe: matchup row %d: %s\n", row, text);
     }
 }
 
