@@ -2,11 +2,12 @@
 # kerbline --headless --skip-fe on the sample hub's first race, the AI driving,
 # its pad script (scenes/pad/pause.pad) opening the pause menu mid-lap,
 # leaving it with back, opening it again, answering no to the restart
-# question and yes to the quit question. The shots: the menu over the race
-# with its first row highlighted, the race standing still under it,
-# "Loading.fng"'s bar once the race is quit, then the main menu's highlight;
-# the log's screenshot notes give the race clock and the HUD's race time of
-# each shot.
+# question and yes to the quit question. The log names the menu's rows and
+# the loading screen the quit puts up. The shots: the menu over the race
+# with its first row highlighted and two plain rows below it, the race
+# standing still under it, "Loading.fng"'s bar once the race is quit, then
+# the main menu's highlight; the log's screenshot notes give the race clock
+# and the HUD's race time of each shot.
 # Usage: race_pause_menu_shot.sh KERBLINE DISC WORKDIR SCRIPT
 set -u
 kerbline=$1
@@ -19,7 +20,7 @@ mkdir -p "$work/save"
   --set AIControlPlayerCar=1 --pad-script "$script" --trace-fe --trace-screenshots --frames 1100 \
   --screenshot-every 25 "$work/shots" >"$work/out.log" 2>&1
 status=$?
-grep -E "^fe: " "$work/out.log"
+grep -E "^(fe|loading screen): " "$work/out.log"
 echo "status=$status"
 KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" "$work/out.log" <<'PY'
 import os, re, sys
@@ -44,6 +45,18 @@ def orange(image, box):
 print('before the menu: highlight %d' % orange(shot(700), (70, 120, 300, 150)))
 menu = shot(750)
 print('menu: highlight %d, other rows %d' % (orange(menu, (70, 120, 300, 150)), orange(menu, (70, 160, 300, 220))))
+# Below the highlighted quit, the restart and options rows plain, and no
+# fourth row over the dimmed race.
+def count(image, box, test):
+    width, height, channels, rows = image
+    sx, sy = width / 640.0, height / 480.0
+    return sum(test(*rows[y][x * channels:x * channels + 3])
+               for y in range(int(box[1] * sy), int(box[3] * sy)) for x in range(int(box[0] * sx), int(box[2] * sx)))
+grey = lambda r, g, b: 60 < r < 110 and 60 < g < 110 and 70 < b < 120
+lit = lambda r, g, b: r + g + b >= 30
+print('menu rows: restart plain %s, options plain %s, no fourth %s' % (
+    count(menu, (70, 160, 300, 184), grey) > 2000, count(menu, (70, 194, 300, 220), grey) > 2000,
+    count(menu, (70, 230, 300, 256), lit) < 100))
 print('after back: highlight %d' % orange(shot(800), (70, 120, 300, 150)))
 # Quit: "Loading.fng" and its bar, then the front end's main menu, its
 # highlighted row left of centre.

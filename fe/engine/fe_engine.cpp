@@ -227,6 +227,12 @@ void cFEng::PopNoControlPackage(const char* name) {
         }
 }
 
+void cFEng::ForgetClosedNoControlPackages() {
+    FEPackageManager* records = FEPackageManager::mInstance;
+    if (records == nullptr) return;
+    std::erase_if(mNoControl, [records](const NoControl& p) { return records->FindPackage(p.mName.c_str()) == nullptr; });
+}
+
 int cFEng::GetNoControlPriority(const char* name) const {
     if (name == nullptr) return -1;
     for (const NoControl& p : mNoControl)

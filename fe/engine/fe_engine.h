@@ -110,6 +110,10 @@ public:
     // pop always takes it down.
     void PushNoControlPackage(const char* name, int priority, int data = 0);
     void PopNoControlPackage(const char* name);
+    // Drops the no-control packages the package manager no longer has
+    // loaded (closed under them, as the front end's stop closes every
+    // package), so a later push of one puts it up again.
+    void ForgetClosedNoControlPackages();
     int CountNoControlPackages() const { return int(mNoControl.size()); }
     int GetNoControlPriority(const char* name) const; // -1 when not up
     // The engine's loaded package of that name (active by the package

@@ -138,6 +138,7 @@ void FEManager::StopFE() {
     if (splitHub == 0) SetPlayersJoystickPort(0, sLastUsedPorts[0]);
     if (cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->DisableAllPorts(false);
     if (FEPackageManager::mInstance) FEPackageManager::mInstance->CloseAllPackages(true);
+    cFEng::Get().ForgetClosedNoControlPackages();
     FeMusicChyron::Dismiss();
     FeChyron::Dismiss();
     gTheDALManager.SetInt(kDalCurrentSong, 0);

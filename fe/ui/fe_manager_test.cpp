@@ -357,6 +357,26 @@ TEST_F(FEManagerTest, StopFEClosesEveryPackageAndDeletesTheChildFlow) {
     EXPECT_EQ(cFEng::Get().GetNoControlPriority("VIBELIST.fng"), -1) << "dismissed";
 }
 
+// A loading screen put up as the front end is left (here a plain package in
+// its place) is closed by the stop, and a load that follows puts it up again.
+TEST_F(FEManagerTest, StopFEForgetsTheNoControlPackagesItClosedSoTheyCanGoUpAgain) {
+    M().StartFE();
+    Pump();
+    cFEng::Get().PushNoControlPackage("Credits.fng", 105);
+    Pump();
+    ASSERT_NE(FEPackageManager::mInstance->FindPackage("Credits.fng"), nullptr);
+    M().StopFE();
+    EXPECT_EQ(FEPackageManager::mInstance->FindPackage("Credits.fng"), nullptr);
+    EXPECT_FALSE(cFEng::Get().IsPackagePushed("Credits.fng")) << "no longer counted as up";
+    cFEng::Get().PushNoControlPackage("Credits.fng", 105);
+    Pump();
+    EXPECT_NE(FEPackageManager::mInstance->FindPackage("Credits.fng"), nullptr) << "up again";
+    EXPECT_EQ(cFEng::Get().GetNoControlPriority("Credits.fng"), 105);
+    cFEng::Get().PopNoControlPackage("Credits.fng");
+    Pump();
+    EXPECT_EQ(FEPackageManager::mInstance->FindPackage("Credits.fng"), nullptr) << "and one pop takes it down";
+}
+
 TEST(FEManagerGarage, PrefixesByGarageType) {
     const struct {
         int mType;

@@ -236,6 +236,20 @@ TEST_F(LoadingScreensTest, APressToContinueTipWaitsForLoadingAndFiveSecondsOfIts
     tips->NotificationMessage(LoadingScreenBase::kMsgButtonPressed, nullptr, 0, 0);
     EXPECT_TRUE(LoadingScreenBase::mAllowLoadingScreenToExit);
     EXPECT_FALSE(tips->IsUnplugMessageAllowed());
+    cFEng::Get().QueuePackagePop(0);
+    cFEng::Get().Service(0);
+
+    // Accept on the pad releases it as well, once prompted.
+    tips = push();
+    ASSERT_NE(tips, nullptr);
+    LoadingScreenBase::mDoneLoading = true;
+    Pictures::Arrive();
+    Seconds(5.1f);
+    Tick();
+    ASSERT_TRUE(tips->IsInputAllowed());
+    EXPECT_FALSE(LoadingScreenBase::mAllowLoadingScreenToExit);
+    tips->NotificationMessage(LoadingScreenBase::kMsgPadAccept, nullptr, 0, 0);
+    EXPECT_TRUE(LoadingScreenBase::mAllowLoadingScreenToExit);
 }
 
 TEST_F(LoadingScreensTest, AnOrdinaryTipLetsTheFlowGoOnAtOnce) {

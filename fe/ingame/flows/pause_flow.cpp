@@ -20,6 +20,7 @@
 #include "fe/ui/widgets/dialog_screen.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "platform/os_report.h"
 #include "save/dal_demo_commands.h"
 #include "save/fe_career.h"
 #include "save/save_startup.h"
@@ -27,6 +28,7 @@
 #include "sim/iface/nis.h"
 #include "sim/iface/player.h"
 
+#include <cstdio>
 #include <iterator>
 
 FePauseMain* FePauseMain::spInstance = nullptr;
@@ -161,6 +163,18 @@ bool FEPauseStateManager::PlayerHasValidBluePrint() {
 
 // ---- Building the menu -----------------------------------------------------------------
 
+namespace {
+// The rows a run's log shows for the menu it put up, as the player reads them.
+void TracePauseRows(int root, bTList<FETreeDataNode>& nodes) {
+    char line[256];
+    int n = std::snprintf(line, sizeof line, "fe: pause menu: root %d,", root);
+    for (FETreeDataNode* node = nodes.GetHead(); node != nodes.EndOfList() && n > 0 && n < int(sizeof line);
+         node = node->GetNext())
+        n += std::snprintf(line + n, sizeof line - size_t(n), " %d \"%s\"", node->mId, node->mLabel ? node->mLabel : "");
+    OSReport("%s\n", line);
+}
+} // namespace
+
 void FEPauseStateManager::HandleScreenConstructed(MenuScreen*) {
     if (mCurrentState == kStateMain || mCurrentState == kStateFirstLevel) HandlePauseScreenConstructed();
 }
@@ -187,6 +201,7 @@ void FEPauseStateManager::HandlePauseScreenConstructed() {
     bTList<FETreeDataNode> nodes;
     FETreeData::GetChildren(root, &nodes);
     FilterOptionsForPauseMenu(&nodes);
+    if (sTrace) TracePauseRows(root, nodes);
     menu->AddLevel(&nodes);
 }
 

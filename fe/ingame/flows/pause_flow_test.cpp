@@ -5,7 +5,9 @@
 // demonstration pause's assist question.
 #include "fe/ingame/flows/pause_flow.h"
 
+#include "data/dal_career.h"
 #include "data/dal_career_commands.h"
+#include "data/dal_game_source.h"
 #include "data/dal_manager.h"
 #include "data/dal_race_test_source.h"
 #include "data/dal_vehicle_commands.h"
@@ -17,6 +19,10 @@
 #include "save/save_startup.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/widgets_test_support.h"
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
+#include "messages/message_system.h"
 #include "sim/events/event_allocator.h"
 #include "sim/iface/nis_test_support.h"
 #include "tools/fng/fng_disc_packages.h"
@@ -185,6 +191,9 @@ TEST_F(PauseFlowTest, EachKindOfRaceGetsItsRoot) {
         ASSERT_NE(FePauseMain::spInstance, nullptr);
         EXPECT_EQ(RootIds(), c.mRoot);
         EXPECT_EQ(FePauseMain::spInstance->GetTitleHash(), FEPauseStateManager::kTitle);
+        const FEString* title = FE::String::FindString(FePauseMain::kPackage, FePauseMain::kTitleTextObject);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->mLabelHash, c.mOnlineTitle ? FEPauseStateManager::kOnlineTitle : FEPauseStateManager::kTitle);
         EXPECT_EQ(mFlow->IsOnline(), c.mOnline == 1);
         FEManager::mInstance->OnPadBack(); // resume
         Pump();
@@ -313,23 +322,55 @@ TEST_F(PauseFlowTest, RestartInADamagedCareerRaceRepairsFirst) {
     EXPECT_FALSE(Running());
 }
 
+// A career hub that repairs the player's car when asked.
+class PauseRepairGame : public DALGameSource {
+public:
+    DALHub_t GetCurrentHub() override { return &mHub; }
+    bool RepairPlayerCareerDamage(int) override {
+        ++mRepairs;
+        return true;
+    }
+    int mHub = 0;
+    int mRepairs = 0;
+};
+
 TEST_F(PauseFlowTest, RestartInAChallengeHubOrAnUndamagedCarGoesStraightOn) {
+    PauseRepairGame game;
+    DALGame::SetSource(&game);
     for (int challenge : {1, 0}) {
         Serve(FEPauseStateManager::kDalEventHasDamage, 1);
         Serve(14018, challenge);
+        Serve(DALCareer::kCash, 5000);
         Pause();
-        mFlow->GetDamage()->mDamageLevel = challenge ? 3 : 0;
+        DALCareerCommands::CarDamageInfoFromRace& damage = *mFlow->GetDamage();
+        damage.mDamageLevel = challenge ? 3 : 0;
+        damage.mCash = 5000;
+        damage.mRepairCost = 1200;
+        damage.mHasOpponent = true;
         Select(48);
         Pump();
         Answer(1);
         EXPECT_EQ(GameLog::sRepairFlows, 0) << challenge;
         EXPECT_EQ(GameLog::sCalls, (std::vector<std::string>{"restart"})) << challenge;
         EXPECT_FALSE(Running());
+        int cash = 0;
+        gTheDALManager.GetInt(DALCareer::kCash, cash);
+        if (challenge) {
+            EXPECT_EQ(game.mRepairs, 1) << "the challenge hub's car is repaired without asking";
+            EXPECT_EQ(cash, 5000 - 1200) << "paid in cash";
+        } else {
+            EXPECT_EQ(game.mRepairs, 1) << "an undamaged car is not repaired";
+            EXPECT_EQ(cash, 5000);
+        }
         GameLog::sCalls.clear();
     }
+    DALGame::SetSource(nullptr);
 }
 
 TEST_F(PauseFlowTest, QuitAndItsAnswers) {
+    Verude::Init();
+    const Verude::HHANDLER escaped = Verude::Handler::Create<MNotifyEscaped>(
+        [](const MNotifyEscaped& m) { GameLog::Note("escaped " + std::to_string(m.GetReason())); }, Verude::kPortGameplay, 0);
     Pause();
     Select(47);
     EXPECT_EQ(mFlow->GetCurrentState(), FEPauseStateManager::kStateQuitDialog);
@@ -342,7 +383,7 @@ TEST_F(PauseFlowTest, QuitAndItsAnswers) {
     Answer(1);
     EXPECT_FALSE(Running());
     // Gameplay is told of the escape, and the menu leaves for the front end's entry point 3.
-    EXPECT_EQ(GameLog::sCalls, (std::vector<std::string>{"loading 4 5", "unpause", "quit 3 0"}));
+    EXPECT_EQ(GameLog::sCalls, (std::vector<std::string>{"loading 4 5", "unpause", "quit 3 0", "escaped 2"}));
     EXPECT_FALSE(FEngHud::sShouldCreateHUD);
 
     GameLog::sCalls.clear();
@@ -351,8 +392,9 @@ TEST_F(PauseFlowTest, QuitAndItsAnswers) {
     Select(47);
     Pump();
     Answer(1);
-    EXPECT_EQ(GameLog::sCalls, (std::vector<std::string>{"unpause", "quit 3 0"}));
+    EXPECT_EQ(GameLog::sCalls, (std::vector<std::string>{"unpause", "quit 3 0"})) << "a D-Day quit escapes nothing";
     EXPECT_EQ(FEManager::mInstance->mLoadingHint, 2);
+    Verude::Handler::Destroy(escaped);
 }
 
 TEST_F(PauseFlowTest, AValueIsWrittenAsAFloatElseAsAnInteger) {
@@ -364,6 +406,15 @@ TEST_F(PauseFlowTest, AValueIsWrittenAsAFloatElseAsAnInteger) {
     int v = -1;
     gTheDALManager.GetInt(kIntOnly, v);
     EXPECT_EQ(v, int(FePauseMain::spInstance->GetCurOptionValue())) << "refused as a float: written as an integer";
+    constexpr int kBoth = 14031; // an id that takes a float and an integer alike
+    Serve(kBoth, 7);
+    ASSERT_TRUE(gTheDALManager.ServeFloat(kBoth, 7.5f));
+    mFlow->HandleWidgetValueChanged(500, float(kBoth));
+    float f = -1.0f;
+    gTheDALManager.GetFloat(kBoth, f);
+    gTheDALManager.GetInt(kBoth, v);
+    EXPECT_EQ(f, FePauseMain::spInstance->GetCurOptionValue()) << "taken as a float";
+    EXPECT_EQ(v, 7) << "and so not written again as an integer";
     for (int mute : {53, 64}) {
         Serve(kIntOnly, 7);
         mFlow->HandleWidgetValueChanged(u32(mute), float(kIntOnly));
