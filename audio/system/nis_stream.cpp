@@ -22,7 +22,11 @@ constexpr int kFullLowPass = 65535;
 class ChannelIO final : public NISStreamIO {
 public:
     explicit ChannelIO(UqXS_StreamChannel* c) : mChannel(c) {}
-    int AddToStrmReq(const char* file, long position, int hold) override { return mChannel->AddToStrmReq(file, position, hold); }
+    // A language the disc has no cut-scene stream file for reads nothing: an
+    // empty name would open the disc's root.
+    int AddToStrmReq(const char* file, long position, int hold) override {
+        return file != nullptr && *file != '\0' ? mChannel->AddToStrmReq(file, position, hold) : -1;
+    }
     int ModifyHold(int request, int hold) override { return mChannel->ModifyHold(request, hold); }
     void PurgeStream() override { mChannel->PurgeStream(); }
     int GetTimeBuffered() override {
@@ -143,7 +147,15 @@ bool SFXObj_NISStream::QueueItem(int index, bool hold) {
     if (io == nullptr) return false;
     char file[kNameSize];
     StreamFileName(file);
-    mCurrentRequest = io->AddToStrmReq(file, StreamPosition(index), hold ? -1 : 0);
+    const int request = io->AddToStrmReq(file, StreamPosition(index), hold ? -1 : 0);
+    if (request < 0) {
+        // Nothing queued: the scene plays silent, and waits for no audio, nor loops any.
+        mBuffered = true;
+        mCurrentIndex = -1;
+        mCurrentRequest = -1;
+        return false;
+    }
+    mCurrentRequest = request;
     mBuffered = false;
     mCurrentIndex = index;
     return true;

@@ -19,6 +19,7 @@ namespace {
 class ScriptedNISStream : public NISStreamIO {
 public:
     int AddToStrmReq(const char*, long position, int hold) override {
+        if (mRefuse) return -1;
         mPositions.push_back(position);
         mHolds.push_back(hold);
         ++mQueued;
@@ -45,6 +46,7 @@ public:
     std::vector<std::pair<int, int>> mReleased;
     int mNextId = 10, mQueued = 0, mPurges = 0, mBufferedMs = 0, mVolume = -1, mLowPass = 0;
     bool mRamped = false;
+    bool mRefuse = false; // as the game's channel answers a language without a stream file
 };
 
 int gLanguage = BuildRegion::kEnglish;
@@ -118,6 +120,27 @@ TEST_F(CutSceneStream, AnItemIsQueuedHeldAndReleasedWhenTheSceneStarts) {
     Queue("Outside");
     mObject.UpdateParams(0.016f);
     EXPECT_EQ(mStream.mHolds.size(), 1u);
+}
+
+TEST_F(CutSceneStream, AStreamThatTakesNothingLeavesTheSceneSilentAndWaitedForByNothing) {
+    for (const char* scene : {"Loud", "Loop"}) {
+        Queue("Quiet"); // a scene heard before, its request and the wait for it left behind
+        mObject.UpdateParams(0.016f);
+        ASSERT_FALSE(mObject.HasBufferedData()) << scene;
+        mObject.NISActivityDone();
+        mStream.mRefuse = true;
+        Queue(scene);
+        mObject.UpdateParams(0.016f);
+        EXPECT_FALSE(mObject.IsQueueRequestPending()) << scene;
+        EXPECT_TRUE(mObject.HasBufferedData()) << scene << ": the cinematic need not wait";
+        for (int f = 0; f < 3; ++f) mObject.UpdateParams(0.016f);
+        EXPECT_EQ(mStream.mHolds.size(), 1u) << scene << ": nothing asked again, a loop neither";
+        mObject.StartNIS();
+        EXPECT_TRUE(mStream.mReleased.empty()) << scene << ": no request to let go";
+        mObject.NISActivityDone();
+        mStream = ScriptedNISStream();
+        mObject.SetStreamIO(&mStream);
+    }
 }
 
 TEST_F(CutSceneStream, TheVolumeIsTheScenesShareOfTheMix) {

@@ -13,6 +13,7 @@
 #include "fe/engine/fe_services.h"
 #include "fe/career/hub_root.h"
 #include "fe/garage/garage_main.h"
+#include "fe/ingame/hud.h"
 #include "fe/ingame/loading_screen.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/flows/main_menu_flow.h"
@@ -328,6 +329,9 @@ void FEManager::HandleChildFlowDoneInState(int exitCode) {
     case kStateMovies:
         MNotifyMovieFinished().Enqueue(Verude::kPortGameplay, 0);
         OnUnpauseRequest();
+        // The movie's request took the HUDs away and held their making: the
+        // race they belong to goes on (a pre-movie's intro and countdown).
+        FEngHud::sShouldCreateHUD = true;
         break;
     case 18:
         ChangeState(kStateMainMenu);

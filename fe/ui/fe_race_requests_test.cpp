@@ -67,12 +67,13 @@ TEST_F(RequestTest, EachKindPushesItsBundleFlowInItsRootStateAndItsEndUnpauses) 
         int mState;
         int mPostRaceType; // -1: no post-race flow
         bool mAcceptLeaves; // the flow's page stays until the player accepts it
+        bool mHudsAgain;    // its end lets the race make its HUDs again
     } rows[] = {
-        {0, "GLOBAL\\InGamePause.bun", FEManager::kStatePause, -1, false},
-        {3, "GLOBAL\\InGamePostrace.bun", FEManager::kStatePostRace, 3, true},
-        {4, "GLOBAL\\InGamePostrace.bun", FEManager::kStatePostRaceSplit, 2, true},
-        {5, "GLOBAL\\InGamePostrace.bun", FEManager::kStatePostRace, 7, true}, // GetPostRaceInfo's type
-        {10, "GLOBAL\\InGameMovie.bun", FEManager::kStateMovies, -1, false},
+        {0, "GLOBAL\\InGamePause.bun", FEManager::kStatePause, -1, false, true},
+        {3, "GLOBAL\\InGamePostrace.bun", FEManager::kStatePostRace, 3, true, false},
+        {4, "GLOBAL\\InGamePostrace.bun", FEManager::kStatePostRaceSplit, 2, true, false},
+        {5, "GLOBAL\\InGamePostrace.bun", FEManager::kStatePostRace, 7, true, false}, // GetPostRaceInfo's type
+        {10, "GLOBAL\\InGameMovie.bun", FEManager::kStateMovies, -1, false, true}, // a pre-movie: the race goes on
     };
     for (const auto& r : rows) {
         sLoaded.clear();
@@ -101,9 +102,7 @@ TEST_F(RequestTest, EachKindPushesItsBundleFlowInItsRootStateAndItsEndUnpauses) 
         }
         EXPECT_EQ(M().GetActiveChild(), nullptr) << "kind " << r.mKind << ": the flow handed back";
         EXPECT_EQ(Pauses(), 0) << "kind " << r.mKind << ": the game runs again";
-        if (r.mKind == 0) {
-            EXPECT_TRUE(FEngHud::sShouldCreateHUD) << "resuming lets the race make its HUDs";
-        }
+        EXPECT_EQ(FEngHud::sShouldCreateHUD, r.mHudsAgain) << "kind " << r.mKind;
         FEngHud::sShouldCreateHUD = true;
     }
 }

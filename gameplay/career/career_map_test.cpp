@@ -528,6 +528,41 @@ TEST_F(CareerMap, StartRaceStopsWithoutTheHeatsRaceAndStartsItsCopy) {
     EXPECT_EQ(race->GetRunCount(), 1u) << "the race's activity started by its event id";
 }
 
+TEST_F(CareerMap, TheRaceAHubStartsBecomesTheRaceStatussRace) {
+    GHub* a = mGame->GetHub(K("hub_a"));
+    MakeActivity(K("event_1"));
+    MakeActivity(K("race_1"));
+    MakeActivity(K("race_2"));
+    GRaceStatus::Init();
+    const struct {
+        const char* mEvent;
+        bool mHeat; // started by its first heat, else as the current event
+        const char* mRace;
+        bool mCopy;
+    } cases[] = {
+        {"event_1", false, "race_1", false}, // an event: its first heat's race
+        {"race_2", false, "race_2", false},  // a race that is its own event
+        {"event_1", true, "race_1", true},   // a heat: the copy, which carries the hub's practice mode
+    };
+    for (const auto& c : cases) {
+        GRaceStatus::fObj->SetRaceParameters(nullptr);
+        u32 key = K(c.mEvent);
+        a->StartEventFromKey(key);
+        if (c.mHeat) {
+            ASSERT_TRUE(a->StartRace(0)) << c.mEvent;
+        } else {
+            a->StartCurrentEvent();
+        }
+        GRaceParameters* race = GRaceStatus::fObj->GetRaceParameters();
+        ASSERT_NE(race, nullptr) << c.mEvent;
+        EXPECT_EQ(race->GetCollectionKey(), K(c.mRace)) << c.mEvent;
+        const bool copy = race->GetIndex() != nullptr && (race->GetIndex()->mFlags & kRaceFlag_CustomRace) != 0;
+        EXPECT_EQ(copy, c.mCopy) << c.mEvent;
+        EXPECT_EQ(GRaceStatus::fObj->GetRaceType(), race->GetRaceType()) << c.mEvent << ": its figures taken";
+    }
+    GRaceStatus::Shutdown();
+}
+
 TEST_F(CareerMap, TierCountsStreaksAndUnlocks) {
     GTier* t1 = mGame->GetTier(K("tier_1"));
     GTier* t2 = mGame->GetTier(K("tier_2"));

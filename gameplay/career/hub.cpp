@@ -309,9 +309,20 @@ void GHub::StartEventFromKey(u32& key) {
     if (GRuntimeInstance::FindObject<GActivity>(key)) mRunningEventKey = key;
 }
 
+namespace {
+// A race the hub starts inside the world becomes the race status's race, laid
+// on the roads, before its script hears of it: the field's preparation, the
+// HUD (made only for a race status with a race) and with it the pause menu
+// ask the race status, and a development start is the only other way in.
+void MakeRaceCurrent(GRaceParameters* race) {
+    if (GRaceStatus* rs = GRaceStatus::fObj; rs && race) rs->SetUpRaceOnRoads(race);
+}
+} // namespace
+
 void GHub::StartCurrentEvent() {
     if (mRunningEventKey == 0) return;
     if (GActivity* a = GRuntimeInstance::FindObject<GActivity>(mRunningEventKey)) {
+        if (GRaceDatabase* db = GRaceDatabase::mObj) MakeRaceCurrent(db->GetRaceFromEventKey(mRunningEventKey));
         a->Reset();
         a->Run();
     }
@@ -339,6 +350,7 @@ bool GHub::StartRace(unsigned heat) {
     if (custom) custom->SetIsPracticeMode(GetPracticeMode());
     GManager* m = GManager::mObj;
     if (!m) return false;
+    MakeRaceCurrent(race); // the copy, with its practice mode
     if (IsCustomHub()) m->StartRaceActivityFromInGame(race);
     else m->StartRaceFromInGame(hash);
     return true;
