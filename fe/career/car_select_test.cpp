@@ -138,7 +138,7 @@ protected:
             for (const TestCar& c : sCarsByMode[mode]) {
                 DALVehicleCommands::CarInfo info;
                 info.mHandle = c.mHandle;
-                info.mNameHash = 0xA0000000u + c.mHandle;
+                info.mShortNameHash = 0xA0000000u + c.mHandle;
                 info.mDriveTrain = c.mDriveTrain;
                 info.mMode = RaceModes::VehicleRaceModeFromInt(mode);
                 out.Add(info, c.mFlags);
