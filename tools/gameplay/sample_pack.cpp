@@ -929,7 +929,9 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     trackRoot.mTexts = {{"gameplayvault", "track_l6r"}};
     // Its hubs' worlds load the development track (track number 1000 + region).
     trackRoot.mInts = {{"TrackRegion", 5000}};
-    trackRoot.mChildren = {stringhash32("track_l6r_layout")};
+    // Its layouts: the circuit and the drag strip, so a race on either is a
+    // race on this track.
+    trackRoot.mChildren = {stringhash32("track_l6r_layout"), stringhash32("track_l6r_strip")};
     track.mCollections = {trackRoot, OnCircuit("track_l6r_grid", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker,
                                                0.0f, 0.0f, 10.0f, 0.0f)};
 
