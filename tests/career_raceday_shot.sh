@@ -40,13 +40,15 @@ def shot(frame):
     sx, sy = width / 640.0, height / 480.0
     return lambda x, y: tuple(rows[int(y * sy)][int(x * sx) * channels:int(x * sx) * channels + 3])
 near = lambda c, want, tol: all(abs(a - b) <= tol for a, b in zip(c, want))
-# Lit pixels where the garage car stands behind the list, clear of the texts.
+# Lit pixels where the garage car stands behind the list, clear of the texts
+# and of the statistics panel.
 def garage(frame):
     p = shot(frame)
-    return sum(1 for y in range(110, 300, 2) for x in range(300, 450, 2) if sum(p(x, y)) > 150)
-lit = [garage(f) for f in (1290, 1350, 1410, 1600)]
-print("probe: garage lit %s, on the drag step %d" % (lit, garage(1500)))
-print("probe: " + ("the garage car stands behind the grip and bonus steps" if min(lit) > 200 else "FAILED"))
+    return sum(1 for y in range(90, 300, 2) for x in range(290, 640, 2)
+               if not (445 <= x <= 612 and 95 <= y <= 280) and sum(p(x, y)) > 150)
+lit = [garage(f) for f in (1290, 1350, 1410, 1500, 1600)]
+print("probe: garage lit %s" % lit)
+print("probe: " + ("the garage car stands behind each step" if min(lit) > 150 else "FAILED"))
 # The middle bar of the highlighted car's statistics: short for the grip
 # cars, long for the drag car, short again for the bonus step's grip car.
 green, backing = (40, 200, 60), (60, 60, 70)
