@@ -56,7 +56,7 @@ saved "$work/menu"
 echo "run 1: the first boot saved the profile and the career"
 
 # ---- 2: the hub root's autosave on entry from the map ----------------------------------
-run hub 3080
+run hub 3160
 # The root's autosave state, then the memory-card entry flow, before the hub menu.
 in_order "$work/hub.log" 'fe: FESDHubRootStateManager state 1' 'fe: WiiMemcardStateManager state 2' \
   'fe: WiiFEMemcardAutoSaveStateManager state 0' 'fe: FESDHubRootStateManager state 0' 'fe: FEHubStateManager state 1' \
@@ -68,7 +68,7 @@ cmp -s "$work/hub/nand/PAB" "$work/menu/nand/PAB" || fail "the hub's autosave ch
 echo "run 2: the hub root autosaved the career on its entry from the map"
 
 # ---- 3: the race and back ----------------------------------------------------------------
-run race 10950
+run race 11030
 in_order "$work/race.log" 'fe: hub event 0: not raced, score 0, ranking 0' 'script: hub script: event 0 starts' \
   'script: race script: finished in .*' 'script: hub script: back to the hub' \
   'fe: hub event 0: raced, score [1-9][0-9]*, ranking [1-6]' 'fe: FEHubStateManager state 1' \

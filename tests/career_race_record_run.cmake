@@ -31,10 +31,10 @@ if(NOT text MATCHES "race record: 1_1_1 \\(0x[0-9A-F]+\\) flags 0x2E, event scor
   message(FATAL_ERROR "no race record holding race ${race} s and best lap ${lap} s:\n${text}")
 endif()
 # The career front end's view at the end, read through the hub and career
-# ids: the sample hub and its two events, and the progress of the sample
+# ids: the sample hub and its four events, and the progress of the sample
 # career after the won race. No hub or tier of the career's named tiers is
 # dominated and the sample hubs name no organising body, so all seven
 # organisations count as done: 3 x 7 = 21 %.
-if(NOT text MATCHES "career: hub hub_sample, career hub 1, 2 events: 1_1_1 1_1_2, progression 18 %\n")
+if(NOT text MATCHES "career: hub hub_sample, career hub 1, 4 events: 1_1_1 1_7_1 1_8_1 1_1_2, progression 18 %\n")
   message(FATAL_ERROR "no career line for the sample hub:\n${text}")
 endif()

@@ -111,11 +111,14 @@ TEST(HubEventRun, TheHubsHandlerStartsTheChosenEventAndTheCountdownShowsOnTheHud
     char text[32] = "";
     EXPECT_EQ(gTheDALManager.GetString(DALHub::kCurrentHubId, text, sizeof text), 1);
     EXPECT_STREQ(text, "hub_sample");
+    // Its races (the grip race, the drag race, the wheelie run), then the heats.
     EXPECT_EQ(gTheDALManager.GetString(DALHub::kEventId, text, sizeof text, 1), 1);
+    EXPECT_STREQ(text, "1_7_1");
+    EXPECT_EQ(gTheDALManager.GetString(DALHub::kEventId, text, sizeof text, 3), 1);
     EXPECT_STREQ(text, "1_1_2");
     int value = -1;
     EXPECT_EQ(gTheDALManager.GetInt(DALHub::kNumEvents, value), 1);
-    EXPECT_EQ(value, 2);
+    EXPECT_EQ(value, 4);
     EXPECT_EQ(gTheDALManager.GetInt(DALHub::kIsCareerHub, value), 1);
     EXPECT_EQ(value, 1);
     // The event ids over the hub's first event, the grip race that runs: its laps and length.

@@ -88,13 +88,14 @@ TEST(MapEventRun, TheMapListsTheSampleCareerAndThePlayerRacesTheFirstHubsFirstEv
     ASSERT_NE(first, nullptr);
     ASSERT_NE(challenge, nullptr);
     EXPECT_STREQ(first->mData.mId, "hub_sample");
-    // The grip race with its laps; the event of its three heats names no race
-    // of its own and shows as an event without one.
-    ASSERT_EQ(first->mEventCount, 2);
+    // The grip race with its laps, the drag race and the wheelie run; the
+    // event of its three heats names no race of its own and shows as an
+    // event without one.
+    ASSERT_EQ(first->mEventCount, 4);
     EXPECT_EQ(first->mEvents[0]->mData.mFlags & EventDisplayData::kFlagHeats, 0);
     EXPECT_EQ(first->mEvents[0]->mData.mCount, 2);
-    EXPECT_NE(first->mEvents[0]->mData.mEventHash, 0xFFFFFFFFu);
-    EXPECT_EQ(first->mEvents[1]->mData.mEventHash, 0xFFFFFFFFu);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(first->mEvents[i]->mData.mEventHash, 0xFFFFFFFFu) << i;
+    EXPECT_EQ(first->mEvents[3]->mData.mEventHash, 0xFFFFFFFFu);
     EXPECT_STREQ(challenge->mData.mId, "hub_sample_challenge");
     EXPECT_EQ(challenge->mState & FEMapHub::kChallenge, FEMapHub::kChallenge);
     const FEMapTier* king = FindTier(tiers, kKingTier);

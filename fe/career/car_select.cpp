@@ -27,6 +27,8 @@
 #include "messages/message_ports.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 FEHubMapCarSelectStateManager* FEHubMapCarSelectStateManager::sInstance = nullptr;
 FEHubMapCarSelect* FEHubMapCarSelect::sInstance = nullptr;
@@ -40,6 +42,7 @@ using HubFE::Hashf;
 using HubFE::Script;
 
 constexpr int kModeNone = 4;
+constexpr const char* kTraceModeNames[5] = {"grip", "drift", "drag", "speed", "no"};
 constexpr int kEventModeId = 3057;
 
 int CarSelectDalInt(int id, int a1 = -1) {
@@ -273,7 +276,7 @@ void FEHubMapCarSelectStateManager::SetCarsFromRaceType(bool refresh, bool keepF
                 const DALVehicleCommands::CarInfo& car = list.mCars[i];
                 if (car.mHandle == mBonusCar[mPlayer] || (list.mFlags[i] & mFilter) == 0) continue;
                 if ((pass == 0) != (car.mHandle == selected)) continue;
-                datums.push_back(new CarSelectDatum(car.mNameHash, car.mHandle, u8(list.mRaceMode)));
+                datums.push_back(new CarSelectDatum(car.mShortNameHash, car.mHandle, u8(list.mRaceMode)));
             }
     } else {
         for (const CustomizableCarsForRaceMode& list : mLists) {
@@ -281,7 +284,7 @@ void FEHubMapCarSelectStateManager::SetCarsFromRaceType(bool refresh, bool keepF
             for (size_t i = 0; i < list.mCars.size(); ++i) {
                 const DALVehicleCommands::CarInfo& car = list.mCars[i];
                 if (car.mHandle == list.mSelection[mPlayer] || (list.mFlags[i] & mFilter) == 0) continue;
-                datums.push_back(new CarSelectDatum(car.mNameHash, car.mHandle, u8(list.mRaceMode)));
+                datums.push_back(new CarSelectDatum(car.mShortNameHash, car.mHandle, u8(list.mRaceMode)));
             }
         }
     }
@@ -290,8 +293,22 @@ void FEHubMapCarSelectStateManager::SetCarsFromRaceType(bool refresh, bool keepF
         for (CarSelectDatum* d : datums) delete d;
         return;
     }
+    if (sTrace) TraceCarList(datums);
     screen->ShowDropDown(mStep, title, datums, mStep == mCount, refresh);
     if (CarSelectDatum* current = screen->CurrentDatum()) ShowCar(current->mHandle);
+}
+
+void FEHubMapCarSelectStateManager::TraceCarList(const std::vector<CarSelectDatum*>& datums) const {
+    std::string cars;
+    for (const CarSelectDatum* d : datums) {
+        char car[16];
+        std::snprintf(car, sizeof car, "%s%08x", cars.empty() ? "" : " ", unsigned(d->mHandle));
+        cars += car;
+    }
+    const int mode = mStep < mCount ? mLists[mStep].mRaceMode : kModeNone;
+    OSReport("fe: car choice: player %d, %s step, filter %d of %d: %s\n", mPlayer,
+             mStep >= mCount ? "bonus" : kTraceModeNames[mode >= 0 && mode < 4 ? mode : kModeNone], mFilter, mFilters,
+             cars.empty() ? "no car" : cars.c_str());
 }
 
 void FEHubMapCarSelectStateManager::CycleCarsToSelect(bool right) {
@@ -323,6 +340,7 @@ void FEHubMapCarSelectStateManager::ShowCar(u32 handle) {
             garage->SetRideInfo(handle, BLUEPRINT_NUMBER(blueprint));
         }
         mShownCar = handle;
+        if (sTrace) OSReport("fe: car choice: the garage shows car %08x\n", unsigned(handle));
     }
     if (!mRenderingOn) {
         mRenderingOn = true;
@@ -419,6 +437,12 @@ void FEHubMapCarSelectStateManager::HandlePadAccept() {
     screen->SetSelectedCarName();
     const u32 handle = current->mHandle;
     const int type = current->mType;
+    if (sTrace) {
+        const char* name = Localize::GetLocalizedString(current->mName);
+        OSReport("fe: car choice: player %d, %s step takes car %08x \"%s\"\n", mPlayer,
+                 mStep >= mCount ? "bonus" : kTraceModeNames[type < 4 ? type : kModeNone], unsigned(handle),
+                 name ? name : "");
+    }
     if (mStep >= mCount) {
         mBonusCar[mPlayer] = handle;
         StoreCar(handle, 4);

@@ -200,6 +200,7 @@ private:
     void ShowFilterLabel() const;
     void PlayCam(const char* take) const;
     void StepBack();
+    void TraceCarList(const std::vector<CarSelectDatum*>& datums) const;
 
     u32 mHubKey;
     u8 mStep = 0;

@@ -47,19 +47,30 @@ struct TestCar {
 // The hub every key names: its events' vehicle race modes and its flags.
 class CarSelectSource : public DALGameSource {
 public:
-    DALHub_t GetHub(uint32_t key) override { return (mKey = key, this); }
+    DALHub_t GetHub(uint32_t key) override {
+        if (key == DALCareer::kFirstChallengeHub && mAfterFirstChallenge) return &mFirstChallenge;
+        return (mKey = key, this);
+    }
     DALHub_t GetCurrentHub() override { return this; }
+    bool HubIsWon(DALHub_t h) override { return h == &mFirstChallenge; }
     int HubNumAllEvents(DALHub_t) override { return int(mEventModes.size()); }
     int HubEventVehicleMode(DALHub_t, int i) override { return mEventModes[size_t(i)]; }
     bool HubIsChallenge(DALHub_t) override { return mChallenge; }
     bool HubIsCustom(DALHub_t) override { return mCustom; }
     bool HubEventRaceHash(DALHub_t, int i, uint32_t& hash) override { return hash = 0x100u + u32(i), true; }
-    int HubAttribInt(DALHub_t, uint32_t key) override { return key == DALHub::kAttribCashWon ? mCashWon : 0; }
+    int HubAttribInt(DALHub_t, uint32_t key) override {
+        if (key == DALCareer::kHubStyleKey && mAfterFirstChallenge) return DALCareer::kCareerRaceDay;
+        return key == DALHub::kAttribCashWon ? mCashWon : 0;
+    }
     DALCareerRecord* CareerRecord() override { return FECareer::sInstance; }
     std::vector<int> mEventModes;
     bool mChallenge = false, mCustom = false;
     int mCashWon = 0;
     u32 mKey = 0;
+    // A career race day after the first challenge hub was won: the race
+    // weekend's tutorial is due once.
+    bool mAfterFirstChallenge = false;
+    int mFirstChallenge = 0; // only its address: the won first challenge hub
 };
 
 std::map<int, std::vector<TestCar>> sCarsByMode;
@@ -127,7 +138,7 @@ protected:
             for (const TestCar& c : sCarsByMode[mode]) {
                 DALVehicleCommands::CarInfo info;
                 info.mHandle = c.mHandle;
-                info.mNameHash = 0xA0000000u + c.mHandle;
+                info.mShortNameHash = 0xA0000000u + c.mHandle;
                 info.mDriveTrain = c.mDriveTrain;
                 info.mMode = RaceModes::VehicleRaceModeFromInt(mode);
                 out.Add(info, c.mFlags);
@@ -308,6 +319,43 @@ TEST_F(CarSelectTest, ACareerChallengeHubEndsWithOneAtItsStartWithoutTheScreen) 
     EXPECT_EQ(Slot(0, 0, 0), 31u); // the list's first car is taken
 }
 
+TEST_F(CarSelectTest, TheRaceWeekendTutorialPlaysOnceBeforeTheFirstStep) {
+    mSource.mEventModes = {0};
+    mSource.mAfterFirstChallenge = true;
+    sCarsByMode = {{0, {{11, 1}}}};
+    Start(0);
+    ASSERT_EQ(State(), Flow::kStateTutorialMovie);
+    EXPECT_EQ(FEHubMapCarSelect::sInstance, nullptr);
+    const auto* movie = dynamic_cast<const FEMoviesStateManager*>(mFlow->GetActiveChild());
+    ASSERT_NE(movie, nullptr);
+    EXPECT_STREQ(movie->GetMovieName(), "Tutorial01_RaceWknd");
+    FEStateManager::MovieComplete();
+    Pump();
+    ASSERT_EQ(State(), Flow::kStateStep1);
+    EXPECT_NE(FEHubMapCarSelect::sInstance, nullptr);
+    mFlow->Exit(0, true);
+    Pump();
+    // Marked as seen: the next choice opens on its first step.
+    Start(0);
+    EXPECT_EQ(State(), Flow::kStateStep1);
+}
+
+TEST_F(CarSelectTest, TheGarageShowsTheHighlightedCar) {
+    mSource.mEventModes = {0};
+    sCarsByMode = {{0, {{11, 1}, {12, 1}}}};
+    Start(1);
+    ASSERT_EQ(Current(), 11u);
+    EXPECT_EQ(mFlow->GetShownCar(), 11u);
+    FEHubMapCarSelect::sInstance->NotificationMessage(FEHashUpper("PAD_RIGHT"), nullptr, 0, 0);
+    Pump();
+    ASSERT_EQ(Current(), 12u);
+    EXPECT_EQ(mFlow->GetShownCar(), 12u);
+    // Blocked at the last car: the shown car stays.
+    FEHubMapCarSelect::sInstance->NotificationMessage(FEHashUpper("PAD_RIGHT"), nullptr, 0, 0);
+    Pump();
+    EXPECT_EQ(mFlow->GetShownCar(), 12u);
+}
+
 // ---- The filter --------------------------------------------------------------------------
 
 TEST_F(CarSelectTest, APresetSelectionReopensItsStepWithThePresetFilterAndTheTriggersToggleIt) {
@@ -429,6 +477,9 @@ TEST_F(CarSelectTest, TheSecondPlayerChoosesAfterPressingStartAndBackReturnsToTh
     EXPECT_EQ(mCareer.GetSSPlayerPort(1), 3);
     EXPECT_EQ(Slot(1, 0), 11u);
     EXPECT_EQ(Slot(1, 2), 21u);
+    // Each player leaves in the car of the first event's mode.
+    EXPECT_EQ(mCareer.mCurrentCar[0], 11u);
+    EXPECT_EQ(mCareer.mCurrentCar[1], 11u);
 }
 
 // ---- Showdown kings ----------------------------------------------------------------------

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 bool HideShadowOptions = false;
 
@@ -347,13 +348,17 @@ void FEHubStateManager::ShowCarListPreview() {
     FEHubScreen* screen = Screen();
     if (screen == nullptr) return;
     bTList<FETreeDataNode> list;
+    std::string traced;
     for (int type = 0; type < kCarTypes; ++type) {
         const u32 car = mCarTable[type][0];
         if (car == kNoCar) continue;
         u32 handle = 0, name = 0;
         GetCarHandleAndNameHashForType(type, 0, handle, name);
-        list.AddTail(new FETreeDataNode(int(car), Localize::GetLocalizedString(name), -1, name));
+        const char* text = Localize::GetLocalizedString(name);
+        list.AddTail(new FETreeDataNode(int(car), text, -1, name));
+        if (sTrace) traced += (traced.empty() ? "" : ", ") + std::to_string(type) + " \"" + (text ? text : "") + "\"";
     }
+    if (sTrace) OSReport("fe: hub cars: %s\n", traced.c_str());
     screen->SetPreview(&list);
     HubDeleteNodes(list);
 }

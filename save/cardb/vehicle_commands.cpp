@@ -40,6 +40,7 @@ u32 CallOr0(u32 (*call)(const FECarRecord&), const FECarRecord& car) { return ca
 CarInfo InfoOf(const FECarRecord& car) {
     CarInfo info;
     info.mNameHash = CallOr0(gCarTextCalls.mNameHash, car);
+    info.mShortNameHash = CallOr0(gCarTextCalls.mShortNameHash, car);
     info.mManuLogoHash = CallOr0(gCarTextCalls.mManuLogoHash, car);
     info.mLogoHash = CallOr0(gCarTextCalls.mLogoHash, car);
     info.mHandle = car.mHandle;

@@ -19,6 +19,7 @@ namespace DALVehicleCommands {
 // answers 0.
 struct CarTextCalls {
     u32 (*mNameHash)(const FECarRecord& car) = nullptr;
+    u32 (*mShortNameHash)(const FECarRecord& car) = nullptr;
     u32 (*mManuLogoHash)(const FECarRecord& car) = nullptr;
     u32 (*mLogoHash)(const FECarRecord& car) = nullptr;
 };
@@ -43,6 +44,7 @@ constexpr BluePrintType GetBlueprintType(int v) { return RaceModes::VehicleRaceM
 
 struct CarInfo {
     u32 mNameHash = 0;
+    u32 mShortNameHash = 0;
     u32 mManuLogoHash = 0;
     u32 mLogoHash = 0;
     int mCost = 0;

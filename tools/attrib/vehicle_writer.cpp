@@ -220,12 +220,21 @@ AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc) {
                                                       sizeof(Attrib::RefSpec),
                                                       uint16_t(names.size()), w.Take()));
     }
-    for (const auto& [key, target] : desc.mRefs) {
+    // The references listed under one key are that key's array, in order.
+    std::vector<uint32_t> keys;
+    for (const auto& ref : desc.mRefs)
+        if (std::find(keys.begin(), keys.end(), ref.first) == keys.end()) keys.push_back(ref.first);
+    for (uint32_t key : keys) {
         ByteWriter w;
-        w.U32(target.first);
-        w.U32(stringhash32(target.second.c_str()));
-        w.U32(0);
-        c.mEntries.push_back(AttribEntrySpec::ArrayOf(key, kRefType, sizeof(Attrib::RefSpec), 1, w.Take()));
+        uint16_t count = 0;
+        for (const auto& [refKey, target] : desc.mRefs) {
+            if (refKey != key) continue;
+            w.U32(target.first);
+            w.U32(stringhash32(target.second.c_str()));
+            w.U32(0);
+            ++count;
+        }
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(key, kRefType, sizeof(Attrib::RefSpec), count, w.Take()));
     }
     return c;
 }
@@ -517,9 +526,11 @@ PVehicleSpec SamplePVehicleSpec() {
                     {"BEHAVIOR_MECHANIC_AUDIO", "SoundRacer"}};
     p.mVehicle = kSampleCarName;
     // Its AI attributes (the AI writer's collection of the same name) and its
-    // render attributes.
-    p.mRefs = {{Attrib::Gen::kPVehicleAIVehicleKey, {Attrib::Gen::kAIVehicleClass, kSampleCarName}},
-               {CarRenderAttrib::kPVehicleECar, {CarRenderAttrib::kECarClass, kSampleECarName}}};
+    // render attributes, the same for each blueprint type (grip, drift, drag,
+    // speed): a car is drawn by its blueprint type's entry.
+    p.mRefs = {{Attrib::Gen::kPVehicleAIVehicleKey, {Attrib::Gen::kAIVehicleClass, kSampleCarName}}};
+    for (int type = 0; type < 4; ++type)
+        p.mRefs.push_back({CarRenderAttrib::kPVehicleECar, {CarRenderAttrib::kECarClass, kSampleECarName}});
     return p;
 }
 

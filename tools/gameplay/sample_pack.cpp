@@ -648,7 +648,8 @@ void AddSampleRewardGroups(GameplayVaultSpec& core) {
 }
 
 // The career map of the sample track: a tier of two hubs (a career one whose
-// events are the grip race and three heats of it, and a challenge), the king
+// events are the grip race, a drag race, a wheelie run and three heats of the
+// grip race, and a challenge), the king
 // tier with its king hub, the template the six custom hubs are made from and
 // the tier they share, and the reward groups with their chances.
 void AddSampleCareerMap(GameplayVaultSpec& core) {
@@ -665,7 +666,11 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     hub.mTexts = {{"hub_id", "hub_sample"}, {"DebugName", "sample hub"}};
     hub.mInts = {{"HubType", kCareerHub}, {"WinThreshold", 1000}, {"DominateThreshold", 2000},
                  {"RecordThreshold", 3000}, {"DifficultyLevel", 2}, {"LocalizationTag", 1}};
-    hub.mReferences = {{"Track", {track}, false}, {"Races", {gripRace}, true},
+    // After the grip race a drag race and a wheelie run: the car choice gets
+    // a drag step beside the grip one, and the wheelie run has it warn about
+    // the drag car.
+    hub.mReferences = {{"Track", {track}, false},
+                       {"Races", {gripRace, stringhash32("race_sample_drag"), stringhash32("race_sample_wheelie")}, true},
                        {"RespawnMarker", {stringhash32("track_l6r_grid")}, false}};
     hub.mBools = {{"InitiallyUnlocked", true}};
     // A career race day that counts towards the career's progress (none of
@@ -942,7 +947,9 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     trackRoot.mTexts = {{"gameplayvault", "track_l6r"}};
     // Its hubs' worlds load the development track (track number 1000 + region).
     trackRoot.mInts = {{"TrackRegion", 5000}};
-    trackRoot.mChildren = {stringhash32("track_l6r_layout")};
+    // Its layouts: the circuit and the drag strip, so a race on either is a
+    // race on this track.
+    trackRoot.mChildren = {stringhash32("track_l6r_layout"), stringhash32("track_l6r_strip")};
     track.mCollections = {trackRoot, OnCircuit("track_l6r_grid", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker,
                                                0.0f, 0.0f, 10.0f, 0.0f)};
 

@@ -14,6 +14,9 @@ const char kEnglishGlobal[] = R"(# Shown when a label is missing from every load
 DEBUG_UNLOCALIZED = ???
 # The empty text screens show where they have nothing to say.
 0x881F8EFA =
+# The sample cars' short names, as the car lists and the race day name them.
+CARNAME_SAMPLECAR_SHORT = Sample Coupe
+CARNAME_OTHERCAR_SHORT = Other Coupe
 ID_COMMON_NUMBER = XXX,XXX.XX
 ID_COMMON_CURRENCY = $XXX,XXX.XX
 ID_COMMON_DATE_FORMAT = MM/dd/yyyy
