@@ -296,14 +296,14 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
          "ok = not Game.CheckKingHubDominated()",
          nullptr,
          {}},
-        {"a dominated king hub ends the career's stay and forgets the saved hub",
+        {"a dominated king hub ends the career's stay, forgets the saved hub and goes to the map",
          [](RaceFlowCalls& f) {
              ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_end"));
              f.mGame->GetCurrentHub()->AppendScore(0, 20);
          },
          "ok = Game.CheckKingHubDominated()",
          nullptr,
-         {}},
+         {"quit 25 0"}},
         {"racer records answer their state, countdown and disconnection",
          [](RaceFlowCalls& f) { f.Field(); },
          "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
