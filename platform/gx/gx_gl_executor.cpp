@@ -5,6 +5,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -861,11 +862,13 @@ void GxGlExecutor::Impl::OnLoadTlut(u32 slot, const GXTlutObj& tlut) {
 }
 
 void GxGlExecutor::Impl::OnInvalidateTextures(const void* start, u32 size) {
-    const u8* lo = static_cast<const u8*>(start);
+    // Addresses compare as integers: a texture loaded with no image (which
+    // decodes to nothing) has a null pointer, and no range may be formed from it.
+    const uintptr_t lo = reinterpret_cast<uintptr_t>(start);
     for (Texture& t : mTextures) {
         if (!t.mValid) continue;
-        const u8* image = static_cast<const u8*>(t.mImage);
-        if (size == 0 || (image < lo + size && lo < image + t.mBytes)) t.mStale = true;
+        const uintptr_t image = reinterpret_cast<uintptr_t>(t.mImage);
+        if (size == 0 || (image != 0 && image < lo + size && lo < image + t.mBytes)) t.mStale = true;
     }
 }
 
