@@ -10,7 +10,11 @@
 # its new career (2660, 2680) and A (2720): the front end unloads and the
 # opening race loads on the development track and runs with the player on
 # its grid; the race's sky probed and its picture changing (3100, 3600). The
-# walk's capture, its saves with it, replays in step.
+# walk's capture, its saves with it, replays in step. Drawing the whole race
+# costs minutes, so the same walk goes on undrawn to frame 13500: the AI
+# drives the race to its finish, which opens the race-day rewards page (the
+# trace reads the page's objects), and that whole run's capture replays in
+# step too.
 # Usage: milestone_walk.sh KERBLINE DISC WORKDIR
 set -u
 kerbline=$1
@@ -62,3 +66,15 @@ print("probe: race sky %s, changed %.2f" % (sky, moved))
 print("probe: " + ("the opening race runs under the track's sky" if all(near(c, (145, 197, 238), 24) for c in sky) and
                    moved > 0.1 else "FAILED"))
 PY
+# The same walk undrawn, on through the race to its finish and the rewards page.
+mkdir -p "$work/race_save" "$work/race_save_replay"
+"$kerbline" --no-display --disc "$disc" --save "$work/race_save" --set AIControlPlayerCar=1 --frames 13500 --trace-fe \
+  --pad-script "$work/walk.pad" --capture "$work/race.jlg" >"$work/race.log" 2>&1
+echo "race status=$?"
+grep -E "^fe: (load|push|FEManager state 9|SinglePlayer|rewards page)|^script: race script: (finished in|race-day|post-race)" \
+  "$work/race.log" | sed -n '/^script: race script: finished in/,$p'
+"$kerbline" --no-display --disc "$disc" --save "$work/race_save_replay" --replay "$work/race.jlg" >"$work/race_replay.log" 2>&1
+echo "race replay status=$?"
+a=$(grep "^frames:" "$work/race.log")
+b=$(grep "^frames:" "$work/race_replay.log")
+if [ -n "$a" ] && [ "$a" = "$b" ]; then echo "race replay: in step"; else echo "race replay: out of step"; fi

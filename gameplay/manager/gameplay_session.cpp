@@ -116,10 +116,13 @@ void GManager::BeginGameplay() {
                 OSReport("skip-fe start: no hub has the id \"%s\"\n", SkipFEForceHubSelectionSet);
             }
         }
-    // Without the front end the disc's first race is laid on the roads, so its
-    // route, barriers and volumes are there to drive. Its vaults come in for
+    // The startup race, however it was chosen (the front end's career, a race
+    // the world starts, a development start), is laid on the roads, so its
+    // route, barriers and volumes are there to drive; without the front end
+    // and without one the disc's first race stands in. Its vaults come in for
     // it and go with the session.
-    if (SkipFESetting() != 0 && db && GRaceStatus::fObj && db->GetStaticRaceCount() > 0) {
+    const bool startupRace = db && db->GetStartupRace();
+    if ((startupRace || SkipFESetting() != 0) && db && GRaceStatus::fObj && db->GetStaticRaceCount() > 0) {
         GRaceParameters* race = db->GetStartupRace() ? db->GetStartupRace() : db->GetRaceParameters(0);
         race->BlockUntilLoaded();
         sSessionRaceVaults = true;

@@ -6,6 +6,7 @@
 #include "gameplay/objects/triggers.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race_status.h"
+#include "world/roads/path_finder.h"
 
 #include <cmath>
 #include <cstring>
@@ -349,6 +350,18 @@ TEST_F(RaceDatabaseTest, StartupRaceDecidesWhichActivitiesStart) {
     EXPECT_EQ(status.GetRaceContext(), GRace::kRaceContext_Career);
     EXPECT_TRUE(status.IsFreeRoaming());
     mManager->EndGameplay();
+
+    // A startup race chosen in the front end, with no development start, is
+    // the race status's race from the session's start: its route and the HUD
+    // ask the race status.
+    mDatabase->SetStartupRace(mDatabase->AllocCustomRace(mDatabase->GetRaceFromKey(K("race_a"))),
+                              GRace::kRaceContext_Career);
+    status.SetRaceParameters(nullptr);
+    mManager->BeginGameplay();
+    EXPECT_EQ(status.GetRaceParameters(), mDatabase->GetStartupRace());
+    EXPECT_FALSE(status.IsFreeRoaming());
+    mManager->EndGameplay();
+    delete PathFinder::pInstance; // made for the route's legs; later tests start without one
 
     // A hash naming no race leaves no startup race and is cleared.
     mManager->SetStartupRaceHash(0x1234u);
