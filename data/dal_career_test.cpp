@@ -351,4 +351,52 @@ TEST_F(Career, EnteringACareerHubHandsOutItsMarkers) {
     EXPECT_EQ(g().mStats[12], 1.0f);
 }
 
+TEST_F(Career, TheRaceWeekendTutorialWaitsForTheFirstChallengeAndARaceDayAfterIt) {
+    struct Case {
+        const char* mName;
+        bool mFirstChallenge, mWon, mDominated, mInFirstChallenge, mShown;
+        int mStyle;
+        int mExpected; // below -999: not answered
+    };
+    constexpr int kRaceDay = DALCareer::kCareerRaceDay;
+    const Case cases[] = {
+        {"a race day after the first challenge was dominated", true, false, true, false, false, kRaceDay, 1},
+        {"won is enough", true, true, false, false, false, kRaceDay, 1},
+        {"the first challenge not yet beaten", true, false, false, false, false, kRaceDay, 0},
+        {"already shown", true, true, true, false, true, kRaceDay, 0},
+        {"in the first challenge itself", true, true, true, true, false, kRaceDay, 0},
+        {"a hub that is no career race day", true, true, true, false, false, 2, 0},
+        {"a disc without the first challenge", false, false, false, false, false, kRaceDay, -1000},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        g() = FakeGame{};
+        SetUp();
+        if (c.mFirstChallenge) {
+            FakeHub& first = g().AddHub(DALCareer::kFirstChallengeHub);
+            first.mChallenge = true;
+            first.mWon = c.mWon;
+            first.mDominated = c.mDominated;
+        }
+        EnterCareerHub().mAttribs[kHubStyle] = c.mStyle;
+        if (c.mInFirstChallenge) {
+            g().mHubs.pop_back();
+            g().mCurrent = 0;
+            g().mHubs[0].mAttribs[kHubStyle] = c.mStyle;
+        }
+        if (c.mShown) r().mFlags |= DALCareer::kFlagRaceWeekendShown;
+        EXPECT_EQ(Get(DALCareer::kRaceWeekend), c.mExpected) << c.mName;
+    }
+    TearDown();
+    g() = FakeGame{};
+    SetUp();
+    EXPECT_EQ(Get(DALCareer::kRaceWeekend), -1000) << "no current hub";
+    g().AddHub(DALCareer::kFirstChallengeHub).mDominated = true;
+    EnterCareerHub();
+    EXPECT_EQ(gTheDALManager.SetInt(DALCareer::kRaceWeekend, 0), 0) << "set 0 is refused";
+    EXPECT_EQ(Get(DALCareer::kRaceWeekend), 1);
+    EXPECT_EQ(gTheDALManager.SetInt(DALCareer::kRaceWeekend, 1), 1);
+    EXPECT_EQ(Get(DALCareer::kRaceWeekend), 0) << "shown once";
+}
+
 } // namespace

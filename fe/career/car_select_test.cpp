@@ -18,6 +18,7 @@
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/widgets_test_support.h"
 #include "foundation/base/name_hash.h"
+#include "platform/os_report.h"
 #include "save/fe_career.h"
 #include "sim/events/event_allocator.h"
 #include "tools/fng/fng_car_select_packages.h"
@@ -323,7 +324,15 @@ TEST_F(CarSelectTest, TheRaceWeekendTutorialPlaysOnceBeforeTheFirstStep) {
     mSource.mEventModes = {0};
     mSource.mAfterFirstChallenge = true;
     sCarsByMode = {{0, {{11, 1}}}};
+    // The trace names the movie, as the movie screen's own push is not traced.
+    static std::string sReported;
+    sReported.clear();
+    FEStateManager::sTrace = true;
+    const PlatformReportSink previous = PlatformSetReportSink([](const char* text) { sReported += text; });
     Start(0);
+    PlatformSetReportSink(previous);
+    FEStateManager::sTrace = false;
+    EXPECT_NE(sReported.find("fe: movie Tutorial01_RaceWknd\n"), std::string::npos) << sReported;
     ASSERT_EQ(State(), Flow::kStateTutorialMovie);
     EXPECT_EQ(FEHubMapCarSelect::sInstance, nullptr);
     const auto* movie = dynamic_cast<const FEMoviesStateManager*>(mFlow->GetActiveChild());

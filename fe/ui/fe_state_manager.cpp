@@ -203,11 +203,15 @@ void FEStateManager::SwitchDialogForward(int state) {
 void FEStateManager::PushMovie(const char* movie, int state, bool canSkip) {
     SetCanSkipMovie(canSkip);
     ChangeState(state);
+    // The movie screen is queued with the engine, not through this flow's
+    // push, so the trace names the movie here.
+    if (sTrace) OSReport("fe: movie %s\n", movie && movie[0] ? movie : FEAnyMovieScreen::GetMovieName());
     FEAnyMovieScreen::PushMovie(movie);
 }
 
 void FEStateManager::SwitchMovie(const char* movie, int state) {
     ChangeState(state);
+    if (sTrace) OSReport("fe: movie %s\n", movie && movie[0] ? movie : FEAnyMovieScreen::GetMovieName());
     FEAnyMovieScreen::SwitchMovie(movie);
 }
 
