@@ -8,6 +8,7 @@
 #include "foundation/files/chunk_walk.h"
 #include "foundation/memory/heap.h"
 #include "platform/os_report.h"
+#include "render/assets/defrag_fixer.h"
 #include "render/assets/replacement_textures.h"
 #include "render/assets/texture_pack.h"
 #include "render/shading/light_material.h"
@@ -286,6 +287,71 @@ TEST_F(Solids, ARecordOnAnEarlierDefaultTakesItsTextureFromAPackWithADefaultOfIt
     for (eSolid* solid : {s, t})
         for (int i = 0; i < solid->mNumTextures; ++i)
             EXPECT_EQ(solid->GetTextureTable()[i].mInfo.Get(), builtIn) << i;
+}
+
+// Streamed textures relocated one at a time in a compaction, which records
+// each block only after its owner has moved it: the fixer holds earlier
+// blocks alone, and one of those old ranges may be where a texture moved
+// just before now lies. Each texture's records follow it exactly once, and
+// those of the texture staying put do not move.
+TEST_F(Solids, ATextureMovedAloneInACompactionTakesItsRecordsAlongAndNoOthers) {
+    kltools::TexturePackDesc p;
+    p.mName = "CARTEX";
+    p.mFileName = "CARTEX.BIN";
+    p.mDataKey = bStringHash("CARTEX");
+    p.mTextures = {{.mName = "ROAD", .mImage = std::vector<uint8_t>(128, 1)},
+                   {.mName = "SIGN", .mImage = std::vector<uint8_t>(128, 2)}};
+    Bundle textures(kltools::TexturePackBundle(p), "CARTEX.BUN");
+    Bundle b(ListBundle({{Solid("FIRST", {"ROAD", "SIGN"})}}));
+    eSolid* s = eFindSolid(kFirst);
+    ASSERT_NE(s, nullptr);
+    TextureInfo* road = GetTextureInfo(bStringHash("ROAD"), false, false);
+    TextureInfo* sign = GetTextureInfo(bStringHash("SIGN"), false, false);
+    ASSERT_NE(road, nullptr);
+    ASSERT_NE(sign, nullptr);
+    ASSERT_EQ(s->GetTextureTable()[0].mInfo.Get(), road);
+    ASSERT_EQ(s->GetTextureTable()[1].mInfo.Get(), sign);
+    TexturePack* pack = road->mPack.Get();
+    void* unrelated = bMalloc(64, 0);
+    auto* roadMoved = static_cast<TextureInfo*>(bMalloc(int(sizeof(TextureInfo)), 0));
+    auto* signMoved = static_cast<TextureInfo*>(bMalloc(int(sizeof(TextureInfo)), 0));
+    std::memset(roadMoved, 0, sizeof(TextureInfo));
+    std::memset(signMoved, 0, sizeof(TextureInfo));
+
+    // As a streamed entry moves: its texture leaves and arrives again, its
+    // record copied to the new place in between.
+    auto move = [&](TextureInfo* from, TextureInfo* to, const void* earlierBlock) {
+        u8* image = from->mImageData.Get();
+        const u32 offset = from->mImageOffset, size = from->mImageSize;
+        TextureInfoPlatInfo* plat = from->mPlatInfo.Get();
+        gDefragFixer.Init();
+        gDefragFixer.Add(earlierBlock, u32(sizeof(TextureInfo)), -64);
+        ChunkMovementOffset = int(reinterpret_cast<u8*>(to) - reinterpret_cast<u8*>(from));
+        pack->UnAssignTextureData(offset, size);
+        pack->UnattachTextureInfo(from, nullptr);
+        std::memcpy(to, from, TextureInfo::StoredSize(u32(from->mNameLength)));
+        pack->AttachTextureInfo(to, plat, nullptr);
+        pack->AssignTextureData(image, offset, size);
+        ChunkMovementOffset = 0;
+        gDefragFixer.Init();
+    };
+
+    move(road, roadMoved, unrelated);
+    EXPECT_EQ(s->GetTextureTable()[0].mInfo.Get(), roadMoved);
+    EXPECT_EQ(s->GetTextureTable()[1].mInfo.Get(), sign);
+    move(sign, signMoved, roadMoved); // an earlier old range covers the moved road
+    EXPECT_EQ(s->GetTextureTable()[0].mInfo.Get(), roadMoved);
+    EXPECT_EQ(s->GetTextureTable()[1].mInfo.Get(), signMoved);
+    EXPECT_EQ(GetTextureInfo(bStringHash("SIGN"), false, false), signMoved);
+
+    // Back where the bundle holds them, so that it leaves clean.
+    move(roadMoved, road, unrelated);
+    move(signMoved, sign, unrelated);
+    EXPECT_EQ(s->GetTextureTable()[0].mInfo.Get(), road);
+    EXPECT_EQ(s->GetTextureTable()[1].mInfo.Get(), sign);
+    bFree(signMoved);
+    bFree(roadMoved);
+    bFree(unrelated);
 }
 
 TEST_F(Solids, NamesSharingTheBucketBitsAreAllFoundAndAFullBucketSaturates) {

@@ -3,7 +3,6 @@
 // each list's lazily rebuilt record of the packs it uses and the textures
 // still standing in with the default.
 #include "foundation/files/chunk_walk.h"
-#include "render/assets/defrag_fixer.h"
 #include "render/assets/solid_internal.h"
 #include "render/assets/texture_pack.h"
 #include "render/shading/light_material.h"
@@ -127,10 +126,13 @@ void eSolidNotifyTextureMoving(TexturePack* pack, TextureInfo* texture) {
             ForEachRecord(s, [&](eSolidTextureEntry& e) {
                 TextureInfo* t = e.mInfo.Get();
                 if (!t || (texture ? t != texture : t->mPack.Get() != pack)) return;
-                // A streamed entry moves alone: the pack's other textures stay
-                // where they are, so only what lies in the moved block follows it.
-                if (!texture && gDefragFixer.GetNumRanges() > 0) e.mInfo.Set(gDefragFixer.Fix(t));
-                else e.mInfo.Set(reinterpret_cast<TextureInfo*>(reinterpret_cast<u8*>(t) + ChunkMovementOffset));
+                // What moves is what just gave up its bytes: the whole pack, or
+                // one streamed entry while the pack's other textures stay put.
+                // The fixer cannot tell: a compaction records the block being
+                // moved only after its owner has moved it, and a record already
+                // moved may lie in an earlier block's old range.
+                if (!texture && pack->GetLoadedTexture(t->mNameHash) == t) return;
+                e.mInfo.Set(reinterpret_cast<TextureInfo*>(reinterpret_cast<u8*>(t) + ChunkMovementOffset));
             });
         });
         // The pack's own record may be remade where it lands.
