@@ -66,10 +66,15 @@ print("probe: race sky %s, changed %.2f" % (sky, moved))
 print("probe: " + ("the opening race runs under the track's sky" if all(near(c, (145, 197, 238), 24) for c in sky) and
                    moved > 0.1 else "FAILED"))
 PY
-# The same walk undrawn, on through the race to its finish and the rewards page.
+# The same walk undrawn, on through the race to its finish and the rewards
+# page, whose accept (frame 13600) quits to the front end: the main menu is
+# pushed again over the garage car, which draws from the race's freed
+# memory no more.
 mkdir -p "$work/race_save" "$work/race_save_replay"
-"$kerbline" --no-display --disc "$disc" --save "$work/race_save" --set AIControlPlayerCar=1 --frames 13500 --trace-fe \
-  --pad-script "$work/walk.pad" --capture "$work/race.jlg" >"$work/race.log" 2>&1
+cp "$work/walk.pad" "$work/race.pad"
+printf '13600 0 buttons=A\n13604 0 buttons=none\n' >>"$work/race.pad"
+"$kerbline" --no-display --disc "$disc" --save "$work/race_save" --set AIControlPlayerCar=1 --frames 14000 --trace-fe \
+  --pad-script "$work/race.pad" --capture "$work/race.jlg" >"$work/race.log" 2>&1
 echo "race status=$?"
 grep -E "^fe: (load|push|FEManager state 9|SinglePlayer|rewards page)|^script: race script: (finished in|race-day|post-race)" \
   "$work/race.log" | sed -n '/^script: race script: finished in/,$p'
