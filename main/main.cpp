@@ -186,6 +186,10 @@ int main(int argc, char** argv) {
         fputs(CommandLineUsage(), stdout);
         return 0;
     }
+    if (cl.mListSettings) {
+        fputs(SettingsTableMarkdown().c_str(), stdout);
+        return 0;
+    }
     char discError[512];
     if (!PlatformDiscSetRoot(cl.mDisc.c_str(), discError, sizeof(discError))) {
         fprintf(stderr, "kerbline: %s\n", discError);
