@@ -790,8 +790,12 @@ void AddSampleOpponents(GameplayVaultSpec& core) {
         pool.mChildren.push_back(c.Key());
     }
     core.mCollections.push_back(pool);
+    // Dart holds the sample hub's record: the race day's popup names the
+    // holder beside the record threshold until the player beats it.
+    core.mExtraDefinitions.push_back({"0xA71FBA02", K::Reference});
     for (GameplayCollectionSpec& c : core.mCollections)
         if (c.mName == "hub_sample") {
+            c.mReferences.push_back({"0xA71FBA02", {stringhash32("character_dart")}, false});
             c.mReferences.push_back({"Opponents", {stringhash32("character_ace"), stringhash32("character_blaze")}, true});
             c.mInts.push_back({"0x617018EF", 25});
         }

@@ -24,6 +24,8 @@ HUB_NAME_003 = GRIP CHALLENGE
 RACE_NAME_000 = HARBOUR LOOP
 TRACK_CONFIG_000 = Harbour loop, clockwise
 0x44885A91 = YOU
+# The sample hub's record holder, by the racer's own name.
+Dart = Dart
 # A new profile's name until the player gives one.
 0x393CA814 = PLAYER
 # Option rows the front end's options and the pause menu's share.
