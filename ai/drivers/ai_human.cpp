@@ -291,7 +291,10 @@ void AIVehicleHuman::FetchInput() {
         case CAMERAACTION_PULLBACK: mPullBack = mPullBack > 0.0f ? 0.0f : value; break;
         case CAMERAACTION_ROT_LEFT: mCameraRotation = -value; break;
         case CAMERAACTION_ROT_RIGHT: mCameraRotation = value; break;
-        default: break; // consumed and ignored; the drive-camera choice has no option record yet
+        // The player picks the next drive camera whoever steers: the view is
+        // the player's even while the AI drives.
+        case CAMERAACTION_CHANGE: settings->ScrollDriveCam(1); break;
+        default: break; // consumed and ignored
         }
     }
     mOverSteerAmount = mOverSteerButton ? riredFactor + 0.5f * (1.0f - riredFactor) : 0.0f;

@@ -8,8 +8,11 @@
 #include "data/dal_race_source.h"
 #include "input/action_id.h"
 #include "input/action_queue.h"
+#include "save/player_settings.h"
 #include "sim/events/event.h"
 #include "sim/iface/camera_calls.h"
+#include "sim/iface/presentation_calls.h"
+#include "sim/iface/race_calls.h"
 #include "sim/iface/resetable.h"
 #include "sim/sim/body_test_stubs.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -274,6 +277,29 @@ TEST_F(AIHuman, TheResetButtonActsOnlyNearlyStoppedAndTheHeadStartNeedsTenSecond
         mHuman->Update(20.0f);
         EXPECT_FLOAT_EQ(mHuman->GetTimeToFirstPedal(), wait) << "the first pedal stops the count";
     }
+}
+
+TEST_F(AIHuman, TheCameraChangeScrollsThePlayersDriveCameraUnderAIControlToo) {
+    const Sim::RaceCalls before = Sim::gRaceCalls;
+    Sim::gRaceCalls.mRaceStatusExists = [] { return true; };
+    Sim::gRaceCalls.mGetRaceType = [] { return 6; }; // a grip race: its camera byte
+    Load();
+    // (AI at the wheel, camera before, camera after)
+    const struct {
+        bool mAiControl;
+        ePlayerSettingsCameras mFrom, mTo;
+    } cases[] = {{false, PSC_BUMPER, PSC_HOOD}, {true, PSC_CLOSE, PSC_FAR}, {true, PSC_DRIFT, PSC_BUMPER}};
+    for (const auto& c : cases) {
+        mHuman->SetAiControl(c.mAiControl);
+        mSettings.SetCurrentCamera(c.mFrom);
+        Sim::gCameraChangedAfterDefaultCameraOverride = 0;
+        Send(CAMERAACTION_CHANGE, 1.0f);
+        mHuman->FetchInput();
+        EXPECT_EQ(mSettings.GetCurrentCamera(), c.mTo) << c.mAiControl << " " << c.mFrom;
+        EXPECT_EQ(Sim::gCameraChangedAfterDefaultCameraOverride, 1) << "a script's camera override is left";
+    }
+    mHuman->SetAiControl(false);
+    Sim::gRaceCalls = before;
 }
 
 // A drift race's style parks an AI racer short of the line, but not the
