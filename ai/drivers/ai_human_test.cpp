@@ -6,6 +6,7 @@
 #include "ai/ai_test_car.h"
 #include "data/dal_manager.h"
 #include "data/dal_race_source.h"
+#include "gameplay/race/race_status.h"
 #include "input/action_id.h"
 #include "input/action_queue.h"
 #include "save/player_settings.h"
@@ -300,6 +301,60 @@ TEST_F(AIHuman, TheCameraChangeScrollsThePlayersDriveCameraUnderAIControlToo) {
     }
     mHuman->SetAiControl(false);
     Sim::gRaceCalls = before;
+}
+
+// A route search that only notes what it is asked.
+class NotingPathFinder : public WRoadNavPathFinder {
+public:
+    bool Submit(WRoadNav* nav, const UMath::Vector3* goal, const UMath::Vector3*, const char*) override {
+        ++mSubmits;
+        mGoal = *goal;
+        mPending = nav;
+        return true;
+    }
+    bool IsPending(const WRoadNav* nav) const override { return nav == mPending; }
+    void Cancel(WRoadNav* nav) override {
+        if (nav == mPending) mPending = nullptr;
+    }
+    void RunToCompletion() override {}
+    int mSubmits = 0;
+    const WRoadNav* mPending = nullptr;
+    UMath::Vector3 mGoal{};
+};
+
+TEST_F(AIHuman, ThePlayersNavigatorIsRoutedToItsTargetOnlyWhileNoRaceIsDriven) {
+    Load();
+    NotingPathFinder finder;
+    WRoadNavPathFinder* const before = WRoadNav::fPathFinder;
+    WRoadNav::fPathFinder = &finder;
+    WRoadNav* nav = mHuman->GetDriveToNav();
+    ASSERT_NE(nav, nullptr);
+    nav->fValid = true;
+    nav->fNavType = WRoadNav::kTypeDirection;
+    mHuman->RouteToTarget();
+    EXPECT_EQ(finder.mSubmits, 0) << "no race status";
+    auto race = std::make_unique<GRaceStatus>();
+    mHuman->RouteToTarget();
+    EXPECT_EQ(finder.mSubmits, 0) << "no target";
+    mHuman->GetTarget().Aquire(UMath::Vector3{10.0f, 0.0f, 200.0f}, UMath::Vector3{0.0f, 0.0f, 1.0f}, false);
+    mHuman->RouteToTarget();
+    EXPECT_EQ(finder.mSubmits, 0) << "a race being driven keeps its route";
+    race->SetRoaming();
+    mHuman->RouteToTarget();
+    ASSERT_EQ(finder.mSubmits, 1) << "roaming: a search to the target";
+    EXPECT_EQ(finder.mGoal.z, 200.0f);
+    mHuman->RouteToTarget();
+    EXPECT_EQ(finder.mSubmits, 1) << "not again while it searches";
+    finder.mPending = nullptr;
+    nav->fNavType = WRoadNav::kTypePath;
+    mHuman->RouteToTarget();
+    EXPECT_EQ(finder.mSubmits, 1) << "not while it follows the path found";
+    nav->fNavType = WRoadNav::kTypeDirection;
+    nav->fValid = false;
+    mHuman->RouteToTarget();
+    EXPECT_EQ(finder.mSubmits, 1) << "not from a navigator off the roads";
+    race.reset();
+    WRoadNav::fPathFinder = before;
 }
 
 // A drift race's style parks an AI racer short of the line, but not the
