@@ -153,6 +153,12 @@ TEST(MapEventRun, TheMapListsTheSampleCareerAndThePlayerRacesTheFirstHubsFirstEv
     EXPECT_TRUE(ConsoleLines::Heard("race script: finished in")) << "the player had not finished after 420 s";
     ASSERT_NE(GRaceStatus::fObj, nullptr);
     EXPECT_EQ(GRaceStatus::fObj->GetNumRacers(), 6);
+    // The player's place once every racer still driving has its made-up
+    // time: the place the event must record, wherever the player came.
+    int place = 0;
+    for (int i = 0; i < GRaceStatus::fObj->GetRacerCount(); ++i)
+        if (const GRacerInfo* r = GRaceStatus::fObj->GetRacerInfo(i); r && r->GetIsHuman()) place = r->GetRanking();
+    ASSERT_GE(place, 1);
     AIControlPlayerCar = false;
 
     // A won race day's push waits for the front-end vault; once it reports,
@@ -198,7 +204,7 @@ TEST(MapEventRun, TheMapListsTheSampleCareerAndThePlayerRacesTheFirstHubsFirstEv
     EXPECT_TRUE(hub->IsEventRaced(raced));
     EXPECT_FALSE(hub->IsEventRaced(hub->GetEventHash(1)));
     EXPECT_EQ(hub->GetEventCount(), 1u);
-    EXPECT_GE(hub->GetEventRanking(raced), 1u);
+    EXPECT_EQ(hub->GetEventRanking(raced), unsigned(place)) << "the hub's ranking is not the player's place in the race";
     // The hub screen's event list reads the same: the first event raced with
     // its score, the second not yet.
     char line[96];

@@ -291,7 +291,10 @@ void AIVehicleHuman::FetchInput() {
         case CAMERAACTION_PULLBACK: mPullBack = mPullBack > 0.0f ? 0.0f : value; break;
         case CAMERAACTION_ROT_LEFT: mCameraRotation = -value; break;
         case CAMERAACTION_ROT_RIGHT: mCameraRotation = value; break;
-        default: break; // consumed and ignored; the drive-camera choice has no option record yet
+        // The player picks the next drive camera whoever steers: the view is
+        // the player's even while the AI drives.
+        case CAMERAACTION_CHANGE: settings->ScrollDriveCam(1); break;
+        default: break; // consumed and ignored
         }
     }
     mOverSteerAmount = mOverSteerButton ? riredFactor + 0.5f * (1.0f - riredFactor) : 0.0f;
@@ -419,9 +422,22 @@ void AIVehicleHuman::Update(float dt) {
     SetRiredLevel((std::fabs(Rired()) < 5.0f && GetControlGas() < 1e-6f) || state == 5 || state == 3 ? 0.0f : 1.0f);
     CheckOffPath(true);
     UpdateNavPos(200.0f, UMath::Vector3::kZero, dt);
-    // Routing waits for the race's route request; the race status does not carry one yet.
+    RouteToTarget();
     if (WRoadNav* nav = GetDriveToNav()) nav->fLaneType = 0;
     mDragShiftTimer = std::max(0.0f, mDragShiftTimer - dt);
+}
+
+// Outside a race's driving (roaming, or a race not yet under way) the
+// player's navigator is routed to the car's target, so the road ahead it
+// reads follows the way there. A race asks for no route while it runs: the
+// race status carries no route request, so a race keeps the route it laid.
+void AIVehicleHuman::RouteToTarget() {
+    const GRaceStatus* race = GRaceStatus::fObj;
+    WRoadNav* nav = GetDriveToNav();
+    if (race == nullptr || race->IsRacing() || nav == nullptr || !nav->fValid) return;
+    if (nav->fNavType == WRoadNav::kTypePath || nav->FindingPath()) return;
+    AITarget& target = GetTarget();
+    if (target.IsValid()) nav->FindPath(&target.GetPosition(), &target.GetDirection(), nullptr);
 }
 
 void AIVehicleHuman::UpdateWrongWay() {

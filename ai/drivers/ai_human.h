@@ -103,6 +103,10 @@ public:
     // The car's drift accelerations (m/s², one per 20 mph band) for a car whose
     // attributes carry none; empty means the drift costs no help.
     void SetDriftAccelerations(const float* values, int count);
+    // Update's routing step while the player steers: with a race status not
+    // racing, a drive-to navigator that is valid, neither on a found path
+    // nor searching, and a valid target, a route search to the target.
+    void RouteToTarget();
 
     // Stored pad values (tests and the HUD read them).
     float GetPadGas() const { return mGas; }

@@ -6,10 +6,14 @@
 #include "ai/ai_test_car.h"
 #include "data/dal_manager.h"
 #include "data/dal_race_source.h"
+#include "gameplay/race/race_status.h"
 #include "input/action_id.h"
 #include "input/action_queue.h"
+#include "save/player_settings.h"
 #include "sim/events/event.h"
 #include "sim/iface/camera_calls.h"
+#include "sim/iface/presentation_calls.h"
+#include "sim/iface/race_calls.h"
 #include "sim/iface/resetable.h"
 #include "sim/sim/body_test_stubs.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -274,6 +278,83 @@ TEST_F(AIHuman, TheResetButtonActsOnlyNearlyStoppedAndTheHeadStartNeedsTenSecond
         mHuman->Update(20.0f);
         EXPECT_FLOAT_EQ(mHuman->GetTimeToFirstPedal(), wait) << "the first pedal stops the count";
     }
+}
+
+TEST_F(AIHuman, TheCameraChangeScrollsThePlayersDriveCameraUnderAIControlToo) {
+    const Sim::RaceCalls before = Sim::gRaceCalls;
+    Sim::gRaceCalls.mRaceStatusExists = [] { return true; };
+    Sim::gRaceCalls.mGetRaceType = [] { return 6; }; // a grip race: its camera byte
+    Load();
+    // (AI at the wheel, camera before, camera after)
+    const struct {
+        bool mAiControl;
+        ePlayerSettingsCameras mFrom, mTo;
+    } cases[] = {{false, PSC_BUMPER, PSC_HOOD}, {true, PSC_CLOSE, PSC_FAR}, {true, PSC_DRIFT, PSC_BUMPER}};
+    for (const auto& c : cases) {
+        mHuman->SetAiControl(c.mAiControl);
+        mSettings.SetCurrentCamera(c.mFrom);
+        Sim::gCameraChangedAfterDefaultCameraOverride = 0;
+        Send(CAMERAACTION_CHANGE, 1.0f);
+        mHuman->FetchInput();
+        EXPECT_EQ(mSettings.GetCurrentCamera(), c.mTo) << c.mAiControl << " " << c.mFrom;
+        EXPECT_EQ(Sim::gCameraChangedAfterDefaultCameraOverride, 1) << "a script's camera override is left";
+    }
+    mHuman->SetAiControl(false);
+    Sim::gRaceCalls = before;
+}
+
+// A route search that only notes what it is asked.
+class NotingPathFinder : public WRoadNavPathFinder {
+public:
+    bool Submit(WRoadNav* nav, const UMath::Vector3* goal, const UMath::Vector3*, const char*) override {
+        ++mSubmits;
+        mGoal = *goal;
+        mPending = nav;
+        return true;
+    }
+    bool IsPending(const WRoadNav* nav) const override { return nav == mPending; }
+    void Cancel(WRoadNav* nav) override {
+        if (nav == mPending) mPending = nullptr;
+    }
+    void RunToCompletion() override {}
+    int mSubmits = 0;
+    const WRoadNav* mPending = nullptr;
+    UMath::Vector3 mGoal{};
+};
+
+TEST_F(AIHuman, ThePlayersNavigatorIsRoutedToItsTargetOnlyWhileNoRaceIsDriven) {
+    Load();
+    NotingPathFinder finder;
+    WRoadNavPathFinder* const before = WRoadNav::fPathFinder;
+    WRoadNav::fPathFinder = &finder;
+    WRoadNav* nav = mHuman->GetDriveToNav();
+    ASSERT_NE(nav, nullptr);
+    nav->fValid = true;
+    nav->fNavType = WRoadNav::kTypeDirection;
+    mHuman->RouteToTarget();
+    EXPECT_EQ(finder.mSubmits, 0) << "no race status";
+    auto race = std::make_unique<GRaceStatus>();
+    mHuman->RouteToTarget();
+    EXPECT_EQ(finder.mSubmits, 0) << "no target";
+    mHuman->GetTarget().Aquire(UMath::Vector3{10.0f, 0.0f, 200.0f}, UMath::Vector3{0.0f, 0.0f, 1.0f}, false);
+    mHuman->RouteToTarget();
+    EXPECT_EQ(finder.mSubmits, 0) << "a race being driven keeps its route";
+    race->SetRoaming();
+    mHuman->RouteToTarget();
+    ASSERT_EQ(finder.mSubmits, 1) << "roaming: a search to the target";
+    EXPECT_EQ(finder.mGoal.z, 200.0f);
+    mHuman->RouteToTarget();
+    EXPECT_EQ(finder.mSubmits, 1) << "not again while it searches";
+    finder.mPending = nullptr;
+    nav->fNavType = WRoadNav::kTypePath;
+    mHuman->RouteToTarget();
+    EXPECT_EQ(finder.mSubmits, 1) << "not while it follows the path found";
+    nav->fNavType = WRoadNav::kTypeDirection;
+    nav->fValid = false;
+    mHuman->RouteToTarget();
+    EXPECT_EQ(finder.mSubmits, 1) << "not from a navigator off the roads";
+    race.reset();
+    WRoadNav::fPathFinder = before;
 }
 
 // A drift race's style parks an AI racer short of the line, but not the

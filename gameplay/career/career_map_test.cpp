@@ -18,6 +18,7 @@
 #include "gameplay/career/message_adapters.h"
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/opponents/gevent.h"
 #include "gameplay/race/race_database.h"
 #include "save/save_game_calls.h"
 
@@ -526,6 +527,25 @@ TEST_F(CareerMap, StartRaceStopsWithoutTheHeatsRaceAndStartsItsCopy) {
     EXPECT_TRUE(a->StartRace(0));
     EXPECT_EQ(mDatabase->GetCustomRaceCount(), 1u);
     EXPECT_EQ(race->GetRunCount(), 1u) << "the race's activity started by its event id";
+}
+
+// The event system keeps the results the hub ranks by, so it must hold the
+// event too, with its race's heats.
+TEST_F(CareerMap, TheEventAHubStartsIsTheEventSystemsWithItsRacesHeats) {
+    GHub* a = mGame->GetHub(K("hub_a"));
+    MakeActivity(K("race_heats"));
+    const bool made = !GEvent::Exists();
+    if (made) GEvent::Init();
+    u32 key = K("race_heats");
+    a->StartEventFromKey(key);
+    EXPECT_EQ(key, K("race_heats")) << "the hub runs the race's own activity";
+    EXPECT_EQ(a->GetRunningEventKey(), K("race_heats"));
+    EXPECT_EQ(GEvent::Get()->GetNumHeats(), 2);
+    a->SetPracticeMode(true);
+    a->StartEventFromKey(key);
+    EXPECT_EQ(GEvent::Get()->GetNumHeats(), 1) << "practice runs it once";
+    a->SetPracticeMode(false);
+    if (made) GEvent::Shutdown();
 }
 
 TEST_F(CareerMap, TheRaceAHubStartsBecomesTheRaceStatussRace) {

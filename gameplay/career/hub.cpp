@@ -13,6 +13,7 @@
 #include "gameplay/career/kerbline_game.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/opponents/gevent.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race_status.h"
 #include "messages/message.h"
@@ -306,6 +307,13 @@ void GHub::StartEventFromIndex(unsigned index) {
 
 void GHub::StartEventFromKey(u32& key) {
     mSelectedEventKey = key;
+    // The event system takes the event too: its heat count and whether a
+    // lower result wins come from the race, and only an event with a heat
+    // keeps the racers' results; without it the hub was given the field's
+    // list order for a ranking. The key stays the race's: the event's own
+    // activity would run the heats by a script of its own, and the sample
+    // disc has none, so the hub runs the race's activity itself.
+    if (GEvent::Exists()) GEvent::Get()->StartEventFromKey(key, GetPracticeMode());
     if (GRuntimeInstance::FindObject<GActivity>(key)) mRunningEventKey = key;
 }
 

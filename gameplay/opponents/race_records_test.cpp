@@ -29,6 +29,7 @@ const RaceDef kRaces[] = {
     {"GRIP", 3, {"AvailableQR"}},
     {"DRAG", 6, {}},
     {"SPEED", 2, {}},
+    {"SECTOR", 4, {}},
     {"ONLINE", 3, {"AvailableOnline", "NeverInQuickRace"}},
     {"BOSS", 3, {"BossRace", "InitiallyUnlocked", "NeverInQuickRace"}},
     {"NEVER", 3, {"NeverInQuickRace"}},
@@ -168,15 +169,26 @@ TEST_F(RaceRecords, BestTimesAndSpeeds) {
     EXPECT_EQ(r->BestFloat(0), 90.5f);
     EXPECT_EQ(r->mBestTopSpeed, 5556u);
 
-    // Drag: race time and 0-60 smaller; a speed-trap race's values bigger.
+    // Drag: race time, launch time and 0-60 smaller; a speed-trap race's
+    // values bigger; a sector race keeps its best sector's whole points.
     v = {};
-    v.mRaceTime = 12.0f, v.mZeroTo60 = 3.5f;
+    v.mRaceTime = 12.0f, v.mLaunchTime = 0.5f, v.mZeroTo60 = 3.5f;
     mRecords->Update(H("DRAG"), v);
-    v.mRaceTime = 12.5f, v.mZeroTo60 = 3.25f;
+    v.mRaceTime = 12.5f, v.mLaunchTime = 0.75f, v.mZeroTo60 = 3.25f;
     mRecords->Update(H("DRAG"), v);
     const GRaceSaveInfo* drag = mRecords->FindScoreInfo(H("DRAG"));
     EXPECT_EQ(drag->BestFloat(0), 12.0f);
+    EXPECT_EQ(drag->BestFloat(1), 0.5f);
     EXPECT_EQ(drag->BestFloat(2), 3.25f);
+    v = {};
+    v.mPoints = 40.0f, v.mBestSector = 9.75f;
+    mRecords->Update(H("SECTOR"), v);
+    v.mPoints = 30.0f, v.mBestSector = 6.0f;
+    mRecords->Update(H("SECTOR"), v);
+    const GRaceSaveInfo* sector = mRecords->FindScoreInfo(H("SECTOR"));
+    ASSERT_NE(sector, nullptr);
+    EXPECT_EQ(sector->BestUnsigned(0), 40u);
+    EXPECT_EQ(sector->BestUnsigned(2), 9u);
     v = {};
     v.mTrapSpeedSum = 140.0f, v.mTrapsWon = 2;
     mRecords->Update(H("SPEED"), v);

@@ -13,6 +13,7 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "messages/message_system.h"
+#include "sim/iface/hud_event_calls.h"
 #include "sim/iface/player.h"
 #include "sim/iface/player_test_support.h"
 #include "sim/sim/sim_test_support.h"
@@ -70,10 +71,16 @@ protected:
         marker.mPosition[2] = 2.0f;
         c.push_back(marker);
         c.push_back(Instance("race_restarted", Gameplay::kActivityTemplateKey, TemplateBinding::Activity));
+        // A turn ahead: the indicator it shows and its flag.
+        GameplayCollectionSpec turn = Instance("turn_marker", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker);
+        turn.mInts = {{"0x192E0068", 3}, {"0xFC205AEB", 1}};
+        c.push_back(turn);
         kltools::GameplayVaultSpec v;
         v.mName = "gpcore";
         v.mWithDatabase = v.mWithClass = true;
         v.mExtraDefinitions = CharacterDefinitions();
+        for (const char* key : {"0x192E0068", "0xFC205AEB"})
+            v.mExtraDefinitions.push_back({key, kltools::GameplayAttributeDef::Kind::Int});
         v.mCollections = c;
         Load({kltools::BuildGameplayVault(v)}, {"gpcore"});
         mCars.Install();
@@ -310,6 +317,57 @@ TEST_F(RacePreparation, PlaceGridPutsEachRacersCarOnItsPlaceWithTheRaceHandicap)
         EXPECT_NEAR(cars[i].mPosition.z, expected[i][2], 1e-4f) << i;
         EXPECT_FLOAT_EQ(mStatus->GetRacerInfo(i)->GetHandicap(), 1.5f) << i;
     }
+}
+
+// A car its player drives, so the race finds the player's HUD through it.
+class DrivenCar : public TestCar {
+public:
+    DrivenCar() : TestCar(0, 0) {}
+    IPlayer* GetPlayer() const override { return mDriver; }
+    IPlayer* mDriver = nullptr;
+};
+std::vector<std::string> sTurnArrow;
+bool sFacingWrongWay = false;
+
+TEST_F(RacePreparation, TheTurnArrowShowsTheTurnsIndicatorOnTheRacersOwnHudAtOnceUnlessTheCarFacesTheWrongWay) {
+    Sim::HudEventCalls hudBefore = Sim::gHudEventCalls;
+    const GRaceAICalls aiBefore = gRaceAICalls;
+    Sim::gHudEventCalls.mShowTurnIndicator = [](IPlayer* p, int indicator, bool flag) {
+        sTurnArrow.push_back("show " + std::to_string(p->GetSettingsIndex()) + " " + std::to_string(indicator) +
+                             (flag ? " on" : " off"));
+    };
+    Sim::gHudEventCalls.mHideTurnIndicator = [](IPlayer* p) {
+        sTurnArrow.push_back("hide " + std::to_string(p->GetSettingsIndex()));
+    };
+    gRaceAICalls.mIsFacingWrongWay = [](ISimable*) { return sFacingWrongWay; };
+    sTurnArrow.clear();
+    DrivenCar driven;
+    TestPlayer player(&driven);
+    driven.mDriver = &player;
+    TestCar computer(0, 0);
+    mStatus->AddSimablePlayer(&driven);
+    mStatus->AddSimablePlayer(&computer);
+    LowObject<GMarker> turn(K("turn_marker"));
+
+    mStatus->ShowTurnIndicator(0, turn.Get());
+    EXPECT_EQ(sTurnArrow, (std::vector<std::string>{"show 0 3 on"})) << "run where it is made, with no queue flushed";
+    mStatus->HideTurnIndicator(0);
+    EXPECT_EQ(sTurnArrow.back(), "hide 0");
+    sTurnArrow.clear();
+    // Nothing for a racer without a player, one past the field, or no turn;
+    // nothing shown while the car faces the wrong way, though it still hides.
+    mStatus->ShowTurnIndicator(1, turn.Get());
+    mStatus->HideTurnIndicator(1);
+    mStatus->ShowTurnIndicator(2, turn.Get());
+    mStatus->HideTurnIndicator(-1);
+    mStatus->ShowTurnIndicator(0, nullptr);
+    sFacingWrongWay = true;
+    mStatus->ShowTurnIndicator(0, turn.Get());
+    mStatus->HideTurnIndicator(0);
+    sFacingWrongWay = false;
+    EXPECT_EQ(sTurnArrow, (std::vector<std::string>{"hide 0"}));
+    Sim::gHudEventCalls = hudBefore;
+    gRaceAICalls = aiBefore;
 }
 
 // A restart asked for during the race: every racer starts over where the

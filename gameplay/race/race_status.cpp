@@ -15,6 +15,7 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "platform/os_report.h"
+#include "sim/events/hud_events.h"
 #include "sim/iface/player.h"
 #include "sim/iface/race_calls.h"
 #include "sim/iface/reset_calls.h"
@@ -546,6 +547,33 @@ void GRaceStatus::CalculateStatistics() {
 
 void GRaceStatus::StoreStatistics() {
     for (int i = 0; i < mRacerCount; ++i) mRacers[i].StoreStatistics();
+}
+
+namespace {
+// The settings index of the player driving the racer's car; -1 for none.
+int RacerSettingsIndex(GRacerInfo* racer) {
+    ISimable* car = racer ? racer->GetSimable() : nullptr;
+    IPlayer* player = car ? car->GetPlayer() : nullptr;
+    return player ? player->GetSettingsIndex() : -1;
+}
+// The turn instance's indicator (an eTURN_INDICATORS value) and its flag.
+constexpr Attrib::Key kTurnIndicatorKey = 0x192E0068u, kTurnIndicatorFlagKey = 0xFC205AEBu;
+} // namespace
+
+// Both events are run where they are made, not queued: the arrow changes on
+// the frame the racer reaches the turn.
+void GRaceStatus::ShowTurnIndicator(int racer, GRuntimeInstance* turn) {
+    GRacerInfo* r = GetRacerInfo(racer);
+    const int settings = RacerSettingsIndex(r);
+    if (turn == nullptr || settings < 0) return;
+    if (gRaceAICalls.mIsFacingWrongWay && gRaceAICalls.mIsFacingWrongWay(r->GetSimable())) return;
+    ETurnIndicatorOn on(settings, turn->Value<s32>(kTurnIndicatorKey), turn->Value<s32>(kTurnIndicatorFlagKey));
+}
+
+void GRaceStatus::HideTurnIndicator(int racer) {
+    const int settings = RacerSettingsIndex(GetRacerInfo(racer));
+    if (settings < 0) return;
+    ETurnIndicatorOff off(settings);
 }
 
 void GRaceStatus::AddCheckpoint(GRuntimeInstance* trigger) {

@@ -174,6 +174,12 @@ public:
     void FinalizeStatistics();
     void CalculateStatistics();
     void StoreStatistics();
+    // The turn arrow on a racer's own HUD: shown with the indicator and flag
+    // the turn instance carries (none while the car faces the wrong way, whose
+    // warning has the screen), hidden again; a racer with no player has no
+    // HUD to show it on.
+    void ShowTurnIndicator(int racer, GRuntimeInstance* turn);
+    void HideTurnIndicator(int racer);
     // The checkpoint triggers of the race, as its script lists them; one past
     // the capacity, or an instance that is no trigger, is dropped.
     static constexpr int kMaxCheckpointTriggers = 32;

@@ -148,7 +148,9 @@ void RaceStatus_Finish(GRaceStatus* o, int mode) {
 void RaceStatus_StateOverrideAll(GRaceStatus* o, int a0) {
     if (o) o->StateOverrideAll(a0);
 }
-void RaceStatus_HideTurnIndicator(GRaceStatus*, int) {}
+void RaceStatus_HideTurnIndicator(GRaceStatus* o, int racer) {
+    if (o) o->HideTurnIndicator(racer);
+}
 void RaceStatus_SetNumSectors(GRaceStatus* o, unsigned a0) {
     if (o) o->SetNumSectors(a0);
 }
@@ -164,7 +166,9 @@ void RaceStatus_SetSectorBestPoints(GRaceStatus* o, unsigned a0, float a1) {
 void RaceStatus_StateCatchupAll(GRaceStatus* o, int a0, int a1) {
     if (o) o->StateCatchupAll(a0, a1);
 }
-void RaceStatus_ShowTurnIndicator(GRaceStatus*, int, GRuntimeInstance*) {}
+void RaceStatus_ShowTurnIndicator(GRaceStatus* o, int racer, GRuntimeInstance* turn) {
+    if (o) o->ShowTurnIndicator(racer, turn);
+}
 int RaceStatus_GetNumRacers(GRaceStatus* o) { return o ? o->GetNumRacers() : 0; }
 int RaceStatus_GetRaceBehaviour(GRaceStatus* o) { return o ? o->GetRaceBehaviour() : 0; }
 bool RaceStatus_StateCheckAll(GRaceStatus* o, int a0) { return o ? o->StateCheckAll(a0) : false; }

@@ -217,10 +217,12 @@ const RaceHandler kRaceHandlers[] = {
     // The last lap's message comes after the change to "finished".
     {"race_sample_finished_lap", "race_sample_finished", "MNotifyLapFinished", kLapLine},
     {"race_sample_finished_enter", "race_sample_finished", "MStateEnter",
-     // The player's result goes into the race's record (career races only).
-     // The HUD tells the player the verdict and the time, read for 3 s
-     // before the post-race flow takes the screen.
-     "Game.UpdateScores(); "
+     // Every racer's result, made up or driven, is kept for the event's
+     // heat, from which the event ranks the field; the player's result goes
+     // into the race's record (career races only). The HUD tells the player
+     // the verdict and the time, read for 3 s before the post-race flow
+     // takes the screen.
+     "RaceStatus:StoreStatistics(); Game.UpdateScores(); "
      "Audio.SetFlag(\"eNIS_EndofRace\", true); Game.ShowRaceOverSummary(); Game.SetTimer(\"race_over\", 3.0)"},
     {"race_sample_finished_over", "race_sample_finished", "MNotifyTimer",
      "if message.Name == \"race_over\" then Game.KillTimer(\"race_over\"); "
@@ -232,11 +234,14 @@ const RaceHandler kRaceHandlers[] = {
     {"race_sample_racing_out", "race_sample_racing", "MNotifyRacerFinished", kOutOfTheRace},
     // Started by its hub during gameplay (the hub's script starts the event):
     // the event takes the racers the hub entered in it (the player's among
-    // them), then the race begins as it does when gameplay is entered with it,
-    // the player's car, staged while it stood in the hub, released.
+    // them) and is ready for its first heat, which the message adapter
+    // makes current (this race is that heat: the results stored at its
+    // finish are the heat's), then the race begins as it does when gameplay
+    // is entered with it, the player's car, staged while it stood in the
+    // hub, released.
     {"race_sample_hub_start", "race_sample_initial", "MHubEventStarted",
      "Debug.Print(\"race script: event 1_1_1 started by its hub\"); "
-     "GEvent:Prepare(); RaceStatus:Prepare(); RaceStatus:PlaceGrid(activity.GridMarker); Game.SetAllStaging(false); "
+     "GEvent:Prepare(); MNotifyEventReady(\"Gameplay\", false); RaceStatus:Prepare(); RaceStatus:PlaceGrid(activity.GridMarker); Game.SetAllStaging(false); "
      "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\")"},
 };
 
@@ -324,7 +329,7 @@ const SampleRace kSampleRaces[] = {
 
 // The race-day race's finish: its scores, then the winning screen.
 constexpr const char* kDDayFinishedEnter =
-    "Game.UpdateScores(); Audio.SetFlag(\"eNIS_EndofRace\", true); "
+    "RaceStatus:StoreStatistics(); Game.UpdateScores(); Audio.SetFlag(\"eNIS_EndofRace\", true); "
     "Debug.Print(\"race script: race-day results\"); Game.ShowWinningPostRaceScreen(); ChangeState(\"postrace\")";
 
 // A drag race's cars stage before the count, held on their marks from the
@@ -664,7 +669,9 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     constexpr int32_t kCareerHub = 6, kCustomHub = 8;
     GameplayCollectionSpec hub = Child("hub_sample", stringhash32("hub"), TemplateBinding::Activity);
     hub.mTexts = {{"hub_id", "hub_sample"}, {"DebugName", "sample hub"}};
-    hub.mInts = {{"HubType", kCareerHub}, {"WinThreshold", 1000}, {"DominateThreshold", 2000},
+    // A second place in the grip race (950 points with the AI at the wheel)
+    // wins the race day; a third (750) does not.
+    hub.mInts = {{"HubType", kCareerHub}, {"WinThreshold", 900}, {"DominateThreshold", 2000},
                  {"RecordThreshold", 3000}, {"DifficultyLevel", 2}, {"LocalizationTag", 1}};
     // After the grip race a drag race and a wheelie run: the car choice gets
     // a drag step beside the grip one, and the wheelie run has it warn about
