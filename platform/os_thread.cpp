@@ -335,6 +335,7 @@ bool ValidPriority(s32 p) { return p >= OS_PRIORITY_MIN && p <= OS_PRIORITY_MAX;
 // The clock's driver has woken a thread: let it run to its next wait before
 // the driver goes on. Not from inside an alarm handler: the woken thread may
 // need the alarm the handler belongs to, and the clock settles after it anyway.
+// Not from inside an interrupt handler either: its end takes the turn.
 void TakeTurns(OSThread* self) {
     if (!PlatformClockIsDriver(self) || PlatformOs::tHandlerDepth > 0) return;
     {
