@@ -12,3 +12,18 @@ bool OSDisableInterrupts();
 bool OSEnableInterrupts();
 bool OSRestoreInterrupts(bool level);
 bool PlatformInterruptsDisabled(); // by the calling thread
+
+// The calling thread runs an interrupt handler (the audio frame stands for the
+// DSP's) from Enter to the matching Leave; they nest. A thread the clock's
+// driver wakes inside a handler runs once the handler has returned, not at
+// the wake: taking its turn at once, it met the interrupt lock the handler
+// holds and handed the turn back, two turns for one wake. Leave takes the
+// turn. Host threads off the virtual clock are woken at once, as elsewhere.
+void PlatformInterruptHandlerEnter();
+void PlatformInterruptHandlerLeave();
+struct PlatformInterruptHandlerScope {
+    PlatformInterruptHandlerScope() { PlatformInterruptHandlerEnter(); }
+    ~PlatformInterruptHandlerScope() { PlatformInterruptHandlerLeave(); }
+    PlatformInterruptHandlerScope(const PlatformInterruptHandlerScope&) = delete;
+    PlatformInterruptHandlerScope& operator=(const PlatformInterruptHandlerScope&) = delete;
+};

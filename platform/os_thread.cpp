@@ -95,6 +95,12 @@ HostWaiter* OwnWaiter() { // Lock() held
 
 std::atomic<u64> sWakeUps{0};
 
+// Inside an interrupt handler on the clock's driver, the waiters a change
+// readies are found and posted only as the handler ends (or the driver
+// blocks, which must not wait on a thread not yet released).
+thread_local int tHandlerDepth = 0;
+thread_local bool tWakesHeld = false;
+
 void PostWaiter(HostWaiter* w) {
     sWakeUps.fetch_add(1, std::memory_order_relaxed);
     w->mWord.fetch_add(1, std::memory_order_release);
@@ -142,6 +148,10 @@ void WakeReady(std::unique_lock<std::mutex>& lock) {
 
 bool Block(std::unique_lock<std::mutex>& lock, bool (*ready)(const void*), const void* ctx,
            const std::chrono::steady_clock::time_point* deadline) {
+    if (tWakesHeld) {
+        tWakesHeld = false;
+        WakeReady(lock);
+    }
     if (ready(ctx)) return true;
     Shared& s = State();
     HostWaiter* w = OwnWaiter();
@@ -161,7 +171,8 @@ bool Block(std::unique_lock<std::mutex>& lock, bool (*ready)(const void*), const
         w->mPosted = false;
         const u32 seen = w->mWord.load(std::memory_order_acquire);
         lock.unlock();
-        SleepWaiter(w, seen, deadline);
+        // A post that came while the lock was dropped needs no sleep.
+        if (w->mWord.load(std::memory_order_acquire) == seen) SleepWaiter(w, seen, deadline);
         lock.lock();
     }
     if (w->mPrev) w->mPrev->mNext = w->mNext;
@@ -221,8 +232,15 @@ bool AllWaiting(const OSThread* self) {
     return true;
 }
 
+bool HoldingWakes();
+
 // Wakes the waiters a change readied once the lock is dropped.
 void WakeReadyAndUnlock(Guard& lock) {
+    if (HoldingWakes()) {
+        PlatformOs::tWakesHeld = true;
+        lock.unlock();
+        return;
+    }
     PlatformOs::Wakes wakes;
     PlatformOs::FindReady(wakes);
     lock.unlock();
@@ -310,13 +328,16 @@ void* Trampoline(void* p) {
     return nullptr;
 }
 
+bool HoldingWakes() { return PlatformOs::tHandlerDepth > 0 && PlatformClockIsDriver(Current()); }
+
 bool ValidPriority(s32 p) { return p >= OS_PRIORITY_MIN && p <= OS_PRIORITY_MAX; }
 
 // The clock's driver has woken a thread: let it run to its next wait before
 // the driver goes on. Not from inside an alarm handler: the woken thread may
 // need the alarm the handler belongs to, and the clock settles after it anyway.
+// Not from inside an interrupt handler either: its end takes the turn.
 void TakeTurns(OSThread* self) {
-    if (!PlatformClockIsDriver(self)) return;
+    if (!PlatformClockIsDriver(self) || PlatformOs::tHandlerDepth > 0) return;
     {
         Guard lock(State().mLock);
         if (PlatformOs::AlarmFiringOn(self)) return;
@@ -580,6 +601,18 @@ bool OSEnableInterrupts() {
 
 bool OSRestoreInterrupts(bool level) {
     return level ? OSEnableInterrupts() : OSDisableInterrupts();
+}
+
+void PlatformInterruptHandlerEnter() { ++PlatformOs::tHandlerDepth; }
+
+void PlatformInterruptHandlerLeave() {
+    if (PlatformOs::tHandlerDepth <= 0 || --PlatformOs::tHandlerDepth > 0 || !PlatformOs::tWakesHeld) return;
+    PlatformOs::tWakesHeld = false;
+    {
+        Guard lock(State().mLock);
+        PlatformOs::WakeReady(lock);
+    }
+    TakeTurns(Current());
 }
 
 bool PlatformInterruptsDisabled() {

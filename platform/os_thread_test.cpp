@@ -455,6 +455,58 @@ TEST(OsClockDriver, WokenThreadsRunBeforeTheDriverGoesOnAndItsWaitsMoveTheClock)
     PlatformClockSetDriver(nullptr);
 }
 
+// The audio frame runs as an interrupt handler holding the interrupt lock and
+// wakes the sound driver's thread, which takes that lock in its pass. Woken
+// at once it met the lock and gave the turn back; held until the handler
+// returns, its pass is one turn. A driver that blocks inside a handler on a
+// thread it woke releases it first rather than wait for it forever.
+TEST(OsClockDriver, ThreadsWokenInAHandlerRunOnceItReturns) {
+    VirtualClock clock;
+    PlatformClockSetDriver(OSGetCurrentThread());
+    struct Ctx {
+        OSThreadQueue mQueue;
+        OSMessage mSlots[2];
+        OSMessageQueue mReplies;
+        int mPasses = 0; // written by the sleeper, read by the driver between turns
+    } ctx;
+    OSInitThreadQueue(&ctx.mQueue);
+    OSInitMessageQueue(&ctx.mReplies, ctx.mSlots, 2);
+    TestThread sleeper;
+    ASSERT_TRUE(sleeper.Start([](void* p) -> void* {
+        auto* c = static_cast<Ctx*>(p);
+        for (;;) {
+            OSSleepThread(&c->mQueue);
+            const bool level = OSDisableInterrupts();
+            ++c->mPasses;
+            OSRestoreInterrupts(level);
+            OSSendMessage(&c->mReplies, nullptr, OS_MESSAGE_NOBLOCK);
+        }
+    }, &ctx));
+    ASSERT_TRUE(PlatformThreadsSettle());
+    const u64 wakeUps = PlatformThreadWakeUps();
+    for (int frame = 1; frame <= 20; ++frame) {
+        {
+            PlatformInterruptHandlerScope handler;
+            const bool level = OSDisableInterrupts();
+            OSWakeupThread(&ctx.mQueue);
+            OSRestoreInterrupts(level);
+            ASSERT_EQ(ctx.mPasses, frame - 1); // not yet: the handler still runs
+        }
+        ASSERT_EQ(ctx.mPasses, frame); // its whole pass, in the handler's return
+        ASSERT_TRUE(OSReceiveMessage(&ctx.mReplies, nullptr, OS_MESSAGE_NOBLOCK));
+    }
+    EXPECT_LE(PlatformThreadWakeUps() - wakeUps, 2u * 20u); // one each way a pass
+
+    {
+        PlatformInterruptHandlerScope handler;
+        OSWakeupThread(&ctx.mQueue);
+        EXPECT_TRUE(OSReceiveMessage(&ctx.mReplies, nullptr, OS_MESSAGE_BLOCK));
+        EXPECT_EQ(ctx.mPasses, 21);
+    }
+    OSCancelThread(&sleeper.mThread);
+    PlatformClockSetDriver(nullptr);
+}
+
 // Turns are taken one at a time, so while the clock has a driver the driver
 // and every console thread keep to the driver's CPU: threads started before
 // the driver took the clock as well as after. The CPUs they had come back once

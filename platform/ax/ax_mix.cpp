@@ -2,6 +2,7 @@
 // mixed into the 12 buses; the aux-A callback; the output fold to stereo.
 #include "platform/ax/ax_internal.h"
 #include "platform/os_arena.h"
+#include "platform/os_interrupt.h"
 #include "platform/os_report.h"
 
 #include <cstring>
@@ -227,6 +228,8 @@ s32 Returned(s32 v, u16 volume) {
 } // namespace
 
 void AXRenderFrame(s16* out) {
+    // Outside the interrupt lock: what the frame wakes runs after the lock is given back.
+    PlatformInterruptHandlerScope handler;
     InterruptScope lock;
     State& e = Engine();
     if (!e.mInitialized) {

@@ -45,7 +45,10 @@ void EmitWords(GxOp op, const u32* words, u32 n) {
     u8* p = sW.mFifo.mBase + sW.mFifo.mWrite;
     p[0] = static_cast<u8>(op);
     p[1] = static_cast<u8>(n);
-    std::memcpy(p + 2, words, 4 * n);
+    // A word at a time: a copy of constant size compiles to a store, while one
+    // of a run-time length goes through the sanitizer's checked memcpy, which
+    // took a sanitized race more time than the rest of the recording.
+    for (u32 i = 0; i < n; ++i) std::memcpy(p + 2 + 4 * i, &words[i], 4);
     sW.mFifo.mWrite += 2 + 4 * n;
 }
 
@@ -63,31 +66,42 @@ void EmitMtx(GxOp op, u32 id, u32 type, const f32* m, u32 n) {
     EmitWords(op, words, 2 + n);
 }
 
-// Vertex bytes go to the open display list or the FIFO space GXBegin reserved.
-void Write(const void* data, u32 n) {
-    if (sW.mDropping) return;
+// Where n vertex bytes go, in the open display list or the FIFO space GXBegin
+// reserved; taken. Null when they are dropped.
+u8* WriteSpace(u32 n) {
+    if (sW.mDropping) return nullptr;
     if (sW.mList) {
         if (sW.mListWrite + n > sW.mListSize) {
             sW.mListOverflow = true;
-            return;
+            return nullptr;
         }
-        std::memcpy(sW.mList + sW.mListWrite, data, n);
+        u8* at = sW.mList + sW.mListWrite;
         sW.mListWrite += n;
-        return;
+        return at;
     }
     GXFifoObj& f = sW.mFifo;
-    if (!sW.mInBegin) return; // stray vertex data outside GXBegin/GXEnd
+    if (!sW.mInBegin) return nullptr; // stray vertex data outside GXBegin/GXEnd
     if (f.mWrite + n > f.mSize) {
         sW.mBeginExpect = ~0u; // more than GXBegin reserved: GXEnd drops the primitive
-        return;
+        return nullptr;
     }
-    std::memcpy(f.mBase + f.mWrite, data, n);
+    u8* at = f.mBase + f.mWrite;
     f.mWrite += n;
+    return at;
+}
+
+// An element at a time, each copy of constant size (see EmitWords).
+template <class T, std::size_t N>
+void Write(const T (&v)[N]) {
+    u8* at = WriteSpace(sizeof(v));
+    if (!at) return;
+    for (std::size_t i = 0; i < N; ++i) std::memcpy(at + i * sizeof(T), &v[i], sizeof(T));
 }
 
 template <class T>
 void WriteValue(T v) {
-    Write(&v, sizeof(v));
+    const T one[1] = {v};
+    Write(one);
 }
 
 void StoreHook(const void* start, u32 size) {
@@ -343,7 +357,7 @@ void GXBegin(GXPrimitive prim, GXVtxFmt fmt, u16 nverts) {
     sW.mDropping = false;
     sW.mBeginExpect = vertexBytes;
     if (sW.mList) {
-        Write(header, sizeof(header));
+        Write(header);
         sW.mBeginAt = sW.mListWrite;
         sW.mInBegin = true;
         return;
@@ -378,28 +392,28 @@ void GXEnd() {
 
 void GXPosition3f32(f32 x, f32 y, f32 z) {
     const f32 v[3] = {x, y, z};
-    Write(v, sizeof(v));
+    Write(v);
 }
 void GXPosition2f32(f32 x, f32 y) {
     const f32 v[2] = {x, y};
-    Write(v, sizeof(v));
+    Write(v);
 }
 void GXPosition3s16(s16 x, s16 y, s16 z) {
     const s16 v[3] = {x, y, z};
-    Write(v, sizeof(v));
+    Write(v);
 }
 void GXPosition1x16(u16 index) { WriteValue(index); }
 void GXPosition1x8(u8 index) { WriteValue(index); }
 void GXNormal3f32(f32 x, f32 y, f32 z) { GXPosition3f32(x, y, z); }
 void GXNormal3s8(s8 x, s8 y, s8 z) {
     const s8 v[3] = {x, y, z};
-    Write(v, sizeof(v));
+    Write(v);
 }
 void GXNormal1x16(u16 index) { WriteValue(index); }
 void GXNormal1x8(u8 index) { WriteValue(index); }
 void GXColor4u8(u8 r, u8 g, u8 b, u8 a) {
     const u8 v[4] = {r, g, b, a};
-    Write(v, sizeof(v));
+    Write(v);
 }
 void GXColor1u32(u32 rgba) { GXColor4u8(rgba >> 24, rgba >> 16, rgba >> 8, rgba); }
 void GXColor1u16(u16 rgba4) { WriteValue(rgba4); }
@@ -408,7 +422,7 @@ void GXColor1x8(u8 index) { WriteValue(index); }
 void GXTexCoord2f32(f32 s, f32 t) { GXPosition2f32(s, t); }
 void GXTexCoord2s16(s16 s, s16 t) {
     const s16 v[2] = {s, t};
-    Write(v, sizeof(v));
+    Write(v);
 }
 void GXTexCoord1x16(u16 index) { WriteValue(index); }
 void GXTexCoord1x8(u8 index) { WriteValue(index); }
