@@ -13,10 +13,12 @@
 #include "fe/ui/flows/controller_unplugged.h"
 #include "fe/ui/system_screens.h"
 #include "foundation/files/bfile.h"
+#include "foundation/memory/heap.h"
 #include "gameplay/career/kerbline_game.h"
 #include "input/controller_format.h"
 #include "input/input_device.h"
 #include "platform/gx/vi.h"
+#include "platform/os_report.h"
 #include "save/dal_demo_commands.h"
 #include "save/player_settings.h"
 #include "script/api/presentation_events.h"
@@ -66,6 +68,9 @@ const bool sInstalled = [] {
     // The Home-button menu's files, the console's language and sound states.
     WiiHomeMenuCalls& h = gWiiHomeMenuCalls;
     h.mFileSize = [](const char* name) { return bFileSize(name); };
+    h.mLoadFile = [](const char* name, int* size) { return bGetFile(name, size, 0); };
+    h.mFreeFile = &bFree;
+    h.mReport = [](const char* text) { OSReport("Home-button menu: %s; the menu stays off\n", text); };
     h.mLanguage = [] { return int(SCGetLanguage()); };
     h.mSetSoundControlState = &SetSoundControlState;
 

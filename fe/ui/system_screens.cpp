@@ -5,6 +5,8 @@
 #include "input/input_calls.h"
 #include "platform/pad/kpad.h"
 
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 
 WiiStrapScreen* WiiStrapScreen::mObj = nullptr;
@@ -98,13 +100,49 @@ const char* WiiHomeMenu::LayoutArchive(int language) {
 }
 
 void WiiHomeMenu::Initialize() {
-    const int language = gWiiHomeMenuCalls.mLanguage ? gWiiHomeMenuCalls.mLanguage() : 0;
-    mLayout = LayoutArchive(language);
+    ReleaseFiles();
+    mLanguage = gWiiHomeMenuCalls.mLanguage ? gWiiHomeMenuCalls.mLanguage() : 0;
+    mLayout = LayoutArchive(mLanguage);
     mInitialized = false;
     for (const char* file : {mLayout, kSpeakerSounds, kMessageFile, kSoundArchive, kIconPalette})
         if (!gWiiHomeMenuCalls.mFileSize || gWiiHomeMenuCalls.mFileSize(file) <= 0) return;
+    if (!LoadFiles()) return ReleaseFiles();
     mInitialized = true;
     mLastTime = HomeMenuNow();
+}
+
+bool WiiHomeMenu::LoadFiles() {
+    const WiiHomeMenuCalls& c = gWiiHomeMenuCalls;
+    if (!c.mLoadFile) return true;
+    char fault[192];
+    auto refuse = [&] {
+        if (c.mReport) c.mReport(fault);
+        return false;
+    };
+    auto load = [&](const char* name, int& size) {
+        void* block = c.mLoadFile(name, &size);
+        if (!block) std::snprintf(fault, sizeof fault, "%s: cannot be read", name);
+        return block;
+    };
+    int size = 0;
+    void* labels = load(kMessageFile, size);
+    if (!labels) return refuse();
+    const bool read = Hbm::ReadMessages(labels, size_t(size), kMessageFile, &mMessages, fault, sizeof fault);
+    if (c.mFreeFile) c.mFreeFile(labels);
+    if (!read) return refuse();
+    void* icon = load(kIconPalette, size);
+    if (!icon) return refuse();
+    const u32 bytes = u32(size);
+    if (bytes > kMaxIconFile) std::snprintf(fault, sizeof fault, "%s @0x0: file of %u bytes exceeds %u", kIconPalette, bytes, kMaxIconFile);
+    else std::memcpy(mIconFile, icon, bytes);
+    if (c.mFreeFile) c.mFreeFile(icon);
+    if (bytes > kMaxIconFile) return refuse();
+    return TPLBind(&mIconPalette, mIconFile, bytes, kIconPalette, fault, sizeof fault) || refuse();
+}
+
+void WiiHomeMenu::ReleaseFiles() {
+    mIconPalette = TPLPalette{};
+    mMessages = Hbm::Messages{};
 }
 
 void WiiHomeMenu::Update() {

@@ -3,6 +3,8 @@
 // icon, wallpaper fade and modal run follow HOME once its files are on the
 // disc (the overlay's drawing is not built: nothing of it is drawn yet).
 #pragma once
+#include "platform/gx/tpl.h"
+#include "platform/hbm/hbm_text.h"
 #include "platform/os_types.h"
 
 struct KPADStatus;
@@ -53,6 +55,11 @@ private:
 // program). Empty entries are skipped: no file exists, language 0, no sound.
 struct WiiHomeMenuCalls {
     int (*mFileSize)(const char* name) = nullptr; // bytes of a disc file, -1 when missing
+    // A whole disc file in a new block (null when it cannot be read), and its
+    // release: the menu keeps copies. Empty: the files are only looked for.
+    void* (*mLoadFile)(const char* name, int* size) = nullptr;
+    void (*mFreeFile)(void* block) = nullptr;
+    void (*mReport)(const char* text) = nullptr; // a refused file's fault, one line
     int (*mLanguage)() = nullptr;                 // the console's language (SCGetLanguage)
     void (*mSetSoundControlState)(bool on, int state, const char* owner) = nullptr;
     // The overlay's answer while it is open: -1 open, 0 resume, 1 quit to the
@@ -85,8 +92,12 @@ public:
     static const char* LayoutArchive(int language);
 
     WiiHomeMenu() { Initialize(); }
-    // Looks for its files: only when every one is there does it initialise.
+    // Looks for its files: only when every one is there, and its label file
+    // and icon palette read whole, does it initialise.
     void Initialize();
+    WiiHomeMenu(const WiiHomeMenu&) = delete; // the icon palette points into the menu itself
+    WiiHomeMenu& operator=(const WiiHomeMenu&) = delete;
+    static constexpr u32 kMaxIconFile = 8192; // a bigger icon palette is refused
     bool IsInitialized() const { return mInitialized; }
     bool IsVisible() const { return mInitialized && mVisible; }
 
@@ -114,6 +125,9 @@ public:
     float GetWallpaperFadeRate() const { return mWallpaperFadeRate; }
     int GetLastSelection() const { return mLastSelection; }
     const char* GetLayoutArchive() const { return mLayout; }
+    // A label in the console's language ("" before the label file is read).
+    const char* GetLabel(Hbm::MessageId id) const { return mMessages.Get(id, mLanguage); }
+    const TPLPalette& GetIconPalette() const { return mIconPalette; }
 
     bool mOpen = false;
     bool mReturnToMenu = false; // the last modal run chose the system menu; read by the disc-error task
@@ -137,6 +151,15 @@ private:
     int mLastTime = -1; // wall-clock ticks of the last update
     int mLastSelection = -1;
     unsigned mHeld[kChannels] = {}; // each channel's buttons as last reported
+    bool LoadFiles();
+    void ReleaseFiles();
+
     const char* mLayout = nullptr;
+    int mLanguage = 0;
     int mUpdates = 0;
+    Hbm::Messages mMessages;
+    // The icon palette's bytes, copied: the menu lives to the program's end,
+    // past the heap its file was read into.
+    alignas(32) u8 mIconFile[kMaxIconFile] = {};
+    TPLPalette mIconPalette; // points into mIconFile
 };
