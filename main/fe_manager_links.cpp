@@ -17,6 +17,7 @@
 #include "gameplay/career/kerbline_game.h"
 #include "input/controller_format.h"
 #include "input/input_device.h"
+#include "input/io_module.h"
 #include "platform/gx/vi.h"
 #include "platform/os_report.h"
 #include "save/dal_demo_commands.h"
@@ -26,6 +27,7 @@
 #include "sim/iface/player.h"
 #include "sim/iface/presentation_calls.h"
 #include "main/dev_settings.h"
+#include "render/engine/display.h"
 #include "main/flow/game_flow.h"
 #include "main/flow/resource_file.h"
 #include "main/real_time.h"
@@ -70,6 +72,12 @@ const bool sInstalled = [] {
     h.mFileSize = [](const char* name) { return bFileSize(name); };
     h.mLoadFile = [](const char* name, int* size) { return bGetFile(name, size, 0); };
     h.mFreeFile = &bFree;
+    // A modal frame reads the remotes (the pad script's next frame; the game's
+    // devices read nothing while the menu is open) and shows the menu.
+    h.mModalFrame = [] {
+        IOModule::GetIOModule()->Update();
+        eDisplayModalFrame();
+    };
     h.mReport = [](const char* text) { OSReport("Home-button menu: %s; the menu stays off\n", text); };
     h.mLanguage = [] { return int(SCGetLanguage()); };
     h.mSetSoundControlState = &SetSoundControlState;

@@ -34,6 +34,7 @@ const bool sInstalled = [] {
         if (FEManager::mInstance) FEManager::mInstance->Render();
     };
     h.mHomeMenuExists = [] { return WiiHomeMenu::mObj != nullptr; };
+    h.mRenderHomeMenu = [] { WiiHomeMenu::mObj->Render(); };
     // The emitter system's world-effect refresh ends with gameplay's own effects.
     gEmitterSystemHooks.mRefreshGameplayEffects = [] {
         if (GManager::mObj) GManager::mObj->RefreshWorldParticleEffects();

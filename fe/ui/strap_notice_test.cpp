@@ -19,7 +19,7 @@ namespace {
 constexpr u32 kNoticeFifoSize = 512 * 1024;
 alignas(32) u8 gNoticeFifo[kNoticeFifoSize];
 
-std::vector<u8> Decoded(const StrapNoticePicture& p) {
+std::vector<u8> NoticeDecoded(const StrapNoticePicture& p) {
     GXTexObj t{};
     std::vector<u8> rgba;
     if (!TPLGetGXTexObjFromPalette(&p.GetPalette(), &t, 0)) return rgba;
@@ -42,7 +42,7 @@ TEST(StrapNoticeTest, EveryLanguagesPictureUnpacksWithItsOwnTextAndOthersFallBac
         EXPECT_EQ(r.mFormat, GX_TF_I4);
         EXPECT_EQ(r.mWidth, 640);
         EXPECT_EQ(r.mHeight, 448);
-        images.push_back(Decoded(pictures[language]));
+        images.push_back(NoticeDecoded(pictures[language]));
         size_t lit = 0;
         for (size_t i = 0; i < images.back().size(); i += 4) lit += images.back()[i] > 128;
         EXPECT_GT(lit, 5000u) << "language " << language << " has text";
@@ -74,7 +74,7 @@ TEST(StrapNoticeTest, DrawnItFadesWithItsAlphaAndStandsFourHundredEightyWideOnAW
     static StrapNoticePicture picture;
     char fault[160] = "";
     ASSERT_TRUE(picture.Load(1, fault, sizeof fault)) << fault;
-    const std::vector<u8> image = Decoded(picture);
+    const std::vector<u8> image = NoticeDecoded(picture);
     // A run of 8 full-white texels: any screen pixel that samples inside it is white.
     int runX = -1, runY = -1, right = 0;
     for (int y = 0; y < 448; ++y)

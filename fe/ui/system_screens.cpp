@@ -2,6 +2,12 @@
 #include "fe/ui/system_screens.h"
 
 #include "fe/ui/fe_manager.h"
+#include "fe/ui/home_menu_overlay.h"
+#include "foundation/base/name_hash.h"
+#include "platform/gx/gx.h"
+#include "platform/mtx.h"
+#include "render/assets/texture_pack.h"
+#include "render/assets/texture_plat.h"
 #include "input/input_calls.h"
 #include "platform/pad/kpad.h"
 
@@ -212,17 +218,88 @@ void WiiHomeMenu::MaybeEnterModalLoop() {
 }
 
 bool WiiHomeMenu::ShowModal() {
-    // The overlay's own frames are not built: its answer is taken as it comes.
+    const WiiHomeMenuCalls& c = gWiiHomeMenuCalls;
     mOpen = true;
     HomeMenuSound(true, kHomeMenuModal);
+    HBMDataInfo info;
+    info.mMessages = &mMessages;
+    info.mLanguage = mLanguage;
+    HBMCreate(&info);
+    HBMInit();
+    for (bool& has : mHasSample) has = false;
     int selection = -1;
-    while (selection < 0) selection = gWiiHomeMenuCalls.mCalc ? gWiiHomeMenuCalls.mCalc() : 0;
+    while (selection < 0) {
+        if (!c.mModalFrame && !c.mCalc) {
+            selection = 0;
+            break;
+        }
+        if (c.mModalFrame) c.mModalFrame();
+        if (c.mCalc) {
+            selection = c.mCalc();
+            continue;
+        }
+        HBMControllerData data;
+        for (int i = 0; i < kChannels; ++i) data.mChannels[i] = mHasSample[i] ? &mSamples[i] : nullptr;
+        selection = HBMCalc(&data);
+        for (bool& has : mHasSample) has = false; // a sample counts once
+    }
+    HBMDelete();
     mLastSelection = selection;
     HomeMenuSound(false, kHomeMenuModal);
     mOpen = false;
     mReturnToMenu = selection == 1;
     mReset = selection == 2;
     return mReturnToMenu;
+}
+
+void WiiHomeMenu::Render() {
+    if (!mInitialized || mWallpaperFade <= 0.0f) return;
+    TextureInfo* wallpaper = mWallpaper ? GetTextureInfo(bStringHash(mWallpaper), false, false) : nullptr;
+    Mtx44 ortho;
+    C_MTXOrtho(ortho, 0, 448, 0, 640, 0, 1);
+    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+    Mtx id = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(id, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetNumChans(1);
+    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetNumTevStages(1);
+    const bool textured = wallpaper != nullptr;
+    if (textured) eSetTexture(wallpaper, 0); // false when it is bound already
+    // The wallpaper's texel times the vertex colour (the dimming), over the
+    // game by the fade; without its texture, a plain dim grey.
+    GXSetTevOrder(GX_TEVSTAGE0, textured ? GX_TEXCOORD0 : GX_TEXCOORD_NULL, textured ? GX_TEXMAP0 : GX_TEXMAP_NULL,
+                  GX_COLOR0A0);
+    if (textured) GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO);
+    else GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA);
+    GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    GXSetCullMode(GX_CULL_NONE);
+    GXSetColorUpdate(GX_TRUE);
+    const u32 alpha = u32(mWallpaperFade * 255.0f + 0.5f);
+    const u32 colour = kWallpaperDim << 24 | kWallpaperDim << 16 | kWallpaperDim << 8 | alpha;
+    const f32 s = mWallpaperTiling, t = mWallpaperTiling * 448.0f / 640.0f;
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    GXPosition3f32(0, 0, 0), GXColor1u32(colour), GXTexCoord2f32(0, 0);
+    GXPosition3f32(640, 0, 0), GXColor1u32(colour), GXTexCoord2f32(s, 0);
+    GXPosition3f32(640, 448, 0), GXColor1u32(colour), GXTexCoord2f32(s, t);
+    GXPosition3f32(0, 448, 0), GXColor1u32(colour), GXTexCoord2f32(0, t);
+    GXEnd();
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+    if (mOpen) HBMDraw();
 }
 
 void WiiHomeMenu::SetWallpaper(const char* name, float tiling) {
@@ -233,6 +310,9 @@ void WiiHomeMenu::SetWallpaper(const char* name, float tiling) {
 void WiiHomeMenu::ReportInput(int channel, const KPADStatus* status) {
     if (channel < 0 || channel >= kChannels) return;
     mHeld[channel] = status ? status->mHold : 0;
+    if (!mOpen || !status) return;
+    mSamples[channel] = *status;
+    mHasSample[channel] = true;
 }
 
 namespace {

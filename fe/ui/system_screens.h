@@ -6,8 +6,7 @@
 #include "platform/gx/tpl.h"
 #include "platform/hbm/hbm_text.h"
 #include "platform/os_types.h"
-
-struct KPADStatus;
+#include "platform/pad/kpad.h"
 
 class WiiStrapScreen {
 public:
@@ -63,8 +62,12 @@ struct WiiHomeMenuCalls {
     int (*mLanguage)() = nullptr;                 // the console's language (SCGetLanguage)
     void (*mSetSoundControlState)(bool on, int state, const char* owner) = nullptr;
     // The overlay's answer while it is open: -1 open, 0 resume, 1 quit to the
-    // system menu, 2 reset (HBMCalc). Empty: resume at once.
+    // system menu, 2 reset. Empty: our overlay's HBMCalc over the remotes' samples.
     int (*mCalc)() = nullptr;
+    // One frame of the modal run: the remotes read (a frame of the pad script
+    // and the input log) and a frame shown with the wallpaper and the overlay.
+    // Empty, with mCalc empty too: the menu resumes at once.
+    void (*mModalFrame)() = nullptr;
 };
 inline WiiHomeMenuCalls gWiiHomeMenuCalls;
 
@@ -83,6 +86,7 @@ public:
     static constexpr float kIconHoldSeconds = 1.0f;
     static constexpr float kWallpaperFadeIn = 4.0f, kWallpaperFadeOut = -6.0f;
     static constexpr int kSoundStateHomeMenu = 17;
+    static constexpr unsigned kWallpaperDim = 0x80; // the wallpaper's brightness, of 255
     static constexpr const char* kMessageFile = "HOMEMENU\\home.csv";
     static constexpr const char* kSpeakerSounds = "HOMEMENU\\SpeakerSe.arc";
     static constexpr const char* kSoundArchive = "HOMEMENU\\HomeButtonSe.brsar";
@@ -108,6 +112,9 @@ public:
     void MaybeEnterModalLoop();
     // The modal run; true when the player chose the system menu.
     bool ShowModal();
+    // The wallpaper, dimmed and faded by the wallpaper's fade, and over it the
+    // overlay while the modal run is on (the display frame's last drawing).
+    void Render();
     // The cannot-open phases' bits.
     void Lockout(unsigned bits) { mLockout |= bits; }
     void CancelLockout(unsigned bits) { mLockout &= ~bits; }
@@ -151,6 +158,8 @@ private:
     int mLastTime = -1; // wall-clock ticks of the last update
     int mLastSelection = -1;
     unsigned mHeld[kChannels] = {}; // each channel's buttons as last reported
+    KPADStatus mSamples[kChannels] = {}; // the modal run's latest sample a channel
+    bool mHasSample[kChannels] = {};     // since the overlay last read them
     bool LoadFiles();
     void ReleaseFiles();
 

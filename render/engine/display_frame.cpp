@@ -312,6 +312,15 @@ void eStepBloomCounters(float d, float sunVisibility) {
     }
 }
 
+void eDisplayModalFrame() {
+    if (!eIsGXInitialized()) return;
+    eBeginScene();
+    if (gRenderHooks.mRenderHomeMenu) gRenderHooks.mRenderHomeMenu();
+    eInitGXlite();
+    eTrace("home menu");
+    eEndScene();
+}
+
 void eDisplayFrame() {
     if (gRenderHooks.mStrapScreenUp && gRenderHooks.mStrapScreenUp()) return;
     if (!eIsGXInitialized()) {

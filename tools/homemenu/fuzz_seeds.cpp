@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> SeedBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 } // namespace
 
@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     const bool ok = WriteFileBytes(tpl + "/icon.tpl", LockoutIconPalette()) &&
                     WriteFileBytes(tpl + "/direct.tpl", WritePalette({direct})) &&
                     WriteFileBytes(tpl + "/mixed.tpl", WritePalette({indexed, direct, indexed})) &&
-                    WriteFileBytes(csv + "/home.csv", Bytes(WriteHomeMessages(SampleHomeMenuLabels()))) &&
-                    WriteFileBytes(csv + "/quoted.csv", Bytes(WriteHomeMessages(quoted))) &&
-                    WriteFileBytes(csv + "/crlf.csv", Bytes(crlf));
+                    WriteFileBytes(csv + "/home.csv", SeedBytes(WriteHomeMessages(SampleHomeMenuLabels()))) &&
+                    WriteFileBytes(csv + "/quoted.csv", SeedBytes(WriteHomeMessages(quoted))) &&
+                    WriteFileBytes(csv + "/crlf.csv", SeedBytes(crlf));
     return ok ? 0 : 1;
 }

@@ -13,7 +13,7 @@ namespace kltools {
 
 namespace {
 
-std::string CsvField(const std::string& text) {
+std::string HomeCsvField(const std::string& text) {
     if (text.find_first_of(",\"") == std::string::npos) return text;
     std::string out = "\"";
     for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -21,7 +21,7 @@ std::string CsvField(const std::string& text) {
 }
 
 // RGB5A3 with alpha: 0aaarrrrggggbbbb (colours of 0..15, alpha 0..7).
-uint16_t Rgb4A3(int r, int g, int b, int a) { return uint16_t(a << 12 | r << 8 | g << 4 | b); }
+uint16_t HomeRgb4A3(int r, int g, int b, int a) { return uint16_t(a << 12 | r << 8 | g << 4 | b); }
 
 } // namespace
 
@@ -46,7 +46,7 @@ std::string WriteHomeMessages(const HomeMenuLabels& labels) {
     out += "\n";
     for (int id = 0; id < Hbm::kMessageCount; ++id) {
         out += Hbm::kMessageKeys[id];
-        for (int l = 0; l < Hbm::kLanguageCount; ++l) out += "," + CsvField(labels.mText[id][l]);
+        for (int l = 0; l < Hbm::kLanguageCount; ++l) out += "," + HomeCsvField(labels.mText[id][l]);
         out += "\n";
     }
     return out;
@@ -55,8 +55,8 @@ std::string WriteHomeMessages(const HomeMenuLabels& labels) {
 std::vector<uint8_t> LockoutIconPalette() {
     constexpr int kSide = 32;
     // 0 clear, 1 the red ring and bar, 2 the white face, 3 a dark edge.
-    const std::vector<uint16_t> palette = {Rgb4A3(0, 0, 0, 0), Rgb4A3(14, 2, 2, 7), Rgb4A3(15, 15, 15, 7),
-                                           Rgb4A3(3, 0, 0, 7)};
+    const std::vector<uint16_t> palette = {HomeRgb4A3(0, 0, 0, 0), HomeRgb4A3(14, 2, 2, 7), HomeRgb4A3(15, 15, 15, 7),
+                                           HomeRgb4A3(3, 0, 0, 7)};
     std::vector<uint16_t> indices(kSide * kSide, 0);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {

@@ -13,9 +13,9 @@ namespace kltools {
 
 namespace {
 
-constexpr int kSafeWidth = 560;
+constexpr int kNoticeSafeWidth = 560;
 
-const char* const kText[6][4] = {
+const char* const kNoticeText[6][4] = {
     {"Use the wrist strap",
      "Slip the strap over your hand and tighten it before you play, so the remote stays with you.",
      "Leave room around you: you may move more than you expect.",
@@ -43,7 +43,7 @@ const char* const kText[6][4] = {
 };
 
 // UTF-8 to UTF-16 for the characters our texts use (none beyond the BMP).
-std::u16string Utf16(const std::string& s) {
+std::u16string NoticeUtf16(const std::string& s) {
     std::u16string out;
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = s[i];
@@ -54,21 +54,21 @@ std::u16string Utf16(const std::string& s) {
     return out;
 }
 
-const FontGlyphDesc* Glyph(const RasterFont& f, char16_t c) {
+const FontGlyphDesc* NoticeGlyph(const RasterFont& f, char16_t c) {
     for (const FontGlyphDesc& g : f.mFont.mGlyphs)
         if (g.mCode == c) return &g;
     return nullptr;
 }
 
-int Width(const RasterFont& f, const std::u16string& text) {
+int NoticeWidth(const RasterFont& f, const std::u16string& text) {
     int w = 0;
     for (char16_t c : text)
-        if (const FontGlyphDesc* g = Glyph(f, c)) w += g->mAdvance;
+        if (const FontGlyphDesc* g = NoticeGlyph(f, c)) w += g->mAdvance;
     return w;
 }
 
 // Words onto lines no wider than the safe width.
-std::vector<std::u16string> Wrap(const RasterFont& f, const std::u16string& text) {
+std::vector<std::u16string> NoticeWrap(const RasterFont& f, const std::u16string& text) {
     std::vector<std::u16string> lines;
     std::u16string line;
     size_t at = 0;
@@ -77,7 +77,7 @@ std::vector<std::u16string> Wrap(const RasterFont& f, const std::u16string& text
         if (end == std::u16string::npos) end = text.size();
         const std::u16string word = text.substr(at, end - at);
         const std::u16string joined = line.empty() ? word : line + u" " + word;
-        if (!line.empty() && Width(f, joined) > kSafeWidth) {
+        if (!line.empty() && NoticeWidth(f, joined) > kNoticeSafeWidth) {
             lines.push_back(line);
             line = word;
         } else {
@@ -89,10 +89,10 @@ std::vector<std::u16string> Wrap(const RasterFont& f, const std::u16string& text
     return lines;
 }
 
-void Blit(const RasterFont& f, const std::u16string& line, int top, std::vector<uint8_t>& rgba) {
-    int x = (kStrapNoticeWidth - Width(f, line)) / 2;
+void NoticeBlit(const RasterFont& f, const std::u16string& line, int top, std::vector<uint8_t>& rgba) {
+    int x = (kStrapNoticeWidth - NoticeWidth(f, line)) / 2;
     for (char16_t c : line) {
-        const FontGlyphDesc* g = Glyph(f, c);
+        const FontGlyphDesc* g = NoticeGlyph(f, c);
         if (!g) continue;
         for (int row = 0; row < g->mHeight; ++row)
             for (int col = 0; col < g->mWidth; ++col) {
@@ -110,13 +110,13 @@ void Blit(const RasterFont& f, const std::u16string& line, int top, std::vector<
 
 std::vector<std::string> StrapNoticeText(int consoleLanguage) {
     const int l = consoleLanguage >= 1 && consoleLanguage <= 6 ? consoleLanguage - 1 : 0;
-    return std::vector<std::string>(kText[l], kText[l] + 4);
+    return std::vector<std::string>(kNoticeText[l], kNoticeText[l] + 4);
 }
 
 bool DrawStrapNotice(int consoleLanguage, std::vector<uint8_t>& palette, std::string& error) {
     const std::vector<std::string> text = StrapNoticeText(consoleLanguage);
     std::u16string all;
-    for (const std::string& s : text) all += Utf16(s);
+    for (const std::string& s : text) all += NoticeUtf16(s);
     RasterFont heading, body;
     if (!RasteriseFont(DejaVuSansBoldPath(), 32, FontCharacters(all), 512, heading, error) ||
         !RasteriseFont(DejaVuSansPath(), 22, FontCharacters(all), 512, body, error))
@@ -126,7 +126,7 @@ bool DrawStrapNotice(int consoleLanguage, std::vector<uint8_t>& palette, std::st
     std::vector<int> gaps;
     for (size_t i = 0; i < text.size(); ++i) {
         const RasterFont& f = i == 0 ? heading : body;
-        for (const std::u16string& line : Wrap(f, Utf16(text[i]))) {
+        for (const std::u16string& line : NoticeWrap(f, NoticeUtf16(text[i]))) {
             lines.emplace_back(&f, line);
             gaps.push_back(0);
         }
@@ -142,7 +142,7 @@ bool DrawStrapNotice(int consoleLanguage, std::vector<uint8_t>& palette, std::st
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     int top = (kStrapNoticeHeight - height) / 2;
     for (size_t i = 0; i < lines.size(); ++i) {
-        Blit(*lines[i].first, lines[i].second, top, rgba);
+        NoticeBlit(*lines[i].first, lines[i].second, top, rgba);
         top += lines[i].first->mFont.mLineHeight + gaps[i];
     }
     palette = WritePalette({TplImageFromRgba(GX_TF_I4, kStrapNoticeWidth, kStrapNoticeHeight, rgba)});

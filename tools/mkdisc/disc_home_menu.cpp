@@ -14,26 +14,26 @@
 namespace {
 
 // By console language 0..6, as the menu picks them.
-const char* const kLayoutFiles[] = {"homeBtn.arc",     "homeBtn_ENG.arc", "homeBtn_GER.arc", "homeBtn_FRA.arc",
+const char* const kHomeMenuLayoutFiles[] = {"homeBtn.arc",     "homeBtn_ENG.arc", "homeBtn_GER.arc", "homeBtn_FRA.arc",
                                     "homeBtn_SPA.arc", "homeBtn_ITA.arc", "homeBtn_NED.arc"};
 
-bool Put(const std::filesystem::path& root, const char* name, const std::vector<uint8_t>& bytes) {
+bool HomeMenuPut(const std::filesystem::path& root, const char* name, const std::vector<uint8_t>& bytes) {
     if (kltools::WriteFileBytes((root / "HOMEMENU" / name).string(), bytes)) return true;
     std::fprintf(stderr, "mkdisc: HOMEMENU\\%s could not be written\n", name);
     return false;
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> HomeMenuBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 bool BuildHomeMenuFiles(const std::filesystem::path& root) {
     const kltools::HomeMenuLabels labels = kltools::SampleHomeMenuLabels();
-    bool ok = Put(root, "home.csv", Bytes(kltools::WriteHomeMessages(labels))) &&
-              Put(root, "homeBtnIcon.tpl", kltools::LockoutIconPalette()) &&
-              Put(root, "SpeakerSe.arc", kltools::WriteHomeMenuSounds({880, 660, 1320})) &&
-              Put(root, "HomeButtonSe.brsar", kltools::WriteHomeMenuSounds({523, 659, 784, 1047}));
+    bool ok = HomeMenuPut(root, "home.csv", HomeMenuBytes(kltools::WriteHomeMessages(labels))) &&
+              HomeMenuPut(root, "homeBtnIcon.tpl", kltools::LockoutIconPalette()) &&
+              HomeMenuPut(root, "SpeakerSe.arc", kltools::WriteHomeMenuSounds({880, 660, 1320})) &&
+              HomeMenuPut(root, "HomeButtonSe.brsar", kltools::WriteHomeMenuSounds({523, 659, 784, 1047}));
     for (int language = 0; ok && language < 7; ++language)
-        ok = Put(root, kLayoutFiles[language],
-                 Bytes(kltools::WriteHomeMenuLayout(labels, Hbm::LanguageColumn(language))));
+        ok = HomeMenuPut(root, kHomeMenuLayoutFiles[language],
+                 HomeMenuBytes(kltools::WriteHomeMenuLayout(labels, Hbm::LanguageColumn(language))));
     return ok;
 }
 
