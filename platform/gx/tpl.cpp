@@ -42,7 +42,7 @@ struct TplCursor {
 };
 
 // The most entries an indexed format can address.
-u32 MaxPaletteEntries(u32 format) {
+u32 TplMaxPaletteEntries(u32 format) {
     switch (format) {
     case GX_TF_C4: return 16;
     case GX_TF_C8: return 256;
@@ -52,7 +52,7 @@ u32 MaxPaletteEntries(u32 format) {
 }
 
 // A block of bytes at offset inside the file, aligned; false says why.
-bool BlockFits(u32 offset, u64 bytes, u32 size, u32 alignment, const char* what, char* text, size_t textSize) {
+bool TplBlockFits(u32 offset, u64 bytes, u32 size, u32 alignment, const char* what, char* text, size_t textSize) {
     if (offset % alignment != 0) {
         std::snprintf(text, textSize, "%s offset 0x%X is not %u-byte aligned", what, offset, alignment);
         return false;
@@ -65,7 +65,7 @@ bool BlockFits(u32 offset, u64 bytes, u32 size, u32 alignment, const char* what,
     return true;
 }
 
-void CheckRecord(TplCursor& c, u32 at, const TplImageRecord& r, u32 size) {
+void TplCheckRecord(TplCursor& c, u32 at, const TplImageRecord& r, u32 size) {
     char text[128];
     const u32 expected = GxTexImageSize(r.mFormat, r.mWidth, r.mHeight);
     if (GxTexImageSize(r.mFormat, 1, 1) == 0) {
@@ -80,9 +80,9 @@ void CheckRecord(TplCursor& c, u32 at, const TplImageRecord& r, u32 size) {
         std::snprintf(text, sizeof text, "image size %u is not the %u bytes of its format and size", r.mImageSize, expected);
         return c.Fail(at + offsetof(TplImageRecord, mImageSize), text);
     }
-    if (!BlockFits(r.mImageOffset, r.mImageSize, size, kTplDataAlignment, "image", text, sizeof text))
+    if (!TplBlockFits(r.mImageOffset, r.mImageSize, size, kTplDataAlignment, "image", text, sizeof text))
         return c.Fail(at + offsetof(TplImageRecord, mImageOffset), text);
-    const u32 maxEntries = MaxPaletteEntries(r.mFormat);
+    const u32 maxEntries = TplMaxPaletteEntries(r.mFormat);
     if (maxEntries == 0) {
         if (r.mPaletteFormat != 0 || r.mPaletteEntries != 0 || r.mPaletteOffset != 0)
             c.Fail(at + offsetof(TplImageRecord, mPaletteFormat), "direct-colour image names a palette");
@@ -97,11 +97,11 @@ void CheckRecord(TplCursor& c, u32 at, const TplImageRecord& r, u32 size) {
                       maxEntries);
         return c.Fail(at + offsetof(TplImageRecord, mPaletteEntries), text);
     }
-    if (!BlockFits(r.mPaletteOffset, u64(r.mPaletteEntries) * 2, size, kTplDataAlignment, "palette", text, sizeof text))
+    if (!TplBlockFits(r.mPaletteOffset, u64(r.mPaletteEntries) * 2, size, kTplDataAlignment, "palette", text, sizeof text))
         c.Fail(at + offsetof(TplImageRecord, mPaletteOffset), text);
 }
 
-bool ReadRecord(const TPLPalette& p, u32 id, TplImageRecord& r) {
+bool TplReadRecord(const TPLPalette& p, u32 id, TplImageRecord& r) {
     TplCursor c{p.mData, p.mSize, p.mRecordsOffset + id * u32(sizeof(TplImageRecord))};
     Fields(c, r);
     return !c.mFailed;
@@ -128,7 +128,7 @@ bool TPLBind(TPLPalette* palette, const void* data, u32 size, const char* name, 
         c.Fail(offsetof(TplFileHeader, mNumImages), text);
     }
     if (!c.mFailed && (h.mRecordsOffset < sizeof h ||
-                       !BlockFits(h.mRecordsOffset, u64(h.mNumImages) * sizeof(TplImageRecord), size, 4,
+                       !TplBlockFits(h.mRecordsOffset, u64(h.mNumImages) * sizeof(TplImageRecord), size, 4,
                                   "image records", text, sizeof text))) {
         if (h.mRecordsOffset < sizeof h) std::snprintf(text, sizeof text, "image records at 0x%X overlap the header", h.mRecordsOffset);
         c.Fail(offsetof(TplFileHeader, mRecordsOffset), text);
@@ -138,7 +138,7 @@ bool TPLBind(TPLPalette* palette, const void* data, u32 size, const char* name, 
         c.mPos = at;
         TplImageRecord r{};
         Fields(c, r);
-        CheckRecord(c, at, r, size);
+        TplCheckRecord(c, at, r, size);
     }
     if (c.mFailed) {
         std::snprintf(fault, faultSize, "%s @0x%X: %s", name ? name : "palette file", c.mFailAt, c.mFault);
@@ -150,7 +150,7 @@ bool TPLBind(TPLPalette* palette, const void* data, u32 size, const char* name, 
 
 bool TPLGet(const TPLPalette* palette, u32 id, TplImageRecord* record) {
     if (!palette || !palette->mData || id >= palette->mNumImages) return false;
-    return ReadRecord(*palette, id, *record);
+    return TplReadRecord(*palette, id, *record);
 }
 
 bool TPLGetGXTexObjFromPalette(const TPLPalette* palette, GXTexObj* texture, u32 id) {

@@ -17,7 +17,7 @@ namespace {
 
 using kltools::TplImageDesc;
 
-std::vector<uint8_t> Gradient(int width, int height) {
+std::vector<uint8_t> TplGradient(int width, int height) {
     std::vector<uint8_t> rgba(size_t(width) * height * 4);
     for (int i = 0; i < width * height; ++i) {
         rgba[4 * i + 0] = uint8_t(i * 8);
@@ -28,8 +28,8 @@ std::vector<uint8_t> Gradient(int width, int height) {
     return rgba;
 }
 
-std::vector<uint8_t> TwoImageFile() {
-    const TplImageDesc direct = kltools::TplImageFromRgba(GX_TF_RGBA8, 8, 4, Gradient(8, 4));
+std::vector<uint8_t> TplTwoImageFile() {
+    const TplImageDesc direct = kltools::TplImageFromRgba(GX_TF_RGBA8, 8, 4, TplGradient(8, 4));
     std::vector<uint16_t> indices(8 * 8);
     for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint16_t(i % 16);
     std::vector<uint16_t> palette(16);
@@ -38,8 +38,8 @@ std::vector<uint8_t> TwoImageFile() {
 }
 
 // The bytes at the very end of their own buffer, so that a read past them trips the sanitizer.
-struct AtEnd {
-    explicit AtEnd(const std::vector<uint8_t>& bytes) : mStore(bytes.size() + 64) {
+struct TplAtEnd {
+    explicit TplAtEnd(const std::vector<uint8_t>& bytes) : mStore(bytes.size() + 64) {
         std::memcpy(mStore.data() + 64, bytes.data(), bytes.size());
     }
     // Aligned as a file read from disc is: the leading pad is a multiple of 32.
@@ -47,11 +47,11 @@ struct AtEnd {
     std::vector<uint8_t> mStore;
 };
 
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) { std::memcpy(&b[at], &v, 2); }
+void TplPut32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
+void TplPut16(std::vector<uint8_t>& b, size_t at, uint16_t v) { std::memcpy(&b[at], &v, 2); }
 
 TEST(TplTest, TheWritersFileBindsAndItsImagesDecodeToWhatWasDrawn) {
-    const std::vector<uint8_t> file = TwoImageFile();
+    const std::vector<uint8_t> file = TplTwoImageFile();
     TPLPalette palette;
     char fault[160] = "";
     ASSERT_TRUE(TPLBind(&palette, file.data(), u32(file.size()), "two.tpl", fault, sizeof fault)) << fault;
@@ -66,7 +66,7 @@ TEST(TplTest, TheWritersFileBindsAndItsImagesDecodeToWhatWasDrawn) {
     std::vector<uint8_t> rgba(8 * 4 * 4);
     ASSERT_TRUE(GxDecodeTexture(texture.mFormat, 8, 4, texture.mImage, GxTexImageSize(GX_TF_RGBA8, 8, 4), nullptr, 0, 0,
                                 rgba.data()));
-    EXPECT_EQ(rgba, Gradient(8, 4));
+    EXPECT_EQ(rgba, TplGradient(8, 4));
 
     EXPECT_FALSE(TPLGetGXTexObjFromPalette(&palette, &texture, 1)) << "an indexed image needs its palette";
     ASSERT_TRUE(TPLGetGXTexObjFromPaletteCI(&palette, &texture, &lookup, 3, 1));
@@ -107,7 +107,7 @@ TEST(TplTest, TheLockoutIconIsAnIndexedImageWithAClearCornerAndAnOpaqueCentre) {
 
 TEST(TplTest, EachDamagedFieldIsRefusedNamingTheFileItsOffsetAndTheFault) {
     // Record 0 at 0x10, record 1 at 0x28; both images and the palette at 32-byte offsets.
-    const std::vector<uint8_t> good = TwoImageFile();
+    const std::vector<uint8_t> good = TplTwoImageFile();
     const uint32_t image0 = 0x40, sizeOf0 = GxTexImageSize(GX_TF_RGBA8, 8, 4);
     const struct {
         const char* mWhat;
@@ -138,9 +138,9 @@ TEST(TplTest, EachDamagedFieldIsRefusedNamingTheFileItsOffsetAndTheFault) {
     };
     for (const auto& r : rows) {
         std::vector<uint8_t> bad = good;
-        if (r.mWidth == 4) Put32(bad, r.mAt, r.mValue);
-        else Put16(bad, r.mAt, uint16_t(r.mValue));
-        const AtEnd placed(bad);
+        if (r.mWidth == 4) TplPut32(bad, r.mAt, r.mValue);
+        else TplPut16(bad, r.mAt, uint16_t(r.mValue));
+        const TplAtEnd placed(bad);
         TPLPalette palette;
         char fault[160] = "";
         EXPECT_FALSE(TPLBind(&palette, placed.Data(), u32(bad.size()), "t.tpl", fault, sizeof fault)) << r.mWhat;
@@ -150,11 +150,11 @@ TEST(TplTest, EachDamagedFieldIsRefusedNamingTheFileItsOffsetAndTheFault) {
 }
 
 TEST(TplTest, NoCutOfAFileBinds) {
-    const std::vector<uint8_t> good = TwoImageFile();
+    const std::vector<uint8_t> good = TplTwoImageFile();
     // The file's last 32 bytes hold the palette (16 entries of 2 bytes): any shorter cut loses part of it.
     for (size_t cut = 0; cut < good.size(); ++cut) {
         const std::vector<uint8_t> part(good.begin(), good.begin() + long(cut));
-        const AtEnd placed(part);
+        const TplAtEnd placed(part);
         TPLPalette palette;
         char fault[160] = "";
         EXPECT_FALSE(TPLBind(&palette, placed.Data(), u32(cut), "cut.tpl", fault, sizeof fault)) << cut;

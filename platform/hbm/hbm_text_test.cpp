@@ -14,7 +14,7 @@
 
 namespace {
 
-bool Read(const std::string& text, Hbm::Messages& m, std::string& fault) {
+bool ReadLabels(const std::string& text, Hbm::Messages& m, std::string& fault) {
     // At the very end of its own buffer, so that a read past it trips the sanitizer.
     std::vector<char> store(text.begin(), text.end());
     char buffer[160] = "";
@@ -32,7 +32,7 @@ TEST(HbmTextTest, TheWritersLabelsReadBackInEveryLanguage) {
     for (const std::string& file : {text, crlf, text + "\n\n"}) {
         Hbm::Messages m;
         std::string fault;
-        ASSERT_TRUE(Read(file, m, fault)) << fault;
+        ASSERT_TRUE(ReadLabels(file, m, fault)) << fault;
         for (int language = 1; language <= 6; ++language)
             for (int id = 0; id < Hbm::kMessageCount; ++id)
                 EXPECT_EQ(m.Get(Hbm::MessageId(id), language), labels.mText[id][language - 1]) << language << " " << id;
@@ -80,14 +80,14 @@ TEST(HbmTextTest, EachKindOfDamageIsRefusedNamingTheFileTheOffsetAndTheFault) {
     for (const auto& c : cases) {
         Hbm::Messages m;
         std::string fault;
-        EXPECT_FALSE(Read(c.mText, m, fault)) << c.mWhat;
+        EXPECT_FALSE(ReadLabels(c.mText, m, fault)) << c.mWhat;
         EXPECT_EQ(fault, std::string("HOMEMENU\\home.csv ") + c.mFault) << c.mWhat;
         EXPECT_STREQ(m.Get(Hbm::kMessageTitle, 1), "") << c.mWhat << ": nothing of a refused file is kept";
     }
     Hbm::Messages m;
     std::string fault;
-    EXPECT_TRUE(Read(header + rows + reset, m, fault)) << "the cases' own base reads: " << fault;
-    EXPECT_TRUE(Read(header + rows + "reset,a,b,c,d,e," + std::string(63, 'x') + "\n", m, fault)) << fault;
+    EXPECT_TRUE(ReadLabels(header + rows + reset, m, fault)) << "the cases' own base reads: " << fault;
+    EXPECT_TRUE(ReadLabels(header + rows + "reset,a,b,c,d,e," + std::string(63, 'x') + "\n", m, fault)) << fault;
 }
 
 TEST(HbmTextTest, NoCutShortOfTheLastRowsLastLabelReads) {
@@ -97,7 +97,7 @@ TEST(HbmTextTest, NoCutShortOfTheLastRowsLastLabelReads) {
     for (size_t cut = 0; cut <= lastLabel; ++cut) {
         Hbm::Messages m;
         std::string fault;
-        EXPECT_FALSE(Read(text.substr(0, cut), m, fault)) << cut;
+        EXPECT_FALSE(ReadLabels(text.substr(0, cut), m, fault)) << cut;
         EXPECT_EQ(fault.rfind("HOMEMENU\\home.csv @0x", 0), 0u) << cut << ": " << fault;
     }
 }
