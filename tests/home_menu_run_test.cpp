@@ -1,0 +1,111 @@
+// The Home-button menu in a headless race on the sample disc, driven by pad
+// scripts: HOME shows the dimmed wallpaper and the three buttons (pixel
+// probes of the screenshots), A on resume goes back to the race and the run
+// goes on to its last frame; a second run moves down to quit and chooses it,
+// and the run ends there, early, with exit status 0.
+#include "platform/gx/gx_png.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct HomeRun {
+    int mStatus = -1;
+    std::string mLog;
+    std::vector<std::string> mShots; // in frame order
+};
+
+HomeRun RunWithScript(const std::string& name, const char* script) {
+    const std::string dir = std::string(KL_WORK_DIR) + "/home_menu_" + name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/save");
+    const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir +
+                            "/save --headless --skip-fe --pad-script " + script + " --frames 520 --screenshot-every 5 " +
+                            dir + "/shots > " + dir + "/run.log 2>&1";
+    HomeRun run;
+    run.mStatus = std::system(cmd.c_str());
+    std::ifstream log(dir + "/run.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    run.mLog = text.str();
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/shots")) run.mShots.push_back(e.path().string());
+    std::sort(run.mShots.begin(), run.mShots.end());
+    return run;
+}
+
+struct Shot {
+    std::vector<u8> mRgba;
+    u32 mWidth = 0, mHeight = 0;
+    const u8* At(u32 x, u32 y) const { return &mRgba[(size_t(y) * mWidth + x) * 4]; }
+    int Luma(u32 x, u32 y) const { return (At(x, y)[0] + At(x, y)[1] + At(x, y)[2]) / 3; }
+};
+
+// The menu as drawn on the 640 x 480 screenshot: the three light buttons in
+// the middle, the dimmed blue wallpaper between and around them, and the
+// selected button's blue frame.
+constexpr u32 kButtonX = 320, kButtonY[3] = {162, 265, 368}, kFrameX = 158;
+bool ShowsTheMenu(const Shot& s) {
+    for (u32 y : kButtonY)
+        if (s.Luma(kButtonX, y) < 220) return false;
+    for (auto [x, y] : {std::pair<u32, u32>{320, 214}, {40, 60}, {600, 440}})
+        if (s.Luma(x, y) > 90 || s.At(x, y)[2] <= s.At(x, y)[0]) return false; // dim, and bluer than red
+    return true;
+}
+int SelectedButton(const Shot& s) {
+    for (int b = 0; b < 3; ++b)
+        if (s.At(kFrameX, kButtonY[b])[2] > 200 && s.At(kFrameX, kButtonY[b])[0] < 100) return b;
+    return -1;
+}
+
+int LastFrame(const std::string& log) {
+    std::smatch m;
+    return std::regex_search(log, m, std::regex("frames: ([0-9]+);")) ? std::stoi(m[1]) : -1;
+}
+
+TEST(HomeMenuRun, HomeShowsTheDimmedWallpaperAndThreeButtonsAndResumeReturnsToTheRace) {
+    const HomeRun run = RunWithScript("resume", KL_HOME_RESUME_PAD);
+    ASSERT_EQ(run.mStatus, 0) << run.mLog;
+    EXPECT_EQ(LastFrame(run.mLog), 520) << "the race runs on to its last frame";
+    size_t first = run.mShots.size(), last = 0;
+    for (size_t i = 0; i < run.mShots.size(); ++i) {
+        Shot s;
+        ASSERT_TRUE(GxReadPng(run.mShots[i].c_str(), s.mRgba, s.mWidth, s.mHeight)) << run.mShots[i];
+        ASSERT_EQ(s.mWidth, 640u);
+        if (!ShowsTheMenu(s)) continue;
+        EXPECT_EQ(SelectedButton(s), 0) << run.mShots[i] << ": resume is selected";
+        first = std::min(first, i);
+        last = i;
+    }
+    ASSERT_LT(first, run.mShots.size()) << "no screenshot shows the menu";
+    EXPECT_GE(last - first + 1, 4u) << "the menu stays up until A, over several screenshots";
+    Shot after;
+    ASSERT_TRUE(GxReadPng(run.mShots.back().c_str(), after.mRgba, after.mWidth, after.mHeight));
+    EXPECT_FALSE(ShowsTheMenu(after));
+    EXPECT_GT(after.Luma(40, 60), 120) << "the race's sky again where the wallpaper was";
+}
+
+TEST(HomeMenuRun, ChoosingQuitEndsTheRunThereWithStatusZero) {
+    const HomeRun run = RunWithScript("quit", KL_HOME_QUIT_PAD);
+    EXPECT_EQ(run.mStatus, 0) << run.mLog;
+    const int frames = LastFrame(run.mLog);
+    EXPECT_GT(frames, 400) << "after the HOME of frame 400";
+    EXPECT_LT(frames, 520) << "before the run's last frame";
+    bool quitSelected = false;
+    for (const std::string& path : run.mShots) {
+        Shot s;
+        ASSERT_TRUE(GxReadPng(path.c_str(), s.mRgba, s.mWidth, s.mHeight)) << path;
+        quitSelected = quitSelected || (ShowsTheMenu(s) && SelectedButton(s) == 1);
+    }
+    EXPECT_TRUE(quitSelected) << "a screenshot shows the menu with quit selected";
+}
+
+} // namespace
