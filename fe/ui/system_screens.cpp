@@ -3,8 +3,10 @@
 
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/home_menu_overlay.h"
+#include "fe/ui/strap_notice.h"
 #include "foundation/base/name_hash.h"
 #include "platform/gx/gx.h"
+#include "platform/gx/vi.h"
 #include "platform/mtx.h"
 #include "render/assets/texture_pack.h"
 #include "render/assets/texture_plat.h"
@@ -23,6 +25,32 @@ void WiiStrapScreen::ReportInput() {
         mShowing = false;
         mFinished = true;
     }
+}
+
+WiiStrapScreen::Calls WiiStrapScreen::sCalls;
+
+namespace {
+StrapNoticePicture sBootNoticePicture; // the program shows one boot notice
+} // namespace
+
+bool WiiStrapScreen::StartBootNotice(int consoleLanguage) {
+    char fault[160];
+    if (!sBootNoticePicture.Load(consoleLanguage, fault, sizeof fault)) {
+        if (sCalls.mReport) sCalls.mReport(fault);
+        return false;
+    }
+    mBootNotice = true;
+    mShowing = true;
+    mFinished = false;
+    return true;
+}
+
+void WiiStrapScreen::RenderBootNotice() {
+    if (!mBootNotice) return;
+    const int ms = sCalls.mMilliseconds ? sCalls.mMilliseconds() : 0;
+    const bool discError = sCalls.mDiscError && sCalls.mDiscError();
+    const int alpha = OnRetrace(VIGetRetraceCount(), ms, discError);
+    sBootNoticePicture.Draw(alpha, sCalls.mWide && sCalls.mWide(), sCalls.mLines ? sCalls.mLines() : 448);
 }
 
 void WiiStrapScreen::ReportInput(int, const KPADStatus* status) {
@@ -323,9 +351,12 @@ const bool sInstalled = [] {
         if (WiiHomeMenu::mObj) WiiHomeMenu::mObj->ReportInput(channel, status);
     };
     // The strap screen closes on a press of a connected remote, not on every sample.
-    Input::gCalls.mStrapScreenReportInput = [](int, const KPADStatus* sample) {
-        if (!sample || sample->mError != KPAD_READ_ERR_NONE || sample->mTrigger == 0) return;
-        if (WiiStrapScreen::mObj && WiiStrapScreen::mObj->mShowing) WiiStrapScreen::mObj->ReportInput();
+    // The boot notice counts any but HOME and the nunchuk's buttons and ends by its own timing.
+    Input::gCalls.mStrapScreenReportInput = [](int channel, const KPADStatus* sample) {
+        WiiStrapScreen* screen = WiiStrapScreen::mObj;
+        if (!screen || !screen->mShowing || !sample || sample->mError != KPAD_READ_ERR_NONE) return;
+        if (screen->IsBootNotice()) return screen->ReportInput(channel, sample);
+        if (sample->mTrigger != 0) screen->ReportInput();
     };
     return true;
 }();

@@ -12,8 +12,19 @@ class WiiStrapScreen {
 public:
     static WiiStrapScreen* mObj; // made at start-up, destroyed by its owner when finished
 
-    // Told of controller input: a showing screen closes.
+    // Told of controller input: a showing screen closes (the boot notice
+    // instead follows its own timing, below).
     void ReportInput();
+
+    // The boot notice: shown from now, in the console language's picture
+    // (English where there is none), until its timing ends it. False, with
+    // the fault reported, when its picture cannot be unpacked.
+    bool StartBootNotice(int consoleLanguage);
+    bool IsBootNotice() const { return mBootNotice; }
+    // The frame while it shows: one retrace of its timing, the console's
+    // clock and the disc's state from the calls below, then the picture at
+    // that retrace's alpha.
+    void RenderBootNotice();
 
     bool mShowing = false;
     bool mFinished = false;
@@ -36,7 +47,20 @@ public:
     int GetDisplayState() const { return mState; }
     bool IsInputReceived() const { return mInputReceived; }
 
+    // What the boot notice asks of the layers above: the console's
+    // milliseconds, whether a disc error is up, the screen's shape. Empty
+    // entries: 0, false, 4:3 at 448 lines.
+    struct Calls {
+        int (*mMilliseconds)() = nullptr;
+        bool (*mDiscError)() = nullptr;
+        bool (*mWide)() = nullptr;
+        int (*mLines)() = nullptr;
+        void (*mReport)(const char* text) = nullptr;
+    };
+    static Calls sCalls;
+
 private:
+    bool mBootNotice = false; // its picture is the one boot notice's, kept apart: the screen stays a plain record
     bool mInputReceived = false;
     bool mStarted = false;
     u32 mFirstRetrace = 0;

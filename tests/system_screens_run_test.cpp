@@ -1,5 +1,6 @@
-// The Home-button menu in a headless race on the sample disc, driven by pad
-// scripts: HOME shows the dimmed wallpaper and the three buttons (pixel
+// The console's system screens in headless runs on the sample disc, driven by
+// pad scripts. The boot notice shows before the race and ends on the
+// script's button, long before its 20 s. In the race, HOME shows the dimmed wallpaper and the three buttons (pixel
 // probes of the screenshots), A on resume goes back to the race and the run
 // goes on to its last frame; a second run moves down to quit and chooses it,
 // and the run ends there, early, with exit status 0.
@@ -24,12 +25,12 @@ struct HomeRun {
     std::vector<std::string> mShots; // in frame order
 };
 
-HomeRun RunWithScript(const std::string& name, const char* script) {
+HomeRun RunWithScript(const std::string& name, const char* script, const char* settings = "") {
     const std::string dir = std::string(KL_WORK_DIR) + "/home_menu_" + name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/save");
     const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir +
-                            "/save --headless --skip-fe --pad-script " + script + " --frames 520 --screenshot-every 5 " +
+                            "/save --headless --skip-fe " + settings + " --pad-script " + script + " --frames 520 --screenshot-every 5 " +
                             dir + "/shots > " + dir + "/run.log 2>&1";
     HomeRun run;
     run.mStatus = std::system(cmd.c_str());
@@ -106,6 +107,38 @@ TEST(HomeMenuRun, ChoosingQuitEndsTheRunThereWithStatusZero) {
         quitSelected = quitSelected || (ShowsTheMenu(s) && SelectedButton(s) == 1);
     }
     EXPECT_TRUE(quitSelected) << "a screenshot shows the menu with quit selected";
+}
+
+// The notice: white text in the middle of a black screen.
+bool ShowsTheNotice(const Shot& s) {
+    for (auto [x, y] : {std::pair<u32, u32>{4, 4}, {635, 20}, {4, 470}, {635, 470}})
+        if (s.Luma(x, y) != 0) return false;
+    int lit = 0;
+    for (u32 y = 100; y < 380; ++y)
+        for (u32 x = 0; x < 640; x += 2) lit += s.Luma(x, y) > 200;
+    return lit > 2000;
+}
+
+TEST(BootNoticeRun, TheNoticeShowsBeforeTheRaceAndEndsOnTheScriptsButton) {
+    const HomeRun run = RunWithScript("boot_notice", KL_BOOT_NOTICE_PAD, "--set ShowStrapNotice=1");
+    ASSERT_EQ(run.mStatus, 0) << run.mLog;
+    int first = -1, last = -1;
+    for (size_t i = 0; i < run.mShots.size(); ++i) {
+        Shot s;
+        ASSERT_TRUE(GxReadPng(run.mShots[i].c_str(), s.mRgba, s.mWidth, s.mHeight)) << run.mShots[i];
+        if (!ShowsTheNotice(s)) continue;
+        if (first < 0) first = int(i);
+        last = int(i);
+    }
+    ASSERT_GE(first, 0) << "no screenshot shows the notice";
+    // Screenshots are 5 frames apart: 60 dark retraces first, and the A of
+    // frame 160 ends it (by itself it would stay 20 s, 1200 frames).
+    EXPECT_GE((first + 1) * 5, 60);
+    EXPECT_GE((last + 1) * 5, 140) << "held until the button";
+    EXPECT_LE((last + 1) * 5, 200) << "ended by the button";
+    Shot after;
+    ASSERT_TRUE(GxReadPng(run.mShots.back().c_str(), after.mRgba, after.mWidth, after.mHeight));
+    EXPECT_GT(after.Luma(40, 60), 120) << "the race's sky at the end";
 }
 
 } // namespace
