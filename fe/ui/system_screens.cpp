@@ -138,8 +138,16 @@ void WiiHomeMenu::Initialize() {
     mLanguage = gWiiHomeMenuCalls.mLanguage ? gWiiHomeMenuCalls.mLanguage() : 0;
     mLayout = LayoutArchive(mLanguage);
     mInitialized = false;
-    for (const char* file : {mLayout, kSpeakerSounds, kMessageFile, kSoundArchive, kIconPalette})
-        if (!gWiiHomeMenuCalls.mFileSize || gWiiHomeMenuCalls.mFileSize(file) <= 0) return;
+    for (const char* file : {mLayout, kSpeakerSounds, kMessageFile, kSoundArchive, kIconPalette}) {
+        const int size = gWiiHomeMenuCalls.mFileSize ? gWiiHomeMenuCalls.mFileSize(file) : -1;
+        if (size > 0) continue;
+        // A disc without the menu's files has no menu; one with a file gone or
+        // emptied says which, as any damaged file is named.
+        char fault[96];
+        std::snprintf(fault, sizeof fault, "%s is %s", file, size < 0 ? "missing" : "empty");
+        if (gWiiHomeMenuCalls.mReport) gWiiHomeMenuCalls.mReport(fault);
+        return;
+    }
     if (!LoadFiles()) return ReleaseFiles();
     mInitialized = true;
     mLastTime = HomeMenuNow();

@@ -181,6 +181,12 @@ TEST_F(HomeMenuTest, ItsLabelsFollowTheConsoleLanguageAndADamagedFileLeavesItIne
     EXPECT_FALSE(menu.IsInitialized());
     EXPECT_STREQ(menu.GetLabel(Hbm::kMessageResume), "") << "nothing of a refused set is kept";
     EXPECT_EQ(sReports, std::vector<std::string>{"HOMEMENU\\homeBtnIcon.tpl @0x4: version 9 is not 1"});
+    // A file of the set gone: named, and nothing read.
+    sMissing = WiiHomeMenu::kSoundArchive;
+    sReports.clear();
+    WiiHomeMenu without;
+    EXPECT_FALSE(without.IsInitialized());
+    EXPECT_EQ(sReports, std::vector<std::string>{"HOMEMENU\\HomeButtonSe.brsar is missing"});
 }
 
 } // namespace
