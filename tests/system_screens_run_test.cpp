@@ -1,9 +1,10 @@
 // The console's system screens in headless runs on the sample disc, driven by
 // pad scripts. The boot notice shows before the race and ends on the
-// script's button, long before its 20 s. In the race, HOME shows the dimmed wallpaper and the three buttons (pixel
-// probes of the screenshots), A on resume goes back to the race and the run
-// goes on to its last frame; a second run moves down to quit and chooses it,
-// and the run ends there, early, with exit status 0.
+// script's button, long before its 20 s. In the race, HOME shows the dimmed
+// wallpaper and the three buttons with their labels (pixel probes of the
+// screenshots), A on resume goes back to the race and the run goes on to its
+// last frame; a second run moves down to quit and chooses it, and the run
+// ends there, early, with exit status 0.
 #include "platform/gx/gx_png.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ struct Shot {
 // The menu as drawn on the 640 x 480 screenshot: the three light buttons in
 // the middle, the dimmed blue wallpaper between and around them, and the
 // selected button's blue frame.
-constexpr u32 kButtonX = 320, kButtonY[3] = {162, 265, 368}, kFrameX = 158;
+constexpr u32 kButtonX = 170, kButtonY[3] = {162, 265, 368}, kFrameX = 158; // left of the labels
 bool ShowsTheMenu(const Shot& s) {
     for (u32 y : kButtonY)
         if (s.Luma(kButtonX, y) < 220) return false;
@@ -65,6 +66,14 @@ int SelectedButton(const Shot& s) {
     for (int b = 0; b < 3; ++b)
         if (s.At(kFrameX, kButtonY[b])[2] > 200 && s.At(kFrameX, kButtonY[b])[0] < 100) return b;
     return -1;
+}
+
+// The label file's text on a button: dark glyph pixels across its middle.
+int LabelPixels(const Shot& s, int button) {
+    int dark = 0;
+    for (u32 y = kButtonY[button] - 10; y < kButtonY[button] + 10; ++y)
+        for (u32 x = 200; x < 440; ++x) dark += s.Luma(x, y) < 100;
+    return dark;
 }
 
 int LastFrame(const std::string& log) {
@@ -83,6 +92,7 @@ TEST(HomeMenuRun, HomeShowsTheDimmedWallpaperAndThreeButtonsAndResumeReturnsToTh
         ASSERT_EQ(s.mWidth, 640u);
         if (!ShowsTheMenu(s)) continue;
         EXPECT_EQ(SelectedButton(s), 0) << run.mShots[i] << ": resume is selected";
+        for (int b = 0; b < 3; ++b) EXPECT_GT(LabelPixels(s, b), 30) << run.mShots[i] << ": button " << b << "'s label";
         first = std::min(first, i);
         last = i;
     }
