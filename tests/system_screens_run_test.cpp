@@ -4,7 +4,8 @@
 // wallpaper and the three buttons with their labels (pixel probes of the
 // screenshots), A on resume goes back to the race and the run goes on to its
 // last frame; a second run moves down to quit and chooses it, and the run
-// ends there, early, with exit status 0.
+// ends there, early, with exit status 0. A capture through a visit replays
+// bit-exactly: the menu's remote input passes through the input log.
 #include "platform/gx/gx_png.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,32 @@ TEST(HomeMenuRun, ChoosingQuitEndsTheRunThereWithStatusZero) {
         quitSelected = quitSelected || (ShowsTheMenu(s) && SelectedButton(s) == 1);
     }
     EXPECT_TRUE(quitSelected) << "a screenshot shows the menu with quit selected";
+}
+
+std::string ReadLog(const std::string& path) {
+    std::ifstream log(path);
+    std::stringstream text;
+    text << log.rdbuf();
+    return text.str();
+}
+
+TEST(HomeMenuRun, ACaptureThroughAHomeMenuVisitReplaysBitExactly) {
+    const std::string dir = std::string(KL_WORK_DIR) + "/home_menu_replay";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/save");
+    const std::string run = std::string(KL_KERBLINE) + " --save " + dir + "/save --no-display ";
+    const std::string capture = run + "--skip-fe --pad-script " + KL_HOME_RESUME_PAD + " --frames 520 --capture " + dir +
+                                "/visit.jlg > " + dir + "/capture.log 2>&1";
+    ASSERT_EQ(std::system(capture.c_str()), 0) << ReadLog(dir + "/capture.log");
+    const std::string replay = run + "--replay " + dir + "/visit.jlg > " + dir + "/replay.log 2>&1";
+    ASSERT_EQ(std::system(replay.c_str()), 0) << ReadLog(dir + "/replay.log");
+    const std::string captured = ReadLog(dir + "/capture.log"), replayed = ReadLog(dir + "/replay.log");
+    std::smatch a, b;
+    const std::regex state("frames: 520;[^\n]*state: 0x[0-9a-f]+");
+    ASSERT_TRUE(std::regex_search(captured, a, state)) << captured;
+    ASSERT_TRUE(std::regex_search(replayed, b, state)) << replayed;
+    EXPECT_EQ(a.str(), b.str()) << "the same frames, clock and simulation state";
+    EXPECT_NE(replayed.find("replay: ran to its end after 520 frames"), std::string::npos) << replayed;
 }
 
 // The notice: white text in the middle of a black screen.

@@ -5,6 +5,7 @@
 #include "fe/ui/home_menu_overlay.h"
 #include "fe/ui/strap_notice.h"
 #include "foundation/base/name_hash.h"
+#include "foundation/joylog/joylog.h"
 #include "platform/gx/gx.h"
 #include "platform/gx/vi.h"
 #include "platform/mtx.h"
@@ -208,6 +209,8 @@ void WiiHomeMenu::HandleInput() {
         home = home || (held & kHomeButton) != 0;
         held = 0; // a report counts once
     }
+    // A replay reads no remote: HOME comes from the input log, as it was seen.
+    home = Joylog::AddOrGetData(unsigned(home), 1, JOYLOG_CHANNEL_JOYEVENTS) != 0;
     if (!home) return;
     if (mLockout != 0) {
         if (mIconAlpha <= 0.0f) mIconPhase = 1;
@@ -274,7 +277,20 @@ bool WiiHomeMenu::ShowModal() {
             selection = c.mCalc();
             continue;
         }
+        // The overlay's samples pass through the input log: a replay's modal
+        // frames choose what the capture's chose.
         HBMControllerData data;
+        for (int i = 0; i < kChannels; ++i) {
+            const bool usable = mHasSample[i] && mSamples[i].mError == KPAD_READ_ERR_NONE; // a failed read tells nothing
+            mHasSample[i] = Joylog::AddOrGetData(unsigned(usable), 1, JOYLOG_CHANNEL_JOYEVENTS) != 0;
+            if (!mHasSample[i]) continue;
+            KPADStatus& k = mSamples[i];
+            if (Joylog::IsReplaying()) k = KPADStatus{};
+            k.mHold = Joylog::AddOrGetData(k.mHold, 16, JOYLOG_CHANNEL_JOYEVENTS);
+            k.mPos.x = Joylog::AddOrGetData(k.mPos.x, JOYLOG_CHANNEL_JOYEVENTS);
+            k.mPos.y = Joylog::AddOrGetData(k.mPos.y, JOYLOG_CHANNEL_JOYEVENTS);
+            k.mError = KPAD_READ_ERR_NONE;
+        }
         for (int i = 0; i < kChannels; ++i) data.mChannels[i] = mHasSample[i] ? &mSamples[i] : nullptr;
         selection = HBMCalc(&data);
         for (bool& has : mHasSample) has = false; // a sample counts once
