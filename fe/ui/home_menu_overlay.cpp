@@ -26,9 +26,9 @@ struct HomeMenuOverlay {
 HomeMenuOverlay sOverlay;
 
 constexpr int kOverlayButtons = 3;
-constexpr f32 kScreenWidth = 640.0f, kScreenHeight = 448.0f;
+constexpr f32 kOverlayWidth = 640.0f, kOverlayHeight = 448.0f;
 // Buttons of 4:3 screen pixels; on 16:9 each is narrowed about the centre.
-constexpr f32 kButtonWidth = 320.0f, kButtonHeight = 64.0f, kButtonTop = 120.0f, kButtonGap = 32.0f;
+constexpr f32 kOverlayButtonWidth = 320.0f, kOverlayButtonHeight = 64.0f, kOverlayButtonTop = 120.0f, kOverlayButtonGap = 32.0f;
 
 void OverlayQuad(f32 x0, f32 y0, f32 x1, f32 y1, u32 rgba) {
     GXBegin(GX_QUADS, GX_VTXFMT0, 4);
@@ -115,11 +115,11 @@ void HBMUpdateSound() {}
 void HBMDeleteSound() {}
 
 void HBMGetButtonRect(int button, f32* x0, f32* y0, f32* x1, f32* y1) {
-    const f32 width = sOverlay.mInfo.mWide ? kButtonWidth * 0.75f : kButtonWidth;
-    *x0 = (kScreenWidth - width) / 2;
+    const f32 width = sOverlay.mInfo.mWide ? kOverlayButtonWidth * 0.75f : kOverlayButtonWidth;
+    *x0 = (kOverlayWidth - width) / 2;
     *x1 = *x0 + width;
-    *y0 = kButtonTop + f32(button) * (kButtonHeight + kButtonGap);
-    *y1 = *y0 + kButtonHeight;
+    *y0 = kOverlayButtonTop + f32(button) * (kOverlayButtonHeight + kOverlayButtonGap);
+    *y1 = *y0 + kOverlayButtonHeight;
 }
 
 int HBMCalc(const HBMControllerData* controllers) {
@@ -134,7 +134,7 @@ int HBMCalc(const HBMControllerData* controllers) {
         // The pointer over a button selects it; the camera off reads (0, 0), the screen's centre.
         const bool pointing = s->mPos.x != 0.0f || s->mPos.y != 0.0f;
         if (pointing) {
-            const f32 px = (s->mPos.x + 1.0f) * kScreenWidth / 2, py = (s->mPos.y + 1.0f) * kScreenHeight / 2;
+            const f32 px = (s->mPos.x + 1.0f) * kOverlayWidth / 2, py = (s->mPos.y + 1.0f) * kOverlayHeight / 2;
             for (int b = 0; b < kOverlayButtons; ++b) {
                 f32 x0, y0, x1, y1;
                 HBMGetButtonRect(b, &x0, &y0, &x1, &y1);
@@ -153,7 +153,7 @@ int HBMCalc(const HBMControllerData* controllers) {
 void HBMDraw() {
     if (!sOverlay.mCreated) return;
     Mtx44 ortho;
-    C_MTXOrtho(ortho, 0, kScreenHeight, 0, kScreenWidth, 0, 1);
+    C_MTXOrtho(ortho, 0, kOverlayHeight, 0, kOverlayWidth, 0, 1);
     GXSetProjection(ortho, GX_ORTHOGRAPHIC);
     Mtx id = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
     GXLoadPosMtxImm(id, GX_PNMTX0);
@@ -186,7 +186,7 @@ void HBMDraw() {
     const Hbm::Messages* m = sOverlay.mInfo.mMessages;
     if (!m) return;
     const int language = sOverlay.mInfo.mLanguage;
-    OverlayLabel(m->Get(Hbm::kMessageTitle, language), kScreenWidth / 2, 72.0f, 0xFFFFFFFFu);
+    OverlayLabel(m->Get(Hbm::kMessageTitle, language), kOverlayWidth / 2, 72.0f, 0xFFFFFFFFu);
     for (int b = 0; b < kOverlayButtons; ++b) {
         f32 x0, y0, x1, y1;
         HBMGetButtonRect(b, &x0, &y0, &x1, &y1);
