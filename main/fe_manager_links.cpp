@@ -18,6 +18,12 @@
 #include "input/controller_format.h"
 #include "input/input_device.h"
 #include "input/io_module.h"
+#include "input/action_queue.h"
+#include "main/platform/platform_startup.h"
+#include "movie/movie_player.h"
+#include "platform/dvd.h"
+#include "platform/pad/kpad.h"
+#include "fe/ui/fe_state_manager.h"
 #include "platform/gx/vi.h"
 #include "platform/os_report.h"
 #include "save/dal_demo_commands.h"
@@ -78,6 +84,19 @@ const bool sInstalled = [] {
         IOModule::GetIOModule()->Update();
         eDisplayModalFrame();
     };
+    h.mPointers = [](bool on) {
+        for (s32 chan = 0; chan < WPAD_MAX_CONTROLLERS; ++chan) WPADControlDpd(chan, on ? WPAD_DPD_STD : WPAD_DPD_OFF);
+    };
+    h.mFlushInput = [] {
+        for (ActionQueue* q : ActionQueue::GetList()) q->Flush();
+    };
+    h.mMoviePlaying = &MoviePlayer::IsMoviePlaying;
+    h.mPauseMovie = [](bool pause) { pause ? MoviePlayer::Pause() : MoviePlayer::UnPause(); };
+    h.mShutDownMovie = [] {
+        MoviePlayer::Shutdown();
+        FEStateManager::MovieComplete();
+    };
+    h.mDiscError = [] { return ValidDVDErrorState(DVDGetDriveStatus()) != 0; };
     h.mReport = [](const char* text) { OSReport("Home-button menu: %s; the menu stays off\n", text); };
     h.mLanguage = [] { return int(SCGetLanguage()); };
     h.mSetSoundControlState = &SetSoundControlState;

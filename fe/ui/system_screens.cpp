@@ -266,8 +266,13 @@ bool WiiHomeMenu::ShowModal() {
     HBMCreate(&info);
     HBMInit();
     for (bool& has : mHasSample) has = false;
+    const bool movie = c.mMoviePlaying && c.mMoviePlaying();
+    if (movie && c.mPauseMovie) c.mPauseMovie(true);
+    if (c.mPointers) c.mPointers(true);
+    bool discError = false;
     int selection = -1;
     while (selection < 0) {
+        discError = discError || (c.mDiscError && c.mDiscError());
         if (!c.mModalFrame && !c.mCalc) {
             selection = 0;
             break;
@@ -296,6 +301,10 @@ bool WiiHomeMenu::ShowModal() {
         for (bool& has : mHasSample) has = false; // a sample counts once
     }
     HBMDelete();
+    if (c.mPointers) c.mPointers(false);
+    if (movie && discError && c.mShutDownMovie) c.mShutDownMovie();
+    else if (movie && c.mPauseMovie) c.mPauseMovie(false);
+    if (c.mFlushInput) c.mFlushInput(); // what was pressed for the menu is no input of the game's
     mLastSelection = selection;
     HomeMenuSound(false, kHomeMenuModal);
     mOpen = false;

@@ -92,6 +92,16 @@ struct WiiHomeMenuCalls {
     // and the input log) and a frame shown with the wallpaper and the overlay.
     // Empty, with mCalc empty too: the menu resumes at once.
     void (*mModalFrame)() = nullptr;
+    // Around the modal run: the remotes' pointers on for it and off after;
+    // the game's input queues emptied as it resumes; a playing movie paused
+    // and resumed, or shut down (its end told) when a disc error came up
+    // meanwhile. Empty entries are skipped (no movie, no disc error).
+    void (*mPointers)(bool on) = nullptr;
+    void (*mFlushInput)() = nullptr;
+    bool (*mMoviePlaying)() = nullptr;
+    void (*mPauseMovie)(bool pause) = nullptr;
+    void (*mShutDownMovie)() = nullptr;
+    bool (*mDiscError)() = nullptr;
 };
 inline WiiHomeMenuCalls gWiiHomeMenuCalls;
 

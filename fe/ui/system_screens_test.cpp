@@ -131,6 +131,42 @@ TEST_F(HomeMenuTest, HomeFadesTheWallpaperInThenTheMenuRunsAndItsAnswerIsKept) {
     }
 }
 
+std::vector<std::string> sCalls;
+bool sMoviePlaying = false;
+int sDiscErrorAt = -1; // the modal frame from which a disc error is up; -1 none
+int sDiscErrorAsks = 0;
+
+TEST_F(HomeMenuTest, TheModalRunTurnsThePointersOnPausesAMovieAndFlushesTheInputAsItResumes) {
+    const struct {
+        const char* mWhat;
+        bool mMovie;
+        int mDiscErrorAt;
+        std::vector<std::string> mCalls;
+    } rows[] = {
+        {"no movie", false, -1, {"pointers on", "pointers off", "flush"}},
+        {"a movie", true, -1, {"movie paused", "pointers on", "pointers off", "movie resumed", "flush"}},
+        {"a movie and a disc error meanwhile", true, 1,
+         {"movie paused", "pointers on", "pointers off", "movie shut down", "flush"}},
+    };
+    WiiHomeMenuCalls& c = gWiiHomeMenuCalls;
+    c.mPointers = [](bool on) { sCalls.push_back(on ? "pointers on" : "pointers off"); };
+    c.mFlushInput = [] { sCalls.push_back("flush"); };
+    c.mMoviePlaying = [] { return sMoviePlaying; };
+    c.mPauseMovie = [](bool pause) { sCalls.push_back(pause ? "movie paused" : "movie resumed"); };
+    c.mShutDownMovie = [] { sCalls.push_back("movie shut down"); };
+    c.mDiscError = [] { return sDiscErrorAt >= 0 && sDiscErrorAsks++ >= sDiscErrorAt; };
+    for (const auto& r : rows) {
+        sCalls.clear();
+        sMoviePlaying = r.mMovie;
+        sDiscErrorAt = r.mDiscErrorAt;
+        sDiscErrorAsks = 0;
+        sAnswers = {-1, -1, 0};
+        WiiHomeMenu menu;
+        EXPECT_FALSE(menu.ShowModal()) << r.mWhat;
+        EXPECT_EQ(sCalls, r.mCalls) << r.mWhat;
+    }
+}
+
 // The label file and the icon palette as the disc holds them, read through
 // the menu's load call; the fault of a refused one reported once.
 std::map<std::string, std::vector<uint8_t>> sFiles;
