@@ -313,8 +313,56 @@ bool WiiHomeMenu::ShowModal() {
     return mReturnToMenu;
 }
 
+void WiiHomeMenu::RenderLockoutIcon() {
+    GXTexObj texture;
+    GXTlutObj lookup;
+    if (mIconAlpha <= 0.0f || !TPLGetGXTexObjFromPaletteCI(&mIconPalette, &texture, &lookup, GX_TLUT0, 0)) return;
+    Mtx44 ortho;
+    C_MTXOrtho(ortho, 0, 448, 0, 640, 0, 1);
+    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+    Mtx id = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(id, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetNumChans(1);
+    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetNumTevStages(1);
+    // The icon as it is, its alpha scaled by the flash's.
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO);
+    GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    GXSetCullMode(GX_CULL_NONE);
+    GXLoadTlut(&lookup, GX_TLUT0);
+    GXInitTexObjLOD(&texture, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&texture, GX_TEXMAP0);
+    const u32 colour = 0xFFFFFF00u | u32(mIconAlpha * 255.0f + 0.5f);
+    const f32 x0 = kIconLeft, y0 = kIconTop, x1 = x0 + f32(texture.mWidth), y1 = y0 + f32(texture.mHeight);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    GXPosition3f32(x0, y0, 0), GXColor1u32(colour), GXTexCoord2f32(0, 0);
+    GXPosition3f32(x1, y0, 0), GXColor1u32(colour), GXTexCoord2f32(1, 0);
+    GXPosition3f32(x1, y1, 0), GXColor1u32(colour), GXTexCoord2f32(1, 1);
+    GXPosition3f32(x0, y1, 0), GXColor1u32(colour), GXTexCoord2f32(0, 1);
+    GXEnd();
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+}
+
 void WiiHomeMenu::Render() {
-    if (!mInitialized || mWallpaperFade <= 0.0f) return;
+    if (!mInitialized) return;
+    RenderLockoutIcon();
+    if (mWallpaperFade <= 0.0f) return;
     TextureInfo* wallpaper = mWallpaper ? GetTextureInfo(bStringHash(mWallpaper), false, false) : nullptr;
     Mtx44 ortho;
     C_MTXOrtho(ortho, 0, 448, 0, 640, 0, 1);

@@ -149,6 +149,9 @@ public:
     // The wallpaper, dimmed and faded by the wallpaper's fade, and over it the
     // overlay while the modal run is on (the display frame's last drawing).
     void Render();
+    // The lock-out icon at its flash's alpha, bottom right (nothing while it is hidden).
+    void RenderLockoutIcon();
+    static constexpr float kIconLeft = 560.0f, kIconTop = 376.0f; // of the 640 x 448 screen
     // The cannot-open phases' bits.
     void Lockout(unsigned bits) { mLockout |= bits; }
     void CancelLockout(unsigned bits) { mLockout &= ~bits; }
