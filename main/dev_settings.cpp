@@ -41,6 +41,7 @@ float SkipFETrafficDensity = 0.0f;
 float SkipFETrafficOncoming = 0.5f;
 int SkipFEDifficulty = 1;
 bool SkipFEBootFlow = false;
+bool ShowStrapNotice = false;
 bool SkipFEDemo = false;
 bool HubAfterRaceDay = false;
 int SkipFETrackDirection = 0;
@@ -79,6 +80,7 @@ static SettingRegistration sDevSettings[] = {
     {"SkipFETrafficOncoming", SkipFETrafficOncoming, 0.0f, 1.0f},
     {"SkipFEDifficulty", SkipFEDifficulty, 0, 2},
     {"SkipFEBootFlow", SkipFEBootFlow},
+    {"ShowStrapNotice", ShowStrapNotice},
     {"SkipFEDemo", SkipFEDemo},
     {"HubAfterRaceDay", HubAfterRaceDay},
     {"SkipFETrackDirection", SkipFETrackDirection, 0, 1},

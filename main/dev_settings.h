@@ -54,6 +54,8 @@ extern float SkipFETrafficDensity;
 extern float SkipFETrafficOncoming;
 extern int SkipFEDifficulty;
 extern bool SkipFEBootFlow;
+// The boot-time wrist-strap notice before anything else (off: development runs start at once).
+extern bool ShowStrapNotice;
 extern bool SkipFEDemo; // the demonstration set-up: the reduced pause menu
 // After a race-day race the race day's hub opens in the world instead of the front end.
 extern bool HubAfterRaceDay;

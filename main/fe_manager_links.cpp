@@ -13,10 +13,19 @@
 #include "fe/ui/flows/controller_unplugged.h"
 #include "fe/ui/system_screens.h"
 #include "foundation/files/bfile.h"
+#include "foundation/memory/heap.h"
 #include "gameplay/career/kerbline_game.h"
 #include "input/controller_format.h"
 #include "input/input_device.h"
+#include "input/io_module.h"
+#include "input/action_queue.h"
+#include "main/platform/platform_startup.h"
+#include "movie/movie_player.h"
+#include "platform/dvd.h"
+#include "platform/pad/kpad.h"
+#include "fe/ui/fe_state_manager.h"
 #include "platform/gx/vi.h"
+#include "platform/os_report.h"
 #include "save/dal_demo_commands.h"
 #include "save/player_settings.h"
 #include "script/api/presentation_events.h"
@@ -24,6 +33,7 @@
 #include "sim/iface/player.h"
 #include "sim/iface/presentation_calls.h"
 #include "main/dev_settings.h"
+#include "render/engine/display.h"
 #include "main/flow/game_flow.h"
 #include "main/flow/resource_file.h"
 #include "main/real_time.h"
@@ -66,6 +76,28 @@ const bool sInstalled = [] {
     // The Home-button menu's files, the console's language and sound states.
     WiiHomeMenuCalls& h = gWiiHomeMenuCalls;
     h.mFileSize = [](const char* name) { return bFileSize(name); };
+    h.mLoadFile = [](const char* name, int* size) { return bGetFile(name, size, 0); };
+    h.mFreeFile = &bFree;
+    // A modal frame reads the remotes (the pad script's next frame; the game's
+    // devices read nothing while the menu is open) and shows the menu.
+    h.mModalFrame = [] {
+        IOModule::GetIOModule()->Update();
+        eDisplayModalFrame();
+    };
+    h.mPointers = [](bool on) {
+        for (s32 chan = 0; chan < WPAD_MAX_CONTROLLERS; ++chan) WPADControlDpd(chan, on ? WPAD_DPD_STD : WPAD_DPD_OFF);
+    };
+    h.mFlushInput = [] {
+        for (ActionQueue* q : ActionQueue::GetList()) q->Flush();
+    };
+    h.mMoviePlaying = &MoviePlayer::IsMoviePlaying;
+    h.mPauseMovie = [](bool pause) { pause ? MoviePlayer::Pause() : MoviePlayer::UnPause(); };
+    h.mShutDownMovie = [] {
+        MoviePlayer::Shutdown();
+        FEStateManager::MovieComplete();
+    };
+    h.mDiscError = [] { return ValidDVDErrorState(DVDGetDriveStatus()) != 0; };
+    h.mReport = [](const char* text) { OSReport("Home-button menu: %s; the menu stays off\n", text); };
     h.mLanguage = [] { return int(SCGetLanguage()); };
     h.mSetSoundControlState = &SetSoundControlState;
 

@@ -242,6 +242,7 @@ void InitializeEverything(int, char**) {
 
     static WiiStrapScreen sStrapScreen;
     KL_MAIN_STEP(WiiStrapScreen::mObj = &sStrapScreen);
+    if (ShowStrapNotice) KL_MAIN_STEP(sStrapScreen.StartBootNotice(SCGetLanguage()));
 
     KL_MAIN_STEP(DamagePublic::Init());
     KL_MAIN_STEP(bMemoryTracing = true);

@@ -12,7 +12,10 @@
 #include "render/assets/stream_pack.h"
 #include "render/effects/rain.h"
 #include "render/effects/emitter_system.h"
+#include "render/engine/display.h"
 #include "render/engine/render_hooks.h"
+#include "platform/os_report.h"
+#include "platform/os_time.h"
 #include "render/shading/light_flare.h"
 #include "render/shading/scene_lights.h"
 #include "world/collision/collision_mgr.h"
@@ -34,6 +37,13 @@ const bool sInstalled = [] {
         if (FEManager::mInstance) FEManager::mInstance->Render();
     };
     h.mHomeMenuExists = [] { return WiiHomeMenu::mObj != nullptr; };
+    h.mRenderHomeMenu = [] { WiiHomeMenu::mObj->Render(); };
+    h.mRenderStrapScreen = [] { WiiStrapScreen::mObj->RenderBootNotice(); };
+    WiiStrapScreen::Calls& strap = WiiStrapScreen::sCalls;
+    strap.mMilliseconds = [] { return int(OSGetTime() / OSMillisecondsToTicks(1)); };
+    strap.mWide = &eIsWidescreen;
+    strap.mLines = [] { return int(eGetRenderMode().efbHeight); };
+    strap.mReport = [](const char* text) { OSReport("strap notice: %s\n", text); };
     // The emitter system's world-effect refresh ends with gameplay's own effects.
     gEmitterSystemHooks.mRefreshGameplayEffects = [] {
         if (GManager::mObj) GManager::mObj->RefreshWorldParticleEffects();

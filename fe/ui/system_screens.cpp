@@ -2,9 +2,20 @@
 #include "fe/ui/system_screens.h"
 
 #include "fe/ui/fe_manager.h"
+#include "fe/ui/home_menu_overlay.h"
+#include "fe/ui/strap_notice.h"
+#include "foundation/base/name_hash.h"
+#include "foundation/joylog/joylog.h"
+#include "platform/gx/gx.h"
+#include "platform/gx/vi.h"
+#include "platform/mtx.h"
+#include "render/assets/texture_pack.h"
+#include "render/assets/texture_plat.h"
 #include "input/input_calls.h"
 #include "platform/pad/kpad.h"
 
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 
 WiiStrapScreen* WiiStrapScreen::mObj = nullptr;
@@ -15,6 +26,32 @@ void WiiStrapScreen::ReportInput() {
         mShowing = false;
         mFinished = true;
     }
+}
+
+WiiStrapScreen::Calls WiiStrapScreen::sCalls;
+
+namespace {
+StrapNoticePicture sBootNoticePicture; // the program shows one boot notice
+} // namespace
+
+bool WiiStrapScreen::StartBootNotice(int consoleLanguage) {
+    char fault[160];
+    if (!sBootNoticePicture.Load(consoleLanguage, fault, sizeof fault)) {
+        if (sCalls.mReport) sCalls.mReport(fault);
+        return false;
+    }
+    mBootNotice = true;
+    mShowing = true;
+    mFinished = false;
+    return true;
+}
+
+void WiiStrapScreen::RenderBootNotice() {
+    if (!mBootNotice) return;
+    const int ms = sCalls.mMilliseconds ? sCalls.mMilliseconds() : 0;
+    const bool discError = sCalls.mDiscError && sCalls.mDiscError();
+    const int alpha = OnRetrace(VIGetRetraceCount(), ms, discError);
+    sBootNoticePicture.Draw(alpha, sCalls.mWide && sCalls.mWide(), sCalls.mLines ? sCalls.mLines() : 448);
 }
 
 void WiiStrapScreen::ReportInput(int, const KPADStatus* status) {
@@ -98,13 +135,57 @@ const char* WiiHomeMenu::LayoutArchive(int language) {
 }
 
 void WiiHomeMenu::Initialize() {
-    const int language = gWiiHomeMenuCalls.mLanguage ? gWiiHomeMenuCalls.mLanguage() : 0;
-    mLayout = LayoutArchive(language);
+    ReleaseFiles();
+    mLanguage = gWiiHomeMenuCalls.mLanguage ? gWiiHomeMenuCalls.mLanguage() : 0;
+    mLayout = LayoutArchive(mLanguage);
     mInitialized = false;
-    for (const char* file : {mLayout, kSpeakerSounds, kMessageFile, kSoundArchive, kIconPalette})
-        if (!gWiiHomeMenuCalls.mFileSize || gWiiHomeMenuCalls.mFileSize(file) <= 0) return;
+    for (const char* file : {mLayout, kSpeakerSounds, kMessageFile, kSoundArchive, kIconPalette}) {
+        const int size = gWiiHomeMenuCalls.mFileSize ? gWiiHomeMenuCalls.mFileSize(file) : -1;
+        if (size > 0) continue;
+        // A disc without the menu's files has no menu; one with a file gone or
+        // emptied says which, as any damaged file is named.
+        char fault[96];
+        std::snprintf(fault, sizeof fault, "%s is %s", file, size < 0 ? "missing" : "empty");
+        if (gWiiHomeMenuCalls.mReport) gWiiHomeMenuCalls.mReport(fault);
+        return;
+    }
+    if (!LoadFiles()) return ReleaseFiles();
     mInitialized = true;
     mLastTime = HomeMenuNow();
+}
+
+bool WiiHomeMenu::LoadFiles() {
+    const WiiHomeMenuCalls& c = gWiiHomeMenuCalls;
+    if (!c.mLoadFile) return true;
+    char fault[192];
+    auto refuse = [&] {
+        if (c.mReport) c.mReport(fault);
+        return false;
+    };
+    auto load = [&](const char* name, int& size) {
+        void* block = c.mLoadFile(name, &size);
+        if (!block) std::snprintf(fault, sizeof fault, "%s: cannot be read", name);
+        return block;
+    };
+    int size = 0;
+    void* labels = load(kMessageFile, size);
+    if (!labels) return refuse();
+    const bool read = Hbm::ReadMessages(labels, size_t(size), kMessageFile, &mMessages, fault, sizeof fault);
+    if (c.mFreeFile) c.mFreeFile(labels);
+    if (!read) return refuse();
+    void* icon = load(kIconPalette, size);
+    if (!icon) return refuse();
+    const u32 bytes = u32(size);
+    if (bytes > kMaxIconFile) std::snprintf(fault, sizeof fault, "%s @0x0: file of %u bytes exceeds %u", kIconPalette, bytes, kMaxIconFile);
+    else std::memcpy(mIconFile, icon, bytes);
+    if (c.mFreeFile) c.mFreeFile(icon);
+    if (bytes > kMaxIconFile) return refuse();
+    return TPLBind(&mIconPalette, mIconFile, bytes, kIconPalette, fault, sizeof fault) || refuse();
+}
+
+void WiiHomeMenu::ReleaseFiles() {
+    mIconPalette = TPLPalette{};
+    mMessages = Hbm::Messages{};
 }
 
 void WiiHomeMenu::Update() {
@@ -128,6 +209,8 @@ void WiiHomeMenu::HandleInput() {
         home = home || (held & kHomeButton) != 0;
         held = 0; // a report counts once
     }
+    // A replay reads no remote: HOME comes from the input log, as it was seen.
+    home = Joylog::AddOrGetData(unsigned(home), 1, JOYLOG_CHANNEL_JOYEVENTS) != 0;
     if (!home) return;
     if (mLockout != 0) {
         if (mIconAlpha <= 0.0f) mIconPhase = 1;
@@ -174,17 +257,158 @@ void WiiHomeMenu::MaybeEnterModalLoop() {
 }
 
 bool WiiHomeMenu::ShowModal() {
-    // The overlay's own frames are not built: its answer is taken as it comes.
+    const WiiHomeMenuCalls& c = gWiiHomeMenuCalls;
     mOpen = true;
     HomeMenuSound(true, kHomeMenuModal);
+    HBMDataInfo info;
+    info.mMessages = &mMessages;
+    info.mLanguage = mLanguage;
+    HBMCreate(&info);
+    HBMInit();
+    for (bool& has : mHasSample) has = false;
+    const bool movie = c.mMoviePlaying && c.mMoviePlaying();
+    if (movie && c.mPauseMovie) c.mPauseMovie(true);
+    if (c.mPointers) c.mPointers(true);
+    bool discError = false;
     int selection = -1;
-    while (selection < 0) selection = gWiiHomeMenuCalls.mCalc ? gWiiHomeMenuCalls.mCalc() : 0;
+    while (selection < 0) {
+        discError = discError || (c.mDiscError && c.mDiscError());
+        if (!c.mModalFrame && !c.mCalc) {
+            selection = 0;
+            break;
+        }
+        if (c.mModalFrame) c.mModalFrame();
+        if (c.mCalc) {
+            selection = c.mCalc();
+            continue;
+        }
+        // The overlay's samples pass through the input log: a replay's modal
+        // frames choose what the capture's chose.
+        HBMControllerData data;
+        for (int i = 0; i < kChannels; ++i) {
+            const bool usable = mHasSample[i] && mSamples[i].mError == KPAD_READ_ERR_NONE; // a failed read tells nothing
+            mHasSample[i] = Joylog::AddOrGetData(unsigned(usable), 1, JOYLOG_CHANNEL_JOYEVENTS) != 0;
+            if (!mHasSample[i]) continue;
+            KPADStatus& k = mSamples[i];
+            if (Joylog::IsReplaying()) k = KPADStatus{};
+            k.mHold = Joylog::AddOrGetData(k.mHold, 16, JOYLOG_CHANNEL_JOYEVENTS);
+            k.mPos.x = Joylog::AddOrGetData(k.mPos.x, JOYLOG_CHANNEL_JOYEVENTS);
+            k.mPos.y = Joylog::AddOrGetData(k.mPos.y, JOYLOG_CHANNEL_JOYEVENTS);
+            k.mError = KPAD_READ_ERR_NONE;
+        }
+        for (int i = 0; i < kChannels; ++i) data.mChannels[i] = mHasSample[i] ? &mSamples[i] : nullptr;
+        selection = HBMCalc(&data);
+        for (bool& has : mHasSample) has = false; // a sample counts once
+    }
+    HBMDelete();
+    if (c.mPointers) c.mPointers(false);
+    if (movie && discError && c.mShutDownMovie) c.mShutDownMovie();
+    else if (movie && c.mPauseMovie) c.mPauseMovie(false);
+    if (c.mFlushInput) c.mFlushInput(); // what was pressed for the menu is no input of the game's
     mLastSelection = selection;
     HomeMenuSound(false, kHomeMenuModal);
     mOpen = false;
     mReturnToMenu = selection == 1;
     mReset = selection == 2;
     return mReturnToMenu;
+}
+
+void WiiHomeMenu::RenderLockoutIcon() {
+    GXTexObj texture;
+    GXTlutObj lookup;
+    if (mIconAlpha <= 0.0f || !TPLGetGXTexObjFromPaletteCI(&mIconPalette, &texture, &lookup, GX_TLUT0, 0)) return;
+    Mtx44 ortho;
+    C_MTXOrtho(ortho, 0, 448, 0, 640, 0, 1);
+    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+    Mtx id = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(id, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetNumChans(1);
+    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetNumTevStages(1);
+    // The icon as it is, its alpha scaled by the flash's.
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO);
+    GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    GXSetCullMode(GX_CULL_NONE);
+    GXLoadTlut(&lookup, GX_TLUT0);
+    GXInitTexObjLOD(&texture, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&texture, GX_TEXMAP0);
+    const u32 colour = 0xFFFFFF00u | u32(mIconAlpha * 255.0f + 0.5f);
+    const f32 x0 = kIconLeft, y0 = kIconTop, x1 = x0 + f32(texture.mWidth), y1 = y0 + f32(texture.mHeight);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    GXPosition3f32(x0, y0, 0), GXColor1u32(colour), GXTexCoord2f32(0, 0);
+    GXPosition3f32(x1, y0, 0), GXColor1u32(colour), GXTexCoord2f32(1, 0);
+    GXPosition3f32(x1, y1, 0), GXColor1u32(colour), GXTexCoord2f32(1, 1);
+    GXPosition3f32(x0, y1, 0), GXColor1u32(colour), GXTexCoord2f32(0, 1);
+    GXEnd();
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+}
+
+void WiiHomeMenu::Render() {
+    if (!mInitialized) return;
+    RenderLockoutIcon();
+    if (mWallpaperFade <= 0.0f) return;
+    TextureInfo* wallpaper = mWallpaper ? GetTextureInfo(bStringHash(mWallpaper), false, false) : nullptr;
+    Mtx44 ortho;
+    C_MTXOrtho(ortho, 0, 448, 0, 640, 0, 1);
+    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+    Mtx id = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(id, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetNumChans(1);
+    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetNumTevStages(1);
+    const bool textured = wallpaper != nullptr;
+    if (textured) eSetTexture(wallpaper, 0); // false when it is bound already
+    // The wallpaper's texel times the vertex colour (the dimming), over the
+    // game by the fade; without its texture, a plain dim grey.
+    GXSetTevOrder(GX_TEVSTAGE0, textured ? GX_TEXCOORD0 : GX_TEXCOORD_NULL, textured ? GX_TEXMAP0 : GX_TEXMAP_NULL,
+                  GX_COLOR0A0);
+    if (textured) GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO);
+    else GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA);
+    GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    GXSetCullMode(GX_CULL_NONE);
+    GXSetColorUpdate(GX_TRUE);
+    const u32 alpha = u32(mWallpaperFade * 255.0f + 0.5f);
+    const u32 colour = kWallpaperDim << 24 | kWallpaperDim << 16 | kWallpaperDim << 8 | alpha;
+    const f32 s = mWallpaperTiling, t = mWallpaperTiling * 448.0f / 640.0f;
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    GXPosition3f32(0, 0, 0), GXColor1u32(colour), GXTexCoord2f32(0, 0);
+    GXPosition3f32(640, 0, 0), GXColor1u32(colour), GXTexCoord2f32(s, 0);
+    GXPosition3f32(640, 448, 0), GXColor1u32(colour), GXTexCoord2f32(s, t);
+    GXPosition3f32(0, 448, 0), GXColor1u32(colour), GXTexCoord2f32(0, t);
+    GXEnd();
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+    if (mOpen) HBMDraw();
 }
 
 void WiiHomeMenu::SetWallpaper(const char* name, float tiling) {
@@ -195,6 +419,9 @@ void WiiHomeMenu::SetWallpaper(const char* name, float tiling) {
 void WiiHomeMenu::ReportInput(int channel, const KPADStatus* status) {
     if (channel < 0 || channel >= kChannels) return;
     mHeld[channel] = status ? status->mHold : 0;
+    if (!mOpen || !status) return;
+    mSamples[channel] = *status;
+    mHasSample[channel] = true;
 }
 
 namespace {
@@ -205,9 +432,12 @@ const bool sInstalled = [] {
         if (WiiHomeMenu::mObj) WiiHomeMenu::mObj->ReportInput(channel, status);
     };
     // The strap screen closes on a press of a connected remote, not on every sample.
-    Input::gCalls.mStrapScreenReportInput = [](int, const KPADStatus* sample) {
-        if (!sample || sample->mError != KPAD_READ_ERR_NONE || sample->mTrigger == 0) return;
-        if (WiiStrapScreen::mObj && WiiStrapScreen::mObj->mShowing) WiiStrapScreen::mObj->ReportInput();
+    // The boot notice counts any but HOME and the nunchuk's buttons and ends by its own timing.
+    Input::gCalls.mStrapScreenReportInput = [](int channel, const KPADStatus* sample) {
+        WiiStrapScreen* screen = WiiStrapScreen::mObj;
+        if (!screen || !screen->mShowing || !sample || sample->mError != KPAD_READ_ERR_NONE) return;
+        if (screen->IsBootNotice()) return screen->ReportInput(channel, sample);
+        if (sample->mTrigger != 0) screen->ReportInput();
     };
     return true;
 }();

@@ -3,16 +3,28 @@
 // icon, wallpaper fade and modal run follow HOME once its files are on the
 // disc (the overlay's drawing is not built: nothing of it is drawn yet).
 #pragma once
+#include "platform/gx/tpl.h"
+#include "platform/hbm/hbm_text.h"
 #include "platform/os_types.h"
-
-struct KPADStatus;
+#include "platform/pad/kpad.h"
 
 class WiiStrapScreen {
 public:
     static WiiStrapScreen* mObj; // made at start-up, destroyed by its owner when finished
 
-    // Told of controller input: a showing screen closes.
+    // Told of controller input: a showing screen closes (the boot notice
+    // instead follows its own timing, below).
     void ReportInput();
+
+    // The boot notice: shown from now, in the console language's picture
+    // (English where there is none), until its timing ends it. False, with
+    // the fault reported, when its picture cannot be unpacked.
+    bool StartBootNotice(int consoleLanguage);
+    bool IsBootNotice() const { return mBootNotice; }
+    // The frame while it shows: one retrace of its timing, the console's
+    // clock and the disc's state from the calls below, then the picture at
+    // that retrace's alpha.
+    void RenderBootNotice();
 
     bool mShowing = false;
     bool mFinished = false;
@@ -35,7 +47,20 @@ public:
     int GetDisplayState() const { return mState; }
     bool IsInputReceived() const { return mInputReceived; }
 
+    // What the boot notice asks of the layers above: the console's
+    // milliseconds, whether a disc error is up, the screen's shape. Empty
+    // entries: 0, false, 4:3 at 448 lines.
+    struct Calls {
+        int (*mMilliseconds)() = nullptr;
+        bool (*mDiscError)() = nullptr;
+        bool (*mWide)() = nullptr;
+        int (*mLines)() = nullptr;
+        void (*mReport)(const char* text) = nullptr;
+    };
+    static Calls sCalls;
+
 private:
+    bool mBootNotice = false; // its picture is the one boot notice's, kept apart: the screen stays a plain record
     bool mInputReceived = false;
     bool mStarted = false;
     u32 mFirstRetrace = 0;
@@ -53,11 +78,30 @@ private:
 // program). Empty entries are skipped: no file exists, language 0, no sound.
 struct WiiHomeMenuCalls {
     int (*mFileSize)(const char* name) = nullptr; // bytes of a disc file, -1 when missing
+    // A whole disc file in a new block (null when it cannot be read), and its
+    // release: the menu keeps copies. Empty: the files are only looked for.
+    void* (*mLoadFile)(const char* name, int* size) = nullptr;
+    void (*mFreeFile)(void* block) = nullptr;
+    void (*mReport)(const char* text) = nullptr; // a refused file's fault, one line
     int (*mLanguage)() = nullptr;                 // the console's language (SCGetLanguage)
     void (*mSetSoundControlState)(bool on, int state, const char* owner) = nullptr;
     // The overlay's answer while it is open: -1 open, 0 resume, 1 quit to the
-    // system menu, 2 reset (HBMCalc). Empty: resume at once.
+    // system menu, 2 reset. Empty: our overlay's HBMCalc over the remotes' samples.
     int (*mCalc)() = nullptr;
+    // One frame of the modal run: the remotes read (a frame of the pad script
+    // and the input log) and a frame shown with the wallpaper and the overlay.
+    // Empty, with mCalc empty too: the menu resumes at once.
+    void (*mModalFrame)() = nullptr;
+    // Around the modal run: the remotes' pointers on for it and off after;
+    // the game's input queues emptied as it resumes; a playing movie paused
+    // and resumed, or shut down (its end told) when a disc error came up
+    // meanwhile. Empty entries are skipped (no movie, no disc error).
+    void (*mPointers)(bool on) = nullptr;
+    void (*mFlushInput)() = nullptr;
+    bool (*mMoviePlaying)() = nullptr;
+    void (*mPauseMovie)(bool pause) = nullptr;
+    void (*mShutDownMovie)() = nullptr;
+    bool (*mDiscError)() = nullptr;
 };
 inline WiiHomeMenuCalls gWiiHomeMenuCalls;
 
@@ -76,6 +120,7 @@ public:
     static constexpr float kIconHoldSeconds = 1.0f;
     static constexpr float kWallpaperFadeIn = 4.0f, kWallpaperFadeOut = -6.0f;
     static constexpr int kSoundStateHomeMenu = 17;
+    static constexpr unsigned kWallpaperDim = 0x80; // the wallpaper's brightness, of 255
     static constexpr const char* kMessageFile = "HOMEMENU\\home.csv";
     static constexpr const char* kSpeakerSounds = "HOMEMENU\\SpeakerSe.arc";
     static constexpr const char* kSoundArchive = "HOMEMENU\\HomeButtonSe.brsar";
@@ -85,8 +130,12 @@ public:
     static const char* LayoutArchive(int language);
 
     WiiHomeMenu() { Initialize(); }
-    // Looks for its files: only when every one is there does it initialise.
+    // Looks for its files: only when every one is there, and its label file
+    // and icon palette read whole, does it initialise.
     void Initialize();
+    WiiHomeMenu(const WiiHomeMenu&) = delete; // the icon palette points into the menu itself
+    WiiHomeMenu& operator=(const WiiHomeMenu&) = delete;
+    static constexpr u32 kMaxIconFile = 8192; // a bigger icon palette is refused
     bool IsInitialized() const { return mInitialized; }
     bool IsVisible() const { return mInitialized && mVisible; }
 
@@ -97,6 +146,12 @@ public:
     void MaybeEnterModalLoop();
     // The modal run; true when the player chose the system menu.
     bool ShowModal();
+    // The wallpaper, dimmed and faded by the wallpaper's fade, and over it the
+    // overlay while the modal run is on (the display frame's last drawing).
+    void Render();
+    // The lock-out icon at its flash's alpha, bottom right (nothing while it is hidden).
+    void RenderLockoutIcon();
+    static constexpr float kIconLeft = 560.0f, kIconTop = 376.0f; // of the 640 x 448 screen
     // The cannot-open phases' bits.
     void Lockout(unsigned bits) { mLockout |= bits; }
     void CancelLockout(unsigned bits) { mLockout &= ~bits; }
@@ -114,6 +169,9 @@ public:
     float GetWallpaperFadeRate() const { return mWallpaperFadeRate; }
     int GetLastSelection() const { return mLastSelection; }
     const char* GetLayoutArchive() const { return mLayout; }
+    // A label in the console's language ("" before the label file is read).
+    const char* GetLabel(Hbm::MessageId id) const { return mMessages.Get(id, mLanguage); }
+    const TPLPalette& GetIconPalette() const { return mIconPalette; }
 
     bool mOpen = false;
     bool mReturnToMenu = false; // the last modal run chose the system menu; read by the disc-error task
@@ -137,6 +195,17 @@ private:
     int mLastTime = -1; // wall-clock ticks of the last update
     int mLastSelection = -1;
     unsigned mHeld[kChannels] = {}; // each channel's buttons as last reported
+    KPADStatus mSamples[kChannels] = {}; // the modal run's latest sample a channel
+    bool mHasSample[kChannels] = {};     // since the overlay last read them
+    bool LoadFiles();
+    void ReleaseFiles();
+
     const char* mLayout = nullptr;
+    int mLanguage = 0;
     int mUpdates = 0;
+    Hbm::Messages mMessages;
+    // The icon palette's bytes, copied: the menu lives to the program's end,
+    // past the heap its file was read into.
+    alignas(32) u8 mIconFile[kMaxIconFile] = {};
+    TPLPalette mIconPalette; // points into mIconFile
 };

@@ -4,9 +4,13 @@
 #include "fe/ui/system_screens.h"
 
 #include "platform/pad/kpad.h"
+#include "tools/homemenu/home_menu_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -125,6 +129,100 @@ TEST_F(HomeMenuTest, HomeFadesTheWallpaperInThenTheMenuRunsAndItsAnswerIsKept) {
         menu.Update(1.0f / 6.0f + 0.001f);
         EXPECT_FLOAT_EQ(menu.GetWallpaperFade(), 0.0f) << "faded out at -6 per second";
     }
+}
+
+std::vector<std::string> sCalls;
+bool sMoviePlaying = false;
+int sDiscErrorAt = -1; // the modal frame from which a disc error is up; -1 none
+int sDiscErrorAsks = 0;
+
+TEST_F(HomeMenuTest, TheModalRunTurnsThePointersOnPausesAMovieAndFlushesTheInputAsItResumes) {
+    const struct {
+        const char* mWhat;
+        bool mMovie;
+        int mDiscErrorAt;
+        std::vector<std::string> mCalls;
+    } rows[] = {
+        {"no movie", false, -1, {"pointers on", "pointers off", "flush"}},
+        {"a movie", true, -1, {"movie paused", "pointers on", "pointers off", "movie resumed", "flush"}},
+        {"a movie and a disc error meanwhile", true, 1,
+         {"movie paused", "pointers on", "pointers off", "movie shut down", "flush"}},
+    };
+    WiiHomeMenuCalls& c = gWiiHomeMenuCalls;
+    c.mPointers = [](bool on) { sCalls.push_back(on ? "pointers on" : "pointers off"); };
+    c.mFlushInput = [] { sCalls.push_back("flush"); };
+    c.mMoviePlaying = [] { return sMoviePlaying; };
+    c.mPauseMovie = [](bool pause) { sCalls.push_back(pause ? "movie paused" : "movie resumed"); };
+    c.mShutDownMovie = [] { sCalls.push_back("movie shut down"); };
+    c.mDiscError = [] { return sDiscErrorAt >= 0 && sDiscErrorAsks++ >= sDiscErrorAt; };
+    for (const auto& r : rows) {
+        sCalls.clear();
+        sMoviePlaying = r.mMovie;
+        sDiscErrorAt = r.mDiscErrorAt;
+        sDiscErrorAsks = 0;
+        sAnswers = {-1, -1, 0};
+        WiiHomeMenu menu;
+        EXPECT_FALSE(menu.ShowModal()) << r.mWhat;
+        EXPECT_EQ(sCalls, r.mCalls) << r.mWhat;
+    }
+}
+
+// The label file and the icon palette as the disc holds them, read through
+// the menu's load call; the fault of a refused one reported once.
+std::map<std::string, std::vector<uint8_t>> sFiles;
+std::vector<std::string> sReports;
+
+TEST_F(HomeMenuTest, ItsLabelsFollowTheConsoleLanguageAndADamagedFileLeavesItInertNamingTheFault) {
+    const std::string csv = kltools::WriteHomeMessages(kltools::SampleHomeMenuLabels());
+    WiiHomeMenuCalls& c = gWiiHomeMenuCalls;
+    c.mLoadFile = [](const char* name, int* size) -> void* {
+        const auto it = sFiles.find(name);
+        if (it == sFiles.end()) return nullptr;
+        *size = int(it->second.size());
+        void* block = std::malloc(it->second.size() + 1);
+        std::memcpy(block, it->second.data(), it->second.size());
+        return block;
+    };
+    c.mFreeFile = &std::free;
+    c.mReport = [](const char* text) { sReports.emplace_back(text); };
+    const struct {
+        const char* mWhat;
+        std::string mLabels;
+        int mLanguage;
+        const char* mQuit; // null: refused
+        const char* mReport;
+    } rows[] = {
+        {"German", csv, 2, "Zum Systemmen\xC3\xBC", nullptr},
+        {"language 7: English", csv, 7, "Quit to the system menu", nullptr},
+        {"a damaged label file", csv.substr(0, 40), 1, nullptr, "HOMEMENU\\home.csv @0x1C: row \"title\" has 2 fields, the header 7"},
+        {"no label file to read", "", 1, nullptr, "HOMEMENU\\home.csv: cannot be read"},
+    };
+    for (const auto& r : rows) {
+        sFiles.clear();
+        sReports.clear();
+        if (!r.mLabels.empty()) sFiles[WiiHomeMenu::kMessageFile] = std::vector<uint8_t>(r.mLabels.begin(), r.mLabels.end());
+        sFiles[WiiHomeMenu::kIconPalette] = kltools::LockoutIconPalette();
+        sLanguage = r.mLanguage;
+        WiiHomeMenu menu;
+        EXPECT_EQ(menu.IsInitialized(), r.mQuit != nullptr) << r.mWhat;
+        EXPECT_STREQ(menu.GetLabel(Hbm::kMessageQuit), r.mQuit ? r.mQuit : "") << r.mWhat;
+        EXPECT_EQ(menu.GetIconPalette().mNumImages, r.mQuit ? 1u : 0u) << r.mWhat;
+        EXPECT_EQ(sReports, r.mReport ? std::vector<std::string>{r.mReport} : std::vector<std::string>{}) << r.mWhat;
+    }
+    // A damaged icon palette: refused by name and offset, the menu inert.
+    sFiles[WiiHomeMenu::kMessageFile] = std::vector<uint8_t>(csv.begin(), csv.end());
+    sFiles[WiiHomeMenu::kIconPalette][4] = 9;
+    sReports.clear();
+    WiiHomeMenu menu;
+    EXPECT_FALSE(menu.IsInitialized());
+    EXPECT_STREQ(menu.GetLabel(Hbm::kMessageResume), "") << "nothing of a refused set is kept";
+    EXPECT_EQ(sReports, std::vector<std::string>{"HOMEMENU\\homeBtnIcon.tpl @0x4: version 9 is not 1"});
+    // A file of the set gone: named, and nothing read.
+    sMissing = WiiHomeMenu::kSoundArchive;
+    sReports.clear();
+    WiiHomeMenu without;
+    EXPECT_FALSE(without.IsInitialized());
+    EXPECT_EQ(sReports, std::vector<std::string>{"HOMEMENU\\HomeButtonSe.brsar is missing"});
 }
 
 } // namespace

@@ -206,6 +206,8 @@ void JoylogConfigItems() {
     ConfigFloat("SkipFETrafficOncoming", SkipFETrafficOncoming);
     ConfigInt("SkipFEDifficulty", SkipFEDifficulty);
     ConfigBool("SkipFEBootFlow", SkipFEBootFlow);
+    // The boot notice's frames come before the race's: a replay shows it too.
+    ConfigBool("ShowStrapNotice", ShowStrapNotice);
     ConfigInt("IsSoundEnabled", IsSoundEnabled);
     ConfigInt("IsAudioStreamingEnabled", IsAudioStreamingEnabled);
     ConfigInt("IsSpeechEnabled", IsSpeechEnabled);

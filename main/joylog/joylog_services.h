@@ -17,13 +17,13 @@ void WriteJoylogFileHeader();
 // The recorded development settings, in the header's order. A replay sets
 // these and nothing else.
 void JoylogConfigItems();
-constexpr int kJoylogConfigItems = 29; // number settings, each one 4-byte entry
+constexpr int kJoylogConfigItems = 30; // number settings, each one 4-byte entry
 constexpr int kJoylogConfigTexts = 8;  // then the text settings (the race id, the players' cars, the turbo sound, the screens, the flash's stop)
 // The settings the header records, by name (SkipMovies twice in the items, once here).
 inline constexpr const char* kJoylogHeaderSettings[] = {
     "SkipFE", "SkipFETrackNumber", "AIControlPlayerCar", "SkipFENumPlayerCars", "SkipFENumAICars", "SkipFENumLaps",
     "SkipFEPracticeMode", "SkipFERaceType", "SkipFEMaxCops", "SkipFEHelicopter", "SkipFETrafficDensity",
-    "SkipFETrafficOncoming", "SkipFEDifficulty", "SkipFEBootFlow", "IsSoundEnabled", "IsAudioStreamingEnabled",
+    "SkipFETrafficOncoming", "SkipFEDifficulty", "SkipFEBootFlow", "ShowStrapNotice", "IsSoundEnabled", "IsAudioStreamingEnabled",
     "IsSpeechEnabled", "IsNISAudioEnabled", "SCSoundMode", "SkipMovies", "IsMemcardEnabled", "UnlockAllThings",
     "EmergencySaveMemory", "SkipFETransmissionSetup", "SkipFEAssistLevel", "SkipFEDemo", "HubAfterRaceDay", "SkipFERaceID", "SkipFEPlayerCar",
     "SkipFEPlayer2Car", "SkipFEPlayer3Car", "SkipFEPlayer4Car", "SkipFETurboSFX", "SkipFENumPlayerScreens",

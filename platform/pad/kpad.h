@@ -42,6 +42,7 @@ constexpr s32 WPAD_ERR_BUSY = -2;
 constexpr u32 WPAD_MOTOR_STOP = 0;
 constexpr u32 WPAD_MOTOR_RUMBLE = 1;
 constexpr u32 WPAD_DPD_OFF = 0;
+constexpr u32 WPAD_DPD_STD = 3; // the pointer camera on
 
 struct KPADVec2 {
     f32 x, y;

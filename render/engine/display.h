@@ -111,6 +111,9 @@ extern u32 e_resync, e_keepalive;
 
 // ---- the frame
 void eDisplayFrame();
+// A frame of the Home-button menu's modal run: nothing of the game, only what
+// the menu draws (its wallpaper and overlay), shown as any frame is.
+void eDisplayModalFrame();
 int eGetFrameCounter();
 // The three sub-pixel offsets and two blend alphas of the front end's anti-aliasing.
 extern const float antialiasOffset[4][2];

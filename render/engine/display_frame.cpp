@@ -312,8 +312,26 @@ void eStepBloomCounters(float d, float sunVisibility) {
     }
 }
 
+namespace {
+// A frame of nothing but one system screen's own drawing.
+void eDisplayScreenOnly(void (*draw)(), const char* step) {
+    if (!eIsGXInitialized() || !draw) return;
+    eBeginScene();
+    draw();
+    eInitGXlite();
+    eTrace(step);
+    eEndScene();
+}
+} // namespace
+
+void eDisplayModalFrame() { eDisplayScreenOnly(gRenderHooks.mRenderHomeMenu, "home menu"); }
+
 void eDisplayFrame() {
-    if (gRenderHooks.mStrapScreenUp && gRenderHooks.mStrapScreenUp()) return;
+    if (gRenderHooks.mStrapScreenUp && gRenderHooks.mStrapScreenUp()) {
+        // The boot notice covers the screen while the start-up loads behind it.
+        eDisplayScreenOnly(gRenderHooks.mRenderStrapScreen, "strap screen");
+        return;
+    }
     if (!eIsGXInitialized()) {
         // Before the renderer's start-up there is nothing to draw into.
         eSwapFrameMallocBuffers();

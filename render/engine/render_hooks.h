@@ -14,6 +14,7 @@ struct RenderHooks {
     unsigned (*mWorldTimer)() = nullptr;     // WorldTimer in 1/4000 s; 0 when empty
     bool (*mIsMoviePlaying)() = nullptr;   // MoviePlayer::IsMoviePlaying; false when empty
     bool (*mStrapScreenUp)() = nullptr;    // WiiStrapScreen::mObj exists and shows; false when empty
+    void (*mRenderStrapScreen)() = nullptr; // WiiStrapScreen::RenderBootNotice: the frame while the strap screen shows
     void (*mRenderFrontEnd)() = nullptr;   // FEManager::Render on FEManager::mInstance
     bool (*mHomeMenuExists)() = nullptr;   // WiiHomeMenu::mObj; false when empty
     void (*mRenderHomeMenu)() = nullptr;   // WiiHomeMenu::Render

@@ -326,6 +326,14 @@ void WriteFrontEndGlobalTextures(ChunkWriter& w) {
     // Flat: the objects' colours tint them.
     p.mTextures.push_back(EncodedTexture("DISCERROR_PANEL", 4, 8, 8, Texels(8, 8, [](int, int) { return 0xFFFFFFu; })));
     p.mTextures.push_back(EncodedTexture("FE_WHITE", 4, 8, 8, Texels(8, 8, [](int, int) { return 0xFFFFFFu; })));
+    // The Home-button menu's wallpaper, tiled behind the menu: soft blue diagonals,
+    // resident like the menu itself.
+    TextureDesc wallpaper = EncodedTexture("WII_WALLPAPER", 4, 32, 32, Texels(32, 32, [](int x, int y) {
+                                               const uint32_t v = ((x + y) & 31) < 16 ? 0x60u : 0x90u;
+                                               return (v / 2) << 16 | (v * 3 / 4) << 8 | v;
+                                           }));
+    wallpaper.mWrapBits = 3; // repeats both ways
+    p.mTextures.push_back(wallpaper);
     w.AlignNextPayload(4); // after a package chunk of any length
     WriteTexturePack(w, p);
 }

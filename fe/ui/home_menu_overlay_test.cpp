@@ -1,0 +1,107 @@
+// The overlay's choice from the remotes' samples: up and down move round the
+// three buttons, the pointer picks the one under it, A chooses, HOME resumes;
+// a channel's first sample only seeds its presses, a failed read is ignored.
+// And the Home-button menu's modal run over it, one sample a modal frame.
+#include "fe/ui/home_menu_overlay.h"
+
+#include "fe/ui/system_screens.h"
+#include "platform/pad/kpad.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct OverlaySample {
+    u32 mHold;
+    float mX = 0.0f, mY = 0.0f; // pointer, -1..1; (0, 0): the camera is off
+    s32 mError = KPAD_READ_ERR_NONE;
+};
+
+KPADStatus OverlayStatus(const OverlaySample& s) {
+    KPADStatus k{};
+    k.mHold = s.mHold;
+    k.mPos.x = s.mX;
+    k.mPos.y = s.mY;
+    k.mError = s.mError;
+    return k;
+}
+
+TEST(HomeMenuOverlayTest, ButtonsAndThePointerMoveTheSelectionAndAChooses) {
+    // Reset's button is the third: y 312..376 of 448, x 160..480 of 640.
+    const float resetY = (344.0f / 448.0f) * 2.0f - 1.0f;
+    const struct {
+        const char* mWhat;
+        std::vector<OverlaySample> mSamples;
+        int mAnswer;
+    } rows[] = {
+        {"held A at opening seeds, then nothing", {{WPAD_BUTTON_A}, {WPAD_BUTTON_A}}, HBM_SELECT_NULL},
+        {"A after a release resumes", {{WPAD_BUTTON_A}, {0}, {WPAD_BUTTON_A}}, HBM_SELECT_RESUME},
+        {"down then A quits", {{0}, {WPAD_BUTTON_DOWN}, {0}, {WPAD_BUTTON_A}}, HBM_SELECT_QUIT},
+        {"up wraps to reset", {{0}, {WPAD_BUTTON_UP}, {WPAD_BUTTON_UP | WPAD_BUTTON_A}}, HBM_SELECT_RESET},
+        {"down held moves once", {{0}, {WPAD_BUTTON_DOWN}, {WPAD_BUTTON_DOWN}, {WPAD_BUTTON_DOWN | WPAD_BUTTON_A}},
+         HBM_SELECT_QUIT},
+        {"the pointer over reset", {{0}, {0, 0.1f, resetY}, {WPAD_BUTTON_A, 0.1f, resetY}}, HBM_SELECT_RESET},
+        {"the pointer between buttons keeps the selection", {{0}, {0, 0.1f, -0.99f}, {WPAD_BUTTON_A, 0.1f, -0.99f}},
+         HBM_SELECT_RESUME},
+        {"HOME again resumes", {{WPAD_BUTTON_HOME}, {0}, {WPAD_BUTTON_DOWN}, {WPAD_BUTTON_HOME}}, HBM_SELECT_RESUME},
+        {"a failed read tells nothing", {{0}, {WPAD_BUTTON_A, 0, 0, KPAD_READ_ERR_NO_DATA}}, HBM_SELECT_NULL},
+    };
+    for (const auto& r : rows) {
+        HBMDataInfo info;
+        HBMCreate(&info);
+        HBMInit();
+        int answer = HBM_SELECT_NULL;
+        for (const OverlaySample& s : r.mSamples) {
+            const KPADStatus k = OverlayStatus(s);
+            HBMControllerData data;
+            data.mChannels[1] = &k; // any channel
+            answer = HBMCalc(&data);
+        }
+        EXPECT_EQ(answer, r.mAnswer) << r.mWhat;
+        HBMDelete();
+        EXPECT_EQ(HBMCalc(nullptr), HBM_SELECT_NULL) << "deleted: nothing is open";
+    }
+}
+
+std::vector<OverlaySample> sOverlayScript;
+size_t sOverlayNext = 0;
+int sOverlayModalFrames = 0;
+
+TEST(HomeMenuOverlayTest, TheModalRunTakesASampleEachFrameUntilTheOverlayAnswers) {
+    WiiHomeMenuCalls& c = gWiiHomeMenuCalls;
+    c.mFileSize = [](const char*) { return 100; };
+    c.mModalFrame = [] {
+        ++sOverlayModalFrames;
+        if (sOverlayNext >= sOverlayScript.size()) return;
+        const KPADStatus k = OverlayStatus(sOverlayScript[sOverlayNext++]);
+        WiiHomeMenu::mObj->ReportInput(0, &k);
+    };
+    const struct {
+        std::vector<OverlaySample> mScript;
+        int mSelection, mFrames;
+        bool mToMenu, mReset;
+    } rows[] = {
+        {{{WPAD_BUTTON_HOME}, {0}, {0}, {WPAD_BUTTON_A}}, 0, 4, false, false},
+        {{{0}, {WPAD_BUTTON_DOWN}, {0}, {WPAD_BUTTON_A}}, 1, 4, true, false},
+        {{{0}, {WPAD_BUTTON_UP}, {0}, {0}, {0}, {WPAD_BUTTON_A}}, 2, 6, false, true},
+    };
+    for (const auto& r : rows) {
+        WiiHomeMenu menu;
+        WiiHomeMenu::mObj = &menu;
+        sOverlayScript = r.mScript;
+        sOverlayNext = 0;
+        sOverlayModalFrames = 0;
+        EXPECT_EQ(menu.ShowModal(), r.mToMenu);
+        EXPECT_EQ(menu.GetLastSelection(), r.mSelection);
+        EXPECT_EQ(sOverlayModalFrames, r.mFrames) << "one sample a frame, the answer on the frame of the press";
+        EXPECT_EQ(menu.mReset, r.mReset);
+        EXPECT_FALSE(menu.mOpen);
+        EXPECT_FALSE(HBMIsCreated()) << "the overlay is gone after the run";
+        WiiHomeMenu::mObj = nullptr;
+    }
+    c = WiiHomeMenuCalls{};
+}
+
+} // namespace

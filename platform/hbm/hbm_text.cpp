@@ -1,0 +1,170 @@
+// The label file's reader: a byte cursor over the comma-separated rows whose
+// first fault is sticky and carries its offset; every label is checked for
+// UTF-8, control bytes and length as it is copied into fixed storage.
+#include "platform/hbm/hbm_text.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace Hbm {
+namespace {
+
+constexpr int kMaxFields = kLanguageCount + 1;
+
+struct CsvField {
+    size_t mStart = 0;
+    char mText[kMaxLabelBytes + 1] = {};
+};
+
+// The bytes of the well-formed UTF-8 sequence at p (no overlong forms, no
+// surrogates, nothing past U+10FFFF); 0 when it is not one.
+size_t Utf8Length(const unsigned char* p, size_t left) {
+    const unsigned char c = p[0];
+    if (c < 0x80) return 1;
+    size_t n = 0;
+    unsigned lo = 0x80, hi = 0xBF; // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+    else return 0;
+    if (n > left || p[1] < lo || p[1] > hi) return 0;
+    for (size_t i = 2; i < n; ++i)
+        if ((p[i] & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+struct CsvCursor {
+    const unsigned char* mData;
+    size_t mSize;
+    size_t mPos = 0;
+    bool mFailed = false;
+    size_t mFailAt = 0;
+    char mFault[128] = {};
+
+    bool AtEnd() const { return mPos >= mSize; }
+    bool AtLineEnd() const { return AtEnd() || mData[mPos] == '\n' || mData[mPos] == '\r'; }
+
+    void Fail(size_t at, const char* format, ...) __attribute__((format(printf, 3, 4))) {
+        if (mFailed) return; // the first fault is the one reported
+        mFailed = true;
+        mFailAt = at;
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(mFault, sizeof mFault, format, args);
+        va_end(args);
+    }
+
+    // One field; the cursor is left on its separator, line end or the end.
+    bool Field(CsvField& f) {
+        f.mStart = mPos;
+        size_t n = 0;
+        const bool quoted = !AtEnd() && mData[mPos] == '"';
+        if (quoted) ++mPos;
+        while (!mFailed) {
+            if (AtEnd() || (quoted && AtLineEnd())) { // a label never spans lines
+                if (quoted) Fail(f.mStart, "quoted field has no closing quote");
+                break;
+            }
+            const unsigned char c = mData[mPos];
+            if (quoted && c == '"') {
+                if (mPos + 1 < mSize && mData[mPos + 1] == '"') {
+                    if (n + 1 > kMaxLabelBytes) Fail(f.mStart, "field longer than %zu bytes", kMaxLabelBytes);
+                    else f.mText[n++] = '"';
+                    mPos += 2;
+                    continue;
+                }
+                ++mPos;
+                if (!AtEnd() && mData[mPos] != ',' && !AtLineEnd()) Fail(mPos, "text after a closing quote");
+                break;
+            }
+            if (!quoted && (c == ',' || c == '\n' || c == '\r')) break;
+            if (!quoted && c == '"') return Fail(mPos, "quote inside an unquoted field"), false;
+            if (c < 0x20 || c == 0x7F) return Fail(mPos, "control byte 0x%02X in a field", c), false;
+            const size_t len = Utf8Length(mData + mPos, mSize - mPos);
+            if (len == 0) return Fail(mPos, "byte 0x%02X does not start a UTF-8 character", c), false;
+            if (n + len > kMaxLabelBytes) return Fail(f.mStart, "field longer than %zu bytes", kMaxLabelBytes), false;
+            std::memcpy(f.mText + n, mData + mPos, len);
+            n += len;
+            mPos += len;
+        }
+        f.mText[n] = '\0';
+        return !mFailed;
+    }
+
+    // Past a line end: a line feed, or a carriage return and a line feed.
+    void LineEnd() {
+        if (AtEnd()) return;
+        if (mData[mPos] == '\r' && (mPos + 1 >= mSize || mData[mPos + 1] != '\n'))
+            return Fail(mPos, "carriage return without a line feed");
+        mPos += mData[mPos] == '\r' ? 2 : 1;
+    }
+
+    // A row of at most kMaxFields fields; its field count.
+    int Row(CsvField (&fields)[kMaxFields]) {
+        int count = 0;
+        for (;;) {
+            if (count == kMaxFields) return Fail(mPos, "row has more than %d fields", kMaxFields), 0;
+            if (!Field(fields[count++])) return 0;
+            if (AtLineEnd()) break;
+            ++mPos; // the comma
+        }
+        LineEnd();
+        return mFailed ? 0 : count;
+    }
+};
+
+void ReadRows(CsvCursor& c, Messages& m) {
+    if (c.mSize == 0) return c.Fail(0, "empty file");
+    if (c.mSize > kMaxFileBytes) return c.Fail(0, "file of %zu bytes exceeds %zu", c.mSize, kMaxFileBytes);
+    CsvField fields[kMaxFields];
+    const size_t headerAt = c.mPos;
+    const int columns = c.Row(fields);
+    if (c.mFailed) return;
+    if (std::strcmp(fields[0].mText, kKeyColumn) != 0)
+        return c.Fail(fields[0].mStart, "header starts with \"%s\", not \"%s\"", fields[0].mText, kKeyColumn);
+    if (columns != kMaxFields) return c.Fail(headerAt, "header has %d columns, not %d", columns, kMaxFields);
+    for (int i = 0; i < kLanguageCount; ++i)
+        if (std::strcmp(fields[i + 1].mText, kLanguageColumns[i]) != 0)
+            return c.Fail(fields[i + 1].mStart, "column %d is \"%s\", not \"%s\"", i + 2, fields[i + 1].mText,
+                          kLanguageColumns[i]);
+    bool seen[kMessageCount] = {};
+    while (!c.AtEnd()) {
+        if (c.AtLineEnd()) { // a blank line
+            c.LineEnd();
+            if (c.mFailed) return;
+            continue;
+        }
+        const size_t rowAt = c.mPos;
+        const int count = c.Row(fields);
+        if (c.mFailed) return;
+        int id = 0;
+        while (id < kMessageCount && std::strcmp(fields[0].mText, kMessageKeys[id]) != 0) ++id;
+        if (id == kMessageCount) return c.Fail(fields[0].mStart, "unknown label \"%s\"", fields[0].mText);
+        if (seen[id]) return c.Fail(fields[0].mStart, "second row for \"%s\"", fields[0].mText);
+        if (count != kMaxFields)
+            return c.Fail(rowAt, "row \"%s\" has %d fields, the header %d", fields[0].mText, count, kMaxFields);
+        for (int i = 0; i < kLanguageCount; ++i) {
+            if (fields[i + 1].mText[0] == '\0')
+                return c.Fail(fields[i + 1].mStart, "label \"%s\" is empty in %s", fields[0].mText, kLanguageColumns[i]);
+            std::memcpy(m.mText[id][i], fields[i + 1].mText, sizeof m.mText[id][i]);
+        }
+        seen[id] = true;
+    }
+    for (int id = 0; id < kMessageCount; ++id)
+        if (!seen[id]) return c.Fail(c.mSize, "no row for \"%s\"", kMessageKeys[id]);
+}
+
+} // namespace
+
+bool ReadMessages(const void* data, size_t size, const char* name, Messages* out, char* fault, size_t faultSize) {
+    *out = Messages{};
+    CsvCursor c{static_cast<const unsigned char*>(data), data ? size : 0};
+    ReadRows(c, *out);
+    if (!c.mFailed) return true;
+    *out = Messages{};
+    std::snprintf(fault, faultSize, "%s @0x%zX: %s", name ? name : "label file", c.mFailAt, c.mFault);
+    return false;
+}
+
+} // namespace Hbm

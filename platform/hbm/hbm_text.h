@@ -1,0 +1,22 @@
+// The Home-button menu's labels read from its label file (hbm_text_format.h)
+// into fixed storage: nothing is allocated, and a damaged file is refused
+// whole with its name, the offset and the fault.
+#pragma once
+#include "platform/hbm/hbm_text_format.h"
+
+#include <cstddef>
+
+namespace Hbm {
+
+struct Messages {
+    char mText[kMessageCount][kLanguageCount][kMaxLabelBytes + 1] = {};
+
+    // The label for a console language; "" before a successful read.
+    const char* Get(MessageId id, int consoleLanguage) const { return mText[id][LanguageColumn(consoleLanguage)]; }
+};
+
+// False with "NAME @0xOFFSET: fault" in fault (cut to faultSize); out is then
+// left empty.
+bool ReadMessages(const void* data, size_t size, const char* name, Messages* out, char* fault, size_t faultSize);
+
+} // namespace Hbm

@@ -1,0 +1,40 @@
+// The Home-button menu's label file, "HOMEMENU\home.csv": comma-separated
+// UTF-8 text, one row a label, one column a language. Its header row names
+// the columns in this order; every row gives every language. A field holding
+// a comma or a quote is quoted, a quote inside doubled. One definition for
+// the reader (hbm_text.cpp), the tools/ writer and the fuzz target.
+//
+//   key,ENG,GER,FRA,SPA,ITA,NED
+//   resume,Resume,Weiter,...
+#pragma once
+#include <cstddef>
+
+namespace Hbm {
+
+inline constexpr const char* kKeyColumn = "key";
+// The console's languages 1..6 in column order; any other language reads the
+// first (English): the menu has no Japanese text of ours.
+inline constexpr const char* kLanguageColumns[] = {"ENG", "GER", "FRA", "SPA", "ITA", "NED"};
+inline constexpr int kLanguageCount = int(sizeof kLanguageColumns / sizeof kLanguageColumns[0]);
+
+// The labels the overlay draws; the file has a row for each, in any order.
+enum MessageId : int { kMessageTitle, kMessageResume, kMessageQuit, kMessageReset, kMessageCount };
+inline constexpr const char* kMessageKeys[] = {"title", "resume", "quit", "reset"};
+static_assert(sizeof kMessageKeys / sizeof kMessageKeys[0] == kMessageCount);
+
+inline constexpr size_t kMaxLabelBytes = 63;  // a label's UTF-8 bytes, its terminator apart
+inline constexpr size_t kMaxFileBytes = 16384; // far past any label file; a bigger one is damaged
+
+// A layout file ("HOMEMENU\homeBtn_ENG.arc" and the others, one a
+// language): the same comma-separated text, a header of these columns, then
+// a row of whole screen units (608x456) for each item.
+inline constexpr const char* kLayoutColumns[] = {"item", "x", "y", "width", "height"};
+inline constexpr const char* kLayoutItems[] = {"title", "resume", "quit", "reset", "lockout"};
+inline constexpr int kLayoutWidth = 608, kLayoutHeight = 456;
+
+// A console language's column (unknown languages: English).
+constexpr int LanguageColumn(int consoleLanguage) {
+    return consoleLanguage >= 1 && consoleLanguage <= kLanguageCount ? consoleLanguage - 1 : 0;
+}
+
+} // namespace Hbm

@@ -1,0 +1,105 @@
+// The Home-button menu's label file: the writer's file reads back in every
+// language (an unknown one in English), quoted fields and carriage returns
+// included; each kind of damage is refused naming the file, the offset and
+// the fault; no cut short of the last row reads.
+#include "platform/hbm/hbm_text.h"
+
+#include "tools/homemenu/home_menu_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool ReadLabels(const std::string& text, Hbm::Messages& m, std::string& fault) {
+    // At the very end of its own buffer, so that a read past it trips the sanitizer.
+    std::vector<char> store(text.begin(), text.end());
+    char buffer[160] = "";
+    const bool ok = Hbm::ReadMessages(store.data(), store.size(), "HOMEMENU\\home.csv", &m, buffer, sizeof buffer);
+    fault = buffer;
+    return ok;
+}
+
+TEST(HbmTextTest, TheWritersLabelsReadBackInEveryLanguage) {
+    kltools::HomeMenuLabels labels = kltools::SampleHomeMenuLabels();
+    labels.mText[Hbm::kMessageReset][5] = "Reset, \"hard\""; // a comma and quotes: quoted, quotes doubled
+    std::string text = kltools::WriteHomeMessages(labels);
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& file : {text, crlf, text + "\n\n"}) {
+        Hbm::Messages m;
+        std::string fault;
+        ASSERT_TRUE(ReadLabels(file, m, fault)) << fault;
+        for (int language = 1; language <= 6; ++language)
+            for (int id = 0; id < Hbm::kMessageCount; ++id)
+                EXPECT_EQ(m.Get(Hbm::MessageId(id), language), labels.mText[id][language - 1]) << language << " " << id;
+        EXPECT_STREQ(m.Get(Hbm::kMessageQuit, 2), "Zum Systemmen\xC3\xBC");
+        EXPECT_STREQ(m.Get(Hbm::kMessageReset, 6), "Reset, \"hard\"");
+        for (int other : {0, 7, -1, 40}) EXPECT_STREQ(m.Get(Hbm::kMessageResume, other), "Resume") << other;
+    }
+}
+
+TEST(HbmTextTest, EachKindOfDamageIsRefusedNamingTheFileTheOffsetAndTheFault) {
+    const std::string header = "key,ENG,GER,FRA,SPA,ITA,NED\n"; // 28 bytes
+    const std::string rows = "title,a,b,c,d,e,f\nresume,a,b,c,d,e,f\nquit,a,b,c,d,e,f\n";
+    const std::string reset = "reset,a,b,c,d,e,f\n"; // after header + rows: at 0x52
+    const struct {
+        const char* mWhat;
+        std::string mText;
+        const char* mFault;
+    } cases[] = {
+        {"empty", "", "@0x0: empty file"},
+        {"too big", std::string(20000, 'a'), "@0x0: file of 20000 bytes exceeds 16384"},
+        {"no key column", "name,ENG\n", "@0x0: header starts with \"name\", not \"key\""},
+        {"too few columns", "key,ENG,GER\n", "@0x0: header has 3 columns, not 7"},
+        {"too many columns", "key,ENG,GER,FRA,SPA,ITA,NED,JPN\n", "@0x1C: row has more than 7 fields"},
+        {"columns out of order", "key,ENG,FRA,GER,SPA,ITA,NED\n", "@0x8: column 3 is \"FRA\", not \"GER\""},
+        {"an unknown label", header + "exit,a,b,c,d,e,f\n", "@0x1C: unknown label \"exit\""},
+        {"a second row", header + rows + "quit,a,b,c,d,e,f\n", "@0x52: second row for \"quit\""},
+        {"a short row", header + rows + "reset,a,b,c\n", "@0x52: row \"reset\" has 4 fields, the header 7"},
+        {"an empty label", header + rows + "reset,a,b,,d,e,f\n", "@0x5C: label \"reset\" is empty in FRA"},
+        {"a missing row", header + rows, "@0x52: no row for \"reset\""},
+        {"an open quote", header + rows + "reset,a,b,c,d,e,\"f\n", "@0x62: quoted field has no closing quote"},
+        {"text after a quote", header + rows + "reset,\"a\"b,b,c,d,e,f\n", "@0x5B: text after a closing quote"},
+        {"a stray quote", header + rows + "reset,a\"b,b,c,d,e,f\n", "@0x59: quote inside an unquoted field"},
+        {"a control byte", header + rows + "reset,a\tb,b,c,d,e,f\n", "@0x59: control byte 0x09 in a field"},
+        {"a lone carriage return", header + rows + "reset,a,b,c,d,e,f\rx", "@0x63: carriage return without a line feed"},
+        {"a cut character", header + rows + "reset,\xC3,b,c,d,e,f\n", "@0x58: byte 0xC3 does not start a UTF-8 character"},
+        {"an overlong form", header + rows + "reset,\xC0\xAF,b,c,d,e,f\n",
+         "@0x58: byte 0xC0 does not start a UTF-8 character"},
+        {"a surrogate", header + rows + "reset,\xED\xA0\x80,b,c,d,e,f\n",
+         "@0x58: byte 0xED does not start a UTF-8 character"},
+        {"a label too long", header + rows + "reset," + std::string(64, 'x') + ",b,c,d,e,f\n",
+         "@0x58: field longer than 63 bytes"},
+        {"doubled quotes too long", header + rows + "reset,\"" + std::string(62, 'x') + "\"\"\"\",b,c,d,e,f\n",
+         "@0x58: field longer than 63 bytes"},
+    };
+    for (const auto& c : cases) {
+        Hbm::Messages m;
+        std::string fault;
+        EXPECT_FALSE(ReadLabels(c.mText, m, fault)) << c.mWhat;
+        EXPECT_EQ(fault, std::string("HOMEMENU\\home.csv ") + c.mFault) << c.mWhat;
+        EXPECT_STREQ(m.Get(Hbm::kMessageTitle, 1), "") << c.mWhat << ": nothing of a refused file is kept";
+    }
+    Hbm::Messages m;
+    std::string fault;
+    EXPECT_TRUE(ReadLabels(header + rows + reset, m, fault)) << "the cases' own base reads: " << fault;
+    EXPECT_TRUE(ReadLabels(header + rows + "reset,a,b,c,d,e," + std::string(63, 'x') + "\n", m, fault)) << fault;
+}
+
+TEST(HbmTextTest, NoCutShortOfTheLastRowsLastLabelReads) {
+    const std::string text = kltools::WriteHomeMessages(kltools::SampleHomeMenuLabels());
+    // A cut inside the last label leaves a shorter label, which reads.
+    const size_t lastLabel = text.rfind(',') + 1;
+    for (size_t cut = 0; cut <= lastLabel; ++cut) {
+        Hbm::Messages m;
+        std::string fault;
+        EXPECT_FALSE(ReadLabels(text.substr(0, cut), m, fault)) << cut;
+        EXPECT_EQ(fault.rfind("HOMEMENU\\home.csv @0x", 0), 0u) << cut << ": " << fault;
+    }
+}
+
+} // namespace

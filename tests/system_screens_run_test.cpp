@@ -1,0 +1,181 @@
+// The console's system screens in headless runs on the sample disc, driven by
+// pad scripts. The boot notice shows before the race and ends on the
+// script's button, long before its 20 s. In the race, HOME shows the dimmed
+// wallpaper and the three buttons with their labels (pixel probes of the
+// screenshots), A on resume goes back to the race and the run goes on to its
+// last frame; a second run moves down to quit and chooses it, and the run
+// ends there, early, with exit status 0. A capture through a visit replays
+// bit-exactly: the menu's remote input passes through the input log.
+#include "platform/gx/gx_png.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct HomeRun {
+    int mStatus = -1;
+    std::string mLog;
+    std::vector<std::string> mShots; // in frame order
+};
+
+HomeRun RunWithScript(const std::string& name, const char* script, const char* settings = "") {
+    const std::string dir = std::string(KL_WORK_DIR) + "/home_menu_" + name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/save");
+    const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir +
+                            "/save --headless --skip-fe " + settings + " --pad-script " + script + " --frames 520 --screenshot-every 5 " +
+                            dir + "/shots > " + dir + "/run.log 2>&1";
+    HomeRun run;
+    run.mStatus = std::system(cmd.c_str());
+    std::ifstream log(dir + "/run.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    run.mLog = text.str();
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/shots")) run.mShots.push_back(e.path().string());
+    std::sort(run.mShots.begin(), run.mShots.end());
+    return run;
+}
+
+struct Shot {
+    std::vector<u8> mRgba;
+    u32 mWidth = 0, mHeight = 0;
+    const u8* At(u32 x, u32 y) const { return &mRgba[(size_t(y) * mWidth + x) * 4]; }
+    int Luma(u32 x, u32 y) const { return (At(x, y)[0] + At(x, y)[1] + At(x, y)[2]) / 3; }
+};
+
+// The menu as drawn on the 640 x 480 screenshot: the three light buttons in
+// the middle, the dimmed blue wallpaper between and around them, and the
+// selected button's blue frame.
+constexpr u32 kButtonX = 170, kButtonY[3] = {162, 265, 368}, kFrameX = 158; // left of the labels
+bool ShowsTheMenu(const Shot& s) {
+    for (u32 y : kButtonY)
+        if (s.Luma(kButtonX, y) < 220) return false;
+    for (auto [x, y] : {std::pair<u32, u32>{320, 214}, {40, 60}, {600, 440}})
+        if (s.Luma(x, y) > 90 || s.At(x, y)[2] <= s.At(x, y)[0]) return false; // dim, and bluer than red
+    return true;
+}
+int SelectedButton(const Shot& s) {
+    for (int b = 0; b < 3; ++b)
+        if (s.At(kFrameX, kButtonY[b])[2] > 200 && s.At(kFrameX, kButtonY[b])[0] < 100) return b;
+    return -1;
+}
+
+// The label file's text on a button: dark glyph pixels across its middle.
+int LabelPixels(const Shot& s, int button) {
+    int dark = 0;
+    for (u32 y = kButtonY[button] - 10; y < kButtonY[button] + 10; ++y)
+        for (u32 x = 200; x < 440; ++x) dark += s.Luma(x, y) < 100;
+    return dark;
+}
+
+int LastFrame(const std::string& log) {
+    std::smatch m;
+    return std::regex_search(log, m, std::regex("frames: ([0-9]+);")) ? std::stoi(m[1]) : -1;
+}
+
+TEST(HomeMenuRun, HomeShowsTheDimmedWallpaperAndThreeButtonsAndResumeReturnsToTheRace) {
+    const HomeRun run = RunWithScript("resume", KL_HOME_RESUME_PAD);
+    ASSERT_EQ(run.mStatus, 0) << run.mLog;
+    EXPECT_EQ(LastFrame(run.mLog), 520) << "the race runs on to its last frame";
+    size_t first = run.mShots.size(), last = 0;
+    for (size_t i = 0; i < run.mShots.size(); ++i) {
+        Shot s;
+        ASSERT_TRUE(GxReadPng(run.mShots[i].c_str(), s.mRgba, s.mWidth, s.mHeight)) << run.mShots[i];
+        ASSERT_EQ(s.mWidth, 640u);
+        if (!ShowsTheMenu(s)) continue;
+        EXPECT_EQ(SelectedButton(s), 0) << run.mShots[i] << ": resume is selected";
+        for (int b = 0; b < 3; ++b) EXPECT_GT(LabelPixels(s, b), 30) << run.mShots[i] << ": button " << b << "'s label";
+        first = std::min(first, i);
+        last = i;
+    }
+    ASSERT_LT(first, run.mShots.size()) << "no screenshot shows the menu";
+    EXPECT_GE(last - first + 1, 4u) << "the menu stays up until A, over several screenshots";
+    Shot after;
+    ASSERT_TRUE(GxReadPng(run.mShots.back().c_str(), after.mRgba, after.mWidth, after.mHeight));
+    EXPECT_FALSE(ShowsTheMenu(after));
+    EXPECT_GT(after.Luma(40, 60), 120) << "the race's sky again where the wallpaper was";
+}
+
+TEST(HomeMenuRun, ChoosingQuitEndsTheRunThereWithStatusZero) {
+    const HomeRun run = RunWithScript("quit", KL_HOME_QUIT_PAD);
+    EXPECT_EQ(run.mStatus, 0) << run.mLog;
+    const int frames = LastFrame(run.mLog);
+    EXPECT_GT(frames, 400) << "after the HOME of frame 400";
+    EXPECT_LT(frames, 520) << "before the run's last frame";
+    bool quitSelected = false;
+    for (const std::string& path : run.mShots) {
+        Shot s;
+        ASSERT_TRUE(GxReadPng(path.c_str(), s.mRgba, s.mWidth, s.mHeight)) << path;
+        quitSelected = quitSelected || (ShowsTheMenu(s) && SelectedButton(s) == 1);
+    }
+    EXPECT_TRUE(quitSelected) << "a screenshot shows the menu with quit selected";
+}
+
+std::string ReadLog(const std::string& path) {
+    std::ifstream log(path);
+    std::stringstream text;
+    text << log.rdbuf();
+    return text.str();
+}
+
+TEST(HomeMenuRun, ACaptureThroughAHomeMenuVisitReplaysBitExactly) {
+    const std::string dir = std::string(KL_WORK_DIR) + "/home_menu_replay";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/save");
+    const std::string run = std::string(KL_KERBLINE) + " --save " + dir + "/save --no-display ";
+    const std::string capture = run + "--skip-fe --pad-script " + KL_HOME_RESUME_PAD + " --frames 520 --capture " + dir +
+                                "/visit.jlg > " + dir + "/capture.log 2>&1";
+    ASSERT_EQ(std::system(capture.c_str()), 0) << ReadLog(dir + "/capture.log");
+    const std::string replay = run + "--replay " + dir + "/visit.jlg > " + dir + "/replay.log 2>&1";
+    ASSERT_EQ(std::system(replay.c_str()), 0) << ReadLog(dir + "/replay.log");
+    const std::string captured = ReadLog(dir + "/capture.log"), replayed = ReadLog(dir + "/replay.log");
+    std::smatch a, b;
+    const std::regex state("frames: 520;[^\n]*state: 0x[0-9a-f]+");
+    ASSERT_TRUE(std::regex_search(captured, a, state)) << captured;
+    ASSERT_TRUE(std::regex_search(replayed, b, state)) << replayed;
+    EXPECT_EQ(a.str(), b.str()) << "the same frames, clock and simulation state";
+    EXPECT_NE(replayed.find("replay: ran to its end after 520 frames"), std::string::npos) << replayed;
+}
+
+// The notice: white text in the middle of a black screen.
+bool ShowsTheNotice(const Shot& s) {
+    for (auto [x, y] : {std::pair<u32, u32>{4, 4}, {635, 20}, {4, 470}, {635, 470}})
+        if (s.Luma(x, y) != 0) return false;
+    int lit = 0;
+    for (u32 y = 100; y < 380; ++y)
+        for (u32 x = 0; x < 640; x += 2) lit += s.Luma(x, y) > 200;
+    return lit > 2000;
+}
+
+TEST(BootNoticeRun, TheNoticeShowsBeforeTheRaceAndEndsOnTheScriptsButton) {
+    const HomeRun run = RunWithScript("boot_notice", KL_BOOT_NOTICE_PAD, "--set ShowStrapNotice=1");
+    ASSERT_EQ(run.mStatus, 0) << run.mLog;
+    int first = -1, last = -1;
+    for (size_t i = 0; i < run.mShots.size(); ++i) {
+        Shot s;
+        ASSERT_TRUE(GxReadPng(run.mShots[i].c_str(), s.mRgba, s.mWidth, s.mHeight)) << run.mShots[i];
+        if (!ShowsTheNotice(s)) continue;
+        if (first < 0) first = int(i);
+        last = int(i);
+    }
+    ASSERT_GE(first, 0) << "no screenshot shows the notice";
+    // Screenshots are 5 frames apart: 60 dark retraces first, and the A of
+    // frame 160 ends it (by itself it would stay 20 s, 1200 frames).
+    EXPECT_GE((first + 1) * 5, 60);
+    EXPECT_GE((last + 1) * 5, 140) << "held until the button";
+    EXPECT_LE((last + 1) * 5, 200) << "ended by the button";
+    Shot after;
+    ASSERT_TRUE(GxReadPng(run.mShots.back().c_str(), after.mRgba, after.mWidth, after.mHeight));
+    EXPECT_GT(after.Luma(40, 60), 120) << "the race's sky at the end";
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+// Writes the Home-button menu's disc files: the label file
+// (platform/hbm/hbm_text_format.h), the lock-out icon's palette file, the
+// per-language layout files and the two sound files; for tests, fuzz seeds
+// and the sample disc.
+#pragma once
+#include "platform/hbm/hbm_text_format.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kltools {
+
+struct HomeMenuLabels {
+    std::string mText[Hbm::kMessageCount][Hbm::kLanguageCount];
+};
+
+// Our own labels in the six languages.
+HomeMenuLabels SampleHomeMenuLabels();
+// The label file: the header row, then a row per label; a field with a comma
+// or a quote is quoted.
+std::string WriteHomeMessages(const HomeMenuLabels& labels);
+
+// The lock-out icon (a no-entry sign, 32x32) as an 8-bit indexed image over
+// an RGB5A3 palette.
+std::vector<uint8_t> LockoutIconPalette();
+
+// A layout file (hbm_text_format.h): each of the overlay's items on its
+// screen, the buttons as wide as the language's longest label needs.
+std::string WriteHomeMenuLayout(const HomeMenuLabels& labels, int language);
+
+// A sound file: mono 16-bit PCM at 32 kHz in a RIFF WAVE container, one short
+// tone per pitch in hertz, in turn.
+std::vector<uint8_t> WriteHomeMenuSounds(const std::vector<int>& pitches);
+
+} // namespace kltools
