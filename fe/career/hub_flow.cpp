@@ -11,6 +11,7 @@
 #include "data/dal_manager.h"
 #include "data/dal_rewards.h"
 #include "fe/career/fe_hub_state.h"
+#include "fe/career/hub_celebration.h"
 #include "fe/career/hub_flow_calls.h"
 #include "fe/career/hub_internal.h"
 #include "fe/career/hub_screen.h"
@@ -173,20 +174,18 @@ void FEHubStateManager::HandleScreenConstructed(MenuScreen*) {
     switch (mCurrentState) {
     case kStateHubScreen: break;
     case kStateCelebration:
-        // (The celebration screen's show comes later: it is over as soon as it starts.)
         ChangeState(kStateCelebrating);
-        PopBack(kStateSequence);
+        StartCelebration();
         return;
     case kStateMarkers:
-    case kStateRewardCar: {
-        // (The marker and reward car choices come later: the basket is
-        // chosen as it stands and emptied.)
-        const int basket = mCurrentState == kStateRewardCar ? 3 : mRewardBasket + 1;
-        if (gFEHubCalls.mEmptyRewardBasket) gFEHubCalls.mEmptyRewardBasket(basket);
-        else gTheDALManager.SetInt(DALRewards::kNumRewardsForLaterSelection, 0, basket, -1, -1);
+        InitMarkerSelectionScreen(mRewardBasket == 0 ? 1 : 2);
+        ChangeState(kStateMarkerChoice);
+        return;
+    case kStateRewardCar:
+        // (The reward car's choice comes later: the basket is chosen as it stands and emptied.)
+        HubEmptyRewardBasket(3);
         PopBack(kStateSequence);
         return;
-    }
     case kStateForcedRepair:
         // (The repair screen comes later: it hands back at once.)
         MenuInput(true);
@@ -495,7 +494,7 @@ void FEHubStateManager::HandleStateChange() {
 
 // ---- Choices ------------------------------------------------------------------------
 
-void FEHubStateManager::HandleOptionSelected(u32 optionHash, int) {
+void FEHubStateManager::HandleOptionSelected(u32 optionHash, int button) {
     const int option = int(optionHash);
     FEHubScreen* screen = Screen();
     switch (mCurrentState) {
@@ -545,6 +544,16 @@ void FEHubStateManager::HandleOptionSelected(u32 optionHash, int) {
     case kStateEventList:
         mSelectedEvent = option;
         ChangeState(kStateRaceOrPractice);
+        return;
+    case kStateMarkerChoice:
+        if (button != kAccept) return;
+        if (FeMarkerSelectionScreen* markers = FeMarkerSelectionScreen::mInstance) markers->UtilizeMarker(this);
+        ChangeState(kStateMarkerChosen);
+        return;
+    case kStateMarkerChosen:
+        if (button != kAccept) return;
+        if (FeMarkerSelectionScreen* markers = FeMarkerSelectionScreen::mInstance) markers->ClearMarkers();
+        PopForward(kStateSequence);
         return;
     case kStateRaceOrPractice: {
         if (option != kOptionRace && option != kOptionPractice) return;
@@ -600,7 +609,10 @@ void FEHubStateManager::HandlePadButton(int) {}
 
 void FEHubStateManager::HandleScreenTick() { ProcessPendingCarChanges(false); }
 
-void FEHubStateManager::HandleEvent(int) {}
+void FEHubStateManager::HandleEvent(int event) {
+    // Only a celebration under way ends with its animation.
+    if (event == FeFESdominate::kAnimationDoneEvent && mCurrentState == kStateCelebrating) PopBack(kStateSequence);
+}
 
 // ---- Dialogs --------------------------------------------------------------------------
 

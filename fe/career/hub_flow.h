@@ -7,6 +7,7 @@
 // acts on. The cars brought in, the car per event and the debounced car
 // switching live in hub_cars.cpp.
 #pragma once
+#include "fe/career/hub_marker_select.h"
 #include "fe/ui/fe_state_manager.h"
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
@@ -31,7 +32,7 @@ public:
     enum : int {
         kStateHubScreen = 0, kStateMainMenu = 1, kStateOptions = 2, kStateCarList = 3, kStateCarActions = 4,
         kStateEventList = 5, kStateEventCar = 6, kStateRaceOrPractice = 7, kStateMarkers = 10,
-        kStateRewardCar = 13, kStateBlueprintSummary = 16, kStateCelebration = 17, kStateCelebrating = 18,
+        kStateMarkerChoice = 11, kStateMarkerChosen = 12, kStateRewardCar = 13, kStateRewardCarChoice = 14, kStateBlueprintSummary = 16, kStateCelebration = 17, kStateCelebrating = 18,
         kStateWrecked = 25, kStateDamaged = 26, kStateNoBlueprint = 29, kStateRetireEarly = 33, kStateQuit = 34,
         kStateRetire = 35, kStateAfterWon = 38, kStateAfterDominated = 39, kStateSequence = 47, kStateSave = 51,
         kStateForcedRepair = 61, kStateRepairWithCash = 62, kStateProgress = 63,
@@ -106,6 +107,14 @@ public:
     static void OnLoadStreamingTextureComplete(u32 param);
     void InitTrackPreviewWindowInfo();
     void InitHubProgressScreen();
+
+    // ---- The rewards (hub_rewards.cpp) ----
+    // The celebration screen's filling and animation by the celebration kind.
+    void StartCelebration();
+    // Basket 1 (won) or 2 (dominated) dealt face down on the marker screen.
+    void InitMarkerSelectionScreen(int basket);
+    // The seeded shuffle of the five cards; keptSlot (-1: none) stays where it is.
+    static void DealMarkers(FeMarkerSelectionScreen::MarkerInfo (&slots)[5], int keptSlot);
 
     // ---- The cars (hub_cars.cpp) ----
     void InitCarsBroughtIn();
