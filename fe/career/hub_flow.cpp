@@ -187,9 +187,8 @@ void FEHubStateManager::HandleScreenConstructed(MenuScreen*) {
         PopBack(kStateSequence);
         return;
     case kStateForcedRepair:
-        // (The repair screen comes later: it hands back at once.)
-        MenuInput(true);
-        PopBack(Screen() ? kStateMainMenu : kStateSequence);
+        InitRepairCarsScreen();
+        ChangeState(kStateRepairScreen);
         return;
     case kStateProgress: InitHubProgressScreen(); return;
     default: return;
@@ -545,6 +544,7 @@ void FEHubStateManager::HandleOptionSelected(u32 optionHash, int button) {
         mSelectedEvent = option;
         ChangeState(kStateRaceOrPractice);
         return;
+    case kStateRepairScreen: RepairFromMainRepairScreen(kRepairUsingMarker); return;
     case kStateMarkerChoice:
         if (button != kAccept) return;
         if (FeMarkerSelectionScreen* markers = FeMarkerSelectionScreen::mInstance) markers->UtilizeMarker(this);
@@ -591,6 +591,16 @@ void FEHubStateManager::HandlePadBack() {
         MenuInput(true);
         PopBack(mPreviousState);
         return;
+    case kStateRepairScreen:
+        // The forced repair is the way out of a hub reopened for it.
+        if (mEntryMode == 1) {
+            mExitCodeField = kExitQuit;
+            OnExitAll();
+            return;
+        }
+        MenuInput(true);
+        PopBack(kStateMainMenu);
+        return;
     case kStateProgress:
         FESound::Play(2);
         MenuInput(true);
@@ -605,7 +615,9 @@ void FEHubStateManager::HandlePadLeft(u32) {
     if (screen && screen->IsTreeInputEnabled() && FEDialogScreen::GetInstance() == nullptr) HandlePadBack();
 }
 
-void FEHubStateManager::HandlePadButton(int) {}
+void FEHubStateManager::HandlePadButton(int button) {
+    if (mCurrentState == kStateRepairScreen && button == 5) RepairFromMainRepairScreen(kRepairUsingCash);
+}
 
 void FEHubStateManager::HandleScreenTick() { ProcessPendingCarChanges(false); }
 

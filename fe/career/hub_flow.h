@@ -35,7 +35,7 @@ public:
         kStateMarkerChoice = 11, kStateMarkerChosen = 12, kStateRewardCar = 13, kStateRewardCarChoice = 14, kStateBlueprintSummary = 16, kStateCelebration = 17, kStateCelebrating = 18,
         kStateWrecked = 25, kStateDamaged = 26, kStateNoBlueprint = 29, kStateRetireEarly = 33, kStateQuit = 34,
         kStateRetire = 35, kStateAfterWon = 38, kStateAfterDominated = 39, kStateSequence = 47, kStateSave = 51,
-        kStateForcedRepair = 61, kStateRepairWithCash = 62, kStateProgress = 63,
+        kStateForcedRepair = 61, kStateRepairScreen = 62, kStateProgress = 63,
     };
     // Exit codes the hub root acts on.
     enum : int { kExitQuit = 1, kExitQuitNoCheck = 2, kExitLaunch = 3, kExitRewardsDone = 4, kExitRepairFirst = 6 };
@@ -107,6 +107,14 @@ public:
     static void OnLoadStreamingTextureComplete(u32 param);
     void InitTrackPreviewWindowInfo();
     void InitHubProgressScreen();
+
+    // ---- The repairs (hub_repair_flow.cpp) ----
+    enum : int { kRepairUsingMarker = 0, kRepairUsingCash = 1 };
+    // The repair screen with the repair player's cars.
+    void InitRepairCarsScreen();
+    // The highlighted car repaired with a marker or cash, when it may be.
+    virtual void RepairFromMainRepairScreen(int paidWith);
+    int GetRepairPlayer() const { return mRepairPlayer; }
 
     // ---- The rewards (hub_rewards.cpp) ----
     // The celebration screen's filling and animation by the celebration kind.

@@ -210,7 +210,8 @@ TEST_F(HubFlowTest, ABasketTheGameDoesNotEmptyShowsItsScreenOnceAVisit) {
 
 TEST_F(HubFlowTest, EachCelebrationRewardAndRepairScreenHandsBackToTheSequence) {
     // A celebration once its animation is over, a marker screen after its
-    // pick and its close; the screens still to come as soon as they are up.
+    // pick and its close, the reward car (its choice still to come) as soon
+    // as it is up; the forced repair waits on its screen.
     using H = FEHubStateManager;
     constexpr int kRecordBroken = DALHub::kEventRecordJustBroken, kBasket = DALRewards::kNumRewardsForLaterSelection;
     const std::vector<int> celebrated = {H::kStateCelebrating, H::kStateSequence}, back = {H::kStateSequence};
@@ -227,7 +228,7 @@ TEST_F(HubFlowTest, EachCelebrationRewardAndRepairScreenHandsBackToTheSequence) 
         {"the won basket", 0, kBasket, 1, H::kStateMarkers, picked},
         {"the dominated basket", 0, kBasket, 2, H::kStateMarkers, picked},
         {"the reward car", 0, kBasket, 3, H::kStateRewardCar, back},
-        {"the repair the hub opens with in entry mode 1", 1, 0, 0, H::kStateForcedRepair, back},
+        {"the repair the hub opens with in entry mode 1", 1, 0, 0, H::kStateForcedRepair, {H::kStateRepairScreen}},
     };
     FE::Career::FECareer::sInstance->mHubEntered = false;
     for (const auto& c : cases) {

@@ -13,6 +13,7 @@
 #include "fe/career/hub_celebration.h"
 #include "fe/career/hub_flow_calls.h"
 #include "fe/career/hub_marker_select.h"
+#include "fe/career/hub_repair.h"
 #include "fe/career/hub_root.h"
 #include "fe/career/hub_screen.h"
 #include "fe/engine/localize.h"

@@ -1,7 +1,7 @@
-// The race day's post-race rewards: the celebrations with their texts and
-// music, ended only by their animation; the reward markers dealt face down
-// under the seeded shuffle, picked, paid and kept revealed for the
-// dominated basket's screen.
+// The race day's post-race rewards and repairs: the celebrations with their
+// texts and music, ended only by their animation; the reward markers dealt
+// face down under the seeded shuffle, picked, paid and kept revealed for the
+// dominated basket's screen; the repair screen's payments, highlight and way out.
 #include "fe/career/hub_flow_test_support.h"
 
 #include "foundation/math/bmath.h"
@@ -213,6 +213,108 @@ TEST_F(HubRewardsTest, ASavedWinScreenSlotOutsideTheFiveCardsCountsAsNoMarker) {
         Reset();
         sHubBaskets.clear();
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- The repairs -------------------------------------------------------------------------
+
+class HubRepairTest : public HubRewardsTest {
+protected:
+    // The repair screen opened from the hub menu.
+    FeForcedCarRepairScreen* OpenRepair() {
+        Hub();
+        mHub->HandleOptionSelected(H::kOptionRepair, FEStateManager::kGenericButton);
+        return RunTo(H::kStateRepairScreen) ? FeForcedCarRepairScreen::mInstance : nullptr;
+    }
+    static void Press(const char* message) {
+        FeForcedCarRepairScreen::mInstance->NotificationMessage(FEHashUpper(message), nullptr, 0, 0);
+        EventSys::Flush(EventSys::kQueueGeneral);
+    }
+    static bool Bar(int row, int bar, const char* script) {
+        return FE::Object::IsScriptSet(FE::Object::FindObject(H::kForcedRepairPackage, FE::String::HashString("DAMAGE_BAR_%d_%d", row, bar)),
+                                       FEHashUpper(script));
+    }
+};
+
+TEST_F(HubRepairTest, AWreckWithoutATotalRepairMarkerIsRepairedWithCashOnlyInACareerHub) {
+    const struct {
+        const char* mName;
+        bool mCareer;
+        bool mRepaired;
+    } cases[] = {{"a career hub takes cash", true, true}, {"another hub has no cash to pay with", false, false}};
+    for (const auto& c : cases) {
+        Set(DALHub::kIsCareerHub, c.mCareer);
+        Set(DALHub::kIsCustomHub, !c.mCareer);
+        Set(DALCareer::kCash, 1000);
+        Set(DALCareer::kTotalRepairMarkers, 0, 0);
+        Set(DALCareer::kCarDamageLevel, 3, int(kCarGrip));
+        Set(DALCareer::kCarDamageCost, 400, int(kCarGrip));
+        FeForcedCarRepairScreen* screen = OpenRepair();
+        ASSERT_NE(screen, nullptr) << c.mName;
+        EXPECT_TRUE(Bar(1, 3, "FILLED")) << c.mName << ": the wreck's three bars";
+        EXPECT_FALSE(screen->Highlighted().mCanUseMarker) << c.mName;
+        Press("PAD_ACCEPT"); // a marker: none to use
+        EXPECT_EQ(Data(DALCareer::kCarDamageLevel, int(kCarGrip)), 3) << c.mName;
+        Press("PAD_BUTTON5"); // cash
+        EXPECT_EQ(Data(DALCareer::kCarDamageLevel, int(kCarGrip)), c.mRepaired ? 0 : 3) << c.mName;
+        EXPECT_EQ(Data(DALCareer::kCash), c.mRepaired ? 600 : 1000) << c.mName;
+        EXPECT_EQ(Bar(1, 1, "UNFILLED"), c.mRepaired) << c.mName << ": the screen rebuilt";
+        Reset();
+    }
+}
+
+TEST_F(HubRepairTest, RepairingTheCurrentCarEmptiesTheHubScreensDamageBarsAtOnce) {
+    Set(DALCareer::kCar, int(kCarGrip), 0);
+    Set(DALCareer::kCurrentCarDamageLevel, 2, 0);
+    Set(DALCareer::kCarDamageLevel, 2, int(kCarGrip));
+    Set(DALCareer::kRepairMarkers, 1, 0);
+    FeForcedCarRepairScreen* screen = OpenRepair();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(FEHubScreen::spInstance, nullptr);
+    EXPECT_EQ(FEHubScreen::spInstance->GetDamageShown(0), 2);
+    Press("PAD_ACCEPT");
+    EXPECT_EQ(Data(DALCareer::kRepairMarkers, 0), 0) << "one repair marker spent";
+    EXPECT_EQ(Data(DALCareer::kCarDamageLevel, int(kCarGrip)), 0);
+    EXPECT_EQ(FEHubScreen::spInstance->GetDamageShown(0), 0) << "before anything else runs";
+}
+
+TEST_F(HubRepairTest, TheHighlightRefusesPastEitherEndAndReturnsToTheFirstRowAfterARepair) {
+    Set(DALCareer::kCarDamageLevel, 1, int(kCarDrift));
+    Set(DALCareer::kRepairMarkers, 2, 0);
+    FeForcedCarRepairScreen* screen = OpenRepair();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->GetData().mCount, 5) << "the four modes' cars and the backup car";
+    WidgetTest::sSounds.clear();
+    FESound::sRequestedId = [](int id) { WidgetTest::sSounds.push_back(id); };
+    Press("PAD_UP");
+    EXPECT_EQ(screen->GetData().mHighlight, 1);
+    for (int i = 0; i < 5; ++i) Press("PAD_DOWN");
+    EXPECT_EQ(screen->GetData().mHighlight, 5);
+    EXPECT_EQ(WidgetTest::sSounds, (std::vector<int>{21, 5, 5, 5, 5, 20}));
+    Press("PAD_UP");
+    ASSERT_EQ(screen->Highlighted().mHandle, kCarDrift);
+    Press("PAD_ACCEPT");
+    EXPECT_EQ(Data(DALCareer::kCarDamageLevel, int(kCarDrift)), 0);
+    EXPECT_EQ(screen->GetData().mHighlight, 1);
+}
+
+TEST_F(HubRepairTest, BackOnTheForcedRepairOfAReopenedHubQuitsItAndOnTheMenusRepairReturnsToTheMenu) {
+    auto* parent = new HubTestParent(FEManager::mInstance);
+    FEManager::mInstance->PushChildManager(parent, FEManager::kStateHub);
+    parent->PushChildManager(new FEHubStateManager(parent, 1), 0);
+    ASSERT_TRUE(RunTo(H::kStateRepairScreen));
+    ASSERT_NE(FeForcedCarRepairScreen::mInstance, nullptr);
+    Press("PAD_BACK");
+    Pump(8);
+    EXPECT_EQ(parent->mCodes, std::vector<int>{H::kExitQuit});
+    Reset();
+    ASSERT_NE(OpenRepair(), nullptr);
+    Press("PAD_BACK");
+    Pump(4);
+    EXPECT_EQ(mHub->GetCurrentState(), H::kStateMainMenu);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "fe/career/hub_backdrop.h"
 #include "fe/career/hub_celebration.h"
 #include "fe/career/hub_marker_select.h"
+#include "fe/career/hub_repair.h"
 #include "fe/career/hub_screen.h"
 #include "fe/career/king_flow.h"
 #include "fe/ingame/flows/loading_screens.h"
@@ -114,7 +115,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FEMarkerSelection.fng", &FeMarkerSelectionScreen::Create}, // 2
     {"FE_SelectRewardCar.fng", &CreateMenuScreen}, // 3
     {"FESdominate.fng", &FeFESdominate::Create}, // 4
-    {"FEHubForcedCarRepair.fng", &CreateMenuScreen}, // 5
+    {"FEHubForcedCarRepair.fng", &FeForcedCarRepairScreen::Create}, // 5
     {"FEHubOnline.fng", &FEHubScreen::Create}, // 6
     {"FESSHubWinDialog.fng", &CreateMenuScreen}, // 7
     {"FEHubProgress.fng", &FEHubProgress::Create}, // 8

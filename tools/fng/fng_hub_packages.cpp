@@ -88,6 +88,10 @@ struct HubWriter {
         s += "  field Color 255 255 255 255\n";
         s += FngFormat("  field Position %.1f %.1f 2.00\n  field Size %.1f %.1f 1.0\n", x, y, w, h);
     }
+    void NamedText(const std::string& name, float x, float y) {
+        s += FngFormat("object String \"%s\"\n  OP %d hash:\"%s\" 0x0 1\n", name.c_str(), guid++, name.c_str());
+        s += FngFormat("  field Color 255 255 255 255\n  field Position %.1f %.1f 1.00\n  St L\"\"\n  Sb 96\n", x, y);
+    }
     void Script(const char* name, int length = 1) { s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" %d 0 0\n", name, name, length); }
     // A script whose end tells the screen its animation is over.
     void AnimationScript(const char* name, int length) {
@@ -133,6 +137,35 @@ std::string HubMarkerSelection() {
     return w.s + kHubResponses;
 }
 
+// The repair screen: five rows of the car's name, cost, damage header, three
+// damage bars and the highlight under it; the title, subtitle, cash and
+// marker counts; the marker and cash callouts.
+std::string HubForcedCarRepair() {
+    HubWriter w;
+    w.s = HubHeadWithText("FEHubForcedCarRepair.fng");
+    for (const char* name : {"TITLE_DATA", "CASH_DATA"}) w.NamedText(name, -200.0f, name[0] == 'T' ? -180.0f : -150.0f);
+    for (unsigned text : {0x6D8ECB28u, 0xDE6AD890u, 0xC42A3B34u, 0x1B473D73u, 0x92C47D2Eu, 0xF6630882u, 0xBC000461u})
+        w.Text(text, 150.0f, -150.0f);
+    for (unsigned group : {0xF1C4C53Bu, 0xB56CC5D9u, 0x52C9F98Du, 0xA76BA526u, 0x76558FC3u}) {
+        w.Image(group, 0.0f, 200.0f, 40.0f, 20.0f);
+        for (const char* script : {"SHOW", "HIDE", "INIT"}) w.Script(script);
+    }
+    for (int h = 1; h <= 5; ++h) {
+        const float y = -100.0f + 50.0f * float(h - 1);
+        w.NamedText(FngFormat("CAR_DATA_%d", h), -240.0f, y);
+        for (const char* script : {"HIGHLIGHT", "UNHIGHLIGHT"}) w.Script(script);
+        w.NamedText(FngFormat("COST_%d_DATA", h), 160.0f, y);
+        w.NamedText(FngFormat("DAMAGE_HEADER_%d", h), -20.0f, y);
+        w.NamedImage(FngFormat("UNDER_HIGHLIGHT_%d", h), 0.0f, y, 600.0f, 40.0f);
+        for (const char* script : {"HIGHLIGHT", "UNHIGHLIGHT"}) w.Script(script);
+        for (int bar = 1; bar <= 3; ++bar) {
+            w.NamedImage(FngFormat("DAMAGE_BAR_%d_%d", h, bar), 40.0f + 24.0f * float(bar), y, 20.0f, 12.0f);
+            for (const char* script : {"FILLED", "UNFILLED"}) w.Script(script);
+        }
+    }
+    return w.s + kHubResponses;
+}
+
 } // namespace
 
 std::string FngHubDescription(const char* packageName) {
@@ -142,6 +175,7 @@ std::string FngHubDescription(const char* packageName) {
     if (std::strcmp(packageName, "FEHubProgress.fng") == 0) return HubProgress();
     if (std::strcmp(packageName, "FESdominate.fng") == 0) return HubCelebration();
     if (std::strcmp(packageName, "FEMarkerSelection.fng") == 0) return HubMarkerSelection();
+    if (std::strcmp(packageName, "FEHubForcedCarRepair.fng") == 0) return HubForcedCarRepair();
     for (const char* plain : kFngHubPackages)
         if (std::strcmp(packageName, plain) == 0) return HubHead(packageName) + HubImage("Pic", 0.0f, 0.0f) + kHubResponses;
     return "";
