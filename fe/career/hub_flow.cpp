@@ -12,6 +12,7 @@
 #include "data/dal_rewards.h"
 #include "fe/career/fe_hub_state.h"
 #include "fe/career/hub_celebration.h"
+#include "fe/career/hub_reward_car.h"
 #include "fe/career/hub_flow_calls.h"
 #include "fe/career/hub_internal.h"
 #include "fe/career/hub_screen.h"
@@ -27,6 +28,7 @@
 #include "messages/message_ports.h"
 #include "platform/os_report.h"
 #include "save/fe_career.h"
+#include "save/marker_manager.h"
 #include "save/zqf_memcard.h"
 
 #include <algorithm>
@@ -182,9 +184,8 @@ void FEHubStateManager::HandleScreenConstructed(MenuScreen*) {
         ChangeState(kStateMarkerChoice);
         return;
     case kStateRewardCar:
-        // (The reward car's choice comes later: the basket is chosen as it stands and emptied.)
-        HubEmptyRewardBasket(3);
-        PopBack(kStateSequence);
+        ChangeState(kStateRewardCarChoice);
+        InitChallengeCarSelectionScreen();
         return;
     case kStateForcedRepair:
         InitRepairCarsScreen();
@@ -545,6 +546,15 @@ void FEHubStateManager::HandleOptionSelected(u32 optionHash, int button) {
         ChangeState(kStateRaceOrPractice);
         return;
     case kStateRepairScreen: RepairFromMainRepairScreen(kRepairUsingMarker); return;
+    case kStateRewardCarChoice:
+        if (FEHubChallengeCarRewardScreen* cars = FEHubChallengeCarRewardScreen::sInstance) {
+            if (FEMarkerManager* markers = FEMarkerManager::sInstance)
+                markers->AddPlayerMarker(FEMarkerManager::kCustomizableCar, cars->GetCar(int(option)),
+                                         u32(cars->GetRaceMode()), 0);
+        }
+        HubEmptyRewardBasket(3);
+        PopForward(kStateSequence);
+        return;
     case kStateMarkerChoice:
         if (button != kAccept) return;
         if (FeMarkerSelectionScreen* markers = FeMarkerSelectionScreen::mInstance) markers->UtilizeMarker(this);

@@ -121,6 +121,11 @@ public:
     void StartCelebration();
     // Basket 1 (won) or 2 (dominated) dealt face down on the marker screen.
     void InitMarkerSelectionScreen(int basket);
+    // The challenge hub's int attribute naming the reward car's type (1-4; else none).
+    static constexpr u32 kRewardCarTypeKey = 0xE9467937;
+    static int RewardCarTypeFromChallenge(int value);
+    // The reward car screen's two entries, both the same car; leaves at once without a car.
+    void InitChallengeCarSelectionScreen();
     // The seeded shuffle of the five cards; keptSlot (-1: none) stays where it is.
     static void DealMarkers(FeMarkerSelectionScreen::MarkerInfo (&slots)[5], int keptSlot);
 

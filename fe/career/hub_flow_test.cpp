@@ -210,11 +210,11 @@ TEST_F(HubFlowTest, ABasketTheGameDoesNotEmptyShowsItsScreenOnceAVisit) {
 
 TEST_F(HubFlowTest, EachCelebrationRewardAndRepairScreenHandsBackToTheSequence) {
     // A celebration once its animation is over, a marker screen after its
-    // pick and its close, the reward car (its choice still to come) as soon
-    // as it is up; the forced repair waits on its screen.
+    // pick and its close, the reward car after its choice; the forced repair
+    // waits on its screen.
     using H = FEHubStateManager;
     constexpr int kRecordBroken = DALHub::kEventRecordJustBroken, kBasket = DALRewards::kNumRewardsForLaterSelection;
-    const std::vector<int> celebrated = {H::kStateCelebrating, H::kStateSequence}, back = {H::kStateSequence};
+    const std::vector<int> celebrated = {H::kStateCelebrating, H::kStateSequence};
     const std::vector<int> picked = {H::kStateMarkerChoice, H::kStateMarkerChosen, H::kStateSequence};
     const struct {
         const char* mName;
@@ -227,7 +227,7 @@ TEST_F(HubFlowTest, EachCelebrationRewardAndRepairScreenHandsBackToTheSequence) 
         {"the dominated celebration", 0, kBasket, 2, H::kStateCelebration, celebrated},
         {"the won basket", 0, kBasket, 1, H::kStateMarkers, picked},
         {"the dominated basket", 0, kBasket, 2, H::kStateMarkers, picked},
-        {"the reward car", 0, kBasket, 3, H::kStateRewardCar, back},
+        {"the reward car", 0, kBasket, 3, H::kStateRewardCar, {H::kStateRewardCarChoice, H::kStateSequence}},
         {"the repair the hub opens with in entry mode 1", 1, 0, 0, H::kStateForcedRepair, {H::kStateRepairScreen}},
     };
     FE::Career::FECareer::sInstance->mHubEntered = false;

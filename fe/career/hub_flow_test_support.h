@@ -14,6 +14,7 @@
 #include "fe/career/hub_flow_calls.h"
 #include "fe/career/hub_marker_select.h"
 #include "fe/career/hub_repair.h"
+#include "fe/career/hub_reward_car.h"
 #include "fe/career/hub_root.h"
 #include "fe/career/hub_screen.h"
 #include "fe/engine/localize.h"
@@ -276,15 +277,20 @@ protected:
         Pump(2);
     }
     // The post-race sequence played as a player would: each celebration's
-    // animation runs out, and on each marker screen the highlighted card is
-    // turned over and the screen closed, an accept a frame.
+    // animation runs out, on each marker screen the highlighted card is
+    // turned over and the screen closed, an accept a frame, and the first
+    // reward car is taken.
     void PlaySequence(int frames = 400) {
         for (int i = 0; i < frames; ++i) {
             Pump(1);
             FEHubStateManager* hub = FEHubStateManager::mInstance;
-            if (FeMarkerSelectionScreen::mInstance == nullptr || hub == nullptr) continue;
+            if (hub == nullptr) continue;
             const int s = hub->GetCurrentState();
-            if (s == FEHubStateManager::kStateMarkerChoice || s == FEHubStateManager::kStateMarkerChosen) AcceptMarker();
+            if (FeMarkerSelectionScreen::mInstance &&
+                (s == FEHubStateManager::kStateMarkerChoice || s == FEHubStateManager::kStateMarkerChosen))
+                AcceptMarker();
+            if (FEHubChallengeCarRewardScreen::sInstance && s == FEHubStateManager::kStateRewardCarChoice)
+                FEHubChallengeCarRewardScreen::sInstance->NotificationMessage(FEHashUpper("PAD_ACCEPT"), nullptr, 0, 0);
         }
     }
     static void AcceptMarker() { FeMarkerSelectionScreen::mInstance->NotificationMessage(FEHashUpper("PAD_ACCEPT"), nullptr, 0, 0); }

@@ -1,6 +1,6 @@
 // The race day's reward steps of its post-race sequence: the celebration
 // started by its kind, the reward baskets dealt face down under the
-// seeded shuffle, and the marker choice's two accepts.
+// seeded shuffle, and the challenge's reward car.
 #include "fe/career/hub_flow.h"
 
 #include "data/dal_hub.h"
@@ -10,9 +10,11 @@
 #include "fe/career/hub_flow_calls.h"
 #include "fe/career/hub_internal.h"
 #include "fe/career/hub_marker_select.h"
+#include "fe/career/hub_reward_car.h"
 #include "foundation/math/bmath.h"
 #include "save/marker_manager.h"
 
+#include <memory>
 #include <utility>
 
 void HubEmptyRewardBasket(int basket) {
@@ -67,4 +69,44 @@ void FEHubStateManager::InitMarkerSelectionScreen(int basket) {
     if (won.mSlot >= 0) data.mMarkers[won.mSlot] = won.mMarker;
     DealMarkers(data.mMarkers, won.mSlot);
     screen->Init(data);
+}
+
+// The challenge's attribute names the reward car's type by race mode.
+int FEHubStateManager::RewardCarTypeFromChallenge(int value) {
+    switch (value) {
+    case 1: return 0;
+    case 2: return 3;
+    case 3: return 2;
+    case 4: return 1;
+    default: return kCarTypeNone;
+    }
+}
+
+void FEHubStateManager::InitChallengeCarSelectionScreen() {
+    FEHubChallengeCarRewardScreen* screen = FEHubChallengeCarRewardScreen::sInstance;
+    const bool hub = gFEHubCalls.mHasCurrentHub && gFEHubCalls.mHasCurrentHub();
+    if (screen == nullptr || !hub) {
+        PopForward(kStateSequence);
+        return;
+    }
+    int type = RewardCarTypeFromChallenge(gFEHubCalls.mHubAttributeInt ? gFEHubCalls.mHubAttributeInt(kRewardCarTypeKey) : 0);
+    u32 car = CarOfType(type, 0);
+    if (type == kCarTypeNone || car == kNoCar) {
+        // A type the player has no car of: the first car of the four race modes.
+        car = kNoCar;
+        for (int t = 0; t < 4 && car == kNoCar; ++t)
+            if (mCarTable[t][0] != kNoCar) type = t, car = mCarTable[t][0];
+    }
+    if (car == kNoCar) {
+        PopForward(kStateSequence);
+        return;
+    }
+    const auto mode = DALVehicleCommands::RaceMode(GetVehicleCommandsRaceModeFromDalHubMode(type));
+    screen->SetRaceMode(mode);
+    for (int i = 0; i < 2; ++i) {
+        auto stats = std::make_unique<DALVehicleCommands::GetSliderStats>(car, mode);
+        stats->Execute();
+        screen->SetEntry(i, car, GetCarNameHash(car, 0), GetCarManuLogoHash(car, 0), std::move(stats));
+    }
+    screen->Refresh();
 }

@@ -318,3 +318,58 @@ TEST_F(HubRepairTest, BackOnTheForcedRepairOfAReopenedHubQuitsItAndOnTheMenusRep
 }
 
 } // namespace
+
+namespace {
+
+// ---- The challenge's reward car ------------------------------------------------------------
+
+std::vector<std::pair<u32, int>> sRewardCarsMade; // car, race mode
+
+TEST_F(HubRewardsTest, TheRewardCarIsTheChallengesTypeElseTheFirstRaceModeCarAndEitherEntryGivesIt) {
+    const struct {
+        const char* mName;
+        int mAttribute;
+        int mMissingType; // a car type the player lacks (-1: none)
+        bool mSecondEntry;
+        u32 mCar;
+        int mMode;
+    } cases[] = {
+        {"the drift car", 2, -1, false, kCarDrift, 3},
+        {"the drag car, from the second entry", 3, -1, true, kCarDrag, 2},
+        {"no drag car: the grip car", 3, 2, false, kCarGrip, 0},
+        {"no type named: the grip car", 0, -1, true, kCarGrip, 0},
+        {"no grip car for a grip reward: the speed car", 1, 0, false, kCarSpeed, 1},
+    };
+    static int sAttribute = 0;
+    gFEHubCalls.mHubAttributeInt = [](u32 key) { return key == H::kRewardCarTypeKey ? sAttribute : 0; };
+    gDALVehicleCalls.mCreateCustomizableCar = [](uint32_t car, int mode) {
+        sRewardCarsMade.push_back({car, mode});
+        return true;
+    };
+    for (const auto& c : cases) {
+        sAttribute = c.mAttribute;
+        sRewardCarsMade.clear();
+        FE::Career::FECareer& career = *FE::Career::FECareer::sInstance;
+        const u32 cars[5] = {kCarGrip, kCarSpeed, kCarDrag, kCarDrift, kCarBackup};
+        for (int type = 0; type < 5; ++type)
+            career.SetCarHandle(type == c.mMissingType ? H::kNoCar : cars[type], 0, FE::Career::FECareer::kHubType0, type);
+        Set(DALHub::kIsChallengeHub, 1);
+        BackFromRace({{3, {{DALRewardsCommands::kChallengeCar, 0, 0}}}});
+        ASSERT_TRUE(RunTo(H::kStateRewardCarChoice)) << c.mName;
+        FEHubChallengeCarRewardScreen* screen = FEHubChallengeCarRewardScreen::sInstance;
+        ASSERT_NE(screen, nullptr) << c.mName;
+        EXPECT_EQ(screen->GetCar(0), c.mCar) << c.mName;
+        EXPECT_EQ(screen->GetCar(1), c.mCar) << c.mName << ": both entries show the same car";
+        if (c.mSecondEntry) screen->NotificationMessage(FeForcedCarRepairScreen::kPadDown, nullptr, 0, 0);
+        EXPECT_EQ(screen->GetHighlight(), c.mSecondEntry ? 1 : 0) << c.mName;
+        screen->NotificationMessage(FEHashUpper("PAD_ACCEPT"), nullptr, 0, 0);
+        ASSERT_TRUE(RunTo(H::kStateMainMenu)) << c.mName;
+        EXPECT_EQ(sRewardCarsMade, (std::vector<std::pair<u32, int>>{{c.mCar, c.mMode}})) << c.mName;
+        EXPECT_EQ(Data(kBasketCount, 3), 0) << c.mName << ": the basket is empty, so the sequence does not show it again";
+        EXPECT_EQ(FEHubChallengeCarRewardScreen::sInstance, nullptr) << c.mName;
+        Reset();
+    }
+    gDALVehicleCalls = DALVehicleCalls{};
+}
+
+} // namespace

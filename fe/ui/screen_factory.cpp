@@ -8,6 +8,7 @@
 #include "fe/career/hub_celebration.h"
 #include "fe/career/hub_marker_select.h"
 #include "fe/career/hub_repair.h"
+#include "fe/career/hub_reward_car.h"
 #include "fe/career/hub_screen.h"
 #include "fe/career/king_flow.h"
 #include "fe/ingame/flows/loading_screens.h"
@@ -113,7 +114,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeMainMenu.fng", &CreateMainMenu}, // 0
     {"FeMainMenu_Sub.fng", &CreateMenuScreen}, // 1
     {"FEMarkerSelection.fng", &FeMarkerSelectionScreen::Create}, // 2
-    {"FE_SelectRewardCar.fng", &CreateMenuScreen}, // 3
+    {"FE_SelectRewardCar.fng", &FEHubChallengeCarRewardScreen::Create}, // 3
     {"FESdominate.fng", &FeFESdominate::Create}, // 4
     {"FEHubForcedCarRepair.fng", &FeForcedCarRepairScreen::Create}, // 5
     {"FEHubOnline.fng", &FEHubScreen::Create}, // 6

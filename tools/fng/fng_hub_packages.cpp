@@ -166,6 +166,27 @@ std::string HubForcedCarRepair() {
     return w.s + kHubResponses;
 }
 
+// The reward car choice: the title, each entry's name and maker's logo, and
+// the six performance bars (three an entry) with their levels and names.
+std::string HubSelectRewardCar() {
+    HubWriter w;
+    w.s = HubHeadWithText("FE_SelectRewardCar.fng");
+    w.NamedText("TITLE_DATA", -200.0f, -180.0f);
+    for (int i = 1; i <= 2; ++i) {
+        const float x = i == 1 ? -160.0f : 160.0f;
+        w.NamedText(FngFormat("DATA_CAR_%d", i), x - 60.0f, -120.0f);
+        w.NamedImage(FngFormat("CAR_LOGO_%d", i), x, -60.0f, 64.0f, 64.0f);
+    }
+    for (int row = 1; row <= 6; ++row) {
+        const float x = row <= 3 ? -160.0f : 160.0f, y = 20.0f + 40.0f * float((row - 1) % 3);
+        w.NamedImage(FngFormat("STATS_BACKING_%d", row), x, y, 200.0f, 12.0f);
+        w.NamedImage(FngFormat("STATS_BAR_%d", row), x, y, 200.0f, 12.0f);
+        w.NamedText(FngFormat("STATS_LEVEL_%d", row), x - 120.0f, y);
+        w.NamedText(FngFormat("STATS_HEADER_%d", row), x - 100.0f, y - 16.0f);
+    }
+    return w.s + kHubResponses;
+}
+
 } // namespace
 
 std::string FngHubDescription(const char* packageName) {
@@ -176,8 +197,7 @@ std::string FngHubDescription(const char* packageName) {
     if (std::strcmp(packageName, "FESdominate.fng") == 0) return HubCelebration();
     if (std::strcmp(packageName, "FEMarkerSelection.fng") == 0) return HubMarkerSelection();
     if (std::strcmp(packageName, "FEHubForcedCarRepair.fng") == 0) return HubForcedCarRepair();
-    for (const char* plain : kFngHubPackages)
-        if (std::strcmp(packageName, plain) == 0) return HubHead(packageName) + HubImage("Pic", 0.0f, 0.0f) + kHubResponses;
+    if (std::strcmp(packageName, "FE_SelectRewardCar.fng") == 0) return HubSelectRewardCar();
     return "";
 }
 

@@ -2,8 +2,8 @@
 // with its two groups of 2 x 4 picture tiles, the hub screen (the animated
 // menu with the hub's cash, score bar, damage bars and event markers), the
 // hub progress screen, the celebration (its banners' scripts end on
-// "ANIMATION_DONE"), the marker choice's five cards, the repair screen's
-// rows, and the plain reward car choice, which answers its leave messages at once.
+// "ANIMATION_DONE"), the marker choice's five cards, the reward car's two
+// entries and the repair screen's rows; each answers its leave messages at once.
 #pragma once
 #include <string>
 
