@@ -89,6 +89,9 @@ const bool sHubLinksInstalled = [] {
         const GHub* hub = HubLinksCurrent();
         return hub ? hub->Value<s32>(key) : 0;
     };
+    c.mAppendScore = [](int player, u32 points) {
+        if (GHub* hub = HubLinksCurrent()) hub->AppendScore(player, points);
+    };
     c.mEventKey = [](int index) -> u32 {
         const GHub* hub = HubLinksCurrent();
         return hub && index >= 0 ? hub->GetEventKey(unsigned(index), false) : 0;

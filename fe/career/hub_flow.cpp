@@ -16,6 +16,7 @@
 #include "fe/career/hub_flow_calls.h"
 #include "fe/career/hub_internal.h"
 #include "fe/career/hub_screen.h"
+#include "fe/career/ss_hub_flow.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/localize.h"
 #include "fe/garage/blueprint_summary.h"
@@ -64,7 +65,7 @@ void HubDeleteNodes(bTList<FETreeDataNode>& list) {
 // ---- Construction ---------------------------------------------------------------
 
 FEStateManager* FEHubStateManager::CreateHubStateManager(FEStateManager* parent, int entryMode) {
-    // (The split-screen hub's own flow comes later: it runs this one.)
+    if (DalInt(DALHub::kIsSplitScreenHub) != 0) return new FESSHubStateManager(parent, entryMode);
     return new FEHubStateManager(parent, entryMode);
 }
 

@@ -12,6 +12,8 @@
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
 
+#include <string>
+
 class FEHubScreen;
 
 // Set while a hub flow exists: the options hide their shadow settings.
@@ -58,8 +60,7 @@ public:
     static u32 mLoadingIcon;    // the track icon wanted (0: none)
     static bool mIsLoadingIcon; // a track icon load is in flight
 
-    // An FESSHubStateManager for a split-screen hub once that flow exists;
-    // until then every hub gets this one.
+    // An FESSHubStateManager for a split-screen hub, else this flow.
     static FEStateManager* CreateHubStateManager(FEStateManager* parent, int entryMode);
 
     FEHubStateManager(FEStateManager* parent, int entryMode);
