@@ -736,7 +736,8 @@ void FEHubStateManager::QuitHub() {
 }
 
 bool FEHubStateManager::IsRepairCarsScreenNeeded() {
-    // (The repair screens come later: a car still wrecked after the race asks for them.)
+    // Only a wreck holds the player back, and a hub reopened for its repair
+    // (entry mode 1) lets the player go: its forced repair's back is the way out.
     return !mChallenge && DalInt(DALCareer::kCurrentCarDamageLevel, 0) == 3 && mEntryMode != 1;
 }
 

@@ -12,8 +12,6 @@
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
 
-#include <string>
-
 class FEHubScreen;
 
 // Set while a hub flow exists: the options hide their shadow settings.

@@ -45,6 +45,8 @@ FESSHubStateManager::FESSHubStateManager(FEStateManager* parent, int entryMode) 
 
 bool FESSHubStateManager::ProfileLoaded() { return DalInt(kSSProfileLoadedId) != 0; }
 
+int FESSHubStateManager::RepairMarkers(int player) { return DalInt(DALCareer::kRepairMarkers, player); }
+
 void FESSHubStateManager::InitMainRootMenu() {
     FEHubScreen* screen = Screen();
     if (screen == nullptr) return;

@@ -7,6 +7,8 @@
 #pragma once
 #include "fe/career/hub_flow.h"
 
+#include <string>
+
 class FESSHubStateManager : public FEHubStateManager {
 public:
     enum : int {
@@ -50,7 +52,8 @@ public:
 
 private:
     static bool ProfileLoaded();
-    int RepairMarkers(int player) const { return DalInt(6017, player); }
+    // The player's repair markers as the career keeps them outside career hubs.
+    static int RepairMarkers(int player);
 
     int mRepairTurnPlayer = 0, mAidsTurnPlayer = 0, mTransmissionTurnPlayer = 0;
     u32 mRefusalText = 0;
