@@ -101,8 +101,13 @@ int DALManager::IncrementInt(int id, int amount, int a1, int a2, int a3) {
         s->mValue += amount;
         return 1;
     }
-    DALInterface* i = SlotFor(id);
-    return i ? i->IncrementInt(id, amount, a1, a2, a3) : 0;
+    if (DALInterface* i = SlotFor(id))
+        if (i->IncrementInt(id, amount, a1, a2, a3)) return 1;
+    // A block answered from above changes as its get and set see it.
+    const Interface* source = SourceFor(id);
+    int value = 0;
+    if (!source || !source->mGetInt || !source->mSetInt || !source->mGetInt(id, value, a1, a2, a3)) return 0;
+    return source->mSetInt(id, value + amount, a1, a2, a3) ? 1 : 0;
 }
 int DALManager::DecrementInt(int id, int amount, int a1, int a2, int a3) {
     DALInterface* i = SlotFor(id);

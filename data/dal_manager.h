@@ -64,7 +64,8 @@ public:
 
     // The int answers a layer above this one gives for a block of ids (id /
     // 1000) until that block's interface is built: asked when the slot's
-    // interface does not serve the id. A null entry answers nothing.
+    // interface does not serve the id (IncrementInt gets, then sets the sum).
+    // A null entry answers nothing.
     struct Interface {
         bool (*mGetInt)(int id, int& value, int a, int b, int c) = nullptr;
         bool (*mSetInt)(int id, int value, int a, int b, int c) = nullptr;

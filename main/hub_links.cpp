@@ -85,6 +85,13 @@ const bool sHubLinksInstalled = [] {
         const GCareerHubEntry* entry = hub && GCareer::mObj ? GCareer::mObj->GetHubSaveFromKey(hub->GetCollection()) : nullptr;
         return entry ? entry->mBestScore : 0;
     };
+    c.mHubAttributeInt = [](u32 key) -> int {
+        const GHub* hub = HubLinksCurrent();
+        return hub ? hub->Value<s32>(key) : 0;
+    };
+    c.mAppendScore = [](int player, u32 points) {
+        if (GHub* hub = HubLinksCurrent()) hub->AppendScore(player, points);
+    };
     c.mEventKey = [](int index) -> u32 {
         const GHub* hub = HubLinksCurrent();
         return hub && index >= 0 ? hub->GetEventKey(unsigned(index), false) : 0;

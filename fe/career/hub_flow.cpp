@@ -11,9 +11,12 @@
 #include "data/dal_manager.h"
 #include "data/dal_rewards.h"
 #include "fe/career/fe_hub_state.h"
+#include "fe/career/hub_celebration.h"
+#include "fe/career/hub_reward_car.h"
 #include "fe/career/hub_flow_calls.h"
 #include "fe/career/hub_internal.h"
 #include "fe/career/hub_screen.h"
+#include "fe/career/ss_hub_flow.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/localize.h"
 #include "fe/garage/blueprint_summary.h"
@@ -26,6 +29,7 @@
 #include "messages/message_ports.h"
 #include "platform/os_report.h"
 #include "save/fe_career.h"
+#include "save/marker_manager.h"
 #include "save/zqf_memcard.h"
 
 #include <algorithm>
@@ -61,7 +65,7 @@ void HubDeleteNodes(bTList<FETreeDataNode>& list) {
 // ---- Construction ---------------------------------------------------------------
 
 FEStateManager* FEHubStateManager::CreateHubStateManager(FEStateManager* parent, int entryMode) {
-    // (The split-screen hub's own flow comes later: it runs this one.)
+    if (DalInt(DALHub::kIsSplitScreenHub) != 0) return new FESSHubStateManager(parent, entryMode);
     return new FEHubStateManager(parent, entryMode);
 }
 
@@ -173,24 +177,20 @@ void FEHubStateManager::HandleScreenConstructed(MenuScreen*) {
     switch (mCurrentState) {
     case kStateHubScreen: break;
     case kStateCelebration:
-        // (The celebration screen's show comes later: it is over as soon as it starts.)
         ChangeState(kStateCelebrating);
-        PopBack(kStateSequence);
+        StartCelebration();
         return;
     case kStateMarkers:
-    case kStateRewardCar: {
-        // (The marker and reward car choices come later: the basket is
-        // chosen as it stands and emptied.)
-        const int basket = mCurrentState == kStateRewardCar ? 3 : mRewardBasket + 1;
-        if (gFEHubCalls.mEmptyRewardBasket) gFEHubCalls.mEmptyRewardBasket(basket);
-        else gTheDALManager.SetInt(DALRewards::kNumRewardsForLaterSelection, 0, basket, -1, -1);
-        PopBack(kStateSequence);
+        InitMarkerSelectionScreen(mRewardBasket == 0 ? 1 : 2);
+        ChangeState(kStateMarkerChoice);
         return;
-    }
+    case kStateRewardCar:
+        ChangeState(kStateRewardCarChoice);
+        InitChallengeCarSelectionScreen();
+        return;
     case kStateForcedRepair:
-        // (The repair screen comes later: it hands back at once.)
-        MenuInput(true);
-        PopBack(Screen() ? kStateMainMenu : kStateSequence);
+        InitRepairCarsScreen();
+        ChangeState(kStateRepairScreen);
         return;
     case kStateProgress: InitHubProgressScreen(); return;
     default: return;
@@ -495,7 +495,7 @@ void FEHubStateManager::HandleStateChange() {
 
 // ---- Choices ------------------------------------------------------------------------
 
-void FEHubStateManager::HandleOptionSelected(u32 optionHash, int) {
+void FEHubStateManager::HandleOptionSelected(u32 optionHash, int button) {
     const int option = int(optionHash);
     FEHubScreen* screen = Screen();
     switch (mCurrentState) {
@@ -546,6 +546,26 @@ void FEHubStateManager::HandleOptionSelected(u32 optionHash, int) {
         mSelectedEvent = option;
         ChangeState(kStateRaceOrPractice);
         return;
+    case kStateRepairScreen: RepairFromMainRepairScreen(kRepairUsingMarker); return;
+    case kStateRewardCarChoice:
+        if (FEHubChallengeCarRewardScreen* cars = FEHubChallengeCarRewardScreen::sInstance) {
+            if (FEMarkerManager* markers = FEMarkerManager::sInstance)
+                markers->AddPlayerMarker(FEMarkerManager::kCustomizableCar, cars->GetCar(int(option)),
+                                         u32(cars->GetRaceMode()), 0);
+        }
+        HubEmptyRewardBasket(3);
+        PopForward(kStateSequence);
+        return;
+    case kStateMarkerChoice:
+        if (button != kAccept) return;
+        if (FeMarkerSelectionScreen* markers = FeMarkerSelectionScreen::mInstance) markers->UtilizeMarker(this);
+        ChangeState(kStateMarkerChosen);
+        return;
+    case kStateMarkerChosen:
+        if (button != kAccept) return;
+        if (FeMarkerSelectionScreen* markers = FeMarkerSelectionScreen::mInstance) markers->ClearMarkers();
+        PopForward(kStateSequence);
+        return;
     case kStateRaceOrPractice: {
         if (option != kOptionRace && option != kOptionPractice) return;
         DALHubCommands::SetPracticeMode practice(option == kOptionPractice);
@@ -582,6 +602,16 @@ void FEHubStateManager::HandlePadBack() {
         MenuInput(true);
         PopBack(mPreviousState);
         return;
+    case kStateRepairScreen:
+        // The forced repair is the way out of a hub reopened for it.
+        if (mEntryMode == 1) {
+            mExitCodeField = kExitQuit;
+            OnExitAll();
+            return;
+        }
+        MenuInput(true);
+        PopBack(kStateMainMenu);
+        return;
     case kStateProgress:
         FESound::Play(2);
         MenuInput(true);
@@ -596,11 +626,16 @@ void FEHubStateManager::HandlePadLeft(u32) {
     if (screen && screen->IsTreeInputEnabled() && FEDialogScreen::GetInstance() == nullptr) HandlePadBack();
 }
 
-void FEHubStateManager::HandlePadButton(int) {}
+void FEHubStateManager::HandlePadButton(int button) {
+    if (mCurrentState == kStateRepairScreen && button == 5) RepairFromMainRepairScreen(kRepairUsingCash);
+}
 
 void FEHubStateManager::HandleScreenTick() { ProcessPendingCarChanges(false); }
 
-void FEHubStateManager::HandleEvent(int) {}
+void FEHubStateManager::HandleEvent(int event) {
+    // Only a celebration under way ends with its animation.
+    if (event == FeFESdominate::kAnimationDoneEvent && mCurrentState == kStateCelebrating) PopBack(kStateSequence);
+}
 
 // ---- Dialogs --------------------------------------------------------------------------
 
@@ -701,7 +736,8 @@ void FEHubStateManager::QuitHub() {
 }
 
 bool FEHubStateManager::IsRepairCarsScreenNeeded() {
-    // (The repair screens come later: a car still wrecked after the race asks for them.)
+    // Only a wreck holds the player back, and a hub reopened for its repair
+    // (entry mode 1) lets the player go: its forced repair's back is the way out.
     return !mChallenge && DalInt(DALCareer::kCurrentCarDamageLevel, 0) == 3 && mEntryMode != 1;
 }
 

@@ -7,6 +7,7 @@
 // acts on. The cars brought in, the car per event and the debounced car
 // switching live in hub_cars.cpp.
 #pragma once
+#include "fe/career/hub_marker_select.h"
 #include "fe/ui/fe_state_manager.h"
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
@@ -31,10 +32,10 @@ public:
     enum : int {
         kStateHubScreen = 0, kStateMainMenu = 1, kStateOptions = 2, kStateCarList = 3, kStateCarActions = 4,
         kStateEventList = 5, kStateEventCar = 6, kStateRaceOrPractice = 7, kStateMarkers = 10,
-        kStateRewardCar = 13, kStateBlueprintSummary = 16, kStateCelebration = 17, kStateCelebrating = 18,
+        kStateMarkerChoice = 11, kStateMarkerChosen = 12, kStateRewardCar = 13, kStateRewardCarChoice = 14, kStateBlueprintSummary = 16, kStateCelebration = 17, kStateCelebrating = 18,
         kStateWrecked = 25, kStateDamaged = 26, kStateNoBlueprint = 29, kStateRetireEarly = 33, kStateQuit = 34,
         kStateRetire = 35, kStateAfterWon = 38, kStateAfterDominated = 39, kStateSequence = 47, kStateSave = 51,
-        kStateForcedRepair = 61, kStateRepairWithCash = 62, kStateProgress = 63,
+        kStateForcedRepair = 61, kStateRepairScreen = 62, kStateProgress = 63,
     };
     // Exit codes the hub root acts on.
     enum : int { kExitQuit = 1, kExitQuitNoCheck = 2, kExitLaunch = 3, kExitRewardsDone = 4, kExitRepairFirst = 6 };
@@ -57,8 +58,7 @@ public:
     static u32 mLoadingIcon;    // the track icon wanted (0: none)
     static bool mIsLoadingIcon; // a track icon load is in flight
 
-    // An FESSHubStateManager for a split-screen hub once that flow exists;
-    // until then every hub gets this one.
+    // An FESSHubStateManager for a split-screen hub, else this flow.
     static FEStateManager* CreateHubStateManager(FEStateManager* parent, int entryMode);
 
     FEHubStateManager(FEStateManager* parent, int entryMode);
@@ -106,6 +106,27 @@ public:
     static void OnLoadStreamingTextureComplete(u32 param);
     void InitTrackPreviewWindowInfo();
     void InitHubProgressScreen();
+
+    // ---- The repairs (hub_repair_flow.cpp) ----
+    enum : int { kRepairUsingMarker = 0, kRepairUsingCash = 1 };
+    // The repair screen with the repair player's cars.
+    void InitRepairCarsScreen();
+    // The highlighted car repaired with a marker or cash, when it may be.
+    virtual void RepairFromMainRepairScreen(int paidWith);
+    int GetRepairPlayer() const { return mRepairPlayer; }
+
+    // ---- The rewards (hub_rewards.cpp) ----
+    // The celebration screen's filling and animation by the celebration kind.
+    void StartCelebration();
+    // Basket 1 (won) or 2 (dominated) dealt face down on the marker screen.
+    void InitMarkerSelectionScreen(int basket);
+    // The challenge hub's int attribute naming the reward car's type (1-4; else none).
+    static constexpr u32 kRewardCarTypeKey = 0xE9467937;
+    static int RewardCarTypeFromChallenge(int value);
+    // The reward car screen's two entries, both the same car; leaves at once without a car.
+    void InitChallengeCarSelectionScreen();
+    // The seeded shuffle of the five cards; keptSlot (-1: none) stays where it is.
+    static void DealMarkers(FeMarkerSelectionScreen::MarkerInfo (&slots)[5], int keptSlot);
 
     // ---- The cars (hub_cars.cpp) ----
     void InitCarsBroughtIn();

@@ -18,6 +18,8 @@ struct FEHubCalls {
     // The saved record of the hub's collection key in the career's hub saves; empty or absent: 0.
     u32 (*mSavedHubRecord)() = nullptr;
     u32 (*mEventKey)(int index) = nullptr;  // GHub::GetEventKey(index, false); empty: 0
+    int (*mHubAttributeInt)(u32 key) = nullptr; // an int attribute of the hub's collection; empty or absent: 0
+    void (*mAppendScore)(int player, u32 points) = nullptr; // GHub::AppendScore on the current hub
     // A custom hub's customisation record: its name (at most size - 1
     // characters), whether it is shared, whether its identifier is empty,
     // and its repair markers. False without a current custom hub.

@@ -31,6 +31,8 @@ inline void Text(const char* package, u32 object, const char* text) {
 
 } // namespace HubFE
 
+// Empties a reward basket once its screen is done (the installed call, else the data layer's count).
+void HubEmptyRewardBasket(int basket);
 // The streamed textures of the race day (the installed calls, else the renderer's).
 void HubLoadTextures(const u32* hashes, int count, void (*done)(void*), void* param, int pool, int fallbackPool);
 void HubUnloadTextures(const u32* hashes, int count);

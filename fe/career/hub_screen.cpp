@@ -202,6 +202,7 @@ void FEHubScreen::UpdateDamageLevel(int level, int player) {
         HubFE::Text(mPackageName, 0xAB9B15EB, totalled);
     }
     if (level < 0 || level > 3) return;
+    mDamageShown[player == 1 ? 1 : 0] = level;
     for (int i = 0; i < 3; ++i)
         Script(mPackageName, Hashf("DAMAGE_BAR_%d", firstBar + i), i < level ? "FILLED" : "UNFILLED");
 }

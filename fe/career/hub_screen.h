@@ -97,6 +97,8 @@ public:
 
     void NotificationMessage(u32 message, FEObject* object, u32 param1, u32 param2) override;
     virtual void UpdateDamageLevel(int level, int player);
+    // The level the player's damage bars last showed (-1: none yet).
+    int GetDamageShown(int player) const { return player == 1 ? mDamageShown[1] : mDamageShown[0]; }
 
     void SetHubTitle(const char* text) { SetTitle(text); }
     void HideCashWidget();
@@ -127,6 +129,7 @@ private:
     std::vector<TrackInfo> mTrackInfos;
     bool mTrackPreviewVisible = false;
     bool mSplitScreen = false;
+    int mDamageShown[2] = {-1, -1};
     bool mNonCareerMarkersShown = false;
     u32 mShownTrackIcon = 0; // the icon on the preview; 0 hidden
 };

@@ -5,6 +5,10 @@
 #include "fe/career/career_map_not_eligible.h"
 #include "fe/career/career_map_screen.h"
 #include "fe/career/hub_backdrop.h"
+#include "fe/career/hub_celebration.h"
+#include "fe/career/hub_marker_select.h"
+#include "fe/career/hub_repair.h"
+#include "fe/career/hub_reward_car.h"
 #include "fe/career/hub_screen.h"
 #include "fe/career/king_flow.h"
 #include "fe/ingame/flows/loading_screens.h"
@@ -109,10 +113,10 @@ MenuScreen* CreateFeColourChooser(ScreenConstructorData* data) {
 const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeMainMenu.fng", &CreateMainMenu}, // 0
     {"FeMainMenu_Sub.fng", &CreateMenuScreen}, // 1
-    {"FEMarkerSelection.fng", &CreateMenuScreen}, // 2
-    {"FE_SelectRewardCar.fng", &CreateMenuScreen}, // 3
-    {"FESdominate.fng", &CreateMenuScreen}, // 4
-    {"FEHubForcedCarRepair.fng", &CreateMenuScreen}, // 5
+    {"FEMarkerSelection.fng", &FeMarkerSelectionScreen::Create}, // 2
+    {"FE_SelectRewardCar.fng", &FEHubChallengeCarRewardScreen::Create}, // 3
+    {"FESdominate.fng", &FeFESdominate::Create}, // 4
+    {"FEHubForcedCarRepair.fng", &FeForcedCarRepairScreen::Create}, // 5
     {"FEHubOnline.fng", &FEHubScreen::Create}, // 6
     {"FESSHubWinDialog.fng", &CreateMenuScreen}, // 7
     {"FEHubProgress.fng", &FEHubProgress::Create}, // 8

@@ -1,9 +1,9 @@
 // The sample disc's race-day packages, from text descriptions: the backdrop
 // with its two groups of 2 x 4 picture tiles, the hub screen (the animated
 // menu with the hub's cash, score bar, damage bars and event markers), the
-// hub progress screen, and the plain screens the post-race sequence pushes
-// (celebration, marker and reward car choices, the repair screen), which
-// answer their leave messages at once.
+// hub progress screen, the celebration (its banners' scripts end on
+// "ANIMATION_DONE"), the marker choice's five cards, the reward car's two
+// entries and the repair screen's rows; each answers its leave messages at once.
 #pragma once
 #include <string>
 

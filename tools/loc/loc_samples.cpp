@@ -238,6 +238,37 @@ HUD_CAR_MATCHUP = {0:s} - {1:.0f} HP
 0x417B2601 = OK
 0x263A6E19 = STAY
 0x8E323261 = LEAVE THE RACE DAY
+# The race day's celebration, reward markers, reward car and repair screen.
+0x9CC0EBCE = NEW TRACK RECORD!
+0xC79C30CF = RACE DAY WON!
+0x19CD6D13 = Pick a marker.
+0x95CF6414 = Pick another marker.
+0xEAD7915D = ${0:d} CASH
+0x96DC0382 = REPAIR MARKER
+0x6025AC26 = TOTAL REPAIR MARKER
+0x85853AB5 = FREE CAR MARKER
+0x1D541FE6 = STAGE {0:d} {1:s} FOR THE {2:s}
+0xB100DC17 = CHOOSE YOUR REWARD CAR
+0x0F63CBE1 = USE MARKER
+0xBB59947E = PAY CASH
+0x62C864E4 = DAMAGE
+0x52BD24C4 = Repair your cars before you leave.
+0x92CA055D = Repair your car before the race.
+# The split-screen race day's questions, refusals and result.
+0x67519441 = Player 1: choose your driving aids.
+0x53936922 = Player 2: choose your driving aids.
+0x9F42C871 = AUTOMATIC
+0xB9897388 = MANUAL
+0x9387B61F = Player 1: choose your transmission.
+0x7FC98B00 = Player 2: choose your transmission.
+0x15000E28 = This event has been played in this match.
+0x1149783B = Neither player has a car for this event.
+0xE7F95C2C = Player 1 has no car for this event.
+0xE7F95C2D = Player 2 has no car for this event.
+0xEA518AF7 = The match is a draw!
+0xC05D9EA8 = Player {0:d} wins the match!
+0x8CD76F81 = LEAVE
+0xEB3E42CB = PLAY AGAIN
 # The garage's blueprint summary: its rows, the page toggle and the formats of
 # its figures in either units; its cars-and-blueprints screen, repair choice,
 # race-mode choice, car lot and my-cars screen.
