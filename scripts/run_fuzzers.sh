@@ -4,8 +4,9 @@
 # budget however many targets there are: as many targets run at once as there
 # are cores, and each gets its share of the budget as a time limit.
 # A crash fails the run and leaves the input in BUILD/fuzz_artifacts/.
-#   KL_FUZZ_BUDGET  wall seconds for all targets together (default 60 a core, 120 to 600:
-#                   the stage keeps its share of CI's time on a small machine)
+#   KL_FUZZ_BUDGET  seconds of fuzzing for all targets together (default 50 a core, 100
+#                   to 600: with the targets' start-up the stage keeps its 120 s share of
+#                   CI's time on a two-core machine)
 # run_fuzzers.sh --budget-for CORES prints the budget a machine of that many
 # cores gets and runs nothing (scripts/test.sh holds the stage to it).
 #   KL_FUZZ_RUNS    runs per target (default 100000)
@@ -14,8 +15,8 @@
 #                   libFuzzer's own default of 20 minutes would spend the whole budget)
 set -uo pipefail
 budget_for() {
-  local budget=$((60 * $1))
-  [ "$budget" -ge 120 ] || budget=120
+  local budget=$((50 * $1))
+  [ "$budget" -ge 100 ] || budget=100
   [ "$budget" -le 600 ] || budget=600
   echo "${KL_FUZZ_BUDGET:-$budget}"
 }
@@ -44,8 +45,9 @@ fi
 # libFuzzer stops at its first whole second past -max_total_time, counted from
 # the process's start: a target given N seconds takes N + 1, which the limit
 # leaves room for (on two cores, 75 targets given 3 s each took 153 s of a
-# 120 s budget). Past one target a second a round the budget cannot be kept,
-# and the stage says so.
+# 120 s budget; given 2 s, 134 s: each start and exit costs a little more).
+# Past one target a second a round the budget cannot be kept, and the stage
+# says so.
 rounds=$(((count + jobs - 1) / jobs))
 seconds=$((budget / rounds - 1))
 if [ "$seconds" -lt 1 ]; then

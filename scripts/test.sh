@@ -59,11 +59,12 @@ stage() {
 # Each stage's share of the 30 minutes CI has on a two-core machine from a cold
 # cache; a stage past its share is named at the end, so a slow change is seen
 # before the whole run outgrows the limit.
-# The fuzz stage's share is its two-core budget; a bigger machine gives it
-# more (scripts/run_fuzzers.sh), and holds it to that.
+# The fuzz stage's share holds its two-core budget and its targets' start-up
+# (scripts/run_fuzzers.sh); a bigger machine gives it a bigger budget, and the
+# stage is held to that with the same room.
 declare -A stage_share=([setup]=60 [layering]=30 ["sanitizer build"]=780 ["sanitizer tests"]=540
-  ["release build"]=150 ["fuzz build"]=120 [fuzz]=$(bash scripts/run_fuzzers.sh --budget-for 2))
-fuzz_budget_here=$(bash scripts/run_fuzzers.sh --budget-for "${KL_FUZZ_JOBS:-$(nproc)}")
+  ["release build"]=150 ["fuzz build"]=120 [fuzz]=120)
+fuzz_share_here=$(($(bash scripts/run_fuzzers.sh --budget-for "${KL_FUZZ_JOBS:-$(nproc)}") * 6 / 5))
 
 # The ten slowest tests of the sanitizer run, from ctest's own lines.
 slowest_tests() {
@@ -87,7 +88,7 @@ summary() {
     # its budget, which two cores make smaller than this machine's.
     if [ "${stage_names[$i]}" = fuzz ]; then
       two_cores=$((two_cores + share))
-      [ "$fuzz_budget_here" -le "$share" ] || share=$fuzz_budget_here
+      [ "$fuzz_share_here" -le "$share" ] || share=$fuzz_share_here
     else
       two_cores=$((two_cores + stage_cpu[i] / 2))
     fi
