@@ -22,7 +22,7 @@ printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=DOWN\n1004 0 butt
 # from at least 50 frames before its first picture: what the GPU side keeps
 # from frame to frame is made again by then; the rest runs as it would
 # undrawn.
-"$kerbline" --headless --draw-frames 250-500,850-1100 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --frames $frames --trace-fe \
+"$kerbline" --headless --draw-frames 250-300,450-500,850-900,1050-1100 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --frames $frames --trace-fe \
   --pad-script "$work/walk.pad" \
   --screenshot-every 100 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 echo "status=$?"
