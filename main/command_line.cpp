@@ -14,7 +14,7 @@ const char* CommandLineUsage() {
            "                [--trace-race-frames] [--trace-screenshots] [--trace-platform] [--trace-audio]\n"
            "                [--trace-disc] [--trace-gx] [--trace-fe] [--trace-speech]\n"
            "                [--headless] [--no-display] [--screenshot-every N DIR] [--draw-frames A-B[,C-D]...]\n"
-           "                [--help]\n"
+           "                [--list-settings] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -55,11 +55,13 @@ const char* CommandLineUsage() {
            "                  (DIR is created when missing)\n"
            "  --draw-frames A-B[,C-D]...  draw only the shown frames A to B (and C to D...); the\n"
            "                  others are run undrawn and not screenshot (the simulation is the same)\n"
+           "  --list-settings print every development setting --set takes (type, values, default,\n"
+           "                  whether input logs record it) as a Markdown table\n"
            "  --help          this text\n"
            "SIGINT, SIGTERM and closing the window are the console's power button; F12 is its reset.\n"
            "Driving, keyboard (in the window) / game controller: steer J and L or Left and Right / the\n"
            "left stick; gas Return or 2 / A or Y; brake Z or 1 / left shoulder or trigger, or X; nitrous\n"
-           "C / right shoulder or trigger; handbrake Backspace / B (the README has the whole table).\n";
+           "C / right shoulder or trigger; handbrake Backspace / B (README.md has the whole table).\n";
 }
 
 std::string DefaultSaveDirectory() {
@@ -138,6 +140,8 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
         };
         if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) {
             out.mHelp = true;
+        } else if (!strcmp(arg, "--list-settings")) {
+            out.mListSettings = true;
         } else if (!strcmp(arg, "--disc")) {
             const char* v = value("--disc");
             if (!v) return false;

@@ -38,6 +38,7 @@ struct CommandLine {
     // counted); empty = every frame. The rest run as --no-display runs them.
     std::vector<std::pair<long, long>> mDrawFrames;
     bool mHelp = false;
+    bool mListSettings = false; // print the development settings as a Markdown table and stop
 };
 
 // Fills `out` from argv. Returns false and writes one line to `error` on a bad argument.
