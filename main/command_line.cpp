@@ -13,7 +13,8 @@ const char* CommandLineUsage() {
            "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--trace-engines] [--trace-ai-input]\n"
            "                [--trace-race-frames] [--trace-screenshots] [--trace-platform] [--trace-audio]\n"
            "                [--trace-disc] [--trace-gx] [--trace-fe] [--trace-speech]\n"
-           "                [--headless] [--no-display] [--screenshot-every N DIR] [--list-settings] [--help]\n"
+           "                [--headless] [--no-display] [--screenshot-every N DIR] [--draw-frames A-B[,C-D]...]\n"
+           "                [--list-settings] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -52,6 +53,8 @@ const char* CommandLineUsage() {
            "  --no-display    draw nothing (the simulation runs as it does headless)\n"
            "  --screenshot-every N DIR  write every N-th shown frame as DIR/frame_NNNNNN.png\n"
            "                  (DIR is created when missing)\n"
+           "  --draw-frames A-B[,C-D]...  draw only the shown frames A to B (and C to D...); the\n"
+           "                  others are run undrawn and not screenshot (the simulation is the same)\n"
            "  --list-settings print every development setting --set takes (type, values, default,\n"
            "                  whether input logs record it) as a Markdown table\n"
            "  --help          this text\n"
@@ -91,6 +94,36 @@ bool MakeSaveDirectory(const std::string& dir, std::string& error) {
     }
     return true;
 }
+
+namespace {
+
+// "A-B[,C-D]...": each range rising, each after the one before; a lone "A" is A-A.
+bool ParseDrawFrames(const char* text, std::vector<std::pair<long, long>>& ranges) {
+    ranges.clear();
+    const char* p = text;
+    long last = 0;
+    for (;;) {
+        char* end = nullptr;
+        errno = 0;
+        const long first = strtol(p, &end, 10);
+        if (errno || end == p || first <= last) return false;
+        long to = first;
+        p = end;
+        if (*p == '-') {
+            const char* from = p + 1;
+            to = strtol(from, &end, 10);
+            if (errno || end == from || to < first) return false;
+            p = end;
+        }
+        ranges.emplace_back(first, to);
+        last = to;
+        if (*p == '\0') return true;
+        if (*p != ',') return false;
+        ++p;
+    }
+}
+
+} // namespace
 
 bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc, CommandLine& out, std::string& error) {
     out = CommandLine();
@@ -209,13 +242,20 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             }
             out.mScreenshotEvery = every;
             out.mScreenshotDir = dir;
+        } else if (!strcmp(arg, "--draw-frames")) {
+            const char* v = value(arg);
+            if (!v) return false;
+            if (!ParseDrawFrames(v, out.mDrawFrames)) {
+                error = std::string("--draw-frames needs rising ranges of shown frames from 1, as 100-200,900-950: ") + v;
+                return false;
+            }
         } else {
             error = std::string("unknown argument: ") + arg;
             return false;
         }
     }
-    if (out.mNoDisplay && (out.mHeadless || out.mScreenshotEvery > 0)) {
-        error = "--no-display draws nothing: it cannot go with --headless or --screenshot-every";
+    if (out.mNoDisplay && (out.mHeadless || out.mScreenshotEvery > 0 || !out.mDrawFrames.empty())) {
+        error = "--no-display draws nothing: it cannot go with --headless, --screenshot-every or --draw-frames";
         return false;
     }
     if (!out.mCapture.empty() && out.mCapture == out.mReplay) {

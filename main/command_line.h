@@ -2,6 +2,7 @@
 // frames to run. Parsing is separate from main() so tests can drive it.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CommandLine {
@@ -33,6 +34,9 @@ struct CommandLine {
     bool mNoDisplay = false; // draw nothing at all (runs that only look at the simulation)
     long mScreenshotEvery = 0; // write every N-th presented frame into mScreenshotDir, 0 = none
     std::string mScreenshotDir;
+    // --draw-frames: the shown frames that are drawn (first and last, both
+    // counted); empty = every frame. The rest run as --no-display runs them.
+    std::vector<std::pair<long, long>> mDrawFrames;
     bool mHelp = false;
     bool mListSettings = false; // print the development settings as a Markdown table and stop
 };

@@ -51,6 +51,11 @@ TEST(CommandLine, DefaultsAndValues) {
     EXPECT_EQ(cl.mScreenshotEvery, 10);
     EXPECT_EQ(cl.mScreenshotDir, "out/shots");
 
+    // A lone frame is a range of one; ranges may touch but not overlap.
+    const char* windows[] = {"kerbline", "--headless", "--draw-frames", "5,40-60,61-61000"};
+    ASSERT_TRUE(ParseCommandLine(4, windows, "/default", cl, err));
+    EXPECT_EQ(cl.mDrawFrames, (std::vector<std::pair<long, long>>{{5, 5}, {40, 60}, {61, 61000}}));
+
     const char* none[] = {"kerbline", "--no-display"};
     CommandLine quiet;
     ASSERT_TRUE(ParseCommandLine(2, none, "/default", quiet, err));
@@ -78,7 +83,11 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"kerbline", "--frames", "x"}, "--frames: not a frame count: x"},
         {{"kerbline", "--frames", "-3"}, "--frames: not a frame count: -3"},
         {{"kerbline", "--bogus"}, "unknown argument: --bogus"},
-        {{"kerbline", "--no-display", "--headless"}, "--no-display draws nothing: it cannot go with --headless or --screenshot-every"},
+        {{"kerbline", "--no-display", "--headless"},
+         "--no-display draws nothing: it cannot go with --headless, --screenshot-every or --draw-frames"},
+        {{"kerbline", "--no-display", "--draw-frames", "1-2"},
+         "--no-display draws nothing: it cannot go with --headless, --screenshot-every or --draw-frames"},
+        {{"kerbline", "--draw-frames"}, "--draw-frames needs a value"},
         {{"kerbline", "--disc"}, "--disc needs a value"},
         {{"kerbline", "--capture"}, "--capture needs a value"},
         {{"kerbline", "--replay", ""}, "--replay needs a file name"},
@@ -98,6 +107,18 @@ TEST(CommandLine, RejectsBadArguments) {
         std::string err;
         EXPECT_FALSE(ParseCommandLine(static_cast<int>(c.argv.size()), c.argv.data(), "/d", cl, err));
         EXPECT_EQ(err, c.error);
+    }
+}
+
+// Frame 0 is never shown; a range that falls, overlaps the one before or is
+// cut short names the whole value.
+TEST(CommandLine, RejectsDrawFramesThatDoNotRise) {
+    for (const char* bad : {"0-5", "9-5", "1-5,5-9", "7,3", "1-5,", "1-", "1:5", "x", ""}) {
+        const char* argv[] = {"kerbline", "--headless", "--draw-frames", bad};
+        CommandLine cl;
+        std::string err;
+        EXPECT_FALSE(ParseCommandLine(4, argv, "/d", cl, err)) << bad;
+        EXPECT_EQ(err, std::string("--draw-frames needs rising ranges of shown frames from 1, as 100-200,900-950: ") + bad);
     }
 }
 

@@ -254,6 +254,8 @@ int main(int argc, char** argv) {
     display.mScreenshotDir = cl.mScreenshotDir;
     display.mWindow = !cl.mHeadless;
     display.mTracePasses = cl.mTraceGx;
+    for (const auto& range : cl.mDrawFrames)
+        display.mDrawFrames.emplace_back(static_cast<u32>(range.first), static_cast<u32>(range.second));
     char displayError[700];
     if (cl.mNoDisplay) {
         OSReport("display: none (--no-display); nothing is drawn\n");

@@ -4,20 +4,30 @@
 # budget however many targets there are: as many targets run at once as there
 # are cores, and each gets its share of the budget as a time limit.
 # A crash fails the run and leaves the input in BUILD/fuzz_artifacts/.
-#   KL_FUZZ_BUDGET  seconds for all targets together (default 60 a core, 120 to 600:
-#                   the stage keeps its share of CI's time on a small machine)
+#   KL_FUZZ_BUDGET  seconds of fuzzing for all targets together (default 50 a core, 100
+#                   to 600: with the targets' start-up the stage keeps its 120 s share of
+#                   CI's time on a two-core machine)
+# run_fuzzers.sh --budget-for CORES prints the budget a machine of that many
+# cores gets and runs nothing (scripts/test.sh holds the stage to it).
 #   KL_FUZZ_RUNS    runs per target (default 100000)
 #   KL_FUZZ_JOBS    targets at once (default: the number of cores)
 #   KL_FUZZ_TIMEOUT seconds one input may take before it counts as a hang (default 30;
 #                   libFuzzer's own default of 20 minutes would spend the whole budget)
 set -uo pipefail
+budget_for() {
+  local budget=$((50 * $1))
+  [ "$budget" -ge 100 ] || budget=100
+  [ "$budget" -le 600 ] || budget=600
+  echo "${KL_FUZZ_BUDGET:-$budget}"
+}
+if [ "${1:-}" = "--budget-for" ]; then
+  budget_for "$2"
+  exit 0
+fi
 build=${1:-build/fuzz}
 runs=${KL_FUZZ_RUNS:-100000}
 jobs=${KL_FUZZ_JOBS:-$(nproc)}
-default_budget=$((60 * jobs))
-[ "$default_budget" -ge 120 ] || default_budget=120
-[ "$default_budget" -le 600 ] || default_budget=600
-budget=${KL_FUZZ_BUDGET:-$default_budget}
+budget=$(budget_for "$jobs")
 timeout=${KL_FUZZ_TIMEOUT:-30}
 shopt -s nullglob
 artifacts="$build/fuzz_artifacts"
@@ -32,9 +42,18 @@ if [ "$count" -eq 0 ]; then
 fi
 [ "$jobs" -ge 1 ] || jobs=1
 # Targets run in rounds of `jobs`; each round gets an equal part of the budget.
+# libFuzzer stops at its first whole second past -max_total_time, counted from
+# the process's start: a target given N seconds takes N + 1, which the limit
+# leaves room for (on two cores, 75 targets given 3 s each took 153 s of a
+# 120 s budget; given 2 s, 134 s: each start and exit costs a little more).
+# Past one target a second a round the budget cannot be kept, and the stage
+# says so.
 rounds=$(((count + jobs - 1) / jobs))
-seconds=$((budget / rounds))
-[ "$seconds" -ge 1 ] || seconds=1
+seconds=$((budget / rounds - 1))
+if [ "$seconds" -lt 1 ]; then
+  seconds=1
+  echo "fuzz: warning: $count targets in rounds of $jobs need $((rounds * 2))s at 1s each, over the ${budget}s budget"
+fi
 echo "fuzz: $count targets, $jobs at once, $runs runs or ${seconds}s each (budget ${budget}s)"
 
 run_one() {

@@ -59,8 +59,12 @@ stage() {
 # Each stage's share of the 30 minutes CI has on a two-core machine from a cold
 # cache; a stage past its share is named at the end, so a slow change is seen
 # before the whole run outgrows the limit.
+# The fuzz stage's share holds its two-core budget and its targets' start-up
+# (scripts/run_fuzzers.sh); a bigger machine gives it a bigger budget, and the
+# stage is held to that with the same room.
 declare -A stage_share=([setup]=60 [layering]=30 ["sanitizer build"]=780 ["sanitizer tests"]=540
   ["release build"]=150 ["fuzz build"]=120 [fuzz]=120)
+fuzz_share_here=$(($(bash scripts/run_fuzzers.sh --budget-for "${KL_FUZZ_JOBS:-$(nproc)}") * 6 / 5))
 
 # The ten slowest tests of the sanitizer run, from ctest's own lines.
 slowest_tests() {
@@ -73,21 +77,30 @@ slowest_tests() {
 summary() {
   echo
   echo "== timings (${jobs} jobs, ${test_jobs} tests at once; wall and CPU seconds)"
-  local i total=0 cpu_total=0 over=()
+  local i total=0 cpu_total=0 two_cores=0 over=()
   for i in "${!stage_names[@]}"; do
     printf '  %-22s %6ss %7ss cpu  %s\n' "${stage_names[$i]}" "${stage_seconds[$i]}" "${stage_cpu[$i]}" "${stage_results[$i]}"
     total=$((total + stage_seconds[i]))
     cpu_total=$((cpu_total + stage_cpu[i]))
     local share=${stage_share[${stage_names[$i]}]:-0}
+    # Two cores can do no better than half a stage's CPU seconds (and the
+    # stages that cannot keep both busy do worse), but the fuzz stage runs for
+    # its budget, which two cores make smaller than this machine's.
+    if [ "${stage_names[$i]}" = fuzz ]; then
+      two_cores=$((two_cores + share))
+      [ "$fuzz_share_here" -le "$share" ] || share=$fuzz_share_here
+    else
+      two_cores=$((two_cores + stage_cpu[i] / 2))
+    fi
     if [ "$share" -gt 0 ] && [ "${stage_seconds[$i]}" -gt "$share" ]; then
       over+=("${stage_names[$i]} took ${stage_seconds[$i]}s, over its share of ${share}s")
     fi
   done
   printf '  %-22s %6ss %7ss cpu\n' total "$total" "$cpu_total"
-  # Two cores can do no better than half the CPU seconds (and the stages that
-  # cannot keep both busy do worse): the figure to hold against the 1800s.
-  echo "  on two cores: at least $((cpu_total / 2))s"
+  # The figure to hold against the 1800s.
+  echo "  on two cores: at least ${two_cores}s"
   [ "$total" -le 1800 ] || over+=("the whole run took ${total}s")
+  [ "$two_cores" -le 1800 ] || over+=("the whole run needs at least ${two_cores}s")
   if [ ${#over[@]} -gt 0 ]; then
     for i in "${over[@]}"; do echo "  warning: $i (of 1800s on two cores)"; done
     echo "  slowest tests:"

@@ -9,12 +9,14 @@
 # 2550), the first highlighted. A on the career row (2600), down twice to
 # its new career (2660, 2680) and A (2720): the front end unloads and the
 # opening race loads on the development track and runs with the player on
-# its grid; the race's sky probed and its picture changing (3100, 3600). The
-# walk's capture, its saves with it, replays in step. Drawing the whole race
-# costs minutes, so the same walk goes on undrawn to frame 13500: the AI
-# drives the race to its finish, which opens the race-day rewards page (the
-# trace reads the page's objects), and that whole run's capture replays in
-# step too.
+# its grid; the race's sky probed and its picture changing (3100, 3600).
+# The walk goes on through the race, the AI driving it to its finish, which
+# opens the race-day rewards page (the trace reads the page's objects), whose
+# accept (frame 13600) quits to the front end: the main menu is pushed again
+# over the garage car, which draws from the race's freed memory no more. The
+# walk's capture, its saves with it, replays in step. Drawing the whole walk
+# costs many minutes, so only the stretches the probes read are drawn, each
+# from 50 frames before its first picture; the rest runs as it does undrawn.
 # Usage: milestone_walk.sh KERBLINE DISC WORKDIR
 set -u
 kerbline=$1
@@ -22,13 +24,14 @@ disc=$2
 work=$3/milestone_walk
 rm -rf "$work"
 mkdir -p "$work/save"
-frames=4400
+frames=14000
 printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=A\n1004 0 buttons=none\n1200 0 buttons=PLUS\n1204 0 buttons=none\n1400 0 buttons=A\n1404 0 buttons=none\n1600 0 buttons=A\n1604 0 buttons=none\n2200 0 buttons=A\n2204 0 buttons=none\n' >"$work/walk.pad"
-printf '2600 0 buttons=A\n2604 0 buttons=none\n2660 0 buttons=DOWN\n2664 0 buttons=none\n2680 0 buttons=DOWN\n2684 0 buttons=none\n2720 0 buttons=A\n2724 0 buttons=none\n' >>"$work/walk.pad"
-"$kerbline" --headless --disc "$disc" --save "$work/save" --set AIControlPlayerCar=1 --frames $frames --trace-fe \
-  --pad-script "$work/walk.pad" --screenshot-every 50 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
+printf '2600 0 buttons=A\n2604 0 buttons=none\n2660 0 buttons=DOWN\n2664 0 buttons=none\n2680 0 buttons=DOWN\n2684 0 buttons=none\n2720 0 buttons=A\n2724 0 buttons=none\n13600 0 buttons=A\n13604 0 buttons=none\n' >>"$work/walk.pad"
+"$kerbline" --headless --draw-frames 250-500,2500-2550,3050-3100,3550-3600 --disc "$disc" --save "$work/save" \
+  --set AIControlPlayerCar=1 --frames $frames --trace-fe --pad-script "$work/walk.pad" --screenshot-every 50 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 echo "status=$?"
-grep -E "^fe: (FEManager state|push Splash|push FeMainMenu|FEMainStateManager|FEMemcardCreateStateManager)|^loading screen: |^game flow: (UnloadingFrontEnd|LoadingRegion|FinishedGameLoading)|^race grid: place 0|^script: race script: (event|go|racing)" "$work/out.log"
+grep -E "^fe: (FEManager state|push Splash|push FeMainMenu|FEMainStateManager|FEMemcardCreateStateManager)|^loading screen: |^game flow: (UnloadingFrontEnd|LoadingRegion|FinishedGameLoading)|^race grid: place 0|^script: race script: (event|go|racing)" "$work/out.log" | \
+  sed '/^script: race script: racing/q'
 # The replay, on an empty save directory: the card's results come from the log.
 mkdir -p "$work/save_replay"
 "$kerbline" --no-display --disc "$disc" --save "$work/save_replay" --replay "$work/run.jlg" >"$work/replay.log" 2>&1
@@ -66,20 +69,6 @@ print("probe: race sky %s, changed %.2f" % (sky, moved))
 print("probe: " + ("the opening race runs under the track's sky" if all(near(c, (145, 197, 238), 24) for c in sky) and
                    moved > 0.1 else "FAILED"))
 PY
-# The same walk undrawn, on through the race to its finish and the rewards
-# page, whose accept (frame 13600) quits to the front end: the main menu is
-# pushed again over the garage car, which draws from the race's freed
-# memory no more.
-mkdir -p "$work/race_save" "$work/race_save_replay"
-cp "$work/walk.pad" "$work/race.pad"
-printf '13600 0 buttons=A\n13604 0 buttons=none\n' >>"$work/race.pad"
-"$kerbline" --no-display --disc "$disc" --save "$work/race_save" --set AIControlPlayerCar=1 --frames 14000 --trace-fe \
-  --pad-script "$work/race.pad" --capture "$work/race.jlg" >"$work/race.log" 2>&1
-echo "race status=$?"
+# The race's finish and the rewards page, from the same run.
 grep -E "^fe: (load|push|FEManager state 9|SinglePlayer|rewards page)|^script: race script: (finished in|race-day|post-race)" \
-  "$work/race.log" | sed -n '/^script: race script: finished in/,$p'
-"$kerbline" --no-display --disc "$disc" --save "$work/race_save_replay" --replay "$work/race.jlg" >"$work/race_replay.log" 2>&1
-echo "race replay status=$?"
-a=$(grep "^frames:" "$work/race.log")
-b=$(grep "^frames:" "$work/race_replay.log")
-if [ -n "$a" ] && [ "$a" = "$b" ]; then echo "race replay: in step"; else echo "race replay: out of step"; fi
+  "$work/out.log" | sed -n '/^script: race script: finished in/,$p'

@@ -1,13 +1,11 @@
 # The grip race's scripted run (race_flow_run_test, a test-side driver on the
-# player's pad) captured, then replayed by kerbline from its input log: the
-# replay prints the countdown, both laps with their times, the finish and, at
-# its exit, the results table the results screen kept, and ends in step.
+# player's pad), captured by that test's own run (the ctest fixture
+# race_flow_capture), replayed by kerbline from its input log: the replay
+# prints the countdown, both laps with their times, the finish and, at its
+# exit, the results table the results screen kept, and ends in step.
 set(log ${WORK}/race_flow_replay.jlg)
-file(REMOVE ${log} ${log}.saved)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env KL_RACE_FLOW_CAPTURE=${log} ${FLOW} RESULT_VARIABLE rc
-                OUTPUT_VARIABLE text ERROR_VARIABLE err TIMEOUT 600)
-if(NOT rc EQUAL 0 OR NOT EXISTS ${log})
-  message(FATAL_ERROR "the captured race failed (${rc}):\n${text}${err}")
+if(NOT EXISTS ${log})
+  message(FATAL_ERROR "no capture of the scripted race at ${log}: race_flow_run_test's run makes it")
 endif()
 set(dir ${WORK}/race_flow_replay)
 file(REMOVE_RECURSE ${dir})

@@ -37,10 +37,22 @@ struct Screenshots final : ViPresenter {
     std::string mPath;
     u32 mPresented = 0, mWritten = 0;
     bool mFailed = false;
+    std::vector<std::pair<u32, u32>> mDrawFrames;
+    size_t mNextRange = 0;
+
+    // Whether the frame presented as `shown` is drawn; asked in rising order.
+    bool Drawn(u32 shown) {
+        if (mDrawFrames.empty()) return true;
+        while (mNextRange < mDrawFrames.size() && mDrawFrames[mNextRange].second < shown) ++mNextRange;
+        return mNextRange < mDrawFrames.size() && mDrawFrames[mNextRange].first <= shown;
+    }
 
     void Present(const void* xfb, u32 width, u32 lines, u32) override {
         ++mPresented;
-        if (mEvery == 0 || mPresented % mEvery != 0 || mFailed) return;
+        const bool drawn = Drawn(mPresented);
+        // What the back end gets from here on is shown at the next retrace.
+        mExecutor->SetDrawing(Drawn(mPresented + 1));
+        if (!drawn || mEvery == 0 || mPresented % mEvery != 0 || mFailed) return;
         mPixels.resize(size_t(width) * lines * 4);
         // Blanked, or nothing copied yet: the video shows black.
         if (!xfb || !mExecutor->ReadCopy(xfb, width, lines, mPixels.data())) std::memset(mPixels.data(), 0, mPixels.size());
@@ -139,6 +151,8 @@ bool GxDisplayOpen(const GxDisplayOptions& options, char* error, u32 errorSize) 
     d->mShots.mExecutor = d->mExecutor.get();
     d->mShots.mEvery = options.mScreenshotEvery;
     d->mShots.mDir = options.mScreenshotDir;
+    d->mShots.mDrawFrames = options.mDrawFrames;
+    d->mExecutor->SetDrawing(d->mShots.Drawn(1));
     d->mShots.mPixels.reserve(size_t(mode.fbWidth) * mode.xfbHeight * 4);
     d->mPresenters.mShots = &d->mShots;
     if (d->mWindow) d->mWindow->SetExecutor(d->mExecutor.get());

@@ -4,6 +4,8 @@
 // the XFB not shown, flips to it at the next retrace and clears the EFB.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/os_types.h"
 
@@ -14,6 +16,10 @@ struct GxDisplayOptions {
     // says so in one line and runs headless.
     bool mWindow = false;
     bool mTracePasses = false; // print each drawing pass's draws and time (GxGlExecutor::SetTracePasses)
+    // The presented frames drawn, as rising ranges (first and last, both
+    // counted, from 1); empty: all. The others go to the back end undrawn
+    // (GxGlExecutor::SetDrawing) and no screenshot is written of them.
+    std::vector<std::pair<u32, u32>> mDrawFrames;
 };
 
 // False with a one-line reason when no display can be made (no GL context,

@@ -75,6 +75,11 @@ class GxGlExecutor final : public GxBackend {
     // decoded and checked, programs compiled and time, and each frame's sum.
     // Tracing waits for the GL work at each pass end, so it slows the frame.
     void SetTracePasses(bool on);
+    // Off: the stream still runs (its state, loads and invalidations are
+    // kept) but draws and copies do nothing, as no back end would, so a run
+    // draws only the frames it looks at. A copy passed over while off leaves
+    // its destination's last picture until it is made again. On at first.
+    void SetDrawing(bool on);
     u32 Refusals() const; // refused commands, blocks and lists since Init
     // For the presentation and copy code: the EFB's framebuffer and colour texture.
     u32 EfbFramebuffer() const;

@@ -270,6 +270,7 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     // runs under two sample queries, one with the depth test as set (leaving)
     // and one more pass with the test and all writes off (entering).
     bool mCounting = false;
+    bool mDrawing = true; // SetDrawing
     GLuint mQueries[2] = {0, 0};
     u64 mPixIn = 0, mPixOut = 0;
     void OnClearPixMetric() override {
@@ -775,7 +776,7 @@ void GxGlExecutor::Impl::BindTextures() {
 }
 
 void GxGlExecutor::Impl::OnDraw(const GxState& s, const GxDraw& d) {
-    if (d.mCount == 0) return;
+    if (d.mCount == 0 || !mDrawing) return;
     GLenum mode;
     switch (d.mPrim) {
     case GX_QUADS: mode = GL_TRIANGLES; break;
@@ -987,6 +988,7 @@ const CopyProgram* GxGlExecutor::Impl::CopyProgramFor(u32 kind, char* error, u32
 }
 
 void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, bool display) {
+    if (!mDrawing) return;
     if (!dest) {
         OnRefused("a copy to no memory");
         return;
@@ -1209,6 +1211,8 @@ void GxGlExecutor::SetTracePasses(bool on) {
     m.mTrace.mOn = on;
     m.mTrace.mUploads = m.mUploads, m.mTrace.mRechecks = m.mRechecks, m.mTrace.mCompiles = m.mCompiled;
 }
+
+void GxGlExecutor::SetDrawing(bool on) { mImpl->mDrawing = on; }
 
 u16 GxGlExecutor::DrawSyncToken() const { return mImpl->mState.mDrawSync; }
 
