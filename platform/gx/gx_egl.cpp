@@ -6,6 +6,7 @@
 #include <GL/glcorearb.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/gx/gx_gl.h"
@@ -27,9 +28,17 @@ bool HasExtension(const char* list, const char* name) {
     return false;
 }
 
+// Mesa's software rasteriser draws on the calling thread alone. Its own
+// threads bought no speed on the game's frames, whose two dozen small passes
+// each wait for the last, and cost the wake-ups and barriers of every pass:
+// 29 % more CPU for the six-car race, and CI runs thirty drawn tests at once.
+// Mesa reads the count when the display initialises; a count the user set wins.
+const char kRasteriserThreads[] = "0";
+
 } // namespace
 
 std::unique_ptr<GxEglHeadless> GxEglHeadless::Create(char* error, u32 errorSize) {
+    setenv("LP_NUM_THREADS", kRasteriserThreads, 0);
     PlatformQuietHostMessages quiet; // EGL and Mesa report the platforms they try
     std::unique_ptr<GxEglHeadless> ctx(new GxEglHeadless());
     EGLDisplay display = EGL_NO_DISPLAY;

@@ -20,7 +20,9 @@ class GxGlContext {
 // pbuffer on the default display. Mesa's software renderer is enough.
 class GxEglHeadless final : public GxGlContext {
   public:
-    // Null when no context could be made; error then says why.
+    // Null when no context could be made; error then says why. Mesa's
+    // software rasteriser is given no threads of its own (LP_NUM_THREADS=0)
+    // unless the environment already sets a count.
     static std::unique_ptr<GxEglHeadless> Create(char* error, u32 errorSize);
     ~GxEglHeadless() override;
     bool MakeCurrent() override;

@@ -291,12 +291,15 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     std::string mSource[2];
     // The pass trace: a pass ends at each copy, the frame at its display
     // copy. Each pass's time is the executor's own plus the GL work it left,
-    // waited for at its end (only while tracing).
+    // waited for at its end (only while tracing). Its CPU time is the whole
+    // process's over the same span, the rasteriser's threads included: on a
+    // crowded machine the wall time mostly measures the wait for a core.
     struct PassTrace {
         bool mOn = false;
         u32 mFrame = 0, mPass = 0;
-        u32 mDraws = 0, mVertices = 0, mUploads = 0, mRechecks = 0, mCompiles = 0;
+        u32 mDraws = 0, mCounted = 0, mVertices = 0, mUploads = 0, mRechecks = 0, mCompiles = 0;
         double mSeconds = 0.0, mFrameSeconds = 0.0, mMark = 0.0;
+        double mCpu = 0.0, mCpuMark = 0.0, mFrameCpu = 0.0;
         u32 mFrameDraws = 0;
     } mTrace;
     void TracePassEnd(const void* dest, u32 width, u32 height, u32 format, bool display);
@@ -796,7 +799,7 @@ void GxGlExecutor::Impl::OnDraw(const GxState& s, const GxDraw& d) {
     }
     Program* p = SelectProgram();
     if (!p) return;
-    if (mTrace.mOn) ++mTrace.mDraws, mTrace.mVertices += d.mCount;
+    if (mTrace.mOn) ++mTrace.mDraws, mTrace.mVertices += d.mCount, mTrace.mCounted += mCounting ? 1 : 0;
     if (mAppliedGen != mFixedGen) {
         ApplyFixedState();
         mAppliedGen = mFixedGen;
@@ -1146,9 +1149,9 @@ void GxGlExecutor::Impl::Resolve(CopyTarget& t) {
 }
 
 namespace {
-double TraceNow() {
+double TraceNow(clockid_t clock = CLOCK_MONOTONIC) {
     timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 } // namespace
@@ -1157,23 +1160,30 @@ void GxGlExecutor::Impl::TracePassEnd(const void* dest, u32 width, u32 height, u
     PassTrace& t = mTrace;
     glFinish(); // the pass's GL work counts to the pass
     const double now = TraceNow();
+    const double cpuNow = TraceNow(CLOCK_PROCESS_CPUTIME_ID);
     t.mSeconds += now - t.mMark;
     t.mMark = now;
+    t.mCpu += cpuNow - t.mCpuMark;
+    t.mCpuMark = cpuNow;
+    const double cpu = t.mCpu;
     ++t.mPass;
-    OSReport("gx: frame %u pass %u: %s %p %ux%u format 0x%x: %u draws, %u vertices, %u textures decoded, %u checked, "
-             "%u programs compiled, %.2f ms\n",
+    OSReport("gx: frame %u pass %u: %s %p %ux%u format 0x%x: %u draws (%u counted), %u vertices, %u textures decoded, "
+             "%u checked, %u programs compiled, %.2f ms, %.2f ms CPU\n",
              t.mFrame, t.mPass, display ? "display copy" : "texture copy", dest, width, height, format, t.mDraws,
-             t.mVertices, mUploads - t.mUploads, mRechecks - t.mRechecks, mCompiled - t.mCompiles, t.mSeconds * 1e3);
+             t.mCounted, t.mVertices, mUploads - t.mUploads, mRechecks - t.mRechecks, mCompiled - t.mCompiles,
+             t.mSeconds * 1e3, cpu * 1e3);
     t.mFrameSeconds += t.mSeconds;
+    t.mFrameCpu += cpu;
     t.mFrameDraws += t.mDraws;
-    t.mDraws = t.mVertices = 0;
+    t.mDraws = t.mCounted = t.mVertices = 0;
     t.mUploads = mUploads, t.mRechecks = mRechecks, t.mCompiles = mCompiled;
-    t.mSeconds = 0.0;
+    t.mSeconds = t.mCpu = 0.0;
     if (!display) return;
-    OSReport("gx: frame %u: %u passes, %u draws, %.2f ms\n", t.mFrame, t.mPass, t.mFrameDraws, t.mFrameSeconds * 1e3);
+    OSReport("gx: frame %u: %u passes, %u draws, %.2f ms, %.2f ms CPU\n", t.mFrame, t.mPass, t.mFrameDraws,
+             t.mFrameSeconds * 1e3, t.mFrameCpu * 1e3);
     ++t.mFrame;
     t.mPass = t.mFrameDraws = 0;
-    t.mFrameSeconds = 0.0;
+    t.mFrameSeconds = t.mFrameCpu = 0.0;
 }
 
 GxGlExecutor::GxGlExecutor(GxGlContext& context) : mImpl(std::make_unique<Impl>(context)) {}
@@ -1197,12 +1207,15 @@ void GxGlExecutor::Reset(u32 efbWidth, u32 efbHeight) {
 void GxGlExecutor::Execute(const u8* stream, u32 size) {
     Impl& m = *mImpl;
     if (!m.mReady || !m.mContext.MakeCurrent()) return;
-    if (m.mTrace.mOn) m.mTrace.mMark = TraceNow();
+    if (m.mTrace.mOn) m.mTrace.mMark = TraceNow(), m.mTrace.mCpuMark = TraceNow(CLOCK_PROCESS_CPUTIME_ID);
     glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
     glBindVertexArray(m.mVao);
     glBindBuffer(GL_ARRAY_BUFFER, m.mVbo);
     GxRunStream(m.mState, stream, size, m);
-    if (m.mTrace.mOn) m.mTrace.mSeconds += TraceNow() - m.mTrace.mMark;
+    if (m.mTrace.mOn) {
+        m.mTrace.mSeconds += TraceNow() - m.mTrace.mMark;
+        m.mTrace.mCpu += TraceNow(CLOCK_PROCESS_CPUTIME_ID) - m.mTrace.mCpuMark;
+    }
 }
 
 void GxGlExecutor::SetTracePasses(bool on) {
