@@ -563,7 +563,8 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
     for (const ScriptedHub& hub : scripted) {
         for (const HubHandler& h : handlers) {
             const std::string name = std::string(hub.mPrefix) + h.mName;
-            GameplayCollectionSpec handler = Child(name.c_str(), Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
+            GameplayCollectionSpec handler =
+                Child(name.c_str(), Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
             handler.mInts = {{"0x918C796E", int32_t(stringhash32("hub_sample_initial"))},
                              {"0x857FE432", int32_t(hub.mKey)},
                              {"0x9E8910EF", int32_t(stringhash32(h.mMessage))}};
