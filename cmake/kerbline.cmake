@@ -20,7 +20,7 @@ option(KL_TESTS "Build and register the test binaries (OFF: the programs only)" 
 # check at exit): run test by test, the gameplay tests took 57 CPU seconds,
 # run whole 2.4. With KL_TEST_WHOLE (CI's sanitizer tree) each subsystem's
 # test binary is one ctest test, run whole (every binary passes run whole, see
-# the README), so a fixture its suite sets up once is made once a binary; the
+# docs/building-and-testing.md), so a fixture its suite sets up once is made once a binary; the
 # end-to-end binaries of tests/, a few long tests each, keep one ctest test a
 # test, so that they run side by side. Off, every GoogleTest test is a ctest
 # test of its own (ctest -R NAME in a working tree).

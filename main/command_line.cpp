@@ -13,7 +13,7 @@ const char* CommandLineUsage() {
            "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--trace-engines] [--trace-ai-input]\n"
            "                [--trace-race-frames] [--trace-screenshots] [--trace-platform] [--trace-audio]\n"
            "                [--trace-disc] [--trace-gx] [--trace-fe] [--trace-speech]\n"
-           "                [--headless] [--no-display] [--screenshot-every N DIR] [--help]\n"
+           "                [--headless] [--no-display] [--screenshot-every N DIR] [--list-settings] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -52,11 +52,13 @@ const char* CommandLineUsage() {
            "  --no-display    draw nothing (the simulation runs as it does headless)\n"
            "  --screenshot-every N DIR  write every N-th shown frame as DIR/frame_NNNNNN.png\n"
            "                  (DIR is created when missing)\n"
+           "  --list-settings print every development setting --set takes (type, values, default,\n"
+           "                  whether input logs record it) as a Markdown table\n"
            "  --help          this text\n"
            "SIGINT, SIGTERM and closing the window are the console's power button; F12 is its reset.\n"
            "Driving, keyboard (in the window) / game controller: steer J and L or Left and Right / the\n"
            "left stick; gas Return or 2 / A or Y; brake Z or 1 / left shoulder or trigger, or X; nitrous\n"
-           "C / right shoulder or trigger; handbrake Backspace / B (the README has the whole table).\n";
+           "C / right shoulder or trigger; handbrake Backspace / B (README.md has the whole table).\n";
 }
 
 std::string DefaultSaveDirectory() {
@@ -105,6 +107,8 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
         };
         if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) {
             out.mHelp = true;
+        } else if (!strcmp(arg, "--list-settings")) {
+            out.mListSettings = true;
         } else if (!strcmp(arg, "--disc")) {
             const char* v = value("--disc");
             if (!v) return false;

@@ -34,6 +34,7 @@ struct CommandLine {
     long mScreenshotEvery = 0; // write every N-th presented frame into mScreenshotDir, 0 = none
     std::string mScreenshotDir;
     bool mHelp = false;
+    bool mListSettings = false; // print the development settings as a Markdown table and stop
 };
 
 // Fills `out` from argv. Returns false and writes one line to `error` on a bad argument.

@@ -55,6 +55,12 @@ TEST(CommandLine, DefaultsAndValues) {
     CommandLine quiet;
     ASSERT_TRUE(ParseCommandLine(2, none, "/default", quiet, err));
     EXPECT_TRUE(quiet.mNoDisplay);
+    EXPECT_FALSE(quiet.mListSettings);
+
+    const char* list[] = {"kerbline", "--list-settings"};
+    ASSERT_TRUE(ParseCommandLine(2, list, "/default", cl, err));
+    EXPECT_TRUE(cl.mListSettings);
+    EXPECT_FALSE(cl.mHelp);
 }
 
 TEST(CommandLine, InputLogsGoToTheSaveDirectoryUnlessAPathIsGiven) {

@@ -149,3 +149,18 @@ void RefuseGivenSetting(const char* name, const char* fault) {
     // Threads of the running game may be inside the statics exit handlers would destroy.
     std::_Exit(status);
 }
+
+std::string SettingsTableMarkdown() {
+    static const char* const kTypeNames[] = {"switch", "integer", "number", "text"};
+    std::string table = "| Setting | Type | Values | Default | Input logs |\n|---|---|---|---|---|\n";
+    for (const SettingRegistration* s = FirstSetting(); s; s = s->Next()) {
+        char range[64], value[128];
+        s->FormatRange(range, sizeof range);
+        s->Format(value, sizeof value);
+        bool recorded = false;
+        for (const char* header : kJoylogHeaderSettings) recorded |= std::strcmp(header, s->Name()) == 0;
+        table += std::string("| `") + s->Name() + "` | " + kTypeNames[int(s->Type())] + " | " + range + " | " +
+                 (value[0] ? value : "(empty)") + " | " + (recorded ? "recorded" : "") + " |\n";
+    }
+    return table;
+}

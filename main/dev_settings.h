@@ -4,6 +4,7 @@
 // the command line's --set. The input log records the ones its header lists
 // (joylog_services.h); a replay may set those and no others.
 #pragma once
+#include <string>
 
 // The frame loop.
 extern int ExitTheGameFlag;                     // non-zero ends the outer loop; main then returns 0
@@ -77,6 +78,12 @@ void NoteSettingsFromInputLog(const char* logFile);
 // ends, with status 1 for a log's header and 2 for --set. Returns, doing
 // nothing, for a default value: the caller then reports the data's fault.
 void RefuseGivenSetting(const char* name, const char* fault);
+
+// Every registered setting as a Markdown table in name order (its type, the
+// values --set takes, its default and whether input logs record it): what
+// `kerbline --list-settings` prints and docs/settings.md holds. Taken before
+// anything sets a setting, so the values are the defaults.
+std::string SettingsTableMarkdown();
 
 // Memory and movies.
 extern int EmergencySaveMemory; // the streaming pool gives up 512 KB

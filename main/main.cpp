@@ -166,11 +166,11 @@ bool LeaveRun(PlatformLeave) {
     return true;
 }
 
-// Once loaded, a run that nothing shows and nothing ends says how to see a race and how to stop.
+// Once loaded, a run that nothing shows and nothing ends says how to see it and how to stop.
 void SayHowToSeeAndStop() {
     OSReport("kerbline: running with no display until stopped: Ctrl-C (SIGINT or SIGTERM) ends the run with its\n"
-             "  summary, --frames N after N frames. The front end draws nothing yet: --skip-fe starts a race;\n"
-             "  --screenshot-every N DIR writes pictures of it, --audio-out FILE.wav its sound.\n");
+             "  summary, --frames N after N frames. --headless --screenshot-every N DIR writes pictures of the\n"
+             "  front end's menus and of its races, --audio-out FILE.wav their sound; --skip-fe starts a race.\n");
 }
 
 } // namespace
@@ -184,6 +184,10 @@ int main(int argc, char** argv) {
     }
     if (cl.mHelp) {
         fputs(CommandLineUsage(), stdout);
+        return 0;
+    }
+    if (cl.mListSettings) {
+        fputs(SettingsTableMarkdown().c_str(), stdout);
         return 0;
     }
     char discError[512];

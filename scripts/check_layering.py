@@ -11,7 +11,9 @@ Declared dependencies form no cycle, and no two folders include each other.
 A *_internal.h is included only from its own directory, and a folder adds
 sources only to its own library.
 
-Usage: check_layering.py [--root DIR]. Prints each fault, exits 1 on any.
+Usage: check_layering.py [--root DIR] [--stack]. Prints each fault, exits 1 on
+any. --stack prints instead the library stack, lowest first, as the Markdown
+list that docs/layout.md holds.
 """
 import argparse
 import os
@@ -242,10 +244,35 @@ def check(root):
     return faults
 
 
+def library_stack(root):
+    """The libraries as a Markdown list, lowest first: a library's level is one
+    above the highest of what it declares, so each line may use only lines
+    above it. Within a level, by name."""
+    tree = Tree(root)
+    level = {}
+
+    def level_of(lib, path=()):
+        if lib not in level:
+            if lib in path:  # a cycle, which the check names; list it rather than recurse forever
+                return 0
+            level[lib] = 1 + max((level_of(d, path + (lib,)) for d in tree.deps[lib]), default=-1)
+        return level[lib]
+
+    lines = []
+    for lib in sorted(tree.home, key=lambda lib: (level_of(lib), lib)):
+        over = ", ".join(f"`{d}`" for d in tree.deps[lib]) or "nothing of the tree"
+        lines.append(f"- {level[lib]}: `{lib}` (`{tree.home[lib] or '.'}/`) over {over}")
+    return "\n".join(lines) + "\n"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    parser.add_argument("--stack", action="store_true", help="print the library stack instead of checking")
     args = parser.parse_args()
+    if args.stack:
+        sys.stdout.write(library_stack(os.path.abspath(args.root)))
+        return 0
     faults = check(os.path.abspath(args.root))
     for fault in faults:
         print("layering: " + fault)

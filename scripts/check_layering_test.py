@@ -110,6 +110,26 @@ class LayeringCheck(unittest.TestCase):
         # local include resolved next to the includer is followed too.
         self.assertEqual(faults({"render/view.cpp": '#include "view.h"\n#include "not_in_tree.h"\n'}), [])
 
+    def test_the_stack_lists_each_library_above_what_it_declares(self):
+        with tempfile.TemporaryDirectory() as root:
+            make_tree(root, {})
+            stack = check_layering.library_stack(root)
+        self.assertEqual(stack, (
+            "- 0: `platform` (`platform/`) over nothing of the tree\n"
+            "- 0: `tools_chunks` (`tools/chunks/`) over nothing of the tree\n"
+            "- 1: `foundation` (`foundation/`) over `platform`\n"
+            "- 2: `physics` (`physics/`) over `foundation`\n"
+            "- 2: `render` (`render/`) over `foundation`\n"
+            "- 3: `main` (`main/`) over `physics`, `render`\n"))
+
+    def test_a_declared_cycle_still_lists(self):
+        with tempfile.TemporaryDirectory() as root:
+            make_tree(root, {"render/CMakeLists.txt": "kl_add_subsystem(render SOURCES view.cpp DEPS physics)\n",
+                             "physics/CMakeLists.txt": "kl_add_subsystem(physics SOURCES body.cpp DEPS render)\n"})
+            stack = check_layering.library_stack(root)
+        self.assertIn("`physics` (`physics/`) over `render`", stack)
+        self.assertIn("`render` (`render/`) over `physics`", stack)
+
 
 if __name__ == "__main__":
     unittest.main()

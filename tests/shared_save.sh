@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A run nothing shows and nothing ends: once loaded it says, once, how to see a
-# race and how to stop; a second run on its save directory is refused with a
-# message naming it and the holder, before it touches a file there; Ctrl-C
+# A run nothing shows and nothing ends: once loaded it says, once, how to see
+# it (pictures need --headless: --no-display refuses them) and how to stop; a
+# second run on its save directory is refused with a message naming it and
+# the holder, before it touches a file there; Ctrl-C
 # ends the first with a summary that has its seed and a state checksum. No
 # line of these runs starts with "error:".
 # Usage: shared_save.sh KERBLINE WORKDIR
@@ -35,6 +36,8 @@ grep -q "^kerbline: save: $work/save is in use by another run (process $pid)" "$
 
 [ "$first" -eq 0 ] || fail "the first run ended with $first"
 [ "$(grep -c 'Ctrl-C' "$work/first.log")" -eq 1 ] || fail "the hint is not said exactly once"
+grep -q -- "--headless --screenshot-every N DIR writes pictures of the" "$work/first.log" ||
+  fail "the hint does not say how to see the run"
 summary=$(grep '^frames: ' "$work/first.log")
 [[ $summary =~ virtual-clock\ time:\ .*\ seed:\ 0x12345678\;\ state:\ 0x[0-9a-f]{8}$ ]] ||
   fail "summary: $summary"

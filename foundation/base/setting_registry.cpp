@@ -106,6 +106,15 @@ bool SettingRegistration::SetFromText(const char* text, char* error, int errorSi
     return false;
 }
 
+void SettingRegistration::FormatRange(char* out, int size) const {
+    switch (mType) {
+    case SettingType::kBool: snprintf(out, size, "0 or 1"); break;
+    case SettingType::kInt: snprintf(out, size, "%d..%d", int(mMin), int(mMax)); break;
+    case SettingType::kFloat: snprintf(out, size, "%g..%g", mMin, mMax); break;
+    case SettingType::kText: snprintf(out, size, "up to %d characters", int(mMax)); break;
+    }
+}
+
 void SettingRegistration::Format(char* out, int size) const {
     switch (mType) {
     case SettingType::kBool: snprintf(out, size, "%d", *static_cast<const bool*>(mValue) ? 1 : 0); break;

@@ -28,6 +28,9 @@ public:
     bool SetFromText(const char* text, char* error, int errorSize) const;
     // The current value as text.
     void Format(char* out, int size) const;
+    // The values SetFromText takes, as text for a listing: "0 or 1" for a
+    // switch, "-1..15" for a number, "up to 63 characters" for a text.
+    void FormatRange(char* out, int size) const;
     // Whether the value as it stands (set other than through SetFromText, e.g.
     // by a replayed log) is one SetFromText would take; false, with why in
     // error (no name, no newline), when it is not.

@@ -99,6 +99,29 @@ TEST(SettingRegistry, ChecksAValueStoredDirectly) {
     memcpy(sName, oldName, sizeof sName);
 }
 
+TEST(SettingRegistry, DescribesTheValuesEachTypeTakes) {
+    const struct {
+        const char* name;
+        const char* range;
+    } cases[] = {
+        {"TestRegistryFlag", "0 or 1"},
+        {"TestRegistryCount", "-2..7"},
+        {"TestRegistryShare", "0..1"},
+        {"TestRegistryName", "up to 7 characters"},
+    };
+    for (const auto& c : cases) {
+        const SettingRegistration* s = FindSetting(c.name);
+        ASSERT_NE(s, nullptr) << c.name;
+        char range[32];
+        s->FormatRange(range, sizeof range);
+        EXPECT_STREQ(range, c.range) << c.name;
+    }
+    // A listing cut short by its buffer stays terminated.
+    char cut[4];
+    FindSetting("TestRegistryName")->FormatRange(cut, sizeof cut);
+    EXPECT_STREQ(cut, "up ");
+}
+
 TEST(SettingRegistry, ListsInNameOrder) {
     std::string previous;
     int ours = 0;

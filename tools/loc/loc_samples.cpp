@@ -14,6 +14,22 @@ const char kEnglishGlobal[] = R"(# Shown when a label is missing from every load
 DEBUG_UNLOCALIZED = ???
 # The empty text screens show where they have nothing to say.
 0x881F8EFA =
+# The sample career's hubs, organiser, race and route, and the player as a
+# record holder: the map's popup names them in the front end and the race
+# day's menu in the hub's world, which has only this table and the in-game one.
+HUB_NAME_001 = SAMPLE STREETS
+HUB_NAME_002 = THE KING'S RUN
+HUB_NAME_003 = GRIP CHALLENGE
+0xD6850041 = NIGHT RUNNERS
+RACE_NAME_000 = HARBOUR LOOP
+TRACK_CONFIG_000 = Harbour loop, clockwise
+0x44885A91 = YOU
+# A new profile's name until the player gives one.
+0x393CA814 = PLAYER
+# Option rows the front end's options and the pause menu's share.
+OPTION_VIBELIST = SOUNDTRACK
+OPTION_CREDITS = CREDITS
+FE_OPTIONS_MEMORY = MEMORY CARD
 # The sample cars' short names, as the car lists and the race day name them.
 CARNAME_SAMPLECAR_SHORT = Sample Coupe
 CARNAME_OTHERCAR_SHORT = Other Coupe
@@ -351,9 +367,6 @@ MAIN_QUIT_GAME_CONFIRM_DIALOG = Quit the game?
 OPTION_AUDIO = AUDIO
 OPTION_GAMEPLAY = GAMEPLAY
 OPTION_CONTROLS = CONTROLS
-OPTION_VIBELIST = SOUNDTRACK
-OPTION_CREDITS = CREDITS
-FE_OPTIONS_MEMORY = MEMORY CARD
 )";
 
 // The extras: the soundtrack's header by display mode, its class filter and
@@ -454,12 +467,6 @@ const char kEnglishHubPopup[] = R"(# The career map's hub popup: the hub's state
 0xD7A786DC = TAKE TURNS
 0xD245F1F7 = CHALLENGE RACE DAY
 0x4C231475 = CUSTOM RACE DAY
-# The sample career's hubs, organiser and race as the popup names them.
-HUB_NAME_001 = SAMPLE STREETS
-HUB_NAME_002 = THE KING'S RUN
-HUB_NAME_003 = GRIP CHALLENGE
-0xD6850041 = NIGHT RUNNERS
-RACE_NAME_000 = HARBOUR LOOP
 )";
 
 const char kEnglishInGame[] = R"(ID_IG_GO = GO!
