@@ -35,11 +35,11 @@ def shot(frame):
     sx, sy = width / 640.0, height / 480.0
     return lambda x, y: tuple(rows[int(y * sy)][int(x * sx) * channels:int(x * sx) * channels + 3])
 near = lambda c, want, tol=20: all(abs(a - b) <= tol for a, b in zip(c, want))
-unlocked, locked, won, ring, street = (40, 120, 230), (90, 90, 90), (40, 200, 60), (240, 150, 20), (74, 106, 80)
+unlocked, locked, won, ring, ground = (40, 120, 230), (90, 90, 90), (40, 200, 60), (240, 150, 20), (24, 35, 48)
 # The spots, with the sample hub selected: the sample hub (won), the challenge
 # beside it (locked, then unlocked), and the second tier's hub, a landmark
 # the pan moves.
-first, challenge, landmark, panned = (284, 249), (320, 192), (476, 249), (359, 249)
+first, challenge, landmark, panned = (284, 249), (320, 221), (476, 249), (359, 249)
 fields_per_second = 50
 # The first visit's map: the challenge still locked.
 before = shot(1200)(*challenge)
@@ -61,12 +61,12 @@ print("probe: the win from frame %s, the reveal from frame %s" % (win, reveal))
 ok = win is not None and near(seen[win]["panned"], unlocked) and not near(seen[win]["landmark"], unlocked) and \
     any(near(seen[f]["landmark"], unlocked) for f in frames if f < win)
 # The win plays for its 1.25 s (and at most the 0.45 s pan to the next hub
-# more) with the challenge hidden (the backing's street shows at its spot)
+# more) with the challenge hidden (the backing's dark ground shows at its spot)
 # and the won hub's ring hidden.
 if ok and reveal is not None:
     during = [f for f in frames if win <= f < reveal]
     ok = 1.25 * fields_per_second <= reveal - win <= 1.75 * fields_per_second + 5 and all(
-        near(seen[f]["first"], won) and near(seen[f]["challenge"], street, 8) and not near(seen[f]["ring"], ring)
+        near(seen[f]["first"], won) and near(seen[f]["challenge"], ground, 8) and not near(seen[f]["ring"], ring)
         for f in during)
 print("probe: " + ("the map pans to the won hub and plays its win" if ok else "FAILED"))
 # Locked on the first visit, revealed unlocked after the win and so until the notice.

@@ -20,9 +20,11 @@ struct FngMapPlace {
 };
 
 // The career map's places: the sample career's tier (indices 1 and 2), the
-// king tier's hub (3), the second tier's hub (4) and the garage (99).
+// king tier's hub (3), the second tier's hub (4) and the garage (99). The
+// map's stick reaches a hub at most 40 units above or below the selected one:
+// the challenge (2) stands within that of the sample hub (1).
 inline constexpr FngMapPlace kFngCareerMapPlaces[] = {
-    {1, 3, -40.0f, 10.0f}, {2, 3, 0.0f, -50.0f}, {3, 4, 60.0f, -40.0f}, {4, 4, -200.0f, 10.0f}, {99, 1, 0.0f, 40.0f}};
+    {1, 3, -40.0f, 10.0f}, {2, 3, 0.0f, -20.0f}, {3, 4, 60.0f, -40.0f}, {4, 4, -200.0f, 10.0f}, {99, 1, 0.0f, 40.0f}};
 // The pan groups' centres on the map (screen units, group n at index n - 1):
 // each where its pan target brings it to the middle of the screen.
 inline constexpr float kFngMapPanGroupX[4] = {-550.0f, -224.0f, -128.0f, 115.0f};

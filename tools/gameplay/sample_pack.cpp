@@ -507,6 +507,9 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         bin.mCollections.push_back(handler);
     }
 }
+// The challenge hub is the career's first challenge hub: a new career's hub
+// cars are set up from it.
+constexpr uint32_t kSampleChallengeHubKey = 0x055DB9CAu;
 // The sample hub's script: one state whose handlers of the front end's
 // choices (passed on by the message adapter) start that event of the hub's
 // races through the current hub, and put the chosen car in the hub's world.
@@ -541,55 +544,67 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
         // adapter's word): its results are totted up and its score and
         // ranking go into the hub, which counts the event as raced. The hub
         // then weighs its score: a first win opens the hubs it unlocks and
-        // pushes its rewards, which the race day's post-race sequence shows.
+        // pushes its rewards, which the race day's post-race sequence shows
+        // (a challenge is never won, only dominated).
         // A race started without the hub (a development start) is not the hub's.
         {"hub_sample_event_over", "MNotifyExitEvent",
          "if vars.hub_event then vars.hub_event = false; vars.event_over = true; "
          "GEvent:Tally(); GEvent:BestowRewards(); GHub:IncrementEventCount(); GHub:Unlock(true); "
          "Debug.Print(\"hub script: event over\"); "
-         "if GHub:IsWon() then Debug.Print(\"hub script: the race day is won\") end end"},
+         "if GHub:IsWon() then Debug.Print(\"hub script: the race day is won\") end; "
+         "if GHub:IsDominated() then Debug.Print(\"hub script: the race day is dominated\") end end"},
         // Once the post-race screens are done the player is back in the hub:
         // hub selection is entered again and the race day's front end shown.
         {"hub_sample_back_to_hub", "MFlowReadyForOutro",
          "if vars.event_over then vars.event_over = false; Debug.Print(\"hub script: back to the hub\"); "
          "EEnterHubSelect(); EShowHubScreen() end"},
     };
-    for (const HubHandler& h : handlers) {
-        GameplayCollectionSpec handler = Child(h.mName, Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
-        handler.mInts = {{"0x918C796E", int32_t(stringhash32("hub_sample_initial"))},
-                         {"0x857FE432", int32_t(stringhash32("hub_sample"))},
-                         {"0x9E8910EF", int32_t(stringhash32(h.mMessage))}};
-        char function[16];
-        std::snprintf(function, sizeof function, "h_%08X", stringhash32(h.mName));
-        const std::string source = std::string("function ") + function + "(activity, message, vars) " + h.mBody + " end";
-        std::vector<uint8_t> code;
-        std::string error;
-        if (!Luac50Compile(source, "=hub_sample", code, error)) {
-            std::fprintf(stderr, "sample pack: %s: %s\n", h.mName, error.c_str());
-            code.clear();
+    // The challenge beside the sample hub runs its race day by the same
+    // handlers, so a run can race it from the map and dominate it.
+    struct ScriptedHub {
+        const char* mPrefix;
+        uint32_t mKey;
+    } const scripted[] = {{"", stringhash32("hub_sample")}, {"challenge_", kSampleChallengeHubKey}};
+    for (const ScriptedHub& hub : scripted) {
+        for (const HubHandler& h : handlers) {
+            const std::string name = std::string(hub.mPrefix) + h.mName;
+            GameplayCollectionSpec handler =
+                Child(name.c_str(), Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
+            handler.mInts = {{"0x918C796E", int32_t(stringhash32("hub_sample_initial"))},
+                             {"0x857FE432", int32_t(hub.mKey)},
+                             {"0x9E8910EF", int32_t(stringhash32(h.mMessage))}};
+            char function[16];
+            std::snprintf(function, sizeof function, "h_%08X", stringhash32(name.c_str()));
+            const std::string source =
+                std::string("function ") + function + "(activity, message, vars) " + h.mBody + " end";
+            std::vector<uint8_t> code;
+            std::string error;
+            if (!Luac50Compile(source, "=hub_sample", code, error)) {
+                std::fprintf(stderr, "sample pack: %s: %s\n", name.c_str(), error.c_str());
+                code.clear();
+            }
+            handler.mBlobs = {{"bytecode", LZCompressBytes(code)}};
+            core.mCollections.push_back(handler);
         }
-        handler.mBlobs = {{"bytecode", LZCompressBytes(code)}};
-        core.mCollections.push_back(handler);
     }
 }
 
 // Where the sample career sits on the career map: its tier at tier 3, the
 // king hub as the king-introduction hub of tier 11.
 constexpr uint32_t kSampleTierKey = 0xDE21C019u, kSampleKingTierKey = 0xF76227D9u, kSampleKingHubKey = 0xD8243C7Cu;
-// The challenge hub is the career's first challenge hub: a new career's hub
-// cars are set up from it.
-constexpr uint32_t kSampleChallengeHubKey = 0x055DB9CAu;
 
-// A challenge race day: the grip race in the sample car's grip preset.
+// A challenge race day: the grip race in the sample car's grip preset. A won
+// race with its whole bonus (1750 points) dominates it, so the race-weekend
+// tutorial the first challenge holds back can be reached in one race.
 GameplayCollectionSpec SampleChallengeHub(GameplayVaultSpec& core, uint32_t track, uint32_t race) {
     using K = GameplayAttributeDef::Kind;
     for (const GameplayAttributeDef& d : std::vector<GameplayAttributeDef>{{"0x6762B873", K::Text}, {"0xE9467937", K::Int}})
         core.mExtraDefinitions.push_back(d);
-    GameplayCollectionSpec c = Child("hub_sample_challenge", stringhash32("hub"), Gameplay::TemplateBinding::None);
+    GameplayCollectionSpec c = Child("hub_sample_challenge", stringhash32("hub"), Gameplay::TemplateBinding::Activity);
     c.mKey = kSampleChallengeHubKey;
     c.mTexts = {{"hub_id", "hub_sample_challenge"}, {"DebugName", "sample challenge hub"}, {"0x6762B873", "samplecar_grip"}};
     c.mInts = {{"HubType", 6}, {"DifficultyLevel", 1}, {"LocalizationTag", 3}, {"0xE9467937", 1},
-               {"WinThreshold", 1000}, {"DominateThreshold", 2000}, {"0x66F40B55", 2}};
+               {"WinThreshold", 1000}, {"DominateThreshold", 1500}, {"0x66F40B55", 2}};
     c.mBools = {{"ChallengeHub", true}};
     c.mReferences = {{"Track", {track}, false}, {"Races", {race}, true}};
     return c;
