@@ -13,7 +13,8 @@ const char* CommandLineUsage() {
            "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--trace-engines] [--trace-ai-input]\n"
            "                [--trace-race-frames] [--trace-screenshots] [--trace-platform] [--trace-audio]\n"
            "                [--trace-disc] [--trace-gx] [--trace-fe] [--trace-speech]\n"
-           "                [--headless] [--no-display] [--screenshot-every N DIR] [--help]\n"
+           "                [--headless] [--no-display] [--screenshot-every N DIR] [--draw-frames FIRST-LAST]...\n"
+           "                [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -52,6 +53,8 @@ const char* CommandLineUsage() {
            "  --no-display    draw nothing (the simulation runs as it does headless)\n"
            "  --screenshot-every N DIR  write every N-th shown frame as DIR/frame_NNNNNN.png\n"
            "                  (DIR is created when missing)\n"
+           "  --draw-frames FIRST-LAST  draw (and shoot) only the shown frames FIRST to LAST, numbered\n"
+           "                  as the screenshots are; given again, those too (the others run unseen)\n"
            "  --help          this text\n"
            "SIGINT, SIGTERM and closing the window are the console's power button; F12 is its reset.\n"
            "Driving, keyboard (in the window) / game controller: steer J and L or Left and Right / the\n"
@@ -205,6 +208,19 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             }
             out.mScreenshotEvery = every;
             out.mScreenshotDir = dir;
+        } else if (!strcmp(arg, "--draw-frames")) {
+            const char* v = value(arg);
+            if (!v) return false;
+            char* end = nullptr;
+            errno = 0;
+            const long first = strtol(v, &end, 10);
+            const char* dash = end;
+            const long last = *dash == '-' ? strtol(dash + 1, &end, 10) : 0;
+            if (errno || end == dash + 1 || *dash != '-' || *end || first < 1 || last < first) {
+                error = std::string("--draw-frames needs a stretch of frames FIRST-LAST from frame 1 on: ") + v;
+                return false;
+            }
+            out.mDrawnFrames.emplace_back(first, last);
         } else {
             error = std::string("unknown argument: ") + arg;
             return false;
@@ -212,6 +228,10 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
     }
     if (out.mNoDisplay && (out.mHeadless || out.mScreenshotEvery > 0)) {
         error = "--no-display draws nothing: it cannot go with --headless or --screenshot-every";
+        return false;
+    }
+    if (out.mNoDisplay && !out.mDrawnFrames.empty()) {
+        error = "--no-display draws nothing: it has no frames for --draw-frames to draw";
         return false;
     }
     if (!out.mCapture.empty() && out.mCapture == out.mReplay) {

@@ -2,6 +2,7 @@
 // frames to run. Parsing is separate from main() so tests can drive it.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CommandLine {
@@ -33,6 +34,9 @@ struct CommandLine {
     bool mNoDisplay = false; // draw nothing at all (runs that only look at the simulation)
     long mScreenshotEvery = 0; // write every N-th presented frame into mScreenshotDir, 0 = none
     std::string mScreenshotDir;
+    // --draw-frames FIRST-LAST, in order: only these frames are drawn (and
+    // shot); empty = every frame.
+    std::vector<std::pair<long, long>> mDrawnFrames;
     bool mHelp = false;
 };
 

@@ -51,6 +51,12 @@ TEST(CommandLine, DefaultsAndValues) {
     EXPECT_EQ(cl.mScreenshotEvery, 10);
     EXPECT_EQ(cl.mScreenshotDir, "out/shots");
 
+    // Stretches to draw, each its first and last frame, a one-frame stretch too.
+    const char* stretches[] = {"kerbline", "--headless", "--draw-frames", "2500-2600", "--draw-frames", "9-9"};
+    CommandLine drawn;
+    ASSERT_TRUE(ParseCommandLine(6, stretches, "/default", drawn, err));
+    EXPECT_EQ(drawn.mDrawnFrames, (std::vector<std::pair<long, long>>{{2500, 2600}, {9, 9}}));
+
     const char* none[] = {"kerbline", "--no-display"};
     CommandLine quiet;
     ASSERT_TRUE(ParseCommandLine(2, none, "/default", quiet, err));
@@ -86,6 +92,13 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"kerbline", "--seed", "0x100000000"}, "--seed: not a 32-bit seed: 0x100000000"},
         {{"kerbline", "--seed", "-1"}, "--seed: not a 32-bit seed: -1"},
         {{"kerbline", "--set"}, "--set needs a value"},
+        {{"kerbline", "--draw-frames"}, "--draw-frames needs a value"},
+        {{"kerbline", "--draw-frames", "300"}, "--draw-frames needs a stretch of frames FIRST-LAST from frame 1 on: 300"},
+        {{"kerbline", "--draw-frames", "300-"}, "--draw-frames needs a stretch of frames FIRST-LAST from frame 1 on: 300-"},
+        {{"kerbline", "--draw-frames", "0-10"}, "--draw-frames needs a stretch of frames FIRST-LAST from frame 1 on: 0-10"},
+        {{"kerbline", "--draw-frames", "20-10"}, "--draw-frames needs a stretch of frames FIRST-LAST from frame 1 on: 20-10"},
+        {{"kerbline", "--draw-frames", "1-2x"}, "--draw-frames needs a stretch of frames FIRST-LAST from frame 1 on: 1-2x"},
+        {{"kerbline", "--no-display", "--draw-frames", "1-2"}, "--no-display draws nothing: it has no frames for --draw-frames to draw"},
     };
     for (const Case& c : cases) {
         CommandLine cl;

@@ -250,6 +250,7 @@ int main(int argc, char** argv) {
     display.mScreenshotDir = cl.mScreenshotDir;
     display.mWindow = !cl.mHeadless;
     display.mTracePasses = cl.mTraceGx;
+    for (const auto& [first, last] : cl.mDrawnFrames) display.mDrawnFrames.emplace_back(u32(first), u32(last));
     char displayError[700];
     if (cl.mNoDisplay) {
         OSReport("display: none (--no-display); nothing is drawn\n");

@@ -29,9 +29,18 @@ constexpr u32 kXfbBytes = 640 * 576 * 2; // the largest XFB, two bytes a pixel
 alignas(32) u8 sFifo[kFifoSize];
 alignas(32) u8 sXfb[2][kXfbBytes];
 
+// Whether presented frame `frame` is drawn: in one of the stretches, or any with none.
+bool IsDrawn(const std::vector<std::pair<u32, u32>>& stretches, u32 frame) {
+    if (stretches.empty()) return true;
+    for (const auto& s : stretches)
+        if (frame >= s.first && frame <= s.second) return true;
+    return false;
+}
+
 struct Screenshots final : ViPresenter {
     GxGlExecutor* mExecutor = nullptr;
     u32 mEvery = 0;
+    std::vector<std::pair<u32, u32>> mDrawn;
     std::string mDir;
     std::vector<u8> mPixels;
     std::string mPath;
@@ -40,7 +49,9 @@ struct Screenshots final : ViPresenter {
 
     void Present(const void* xfb, u32 width, u32 lines, u32) override {
         ++mPresented;
-        if (mEvery == 0 || mPresented % mEvery != 0 || mFailed) return;
+        // Each retrace, whoever waits for it, ends a frame: the next is drawn or not.
+        mExecutor->SetDrawsSkipped(!IsDrawn(mDrawn, mPresented + 1));
+        if (mEvery == 0 || mPresented % mEvery != 0 || mFailed || !IsDrawn(mDrawn, mPresented)) return;
         mPixels.resize(size_t(width) * lines * 4);
         // Blanked, or nothing copied yet: the video shows black.
         if (!xfb || !mExecutor->ReadCopy(xfb, width, lines, mPixels.data())) std::memset(mPixels.data(), 0, mPixels.size());
@@ -139,6 +150,8 @@ bool GxDisplayOpen(const GxDisplayOptions& options, char* error, u32 errorSize) 
     d->mShots.mExecutor = d->mExecutor.get();
     d->mShots.mEvery = options.mScreenshotEvery;
     d->mShots.mDir = options.mScreenshotDir;
+    d->mShots.mDrawn = options.mDrawnFrames;
+    d->mExecutor->SetDrawsSkipped(!IsDrawn(d->mShots.mDrawn, 1));
     d->mShots.mPixels.reserve(size_t(mode.fbWidth) * mode.xfbHeight * 4);
     d->mPresenters.mShots = &d->mShots;
     if (d->mWindow) d->mWindow->SetExecutor(d->mExecutor.get());

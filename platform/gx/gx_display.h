@@ -4,6 +4,8 @@
 // the XFB not shown, flips to it at the next retrace and clears the EFB.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/os_types.h"
 
@@ -14,6 +16,10 @@ struct GxDisplayOptions {
     // says so in one line and runs headless.
     bool mWindow = false;
     bool mTracePasses = false; // print each drawing pass's draws and time (GxGlExecutor::SetTracePasses)
+    // The presented frames drawn, each stretch its first and last (from 1);
+    // empty: all. The others run every command but draw nothing and are not
+    // shot, so a long run pays for drawing only the stretches looked at.
+    std::vector<std::pair<u32, u32>> mDrawnFrames;
 };
 
 // False with a one-line reason when no display can be made (no GL context,

@@ -75,6 +75,9 @@ class GxGlExecutor final : public GxBackend {
     // decoded and checked, programs compiled and time, and each frame's sum.
     // Tracing waits for the GL work at each pass end, so it slows the frame.
     void SetTracePasses(bool on);
+    // While skipped, draws change nothing: every other command still runs
+    // (state, texture invalidation, copies), so drawing can resume at any frame.
+    void SetDrawsSkipped(bool skipped);
     u32 Refusals() const; // refused commands, blocks and lists since Init
     // For the presentation and copy code: the EFB's framebuffer and colour texture.
     u32 EfbFramebuffer() const;

@@ -325,6 +325,8 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     }
     // Runs the copy program from `source` (an EFB-sized colour texture) into t.
     void RunCopy(const CopyTarget& t, GLuint source);
+    // A copy's end: its clear of the copied rectangle, when asked.
+    void ClearAfterCopy(const GxState& s, bool clear, u32 sx, u32 sy, u32 sw, u32 sh);
     // The copy a display copy left pending, run now; GL state is set again
     // in full before the next draw.
     void Resolve(CopyTarget& t);
@@ -335,6 +337,7 @@ struct GxGlExecutor::Impl final : GxStreamSink {
         for (auto& b : mBound) b.mTexture = nullptr;
     }
     u32 mPendingCopies = 0;
+    bool mSkipDraws = false;
     void OnRefused(const char* what) override {
         ++mRefusals;
         OSReport("GX: refused: %s\n", what);
@@ -775,7 +778,7 @@ void GxGlExecutor::Impl::BindTextures() {
 }
 
 void GxGlExecutor::Impl::OnDraw(const GxState& s, const GxDraw& d) {
-    if (d.mCount == 0) return;
+    if (d.mCount == 0 || mSkipDraws) return;
     GLenum mode;
     switch (d.mPrim) {
     case GX_QUADS: mode = GL_TRIANGLES; break;
@@ -1027,6 +1030,11 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
         OnRefused("a copy to an empty destination");
         return;
     }
+    // Nothing was drawn to copy: the clear alone leaves the EFB as the next drawn frame expects it.
+    if (mSkipDraws) {
+        ClearAfterCopy(s, clear, sx, sy, sw, sh);
+        return;
+    }
     // The destination's texture: the one already over that memory, else the
     // least recently used slot.
     CopyTarget* t = nullptr;
@@ -1088,6 +1096,11 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
     } else {
         RunCopy(*t, mColor);
     }
+    ClearAfterCopy(s, clear, sx, sy, sw, sh);
+    if (mTrace.mOn) TracePassEnd(dest, dw, dh, format, display);
+}
+
+void GxGlExecutor::Impl::ClearAfterCopy(const GxState& s, bool clear, u32 sx, u32 sy, u32 sw, u32 sh) {
     glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
     if (clear) {
         glEnable(GL_SCISSOR_TEST);
@@ -1099,7 +1112,6 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
     }
     // GL state and texture bindings are set again before the next draw.
     ForgetBoundState();
-    if (mTrace.mOn) TracePassEnd(dest, dw, dh, format, display);
 }
 
 void GxGlExecutor::Impl::RunCopy(const CopyTarget& t, GLuint source) {
@@ -1209,6 +1221,8 @@ void GxGlExecutor::SetTracePasses(bool on) {
     m.mTrace.mOn = on;
     m.mTrace.mUploads = m.mUploads, m.mTrace.mRechecks = m.mRechecks, m.mTrace.mCompiles = m.mCompiled;
 }
+
+void GxGlExecutor::SetDrawsSkipped(bool skipped) { mImpl->mSkipDraws = skipped; }
 
 u16 GxGlExecutor::DrawSyncToken() const { return mImpl->mState.mDrawSync; }
 
