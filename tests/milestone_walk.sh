@@ -27,8 +27,9 @@ mkdir -p "$work/save"
 frames=14000
 printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=A\n1004 0 buttons=none\n1200 0 buttons=PLUS\n1204 0 buttons=none\n1400 0 buttons=A\n1404 0 buttons=none\n1600 0 buttons=A\n1604 0 buttons=none\n2200 0 buttons=A\n2204 0 buttons=none\n' >"$work/walk.pad"
 printf '2600 0 buttons=A\n2604 0 buttons=none\n2660 0 buttons=DOWN\n2664 0 buttons=none\n2680 0 buttons=DOWN\n2684 0 buttons=none\n2720 0 buttons=A\n2724 0 buttons=none\n13600 0 buttons=A\n13604 0 buttons=none\n' >>"$work/walk.pad"
-"$kerbline" --headless --draw-frames 250-500,2500-2550,3050-3100,3550-3600 --disc "$disc" --save "$work/save" \
-  --set AIControlPlayerCar=1 --frames $frames --trace-fe --pad-script "$work/walk.pad" --screenshot-every 50 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
+"$kerbline" --headless --draw-frames 250-500,2500-2550,2950-3650,7350-7550,13500-13750 --disc "$disc" \
+  --save "$work/save" --set AIControlPlayerCar=1 --frames $frames --trace-fe --trace-race-frames \
+  --pad-script "$work/walk.pad" --screenshot-every 25 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 echo "status=$?"
 grep -E "^fe: (FEManager state|push Splash|push FeMainMenu|FEMainStateManager|FEMemcardCreateStateManager)|^loading screen: |^game flow: (UnloadingFrontEnd|LoadingRegion|FinishedGameLoading)|^race grid: place 0|^script: race script: (event|go|racing)" "$work/out.log" | \
   sed '/^script: race script: racing/q'
@@ -68,7 +69,60 @@ moved = sum(1 for x in range(0, 640, 16) for y in range(200, 480, 16) if not nea
 print("probe: race sky %s, changed %.2f" % (sky, moved))
 print("probe: " + ("the opening race runs under the track's sky" if all(near(c, (145, 197, 238), 24) for c in sky) and
                    moved > 0.1 else "FAILED"))
+# The HUD: its race information's quad (top left) and its position's (top
+# right) from the go (frame 3128 of the race) on, neither during the count.
+info, place = (0x18, 0x30, 0xA0), (0x20, 0x78, 0x60)
+hud = [(f, shot(f)) for f in range(3000, 3650, 50)]
+hud = [(f, s(50, 160), s(510, 112)) for f, s in hud]
+print("probe: HUD %s" % hud)
+print("probe: " + ("the HUD shows the race information and the position from the go on" if all(
+    (near(i, info, 12) and near(p, place, 12)) == (f >= 3150) for f, i, p in hud) else "FAILED"))
 PY
 # The race's finish and the rewards page, from the same run.
 grep -E "^fe: (load|push|FEManager state 9|SinglePlayer|rewards page)|^script: race script: (finished in|race-day|post-race)" \
   "$work/out.log" | sed -n '/^script: race script: finished in/,$p'
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/out.log" "$work/shots" <<'PY'
+import os, re, sys
+sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])
+from png_rows import read_png
+# From the go on, some 600 race frames leave the heap's pools and the
+# small-block allocator's carved bytes as they were, every frame. A section
+# streaming in or out takes and gives memory as the player's car reaches it,
+# not per frame: where the field drives decides when, so the frame it
+# streams on and the next neither break a run nor count.
+text = open(sys.argv[1]).read()
+go = text.find("script: race script: go\n")
+frames, last = [], 0
+for m in re.finditer(r"race frame (\d+): heap (\d+) allocations, \d+ small blocks free, (\d+) carved", text):
+    streamed = "scenery section " in text[last:m.start()] or "props: section " in text[last:m.start()]
+    if streamed and frames: frames[-1][2] = True
+    frames.append([m.start() > go >= 0, (m.group(2), m.group(3)), streamed])
+    last = m.start()
+longest = run = 0
+for a, b in zip(frames, frames[1:]):
+    if not b[0] or a[2] or b[2]: continue
+    run = run + 1 if a[1] == b[1] else 0
+    longest = max(longest, run)
+print("heap: %d race frames in a row allocate nothing" % longest)
+print("heap: " + ("600 race frames allocate nothing" if longest >= 600 else "FAILED"))
+def shot(frame):
+    width, height, channels, rows = read_png(os.path.join(sys.argv[2], "frame_%06d.png" % frame))
+    sx, sy = width / 640.0, height / 480.0
+    return lambda x, y: tuple(rows[int(y * sy)][int(x * sx) * channels:int(x * sx) * channels + 3])
+near = lambda c, want, tol: all(abs(a - b) <= tol for a, b in zip(c, want))
+# Across the first lap's end the HUD stays: the race information's quad and the position's.
+lap = [(f, shot(f)) for f in range(7400, 7551, 25)]
+held = [(f, s(50, 160), s(510, 112)) for f, s in lap]
+print("probe: HUD across the lap's end %s" % held)
+print("probe: " + ("the HUD stays up across the lap's end" if all(
+    near(i, (0x18, 0x30, 0xA0), 12) and near(p, (0x20, 0x78, 0x60), 12) for f, i, p in held) else "FAILED"))
+# The rewards page in its race-day layout (its quad's upper left, clear of
+# its text), then after the accept the main menu's four rows, the first
+# highlighted, over the garage scene.
+rewards, menu = shot(13575), shot(13700)
+print("probe: rewards %s, menu rows %s" % (rewards(200, 160), [menu(270, 130 + 36 * n) for n in range(4)]))
+lit, dim = (230, 140, 30), (70, 70, 80)
+print("probe: " + ("the rewards page shows the race-day layout" if near(rewards(200, 160), (0x20, 0x80, 0xFF), 12) else "FAILED"))
+print("probe: " + ("the main menu is drawn again after the rewards page" if all(
+    near(menu(270, 130 + 36 * n), w, 8) for n, w in enumerate([lit, dim, dim, dim])) else "FAILED"))
+PY

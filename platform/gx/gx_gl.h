@@ -78,9 +78,10 @@ class GxGlExecutor final : public GxBackend {
     // Tracing waits for the GL work at each pass end, so it slows the frame.
     void SetTracePasses(bool on);
     // Off: the stream still runs (its state, loads and invalidations are
-    // kept) but draws and copies do nothing, as no back end would, so a run
-    // draws only the frames it looks at. A copy passed over while off leaves
-    // its destination's last picture until it is made again. On at first.
+    // kept) but draws draw nothing and copies copy nothing, so a run draws
+    // only the frames it looks at. A copy's clear still clears, so the EFB is
+    // as the next drawn frame expects it; a copy passed over leaves its
+    // destination's last picture until it is made again. On at first.
     void SetDrawing(bool on);
     u32 Refusals() const; // refused commands, blocks and lists since Init
     // For the presentation and copy code: the EFB's framebuffer and colour texture.

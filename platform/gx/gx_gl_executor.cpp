@@ -329,6 +329,8 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     }
     // Runs the copy program from `source` (an EFB-sized colour texture) into t.
     void RunCopy(const CopyTarget& t, GLuint source);
+    // A copy's end: its clear of the copied rectangle, when asked.
+    void ClearAfterCopy(const GxState& s, bool clear, u32 sx, u32 sy, u32 sw, u32 sh);
     // The copy a display copy left pending, run now; GL state is set again
     // in full before the next draw.
     void Resolve(CopyTarget& t);
@@ -991,7 +993,6 @@ const CopyProgram* GxGlExecutor::Impl::CopyProgramFor(u32 kind, char* error, u32
 }
 
 void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, bool display) {
-    if (!mDrawing) return;
     if (!dest) {
         OnRefused("a copy to no memory");
         return;
@@ -1030,6 +1031,12 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
     }
     if (dw == 0 || dh == 0) {
         OnRefused("a copy to an empty destination");
+        return;
+    }
+    // Nothing was drawn to copy: the clear alone leaves the EFB as the next
+    // drawn frame expects it.
+    if (!mDrawing) {
+        ClearAfterCopy(s, clear, sx, sy, sw, sh);
         return;
     }
     // The destination's texture: the one already over that memory, else the
@@ -1093,6 +1100,11 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
     } else {
         RunCopy(*t, mColor);
     }
+    ClearAfterCopy(s, clear, sx, sy, sw, sh);
+    if (mTrace.mOn) TracePassEnd(dest, dw, dh, format, display);
+}
+
+void GxGlExecutor::Impl::ClearAfterCopy(const GxState& s, bool clear, u32 sx, u32 sy, u32 sw, u32 sh) {
     glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
     if (clear) {
         glEnable(GL_SCISSOR_TEST);
@@ -1104,7 +1116,6 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
     }
     // GL state and texture bindings are set again before the next draw.
     ForgetBoundState();
-    if (mTrace.mOn) TracePassEnd(dest, dw, dh, format, display);
 }
 
 void GxGlExecutor::Impl::RunCopy(const CopyTarget& t, GLuint source) {

@@ -78,7 +78,10 @@ class GxPixelTest : public ::testing::Test {
         VertexColour();
     }
 
-    void TearDown() override { GxSetBackend(nullptr); }
+    void TearDown() override {
+        if (sExecutor) sExecutor->SetDrawing(true);
+        GxSetBackend(nullptr);
+    }
 
     // One stage: colour and alpha from the vertex.
     static void VertexColour() {
@@ -783,6 +786,32 @@ TEST_F(GxPixelTest, CopyWithClearClearsOnlyItsRectangleToTheClearColourAndDepth)
             EXPECT_EQ(Depth(p.x, p.y), 0x00AAAAu) << p.x << "," << p.y;
         }
     }
+}
+
+// While draws are skipped a quad leaves the EFB as it was and a copy writes
+// nothing, but the copy's clear still clears its rectangle, and the state set
+// meanwhile (here the blend) holds for the first draw once drawing resumes.
+TEST_F(GxPixelTest, SkippedDrawsLeaveTheEfbButClearsAndStateStillApply) {
+    sExecutor->ClearEfb(GXColor{40, 50, 60, 255}, 0xFFFFFF);
+    alignas(32) static u8 dest[8 * 8 * 4];
+    GXSetTexCopySrc(0, 0, 8, 8);
+    GXSetTexCopyDst(8, 8, GX_TF_RGBA8, GX_FALSE);
+    sExecutor->SetDrawing(false);
+    Quad(0, 0, 64, 64, 0, 0xFFFFFFFF);
+    GXSetCopyClear(GXColor{1, 2, 3, 255}, 0xFFFFFF);
+    GXCopyTex(dest, GX_FALSE);
+    GXFlush();
+    u8 out[8 * 8 * 4];
+    EXPECT_FALSE(sExecutor->ReadCopy(dest, 8, 8, out)) << "a skipped copy writes nothing";
+    ExpectRgb(Pixel(4, 4), 40, 50, 60, "a skipped quad draws nothing");
+    GXSetTexCopySrc(16, 16, 8, 8);
+    GXCopyTex(dest, GX_TRUE);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+    ExpectRgb(Pixel(20, 20), 1, 2, 3, "a skipped copy still clears");
+    ExpectRgb(Pixel(30, 30), 40, 50, 60, "outside the copy's rectangle");
+    sExecutor->SetDrawing(true);
+    Quad(16, 16, 24, 24, 0, 0xFFFFFF80);
+    ExpectRgb(Pixel(20, 20), 129, 129, 129, "drawn again, blended half over the clear");
 }
 
 TEST_F(GxPixelTest, TextureCopyFormatsQuantiseAsTheTextureReadsThem) {

@@ -441,16 +441,36 @@ std::string EventMatchup(int rows) {
     // is built, so the entry (pads on, entry complete) runs on a group of its own.
     w.Group("MATCHUP_ENTRY", 0, 0);
     w.EntryScript();
+    // Each layout's script tells the table titles which layout is up: only
+    // its own show. A title the screen never prints has no text, and one left
+    // showing would read as the language's missing-text mark.
     const int main = w.Group("MAIN_GROUP", 0, 0);
-    for (const char* layout : {"SINGLE", "DOUBLE", "DIVIDED"}) w.EmptyScript(layout);
+    for (const char* layout : {"SINGLE", "DOUBLE", "DIVIDED"})
+        w.s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" 1 0 0\n  EV hash:\"%s_TITLES\" 0xFFFFFFFC 0\n", layout, layout, layout);
     w.Quad(nullptr, 0x7119FDAAu, main, 0.0f, 0.0f, 600.0f, 420.0f, 0x101018, 0, 3.0f);
     w.Quad(nullptr, 0xFCEC9630u, main, 0.0f, 0.0f, 580.0f, 400.0f, 0x141420, 0, 2.5f);
     w.Group(nullptr, 0xCA8F8FF7u, main);
     w.Group(nullptr, 0x034219D0u, main);
-    w.Text(nullptr, 0xAD99D3F0u, main, 0.0f, -185.0f);
-    w.Text("DL_TABLE_TITLE", 0, main, 0.0f, -185.0f);
-    w.Text("DIVIDED_TABLE_TITLE1", 0, main, 0.0f, -185.0f);
-    w.Text("DIVIDED_TABLE_TITLE2", 0, main, 0.0f, -10.0f);
+    const struct {
+        const char* mName; // null: known by its hash
+        unsigned mHash;
+        float mY;
+        const char* mLayout;
+    } titles[] = {{nullptr, 0xAD99D3F0u, -185.0f, "SINGLE"},
+                  {"DL_TABLE_TITLE", 0, -185.0f, "DOUBLE"},
+                  {"DIVIDED_TABLE_TITLE1", 0, -185.0f, "DIVIDED"},
+                  {"DIVIDED_TABLE_TITLE2", 0, -10.0f, "DIVIDED"}};
+    std::string titleTargets;
+    for (const auto& t : titles) {
+        const int id = w.Text(t.mName, t.mHash, main, 0.0f, t.mY);
+        w.s += "responses\n";
+        for (const char* layout : {"SINGLE", "DOUBLE", "DIVIDED"})
+            w.s += FngFormat("  Mi hash:\"%s_TITLES\"\n  MC 1\n  Ri 0\n  Ru hash:\"%s\"\n", layout,
+                             std::strcmp(layout, t.mLayout) == 0 ? "SHOW" : "HIDE");
+        w.ColourScript("SHOW", kWhite, 255);
+        w.ColourScript("HIDE", kWhite, 0);
+        titleTargets += FngFormat(" %d", id);
+    }
     for (int r = 1; r <= rows; ++r) {
         const float y = kRowY0 + kRowPitch * float(r - 1);
         // The single line.
@@ -481,6 +501,7 @@ std::string EventMatchup(int rows) {
     }
     const int accept = w.HelpGroup("HELP_CONTINUE_GROUP", 0, main, -200.0f, 200.0f);
     w.Text(nullptr, 0xF6630882u, accept, -200.0f, 200.0f, 32);
+    w.s += "  SH 0xF6630882\n"; // the accept button's label: the language's "CONTINUE"
     w.HelpGroup(nullptr, 0x109EAA06u, main, 200.0f, 200.0f);
     w.Timer(main);
     w.Responses();
@@ -492,6 +513,9 @@ std::string EventMatchup(int rows) {
             w.s += FngFormat("  Mi hash:\"%s%d\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s%d\"\n", prefix, n, prefix, n);
     for (int r = 1; r <= 8; ++r)
         w.s += FngFormat("  Mi hash:\"HIGHLIGHT_%d_P1\"\n  MC 1\n  Ri 2\n  Ru hash:\"HIGHLIGHT_%d_P1\"\n", r, r);
+    w.s += "targets\n  Tc 3\n";
+    for (const char* layout : {"SINGLE", "DOUBLE", "DIVIDED"})
+        w.s += FngFormat("  Mt hash:\"%s_TITLES\"%s\n", layout, titleTargets.c_str());
     return w.s;
 }
 

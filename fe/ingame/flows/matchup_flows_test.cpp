@@ -156,6 +156,33 @@ protected:
 
 // ---- The screen ----
 
+// Only the layout's own table titles show: the others, which the screen never
+// prints, would read as the missing-text mark. The accept button reads the
+// language's "CONTINUE" by its label.
+TEST_F(MatchupTest, EachLayoutShowsOnlyItsOwnTableTitles) {
+    const struct {
+        FEEventMatchup::eEventTableType mLayout;
+        bool mShown[4]; // the single line's, the double line's, the divided table's top and bottom titles
+    } rows[] = {{FEEventMatchup::kSingleLine, {true, false, false, false}},
+                {FEEventMatchup::kDoubleLine, {false, true, false, false}},
+                {FEEventMatchup::kDivided, {false, false, true, true}}};
+    for (const auto& r : rows) {
+        ASSERT_NE(PushScreen(r.mLayout), nullptr);
+        Pump(2);
+        const FEObject* titles[] = {FE::Object::FindObject(kPkg, 0xAD99D3F0u), Find("DL_TABLE_TITLE"),
+                                    Find("DIVIDED_TABLE_TITLE1"), Find("DIVIDED_TABLE_TITLE2")};
+        for (int t = 0; t < 4; ++t) {
+            ASSERT_NE(titles[t], nullptr) << t;
+            EXPECT_EQ(FE::Object::GetObjectColor(titles[t]).a, r.mShown[t] ? 255 : 0) << "layout " << r.mLayout << ", title " << t;
+        }
+        const FEObject* accept = FE::Object::FindObject(kPkg, 0xF6630882u);
+        ASSERT_NE(accept, nullptr);
+        EXPECT_EQ(static_cast<const FEString*>(accept)->mLabelHash, 0xF6630882u);
+        cFEng::Get().QueuePackagePop(0);
+        Pump(2);
+    }
+}
+
 TEST_F(MatchupTest, EachLayoutRunsItsScriptAndBindsItsOwnRowsAndAnotherTypeBindsNone) {
     const struct {
         int mType;
