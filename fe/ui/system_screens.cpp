@@ -264,6 +264,7 @@ bool WiiHomeMenu::ShowModal() {
     info.mMessages = &mMessages;
     info.mLanguage = mLanguage;
     HBMCreate(&info);
+    HBMSetAdjustFlag(c.mWide && c.mWide());
     HBMInit();
     for (bool& has : mHasSample) has = false;
     const bool movie = c.mMoviePlaying && c.mMoviePlaying();

@@ -102,6 +102,9 @@ struct WiiHomeMenuCalls {
     void (*mPauseMovie)(bool pause) = nullptr;
     void (*mShutDownMovie)() = nullptr;
     bool (*mDiscError)() = nullptr;
+    // The display is 16:9: the overlay lays its buttons out narrower, as the
+    // wide screen stretches them back. Empty: 4:3.
+    bool (*mWide)() = nullptr;
 };
 inline WiiHomeMenuCalls gWiiHomeMenuCalls;
 

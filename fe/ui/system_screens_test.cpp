@@ -3,6 +3,7 @@
 // the wallpaper's fade and the modal run's answer.
 #include "fe/ui/system_screens.h"
 
+#include "fe/ui/home_menu_overlay.h"
 #include "platform/pad/kpad.h"
 #include "tools/homemenu/home_menu_writer.h"
 
@@ -164,6 +165,47 @@ TEST_F(HomeMenuTest, TheModalRunTurnsThePointersOnPausesAMovieAndFlushesTheInput
         WiiHomeMenu menu;
         EXPECT_FALSE(menu.ShowModal()) << r.mWhat;
         EXPECT_EQ(sCalls, r.mCalls) << r.mWhat;
+    }
+}
+
+// What each modal frame finds: sound held by the menu's control state (the
+// sound layer pauses the game's sound under it), and the overlay's button width.
+struct ModalFrameSeen {
+    bool mSoundHeld;
+    f32 mButtonWidth;
+};
+std::vector<ModalFrameSeen> sModalFrames;
+
+TEST_F(HomeMenuTest, TheModalRunHoldsSoundPausedForEachOfItsFramesAndTakesTheDisplaysShape) {
+    const struct {
+        bool mWide;
+        f32 mButtonWidth; // 4:3 pixels: on 16:9 the wide screen stretches the narrower buttons back
+    } rows[] = {{false, 320.0f}, {true, 240.0f}};
+    static bool sWide;
+    WiiHomeMenuCalls& c = gWiiHomeMenuCalls;
+    c.mWide = [] { return sWide; };
+    c.mSetSoundControlState = [](bool on, int state, const char* owner) {
+        sSounds.push_back(std::to_string(state) + (on ? " on " : " off ") + owner);
+    };
+    c.mModalFrame = [] {
+        f32 x0, y0, x1, y1;
+        HBMGetButtonRect(0, &x0, &y0, &x1, &y1);
+        const bool held = !sSounds.empty() && sSounds.back() == "17 on Home menu";
+        sModalFrames.push_back({held, x1 - x0});
+    };
+    for (const auto& r : rows) {
+        sWide = r.mWide;
+        sSounds.clear();
+        sModalFrames.clear();
+        sAnswers = {-1, -1, 0};
+        WiiHomeMenu menu;
+        menu.ShowModal();
+        ASSERT_EQ(sModalFrames.size(), 3u) << "wide " << r.mWide;
+        for (const ModalFrameSeen& f : sModalFrames) {
+            EXPECT_TRUE(f.mSoundHeld) << "wide " << r.mWide;
+            EXPECT_FLOAT_EQ(f.mButtonWidth, r.mButtonWidth) << "wide " << r.mWide;
+        }
+        EXPECT_EQ(sSounds, (std::vector<std::string>{"17 on Home menu", "17 off Home menu"})) << "released as it resumes";
     }
 }
 
