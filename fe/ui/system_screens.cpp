@@ -168,6 +168,11 @@ bool WiiHomeMenu::LoadFiles() {
         return block;
     };
     int size = 0;
+    void* layout = load(mLayout, size);
+    if (!layout) return refuse();
+    const bool laidOut = Hbm::ReadLayout(layout, size_t(size), mLayout, &mButtons, fault, sizeof fault);
+    if (c.mFreeFile) c.mFreeFile(layout);
+    if (!laidOut) return refuse();
     void* labels = load(kMessageFile, size);
     if (!labels) return refuse();
     const bool read = Hbm::ReadMessages(labels, size_t(size), kMessageFile, &mMessages, fault, sizeof fault);
@@ -186,6 +191,7 @@ bool WiiHomeMenu::LoadFiles() {
 void WiiHomeMenu::ReleaseFiles() {
     mIconPalette = TPLPalette{};
     mMessages = Hbm::Messages{};
+    mButtons = Hbm::Layout{};
 }
 
 void WiiHomeMenu::Update() {
@@ -262,6 +268,7 @@ bool WiiHomeMenu::ShowModal() {
     HomeMenuSound(true, kHomeMenuModal);
     HBMDataInfo info;
     info.mMessages = &mMessages;
+    info.mLayout = gWiiHomeMenuCalls.mLoadFile ? &mButtons : nullptr; // read only through the load call
     info.mLanguage = mLanguage;
     HBMCreate(&info);
     HBMSetAdjustFlag(c.mWide && c.mWide());

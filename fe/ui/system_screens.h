@@ -207,6 +207,7 @@ private:
     int mLanguage = 0;
     int mUpdates = 0;
     Hbm::Messages mMessages;
+    Hbm::Layout mButtons; // the language's layout file: where the overlay puts its items
     // The icon palette's bytes, copied: the menu lives to the program's end,
     // past the heap its file was read into.
     alignas(32) u8 mIconFile[kMaxIconFile] = {};

@@ -244,12 +244,27 @@ TEST_F(HomeMenuTest, ItsLabelsFollowTheConsoleLanguageAndADamagedFileLeavesItIne
         sReports.clear();
         if (!r.mLabels.empty()) sFiles[WiiHomeMenu::kMessageFile] = std::vector<uint8_t>(r.mLabels.begin(), r.mLabels.end());
         sFiles[WiiHomeMenu::kIconPalette] = kltools::LockoutIconPalette();
+        const std::string layout = kltools::WriteHomeMenuLayout();
+        sFiles[WiiHomeMenu::LayoutArchive(r.mLanguage)] = std::vector<uint8_t>(layout.begin(), layout.end());
         sLanguage = r.mLanguage;
         WiiHomeMenu menu;
         EXPECT_EQ(menu.IsInitialized(), r.mQuit != nullptr) << r.mWhat;
         EXPECT_STREQ(menu.GetLabel(Hbm::kMessageQuit), r.mQuit ? r.mQuit : "") << r.mWhat;
         EXPECT_EQ(menu.GetIconPalette().mNumImages, r.mQuit ? 1u : 0u) << r.mWhat;
         EXPECT_EQ(sReports, r.mReport ? std::vector<std::string>{r.mReport} : std::vector<std::string>{}) << r.mWhat;
+    }
+    // A damaged layout file: refused by name and offset, the menu inert.
+    {
+        std::string layout = kltools::WriteHomeMenuLayout();
+        layout.replace(layout.find("304"), 3, "9999");
+        sFiles[WiiHomeMenu::LayoutArchive(7)] = std::vector<uint8_t>(layout.begin(), layout.end());
+        sReports.clear();
+        WiiHomeMenu menu;
+        EXPECT_FALSE(menu.IsInitialized());
+        EXPECT_EQ(sReports, std::vector<std::string>{"HOMEMENU\\homeBtn_ENG.arc @0x29: \"resume\" (152, 122, 9999 x 65) is not on "
+                                                     "the 608 x 456 screen"});
+        layout = kltools::WriteHomeMenuLayout();
+        sFiles[WiiHomeMenu::LayoutArchive(7)] = std::vector<uint8_t>(layout.begin(), layout.end());
     }
     // A damaged icon palette: refused by name and offset, the menu inert.
     sFiles[WiiHomeMenu::kMessageFile] = std::vector<uint8_t>(csv.begin(), csv.end());
