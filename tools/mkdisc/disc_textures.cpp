@@ -218,8 +218,8 @@ void AddStrapNoticeTextures(TexturePackDesc& p) {
             p.mTextures.push_back(notice);
         }
     }
-    const int lw = int(kFngStrapLogoW), lh = int(kFngStrapLogoH);
-    p.mTextures.push_back(EncodedTexture("ZQF07_LOGO", 5, int16_t(lw), int16_t(lh), Texels(lw, lh, [lw, lh](int x, int y) {
+    constexpr int lw = int(kFngStrapLogoW), lh = int(kFngStrapLogoH);
+    p.mTextures.push_back(EncodedTexture("ZQF07_LOGO", 5, int16_t(lw), int16_t(lh), Texels(lw, lh, [](int x, int y) {
                                              const bool border = x < 2 || y < 2 || x >= lw - 2 || y >= lh - 2;
                                              const bool stripe = (x + y) / 6 % 2 == 0 && y > 8 && y < lh - 8;
                                              return border || stripe ? 0xF0C020u : 0x802010u;
