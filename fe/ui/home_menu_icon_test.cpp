@@ -1,7 +1,7 @@
 // The lock-out icon drawn on a headless GL context: HOME while a phase locks
 // the menu out flashes the icon read from the menu's palette file in the
 // screen's bottom right; before the press and after the flash nothing is drawn.
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_home_menu.h"
 
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_gl.h"

@@ -4,7 +4,7 @@
 // And the Home-button menu's modal run over it, one sample a modal frame.
 #include "fe/ui/home_menu_overlay.h"
 
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_home_menu.h"
 #include "platform/pad/kpad.h"
 
 #include <gtest/gtest.h>
