@@ -12,7 +12,7 @@
 #include "foundation/base/name_hash.h"
 #include "fe/ui/fe_manager.h"
 #include "foundation/memory/lazy_static_buffers.h"
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_home_menu.h"
 #include "fe/engine/fe_chunk_loaders.h"
 #include "foundation/codec/compressed_block.h"
 #include "foundation/files/disc_error.h"
