@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -320,6 +321,54 @@ TEST_F(DiscErrorTest, TheEngineRunsTheSampleDiscsDiscErrorScreenWhileTheDiscIsAw
     EXPECT_EQ(FEngGetActiveScreensChecksum(), before);
     UnloaderFEngPackage(packages[0]);
     EXPECT_EQ(FEPackageManager::mInstance->FindFEPackageData(kDiscErrorPackage), nullptr);
+}
+
+namespace {
+
+// The name hashes of the front-end packages at a sample-disc bundle's top
+// level; a compressed block is opened first. Empty when the file is missing.
+std::vector<u32> SampleDiscPackagesIn(const char* file, bool compressed) {
+    std::ifstream in(std::string(KL_SAMPLE_DISC) + "/" + file, std::ios::binary);
+    std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (compressed) {
+        if (bytes.size() < sizeof(LZHeader)) return {};
+        LZHeader header;
+        std::memcpy(&header, bytes.data(), sizeof header);
+        std::vector<u8> open(header.mUncompressedSize, 0);
+        if (!LZDecompressChecked(bytes.data(), u32(bytes.size()), open.data(), u32(open.size())).Ok()) return {};
+        bytes.swap(open);
+    }
+    std::vector<u32> names;
+    for (size_t at = 0; at + sizeof(bChunk) <= bytes.size();) {
+        const bChunk* c = reinterpret_cast<const bChunk*>(bytes.data() + at);
+        if (c->GetID() == ChunkIds::kFEngPackage || c->GetID() == ChunkIds::kFEngPackageB)
+            names.push_back(FEPackageChunk::GetNameHash(c));
+        at += sizeof(bChunk) + c->GetSize();
+    }
+    return names;
+}
+
+} // namespace
+
+// The unplugged message can come up anywhere, so it rides in the global
+// bundle; the movie and subtitle screens come with the front end and with
+// the in-race movies' bundle.
+TEST(SampleDiscPackages, TheUnpluggedMessageIsGlobalAndTheMovieScreensInTheFrontEndAndMovieBundles) {
+    const struct {
+        const char* mFile;
+        bool mCompressed;
+        const char* mPackage;
+    } rows[] = {
+        {"GLOBAL/GLOBALB.LZC", true, "ControllerUnplugged.fng"},
+        {"FRONTEND/FRONTB1.BUN", false, "FEAnyMovie.fng"},
+        {"FRONTEND/FRONTB1.BUN", false, "FESubtitler.fng"},
+        {"GLOBAL/InGameMovie.bun", false, "FEAnyMovie.fng"},
+        {"GLOBAL/InGameMovie.bun", false, "FESubtitler.fng"},
+    };
+    for (const auto& r : rows) {
+        const std::vector<u32> names = SampleDiscPackagesIn(r.mFile, r.mCompressed);
+        EXPECT_EQ(std::count(names.begin(), names.end(), FEHashUpper(r.mPackage)), 1) << r.mPackage << " in " << r.mFile;
+    }
 }
 
 TEST_F(DiscErrorTest, AMovieIsShutDownWhenTheDiscCanBeReadAgain) {
