@@ -14,6 +14,7 @@
 #include "foundation/memory/lazy_static_buffers.h"
 #include "fe/ui/system_screens.h"
 #include "fe/engine/fe_chunk_loaders.h"
+#include "fe/ingame/hud/fe_hud.h"
 #include "foundation/codec/compressed_block.h"
 #include "foundation/files/disc_error.h"
 #include "foundation/syslib/file_system.h"
@@ -29,6 +30,7 @@
 #include "platform/pad/pad_host.h"
 #include "save/memcard_manager.h"
 #include "save/flows/fe_memcard_state_manager.h"
+#include "save/flows/mc_state_manager.h"
 #include "save/save_startup.h"
 #include "sim/iface/build_region.h"
 
@@ -257,6 +259,23 @@ TEST_F(DiscErrorTest, ADiscTakenAwayPausesTheGameUntilItReturns) {
     EXPECT_FALSE(IsSoundControlStateOn(16));
     EXPECT_EQ(fe.GetEvents(), events + 1);
     EXPECT_EQ(fe.GetLastEvent(), 4);
+}
+
+// The autosave's pause in a race is of a kind with no flow of its own: the
+// front end takes it back at once, and the autosave's own release as it
+// leaves finds nothing left to take, so the game is never left paused.
+TEST(AutosavePause, TheAutosavesPauseAndItsReleaseLeaveNoPauseBehind) {
+    ASSERT_NE(FEManager::mInstance, nullptr);
+    ASSERT_EQ(DALPauseStates::GetPauseRequests(), 0);
+    Uq::Memcard::MCFlowServices& services = Uq::Memcard::MCFlowServices::Get();
+    services.RequestPause();
+    EXPECT_EQ(FEManager::mInstance->GetLastPauseRequest().mReason, Uq::Memcard::kPauseForMemcard) << "the front end heard it";
+    EXPECT_EQ(DALPauseStates::GetPauseRequests(), 0);
+    services.RequestUnPause();
+    EXPECT_EQ(DALPauseStates::GetPauseRequests(), 0);
+    DALPauseStates::PauseOnEndOfRender();
+    EXPECT_FALSE(DALPauseStates::IsPaused());
+    FEngHud::sShouldCreateHUD = true; // as the race's end would
 }
 
 // The sample disc's global bundle holds "DiscError.fng": made resident, the
