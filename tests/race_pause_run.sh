@@ -7,7 +7,9 @@
 # open the post-race bundle flow in root state 9.
 # The pause opens on a frame the wall clock picks (the disc is away for 3 s),
 # so back is pressed every 100 pad frames rather than on one; with no pause
-# menu up a race takes it as the handbrake, a tap at a time.
+# menu up a race takes it as the handbrake, a tap at a time. The frames run
+# on while the disc is away (some 9,000 of them here, more on a faster
+# machine), so the limit leaves the race's 11,000 plenty of room.
 # Usage: race_pause_run.sh KERBLINE DISC WORKDIR
 set -u
 kerbline=$1
@@ -24,7 +26,7 @@ mkdir -p "$work/save"
 } >"$work/back.pad"
 cp -r "$disc" "$work/disc"
 "$kerbline" --no-display --disc "$work/disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_1_1 \
-  --set AIControlPlayerCar=1 --trace-fe --frames 20000 --pad-script "$work/back.pad" >"$work/out.log" 2>&1 &
+  --set AIControlPlayerCar=1 --trace-fe --frames 40000 --pad-script "$work/back.pad" >"$work/out.log" 2>&1 &
 pid=$!
 for _ in $(seq 1 6000); do
   grep -q "race script: racing" "$work/out.log" 2>/dev/null && break
