@@ -7,6 +7,7 @@
 // while a scheduled line can be streaming, and sounds after each of those;
 // beside it the player car's engine tone still follows its rpm.
 #include "tests/heard_race.h"
+#include "tests/heard_stitches.h"
 #include "tools/speech/sample_speech.h"
 
 #include <cmath>
@@ -244,6 +245,18 @@ TEST(AnnouncerHeard, ACaptureReplaysTheLinesAndTheSoundExactly) {
     // The speech is part of that sound: game speech reads its files while
     // the input log records or replays, and the replay hears it in step.
     EXPECT_FALSE(SpokenWindows(captured.mHeard.mSamples).empty()) << "the captured run speaks";
+}
+
+// The countdown, the start and the first lap's knocks and passes: beside the
+// announcer, the impacts and wooshes sound where the audio trace has them and
+// not elsewhere.
+TEST(AnnouncerHeard, TheRacesImpactsAndPassesSoundWhereTheAudioTraceHasThem) {
+    const AnnouncerRun run = RunMilestoneRace("stitches", 1500, "--trace-audio");
+    ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
+    ASSERT_FALSE(run.mLines.empty()) << "the announcer speaks in the run";
+    // The grid's knocks come close together here: none stands alone to be
+    // measured for its level (the AI race's run measures the levels).
+    ExpectImpactsAndPassesHeard(run.mHeard, 1, 1, 0);
 }
 
 } // namespace
