@@ -3,11 +3,11 @@
 
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/home_menu_overlay.h"
+#include "fe/ui/screen_quads.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/joylog/joylog.h"
 #include "platform/gx/gx.h"
 #include "platform/gx/vi.h"
-#include "platform/mtx.h"
 #include "render/assets/texture_pack.h"
 #include "render/assets/texture_plat.h"
 #include "input/input_calls.h"
@@ -231,24 +231,7 @@ void WiiHomeMenu::RenderLockoutIcon() {
     GXTexObj texture;
     GXTlutObj lookup;
     if (mIconAlpha <= 0.0f || !TPLGetGXTexObjFromPaletteCI(&mIconPalette, &texture, &lookup, GX_TLUT0, 0)) return;
-    Mtx44 ortho;
-    C_MTXOrtho(ortho, 0, 448, 0, 640, 0, 1);
-    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
-    Mtx id = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    GXLoadPosMtxImm(id, GX_PNMTX0);
-    GXSetCurrentMtx(GX_PNMTX0);
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-    GXSetNumChans(1);
-    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
-    GXSetNumTexGens(1);
-    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
-    GXSetNumTevStages(1);
+    ScreenQuads::SetUpTextured(448);
     // The icon as it is, its alpha scaled by the flash's.
     GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
     GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC);
@@ -278,24 +261,7 @@ void WiiHomeMenu::Render() {
     RenderLockoutIcon();
     if (mWallpaperFade <= 0.0f) return;
     TextureInfo* wallpaper = mWallpaper ? GetTextureInfo(bStringHash(mWallpaper), false, false) : nullptr;
-    Mtx44 ortho;
-    C_MTXOrtho(ortho, 0, 448, 0, 640, 0, 1);
-    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
-    Mtx id = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    GXLoadPosMtxImm(id, GX_PNMTX0);
-    GXSetCurrentMtx(GX_PNMTX0);
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-    GXSetNumChans(1);
-    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
-    GXSetNumTexGens(1);
-    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
-    GXSetNumTevStages(1);
+    ScreenQuads::SetUpTextured(448);
     const bool textured = wallpaper != nullptr;
     if (textured) eSetTexture(wallpaper, 0); // false when it is bound already
     // The wallpaper's texel times the vertex colour (the dimming), over the
