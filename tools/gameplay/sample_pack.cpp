@@ -460,6 +460,7 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         {"intro_wait", "race_sample_initial", "MNotifyTimer", GripHandlerBody("race_sample_intro_wait")},
         {"countdown_enter", "race_sample_countdown", "MStateEnter", kTimedCountdownEnter},
         {"countdown_tick", "race_sample_countdown", "MNotifyTimer", kTimedCountdownTick},
+        {"countdown_done", "race_sample_countdown", "MCountdownDone", GripHandlerBody("race_sample_countdown_done")},
         {"racing_enter", "race_sample_racing", "MStateEnter", nullptr},
         {"racing_line", "race_sample_racing", "MTriggerEnter", nullptr},
         {"racing_lap", "race_sample_racing", "MNotifyLapFinished", kLapLine},
@@ -488,6 +489,13 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         if (std::string(h.mName) == "racing_enter") body = racing;
         if (std::string(h.mName) == "racing_line") body = line;
         if (desc.mDDay && std::string(h.mName) == "finished_enter") body = kDDayFinishedEnter;
+        // The career's opening race counts on the HUD, as the grip race it
+        // copies does: the plain messages of the timed count are not drawn
+        // before the go, so a new career's first race would start unannounced.
+        const bool hudCount = desc.mDDay;
+        if (std::string(h.mName) == "countdown_done" && !hudCount) continue;
+        if (hudCount && std::string(h.mName) == "countdown_enter") body = GripHandlerBody("race_sample_countdown_enter");
+        if (hudCount && std::string(h.mName) == "countdown_tick") body = GripHandlerBody("race_sample_countdown_tick");
         if (desc.mStaged && std::string(h.mName) == "countdown_enter") body = kStagedCountdownEnter;
         if (desc.mStaged && std::string(h.mName) == "countdown_tick") body = StagedCountdownTick();
         GameplayCollectionSpec handler = Child(name.c_str(), Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
