@@ -2,6 +2,7 @@
 // with cars made by test car calls: the grid filled with computer drivers,
 // handicaps and classes, the cars on the start grid and the finish.
 #include "foundation/math/bmath.h"
+#include "foundation/math/bvector.h"
 #include "gameplay/objects/activities.h"
 #include "gameplay/objects/characters.h"
 #include "gameplay/objects/triggers.h"
@@ -16,11 +17,13 @@
 #include "sim/iface/hud_event_calls.h"
 #include "sim/iface/player.h"
 #include "sim/iface/player_test_support.h"
+#include "sim/iface/render_calls.h"
 #include "sim/sim/sim_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -71,6 +74,9 @@ protected:
         marker.mPosition[2] = 2.0f;
         c.push_back(marker);
         c.push_back(Instance("race_restarted", Gameplay::kActivityTemplateKey, TemplateBinding::Activity));
+        GameplayCollectionSpec shown = Instance("race_checkpoints_shown", Gameplay::kActivityTemplateKey, TemplateBinding::Activity);
+        shown.mBools = {{"CheckpointsVisible", true}};
+        c.push_back(shown);
         // A turn ahead: the indicator it shows and its flag.
         GameplayCollectionSpec turn = Instance("turn_marker", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker);
         turn.mInts = {{"0x192E0068", 3}, {"0xFC205AEB", 1}};
@@ -81,6 +87,7 @@ protected:
         v.mExtraDefinitions = CharacterDefinitions();
         for (const char* key : {"0x192E0068", "0xFC205AEB"})
             v.mExtraDefinitions.push_back({key, kltools::GameplayAttributeDef::Kind::Int});
+        v.mExtraDefinitions.push_back({"CheckpointsVisible", kltools::GameplayAttributeDef::Kind::Bool});
         v.mCollections = c;
         Load({kltools::BuildGameplayVault(v)}, {"gpcore"});
         mCars.Install();
@@ -368,6 +375,70 @@ TEST_F(RacePreparation, TheTurnArrowShowsTheTurnsIndicatorOnTheRacersOwnHudAtOnc
     EXPECT_EQ(sTurnArrow, (std::vector<std::string>{"hide 0"}));
     Sim::gHudEventCalls = hudBefore;
     gRaceAICalls = aiBefore;
+}
+
+std::vector<std::string> sMarkerCalls;
+char sMarkerSlot;
+bool sMarkerSlotFree = true;
+
+// The marker is the renderer's: the race status only asks for it, moves it
+// and lets it go, and holds none while its race hides checkpoints.
+TEST_F(RacePreparation, TheCheckpointMarkerStandsOverTheNextCheckpointOnlyWhileItsRaceShowsCheckpoints) {
+    const Sim::RenderCalls before = Sim::gRenderCalls;
+    WorldModel* const slot = reinterpret_cast<WorldModel*>(&sMarkerSlot);
+    Sim::gRenderCalls.mCreateWorldModel = [](u32 hash) -> WorldModel* {
+        char text[32];
+        std::snprintf(text, sizeof text, "create %08x", unsigned(hash));
+        sMarkerCalls.push_back(text);
+        return sMarkerSlotFree ? reinterpret_cast<WorldModel*>(&sMarkerSlot) : nullptr;
+    };
+    Sim::gRenderCalls.mPlaceWorldModel = [](WorldModel*, const bMatrix4& m) {
+        char text[256];
+        std::snprintf(text, sizeof text, "place %g %g %g %g diag %g %g %g", m.v3.x, m.v3.y, m.v3.z, m.v3.w, m.v0.x, m.v1.y,
+                      m.v2.z);
+        sMarkerCalls.push_back(text);
+    };
+    Sim::gRenderCalls.mDeleteWorldModel = [](WorldModel*) { sMarkerCalls.push_back("delete"); };
+    sMarkerCalls.clear();
+    LowObject<GMarker> checkpoint(K("grid_marker")); // sim (-10, 2, 100)
+    GRaceParameters hidden(K("race_restarted"), nullptr), shown(K("race_checkpoints_shown"), nullptr);
+
+    mStatus->SetNextCheckpointPos(checkpoint.Get()); // no race at all
+    mStatus->SetRaceParameters(&hidden);
+    mStatus->SetNextCheckpointPos(checkpoint.Get());
+    EXPECT_TRUE(sMarkerCalls.empty());
+
+    mStatus->SetRaceParameters(&shown);
+    mStatus->SetNextCheckpointPos(checkpoint.Get());
+    mStatus->SetNextCheckpointPos(checkpoint.Get()); // moved, not made again
+    EXPECT_EQ(mStatus->GetCheckpointMarker(), slot);
+    mStatus->SetNextCheckpointPos(nullptr);
+    EXPECT_EQ(mStatus->GetCheckpointMarker(), nullptr);
+    const std::string place = "place 100 10 2 1 diag 1 1 1";
+    EXPECT_EQ(sMarkerCalls, (std::vector<std::string>{"create 738b1f9b", place, place, "delete"}));
+
+    // A new race, or the race status going, takes the marker with it.
+    sMarkerCalls.clear();
+    mStatus->SetNextCheckpointPos(checkpoint.Get());
+    mStatus->SetRaceParameters(&hidden);
+    EXPECT_EQ(mStatus->GetCheckpointMarker(), nullptr);
+    mStatus->SetRaceParameters(&shown);
+    mStatus->SetNextCheckpointPos(checkpoint.Get());
+    mStatus.reset();
+    EXPECT_EQ(sMarkerCalls, (std::vector<std::string>{"create 738b1f9b", place, "delete", "create 738b1f9b", place, "delete"}));
+
+    // No model loaded, or no slot free: nothing is placed, and asking again asks again.
+    mStatus = std::make_unique<GRaceStatus>();
+    mStatus->SetRaceParameters(&shown);
+    sMarkerCalls.clear();
+    sMarkerSlotFree = false;
+    mStatus->SetNextCheckpointPos(checkpoint.Get());
+    mStatus->SetNextCheckpointPos(checkpoint.Get());
+    sMarkerSlotFree = true;
+    EXPECT_EQ(sMarkerCalls, (std::vector<std::string>{"create 738b1f9b", "create 738b1f9b"}));
+    EXPECT_EQ(mStatus->GetCheckpointMarker(), nullptr);
+    mStatus->SetRaceParameters(nullptr);
+    Sim::gRenderCalls = before;
 }
 
 // A restart asked for during the race: every racer starts over where the

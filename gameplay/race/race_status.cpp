@@ -6,6 +6,7 @@
 #include <new>
 
 #include "foundation/base/name_hash.h"
+#include "foundation/math/coord_sys.h"
 #include "foundation/memory/heap.h"
 #include "gameplay/career/race_stats.h"
 #include "gameplay/manager/gmanager.h"
@@ -18,6 +19,7 @@
 #include "sim/events/hud_events.h"
 #include "sim/iface/player.h"
 #include "sim/iface/race_calls.h"
+#include "sim/iface/render_calls.h"
 #include "sim/iface/reset_calls.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -55,6 +57,7 @@ GRaceStatus::GRaceStatus() {
 
 GRaceStatus::~GRaceStatus() {
     if (fObj == this) fObj = nullptr;
+    DeleteCheckpointMarker();
     DeleteRaceRoute(mRaceRoute);
 }
 
@@ -194,6 +197,8 @@ void GRaceStatus::SetRoaming() {
 }
 
 void GRaceStatus::SetRaceParameters(GRaceParameters* parameters) {
+    // The last race's marker would otherwise stand over a checkpoint of a race no longer run.
+    if (parameters != mRaceParameters) DeleteCheckpointMarker();
     mRaceParameters = parameters;
     mFigures = GRaceFigures();
     if (!parameters) return;
@@ -574,6 +579,35 @@ void GRaceStatus::HideTurnIndicator(int racer) {
     const int settings = RacerSettingsIndex(GetRacerInfo(racer));
     if (settings < 0) return;
     ETurnIndicatorOff off(settings);
+}
+
+void GRaceStatus::DeleteCheckpointMarker() {
+    if (mCheckpointMarker == nullptr) return;
+    Sim::Call(Sim::gRenderCalls.mDeleteWorldModel, mCheckpointMarker);
+    mCheckpointMarker = nullptr;
+}
+
+void GRaceStatus::SetNextCheckpointPos(GRuntimeInstance* next) {
+    UMath::Vector3 at;
+    if (next == nullptr || mRaceParameters == nullptr || !mRaceParameters->GetCheckpointsVisible() ||
+        !next->GetPosition(at)) {
+        DeleteCheckpointMarker();
+        return;
+    }
+    if (mCheckpointMarker == nullptr) {
+        mCheckpointMarker = Sim::CallOr<WorldModel*>(nullptr, Sim::gRenderCalls.mCreateWorldModel, kCheckpointMarkerModel);
+        if (mCheckpointMarker == nullptr) {
+            OSReport("race: no checkpoint marker: model %08x is not loaded\n", unsigned(kCheckpointMarkerModel));
+            return;
+        }
+        OSReport("race: the next checkpoint's marker is up\n");
+    }
+    bMatrix4 m;
+    bIdentity(&m);
+    bVector4 render;
+    CoordSys::SimToRender(render, bVector4(at.x, at.y, at.z, 1.0f));
+    m.v3 = render;
+    Sim::Call(Sim::gRenderCalls.mPlaceWorldModel, mCheckpointMarker, m);
 }
 
 void GRaceStatus::AddCheckpoint(GRuntimeInstance* trigger) {

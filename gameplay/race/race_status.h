@@ -20,6 +20,7 @@ class WRoadNav;
 class GRaceBin;
 class GTrigger;
 class GRuntimeInstance;
+class WorldModel;
 
 // The current race's figures the tick reads, taken once when the race is set
 // so that the tick reads no attributes.
@@ -186,6 +187,13 @@ public:
     void ClearCheckpoints() { mNumCheckpointTriggers = 0; }
     void AddCheckpoint(GRuntimeInstance* trigger);
     int GetCheckpointCount() const { return mNumCheckpointTriggers; }
+    // The marker over the next checkpoint, for races that show their
+    // checkpoints: made on the first call with a checkpoint, moved by later
+    // ones, and gone with a null checkpoint, a race that hides them, a new
+    // race or the race status itself.
+    static constexpr u32 kCheckpointMarkerModel = 0x738B1F9Bu;
+    void SetNextCheckpointPos(GRuntimeInstance* next);
+    WorldModel* GetCheckpointMarker() const { return mCheckpointMarker; }
     GTrigger* GetCheckpoint(int i) const { return i >= 0 && i < mNumCheckpointTriggers ? mCheckpointTriggers[i] : nullptr; }
     // The current race's enabled selection sets, when wanted.
     void GetEnabledSelectionSets(GPresentationController& controller, bool wanted) override;
@@ -549,6 +557,8 @@ private:
     bool mNotifyWhenLoaded = false;
     GTrigger* mCheckpointTriggers[kMaxCheckpointTriggers] = {};
     int mNumCheckpointTriggers = 0;
+    WorldModel* mCheckpointMarker = nullptr;
+    void DeleteCheckpointMarker();
     bool mWaitForMusicTransition = false;
 };
 

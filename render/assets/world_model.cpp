@@ -11,6 +11,7 @@
 #include "render/engine/view.h"
 #include "render/shading/scene_lights.h"
 #include "sim/iface/camera.h"
+#include "sim/iface/render_calls.h"
 #include "sim/iface/space_node_calls.h"
 
 #include <cmath>
@@ -26,6 +27,18 @@ constexpr float kCullRadius = 35.0f;
 constexpr u32 kDrawFlags = 0x00080000, kDrawFlagsUnskinned = 0x00000200;
 
 bool HasSolid(const eModel* m) { return m && m->GetSolid(); }
+
+// Gameplay's markers (the next checkpoint's) come and go through these, as
+// gameplay sits above the renderer.
+WorldModel* CreateMarkerModel(u32 hash) {
+    if (!DoesArtExist(hash)) return nullptr;
+    return new WorldModel(hash, nullptr, false, false);
+}
+
+const bool sWorldModelCallsInstalled =
+    (Sim::gRenderCalls.mCreateWorldModel = &CreateMarkerModel,
+     Sim::gRenderCalls.mPlaceWorldModel = [](WorldModel* w, const bMatrix4& m) { w->SetMatrix(&m); },
+     Sim::gRenderCalls.mDeleteWorldModel = [](WorldModel* w) { delete w; }, true);
 
 } // namespace
 

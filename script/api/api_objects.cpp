@@ -138,7 +138,9 @@ void RaceStatus_SetHandicap(GRaceStatus* o, float a0) {
 void RaceStatus_AddCheckpoint(GRaceStatus* o, GRuntimeInstance* trigger) {
     if (o) o->AddCheckpoint(trigger);
 }
-void RaceStatus_SetNextCheckpointPos(GRaceStatus*, GRuntimeInstance*) {}
+void RaceStatus_SetNextCheckpointPos(GRaceStatus* o, GRuntimeInstance* next) {
+    if (o) o->SetNextCheckpointPos(next);
+}
 void RaceStatus_PlaceGrid(GRaceStatus* o, GRuntimeInstance* grid) {
     if (o) o->PlaceGrid(grid);
 }

@@ -8,6 +8,8 @@
 namespace UMath {
 struct Vector3;
 }
+struct bMatrix4;
+class WorldModel;
 
 namespace Sim {
 
@@ -26,6 +28,12 @@ struct RenderCalls {
     // this world id (0 missed shift, 1 perfect shift, 2 perfect launch, 3 shift
     // up, 4 shift down); false, doing nothing, when the car has none.
     bool (*mVehicleRenderEvent)(u32 worldID, int event) = nullptr;
+    // A world model of the model this name hash names, unplaced and hidden
+    // until placed; null when the model is not loaded or no slot is free.
+    WorldModel* (*mCreateWorldModel)(u32 modelHash) = nullptr;
+    // Shows it at this render-space matrix.
+    void (*mPlaceWorldModel)(WorldModel* model, const bMatrix4& matrix) = nullptr;
+    void (*mDeleteWorldModel)(WorldModel* model) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

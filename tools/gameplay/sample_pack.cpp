@@ -308,13 +308,15 @@ struct SampleRace {
     bool mDDay = false;   // a race-day race: its finish shows the race-day results
     bool mStaged = false; // a drag race: its cars stage before the count
     uint32_t mKey = 0;    // the collection's key when not its name's hash
+    bool mCheckpointsShown = false; // a marker stands over the player's next checkpoint
 };
 
 uint32_t SampleRaceKey(const SampleRace& r) { return r.mKey ? r.mKey : stringhash32(r.mName); }
 
 const SampleRace kSampleRaces[] = {
     {"race_sample_sectors", "1_2_1", 4, Discipline::Sectors},
-    {"race_sample_timeattack", "1_3_1", 5, Discipline::Circuit},
+    // Against the clock the player is shown the way: a marker over the next checkpoint.
+    {"race_sample_timeattack", "1_3_1", 5, Discipline::Circuit, false, false, 0, true},
     {"race_sample_speed", "1_4_1", 1, Discipline::Circuit},
     {"race_sample_topspeed", "1_5_1", 2, Discipline::SpeedTraps},
     {"race_sample_drift", "1_6_1", 8, Discipline::Drift},
@@ -422,7 +424,8 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
     // the race, every racer still driving given a made-up result.
     const std::string finish =
         "local function finish(r, s) r:FinishRace(6); " + finishDrift +
-        "if Game.PlayerIsLocal(s) then Debug.Print(\"race script: finished in \" .. r:GetRaceTime() .. \" s\"); "
+        "if Game.PlayerIsLocal(s) then Debug.Print(\"race script: finished in \" .. r:GetRaceTime() .. \" s\"); " +
+        (desc.mCheckpointsShown ? "RaceStatus:SetNextCheckpointPos(nil); " : "") +
         "for j = 0, RaceStatus:GetNumRacers() - 1 do local o = RaceStatus:GetRacerInfoByIndex(j); "
         "if o and not o:IsFinishedRacing() then o:ExtrapolateFinish() end end; "
         "Game.NotifyRaceFinished(s); ChangeState(\"finished\") "
@@ -434,7 +437,11 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         "while goals[n + 1] do n = n + 1 end; "
         "for k = 1, n do if message.Sender == goals[k] then "
         "if k < n then r:CheckpointReached(k) end; if k == n - 1 then vars[\"c\" .. i] = true end; " +
-        AtGoal(desc.mDiscipline) + "r:SetNextGoal(goals[k < n and k + 1 or 1]) end end; ";
+        AtGoal(desc.mDiscipline) + "r:SetNextGoal(goals[k < n and k + 1 or 1]); " +
+        (desc.mCheckpointsShown ? "if Game.PlayerIsLocal(s) then RaceStatus:SetNextCheckpointPos(goals[k < n and k + 1 or 1]); "
+                                  "Debug.Print(\"race script: next checkpoint \" .. (k < n and k + 1 or 1)) end; "
+                                : "") +
+        "end end; ";
     if (desc.mDiscipline == Discipline::SpeedTraps)
         line += "local traps = activity.SpeedTraps; local t = 1; while traps and traps[t] do "
                 "if message.Sender == traps[t] then local kmh = Game.GetSimableRiredKmh(s); "
@@ -481,7 +488,8 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
         "if r then r:StartRace(); r:SetState(8); r:SetNextGoal(activity.Goals[1]); "
         "MNotifyRacerStarted(\"Gameplay\", r:GetSimable()) end end; "
-        "Debug.Print(\"race script: racing, \" .. (activity.NumLaps or 1) .. \" lap(s)\")";
+        "Debug.Print(\"race script: racing, \" .. (activity.NumLaps or 1) .. \" lap(s)\")" +
+        std::string(desc.mCheckpointsShown ? "; RaceStatus:SetNextCheckpointPos(activity.Goals[1])" : "");
     for (const RaceHandler& h : handlers) {
         const std::string name = std::string(desc.mName) + "_" + h.mName;
         std::string body = h.mBody ? h.mBody : "";
@@ -958,6 +966,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         core.mExtraDefinitions.push_back(
             {def, std::string(def) == "FinishLine" ? GameplayAttributeDef::Kind::Reference : GameplayAttributeDef::Kind::ReferenceArray});
     core.mExtraDefinitions.push_back({"DDayRace", GameplayAttributeDef::Kind::Bool}); // the race-day race's flag
+    core.mExtraDefinitions.push_back({"CheckpointsVisible", GameplayAttributeDef::Kind::Bool});
     size_t at = 2;
     for (const SampleRace& desc : kSampleRaces) {
         const bool run = desc.mDiscipline == Discipline::Run;
@@ -966,6 +975,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         c.mInts = {{"Variant", desc.mVariant}, {"NumLaps", run ? 1 : 2}};
         c.mBools = {{"IsLoopingRace", !run}, {"AvailableQR", true}};
         if (desc.mDDay) c.mBools.push_back({"DDayRace", true});
+        if (desc.mCheckpointsShown) c.mBools.push_back({"CheckpointsVisible", true});
         c.mTexts = {{"gameplayvault", "race_sample"}, {"EventID", desc.mEventId}};
         c.mReferences = {{"TrackLayout", {stringhash32(run ? "track_l6r_strip" : "track_l6r_layout")}, false}};
         AddSampleDisciplineRace(bin, c, desc);

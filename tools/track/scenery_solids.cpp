@@ -109,7 +109,16 @@ void AppendSceneryPropSolids(SolidListDesc* list) {
     const float gantryLo[3] = {-gh[0], -gh[1], -gh[2]}, gantryHi[3] = {gh[0], gh[1], gh[2]};
     AddBox(gantry, gantryLo, gantryHi, 0);
 
-    for (SolidDesc* s : {&tree, &medium, &low, &sign, &lamp, &stand, &standLow, &cone, &roadSign, &barrel, &gantry}) {
+    // The next checkpoint's marker: a bar floating over the road, under the
+    // model hash the race status asks for.
+    SolidDesc marker = Prop(kCheckpointMarker, "KERB");
+    marker.mNameHash = kCheckpointMarkerHash;
+    const float barLo[3] = {-0.3f, -3.0f, 3.5f}, barHi[3] = {0.3f, 3.0f, 4.3f};
+    const float stemLo[3] = {-0.3f, -0.4f, 2.6f}, stemHi[3] = {0.3f, 0.4f, 3.5f};
+    AddBox(marker, barLo, barHi, 0);
+    AddBox(marker, stemLo, stemHi, 0);
+
+    for (SolidDesc* s : {&tree, &medium, &low, &sign, &lamp, &stand, &standLow, &cone, &roadSign, &barrel, &gantry, &marker}) {
         Bounds(*s);
         list->mSolids.push_back(std::move(*s));
     }

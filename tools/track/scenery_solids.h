@@ -18,6 +18,7 @@ constexpr const char* kTrafficCone = "TRAFFIC_CONE"; // drawn for the knockable 
 constexpr const char* kRoadSign = "ROAD_SIGN";
 constexpr const char* kBarrel = "OIL_BARREL";
 constexpr const char* kStartGantry = "START_GANTRY";
+constexpr const char* kCheckpointMarker = "CHECKPOINT_MARKER";
 } // namespace SceneryModelNames
 
 // The knockable props' half extents in render space (x forward, y left, z up):
@@ -26,6 +27,10 @@ constexpr float kSampleConeHalfExtentsRender[3] = {0.2f, 0.2f, 0.38f};
 constexpr float kSampleSignHalfExtentsRender[3] = {0.05f, 0.35f, 1.1f};
 constexpr float kSampleBarrelHalfExtentsRender[3] = {0.3f, 0.3f, 0.45f};
 constexpr float kSampleGantryHalfExtentsRender[3] = {0.25f, 0.25f, 2.5f};
+
+// The model the race status shows over the next checkpoint (its name's own
+// hash is not this key).
+constexpr uint32_t kCheckpointMarkerHash = 0x738B1F9Bu;
 
 // The lamp post's light: one marker at the top of the pole, type 0, value 0.
 constexpr const char* kLampFlareMarkerName = "LAMP_FLARE";
