@@ -11,6 +11,7 @@
 #include "fe/ui/fe_sound.h"
 #include "foundation/base/name_hash.h"
 #include "physics/vehicle/vehicle_format.h"
+#include "platform/os_report.h"
 #include "save/cardb/car_customization_record.h"
 #include "save/cardb/player_car_db.h"
 #include "save/cardb/vehicle_stats.h"
@@ -364,6 +365,11 @@ void FEBlueprintSummaryStateManager::RefreshScreen() {
     mRows.push_back(std::make_unique<bpsRow>(SummaryText(0x82789E60), mOwnerName));
     UpdateTitle();
     screen->SetCarTitle(mTitle);
+    // Runs on the sample disc check the drawn bars against these figures.
+    if (sTrace)
+        OSReport("fe: blueprint summary of \"%s\": %s page, bars %d %.3f, %d %.3f, %d %.3f\n", SummaryText(mTitle),
+                 mCurrentState == kStatePlayer ? "player" : "physics", stats.mBars[0].mLevel, double(stats.mBars[0].mFill),
+                 stats.mBars[1].mLevel, double(stats.mBars[1].mFill), stats.mBars[2].mLevel, double(stats.mBars[2].mFill));
     screen->SetModeIcon(mode.mIcon);
     const char* package = screen->GetPackageName();
     if (mCurrentState == kStatePlayer) BuildBlueprintPlayerRows(package, mFigures, int(mRaceMode), SummaryIsMetric(), mRows);

@@ -4,6 +4,7 @@
 #include "fe/garage/blueprint_garage.h"
 #include "fe/garage/blueprint_summary.h"
 #include "fe/garage/garage_car_screens.h"
+#include "fe/garage/garage_main.h"
 #include "fe/garage/repair_dialog.h"
 #include "fe/garage/stat_widget.h"
 
@@ -18,6 +19,7 @@
 #include "tools/fng/fng_garage_screen_packages.h"
 #include "tools/loc/loc_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -310,6 +312,27 @@ TEST_F(BlueprintSummary, ACarBelowOneHundredFiftyHasNoSeventyToOneFiftyTimeAndMo
     }
 }
 
+TEST_F(BlueprintSummary, UpToTenRowsTheRowsScrollerStaysOffFromElevenItIsOn) {
+    Open(FEBlueprintSummary::kPackage);
+    FEBlueprintSummary* screen = FEBlueprintSummary::mInstance;
+    ASSERT_NE(screen, nullptr);
+    const struct {
+        size_t mRows;
+        const char* mSent;
+        const char* mNotSent;
+    } cases[] = {{10, "STATS_OFF", "STATS_ON"}, {11, "STATS_ON", "STATS_OFF"}, {0, "STATS_OFF", "STATS_ON"}};
+    for (const auto& c : cases) {
+        std::vector<std::unique_ptr<bpsRow>> rows;
+        for (size_t i = 0; i < c.mRows; ++i) rows.push_back(std::make_unique<bpsRow>("LABEL", "VALUE"));
+        TakeQueued();
+        screen->Refresh(rows);
+        const std::vector<u32> sent = TakeQueued();
+        EXPECT_NE(std::find(sent.begin(), sent.end(), FEHashUpper(c.mSent)), sent.end()) << c.mRows;
+        EXPECT_EQ(std::find(sent.begin(), sent.end(), FEHashUpper(c.mNotSent)), sent.end()) << c.mRows;
+    }
+    EXPECT_EQ(ScreenText(Find("DATA_11")), "VALUE") << "an eleventh row is shown";
+}
+
 // ---- Cars and blueprints ----
 
 DALBlueprintInfo BlueprintSlot(const char* name, bool active, bool used, bool locked) {
@@ -350,10 +373,20 @@ protected:
 
 TEST_F(BlueprintGarage, OneCarHidesTheArrowsAndIgnoresLeftAndRightNoCarStopsTheGarageCar) {
     AddCar(0, 0x11, {BlueprintSlot("A", true, true, false), BlueprintSlot("", false, false, false), BlueprintSlot("", false, false, false)});
+    // The garage scene behind the screen, heard through its drawing hook.
+    static std::vector<bool> drawn;
+    drawn.clear();
+    struct KeepCalls {
+        FeGarageMain::Calls mSaved = FeGarageMain::sCalls;
+        ~KeepCalls() { FeGarageMain::sCalls = mSaved; }
+    } keep;
+    FeGarageMain::sCalls.mSetCarRendering = [](bool on) { drawn.push_back(on); };
+    FeGarageMain garage;
     FECarsBlueprints* s = Screen();
     ASSERT_NE(s, nullptr);
     s->SetCarFilter(FECarsBlueprints::kAllModes, 0);
     ASSERT_EQ(s->GetNumCars(), 1);
+    EXPECT_EQ(drawn, std::vector<bool>{true});
     EXPECT_TRUE(Runs("LEFT_ARROW", "HIDE"));
     EXPECT_TRUE(Runs("RIGHT_ARROW", "HIDE"));
     s->ScrollCar(1);
@@ -363,6 +396,7 @@ TEST_F(BlueprintGarage, OneCarHidesTheArrowsAndIgnoresLeftAndRightNoCarStopsTheG
     s->SetCarFilter(2, 0); // no drag car
     EXPECT_EQ(s->GetNumCars(), 0);
     EXPECT_TRUE(IsQueued(FEHashUpper("NO_BLUEPRINT")));
+    EXPECT_EQ(drawn, (std::vector<bool>{true, false})) << "the garage car is no longer drawn";
 }
 
 TEST_F(BlueprintGarage, TheFilterTurnsThroughAllModesThenEachModeAndBack) {
@@ -505,6 +539,17 @@ TEST_F(GarageScreens, MyCarsWithoutACarOffersOnePlaceThatReportsNoCarAndARebuild
     auto* only = static_cast<CarDatum*>(s->GetDatumAt(0));
     EXPECT_EQ(only->mCarHandle, CarDatum::kNoCar);
     EXPECT_EQ(only->mTextHash, FeMyCarsManager::kPlaceholderLogo);
+    struct Root : FEStateManager {
+        Root() : FEStateManager(nullptr) {}
+        void Start() override {}
+        void HandleOptionSelected(u32 option, int) override { mHeard.push_back(option); }
+        std::vector<u32> mHeard;
+    } root;
+    FEStateManager* before = FEStateManager::GetRoot();
+    FEStateManager::SetRoot(&root);
+    only->NotificationMessage(FEHashUpper("PAD_ACCEPT"), nullptr, 0, 0);
+    FEStateManager::SetRoot(before);
+    EXPECT_EQ(root.mHeard, std::vector<u32>{0xFFFFFFFFu}) << "picking the placeholder reports no car";
 
     FEPlayerCarDB& db = CarDB::ActiveDatabase();
     for (int i = 0; i < 3; ++i) db.CreateNewCarRecord()->mFlags = CarDB::kFilterCareer;

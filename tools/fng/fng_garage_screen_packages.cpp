@@ -18,8 +18,9 @@ struct Writer {
     std::string s;
     int guid = 1;
 
+    // The field's order: blue, green, red, alpha.
     static std::string Colour(unsigned rgb, int alpha) {
-        return FngFormat("%u %u %u %d", (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, alpha);
+        return FngFormat("%u %u %u %d", rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF, alpha);
     }
     // flags 0x10000000: a button of the package.
     int Object(const char* kind, const char* name, unsigned hash, int resource, int parent, unsigned flags = 0) {
@@ -100,11 +101,12 @@ struct Writer {
         for (const char* m : heard) s += FngFormat("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s\"\n", m, m);
     }
 
-    // Three statistic rows: name, bar on its backing, level number.
+    // Three statistic rows: name (far enough left that the longest ends before
+    // the backing), bar on its backing, level number.
     void StatRows(int parent, float x, float y) {
         for (int n = 1; n <= 3; ++n) {
             const float ry = y + 26.0f * float(n - 1);
-            Text(FngFormat("STATS_HEADER_%d", n).c_str(), 0, parent, x - 90.0f, ry, 32, 0x4);
+            Text(FngFormat("STATS_HEADER_%d", n).c_str(), 0, parent, x - 240.0f, ry, 32, 0x4);
             Quad(FngFormat("STATS_BACKING_%d", n).c_str(), 0, parent, x + 40.0f, ry, 160.0f, 14.0f, kBacking, 1.5f);
             Quad(FngFormat("STATS_BAR_%d", n).c_str(), 0, parent, x + 40.0f, ry, 160.0f, 10.0f, kBar, 1.0f);
             Text(FngFormat("STATS_LEVEL_%d", n).c_str(), 0, parent, x + 140.0f, ry, 8);

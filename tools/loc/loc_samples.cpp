@@ -269,11 +269,24 @@ HUD_CAR_MATCHUP = {0:s} - {1:.0f} HP
 0xC05D9EA8 = Player {0:d} wins the match!
 0x8CD76F81 = LEAVE
 0xEB3E42CB = PLAY AGAIN
-# The garage's blueprint summary: its rows, the page toggle and the formats of
-# its figures in either units; its cars-and-blueprints screen, repair choice,
+# The garage's blueprint summary: its rows, the race modes' names, the
+# performance bars' labels, the page toggle and the formats of its figures in
+# either units; its cars-and-blueprints screen, repair choice,
 # race-mode choice, car lot and my-cars screen.
 0x962B4C8F = RACE MODE
 0x82789E60 = OWNER
+0x94E293B4 = GRIP
+0x30FEBFBB = DRIFT
+0x94E0ED80 = DRAG
+0xA43F4555 = SPEED
+0x003DF25C = ALL MODES
+0x76995CCC = NO MODE
+0x4F6559A5 = ACCELERATION
+0xBDD79F54 = CORNERING
+0xD4D2A8B9 = DRIFTING
+0xE6EFE83C = LAUNCH
+0x25D97F0D = TOP SPEED
+0x75DD0DE2 = HANDLING
 0xFED3F3B0 = SHOW RECORDS
 0xE2130E11 = SHOW PERFORMANCE
 0x78B9E1D8 = {0:f.0} HP @ {1:f.0} RPM
