@@ -295,4 +295,46 @@ TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
     EXPECT_GT(squeals, 10u) << "the run's wheels slip for a while";
 }
 
+// The countdown, the start and the first lap's tyres: once the car is under
+// way each side rolls at the tone of the surface under it, and goes on
+// rolling through the knocks of the first corners (a pile-up of one-shots
+// fills the voices the module tones share).
+TEST(AnnouncerHeard, EachSideRollsAtItsSurfacesToneThroughTheKnocks) {
+    AnnouncerRun run = RunMilestoneRace("rolls", 1500, "--trace-audio");
+    ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
+    const std::map<long, Tyres> tyres = ReadTyres(run.mHeard.mLog);
+    long start = -1, firstKnock = -1;
+    for (const SpokenLine& l : run.mLines)
+        if (start < 0 && l.mName == "In_Start") start = l.mFrame;
+    const size_t knock = run.mHeard.mLog.find(" impact flags ");
+    if (knock != std::string::npos)
+        std::sscanf(run.mHeard.mLog.c_str() + run.mHeard.mLog.rfind("audio: frame ", knock), "audio: frame %ld", &firstKnock);
+    ASSERT_GE(start, 0) << "the race starts within the run";
+    ASSERT_GT(firstKnock, start) << "the first lap has its knocks";
+    const auto heardAfter = [&](long f, double hz) {
+        if (!run.mAudioAt.count(f) || !run.mAudioAt.count(f + 2)) return 0.0;
+        return Amplitude(run.mHeard, kFrameSamples * run.mAudioAt[f], kFrameSamples * run.mAudioAt[f + 2], hz);
+    };
+    size_t rolled = 0, afterKnocks = 0;
+    for (int surface = 1; surface < kltools::kRollSurfaces; ++surface) {
+        for (const auto& [f, t] : tyres) {
+            // The roll waits for speed: the car pulls away in the first second.
+            if (f < start + 60 || !run.mAudioAt.count(f + 2)) continue;
+            bool steady = true;
+            for (long k = f - 2; k <= f + 2 && steady; ++k)
+                steady = tyres.count(k) && tyres.at(k).mSideSurface[0] == surface && tyres.at(k).mSideSurface[1] == surface;
+            if (!steady) continue;
+            EXPECT_GT(heardAfter(f, kltools::RollSurfaceHz(surface)), kHeard) << "frame " << f << " on surface " << surface;
+            for (int other = 1; other < kltools::kRollSurfaces; ++other) {
+                if (other == surface) continue;
+                EXPECT_LT(heardAfter(f, kltools::RollSurfaceHz(other)), kSilent) << "frame " << f << ": surface " << other << "'s tone";
+            }
+            ++rolled;
+            afterKnocks += f > firstKnock + 10;
+        }
+    }
+    EXPECT_GT(rolled, 600u) << "the car rolls on one surface for most of the run";
+    EXPECT_GT(afterKnocks, 300u) << "the roll is heard after the first knocks";
+}
+
 } // namespace

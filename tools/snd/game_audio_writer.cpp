@@ -156,6 +156,14 @@ struct SampleInstanceOf<kWideModuleWords> {
 };
 
 
+// The voice priority of a looped tone. Module tones share the library's
+// software voices, and a new sound takes the oldest voice of its own
+// priority once they are full: a pile-up of knocks at the start would take
+// the voices of the rolls and squeals, which have sounded longest, and a
+// looped tone's player never asks for its voice again. Above the one-shots
+// (0), a knock takes only another knock's voice.
+constexpr uint8_t kLoopTonePriority = 10;
+
 // A 0.1 s tone for one-shots, else a loop of whole cycles (about 0.1 s).
 SoundPatchSpec TonePatch(double hz, bool oneShot) {
     const double kPi = 3.14159265358979323846;
@@ -173,6 +181,7 @@ SoundPatchSpec TonePatch(double hz, bool oneShot) {
     }
     t.mRenderMask = 0x4;
     t.mVolume = 64;
+    t.mPriority = oneShot ? 0 : kLoopTonePriority;
     t.mSampleData = Pcm16Bytes(pcm);
     return SoundPatchSpec{{t}};
 }
