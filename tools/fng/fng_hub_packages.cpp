@@ -35,6 +35,14 @@ const char* const kHubResponses = R"(package-responses
   Ru hash:"EXIT_COMPLETE"
 )";
 
+// The pad's messages handed on to a choosing screen.
+std::string HubPadResponses() {
+    std::string s = kHubResponses;
+    for (const char* pad : {"PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT", "PAD_ACCEPT", "PAD_BACK"})
+        s += FngFormat("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s\"\n", pad, pad);
+    return s;
+}
+
 std::string HubBackdrop() {
     std::string s = HubHead("FEHubBackdrop.fng");
     s += HubImage("WIDESCREEN_FRAME", 0.0f, 0.0f);
@@ -93,6 +101,13 @@ struct HubWriter {
         s += FngFormat("  field Color 255 255 255 255\n  field Position %.1f %.1f 1.00\n  St L\"\"\n  Sb 96\n", x, y);
     }
     void Script(const char* name, int length = 1) { s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" %d 0 0\n", name, name, length); }
+    // A screen the player chooses on: an object whose first script turns the
+    // package's input on as it starts, as the menus do.
+    void InputOn() {
+        constexpr unsigned kEnableInput = 0x59BED120, kEngineCommand = 0xFFFFFFFAu;
+        NamedImage("INPUT_ON", 0.0f, 0.0f, 1.0f, 1.0f);
+        s += FngFormat("script \"Init\"\n  Sh hash:\"Init\" 1 0 0\n  EV 0x%08X 0x%08X 0\n", kEnableInput, kEngineCommand);
+    }
     // A script whose end tells the screen its animation is over.
     void AnimationScript(const char* name, int length) {
         s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" %d 0 0\n  EV hash:\"ANIMATION_DONE\" 0xFFFFFFFF %d\n", name, name,
@@ -126,6 +141,7 @@ std::string HubCelebration() {
 std::string HubMarkerSelection() {
     HubWriter w;
     w.s = HubHeadWithText("FEMarkerSelection.fng");
+    w.InputOn();
     w.Text(0x2BD9F6BD, -200.0f, -150.0f);
     w.Text(0x94AF4029, -200.0f, 120.0f);
     w.Image(0x07533C97, 0.0f, 0.0f, 600.0f, 120.0f, 0);
@@ -134,7 +150,7 @@ std::string HubMarkerSelection() {
         w.NamedImage(FngFormat("MARKER_%d", c), -240.0f + 120.0f * float(c - 1), 0.0f, 96.0f, 96.0f);
         for (const char* script : {"INIT", "GREY", "HIGHLIGHT", "UNHIGHLIGHT"}) w.Script(script);
     }
-    return w.s + kHubResponses;
+    return w.s + HubPadResponses();
 }
 
 // The repair screen: five rows of the car's name, cost, damage header, three
