@@ -13,6 +13,7 @@
 #include "fe/engine/localize.h"
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/widgets/streamed_icon.h"
+#include "platform/os_report.h"
 #include "save/marker_manager.h"
 
 FeMarkerSelectionScreen* FeMarkerSelectionScreen::mInstance = nullptr;
@@ -109,6 +110,12 @@ void FeMarkerSelectionScreen::UtilizeMarker(FEHubStateManager* flow) {
         gTheDALManager.IncrementInt(DALCareer::kCash, mData.mCash);
         DALOnlineCommands::SendRVarCareerWinnings winnings;
         winnings.Execute();
+    }
+    if (FEStateManager::sTrace) {
+        const FEMarkerManager* markers = FEMarkerManager::sInstance;
+        OSReport("fe: marker choice: basket %d, card %d: kind %d, value %u, basket cash %d; cash now %d, markers of the kind %d\n",
+                 basket, e + 1, m.mKind, unsigned(m.mValue), mData.mCash, MarkerDal(DALCareer::kCash),
+                 markers ? markers->GetNumMarkers(FEMarkerManager::ePossibleMarker(m.mKind)) : 0);
     }
     if (mChosenIcon == 0)
         mChosenIcon = FEStreamedIcon::CreateStreamedIcon(FE::Image::FindImage(mPackageName, HubFE::Hashf("MARKER_%d", e + 1)));
