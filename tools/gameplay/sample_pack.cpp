@@ -593,9 +593,9 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
 // king hub as the king-introduction hub of tier 11.
 constexpr uint32_t kSampleTierKey = 0xDE21C019u, kSampleKingTierKey = 0xF76227D9u, kSampleKingHubKey = 0xD8243C7Cu;
 
-// A challenge race day: the grip race in the sample car's grip preset. A won
-// race with its whole bonus (1750 points) dominates it, so the race-weekend
-// tutorial the first challenge holds back can be reached in one race.
+// A challenge race day: the grip race in the sample car's grip preset. A
+// second place (950 points) dominates it, so the race-weekend tutorial the
+// first challenge holds back can be reached in one race.
 GameplayCollectionSpec SampleChallengeHub(GameplayVaultSpec& core, uint32_t track, uint32_t race) {
     using K = GameplayAttributeDef::Kind;
     for (const GameplayAttributeDef& d : std::vector<GameplayAttributeDef>{{"0x6762B873", K::Text}, {"0xE9467937", K::Int}})
@@ -604,7 +604,7 @@ GameplayCollectionSpec SampleChallengeHub(GameplayVaultSpec& core, uint32_t trac
     c.mKey = kSampleChallengeHubKey;
     c.mTexts = {{"hub_id", "hub_sample_challenge"}, {"DebugName", "sample challenge hub"}, {"0x6762B873", "samplecar_grip"}};
     c.mInts = {{"HubType", 6}, {"DifficultyLevel", 1}, {"LocalizationTag", 3}, {"0xE9467937", 1},
-               {"WinThreshold", 1000}, {"DominateThreshold", 1500}, {"0x66F40B55", 2}};
+               {"WinThreshold", 1000}, {"DominateThreshold", 900}, {"0x66F40B55", 2}};
     c.mBools = {{"ChallengeHub", true}};
     c.mReferences = {{"Track", {track}, false}, {"Races", {race}, true}};
     return c;
