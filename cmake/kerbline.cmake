@@ -392,7 +392,9 @@ endfunction()
 # the fixture (FIXTURES_REQUIRED shared_run_<name>) and reads the folder, whose
 # path kl_shared_run_dir(name out_var) gives; kl_shared_run_test(test name
 # [PASS regex] [FAIL regex]) checks the run as ctest's PASS_ and
-# FAIL_REGULAR_EXPRESSION would have checked it run on its own.
+# FAIL_REGULAR_EXPRESSION would have checked it run on its own. A ';' in
+# either would divide it on the way (no escape survives both list splits), so
+# a pattern matches one with '.' (scripts/check_test_regexes.py holds to it).
 function(kl_shared_run_dir name out_var)
   set(${out_var} ${PROJECT_BINARY_DIR}/tests/shared_runs/${name} PARENT_SCOPE)
 endfunction()

@@ -11,7 +11,10 @@
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/flows/controller_unplugged.h"
-#include "fe/ui/system_screens.h"
+#include "fe/ui/flows/strap_screen.h"
+#include "foundation/base/name_hash.h"
+#include "fe/ui/wii_home_menu.h"
+#include "fe/ui/wii_strap_screen.h"
 #include "foundation/files/bfile.h"
 #include "foundation/memory/heap.h"
 #include "gameplay/career/kerbline_game.h"
@@ -33,6 +36,7 @@
 #include "sim/iface/player.h"
 #include "sim/iface/presentation_calls.h"
 #include "main/dev_settings.h"
+#include "render/assets/stream_pack.h"
 #include "render/engine/display.h"
 #include "main/flow/game_flow.h"
 #include "main/flow/resource_file.h"
@@ -100,6 +104,15 @@ const bool sInstalled = [] {
     h.mReport = [](const char* text) { OSReport("Home-button menu: %s; the menu stays off\n", text); };
     h.mLanguage = [] { return int(SCGetLanguage()); };
     h.mSetSoundControlState = &SetSoundControlState;
+    h.mWide = &eIsWidescreen;
+
+    // The front end's strap notice and its logo stream from the dynamic
+    // textures' pack, open since the global load.
+    gFEWiiStrapScreenCalls.mLoadStreamingTexture = [](const char* name, void (*done)()) {
+        const u32 hash = bStringHash(name);
+        eLoadStreamingTexture(&hash, 1, [](void* param) { reinterpret_cast<void (*)()>(param)(); },
+                              reinterpret_cast<void*>(done), 0, -1);
+    };
 
     ControllerUnpluggedCalls& u = gControllerUnpluggedCalls;
     u.mRequiredFeatures = [](IPlayer* player) -> unsigned {

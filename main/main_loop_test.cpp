@@ -10,12 +10,14 @@
 #include "data/dal_game_source.h"
 #include "data/dal_manager.h"
 #include "fe/engine/core/fe_list.h"
+#include "fe/engine/fe_font.h"
 #include "fe/engine/fe_host_interface.h"
 #include "fe/engine/fe_keyboard_input.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ingame/photo_mode.h"
 #include "fe/ui/fe_manager.h"
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_home_menu.h"
+#include "fe/ui/wii_strap_screen.h"
 #include "foundation/base/setting_registry.h"
 #include "foundation/base/ticker.h"
 #include "foundation/joylog/joylog.h"
@@ -35,7 +37,9 @@
 #include "platform/os_time.h"
 #include "render/render_startup.h"
 #include "render/engine/display.h"
+#include "movie/movie_player.h"
 #include "save/memcard_file.h"
+#include "save/memcard_thread.h"
 #include "save/save_startup.h"
 #include "sim/iface/presentation_calls.h"
 #include "sim/iface/unplug_error_allowable.h"
@@ -56,6 +60,12 @@ struct Statics {
     u32 mNormal = 0, mTint = 0, mRapsheet = 0;
     u32 mPhotoWide = 0, mPhotoStandard = 0, mPhotoStart = 0;
     bool mBuffersAllocated = true;
+    int mFonts = -1;
+    std::vector<u32> mProfileRecords, mCareerRecords; // name hashes
+    int mMovieVolume = 0;
+    bool mMovieNamed = true, mMovieLooping = true;
+    std::string mMemcardAllocatorName;
+    int mMemcardAllocatorPool = -1;
 };
 Statics sAtFirstStep;
 u32 Packed(const FEColor& c) { return u32(c.a) << 24 | u32(c.r) << 16 | u32(c.g) << 8 | u32(c.b); }
@@ -74,6 +84,15 @@ void Record(const char* step) {
         s.mPhotoStandard = kPhotoModeStandardScreen;
         s.mPhotoStart = kPhotoModeStartMessage;
         s.mBuffersAllocated = sLazyStaticBuffers.IsAllocated();
+        s.mFonts = CountFonts();
+        for (const Uq::Memcard::IMemcardSavable* r : Uq::Memcard::MemcardProfile::GetSavables()) s.mProfileRecords.push_back(r->GetNameHash());
+        for (const Uq::Memcard::IMemcardSavable* r : Uq::Memcard::MemcardCareer::GetSavables()) s.mCareerRecords.push_back(r->GetNameHash());
+        const MoviePlayer::Settings& movie = MoviePlayer::GetSettings();
+        s.mMovieVolume = movie.mVolume;
+        s.mMovieNamed = movie.mFilename[0] != '\0';
+        s.mMovieLooping = movie.mLooping != 0;
+        s.mMemcardAllocatorName = MemcardAlloc::gMemcardMemoryAllocator.GetName();
+        s.mMemcardAllocatorPool = MemcardAlloc::gMemcardMemoryAllocator.GetPool();
     }
     sSteps.emplace_back(step);
 }
@@ -319,6 +338,16 @@ TEST(Startup, TheFrontEndsStaticsHaveTheirFirstValuesBeforeTheFirstStep) {
     EXPECT_FALSE(s.mBuffersAllocated) << "the static buffers wait for the platform's start-up";
     EXPECT_TRUE(sLazyStaticBuffers.IsAllocated());
     for (int i = 0; i < LazyStaticBuffers::kCount; ++i) EXPECT_NE(sLazyStaticBuffers.Get(i), nullptr) << i;
+    EXPECT_EQ(s.mFonts, 0) << "no font before the front end loads its own";
+    // The save files' record lists hold only the records that are statics
+    // themselves (the statistics, the speech's memory); the rest come with start-up.
+    EXPECT_EQ(s.mProfileRecords, (std::vector<u32>{Uq::Memcard::MemcardChunk::StringHash("GStatsImpl::SavableStats")}));
+    EXPECT_EQ(s.mCareerRecords, (std::vector<u32>{Uq::Memcard::MemcardChunk::StringHash("SPEECH DATA")}));
+    EXPECT_EQ(s.mMovieVolume, 127) << "the movie player's settings are the defaults";
+    EXPECT_FALSE(s.mMovieNamed);
+    EXPECT_FALSE(s.mMovieLooping);
+    EXPECT_EQ(s.mMemcardAllocatorName, "gMemcardMemoryAllocator");
+    EXPECT_EQ(s.mMemcardAllocatorPool, 0);
 }
 
 TEST(Startup, RunOnceCodeIsHandedOverAtTheEndOfTheFirstFrame) {

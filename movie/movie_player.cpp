@@ -6,7 +6,7 @@
 
 #include "fe/engine/localize.h"
 #include "fe/ui/fe_manager.h"
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_home_menu.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/bfile.h"
 #include "foundation/joylog/joylog.h"

@@ -7,7 +7,7 @@
 #include "movie/movie_player.h"
 
 #include "fe/ui/fe_manager.h"
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_home_menu.h"
 #include "foundation/joylog/joylog.h"
 #include "foundation/files/file_layer_test_support.h"
 #include "platform/ax/ax.h"

@@ -189,8 +189,11 @@ bool IMemcardSavable::ReadString(char* buffer, int length, bool advance) {
     // The chunk lies inside the block (checked above), so its payload of
     // length bytes does too; the copy stops after a terminator. A field
     // without one (the game always writes it) is cut at its last byte, so
-    // that the caller's buffer always ends.
+    // that the caller's buffer always ends. The buffer is cleared first: the
+    // copy stops at the terminator, and what the buffer held past it (a
+    // longer default name) would otherwise be saved again as if read.
     const char* text = Align16(mCursor + kHead);
+    if (length > 0) std::memset(buffer, 0, size_t(length));
     bStrNCpy(buffer, text, length);
     if (length > 0 && std::memchr(text, 0, size_t(length)) == nullptr) buffer[length - 1] = '\0';
     return advance ? GetNextChunk() : true;

@@ -52,6 +52,6 @@ int MemcardMutex::Release() {
 } // namespace Uq::Memcard
 
 namespace MemcardAlloc {
-bMemoryAllocator gMemcardMemoryAllocator("MemcardAlloc", 0, false);
+bMemoryAllocator gMemcardMemoryAllocator("gMemcardMemoryAllocator", 0, false);
 Uq::Allocator::IAllocator* GetDefaultAllocator() { return &gMemcardMemoryAllocator; }
 } // namespace MemcardAlloc

@@ -189,4 +189,19 @@ TEST(ValueChunks, NothingIsReadOrWrittenPastTheBlock) {
     EXPECT_EQ(read, "xxxxxxx");
 }
 
+// A name read over a longer one (a new profile's default, then the saved
+// name loaded) keeps nothing of the old past its end, so saving it again
+// writes the bytes it was loaded from.
+TEST(ValueChunks, AStringReadLeavesNothingOfTheBufferPastItsEnd) {
+    Buffer b;
+    Scripted r;
+    char saved[8] = "AB";
+    r.mSave = [&](Scripted& w) { w.WriteStringToChunk(saved, 8, 0); };
+    char name[8] = "PLAYER";
+    r.mLoad = [&](Scripted& w) { w.ReadString(name, 8, false); };
+    r.SaveToBuffer(b.At(0), b.mBytes + sizeof b.mBytes, 0);
+    r.LoadFromBuffer(b.At(0), b.mBytes + sizeof b.mBytes, 0);
+    EXPECT_EQ(std::memcmp(name, saved, sizeof name), 0) << std::string(name, sizeof name);
+}
+
 } // namespace

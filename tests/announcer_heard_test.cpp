@@ -7,6 +7,8 @@
 // while a scheduled line can be streaming, and sounds after each of those;
 // beside it the player car's engine tone still follows its rpm.
 #include "tests/heard_race.h"
+#include "tests/heard_stitches.h"
+#include "tests/heard_tyres.h"
 #include "tools/speech/sample_speech.h"
 
 #include <cmath>
@@ -244,6 +246,53 @@ TEST(AnnouncerHeard, ACaptureReplaysTheLinesAndTheSoundExactly) {
     // The speech is part of that sound: game speech reads its files while
     // the input log records or replays, and the replay hears it in step.
     EXPECT_FALSE(SpokenWindows(captured.mHeard.mSamples).empty()) << "the captured run speaks";
+}
+
+// The countdown, the start and the first lap's knocks and passes: beside the
+// announcer, the impacts and wooshes sound where the audio trace has them and
+// not elsewhere.
+TEST(AnnouncerHeard, TheRacesImpactsAndPassesSoundWhereTheAudioTraceHasThem) {
+    const AnnouncerRun run = RunMilestoneRace("stitches", 1500, "--trace-audio");
+    ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
+    ASSERT_FALSE(run.mLines.empty()) << "the announcer speaks in the run";
+    // The grid's knocks come close together here: none stands alone to be
+    // measured for its level (the AI race's run measures the levels).
+    ExpectImpactsAndPassesHeard(run.mHeard, 1, 1, 0);
+}
+
+// The countdown, the start and the first lap's tyres: a wheel squeals while
+// it slips past its tyre's tolerance (the start and the first corners' knocks
+// make it slip) and is quiet while it grips.
+TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
+    AnnouncerRun run = RunMilestoneRace("tyres", 1500, "--trace-audio");
+    ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
+    const std::map<long, Tyres> tyres = ReadTyres(run.mHeard.mLog);
+    ASSERT_GE(tyres.size(), 900u) << "the tyre trace";
+    // What frame f's sound objects hand on is heard in the next two frames' audio.
+    const auto heardAfter = [&](long f, double hz) {
+        if (!run.mAudioAt.count(f) || !run.mAudioAt.count(f + 2)) return 0.0;
+        return Amplitude(run.mHeard, kFrameSamples * run.mAudioAt[f], kFrameSamples * run.mAudioAt[f + 2], hz);
+    };
+    // Frames whose predicate holds for them and the two on each side.
+    const auto steady = [&](auto holds) {
+        std::vector<long> out;
+        for (const auto& [f, t] : tyres) {
+            bool held = run.mAudioAt.count(f + 2) != 0;
+            for (long k = f - 2; k <= f + 2 && held; ++k) held = tyres.count(k) && holds(tyres.at(k));
+            if (held) out.push_back(f);
+        }
+        return out;
+    };
+    size_t squeals = 0;
+    for (int w = 0; w < 4; ++w) {
+        for (long f : steady([w](const Tyres& t) { return Skids(t, w); })) {
+            EXPECT_GT(heardAfter(f, SkidHz(w)), kHeard) << "wheel " << w << " frame " << f;
+            ++squeals;
+        }
+        for (long f : steady([w](const Tyres& t) { return Grips(t, w); }))
+            EXPECT_LT(heardAfter(f, SkidHz(w)), kSilent) << "wheel " << w << " frame " << f << ": gripping";
+    }
+    EXPECT_GT(squeals, 10u) << "the run's wheels slip for a while";
 }
 
 } // namespace

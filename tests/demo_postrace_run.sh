@@ -6,7 +6,7 @@
 # probed). Undrawn, the whole race: the finish opens the demo's results page
 # with the bar on the player's row, accept asks for the driving aids and the
 # first button restarts the race (the post-race flow ends with 8): the race
-# starts over from its grid and counts down to its go again.
+# starts over from its grid and the HUD counts it down to its go again.
 # Usage: demo_postrace_run.sh KERBLINE DISC WORKDIR SCRIPT
 set -u
 kerbline=$1
@@ -26,7 +26,7 @@ grep -E "^fe: " "$work/drawn.log"
 "$kerbline" --no-display --disc "$disc" --save "$work/save2" --skip-fe --set SkipFERaceID=1_9_1 --set SkipFEDemo=1 \
   --set AIControlPlayerCar=1 --pad-script "$script" --trace-fe --frames 10300 >"$work/race.log" 2>&1
 echo "race status=$?"
-grep -E "^fe: (push|FEManager|FEDemo|demo results)|race script: (post-race|racing|[123]$|go$)|^race status: the (race starts over|restarted race counts in)|^hud: (GO|[123])$" "$work/race.log"
+grep -E "^fe: (push|FEManager|FEDemo|demo results)|race script: (post-race|racing|countdown$|go$)|^race status: the (race starts over|restarted race counts in)|^hud: (GO|[123])$" "$work/race.log"
 KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" <<'PY'
 import os, sys
 sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])

@@ -10,7 +10,9 @@
 # its new career (2660, 2680) and A (2720): the front end unloads and the
 # opening race loads on the development track and runs with the player on
 # its grid; the race's sky probed and its picture changing (3100, 3600).
-# The walk goes on through the race, the AI driving it to its finish, which
+# The walk goes on through the race, the AI driving it to its finish (the
+# first lap's time flashed once the crew prompt, a looping message of a
+# higher priority, gives the panel up on the back straight: 8925-8975), which
 # opens the race-day rewards page (the trace reads the page's objects), whose
 # accept (frame 13600) quits to the front end: the main menu is pushed again
 # over the garage car, which draws from the race's freed memory no more. The
@@ -27,7 +29,7 @@ mkdir -p "$work/save"
 frames=14000
 printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=A\n1004 0 buttons=none\n1200 0 buttons=PLUS\n1204 0 buttons=none\n1400 0 buttons=A\n1404 0 buttons=none\n1600 0 buttons=A\n1604 0 buttons=none\n2200 0 buttons=A\n2204 0 buttons=none\n' >"$work/walk.pad"
 printf '2600 0 buttons=A\n2604 0 buttons=none\n2660 0 buttons=DOWN\n2664 0 buttons=none\n2680 0 buttons=DOWN\n2684 0 buttons=none\n2720 0 buttons=A\n2724 0 buttons=none\n13600 0 buttons=A\n13604 0 buttons=none\n' >>"$work/walk.pad"
-"$kerbline" --headless --draw-frames 250-500,2500-2550,2950-3650,7350-7550,13500-13750 --disc "$disc" \
+"$kerbline" --headless --draw-frames 250-500,2500-2550,2950-3650,7350-7550,8850-8975,13500-13750 --disc "$disc" \
   --save "$work/save" --set AIControlPlayerCar=1 --frames $frames --trace-fe --trace-race-frames \
   --pad-script "$work/walk.pad" --screenshot-every 25 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 echo "status=$?"
@@ -77,6 +79,19 @@ hud = [(f, s(50, 160), s(510, 112)) for f, s in hud]
 print("probe: HUD %s" % hud)
 print("probe: " + ("the HUD shows the race information and the position from the go on" if all(
     (near(i, info, 12) and near(p, place, 12)) == (f >= 3150) for f, i, p in hud) else "FAILED"))
+# The count's digit, white on the count quad's orange (whose blue is 0),
+# centred at (320, 146): a 3 closes on the right below its middle bar, a 2
+# runs down to the lower left, a 1 is one upright stroke.
+def digit(s):
+    ink = lambda x, y: s(x, y)[2] > 60
+    right = any(ink(x, y) for x in (321, 322) for y in (147, 148, 149))
+    left = any(ink(x, y) for x in (316, 317, 318) for y in (147, 148, 149))
+    upright = all(ink(319, y) for y in range(143, 149))
+    return {(True, False, False): "3", (False, True, False): "2", (False, False, True): "1"}.get((right, left, upright), "?")
+count = [(f, near(shot(f)(300, 110), (0xFF, 0x80, 0x00), 12), digit(shot(f))) for f in (3000, 3050, 3100)]
+print("probe: count %s" % count)
+print("probe: " + ("the HUD counts 3, 2, 1 on its quad before the go" if [(q, d) for f, q, d in count] ==
+                   [(True, "3"), (True, "2"), (True, "1")] else "FAILED"))
 PY
 # The race's finish and the rewards page, from the same run.
 grep -E "^fe: (load|push|FEManager state 9|SinglePlayer|rewards page)|^script: race script: (finished in|race-day|post-race)" \
@@ -116,6 +131,16 @@ held = [(f, s(50, 160), s(510, 112)) for f, s in lap]
 print("probe: HUD across the lap's end %s" % held)
 print("probe: " + ("the HUD stays up across the lap's end" if all(
     near(i, (0x18, 0x30, 0xA0), 12) and near(p, (0x20, 0x78, 0x60), 12) for f, i, p in held) else "FAILED"))
+# The first lap's time flasher, its second line ("LAP TIME 1:25,35") white
+# across the panel's middle, not up yet under the crew prompt (8900), then
+# drawn (8925-8975).
+def flasher(s):
+    xs = [x for y in range(232, 248) for x in range(240, 400) if min(s(x, y)) >= 215]
+    return (min(xs), max(xs)) if len(xs) > 50 else None
+lapTime = [(f, flasher(shot(f))) for f in (8900, 8925, 8950, 8975)]
+print("probe: lap-time flasher %s" % lapTime)
+print("probe: " + ("the first lap's time is flashed" if lapTime[0][1] is None and all(
+    e and e[0] < 260 and e[1] > 380 for f, e in lapTime[1:]) else "FAILED"))
 # The rewards page in its race-day layout (its quad's upper left, clear of
 # its text), then after the accept the main menu's four rows, the first
 # highlighted, over the garage scene.

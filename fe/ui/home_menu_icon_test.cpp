@@ -1,7 +1,7 @@
 // The lock-out icon drawn on a headless GL context: HOME while a phase locks
 // the menu out flashes the icon read from the menu's palette file in the
 // screen's bottom right; before the press and after the flash nothing is drawn.
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_home_menu.h"
 
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_gl.h"
@@ -20,6 +20,7 @@ namespace {
 constexpr u32 kIconFifoSize = 512 * 1024;
 alignas(32) u8 gIconFifo[kIconFifoSize];
 std::string sIconLabels;
+std::string sIconLayout;
 std::vector<uint8_t> sIconPalette;
 
 TEST(HomeMenuIconTest, HomeDuringALockoutFlashesTheIconFromItsPaletteFile) {
@@ -40,12 +41,16 @@ TEST(HomeMenuIconTest, HomeDuringALockoutFlashesTheIconFromItsPaletteFile) {
 
     sIconLabels = kltools::WriteHomeMessages(kltools::SampleHomeMenuLabels());
     sIconPalette = kltools::LockoutIconPalette();
+    sIconLayout = kltools::WriteHomeMenuLayout();
     WiiHomeMenuCalls& c = gWiiHomeMenuCalls;
     c.mFileSize = [](const char*) { return 100; };
     c.mLoadFile = [](const char* name, int* size) -> void* {
         const bool labels = std::strcmp(name, WiiHomeMenu::kMessageFile) == 0;
-        const void* bytes = labels ? static_cast<const void*>(sIconLabels.data()) : sIconPalette.data();
-        *size = int(labels ? sIconLabels.size() : sIconPalette.size());
+        const bool layout = std::strcmp(name, WiiHomeMenu::LayoutArchive(0)) == 0;
+        const void* bytes = labels   ? static_cast<const void*>(sIconLabels.data())
+                            : layout ? static_cast<const void*>(sIconLayout.data())
+                                     : sIconPalette.data();
+        *size = int(labels ? sIconLabels.size() : layout ? sIconLayout.size() : sIconPalette.size());
         void* block = std::malloc(size_t(*size));
         std::memcpy(block, bytes, size_t(*size));
         return block;

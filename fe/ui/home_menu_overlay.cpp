@@ -115,11 +115,21 @@ void HBMUpdateSound() {}
 void HBMDeleteSound() {}
 
 void HBMGetButtonRect(int button, f32* x0, f32* y0, f32* x1, f32* y1) {
-    const f32 width = sOverlay.mInfo.mWide ? kOverlayButtonWidth * 0.75f : kOverlayButtonWidth;
-    *x0 = (kOverlayWidth - width) / 2;
-    *x1 = *x0 + width;
+    f32 left = (kOverlayWidth - kOverlayButtonWidth) / 2, width = kOverlayButtonWidth;
     *y0 = kOverlayButtonTop + f32(button) * (kOverlayButtonHeight + kOverlayButtonGap);
     *y1 = *y0 + kOverlayButtonHeight;
+    if (const Hbm::Layout* layout = sOverlay.mInfo.mLayout) {
+        // Layout units to the overlay's pixels, as the file's screen is ours.
+        const int* r = layout->mRect[Hbm::kLayoutResume + button];
+        const f32 sx = kOverlayWidth / f32(Hbm::kLayoutWidth), sy = kOverlayHeight / f32(Hbm::kLayoutHeight);
+        left = f32(r[0]) * sx, width = f32(r[2]) * sx;
+        *y0 = f32(r[1]) * sy, *y1 = f32(r[1] + r[3]) * sy;
+    }
+    // On 16:9 each is narrowed about its centre; the wide screen stretches it back.
+    const f32 centre = left + width / 2;
+    if (sOverlay.mInfo.mWide) width *= 0.75f;
+    *x0 = centre - width / 2;
+    *x1 = centre + width / 2;
 }
 
 int HBMCalc(const HBMControllerData* controllers) {

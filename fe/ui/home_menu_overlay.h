@@ -12,6 +12,7 @@ struct KPADStatus;
 // read in (the labels must outlive the overlay).
 struct HBMDataInfo {
     const Hbm::Messages* mMessages = nullptr;
+    const Hbm::Layout* mLayout = nullptr; // null: the buttons where the sample disc's layout puts them
     int mLanguage = 1;
     bool mWide = false; // 16:9: the menu is laid out narrower, the wide screen stretches it back
 };

@@ -4,7 +4,7 @@
 // And the Home-button menu's modal run over it, one sample a modal frame.
 #include "fe/ui/home_menu_overlay.h"
 
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_home_menu.h"
 #include "platform/pad/kpad.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +63,41 @@ TEST(HomeMenuOverlayTest, ButtonsAndThePointerMoveTheSelectionAndAChooses) {
         HBMDelete();
         EXPECT_EQ(HBMCalc(nullptr), HBM_SELECT_NULL) << "deleted: nothing is open";
     }
+}
+
+// The buttons stand where the layout file puts them, its 608 x 456 units on
+// the overlay's 640 x 448 pixels; the pointer follows them there.
+TEST(HomeMenuOverlayTest, TheLayoutFilesRectanglesPlaceTheButtonsAndThePointerFollowsThem) {
+    Hbm::Layout layout;
+    const int rects[3][4] = {{0, 0, 304, 114}, {304, 114, 304, 114}, {0, 342, 608, 114}};
+    for (int b = 0; b < 3; ++b)
+        for (int i = 0; i < 4; ++i) layout.mRect[Hbm::kLayoutResume + b][i] = rects[b][i];
+    HBMDataInfo info;
+    info.mLayout = &layout;
+    HBMCreate(&info);
+    HBMInit();
+    const f32 expected[3][4] = {{0, 0, 320, 112}, {320, 112, 640, 224}, {0, 336, 640, 448}};
+    for (int b = 0; b < 3; ++b) {
+        f32 r[4];
+        HBMGetButtonRect(b, &r[0], &r[1], &r[2], &r[3]);
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(r[i], expected[b][i]) << "button " << b << " edge " << i;
+    }
+    // The pointer right of the middle, a quarter up: quit's button here, resume's edge in the fixed layout.
+    const KPADStatus seed = OverlayStatus({0}), point = OverlayStatus({0, 0.5f, -0.25f}),
+                     choose = OverlayStatus({WPAD_BUTTON_A, 0.5f, -0.25f});
+    int answer = HBM_SELECT_NULL;
+    for (const KPADStatus* k : {&seed, &point, &choose}) {
+        HBMControllerData data;
+        data.mChannels[0] = k;
+        answer = HBMCalc(&data);
+    }
+    EXPECT_EQ(answer, HBM_SELECT_QUIT);
+    HBMSetAdjustFlag(true);
+    f32 x0, y0, x1, y1;
+    HBMGetButtonRect(2, &x0, &y0, &x1, &y1);
+    EXPECT_FLOAT_EQ(x0, 80.0f) << "16:9 narrows it about its centre";
+    EXPECT_FLOAT_EQ(x1, 560.0f);
+    HBMDelete();
 }
 
 std::vector<OverlaySample> sOverlayScript;

@@ -4,8 +4,8 @@
 // before the renderer's start-up and between its frames.
 #include "fe/ui/strap_notice.h"
 
+#include "fe/ui/screen_quads.h"
 #include "foundation/codec/compressed_block.h"
-#include "platform/mtx.h"
 
 #include <cstdio>
 
@@ -32,26 +32,9 @@ void StrapNoticePicture::Draw(int alpha, bool wide, int height) const {
     GXTexObj texture;
     if (!TPLGetGXTexObjFromPalette(&mPalette, &texture, 0)) return;
     const u8 a = u8(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
-    Mtx44 ortho;
-    C_MTXOrtho(ortho, 0, f32(height), 0, 640, 0, 1);
-    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+    ScreenQuads::SetUpTextured(f32(height));
     GXSetViewport(0, 0, 640, f32(height), 0, 1);
     GXSetScissor(0, 0, 640, u32(height));
-    Mtx id = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    GXLoadPosMtxImm(id, GX_PNMTX0);
-    GXSetCurrentMtx(GX_PNMTX0);
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-    GXSetNumChans(1);
-    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
-    GXSetNumTexGens(1);
-    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
-    GXSetNumTevStages(1);
     // Colour: the texel scaled by the vertex colour, which carries the fade.
     GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
     GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO);

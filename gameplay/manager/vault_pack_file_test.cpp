@@ -105,17 +105,18 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     GVault* core = m.FindVault("gpcore");
     GVault* region = m.FindVault("region_l6r");
     EXPECT_TRUE(core->IsResident());
-    EXPECT_EQ(core->GetObjectCount(), 21u) << "the free-roam activity, its state, its five handlers and six "
-                                              "characters; the sample hub, its state and its five handlers (the "
-                                              "arrival from the map, an event start, a car change, an event's "
-                                              "end, the way back after the post-race screens); the three-heat "
-                                              "event";
+    EXPECT_EQ(core->GetObjectCount(), 27u) << "the free-roam activity, its state, its five handlers and six "
+                                              "characters; the sample hub and the first challenge, each with its "
+                                              "state and its five handlers (the arrival from the map, an event "
+                                              "start, a car change, an event's end, the way back after the "
+                                              "post-race screens); the three-heat event";
     EXPECT_EQ(region->GetObjectCount(), 12u) << "the layout, its start, finish, four checkpoints and a shortcut "
                                                 "marker; the drag strip's layout and its end; two speed traps";
-    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 142u)
+    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 143u)
         << "the grip race, run as an activity, its five states and sixteen handlers (one for a start by its "
            "hub, one for the HUD's countdown done, one for the end of the verdict's wait); eight more races "
-           "(the last the race-day race) with fourteen handlers each";
+           "with fourteen handlers each, the last, the race-day race, with one more for the HUD's countdown "
+           "done";
     EXPECT_NE(m.GetGameplayClass(), nullptr);
 
     // The race database flags what the races need; the slots are sized for it.

@@ -9,7 +9,7 @@
 #include "fe/garage/garage_main.h"
 #include "fe/ingame/loading_screen.h"
 #include "fe/ui/fe_manager.h"
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_home_menu.h"
 #include "foundation/base/bmutex.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/base/ticker.h"

@@ -5,7 +5,7 @@
 #include "audio/sound_banks.h"
 #include "cars/loading/car_loader.h"
 #include "fe/ui/fe_manager.h"
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_strap_screen.h"
 #include "foundation/base/bmutex.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/bstring.h"

@@ -10,7 +10,7 @@
 #include "fe/ingame/hud.h"
 #include "fe/ingame/loading_screen.h"
 #include "fe/ui/fe_manager.h"
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_home_menu.h"
 #include "foundation/base/bmutex.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/bstring.h"

@@ -6,7 +6,7 @@
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_manager.h"
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_home_menu.h"
 #include "foundation/files/bfile.h"
 #include "input/io_module.h"
 #include "main/flow/resource_file.h"

@@ -12,8 +12,9 @@
 #include "foundation/base/name_hash.h"
 #include "fe/ui/fe_manager.h"
 #include "foundation/memory/lazy_static_buffers.h"
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_home_menu.h"
 #include "fe/engine/fe_chunk_loaders.h"
+#include "fe/ingame/hud/fe_hud.h"
 #include "foundation/codec/compressed_block.h"
 #include "foundation/files/disc_error.h"
 #include "foundation/syslib/file_system.h"
@@ -29,11 +30,13 @@
 #include "platform/pad/pad_host.h"
 #include "save/memcard_manager.h"
 #include "save/flows/fe_memcard_state_manager.h"
+#include "save/flows/mc_state_manager.h"
 #include "save/save_startup.h"
 #include "sim/iface/build_region.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -258,6 +261,23 @@ TEST_F(DiscErrorTest, ADiscTakenAwayPausesTheGameUntilItReturns) {
     EXPECT_EQ(fe.GetLastEvent(), 4);
 }
 
+// The autosave's pause in a race is of a kind with no flow of its own: the
+// front end takes it back at once, and the autosave's own release as it
+// leaves finds nothing left to take, so the game is never left paused.
+TEST(AutosavePause, TheAutosavesPauseAndItsReleaseLeaveNoPauseBehind) {
+    ASSERT_NE(FEManager::mInstance, nullptr);
+    ASSERT_EQ(DALPauseStates::GetPauseRequests(), 0);
+    Uq::Memcard::MCFlowServices& services = Uq::Memcard::MCFlowServices::Get();
+    services.RequestPause();
+    EXPECT_EQ(FEManager::mInstance->GetLastPauseRequest().mReason, Uq::Memcard::kPauseForMemcard) << "the front end heard it";
+    EXPECT_EQ(DALPauseStates::GetPauseRequests(), 0);
+    services.RequestUnPause();
+    EXPECT_EQ(DALPauseStates::GetPauseRequests(), 0);
+    DALPauseStates::PauseOnEndOfRender();
+    EXPECT_FALSE(DALPauseStates::IsPaused());
+    FEngHud::sShouldCreateHUD = true; // as the race's end would
+}
+
 // The sample disc's global bundle holds "DiscError.fng": made resident, the
 // engine runs it as an error package while the disc is away, shows the
 // message in its text object, and the active-screens checksum the input log
@@ -320,6 +340,54 @@ TEST_F(DiscErrorTest, TheEngineRunsTheSampleDiscsDiscErrorScreenWhileTheDiscIsAw
     EXPECT_EQ(FEngGetActiveScreensChecksum(), before);
     UnloaderFEngPackage(packages[0]);
     EXPECT_EQ(FEPackageManager::mInstance->FindFEPackageData(kDiscErrorPackage), nullptr);
+}
+
+namespace {
+
+// The name hashes of the front-end packages at a sample-disc bundle's top
+// level; a compressed block is opened first. Empty when the file is missing.
+std::vector<u32> SampleDiscPackagesIn(const char* file, bool compressed) {
+    std::ifstream in(std::string(KL_SAMPLE_DISC) + "/" + file, std::ios::binary);
+    std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (compressed) {
+        if (bytes.size() < sizeof(LZHeader)) return {};
+        LZHeader header;
+        std::memcpy(&header, bytes.data(), sizeof header);
+        std::vector<u8> open(header.mUncompressedSize, 0);
+        if (!LZDecompressChecked(bytes.data(), u32(bytes.size()), open.data(), u32(open.size())).Ok()) return {};
+        bytes.swap(open);
+    }
+    std::vector<u32> names;
+    for (size_t at = 0; at + sizeof(bChunk) <= bytes.size();) {
+        const bChunk* c = reinterpret_cast<const bChunk*>(bytes.data() + at);
+        if (c->GetID() == ChunkIds::kFEngPackage || c->GetID() == ChunkIds::kFEngPackageB)
+            names.push_back(FEPackageChunk::GetNameHash(c));
+        at += sizeof(bChunk) + c->GetSize();
+    }
+    return names;
+}
+
+} // namespace
+
+// The unplugged message can come up anywhere, so it rides in the global
+// bundle; the movie and subtitle screens come with the front end and with
+// the in-race movies' bundle.
+TEST(SampleDiscPackages, TheUnpluggedMessageIsGlobalAndTheMovieScreensInTheFrontEndAndMovieBundles) {
+    const struct {
+        const char* mFile;
+        bool mCompressed;
+        const char* mPackage;
+    } rows[] = {
+        {"GLOBAL/GLOBALB.LZC", true, "ControllerUnplugged.fng"},
+        {"FRONTEND/FRONTB1.BUN", false, "FEAnyMovie.fng"},
+        {"FRONTEND/FRONTB1.BUN", false, "FESubtitler.fng"},
+        {"GLOBAL/InGameMovie.bun", false, "FEAnyMovie.fng"},
+        {"GLOBAL/InGameMovie.bun", false, "FESubtitler.fng"},
+    };
+    for (const auto& r : rows) {
+        const std::vector<u32> names = SampleDiscPackagesIn(r.mFile, r.mCompressed);
+        EXPECT_EQ(std::count(names.begin(), names.end(), FEHashUpper(r.mPackage)), 1) << r.mPackage << " in " << r.mFile;
+    }
 }
 
 TEST_F(DiscErrorTest, AMovieIsShutDownWhenTheDiscCanBeReadAgain) {

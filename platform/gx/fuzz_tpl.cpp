@@ -13,19 +13,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TPLPalette palette;
     char fault[160];
     if (!TPLBind(&palette, bytes.data(), u32(size), "fuzz.tpl", fault, sizeof fault)) return 0;
-    volatile unsigned sink = 0;
+    unsigned sum = 0;
     for (u32 id = 0; id < palette.mNumImages; ++id) {
         GXTexObj texture;
         GXTlutObj lookup;
         TplImageRecord r{};
         if (!TPLGet(&palette, id, &r)) __builtin_trap();
         if (TPLGetGXTexObjFromPalette(&palette, &texture, id)) {
-            sink += static_cast<const uint8_t*>(texture.mImage)[r.mImageSize - 1];
+            sum += static_cast<const uint8_t*>(texture.mImage)[r.mImageSize - 1];
         } else if (TPLGetGXTexObjFromPaletteCI(&palette, &texture, &lookup, 0, id)) {
-            sink += static_cast<const uint8_t*>(lookup.mData)[2 * lookup.mEntries - 1];
-            sink += static_cast<const uint8_t*>(texture.mImage)[r.mImageSize - 1];
+            sum += static_cast<const uint8_t*>(lookup.mData)[2 * lookup.mEntries - 1];
+            sum += static_cast<const uint8_t*>(texture.mImage)[r.mImageSize - 1];
         }
     }
+    volatile unsigned sink = sum; // keeps the reads
     (void)sink;
     return 0;
 }

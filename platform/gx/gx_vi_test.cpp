@@ -2,6 +2,7 @@
 // and draw-sync notifications under the test control. No GL needed.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/gx/gx.h"
@@ -87,6 +88,25 @@ TEST_F(ViTest, RetraceCallbacksHearEachRetraceInOrder) {
     VISetPostRetraceCallback(nullptr);
     EXPECT_EQ(gPre, 21u); // pre of retrace 2 came after post of retrace 1
     EXPECT_EQ(gPost, 2u);
+}
+
+// The callbacks run inside the wait, on the waiting thread: the strap screen
+// and the Home-button menu they drive are never touched by two threads at once.
+std::thread::id gPreThread, gPostThread;
+TEST_F(ViTest, RetraceCallbacksRunOnTheThreadThatWaitsForTheRetrace) {
+    VISetPreRetraceCallback([](u32) { gPreThread = std::this_thread::get_id(); });
+    VISetPostRetraceCallback([](u32) { gPostThread = std::this_thread::get_id(); });
+    std::thread::id waiter;
+    std::thread t([&] {
+        waiter = std::this_thread::get_id();
+        VIWaitForRetrace();
+    });
+    t.join();
+    VISetPreRetraceCallback(nullptr);
+    VISetPostRetraceCallback(nullptr);
+    EXPECT_EQ(gPreThread, waiter);
+    EXPECT_EQ(gPostThread, waiter);
+    EXPECT_NE(gPostThread, std::this_thread::get_id());
 }
 
 alignas(32) u8 gFifo[64 * 1024];

@@ -40,7 +40,7 @@ std::vector<uint8_t> TplTwoImageFile() {
 // The bytes at the very end of their own buffer, so that a read past them trips the sanitizer.
 struct TplAtEnd {
     explicit TplAtEnd(const std::vector<uint8_t>& bytes) : mStore(bytes.size() + 64) {
-        std::memcpy(mStore.data() + 64, bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(mStore.data() + 64, bytes.data(), bytes.size());
     }
     // Aligned as a file read from disc is: the leading pad is a multiple of 32.
     const uint8_t* Data() const { return mStore.data() + 64; }

@@ -1,6 +1,7 @@
-// Fuzz target: a label file from arbitrary bytes, placed at the end of its
-// buffer so an over-read trips the sanitizer; a read file's every label is
-// walked to its terminator.
+// Fuzz target: a label file and a layout file (the same comma-separated
+// cursor) from arbitrary bytes, placed at the end of their buffer so an
+// over-read trips the sanitizer; a read label file's every label is walked to
+// its terminator, and a read layout's every rectangle lies on its screen.
 #include "platform/hbm/hbm_text.h"
 
 #include <cstddef>
@@ -12,6 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     static Hbm::Messages sMessages;
     char fault[160];
+    static Hbm::Layout sLayout;
+    if (Hbm::ReadLayout(bytes.data(), size, "HOMEMENU\\homeBtn.arc", &sLayout, fault, sizeof fault))
+        for (const int* r : sLayout.mRect)
+            if (r[2] < 1 || r[3] < 1 || r[0] + r[2] > Hbm::kLayoutWidth || r[1] + r[3] > Hbm::kLayoutHeight) __builtin_trap();
     if (!Hbm::ReadMessages(bytes.data(), size, "HOMEMENU\\home.csv", &sMessages, fault, sizeof fault)) return 0;
     for (int id = 0; id < Hbm::kMessageCount; ++id)
         for (int language = 0; language <= 7; ++language)

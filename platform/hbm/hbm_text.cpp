@@ -11,6 +11,7 @@ namespace Hbm {
 namespace {
 
 constexpr int kMaxFields = kLanguageCount + 1;
+static_assert(kLayoutColumnCount <= kMaxFields, "a layout row is read as a label row is");
 
 struct CsvField {
     size_t mStart = 0;
@@ -155,7 +156,70 @@ void ReadRows(CsvCursor& c, Messages& m) {
         if (!seen[id]) return c.Fail(c.mSize, "no row for \"%s\"", kMessageKeys[id]);
 }
 
+// A whole number of at most four digits; -1 when the field is not one.
+int LayoutNumber(const char* text) {
+    int v = 0, digits = 0;
+    for (const char* p = text; *p; ++p, ++digits) {
+        if (*p < '0' || *p > '9' || digits == 4) return -1;
+        v = v * 10 + (*p - '0');
+    }
+    return digits ? v : -1;
+}
+
+void ReadLayoutRows(CsvCursor& c, Layout& l) {
+    if (c.mSize == 0) return c.Fail(0, "empty file");
+    if (c.mSize > kMaxFileBytes) return c.Fail(0, "file of %zu bytes exceeds %zu", c.mSize, kMaxFileBytes);
+    CsvField fields[kMaxFields];
+    const size_t headerAt = c.mPos;
+    const int columns = c.Row(fields);
+    if (c.mFailed) return;
+    if (columns != kLayoutColumnCount) return c.Fail(headerAt, "header has %d columns, not %d", columns, kLayoutColumnCount);
+    for (int i = 0; i < kLayoutColumnCount; ++i)
+        if (std::strcmp(fields[i].mText, kLayoutColumns[i]) != 0)
+            return c.Fail(fields[i].mStart, "column %d is \"%s\", not \"%s\"", i + 1, fields[i].mText, kLayoutColumns[i]);
+    bool seen[kLayoutItemCount] = {};
+    while (!c.AtEnd()) {
+        if (c.AtLineEnd()) { // a blank line
+            c.LineEnd();
+            if (c.mFailed) return;
+            continue;
+        }
+        const size_t rowAt = c.mPos;
+        const int count = c.Row(fields);
+        if (c.mFailed) return;
+        int id = 0;
+        while (id < kLayoutItemCount && std::strcmp(fields[0].mText, kLayoutItems[id]) != 0) ++id;
+        if (id == kLayoutItemCount) return c.Fail(fields[0].mStart, "unknown item \"%s\"", fields[0].mText);
+        if (seen[id]) return c.Fail(fields[0].mStart, "second row for \"%s\"", fields[0].mText);
+        if (count != kLayoutColumnCount)
+            return c.Fail(rowAt, "row \"%s\" has %d fields, the header %d", fields[0].mText, count, kLayoutColumnCount);
+        int* r = l.mRect[id];
+        for (int i = 0; i < 4; ++i) {
+            r[i] = LayoutNumber(fields[i + 1].mText);
+            if (r[i] < 0)
+                return c.Fail(fields[i + 1].mStart, "%s of \"%s\" is \"%s\", not a whole number", kLayoutColumns[i + 1],
+                              fields[0].mText, fields[i + 1].mText);
+        }
+        if (r[2] < 1 || r[3] < 1 || r[0] + r[2] > kLayoutWidth || r[1] + r[3] > kLayoutHeight)
+            return c.Fail(rowAt, "\"%s\" (%d, %d, %d x %d) is not on the %d x %d screen", fields[0].mText, r[0], r[1], r[2],
+                          r[3], kLayoutWidth, kLayoutHeight);
+        seen[id] = true;
+    }
+    for (int id = 0; id < kLayoutItemCount; ++id)
+        if (!seen[id]) return c.Fail(c.mSize, "no row for \"%s\"", kLayoutItems[id]);
+}
+
 } // namespace
+
+bool ReadLayout(const void* data, size_t size, const char* name, Layout* out, char* fault, size_t faultSize) {
+    *out = Layout{};
+    CsvCursor c{static_cast<const unsigned char*>(data), data ? size : 0};
+    ReadLayoutRows(c, *out);
+    if (!c.mFailed) return true;
+    *out = Layout{};
+    std::snprintf(fault, faultSize, "%s @0x%zX: %s", name ? name : "layout file", c.mFailAt, c.mFault);
+    return false;
+}
 
 bool ReadMessages(const void* data, size_t size, const char* name, Messages* out, char* fault, size_t faultSize) {
     *out = Messages{};

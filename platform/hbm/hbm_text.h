@@ -19,4 +19,12 @@ struct Messages {
 // left empty.
 bool ReadMessages(const void* data, size_t size, const char* name, Messages* out, char* fault, size_t faultSize);
 
+// A layout file's rectangles, in layout units (kLayoutWidth x kLayoutHeight).
+struct Layout {
+    int mRect[kLayoutItemCount][4] = {}; // x, y, width, height
+};
+
+// As ReadMessages, for a layout file.
+bool ReadLayout(const void* data, size_t size, const char* name, Layout* out, char* fault, size_t faultSize);
+
 } // namespace Hbm

@@ -31,6 +31,11 @@ inline constexpr size_t kMaxFileBytes = 16384; // far past any label file; a big
 inline constexpr const char* kLayoutColumns[] = {"item", "x", "y", "width", "height"};
 inline constexpr const char* kLayoutItems[] = {"title", "resume", "quit", "reset", "lockout"};
 inline constexpr int kLayoutWidth = 608, kLayoutHeight = 456;
+enum LayoutItem : int { kLayoutTitle, kLayoutResume, kLayoutQuit, kLayoutReset, kLayoutLockout, kLayoutItemCount };
+static_assert(sizeof kLayoutItems / sizeof kLayoutItems[0] == kLayoutItemCount);
+inline constexpr int kLayoutColumnCount = int(sizeof kLayoutColumns / sizeof kLayoutColumns[0]);
+// Every item's rectangle lies on the layout's screen and is at least a unit
+// wide and high; each row gives every item once, in any order.
 
 // A console language's column (unknown languages: English).
 constexpr int LanguageColumn(int consoleLanguage) {

@@ -1,7 +1,8 @@
 // The Home-button menu's label file: the writer's file reads back in every
 // language (an unknown one in English), quoted fields and carriage returns
 // included; each kind of damage is refused naming the file, the offset and
-// the fault; no cut short of the last row reads.
+// the fault; no cut short of the last row reads. The layout file likewise:
+// the writer's rectangles read back, and each kind of damage is refused.
 #include "platform/hbm/hbm_text.h"
 
 #include "tools/homemenu/home_menu_writer.h"
@@ -100,6 +101,51 @@ TEST(HbmTextTest, NoCutShortOfTheLastRowsLastLabelReads) {
         EXPECT_FALSE(ReadLabels(text.substr(0, cut), m, fault)) << cut;
         EXPECT_EQ(fault.rfind("HOMEMENU\\home.csv @0x", 0), 0u) << cut << ": " << fault;
     }
+}
+
+bool ReadLayoutText(const std::string& text, Hbm::Layout& l, std::string& fault) {
+    std::vector<char> store(text.begin(), text.end()); // at its buffer's end, as above
+    char buffer[160] = "";
+    const bool ok = Hbm::ReadLayout(store.data(), store.size(), "HOMEMENU\\homeBtn_ENG.arc", &l, buffer, sizeof buffer);
+    fault = buffer;
+    return ok;
+}
+
+TEST(HbmLayoutTest, TheWritersRectanglesReadBackAndEachDamageIsRefusedNamingTheFileAndOffset) {
+    const std::string good = kltools::WriteHomeMenuLayout();
+    Hbm::Layout l;
+    std::string fault;
+    ASSERT_TRUE(ReadLayoutText(good, l, fault)) << fault;
+    EXPECT_EQ(std::vector<int>(l.mRect[Hbm::kLayoutQuit], l.mRect[Hbm::kLayoutQuit] + 4), (std::vector<int>{152, 220, 304, 65}));
+    const std::string header = "item,x,y,width,height\n";
+    const std::string rows = "title,32,24,544,40\nresume,152,122,304,65\nquit,152,220,304,65\nreset,152,318,304,65\n"
+                             "lockout,544,392,32,32\n";
+    ASSERT_EQ(good, header + rows) << "the cases below are edits of this file";
+    const struct {
+        const char* mWhat;
+        std::string mText;
+        const char* mFault;
+    } cases[] = {
+        {"empty", "", "@0x0: empty file"},
+        {"a column renamed", "item,x,y,wide,height\n" + rows, "@0x9: column 4 is \"wide\", not \"width\""},
+        {"a column short", "item,x,y,width\n" + rows, "@0x0: header has 4 columns, not 5"},
+        {"an unknown item", header + "banner,1,1,1,1\n" + rows, "@0x16: unknown item \"banner\""},
+        {"an item twice", header + rows + "quit,1,1,1,1\n", "@0x7E: second row for \"quit\""},
+        {"a row short", header + "title,32,24,544\n", "@0x16: row \"title\" has 4 fields, the header 5"},
+        {"a number that is not one", header + "title,32,-4,544,40\n", "@0x1F: y of \"title\" is \"-4\", not a whole number"},
+        {"five digits", header + "title,32,24,54400,40\n", "@0x22: width of \"title\" is \"54400\", not a whole number"},
+        {"off the screen", header + "title,32,24,600,40\n", "@0x16: \"title\" (32, 24, 600 x 40) is not on the 608 x 456 screen"},
+        {"no height", header + "title,32,24,544,0\n", "@0x16: \"title\" (32, 24, 544 x 0) is not on the 608 x 456 screen"},
+        {"an item missing", header + "title,32,24,544,40\n", "@0x29: no row for \"resume\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ReadLayoutText(c.mText, l, fault)) << c.mWhat;
+        EXPECT_EQ(fault, std::string("HOMEMENU\\homeBtn_ENG.arc ") + c.mFault) << c.mWhat;
+        EXPECT_EQ(l.mRect[0][2], 0) << c.mWhat << ": nothing of a refused file is kept";
+    }
+    // A cut inside the last number leaves a smaller one, which reads.
+    for (size_t cut = 0; cut <= good.rfind(','); ++cut)
+        EXPECT_FALSE(ReadLayoutText(good.substr(0, cut), l, fault)) << "cut at " << cut;
 }
 
 } // namespace

@@ -67,8 +67,10 @@ protected:
 
 void Done(void* done) { *static_cast<bool*>(done) = true; }
 
-// The texture's texels read back from a 16 x 16 quad drawn with it alone.
-bool DrawAndRead(TextureInfo* t, std::vector<u8>* pixels, std::string* error) {
+// The texture's texels read back from a size x size quad drawn with it alone
+// (at most the 640 x 480 screen; height: the quad's height, 0 for square).
+bool DrawAndRead(TextureInfo* t, std::vector<u8>* pixels, std::string* error, int size = 16, int height = 0) {
+    const f32 w = f32(size), h = f32(height ? height : size);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     char err[256] = {};
     std::unique_ptr<GxEglHeadless> context = GxEglHeadless::Create(err, sizeof(err));
@@ -104,13 +106,13 @@ bool DrawAndRead(TextureInfo* t, std::vector<u8>* pixels, std::string* error) {
     eSetTexture(t, 0);
     GXBegin(GX_QUADS, GX_VTXFMT0, 4);
     GXPosition3f32(0, 0, 0), GXTexCoord2f32(0, 0);
-    GXPosition3f32(16, 0, 0), GXTexCoord2f32(1, 0);
-    GXPosition3f32(16, 16, 0), GXTexCoord2f32(1, 1);
-    GXPosition3f32(0, 16, 0), GXTexCoord2f32(0, 1);
+    GXPosition3f32(w, 0, 0), GXTexCoord2f32(1, 0);
+    GXPosition3f32(w, h, 0), GXTexCoord2f32(1, 1);
+    GXPosition3f32(0, h, 0), GXTexCoord2f32(0, 1);
     GXEnd();
     GXFlush();
-    pixels->assign(16 * 16 * 4, 0);
-    executor.ReadColor(0, 0, 16, 16, pixels->data());
+    pixels->assign(size_t(w) * size_t(h) * 4, 0);
+    executor.ReadColor(0, 0, u32(w), u32(h), pixels->data());
     GxSetBackend(nullptr);
     return true;
 }
@@ -149,6 +151,53 @@ TEST_F(DiscTextures, TheDynamicTexturesLoadAndOneDrawsItsTexels) {
             EXPECT_NEAR(p[1], y * 16, 4);
             EXPECT_NEAR(p[2], 0x80, 8);
         }
+    eUnloadStreamingTexturePack("GLOBAL\\DYNTEX.BIN");
+}
+
+// The front end's wrist-strap notice for the build's region ("NA") in each
+// of the disc's languages, and its 16:9 form, stream in with the logo; drawn
+// full screen, the text is white on black across the middle, and the 16:9
+// form leaves the outer eighths black for the wide screen to stretch into.
+TEST_F(DiscTextures, TheStrapNoticesStreamInAndDrawTheirTextInTheMiddle) {
+    const std::string dyntex = ReadDiscFile("GLOBAL/DYNTEX.BIN");
+    ASSERT_GT(dyntex.size(), 65u) << "no sample disc at " << KL_SAMPLE_DISC;
+    mDriver.AddFile("GLOBAL\\DYNTEX.BIN", dyntex);
+    ASSERT_TRUE(eLoadStreamingTexturePack("GLOBAL\\DYNTEX.BIN", nullptr, nullptr, 0));
+    Settle();
+    const char* const names[] = {"WII_STRAP_NOTICE_NA_ENGLISH", "WII_STRAP_NOTICE_NA_ENGLISH_WS", "WII_STRAP_NOTICE_NA_FRENCH",
+                                 "WII_STRAP_NOTICE_NA_FRENCH_WS", "WII_STRAP_NOTICE_NA_GERMAN", "WII_STRAP_NOTICE_NA_GERMAN_WS",
+                                 "ZQF07_LOGO"};
+    for (const char* name : names) {
+        const u32 hash = bStringHash(name);
+        bool done = false;
+        eLoadStreamingTexture(&hash, 1, Done, &done, 0, -1);
+        Settle();
+        ASSERT_TRUE(done) << name;
+        EXPECT_NE(GetTextureInfo(hash, false, false), nullptr) << name;
+    }
+    ASSERT_EQ(eStreamPackLoader::GetCallbackFailures(), 0);
+    for (const char* name : {"WII_STRAP_NOTICE_NA_ENGLISH", "WII_STRAP_NOTICE_NA_ENGLISH_WS"}) {
+        SCOPED_TRACE(name);
+        const bool wide = std::strstr(name, "_WS") != nullptr;
+        std::vector<u8> pixels;
+        std::string error;
+        if (!DrawAndRead(GetTextureInfo(bStringHash(name), false, false), &pixels, &error, 640, 448)) {
+            if (std::getenv("CI")) FAIL() << "no headless GL context: " << error;
+            GTEST_SKIP() << "SKIPPED: no headless GL context (" << error << ")";
+        }
+        auto lit = [&](int x0, int x1, int y0, int y1) {
+            bool any = false;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) any = any || pixels[size_t(y * 640 + x) * 4] > 160;
+            return any;
+        };
+        EXPECT_TRUE(lit(160, 480, 100, 348)) << "the text across the middle";
+        EXPECT_FALSE(lit(0, 640, 0, 16)) << "black above the text";
+        EXPECT_FALSE(lit(0, 640, 432, 448)) << "black below it";
+        if (wide) {
+            EXPECT_FALSE(lit(0, 80, 0, 448) || lit(560, 640, 0, 448)) << "the outer eighths black on 16:9";
+        }
+    }
     eUnloadStreamingTexturePack("GLOBAL\\DYNTEX.BIN");
 }
 

@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rpm.SetFast(&gid);
     hit.Set(&fid);
     Csis::Class* made[3] = {};
-    s32 params[16] = {1, 2, 3};
+    // As many parameter words as a class may keep (the loader's bound): the
+    // game's parameter records are never longer, so a class may read them all.
+    s32 params[AemsDef::kMaxMemberDataWords] = {1, 2, 3};
     for (auto*& c : made) Csis::Class::CreateInstance(&cls, reinterpret_cast<Csis::Parameter*>(params), &c);
     for (int t = 0; t < 4; ++t) {
         s32 v = t * 1000;

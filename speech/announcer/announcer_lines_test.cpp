@@ -6,9 +6,12 @@
 #include "speech/announcer/announcer.h"
 #include "speech/announcer/speech_world_test_support.h"
 
+#include "gameplay/career/hub.h"
 #include "save/save_file.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/speech_attrib_writer.h"
+#include "tools/gameplay/gameplay_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -663,6 +666,50 @@ TEST(AnnouncerRaceDay, ShowdownKingsCrashesAndTheWinRatio) {
     }
     w.mCareer.mExists = false;
     EXPECT_EQ(a.GetWinLoseRatio(), 0);
+}
+
+// The sample disc's race days as the game's hub reader takes them: the
+// organisation (the sample hub's voice), the king and the tier-opening codes
+// and the thresholds the race-day lines read come from the sample hubs' own
+// keys and references; a hub of none of the tables reads 0.
+TEST(AnnouncerRaceDay, TheSampleHubsGiveTheRaceDayLinesTheirCodes) {
+    AttribTest::DestroyDatabase();
+    {
+        AttribTest::LoadedPack db(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(db.mVault, nullptr) << Attrib::GetVaultLoadFault();
+        AttribTest::LoadedPack core(kltools::BuildSampleGameplayPack(), "gpcore");
+        ASSERT_NE(core.mVault, nullptr) << Attrib::GetVaultLoadFault();
+        const struct {
+            const char* name;
+            u32 key;
+            int org, king;
+            bool opensTier; // a challenge hub stands for the first of a new tier
+            unsigned win, dominate;
+        } cases[] = {
+            {"hub_sample", stringhash32("hub_sample"), 0x20, 0, false, 900, 2000},
+            {"hub_sample_king", 0xD8243C7Cu, 0, 0x10, false, 0, 0},
+            {"hub_sample_challenge", 0x055DB9CAu, 0, 0, true, 700, 700},
+            {"hub_sample_second", 0x25ACC392u, 0, 0, false, 0, 0},
+        };
+        for (const auto& c : cases) {
+            World w;
+            PAAnnouncer a(kLnSpeaker);
+            w.Race(kLnGrip);
+            w.mCareer.mExists = true;
+            const GHub hub(c.key);
+            ASSERT_TRUE(hub.IsValid()) << c.name;
+            Speech::ReadHubFacts(hub, w.mHub);
+            EXPECT_TRUE(w.mHub.mCareerDay) << c.name;
+            EXPECT_EQ(w.mHub.mKey, c.key) << c.name;
+            EXPECT_EQ(a.GetOrgBody(), c.org) << c.name;
+            EXPECT_EQ(a.GetKingHubID(), c.king) << c.name;
+            EXPECT_EQ(a.GetShowdownHubID(), 0) << c.name;
+            EXPECT_EQ(a.FirstHubInNewTier(), c.opensTier) << c.name;
+            EXPECT_EQ(w.mHub.mWinThreshold, c.win) << c.name;
+            EXPECT_EQ(w.mHub.mDominateThreshold, c.dominate) << c.name;
+        }
+    }
+    AttribTest::DestroyDatabase();
 }
 
 } // namespace

@@ -514,6 +514,9 @@ TEST_F(SampleSpeechTuning, TheDefaultCollectionHoldsTheWrittenValues) {
     EXPECT_FLOAT_EQ(tune.GetLayout().LaunchLineDistance, written.mLaunchLineDistance);
     EXPECT_FLOAT_EQ(tune.GetLayout().DriftAngleMid, written.mDriftAngle[1]);
     EXPECT_FLOAT_EQ(tune.TimeLostOffTrack(), written.mTimeLostOffTrack);
+    // The grip finishes' close margin the post-race lines read: 10 s on the sample disc.
+    EXPECT_FLOAT_EQ(tune.GetLayout().GripCloseMargin, 10.0f);
+    EXPECT_FLOAT_EQ(tune.GetLayout().GripCloseMargin, written.mGripCloseMargin);
 }
 
 
@@ -584,6 +587,10 @@ TEST_F(SoundAITest, GripFinishesAreJudgedByTheGapToTheOtherRacer) {
         {"won alone", true, 100.0f, 0.0f, 0.0f, {"Pst_Woohoo", "Pst_Ext"}, 0},
         {"lost by 7 s", false, 107.0f, 100.0f, 0.0f, {"Pst_Winner", "Pst_WG", "Pst_Ext"}, 4},
         {"lost by 20 s", false, 120.0f, 100.0f, 0.0f, {"Pst_Ext"}, 0},
+        // The margin itself is still close; a gap of nothing is no finish to compare.
+        {"lost by the margin", false, 110.0f, 100.0f, 0.0f, {"Pst_Winner", "Pst_WG", "Pst_Ext"}, 4},
+        {"won by just past the margin", true, 100.0f, 0.0f, 110.5f, {"Pst_Woohoo", "Pst_Ext"}, 0},
+        {"lost on the same time", false, 100.0f, 100.0f, 0.0f, {"Pst_Ext"}, 0},
     };
     mAI->mTune.GripCloseMargin = 10.0f;
     for (const Case& c : cases) {

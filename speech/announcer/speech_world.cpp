@@ -172,22 +172,7 @@ int GameOrgNumber(const char* org) {
 
 void GameHub(HubFacts& out) {
     GKerblineGame* game = GKerblineGame::Get();
-    GHub* hub = game != nullptr ? game->GetCurrentHub() : nullptr;
-    if (hub == nullptr) return;
-    out.mExists = true;
-    out.mCareerDay = hub->IsCareerHub();
-    out.mOrg = GameOrgNumber(hub->GetOrgBody());
-    out.mKey = hub->GetCollection();
-    out.mPractice = hub->GetPracticeMode();
-    out.mChallengeHub = hub->IsChallenge();
-    out.mDominated = hub->IsDominated();
-    out.mScore = hub->GetScore(0);
-    out.mWinThreshold = hub->GetWinThreshold();
-    out.mDominateThreshold = hub->GetDominateThreshold();
-    if (const u32 track = hub->GetTrack(); track != 0) {
-        const Attrib::Gen::gameplay t(track, 0);
-        if (t.IsValid()) out.mTrackRegion = t.Value<s32>(kTrackRegion);
-    }
+    if (GHub* hub = game != nullptr ? game->GetCurrentHub() : nullptr) ReadHubFacts(*hub, out);
 }
 
 void GameEvent(EventFacts& out) {
@@ -427,6 +412,23 @@ bool ReadOpponentCar(u32 characterKey, CarSpeechFacts& out) {
     out = CarSpeechFacts{};
     return characterKey != 0 && gSpeechWorld.mOpponentCar != nullptr && gSpeechWorld.mOpponentCar(characterKey, out);
 }
+void ReadHubFacts(const GHub& hub, HubFacts& out) {
+    out.mExists = true;
+    out.mCareerDay = hub.IsCareerHub();
+    out.mOrg = GameOrgNumber(hub.GetOrgBody());
+    out.mKey = hub.GetCollection();
+    out.mPractice = hub.GetPracticeMode();
+    out.mChallengeHub = hub.IsChallenge();
+    out.mDominated = hub.IsDominated();
+    out.mScore = hub.GetScore(0);
+    out.mWinThreshold = hub.GetWinThreshold();
+    out.mDominateThreshold = hub.GetDominateThreshold();
+    if (const u32 track = hub.GetTrack(); track != 0) {
+        const Attrib::Gen::gameplay t(track, 0);
+        if (t.IsValid()) out.mTrackRegion = t.Value<s32>(kTrackRegion);
+    }
+}
+
 bool ReadTrigger(u32 key, TriggerFacts& out) {
     out = TriggerFacts{};
     return gSpeechWorld.mTrigger != nullptr && gSpeechWorld.mTrigger(key, out);

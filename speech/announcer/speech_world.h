@@ -9,6 +9,8 @@
 #include "platform/os_types.h"
 #include "sim/iface/sim_handles.h"
 
+class GHub;
+
 namespace Speech {
 
 // One racer record of the race status.
@@ -219,6 +221,9 @@ inline constinit SpeechWorldCalls gSpeechWorld;
 PlayerFacts ReadPlayer();
 RaceFacts ReadRace();
 HubFacts ReadHub();
+// What the game's hub reader takes of a race day: the announcer's race-day
+// lines read its collection key, organisation, thresholds and track region.
+void ReadHubFacts(const GHub& hub, HubFacts& out);
 EventFacts ReadEvent();
 int ReadNumRacers();
 bool ReadRacer(int index, RacerEntry& out);

@@ -35,14 +35,6 @@ const char* const kHubResponses = R"(package-responses
   Ru hash:"EXIT_COMPLETE"
 )";
 
-// The pad's messages handed on to a choosing screen.
-std::string HubPadResponses() {
-    std::string s = kHubResponses;
-    for (const char* pad : {"PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT", "PAD_ACCEPT", "PAD_BACK"})
-        s += FngFormat("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s\"\n", pad, pad);
-    return s;
-}
-
 std::string HubBackdrop() {
     std::string s = HubHead("FEHubBackdrop.fng");
     s += HubImage("WIDESCREEN_FRAME", 0.0f, 0.0f);
@@ -101,12 +93,21 @@ struct HubWriter {
         s += FngFormat("  field Color 255 255 255 255\n  field Position %.1f %.1f 1.00\n  St L\"\"\n  Sb 96\n", x, y);
     }
     void Script(const char* name, int length = 1) { s += FngFormat("script \"%s\"\n  Sh hash:\"%s\" %d 0 0\n", name, name, length); }
-    // A screen the player chooses on: an object whose first script turns the
-    // package's input on as it starts, as the menus do.
-    void InputOn() {
-        constexpr unsigned kEnableInput = 0x59BED120, kEngineCommand = 0xFFFFFFFAu;
-        NamedImage("INPUT_ON", 0.0f, 0.0f, 1.0f, 1.0f);
-        s += FngFormat("script \"Init\"\n  Sh hash:\"Init\" 1 0 0\n  EV 0x%08X 0x%08X 0\n", kEnableInput, kEngineCommand);
+    // A screen the player answers: the first object's "Init" script turns
+    // the pads on and tells the screen its entry is complete, and the pad
+    // messages go on to the screen (without them no press reaches it).
+    void EnableInput() {
+        constexpr unsigned kEnableInput = 0x59BED120, kEngineCommand = 0xFFFFFFFAu, kToGame = 0xFFFFFFFFu;
+        constexpr unsigned kEnterComplete = 0x5B481ED5; // "ENTER_COMPLETE"
+        s += FngFormat("object Image \"INPUT_ON\"\n  OP %d hash:\"INPUT_ON\" 0x0 0\n", guid++);
+        s += FngFormat("script \"Init\"\n  Sh hash:\"Init\" 2 0 0\n  EV 0x%08X 0x%08X 0 0x%08X 0x%08X 1\n", kEnableInput,
+                       kEngineCommand, kEnterComplete, kToGame);
+    }
+    static std::string PadResponses() {
+        std::string r;
+        for (const char* pad : {"PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT", "PAD_ACCEPT", "PAD_BACK", "PAD_START"})
+            r += FngFormat("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s\"\n", pad, pad);
+        return r;
     }
     // A script whose end tells the screen its animation is over.
     void AnimationScript(const char* name, int length) {
@@ -141,7 +142,7 @@ std::string HubCelebration() {
 std::string HubMarkerSelection() {
     HubWriter w;
     w.s = HubHeadWithText("FEMarkerSelection.fng");
-    w.InputOn();
+    w.EnableInput();
     w.Text(0x2BD9F6BD, -200.0f, -150.0f);
     w.Text(0x94AF4029, -200.0f, 120.0f);
     w.Image(0x07533C97, 0.0f, 0.0f, 600.0f, 120.0f, 0);
@@ -150,7 +151,7 @@ std::string HubMarkerSelection() {
         w.NamedImage(FngFormat("MARKER_%d", c), -240.0f + 120.0f * float(c - 1), 0.0f, 96.0f, 96.0f);
         for (const char* script : {"INIT", "GREY", "HIGHLIGHT", "UNHIGHLIGHT"}) w.Script(script);
     }
-    return w.s + HubPadResponses();
+    return w.s + kHubResponses + HubWriter::PadResponses();
 }
 
 // The repair screen: five rows of the car's name, cost, damage header, three
@@ -159,6 +160,7 @@ std::string HubMarkerSelection() {
 std::string HubForcedCarRepair() {
     HubWriter w;
     w.s = HubHeadWithText("FEHubForcedCarRepair.fng");
+    w.EnableInput();
     for (const char* name : {"TITLE_DATA", "CASH_DATA"}) w.NamedText(name, -200.0f, name[0] == 'T' ? -180.0f : -150.0f);
     for (unsigned text : {0x6D8ECB28u, 0xDE6AD890u, 0xC42A3B34u, 0x1B473D73u, 0x92C47D2Eu, 0xF6630882u, 0xBC000461u})
         w.Text(text, 150.0f, -150.0f);
@@ -179,7 +181,7 @@ std::string HubForcedCarRepair() {
             for (const char* script : {"FILLED", "UNFILLED"}) w.Script(script);
         }
     }
-    return w.s + kHubResponses;
+    return w.s + kHubResponses + HubWriter::PadResponses();
 }
 
 // The reward car choice: the title, each entry's name and maker's logo, and
@@ -187,6 +189,7 @@ std::string HubForcedCarRepair() {
 std::string HubSelectRewardCar() {
     HubWriter w;
     w.s = HubHeadWithText("FE_SelectRewardCar.fng");
+    w.EnableInput();
     w.NamedText("TITLE_DATA", -200.0f, -180.0f);
     for (int i = 1; i <= 2; ++i) {
         const float x = i == 1 ? -160.0f : 160.0f;
@@ -200,7 +203,7 @@ std::string HubSelectRewardCar() {
         w.NamedText(FngFormat("STATS_LEVEL_%d", row), x - 120.0f, y);
         w.NamedText(FngFormat("STATS_HEADER_%d", row), x - 100.0f, y - 16.0f);
     }
-    return w.s + kHubResponses;
+    return w.s + kHubResponses + HubWriter::PadResponses();
 }
 
 } // namespace

@@ -555,6 +555,29 @@ std::string FngControllerConfigDescription() {
     return w.s;
 }
 
+std::string FngStrapScreenDescription() {
+    Writer w;
+    w.s = "package \"FeStrapScreen_Rev.fng\" \"FeStrapScreen_Rev.fng\"\ntypes auto\n"
+          "resource 1 \"FRONTEND\\TEXTURES\\FE_WHITE.tga\" 1 0\nresource 2 \"FONT_ZQF_BODY\" 2 0\n"
+          "resource 3 \"ZQF07_LOGO\" 1 0\n";
+    const int black[3] = {0, 0, 0};
+    w.Bar("BACKDROP", 0.0f, 0.0f, 6.0f, kFngStrapNoticeW, kFngStrapNoticeH, black, 0);
+    // Clear until its texture is in: the screen binds it, then runs APPEAR.
+    w.Object("Image", "NOTICE", 0, 0, 0);
+    w.Field("Color 255 255 255 0");
+    w.Field("Position 0.0 0.0 4.0");
+    w.Field(FngFormat("Size %.1f %.1f 1.0", kFngStrapNoticeW, kFngStrapNoticeH));
+    const int white[3] = {255, 255, 255};
+    w.ColorScript("APPEAR", white);
+    w.ColorScript("LEAVE", white, 0);
+    w.Object("Image", "LOGO", 0, 0, 2);
+    w.Field("Color 255 255 255 255");
+    w.Field(FngFormat("Position %.1f %.1f 3.0", kFngStrapLogoX, kFngStrapLogoY));
+    w.Field(FngFormat("Size %.1f %.1f 1.0", kFngStrapLogoW, kFngStrapLogoH));
+    PackageResponses(w);
+    return w.s;
+}
+
 std::string FngPCOptionsDescription(int rows) {
     Writer w;
     w.s = "package \"FePCOptions.fng\" \"FePCOptions.fng\"\ntypes auto\n"

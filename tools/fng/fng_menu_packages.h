@@ -46,6 +46,13 @@ std::string FngControllerConfigDescription();
 inline constexpr float kFngControllerPictureX = -150.0f, kFngControllerPictureY = 0.0f;
 inline constexpr float kFngControllerPictureW = 200.0f, kFngControllerPictureH = 260.0f;
 
+// "FeStrapScreen_Rev.fng": the wrist-strap notice over black, its image
+// "NOTICE" (bound to the streamed notice texture, clear until "APPEAR", clear
+// again on "LEAVE") across the screen and the logo "ZQF07_LOGO" in its corner.
+std::string FngStrapScreenDescription();
+inline constexpr float kFngStrapNoticeW = 640.0f, kFngStrapNoticeH = 448.0f;
+inline constexpr float kFngStrapLogoX = 250.0f, kFngStrapLogoY = 190.0f, kFngStrapLogoW = 64.0f, kFngStrapLogoH = 32.0f;
+
 // "FePCOptions.fng": its title and the first `rows` (at most three) option
 // rows, each an "UNDER_SCROLL_<n>" bar with its header and data strings.
 std::string FngPCOptionsDescription(int rows = 3);

@@ -460,6 +460,7 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         {"intro_wait", "race_sample_initial", "MNotifyTimer", GripHandlerBody("race_sample_intro_wait")},
         {"countdown_enter", "race_sample_countdown", "MStateEnter", kTimedCountdownEnter},
         {"countdown_tick", "race_sample_countdown", "MNotifyTimer", kTimedCountdownTick},
+        {"countdown_done", "race_sample_countdown", "MCountdownDone", GripHandlerBody("race_sample_countdown_done")},
         {"racing_enter", "race_sample_racing", "MStateEnter", nullptr},
         {"racing_line", "race_sample_racing", "MTriggerEnter", nullptr},
         {"racing_lap", "race_sample_racing", "MNotifyLapFinished", kLapLine},
@@ -488,6 +489,13 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         if (std::string(h.mName) == "racing_enter") body = racing;
         if (std::string(h.mName) == "racing_line") body = line;
         if (desc.mDDay && std::string(h.mName) == "finished_enter") body = kDDayFinishedEnter;
+        // The career's opening race counts on the HUD, as the grip race it
+        // copies does: the plain messages of the timed count are not drawn
+        // before the go, so a new career's first race would start unannounced.
+        const bool hudCount = desc.mDDay;
+        if (std::string(h.mName) == "countdown_done" && !hudCount) continue;
+        if (hudCount && std::string(h.mName) == "countdown_enter") body = GripHandlerBody("race_sample_countdown_enter");
+        if (hudCount && std::string(h.mName) == "countdown_tick") body = GripHandlerBody("race_sample_countdown_tick");
         if (desc.mStaged && std::string(h.mName) == "countdown_enter") body = kStagedCountdownEnter;
         if (desc.mStaged && std::string(h.mName) == "countdown_tick") body = StagedCountdownTick();
         GameplayCollectionSpec handler = Child(name.c_str(), Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
@@ -594,8 +602,9 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
 constexpr uint32_t kSampleTierKey = 0xDE21C019u, kSampleKingTierKey = 0xF76227D9u, kSampleKingHubKey = 0xD8243C7Cu;
 
 // A challenge race day: the grip race in the sample car's grip preset. A
-// second place (950 points) dominates it, so the race-weekend tutorial the
-// first challenge holds back can be reached in one race.
+// place on the podium (a third is 750 points) dominates it, so the
+// race-weekend tutorial the first challenge holds back can be reached in one
+// race, whoever of the field wins it.
 GameplayCollectionSpec SampleChallengeHub(GameplayVaultSpec& core, uint32_t track, uint32_t race) {
     using K = GameplayAttributeDef::Kind;
     for (const GameplayAttributeDef& d : std::vector<GameplayAttributeDef>{{"0x6762B873", K::Text}, {"0xE9467937", K::Int}})
@@ -604,7 +613,7 @@ GameplayCollectionSpec SampleChallengeHub(GameplayVaultSpec& core, uint32_t trac
     c.mKey = kSampleChallengeHubKey;
     c.mTexts = {{"hub_id", "hub_sample_challenge"}, {"DebugName", "sample challenge hub"}, {"0x6762B873", "samplecar_grip"}};
     c.mInts = {{"HubType", 6}, {"DifficultyLevel", 1}, {"LocalizationTag", 3}, {"0xE9467937", 1},
-               {"WinThreshold", 1000}, {"DominateThreshold", 900}, {"0x66F40B55", 2}};
+               {"WinThreshold", 700}, {"DominateThreshold", 700}, {"0x66F40B55", 2}};
     c.mBools = {{"ChallengeHub", true}};
     c.mReferences = {{"Track", {track}, false}, {"Races", {race}, true}};
     return c;

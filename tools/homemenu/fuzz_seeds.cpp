@@ -1,6 +1,6 @@
 // homemenu_fuzz_seeds TPL_DIR CSV_DIR: the palette-file fuzz target's seeds
 // (the lock-out icon, a direct-colour and a mixed file) and the label-file
-// target's (the sample labels, quoted fields, carriage returns).
+// target's (the sample labels, quoted fields, carriage returns, a layout file).
 #include "platform/gx/gx.h"
 #include "tools/common/byte_writer.h"
 #include "tools/homemenu/home_menu_writer.h"
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
                     WriteFileBytes(tpl + "/mixed.tpl", WritePalette({indexed, direct, indexed})) &&
                     WriteFileBytes(csv + "/home.csv", SeedBytes(WriteHomeMessages(SampleHomeMenuLabels()))) &&
                     WriteFileBytes(csv + "/quoted.csv", SeedBytes(WriteHomeMessages(quoted))) &&
-                    WriteFileBytes(csv + "/crlf.csv", SeedBytes(crlf));
+                    WriteFileBytes(csv + "/crlf.csv", SeedBytes(crlf)) &&
+                    WriteFileBytes(csv + "/homeBtn.arc", SeedBytes(WriteHomeMenuLayout()));
     return ok ? 0 : 1;
 }

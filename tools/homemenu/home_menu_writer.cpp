@@ -5,7 +5,6 @@
 #include "tools/common/byte_writer.h"
 #include "tools/homemenu/tpl_writer.h"
 
-#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -71,17 +70,13 @@ std::vector<uint8_t> LockoutIconPalette() {
     return WritePalette({TplIndexedImage(GX_TF_C8, kSide, kSide, indices, GX_TL_RGB5A3, palette)});
 }
 
-std::string WriteHomeMenuLayout(const HomeMenuLabels& labels, int language) {
-    constexpr int kCharWidth = 12, kPadding = 32, kButtonHeight = 56, kGap = 24;
-    size_t longest = 0;
-    for (int id = Hbm::kMessageResume; id <= Hbm::kMessageReset; ++id)
-        longest = std::max(longest, labels.mText[id][language].size());
-    const int width = std::min(Hbm::kLayoutWidth - 64, int(longest) * kCharWidth + 2 * kPadding);
-    const int x = (Hbm::kLayoutWidth - width) / 2;
+std::string WriteHomeMenuLayout() {
+    // The buttons 64 of the overlay's 448 lines high, 32 apart from line 120,
+    // in the layout's 456 lines; centred across its 608 units.
     const int rects[][4] = {{32, 24, Hbm::kLayoutWidth - 64, 40},
-                            {x, 136, width, kButtonHeight},
-                            {x, 136 + kButtonHeight + kGap, width, kButtonHeight},
-                            {x, 136 + 2 * (kButtonHeight + kGap), width, kButtonHeight},
+                            {152, 122, 304, 65},
+                            {152, 220, 304, 65},
+                            {152, 318, 304, 65},
                             {Hbm::kLayoutWidth - 64, Hbm::kLayoutHeight - 64, 32, 32}};
     std::string out;
     for (const char* column : Hbm::kLayoutColumns) out += (out.empty() ? "" : ",") + std::string(column);

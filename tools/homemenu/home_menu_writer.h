@@ -26,8 +26,9 @@ std::string WriteHomeMessages(const HomeMenuLabels& labels);
 std::vector<uint8_t> LockoutIconPalette();
 
 // A layout file (hbm_text_format.h): each of the overlay's items on its
-// screen, the buttons as wide as the language's longest label needs.
-std::string WriteHomeMenuLayout(const HomeMenuLabels& labels, int language);
+// screen. Every language's is the same: the buttons, 304 units wide, hold
+// our longest label, and the pixel probes of the headless runs know them.
+std::string WriteHomeMenuLayout();
 
 // A sound file: mono 16-bit PCM at 32 kHz in a RIFF WAVE container, one short
 // tone per pitch in hertz, in turn.

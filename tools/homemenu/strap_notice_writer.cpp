@@ -113,7 +113,7 @@ std::vector<std::string> StrapNoticeText(int consoleLanguage) {
     return std::vector<std::string>(kNoticeText[l], kNoticeText[l] + 4);
 }
 
-bool DrawStrapNotice(int consoleLanguage, std::vector<uint8_t>& palette, std::string& error) {
+bool DrawStrapNoticeRgba(int consoleLanguage, std::vector<uint8_t>& rgba, std::string& error) {
     const std::vector<std::string> text = StrapNoticeText(consoleLanguage);
     std::u16string all;
     for (const std::string& s : text) all += NoticeUtf16(s);
@@ -138,13 +138,19 @@ bool DrawStrapNotice(int consoleLanguage, std::vector<uint8_t>& palette, std::st
         error = "the notice's text is taller than the screen";
         return false;
     }
-    std::vector<uint8_t> rgba(size_t(kStrapNoticeWidth) * kStrapNoticeHeight * 4, 0);
+    rgba.assign(size_t(kStrapNoticeWidth) * kStrapNoticeHeight * 4, 0);
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     int top = (kStrapNoticeHeight - height) / 2;
     for (size_t i = 0; i < lines.size(); ++i) {
         NoticeBlit(*lines[i].first, lines[i].second, top, rgba);
         top += lines[i].first->mFont.mLineHeight + gaps[i];
     }
+    return true;
+}
+
+bool DrawStrapNotice(int consoleLanguage, std::vector<uint8_t>& palette, std::string& error) {
+    std::vector<uint8_t> rgba;
+    if (!DrawStrapNoticeRgba(consoleLanguage, rgba, error)) return false;
     palette = WritePalette({TplImageFromRgba(GX_TF_I4, kStrapNoticeWidth, kStrapNoticeHeight, rgba)});
     return true;
 }

@@ -33,7 +33,7 @@ bool BuildHomeMenuFiles(const std::filesystem::path& root) {
               HomeMenuPut(root, "HomeButtonSe.brsar", kltools::WriteHomeMenuSounds({523, 659, 784, 1047}));
     for (int language = 0; ok && language < 7; ++language)
         ok = HomeMenuPut(root, kHomeMenuLayoutFiles[language],
-                 HomeMenuBytes(kltools::WriteHomeMenuLayout(labels, Hbm::LanguageColumn(language))));
+                 HomeMenuBytes(kltools::WriteHomeMenuLayout()));
     return ok;
 }
 

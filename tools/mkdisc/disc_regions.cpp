@@ -337,7 +337,7 @@ std::vector<uint8_t> FrontEnd1Bundle() {
     // The boot's splash and language choice, and the main menu.
     for (const std::string& package : {FngSplashDescription(), FngAnimMenuDescription("LS_LangSelect.fng"),
                                        FngAnimMenuDescription("FeMainMenu.fng"), FngPressStartDescription(),
-                                       FngControllerConfigDescription(), FngPCOptionsDescription(), FngCreditsDescription(),
+                                       FngControllerConfigDescription(), FngStrapScreenDescription(), FngPCOptionsDescription(), FngCreditsDescription(),
                                        FngJukeboxDescription(), FngCodeEntryDescription(), FngTreeDescription(),
                                        FngTutorialDescription(false), FngTutorialDescription(true),
                                        FngTutorialEndstateDescription(),

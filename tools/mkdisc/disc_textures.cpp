@@ -9,6 +9,8 @@
 #include "tools/chunks/chunk_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/fng/fe_glyphs.h"
+#include "tools/fng/fng_menu_packages.h"
+#include "tools/homemenu/strap_notice_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/mkdisc/disc_regions.h"
 #include "tools/render/light_material_writer.h"
@@ -184,6 +186,46 @@ TexturePackDesc TrackTextures() {
     return p;
 }
 
+// The front end's wrist-strap notices, streamed by "FeStrapScreen_Rev.fng":
+// one a language of the disc for the region's build, intensity only, and a
+// "_WS" one squeezed into the middle three quarters, as the wide screen
+// stretches it back. Then the logo in its corner.
+void AddStrapNoticeTextures(TexturePackDesc& p) {
+    const struct {
+        int mConsoleLanguage;
+        const char* mName;
+    } languages[] = {{1, "ENGLISH"}, {2, "GERMAN"}, {3, "FRENCH"}};
+    const int w = kStrapNoticeWidth, h = kStrapNoticeHeight;
+    for (const auto& l : languages) {
+        std::vector<uint8_t> rgba;
+        std::string error;
+        if (!DrawStrapNoticeRgba(l.mConsoleLanguage, rgba, error)) {
+            std::fprintf(stderr, "mkdisc: the %s strap notice: %s\n", l.mName, error.c_str());
+            continue;
+        }
+        std::vector<uint8_t> wide(rgba.size(), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int from = (x - w / 8) * 4 / 3;
+                for (int c = 0; c < 4; ++c)
+                    wide[size_t(y * w + x) * 4 + c] =
+                        c == 3 ? 255 : from >= 0 && from < w ? rgba[size_t(y * w + from) * 4 + c] : 0;
+            }
+        for (const bool ws : {false, true}) {
+            TextureDesc notice = EncodedTexture(std::string("WII_STRAP_NOTICE_NA_") + l.mName + (ws ? "_WS" : ""), 1,
+                                                int16_t(w), int16_t(h), ws ? wide : rgba);
+            notice.mStreamFlags = eStreamingEntry::kCompressed;
+            p.mTextures.push_back(notice);
+        }
+    }
+    constexpr int lw = int(kFngStrapLogoW), lh = int(kFngStrapLogoH);
+    p.mTextures.push_back(EncodedTexture("ZQF07_LOGO", 5, int16_t(lw), int16_t(lh), Texels(lw, lh, [](int x, int y) {
+                                             const bool border = x < 2 || y < 2 || x >= lw - 2 || y >= lh - 2;
+                                             const bool stripe = (x + y) / 6 % 2 == 0 && y > 8 && y < lh - 8;
+                                             return border || stripe ? 0xF0C020u : 0x802010u;
+                                         })));
+}
+
 TexturePackDesc DynamicTextures() {
     TexturePackDesc p;
     p.mName = "DYNTEX";
@@ -240,6 +282,7 @@ TexturePackDesc DynamicTextures() {
                                                  return y < 16 ? (uint32_t(96 + y * 6) << 16 | uint32_t(140 + y * 4) << 8 | (200 + tint / 4))
                                                                : (uint32_t(60 + tint) << 16 | 0x5040u);
                                              })));
+    AddStrapNoticeTextures(p);
     return p;
 }
 

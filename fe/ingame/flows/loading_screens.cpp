@@ -8,7 +8,7 @@
 #include "fe/engine/fe_package_manager.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "fe/ui/fe_manager.h"
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_home_menu.h"
 #include "foundation/base/bmutex.h"
 #include "render/assets/stream_pack.h"
 #include "render/render_sync.h"

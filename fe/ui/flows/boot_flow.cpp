@@ -11,7 +11,7 @@
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/flows/splash_screen.h"
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_home_menu.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "save/zqf_memcard.h"
 #include "fe/ingame/loading_screen.h"

@@ -9,7 +9,7 @@
 #include "fe/ui/flows/main_menu_flow.h"
 #include "fe/ui/flows/press_start.h"
 #include "fe/ui/flows/splash_screen.h"
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_home_menu.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "save/memcard_savable.h"
 #include "save/zqf_memcard.h"

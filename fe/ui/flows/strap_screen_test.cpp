@@ -1,11 +1,12 @@
-// The front end's wrist-strap notice over a package of its shape: accept is
-// ignored for its first second after it entered, and it leaves by itself
-// after 15 s.
+// The front end's wrist-strap notice over the sample disc's package: its
+// image and logo bound to the streamed textures, accept ignored for its
+// first second after it entered, and leaving by itself after 15 s.
 #include "fe/ui/flows/strap_screen.h"
 
 #include "fe/engine/fe_object_api.h"
 #include "fe/ui/flows/flows_test_support.h"
 #include "foundation/base/name_hash.h"
+#include "tools/fng/fng_menu_packages.h"
 
 #include <cstring>
 
@@ -13,26 +14,16 @@ namespace {
 
 using namespace FlowsTest;
 
-constexpr const char* kStrapPackage = R"(
-package "FeStrapScreen_Rev.fng" "FeStrapScreen_Rev.fng"
-types auto
-object Image "NOTICE"
-  OP 1 hash:"NOTICE" 0 0
-  field Position 0.0 0.0 1.0
-script "APPEAR"
-  Sh hash:"APPEAR" 1 0 1
-track Color 0 1
-  Kd 0 255 255 255 255
-script "LEAVE"
-  Sh hash:"LEAVE" 1 0 1
-track Color 0 1
-  Kd 0 0 0 0 0
-)";
+// The package as the sample disc carries it.
+const std::string& StrapPackage() {
+    static const std::string package = kltools::FngStrapScreenDescription();
+    return package;
+}
 
 class StrapTest : public Fixture {
 protected:
     void SetUp() override {
-        mExtraPackages = {kStrapPackage};
+        mExtraPackages = {StrapPackage().c_str()};
         Fixture::SetUp();
         M().Push(FEWiiStrapScreen::kPackage, 7);
         Pump(2);
@@ -51,8 +42,12 @@ TEST_F(StrapTest, TheNoticeTakesItsRegionsAndLanguagesTextureAndAppears) {
     EXPECT_EQ(std::strncmp(FEWiiStrapScreen::GetTextureName(), "WII_STRAP_NOTICE_NA_", 20), 0)
         << FEWiiStrapScreen::GetTextureName();
     EXPECT_EQ(FEWiiStrapScreen::sStrapTextureNameHash, bStringHash(FEWiiStrapScreen::GetTextureName()));
+    EXPECT_EQ(mNotice->mHandle, FEWiiStrapScreen::sStrapTextureNameHash) << "the image shows the streamed notice";
     EXPECT_TRUE(FE::Object::IsScriptSet(mNotice, FEHashUpper("APPEAR")));
     EXPECT_TRUE(FEWiiStrapScreen::sDoneLoadingLogo);
+    FEObject* logo = FE::Object::FindObject(FEWiiStrapScreen::kPackage, FEHashUpper("LOGO"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->mHandle, FEWiiStrapScreen::sLogoHash) << "the logo's resource is the streamed logo";
 }
 
 TEST_F(StrapTest, AcceptIsIgnoredForOneSecondAfterItEntered) {

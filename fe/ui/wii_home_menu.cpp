@@ -1,14 +1,13 @@
-// The wrist-strap screen and the Home-button menu.
-#include "fe/ui/system_screens.h"
+// The Home-button menu: HOME, the lock-out icon, the wallpaper and the modal run.
+#include "fe/ui/wii_home_menu.h"
 
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/home_menu_overlay.h"
-#include "fe/ui/strap_notice.h"
+#include "fe/ui/screen_quads.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/joylog/joylog.h"
 #include "platform/gx/gx.h"
 #include "platform/gx/vi.h"
-#include "platform/mtx.h"
 #include "render/assets/texture_pack.h"
 #include "render/assets/texture_plat.h"
 #include "input/input_calls.h"
@@ -18,100 +17,7 @@
 #include <cstring>
 #include <iterator>
 
-WiiStrapScreen* WiiStrapScreen::mObj = nullptr;
 WiiHomeMenu* WiiHomeMenu::mObj = nullptr;
-
-void WiiStrapScreen::ReportInput() {
-    if (mShowing) {
-        mShowing = false;
-        mFinished = true;
-    }
-}
-
-WiiStrapScreen::Calls WiiStrapScreen::sCalls;
-
-namespace {
-StrapNoticePicture sBootNoticePicture; // the program shows one boot notice
-} // namespace
-
-bool WiiStrapScreen::StartBootNotice(int consoleLanguage) {
-    char fault[160];
-    if (!sBootNoticePicture.Load(consoleLanguage, fault, sizeof fault)) {
-        if (sCalls.mReport) sCalls.mReport(fault);
-        return false;
-    }
-    mBootNotice = true;
-    mShowing = true;
-    mFinished = false;
-    return true;
-}
-
-void WiiStrapScreen::RenderBootNotice() {
-    if (!mBootNotice) return;
-    const int ms = sCalls.mMilliseconds ? sCalls.mMilliseconds() : 0;
-    const bool discError = sCalls.mDiscError && sCalls.mDiscError();
-    const int alpha = OnRetrace(VIGetRetraceCount(), ms, discError);
-    sBootNoticePicture.Draw(alpha, sCalls.mWide && sCalls.mWide(), sCalls.mLines ? sCalls.mLines() : 448);
-}
-
-void WiiStrapScreen::ReportInput(int, const KPADStatus* status) {
-    if (status && (status->mHold & ~kButtonsNotCounted) != 0) mInputReceived = true;
-}
-
-int WiiStrapScreen::OnRetrace(u32 retrace, int milliseconds, bool discError) {
-    if (!mStarted) {
-        mStarted = true;
-        mFirstRetrace = retrace;
-        mFirstTime = milliseconds;
-    }
-    if (discError) {
-        if (!mInDiscError) mDiscErrorStart = milliseconds;
-        mInDiscError = true;
-        return mAlpha;
-    }
-    if (mInDiscError) {
-        mSkew += milliseconds - mDiscErrorStart;
-        mInDiscError = false;
-    }
-    const int t = milliseconds - mFirstTime - mSkew;
-    const u32 frames = retrace - mFirstRetrace;
-    switch (mState) {
-    case kWaiting:
-        mAlpha = 0;
-        if (frames >= u32(kRetracesBeforeNotice)) mState = kFadingIn; // this retrace still draws nothing
-        break;
-    case kFadingIn:
-        if (mFadeInStart < 0) mFadeInStart = t;
-        mAlpha = (t - mFadeInStart) / 2;
-        if (mAlpha >= 255) {
-            mAlpha = 255;
-            mShownAt = t;
-            mState = kShown;
-        }
-        break;
-    case kShown:
-        mAlpha = 255;
-        if (t - mShownAt > kHoldMilliseconds) mState = kWaitingForButton;
-        break;
-    case kWaitingForButton:
-        mAlpha = 255;
-        if (mInputReceived || t - mShownAt > kTimeoutMilliseconds) mState = kFadingOut;
-        break;
-    case kFadingOut: {
-        if (mFadeOutStart < 0) mFadeOutStart = t;
-        const int alpha = 255 - 2 * (t - mFadeOutStart);
-        mAlpha = alpha > 0 ? alpha : 0;
-        if (mBlackFrames >= 3) mState = kDone;
-        break;
-    }
-    default:
-        mAlpha = 0;
-        mFinished = mBlackFrames > kBlackFramesToFinish;
-        break;
-    }
-    mBlackFrames = mAlpha == 0 ? mBlackFrames + 1 : 0;
-    return mAlpha;
-}
 
 namespace {
 const char* const kLayoutArchives[] = {"HOMEMENU\\homeBtn.arc",     "HOMEMENU\\homeBtn_ENG.arc", "HOMEMENU\\homeBtn_GER.arc",
@@ -168,6 +74,11 @@ bool WiiHomeMenu::LoadFiles() {
         return block;
     };
     int size = 0;
+    void* layout = load(mLayout, size);
+    if (!layout) return refuse();
+    const bool laidOut = Hbm::ReadLayout(layout, size_t(size), mLayout, &mButtons, fault, sizeof fault);
+    if (c.mFreeFile) c.mFreeFile(layout);
+    if (!laidOut) return refuse();
     void* labels = load(kMessageFile, size);
     if (!labels) return refuse();
     const bool read = Hbm::ReadMessages(labels, size_t(size), kMessageFile, &mMessages, fault, sizeof fault);
@@ -186,6 +97,7 @@ bool WiiHomeMenu::LoadFiles() {
 void WiiHomeMenu::ReleaseFiles() {
     mIconPalette = TPLPalette{};
     mMessages = Hbm::Messages{};
+    mButtons = Hbm::Layout{};
 }
 
 void WiiHomeMenu::Update() {
@@ -262,8 +174,10 @@ bool WiiHomeMenu::ShowModal() {
     HomeMenuSound(true, kHomeMenuModal);
     HBMDataInfo info;
     info.mMessages = &mMessages;
+    info.mLayout = gWiiHomeMenuCalls.mLoadFile ? &mButtons : nullptr; // read only through the load call
     info.mLanguage = mLanguage;
     HBMCreate(&info);
+    HBMSetAdjustFlag(c.mWide && c.mWide());
     HBMInit();
     for (bool& has : mHasSample) has = false;
     const bool movie = c.mMoviePlaying && c.mMoviePlaying();
@@ -317,24 +231,7 @@ void WiiHomeMenu::RenderLockoutIcon() {
     GXTexObj texture;
     GXTlutObj lookup;
     if (mIconAlpha <= 0.0f || !TPLGetGXTexObjFromPaletteCI(&mIconPalette, &texture, &lookup, GX_TLUT0, 0)) return;
-    Mtx44 ortho;
-    C_MTXOrtho(ortho, 0, 448, 0, 640, 0, 1);
-    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
-    Mtx id = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    GXLoadPosMtxImm(id, GX_PNMTX0);
-    GXSetCurrentMtx(GX_PNMTX0);
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-    GXSetNumChans(1);
-    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
-    GXSetNumTexGens(1);
-    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
-    GXSetNumTevStages(1);
+    ScreenQuads::SetUpTextured(448);
     // The icon as it is, its alpha scaled by the flash's.
     GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
     GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC);
@@ -364,24 +261,7 @@ void WiiHomeMenu::Render() {
     RenderLockoutIcon();
     if (mWallpaperFade <= 0.0f) return;
     TextureInfo* wallpaper = mWallpaper ? GetTextureInfo(bStringHash(mWallpaper), false, false) : nullptr;
-    Mtx44 ortho;
-    C_MTXOrtho(ortho, 0, 448, 0, 640, 0, 1);
-    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
-    Mtx id = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    GXLoadPosMtxImm(id, GX_PNMTX0);
-    GXSetCurrentMtx(GX_PNMTX0);
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-    GXSetNumChans(1);
-    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
-    GXSetNumTexGens(1);
-    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
-    GXSetNumTevStages(1);
+    ScreenQuads::SetUpTextured(448);
     const bool textured = wallpaper != nullptr;
     if (textured) eSetTexture(wallpaper, 0); // false when it is bound already
     // The wallpaper's texel times the vertex colour (the dimming), over the
@@ -425,19 +305,11 @@ void WiiHomeMenu::ReportInput(int channel, const KPADStatus* status) {
 }
 
 namespace {
-// The remote device asks whether the menu shows and tells both screens of input.
-const bool sInstalled = [] {
+// The remote device asks whether the menu shows and tells it of input.
+const bool sHomeMenuInputInstalled = [] {
     Input::gCalls.mHomeMenuVisible = [] { return WiiHomeMenu::mObj != nullptr && WiiHomeMenu::mObj->mOpen; };
     Input::gCalls.mHomeMenuReportInput = [](int channel, const KPADStatus* status) {
         if (WiiHomeMenu::mObj) WiiHomeMenu::mObj->ReportInput(channel, status);
-    };
-    // The strap screen closes on a press of a connected remote, not on every sample.
-    // The boot notice counts any but HOME and the nunchuk's buttons and ends by its own timing.
-    Input::gCalls.mStrapScreenReportInput = [](int channel, const KPADStatus* sample) {
-        WiiStrapScreen* screen = WiiStrapScreen::mObj;
-        if (!screen || !screen->mShowing || !sample || sample->mError != KPAD_READ_ERR_NONE) return;
-        if (screen->IsBootNotice()) return screen->ReportInput(channel, sample);
-        if (sample->mTrigger != 0) screen->ReportInput();
     };
     return true;
 }();

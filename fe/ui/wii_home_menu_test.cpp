@@ -1,8 +1,9 @@
 // The Home-button menu's behaviour short of its overlay's drawing: the
 // lock-out icon's flash, the layout by console language, the files it needs,
 // the wallpaper's fade and the modal run's answer.
-#include "fe/ui/system_screens.h"
+#include "fe/ui/wii_home_menu.h"
 
+#include "fe/ui/home_menu_overlay.h"
 #include "platform/pad/kpad.h"
 #include "tools/homemenu/home_menu_writer.h"
 
@@ -167,6 +168,47 @@ TEST_F(HomeMenuTest, TheModalRunTurnsThePointersOnPausesAMovieAndFlushesTheInput
     }
 }
 
+// What each modal frame finds: sound held by the menu's control state (the
+// sound layer pauses the game's sound under it), and the overlay's button width.
+struct ModalFrameSeen {
+    bool mSoundHeld;
+    f32 mButtonWidth;
+};
+std::vector<ModalFrameSeen> sModalFrames;
+
+TEST_F(HomeMenuTest, TheModalRunHoldsSoundPausedForEachOfItsFramesAndTakesTheDisplaysShape) {
+    const struct {
+        bool mWide;
+        f32 mButtonWidth; // 4:3 pixels: on 16:9 the wide screen stretches the narrower buttons back
+    } rows[] = {{false, 320.0f}, {true, 240.0f}};
+    static bool sWide;
+    WiiHomeMenuCalls& c = gWiiHomeMenuCalls;
+    c.mWide = [] { return sWide; };
+    c.mSetSoundControlState = [](bool on, int state, const char* owner) {
+        sSounds.push_back(std::to_string(state) + (on ? " on " : " off ") + owner);
+    };
+    c.mModalFrame = [] {
+        f32 x0, y0, x1, y1;
+        HBMGetButtonRect(0, &x0, &y0, &x1, &y1);
+        const bool held = !sSounds.empty() && sSounds.back() == "17 on Home menu";
+        sModalFrames.push_back({held, x1 - x0});
+    };
+    for (const auto& r : rows) {
+        sWide = r.mWide;
+        sSounds.clear();
+        sModalFrames.clear();
+        sAnswers = {-1, -1, 0};
+        WiiHomeMenu menu;
+        menu.ShowModal();
+        ASSERT_EQ(sModalFrames.size(), 3u) << "wide " << r.mWide;
+        for (const ModalFrameSeen& f : sModalFrames) {
+            EXPECT_TRUE(f.mSoundHeld) << "wide " << r.mWide;
+            EXPECT_FLOAT_EQ(f.mButtonWidth, r.mButtonWidth) << "wide " << r.mWide;
+        }
+        EXPECT_EQ(sSounds, (std::vector<std::string>{"17 on Home menu", "17 off Home menu"})) << "released as it resumes";
+    }
+}
+
 // The label file and the icon palette as the disc holds them, read through
 // the menu's load call; the fault of a refused one reported once.
 std::map<std::string, std::vector<uint8_t>> sFiles;
@@ -202,12 +244,27 @@ TEST_F(HomeMenuTest, ItsLabelsFollowTheConsoleLanguageAndADamagedFileLeavesItIne
         sReports.clear();
         if (!r.mLabels.empty()) sFiles[WiiHomeMenu::kMessageFile] = std::vector<uint8_t>(r.mLabels.begin(), r.mLabels.end());
         sFiles[WiiHomeMenu::kIconPalette] = kltools::LockoutIconPalette();
+        const std::string layout = kltools::WriteHomeMenuLayout();
+        sFiles[WiiHomeMenu::LayoutArchive(r.mLanguage)] = std::vector<uint8_t>(layout.begin(), layout.end());
         sLanguage = r.mLanguage;
         WiiHomeMenu menu;
         EXPECT_EQ(menu.IsInitialized(), r.mQuit != nullptr) << r.mWhat;
         EXPECT_STREQ(menu.GetLabel(Hbm::kMessageQuit), r.mQuit ? r.mQuit : "") << r.mWhat;
         EXPECT_EQ(menu.GetIconPalette().mNumImages, r.mQuit ? 1u : 0u) << r.mWhat;
         EXPECT_EQ(sReports, r.mReport ? std::vector<std::string>{r.mReport} : std::vector<std::string>{}) << r.mWhat;
+    }
+    // A damaged layout file: refused by name and offset, the menu inert.
+    {
+        std::string layout = kltools::WriteHomeMenuLayout();
+        layout.replace(layout.find("304"), 3, "9999");
+        sFiles[WiiHomeMenu::LayoutArchive(7)] = std::vector<uint8_t>(layout.begin(), layout.end());
+        sReports.clear();
+        WiiHomeMenu menu;
+        EXPECT_FALSE(menu.IsInitialized());
+        EXPECT_EQ(sReports, std::vector<std::string>{"HOMEMENU\\homeBtn_ENG.arc @0x29: \"resume\" (152, 122, 9999 x 65) is not on "
+                                                     "the 608 x 456 screen"});
+        layout = kltools::WriteHomeMenuLayout();
+        sFiles[WiiHomeMenu::LayoutArchive(7)] = std::vector<uint8_t>(layout.begin(), layout.end());
     }
     // A damaged icon palette: refused by name and offset, the menu inert.
     sFiles[WiiHomeMenu::kMessageFile] = std::vector<uint8_t>(csv.begin(), csv.end());
@@ -223,87 +280,6 @@ TEST_F(HomeMenuTest, ItsLabelsFollowTheConsoleLanguageAndADamagedFileLeavesItIne
     WiiHomeMenu without;
     EXPECT_FALSE(without.IsInitialized());
     EXPECT_EQ(sReports, std::vector<std::string>{"HOMEMENU\\HomeButtonSe.brsar is missing"});
-}
-
-} // namespace
-
-namespace {
-
-// The boot notice driven by a simulated video retrace at 60 Hz (16.67 ms).
-struct Retraces {
-    WiiStrapScreen screen;
-    u32 retrace = 100;
-    double ms = 5000.0;
-    std::vector<int> alphas;
-    int Step(bool discError = false) {
-        const int a = screen.OnRetrace(retrace++, int(ms), discError);
-        ms += 1000.0 / 60.0;
-        alphas.push_back(a);
-        return a;
-    }
-    // Retraces until the state is reached (or the limit); the retraces taken.
-    int Until(int state, int limit = 5000) {
-        int n = 0;
-        while (screen.GetDisplayState() != state && n < limit) Step(), ++n;
-        return n;
-    }
-};
-
-KPADStatus Buttons(u32 hold) {
-    KPADStatus s{};
-    s.mHold = hold;
-    return s;
-}
-
-TEST(StrapNotice, WaitsSixtyRetracesFadesInHoldsAndEndsByButtonOrAfterTwentySeconds) {
-    const struct {
-        u32 mButton;     // pressed once the notice waits for a button (0: none)
-        bool mByButton;
-    } rows[] = {{0, false}, {0x0800, true}, {0x8000, false}, {0x6000, false}};
-    for (const auto& r : rows) {
-        Retraces v;
-        EXPECT_EQ(v.Until(WiiStrapScreen::kFadingIn), 61) << "nothing for 60 retraces";
-        for (int a : v.alphas) EXPECT_EQ(a, 0);
-        const double fadeStart = v.ms;
-        v.Step();
-        v.Step();
-        EXPECT_NEAR(v.alphas.back(), (v.ms - 1000.0 / 60.0 - fadeStart) / 2.0, 1.0) << "alpha = t / 2";
-        v.Until(WiiStrapScreen::kShown);
-        const double shown = v.ms;
-        v.Until(WiiStrapScreen::kWaitingForButton);
-        EXPECT_NEAR(v.ms - shown, 700.0, 20.0);
-        if (r.mButton) {
-            const KPADStatus s = Buttons(r.mButton);
-            v.screen.ReportInput(0, &s);
-        }
-        const double waiting = v.ms;
-        v.Until(WiiStrapScreen::kFadingOut, 2000);
-        if (r.mByButton) EXPECT_LT(v.ms - waiting, 40.0) << std::hex << r.mButton;
-        else EXPECT_NEAR(v.ms - shown, 20000.0, 40.0) << std::hex << r.mButton << ": buttons of 0xE000 do not count";
-        v.Until(WiiStrapScreen::kDone);
-        EXPECT_FALSE(v.screen.mFinished);
-        int black = 0;
-        while (!v.screen.mFinished && black < 20) v.Step(), ++black;
-        EXPECT_TRUE(v.screen.mFinished) << "after more than 4 black frames";
-    }
-}
-
-TEST(StrapNotice, AnEarlyButtonEndsItAtStateThreeAndADiscErrorIsNotCounted) {
-    Retraces v;
-    v.Until(WiiStrapScreen::kShown);
-    const KPADStatus s = Buttons(0x0100);
-    v.screen.ReportInput(0, &s); // within the first 700 ms
-    EXPECT_EQ(v.Until(WiiStrapScreen::kWaitingForButton) > 0, true);
-    v.Step();
-    EXPECT_EQ(v.screen.GetDisplayState(), WiiStrapScreen::kFadingOut) << "remembered, it ends the notice at once";
-
-    // A disc error of 5 s while it waits: the 20 s count 20 s of the notice.
-    Retraces w;
-    w.Until(WiiStrapScreen::kShown);
-    const double shown = w.ms;
-    for (int i = 0; i < 300; ++i) w.Step(true);
-    w.Until(WiiStrapScreen::kFadingOut);
-    EXPECT_NEAR(w.ms - shown, 25000.0, 40.0) << "the error's 5 s do not count";
 }
 
 } // namespace
