@@ -74,7 +74,7 @@ run race 11500
 in_order "$work/race.log" 'fe: hub event 0: not raced, score 0, ranking 0' 'script: hub script: event 0 starts' \
   'script: race script: finished in .*' 'script: hub script: the race day is won' 'script: hub script: back to the hub' \
   'fe: FESDHubRootStateManager state 0' 'fe: push FESdominate.fng 17' \
-  'fe: marker choice: basket 1, card [1-5]: .*; cash now [0-9]+, .*' \
+  'fe: marker choice: basket 1, card [1-5]: .*; cash [0-9]+ to [0-9]+, .*' \
   'fe: hub event 0: raced, score [1-9][0-9]*, ranking [1-6]' 'fe: FEHubStateManager state 1' \
   'fe: FESDHubRootStateManager state 2' 'fe: WiiMemcardStateManager state 2' 'fe: WiiFEMemcardAutoSaveStateManager state 0' \
   'game: quit to the front end at entry point 3' 'fe: main menu: profile loaded 1, career loaded 1, .*' \
@@ -87,7 +87,7 @@ saved "$work/race"
 cmp -s "$work/race/nand/C01" "$work/menu/nand/C01" && fail "after the race the career is still the first boot's"
 # The quit's save is the raced event's career, not the one saved on the way in.
 cmp -s "$work/race/nand/C01" "$work/hub/nand/C01" && fail "after the race the career is still the one saved on the hub's entry"
-picked_cash=$(grep -m1 '^fe: marker choice: basket 1' "$work/race.log" | sed 's/.*; cash now \([0-9]*\),.*/\1/')
+picked_cash=$(grep -m1 '^fe: marker choice: basket 1' "$work/race.log" | sed 's/.*; cash [0-9]* to \([0-9]*\),.*/\1/')
 echo "run 3: $(grep -m1 '^fe: hub event 0: raced' "$work/race.log" | sed 's/^fe: //'); the quit autosaved the career"
 
 # ---- 4: the saved career continued in its hub ---------------------------------------
