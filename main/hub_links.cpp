@@ -14,6 +14,7 @@
 #include "gameplay/career/kerbline_game.h"
 #include "gameplay/opponents/opponents.h"
 #include "main/dev_settings.h"
+#include "main/flow/vault_loading.h"
 #include "save/cardb/vehicle_commands.h"
 #include "save/cardb/vehicle_stats.h"
 #include "save/marker_manager.h"
@@ -135,6 +136,9 @@ const bool sHubLinksInstalled = [] {
     c.mEmptyRewardBasket = [](int basket) {
         if (FEMarkerManager::sInstance) FEMarkerManager::sInstance->ClearMarkersForLaterSelection(basket);
     };
+    // The hub's bundle brings the front end's vault for the reward push; once
+    // both baskets are chosen the race day has no more use for it.
+    c.mUnloadFrontEndVault = &UnloadFrontEndVault;
     return true;
 }();
 

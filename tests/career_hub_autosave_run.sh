@@ -7,12 +7,14 @@
 #  1. stopped at the main menu: the first boot's career C01, the reference;
 #  2. stopped at the hub menu: the hub root has autosaved the career on its
 #     entry from the map, so C01 is no longer the first boot's;
-#  3. run on through the race: the race day comes back with the event raced
-#     and scored, and the root's autosave on the way back leaves the career
-#     apart from both earlier ones;
-#  4. a boot on that save continues the career (CONTINUE.pad): the saved hub
-#     becomes current, its world loads on the hub's own track and its race
-#     day opens.
+#  3. run on through the race: the race is won, so the race day comes back
+#     to its celebration and its won basket's cards before any save (the root
+#     does not autosave on the way back); one card picked, the hub menu shows
+#     the event raced and scored, and its quit has the root autosave the
+#     career, with the race day kept, apart from both earlier ones;
+#  4. a boot on that save continues the career (CONTINUE.pad) with the
+#     picked card's cash: the saved hub becomes current, its world loads on
+#     the hub's own track and its race day opens.
 # Usage: career_hub_autosave_run.sh KERBLINE WORKDIR DISC PAD CONTINUE.pad
 set -u
 kerbline=$1
@@ -68,18 +70,25 @@ cmp -s "$work/hub/nand/PAB" "$work/menu/nand/PAB" || fail "the hub's autosave ch
 echo "run 2: the hub root autosaved the career on its entry from the map"
 
 # ---- 3: the race and back ----------------------------------------------------------------
-run race 11030
+run race 11500
 in_order "$work/race.log" 'fe: hub event 0: not raced, score 0, ranking 0' 'script: hub script: event 0 starts' \
-  'script: race script: finished in .*' 'script: hub script: back to the hub' \
+  'script: race script: finished in .*' 'script: hub script: the race day is won' 'script: hub script: back to the hub' \
+  'fe: FESDHubRootStateManager state 0' 'fe: push FESdominate.fng 17' \
+  'fe: marker choice: basket 1, card [1-5]: .*; cash [0-9]+ to [0-9]+, .*' \
   'fe: hub event 0: raced, score [1-9][0-9]*, ranking [1-6]' 'fe: FEHubStateManager state 1' \
-  || fail "the race day did not come back with its first event raced and scored:
-$(grep '^fe: \|^script: ' "$work/race.log" | tail -n 16)"
+  'fe: FESDHubRootStateManager state 2' 'fe: WiiMemcardStateManager state 2' 'fe: WiiFEMemcardAutoSaveStateManager state 0' \
+  'game: quit to the front end at entry point 3' 'fe: main menu: profile loaded 1, career loaded 1, .*' \
+  || fail "the race day did not come back won to its cards, its event raced and scored, and quit through the root's autosave:
+$(grep '^fe: \|^script: \|^game: ' "$work/race.log" | tail -n 24)"
+# The cards come before any save: no root autosave between the race and the pick.
+sed -n '/^script: hub script: back to the hub$/,/^fe: marker choice: /p' "$work/race.log" |
+  grep -q '^fe: FESDHubRootStateManager state 1$' && fail "the root autosaved before the won basket's cards were chosen"
 saved "$work/race"
 cmp -s "$work/race/nand/C01" "$work/menu/nand/C01" && fail "after the race the career is still the first boot's"
-# Back from the race with no markers to choose, the root saves again: the raced
-# event's career, not the one saved on the way in.
+# The quit's save is the raced event's career, not the one saved on the way in.
 cmp -s "$work/race/nand/C01" "$work/hub/nand/C01" && fail "after the race the career is still the one saved on the hub's entry"
-echo "run 3: $(grep -m1 '^fe: hub event 0: raced' "$work/race.log" | sed 's/^fe: //'); the career autosaved"
+picked_cash=$(grep -m1 '^fe: marker choice: basket 1' "$work/race.log" | sed 's/.*; cash [0-9]* to \([0-9]*\),.*/\1/')
+echo "run 3: $(grep -m1 '^fe: hub event 0: raced' "$work/race.log" | sed 's/^fe: //'); the quit autosaved the career"
 
 # ---- 4: the saved career continued in its hub ---------------------------------------
 # A resumed hub is current before anything in the front end has looked at its
@@ -89,9 +98,9 @@ cp -r "$work/race" "$work/resume"
   >"$work/resume.log" 2>&1 || fail "the continued career's run ended with $?:
 $(grep -m3 "PANIC" "$work/resume.log")
 $(tail -n 8 "$work/resume.log")"
-in_order "$work/resume.log" 'game flow: LoadingRegion' 'road network of track L6R: .*' 'script: hub script: the race day opens' \
+in_order "$work/resume.log" "fe: main menu: profile loaded 1, career loaded 1, .*, cash $picked_cash" 'game flow: LoadingRegion' 'road network of track L6R: .*' 'script: hub script: the race day opens' \
   'fe: FESDHubRootStateManager state 0' 'fe: FEHubStateManager state 1' \
   || fail "the continued career did not open its hub's race day:
 $(grep '^game flow: \|^gameplay: \|^PANIC' "$work/resume.log" | tail -n 12)"
-echo "run 4: the saved career continued into its hub's race day on track L6R"
+echo "run 4: the saved career continued with the picked card's cash $picked_cash into its hub's race day on track L6R"
 echo "career hub autosave run: passed"

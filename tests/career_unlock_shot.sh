@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # kerbline --headless on the sample disc, the memory card off and the
 # player's car under its AI: unlock.pad races the sample hub's first event
-# from the map, wins it and retires from the race day, which hands back to
-# the career map. The map celebrates before the player gets it: it pans to
+# from the map, wins it, is back in the race day to its won celebration and
+# its won basket's face-down cards, picks one and takes the won dialog's stay,
+# then retires from the race day, which hands back to the career map. The map celebrates before the player gets it: it pans to
 # the won hub and plays its win, then reveals the challenge beside it that the
 # win unlocked, autosaves and shows its first-visit notice; after the notice
 # the popup of the selected hub shows its events and its track picture.
-# The trace shows the win, the quit and the map flow's states; pixel probes
+# The trace shows the win, the celebration, the cards and the pick, the quit
+# and the map flow's states; pixel probes
 # read the hubs' dots at their spots and the popup.
 # Usage: career_unlock_shot.sh KERBLINE DISC WORKDIR PADSCRIPT
 set -u
@@ -24,7 +26,7 @@ mkdir -p "$work/save"
   --set AIControlPlayerCar=1 --frames 10120 --trace-fe --pad-script "$pad" --screenshot-every 5 "$work/shots" \
   >"$work/out.log" 2>&1
 echo "status=$?"
-grep -E "^(script: hub script: (event over|the race day is won)|game: quit|fe: (FEHubMapStateManager|map: tier 3))" "$work/out.log"
+grep -E "^(script: hub script: (event over|the race day is won)|game: quit|fe: (FEHubMapStateManager|map: tier 3|push (FESdominate|FEMarkerSelection)|marker choice))" "$work/out.log"
 KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" <<'PY'
 import os, sys
 sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])

@@ -6,8 +6,10 @@
 #include "fe/career/hub_internal.h"
 #include "fe/engine/localize.h"
 #include "fe/ui/fe_manager.h"
+#include "fe/ui/fe_state_manager.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "platform/os_report.h"
 
 FeFESdominate* FeFESdominate::mInstance = nullptr;
 
@@ -32,27 +34,32 @@ void CelebrateCash(const char* package, int cash) {
             FE::String::Printf(o, "{0:s} {1:d}", {FE::String::LocArg::Text(label ? label : ""), FE::String::LocArg::Int(cash)});
 }
 
-void CelebrateMusic(int value) { MControlWayscore(true, 0, u32(value), 0).Enqueue(Verude::kPortFrontendScreen, 0); }
+// The trace names the celebration with its music, so a run can tell the won
+// one from the dominated one in the same package.
+void CelebrateMusic(const char* kind, int value) {
+    if (FEStateManager::sTrace) OSReport("fe: celebration: %s, music %d\n", kind, value);
+    MControlWayscore(true, 0, u32(value), 0).Enqueue(Verude::kPortFrontendScreen, 0);
+}
 
 } // namespace
 
 void FeFESdominate::StartTrackRecordBrokenFES() {
     for (u32 object : kCelebrateRecordObjects) CelebrateText(mPackageName, object, kCelebrateRecordText);
     HubFE::Script(mPackageName, kCelebrateRecordAnim, "ANIMATE");
-    CelebrateMusic(kMusicRecord);
+    CelebrateMusic("record broken", kMusicRecord);
 }
 
 void FeFESdominate::StartWonFES(int cash) {
     CelebrateText(mPackageName, kCelebrateWonTitleObject, kCelebrateWonTitle);
     CelebrateCash(mPackageName, cash);
     HubFE::Script(mPackageName, kCelebrateWonAnim, "SHOW");
-    CelebrateMusic(kMusicWon);
+    CelebrateMusic("won", kMusicWon);
 }
 
 void FeFESdominate::StartDominatedFES(int cash) {
     CelebrateCash(mPackageName, cash);
     HubFE::Script(mPackageName, kCelebrateDominatedAnim, "SHOW");
-    CelebrateMusic(kMusicDominated);
+    CelebrateMusic("dominated", kMusicDominated);
 }
 
 void FeFESdominate::NotificationMessage(u32 message, FEObject* object, u32 param1, u32 param2) {

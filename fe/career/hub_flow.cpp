@@ -736,9 +736,17 @@ void FEHubStateManager::QuitHub() {
 }
 
 bool FEHubStateManager::IsRepairCarsScreenNeeded() {
-    // Only a wreck holds the player back, and a hub reopened for its repair
-    // (entry mode 1) lets the player go: its forced repair's back is the way out.
-    return !mChallenge && DalInt(DALCareer::kCurrentCarDamageLevel, 0) == 3 && mEntryMode != 1;
+    // Any damaged car of the player's holds a career race day back for its
+    // repair; a hub reopened for it (entry mode 1) lets the player go, since
+    // its forced repair's back is the way out.
+    if (!mCareer || mChallenge || mEntryMode == 1) return false;
+    for (int type = 0; type < kCarTypes; ++type) {
+        const u32 car = mCarTable[type][0];
+        int level = 0;
+        if (car != kNoCar && gTheDALManager.GetInt(DALCareer::kCarDamageLevel, level, int(car), 0, -1) && level != 0)
+            return true;
+    }
+    return false;
 }
 
 bool FEHubStateManager::CheckCareerDominateRetireOk() {

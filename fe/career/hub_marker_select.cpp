@@ -13,6 +13,7 @@
 #include "fe/engine/localize.h"
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/widgets/streamed_icon.h"
+#include "platform/os_report.h"
 #include "save/marker_manager.h"
 
 FeMarkerSelectionScreen* FeMarkerSelectionScreen::mInstance = nullptr;
@@ -103,6 +104,9 @@ void FeMarkerSelectionScreen::UtilizeMarker(FEHubStateManager* flow) {
     if (e < 0 || e >= kSlots) return;
     mChosenSlot = e;
     const MarkerInfo& m = mData.mMarkers[e];
+    const FEMarkerManager* held = FEMarkerManager::sInstance;
+    const int cashBefore = MarkerDal(DALCareer::kCash);
+    const int kindBefore = held ? held->GetNumMarkers(FEMarkerManager::ePossibleMarker(m.mKind)) : 0;
     if (FEMarkerManager* markers = FEMarkerManager::sInstance)
         markers->AddPlayerMarker(FEMarkerManager::ePossibleMarker(m.mKind), m.mValue, m.mExtra, basket);
     if (mData.mCash >= 1) {
@@ -110,6 +114,11 @@ void FeMarkerSelectionScreen::UtilizeMarker(FEHubStateManager* flow) {
         DALOnlineCommands::SendRVarCareerWinnings winnings;
         winnings.Execute();
     }
+    // Before and after, so a run can see the pick paid exactly what it shows.
+    if (FEStateManager::sTrace)
+        OSReport("fe: marker choice: basket %d, card %d: kind %d, value %u, basket cash %d; cash %d to %d, markers of the kind %d to %d\n",
+                 basket, e + 1, m.mKind, unsigned(m.mValue), mData.mCash, cashBefore, MarkerDal(DALCareer::kCash), kindBefore,
+                 held ? held->GetNumMarkers(FEMarkerManager::ePossibleMarker(m.mKind)) : 0);
     if (mChosenIcon == 0)
         mChosenIcon = FEStreamedIcon::CreateStreamedIcon(FE::Image::FindImage(mPackageName, HubFE::Hashf("MARKER_%d", e + 1)));
     FEObject* text = HubFE::Find(mPackageName, kMarkerTextObject);

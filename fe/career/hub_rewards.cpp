@@ -12,9 +12,11 @@
 #include "fe/career/hub_marker_select.h"
 #include "fe/career/hub_reward_car.h"
 #include "foundation/math/bmath.h"
+#include "platform/os_report.h"
 #include "save/marker_manager.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 void HubEmptyRewardBasket(int basket) {
@@ -68,6 +70,14 @@ void FEHubStateManager::InitMarkerSelectionScreen(int basket) {
     const FeMarkerSelectionScreen::WinMarker won = FeMarkerSelectionScreen::ReadWinMarker();
     if (won.mSlot >= 0) data.mMarkers[won.mSlot] = won.mMarker;
     DealMarkers(data.mMarkers, won.mSlot);
+    // The deal face up, so runs on one seed can be seen to deal alike.
+    if (FEStateManager::sTrace) {
+        std::string cards;
+        for (const FeMarkerSelectionScreen::MarkerInfo& m : data.mMarkers)
+            cards += " " + std::to_string(m.mKind) + ":" + std::to_string(m.mValue);
+        const std::string revealed = won.mSlot >= 0 ? "card " + std::to_string(won.mSlot + 1) : std::string("none");
+        OSReport("fe: marker deal: basket %d, kind:value by card%s; revealed %s\n", basket, cards.c_str(), revealed.c_str());
+    }
     screen->Init(data);
 }
 

@@ -317,6 +317,50 @@ TEST_F(HubRepairTest, BackOnTheForcedRepairOfAReopenedHubQuitsItAndOnTheMenusRep
     EXPECT_EQ(mHub->GetCurrentState(), H::kStateMainMenu);
 }
 
+// Through the root: a quit that a damaged car turns into code 6 reopens the
+// hub on its forced repair, whose back then leaves the hub as a quit (code 1:
+// the career's quit save); without a car to repair the quit leaves at once.
+TEST_F(HubRepairTest, AQuitWithADamagedCarReopensTheHubOnItsForcedRepairAndItsBackQuitsTheHub) {
+    const struct {
+        const char* mName;
+        bool mCareer, mChallenge;
+        int mLevel; // of the drift car, not the one in use
+        bool mReopens;
+        std::vector<std::string> mQuit;
+    } cases[] = {
+        {"a damaged car in a career hub", true, false, 1, true, {"clear key", "key off", "key on"}},
+        {"a wreck in a career hub", true, false, 3, true, {"clear key", "key off", "key on"}},
+        {"no damage: the quit leaves", true, false, 0, false, {"clear key", "key off", "key on"}},
+        {"a challenge hub repairs nothing", true, true, 2, false, {"clear key", "key off", "key on"}},
+        {"a custom hub repairs nothing", false, false, 2, false, {"quit 26 0"}},
+    };
+    for (const auto& c : cases) {
+        Set(DALHub::kIsCareerHub, c.mCareer);
+        Set(DALHub::kIsCustomHub, !c.mCareer);
+        Set(DALHub::kIsChallengeHub, c.mChallenge);
+        Set(DALCareer::kCarDamageLevel, c.mLevel, int(kCarDrift));
+        FE::Career::FECareer::sInstance->mHubEntered = true;
+        auto* root = new FEHubRootStateManager(FEManager::mInstance);
+        FEManager::mInstance->PushChildManager(root, FEManager::kStateHub);
+        ASSERT_TRUE(RunTo(H::kStateMainMenu)) << c.mName;
+        FE::Career::FECareer::sInstance->mHubEntered = false;
+        sHeard = Heard{};
+        FEHubStateManager::mInstance->QuitHub();
+        if (c.mReopens) {
+            ASSERT_TRUE(RunTo(H::kStateRepairScreen)) << c.mName;
+            EXPECT_EQ(FEHubStateManager::mInstance->GetEntryMode(), 1) << c.mName;
+            ASSERT_NE(FeForcedCarRepairScreen::mInstance, nullptr) << c.mName;
+            EXPECT_EQ(FeForcedCarRepairScreen::mInstance->GetData().mSubtitle, 0x52BD24C4u) << c.mName << ": the forced repair's line";
+            EXPECT_TRUE(sHeard.mCalls.empty()) << c.mName << ": nothing saved or left yet";
+            Press("PAD_BACK");
+        }
+        Pump(12);
+        EXPECT_EQ(sHeard.mCalls, c.mQuit) << c.mName;
+        EXPECT_EQ(FEHubStateManager::mInstance, nullptr) << c.mName << ": the hub is left";
+        Reset();
+    }
+}
+
 } // namespace
 
 namespace {

@@ -27,6 +27,7 @@ const char* const kFrontEndClasses[2] = {"frontend", "fecameras"};
 Attrib::Vault* sFrontEndVault = nullptr;
 void* sFrontEndVaultData = nullptr;
 bool sFrontEndVaultHigh = false;
+const void* sFrontEndVaultChunk = nullptr; // the bundle image it was made from in place; null: a copy of its own
 FEVaultLoadCallback sFeVaultLoadedCallback = nullptr;
 bool sAsyncInProgress = false;
 bool sAsyncAllocHigh = false;
@@ -190,6 +191,7 @@ void UnloadFrontEndVault() {
     for (int i = 0; i < 2; ++i)
         if (Attrib::Class* cls = FrontEndClass(i)) cls->Reserve(0);
     sFrontEndVaultHigh = false;
+    sFrontEndVaultChunk = nullptr;
 }
 
 void LoadCarsVault() {
@@ -209,12 +211,23 @@ unsigned GetFrontEndVaultReserved(int cls) { return cls >= 0 && cls < 2 ? sReser
 
 namespace {
 
+// A bundle that brings the vault while the front end already holds one
+// leaves it: a second vault of the same name would be refused anyway, and
+// the one held may outlive the bundle.
 int FEVaultLoader(bChunk* chunk) {
-    if (chunk && chunk->GetID() == kChunkFEVault)
+    if (chunk && chunk->GetID() == kChunkFEVault && !sFrontEndVault) {
         CreateFrontEndVault(chunk->GetData(), int(chunk->GetSize()), true, false, true);
+        if (sFrontEndVault) sFrontEndVaultChunk = chunk->GetData();
+    }
     return 1;
 }
-int FEVaultUnLoader(bChunk*) { return 1; }
+// A vault made in place cannot outlive its bundle's memory: whoever forgot it
+// (a flow that never reached its unloading) leaves it to go with the bundle.
+int FEVaultUnLoader(bChunk* chunk) {
+    if (chunk && chunk->GetID() == kChunkFEVault && sFrontEndVault && sFrontEndVaultChunk == chunk->GetData())
+        UnloadFrontEndVault();
+    return 1;
+}
 
 bChunkLoader gFEVaultChunkLoader(kChunkFEVault, &FEVaultLoader, &FEVaultUnLoader);
 

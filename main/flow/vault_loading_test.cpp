@@ -176,6 +176,45 @@ TEST_F(FrontEndVault_, AVaultFromABundleChunkKeepsNoCopyOfItsData) {
     bFree(bundle);
 }
 
+// The hub's bundle brings the vault into a race day whose front end is
+// unloaded. Held already, the front end's own vault stays and nothing is
+// reported (a waiting reward push keeps waiting); made from the bundle, it
+// cannot outlive the bundle's memory and goes when the bundle is unloaded.
+TEST_F(FrontEndVault_, ABundlesVaultNeverReplacesTheHeldOneAndGoesWithItsBundle) {
+    struct Case {
+        const char* mName;
+        bool mHeldBefore;
+        std::vector<int> mReported;
+        bool mHeldAfterUnload;
+    } const cases[] = {
+        {"the front end's own vault held", true, {1}, true},
+        {"no vault held", false, {1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        sCallbacks.clear();
+        if (c.mHeldBefore) LoadFrontEndVault(false, false, false);
+        Attrib::Vault* held = GetFrontEndVault();
+        kltools::ChunkWriter w;
+        w.AlignNextPayload(16);
+        w.Chunk(kChunkFEVault, std::vector<uint8_t>(mPack.begin(), mPack.end()));
+        std::vector<uint8_t> bytes = w.Take();
+        bChunk* bundle = static_cast<bChunk*>(bMalloc(int(bytes.size()), 0));
+        std::memcpy(bundle, bytes.data(), bytes.size());
+        LoadChunks(bundle, int(bytes.size()), "HUB.BUN");
+        ASSERT_NE(GetFrontEndVault(), nullptr) << Attrib::GetVaultLoadFault();
+        if (c.mHeldBefore) {
+            EXPECT_EQ(GetFrontEndVault(), held);
+            EXPECT_NE(GetFrontEndVaultData(), nullptr); // still the file's copy
+        }
+        EXPECT_EQ(sCallbacks, c.mReported);
+        UnloadChunks(bundle, int(bytes.size()), "HUB.BUN");
+        bFree(bundle);
+        EXPECT_EQ(GetFrontEndVault() != nullptr, c.mHeldAfterUnload);
+        UnloadFrontEndVault();
+    }
+}
+
 TEST_F(FrontEndVault_, AMissingVaultFileReportsNothingCreated) {
     fs::remove(sDisc / "GLOBAL/FE_ATTRIB.BIN");
     bFileFlushCachedFiles();

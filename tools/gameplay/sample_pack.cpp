@@ -702,8 +702,9 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     GameplayCollectionSpec hub = Child("hub_sample", stringhash32("hub"), TemplateBinding::Activity);
     hub.mTexts = {{"hub_id", "hub_sample"}, {"DebugName", "sample hub"}};
     // A second place in the grip race (950 points with the AI at the wheel)
-    // wins the race day; a third (750) does not.
-    hub.mInts = {{"HubType", kCareerHub}, {"WinThreshold", 900}, {"DominateThreshold", 2000},
+    // wins the race day; a third (750) does not. A win with its undamaged
+    // bonus (1250) dominates it as well, so one race can bring both baskets.
+    hub.mInts = {{"HubType", kCareerHub}, {"WinThreshold", 900}, {"DominateThreshold", 1200},
                  {"RecordThreshold", 3000}, {"DifficultyLevel", 2}, {"LocalizationTag", 1}};
     // After the grip race a drag race and a wheelie run: the car choice gets
     // a drag step beside the grip one, and the wheelie run has it warn about

@@ -62,6 +62,12 @@ namespace kltools {
 const SampleTrack kSampleTracks[3] = {{6500, "L6R_FE"}, {6000, "L6R"}, {7000, "L7R"}};
 
 namespace {
+// The chunk the game's front-end vault loader turns into the vault in place
+// (main/flow/vault_loading.h, kChunkFEVault).
+constexpr uint32_t kChunkFEVaultInBundle = 0x3B701;
+} // namespace
+
+namespace {
 // Writes the fields of a track record as they stand.
 struct TrackInfoPut {
     ByteWriter& mW;
@@ -413,6 +419,11 @@ std::vector<uint8_t> HubBundle() {
             return {};
         }
     WriteGarageScreenTextures(w);
+    // The hub is entered from a race with the front end unloaded, but a won
+    // race day's reward push waits for the front end's vault: the bundle
+    // brings it, so the baskets are filled before the hub's flow starts.
+    w.AlignNextPayload(16);
+    w.Chunk(kChunkFEVaultInBundle, FrontEndVaultPack());
     return w.Take();
 }
 
