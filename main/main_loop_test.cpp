@@ -36,8 +36,11 @@
 #include "platform/os_report.h"
 #include "platform/os_time.h"
 #include "render/render_startup.h"
+#include "render/assets/texture_pack_format.h"
 #include "render/engine/display.h"
+#include "movie/movie_display.h"
 #include "movie/movie_player.h"
+#include "movie/shape.h"
 #include "save/memcard_file.h"
 #include "save/memcard_thread.h"
 #include "save/save_startup.h"
@@ -47,6 +50,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -66,6 +70,11 @@ struct Statics {
     bool mMovieNamed = true, mMovieLooping = true;
     std::string mMemcardAllocatorName;
     int mMemcardAllocatorPool = -1;
+    int mMemcardPlainFlags = -1, mMemcardHighFlags = -1; // of a plain request and one hinted to the high end
+    int mMessengerTicks = -1;
+    bool mMovieTextureClear = false;
+    std::string mShapeAllocatorName;
+    int mShapePlainFlags = -1;
 };
 Statics sAtFirstStep;
 u32 Packed(const FEColor& c) { return u32(c.a) << 24 | u32(c.r) << 16 | u32(c.g) << 8 | u32(c.b); }
@@ -93,6 +102,14 @@ void Record(const char* step) {
         s.mMovieLooping = movie.mLooping != 0;
         s.mMemcardAllocatorName = MemcardAlloc::gMemcardMemoryAllocator.GetName();
         s.mMemcardAllocatorPool = MemcardAlloc::gMemcardMemoryAllocator.GetPool();
+        const Uq::TagValuePair plain{Uq::kTagEnd, 0, nullptr}, high{Uq::kTagHighEnd, 1, nullptr};
+        s.mMemcardPlainFlags = MemcardAlloc::gMemcardMemoryAllocator.FlagsFor(plain);
+        s.mMemcardHighFlags = MemcardAlloc::gMemcardMemoryAllocator.FlagsFor(high);
+        s.mMessengerTicks = MessengerCreationTimer.GetPackedTime();
+        static const TextureInfo kClear{};
+        s.mMovieTextureClear = std::memcmp(&MovieTextureInfo, &kClear, sizeof kClear) == 0;
+        s.mShapeAllocatorName = gShapeMemoryAllocator.GetName();
+        s.mShapePlainFlags = gShapeMemoryAllocator.FlagsFor(plain);
     }
     sSteps.emplace_back(step);
 }
@@ -348,6 +365,13 @@ TEST(Startup, TheFrontEndsStaticsHaveTheirFirstValuesBeforeTheFirstStep) {
     EXPECT_FALSE(s.mMovieLooping);
     EXPECT_EQ(s.mMemcardAllocatorName, "gMemcardMemoryAllocator");
     EXPECT_EQ(s.mMemcardAllocatorPool, 0);
+    // The card's allocator has its ends swapped; the frame images' one has not.
+    EXPECT_EQ(s.mMemcardPlainFlags & BMALLOC_LOW_END, 0) << "plain card requests take the top end";
+    EXPECT_EQ(s.mMemcardHighFlags & BMALLOC_LOW_END, BMALLOC_LOW_END);
+    EXPECT_EQ(s.mShapeAllocatorName, "shape_mem");
+    EXPECT_EQ(s.mShapePlainFlags, BMALLOC_LOW_END);
+    EXPECT_EQ(s.mMessengerTicks, 0) << "the messenger clock starts unset";
+    EXPECT_TRUE(s.mMovieTextureClear) << "the movie's texture record starts all zero";
 }
 
 TEST(Startup, RunOnceCodeIsHandedOverAtTheEndOfTheFirstFrame) {

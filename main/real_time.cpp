@@ -30,6 +30,8 @@ Timer WorldTimer;
 float WorldTimeSeconds = 1.0f;
 float AccumulatedWorldTimeSeconds = 0.0f;
 
+constinit Timer MessengerCreationTimer;
+
 RealTimestepProblem gRealTimestepProblem;
 
 // The simulation frame's world update hands its step over through the main hook table.

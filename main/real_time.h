@@ -61,6 +61,9 @@ private:
 
 extern Timer RealTimer;  // wall-clock time since start
 extern Timer WorldTimer; // the simulation time rounded to 1/4000 s
+// The front end's clock for when it made its messenger; unset from the start,
+// as nothing is timed against it until one is made.
+extern Timer MessengerCreationTimer;
 
 // First in every full and mini frame: the measured step becomes the frame's step.
 void PrepareRealTimestep(float seconds);

@@ -7,11 +7,13 @@
 #include "movie/shape.h"
 #include "platform/mtx.h"
 #include "platform/os_cache.h"
+#include "render/assets/texture_pack_format.h"
 
 #include <cstring>
 
 MovieScreen gMovieScreen;
 REVHW_VD* gREVVD = nullptr;
+TextureInfo MovieTextureInfo{};
 
 namespace MovieDisplay {
 

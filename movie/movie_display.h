@@ -10,6 +10,7 @@
 #include "platform/os_types.h"
 
 struct SHAPE;
+struct TextureInfo;
 
 // What the display needs of the screen: its size, the console's aspect and
 // the renderer's 2-D state to return to. Filled by the program's wiring (or
@@ -93,6 +94,10 @@ private:
 };
 
 extern REVHW_VD* gREVVD;
+
+// The texture record that stands for the playing movie where the renderer
+// asks for a texture; all zero, as the display draws the planes itself.
+extern TextureInfo MovieTextureInfo;
 
 // The first frame of a movie makes the display unless one exists; the new
 // display has no current image.

@@ -18,6 +18,7 @@
 #include "movie/shape.h"
 #include "movie/subtitler.h"
 #include "platform/os_report.h"
+#include "render/assets/texture_pack.h"
 #include "sim/attrib/attrib.h"
 #include "sim/attrib/database.h"
 #include "sim/iface/build_region.h"
@@ -306,6 +307,8 @@ void UnPause() {
 }
 
 bool IsMoviePlaying() { return sForcedPlaying || (gPlayer && gPlayer->mState == kPlaying); }
+
+TextureInfo* GetTexture() { return IsMoviePlaying() ? &MovieTextureInfo : GetTextureInfo(0, true, false); }
 void SetLooping(bool looping) { sSettings.mLooping = looping ? 1 : 0; }
 void SetRefreshTrackWhenDone(bool refresh) { sRefreshTrackWhenDone = refresh; }
 bool GetRefreshTrackWhenDone() { return sRefreshTrackWhenDone; }

@@ -6,6 +6,7 @@
 #include "platform/os_types.h"
 
 struct SHAPE;
+struct TextureInfo;
 
 namespace MoviePlayer {
 
@@ -34,6 +35,8 @@ void Shutdown();
 void Pause();
 void UnPause();
 bool IsMoviePlaying(); // a movie is loaded and playing
+// The movie's texture record while one plays, else the renderer's default texture.
+TextureInfo* GetTexture();
 void SetLooping(bool looping);
 // Whether the track is reloaded when the playing movie ends (scripts ask it
 // of movies that cover a track change, and a cinematic that ends asks it so

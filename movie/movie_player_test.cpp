@@ -4,6 +4,7 @@
 // the clock's pull towards the sound, ends with and without sound, looping
 // and the input log's decision on which frame a movie ends.
 #include "movie/av_player.h"
+#include "movie/movie_display.h"
 #include "movie/movie_player.h"
 
 #include "fe/ui/fe_manager.h"
@@ -14,6 +15,7 @@
 #include "platform/os_report.h"
 #include "platform/os_thread.h"
 #include "platform/os_time.h"
+#include "render/assets/texture_pack.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/iface/build_region.h"
 #include "sndlib/stream/snd_pktplay.h"
@@ -317,6 +319,21 @@ TEST_F(MoviePlayback, WithoutSoundTheMovieEndsOnItsLastFrame) {
     // 25 frames of 40 ms, shown one a frame time from the second on; the end is the field after the last.
     EXPECT_NEAR(fields, 50, 2);
     EXPECT_GE(lastFrames, MovieFrameCount(desc) - 2);
+}
+
+// Whatever asks the movie for its texture gets the movie's record only while
+// one plays: before the start and after the end, the renderer's default.
+TEST_F(MoviePlayback, TheMoviesTextureRecordStandsOnlyWhileItPlays) {
+    sSound = false;
+    TextureInfo* const fallback = GetTextureInfo(0, true, false);
+    EXPECT_EQ(MoviePlayer::GetTexture(), fallback);
+    Movie("Texture", "ENGLISH", WriteMadMovie(SmallMovie(0.2), SampleMovieFrame));
+    Start("Texture");
+    ASSERT_TRUE(MoviePlayer::IsMoviePlaying());
+    EXPECT_EQ(MoviePlayer::GetTexture(), &MovieTextureInfo);
+    RunToEnd();
+    ASSERT_EQ(Completed(), 1);
+    EXPECT_EQ(MoviePlayer::GetTexture(), fallback);
 }
 
 // Routing: 'M' chunks to the video, "SC" to the sound (dropped without it),

@@ -9,6 +9,7 @@
 
 ShapeAllocFn SHAPE_memallocalign = MEM_allocalign;
 ShapeFreeFn SHAPE_memfree = MEM_free;
+constinit bMemoryAllocator gShapeMemoryAllocator("shape_mem", 0, false);
 
 namespace {
 

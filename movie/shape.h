@@ -4,6 +4,7 @@
 // next. Allocation goes through two hooks so the movie library can place
 // frames where the game wants them.
 #pragma once
+#include "foundation/memory/allocator.h"
 #include "platform/os_types.h"
 
 #include <cstddef>
@@ -65,3 +66,8 @@ extern ShapeFreeFn SHAPE_memfree;
 // pixels after a 16-byte header are 32-byte aligned.
 void* MEM_allocalign(const char* name, int size, int alignment, int offset, int memoryClass);
 void MEM_free(void* p);
+
+// The allocator object for frame images, for the libraries that take an
+// IAllocator: plain requests from the heap's low end, as the pooled heap's
+// own allocators serve them.
+extern bMemoryAllocator gShapeMemoryAllocator;

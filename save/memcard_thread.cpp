@@ -52,6 +52,9 @@ int MemcardMutex::Release() {
 } // namespace Uq::Memcard
 
 namespace MemcardAlloc {
-bMemoryAllocator gMemcardMemoryAllocator("gMemcardMemoryAllocator", 0, false);
+// Inverted: the card library's buffers last only as long as a save or a
+// load, so its plain requests take the heap's top end and leave no holes
+// among the blocks made at the low end.
+constinit bMemoryAllocator gMemcardMemoryAllocator("gMemcardMemoryAllocator", 0, true);
 Uq::Allocator::IAllocator* GetDefaultAllocator() { return &gMemcardMemoryAllocator; }
 } // namespace MemcardAlloc

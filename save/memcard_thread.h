@@ -64,7 +64,8 @@ private:
 } // namespace Uq::Memcard
 
 namespace MemcardAlloc {
-// The pooled heap for the library's allocations.
+// The pooled heap for the library's allocations, its ends swapped: plain
+// requests come from the top end.
 extern bMemoryAllocator gMemcardMemoryAllocator;
 Uq::Allocator::IAllocator* GetDefaultAllocator();
 } // namespace MemcardAlloc
