@@ -681,6 +681,7 @@ TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
     SkipFEAssistLevel = 2;
     char error[160];
     ASSERT_TRUE(SetSettingByAssignment("SkipFENumPlayerScreens=2", error, sizeof error)) << error;
+    ASSERT_TRUE(SetSettingByAssignment("RaceIntroPreMovie=Uq_Bumper", error, sizeof error)) << error;
     ASSERT_TRUE(Joylog::StartCapturing("cap.jlg", "rep.jlg"));
     WriteJoylogFileHeader();
     Joylog::StopCapturing();
@@ -691,8 +692,10 @@ TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
     constexpr int kTurboText = 2;                            // the turbo sound's empty text
     constexpr int kScreensText = 2 + 5;                      // "2"
     constexpr int kNandStopText = 2 + 5;                     // "0"
+    constexpr int kIntroMovieText = 2 + 3 * 5;               // "Uq_Bumper"
     EXPECT_EQ(PlatformHostIOSize("cap.jlg"), 2 + 6 * 5 + 5 + 2 + kJoylogConfigItems * 5 + kRaceIdText + kCarTexts +
-                                                 kTurboText + kScreensText + kNandStopText + kJoylogTrailerSize);
+                                                 kTurboText + kScreensText + kNandStopText + kIntroMovieText +
+                                                 kJoylogTrailerSize);
 
     SkipFENumLaps = 2;
     SkipFETrafficOncoming = 0.5f;
@@ -701,6 +704,7 @@ TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
     SkipFEPlayer3Car[0] = '\0';
     SkipFEAssistLevel = -1;
     ASSERT_TRUE(SetSettingByAssignment("SkipFENumPlayerScreens=0", error, sizeof error)) << error;
+    ASSERT_TRUE(SetSettingByAssignment("RaceIntroPreMovie=", error, sizeof error)) << error;
     Tweak_LockSimStep = 3; // not recorded: a replay leaves it
     ASSERT_TRUE(Joylog::StartReplaying("cap.jlg"));
     WriteJoylogFileHeader();
@@ -714,6 +718,10 @@ TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
     FindSetting("SkipFENumPlayerScreens")->Format(screens, sizeof screens);
     EXPECT_STREQ(screens, "2") << "the development start's split-screen count";
     ASSERT_TRUE(SetSettingByAssignment("SkipFENumPlayerScreens=0", error, sizeof error)) << error;
+    char movie[32] = "";
+    FindSetting("RaceIntroPreMovie")->Format(movie, sizeof movie);
+    EXPECT_STREQ(movie, "Uq_Bumper") << "the movie the capture's race intros played first";
+    ASSERT_TRUE(SetSettingByAssignment("RaceIntroPreMovie=", error, sizeof error)) << error;
     EXPECT_EQ(SkipFENumLaps, 5);
     EXPECT_FLOAT_EQ(SkipFETrafficOncoming, 0.25f);
     EXPECT_TRUE(UnlockAllThings);

@@ -75,6 +75,17 @@ const bool sInstalled = [] {
         MoviePlayer::OnPackageLoaded(kBootPackage, &object, 1);
     };
     gFESkipBootFlow = [] { return SkipFEBootFlow; };
+    // The in-race movies flow's movie screen plays its movie (a cinematic's
+    // pre- or post-movie, the gameplay movie player's). The front end's own
+    // movie screens (the tutorials, the kings' movies) still end as they
+    // start: the runs through them are timed without their movies.
+    gFEngSystems.mStartPackageMovie = [](const char* package, const char* movie) {
+        if (FEManager::mInstance == nullptr || FEManager::mInstance->GetCurrentState() != FEManager::kStateMovies)
+            return false;
+        const MoviePlayer::PackageObject object{MoviePlayer::kFEObjectMovie, movie};
+        MoviePlayer::OnPackageLoaded(package, &object, 1);
+        return true;
+    };
     return true;
 }();
 

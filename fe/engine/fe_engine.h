@@ -33,6 +33,10 @@ struct cFEngSystems {
     bool (*mMakeSpaceInPool)(int size) = nullptr;
     // The renderer flushes what the front end gave it as one layer (objects of another depth follow).
     void (*mFinishedRenderingLayer)() = nullptr;
+    // Starts the movie a loaded package's movie object names (the movie
+    // player, which tells the package of its end); false: nothing plays it
+    // and the movie is over as soon as it starts, as when movies are skipped.
+    bool (*mStartPackageMovie)(const char* package, const char* movie) = nullptr;
 };
 inline cFEngSystems gFEngSystems;
 

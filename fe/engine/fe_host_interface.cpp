@@ -8,6 +8,7 @@
 #include "fe/engine/fe_resources.h"
 #include "fe/engine/fe_services.h"
 #include "foundation/base/name_hash.h"
+#include "foundation/base/ptr32.h"
 
 #include <cstring>
 
@@ -127,11 +128,14 @@ bool RenderObjectDisconnect::Callback(FEObject* object) {
 }
 
 bool FEngMovieStarter::Callback(FEObject* object) {
-    // No movie player runs in a package yet: the movie is over as soon as it
-    // starts, as when movies are skipped.
-    FEngine* engine = mPackage->mEngine;
-    if (object->mType == FE_Movie && engine)
-        engine->QueueMessage(kMovieFinished, nullptr, mPackage, FETarget_Game, 0xFF);
+    if (object->mType != FE_Movie) return true;
+    // A movie object's handle is its name block (FE::Movie::SetMovieName).
+    Ptr32<char> block;
+    block.SetRaw(object->mHandle);
+    const char* movie = block.Get();
+    if (movie && gFEngSystems.mStartPackageMovie && gFEngSystems.mStartPackageMovie(mPackage->GetName(), movie))
+        return true;
+    if (FEngine* engine = mPackage->mEngine) engine->QueueMessage(kMovieFinished, nullptr, mPackage, FETarget_Game, 0xFF);
     return true;
 }
 

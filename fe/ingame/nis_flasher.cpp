@@ -11,7 +11,9 @@
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/localize.h"
 #include "fe/ingame/hud/hud_calls.h"
+#include "fe/ui/fe_state_manager.h"
 #include "foundation/base/name_hash.h"
+#include "platform/os_report.h"
 #include "sim/iface/hook_call.h"
 #include "sim/iface/player.h"
 
@@ -119,6 +121,8 @@ void FENISFlasher::Init() {
     case kCrash: SetupCrashFlasher(); break;
     default: break;
     }
+    if (FEStateManager::sTrace)
+        OSReport("fe: NIS flashers: request %d shows %d \"%s\"\n", mCurrentState, int(mShown), mCaption);
 }
 
 void FENISFlasher::Script(const char* object, const char* script) {

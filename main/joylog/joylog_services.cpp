@@ -241,6 +241,9 @@ void JoylogConfigItems() {
     // The flash stand-in's stop switch (the platform keeps it): a replay
     // writes no flash, so it never stops one; recorded as every setting is.
     ConfigRegisteredText("NandStopAfterSector", 12);
+    // The movie a race's intro plays first (the script layer keeps it): the
+    // replay plays it too, or its race starts a movie's length sooner.
+    ConfigRegisteredText("RaceIntroPreMovie", 32);
 }
 
 void WriteJoylogFileHeader() {

@@ -18,7 +18,7 @@ void WriteJoylogFileHeader();
 // these and nothing else.
 void JoylogConfigItems();
 constexpr int kJoylogConfigItems = 30; // number settings, each one 4-byte entry
-constexpr int kJoylogConfigTexts = 8;  // then the text settings (the race id, the players' cars, the turbo sound, the screens, the flash's stop)
+constexpr int kJoylogConfigTexts = 9;  // then the text settings (the race id, the players' cars, the turbo sound, the screens, the flash's stop, the intro's movie)
 // The settings the header records, by name (SkipMovies twice in the items, once here).
 inline constexpr const char* kJoylogHeaderSettings[] = {
     "SkipFE", "SkipFETrackNumber", "AIControlPlayerCar", "SkipFENumPlayerCars", "SkipFENumAICars", "SkipFENumLaps",
@@ -27,7 +27,7 @@ inline constexpr const char* kJoylogHeaderSettings[] = {
     "IsSpeechEnabled", "IsNISAudioEnabled", "SCSoundMode", "SkipMovies", "IsMemcardEnabled", "UnlockAllThings",
     "EmergencySaveMemory", "SkipFETransmissionSetup", "SkipFEAssistLevel", "SkipFEDemo", "HubAfterRaceDay", "SkipFERaceID", "SkipFEPlayerCar",
     "SkipFEPlayer2Car", "SkipFEPlayer3Car", "SkipFEPlayer4Car", "SkipFETurboSFX", "SkipFENumPlayerScreens",
-    "NandStopAfterSector"};
+    "NandStopAfterSector", "RaceIntroPreMovie"};
 
 // Start-up: the base library's random seed (recorded), from the replay, else
 // the fixed seed when one is chosen, else from the ticker. Then, recorded after

@@ -7,6 +7,7 @@
 #include "fe/engine/localize.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
+#include "foundation/base/setting_registry.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/runtime_instance.h"
 #include "gameplay/race/race_database.h"
@@ -34,7 +35,7 @@ constexpr unsigned kStyleLooping = 0xA6797F23u;
 constexpr unsigned kStyleExtended = 0x9847B3E3u;
 constexpr u32 kMomentChallenge = 0x76221F3Du;
 constexpr int kMomentKindGeneric = 13;
-constexpr int kNISTypeFlagGirl = 9;
+constexpr int kNISTypeIntro = 1, kNISTypeFlagGirl = 9;
 constexpr int kMaxScene = 68; // the scene buffer the chooser writes
 constexpr int kLoopingTextSize = 32; // with its end
 constexpr int kTicksPerSecond = 4000;
@@ -43,6 +44,14 @@ constexpr int kTimeFormatLooping = 4;
 constexpr const char kLanguagePrefix[] = "LANGUAGE_";
 constexpr u32 kIntroNIS = 0xDEC18D3Eu;     // "IntroNIS", text
 constexpr u32 kBossIntroNIS = 0x5987FB25u; // a boss race's intro cinematic, text
+
+// The development setting naming the movie a race's intro plays before its
+// scene when the script names none (the sample disc's races name none, and
+// naming one there would move every frame-timed run of their races); empty:
+// the script's choice stands.
+char sRaceIntroPreMovie[32] = "";
+const SettingRegistration sRaceIntroPreMovieSetting("RaceIntroPreMovie", sRaceIntroPreMovie,
+                                                    int(sizeof sRaceIntroPreMovie));
 
 struct AudioFlag {
     const char* mName;
@@ -219,6 +228,7 @@ void NIS_Play(GRuntimeInstance* activity, const char* scene, const char* type, i
         return;
     }
     const unsigned key = activity ? activity->GetCollection() : 0u;
+    if (kind == kNISTypeIntro && (!preMovie || !*preMovie) && sRaceIntroPreMovie[0]) preMovie = sRaceIntroPreMovie;
     MomentEvents::FirePlayRaceNIS(key, static_cast<const char*>(chosen), type, 0, variant, preMovie, postMovie);
 }
 

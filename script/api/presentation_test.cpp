@@ -7,6 +7,7 @@
 
 #include "fe/ingame/hud.h"
 #include "foundation/base/name_hash.h"
+#include "foundation/base/setting_registry.h"
 #include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -367,6 +368,26 @@ TEST_F(PresentationTest, NisPlayCopiesTheChosenSceneWithinItsBuffer) {
     sChosenVariant = -1;
     EXPECT_EQ(Calls("NIS.Play(nil, 'flag', 'FlagGirl', 0, '', '')"), Log{"MNISFlagGirlStart"});
     EXPECT_EQ(Calls("Game.PlayFinishCamera('win', 'lose')"), Log{"race nis lose 1 -1 [][]"});
+}
+
+TEST_F(PresentationTest, TheIntroMovieSettingFillsOnlyAnIntroWithoutAPreMovie) {
+    Sim::gPresentationCalls.mNISTypeFromString = [](const char* type) { return type && std::string(type) == "Outro" ? 3 : 1; };
+    char error[128];
+    ASSERT_TRUE(SetSettingByAssignment("RaceIntroPreMovie=Uq_Bumper", error, int(sizeof error))) << error;
+    struct Case {
+        const char* mScript;
+        const char* mFired;
+    };
+    const Case cases[] = {
+        {"NIS.Play(nil, 'intro01', 'Intro', 0, '', '')", "race nis intro01 1 0 [Uq_Bumper][]"},
+        {"NIS.Play(nil, 'intro01', 'Intro', 0, nil, 'post')", "race nis intro01 1 0 [Uq_Bumper][post]"},
+        // The script's own movie wins, and only an intro is given one.
+        {"NIS.Play(nil, 'intro01', 'Intro', 0, 'own', '')", "race nis intro01 1 0 [own][]"},
+        {"NIS.Play(nil, 'outro01', 'Outro', 0, '', '')", "race nis outro01 3 0 [][]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Calls(c.mScript), Log{c.mFired}) << c.mScript;
+    ASSERT_TRUE(SetSettingByAssignment("RaceIntroPreMovie=", error, int(sizeof error))) << error;
+    EXPECT_EQ(Calls(cases[0].mScript), Log{"race nis intro01 1 0 [][]"}) << "empty: no movie";
 }
 
 TEST_F(PresentationTest, RandomIntOfOneIsAlwaysOne) {

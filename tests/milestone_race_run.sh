@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# kerbline --headless from the boot to the main menu and on, by its pad script
+# (scenes/pad/milestone_race.pad), to the sample hub's grip race and back: the
+# memory card off, the player's car under its AI, the race's intro given the
+# sample movie first (RaceIntroPreMovie=Uq_Bumper). The hub's world loads
+# behind its loading screen; the event's launch plays the movie in the race's
+# movies flow, then the intro, and the race counts in; the pause menu's
+# restart starts it over behind its loading screen and it counts in again;
+# the finish opens the results, accepted back to the race day; its retire
+# leaves for the front end, whose hub tree backs out to the main menu. The
+# trace gives the order, the shots each screen, the WAV the movie's tone
+# (440 Hz, heard nowhere else in the race), and the capture replays in step.
+# Drawn only for the pictures read, each stretch from at least 50 frames
+# before its first picture: what the GPU side keeps from frame to frame is
+# made again by then; the rest runs as it would undrawn.
+# Usage: milestone_race_run.sh KERBLINE DISC WORKDIR SCRIPT
+set -u
+kerbline=$1
+disc=$2
+work=$3/milestone_race
+script=$4
+rm -rf "$work"
+mkdir -p "$work/save"
+"$kerbline" --headless --draw-frames 800-880,1380-1440,1760-1850,1930-2000,2650-2830,11350-11470,12760-12850 \
+  --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --set SkipCareerIntro=1 --set AIControlPlayerCar=1 \
+  --set RaceIntroPreMovie=Uq_Bumper --frames 12900 --trace-fe --pad-script "$script" --screenshot-every 10 "$work/shots" \
+  --audio-out "$work/run.wav" --capture "$work/run.jlg" >"$work/out.log" 2>&1
+status=$?
+grep -E "^fe: push (FeMainMenu|FePauseMain|FeEventMatchup)|^fe: movie |^fe: FEManager's flow of state (6|9|14) ended|^game flow: (UnloadingFrontEnd|LoadingRegion|FinishedGameLoading)|^loading screen: |^cinematic: Intro03 went|^race status: the (race starts over|restart's loading screen|restarted race counts in)|^script: race script: (countdown|go|finished in)|^hud: (GO|[0-9])$|^game: quit|^script: hub script: (event [0-9] starts|back to the hub)" "$work/out.log"
+echo "status=$status"
+mkdir -p "$work/save_replay"
+"$kerbline" --no-display --disc "$disc" --save "$work/save_replay" --replay "$work/run.jlg" >"$work/replay.log" 2>&1
+echo "replay status=$?"
+a=$(grep "^frames:" "$work/out.log")
+b=$(grep "^frames:" "$work/replay.log")
+if [ -n "$a" ] && [ "$a" = "$b" ]; then echo "replay: in step"; else echo "replay: out of step"; fi
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" "$work/run.wav" <<'PY'
+import array, math, os, sys, wave
+sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])
+from png_rows import read_png
+
+def shot(frame):
+    width, height, channels, rows = read_png(os.path.join(sys.argv[1], "frame_%06d.png" % frame))
+    sx, sy = width / 640.0, height / 480.0
+    return lambda x, y: tuple(rows[int(y * sy)][int(x * sx) * channels:int(x * sx) * channels + 3])
+
+near = lambda c, want, tol=16: all(abs(a - b) <= tol for a, b in zip(c, want))
+black = (0, 0, 0)
+lit, dim = (230, 140, 30), (70, 70, 80)
+
+def probe(name, frame, points, says):
+    s = shot(frame)
+    seen = [s(x, y) for x, y, _ in points]
+    ok = all(near(c, want) for c, (_, _, want) in zip(seen, points))
+    print("probe: %s %s" % (name, seen))
+    print("probe: " + (says if ok else "FAILED: " + says))
+
+# The menu's rows (centres at x 270, y 130 + 36 n), the first highlighted.
+menu = [(270, 130 + 36 * n, lit if n == 0 else dim) for n in range(4)]
+probe("menu", 870, menu, "the main menu shows four rows, the first highlighted")
+# The hub's world loads behind the tips screen: its frame round the pictures.
+probe("loading", 1440, [(40, 240, (8, 10, 18)), (150, 180, (96, 0, 96)), (10, 10, black)],
+      "the tips screen covers the region's load")
+# The movie's five bars (grey, red, green, blue, yellow) pillar-boxed on the race.
+bars = [(190, 240, (180, 178, 180)), (255, 240, (237, 13, 13)), (320, 240, (13, 235, 13)),
+        (384, 240, (15, 13, 239)), (448, 240, (234, 232, 10)), (80, 240, black)]
+probe("movie", 1820, bars, "the race's movie plays before its intro")
+# The intro between its letterbox bands, the race's day-lit scene behind.
+s = shot(1990)
+bands, scene = [s(320, 30), s(320, 450)], s(320, 240)
+print("probe: intro %s %s" % (bands, scene))
+print("probe: " + ("the intro plays letterboxed" if all(near(c, black, 4) for c in bands) and sum(scene) > 300
+                   else "FAILED: the intro plays letterboxed"))
+probe("pause", 2720, [(200, 70, (110, 50, 30)), (270, 138, dim), (270, 172, dim)],
+      "the pause menu shows its title and rows")
+probe("restart", 2810, [(320, 220, (40, 60, 120)), (320, 296, (35, 136, 197))],
+      "the restart question has its yes highlighted")
+probe("counts again", 2830, [(320, 140, (222, 120, 18))], "the restarted race counts in on its grid")
+# The results: the player's row (fourth) highlighted, the rows round it plain.
+probe("results", 11420, [(320, 172, (48, 94, 206)), (320, 148, (40, 48, 70)), (320, 196, (40, 48, 70))],
+      "the results show the field with the player's row highlighted")
+probe("menu again", 12830, menu, "the main menu is back")
+
+# The movie's tone (440 Hz) in the left channel, one video field 640 samples.
+w = wave.open(sys.argv[2])
+samples = array.array('h')
+samples.frombytes(w.readframes(w.getnframes()))
+left = samples[0::2]
+
+def tone(first, last, freq=440.0, rate=32000):
+    s = left[first * 640:last * 640]
+    k = 2 * math.cos(2 * math.pi * freq / rate)
+    s1 = s2 = 0.0
+    for x in s:
+        s1, s2 = x + k * s1 - s2, s1
+    return math.sqrt(max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0)) / len(s) * 2
+
+before, during, after = tone(1700, 1758), tone(1770, 1900), tone(1920, 2050)
+print("heard: 440 Hz before %.0f, under the movie %.0f, in the intro %.0f" % (before, during, after))
+print("heard: " + ("the movie's tone only under the movie" if during > 4000 and before < 100 and after < 100
+                   else "FAILED"))
+PY
