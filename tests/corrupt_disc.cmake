@@ -16,13 +16,14 @@
 # A path that does not read a file (most paths read few of them) runs the
 # older kinds of damage (emptied, cut, flipped, removed) on it all the same.
 # -DUNREAD=ON -DFILES=a,b,... (no FILE) makes those runs once a path and a
-# kind for every such file at once: each damages all the files of FILES the
-# intact run of the path did not read and must print, byte for byte, what the
-# path prints on the intact disc, its trace of disc reads and of files asked
-# for and missing included. Then the run could tell none of those files from
-# the intact disc, and so neither could a run damaging any one of them: the
-# damaged-file test of each takes the shared run for its own. Where the
-# output differs, the damaged-file tests make their own runs, one file each.
+# kind for all such files at once: each damages every file of FILES the
+# intact run of the path never names (neither read, opened nor asked for) and
+# must print, byte for byte, what the path prints on the intact disc, its
+# trace of disc reads and of files asked for and missing included. Then the
+# run could tell none of those files from the intact disc, and so neither
+# could a run damaging any one of them: the damaged-file test of each takes
+# the shared run for its own (its list in WORK/corrupt_disc_unread). Where
+# the output differs, the damaged-file tests make their own runs, one file each.
 cmake_policy(SET CMP0057 NEW)
 set(intact_root ${WORK}/corrupt_disc_intact)
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
