@@ -182,7 +182,16 @@ s32 DVDConvertPathToEntrynum(const char* path) {
         OSReport("disc: refused \"%s\": %s\n", path, fault.c_str());
         return -1;
     }
-    if (r != PlatformHostPath::Result::kFound) return -1;
+    if (r != PlatformHostPath::Result::kFound) {
+        // Traced too: a file that is asked for and missing changes a run as
+        // much as one that is read, so a trace that names neither shows the
+        // run could not tell the file was there.
+        if (sTraceOpens) {
+            lock.unlock();
+            OSReport("disc: looked up %s: none\n", path);
+        }
+        return -1;
+    }
     auto it = d.mByPath.find(hostPath);
     s32 entry;
     if (it != d.mByPath.end()) {

@@ -145,6 +145,32 @@ TEST_F(DiscFixture, SpecialFilesAreRefusedByNameBeforeTheyAreOpened) {
     }
 }
 
+// The trace of what a run asks of the disc names every file it opens and every
+// one it asks for and does not find (a missing file changes a run as much as a
+// read one): a file the trace never names is one the run could not tell apart.
+TEST_F(DiscFixture, TheTraceNamesEachFileOpenedAndEachOneAskedForAndMissing) {
+    PlatformDvdTraceOpens(true);
+    struct Case {
+        const char* mName;
+        const char* mReport;
+    } cases[] = {
+        {"GLOBAL\\MISSING.BIN", "disc: looked up GLOBAL\\MISSING.BIN: none\n"},
+        {"Sub/NoSuchDir/File.txt", "disc: looked up Sub/NoSuchDir/File.txt: none\n"},
+        {"GLOBAL/Attributes.bin", "disc: opened GLOBAL/Attributes.bin (1000 bytes)\n"},
+    };
+    for (const Case& c : cases) {
+        ReportCapture capture;
+        const s32 entry = DVDConvertPathToEntrynum(c.mName);
+        DVDFileInfo fi;
+        if (entry >= 0 && DVDFastOpen(entry, &fi)) DVDClose(&fi);
+        EXPECT_EQ(sReport, c.mReport) << c.mName;
+    }
+    PlatformDvdTraceOpens(false);
+    ReportCapture untraced;
+    EXPECT_LT(DVDConvertPathToEntrynum("GLOBAL\\MISSING.BIN"), 0);
+    EXPECT_EQ(sReport, "") << "nothing without the trace";
+}
+
 TEST_F(DiscFixture, ReadsDeliverFileBytesAndZerosPastTheEnd) {
     DVDFileInfo fi;
     ASSERT_TRUE(DVDFastOpen(DVDConvertPathToEntrynum("GLOBAL\\ATTRIBUTES.BIN"), &fi));
