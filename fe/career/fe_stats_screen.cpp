@@ -106,7 +106,8 @@ int FEStatsScreen::Position() {
 
 void FEStatsScreen::NotificationMessage(u32 message, FEObject* object, u32 param1, u32 param2) {
     static const u32 kPadUp = HubFE::Hash("PAD_UP"), kPadDown = HubFE::Hash("PAD_DOWN");
-    // The ordinary scrolling moves the row silently; the sound says whether it did.
+    // The ordinary scrolling moves the row silently while this screen is up
+    // and sounds its own refusal at either end; the move's sound is played here.
     const int before = Position();
     ArrayScrollerMenu::NotificationMessage(message, object, param1, param2);
     if (message == kButtonObjectMessage && object) {
@@ -114,9 +115,9 @@ void FEStatsScreen::NotificationMessage(u32 message, FEObject* object, u32 param
             cFEng::Get().QueueMessage(HubFE::Hash("PAD_RIGHT"), GetPackageName(), 0xFFFFFFFFu, 0xFF);
         else if (object->mNameHash == kPreviousButton)
             cFEng::Get().QueueMessage(HubFE::Hash("PAD_LEFT"), GetPackageName(), 0xFFFFFFFFu, 0xFF);
-    } else if (message == kPadUp) {
-        FESound::Play(Position() < before ? kSoundUp : kSoundCannotUp);
-    } else if (message == kPadDown) {
-        FESound::Play(Position() > before ? kSoundDown : kSoundCannotDown);
+    } else if (message == kPadUp && Position() < before) {
+        FESound::Play(kSoundUp);
+    } else if (message == kPadDown && Position() > before) {
+        FESound::Play(kSoundDown);
     }
 }

@@ -40,7 +40,7 @@ public:
     static constexpr u32 kSetScriptObject = 0xCE839865;  // runs the "SET_%d" row-count script
     static constexpr u32 kNextButton = 0xB54D454F, kPreviousButton = 0xB54D4550;
     static constexpr u32 kButtonObjectMessage = 0xF459B307; // a toggle's button pressed on screen
-    static constexpr int kSoundDown = 5, kSoundUp = 6, kSoundCannotDown = 20, kSoundCannotUp = 21;
+    static constexpr int kSoundDown = 5, kSoundUp = 6;
 
     static FEStatsScreen* sInstance; // the screen while it exists, else null
 
