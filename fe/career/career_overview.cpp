@@ -8,7 +8,6 @@
 #include "fe/career/hub_internal.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/localizer.h"
-#include "fe/ui/fe_sound.h"
 #include "fe/ui/widgets/streamed_icon.h"
 #include "platform/os_report.h"
 
@@ -45,9 +44,7 @@ void FECareerOverviewStateManager::Start() { Push(kPackage, 0); }
 void FECareerOverviewStateManager::HandleFlowDone() { OverviewPlayCam("FEICECAM_CAM4BCK"); }
 
 void FECareerOverviewStateManager::HandlePadBack() {
-    if (mCurrentState != 0) return;
-    FESound::Play(kSoundBack);
-    Exit(true);
+    if (mCurrentState == 0) Exit(true);
 }
 
 void FECareerOverviewStateManager::HandleScreenConstructed(MenuScreen*) {

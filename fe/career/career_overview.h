@@ -10,7 +10,6 @@
 class FECareerOverviewStateManager : public FEStateManager {
 public:
     static constexpr const char* kPackage = "FECareerOverview.fng";
-    static constexpr int kSoundBack = 2;
 
     FECareerOverviewStateManager(FEStateManager* parent, int entry);
     ~FECareerOverviewStateManager() override;

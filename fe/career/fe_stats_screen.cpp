@@ -51,7 +51,7 @@ FEStatsScreen::FEStatsScreen(ScreenConstructorData* data) : ArrayScrollerMenu(da
         if (row && label && value) AddSlot(new CareerStatSlot(row, label, value));
     }
     Setup();
-    cFEng::Get().QueueMessage(bStringHash("PLATFORM_WII"), package, 0xFFFFFFFFu, 0xFF);
+    cFEng::Get().QueuePackageMessage(bStringHash("PLATFORM_WII"), package, nullptr);
 }
 
 FEStatsScreen::~FEStatsScreen() {
@@ -86,7 +86,7 @@ void FEStatsScreen::SetNumSlotsVisible(int n) {
     HubFE::Script(package, HubFE::Hash("ScrollBar"), n > kRows ? "SHOW" : "HIDE");
     const u32 script = HubFE::Hashf("SET_%d", n >= kRows ? kRows : n);
     FE::Object::SetScript(HubFE::Find(package, kSetScriptObject), script, true);
-    cFEng::Get().QueueMessage(script, package, 0xFFFFFFFFu, 0xFF);
+    cFEng::Get().QueuePackageMessage(script, package, nullptr);
 }
 
 void FEStatsScreen::SetCaption(const char* object, const char* text) const { SetCaption(HubFE::Hash(object), text); }
