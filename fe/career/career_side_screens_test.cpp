@@ -363,6 +363,7 @@ TEST_F(SideScreensTest, TrackChoiceStopsAtBothEndsAndRaceTypeAndLayoutWrap) {
     EXPECT_EQ(flow->GetCurrentTrackIndex(), 0);
     flow->HandleRTrigger();
     EXPECT_EQ(flow->GetEvents(), (std::vector<u32>{0x1002, 0x1003}));
+    EXPECT_EQ(flow->GetCurrentEvent(), 0x1002u);
     flow->HandleRTrigger();
     EXPECT_EQ(flow->GetCurrentLayoutIndex(), 0) << "the layouts wrap";
     flow->HandleLTrigger();

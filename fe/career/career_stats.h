@@ -76,6 +76,7 @@ public:
     const std::vector<int>& GetRaceTypes() const { return mRaceTypes; }
     const std::vector<u32>& GetLayouts() const { return mLayouts; }
     const std::vector<u32>& GetEvents() const { return mEvents; }
+    u32 GetCurrentEvent() const { return mCurrentEvent; }
     int GetCurrentTrackIndex() const { return mCurrentTrack; }
     int GetCurrentRaceTypeIndex() const { return mCurrentRaceType; }
     int GetCurrentLayoutIndex() const { return mCurrentLayout; }

@@ -42,7 +42,7 @@ int StatsLocTag(u32 layoutKey) {
 
 bool StatsTrackNumber(u32 trackKey, int& number) {
     const Attrib::Gen::gameplay track(trackKey, 0);
-    if (track.GetCollection() == nullptr) return false;
+    if (!track.IsValid()) return false;
     number = track.Value<int>(kTrackNumberKey);
     return true;
 }
