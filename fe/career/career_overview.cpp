@@ -100,6 +100,9 @@ void FECareerOverview::Init(const DALCareerCommands::CalcCareerProgression& prog
     const char* const formats[4] = {kRiredKingsDefeated, kDriftKingsDefeated, kGripKingsDefeated, kDragKingsDefeated};
     for (int i = 0; i < 4; ++i) OverviewPackageMessage(package, formats[i], kings[i]);
     OverviewPackageMessage(package, kShowdownsDefeated, showdowns);
+    if (FEStateManager::sTrace)
+        OSReport("fe: career overview: %d%%, kings %d %d %d %d, showdowns %d\n", percent, kings[0], kings[1], kings[2],
+                 kings[3], showdowns);
     const bool all = std::all_of(kings, kings + 4, [](int k) { return k == kKingsPerDiscipline; }) && showdowns == kShowdowns;
     if (all) cFEng::Get().QueuePackageMessage(HubFE::Hash(kAllKingsDefeated), package, nullptr);
 }

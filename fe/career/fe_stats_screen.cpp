@@ -6,7 +6,9 @@
 #include "fe/career/hub_internal.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/ui/fe_sound.h"
+#include "fe/ui/fe_state_manager.h"
 #include "foundation/base/name_hash.h"
+#include "platform/os_report.h"
 
 #include <cstring>
 
@@ -83,6 +85,12 @@ void FEStatsScreen::DisableEventScroll() {
 
 void FEStatsScreen::SetNumSlotsVisible(int n) {
     const char* package = GetPackageName();
+    // The rows are complete by now: the trace shows what the screen lists.
+    if (FEStateManager::sTrace)
+        for (ArrayDatum* d = mData.GetHead(); d != mData.EndOfList(); d = d->GetNext()) {
+            const auto* row = static_cast<const CareerStatDatum*>(d);
+            OSReport("fe: statistics row: %s = %s\n", row->GetLabel(), row->GetSubLabel());
+        }
     HubFE::Script(package, HubFE::Hash("ScrollBar"), n > kRows ? "SHOW" : "HIDE");
     const u32 script = HubFE::Hashf("SET_%d", n >= kRows ? kRows : n);
     FE::Object::SetScript(HubFE::Find(package, kSetScriptObject), script, true);

@@ -12,6 +12,7 @@
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/widgets/dialog_screen.h"
+#include "platform/os_report.h"
 #include "save/marker_manager.h"
 
 FEMarkerManagementStateManager* FEMarkerManagementStateManager::mInstance = nullptr;
@@ -59,6 +60,9 @@ void FEMarkerManagementStateManager::RefreshHeaders() {
     mRepairHeld = HeldMarkers(kRepairKind);
     mTotalledHeld = HeldMarkers(kTotalledKind);
     mFreeCarHeld = HeldMarkers(kFreeCarKind);
+    if (sTrace)
+        OSReport("fe: marker shop: cash %d, held %d repair, %d totalled, %d free car\n", mCash, mRepairHeld, mTotalledHeld,
+                 mFreeCarHeld);
     if (FEMarkerManagement::mInstance == nullptr) return;
     RefreshKind(RepairKind());
     RefreshKind(TotalledKind());
