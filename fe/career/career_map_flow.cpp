@@ -3,7 +3,10 @@
 #include "fe/career/car_select.h"
 #include "fe/career/career_map_not_eligible.h"
 #include "fe/career/career_map_screen.h"
+#include "fe/career/career_overview.h"
+#include "fe/career/career_stats.h"
 #include "fe/career/king_flow.h"
+#include "fe/career/marker_management.h"
 #include "fe/career/map_hub_objects.h"
 #include "data/dal_hub_commands.h"
 #include "data/dal_manager.h"
@@ -246,7 +249,11 @@ void FEHubMapStateManager::SaveTreePosition() {
 }
 
 void FEHubMapStateManager::HandleOptionSelected(u32 node, int) {
-    auto child = [this](const char* name, int state) {
+    auto child = [this](FEStateManager* (*create)(FEStateManager*, int), int state) {
+        SaveTreePosition();
+        SwitchChild(create(this, 0), state, 1);
+    };
+    auto stub = [this](const char* name, int state) {
         SaveTreePosition();
         SwitchChild(new FEExitAtOnceFlow(this, 0, name), state, 1);
     };
@@ -256,16 +263,16 @@ void FEHubMapStateManager::HandleOptionSelected(u32 node, int) {
         PlayCam("FEICECAM_CAM3");
         SwitchForward(kMapPackage, kStateMap, 1);
         return;
-    case kNodeOverview: child("FECareerOverviewStateManager", kStateOverview); return;
+    case kNodeOverview: child(&FECareerOverviewStateManager::Create, kStateOverview); return;
     case kNodeGarage: ChangeState(kStateGarageMenu); return;
-    case kNodeCarLot: child("FECarLotStateManager", kStateTreeChild); return;
+    case kNodeCarLot: stub("FECarLotStateManager", kStateTreeChild); return;
     case kNodeCustomize:
         SaveTreePosition();
         SwitchChild(Customize(0), kStateCustomizeTree, 1);
         return;
-    case kNodeMarkers: child("FEMarkerManagementStateManager", kStateTreeChild); return;
-    case kNodeStats: child("FEPersonalStatsStateManager", kStateTreeChild); return;
-    case kNodeCodeEntry: child("FECodeEntryStateManager", kStateCodeEntry); return;
+    case kNodeMarkers: child(&FEMarkerManagementStateManager::Create, kStateTreeChild); return;
+    case kNodeStats: child(&FEPersonalStatsStateManager::Create, kStateTreeChild); return;
+    case kNodeCodeEntry: stub("FECodeEntryStateManager", kStateCodeEntry); return;
     case kNodeMemcard: PushChildManager(FECreateMemcardFlow(this, 23), kStateMemcardTree); return;
     default: return;
     }

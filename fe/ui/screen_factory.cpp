@@ -4,6 +4,8 @@
 #include "fe/career/career_map_flow.h"
 #include "fe/career/career_map_not_eligible.h"
 #include "fe/career/career_map_screen.h"
+#include "fe/career/career_overview.h"
+#include "fe/career/fe_stats_screen.h"
 #include "fe/career/hub_backdrop.h"
 #include "fe/career/hub_celebration.h"
 #include "fe/career/hub_marker_select.h"
@@ -11,6 +13,7 @@
 #include "fe/career/hub_reward_car.h"
 #include "fe/career/hub_screen.h"
 #include "fe/career/king_flow.h"
+#include "fe/career/marker_management.h"
 #include "fe/ingame/flows/loading_screens.h"
 #include "fe/ingame/flows/pause_flow.h"
 #include "fe/ingame/nis_flasher.h"
@@ -125,12 +128,12 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FEHubTree.fng", &FEMapTreeMenu::Create}, // 11
     {"FEHubNotEligible.fng", &FEHubNotEligible::Create}, // 12
     {"Car_Select.fng", &FEHubMapCarSelect::Create}, // 13
-    {"FECareerOverview.fng", &CreateMenuScreen}, // 14
-    {"FEMarkerManagement.fng", &CreateMenuScreen}, // 15
+    {"FECareerOverview.fng", &FECareerOverview::Create}, // 14
+    {"FEMarkerManagement.fng", &FEMarkerManagement::Create}, // 15
     {"FEKingFlow.fng", &FEShowdownKing::Create}, // 16
     {"FEKingFlowRewards.fng", &FEShowdownKingReward::Create}, // 17
     {"FERaceDayHubMap.fng", &FEMapScreen::Create}, // 18
-    {"FeEventRecords.fng", &CreateMenuScreen}, // 19
+    {"FeEventRecords.fng", &FEStatsScreen::Create}, // 19
     {"FeEventMatchup.fng", &CreateEventMatchup}, // 20
     {"FEHubBackdrop.fng", &FEHubBackdrop::Create}, // 21
     {"FePauseMain.fng", &FePauseMain::Create}, // 22

@@ -221,4 +221,70 @@ std::string FngKingFlowDescription(const char* packageName) {
     return w.s;
 }
 
+std::string FngCareerOverviewDescription() {
+    CarSelectWriter w;
+    w.Head("FECareerOverview.fng");
+    w.ImageHash(0x420F6CE7u, 0.0f, -120.0f, 4.0f, 256.0f, 128.0f, kWhite);
+    w.Text("PERCENT_DATA", -200.0f, 20.0f);
+    const float width = kFngOverviewBarRight - kFngOverviewBarLeft;
+    w.Image("PROGRESS_BAR", kFngOverviewBarLeft + width * 0.5f, 60.0f, 3.0f, width, 16.0f, kBar);
+    w.Image("PROGRESS_BAR_END", kFngOverviewBarRight, 60.0f, 2.0f, 8.0f, 24.0f, kLit);
+    w.Responses();
+    return w.s;
+}
+
+std::string FngMarkerManagementDescription() {
+    CarSelectWriter w;
+    w.Head("FEMarkerManagement.fng");
+    const char* counts[3] = {"REPAIR_COUNT_DATA", "TOTALLED_COUNT_DATA", "FREE_CAR_COUNT_DATA"};
+    for (int i = 0; i < 3; ++i) w.Text(counts[i], -200.0f + 150.0f * float(i), -40.0f);
+    const char* prices[2] = {"REPAIR_PRICE_DATA", "TOTALLED_PRICE_DATA"};
+    const char* arrows[2][2] = {{"REPAIR_ARROW_UP", "REPAIR_ARROW_DOWN"}, {"TOTALLED_ARROW_UP", "TOTALLED_ARROW_DOWN"}};
+    for (int i = 0; i < 2; ++i) {
+        w.Text(prices[i], -200.0f + 150.0f * float(i), 0.0f);
+        for (int a = 0; a < 2; ++a) {
+            w.Image(arrows[i][a], -150.0f + 150.0f * float(i), -60.0f + 40.0f * float(a), 3.0f, 16.0f, 16.0f, kIcon);
+            w.ColorScript("HIGHLIGHT", kLit);
+            w.ColorScript("UNHIGHLIGHT", kIcon);
+        }
+    }
+    w.Text("TOTAL_DATA", -200.0f, 60.0f);
+    w.Responses();
+    return w.s;
+}
+
+std::string FngEventRecordsDescription() {
+    CarSelectWriter w;
+    w.Head("FeEventRecords.fng");
+    char name[32];
+    w.Text("TITLE_DATA", -280.0f, -200.0f);
+    w.Text("SUBTITLE_DATA", -280.0f, -176.0f);
+    w.TextHash(0x6FBADA12u, -280.0f, -150.0f);
+    w.TextHash(0xBF19E393u, 0.0f, -150.0f);
+    for (int g = 1; g <= 2; ++g) {
+        w.Named("Group", Numbered("TOGGLE_GROUP_%d", g, name, sizeof name), 0x1, 0);
+        w.ShowHide();
+        w.Text(Numbered("TOGGLE_%d_DATA", g, name, sizeof name), -200.0f + 280.0f * float(g - 1), -130.0f);
+    }
+    w.Image("TOGGLE_BUTTON_GROUP", 0.0f, -110.0f, 3.0f, 300.0f, 12.0f, kIcon);
+    w.Image("TRACK_MAP", 180.0f, 40.0f, 3.0f, 200.0f, 200.0f, kWhite);
+    w.Image("ScrollBar", 290.0f, 40.0f, 3.0f, 8.0f, 240.0f, kIcon);
+    w.ShowHide();
+    w.ImageHash(0xCE839865u, 0.0f, 0.0f, 9.0f, 1.0f, 1.0f, kPanel, 0);
+    for (int n = 1; n <= 11; ++n) w.Script(Numbered("SET_%d", n, name, sizeof name));
+    for (int n = 1; n <= 11; ++n) {
+        const float y = -90.0f + 22.0f * float(n - 1);
+        w.Image(Numbered("ROW_%d", n, name, sizeof name), -100.0f, y, 4.0f, 360.0f, 20.0f, kPanel, 200);
+        w.ColorScript("HIGHLIGHT", kLit, 200);
+        w.ColorScript("UNHIGHLIGHT", kPanel, 200);
+        char data[32];
+        std::snprintf(data, sizeof data, "COLUMN_1_DATA_%d", n);
+        w.Text(data, -270.0f, y - 8.0f);
+        std::snprintf(data, sizeof data, "COLUMN_2_DATA_%d", n);
+        w.Text(data, 0.0f, y - 8.0f);
+    }
+    w.Responses();
+    return w.s;
+}
+
 } // namespace kltools

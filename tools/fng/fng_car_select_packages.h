@@ -15,6 +15,17 @@ std::string FngCarSelectDescription();
 // packageName: "FEKingFlow.fng" or "FEKingFlowRewards.fng".
 std::string FngKingFlowDescription(const char* packageName);
 
+// The career tree's side screens: "FECareerOverview.fng" (the percentage, the
+// progress bar with its end marker and the streamed picture),
+// "FEMarkerManagement.fng" (each kind's count, the two sold kinds' price lines
+// and arrows, the cart's total) and "FeEventRecords.fng" (eleven rows of a
+// label and a value, the captions, toggles, preview, scroll bar and the
+// row-count scripts).
+inline constexpr float kFngOverviewBarLeft = -200.0f, kFngOverviewBarRight = 200.0f;
+std::string FngCareerOverviewDescription();
+std::string FngMarkerManagementDescription();
+std::string FngEventRecordsDescription();
+
 // Where the step icons stand (screen space, step n at x0 + (n - 1) * pitch).
 inline constexpr float kFngCarSelectStepX0 = -200.0f, kFngCarSelectStepPitch = 60.0f, kFngCarSelectStepY = -190.0f;
 

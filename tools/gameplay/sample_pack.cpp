@@ -219,10 +219,10 @@ const RaceHandler kRaceHandlers[] = {
     {"race_sample_finished_enter", "race_sample_finished", "MStateEnter",
      // Every racer's result, made up or driven, is kept for the event's
      // heat, from which the event ranks the field; the player's result goes
-     // into the race's record (career races only). The HUD tells the player
-     // the verdict and the time, read for 3 s before the post-race flow
-     // takes the screen.
-     "RaceStatus:StoreStatistics(); Game.UpdateScores(); "
+     // into the race's record (career races only), and a career race into
+     // the career's statistics. The HUD tells the player the verdict and
+     // the time, read for 3 s before the post-race flow takes the screen.
+     "RaceStatus:StoreStatistics(); Game.UpdateScores(); RaceStatus:UpdatePostRaceStats(); "
      "Audio.SetFlag(\"eNIS_EndofRace\", true); Game.ShowRaceOverSummary(); Game.SetTimer(\"race_over\", 3.0)"},
     {"race_sample_finished_over", "race_sample_finished", "MNotifyTimer",
      "if message.Name == \"race_over\" then Game.KillTimer(\"race_over\"); "

@@ -491,6 +491,57 @@ const char kEnglishCarSelect[] = R"(0xF91D79F0 = GRIP CAR
 0x56F1774B = Take the grip king's corners.
 )";
 
+// The career tree's side screens: the marker shop's lines and questions, the
+// event records' captions, race types and row labels, and the general
+// statistics' page and rows.
+const char kEnglishCareerScreens[] = R"(0xF070F6B8 = {0:d} x {1:d}
+0x40F7F28D = TOTAL {0:d}   CASH {1:d}
+0x08E23BAD = Leave without buying the markers in the cart?
+0xE0DA7A89 = Buy the markers in the cart?
+0xA48915BA = Not enough cash for the markers in the cart.
+0xDEB33B6C = EVENT RECORDS
+0xDD0493F6 = RACE TYPE
+0xE5D7AC49 = TRACK LAYOUT
+0x17910C12 = SPEED TRAP
+0x17910C30 = SPEED RUN
+0x17910BF0 = CIRCUIT
+0x17910C0A = LAP KNOCKOUT
+0x17910C10 = SECTOR SHOOTOUT
+0x17910C2F = TIME ATTACK
+0x17910BEA = DRAG
+0x17910C33 = WHEELIE
+0x17910BED = DRIFT
+0x6EF7F402 = BEST TRAP SPEED
+0x4B3C37FF = BEST RACE TIME
+0xBD1B3434 = BEST CHECKPOINT SPEED
+0xBF28518F = BEST LAP
+0x45B42410 = BEST POINTS
+0xFDDDDBAA = SECTORS CLAIMED
+0x0B59FA34 = SECTORS HELD
+0xCBDF22A7 = BEST LAUNCH
+0x5E50E68B = BEST 0-60 MPH
+0x8AF7C5F6 = BEST WHEELIE
+0xB249AA0B = LONGEST WHEELIE
+0x86988658 = BEST DRIFT SCORE
+0x90025010 = BEST DRIFT COMBO
+0xC2F8FAE3 = LONGEST DRIFT
+0xF75CEB17 = BEST TANDEM SCORE
+0xD4BE8C54 = BEST TANDEM COMBO
+0xEA383F96 = LONGEST TANDEM
+0x87B5EABA = GENERAL
+0x2BD76D76 = TIME RACED
+0xD07408C9 = CARS TOTALLED
+0x62567249 = RACES WON
+0xF5284896 = GRIP RACES
+0x8B51AD49 = GRIP WINS
+0xD22DCB62 = DRAG EVENTS
+0xB10C0695 = DRAG WINS
+0xA04DDC7D = DRIFT EVENTS
+0xCE90E050 = DRIFT WINS
+0xDACFF415 = SPEED RACES
+0xFEE264E8 = SPEED WINS
+)";
+
 const char kEnglishHubPopup[] = R"(# The career map's hub popup: the hub's state, its kind and reward, the
 # event's laps or heats and length, the progress counts and the record of a
 # race day two players share.
@@ -711,7 +762,7 @@ std::vector<SampleLanguage> SampleLanguages() {
     for (const Samples& s : kLanguages)
         out.push_back({s.mName, std::string(kEnglishGlobal) + TipTexts() + s.mGlobal,
                        std::string(kEnglishFrontEnd) + kEnglishExtras + kEnglishCareerMap + kEnglishCarSelect +
-                           kEnglishHubPopup,
+                           kEnglishHubPopup + kEnglishCareerScreens,
                        kEnglishInGame});
     return out;
 }

@@ -344,7 +344,8 @@ std::vector<uint8_t> FrontEnd1Bundle() {
                                        FngHubTreeDescription(), FngCareerMapDescription("FEHubMap.fng"),
                                        FngCareerMapDescription("FERaceDayHubMap.fng"), FngHubNotEligibleDescription(),
                                        FngCarSelectDescription(), FngKingFlowDescription("FEKingFlow.fng"),
-                                       FngKingFlowDescription("FEKingFlowRewards.fng")})
+                                       FngKingFlowDescription("FEKingFlowRewards.fng"), FngCareerOverviewDescription(),
+                                       FngMarkerManagementDescription(), FngEventRecordsDescription()})
         if (!WriteFngPackageChunk(w, package.c_str(), true, error)) {
             fprintf(stderr, "mkdisc: boot and menu packages: %s\n", error.c_str());
             return {};
