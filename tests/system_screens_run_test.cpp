@@ -1,6 +1,7 @@
 // The console's system screens in headless runs on the sample disc, driven by
 // pad scripts. The boot notice shows before the race and ends on the
-// script's button, long before its 20 s. In the race, HOME shows the dimmed
+// script's button, long before its 20 s; into the front end, the front end's
+// notice follows it and leaves on an accept after its first second. In the race, HOME shows the dimmed
 // wallpaper and the three buttons with their labels (pixel probes of the
 // screenshots), A on resume goes back to the race and the run goes on to its
 // last frame; a second run moves down to quit and chooses it, and the run
@@ -27,13 +28,15 @@ struct HomeRun {
     std::vector<std::string> mShots; // in frame order
 };
 
-HomeRun RunWithScript(const std::string& name, const char* script, const char* settings = "") {
+// A headless run of 520 frames with a screenshot every 5, straight into the
+// race unless the run's mode says otherwise.
+HomeRun RunWithScript(const std::string& name, const char* script, const char* settings = "",
+                      const char* mode = "--skip-fe --frames 520 --screenshot-every 5") {
     const std::string dir = std::string(KL_WORK_DIR) + "/home_menu_" + name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/save");
     const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir +
-                            "/save --headless --skip-fe " + settings + " --pad-script " + script + " --frames 520 --screenshot-every 5 " +
-                            dir + "/shots > " + dir + "/run.log 2>&1";
+                            "/save --headless " + settings + " --pad-script " + script + " " + mode + " " + dir + "/shots > " + dir + "/run.log 2>&1";
     HomeRun run;
     run.mStatus = std::system(cmd.c_str());
     std::ifstream log(dir + "/run.log");
@@ -176,6 +179,52 @@ TEST(BootNoticeRun, TheNoticeShowsBeforeTheRaceAndEndsOnTheScriptsButton) {
     Shot after;
     ASSERT_TRUE(GxReadPng(run.mShots.back().c_str(), after.mRgba, after.mWidth, after.mHeight));
     EXPECT_GT(after.Luma(40, 60), 120) << "the race's sky at the end";
+}
+
+// The front end's notice: the text across the middle over black and the
+// logo in the bottom right corner (its yellow stripes on red).
+bool ShowsTheFrontEndsNotice(const Shot& s) {
+    int lit = 0, logo = 0;
+    for (u32 y = 100; y < 380; ++y)
+        for (u32 x = 40; x < 600; x += 2) lit += s.Luma(x, y) > 200;
+    for (u32 y = 400; y < 432; ++y)
+        for (u32 x = 515; x < 580; ++x) logo += s.At(x, y)[0] > 200 && s.At(x, y)[1] > 150 && s.At(x, y)[2] < 80;
+    return lit > 1000 && logo > 100 && s.Luma(320, 40) < 10 && s.Luma(320, 440) < 10;
+}
+bool ShowsTheSplash(const Shot& s) {
+    const u8* c = s.At(100, 100);
+    return c[0] == 20 && c[1] == 30 && c[2] == 70;
+}
+
+// Into the front end with both notices on: the boot notice, ended by the
+// script's button, then the front end's notice over black, which an A in its
+// first second leaves up and a later one ends; the boot flow pops it and goes
+// on to the splash. Screenshots every 10 frames: the A of frame 300 ends it.
+TEST(BootNoticeRun, TheFrontEndsNoticeFollowsTheBootNoticeAndLeavesOnALaterAccept) {
+    const HomeRun run =
+        RunWithScript("fe_notice", KL_FE_NOTICE_PAD, "--set ShowStrapNotice=1", "--frames 400 --trace-fe --screenshot-every 10");
+    ASSERT_EQ(run.mStatus, 0) << run.mLog;
+    EXPECT_TRUE(std::regex_search(run.mLog, std::regex("fe: push FeStrapScreen_Rev.fng 18\nfe: pop 1\n(.*\n)*fe: push Splash.fng 17\n")))
+        << run.mLog;
+    int bootNotice = -1, feFirst = -1, feLast = -1, splash = -1;
+    for (const std::string& path : run.mShots) {
+        Shot s;
+        ASSERT_TRUE(GxReadPng(path.c_str(), s.mRgba, s.mWidth, s.mHeight)) << path;
+        const int frame = std::stoi(path.substr(path.size() - 10, 6));
+        if (ShowsTheNotice(s)) bootNotice = frame;
+        if (ShowsTheFrontEndsNotice(s)) {
+            if (feFirst < 0) feFirst = frame;
+            feLast = frame;
+        }
+        if (splash < 0 && ShowsTheSplash(s)) splash = frame;
+    }
+    ASSERT_GT(bootNotice, 0) << "no screenshot shows the boot notice";
+    ASSERT_GT(feFirst, 0) << "no screenshot shows the front end's notice";
+    EXPECT_GT(feFirst, bootNotice) << "the front end's notice after the boot notice";
+    EXPECT_LE(feFirst, 200) << "up before the first A";
+    EXPECT_GE(feLast, 290) << "the A of frame 200, in its first second, leaves it up";
+    EXPECT_LT(feLast, 320) << "the A of frame 300 ends it";
+    EXPECT_GT(splash, feLast) << "the splash follows";
 }
 
 } // namespace
