@@ -56,8 +56,8 @@ struct Shot {
 };
 
 // The menu as drawn on the 640 x 480 screenshot: the three light buttons in
-// the middle, the dimmed blue wallpaper between and around them, and the
-// selected button's blue frame.
+// the middle, the dimmed blue wallpaper between and around them, shaded
+// towards the edges by its mask, and the selected button's blue frame.
 constexpr u32 kButtonX = 170, kButtonY[3] = {162, 265, 368}, kFrameX = 158; // left of the labels
 bool ShowsTheMenu(const Shot& s) {
     for (u32 y : kButtonY)
@@ -80,6 +80,13 @@ int LabelPixels(const Shot& s, int button) {
     return dark;
 }
 
+// The brightest of a row across the wallpaper (its stripes repeat within it).
+int RowMax(const Shot& s, u32 y) {
+    int most = 0;
+    for (u32 x = 20; x < 620; ++x) most = std::max(most, s.Luma(x, y));
+    return most;
+}
+
 int LastFrame(const std::string& log) {
     std::smatch m;
     return std::regex_search(log, m, std::regex("frames: ([0-9]+);")) ? std::stoi(m[1]) : -1;
@@ -97,6 +104,9 @@ TEST(HomeMenuRun, HomeShowsTheDimmedWallpaperAndThreeButtonsAndResumeReturnsToTh
         if (!ShowsTheMenu(s)) continue;
         EXPECT_EQ(SelectedButton(s), 0) << run.mShots[i] << ": resume is selected";
         for (int b = 0; b < 3; ++b) EXPECT_GT(LabelPixels(s, b), 30) << run.mShots[i] << ": button " << b << "'s label";
+        // The wallpaper's mask shades its outer eighth: darker near the top
+        // than between the title and the first button.
+        EXPECT_LT(RowMax(s, 22) * 4, RowMax(s, 110) * 3) << run.mShots[i] << ": the mask over the wallpaper's edge";
         first = std::min(first, i);
         last = i;
     }

@@ -61,6 +61,8 @@ public:
     static constexpr const char* kSpeakerSounds = "HOMEMENU\\SpeakerSe.arc";
     static constexpr const char* kSoundArchive = "HOMEMENU\\HomeButtonSe.brsar";
     static constexpr const char* kIconPalette = "HOMEMENU\\homeBtnIcon.tpl";
+    // Drawn over the wallpaper, its texels' alpha shading the picture's edges.
+    static constexpr const char* kWallpaperMask = "WII_WALLPAPER_MASK";
 
     // The layout archive for a console language (unknown ones: English).
     static const char* LayoutArchive(int language);
@@ -85,6 +87,8 @@ public:
     // The wallpaper, dimmed and faded by the wallpaper's fade, and over it the
     // overlay while the modal run is on (the display frame's last drawing).
     void Render();
+    // The wallpaper's two full-screen quads at the fade's alpha (none while it is out).
+    void RenderWallpaper();
     // The lock-out icon at its flash's alpha, bottom right (nothing while it is hidden).
     void RenderLockoutIcon();
     static constexpr float kIconLeft = 560.0f, kIconTop = 376.0f; // of the 640 x 448 screen
@@ -97,6 +101,7 @@ public:
 
     unsigned GetLockout() const { return mLockout; }
     const char* GetWallpaper() const { return mWallpaper; }
+    const char* GetWallpaperMask() const { return mWallpaperMask; }
     float GetWallpaperValue() const { return mWallpaperTiling; }
     int GetUpdates() const { return mUpdates; }
     int GetIconPhase() const { return mIconPhase; }
@@ -125,6 +130,7 @@ private:
     float mIconAlpha = 0.0f;
     float mIconHold = 0.0f;
     const char* mWallpaper = nullptr; // a constant name
+    const char* mWallpaperMask = nullptr; // set with the wallpaper
     float mWallpaperTiling = 1.0f;
     float mWallpaperFade = 0.0f;
     float mWallpaperFadeRate = 0.0f;
