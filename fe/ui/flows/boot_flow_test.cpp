@@ -6,6 +6,7 @@
 #include "data/dal_manager.h"
 #include "fe/engine/fe_keyboard_input.h"
 #include "fe/ui/flows/boot_flow.h"
+#include "fe/ui/flows/fe_movie_screen.h"
 #include "fe/ui/flows/main_menu_flow.h"
 #include "fe/ui/flows/press_start.h"
 #include "fe/ui/flows/splash_screen.h"
@@ -54,7 +55,7 @@ protected:
                                      kltools::FngAnimMenuDescription("FeMainMenu.fng"),
                                      kltools::FngAnimMenuDescription("LS_LangSelect.fng"),
                                      kltools::FngFeDialogDescription(), kltools::FngPressStartDescription(),
-                                     kltools::FngStrapScreenDescription()}) {
+                                     kltools::FngStrapScreenDescription(), std::string(kltools::kFngAnyMovie)}) {
             std::vector<u8> bytes;
             ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
             w.Chunk(FEPackageChunk::kPlain, bytes);
@@ -358,6 +359,13 @@ TEST_F(MainMenuFlowTest, ACareerThatCannotResumeStartsWithTheIntroAndExitsWithOn
     ASSERT_TRUE(gTheDALManager.ServeInt(FEMainStateManager::kDalCanResumeCareer, 0));
     Menu(3);
     mMenu->HandleOptionSelected(107, FEStateManager::kGenericButton);
+    EXPECT_EQ(mMenu->GetCurrentState(), FEMainStateManager::kStateIntroMovie);
+    ASSERT_NE(mMenu->GetActiveChild(), nullptr);
+    EXPECT_STREQ(mMenu->GetActiveChild()->GetFlowName(), "FEMoviesStateManager");
+    EXPECT_STREQ(static_cast<FEMoviesStateManager*>(mMenu->GetActiveChild())->GetMovieName(), "fmv01_career_intro");
+    // The sample disc's movie package: its movie ends as it loads (no player
+    // yet). The menu then exits, its screen still to pop: it is still there.
+    for (int frame = 0; frame < 8 && sLoadingOn.empty(); ++frame) Pump(1);
     EXPECT_EQ(mMenu->GetExitCode(), 1);
     EXPECT_EQ(FEManager::mInstance->mLoadingHint, 5);
     EXPECT_EQ(sLoadingOn, (std::vector<int>{308}));
