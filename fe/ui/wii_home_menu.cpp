@@ -179,6 +179,8 @@ bool WiiHomeMenu::ShowModal() {
     HBMCreate(&info);
     HBMSetAdjustFlag(c.mWide && c.mWide());
     HBMInit();
+    // The library's sound calls in its order (our overlay's tones play nothing yet).
+    HBMCreateSound(nullptr, nullptr, kSoundBufferBytes);
     for (bool& has : mHasSample) has = false;
     const bool movie = c.mMoviePlaying && c.mMoviePlaying();
     if (movie && c.mPauseMovie) c.mPauseMovie(true);
@@ -192,6 +194,7 @@ bool WiiHomeMenu::ShowModal() {
             break;
         }
         if (c.mModalFrame) c.mModalFrame();
+        HBMUpdateSound();
         if (c.mCalc) {
             selection = c.mCalc();
             continue;
@@ -214,6 +217,7 @@ bool WiiHomeMenu::ShowModal() {
         selection = HBMCalc(&data);
         for (bool& has : mHasSample) has = false; // a sample counts once
     }
+    HBMDeleteSound();
     HBMDelete();
     if (c.mPointers) c.mPointers(false);
     if (movie && discError && c.mShutDownMovie) c.mShutDownMovie();

@@ -56,6 +56,7 @@ public:
     static constexpr float kIconHoldSeconds = 1.0f;
     static constexpr float kWallpaperFadeIn = 4.0f, kWallpaperFadeOut = -6.0f;
     static constexpr int kSoundStateHomeMenu = 17;
+    static constexpr u32 kSoundBufferBytes = 0x1D000; // the library's sound work area
     static constexpr unsigned kWallpaperDim = 0x80; // the wallpaper's brightness, of 255
     static constexpr const char* kMessageFile = "HOMEMENU\\home.csv";
     static constexpr const char* kSpeakerSounds = "HOMEMENU\\SpeakerSe.arc";
