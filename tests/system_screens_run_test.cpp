@@ -205,18 +205,24 @@ bool ShowsTheSplash(const Shot& s) {
     const u8* c = s.At(100, 100);
     return c[0] == 20 && c[1] == 30 && c[2] == 70;
 }
+// The splash's press-start prompt: its orange bar below the middle.
+bool ShowsThePrompt(const Shot& s) {
+    const u8* c = s.At(320, 390);
+    return std::abs(c[0] - 230) <= 8 && std::abs(c[1] - 140) <= 8 && std::abs(c[2] - 30) <= 8;
+}
 
 // Into the front end with both notices on: the boot notice, ended by the
 // script's button, then the front end's notice over black, which an A in its
 // first second leaves up and a later one ends; the boot flow pops it and goes
-// on to the splash. Screenshots every 10 frames: the A of frame 300 ends it.
+// on to the splash, whose prompt shows 4 s (200 fields) on. Screenshots
+// every 10 frames: the A of frame 300 ends the notice.
 TEST(BootNoticeRun, TheFrontEndsNoticeFollowsTheBootNoticeAndLeavesOnALaterAccept) {
     const HomeRun run =
-        RunWithScript("fe_notice", KL_FE_NOTICE_PAD, "--set ShowStrapNotice=1", "--frames 400 --trace-fe --screenshot-every 10");
+        RunWithScript("fe_notice", KL_FE_NOTICE_PAD, "--set ShowStrapNotice=1", "--frames 600 --trace-fe --screenshot-every 10");
     ASSERT_EQ(run.mStatus, 0) << run.mLog;
     EXPECT_TRUE(std::regex_search(run.mLog, std::regex("fe: push FeStrapScreen_Rev.fng 18\nfe: pop 1\n(.*\n)*fe: push Splash.fng 17\n")))
         << run.mLog;
-    int bootNotice = -1, feFirst = -1, feLast = -1, splash = -1;
+    int bootNotice = -1, feFirst = -1, feLast = -1, splash = -1, prompt = -1;
     for (const std::string& path : run.mShots) {
         Shot s;
         ASSERT_TRUE(GxReadPng(path.c_str(), s.mRgba, s.mWidth, s.mHeight)) << path;
@@ -227,6 +233,7 @@ TEST(BootNoticeRun, TheFrontEndsNoticeFollowsTheBootNoticeAndLeavesOnALaterAccep
             feLast = frame;
         }
         if (splash < 0 && ShowsTheSplash(s)) splash = frame;
+        if (prompt < 0 && splash > 0 && ShowsThePrompt(s)) prompt = frame;
     }
     ASSERT_GT(bootNotice, 0) << "no screenshot shows the boot notice";
     ASSERT_GT(feFirst, 0) << "no screenshot shows the front end's notice";
@@ -235,6 +242,9 @@ TEST(BootNoticeRun, TheFrontEndsNoticeFollowsTheBootNoticeAndLeavesOnALaterAccep
     EXPECT_GE(feLast, 290) << "the A of frame 200, in its first second, leaves it up";
     EXPECT_LT(feLast, 320) << "the A of frame 300 ends it";
     EXPECT_GT(splash, feLast) << "the splash follows";
+    ASSERT_GT(prompt, 0) << "no screenshot shows the splash's prompt";
+    EXPECT_GE(prompt - splash, 180) << "the prompt 4 s after the splash came up (3.6 s at least, shots 10 frames apart)";
+    EXPECT_LE(prompt - splash, 230);
 }
 
 } // namespace
