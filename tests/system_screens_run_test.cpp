@@ -247,4 +247,40 @@ TEST(BootNoticeRun, TheFrontEndsNoticeFollowsTheBootNoticeAndLeavesOnALaterAccep
     EXPECT_LE(prompt - splash, 230);
 }
 
+// Captures through the notices replay bit-exactly: the button that ends the
+// boot notice passes through the input log, and the setting comes from it
+// before the notice starts. Into the race, and into the front end with its
+// own notice too.
+TEST(BootNoticeRun, ACaptureThroughTheNoticesReplaysBitExactly) {
+    struct Case {
+        const char* mName;
+        const char* mRun;
+        const char* mFrames;
+    };
+    const Case cases[] = {{"race", "--skip-fe --pad-script " KL_BOOT_NOTICE_PAD, "300"},
+                          {"front_end", "--pad-script " KL_FE_NOTICE_PAD, "600"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        const std::string dir = std::string(KL_WORK_DIR) + "/notice_replay_" + c.mName;
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir + "/save");
+        std::filesystem::create_directories(dir + "/save_replay");
+        const std::string capture = std::string(KL_KERBLINE) + " --save " + dir + "/save --no-display --set ShowStrapNotice=1 " +
+                                    c.mRun + " --frames " + c.mFrames + " --capture " + dir + "/run.jlg > " + dir +
+                                    "/capture.log 2>&1";
+        ASSERT_EQ(std::system(capture.c_str()), 0) << ReadLog(dir + "/capture.log");
+        const std::string replay = std::string(KL_KERBLINE) + " --save " + dir + "/save_replay --no-display --replay " + dir +
+                                   "/run.jlg > " + dir + "/replay.log 2>&1";
+        ASSERT_EQ(std::system(replay.c_str()), 0) << ReadLog(dir + "/replay.log");
+        const std::string captured = ReadLog(dir + "/capture.log"), replayed = ReadLog(dir + "/replay.log");
+        std::smatch a, b;
+        const std::regex state(std::string("frames: ") + c.mFrames + ";[^\n]*state: 0x[0-9a-f]+");
+        ASSERT_TRUE(std::regex_search(captured, a, state)) << captured;
+        ASSERT_TRUE(std::regex_search(replayed, b, state)) << replayed;
+        EXPECT_EQ(a.str(), b.str()) << "the same frames, clock and simulation state";
+        EXPECT_NE(replayed.find(std::string("replay: ran to its end after ") + c.mFrames + " frames"), std::string::npos)
+            << replayed;
+    }
+}
+
 } // namespace
