@@ -283,4 +283,62 @@ TEST(BootNoticeRun, ACaptureThroughTheNoticesReplaysBitExactly) {
     }
 }
 
+bool Near(const u8* c, int r, int g, int b) {
+    return std::abs(c[0] - r) <= 8 && std::abs(c[1] - g) <= 8 && std::abs(c[2] - b) <= 8;
+}
+// The main menu's four rows (centres at x 270, y 130 + 36 n), the first highlighted.
+bool ShowsTheMenusFourRows(const Shot& s) {
+    if (!Near(s.At(270, 130), 230, 140, 30)) return false;
+    for (u32 n = 1; n < 4; ++n)
+        if (!Near(s.At(270, 130 + 36 * n), 70, 70, 80)) return false;
+    return true;
+}
+
+// The front end's walk with both notices on, from an empty save into the new
+// career's opening race (fe_notices_walk.pad): the boot notice, the front
+// end's notice, the splash and its prompt, the main menu's four rows
+// (screenshots of the stretches drawn), then the career's new career: the
+// front end unloads and the opening race loads and runs. Its capture replays
+// in step.
+TEST(BootNoticeRun, TheWalkShowsBothNoticesTheSplashAndTheMenuThenTheOpeningRaceRuns) {
+    const std::string dir = std::string(KL_WORK_DIR) + "/home_menu_walk";
+    const std::string mode = "--frames 3400 --trace-fe --draw-frames 100-330,430-700,2800-2860 --capture " + dir +
+                             "/run.jlg --screenshot-every 10";
+    const HomeRun run = RunWithScript("walk", KL_FE_NOTICES_WALK_PAD, "--set ShowStrapNotice=1", mode.c_str());
+    ASSERT_EQ(run.mStatus, 0) << run.mLog;
+    size_t at = 0;
+    for (const char* line : {"fe: push FeStrapScreen_Rev.fng 18\n", "fe: push Splash.fng 17\n", "fe: push FeMainMenu.fng 2\n",
+                             "fe: FEMainStateManager state 4\n", "game flow: UnloadingFrontEnd\n",
+                             "game flow: FinishedGameLoading\n", "script: race script: go\n"}) {
+        at = run.mLog.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "no " << line << "in order in\n" << run.mLog;
+    }
+    int bootNotice = -1, feNotice = -1, splash = -1, prompt = -1, menu = -1;
+    for (const std::string& path : run.mShots) {
+        Shot s;
+        ASSERT_TRUE(GxReadPng(path.c_str(), s.mRgba, s.mWidth, s.mHeight)) << path;
+        const int frame = std::stoi(path.substr(path.size() - 10, 6));
+        if (bootNotice < 0 && ShowsTheNotice(s)) bootNotice = frame;
+        if (feNotice < 0 && ShowsTheFrontEndsNotice(s)) feNotice = frame;
+        if (splash < 0 && ShowsTheSplash(s)) splash = frame;
+        if (prompt < 0 && splash > 0 && ShowsThePrompt(s)) prompt = frame;
+        if (menu < 0 && ShowsTheMenusFourRows(s)) menu = frame;
+    }
+    EXPECT_GT(bootNotice, 0) << "the boot notice";
+    EXPECT_GT(feNotice, bootNotice) << "the front end's notice after it";
+    EXPECT_GT(splash, feNotice) << "the splash";
+    EXPECT_GE(prompt - splash, 180) << "its prompt 4 s on";
+    EXPECT_GT(menu, prompt) << "the main menu's four rows, the first highlighted";
+    const std::string replay = std::string(KL_KERBLINE) + " --save " + dir + "/save_replay --no-display --replay " + dir +
+                               "/run.jlg > " + dir + "/replay.log 2>&1";
+    std::filesystem::create_directories(dir + "/save_replay");
+    ASSERT_EQ(std::system(replay.c_str()), 0) << ReadLog(dir + "/replay.log");
+    std::smatch a, b;
+    const std::regex state("frames: 3400;[^\\n]*state: 0x[0-9a-f]+");
+    const std::string replayed = ReadLog(dir + "/replay.log");
+    ASSERT_TRUE(std::regex_search(run.mLog, a, state)) << run.mLog;
+    ASSERT_TRUE(std::regex_search(replayed, b, state)) << replayed;
+    EXPECT_EQ(a.str(), b.str()) << "the walk's capture replays in step";
+}
+
 } // namespace
