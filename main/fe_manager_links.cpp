@@ -46,6 +46,8 @@
 
 namespace {
 
+constexpr const char* kStrapTexturePack = "GLOBAL\\DYNTEX.BIN";
+
 const bool sInstalled = [] {
     FEManagerCalls& c = gFEManagerCalls;
     c.mSkipFE = [] { return SkipFE != 0; };
@@ -113,6 +115,11 @@ const bool sInstalled = [] {
         eLoadStreamingTexture(&hash, 1, [](void* param) { reinterpret_cast<void (*)()>(param)(); },
                               reinterpret_cast<void*>(done), 0, -1);
     };
+    gFEWiiStrapScreenCalls.mUnloadStreamingTexture = [](const char* name) {
+        eWaitForStreamingTexturePackLoading(kStrapTexturePack);
+        const u32 hash = bStringHash(name);
+        eUnloadStreamingTexture(&hash, 1);
+    };
 
     ControllerUnpluggedCalls& u = gControllerUnpluggedCalls;
     u.mRequiredFeatures = [](IPlayer* player) -> unsigned {
@@ -128,6 +135,7 @@ const bool sInstalled = [] {
         ScriptApi::FireEvent<ScriptApi::ELoadingScreenOn>(request, direction);
     };
     f.mSkipCareerIntro = [] { return SkipCareerIntro; };
+    f.mShowStrapNotice = [] { return ShowStrapNotice; };
 
     FEBundleLoaderCalls& b = gFEBundleLoader;
     b.mMakeSpaceInPool = [](int size) {

@@ -243,7 +243,6 @@ void InitializeEverything(int, char**) {
 
     static WiiStrapScreen sStrapScreen;
     KL_MAIN_STEP(WiiStrapScreen::mObj = &sStrapScreen);
-    if (ShowStrapNotice) KL_MAIN_STEP(sStrapScreen.StartBootNotice(SCGetLanguage()));
 
     KL_MAIN_STEP(DamagePublic::Init());
     KL_MAIN_STEP(bMemoryTracing = true);
@@ -254,6 +253,9 @@ void InitializeEverything(int, char**) {
 
     KL_MAIN_STEP(DynamicAds::Create());
     KL_MAIN_STEP(InitJoylog());
+    // The notice starts once the input log is up: a replay takes the setting
+    // from the log, and no frame runs in between.
+    if (ShowStrapNotice) KL_MAIN_STEP(sStrapScreen.StartBootNotice(SCGetLanguage()));
     KL_MAIN_STEP(SeedRandomNumber());
     KL_MAIN_STEP(InitQueuedFiles());
     KL_MAIN_STEP(emEventManagerInit());

@@ -1,6 +1,7 @@
 // The console's system screens in headless runs on the sample disc, driven by
 // pad scripts. The boot notice shows before the race and ends on the
-// script's button, long before its 20 s. In the race, HOME shows the dimmed
+// script's button, long before its 20 s; into the front end, the front end's
+// notice follows it and leaves on an accept after its first second. In the race, HOME shows the dimmed
 // wallpaper and the three buttons with their labels (pixel probes of the
 // screenshots), A on resume goes back to the race and the run goes on to its
 // last frame; a second run moves down to quit and chooses it, and the run
@@ -27,13 +28,15 @@ struct HomeRun {
     std::vector<std::string> mShots; // in frame order
 };
 
-HomeRun RunWithScript(const std::string& name, const char* script, const char* settings = "") {
+// A headless run of 520 frames with a screenshot every 5, straight into the
+// race unless the run's mode says otherwise.
+HomeRun RunWithScript(const std::string& name, const char* script, const char* settings = "",
+                      const char* mode = "--skip-fe --frames 520 --screenshot-every 5") {
     const std::string dir = std::string(KL_WORK_DIR) + "/home_menu_" + name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/save");
     const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir +
-                            "/save --headless --skip-fe " + settings + " --pad-script " + script + " --frames 520 --screenshot-every 5 " +
-                            dir + "/shots > " + dir + "/run.log 2>&1";
+                            "/save --headless " + settings + " --pad-script " + script + " " + mode + " " + dir + "/shots > " + dir + "/run.log 2>&1";
     HomeRun run;
     run.mStatus = std::system(cmd.c_str());
     std::ifstream log(dir + "/run.log");
@@ -53,8 +56,8 @@ struct Shot {
 };
 
 // The menu as drawn on the 640 x 480 screenshot: the three light buttons in
-// the middle, the dimmed blue wallpaper between and around them, and the
-// selected button's blue frame.
+// the middle, the dimmed blue wallpaper between and around them, shaded
+// towards the edges by its mask, and the selected button's blue frame.
 constexpr u32 kButtonX = 170, kButtonY[3] = {162, 265, 368}, kFrameX = 158; // left of the labels
 bool ShowsTheMenu(const Shot& s) {
     for (u32 y : kButtonY)
@@ -77,6 +80,13 @@ int LabelPixels(const Shot& s, int button) {
     return dark;
 }
 
+// The brightest of a row across the wallpaper (its stripes repeat within it).
+int RowMax(const Shot& s, u32 y) {
+    int most = 0;
+    for (u32 x = 20; x < 620; ++x) most = std::max(most, s.Luma(x, y));
+    return most;
+}
+
 int LastFrame(const std::string& log) {
     std::smatch m;
     return std::regex_search(log, m, std::regex("frames: ([0-9]+);")) ? std::stoi(m[1]) : -1;
@@ -94,6 +104,9 @@ TEST(HomeMenuRun, HomeShowsTheDimmedWallpaperAndThreeButtonsAndResumeReturnsToTh
         if (!ShowsTheMenu(s)) continue;
         EXPECT_EQ(SelectedButton(s), 0) << run.mShots[i] << ": resume is selected";
         for (int b = 0; b < 3; ++b) EXPECT_GT(LabelPixels(s, b), 30) << run.mShots[i] << ": button " << b << "'s label";
+        // The wallpaper's mask shades its outer eighth: darker near the top
+        // than between the title and the first button.
+        EXPECT_LT(RowMax(s, 22) * 4, RowMax(s, 110) * 3) << run.mShots[i] << ": the mask over the wallpaper's edge";
         first = std::min(first, i);
         last = i;
     }
@@ -176,6 +189,156 @@ TEST(BootNoticeRun, TheNoticeShowsBeforeTheRaceAndEndsOnTheScriptsButton) {
     Shot after;
     ASSERT_TRUE(GxReadPng(run.mShots.back().c_str(), after.mRgba, after.mWidth, after.mHeight));
     EXPECT_GT(after.Luma(40, 60), 120) << "the race's sky at the end";
+}
+
+// The front end's notice: the text across the middle over black and the
+// logo in the bottom right corner (its yellow stripes on red).
+bool ShowsTheFrontEndsNotice(const Shot& s) {
+    int lit = 0, logo = 0;
+    for (u32 y = 100; y < 380; ++y)
+        for (u32 x = 40; x < 600; x += 2) lit += s.Luma(x, y) > 200;
+    for (u32 y = 400; y < 432; ++y)
+        for (u32 x = 515; x < 580; ++x) logo += s.At(x, y)[0] > 200 && s.At(x, y)[1] > 150 && s.At(x, y)[2] < 80;
+    return lit > 1000 && logo > 100 && s.Luma(320, 40) < 10 && s.Luma(320, 440) < 10;
+}
+bool ShowsTheSplash(const Shot& s) {
+    const u8* c = s.At(100, 100);
+    return c[0] == 20 && c[1] == 30 && c[2] == 70;
+}
+// The splash's press-start prompt: its orange bar below the middle.
+bool ShowsThePrompt(const Shot& s) {
+    const u8* c = s.At(320, 390);
+    return std::abs(c[0] - 230) <= 8 && std::abs(c[1] - 140) <= 8 && std::abs(c[2] - 30) <= 8;
+}
+
+// Into the front end with both notices on: the boot notice, ended by the
+// script's button, then the front end's notice over black, which an A in its
+// first second leaves up and a later one ends; the boot flow pops it and goes
+// on to the splash, whose prompt shows 4 s (200 fields) on. Screenshots
+// every 10 frames: the A of frame 300 ends the notice.
+TEST(BootNoticeRun, TheFrontEndsNoticeFollowsTheBootNoticeAndLeavesOnALaterAccept) {
+    const HomeRun run =
+        RunWithScript("fe_notice", KL_FE_NOTICE_PAD, "--set ShowStrapNotice=1", "--frames 600 --trace-fe --screenshot-every 10");
+    ASSERT_EQ(run.mStatus, 0) << run.mLog;
+    EXPECT_TRUE(std::regex_search(run.mLog, std::regex("fe: push FeStrapScreen_Rev.fng 18\nfe: pop 1\n(.*\n)*fe: push Splash.fng 17\n")))
+        << run.mLog;
+    int bootNotice = -1, feFirst = -1, feLast = -1, splash = -1, prompt = -1;
+    for (const std::string& path : run.mShots) {
+        Shot s;
+        ASSERT_TRUE(GxReadPng(path.c_str(), s.mRgba, s.mWidth, s.mHeight)) << path;
+        const int frame = std::stoi(path.substr(path.size() - 10, 6));
+        if (ShowsTheNotice(s)) bootNotice = frame;
+        if (ShowsTheFrontEndsNotice(s)) {
+            if (feFirst < 0) feFirst = frame;
+            feLast = frame;
+        }
+        if (splash < 0 && ShowsTheSplash(s)) splash = frame;
+        if (prompt < 0 && splash > 0 && ShowsThePrompt(s)) prompt = frame;
+    }
+    ASSERT_GT(bootNotice, 0) << "no screenshot shows the boot notice";
+    ASSERT_GT(feFirst, 0) << "no screenshot shows the front end's notice";
+    EXPECT_GT(feFirst, bootNotice) << "the front end's notice after the boot notice";
+    EXPECT_LE(feFirst, 200) << "up before the first A";
+    EXPECT_GE(feLast, 290) << "the A of frame 200, in its first second, leaves it up";
+    EXPECT_LT(feLast, 320) << "the A of frame 300 ends it";
+    EXPECT_GT(splash, feLast) << "the splash follows";
+    ASSERT_GT(prompt, 0) << "no screenshot shows the splash's prompt";
+    EXPECT_GE(prompt - splash, 180) << "the prompt 4 s after the splash came up (3.6 s at least, shots 10 frames apart)";
+    EXPECT_LE(prompt - splash, 230);
+}
+
+// Captures through the notices replay bit-exactly: the button that ends the
+// boot notice passes through the input log, and the setting comes from it
+// before the notice starts. Into the race, and into the front end with its
+// own notice too.
+TEST(BootNoticeRun, ACaptureThroughTheNoticesReplaysBitExactly) {
+    struct Case {
+        const char* mName;
+        const char* mRun;
+        const char* mFrames;
+    };
+    const Case cases[] = {{"race", "--skip-fe --pad-script " KL_BOOT_NOTICE_PAD, "300"},
+                          {"front_end", "--pad-script " KL_FE_NOTICE_PAD, "600"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        const std::string dir = std::string(KL_WORK_DIR) + "/notice_replay_" + c.mName;
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir + "/save");
+        std::filesystem::create_directories(dir + "/save_replay");
+        const std::string capture = std::string(KL_KERBLINE) + " --save " + dir + "/save --no-display --set ShowStrapNotice=1 " +
+                                    c.mRun + " --frames " + c.mFrames + " --capture " + dir + "/run.jlg > " + dir +
+                                    "/capture.log 2>&1";
+        ASSERT_EQ(std::system(capture.c_str()), 0) << ReadLog(dir + "/capture.log");
+        const std::string replay = std::string(KL_KERBLINE) + " --save " + dir + "/save_replay --no-display --replay " + dir +
+                                   "/run.jlg > " + dir + "/replay.log 2>&1";
+        ASSERT_EQ(std::system(replay.c_str()), 0) << ReadLog(dir + "/replay.log");
+        const std::string captured = ReadLog(dir + "/capture.log"), replayed = ReadLog(dir + "/replay.log");
+        std::smatch a, b;
+        const std::regex state(std::string("frames: ") + c.mFrames + ";[^\n]*state: 0x[0-9a-f]+");
+        ASSERT_TRUE(std::regex_search(captured, a, state)) << captured;
+        ASSERT_TRUE(std::regex_search(replayed, b, state)) << replayed;
+        EXPECT_EQ(a.str(), b.str()) << "the same frames, clock and simulation state";
+        EXPECT_NE(replayed.find(std::string("replay: ran to its end after ") + c.mFrames + " frames"), std::string::npos)
+            << replayed;
+    }
+}
+
+bool Near(const u8* c, int r, int g, int b) {
+    return std::abs(c[0] - r) <= 8 && std::abs(c[1] - g) <= 8 && std::abs(c[2] - b) <= 8;
+}
+// The main menu's four rows (centres at x 270, y 130 + 36 n), the first highlighted.
+bool ShowsTheMenusFourRows(const Shot& s) {
+    if (!Near(s.At(270, 130), 230, 140, 30)) return false;
+    for (u32 n = 1; n < 4; ++n)
+        if (!Near(s.At(270, 130 + 36 * n), 70, 70, 80)) return false;
+    return true;
+}
+
+// The front end's walk with both notices on, from an empty save into the new
+// career's opening race (fe_notices_walk.pad): the boot notice, the front
+// end's notice, the splash and its prompt, the main menu's four rows
+// (screenshots of the stretches drawn), then the career's new career: the
+// front end unloads and the opening race loads and runs. Its capture replays
+// in step.
+TEST(BootNoticeRun, TheWalkShowsBothNoticesTheSplashAndTheMenuThenTheOpeningRaceRuns) {
+    const std::string dir = std::string(KL_WORK_DIR) + "/home_menu_walk";
+    const std::string mode = "--frames 3400 --trace-fe --draw-frames 100-330,430-700,2800-2860 --capture " + dir +
+                             "/run.jlg --screenshot-every 10";
+    const HomeRun run = RunWithScript("walk", KL_FE_NOTICES_WALK_PAD, "--set ShowStrapNotice=1", mode.c_str());
+    ASSERT_EQ(run.mStatus, 0) << run.mLog;
+    size_t at = 0;
+    for (const char* line : {"fe: push FeStrapScreen_Rev.fng 18\n", "fe: push Splash.fng 17\n", "fe: push FeMainMenu.fng 2\n",
+                             "fe: FEMainStateManager state 4\n", "game flow: UnloadingFrontEnd\n",
+                             "game flow: FinishedGameLoading\n", "script: race script: go\n"}) {
+        at = run.mLog.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "no " << line << "in order in\n" << run.mLog;
+    }
+    int bootNotice = -1, feNotice = -1, splash = -1, prompt = -1, menu = -1;
+    for (const std::string& path : run.mShots) {
+        Shot s;
+        ASSERT_TRUE(GxReadPng(path.c_str(), s.mRgba, s.mWidth, s.mHeight)) << path;
+        const int frame = std::stoi(path.substr(path.size() - 10, 6));
+        if (bootNotice < 0 && ShowsTheNotice(s)) bootNotice = frame;
+        if (feNotice < 0 && ShowsTheFrontEndsNotice(s)) feNotice = frame;
+        if (splash < 0 && ShowsTheSplash(s)) splash = frame;
+        if (prompt < 0 && splash > 0 && ShowsThePrompt(s)) prompt = frame;
+        if (menu < 0 && ShowsTheMenusFourRows(s)) menu = frame;
+    }
+    EXPECT_GT(bootNotice, 0) << "the boot notice";
+    EXPECT_GT(feNotice, bootNotice) << "the front end's notice after it";
+    EXPECT_GT(splash, feNotice) << "the splash";
+    EXPECT_GE(prompt - splash, 180) << "its prompt 4 s on";
+    EXPECT_GT(menu, prompt) << "the main menu's four rows, the first highlighted";
+    const std::string replay = std::string(KL_KERBLINE) + " --save " + dir + "/save_replay --no-display --replay " + dir +
+                               "/run.jlg > " + dir + "/replay.log 2>&1";
+    std::filesystem::create_directories(dir + "/save_replay");
+    ASSERT_EQ(std::system(replay.c_str()), 0) << ReadLog(dir + "/replay.log");
+    std::smatch a, b;
+    const std::regex state("frames: 3400;[^\\n]*state: 0x[0-9a-f]+");
+    const std::string replayed = ReadLog(dir + "/replay.log");
+    ASSERT_TRUE(std::regex_search(run.mLog, a, state)) << run.mLog;
+    ASSERT_TRUE(std::regex_search(replayed, b, state)) << replayed;
+    EXPECT_EQ(a.str(), b.str()) << "the walk's capture replays in step";
 }
 
 } // namespace

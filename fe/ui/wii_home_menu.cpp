@@ -179,6 +179,8 @@ bool WiiHomeMenu::ShowModal() {
     HBMCreate(&info);
     HBMSetAdjustFlag(c.mWide && c.mWide());
     HBMInit();
+    // The library's sound calls in its order (our overlay's tones play nothing yet).
+    HBMCreateSound(nullptr, nullptr, kSoundBufferBytes);
     for (bool& has : mHasSample) has = false;
     const bool movie = c.mMoviePlaying && c.mMoviePlaying();
     if (movie && c.mPauseMovie) c.mPauseMovie(true);
@@ -192,6 +194,7 @@ bool WiiHomeMenu::ShowModal() {
             break;
         }
         if (c.mModalFrame) c.mModalFrame();
+        HBMUpdateSound();
         if (c.mCalc) {
             selection = c.mCalc();
             continue;
@@ -214,6 +217,7 @@ bool WiiHomeMenu::ShowModal() {
         selection = HBMCalc(&data);
         for (bool& has : mHasSample) has = false; // a sample counts once
     }
+    HBMDeleteSound();
     HBMDelete();
     if (c.mPointers) c.mPointers(false);
     if (movie && discError && c.mShutDownMovie) c.mShutDownMovie();
@@ -259,6 +263,11 @@ void WiiHomeMenu::RenderLockoutIcon() {
 void WiiHomeMenu::Render() {
     if (!mInitialized) return;
     RenderLockoutIcon();
+    RenderWallpaper();
+    if (mWallpaperFade > 0.0f && mOpen) HBMDraw();
+}
+
+void WiiHomeMenu::RenderWallpaper() {
     if (mWallpaperFade <= 0.0f) return;
     TextureInfo* wallpaper = mWallpaper ? GetTextureInfo(bStringHash(mWallpaper), false, false) : nullptr;
     ScreenQuads::SetUpTextured(448);
@@ -287,13 +296,28 @@ void WiiHomeMenu::Render() {
     GXPosition3f32(640, 448, 0), GXColor1u32(colour), GXTexCoord2f32(s, t);
     GXPosition3f32(0, 448, 0), GXColor1u32(colour), GXTexCoord2f32(0, t);
     GXEnd();
+    // The mask over it, white by the same fade: its own colour and alpha shade the wallpaper.
+    TextureInfo* mask = mWallpaperMask ? GetTextureInfo(bStringHash(mWallpaperMask), false, false) : nullptr;
+    if (mask) {
+        eSetTexture(mask, 0);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+        GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO);
+        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO);
+        const u32 white = 0xFFFFFF00u | alpha;
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        GXPosition3f32(0, 0, 0), GXColor1u32(white), GXTexCoord2f32(0, 0);
+        GXPosition3f32(640, 0, 0), GXColor1u32(white), GXTexCoord2f32(1, 0);
+        GXPosition3f32(640, 448, 0), GXColor1u32(white), GXTexCoord2f32(1, 1);
+        GXPosition3f32(0, 448, 0), GXColor1u32(white), GXTexCoord2f32(0, 1);
+        GXEnd();
+    }
     GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
-    if (mOpen) HBMDraw();
 }
 
 void WiiHomeMenu::SetWallpaper(const char* name, float tiling) {
     mWallpaper = name;
     mWallpaperTiling = tiling;
+    mWallpaperMask = kWallpaperMask;
 }
 
 void WiiHomeMenu::ReportInput(int channel, const KPADStatus* status) {

@@ -56,11 +56,14 @@ public:
     static constexpr float kIconHoldSeconds = 1.0f;
     static constexpr float kWallpaperFadeIn = 4.0f, kWallpaperFadeOut = -6.0f;
     static constexpr int kSoundStateHomeMenu = 17;
+    static constexpr u32 kSoundBufferBytes = 0x1D000; // the library's sound work area
     static constexpr unsigned kWallpaperDim = 0x80; // the wallpaper's brightness, of 255
     static constexpr const char* kMessageFile = "HOMEMENU\\home.csv";
     static constexpr const char* kSpeakerSounds = "HOMEMENU\\SpeakerSe.arc";
     static constexpr const char* kSoundArchive = "HOMEMENU\\HomeButtonSe.brsar";
     static constexpr const char* kIconPalette = "HOMEMENU\\homeBtnIcon.tpl";
+    // Drawn over the wallpaper, its texels' alpha shading the picture's edges.
+    static constexpr const char* kWallpaperMask = "WII_WALLPAPER_MASK";
 
     // The layout archive for a console language (unknown ones: English).
     static const char* LayoutArchive(int language);
@@ -85,6 +88,8 @@ public:
     // The wallpaper, dimmed and faded by the wallpaper's fade, and over it the
     // overlay while the modal run is on (the display frame's last drawing).
     void Render();
+    // The wallpaper's two full-screen quads at the fade's alpha (none while it is out).
+    void RenderWallpaper();
     // The lock-out icon at its flash's alpha, bottom right (nothing while it is hidden).
     void RenderLockoutIcon();
     static constexpr float kIconLeft = 560.0f, kIconTop = 376.0f; // of the 640 x 448 screen
@@ -97,6 +102,7 @@ public:
 
     unsigned GetLockout() const { return mLockout; }
     const char* GetWallpaper() const { return mWallpaper; }
+    const char* GetWallpaperMask() const { return mWallpaperMask; }
     float GetWallpaperValue() const { return mWallpaperTiling; }
     int GetUpdates() const { return mUpdates; }
     int GetIconPhase() const { return mIconPhase; }
@@ -125,6 +131,7 @@ private:
     float mIconAlpha = 0.0f;
     float mIconHold = 0.0f;
     const char* mWallpaper = nullptr; // a constant name
+    const char* mWallpaperMask = nullptr; // set with the wallpaper
     float mWallpaperTiling = 1.0f;
     float mWallpaperFade = 0.0f;
     float mWallpaperFadeRate = 0.0f;

@@ -2,6 +2,7 @@
 #include "fe/ui/wii_strap_screen.h"
 
 #include "fe/ui/strap_notice.h"
+#include "foundation/joylog/joylog.h"
 #include "input/input_calls.h"
 #include "platform/gx/vi.h"
 #include "platform/pad/kpad.h"
@@ -39,6 +40,9 @@ void WiiStrapScreen::RenderBootNotice() {
     if (!mBootNotice) return;
     const int ms = sCalls.mMilliseconds ? sCalls.mMilliseconds() : 0;
     const bool discError = sCalls.mDiscError && sCalls.mDiscError();
+    // The button passes through the input log, once a frame: a replay's
+    // devices read no remote, and its notice must end where the capture's did.
+    mInputReceived = Joylog::AddOrGetData(unsigned(mInputReceived), 1, JOYLOG_CHANNEL_JOYEVENTS) != 0;
     const int alpha = OnRetrace(VIGetRetraceCount(), ms, discError);
     sBootNoticePicture.Draw(alpha, sCalls.mWide && sCalls.mWide(), sCalls.mLines ? sCalls.mLines() : 448);
 }

@@ -562,11 +562,20 @@ std::string FngStrapScreenDescription() {
           "resource 3 \"ZQF07_LOGO\" 1 0\n";
     const int black[3] = {0, 0, 0};
     w.Bar("BACKDROP", 0.0f, 0.0f, 6.0f, kFngStrapNoticeW, kFngStrapNoticeH, black, 0);
+    // The pads on as it starts and its entry complete: the screen times the
+    // second in which accept does nothing from there.
+    w.Object("Image", "INPUT_ON", 0, 0x1, 0);
+    w.s += FngFormat("script \"Init\"\n  Sh hash:\"Init\" 2 0 0\n  EV 0x%08X 0x%08X 0 0x%08X 0x%08X 1\n", 0x59BED120u,
+                     0xFFFFFFFAu, 0x5B481ED5u /* "ENTER_COMPLETE" */, kToGame);
     // Clear until its texture is in: the screen binds it, then runs APPEAR.
     w.Object("Image", "NOTICE", 0, 0, 0);
     w.Field("Color 255 255 255 0");
     w.Field("Position 0.0 0.0 4.0");
     w.Field(FngFormat("Size %.1f %.1f 1.0", kFngStrapNoticeW, kFngStrapNoticeH));
+    // The front end takes an image's texture as padded to powers of two and
+    // scales its source corner by the padding; the notices are 640 x 448 as
+    // they are, so the corner past 1 takes the whole picture back.
+    w.Field("\"Source: Lower Right\" 1.6 1.142857");
     const int white[3] = {255, 255, 255};
     w.ColorScript("APPEAR", white);
     w.ColorScript("LEAVE", white, 0);

@@ -18,6 +18,7 @@
 #include "tools/track/minimap_writer.h"
 #include "tools/track/sky_solids.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cmath>
@@ -377,6 +378,18 @@ void WriteFrontEndGlobalTextures(ChunkWriter& w) {
                                            }));
     wallpaper.mWrapBits = 3; // repeats both ways
     p.mTextures.push_back(wallpaper);
+    // Its mask, stretched once over the screen: black, shading the outer
+    // eighth of each side darker towards the edge (alpha up to 144 of 255,
+    // so the wallpaper still shows through).
+    std::vector<uint8_t> mask;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int edge = std::min(std::min(x, 31 - x), std::min(y, 31 - y)); // texels to the nearest side
+            mask.insert(mask.end(), {0, 0, 0, uint8_t(edge < 4 ? 36 * (4 - edge) : 0)});
+        }
+    TextureDesc wallpaperMask = EncodedTexture("WII_WALLPAPER_MASK", 6, 32, 32, mask);
+    wallpaperMask.mBlendType = 1;
+    p.mTextures.push_back(wallpaperMask);
     w.AlignNextPayload(4); // after a package chunk of any length
     WriteTexturePack(w, p);
 }

@@ -11,6 +11,7 @@
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/flows/splash_screen.h"
+#include "fe/ui/flows/strap_screen.h"
 #include "fe/ui/wii_home_menu.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "save/zqf_memcard.h"
@@ -118,6 +119,10 @@ void WiiBootFlowStateManager::InitStateList() {
 
 void FEBootFlowStateManager::Start() {
     AddState(kBlackScreen, -1, false);
+    // The front end's strap notice over the black screen, before anything
+    // else the front end shows; it leaves by itself or on accept.
+    if (gFEFlowCalls.mShowStrapNotice && gFEFlowCalls.mShowStrapNotice())
+        AddScreenState(kStrapNotice, FEWiiStrapScreen::kPackage, -1, false, kStrapNoticeShown, 0.0f);
     if (DoControllerCheck()) AddState(kControllerCheck, -1, false);
     if (gFEFlowCalls.mShowLanguageSelect && gFEFlowCalls.mShowLanguageSelect())
         AddScreenState(kLanguage, "LS_LangSelect.fng", 15, false, kLanguageShown, 0.0f);
@@ -272,6 +277,13 @@ void FEBootFlowStateManager::HandleScreenTick() {
         if (mCurrent && mCurrent->mIsMovie)
             OSReport("boot flow: movie %s ended after %d front-end updates\n", mCurrent->mName, Updates() - mMovieStart);
         PopToNextState();
+        return;
+    }
+    // Once the notice has left, its screen is popped (only once: the node
+    // moves on at once, the state with the pop).
+    if (mCurrentState == kStrapNoticeShown) {
+        const bool left = FEWiiStrapScreen::sInstance && FEWiiStrapScreen::sInstance->HasLeft();
+        if (left && mCurrent && mCurrent->mNodeState == kStrapNotice) PopToNextState();
         return;
     }
     if (mCurrentState != kSplashShown) {

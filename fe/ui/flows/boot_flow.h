@@ -31,6 +31,9 @@ struct FEFlowCalls {
     void (*mExitTheGame)() = nullptr;                          // sets ExitTheGameFlag
     void (*mLoadingScreenOn)(int request, int direction) = nullptr; // fires ELoadingScreenOn
     bool (*mSkipCareerIntro)() = nullptr;                       // the setting SkipCareerIntro; empty: false
+    // The front end's strap notice shows over the black screen (the
+    // development setting ShowStrapNotice); empty: false.
+    bool (*mShowStrapNotice)() = nullptr;
 };
 inline FEFlowCalls gFEFlowCalls;
 
@@ -88,8 +91,9 @@ public:
     // Node and flow states.
     enum : int {
         kEnd = -1, kAttract = 0, kBootCheck = 1, kBlackScreen = 2, kStartupCheck = 3, kControllerCheck = 4,
-        kBumper = 5, kHomeRelease = 7, kLanguage = 8, kSplash = 10, kBootCheckRunning = 12, kBlackScreenShown = 13,
-        kStartupCheckRunning = 14, kNoControllerDialog = 15, kLanguageShown = 16, kSplashShown = 17, kMoviePlaying = 23,
+        kBumper = 5, kStrapNotice = 6, kHomeRelease = 7, kLanguage = 8, kSplash = 10, kBootCheckRunning = 12, kBlackScreenShown = 13,
+        kStartupCheckRunning = 14, kNoControllerDialog = 15, kLanguageShown = 16, kSplashShown = 17, kStrapNoticeShown = 18,
+        kMoviePlaying = 23,
     };
     static constexpr float kSplashPromptDelay = 4.0f, kSplashIdle = 30.0f, kScreenTimeout = 3.0f;
     static constexpr unsigned kStartupLockout = 1;

@@ -6,9 +6,11 @@
 #include "data/dal_manager.h"
 #include "fe/engine/fe_keyboard_input.h"
 #include "fe/ui/flows/boot_flow.h"
+#include "fe/ui/flows/fe_movie_screen.h"
 #include "fe/ui/flows/main_menu_flow.h"
 #include "fe/ui/flows/press_start.h"
 #include "fe/ui/flows/splash_screen.h"
+#include "fe/ui/flows/strap_screen.h"
 #include "fe/ui/wii_home_menu.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "save/memcard_savable.h"
@@ -52,7 +54,8 @@ protected:
         for (const std::string& d : {std::string(kltools::kFngBlackScreen), kltools::FngSplashDescription(),
                                      kltools::FngAnimMenuDescription("FeMainMenu.fng"),
                                      kltools::FngAnimMenuDescription("LS_LangSelect.fng"),
-                                     kltools::FngFeDialogDescription(), kltools::FngPressStartDescription()}) {
+                                     kltools::FngFeDialogDescription(), kltools::FngPressStartDescription(),
+                                     kltools::FngStrapScreenDescription(), std::string(kltools::kFngAnyMovie)}) {
             std::vector<u8> bytes;
             ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
             w.Chunk(FEPackageChunk::kPlain, bytes);
@@ -198,6 +201,40 @@ TEST_F(BootFlowTest, NodeOneAfterADoneCheckPassesToTheEnd) {
     EXPECT_EQ(FEManager::mInstance->GetCurrentState(), FEManager::kStateMainMenu) << "the main menu follows";
 }
 
+// With the notice on, the front end's strap notice comes over the black
+// screen before the memory-card check; accept in its first second after it
+// entered does nothing; once a later accept has made it leave, the flow pops
+// it and goes on to the check and the bumper. (Its own 15 s leave is the
+// screen's: StrapTest.)
+TEST_F(BootFlowTest, TheStrapNoticeShowsOverTheBlackScreenAndTheFlowGoesOnOnceItLeaves) {
+    gFEFlowCalls.mShowStrapNotice = [] { return true; };
+    Boot();
+    std::vector<int> nodes;
+    for (int i = 0; i < mBoot->CountNodes(); ++i) nodes.push_back(mBoot->NodeState(i));
+    EXPECT_EQ(nodes, (std::vector<int>{2, 6, 3, 5, 7, 0, 10, 1, -1}));
+    Pump(2);
+    ASSERT_EQ(State(), FEBootFlowStateManager::kStrapNoticeShown);
+    ASSERT_NE(FEWiiStrapScreen::sInstance, nullptr);
+    EXPECT_TRUE(cFEng::Get().IsPackagePushed("FeBlackScreen.fng")) << "the black screen stays under it";
+    const auto accept = [this] {
+        if (FEWiiStrapScreen::sInstance)
+            FEWiiStrapScreen::sInstance->NotificationMessage(FEHashUpper("PAD_ACCEPT"), nullptr, 1, 0);
+        Pump(2);
+    };
+    for (float wait : {0.0f, 0.8f}) {
+        Pump(4, wait);
+        accept();
+        EXPECT_EQ(State(), FEBootFlowStateManager::kStrapNoticeShown) << wait << " s after it entered";
+    }
+    EXPECT_TRUE(mMovies.empty());
+    Pump(4, 0.4f);
+    accept();
+    Pump(6);
+    EXPECT_EQ(FEWiiStrapScreen::sInstance, nullptr) << "the notice is popped";
+    EXPECT_EQ(mMovies, (std::vector<std::string>{"Uq_Bumper"})) << "the check ran, the bumper plays";
+    EXPECT_EQ(State(), FEBootFlowStateManager::kMoviePlaying);
+}
+
 TEST_F(BootFlowTest, EntryPointOneStartsWithTheAttractMovie) {
     Boot(1);
     EXPECT_EQ(mMovies, (std::vector<std::string>{"Attract"}));
@@ -322,6 +359,13 @@ TEST_F(MainMenuFlowTest, ACareerThatCannotResumeStartsWithTheIntroAndExitsWithOn
     ASSERT_TRUE(gTheDALManager.ServeInt(FEMainStateManager::kDalCanResumeCareer, 0));
     Menu(3);
     mMenu->HandleOptionSelected(107, FEStateManager::kGenericButton);
+    EXPECT_EQ(mMenu->GetCurrentState(), FEMainStateManager::kStateIntroMovie);
+    ASSERT_NE(mMenu->GetActiveChild(), nullptr);
+    EXPECT_STREQ(mMenu->GetActiveChild()->GetFlowName(), "FEMoviesStateManager");
+    EXPECT_STREQ(static_cast<FEMoviesStateManager*>(mMenu->GetActiveChild())->GetMovieName(), "fmv01_career_intro");
+    // The sample disc's movie package: its movie ends as it loads (no player
+    // yet). The menu then exits, its screen still to pop: it is still there.
+    for (int frame = 0; frame < 8 && sLoadingOn.empty(); ++frame) Pump(1);
     EXPECT_EQ(mMenu->GetExitCode(), 1);
     EXPECT_EQ(FEManager::mInstance->mLoadingHint, 5);
     EXPECT_EQ(sLoadingOn, (std::vector<int>{308}));

@@ -8,6 +8,7 @@
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/flows/boot_flow.h"
+#include "fe/ui/flows/fe_movie_screen.h"
 #include "fe/ui/flows/options_flow.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "foundation/base/name_hash.h"
@@ -32,14 +33,6 @@ int DalInt(int id) {
 }
 bool SkipIntro() { return gFEFlowCalls.mSkipCareerIntro && gFEFlowCalls.mSkipCareerIntro(); }
 
-// The movies flow until the movie screens: the movie counts as played.
-class IntroMovieFlow : public FEStateManager {
-public:
-    IntroMovieFlow(FEStateManager* parent, const char* movie) : FEStateManager(parent), mMovie(movie) {}
-    const char* GetFlowName() const override { return "FEMoviesStateManager"; }
-    void Start() override { Exit(0, false); }
-    const char* mMovie;
-};
 } // namespace
 
 // ---- The screen ---------------------------------------------------------------------
@@ -224,7 +217,7 @@ void FEMainStateManager::ContinueCareer() {
 void FEMainStateManager::StartCareer() {
     DALCareerCommands::StartCareer start;
     gTheDALManager.HandleCommand(&start, -1);
-    PushChildManager(new IntroMovieFlow(this, kIntroMovie), kStateIntroMovie);
+    PushChildManager(new FEMoviesStateManager(this, kIntroMovie, false), kStateIntroMovie);
 }
 
 void FEMainStateManager::HandleShowDialog() {

@@ -43,8 +43,14 @@ FEWiiStrapScreen::FEWiiStrapScreen(ScreenConstructorData* data) : MenuScreen(dat
     StreamTexture(sTextureName, &DoneLoadingStrapTexture);
 }
 
+// The notice's image goes back with the logo: nothing else shows either,
+// and the front end's texture memory is short.
 FEWiiStrapScreen::~FEWiiStrapScreen() {
     if (sInstance == this) sInstance = nullptr;
+    if (!gFEWiiStrapScreenCalls.mUnloadStreamingTexture) return;
+    gFEWiiStrapScreenCalls.mUnloadStreamingTexture(kLogo);
+    gFEWiiStrapScreenCalls.mUnloadStreamingTexture(sTextureName);
+    sDoneLoadingLogo = false;
 }
 
 void FEWiiStrapScreen::OnDoneLoadingStrapTexture() {
@@ -57,7 +63,12 @@ void FEWiiStrapScreen::OnDoneLoadingStrapTexture() {
     StreamTexture(kLogo, &DoneLoadingLogoTexture);
 }
 
+bool FEWiiStrapScreen::HasLeft() const {
+    return mLeaving && !FE::Object::IsScriptRunning(FE::Object::FindObject(kPackage, mNoticeHash), FEHashUpper("LEAVE"));
+}
+
 void FEWiiStrapScreen::Leave() {
+    mLeaving = true;
     if (FEObject* notice = FE::Object::FindObject(kPackage, mNoticeHash)) FE::Object::SetScript(notice, FEHashUpper("LEAVE"), true);
 }
 

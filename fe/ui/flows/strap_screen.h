@@ -11,6 +11,9 @@ struct FEWiiStrapScreenCalls {
     const char* (*mRegionAbbreviation)() = nullptr; // BuildRegion::GetAbbreviation
     // Streams a texture by name; done runs once it is in (eLoadStreamingTexture).
     void (*mLoadStreamingTexture)(const char* name, void (*done)()) = nullptr;
+    // Gives a streamed texture back once its pack has finished loading
+    // (eUnloadStreamingTexture); empty: nothing to give back.
+    void (*mUnloadStreamingTexture)(const char* name) = nullptr;
 };
 inline FEWiiStrapScreenCalls gFEWiiStrapScreenCalls;
 
@@ -30,6 +33,8 @@ public:
 
     void OnDoneLoadingStrapTexture();
     bool CanLeave() const { return mCanLeave; }
+    // The notice has run its leave to the end: the flow showing it moves on.
+    bool HasLeft() const;
     static const char* GetTextureName() { return sTextureName; }
 
     static FEWiiStrapScreen* sInstance;
@@ -42,6 +47,7 @@ private:
     int mButtonAllowedTime = kUnset; // wall-clock ticks, 1/4000 s
     int mShownTime = kUnset;
     bool mCanLeave = false;
+    bool mLeaving = false;
     u32 mNoticeHash;
     static char sTextureName[160];
 };

@@ -9,6 +9,8 @@
 #include "tools/fng/fng_menu_packages.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,28 @@ TEST_F(StrapTest, ItLeavesByItselfAfterFifteenSeconds) {
     EXPECT_FALSE(Leaving()) << "14.9 s";
     Tick(0.2f);
     EXPECT_TRUE(Leaving()) << "15.1 s";
+}
+
+std::vector<std::string> sUnloaded;
+
+// Its leave run to the end, the screen says it has left; popped, it gives
+// both streamed textures back: the notice and the logo.
+TEST_F(StrapTest, ItHasLeftOnceItsLeaveHasRunAndGivesItsTexturesBackWhenPopped) {
+    sUnloaded.clear();
+    gFEWiiStrapScreenCalls.mUnloadStreamingTexture = [](const char* name) { sUnloaded.push_back(name); };
+    const std::string notice = FEWiiStrapScreen::GetTextureName();
+    Send("ENTER_COMPLETE");
+    Tick(1.1f);
+    EXPECT_FALSE(mScreen->HasLeft());
+    Send("PAD_ACCEPT");
+    Pump(2);
+    EXPECT_TRUE(mScreen->HasLeft());
+    EXPECT_TRUE(sUnloaded.empty()) << "nothing given back while it is up";
+    cFEng::Get().QueuePackagePop(1);
+    Pump(2);
+    EXPECT_EQ(ScreenOf<FEWiiStrapScreen>(FEWiiStrapScreen::kPackage), nullptr);
+    EXPECT_EQ(sUnloaded, (std::vector<std::string>{FEWiiStrapScreen::kLogo, notice}));
+    gFEWiiStrapScreenCalls.mUnloadStreamingTexture = nullptr;
 }
 
 } // namespace
