@@ -10,6 +10,7 @@
 #include "data/dal_hub.h"
 #include "data/dal_manager.h"
 #include "fe/garage/car_customize.h"
+#include "fe/ingame/flows/pause_flow.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/widgets_test_support.h"
 #include "physics/vehicle/vehicle_format.h"
@@ -395,6 +396,17 @@ TEST_F(Tuning, LeavingTheGarageScreenPutsOneTuningItemInTheCartAndCheckoutWrites
 }
 
 // ---- The pause menu ----
+
+TEST_F(Tuning, ThePauseMenusTuningOptionStartsTheTuningFlowAtEntryOne) {
+    ASSERT_NE(gFEPauseFlowCalls.mCreateTuningFlow, nullptr);
+    std::unique_ptr<FEStateManager> flow(gFEPauseFlowCalls.mCreateTuningFlow(nullptr, 1));
+    auto* tuning = dynamic_cast<FECustomizeTuningStateManager*>(flow.get());
+    ASSERT_NE(tuning, nullptr);
+    EXPECT_EQ(tuning->GetEntryPoint(), 1);
+    EXPECT_EQ(FECustomizeTuningStateManager::sInstance, tuning);
+    flow.reset();
+    EXPECT_EQ(FECustomizeTuningStateManager::sInstance, nullptr);
+}
 
 TEST_F(Tuning, APresetCarACarWithoutARecordOrWithoutAnActiveBlueprintGetsDialogOneAndNeverTheScreen) {
     const struct {

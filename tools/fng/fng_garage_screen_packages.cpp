@@ -338,6 +338,27 @@ std::string CustomizeTuning() {
     return w.s;
 }
 
+// Ten rows of figures, the statistics and the four objects the dyno hides.
+std::string Dyno() {
+    Writer w;
+    w.Head("FEDyno.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("PANEL", 0, main, 0.0f, 0.0f, 600.0f, 440.0f, kPanel, 2.0f);
+    for (int n = 1; n <= 10; ++n) {
+        const float y = -170.0f + 22.0f * float(n - 1);
+        w.Text(FngFormat("HEADER_DATA_%d", n).c_str(), 0, main, -280.0f, y, 64, 0x4);
+        w.Text(FngFormat("DATA_%d", n).c_str(), 0, main, 20.0f, y, 64, 0x4);
+    }
+    for (unsigned hidden : {0x82F7F8A7u, 0x18531358u, 0x2E9FFD15u, 0x6BB32446u})
+        w.Quad(nullptr, hidden, main, 260.0f, 180.0f, 12.0f, 12.0f, kBacking);
+    w.StatRows(main, 100.0f, 110.0f);
+    for (int n = 1; n <= 3; ++n) w.Text(FngFormat("STATS_DELTA_%d", n).c_str(), 0, main, 260.0f, 110.0f + 26.0f * float(n - 1), 8);
+    w.Quad("CAR_TIER", 0, main, 260.0f, -200.0f, 32.0f, 32.0f, kWhite);
+    w.Responses({"LOADING", "LOADING_DONE", "SET_5", "SET_6", "SET_7"});
+    return w.s;
+}
+
 } // namespace garage_screens_fng
 
 std::string FngGarageScreenDescription(const char* packageName) {
@@ -351,6 +372,7 @@ std::string FngGarageScreenDescription(const char* packageName) {
     if (is("FECarLot.fng")) return garage_screens_fng::CarLot();
     if (is("FeShowcase.fng")) return garage_screens_fng::Showcase();
     if (is("FECustomization_TUNING.fng")) return garage_screens_fng::CustomizeTuning();
+    if (is("FEDyno.fng")) return garage_screens_fng::Dyno();
     return "";
 }
 
