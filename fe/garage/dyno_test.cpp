@@ -25,6 +25,7 @@ namespace {
 const char kDynoTestTexts[] = R"(0xCF4D0EE3 = {0:f.2} Nm @ {1:f.0}
 0x62B4B1C0 = {0:f.2} lb-ft @ {1:f.0}
 0xB5DD59BB = PENDING
+0xE0F0F842 = {0:f.0} rpm{1:d}{2:s}
 0xB33CC978 = N/A
 0xDEDF6E62 = {0:f.2} s
 0x68A858A2 = {0:d} km/h {1:f.3} g
@@ -131,9 +132,12 @@ TEST_F(Dyno, MetricTorqueIsConvertedAndItsEngineSpeedIsNotInEitherUnit) {
         ASSERT_NE(d, nullptr);
         d->Figures().mPeakTorque = 100.0f;
         d->Figures().mPeakTorqueRPM = 5000.0f;
+        d->Figures().mRedLine = 7000.0f;
         d->SetupDynoStats();
         EXPECT_EQ(Data(1), c.mTorque);
         EXPECT_EQ(Name(1), 0xFC746667u);
+        // The red line's format names two arguments it is not given: they come out empty.
+        EXPECT_EQ(Data(4), "7,000 rpm");
         TearDown();
         SetUp();
     }
