@@ -4,6 +4,7 @@
 #include "cars/data/ride_info.h"
 #include "data/dal_manager.h"
 #include "fe/garage/garage_main.h"
+#include "fe/garage/tuning_part.h"
 #include "fe/ui/fe_manager.h"
 #include "foundation/base/name_hash.h"
 #include "physics/vehicle/vehicle_format.h"
@@ -269,6 +270,27 @@ bool CarCustomizeManager::PushClonePart(int player) {
     ISelectablePart* top = GetTopPart(player);
     if (top == nullptr) return false;
     return PushPart(top->CopyPart(), player);
+}
+
+// ---- Tuning ----
+
+TuningSelectablePart* CarCustomizeManager::InitTuningSliders() {
+    TuningSelectablePart* held = nullptr;
+    for (int i = 0; i < ShoppingCart::sCarts[0].GetNumItems() && held == nullptr; ++i)
+        held = dynamic_cast<TuningSelectablePart*>(ShoppingCart::sCarts[0].GetItem(i)->GetPart());
+    std::unique_ptr<TuningSelectablePart> made;
+    if (held == nullptr) {
+        made.reset(mCarRecord ? new TuningSelectablePart(mCarRecord, mBlueprint)
+                              : new TuningSelectablePart(GetTuningCarRecord(), mBlueprint));
+        made->Preview(true);
+        held = made.get();
+    }
+    auto* copy = new TuningSelectablePart(held);
+    auto ride = std::make_unique<RideInfo>();
+    ride->Init(GetCarType(), 0, 0, 0, 0, nullptr);
+    CreateShoppingCartRideInfo(ride.get());
+    copy->SetRanges(ride.get());
+    return copy;
 }
 
 // ---- The shown car ----

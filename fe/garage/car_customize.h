@@ -11,6 +11,7 @@
 
 class FECarRecord;
 class FECarCustomizationRecord;
+class TuningSelectablePart;
 
 // Pending vinyl-layer edits, applied to the shown car and, at checkout, to the
 // record. The vinyl screens fill it; the garage only runs and clears it.
@@ -97,6 +98,11 @@ public:
     bool ClearPreviewPartStack(int player);
     bool PushClonePart(int player);
     int GetPreviewStackSize(int player) const { return Valid(player) ? int(mPreviewStacks[player].size()) : 0; }
+
+    // A copy of the cart's tuning part, its ranges and ride height from the
+    // cart car; without one in the cart the part is made and previewed
+    // first. The caller owns the copy.
+    TuningSelectablePart* InitTuningSliders();
 
     // ---- The shown car ----
     void CreateShoppingCartRideInfo(RideInfo* ride) const;

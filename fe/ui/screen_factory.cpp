@@ -36,6 +36,8 @@
 #include "fe/garage/garage_car_screens.h"
 #include "fe/garage/garage_main.h"
 #include "fe/garage/repair_dialog.h"
+#include "fe/garage/dyno.h"
+#include "fe/garage/tuning.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/keyboard_screen.h"
 #include "fe/ui/fe_music_chyron.h"
@@ -56,6 +58,8 @@ MenuScreen* CreateGarageMain(ScreenConstructorData* data) { return new FeGarageM
 MenuScreen* CreateCarsBlueprints(ScreenConstructorData* data) { return new FECarsBlueprints(data); }
 MenuScreen* CreateRepairDialogScreen(ScreenConstructorData* data) { return new FECustomizeRepairDialog(data); }
 MenuScreen* CreateBlueprintSummary(ScreenConstructorData* data) { return new FEBlueprintSummary(data); }
+MenuScreen* CreateCustomizeTuning(ScreenConstructorData* data) { return new FECustomizeTuning(data); }
+MenuScreen* CreateDyno(ScreenConstructorData* data) { return new FEDyno(data); }
 MenuScreen* CreateMyCars(ScreenConstructorData* data) { return new FeMyCarsManager(data); }
 MenuScreen* CreateShowcase(ScreenConstructorData* data) { return new FeShowcase(data); }
 MenuScreen* CreateModeSelect(ScreenConstructorData* data) { return new FEModeSelectDialog(data); }
@@ -147,10 +151,10 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FECarsBlueprints.fng", &CreateCarsBlueprints}, // 30
     {"FECustomizationMenu.fng", &CreateMenuScreen}, // 31
     {"FeCustomizePart_LIST.fng", &CreateMenuScreen}, // 32
-    {"FeCustomization_TUNING.fng", &CreateMenuScreen}, // 33
+    {"FeCustomization_TUNING.fng", &CreateCustomizeTuning}, // 33
     {"FeGarageRepairDialog.fng", &CreateRepairDialogScreen}, // 34
     {"FeBlueprint_Summary.fng", &CreateBlueprintSummary}, // 35
-    {"FEDyno.fng", &CreateMenuScreen}, // 36
+    {"FEDyno.fng", &CreateDyno}, // 36
     {"FE_Autosculpt.fng", &CreateMenuScreen}, // 37
     {"FeVisualWindowTint.fng", &CreateMenuScreen}, // 38
     {"UI_DebugCarCustomize.fng", &CreateMenuScreen}, // 39

@@ -299,6 +299,66 @@ std::string Showcase() {
     return w.s;
 }
 
+// Four slider rows between their lock bars (a bar's centre marks an end of
+// the scale), the group tabs, the lock marks and the statistics.
+std::string CustomizeTuning() {
+    Writer w;
+    w.Head("FECustomization_TUNING.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("PANEL", 0, main, 0.0f, 0.0f, 600.0f, 440.0f, kPanel, 2.0f);
+    w.Text(nullptr, 0x2FAD414Eu, main, 0.0f, -200.0f);
+    for (int n = 1; n <= 4; ++n) {
+        w.Quad(FngFormat("TUNING_SLOT_%d", n).c_str(), 0, main, -150.0f + 100.0f * float(n - 1), -176.0f, 90.0f, 16.0f, kBacking);
+        w.Highlights(kBacking);
+    }
+    for (int n = 1; n <= 4; ++n) {
+        const float y = -120.0f + 50.0f * float(n - 1);
+        w.Quad(FngFormat("WIDGET_HIGHLIGHT_%d", n).c_str(), 0, main, 0.0f, y, 560.0f, 44.0f, kBacking, 1.8f);
+        w.Highlights(kBacking);
+        w.Text(FngFormat("OPTION_NAME_%d", n).c_str(), 0, main, -200.0f, y - 10.0f, 32, 0x4);
+        w.Quad(FngFormat("LEFT_LOCKOUT_%d", n).c_str(), 0, main, -100.0f, y + 8.0f, 100.0f, 8.0f, 0x603030);
+        w.Quad(FngFormat("RIGHT_LOCKOUT_%d", n).c_str(), 0, main, 100.0f, y + 8.0f, 100.0f, 8.0f, 0x603030);
+        w.Quad(FngFormat("SLIDER_CURSOR_%d", n).c_str(), 0, main, 0.0f, y + 8.0f, 6.0f, 14.0f, kWhite, 0.5f);
+        w.Text(FngFormat("SLIDER_LEFT_DATA_%d", n).c_str(), 0, main, -180.0f, y + 8.0f, 24);
+        w.Text(FngFormat("SLIDER_RIGHT_DATA_%d", n).c_str(), 0, main, 180.0f, y + 8.0f, 24);
+        w.Quad(FngFormat("LEFT_ARROW_%d", n).c_str(), 0, main, -220.0f, y + 8.0f, 10.0f, 14.0f, kWhite);
+        w.ColourScript("INACTIVE", 0x505050, 255);
+        w.Quad(FngFormat("RIGHT_ARROW_%d", n).c_str(), 0, main, 220.0f, y + 8.0f, 10.0f, 14.0f, kWhite);
+        w.ColourScript("INACTIVE", 0x505050, 255);
+        const int lock = w.Group(FngFormat("LOCK_GROUP_%d", n).c_str(), 0, main);
+        w.Quad(FngFormat("LOCK_ICON_%d", n).c_str(), 0, lock, 250.0f, y, 16.0f, 16.0f, 0xE0C040);
+    }
+    const int help = w.Group("LOCK_HELP", 0, main);
+    w.Text("LOCK_HELP_TEXT", 0, help, 0.0f, 90.0f);
+    w.StatRows(main, 100.0f, 130.0f);
+    for (int n = 1; n <= 3; ++n) w.Text(FngFormat("STATS_DELTA_%d", n).c_str(), 0, main, 260.0f, 130.0f + 26.0f * float(n - 1), 8);
+    w.Quad("CAR_TIER", 0, main, 260.0f, -200.0f, 32.0f, 32.0f, kWhite);
+    w.Responses({"SET_3", "SET_4"});
+    return w.s;
+}
+
+// Ten rows of figures, the statistics and the four objects the dyno hides.
+std::string Dyno() {
+    Writer w;
+    w.Head("FEDyno.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("PANEL", 0, main, 0.0f, 0.0f, 600.0f, 440.0f, kPanel, 2.0f);
+    for (int n = 1; n <= 10; ++n) {
+        const float y = -170.0f + 22.0f * float(n - 1);
+        w.Text(FngFormat("HEADER_DATA_%d", n).c_str(), 0, main, -280.0f, y, 64, 0x4);
+        w.Text(FngFormat("DATA_%d", n).c_str(), 0, main, 20.0f, y, 64, 0x4);
+    }
+    for (unsigned hidden : {0x82F7F8A7u, 0x18531358u, 0x2E9FFD15u, 0x6BB32446u})
+        w.Quad(nullptr, hidden, main, 260.0f, 180.0f, 12.0f, 12.0f, kBacking);
+    w.StatRows(main, 100.0f, 110.0f);
+    for (int n = 1; n <= 3; ++n) w.Text(FngFormat("STATS_DELTA_%d", n).c_str(), 0, main, 260.0f, 110.0f + 26.0f * float(n - 1), 8);
+    w.Quad("CAR_TIER", 0, main, 260.0f, -200.0f, 32.0f, 32.0f, kWhite);
+    w.Responses({"LOADING", "LOADING_DONE", "SET_5", "SET_6", "SET_7"});
+    return w.s;
+}
+
 } // namespace garage_screens_fng
 
 std::string FngGarageScreenDescription(const char* packageName) {
@@ -311,6 +371,8 @@ std::string FngGarageScreenDescription(const char* packageName) {
     if (is("FE_ModeSelect.fng")) return garage_screens_fng::ModeSelect();
     if (is("FECarLot.fng")) return garage_screens_fng::CarLot();
     if (is("FeShowcase.fng")) return garage_screens_fng::Showcase();
+    if (is("FECustomization_TUNING.fng")) return garage_screens_fng::CustomizeTuning();
+    if (is("FEDyno.fng")) return garage_screens_fng::Dyno();
     return "";
 }
 
