@@ -289,8 +289,19 @@ TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
             EXPECT_GT(heardAfter(f, SkidHz(w)), kHeard) << "wheel " << w << " frame " << f;
             ++squeals;
         }
-        for (long f : steady([w](const Tyres& t) { return Grips(t, w); }))
-            EXPECT_LT(heardAfter(f, SkidHz(w)), kSilent) << "wheel " << w << " frame " << f << ": gripping";
+        for (long f : steady([w](const Tyres& t) { return Grips(t, w); })) {
+            const double level = heardAfter(f, SkidHz(w));
+            EXPECT_LT(level, kSilent) << "wheel " << w << " frame " << f << ": gripping";
+            // Away from the squeals' events (one setting in or stopping
+            // clicks across the squeals' band) nothing else of the mix
+            // reaches it: no roll, engine or other wheel folds an image into it.
+            bool settled = true;
+            for (long k = f - 2; k <= f + 2 && settled; ++k)
+                for (int o = 0; o < 4 && settled; ++o) settled = (tyres.at(k).mSkid[o] != 0) == (tyres.at(f).mSkid[o] != 0);
+            if (settled) {
+                EXPECT_LT(level, kBelowMix) << "wheel " << w << " frame " << f << ": " << Dbfs(level) << " dBFS while it grips";
+            }
+        }
     }
     EXPECT_GT(squeals, 10u) << "the run's wheels slip for a while";
 }
@@ -327,7 +338,9 @@ TEST(AnnouncerHeard, EachSideRollsAtItsSurfacesToneThroughTheKnocks) {
             EXPECT_GT(heardAfter(f, kltools::RollSurfaceHz(surface)), kHeard) << "frame " << f << " on surface " << surface;
             for (int other = 1; other < kltools::kRollSurfaces; ++other) {
                 if (other == surface) continue;
-                EXPECT_LT(heardAfter(f, kltools::RollSurfaceHz(other)), kSilent) << "frame " << f << ": surface " << other << "'s tone";
+                const double level = heardAfter(f, kltools::RollSurfaceHz(other));
+                EXPECT_LT(level, kSilent) << "frame " << f << ": surface " << other << "'s tone";
+                EXPECT_LT(level, kBelowMix) << "frame " << f << ": surface " << other << "'s band at " << Dbfs(level) << " dBFS";
             }
             ++rolled;
             afterKnocks += f > firstKnock + 10;

@@ -16,6 +16,7 @@ namespace heard {
 // One frame of the tyre trace.
 struct Tyres {
     int mSurface[4] = {}, mStrip[4] = {};
+    int mSkid[4] = {}; // the squeal's gate: the wheel squeals while it is not 0
     double mSlip[4] = {}, mTolerated[4] = {}, mLoad[4] = {}; // load: the wheel's share of the car's
     int mSideSurface[2] = {}, mSideStrip[2] = {};
     int mGear = 0, mChanges = 0, mChangesHeard = 0;
@@ -31,9 +32,9 @@ inline std::map<long, Tyres> ReadTyres(const std::string& log) {
         Tyres t;
         const char* p = line + used;
         for (int w = 0; w < 4; ++w) {
-            int n = 0, wheel = 0, skid = 0, level = 0;
+            int n = 0, wheel = 0, level = 0;
             if (sscanf(p, " wheel %d surface %d strip %d slip %lf of %lf skid %d level %d load %lf;%n", &wheel, &t.mSurface[w],
-                       &t.mStrip[w], &t.mSlip[w], &t.mTolerated[w], &skid, &level, &t.mLoad[w], &n) != 8)
+                       &t.mStrip[w], &t.mSlip[w], &t.mTolerated[w], &t.mSkid[w], &level, &t.mLoad[w], &n) != 8)
                 break;
             p += n;
         }
@@ -68,6 +69,10 @@ inline double Amplitude(const HeardRun& run, size_t from, size_t to, double hz) 
 // Amplitudes of the summed channels: a full squeal is about 4,400, a roll about 1,000 to 2,000;
 // the engine's harmonics leave a few hundred anywhere.
 inline constexpr double kHeard = 700.0, kSilent = 400.0;
+// -70 dBFS as such an amplitude (full scale is 32768 in each channel): a
+// family's tone away from its events lies below it.
+inline constexpr double kBelowMix = 65536.0 * 3.16227766e-4;
+inline double Dbfs(double amplitude) { return 20.0 * std::log10(amplitude / 65536.0 + 1e-12); }
 
 // Wheel n squeals n x 50 cents above the sample skid tone.
 inline double SkidHz(int wheel) { return kltools::kFamilyToneHz[int(kltools::SoundFamily::kSkids)] * std::pow(2.0, 50.0 * wheel / 1200.0); }

@@ -10,6 +10,7 @@
 #include "tools/snd/sound_bank_writer.h"
 #include "tools/snd/wsd_map_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -47,26 +48,42 @@ constexpr WordMap kWordMaps[] = {
 // The classes whose records are longer than the common one, with the words
 // that drive the player (-1: none; the input keeps its start value). A gate
 // word scales the volume by min(|gate|, cap) / cap, so the sound is silent
-// while it reads 0; a surface word raises the pitch by step / 4096 a surface.
+// while it reads 0.
+//
+// A class of several tones plays each at its own frequency from a player of
+// its own, none of them pitched: the mixer's linear resampler would fold a
+// pitched copy of one high tone into the bands of other families' tones.
+// The tone that plays is picked by a word: tone k while (word - offset) /
+// width is k; the others' players stand stopped.
+struct ToneChoice {
+    int mWord = -1, mOffset = 0, mWidth = 1;
+    int mTones = 1;
+    double mHz[4] = {};
+};
 struct LongMap {
     const char* mClass;
     int mPitch, mVolume, mAzimuth, mLowPass, mMembers;
     int mGate, mGateCap;
-    int mSurface, mSurfaceStep;
+    ToneChoice mChoice;
 };
+// The mix puts each wheel's squeal half a semitone above the one before
+// (4096, 4216, 4339, 4466 as pitch words): the word picks the wheel's tone.
+constexpr ToneChoice kSkidToneOfWheel = {13, 4096 - 61, 122, 4, {kSkidHz[0], kSkidHz[1], kSkidHz[2], kSkidHz[3]}};
+constexpr ToneChoice kRollToneOfSurface = {13, 0, 1, kRollSurfaces,
+                                           {kRollSurfaceHz[0], kRollSurfaceHz[1], kRollSurfaceHz[2], kRollSurfaceHz[3]}};
 constexpr LongMap kLongMaps[] = {
     // Dry_Fwd, gated by Long_Slip: a spinning or locked wheel squeals, a rolling one does not.
-    {"FX_SKID", 13, 1, 12, 14, 24, 18, 2048, -1, 0},
+    {"FX_SKID", 13, 1, 12, 14, 24, 18, 2048, kSkidToneOfWheel},
     // Dry_Road, gated by Rired (silent at rest), its tone by Surface_ID.
-    {"FX_ROLL", 4, 1, 3, 5, 18, 12, 500, 13, kRollSurfacePitchStep},
+    {"FX_ROLL", 4, 1, 3, 5, 18, 12, 500, kRollToneOfSurface},
     // Dry_Rumble, gated by RumbleStrip: heard only on a strip.
-    {"FX_RUMBLE", 4, 1, 3, 5, 9, 8, 1, -1, 0},
+    {"FX_RUMBLE", 4, 1, 3, 5, 9, 8, 1, {}},
     // The rest gated by their own level: a module the mix leaves silent holds no voice.
-    {"FX_ROLL_TRANS", 4, 1, 3, 5, 9, 1, 1, -1, 0},
-    {"FX_BODY", 4, 1, 3, 5, 12, 1, 1, -1, 0},
-    {"FX_SHIFTING_01", 2, 1, 3, -1, 6, 1, 1, -1, 0},
-    {"CAR_SWTN", -1, 3, 4, -1, 7, 3, 1, -1, 0},
-    {"CAR_WHINE", -1, 2, 3, 6, 9, 2, 1, -1, 0},
+    {"FX_ROLL_TRANS", 4, 1, 3, 5, 9, 1, 1, {}},
+    {"FX_BODY", 4, 1, 3, 5, 12, 1, 1, {}},
+    {"FX_SHIFTING_01", 2, 1, 3, -1, 6, 1, 1, {}},
+    {"CAR_SWTN", -1, 3, 4, -1, 7, 3, 1, {}},
+    {"CAR_WHINE", -1, 2, 3, 6, 9, 2, 1, {}},
 };
 constexpr int kLongModuleWords = 24;
 
@@ -165,18 +182,28 @@ struct SampleInstanceOf<kWideModuleWords> {
 constexpr uint8_t kLoopTonePriority = 10;
 
 // A 0.1 s tone for one-shots, else a loop of whole cycles (about 0.1 s).
+// A tone that sets in or stops at full level clicks across every band: the
+// one-shots fade in and out over 2 ms, a loop fades in over the 2 ms before
+// its loop. The loop's tone is the one its whole cycles make, so that its
+// end runs on into its start without a step.
+constexpr int kToneFadeSamples = 64;
 SoundPatchSpec TonePatch(double hz, bool oneShot) {
     const double kPi = 3.14159265358979323846;
     const int cycles = std::max(1, int(std::lround(hz * 0.1)));
-    const int samples = oneShot ? 3200 : int(std::lround(cycles * 32000.0 / hz));
+    const int loop = int(std::lround(cycles * 32000.0 / hz));
+    const int samples = oneShot ? 3200 : kToneFadeSamples + loop;
+    const double played = oneShot ? hz : cycles * 32000.0 / loop;
     std::vector<int16_t> pcm(static_cast<size_t>(samples));
-    for (int i = 0; i < samples; ++i)
-        pcm[size_t(i)] = int16_t(std::lround(8000.0 * std::sin(2.0 * kPi * hz * i / 32000.0)));
+    for (int i = 0; i < samples; ++i) {
+        const int edge = oneShot ? std::min(i, samples - 1 - i) : i;
+        const double fade = edge < kToneFadeSamples ? std::pow(std::sin(0.5 * kPi * edge / kToneFadeSamples), 2.0) : 1.0;
+        pcm[size_t(i)] = int16_t(std::lround(8000.0 * fade * std::sin(2.0 * kPi * played * i / 32000.0)));
+    }
     SoundTimbreSpec t;
     t.mCodec = kCodecPcm16;
     t.mSampleCount = samples;
     if (!oneShot) {
-        t.mLoopStart = 0;
+        t.mLoopStart = kToneFadeSamples;
         t.mLoopEnd = samples - 1;
     }
     t.mRenderMask = 0x4;
@@ -268,7 +295,21 @@ ModuleClassSpec SampleClassOf(const Implementation& impl, int patch) {
 }
 
 // The blocks' records lie in the order the graph runs them: the record's
-// words, the arithmetic, then the player.
+// words, the arithmetic, then the players.
+struct TonePlayer {
+    PLAYERSTATE mPlayer;
+    PLAYERINPUT mInputs[4]; // pitch, volume, azimuth, low-pass
+};
+// Whether tone k is the one picked, and plays: 1 - min(|choice - k|, 1), and the gate's say.
+struct ToneGate {
+    TWOSTATE mAbove; // choice - k
+    TWOSTATE mBelow; // k - choice
+    TWOSTATE mApart; // |choice - k|
+    TWOSTATE mFar;   // min(|choice - k|, 1)
+    TWOSTATE mNear;  // 1 - far
+    TWOSTATE mPlays; // min(on, near): the player's state
+};
+constexpr int kMostTones = 4;
 struct LongSampleInstance {
     s32 mReleased;
     s32 mRecord[kLongModuleWords];
@@ -277,32 +318,51 @@ struct LongSampleInstance {
     TWOSTATE mCapped;       // min(|gate|, cap)
     TWOSTATE mOn;           // min(|gate|, 1): the player's state, stopped (its voice given up) while the gate reads 0
     SCALE2STATE mGated;     // volume x capped / cap
-    TWOSTATE mRaise;        // surface x step
-    TWOSTATE mRaised;       // pitch + raise
-    PLAYERSTATE mPlayer;
-    PLAYERINPUT mInputs[4]; // pitch, volume, azimuth, low-pass
-    s32 mOutputs[2 + kLongModuleWords + 8];
+    TWOSTATE mShifted;      // choice word - offset
+    TWOSTATE mChoice;       // shifted / width: the tone picked
+    ToneGate mGates[kMostTones];
+    TonePlayer mPlayers[kMostTones];
+    s32 mOutputs[2 + kLongModuleWords + 64];
+};
+
+// The table of a class's samples, one a tone.
+struct ToneTable {
+    s32 mCount;
+    AEMSSAMPLE mEntries[kMostTones];
 };
 
 ModuleClassSpec LongSampleClass(const Implementation& impl, const LongMap& map, int patch) {
     using I = LongSampleInstance;
     const ClassRow* id = IdOf(impl.mClass);
+    const ToneChoice& choice = map.mChoice;
+    const int tones = std::clamp(choice.mTones, 1, kMostTones);
     I t{};
     if (map.mPitch >= 0) t.mRecord[map.mPitch] = 4096;
     t.mRecord[map.mVolume] = 0x7FFF;
     if (map.mLowPass >= 0) t.mRecord[map.mLowPass] = 25000;
-    t.mPlayer.mVoice = -1;
-    t.mPlayer.mKind = kPlayerNone;
-    t.mPlayer.mInputCount = 4;
-    t.mPlayer.mStateInput = 1;
-    t.mInputs[0] = {kInPitch, {}, 4096, 4096};
-    t.mInputs[1] = {kInVolume, {}, 0x7FFF, 0x7FFF};
-    t.mInputs[2] = {kInAzimuth, {}, 0, 0};
-    t.mInputs[3] = {kInLowPass, {}, 25000, 25000};
+    for (int k = 0; k < tones; ++k) {
+        TonePlayer& p = t.mPlayers[k];
+        p.mPlayer.mVoice = -1;
+        p.mPlayer.mKind = kPlayerNone;
+        p.mPlayer.mInputCount = 4;
+        p.mPlayer.mStateInput = tones > 1 ? 0 : 1;
+        p.mPlayer.mSampleIndex = k;
+        p.mInputs[0] = {kInPitch, {}, 4096, 4096};
+        p.mInputs[1] = {kInVolume, {}, 0x7FFF, 0x7FFF};
+        p.mInputs[2] = {kInAzimuth, {}, 0, 0};
+        p.mInputs[3] = {kInLowPass, {}, 25000, 25000};
+        ToneGate& g = t.mGates[k];
+        g.mAbove.mB = k;
+        g.mBelow.mA = k;
+        g.mFar.mB = 1;
+        g.mNear.mA = 1;
+        g.mPlays.mB = 1;
+    }
     t.mCapped.mB = map.mGateCap;
     t.mOn.mB = 1;
     t.mGated.mFactor = map.mGateCap > 0 ? 1.0f / float(map.mGateCap) : 0.0f;
-    t.mRaise.mB = map.mSurfaceStep;
+    t.mShifted.mB = choice.mOffset;
+    t.mChoice.mB = choice.mWidth;
 
     constexpr auto at = [](size_t off) { return uint16_t(off); };
     const uint16_t out = at(offsetof(I, mOutputs));
@@ -317,11 +377,13 @@ ModuleClassSpec LongSampleClass(const Implementation& impl, const LongMap& map, 
     // Class-data nodes by ascending word for every word read.
     int nodeOf[kLongModuleWords];
     for (int& n : nodeOf) n = -1;
-    const int read[] = {map.mPitch, map.mVolume, map.mAzimuth, map.mLowPass, map.mGate, map.mSurface};
+    const int read[] = {map.mPitch, map.mVolume, map.mAzimuth, map.mLowPass, map.mGate, tones > 1 ? choice.mWord : -1};
     for (int word = 0; word < kLongModuleWords; ++word)
         for (int r : read)
             if (r == word && nodeOf[word] < 0) nodeOf[word] = add(kFnClassData, offsetof(I, mRecord) + 4 * size_t(word), 4, {});
-    int volume = nodeOf[map.mVolume], pitch = map.mPitch >= 0 ? nodeOf[map.mPitch] : -1, on = -1;
+    int volume = nodeOf[map.mVolume], on = -1;
+    // A class of several tones plays them unpitched.
+    const int pitch = tones == 1 && map.mPitch >= 0 ? nodeOf[map.mPitch] : -1;
     if (map.mGate >= 0) {
         const uint16_t g = uint16_t(nodeOf[map.mGate]);
         const uint16_t neg = add(kFnSubtract, offsetof(I, mNegated), 8, {{g, 4}});
@@ -331,27 +393,39 @@ ModuleClassSpec LongSampleClass(const Implementation& impl, const LongMap& map, 
         volume = add(kFnScale2, offsetof(I, mGated), sizeof(SCALE2STATE),
                      {{uint16_t(volume), offsetof(SCALE2STATE, mA)}, {cap, offsetof(SCALE2STATE, mB)}});
     }
-    if (map.mSurface >= 0 && pitch >= 0) {
-        const uint16_t raise = add(kFnMultiply, offsetof(I, mRaise), 8, {{uint16_t(nodeOf[map.mSurface]), 0}});
-        pitch = add(kFnAdd2, offsetof(I, mRaised), 8, {{uint16_t(pitch), 0}, {raise, 4}});
+    int plays[kMostTones] = {on, -1, -1, -1};
+    if (tones > 1) {
+        const uint16_t shifted = add(kFnSubtract, offsetof(I, mShifted), 8, {{uint16_t(nodeOf[choice.mWord]), 0}});
+        const uint16_t picked = add(kFnDivide, offsetof(I, mChoice), 8, {{shifted, 0}});
+        for (int k = 0; k < tones; ++k) {
+            const size_t g = offsetof(I, mGates) + size_t(k) * sizeof(ToneGate);
+            const uint16_t above = add(kFnSubtract, g + offsetof(ToneGate, mAbove), 8, {{picked, 0}});
+            const uint16_t below = add(kFnSubtract, g + offsetof(ToneGate, mBelow), 8, {{picked, 4}});
+            const uint16_t apart = add(kFnMax2, g + offsetof(ToneGate, mApart), 8, {{above, 0}, {below, 4}});
+            const uint16_t far = add(kFnMin2, g + offsetof(ToneGate, mFar), 8, {{apart, 0}});
+            const uint16_t near = add(kFnSubtract, g + offsetof(ToneGate, mNear), 8, {{far, 4}});
+            plays[k] = on >= 0 ? add(kFnMin2, g + offsetof(ToneGate, mPlays), 8, {{uint16_t(on), 0}, {near, 4}}) : near;
+        }
     }
     const int drive[4] = {pitch, volume, map.mAzimuth >= 0 ? nodeOf[map.mAzimuth] : -1,
                           map.mLowPass >= 0 ? nodeOf[map.mLowPass] : -1};
-    std::vector<AemsWire> player;
-    for (int k = 0; k < 4; ++k)
-        if (drive[k] >= 0)
-            player.push_back({uint16_t(drive[k]), at(sizeof(PLAYERSTATE) + size_t(k) * sizeof(PLAYERINPUT) + offsetof(PLAYERINPUT, mValue))});
-    if (on >= 0) player.push_back({uint16_t(on), at(offsetof(PLAYERSTATE, mStateInput))});
-    add(kFnPlayer, offsetof(I, mPlayer), sizeof(PLAYERSTATE) + 4 * sizeof(PLAYERINPUT), player);
-
     ModuleClassSpec c;
+    for (int k = 0; k < tones; ++k) {
+        std::vector<AemsWire> player;
+        for (int d = 0; d < 4; ++d)
+            if (drive[d] >= 0)
+                player.push_back({uint16_t(drive[d]), at(sizeof(PLAYERSTATE) + size_t(d) * sizeof(PLAYERINPUT) + offsetof(PLAYERINPUT, mValue))});
+        if (plays[k] >= 0) player.push_back({uint16_t(plays[k]), at(offsetof(PLAYERSTATE, mStateInput))});
+        const size_t p = offsetof(I, mPlayers) + size_t(k) * sizeof(TonePlayer);
+        add(kFnPlayer, p, sizeof(TonePlayer), player);
+        c.mPointers.push_back({uint32_t(p + offsetof(PLAYERSTATE, mBank)), ModulePointerSpec::kBankItself});
+        c.mPointers.push_back({uint32_t(p + offsetof(PLAYERSTATE, mSamples)), uint32_t(patch)});
+    }
+
     c.mClass = {impl.mClass, uint16_t(id->mSystemId), id->mEntryId};
     c.mMaxInstances = 8;
-    t.mPlayer.mSampleIndex = 0;
     c.mTemplate = RecordBytes(t);
     c.mGraph = WriteModuleGraph(sizeof(I), nodes, wires);
-    c.mPointers = {{offsetof(I, mPlayer) + offsetof(PLAYERSTATE, mBank), ModulePointerSpec::kBankItself},
-                   {offsetof(I, mPlayer) + offsetof(PLAYERSTATE, mSamples), uint32_t(patch)}};
     c.mHasDestructor = true;
     c.mDestructorFlag = 0;
     c.mMemberDataWords = uint16_t(map.mMembers);
@@ -388,10 +462,16 @@ std::vector<uint8_t> BuildGameAudioBank(const std::string& fileName) {
     std::vector<SoundPatchSpec> patches;
     for (const Implementation& impl : kImplementations) {
         if (fileName != impl.mFile) continue;
-        const int patch = int(patches.size());
-        patches.push_back(TonePatch(kFamilyToneHz[int(impl.mFamily)], impl.mOneShot));
-        OneSampleTable samples{1, {uint16_t(patch), {}, kPlayerBank}};
-        desc.mBlobs.push_back(RecordBytes(samples));
+        const LongMap* map = LongMapOf(impl.mClass);
+        const int tones = map ? std::clamp(map->mChoice.mTones, 1, kMostTones) : 1;
+        ToneTable samples{tones, {}};
+        for (int k = 0; k < tones; ++k) {
+            samples.mEntries[k] = {int(patches.size()), {}, kPlayerBank};
+            patches.push_back(TonePatch(tones > 1 ? map->mChoice.mHz[k] : kFamilyToneHz[int(impl.mFamily)], impl.mOneShot));
+        }
+        std::vector<uint8_t> table = RecordBytes(samples);
+        table.resize(4 + sizeof(AEMSSAMPLE) * size_t(tones));
+        desc.mBlobs.push_back(table);
         desc.mClasses.push_back(SampleClass(impl, int(desc.mBlobs.size()) - 1));
     }
     if (desc.mClasses.empty()) return {};

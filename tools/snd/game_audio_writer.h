@@ -35,7 +35,11 @@ constexpr double kFamilyToneHz[int(SoundFamily::kCount)] = {
     15000.0, // rumble strips
     2000.0,  // gear changes (on the engine-tone probes' null)
 };
-// The rolling tyre's tone rises by a tenth (410 / 4096) for each surface type.
+// Each wheel's squeal, half a semitone above the one before (the mix's
+// pitch words pick them; each is a tone of its own, played unpitched).
+constexpr double kSkidHz[4] = {9000.0, 9000.0 * 1.0293022366434920, 9000.0 * 1.0594630943592953, 9000.0 * 1.0905077326652577};
+// The rolling tyre's tone rises by a tenth (410 / 4096) for each surface
+// type, each surface's a tone of its own.
 constexpr int kRollSurfaces = 4;
 constexpr int kRollSurfacePitchStep = 410;
 constexpr double RollSurfaceHz(int surface) { return 11000.0 * (4096 + kRollSurfacePitchStep * surface) / 4096.0; }
