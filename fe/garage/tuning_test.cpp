@@ -159,10 +159,17 @@ protected:
         WidgetTest::Fixture::TearDown();
     }
 
+    // A started flow has pushed the package itself: pushed again, it would
+    // make a second screen, and the first would never be deleted.
+    void LoadPackage() {
+        const bool flowPushed = mFlow != nullptr;
+        Load(kltools::FngGarageScreenDescription(FECustomizeTuning::kPackage), FECustomizeTuning::kPackage, 10,
+             "FONT_ZQF_BODY", !flowPushed);
+        if (flowPushed) cFEng::Get().Service(0);
+    }
     // The screen on its package, set up with the part (taken) as from the pause menu or the garage.
     FECustomizeTuning* Screen(TS* part, bool preview = false, u32 vehicleKey = 0) {
-        Load(kltools::FngGarageScreenDescription(FECustomizeTuning::kPackage), FECustomizeTuning::kPackage, 10,
-             "FONT_ZQF_BODY");
+        LoadPackage();
         FECustomizeTuning* s = FECustomizeTuning::sInstance;
         EXPECT_NE(s, nullptr);
         if (s == nullptr) return nullptr;
@@ -451,8 +458,7 @@ TEST_F(Tuning, FromThePauseMenuEachChangeReachesTheRacedCarsEngineAndChassisAndL
     EXPECT_EQ(mFlow->GetBlueprint(), BLUEPRINT_2);
     RacedCar raced(true, true);
     PlayerTest::LocalPlayer player(&raced);
-    Load(kltools::FngGarageScreenDescription(FECustomizeTuning::kPackage), FECustomizeTuning::kPackage, 10,
-         "FONT_ZQF_BODY");
+    LoadPackage();
     FECustomizeTuning* s = FECustomizeTuning::sInstance;
     ASSERT_NE(s, nullptr);
     mFlow->HandleScreenConstructed(s);
