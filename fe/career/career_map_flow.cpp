@@ -272,6 +272,7 @@ void FEHubMapStateManager::HandleOptionSelected(u32 node, int) {
         return;
     case kNodeMarkers: child(&FEMarkerManagementStateManager::Create, kStateTreeChild); return;
     case kNodeStats: child(&FEPersonalStatsStateManager::Create, kStateTreeChild); return;
+    case kNodeRecords: child(&FECareerStatsStateManager::Create, kStateTreeChild); return;
     case kNodeCodeEntry: stub("FECodeEntryStateManager", kStateCodeEntry); return;
     case kNodeMemcard: PushChildManager(FECreateMemcardFlow(this, 23), kStateMemcardTree); return;
     default: return;
@@ -316,6 +317,11 @@ void FEHubMapStateManager::HandleScreenConstructed(MenuScreen*) {
             mTreeReturnState = kStateTree;
             bTList<FETreeDataNode> top;
             FETreeData::GetChildren(kTreeRoot, &top);
+            for (FETreeDataNode* n = top.GetHead(); n != top.EndOfList(); n = n->GetNext()) {
+                if (n->mId != kNodeStats) continue;
+                (new FETreeDataNode(kNodeRecords, Localize::GetLocalizedString(kRecordsLabel), -1, kRecordsLabel))->AddAfter(n);
+                break;
+            }
             tree->AddLevel(&top);
         }
         tree->SetTitleHash(kTreeTitle);

@@ -47,6 +47,10 @@ public:
     static constexpr int kTreeRoot = 0x23, kNodeMap = 0x24, kNodeOverview = 0x25, kNodeGarage = 0x26,
                          kNodeMarkers = 0x27, kNodeCarLot = 0x28, kNodeCustomize = 0x29, kNodeStats = 0x20,
                          kNodeCodeEntry = 0x1D, kNodeMemcard = 0x6D;
+    // The event records have no row of the tree table: the flow puts theirs
+    // after the statistics, labelled with the records screen's title.
+    static constexpr int kNodeRecords = 0x1F;
+    static constexpr u32 kRecordsLabel = 0xDEB33B6C;
     static constexpr u32 kTreeTitle = 0x5815A2B5;
     static constexpr const char* kTreePackage = "FEHubTree.fng";
     static constexpr const char* kMapPackage = "FEHubMap.fng";

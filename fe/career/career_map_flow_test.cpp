@@ -6,6 +6,8 @@
 // notice's lines and panel size.
 #include "data/dal_test_game.h"
 #include "fe/career/career_map_test_support.h"
+#include "fe/career/career_stats.h"
+#include "fe/career/fe_stats_screen.h"
 #include "fe/career/map_hub_objects.h"
 
 #include <string>
@@ -58,6 +60,35 @@ TEST_F(CareerMapFlowTest, TheTreeOpensTheMapAndBackReturnsToTheTreeThenLeavesWit
     EXPECT_TRUE(mRecorder->mDone);
     EXPECT_EQ(mRecorder->mExitCode, 0);
     EXPECT_EQ(sTakes, (std::vector<std::string>{"FEICECAM_CAM2", "FEICECAM_CAM3", "FEICECAM_CAM3BCK", "FEICECAM_CAM2BCK"}));
+}
+
+TEST_F(CareerMapFlowTest, TheTreesRecordsRowFollowsTheStatisticsAndOpensTheEventRecordsUntilBack) {
+    Start(0);
+    ASSERT_NE(FEMapTreeMenu::sInstance, nullptr);
+    FEAnimMenuLevel* level = FEMapTreeMenu::sInstance->GetCurrentLevel();
+    ASSERT_NE(level, nullptr);
+    std::vector<int> ids;
+    FETreeDataNode* records = nullptr;
+    for (FETreeDataNode* n = level->GetNodes().GetHead(); n != level->GetNodes().EndOfList(); n = n->GetNext()) {
+        ids.push_back(n->mId);
+        if (n->mId == Flow::kNodeRecords) records = n;
+    }
+    EXPECT_EQ(ids, (std::vector<int>{Flow::kNodeMap, Flow::kNodeOverview, Flow::kNodeGarage, Flow::kNodeMarkers,
+                                     Flow::kNodeStats, Flow::kNodeRecords, Flow::kNodeCodeEntry, Flow::kNodeMemcard}));
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(records->mLabelHash, Flow::kRecordsLabel);
+    mFlow->HandleOptionSelected(Flow::kNodeRecords, FEStateManager::kGenericButton);
+    Pump();
+    EXPECT_EQ(State(), Flow::kStateTreeChild);
+    ASSERT_NE(FECareerStatsStateManager::sInstance, nullptr);
+    EXPECT_EQ(mFlow->GetActiveChild(), FECareerStatsStateManager::sInstance);
+    EXPECT_NE(FEStatsScreen::sInstance, nullptr);
+    FECareerStatsStateManager::sInstance->HandlePadBack();
+    Pump();
+    EXPECT_EQ(FECareerStatsStateManager::sInstance, nullptr);
+    EXPECT_EQ(State(), Flow::kStateTree);
+    EXPECT_STREQ(mFlow->GetPackageName(), "FEHubTree.fng");
+    EXPECT_FALSE(mRecorder->mDone);
 }
 
 TEST_F(CareerMapFlowTest, TheGarageStartsCustomisationAndTheMapAlwaysComesBack) {

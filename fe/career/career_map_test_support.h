@@ -18,6 +18,7 @@
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/widgets_test_support.h"
 #include "sim/events/event_allocator.h"
+#include "tools/fng/fng_car_select_packages.h"
 #include "tools/fng/fng_career_map_packages.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_frontend_packages.h"
@@ -112,7 +113,8 @@ protected:
         for (const std::string& d :
              {std::string(kltools::kFngBlackScreen), std::string(FlowsTest::kPlayingMoviePackage), kltools::FngFeDialogDescription(),
               kltools::FngHubTreeDescription(), kltools::FngCareerMapDescription("FEHubMap.fng"),
-              kltools::FngCareerMapDescription("FERaceDayHubMap.fng"), kltools::FngHubNotEligibleDescription()}) {
+              kltools::FngCareerMapDescription("FERaceDayHubMap.fng"), kltools::FngHubNotEligibleDescription(),
+              kltools::FngEventRecordsDescription()}) {
             std::vector<u8> bytes;
             ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
             w.Chunk(FEPackageChunk::kPlain, bytes);

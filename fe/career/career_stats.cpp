@@ -188,6 +188,9 @@ void FECareerStatsStateManager::RefreshCaptions(bool track, bool mode, bool conf
     if (track) screen->SetCaption("SUBTITLE_DATA", GetCurrentTrackName());
     if (mode) screen->SetCaption("TOGGLE_1_DATA", GetCurrentModeName());
     if (config) screen->SetCaption("TOGGLE_2_DATA", GetCurrentConfigName());
+    // Names the choice whose rows the screen lists, for the trace.
+    if (FEStateManager::sTrace)
+        OSReport("fe: event records: %s, %s, %s\n", GetCurrentTrackName(), GetCurrentModeName(), GetCurrentConfigName());
 }
 
 void FECareerStatsStateManager::HandlePadBack() {
