@@ -29,20 +29,20 @@ HomeMenuOverlay sOverlay;
 
 // The tones outlive the overlay (the last plays out after HBMDeleteSound), so
 // they are a record of their own.
-struct HomeMenuSound {
+struct OverlaySound {
     AXVPB* mVoice = nullptr;
     u32 mToneAddress[Hbm::kToneCount] = {}; // each tone's first sample, in the engine's PCM16 addresses
     bool mOpen = false;                     // between HBMCreateSound and HBMDeleteSound
 };
-HomeMenuSound sSound;
+OverlaySound sOverlaySound;
 
 void OverlayTone(int tone) {
-    if (!sSound.mOpen || !sSound.mVoice || tone < 0 || tone >= Hbm::kToneCount) return;
-    AXVPB* v = sSound.mVoice;
+    if (!sOverlaySound.mOpen || !sOverlaySound.mVoice || tone < 0 || tone >= Hbm::kToneCount) return;
+    AXVPB* v = sOverlaySound.mVoice;
     const bool level = OSDisableInterrupts();
     AXPBADDR addr{};
     addr.mFormat = AX_PB_FORMAT_PCM16;
-    addr.mCurrentAddress = sSound.mToneAddress[tone];
+    addr.mCurrentAddress = sOverlaySound.mToneAddress[tone];
     addr.mEndAddress = addr.mCurrentAddress + Hbm::kToneSamples - 1;
     addr.mLoopAddress = addr.mCurrentAddress;
     AXSetVoiceAddr(v, &addr);
@@ -148,10 +148,10 @@ int HBMGetSelection() { return sOverlay.mSelection; }
 void HBMCreateSound(const void* soundData, void* memory, u32 size) {
     HBMDeleteSound();
     HBMUpdateSound(); // a tone of the last visit still playing is cut: its voice is taken again
-    if (sSound.mVoice) {
-        AXSetVoiceState(sSound.mVoice, AX_PB_STATE_STOP);
-        AXFreeVoice(sSound.mVoice);
-        sSound.mVoice = nullptr;
+    if (sOverlaySound.mVoice) {
+        AXSetVoiceState(sOverlaySound.mVoice, AX_PB_STATE_STOP);
+        AXFreeVoice(sOverlaySound.mVoice);
+        sOverlaySound.mVoice = nullptr;
     }
     const auto* tones = static_cast<const Hbm::Tones*>(soundData);
     const u32 bytes = sizeof tones->mSample;
@@ -161,25 +161,25 @@ void HBMCreateSound(const void* soundData, void* memory, u32 size) {
     u8* out = static_cast<u8*>(memory);
     const short* in = &tones->mSample[0][0];
     for (u32 i = 0; i < bytes / 2; ++i) out[2 * i] = u8(u16(in[i]) >> 8), out[2 * i + 1] = u8(in[i]);
-    for (int t = 0; t < Hbm::kToneCount; ++t) sSound.mToneAddress[t] = dsp / 2 + u32(t) * Hbm::kToneSamples;
+    for (int t = 0; t < Hbm::kToneCount; ++t) sOverlaySound.mToneAddress[t] = dsp / 2 + u32(t) * Hbm::kToneSamples;
     const bool level = OSDisableInterrupts();
-    sSound.mVoice = AXAcquireVoice(AX_PRIORITY_MAX, nullptr, 0);
+    sOverlaySound.mVoice = AXAcquireVoice(AX_PRIORITY_MAX, nullptr, 0);
     OSRestoreInterrupts(level);
-    sSound.mOpen = true;
+    sOverlaySound.mOpen = true;
 }
 
 void HBMUpdateSound() {
-    if (sSound.mOpen || !sSound.mVoice) return;
+    if (sOverlaySound.mOpen || !sOverlaySound.mVoice) return;
     const bool level = OSDisableInterrupts();
-    if (sSound.mVoice->mState == AX_PB_STATE_STOP) {
-        AXFreeVoice(sSound.mVoice);
-        sSound.mVoice = nullptr;
+    if (sOverlaySound.mVoice->mState == AX_PB_STATE_STOP) {
+        AXFreeVoice(sOverlaySound.mVoice);
+        sOverlaySound.mVoice = nullptr;
     }
     OSRestoreInterrupts(level);
 }
 
-void HBMDeleteSound() { sSound.mOpen = false; }
-AXVPB* HBMGetSoundVoice() { return sSound.mVoice; }
+void HBMDeleteSound() { sOverlaySound.mOpen = false; }
+AXVPB* HBMGetSoundVoice() { return sOverlaySound.mVoice; }
 
 void HBMGetButtonRect(int button, f32* x0, f32* y0, f32* x1, f32* y1) {
     f32 left = (kOverlayWidth - kOverlayButtonWidth) / 2, width = kOverlayButtonWidth;
