@@ -147,7 +147,7 @@ int HBMGetSelection() { return sOverlay.mSelection; }
 
 void HBMCreateSound(const void* soundData, void* memory, u32 size) {
     HBMDeleteSound();
-    HBMUpdateSound(); // a tone of the last visit still playing is cut: its voice is taken again
+    HBMUpdateSound(); // gives back the last visit's voice; a tone of it still playing is cut below
     if (sOverlaySound.mVoice) {
         AXSetVoiceState(sOverlaySound.mVoice, AX_PB_STATE_STOP);
         AXFreeVoice(sOverlaySound.mVoice);
