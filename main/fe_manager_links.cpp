@@ -24,6 +24,7 @@
 #include "input/action_queue.h"
 #include "main/platform/platform_startup.h"
 #include "movie/movie_player.h"
+#include "platform/ax/audio_device.h"
 #include "platform/dvd.h"
 #include "platform/pad/kpad.h"
 #include "fe/ui/fe_state_manager.h"
@@ -86,9 +87,18 @@ const bool sInstalled = [] {
     h.mFreeFile = &bFree;
     // A modal frame reads the remotes (the pad script's next frame; the game's
     // devices read nothing while the menu is open) and shows the menu.
+    // The sound goes on through it at the last frame's step (the overlay's
+    // tones; the game's own is held paused), as the main loop paces it.
     h.mModalFrame = [] {
         IOModule::GetIOModule()->Update();
         eDisplayModalFrame();
+        PlatformAudioAdvance(RealTimeElapsedQuantized, 3600);
+    };
+    h.mSoundMemory = [](u32 size) {
+        static void* sBlock = nullptr; // the menu's for the program's life: a tone plays on past it
+        static u32 sSize = 0;
+        if (!sBlock) sBlock = bMalloc(int(size), bMallocAlignFlags(32)), sSize = sBlock ? size : 0;
+        return size <= sSize ? sBlock : nullptr;
     };
     h.mPointers = [](bool on) {
         for (s32 chan = 0; chan < WPAD_MAX_CONTROLLERS; ++chan) WPADControlDpd(chan, on ? WPAD_DPD_STD : WPAD_DPD_OFF);

@@ -6,15 +6,21 @@
 // screenshots), A on resume goes back to the race and the run goes on to its
 // last frame; a second run moves down to quit and chooses it, and the run
 // ends there, early, with exit status 0. A capture through a visit replays
-// bit-exactly: the menu's remote input passes through the input log.
+// bit-exactly: the menu's remote input passes through the input log. Heard
+// through --audio-out, the menu's tones sound at the frames of the script
+// that start them: down's while the menu is up, and resume's on the A.
 #include "platform/gx/gx_png.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -92,8 +98,69 @@ int LastFrame(const std::string& log) {
     return std::regex_search(log, m, std::regex("frames: ([0-9]+);")) ? std::stoi(m[1]) : -1;
 }
 
+// A run's WAV file (--audio-out) as mono samples, both channels summed.
+std::vector<double> ReadHomeWav(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<double> mono;
+    for (size_t i = 44; i + 4 <= bytes.size(); i += 4)
+        mono.push_back((double(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8)) +
+                        double(int16_t(uint8_t(bytes[i + 2]) | uint8_t(bytes[i + 3]) << 8))) / 65536.0);
+    return mono;
+}
+
+// The level in dBFS of the tone at hz over a window (Goertzel).
+double HomeToneLevel(const std::vector<double>& s, size_t from, size_t length, double hz) {
+    const double k = 2.0 * std::cos(2.0 * M_PI * hz / 32000.0);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = from; i < from + length; ++i) {
+        const double v = s[i] + k * s1 - s2;
+        s2 = s1;
+        s1 = v;
+    }
+    return 20.0 * std::log10(2.0 * std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / double(length) + 1e-12);
+}
+
+// The starts (seconds into the sound) of the 10 ms windows in which the tone
+// at hz is heard: above -30 dBFS and well above the bands 100 Hz beside it
+// (the race's sound lies below -30 dBFS in each).
+std::vector<double> HomeToneWindows(const std::vector<double>& s, double hz) {
+    constexpr size_t kWindow = 320;
+    std::vector<double> heard;
+    for (size_t w = 0; w + kWindow <= s.size(); w += kWindow) {
+        const double tone = HomeToneLevel(s, w, kWindow, hz);
+        const double beside = std::max(HomeToneLevel(s, w, kWindow, hz - 100.0), HomeToneLevel(s, w, kWindow, hz + 100.0));
+        if (tone > -30.0 && tone > beside + 12.0) heard.push_back(double(w) / 32000.0);
+    }
+    return heard;
+}
+
+// The sample disc's button tones (tools/mkdisc/disc_home_menu.cpp): a move, then resume, quit and reset chosen.
+constexpr double kMoveToneHz = 523.0, kResumeToneHz = 659.0;
+
+// The stretch of the sound (seconds) rendered through the menu's modal run,
+// from the engine trace (--trace-engines): the main loop stands still
+// through it, so the audio frames its frames count jump across it.
+std::pair<double, double> ModalRunSeconds(const std::string& log) {
+    std::pair<double, double> run{0.0, 0.0};
+    unsigned long long previous = 0, widest = 0;
+    for (size_t at = 0; (at = log.find("engines: frame ", at)) != std::string::npos; ++at) {
+        long frame = 0;
+        unsigned long long audio = 0;
+        if (std::sscanf(log.c_str() + at, "engines: frame %ld audio %llu", &frame, &audio) != 2) continue;
+        if (previous && audio - previous > widest) {
+            widest = audio - previous;
+            run = {double(previous) * 96.0 / 32000.0, double(audio) * 96.0 / 32000.0};
+        }
+        previous = audio;
+    }
+    return run;
+}
+
 TEST(HomeMenuRun, HomeShowsTheDimmedWallpaperAndThreeButtonsAndResumeReturnsToTheRace) {
-    const HomeRun run = RunWithScript("resume", KL_HOME_RESUME_PAD);
+    const std::string wav = std::string(KL_WORK_DIR) + "/home_menu_resume.wav";
+    const std::string audio = "--trace-engines --audio-out " + wav;
+    const HomeRun run = RunWithScript("resume", KL_HOME_RESUME_PAD, audio.c_str());
     ASSERT_EQ(run.mStatus, 0) << run.mLog;
     EXPECT_EQ(LastFrame(run.mLog), 520) << "the race runs on to its last frame";
     size_t first = run.mShots.size(), last = 0;
@@ -116,10 +183,25 @@ TEST(HomeMenuRun, HomeShowsTheDimmedWallpaperAndThreeButtonsAndResumeReturnsToTh
     ASSERT_TRUE(GxReadPng(run.mShots.back().c_str(), after.mRgba, after.mWidth, after.mHeight));
     EXPECT_FALSE(ShowsTheMenu(after));
     EXPECT_GT(after.Luma(40, 60), 120) << "the race's sky again where the wallpaper was";
+    // Resume's tone starts on the A, the modal run's last frame, and sounds
+    // for its 50 ms as the wallpaper fades out; nothing moved, so no move tone.
+    const std::vector<double> sound = ReadHomeWav(wav);
+    const auto [from, to] = ModalRunSeconds(run.mLog);
+    ASSERT_GT(to - from, 0.3) << "the modal run's sound, some 40 frames of it";
+    const std::vector<double> resume = HomeToneWindows(sound, kResumeToneHz);
+    ASSERT_FALSE(resume.empty()) << "resume's tone is heard";
+    // The modal run's end is read at the next main-loop frame's end, a 60th of a second on.
+    EXPECT_GE(resume.front(), to - 0.04) << "from the modal run's end at " << to << " s";
+    EXPECT_LE(resume.front(), to) << "from the modal run's end at " << to << " s";
+    EXPECT_LE(resume.back(), to + 0.06) << "for the tone's 50 ms";
+    const std::vector<double> move = HomeToneWindows(sound, kMoveToneHz);
+    EXPECT_TRUE(move.empty()) << "a move tone at " << move.front() << " s";
 }
 
 TEST(HomeMenuRun, ChoosingQuitEndsTheRunThereWithStatusZero) {
-    const HomeRun run = RunWithScript("quit", KL_HOME_QUIT_PAD);
+    const std::string wav = std::string(KL_WORK_DIR) + "/home_menu_quit.wav";
+    const std::string audio = "--trace-engines --audio-out " + wav;
+    const HomeRun run = RunWithScript("quit", KL_HOME_QUIT_PAD, audio.c_str());
     EXPECT_EQ(run.mStatus, 0) << run.mLog;
     const int frames = LastFrame(run.mLog);
     EXPECT_GT(frames, 400) << "after the HOME of frame 400";
@@ -131,6 +213,14 @@ TEST(HomeMenuRun, ChoosingQuitEndsTheRunThereWithStatusZero) {
         quitSelected = quitSelected || (ShowsTheMenu(s) && SelectedButton(s) == 1);
     }
     EXPECT_TRUE(quitSelected) << "a screenshot shows the menu with quit selected";
+    // The move tone on the DOWN of frame 430, a modal frame: heard while the menu is up.
+    const auto [from, to] = ModalRunSeconds(run.mLog);
+    ASSERT_GT(to - from, 0.3) << "the modal run's sound, some 40 frames of it";
+    const std::vector<double> move = HomeToneWindows(ReadHomeWav(wav), kMoveToneHz);
+    ASSERT_FALSE(move.empty()) << "the move tone is heard";
+    EXPECT_GE(move.front(), from) << "in the modal run, " << from << " to " << to << " s";
+    EXPECT_LE(move.back() + 0.01, to);
+    EXPECT_LE(move.back() - move.front(), 0.06) << "one tone of 50 ms";
 }
 
 std::string ReadLog(const std::string& path) {

@@ -22,6 +22,7 @@ alignas(32) u8 gIconFifo[kIconFifoSize];
 std::string sIconLabels;
 std::string sIconLayout;
 std::vector<uint8_t> sIconPalette;
+std::vector<uint8_t> sIconSounds;
 
 TEST(HomeMenuIconTest, HomeDuringALockoutFlashesTheIconFromItsPaletteFile) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
@@ -42,15 +43,21 @@ TEST(HomeMenuIconTest, HomeDuringALockoutFlashesTheIconFromItsPaletteFile) {
     sIconLabels = kltools::WriteHomeMessages(kltools::SampleHomeMenuLabels());
     sIconPalette = kltools::LockoutIconPalette();
     sIconLayout = kltools::WriteHomeMenuLayout();
+    sIconSounds = kltools::WriteHomeMenuSounds({523, 659, 784, 1047});
     WiiHomeMenuCalls& c = gWiiHomeMenuCalls;
     c.mFileSize = [](const char*) { return 100; };
     c.mLoadFile = [](const char* name, int* size) -> void* {
         const bool labels = std::strcmp(name, WiiHomeMenu::kMessageFile) == 0;
         const bool layout = std::strcmp(name, WiiHomeMenu::LayoutArchive(0)) == 0;
+        const bool sounds = std::strcmp(name, WiiHomeMenu::kSoundArchive) == 0;
         const void* bytes = labels   ? static_cast<const void*>(sIconLabels.data())
                             : layout ? static_cast<const void*>(sIconLayout.data())
+                            : sounds ? sIconSounds.data()
                                      : sIconPalette.data();
-        *size = int(labels ? sIconLabels.size() : layout ? sIconLayout.size() : sIconPalette.size());
+        *size = int(labels   ? sIconLabels.size()
+                    : layout ? sIconLayout.size()
+                    : sounds ? sIconSounds.size()
+                             : sIconPalette.size());
         void* block = std::malloc(size_t(*size));
         std::memcpy(block, bytes, size_t(*size));
         return block;

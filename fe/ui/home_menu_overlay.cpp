@@ -5,7 +5,9 @@
 #include "fe/engine/fe_font.h"
 #include "foundation/base/name_hash.h"
 #include "platform/gx/gx.h"
+#include "platform/ax/ax.h"
 #include "platform/mtx.h"
+#include "platform/os_interrupt.h"
 #include "platform/pad/kpad.h"
 #include "render/assets/texture_pack.h"
 #include "render/assets/texture_plat.h"
@@ -24,6 +26,39 @@ struct HomeMenuOverlay {
     bool mSeen[4] = {};
 };
 HomeMenuOverlay sOverlay;
+
+// The tones outlive the overlay (the last plays out after HBMDeleteSound), so
+// they are a record of their own.
+struct OverlaySound {
+    AXVPB* mVoice = nullptr;
+    u32 mToneAddress[Hbm::kToneCount] = {}; // each tone's first sample, in the engine's PCM16 addresses
+    bool mOpen = false;                     // between HBMCreateSound and HBMDeleteSound
+};
+OverlaySound sOverlaySound;
+
+void OverlayTone(int tone) {
+    if (!sOverlaySound.mOpen || !sOverlaySound.mVoice || tone < 0 || tone >= Hbm::kToneCount) return;
+    AXVPB* v = sOverlaySound.mVoice;
+    const bool level = OSDisableInterrupts();
+    AXPBADDR addr{};
+    addr.mFormat = AX_PB_FORMAT_PCM16;
+    addr.mCurrentAddress = sOverlaySound.mToneAddress[tone];
+    addr.mEndAddress = addr.mCurrentAddress + Hbm::kToneSamples - 1;
+    addr.mLoopAddress = addr.mCurrentAddress;
+    AXSetVoiceAddr(v, &addr);
+    AXAdpcmInfo pcm{};
+    pcm.mGain = 0x800; // 1.0
+    AXSetVoiceAdpcm(v, &pcm);
+    AXSetVoiceSrcType(v, AX_SRC_TYPE_NONE); // the tones are at the engine's rate
+    AXSetVoiceSrcRatio(v, 1.0f);
+    v->mMix = AXPBMIX{};
+    v->mMix.mLevel[AX_MIX_L] = v->mMix.mLevel[AX_MIX_R] = 0x6000;
+    v->mMixerCtrl = AXMixCtrlLevelBit(AX_MIX_L) | AXMixCtrlLevelBit(AX_MIX_R);
+    v->mVe = AXPBVE{0x8000, 0};
+    v->mSync |= AX_SYNC_MIX | AX_SYNC_MIXCTRL | AX_SYNC_VE;
+    AXSetVoiceState(v, AX_PB_STATE_RUN);
+    OSRestoreInterrupts(level);
+}
 
 constexpr int kOverlayButtons = 3;
 constexpr f32 kOverlayWidth = 640.0f, kOverlayHeight = 448.0f;
@@ -110,9 +145,41 @@ void HBMDelete() { sOverlay = HomeMenuOverlay{}; }
 bool HBMIsCreated() { return sOverlay.mCreated; }
 int HBMGetSelection() { return sOverlay.mSelection; }
 
-void HBMCreateSound(const void*, void*, u32) {}
-void HBMUpdateSound() {}
-void HBMDeleteSound() {}
+void HBMCreateSound(const void* soundData, void* memory, u32 size) {
+    HBMDeleteSound();
+    HBMUpdateSound(); // gives back the last visit's voice; a tone of it still playing is cut below
+    if (sOverlaySound.mVoice) {
+        AXSetVoiceState(sOverlaySound.mVoice, AX_PB_STATE_STOP);
+        AXFreeVoice(sOverlaySound.mVoice);
+        sOverlaySound.mVoice = nullptr;
+    }
+    const auto* tones = static_cast<const Hbm::Tones*>(soundData);
+    const u32 bytes = sizeof tones->mSample;
+    const u32 dsp = memory ? AXDspAddress(memory) : 0xFFFFFFFFu;
+    if (!tones || dsp == 0xFFFFFFFFu || size < bytes || dsp % 2 != 0 || !AXIsInitialized()) return;
+    // The engine reads PCM16 big-endian, as banks store it.
+    u8* out = static_cast<u8*>(memory);
+    const short* in = &tones->mSample[0][0];
+    for (u32 i = 0; i < bytes / 2; ++i) out[2 * i] = u8(u16(in[i]) >> 8), out[2 * i + 1] = u8(in[i]);
+    for (int t = 0; t < Hbm::kToneCount; ++t) sOverlaySound.mToneAddress[t] = dsp / 2 + u32(t) * Hbm::kToneSamples;
+    const bool level = OSDisableInterrupts();
+    sOverlaySound.mVoice = AXAcquireVoice(AX_PRIORITY_MAX, nullptr, 0);
+    OSRestoreInterrupts(level);
+    sOverlaySound.mOpen = true;
+}
+
+void HBMUpdateSound() {
+    if (sOverlaySound.mOpen || !sOverlaySound.mVoice) return;
+    const bool level = OSDisableInterrupts();
+    if (sOverlaySound.mVoice->mState == AX_PB_STATE_STOP) {
+        AXFreeVoice(sOverlaySound.mVoice);
+        sOverlaySound.mVoice = nullptr;
+    }
+    OSRestoreInterrupts(level);
+}
+
+void HBMDeleteSound() { sOverlaySound.mOpen = false; }
+AXVPB* HBMGetSoundVoice() { return sOverlaySound.mVoice; }
 
 void HBMGetButtonRect(int button, f32* x0, f32* y0, f32* x1, f32* y1) {
     f32 left = (kOverlayWidth - kOverlayButtonWidth) / 2, width = kOverlayButtonWidth;
@@ -135,6 +202,7 @@ void HBMGetButtonRect(int button, f32* x0, f32* y0, f32* x1, f32* y1) {
 int HBMCalc(const HBMControllerData* controllers) {
     if (!sOverlay.mCreated) return HBM_SELECT_NULL;
     if (sOverlay.mAnswer != HBM_SELECT_NULL || !controllers) return sOverlay.mAnswer;
+    const int before = sOverlay.mSelection;
     for (int channel = 0; channel < 4; ++channel) {
         const KPADStatus* s = controllers->mChannels[channel];
         if (!s || s->mError != KPAD_READ_ERR_NONE) continue;
@@ -153,11 +221,14 @@ int HBMCalc(const HBMControllerData* controllers) {
         }
         if (pressed & WPAD_BUTTON_UP) sOverlay.mSelection = (sOverlay.mSelection + kOverlayButtons - 1) % kOverlayButtons;
         if (pressed & WPAD_BUTTON_DOWN) sOverlay.mSelection = (sOverlay.mSelection + 1) % kOverlayButtons;
-        if (pressed & WPAD_BUTTON_A) return sOverlay.mAnswer = sOverlay.mSelection;
+        if (pressed & WPAD_BUTTON_A) sOverlay.mAnswer = sOverlay.mSelection;
         // HOME again closes the menu as resume does.
-        if (pressed & WPAD_BUTTON_HOME) return sOverlay.mAnswer = HBM_SELECT_RESUME;
+        else if (pressed & WPAD_BUTTON_HOME) sOverlay.mAnswer = HBM_SELECT_RESUME;
+        if (sOverlay.mAnswer != HBM_SELECT_NULL) break;
     }
-    return HBM_SELECT_NULL;
+    if (sOverlay.mAnswer != HBM_SELECT_NULL) OverlayTone(Hbm::kToneResume + sOverlay.mAnswer);
+    else if (sOverlay.mSelection != before) OverlayTone(Hbm::kToneMove);
+    return sOverlay.mAnswer;
 }
 
 void HBMDraw() {

@@ -31,11 +31,21 @@ int HBMCalc(const HBMControllerData* controllers);
 void HBMDraw();          // the three buttons; the wallpaper is the caller's
 void HBMSetAdjustFlag(bool wide);
 void HBMDelete();
-// The sound calls: our overlay has its own three tones (HOMEMENU\HomeButtonSe.brsar)
-// but plays nothing yet, so they only keep the library's order of calls.
+// The sound calls. soundData is the tone table (Hbm::Tones, read from
+// "HOMEMENU\HomeButtonSe.brsar"), memory a work area of size bytes in an
+// arena that outlives the overlay (the voice engine plays from there). The
+// overlay then plays a tone as HBMCalc moves the selection and another as it
+// answers (the button's), each on a voice of its own at the top priority: the
+// game's sound, held paused while the menu is up, never silences it. A tone
+// starts in the HBMCalc of a modal frame, so a replay starts it as the
+// capture did. HBMDeleteSound lets the last tone play out: HBMUpdateSound,
+// called on after (each frame of the main loop), frees its voice once it
+// has stopped. Without tones or a work area the overlay is silent.
 void HBMCreateSound(const void* soundData, void* memory, u32 size);
 void HBMUpdateSound();
 void HBMDeleteSound();
+// The voice the tones play on (null: none held), for tests.
+struct AXVPB* HBMGetSoundVoice();
 
 // The selected button (0 resume .. 2 reset) and the screen rectangle of a
 // button in 640 x 448 pixels, for the drawing and the pointer.

@@ -2,13 +2,20 @@
 // three buttons, the pointer picks the one under it, A chooses, HOME resumes;
 // a channel's first sample only seeds its presses, a failed read is ignored.
 // And the Home-button menu's modal run over it, one sample a modal frame.
+// A selection moving and a button chosen each start their tone on the menu's
+// own voice, which outlives the overlay until the tone has played out.
 #include "fe/ui/home_menu_overlay.h"
 
 #include "fe/ui/wii_home_menu.h"
+#include "platform/ax/ax.h"
+#include "platform/os_arena.h"
 #include "platform/pad/kpad.h"
+#include "tools/homemenu/home_menu_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -137,6 +144,84 @@ TEST(HomeMenuOverlayTest, TheModalRunTakesASampleEachFrameUntilTheOverlayAnswers
         WiiHomeMenu::mObj = nullptr;
     }
     c = WiiHomeMenuCalls{};
+}
+
+TEST(HomeMenuOverlayTest, AMoveAndAChoiceEachStartTheirToneOnTheMenusOwnVoice) {
+    if (!PlatformArenaIsMapped()) {
+        ASSERT_TRUE(PlatformArenaInit());
+    }
+    AXInit();
+    const std::vector<uint8_t> file = kltools::WriteHomeMenuSounds({523, 659, 784, 1047});
+    Hbm::Tones tones;
+    char fault[160];
+    ASSERT_TRUE(Hbm::ReadTones(file.data(), file.size(), "tones", &tones, fault, sizeof fault)) << fault;
+    // The work area at the top of MEM2, clear of any heap of the binary's other tests.
+    u8* work = static_cast<u8*>(OSGetMEM2ArenaHi()) - WiiHomeMenu::kSoundBufferBytes;
+    work -= reinterpret_cast<uintptr_t>(work) % 32;
+    const u32 firstSample = AXDspAddress(work) / 2;
+    // The game's voices fill the engine, below the menu's priority: one gives way.
+    for (u32 i = 0; i < AX_MAX_VOICES; ++i) ASSERT_NE(AXAcquireVoice(AX_PRIORITY_MIN + i % 30, nullptr, 0), nullptr);
+    const struct {
+        const char* mWhat;
+        std::vector<OverlaySample> mSamples;
+        int mTone; // -1: no tone started
+    } rows[] = {
+        {"the opening sample", {{0}}, -1},
+        {"down", {{0}, {WPAD_BUTTON_DOWN}}, Hbm::kToneMove},
+        {"the pointer onto reset", {{0}, {0, 0.1f, (344.0f / 448.0f) * 2.0f - 1.0f}}, Hbm::kToneMove},
+        {"the pointer on the selected button", {{0}, {0, 0.1f, (152.0f / 448.0f) * 2.0f - 1.0f}}, -1},
+        {"A on resume", {{0}, {WPAD_BUTTON_A}}, Hbm::kToneResume},
+        {"down, then A on quit", {{0}, {WPAD_BUTTON_DOWN}, {0}, {WPAD_BUTTON_A}}, Hbm::kToneQuit},
+        {"up and A at once: reset", {{0}, {WPAD_BUTTON_UP | WPAD_BUTTON_A}}, Hbm::kToneReset},
+        {"HOME again resumes", {{0}, {WPAD_BUTTON_HOME}}, Hbm::kToneResume},
+    };
+    for (const auto& r : rows) {
+        HBMDataInfo info;
+        HBMCreate(&info);
+        HBMInit();
+        HBMCreateSound(&tones, work, WiiHomeMenu::kSoundBufferBytes);
+        AXVPB* voice = HBMGetSoundVoice();
+        ASSERT_NE(voice, nullptr) << r.mWhat << ": the menu's voice, taken from the game's lowest";
+        EXPECT_EQ(voice->mPriority, AX_PRIORITY_MAX) << r.mWhat;
+        for (const OverlaySample& s : r.mSamples) {
+            const KPADStatus k = OverlayStatus(s);
+            HBMControllerData data;
+            data.mChannels[2] = &k;
+            HBMCalc(&data);
+        }
+        if (r.mTone < 0) {
+            EXPECT_EQ(voice->mState, AX_PB_STATE_STOP) << r.mWhat;
+        } else {
+            EXPECT_EQ(voice->mState, AX_PB_STATE_RUN) << r.mWhat;
+            EXPECT_EQ(voice->mAddr.mFormat, AX_PB_FORMAT_PCM16) << r.mWhat;
+            EXPECT_EQ(voice->mAddr.mCurrentAddress, firstSample + u32(r.mTone) * Hbm::kToneSamples) << r.mWhat;
+            EXPECT_EQ(voice->mAddr.mEndAddress, firstSample + u32(r.mTone + 1) * Hbm::kToneSamples - 1) << r.mWhat;
+            EXPECT_EQ(voice->mAddr.mLooping, 0) << r.mWhat;
+        }
+        HBMDelete();
+        HBMDeleteSound();
+        // The tone plays out past the overlay, heard in both sides, then its voice is given back.
+        s16 out[AX_FRAME_SAMPLES * 2];
+        int loud = 0, frames = 0;
+        for (; HBMGetSoundVoice() && frames < 40; ++frames) {
+            AXRenderFrame(out);
+            for (u32 i = 0; i < AX_FRAME_SAMPLES; ++i) loud = std::max({loud, std::abs(int(out[2 * i])), std::abs(int(out[2 * i + 1]))});
+            HBMUpdateSound();
+        }
+        EXPECT_EQ(HBMGetSoundVoice(), nullptr) << r.mWhat << ": the voice is free once the tone has stopped";
+        if (r.mTone >= 0) {
+            EXPECT_GT(loud, 2000) << r.mWhat;
+            EXPECT_GE(frames, int(Hbm::kToneSamples / AX_FRAME_SAMPLES)) << r.mWhat << ": the whole tone first";
+        } else {
+            EXPECT_EQ(loud, 0) << r.mWhat;
+        }
+    }
+    // Without a work area in an arena the menu is silent and takes no voice.
+    std::vector<u8> heap(WiiHomeMenu::kSoundBufferBytes);
+    HBMCreateSound(&tones, heap.data(), u32(heap.size()));
+    EXPECT_EQ(HBMGetSoundVoice(), nullptr);
+    HBMDeleteSound();
+    AXQuit();
 }
 
 } // namespace

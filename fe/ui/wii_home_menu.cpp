@@ -84,6 +84,11 @@ bool WiiHomeMenu::LoadFiles() {
     const bool read = Hbm::ReadMessages(labels, size_t(size), kMessageFile, &mMessages, fault, sizeof fault);
     if (c.mFreeFile) c.mFreeFile(labels);
     if (!read) return refuse();
+    void* sounds = load(kSoundArchive, size);
+    if (!sounds) return refuse();
+    const bool heard = Hbm::ReadTones(sounds, size_t(size), kSoundArchive, &mTones, fault, sizeof fault);
+    if (c.mFreeFile) c.mFreeFile(sounds);
+    if (!heard) return refuse();
     void* icon = load(kIconPalette, size);
     if (!icon) return refuse();
     const u32 bytes = u32(size);
@@ -98,6 +103,7 @@ void WiiHomeMenu::ReleaseFiles() {
     mIconPalette = TPLPalette{};
     mMessages = Hbm::Messages{};
     mButtons = Hbm::Layout{};
+    mTones = Hbm::Tones{};
 }
 
 void WiiHomeMenu::Update() {
@@ -109,6 +115,7 @@ void WiiHomeMenu::Update() {
 
 void WiiHomeMenu::Update(float seconds) {
     ++mUpdates;
+    HBMUpdateSound(); // the last visit's tone, played out, gives its voice back
     if (!mInitialized) return;
     HandleInput();
     AnimateLockoutIcon(seconds);
@@ -179,8 +186,9 @@ bool WiiHomeMenu::ShowModal() {
     HBMCreate(&info);
     HBMSetAdjustFlag(c.mWide && c.mWide());
     HBMInit();
-    // The library's sound calls in its order (our overlay's tones play nothing yet).
-    HBMCreateSound(nullptr, nullptr, kSoundBufferBytes);
+    // The library's sound calls in its order: the tones from a work area the voice engine can read.
+    void* soundMemory = c.mSoundMemory ? c.mSoundMemory(kSoundBufferBytes) : nullptr;
+    HBMCreateSound(&mTones, soundMemory, soundMemory ? kSoundBufferBytes : 0);
     for (bool& has : mHasSample) has = false;
     const bool movie = c.mMoviePlaying && c.mMoviePlaying();
     if (movie && c.mPauseMovie) c.mPauseMovie(true);

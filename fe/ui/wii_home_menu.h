@@ -18,6 +18,10 @@ struct WiiHomeMenuCalls {
     void (*mReport)(const char* text) = nullptr; // a refused file's fault, one line
     int (*mLanguage)() = nullptr;                 // the console's language (SCGetLanguage)
     void (*mSetSoundControlState)(bool on, int state, const char* owner) = nullptr;
+    // The overlay's sound work area, of `size` bytes in an arena the voice
+    // engine plays from, the same block each call and kept to the program's
+    // end (a tone plays on past the menu). Empty or null: the menu is silent.
+    void* (*mSoundMemory)(u32 size) = nullptr;
     // The overlay's answer while it is open: -1 open, 0 resume, 1 quit to the
     // system menu, 2 reset. Empty: our overlay's HBMCalc over the remotes' samples.
     int (*mCalc)() = nullptr;
@@ -148,6 +152,7 @@ private:
     int mUpdates = 0;
     Hbm::Messages mMessages;
     Hbm::Layout mButtons; // the language's layout file: where the overlay puts its items
+    Hbm::Tones mTones;    // the sound archive's tones, read with the other files
     // The icon palette's bytes, copied: the menu lives to the program's end,
     // past the heap its file was read into.
     alignas(32) u8 mIconFile[kMaxIconFile] = {};

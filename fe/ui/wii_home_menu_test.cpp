@@ -209,7 +209,7 @@ TEST_F(HomeMenuTest, TheModalRunHoldsSoundPausedForEachOfItsFramesAndTakesTheDis
     }
 }
 
-// The label file and the icon palette as the disc holds them, read through
+// The label file, the icon palette and the sound archive as the disc holds them, read through
 // the menu's load call; the fault of a refused one reported once.
 std::map<std::string, std::vector<uint8_t>> sFiles;
 std::vector<std::string> sReports;
@@ -244,6 +244,7 @@ TEST_F(HomeMenuTest, ItsLabelsFollowTheConsoleLanguageAndADamagedFileLeavesItIne
         sReports.clear();
         if (!r.mLabels.empty()) sFiles[WiiHomeMenu::kMessageFile] = std::vector<uint8_t>(r.mLabels.begin(), r.mLabels.end());
         sFiles[WiiHomeMenu::kIconPalette] = kltools::LockoutIconPalette();
+        sFiles[WiiHomeMenu::kSoundArchive] = kltools::WriteHomeMenuSounds({523, 659, 784, 1047});
         const std::string layout = kltools::WriteHomeMenuLayout();
         sFiles[WiiHomeMenu::LayoutArchive(r.mLanguage)] = std::vector<uint8_t>(layout.begin(), layout.end());
         sLanguage = r.mLanguage;
@@ -274,6 +275,13 @@ TEST_F(HomeMenuTest, ItsLabelsFollowTheConsoleLanguageAndADamagedFileLeavesItIne
     EXPECT_FALSE(menu.IsInitialized());
     EXPECT_STREQ(menu.GetLabel(Hbm::kMessageResume), "") << "nothing of a refused set is kept";
     EXPECT_EQ(sReports, std::vector<std::string>{"HOMEMENU\\homeBtnIcon.tpl @0x4: version 9 is not 1"});
+    // A sound archive cut short: refused by name and offset, the menu inert.
+    sFiles[WiiHomeMenu::kIconPalette] = kltools::LockoutIconPalette();
+    sFiles[WiiHomeMenu::kSoundArchive].resize(1000);
+    sReports.clear();
+    WiiHomeMenu cut;
+    EXPECT_FALSE(cut.IsInitialized());
+    EXPECT_EQ(sReports, std::vector<std::string>{"HOMEMENU\\HomeButtonSe.brsar @0x4: RIFF size is not the file's"});
     // A file of the set gone: named, and nothing read.
     sMissing = WiiHomeMenu::kSoundArchive;
     sReports.clear();

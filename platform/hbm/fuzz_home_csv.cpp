@@ -2,6 +2,7 @@
 // cursor) from arbitrary bytes, placed at the end of their buffer so an
 // over-read trips the sanitizer; a read label file's every label is walked to
 // its terminator, and a read layout's every rectangle lies on its screen.
+// The menu's sound file from the same bytes: one that reads holds whole tones.
 #include "platform/hbm/hbm_text.h"
 
 #include <cstddef>
@@ -14,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Hbm::Messages sMessages;
     char fault[160];
     static Hbm::Layout sLayout;
+    static Hbm::Tones sTones;
+    if (Hbm::ReadTones(bytes.data(), size, "HOMEMENU\\HomeButtonSe.brsar", &sTones, fault, sizeof fault) &&
+        (size < Hbm::kToneHeaderBytes + sizeof sTones.mSample || (size - Hbm::kToneHeaderBytes) % (2 * Hbm::kToneSamples) != 0))
+        __builtin_trap();
     if (Hbm::ReadLayout(bytes.data(), size, "HOMEMENU\\homeBtn.arc", &sLayout, fault, sizeof fault))
         for (const int* r : sLayout.mRect)
             if (r[2] < 1 || r[3] < 1 || r[0] + r[2] > Hbm::kLayoutWidth || r[1] + r[3] > Hbm::kLayoutHeight) __builtin_trap();

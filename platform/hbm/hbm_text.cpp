@@ -4,6 +4,7 @@
 #include "platform/hbm/hbm_text.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -229,6 +230,58 @@ bool ReadMessages(const void* data, size_t size, const char* name, Messages* out
     *out = Messages{};
     std::snprintf(fault, faultSize, "%s @0x%zX: %s", name ? name : "label file", c.mFailAt, c.mFault);
     return false;
+}
+
+namespace {
+
+uint32_t ToneLe32(const unsigned char* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24; }
+unsigned ToneLe16(const unsigned char* p) { return unsigned(p[0] | p[1] << 8); }
+
+// The first fault of a sound file's header, where it lies; null when it is whole.
+const char* ToneFault(const unsigned char* d, size_t size, size_t* at) {
+    *at = 0;
+    if (size < kToneHeaderBytes) return "shorter than its 44-byte header";
+    const struct {
+        size_t mAt;
+        uint32_t mValue, mWant;
+        const char* mFault;
+    } fields[] = {
+        {0, ToneLe32(d), ToneLe32(reinterpret_cast<const unsigned char*>("RIFF")), "no RIFF tag"},
+        {4, ToneLe32(d + 4), uint32_t(size - 8), "RIFF size is not the file's"},
+        {8, ToneLe32(d + 8), ToneLe32(reinterpret_cast<const unsigned char*>("WAVE")), "no WAVE tag"},
+        {12, ToneLe32(d + 12), ToneLe32(reinterpret_cast<const unsigned char*>("fmt ")), "no \"fmt \" chunk"},
+        {16, ToneLe32(d + 16), 16, "\"fmt \" chunk is not 16 bytes"},
+        {20, ToneLe16(d + 20), 1, "not PCM"},
+        {22, ToneLe16(d + 22), 1, "not mono"},
+        {24, ToneLe32(d + 24), uint32_t(kToneRate), "not 32000 Hz"},
+        {28, ToneLe32(d + 28), uint32_t(kToneRate * 2), "byte rate is not 64000"},
+        {32, ToneLe16(d + 32), 2, "block size is not 2"},
+        {34, ToneLe16(d + 34), 16, "not 16 bits a sample"},
+        {36, ToneLe32(d + 36), ToneLe32(reinterpret_cast<const unsigned char*>("data")), "no \"data\" chunk"},
+        {40, ToneLe32(d + 40), uint32_t(size - kToneHeaderBytes), "\"data\" size is not the rest of the file"},
+    };
+    for (const auto& f : fields)
+        if (f.mValue != f.mWant) return *at = f.mAt, f.mFault;
+    *at = 40;
+    if ((size - kToneHeaderBytes) % (2 * kToneSamples) != 0) return "\"data\" is not whole tones of 1600 samples";
+    if ((size - kToneHeaderBytes) / (2 * kToneSamples) < size_t(kToneCount)) return "fewer than 4 tones";
+    return nullptr;
+}
+
+} // namespace
+
+bool ReadTones(const void* data, size_t size, const char* name, Tones* out, char* fault, size_t faultSize) {
+    *out = Tones{};
+    const unsigned char* d = static_cast<const unsigned char*>(data);
+    size_t at = 0;
+    if (const char* f = ToneFault(d, d ? size : 0, &at)) {
+        std::snprintf(fault, faultSize, "%s @0x%zX: %s", name ? name : "sound file", at, f);
+        return false;
+    }
+    for (int t = 0; t < kToneCount; ++t)
+        for (int i = 0; i < kToneSamples; ++i)
+            out->mSample[t][i] = short(ToneLe16(d + kToneHeaderBytes + 2 * (size_t(t) * kToneSamples + i)));
+    return true;
 }
 
 } // namespace Hbm

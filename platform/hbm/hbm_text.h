@@ -27,4 +27,14 @@ struct Layout {
 // As ReadMessages, for a layout file.
 bool ReadLayout(const void* data, size_t size, const char* name, Layout* out, char* fault, size_t faultSize);
 
+// The overlay's tones, a selection moving and each button chosen (ToneId),
+// as the samples they are.
+struct Tones {
+    short mSample[kToneCount][kToneSamples] = {};
+};
+
+// As ReadMessages, for a sound file: refused unless laid out exactly as
+// hbm_text_format.h has it, with at least kToneCount whole tones.
+bool ReadTones(const void* data, size_t size, const char* name, Tones* out, char* fault, size_t faultSize);
+
 } // namespace Hbm

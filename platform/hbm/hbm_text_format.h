@@ -37,6 +37,15 @@ inline constexpr int kLayoutColumnCount = int(sizeof kLayoutColumns / sizeof kLa
 // Every item's rectangle lies on the layout's screen and is at least a unit
 // wide and high; each row gives every item once, in any order.
 
+// A sound file ("HOMEMENU\\HomeButtonSe.brsar", and "HOMEMENU\\SpeakerSe.arc"
+// for the remotes' speakers): a RIFF WAVE file of a 16-byte "fmt " chunk
+// (PCM, mono, kToneRate Hz, 16 bits) and then its "data" chunk, nothing else,
+// holding tones of kToneSamples little-endian samples each, in turn. The
+// overlay's table is the first kToneCount of the button sounds.
+inline constexpr int kToneRate = 32000, kToneSamples = kToneRate / 20; // 50 ms a tone
+enum ToneId : int { kToneMove, kToneResume, kToneQuit, kToneReset, kToneCount };
+inline constexpr size_t kToneHeaderBytes = 44; // RIFF, WAVE, "fmt " and its 16 bytes, "data" and its size
+
 // A console language's column (unknown languages: English).
 constexpr int LanguageColumn(int consoleLanguage) {
     return consoleLanguage >= 1 && consoleLanguage <= kLanguageCount ? consoleLanguage - 1 : 0;

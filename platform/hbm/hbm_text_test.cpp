@@ -3,12 +3,15 @@
 // included; each kind of damage is refused naming the file, the offset and
 // the fault; no cut short of the last row reads. The layout file likewise:
 // the writer's rectangles read back, and each kind of damage is refused.
+// The sound file's tones read back as the writer made them, and a file not
+// laid out exactly so is refused where it goes wrong.
 #include "platform/hbm/hbm_text.h"
 
 #include "tools/homemenu/home_menu_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -146,6 +149,55 @@ TEST(HbmLayoutTest, TheWritersRectanglesReadBackAndEachDamageIsRefusedNamingTheF
     // A cut inside the last number leaves a smaller one, which reads.
     for (size_t cut = 0; cut <= good.rfind(','); ++cut)
         EXPECT_FALSE(ReadLayoutText(good.substr(0, cut), l, fault)) << "cut at " << cut;
+}
+
+TEST(HbmTonesTest, TheWritersTonesReadBackAndEachDamageIsRefusedNamingTheFileAndOffset) {
+    const std::vector<uint8_t> good = kltools::WriteHomeMenuSounds({523, 659, 784, 1047, 2000});
+    const char* const kName = "HOMEMENU\\HomeButtonSe.brsar";
+    char fault[160] = {};
+    Hbm::Tones tones;
+    ASSERT_TRUE(Hbm::ReadTones(good.data(), good.size(), kName, &tones, fault, sizeof fault)) << fault;
+    // Each tone is its pitch: a rising zero crossing every 1/pitch s over its 50 ms.
+    const int pitches[Hbm::kToneCount] = {523, 659, 784, 1047};
+    for (int t = 0; t < Hbm::kToneCount; ++t) {
+        int rises = 0;
+        for (int i = 1; i < Hbm::kToneSamples; ++i) rises += tones.mSample[t][i - 1] < 0 && tones.mSample[t][i] >= 0;
+        EXPECT_NEAR(rises, pitches[t] / 20, 1) << "tone " << t;
+        EXPECT_EQ(tones.mSample[t][1], short(good[46 + 2 * t * Hbm::kToneSamples] | good[47 + 2 * t * Hbm::kToneSamples] << 8))
+            << "little-endian samples, in turn";
+    }
+    auto with = [&](size_t at, std::vector<uint8_t> bytes) {
+        std::vector<uint8_t> d = good;
+        std::copy(bytes.begin(), bytes.end(), d.begin() + long(at));
+        return d;
+    };
+    const std::vector<uint8_t> three = kltools::WriteHomeMenuSounds({523, 659, 784});
+    std::vector<uint8_t> ragged = good;
+    ragged.resize(good.size() - 2);
+    ragged[4] -= 2, ragged[40] -= 2; // sizes that agree, of a tone cut short
+    const struct {
+        const char* mWhat;
+        std::vector<uint8_t> mFile;
+        const char* mFault;
+    } cases[] = {
+        {"empty", {}, "@0x0: shorter than its 44-byte header"},
+        {"zero-filled", std::vector<uint8_t>(good.size(), 0), "@0x0: no RIFF tag"},
+        {"cut to half", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)),
+         "@0x4: RIFF size is not the file's"},
+        {"not WAVE", with(8, {'A', 'V', 'I', ' '}), "@0x8: no WAVE tag"},
+        {"stereo", with(22, {2, 0}), "@0x16: not mono"},
+        {"22050 Hz", with(24, {0x22, 0x56, 0, 0}), "@0x18: not 32000 Hz"},
+        {"8 bits", with(34, {8, 0}), "@0x22: not 16 bits a sample"},
+        {"a list chunk before the data", with(36, {'L', 'I', 'S', 'T'}), "@0x24: no \"data\" chunk"},
+        {"data size past the file", with(40, {0xFF, 0xFF, 0, 0}), "@0x28: \"data\" size is not the rest of the file"},
+        {"a tone cut short", ragged, "@0x28: \"data\" is not whole tones of 1600 samples"},
+        {"three tones", three, "@0x28: fewer than 4 tones"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Hbm::ReadTones(c.mFile.data(), c.mFile.size(), kName, &tones, fault, sizeof fault)) << c.mWhat;
+        EXPECT_EQ(std::string(fault), std::string(kName) + " " + c.mFault) << c.mWhat;
+        EXPECT_EQ(tones.mSample[1][1], 0) << c.mWhat << ": refused whole";
+    }
 }
 
 } // namespace

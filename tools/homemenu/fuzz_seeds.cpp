@@ -1,6 +1,7 @@
 // homemenu_fuzz_seeds TPL_DIR CSV_DIR: the palette-file fuzz target's seeds
 // (the lock-out icon, a direct-colour and a mixed file) and the label-file
-// target's (the sample labels, quoted fields, carriage returns, a layout file).
+// target's (the sample labels, quoted fields, carriage returns, a layout file,
+// the sound file).
 #include "platform/gx/gx.h"
 #include "tools/common/byte_writer.h"
 #include "tools/homemenu/home_menu_writer.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
                     WriteFileBytes(csv + "/home.csv", SeedBytes(WriteHomeMessages(SampleHomeMenuLabels()))) &&
                     WriteFileBytes(csv + "/quoted.csv", SeedBytes(WriteHomeMessages(quoted))) &&
                     WriteFileBytes(csv + "/crlf.csv", SeedBytes(crlf)) &&
-                    WriteFileBytes(csv + "/homeBtn.arc", SeedBytes(WriteHomeMenuLayout()));
+                    WriteFileBytes(csv + "/homeBtn.arc", SeedBytes(WriteHomeMenuLayout())) &&
+                    WriteFileBytes(csv + "/HomeButtonSe.brsar", WriteHomeMenuSounds({523, 659, 784, 1047}));
     return ok ? 0 : 1;
 }

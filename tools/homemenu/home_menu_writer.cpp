@@ -90,7 +90,7 @@ std::string WriteHomeMenuLayout() {
 }
 
 std::vector<uint8_t> WriteHomeMenuSounds(const std::vector<int>& pitches) {
-    constexpr int kRate = 32000, kSamplesPerTone = kRate / 20; // 50 ms a tone
+    constexpr int kRate = Hbm::kToneRate, kSamplesPerTone = Hbm::kToneSamples;
     ByteWriter pcm;
     for (int pitch : pitches)
         for (int i = 0; i < kSamplesPerTone; ++i) {

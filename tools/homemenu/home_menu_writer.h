@@ -30,8 +30,7 @@ std::vector<uint8_t> LockoutIconPalette();
 // our longest label, and the pixel probes of the headless runs know them.
 std::string WriteHomeMenuLayout();
 
-// A sound file: mono 16-bit PCM at 32 kHz in a RIFF WAVE container, one short
-// tone per pitch in hertz, in turn.
+// A sound file (hbm_text_format.h): one tone per pitch in hertz, in turn.
 std::vector<uint8_t> WriteHomeMenuSounds(const std::vector<int>& pitches);
 
 } // namespace kltools
