@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # kerbline on the sample hub's grip event as a practice, the AI driving:
 # its pad script (scenes/pad/pausetune.pad) pauses mid-lap, takes the pause
-# menu's tuning, moves the ride height one step right and goes back to the
-# race. The same presses without the step make the untuned run. The two
-# runs' cars keep step until the step's frame and part from the next frames
-# on; the tuned run's capture replays in step.
+# menu's tuning, moves the ride height one step right (back writes it into
+# the car's blueprint) and goes back to the race. The same presses without
+# the step make the untuned run. The two runs' cars keep step under the
+# menu and part once the race runs again; the tuned run's capture replays
+# in step.
 # Usage: race_pause_tuning_run.sh KERBLINE DISC WORKDIR SCRIPT
 set -u
 kerbline=$1
@@ -23,7 +24,7 @@ run --save "$work/save" --pad-script "$script" --capture "$work/run.jlg" >"$work
 status=$?
 run --save "$work/save_untuned" --pad-script "$work/untuned.pad" >"$work/untuned.log" 2>&1
 echo "status=$status untuned status=$?"
-grep -E "^fe: pause menu: root|^fe: push FECustomization_TUNING.fng|^fe: tuning applied|^fe: FEManager's flow of state 6 ended" "$work/out.log"
+grep -E "^fe: pause menu: root|^fe: push FECustomization_TUNING.fng|^fe: tuning applied|^fe: tuning written|^fe: FEManager's flow of state 6 ended" "$work/out.log"
 "$kerbline" --no-display --disc "$disc" --save "$work/save_replay" --replay "$work/run.jlg" >"$work/replay.log" 2>&1
 echo "replay status=$?"
 a=$(grep "^frames:" "$work/out.log")
