@@ -321,7 +321,16 @@ void FECustomizeTuningStateManager::HandleScreenConstructed(MenuScreen*) {
 
 void FECustomizeTuningStateManager::InstallIntoRecord(TuningSelectablePart* part) {
     if (part == nullptr || mCarRecord == nullptr) return;
-    part->Install(CarDB::ActiveDatabase().GetCustomizationRec(*mCarRecord), mBlueprint);
+    FECarCustomizationRecord* record = CarDB::ActiveDatabase().GetCustomizationRec(*mCarRecord);
+    part->Install(record, mBlueprint);
+    // What the record now holds, read back: the saved car is what a later race builds.
+    const VehicleCustomizations* bp = record ? record->GetBlueprint(mBlueprint) : nullptr;
+    if (FEStateManager::sTrace && bp)
+        TuningSelectablePart::ForEachSlider([&](const FETuningSliderRecord& r) {
+            if (r.mTitle == TuningKeys::kRideHeightTitle)
+                OSReport("fe: tuning written into blueprint %d: ride height slider %.2f\n", int(mBlueprint),
+                         double(bp->GetTuningValue(Attrib::RefSpec(r.mSliderClass, r.mSliderKey))));
+        });
 }
 
 void FECustomizeTuningStateManager::HandlePadBack() {

@@ -22,6 +22,8 @@
 #include "sim/iface/player_test_support.h"
 #include "sim/iface/simable.h"
 #include "sim/sim/body_test_stubs.h"
+#include "physics/performance/performance_format.h"
+#include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vault_writer.h"
 #include "tools/fng/fng_garage_screen_packages.h"
 
@@ -500,6 +502,33 @@ TEST_F(Tuning, TheRacedCarIsLeftAloneWithoutAPlayerACarEitherInterfaceOrItsVehic
         TearDown();
         SetUp();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The sample disc's groups as the screen reads them: the ride height leads
+// the suspension under the title the screen knows it by, the drivetrain's
+// seven rows end with the final drive, the brakes name the brake slider.
+class TuningSampleGroups : public AttribTest::Fixture {};
+
+TEST_F(TuningSampleGroups, TheRideHeightLeadsTheSuspensionAndTheDrivetrainEndsWithTheFinalDrive) {
+    AttribTest::LoadedPack pack(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    FETuningSliderRecord r;
+    ASSERT_TRUE(ReadTuningSliderRecord(TS::kSuspension, 0, r));
+    EXPECT_EQ(r.mTitle, TuningKeys::kRideHeightTitle);
+    EXPECT_EQ(r.mSliderKey, stringhash32(kltools::kSampleSliderRideHeight));
+    EXPECT_EQ(r.mSliderClass, Refactor::Physics::Upgrades::kTuningSliderClass);
+    ASSERT_TRUE(ReadTuningSliderRecord(TS::kDrivetrain, 6, r));
+    EXPECT_EQ(r.mSliderKey, stringhash32("tuning_final_drive"));
+    EXPECT_FALSE(ReadTuningSliderRecord(TS::kDrivetrain, 7, r)) << "gears 1 to 6 and the final drive";
+    ASSERT_TRUE(ReadTuningSliderRecord(TS::kEngine, 0, r));
+    EXPECT_EQ(r.mSliderClass, Refactor::Physics::Upgrades::kCurveSliderClass);
+    ASSERT_TRUE(ReadTuningSliderRecord(TS::kBrakes, 0, r));
+    EXPECT_EQ(r.mSliderKey, stringhash32(kltools::kSampleSliderBrakes));
+    EXPECT_NE(r.mTitle, TuningKeys::kRideHeightTitle);
 }
 
 } // namespace

@@ -86,6 +86,39 @@ TEST_F(SamplePerformance, TheFourPartsUpgradeTheStockCarTowardItsHighEnd) {
     EXPECT_EQ(stock.GetLayout().SPRING_RATE.Rear, s.SPRING_RATE.Rear) << "the vault's record is untouched";
 }
 
+// Every sample car wears the stock brakes: they upgrade nothing but open the
+// ride height half way each side and the brakes whole, leaving the rest shut.
+TEST_F(SamplePerformance, TheStockBrakesOpenTheRideHeightAndBrakeSlidersOnly) {
+    const Up::UpgradePartsMap parts = {{stringhash32("samplecar_brake"), 0}};
+    Up::UpgradeMap map;
+    Up::GetUpgradeMapFromUpgradeParts(parts, map.mPowers, 0.0f);
+    EXPECT_TRUE(map.mPowers.empty()) << "a stock car stays the stock car";
+    const ::Physics::Upgrades::TuningMap tuning = Up::GetTuningMapFromUpgradeParts(Up::UpgradeParts{parts});
+    const auto ride = tuning.find(stringhash32(kltools::kSampleSliderRideHeight));
+    const auto brakes = tuning.find(stringhash32(kltools::kSampleSliderBrakes));
+    ASSERT_NE(ride, tuning.end());
+    ASSERT_NE(brakes, tuning.end());
+    EXPECT_EQ(ride->second.mMin, -0.5f);
+    EXPECT_EQ(ride->second.mMax, 0.5f);
+    EXPECT_EQ(brakes->second.mMin, -1.0f);
+    EXPECT_EQ(brakes->second.mMax, 1.0f);
+    EXPECT_EQ(tuning.count(stringhash32(kltools::kSampleSliderHandling)), 0u) << "the handling waits for sports tyres";
+
+    // Lowest, the ride height is 10 % down; the brakes at full are 20 % stronger.
+    const vehicle stock(stringhash32(kltools::kSampleCarName), 0);
+    ASSERT_TRUE(stock.IsValid());
+    const auto& s = stock.GetLayout();
+    const vehicle tuned(Up::Tune(stock, Up::SliderValues{{stringhash32(kltools::kSampleSliderRideHeight), -0.5f},
+                                                          {stringhash32(kltools::kSampleSliderBrakes), 1.0f}}),
+                        0);
+    EXPECT_FLOAT_EQ(tuned.GetLayout().RIDE_HEIGHT.Front, 0.9f * s.RIDE_HEIGHT.Front);
+    EXPECT_FLOAT_EQ(tuned.GetLayout().RIDE_HEIGHT.Rear, 0.9f * s.RIDE_HEIGHT.Rear);
+    EXPECT_FLOAT_EQ(tuned.GetLayout().BRAKE_TORQUE.Front, 1.2f * s.BRAKE_TORQUE.Front);
+    // At 0 the slider leaves the car as it is.
+    const vehicle centred(Up::Tune(stock, Up::SliderValues{{stringhash32(kltools::kSampleSliderRideHeight), 0.0f}}), 0);
+    EXPECT_EQ(centred.GetLayout().RIDE_HEIGHT.Front, s.RIDE_HEIGHT.Front);
+}
+
 TEST_F(SamplePerformance, TheRatingsSpanTheStockAndHighEndCarsAndMatchingLandsBetween) {
     ASSERT_TRUE(Info::IsInitialized());
     Attrib::Gen::pvehicle pv(stringhash32(kltools::kSampleCarName), 0);

@@ -1,6 +1,7 @@
 // Car part lists as attribute records, for tests and the sample disc.
 #include "tools/attrib/car_attrib_writer.h"
 
+#include "physics/performance/performance_format.h"
 #include "save/cardb/car_catalogue_format.h"
 
 #include <cstring>
@@ -144,6 +145,11 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
             c.mEntries.push_back(Ref(kArtKey, GarageKeys::kStreamedGeometryClass, stringhash32(p.mStreamedGeometry.c_str())));
         else if (p.mArt)
             c.mEntries.push_back(Ref(kArtKey, kCarArtClass, art.mKey));
+        if (!p.mPhysics.empty()) {
+            std::vector<uint8_t> ref(12, 0);
+            PutRef(ref, 0, Refactor::Physics::Upgrades::kPartPhysicsClass, stringhash32(p.mPhysics.c_str()));
+            c.mEntries.push_back(AttribEntrySpec::ArrayOf(Refactor::Physics::Upgrades::Keys::physics, kRefType, 12, 1, ref));
+        }
         v.AddCollection(c);
     }
 

@@ -29,6 +29,8 @@ struct CarPartAttribSpec {
     // that name in the class GarageKeys::kStreamedGeometryClass (which the
     // caller adds) in place of the car_art record; "": none.
     std::string mStreamedGeometry = {};
+    // The part_physics collection kit 0 names (which the caller adds); "": none.
+    std::string mPhysics = {};
 };
 
 struct CarSlotListSpec {

@@ -116,6 +116,13 @@ void AddParts(VaultWriter& v) {
     v.AddCollection(tyres);
     AddCarPart(v, kSampleTyresPart);
 
+    // Stock brakes upgrade nothing; they open the ride height and brake sliders.
+    AttribCollectionSpec brakes = Collection(Up::kPartPhysicsClass, kSampleStockBrakePhysics);
+    const std::vector<Up::PhysicsTuningSliderUnlock> stockRanges = {
+        {RefTo(Up::kTuningSliderClass, kSampleSliderRideHeight), 0.5f}, {RefTo(Up::kTuningSliderClass, kSampleSliderBrakes), 1.0f}};
+    brakes.mEntries.push_back(Records(Up::Keys::PhysicsTuningSliderUnlocks, "PhysicsTuningSliderUnlock", stockRanges));
+    v.AddCollection(brakes);
+
     v.AddCollection(PartPhysics(v, kSampleSuspensionKit, VehicleUpgrade("SPRING_RATE", kSampleSuspensionPower)));
     AttribCollectionSpec kit = Collection(Up::kCarKitClass, kSampleSuspensionKit);
     kit.mEntries.push_back(Refs(Up::Keys::physics, Up::kPartPhysicsClass, {kSampleSuspensionKit}));
@@ -129,6 +136,18 @@ void AddSliders(VaultWriter& v) {
     const Up::PhysicsTuningDescription springs{RefTo(kTuningTargetClass, kSampleSpringTarget), 1, {}};
     handling.mEntries.push_back(Records(Up::Keys::tunings, "PhysicsTuningDescription", std::vector{springs}));
     v.AddCollection(handling);
+    AddTuningTarget(v, kSampleRideHeightTarget, "RIDE_HEIGHT");
+    AddTuningTarget(v, kSampleBrakeTarget, "BRAKE_TORQUE");
+    const struct {
+        const char* mSlider;
+        const char* mTarget;
+    } single[] = {{kSampleSliderRideHeight, kSampleRideHeightTarget}, {kSampleSliderBrakes, kSampleBrakeTarget}};
+    for (const auto& s : single) {
+        AttribCollectionSpec c = Collection(Up::kTuningSliderClass, s.mSlider);
+        const Up::PhysicsTuningDescription d{RefTo(kTuningTargetClass, s.mTarget), 1, {}};
+        c.mEntries.push_back(Records(Up::Keys::tunings, "PhysicsTuningDescription", std::vector{d}));
+        v.AddCollection(c);
+    }
     AttribCollectionSpec torque = Collection(Up::kCurveSliderClass, kSampleSliderTorque);
     torque.mEntries.push_back(Refs(Up::Keys::CurveTarget, kTuningTargetClass, {kSampleTorqueTarget}));
     torque.mEntries.push_back(Records(Up::Keys::CurveSwitchOff, "int", std::vector<uint32_t>{0}));

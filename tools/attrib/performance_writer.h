@@ -19,6 +19,9 @@ inline constexpr const char kSampleEngineStagePart[] = "samplecar_engine_stage1"
 inline constexpr const char kSampleTurboPart[] = "samplecar_turbo";
 inline constexpr const char kSampleTyresPart[] = "samplecar_tyres";
 inline constexpr const char kSampleSuspensionKit[] = "samplecar_suspension";
+// The stock brakes' physics: no upgrade, only the tuning ranges every sample
+// car has (the ride height half way each side, the brakes whole).
+inline constexpr const char kSampleStockBrakePhysics[] = "samplecar_brake_physics";
 // The part-physics collections they name (same names, class part_physics).
 inline constexpr float kSampleEngineStagePower = 0.5f; // TORQUE_CURVE
 inline constexpr float kSampleTurboPower = 0.6f;       // INDUCTION_GAIN_REDLINE
@@ -31,6 +34,8 @@ inline constexpr const char kSampleSliderTorque[] = "tuning_torque";
 // the springs 80 % to 120 %, the torque curve 80 % to 120 %.
 inline constexpr const char kSampleSpringTarget[] = "tuning_target_springs";
 inline constexpr const char kSampleTorqueTarget[] = "tuning_target_torque";
+inline constexpr const char kSampleRideHeightTarget[] = "tuning_target_ride_height";
+inline constexpr const char kSampleBrakeTarget[] = "tuning_target_brakes";
 inline constexpr uint32_t kTuningTargetClass = stringhash32("physics_tuning");
 
 // The record types of these classes, for VaultWriter::AddDatabase.

@@ -35,6 +35,7 @@
 #include "tools/attrib/event_tuning_writer.h"
 #include "tools/attrib/nis_candidate_writer.h"
 #include "tools/attrib/fe_global_writer.h"
+#include "tools/attrib/fe_tuning_writer.h"
 #include "save/fe_global_format.h"
 #include "tools/common/byte_writer.h"
 
@@ -338,7 +339,11 @@ void AddSampleCars(VaultWriter& v) {
         part("samplecar_wheel", "WHEEL", 0, 0, {SampleGarageData(1200, 1)}),
         {"samplecar_wheel_rear", "", "WHEEL_REAR", 0, 0, 0, true},
         // The brakes are stock: a price that the car's value does not count.
-        part("samplecar_brake", "BRAKE", 0, 0, {SampleGarageData(800, 0)}),
+        [&] {
+            CarPartAttribSpec p = part("samplecar_brake", "BRAKE", 0, 0, {SampleGarageData(800, 0)});
+            p.mPhysics = kSampleStockBrakePhysics; // the tuning ranges
+            return p;
+        }(),
         {"samplecar_headlight_left", "", "HEADLIGHT_LEFT", 0, 0, 0, true},
         {"samplecar_headlight_right", "", "HEADLIGHT_RIGHT", 0, 0, 0, true},
         {"samplecar_brakelight_left", "", "BRAKELIGHT_LEFT", 0, 0, 0, true},
@@ -737,12 +742,13 @@ BuiltVault BuildSampleDatabaseVault() {
     types.insert(types.end(), presets.begin(), presets.end());
     types.push_back({FEGlobal::kDriverAidRecordTypeName, sizeof(FEGlobal::DriverAidRecord)}); // the front end's aid records
     types.push_back({"int16", 2}); // the speech class's priorities
+    types.push_back({kFESliderTypeName, kFESliderRecordSize}); // the tuning screen's rows
     v.AddDatabase(kSpeechAttribClassCount + 19 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
                       kSampleGenericCameraClassCount + kSampleFEICECameraClassCount + kAudioSystemClassCount + kCarAudioClassCount + kAudioImpactClassCount +
                       kFrontendSfxClassCount + kCarCatalogueClassCount + kInfractionsClassCount +
-                      kFEGlobalClassCount,
+                      kFEGlobalClassCount + kFETuningClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -849,6 +855,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleFrontendSfx(v);
     AddSampleCarCatalogue(v);
     AddSampleDriverAidRecords(v);
+    AddSampleFETuningSliders(v);
     AddSampleSpeechAttributes(v);
     return v.Build();
 }

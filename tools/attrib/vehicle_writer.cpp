@@ -165,6 +165,7 @@ std::vector<Attrib::Definition> SampleVehicleFields() {
         {"TORQUE_CURVE", "Curve", uint16_t(sizeof(Curve)), uint16_t(offsetof(L, TORQUE_CURVE))},
         {"SPRING_RATE", "AxlePair", 8, uint16_t(offsetof(L, SPRING_RATE))},
         {"BRAKE_TORQUE", "AxlePair", 8, uint16_t(offsetof(L, BRAKE_TORQUE))},
+        {"RIDE_HEIGHT", "AxlePair", 8, uint16_t(offsetof(L, RIDE_HEIGHT))},
         {"INDUCTION_GAIN_LOW", "float", 4, uint16_t(offsetof(L, INDUCTION_GAIN_LOW))},
         {"INDUCTION_GAIN_REDLINE", "float", 4, uint16_t(offsetof(L, INDUCTION_GAIN_REDLINE))},
         {"MASS", "float", 4, uint16_t(offsetof(L, MASS))},

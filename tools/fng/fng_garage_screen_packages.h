@@ -1,7 +1,7 @@
 // The sample disc's garage screens, from text descriptions: the blueprint
 // summary (rows of figures, three statistic bars, the tier badge and mode
 // icon), the cars-and-blueprints screen, the repair choice, my cars, the
-// race-mode choice, the car lot and the showcase. Objects are named as the
+// race-mode choice, the car lot, the showcase, the tuning and the dyno. Objects are named as the
 // garage code finds them; each package answers its leave messages at once
 // and hands the pads to its screen.
 #pragma once
@@ -11,7 +11,8 @@ namespace kltools {
 
 inline constexpr const char* kFngGarageScreenPackages[] = {
     "FEBlueprint_Summary.fng", "FECarsBlueprints.fng", "FEGarageRepairDialog.fng", "FeMyCarsManager.fng",
-    "FE_ModeSelect.fng",       "FECarLot.fng",         "FeShowcase.fng",
+    "FE_ModeSelect.fng",       "FECarLot.fng",         "FeShowcase.fng",           "FECustomization_TUNING.fng",
+    "FEDyno.fng",
 };
 
 // One of kFngGarageScreenPackages; "" for another name.

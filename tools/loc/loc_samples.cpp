@@ -376,6 +376,37 @@ HUD_CAR_MATCHUP = {0:s} - {1:.0f} HP
 0xFC746667 = TOP SPEED
 0xC4607DD2 = DRIVE TRAIN
 0x159D2F37 = NO CAR YET
+# The tuning screen, in the garage and from the pause menu: its groups, the
+# sliders' names, ends and help, and the car it will not tune.
+0x4C24B975 = SUSPENSION
+0x2D8C4D34 = ENGINE
+0x259C59D6 = DRIVETRAIN
+0x683D5BF6 = BRAKES
+0x3E848102 = RIDE HEIGHT
+TUNING_RIDE_HEIGHT_HELP = Lower sits the car closer to the road; higher clears the kerbs.
+TUNING_HANDLING = SPRINGS
+TUNING_HANDLING_HELP = Softer springs soak up bumps; stiffer ones turn in sharper.
+TUNING_TORQUE = TORQUE CURVE
+TUNING_TORQUE_HELP = Move the engine's pull towards low or high revs.
+TUNING_GEAR_1 = 1ST GEAR
+TUNING_GEAR_2 = 2ND GEAR
+TUNING_GEAR_3 = 3RD GEAR
+TUNING_GEAR_4 = 4TH GEAR
+TUNING_GEAR_5 = 5TH GEAR
+TUNING_GEAR_6 = 6TH GEAR
+TUNING_FINAL_DRIVE = FINAL DRIVE
+TUNING_GEAR_1_HELP = Shorter gears pull harder; longer ones reach a higher speed.
+TUNING_GEAR_2_HELP = Shorter gears pull harder; longer ones reach a higher speed.
+TUNING_GEAR_3_HELP = Shorter gears pull harder; longer ones reach a higher speed.
+TUNING_GEAR_4_HELP = Shorter gears pull harder; longer ones reach a higher speed.
+TUNING_GEAR_5_HELP = Shorter gears pull harder; longer ones reach a higher speed.
+TUNING_GEAR_6_HELP = Shorter gears pull harder; longer ones reach a higher speed.
+TUNING_FINAL_DRIVE_HELP = A shorter final drive quickens every gear.
+TUNING_BRAKES = BRAKE BALANCE
+TUNING_BRAKES_HELP = Stronger brakes stop sooner but lock the wheels more readily.
+TUNING_END_LOW = LOW
+TUNING_END_HIGH = HIGH
+0xAF0E6C81 = This car cannot be tuned.
 )";
 
 const char kEnglishFrontEnd[] = R"(ID_FE_PRESS_START = Press START

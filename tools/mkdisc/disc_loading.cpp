@@ -5,6 +5,7 @@
 #include "tools/chunks/chunk_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/fng/fng_disc_packages.h"
+#include "tools/fng/fng_garage_screen_packages.h"
 #include "tools/fng/fng_menu_packages.h"
 #include "tools/fng/fng_postrace_packages.h"
 #include "tools/mkdisc/disc_part.h"
@@ -81,6 +82,11 @@ std::vector<uint8_t> InGamePauseBundle() {
     // The pause menu's photo mode.
     if (!WriteFngPackageChunk(w, FngPostRaceDescription("FePhotoMode.fng").c_str(), true, error)) {
         fprintf(stderr, "mkdisc: FePhotoMode.fng: %s\n", error.c_str());
+        return {};
+    }
+    // The pause menu's tuning: the raced car's sliders.
+    if (!WriteFngPackageChunk(w, FngGarageScreenDescription("FECustomization_TUNING.fng").c_str(), true, error)) {
+        fprintf(stderr, "mkdisc: FECustomization_TUNING.fng: %s\n", error.c_str());
         return {};
     }
     return w.Take();
