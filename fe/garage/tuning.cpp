@@ -314,6 +314,15 @@ void FECustomizeTuningStateManager::HandleScreenConstructed(MenuScreen*) {
     car->Init(mCarRecord->GetType(), CarRenderUsage(0), 0, 0, 0, nullptr);
     FECarCustomizationRecord* record = CarDB::ActiveDatabase().GetCustomizationRec(*mCarRecord);
     if (record) record->WriteRecordIntoRide(mBlueprint, car.get());
+    // What the screen opens on, straight from the record: a later boot shows
+    // whether the saved career kept an earlier step.
+    const VehicleCustomizations* bp = record ? record->GetBlueprint(mBlueprint) : nullptr;
+    if (FEStateManager::sTrace && bp)
+        TuningSelectablePart::ForEachSlider([&](const FETuningSliderRecord& r) {
+            if (r.mTitle == TuningKeys::kRideHeightTitle)
+                OSReport("fe: tuning read from blueprint %d: ride height slider %.2f\n", int(mBlueprint),
+                         double(bp->GetTuningValue(Attrib::RefSpec(r.mSliderClass, r.mSliderKey))));
+        });
     auto* part = new TuningSelectablePart(mCarRecord, mBlueprint);
     part->SetRanges(car.get());
     screen->Setup(part, car.get(), mCarRecord->mVehicleKey, mCarInfo, false);
