@@ -95,6 +95,9 @@ time=$(grep -m1 '^fe: matchup row [1-6]: [1-6]\. | Player | ' "$work/first.log" 
 shown "$work/first.log" "$time" || fail "the statistics and the records did not show the race in $time:
 $(grep '^fe: statistics row: \|^fe: event records: \|^fe: FE[A-Za-z]*Stats' "$work/first.log")"
 drawn "$work/first_shots" 12290 12690 || fail "run 1's screens were not drawn with their rows"
+# The records' speeds carry the speedometer's unit, not the missing-text mark.
+grep -Eq '^fe: statistics row: BEST TRAP SPEED = 0 (KM/H|MPH)$' "$work/first.log" || fail "the speed trap's record has no speed unit:
+$(grep '^fe: statistics row: BEST [A-Z]* SPEED' "$work/first.log")"
 [ -s "$work/save/nand/C01" ] || fail "no saved career: $(ls "$work/save/nand" 2>&1)"
 echo "run 1: the statistics count one grip race and the records its time $time as the best on the sample track's circuit"
 
