@@ -40,6 +40,10 @@ ID_COMMON_CURRENCY = $XXX,XXX.XX
 ID_COMMON_DATE_FORMAT = MM/dd/yyyy
 ID_COMMON_DATE_FORMAT_EUROPE = dd/MM/yyyy
 ID_COMMON_TIME_FORMAT = hh:mm:ss.ff
+# The speed unit after a shown speed, by the speedometer's units: the
+# event records' and the race results' speeds.
+0x61279EDD = MPH
+0x6127965B = KM/H
 # Whether times keep their leading zero.
 0xBE88E9C6 = false
 ID_COMMON_YES = Yes
