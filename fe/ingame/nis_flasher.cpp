@@ -9,6 +9,7 @@
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_object_api.h"
+#include "fe/engine/fe_package_manager.h"
 #include "fe/engine/localize.h"
 #include "fe/ingame/hud/hud_calls.h"
 #include "fe/ui/fe_state_manager.h"
@@ -42,10 +43,32 @@ void FENISFlasher::Request(int state) {
     }
     if (mPackageIsLoading || !cFEng::mInstance) return;
     mPackageIsLoading = true;
+    // The package comes with the HUD bundle, which a HUD rebuilt after a
+    // movie loads over the next frames: a push now would be refused by the
+    // engine while the screen stack counted it, so it waits for the bundle.
+    FEPackageManager* records = FEPackageManager::mInstance;
+    if (records && !records->FindFEPackageData(kPackageName)) {
+        sPushWaiting = true;
+        return;
+    }
+    cFEng::Get().QueuePackagePush(kPackageName);
+}
+
+void FENISFlasher::PackagesArrived() {
+    FEPackageManager* records = FEPackageManager::mInstance;
+    if (!sPushWaiting || !cFEng::mInstance || !records || !records->FindFEPackageData(kPackageName)) return;
+    sPushWaiting = false;
     cFEng::Get().QueuePackagePush(kPackageName);
 }
 
 void FENISFlasher::Dismiss() {
+    if (sPushWaiting) {
+        // Nothing was pushed, so there is nothing to pop; the bundle's arrival
+        // must not raise flashers over a cinematic that is already over.
+        sPushWaiting = false;
+        mPackageIsLoading = false;
+        return;
+    }
     if (!cFEng::mInstance) return;
     cFEng& fe = cFEng::Get();
     const int top = fe.CountScreens() - 1;

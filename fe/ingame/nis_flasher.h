@@ -40,10 +40,15 @@ public:
     static inline FENISFlasher* sInstance = nullptr;
     static inline bool mPackageIsLoading = false;
     static inline int mCurrentState = 0;
+    // A push held back until the HUD bundle brings the package; it counts as
+    // loading for the pause rules and for later requests.
+    static inline bool sPushWaiting = false;
 
     // A flasher event: the state to set up, on the live screen at once, or
     // once the pushed package makes the screen.
     static void Request(int state);
+    // A HUD bundle has loaded: a held-back push goes now.
+    static void PackagesArrived();
     // The cinematic that raised the flashers is over: their package goes
     // when it is the top screen or its push is still queued (the pop follows
     // the push), so one raise is matched by one pop and no one else's screen

@@ -25,6 +25,7 @@
 #include "fe/ingame/hud/time_extension.h"
 #include "fe/ingame/hud/turn_indicator.h"
 #include "fe/ingame/hud/wrong_way.h"
+#include "fe/ingame/nis_flasher.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "foundation/base/name_hash.h"
 #include "input/action_queue.h"
@@ -179,6 +180,7 @@ void FEngHud::LoadBundleFileCallback(void*) {
     if (!hud) return;
     hud->mBundleLoaded = true;
     hud->Init();
+    FENISFlasher::PackagesArrived();
 }
 
 void FEngHud::Init() {

@@ -2180,6 +2180,53 @@ TEST_F(HudRaceTexts, TheIntroFlasherNamesTheTargetTheCarAndItsHorsepower) {
     cFEng::Get().PopNoControlPackage(FENISFlasher::kPackageName);
 }
 
+// A HUD made again after a movie loads its bundle, and with it the flashers'
+// package, over the next frames. A flasher request of those frames is held,
+// not pushed (the engine would refuse it while the stack counted it), and
+// goes when the bundle arrives; a cinematic over before then leaves nothing.
+TEST_F(HudTest, AFlasherRequestBeforeTheHudBundleArrivesIsPushedWhenItDoes) {
+    struct Case {
+        const char* mWhat;
+        bool mOverFirst;
+    } cases[] = {{"the bundle arrives", false}, {"the cinematic is over first", true}};
+    for (const Case& c : cases) {
+        mHud.reset();
+        UnloadChunks(Chunks(), int(mBundle.size()), "GLOBAL\\HUD_TEST.BUN");
+        FENISFlasher::sInstance = nullptr;
+        FENISFlasher::mPackageIsLoading = false;
+        const int screens = cFEng::Get().CountScreens();
+        FENISFlasher::Request(FENISFlasher::kIntro);
+        FENISFlasher::Request(FENISFlasher::kCrash);
+        cFEng::Get().Service(0.0);
+        EXPECT_EQ(cFEng::Get().CountScreens(), screens) << c.mWhat << ": nothing pushed before the package is there";
+        EXPECT_FALSE(cFEng::Get().IsPackagePushed(FENISFlasher::kPackageName)) << c.mWhat;
+        EXPECT_TRUE(FENISFlasher::mPackageIsLoading) << c.mWhat << ": the pause rules still see the load";
+        if (c.mOverFirst) {
+            FENISFlasher::Dismiss();
+            EXPECT_FALSE(FENISFlasher::mPackageIsLoading) << c.mWhat;
+        }
+        LoadChunks(Chunks(), int(mBundle.size()), "GLOBAL\\HUD_TEST.BUN");
+        Make(); // its bundle loads at once
+        cFEng::Get().Service(0.0);
+        const bool hostUp = cFEng::Get().IsPackagePushed(FENISFlasher::kPackageName);
+        const bool engineUp = FEPackageManager::mInstance->FindPackage(FENISFlasher::kPackageName) != nullptr;
+        EXPECT_EQ(hostUp, !c.mOverFirst) << c.mWhat;
+        EXPECT_EQ(engineUp, hostUp) << c.mWhat << ": the engine and the screen stack agree";
+        EXPECT_EQ(FENISFlasher::mCurrentState, FENISFlasher::kCrash) << c.mWhat << ": the last request stands";
+        if (hostUp) {
+            FENISFlasher::mPackageIsLoading = false; // as the screen's Init would
+            FENISFlasher::Dismiss();
+            cFEng::Get().Service(0.0);
+            EXPECT_FALSE(cFEng::Get().IsPackagePushed(FENISFlasher::kPackageName)) << c.mWhat;
+            EXPECT_EQ(FEPackageManager::mInstance->FindPackage(FENISFlasher::kPackageName), nullptr) << c.mWhat;
+        }
+        EXPECT_EQ(cFEng::Get().CountScreens(), screens) << c.mWhat;
+    }
+    FENISFlasher::sInstance = nullptr;
+    FENISFlasher::mPackageIsLoading = false;
+    FENISFlasher::mCurrentState = 0;
+}
+
 // The turn arrow, time extension, sector bar, wrong-way warning and debug lines.
 class HudIndicators : public HudRaceTexts {
 protected:
