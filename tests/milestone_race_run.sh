@@ -4,12 +4,13 @@
 # memory card off, the player's car under its AI, the race's intro given the
 # sample movie first (RaceIntroPreMovie=Uq_Bumper). The hub's world loads
 # behind its loading screen; the event's launch plays the movie in the race's
-# movies flow, then the intro, and the race counts in; the pause menu's
-# restart starts it over behind its loading screen and it counts in again;
-# the finish opens the results, accepted back to the race day; its retire
-# leaves for the front end, whose hub tree backs out to the main menu. The
-# trace gives the order, the shots each screen, the WAV the movie's tone
-# (440 Hz, heard nowhere else in the race), and the capture replays in step.
+# movies flow, then the intro with its flashers, and the race counts in;
+# the pause menu's restart starts it over behind its loading screen and it
+# counts in again; the finish opens the results, accepted back to the race
+# day; its retire leaves for the front end, whose hub tree backs out to the
+# main menu. The trace gives the order, the shots each screen, the WAV the
+# movie's tone (440 Hz, heard nowhere else in the race), and the capture
+# replays in step.
 # Drawn only for the pictures read, each stretch from at least 50 frames
 # before its first picture: what the GPU side keeps from frame to frame is
 # made again by then; the rest runs as it would undrawn.
@@ -26,7 +27,7 @@ mkdir -p "$work/save"
   --set RaceIntroPreMovie=Uq_Bumper --frames 12900 --trace-fe --pad-script "$script" --screenshot-every 10 "$work/shots" \
   --audio-out "$work/run.wav" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 status=$?
-grep -E "^fe: push (FeMainMenu|FePauseMain|FeEventMatchup)|^fe: movie |^fe: FEManager's flow of state (6|9|14) ended|^game flow: (UnloadingFrontEnd|LoadingRegion|FinishedGameLoading)|^loading screen: |^cinematic: Intro03 went|^race status: the (race starts over|restart's loading screen|restarted race counts in)|^script: race script: (countdown|go|finished in)|^hud: (GO|[0-9])$|^game: quit|^script: hub script: (event [0-9] starts|back to the hub)" "$work/out.log"
+grep -E "^fe: push (FeMainMenu|FePauseMain|FeEventMatchup)|^fe: movie |^fe: FEManager's flow of state (6|9|14) ended|^game flow: (UnloadingFrontEnd|LoadingRegion|FinishedGameLoading)|^loading screen: |^cinematic: Intro03 went|^race status: the (race starts over|restart's loading screen|restarted race counts in)|^script: race script: (countdown|go|finished in)|^hud: (GO|[0-9])$|^fe: NIS flashers: |^game: quit|^script: hub script: (event [0-9] starts|back to the hub)" "$work/out.log"
 echo "status=$status"
 mkdir -p "$work/save_replay"
 "$kerbline" --no-display --disc "$disc" --save "$work/save_replay" --replay "$work/run.jlg" >"$work/replay.log" 2>&1
