@@ -67,6 +67,8 @@
 #include "world/props/prop_spawner.h"
 #include "world/world_startup.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 MainStepListener gMainStepListener = nullptr;
@@ -223,6 +225,15 @@ void InitEventSystem() {
 }
 
 void InitializeEverything(int, char**) {
+    // The game's start-up claims its pools and singletons for the life of the
+    // process; a second start would build on the first one's memory, so it
+    // stops here with a message rather than faulting somewhere inside.
+    static bool sStarted = false;
+    if (sStarted) {
+        std::fprintf(stderr, "kerbline: the game starts once per process; run each in-process game test on its own\n");
+        std::abort();
+    }
+    sStarted = true;
     ReusableLocalScope scope(gCodeSpaceToRecycle, reinterpret_cast<void*>(&InitializeEverything));
     UFoundation_AssertMessage = &Main_MyAssert;
 
