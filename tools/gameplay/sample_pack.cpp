@@ -438,8 +438,12 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         "for k = 1, n do if message.Sender == goals[k] then "
         "if k < n then r:CheckpointReached(k) end; if k == n - 1 then vars[\"c\" .. i] = true end; " +
         AtGoal(desc.mDiscipline) + "r:SetNextGoal(goals[k < n and k + 1 or 1]); " +
+        // The checkpoints on the straights stand before the bends and carry
+        // the turn ahead; the ones at the apexes take its arrow down.
         (desc.mCheckpointsShown ? "if Game.PlayerIsLocal(s) then RaceStatus:SetNextCheckpointPos(goals[k < n and k + 1 or 1]); "
-                                  "Debug.Print(\"race script: next checkpoint \" .. (k < n and k + 1 or 1)) end; "
+                                  "Debug.Print(\"race script: next checkpoint \" .. (k < n and k + 1 or 1)); "
+                                  "if k == 1 or k == 3 then RaceStatus:ShowTurnIndicator(i, goals[k]) "
+                                  "elseif k == 2 or k == 4 then RaceStatus:HideTurnIndicator(i) end end; "
                                 : "") +
         "end end; ";
     if (desc.mDiscipline == Discipline::SpeedTraps)
@@ -1020,6 +1024,9 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     // The start-finish line is the line whose flare waits: off while the
     // field is in its first tenth of a lap, so the grid does not see it.
     region.mExtraDefinitions.push_back({"0xB0A24ADC", GameplayAttributeDef::Kind::Int});
+    // A turn's arrow kind and side (1 a left turn), read where a race shows the turn ahead.
+    region.mExtraDefinitions.push_back({"0x192E0068", GameplayAttributeDef::Kind::Int});
+    region.mExtraDefinitions.push_back({"0xFC205AEB", GameplayAttributeDef::Kind::Int});
     layout.mInts = {{"0xB0A24ADC", int32_t(stringhash32("region_l6r_finish"))}};
     // On the infield road, 190 m across from the first straight, facing the back straight.
     GameplayCollectionSpec shortcut =
@@ -1030,6 +1037,13 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         c.mFloats.push_back({"Width", 20.0f});
         return c;
     };
+    // The loop is driven clockwise seen from above: both half circles are
+    // long right-handers, an easy turn (kind 1).
+    const auto turnAhead = [](GameplayCollectionSpec c) {
+        c.mInts.push_back({"0x192E0068", 1});
+        c.mInts.push_back({"0xFC205AEB", 0});
+        return c;
+    };
     // The start-finish line also tells when a car leaves it.
     GameplayCollectionSpec finish =
         across(OnCircuit("region_l6r_finish", kRaceLineTemplate, TemplateBinding::Trigger, 0.0f, 0.0f, 50.0f, 0.0f));
@@ -1038,9 +1052,9 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         layout,
         OnCircuit("region_l6r_start", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker, 0.0f, 0.0f, 20.0f, 0.0f),
         finish,
-        across(OnCircuit("region_l6r_cp1", checkpoint, TemplateBinding::Trigger, 0.0f, 0.0f, 300.0f, 0.0f)),
+        turnAhead(across(OnCircuit("region_l6r_cp1", checkpoint, TemplateBinding::Trigger, 0.0f, 0.0f, 300.0f, 0.0f))),
         across(OnCircuit("region_l6r_cp2", checkpoint, TemplateBinding::Trigger, 190.99f, 0.0f, 590.99f, 270.0f)),
-        across(OnCircuit("region_l6r_cp3", checkpoint, TemplateBinding::Trigger, 381.97f, 8.0f, 200.0f, 180.0f)),
+        turnAhead(across(OnCircuit("region_l6r_cp3", checkpoint, TemplateBinding::Trigger, 381.97f, 8.0f, 200.0f, 180.0f))),
         across(OnCircuit("region_l6r_cp4", checkpoint, TemplateBinding::Trigger, 190.99f, 0.0f, -190.99f, 90.0f)),
         shortcut,
     };

@@ -289,8 +289,9 @@ TexturePackDesc DynamicTextures() {
 
 // A HUD texture pack file: the solid texture the HUD's quads are tinted from.
 // The turn arrow's seven kinds, an inner and an outer texture each: a white
-// chevron whose point sharpens with the kind, on black, the outer one its
-// outline. The kind between sharp and hairpin is known by hash only.
+// wedge pointing to the right whose point sharpens with the kind, the outer
+// one its outline, both clear around it so the road shows through. The kind
+// between sharp and hairpin is known by hash only.
 void AddHudTurnArrows(TexturePackDesc& p) {
     struct Arrow {
         const char* mInner;
@@ -305,16 +306,19 @@ void AddHudTurnArrows(TexturePackDesc& p) {
     };
     constexpr int kSide = 16;
     for (int kind = 0; kind < 7; ++kind) {
-        // Inside the chevron: |x - 8| * slope below the row's distance from the top.
-        auto inside = [kind](int x, int y) { return std::abs(2 * x - kSide + 1) * (kind + 1) <= (kSide - y) * 4; };
+        // Inside the wedge: |y - 8| * slope within the column's distance from the right.
+        auto inside = [kind](int x, int y) { return std::abs(2 * y - kSide + 1) * (kind + 1) <= (kSide - x) * 4; };
         for (int outer = 0; outer < 2; ++outer) {
-            TextureDesc t = EncodedTexture(outer ? arrows[kind].mOuter : arrows[kind].mInner, 4, kSide, kSide,
-                                           Texels(kSide, kSide, [&](int x, int y) {
-                                               const bool in = inside(x, y);
-                                               const bool edge = in && !(x > 0 && x < kSide - 1 && inside(x - 1, y) &&
-                                                                         inside(x + 1, y) && y > 0 && inside(x, y - 1));
-                                               return (outer ? edge : in) ? 0xFFFFFFu : 0x000000u;
-                                           }));
+            std::vector<uint8_t> texels = Texels(kSide, kSide, [](int, int) { return 0xFFFFFFu; });
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x) {
+                    const bool in = inside(x, y);
+                    const bool edge = in && !(y > 0 && y < kSide - 1 && inside(x, y - 1) && inside(x, y + 1) &&
+                                              x < kSide - 1 && inside(x + 1, y));
+                    texels[size_t(y * kSide + x) * 4 + 3] = (outer ? edge : in) ? 255 : 0;
+                }
+            TextureDesc t = EncodedTexture(outer ? arrows[kind].mOuter : arrows[kind].mInner, 6, kSide, kSide, texels);
+            t.mBlendType = 1;
             if (const uint32_t hash = outer ? arrows[kind].mOuterHash : arrows[kind].mInnerHash) t.mNameHash = hash;
             p.mTextures.push_back(t);
         }

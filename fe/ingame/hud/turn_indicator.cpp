@@ -81,10 +81,14 @@ void TurnIndicator::ShowIndicator(eTURN_INDICATORS kind, bool left) {
     FE::Image::SetTextureHash(mArrowOverlay, outer);
     FE::Object::SetScript(mArrow, FEHashUpper(left ? "LEFT_FADEIN" : "RIGHT_FADEIN"), true);
     mShown = true;
+    OSReport("hud: turn arrow %d for a %s turn\n", int(kind), left ? "left" : "right");
 }
 
 void TurnIndicator::HideIndicator() {
-    if (mShown) FE::Object::SetScript(mArrow, FEHashUpper(mIsLeft ? "LEFT_FADEOUT" : "RIGHT_FADEOUT"), true);
+    if (mShown) {
+        FE::Object::SetScript(mArrow, FEHashUpper(mIsLeft ? "LEFT_FADEOUT" : "RIGHT_FADEOUT"), true);
+        OSReport("hud: turn arrow gone\n");
+    }
     mShown = false;
 }
 
