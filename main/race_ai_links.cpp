@@ -1,6 +1,7 @@
 // What the race status asks of each racer's AI: where its drive-to navigator
 // stands on the race's roads (the racer's completion follows it), the path
-// left to drive, and whether a player's car faces the wrong way.
+// left to drive, whether a player's car faces the wrong way and how hard the
+// bend ahead is.
 #include "ai/ai_vehicle.h"
 #include "foundation/math/bmath.h"
 #include "gameplay/race/race_status.h"
@@ -45,7 +46,15 @@ bool IsFacingWrongWay(ISimable* car) {
     return human != nullptr && human->IsFacingWrongWay();
 }
 
+bool TurnIndicatorLevel(ISimable* car, int& level) {
+    AIVehicle* ai = AIOf(car);
+    if (ai == nullptr) return false;
+    level = ai->GetTurnIndicatorLevel();
+    return true;
+}
+
 const bool sInstalled = [] {
+    gRaceAICalls.mTurnIndicatorLevel = &TurnIndicatorLevel;
     gRaceAICalls.mDriveToNavCookie = &DriveToNavCookie;
     gRaceAICalls.mPathDistanceRemaining = &PathDistanceRemaining;
     gRaceAICalls.mIsFacingWrongWay = &IsFacingWrongWay;

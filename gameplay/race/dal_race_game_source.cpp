@@ -152,6 +152,8 @@ public:
         v.mWheelieDistance = r->GetWheelieDistance();
         v.mGaveHeadStart = r->GaveHeadStart();
         v.mIsLocalPlayer = r->GetIsLocalPlayer();
+        if (gRaceAICalls.mTurnIndicatorLevel)
+            v.mHasVehicleAI = gRaceAICalls.mTurnIndicatorLevel(r->GetSimable(), v.mTurnIndicatorLevel);
         const DriftScoring& drift = r->GetDriftScoring();
         v.mDriftMultiplier = drift.GetCurrentMultiplier();
         v.mDriftLastAwardedMultiplier = drift.GetLastCompletedDriftChainAwardedMultiplier();

@@ -56,6 +56,9 @@ struct GRaceAICalls {
     // roads (racers' driver class only): its cookie's segment word and segment
     // parameter; false when the car has no such navigator or it found no road.
     bool (*mDriveToNavCookie)(ISimable* car, unsigned short& segmentWord, unsigned short& parameter) = nullptr;
+    // The braking demand of the bend ahead, 0 to 2, that the car's AI wants its
+    // turn arrow tinted by; false for a car without one.
+    bool (*mTurnIndicatorLevel)(ISimable* car, int& level) = nullptr;
 };
 inline constinit GRaceAICalls gRaceAICalls;
 // What laying a race asks of the world's barrier groups; installed by the

@@ -656,6 +656,16 @@ TEST_F(RaceStatusTest, TheDataLayerReadsItsRacersByTheirSelectors) {
     EXPECT_FLOAT_EQ(pct, 100.0f);
     ASSERT_EQ(gTheDALManager.GetInt(1062, v, 0, -1, -1), 1);
     EXPECT_EQ(v, 1);
+    // The turn arrow's level comes from the car's AI; a car without one serves nothing.
+    EXPECT_EQ(gTheDALManager.GetInt(1095, v, 0, -1, -1), 0);
+    const GRaceAICalls before = gRaceAICalls;
+    gRaceAICalls.mTurnIndicatorLevel = [](ISimable* car, int& level) {
+        level = 2;
+        return car != nullptr;
+    };
+    ASSERT_EQ(gTheDALManager.GetInt(1095, v, 0, -1, -1), 1);
+    EXPECT_EQ(v, 2);
+    gRaceAICalls = before;
     gTheDALManager.ReleaseInterfaces();
 }
 
