@@ -18,7 +18,9 @@
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/attrib/vault.h"
 #include "tools/attrib/fe_cameras_writer.h"
+#include "tools/attrib/sample_vaults.h"
 #include "tools/fng/fng_garage_screen_packages.h"
+#include "tools/loc/loc_samples.h"
 #include "tools/loc/loc_writer.h"
 
 #include <cstring>
@@ -468,6 +470,51 @@ TEST_F(PartCameras, WithoutTheCollectionOrAnAllWheelsElementEveryCameraIsNone) {
     Build({{"WHEEL_FRONT", "cam_front_wheel"}});
     EXPECT_EQ(FECustomizeAllWheelsCameraKey(), 0u);
     EXPECT_EQ(FECustomizePartCameraKey(95), Key("cam_front_wheel"));
+}
+
+// The sample disc's front-end vault over its attribute database (which
+// names the element type): every slot the customisation lists frame, and the
+// all wheels, has a camera set-up that the vault holds.
+TEST_F(PartCameras, TheSampleDiscFramesEverySlotAListShowsAndTheAllWheels) {
+    auto database = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(database->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    kltools::VaultWriter v("frontend");
+    kltools::AttribClassSpec frontend;
+    frontend.mKey = PartCameraKeys::kFrontEndClass;
+    v.AddClass(frontend);
+    kltools::AddSampleFECameras(v);
+    kltools::AddSampleCustomizationPartCameras(v);
+    mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({v.Build()}), "frontend");
+    ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    for (int slot : {124, 123, 125, 147, 12, 149, 131, 8, 79, 91, 84, 95, 96, 72, 81, 85}) {
+        const u32 camera = FECustomizePartCameraKey(slot);
+        EXPECT_NE(Attrib::FindCollection(kltools::kFECamerasClass, camera), nullptr) << slot;
+    }
+    EXPECT_NE(Attrib::FindCollection(kltools::kFECamerasClass, FECustomizeAllWheelsCameraKey()), nullptr);
+    EXPECT_EQ(FECustomizePartCameraKey(10), 0u) << "the brake list frames the rotor, not the caliper";
+    mVault.reset();
+    database.reset();
+}
+
+// The texts the menu and the lists show are in the sample disc's English.
+TEST(CustomizeSampleTexts, TheEnglishTablesHoldEveryTextTheScreensShow) {
+    std::vector<kltools::LocText> texts;
+    std::string error;
+    const kltools::SampleLanguage english = kltools::SampleLanguages()[0];
+    ASSERT_TRUE(kltools::ParseLocSource(english.mGlobal, texts, error)) << error;
+    const u32 shown[] = {FECustomizationMenu::kTitleText, FECustomizationMenu::kCashFormatText,
+                         FECustomizePartList::kInstalledText, FECustomizePartList::kOwnedText,
+                         FECustomizePartList::kStageFormat, FECustomizePartList::kSculptHelpText,
+                         FECustomizePartList::kSelectHelpText, FECustomizePartList::kPerformancePackagesText,
+                         FECustomizePartList::kHandlingPackagesText[0], FECustomizePartList::kHandlingPackagesText[1],
+                         FECustomizePartList::kHandlingPackagesText[2], FECustomizePartList::kHandlingPackagesText[3],
+                         // the look-ahead lines of the engine and wheels, the engine and wheels lists' titles
+                         0xA16CC35Au, 0xCAFBE1ACu, 0x2D8C4D34u, 0x8A55C4E6u};
+    for (u32 id : shown) {
+        bool found = false;
+        for (const kltools::LocText& t : texts) found = found || t.mHash == id;
+        EXPECT_TRUE(found) << std::hex << id;
+    }
 }
 
 } // namespace
