@@ -99,7 +99,7 @@ CarInfo GripCar() {
 }
 
 // What the string shows: its own text once one is written, else its label's.
-std::string ScreenText(const FEObject* o) {
+std::string CustomizeScreenText(const FEObject* o) {
     if (o == nullptr) return "<none>";
     const auto* s = static_cast<const FEString*>(o);
     if (!(s->mFlags & FE::kFlagTextSet)) {
@@ -159,7 +159,7 @@ protected:
     std::string Text(const char* format, int n) const {
         char name[48];
         std::snprintf(name, sizeof name, format, n);
-        return ScreenText(Find(name));
+        return CustomizeScreenText(Find(name));
     }
     bool Shown(const char* format, int n) const {
         char name[48];
@@ -388,9 +388,9 @@ TEST_F(CustomizeScreens, TheMenuShowsTheCashTheBasketCarsStatisticsAndTheLookAhe
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->GetTitleHash(), FECustomizationMenu::kTitleText);
     menu->Setup(GripCar());
-    EXPECT_EQ(ScreenText(Find("CASH_DATA")), "$4,200");
+    EXPECT_EQ(CustomizeScreenText(Find("CASH_DATA")), "$4,200");
     // The cart's engine (variant 5) is on the car the bars measure; no change is shown.
-    EXPECT_EQ(ScreenText(Find("STATS_LEVEL_1")), "2");
+    EXPECT_EQ(CustomizeScreenText(Find("STATS_LEVEL_1")), "2");
     EXPECT_EQ(Deltas(), (std::vector<std::string>{"+0", "+0", "+0"}));
     const struct {
         const char* mTexture;
@@ -412,8 +412,8 @@ TEST_F(CustomizeScreens, WithoutATemporaryCarTheMenuLeavesItsStatistics) {
     ASSERT_NE(menu, nullptr);
     FE::String::Printf(Find("STATS_LEVEL_1"), "{0:s}", {FE::String::LocArg::Text("before")});
     menu->Setup(GripCar());
-    EXPECT_EQ(ScreenText(Find("STATS_LEVEL_1")), "before");
-    EXPECT_EQ(ScreenText(Find("CASH_DATA")), "$1,000") << "the cash still shows";
+    EXPECT_EQ(CustomizeScreenText(Find("STATS_LEVEL_1")), "before");
+    EXPECT_EQ(CustomizeScreenText(Find("CASH_DATA")), "$1,000") << "the cash still shows";
 }
 
 TEST_F(CustomizeScreens, TwoLiveMenusEachClearOnlyTheirOwnInstance) {
