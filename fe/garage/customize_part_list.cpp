@@ -55,7 +55,8 @@ void PartListSetPrice(FEString* price, ISelectablePart* part) {
         } else if (const ShoppingCartItem* package = cart.IsPartSlotInPackage(part->GetSlotId())) {
             installed = package->GetPart() && part->GetPart() && package->GetPart()->IsPartInPackage(*part->GetPart());
         }
-        FE::String::SetLanguageHash(price, installed ? FECustomizePartList::kInstalledText : FECustomizePartList::kOwnedText);
+        FE::String::SetLanguageHash(price,
+                                    installed ? FECustomizePartList::kInstalledText : FECustomizePartList::kOwnedText);
         return;
     }
     if (gCarCustomizeManager.IsPartInInventory(part)) {
