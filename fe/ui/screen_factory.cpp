@@ -34,6 +34,8 @@
 #include "fe/garage/blueprint_garage.h"
 #include "fe/garage/blueprint_summary.h"
 #include "fe/garage/garage_car_screens.h"
+#include "fe/garage/customize_menu.h"
+#include "fe/garage/customize_part_list.h"
 #include "fe/garage/garage_main.h"
 #include "fe/garage/repair_dialog.h"
 #include "fe/garage/dyno.h"
@@ -60,6 +62,8 @@ MenuScreen* CreateRepairDialogScreen(ScreenConstructorData* data) { return new F
 MenuScreen* CreateBlueprintSummary(ScreenConstructorData* data) { return new FEBlueprintSummary(data); }
 MenuScreen* CreateCustomizeTuning(ScreenConstructorData* data) { return new FECustomizeTuning(data); }
 MenuScreen* CreateDyno(ScreenConstructorData* data) { return new FEDyno(data); }
+MenuScreen* CreateCustomizationMenu(ScreenConstructorData* data) { return new FECustomizationMenu(data); }
+MenuScreen* CreateCustomizePartList(ScreenConstructorData* data) { return new FECustomizePartList(data); }
 MenuScreen* CreateMyCars(ScreenConstructorData* data) { return new FeMyCarsManager(data); }
 MenuScreen* CreateShowcase(ScreenConstructorData* data) { return new FeShowcase(data); }
 MenuScreen* CreateModeSelect(ScreenConstructorData* data) { return new FEModeSelectDialog(data); }
@@ -149,8 +153,8 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"HUD_SingleRaceDrag.fng", nullptr}, // 28
     {"ControllerUnplugged.fng", &ControllerUnplugged::Create}, // 29
     {"FECarsBlueprints.fng", &CreateCarsBlueprints}, // 30
-    {"FECustomizationMenu.fng", &CreateMenuScreen}, // 31
-    {"FeCustomizePart_LIST.fng", &CreateMenuScreen}, // 32
+    {"FECustomizationMenu.fng", &CreateCustomizationMenu}, // 31
+    {"FeCustomizePart_LIST.fng", &CreateCustomizePartList}, // 32
     {"FeCustomization_TUNING.fng", &CreateCustomizeTuning}, // 33
     {"FeGarageRepairDialog.fng", &CreateRepairDialogScreen}, // 34
     {"FeBlueprint_Summary.fng", &CreateBlueprintSummary}, // 35

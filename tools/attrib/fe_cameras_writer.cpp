@@ -1,6 +1,7 @@
 #include "tools/attrib/fe_cameras_writer.h"
 
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 
 namespace kltools {
@@ -88,12 +89,71 @@ void AddSampleFECameras(VaultWriter& v) {
     wide.mDistance = 10.25f;
     FECameraSetupDesc career{"garage_cam_career"};
     career.mHeading = 300.0f;
+    // The part lists' framings: in close at the car's front, its rear, its
+    // wheels, its cabin and under its hood.
+    FECameraSetupDesc front{"garage_cam_part_front"};
+    front.mHeading = 20.0f, front.mDistance = 5.0f, front.mTilt = 100.0f;
+    FECameraSetupDesc rear{"garage_cam_part_rear"};
+    rear.mHeading = 200.0f, rear.mDistance = 5.0f, rear.mTilt = 100.0f;
+    FECameraSetupDesc side{"garage_cam_part_side"};
+    side.mHeading = 90.0f, side.mDistance = 5.5f, side.mTilt = 92.0f;
+    FECameraSetupDesc wheels{"garage_cam_part_wheels"};
+    wheels.mHeading = 60.0f, wheels.mDistance = 6.0f, wheels.mTilt = 90.0f;
+    FECameraSetupDesc cabin{"garage_cam_part_cabin"};
+    cabin.mHeading = 120.0f, cabin.mDistance = 4.0f, cabin.mTilt = 110.0f;
     AddFECameras(v,
                  {{"main_0_FeMainMenu", "garage_cam_main", true, 0.0f, 0.05f},
                   {"main_0_FeMainMenu_WS", "garage_cam_main_ws", true, 0.0f, 0.05f},
                   {"career_0_FeMainMenu", "garage_cam_career", true, 0.0f, 0.05f},
                   {"CarPosition_Main", "garage_cam_main", false, 0.0f, 0.0f}},
-                 {orbit, wide, career}, true);
+                 {orbit, wide, career, front, rear, side, wheels, cabin}, true);
+}
+
+void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras) {
+    // The array, then the slot names; the writer links each element's name.
+    const uint16_t n = uint16_t(cameras.size());
+    std::vector<uint8_t> elements(sizeof(PartCameraEntry) * n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t key = FeCameraKey(cameras[i].mCamera);
+        PutFeCameraWord(elements, sizeof(PartCameraEntry) * i + offsetof(PartCameraEntry, mCameraClass), &kFECamerasClass);
+        PutFeCameraWord(elements, sizeof(PartCameraEntry) * i + offsetof(PartCameraEntry, mCameraKey), &key);
+    }
+    std::vector<uint8_t> bytes = ArrayBytes(0, sizeof(PartCameraEntry), n, elements);
+    const uint32_t header = uint32_t(bytes.size() - elements.size());
+    AttribEntrySpec e = AttribEntrySpec::Value(PartCameraKeys::kPartCamera, stringhash32(PartCameraKeys::kEntryTypeName), {});
+    for (size_t i = 0; i < n; ++i) {
+        e.mPointers.push_back({uint32_t(header + sizeof(PartCameraEntry) * i + offsetof(PartCameraEntry, mSlotName)),
+                               uint32_t(bytes.size())});
+        bytes.insert(bytes.end(), cameras[i].mSlotName.begin(), cameras[i].mSlotName.end());
+        bytes.push_back(0);
+    }
+    e.mBytes = std::move(bytes);
+    e.mFlags = Attrib::kEntryArray;
+    AttribCollectionSpec c;
+    c.mKey = PartCameraKeys::kCustomization;
+    c.mClass = PartCameraKeys::kFrontEndClass;
+    c.mEntries.push_back(e);
+    v.AddCollection(c);
+}
+
+void AddSampleCustomizationPartCameras(VaultWriter& v) {
+    AddCustomizationPartCameras(v, {{"ENGINE_PACKAGE", "garage_cam_part_front"},
+                                    {"DRIVETRAIN_PACKAGE", "garage_cam_part_side"},
+                                    {"FORCED_INDUCTION_PACKAGE", "garage_cam_part_front"},
+                                    {"SUSPENSION_PACKAGE", "garage_cam_part_wheels"},
+                                    {"BRAKE_ROTOR_FRONT", "garage_cam_part_wheels"},
+                                    {"TIRE_PACKAGE", "garage_cam_part_wheels"},
+                                    {"NITROUS_PACKAGE", "garage_cam_part_rear"},
+                                    {"BODY", "garage_cam_part_side"},
+                                    {"HOOD", "garage_cam_part_front"},
+                                    {"SPOILER", "garage_cam_part_rear"},
+                                    {"ROOFSCOOP", "garage_cam_part_front"},
+                                    {"WHEEL_FRONT", "garage_cam_part_wheels"},
+                                    {"WHEEL_REAR", "garage_cam_part_wheels"},
+                                    {PartCameraKeys::kAllWheels, "garage_cam_part_side"},
+                                    {"EXHAUST", "garage_cam_part_rear"},
+                                    {"ROLL_CAGE", "garage_cam_part_cabin"},
+                                    {"SEAT_LEFT", "garage_cam_part_cabin"}});
 }
 
 } // namespace kltools

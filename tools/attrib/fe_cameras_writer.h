@@ -2,6 +2,7 @@
 // menu package, each referencing a camera set-up, and the camera set-ups'
 // orbit orientations. For tests and the sample disc's front-end vault.
 #pragma once
+#include "fe/garage/part_camera_format.h"
 #include "tools/attrib/vault_writer.h"
 
 #include <string>
@@ -39,7 +40,20 @@ struct FECameraSetupDesc {
 // (what the front-end vault always carries).
 void AddFECameras(VaultWriter& v, const std::vector<FEScreenCameraDesc>& screens,
                   const std::vector<FECameraSetupDesc>& cameras, bool defaultCollection = false);
-// The set-ups the sample disc's garage packages use.
+// The set-ups the sample disc's garage packages use, and those framing the
+// slots of the customisation lists.
 void AddSampleFECameras(VaultWriter& v);
+
+// An element of the customisation lists' cameras: a car slot's name (or
+// "WHEEL_ALL") and the fecameras collection that frames it.
+struct PartCameraDesc {
+    std::string mSlotName;
+    std::string mCamera;
+};
+// The frontend collection "customization" with its "part_camera" array; the
+// caller has added the frontend class (and the element type to the database).
+void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras);
+// The sample disc's: the slots the customisation lists frame, and "WHEEL_ALL".
+void AddSampleCustomizationPartCameras(VaultWriter& v);
 
 } // namespace kltools

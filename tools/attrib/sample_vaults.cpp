@@ -36,6 +36,7 @@
 #include "tools/attrib/nis_candidate_writer.h"
 #include "tools/attrib/fe_global_writer.h"
 #include "tools/attrib/fe_tuning_writer.h"
+#include "fe/garage/part_camera_format.h"
 #include "save/fe_global_format.h"
 #include "tools/common/byte_writer.h"
 
@@ -743,6 +744,7 @@ BuiltVault BuildSampleDatabaseVault() {
     types.push_back({FEGlobal::kDriverAidRecordTypeName, sizeof(FEGlobal::DriverAidRecord)}); // the front end's aid records
     types.push_back({"int16", 2}); // the speech class's priorities
     types.push_back({kFESliderTypeName, kFESliderRecordSize}); // the tuning screen's rows
+    types.push_back({PartCameraKeys::kEntryTypeName, sizeof(PartCameraEntry)}); // the part lists' cameras
     v.AddDatabase(kSpeechAttribClassCount + 19 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +

@@ -2,6 +2,7 @@
 // the centre. Groups and images show and hide by their colour's alpha.
 #include "tools/fng/fng_garage_screen_packages.h"
 
+#include "tools/fng/fng_menu_packages.h"
 #include "tools/fng/fng_writer.h"
 
 #include <cstring>
@@ -359,6 +360,41 @@ std::string Dyno() {
     return w.s;
 }
 
+// Four rows of name, stage and price under their masters, the title, icon,
+// logo, help line and cash, the package statistics' rows and the car's statistics.
+std::string CustomizePartList() {
+    Writer w;
+    w.Head("FECustomizePart_LIST.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("PANEL", 0, main, 0.0f, 0.0f, 600.0f, 440.0f, kPanel, 2.0f);
+    w.Text("TITLE_DATA", 0, main, 0.0f, -200.0f);
+    w.Quad("PART_ICON", 0, main, -260.0f, -200.0f, 32.0f, 32.0f, kWhite);
+    w.Quad("MANUFACTURER_LOGO", 0, main, 240.0f, -150.0f, 64.0f, 32.0f, kWhite);
+    w.Text("CASH_DATA", 0, main, 200.0f, -200.0f, 24);
+    w.Text("SELECT_HELP", 0, main, 0.0f, 200.0f);
+    w.Text("CAR_TYPE_DATA", 0, main, -200.0f, 70.0f, 32, 0x4);
+    w.Text("MODE_TYPE_DATA", 0, main, -200.0f, 90.0f, 32, 0x4);
+    w.Quad("MODE_ICON_GRIP", 0, main, -260.0f, 90.0f, 16.0f, 16.0f, kWhite);
+    w.Quad("CAR_TIER", 0, main, 260.0f, 70.0f, 32.0f, 32.0f, kWhite);
+    for (int n = 1; n <= 4; ++n) {
+        const float y = -150.0f + 44.0f * float(n - 1);
+        const int master = w.Group(FngFormat("LIST_MASTER_%d", n).c_str(), 0, main);
+        w.Quad(FngFormat("UNDER_OPTION_%d", n).c_str(), 0, master, -40.0f, y, 400.0f, 38.0f, kBacking, 1.8f, 0x10000000);
+        w.Highlights(kBacking);
+        w.ColourScript("INIT", kBacking, 255);
+        w.Text(FngFormat("LIST_DATA_%d", n).c_str(), 0, master, -230.0f, y - 8.0f, 48, 0x4);
+        w.Text(FngFormat("LIST_STAGE_DATA_%d", n).c_str(), 0, master, -230.0f, y + 8.0f, 32, 0x4);
+        w.Text(FngFormat("PART_PRICE_DATA_%d", n).c_str(), 0, master, 120.0f, y, 24);
+        w.Text(FngFormat("PART_STAT_HEADER_%d", n).c_str(), 0, main, 200.0f, y - 8.0f, 24);
+        w.Text(FngFormat("PART_STAT_DATA_%d", n).c_str(), 0, main, 200.0f, y + 8.0f, 24);
+    }
+    w.StatRows(main, 100.0f, 130.0f);
+    for (int n = 1; n <= 3; ++n) w.Text(FngFormat("STATS_DELTA_%d", n).c_str(), 0, main, 260.0f, 130.0f + 26.0f * float(n - 1), 8);
+    w.Responses();
+    return w.s;
+}
+
 } // namespace garage_screens_fng
 
 std::string FngGarageScreenDescription(const char* packageName) {
@@ -373,6 +409,8 @@ std::string FngGarageScreenDescription(const char* packageName) {
     if (is("FeShowcase.fng")) return garage_screens_fng::Showcase();
     if (is("FECustomization_TUNING.fng")) return garage_screens_fng::CustomizeTuning();
     if (is("FEDyno.fng")) return garage_screens_fng::Dyno();
+    if (is("FECustomizationMenu.fng")) return FngAnimMenuDescription("FECustomizationMenu.fng");
+    if (is("FECustomizePart_LIST.fng")) return garage_screens_fng::CustomizePartList();
     return "";
 }
 

@@ -298,6 +298,30 @@ std::string FngAnimMenuDescription(const char* packageName) {
     w.s += "  St L\"\"\n  Sb 64\n";
     w.Marker(nullptr, 0x32048027, 0.0f, 200.0f, marker, 0);
     if (std::string(packageName) == "LS_LangSelect.fng") w.Marker(nullptr, 0xCB569BDC, 0.0f, 210.0f, marker, 0);
+    if (std::string(packageName) == "FECustomizationMenu.fng") {
+        // The garage's category menu: the basket car's statistics and tier,
+        // the cash, and the look-ahead panel that previews a category.
+        const int stats[3] = {40, 160, 224}, backing[3] = {48, 56, 72};
+        w.Text("CAR_TYPE_DATA", 40.0f, 120.0f, 1.0f, 0);
+        w.Text("MODE_TYPE_DATA", 40.0f, 140.0f, 1.0f, 0);
+        w.Marker("MODE_ICON_GRIP", 0, 20.0f, 140.0f, marker, 0);
+        w.Marker("CAR_TIER", 0, 280.0f, 120.0f, marker, 0, 24.0f);
+        w.Text("CASH_DATA", 160.0f, -190.0f, 1.0f, 0);
+        for (int n = 1; n <= 3; ++n) {
+            const float y = 166.0f + 14.0f * float(n - 1);
+            w.Text(FngFormat("STATS_HEADER_%d", n).c_str(), 20.0f, y - 6.0f, 1.0f, 0);
+            w.Bar(FngFormat("STATS_BACKING_%d", n).c_str(), 180.0f, y, 1.5f, 100.0f, 10.0f, backing, 0);
+            w.Bar(FngFormat("STATS_BAR_%d", n).c_str(), 180.0f, y, 1.0f, 100.0f, 6.0f, stats, 0);
+            w.Text(FngFormat("STATS_LEVEL_%d", n).c_str(), 240.0f, y - 6.0f, 1.0f, 0);
+            w.Text(FngFormat("STATS_DELTA_%d", n).c_str(), 270.0f, y - 6.0f, 1.0f, 0);
+        }
+        const int lookAhead = w.Object("Group", "LOOK_AHEAD_PANEL", 0, 0x1, 0);
+        w.Field("Position 0.0 0.0 0.0");
+        w.Script("SHOW");
+        w.Script("HIDE");
+        w.Bar("LOOK_AHEAD_GRAPHIC", kFngMenuPreviewX, RowY(3), 2.5f, 128.0f, 96.0f, backing, lookAhead);
+        w.Text("LOOK_AHEAD_DESC", kFngMenuPreviewX - 120.0f, RowY(6), 1.0f, lookAhead);
+    }
     if (std::string(packageName) == "FePauseMain.fng") {
         // The race dimmed behind the menu, and the Y-button help line in its group.
         w.Object("Image", "PAUSE_DIM", 0, 0, 0);
@@ -314,6 +338,8 @@ std::string FngAnimMenuDescription(const char* packageName) {
         w.s += "  St L\"\"\n  Sb 64\n";
     }
     PackageResponses(w);
+    if (std::string(packageName) == "FECustomizationMenu.fng")
+        for (const char* m : {"SHOW_LOOKAHEAD", "MINIMIZE"}) w.s += FngFormat("  Mi hash:\"%s\"\n  MC 1\n  Ri 2\n  Ru hash:\"%s\"\n", m, m);
     return w.s;
 }
 

@@ -17,8 +17,9 @@ inline constexpr float kFngMenuPreviewX = 150.0f;
 inline constexpr int kFngMenuHighlight[3] = {230, 140, 30}, kFngMenuUnhighlight[3] = {70, 70, 80};
 
 // packageName: "FeMainMenu.fng", "LS_LangSelect.fng" (which also carries
-// the object the language screen hides) or "FePauseMain.fng" (with the race
-// dimmed behind it and its Y-button help line).
+// the object the language screen hides), "FePauseMain.fng" (with the race
+// dimmed behind it and its Y-button help line) or "FECustomizationMenu.fng"
+// (with the garage's statistics, cash and look-ahead panel).
 std::string FngAnimMenuDescription(const char* packageName);
 
 // "Splash.fng": the title over its backdrop, the background movie's object

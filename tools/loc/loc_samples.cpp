@@ -411,6 +411,59 @@ TUNING_BRAKES_HELP = Stronger brakes stop sooner but lock the wheels more readil
 TUNING_END_LOW = LOW
 TUNING_END_HIGH = HIGH
 0xAF0E6C81 = This car cannot be tuned.
+# The customisation menu: its title, the look-ahead panel's line per
+# category; the part lists: the slots' titles, a part's stage, installed and
+# owned texts, the help lines and the package lists' titles.
+0xCFC1136C = CUSTOMIZE
+0x75EE4828 = Ready-made packages that upgrade the whole car at once.
+0x69FE4E66 = Choose each part of the car yourself.
+0xDF3C67BC = Packages that raise the car's power.
+0x59681CF4 = Packages that sharpen the car's handling.
+0xA16CC35A = More power from the engine.
+0xC1D1E9FC = Put the power down: clutch, gearbox and differential.
+0xEB4F5F23 = Turbochargers and superchargers.
+0xC82EBE5B = Springs and dampers for a flatter car.
+0x9AB2689C = Stop sooner and later into the corners.
+0x0DB3146B = More grip from stickier tyres.
+0x7917BAD8 = A shot of nitrous for the straights.
+0xAB0B2A12 = Body kits, hoods, spoilers and wheels.
+0xE0D8F0CB = Vinyls, decals, paint and window tint.
+0x320B43D9 = A new body kit.
+0xAB0E75AE = A new hood.
+0x09EF8E42 = A spoiler on the boot.
+0x9363C27D = A scoop on the roof.
+0xCAFBE1AC = New rims, front, rear or all round.
+0xBAC65EE5 = New exhaust tips.
+0x9B58EC3F = A roll cage in the cabin.
+0x0D9E8404 = Racing seats.
+0xC8BE1609 = Lay vinyls over the paint.
+0x0C8F1A7D = Put decals on the windows and body.
+0xF1F7344D = Paint the body.
+0x3255EBD4 = Paint the rims.
+0x7D2A6AB7 = Tint the windows.
+0xCE3EF6CC = BODY KITS
+0x6756F8C1 = BRAKES
+0x90FCE4C0 = EXHAUST TIPS
+0xCE424268 = HOODS
+0xAE07EF66 = ROLL CAGES
+0x6710B2B7 = ROOF SCOOPS
+0x4565FF91 = RACING SEATS
+0xB485D8BC = SPOILERS
+0x8A55C4E6 = WHEELS
+0x9FD876FD = FORCED INDUCTION
+0x79B1918A = NITROUS
+0x97607865 = TIRES
+0x6F1C7FA4 = UNNAMED PART
+0x555558D9 = STAGE {0:d}
+0x4BB5B97D = INSTALLED
+0xF58D6D7A = OWNED
+0x663D2A11 = Press A to sculpt this part.
+0xAC258B54 = Press A to put this part in the cart.
+0xD6597228 = POWER PACKAGES
+0x75819800 = GRIP HANDLING PACKAGES
+0xE92EEDFC = DRIFT HANDLING PACKAGES
+0x86D4D5DF = DRAG HANDLING PACKAGES
+0xC25C2110 = SPEED HANDLING PACKAGES
 )";
 
 const char kEnglishFrontEnd[] = R"(ID_FE_PRESS_START = Press START

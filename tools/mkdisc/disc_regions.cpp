@@ -301,8 +301,8 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
     return true;
 }
 
-// The front-end vault: its own class with one collection, and the garage's
-// camera set-ups.
+// The front-end vault: its own class with the default collection and the
+// customisation lists' cameras, and the garage's camera set-ups.
 std::vector<uint8_t> FrontEndVaultPack() {
     VaultWriter v("frontend");
     AttribClassSpec cls;
@@ -313,6 +313,7 @@ std::vector<uint8_t> FrontEndVaultPack() {
     c.mClass = cls.mKey;
     v.AddCollection(c);
     AddSampleFECameras(v);
+    AddSampleCustomizationPartCameras(v);
     return WriteVaultPack({v.Build()});
 }
 

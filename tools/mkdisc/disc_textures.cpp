@@ -420,6 +420,28 @@ void WriteGarageScreenTextures(ChunkWriter& w) {
                  {"MODE_ICON_RIRED", 0x30C060}, {"NOCARS_ICONS", 0x606060}};
     for (const auto& m : modes)
         p.mTextures.push_back(EncodedTexture(m.mName, 4, 8, 8, Texels(8, 8, [rgb = m.mRGB](int, int) { return rgb; })));
+    // The customisation menu's look-ahead pictures, one per category, and the
+    // package lists' icons: framed, banded in a hue of their own so that
+    // neighbouring categories tell apart.
+    static const char* const kLookAheads[] = {
+        "LOOKAHEAD_QUICK_UPGRADE", "LOOKAHEAD_CUSTOM_UPGRADE", "LOOKAHEAD_POWER_PACKAGES", "LOOKAHEAD_HANDLING_PACKAGES",
+        "LOOKAHEAD_ENGINE",        "LOOKAHEAD_DRIVETRAIN",     "LOOKAHEAD_FORCED_INDUCTION", "LOOKAHEAD_SUSPENSION",
+        "LOOKAHEAD_BRAKES",        "LOOKAHEAD_TIRES",          "LOOKAHEAD_NITROUS",        "LOOKAHEAD_BODY",
+        "LOOKAHEAD_VISUALS",       "LOOKAHEAD_BODYKIT",        "LOOKAHEAD_HOOD",           "LOOKAHEAD_SPOILER",
+        "LOOKAHEAD_ROOFSCOOP",     "LOOKAHEAD_WHEELS",         "LOOKAHEAD_EXHAUST_TIPS",   "LOOKAHEAD_ROLLCAGES",
+        "LOOKAHEAD_SEATS",         "LOOKAHEAD_VINYLS",         "LOOKAHEAD_DECALS",         "LOOKAHEAD_PAINT_BODY",
+        "LOOKAHEAD_PAINT_WHEELS",  "LOOKAHEAD_WINDOW_TINT",    "PERFORMANCE_PACKAGE",      "HANDLING_PACKAGE",
+    };
+    uint32_t hue = 0;
+    for (const char* name : kLookAheads) {
+        const uint32_t r = 80 + (hue * 53) % 160, g = 80 + (hue * 97) % 160, b = 80 + (hue * 31) % 160;
+        ++hue;
+        p.mTextures.push_back(EncodedTexture(name, 4, 16, 8, Texels(16, 8, [r, g, b](int x, int y) {
+                                                 if (x == 0 || y == 0 || x == 15 || y == 7) return 0xFFFFFFu;
+                                                 const uint32_t k = (x / 4) % 2 ? 2u : 3u;
+                                                 return (r * k / 3) << 16 | (g * k / 3) << 8 | (b * k / 3);
+                                             })));
+    }
     w.AlignNextPayload(4); // after a package chunk of any length
     WriteTexturePack(w, p);
 }

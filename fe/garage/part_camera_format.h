@@ -1,0 +1,26 @@
+// The part cameras of the customisation lists as the disc holds them: the
+// array "part_camera" of the frontend collection "customization", one
+// 16-byte element per car slot name, each naming the fecameras collection
+// that frames that slot. Shared by the garage and the disc writer.
+#pragma once
+#include "foundation/base/name_hash.h"
+#include "foundation/base/ptr32.h"
+#include "platform/os_types.h"
+
+#include <cstddef>
+
+struct PartCameraEntry {
+    Ptr32<const char> mSlotName; // a car slot's name, or "WHEEL_ALL"; into the loaded data
+    u32 mCameraClass;            // the fecameras class
+    u32 mCameraKey;              // the fecameras collection
+    u32 mSpare;
+};
+static_assert(sizeof(PartCameraEntry) == 16 && offsetof(PartCameraEntry, mCameraKey) == 8);
+
+namespace PartCameraKeys {
+inline constexpr u32 kFrontEndClass = stringhash32("frontend");
+inline constexpr u32 kCustomization = stringhash32("customization");
+inline constexpr u32 kPartCamera = stringhash32("part_camera");
+inline constexpr const char* kAllWheels = "WHEEL_ALL";
+inline constexpr const char* kEntryTypeName = "PartCameraEntry";
+} // namespace PartCameraKeys
