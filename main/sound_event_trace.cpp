@@ -1,7 +1,8 @@
 // The commit line is printed once per commit the event ran; the barrier line
 // once per frame in which the handler heard any reflection; the sound-state
-// line whenever a flag changed. The handler is this trace's own, so it hears
-// what every listener of the port hears, not what the sender meant to send.
+// and road-noise lines whenever they changed. The handler is this trace's
+// own, so it hears what every listener of the port hears, not what the
+// sender meant to send.
 #include "main/sound_event_trace.h"
 
 #include "audio/objects/car_sound_conn.h"
@@ -30,6 +31,7 @@ Verude::HHANDLER sBarrier = nullptr;
 int sReflections = 0, sReflectionsTotal = 0, sLastPlayer = -1;
 float sNearest = 0.0f; // metres: the closest hit among this frame's
 unsigned sStatesShown = ~0u; // bit i: GameFlowSndState[i] was on when last shown
+int sRoadNoiseShown = 0;      // the road-noise switch as last shown (0: heard)
 
 void CountCommit() {
     ++sCommits;
@@ -77,6 +79,10 @@ void Trace(long frame) {
     if (states != sStatesShown) {
         sStatesShown = states;
         OSReport("audio: frame %ld game-flow sound states 0x%04x\n", frame, states);
+    }
+    if (Tweak_DisableRoadNoise != sRoadNoiseShown) {
+        sRoadNoiseShown = Tweak_DisableRoadNoise;
+        OSReport("audio: frame %ld road noise %s (%d)\n", frame, sRoadNoiseShown ? "silenced" : "heard", sRoadNoiseShown);
     }
 }
 

@@ -1,7 +1,7 @@
 // What the sound and speech events did, seen from outside the game (part of
 // --trace-audio): each commit of the car sound data its event ran, the
 // front-barrier reflections a handler of the barrier port heard, and the game
-// flow's sound states as they change.
+// flow's sound states and the road-noise switch as they change.
 #pragma once
 
 namespace SoundEventTrace {

@@ -3,7 +3,8 @@
 // data is committed by its event as the cars are made, and from then on the
 // player car's engine is heard; the audio trace's own handler on the
 // front-barrier port hears the reflections, in the bends and not on the
-// straights; the race script's audio flag goes on as the race finishes; and a
+// straights; the intro silences the road noise while it gives the announcer
+// its line; the race script's audio flag goes on as the race finishes; and a
 // captured run replays to the same sound and the same reflections.
 #include "tests/heard_race.h"
 
@@ -27,6 +28,8 @@ struct SoundEventsRun {
     std::map<long, int> mReflections;            // frame -> reflections heard in it
     std::vector<std::pair<long, unsigned>> mStates; // frame, game-flow sound states on (bit i: flag i)
     std::map<long, std::pair<double, double>> mPlayerAt; // frame -> the player car's x, y (cm, render space)
+    std::vector<std::pair<long, int>> mRoadNoise;        // frame, the road-noise switch from then (non-zero: silenced)
+    long mSceneSpeech = 0;                               // the frame the announcer was given the scene's line; 0: never
 };
 
 SoundEventsRun RunGripRace(const std::string& name, int frames, const std::string& extra = "") {
@@ -36,7 +39,7 @@ SoundEventsRun RunGripRace(const std::string& name, int frames, const std::strin
     const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save_" + name + " --skip-fe" +
                             " --set SkipFERaceID=1_1_1 --set SkipFERaceType=3 --set SkipFEForceHubSelectionSet=hub_sample" +
                             " --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames " + std::to_string(frames) +
-                            " --audio-out " + wav + " --trace-engines --trace-audio " + extra;
+                            " --audio-out " + wav + " --trace-engines --trace-audio --trace-speech " + extra;
     SoundEventsRun run;
     run.mHeard = RunHeard(cmd, wav, log);
     const std::string& text = run.mHeard.mLog;
@@ -57,6 +60,13 @@ SoundEventsRun RunGripRace(const std::string& name, int frames, const std::strin
             run.mStates.push_back({frame, states});
         else if (std::sscanf(line, "audio: frame %ld car 0: world %*x context %*d %*s at (%lf, %lf", &frame, &x, &y) == 3)
             run.mPlayerAt[frame] = {x, y};
+        else if (std::sscanf(line, "audio: frame %ld road noise %*s (%d)", &frame, &a) == 2)
+            run.mRoadNoise.push_back({frame, a});
+    }
+    const size_t speech = text.find(" announcer TriggerNISSpeech ");
+    if (speech != std::string::npos) {
+        const size_t line = text.rfind("speech: frame ", speech);
+        if (line != std::string::npos) std::sscanf(text.c_str() + line, "speech: frame %ld", &run.mSceneSpeech);
     }
     return run;
 }
@@ -159,6 +169,25 @@ TEST(SoundEventsHeard, TheFrontBarrierHandlerHearsReflectionsInTheBendsOnly) {
         EXPECT_TRUE(inBend(f)) << n << " reflection(s) on frame " << f << ", off the bends";
     }
     EXPECT_GE(heard, 10) << "the handler heard no run of reflections in the bends";
+}
+
+// The intro's sequence: the road noise is silenced as the scene starts, the
+// scene's line goes to the announcer 0.2 s (10 frames) later, and the road
+// noise is back before the intro is over, for the rest of the race.
+TEST(SoundEventsHeard, TheIntroSilencesTheRoadNoiseAndGivesTheAnnouncerItsLine) {
+    const SoundEventsRun& run = WholeRace();
+    const long introOver = FrameOf(run.mHeard, "race script: intro over\n");
+    ASSERT_GT(introOver, 0);
+    ASSERT_EQ(run.mRoadNoise.size(), 2u) << "the road noise switched other than once off and once on";
+    const auto [silenced, off] = run.mRoadNoise[0];
+    const auto [heard, on] = run.mRoadNoise[1];
+    EXPECT_EQ(off, 1);
+    EXPECT_EQ(on, 0);
+    ASSERT_GT(run.mSceneSpeech, 0) << "the scene's line never reached the announcer";
+    EXPECT_GE(run.mSceneSpeech - silenced, 9);
+    EXPECT_LE(run.mSceneSpeech - silenced, 11);
+    EXPECT_GT(heard, run.mSceneSpeech);
+    EXPECT_LE(heard, introOver);
 }
 
 TEST(SoundEventsHeard, TheRacesAudioFlagGoesOnAsTheRaceFinishes) {
