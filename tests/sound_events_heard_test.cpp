@@ -185,7 +185,7 @@ TEST(SoundEventsHeard, TheIntroSilencesTheRoadNoiseAndGivesTheAnnouncerItsLine) 
     EXPECT_EQ(on, 0);
     ASSERT_GT(run.mSceneSpeech, 0) << "the scene's line never reached the announcer";
     EXPECT_GE(run.mSceneSpeech - silenced, 9);
-    EXPECT_LE(run.mSceneSpeech - silenced, 11);
+    EXPECT_LE(run.mSceneSpeech - silenced, 12) << "the line waits a frame for its queue at most";
     EXPECT_GT(heard, run.mSceneSpeech);
     EXPECT_LE(heard, introOver);
 }

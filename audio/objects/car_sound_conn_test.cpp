@@ -257,6 +257,7 @@ TEST_F(CarAudioAttributes, AVehicleWithoutItsOwnCarAudioSoundsWithItsParents) {
 
 #include "audio/system/uqx_sound.h"
 #include "sim/events/sound_events.h"
+#include "sim/iface/sound_event_calls.h"
 #include "sim/sim/sim_test_support.h"
 
 namespace {
@@ -264,7 +265,7 @@ namespace {
 // Each connection made posts the commit event; it commits only once the
 // game audio exists, and then every connection made so far, not just the
 // one that posted it. A car whose sound data is spooled needs no event.
-TEST(CarSoundCommit, TheCommitEventCommitsEveryConnectionOnlyWithTheGameAudio) {
+TEST(CarSoundEvents, TheCommitEventCommitsEveryConnectionOnlyWithTheGameAudio) {
     SimTest::StartEvents();
     InstallCarSoundConn();
     UqXSound* const saved = g_pUqXSound;
@@ -301,6 +302,27 @@ TEST(CarSoundCommit, TheCommitEventCommitsEveryConnectionOnlyWithTheGameAudio) {
     for (Sim::Connection* c : conns) c->Close();
     EXPECT_EQ(CarSoundConn::GetNumConnections(), 0);
     EventSys::ClearQueues(-1);
+}
+
+} // namespace
+
+namespace {
+
+// The nitrous start's event reaches the listed car audio state with the car's
+// world id; a world id no listed state has changes nothing.
+TEST(CarSoundEvents, ANitrousStartSetsTheByteOfTheCarsAudioStateOnly) {
+    InstallCarSoundConn();
+    ASSERT_NE(Sim::gSoundEventCalls.mSetCarNOSTriggered, nullptr);
+    UqX_CarState cars[2];
+    for (int i = 0; i < 2; ++i) {
+        cars[i].mWorldID = u32(0x600 + i);
+        ASSERT_TRUE(cars[i].Register());
+    }
+    Sim::gSoundEventCalls.mSetCarNOSTriggered(0x601);
+    Sim::gSoundEventCalls.mSetCarNOSTriggered(0x6FF);
+    EXPECT_EQ(cars[0].mEngine.mNOSTriggered, 0);
+    EXPECT_EQ(cars[1].mEngine.mNOSTriggered, 1);
+    for (UqX_CarState& c : cars) c.Unregister();
 }
 
 } // namespace
