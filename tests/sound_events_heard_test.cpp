@@ -128,8 +128,9 @@ TEST(SoundEventsHeard, TheCarsSoundDataIsCommittedByItsEventAndTheEngineIsHeardF
 }
 
 // The player car's turn (radians a second) on a frame: the change of its
-// heading, each taken over 10 frames of its track, across the half second
-// about the frame; negative where the trace has no position.
+// heading, each taken over 10 frames of its track, across the 30 frames
+// (0.6 s: a frame is 20 ms) about the frame; negative where the trace has no
+// position.
 double TurnRate(const SoundEventsRun& run, long f) {
     const auto heading = [&](long at) -> double {
         const auto a = run.mPlayerAt.find(at - 5), b = run.mPlayerAt.find(at + 5);
@@ -138,7 +139,7 @@ double TurnRate(const SoundEventsRun& run, long f) {
     };
     const double h0 = heading(f - 15), h1 = heading(f + 15);
     if (std::isnan(h0) || std::isnan(h1)) return -1.0;
-    return std::fabs(std::remainder(h1 - h0, 2.0 * M_PI)) / 0.5;
+    return std::fabs(std::remainder(h1 - h0, 2.0 * M_PI)) / 0.6;
 }
 
 TEST(SoundEventsHeard, TheFrontBarrierHandlerHearsReflectionsInTheBendsOnly) {
@@ -147,9 +148,11 @@ TEST(SoundEventsHeard, TheFrontBarrierHandlerHearsReflectionsInTheBendsOnly) {
     ASSERT_GT(go, 0);
     ASSERT_GT(finish, go);
     // A bend: the car turns at 0.4 rad/s or more (on the straights and the
-    // long sweeps it turns at under 0.3), and the second either side of it.
+    // long sweeps it turns at well under that), and the second either side
+    // of it. The AI's line meets the wall only in the first lap's sharpest
+    // bend: there the 0.4 s look-ahead reaches the outside wall.
     constexpr double kBend = 0.4;
-    constexpr long kAbout = 60;
+    constexpr long kAbout = 50;
     std::set<long> sharp;
     for (long f = go; f < finish; ++f)
         if (TurnRate(run, f) >= kBend) sharp.insert(f);
