@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,16 +33,15 @@ struct SoundEventsRun {
     long mSceneSpeech = 0;                               // the frame the announcer was given the scene's line; 0: never
 };
 
-SoundEventsRun RunGripRace(const std::string& name, int frames, const std::string& extra = "") {
-    const std::string dir = std::string(KL_WORK_DIR) + "/sound_events_heard";
-    std::filesystem::create_directories(dir);
-    const std::string wav = dir + "/" + name + ".wav", log = dir + "/" + name + ".log";
-    const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save_" + name + " --skip-fe" +
-                            " --set SkipFERaceID=1_1_1 --set SkipFERaceType=3 --set SkipFEForceHubSelectionSet=hub_sample" +
-                            " --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames " + std::to_string(frames) +
-                            " --audio-out " + wav + " --trace-engines --trace-audio --trace-speech " + extra;
+// The grip race as the tests run it (the whole race's arguments are the
+// shared run's, KL_SOUND_EVENTS_ARGS, with the frames and the file added).
+const std::string kGripRace = " --no-display --skip-fe --set SkipFERaceID=1_1_1 --set SkipFERaceType=3"
+                              " --set SkipFEForceHubSelectionSet=hub_sample --set SkipFENumAICars=5 --set AIControlPlayerCar=1"
+                              " --trace-engines --trace-audio --trace-speech";
+
+SoundEventsRun ReadRun(HeardRun heard) {
     SoundEventsRun run;
-    run.mHeard = RunHeard(cmd, wav, log);
+    run.mHeard = std::move(heard);
     const std::string& text = run.mHeard.mLog;
     for (size_t at = 0; (at = text.find("audio: frame ", at)) != std::string::npos; ++at) {
         // Scanned as its own string: the scanner measures what it is given, and the log is tens of megabytes.
@@ -71,10 +71,21 @@ SoundEventsRun RunGripRace(const std::string& name, int frames, const std::strin
     return run;
 }
 
-// The full race, made once for the tests that read it: the field finishes
-// its two laps within 8,300 frames (the winner near frame 8,180).
+// A stretch of the race run here, its sound in dir/name.wav.
+SoundEventsRun RunGripRace(const std::string& name, int frames, const std::string& extra) {
+    const std::string dir = std::string(KL_WORK_DIR) + "/sound_events_heard";
+    std::filesystem::create_directories(dir);
+    const std::string wav = dir + "/" + name + ".wav", log = dir + "/" + name + ".log";
+    const std::string cmd = std::string(KL_KERBLINE) + " --save " + dir + "/save_" + name + kGripRace + " --frames " +
+                            std::to_string(frames) + " --audio-out " + wav + " " + extra;
+    return ReadRun(RunHeard(cmd, wav, log));
+}
+
+// The whole race, made once for the tests that read it (the ctest fixture
+// shared_run_sound_events): the field finishes its two laps within 8,300
+// frames (the winner near frame 8,180).
 const SoundEventsRun& WholeRace() {
-    static const SoundEventsRun run = RunGripRace("race", 8300);
+    static const SoundEventsRun run = ReadRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_SOUND_EVENTS_DIR, KL_SOUND_EVENTS_ARGS));
     return run;
 }
 
