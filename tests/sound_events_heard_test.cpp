@@ -33,12 +33,6 @@ struct SoundEventsRun {
     long mSceneSpeech = 0;                               // the frame the announcer was given the scene's line; 0: never
 };
 
-// The grip race as the tests run it (the whole race's arguments are the
-// shared run's, KL_SOUND_EVENTS_ARGS, with the frames and the file added).
-const std::string kGripRace = " --no-display --skip-fe --set SkipFERaceID=1_1_1 --set SkipFERaceType=3"
-                              " --set SkipFEForceHubSelectionSet=hub_sample --set SkipFENumAICars=5 --set AIControlPlayerCar=1"
-                              " --trace-engines --trace-audio --trace-speech";
-
 SoundEventsRun ReadRun(HeardRun heard) {
     SoundEventsRun run;
     run.mHeard = std::move(heard);
@@ -71,12 +65,13 @@ SoundEventsRun ReadRun(HeardRun heard) {
     return run;
 }
 
-// A stretch of the race run here, its sound in dir/name.wav.
+// A stretch of the race (KL_GRIP_RACE_ARGS, as the whole race's shared run
+// has it) run here, its sound in dir/name.wav.
 SoundEventsRun RunGripRace(const std::string& name, int frames, const std::string& extra) {
     const std::string dir = std::string(KL_WORK_DIR) + "/sound_events_heard";
     std::filesystem::create_directories(dir);
     const std::string wav = dir + "/" + name + ".wav", log = dir + "/" + name + ".log";
-    const std::string cmd = std::string(KL_KERBLINE) + " --save " + dir + "/save_" + name + kGripRace + " --frames " +
+    const std::string cmd = std::string(KL_KERBLINE) + " --save " + dir + "/save_" + name + " " + KL_GRIP_RACE_ARGS + " --frames " +
                             std::to_string(frames) + " --audio-out " + wav + " " + extra;
     return ReadRun(RunHeard(cmd, wav, log));
 }
