@@ -71,8 +71,8 @@ SoundEventsRun RunGripRace(const std::string& name, int frames, const std::strin
     const std::string dir = std::string(KL_WORK_DIR) + "/sound_events_heard";
     std::filesystem::create_directories(dir);
     const std::string wav = dir + "/" + name + ".wav", log = dir + "/" + name + ".log";
-    const std::string cmd = std::string(KL_KERBLINE) + " --save " + dir + "/save_" + name + " " + KL_GRIP_RACE_ARGS + " --frames " +
-                            std::to_string(frames) + " --audio-out " + wav + " " + extra;
+    const std::string cmd = std::string(KL_KERBLINE) + " --save " + dir + "/save_" + name + " " + KL_GRIP_RACE_ARGS +
+                            " --frames " + std::to_string(frames) + " --audio-out " + wav + " " + extra;
     return ReadRun(RunHeard(cmd, wav, log));
 }
 
@@ -80,7 +80,8 @@ SoundEventsRun RunGripRace(const std::string& name, int frames, const std::strin
 // shared_run_sound_events): the field finishes its two laps within 8,300
 // frames (the winner near frame 8,180).
 const SoundEventsRun& WholeRace() {
-    static const SoundEventsRun run = ReadRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_SOUND_EVENTS_DIR, KL_SOUND_EVENTS_ARGS));
+    static const SoundEventsRun run =
+        ReadRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_SOUND_EVENTS_DIR, KL_SOUND_EVENTS_ARGS));
     return run;
 }
 
