@@ -22,16 +22,19 @@ namespace SoundEventTrace {
 namespace {
 bool sEnabled = false;
 // The commit hook as the audio installed it; the trace's wrapper counts each
-// run of the event before passing it on. Null until enabled.
+// run of the event before passing it on (the hook itself commits nothing
+// without the game audio). Null until enabled.
 void (*sCommit)() = nullptr;
 int sCommits = 0, sCommitsShown = 0, sCommittedConnections = 0;
 // The barrier handler's counts since the last frame's line; the handle is
 // never destroyed: it lives as long as the run's message system.
 Verude::HHANDLER sBarrier = nullptr;
 int sReflections = 0, sReflectionsTotal = 0, sLastPlayer = -1;
-float sNearest = 0.0f; // metres: the closest hit among this frame's
+// The least distance value among this frame's (the world probe's collision
+// info's, which a segment probe leaves at 0).
+float sNearest = 0.0f;
 unsigned sStatesShown = ~0u; // bit i: GameFlowSndState[i] was on when last shown
-int sRoadNoiseShown = 0;      // the road-noise switch as last shown (0: heard)
+int sRoadNoiseShown = 0;     // the road-noise switch as last shown (0: heard)
 
 void CountCommit() {
     ++sCommits;
@@ -69,7 +72,7 @@ void Trace(long frame) {
                  sCommits, sCommittedConnections);
     }
     if (sReflections > 0) {
-        OSReport("audio: frame %ld front barrier heard %d reflections (%d so far), player %d, nearest %.1f m\n", frame,
+        OSReport("audio: frame %ld front barrier heard %d reflections (%d so far), player %d, least distance %.1f\n", frame,
                  sReflections, sReflectionsTotal, sLastPlayer, double(sNearest));
         sReflections = 0;
     }
