@@ -18,6 +18,7 @@
 #include "main/joylog/joylog_services.h"
 #include "main/main_loop.h"
 #include "main/race_frame_trace.h"
+#include "main/sound_event_trace.h"
 #include "main/speech_trace.h"
 #include "main/real_time.h"
 #include "main/screenshot_notes.h"
@@ -243,6 +244,7 @@ int main(int argc, char** argv) {
     AIVehicle::sTraceInput = cl.mTraceAIInput;
     RaceFrameTrace::SetEnabled(cl.mTraceRaceFrames);
     SpeechTrace::SetEnabled(cl.mTraceSpeech);
+    SoundEventTrace::SetEnabled(cl.mTraceAudio);
     SetScreenshotNotesTrace(cl.mTraceScreenshots);
     PlatformDvdTraceOpens(cl.mTraceDisc);
     FEStateManager::sTrace = cl.mTraceFe;

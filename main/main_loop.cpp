@@ -43,6 +43,7 @@
 #include "main/real_time.h"
 #include "main/screenshot_notes.h"
 #include "main/race_frame_trace.h"
+#include "main/sound_event_trace.h"
 #include "main/speech_trace.h"
 #include "physics/physics_startup.h"
 #include "platform/ax/audio_device.h"
@@ -523,6 +524,7 @@ int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
         if (g_pUqXSound) g_pUqXSound->Trace(sFramesRun);
         RaceFrameTrace::Trace(sFramesRun);
         SpeechTrace::Trace(sFramesRun);
+        SoundEventTrace::Trace(sFramesRun);
         if (loaded && (TheGameFlowManager.IsInFrontend() || TheGameFlowManager.IsInGame())) {
             loaded();
             loaded = nullptr;

@@ -61,7 +61,9 @@ inline HeardRun ReadHeard(const std::string& wav, const std::string& log) {
     while ((at = run.mLog.find("engines: frame ", at)) != std::string::npos) {
         TraceFrame f;
         int used = 0;
-        const char* line = run.mLog.c_str() + at;
+        // Scanned as its own string: the scanner measures what it is given, and a traced log is tens of megabytes.
+        const std::string whole = run.mLog.substr(at, run.mLog.find('\n', at) - at);
+        const char* line = whole.c_str();
         if (sscanf(line, "engines: frame %ld audio %llu:%n", &f.mFrame, &f.mAudio, &used) == 2) {
             const char* p = line + used;
             int car = 0, pitch = 0, level = 0, n = 0;

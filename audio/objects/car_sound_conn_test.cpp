@@ -254,3 +254,75 @@ TEST_F(CarAudioAttributes, AVehicleWithoutItsOwnCarAudioSoundsWithItsParents) {
 }
 
 } // namespace
+
+#include "audio/system/uqx_sound.h"
+#include "sim/events/sound_events.h"
+#include "sim/iface/sound_event_calls.h"
+#include "sim/sim/sim_test_support.h"
+
+namespace {
+
+// Each connection made posts the commit event; it commits only once the
+// game audio exists, and then every connection made so far, not just the
+// one that posted it. A car whose sound data is spooled needs no event.
+TEST(CarSoundEvents, TheCommitEventCommitsEveryConnectionOnlyWithTheGameAudio) {
+    SimTest::StartEvents();
+    InstallCarSoundConn();
+    UqXSound* const saved = g_pUqXSound;
+    g_pUqXSound = nullptr;
+    std::vector<std::unique_ptr<SoundConn::Pkt_Car_Open>> opens;
+    std::vector<Sim::Connection*> conns;
+    const auto open = [&](u32 world, bool spooled) {
+        opens.push_back(std::make_unique<SoundConn::Pkt_Car_Open>(nullptr, world, Sound::CONTEXT_PLAYER, spooled, false,
+                                                                   UTL::KeyToHandle<HSIMABLE>(world)));
+        conns.push_back(CarSoundConn::Construct(Sim::ConnectionData{nullptr, opens.back().get(), UCrc32()}));
+        return conns.back();
+    };
+    const auto committed = [&] {
+        std::vector<int> out;
+        for (Sim::Connection* c : conns) out.push_back(c->DoStatusCheck());
+        return out;
+    };
+    ASSERT_NE(open(0x501, false), nullptr);
+    ASSERT_NE(open(0x502, false), nullptr);
+    ASSERT_NE(open(0x503, true), nullptr);
+    EXPECT_EQ(committed(), (std::vector<int>{0, 0, 1})) << "the spooled car is committed at once; the others wait";
+
+    EventSys::Flush(EventSys::kQueueGeneral);
+    EXPECT_EQ(committed(), (std::vector<int>{0, 0, 1})) << "without the game audio the events commit nothing";
+
+    UqXSound sound;
+    g_pUqXSound = &sound;
+    ASSERT_NE(open(0x504, false), nullptr);
+    EXPECT_EQ(committed(), (std::vector<int>{0, 0, 1, 0})) << "the event waits for the queue";
+    EventSys::Flush(EventSys::kQueueGeneral);
+    EXPECT_EQ(committed(), (std::vector<int>{1, 1, 1, 1})) << "one event commits every connection";
+
+    g_pUqXSound = saved;
+    for (Sim::Connection* c : conns) c->Close();
+    EXPECT_EQ(CarSoundConn::GetNumConnections(), 0);
+    EventSys::ClearQueues(-1);
+}
+
+} // namespace
+
+namespace {
+
+// The nitrous start's event reaches the listed car audio state with the car's
+// world id; a world id no listed state has changes nothing.
+TEST(CarSoundEvents, ANitrousStartSetsTheByteOfTheCarsAudioStateOnly) {
+    InstallCarSoundConn();
+    ASSERT_NE(Sim::gSoundEventCalls.mSetCarNOSTriggered, nullptr);
+    UqX_CarState cars[2];
+    for (int i = 0; i < 2; ++i) {
+        cars[i].mWorldID = u32(0x600 + i);
+        ASSERT_TRUE(cars[i].Register());
+    }
+    Sim::gSoundEventCalls.mSetCarNOSTriggered(0x601);
+    Sim::gSoundEventCalls.mSetCarNOSTriggered(0x6FF);
+    EXPECT_EQ(cars[0].mEngine.mNOSTriggered, 0);
+    EXPECT_EQ(cars[1].mEngine.mNOSTriggered, 1);
+    for (UqX_CarState& c : cars) c.Unregister();
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+// The sound and speech events in the career's grip race on the sample disc,
+// heard through --audio-out beside the audio and engine traces: the car sound
+// data is committed by its event as the cars are made, and from then on the
+// player car's engine is heard; the audio trace's own handler on the
+// front-barrier port hears the reflections, in the bends and not on the
+// straights; the intro silences the road noise while it gives the announcer
+// its line; the race script's audio flag goes on as the race finishes; and a
+// captured run replays to the same sound and the same reflections.
+#include "tests/heard_race.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace heard;
+
+struct SoundEventsRun {
+    HeardRun mHeard;
+    std::vector<std::pair<long, int>> mCommits;  // frame, car sound connections committed by then
+    std::map<long, int> mReflections;            // frame -> reflections heard in it
+    std::vector<std::pair<long, unsigned>> mStates; // frame, game-flow sound states on (bit i: flag i)
+    std::map<long, std::pair<double, double>> mPlayerAt; // frame -> the player car's x, y (cm, render space)
+    std::vector<std::pair<long, int>> mRoadNoise;        // frame, the road-noise switch from then (non-zero: silenced)
+    long mSceneSpeech = 0;                               // the frame the announcer was given the scene's line; 0: never
+};
+
+SoundEventsRun ReadRun(HeardRun heard) {
+    SoundEventsRun run;
+    run.mHeard = std::move(heard);
+    const std::string& text = run.mHeard.mLog;
+    for (size_t at = 0; (at = text.find("audio: frame ", at)) != std::string::npos; ++at) {
+        // Scanned as its own string: the scanner measures what it is given, and the log is tens of megabytes.
+        const std::string whole = text.substr(at, text.find('\n', at) - at);
+        const char* line = whole.c_str();
+        long frame = 0;
+        int a = 0;
+        unsigned states = 0;
+        double x = 0.0, y = 0.0;
+        if (std::sscanf(line, "audio: frame %ld car sound data committed by its event (%*d so far), %d car sound connections",
+                        &frame, &a) == 2)
+            run.mCommits.push_back({frame, a});
+        else if (std::sscanf(line, "audio: frame %ld front barrier heard %d reflections", &frame, &a) == 2)
+            run.mReflections[frame] += a;
+        else if (std::sscanf(line, "audio: frame %ld game-flow sound states 0x%x", &frame, &states) == 2)
+            run.mStates.push_back({frame, states});
+        else if (std::sscanf(line, "audio: frame %ld car 0: world %*x context %*d %*s at (%lf, %lf", &frame, &x, &y) == 3)
+            run.mPlayerAt[frame] = {x, y};
+        else if (std::sscanf(line, "audio: frame %ld road noise %*s (%d)", &frame, &a) == 2)
+            run.mRoadNoise.push_back({frame, a});
+    }
+    const size_t speech = text.find(" announcer TriggerNISSpeech ");
+    if (speech != std::string::npos) {
+        const size_t line = text.rfind("speech: frame ", speech);
+        if (line != std::string::npos) std::sscanf(text.c_str() + line, "speech: frame %ld", &run.mSceneSpeech);
+    }
+    return run;
+}
+
+// A stretch of the race (KL_GRIP_RACE_ARGS, as the whole race's shared run
+// has it) run here, its sound in dir/name.wav.
+SoundEventsRun RunGripRace(const std::string& name, int frames, const std::string& extra) {
+    const std::string dir = std::string(KL_WORK_DIR) + "/sound_events_heard";
+    std::filesystem::create_directories(dir);
+    const std::string wav = dir + "/" + name + ".wav", log = dir + "/" + name + ".log";
+    const std::string cmd = std::string(KL_KERBLINE) + " --save " + dir + "/save_" + name + " " + KL_GRIP_RACE_ARGS +
+                            " --frames " + std::to_string(frames) + " --audio-out " + wav + " " + extra;
+    return ReadRun(RunHeard(cmd, wav, log));
+}
+
+// The whole race, made once for the tests that read it (the ctest fixture
+// shared_run_sound_events): the field finishes its two laps within 8,300
+// frames (the winner near frame 8,180).
+const SoundEventsRun& WholeRace() {
+    static const SoundEventsRun run =
+        ReadRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_SOUND_EVENTS_DIR, KL_SOUND_EVENTS_ARGS));
+    return run;
+}
+
+// The first frame whose trace follows the first line of the log holding `text`; 0 when none.
+long FrameOf(const HeardRun& run, const std::string& text) {
+    const size_t at = run.mLog.find(text);
+    if (at == std::string::npos) return 0;
+    long frame = 0;
+    const size_t next = run.mLog.find("engines: frame ", at);
+    return next != std::string::npos && std::sscanf(run.mLog.c_str() + next, "engines: frame %ld", &frame) == 1 ? frame : 0;
+}
+
+// The level (dBFS, both channels summed) of samples [from, to).
+double Level(const std::vector<int16_t>& s, size_t from, size_t to) {
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i) {
+        const double v = (double(s[2 * i]) + double(s[2 * i + 1])) / 65536.0;
+        sum += v * v;
+    }
+    return 10.0 * std::log10(sum / double(to - from) + 1e-12);
+}
+
+TEST(SoundEventsHeard, TheCarsSoundDataIsCommittedByItsEventAndTheEngineIsHeardFromThen) {
+    const SoundEventsRun& run = WholeRace();
+    ASSERT_GE(run.mHeard.mTrace.size(), 8300u) << run.mHeard.mLog.substr(0, 4000);
+    ASSERT_FALSE(run.mCommits.empty()) << "no commit of the car sound data ran";
+    // The player car's connection commits as it is made; the five opponents'
+    // event commits every connection made by then.
+    EXPECT_EQ(run.mCommits.back().second, 6);
+    const long committed = run.mCommits.front().first;
+
+    size_t first = 0;
+    while (first < run.mHeard.mTrace.size() && !run.mHeard.mTrace[first].mHeard) ++first;
+    ASSERT_LT(first, run.mHeard.mTrace.size()) << "the engine was never heard";
+    EXPECT_GE(run.mHeard.mTrace[first].mFrame, committed) << "an engine heard before its sound data was committed";
+    for (size_t i = first; i < run.mHeard.mTrace.size(); ++i)
+        ASSERT_TRUE(run.mHeard.mTrace[i].mHeard) << "the player car's engine stopped on frame " << run.mHeard.mTrace[i].mFrame;
+
+    // The file is silent until the engine starts and stands above silence
+    // in every 0.1 s from the next window on: through the intro, the grid's
+    // countdown and both laps.
+    constexpr size_t kWindow = kRate / 10;
+    ASSERT_GT(first, 0u) << "the engine started before the race loaded";
+    const size_t silentEnd = kFrameSamples * run.mHeard.mTrace[first - 1].mAudio;
+    const size_t start = kFrameSamples * run.mHeard.mTrace[first].mAudio;
+    const size_t end = run.mHeard.mSamples.size() / 2;
+    for (size_t i = 0; i < silentEnd; ++i)
+        ASSERT_EQ(run.mHeard.mSamples[2 * i], 0) << "sound before the engine started, sample " << i;
+    for (size_t w = (start / kWindow + 1) * kWindow; w + kWindow <= end; w += kWindow)
+        ASSERT_GT(Level(run.mHeard.mSamples, w, w + kWindow), -50.0) << "silence at " << double(w) / kRate << " s";
+}
+
+// The player car's turn (radians a second) on a frame: the change of its
+// heading, each taken over 10 frames of its track, across the 30 frames
+// (0.6 s: a frame is 20 ms) about the frame; negative where the trace has no
+// position.
+double TurnRate(const SoundEventsRun& run, long f) {
+    const auto heading = [&](long at) -> double {
+        const auto a = run.mPlayerAt.find(at - 5), b = run.mPlayerAt.find(at + 5);
+        if (a == run.mPlayerAt.end() || b == run.mPlayerAt.end()) return NAN;
+        return std::atan2(b->second.second - a->second.second, b->second.first - a->second.first);
+    };
+    const double h0 = heading(f - 15), h1 = heading(f + 15);
+    if (std::isnan(h0) || std::isnan(h1)) return -1.0;
+    return std::fabs(std::remainder(h1 - h0, 2.0 * M_PI)) / 0.6;
+}
+
+TEST(SoundEventsHeard, TheFrontBarrierHandlerHearsReflectionsInTheBendsOnly) {
+    const SoundEventsRun& run = WholeRace();
+    const long go = FrameOf(run.mHeard, "race script: go\n"), finish = FrameOf(run.mHeard, "race script: finished in ");
+    ASSERT_GT(go, 0);
+    ASSERT_GT(finish, go);
+    // A bend: the car turns at 0.4 rad/s or more (on the straights and the
+    // long sweeps it turns at well under that), and the second either side
+    // of it. The AI's line meets the wall only in the first lap's sharpest
+    // bend: there the 0.4 s look-ahead reaches the outside wall.
+    constexpr double kBend = 0.4;
+    constexpr long kAbout = 50;
+    std::set<long> sharp;
+    for (long f = go; f < finish; ++f)
+        if (TurnRate(run, f) >= kBend) sharp.insert(f);
+    const auto inBend = [&](long f) {
+        const auto it = sharp.lower_bound(f - kAbout);
+        return it != sharp.end() && *it <= f + kAbout;
+    };
+    long bendFrames = 0;
+    for (long f = go; f < finish; ++f) bendFrames += inBend(f);
+    ASSERT_GT(bendFrames, 0) << "the lap has no bend";
+    EXPECT_LT(bendFrames, (finish - go) / 5) << "the bends are most of the lap: they would tell nothing";
+
+    int heard = 0;
+    for (const auto& [f, n] : run.mReflections) {
+        if (f < go || f >= finish) continue;
+        heard += n;
+        EXPECT_TRUE(inBend(f)) << n << " reflection(s) on frame " << f << ", off the bends";
+    }
+    EXPECT_GE(heard, 10) << "the handler heard no run of reflections in the bends";
+}
+
+// The intro's sequence: the road noise is silenced as the scene starts, the
+// scene's line goes to the announcer 0.2 s (10 frames) later, and the road
+// noise is back before the intro is over, for the rest of the race.
+TEST(SoundEventsHeard, TheIntroSilencesTheRoadNoiseAndGivesTheAnnouncerItsLine) {
+    const SoundEventsRun& run = WholeRace();
+    const long introOver = FrameOf(run.mHeard, "race script: intro over\n");
+    ASSERT_GT(introOver, 0);
+    ASSERT_EQ(run.mRoadNoise.size(), 2u) << "the road noise switched other than once off and once on";
+    const auto [silenced, off] = run.mRoadNoise[0];
+    const auto [heard, on] = run.mRoadNoise[1];
+    EXPECT_EQ(off, 1);
+    EXPECT_EQ(on, 0);
+    ASSERT_GT(run.mSceneSpeech, 0) << "the scene's line never reached the announcer";
+    EXPECT_GE(run.mSceneSpeech - silenced, 9);
+    EXPECT_LE(run.mSceneSpeech - silenced, 12) << "the line waits a frame for its queue at most";
+    EXPECT_GT(heard, run.mSceneSpeech);
+    EXPECT_LE(heard, introOver);
+}
+
+TEST(SoundEventsHeard, TheRacesAudioFlagGoesOnAsTheRaceFinishes) {
+    const SoundEventsRun& run = WholeRace();
+    const long finish = FrameOf(run.mHeard, "race script: finished in ");
+    ASSERT_GT(finish, 0) << "the race never finished";
+    ASSERT_FALSE(run.mStates.empty());
+    constexpr unsigned kEndOfRace = 1u << 5; // eNIS_EndofRace, the sixth of the fifteen
+    long on = 0;
+    for (const auto& [f, states] : run.mStates) {
+        if (f < finish) {
+            EXPECT_EQ(states & kEndOfRace, 0u) << "on before the finish, frame " << f;
+        }
+        if (on == 0 && (states & kEndOfRace)) on = f;
+    }
+    ASSERT_GT(on, 0) << "the flag never went on";
+    EXPECT_LE(on, finish + 1) << "the flag's event waited";
+}
+
+// The stretch from the load through the first lap's sharpest bend, captured
+// and replayed: the same sound, sample for sample, and the same reflections
+// heard on the same frames.
+TEST(SoundEventsHeard, ACaptureReplaysTheSoundAndTheReflectionsExactly) {
+    const std::string log = std::string(KL_WORK_DIR) + "/sound_events_heard/capture.jlg";
+    std::filesystem::remove(log);
+    const SoundEventsRun captured = RunGripRace("captured", 1700, "--capture " + log);
+    const SoundEventsRun replayed = RunGripRace("replayed", 1700, "--replay " + log);
+    ASSERT_FALSE(captured.mHeard.mSamples.empty()) << captured.mHeard.mLog.substr(0, 4000);
+    ASSERT_FALSE(captured.mReflections.empty()) << "the captured stretch holds no reflection";
+    EXPECT_EQ(captured.mReflections, replayed.mReflections);
+    EXPECT_EQ(captured.mCommits, replayed.mCommits);
+    EXPECT_TRUE(captured.mHeard.mSamples == replayed.mHeard.mSamples) << "the replay writes the same sound";
+}
+
+} // namespace
