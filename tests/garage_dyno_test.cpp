@@ -13,6 +13,7 @@
 #include "foundation/files/bfile.h"
 #include "foundation/files/chunk_walk.h"
 #include "foundation/memory/heap.h"
+#include "foundation/syslib/timer.h"
 #include "game/fe_sim_activity.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
@@ -134,4 +135,7 @@ TEST(GarageDyno, TheSampleCarIsLoadedIntoTheFrontEndsSimulationAndRunsTheRigWith
     UnloadChunks(static_cast<bChunk*>(bundle), size, "GLOBAL\\InGameHub.bun");
     bFree(race);
     bFree(bundle);
+    UnloadRegionsForExit();
+    SYSTEM_runexits();
+    std::filesystem::remove_all(save);
 }
