@@ -1,13 +1,17 @@
 // The front end's top activity: one local player, a time scale that follows
-// the first view's camera, input never paused. The garage's dyno car comes
-// with the car objects.
+// the first view's camera, input never paused; the garage dyno's one car.
 #include "game/fe_sim_activity.h"
 
 #include "game/quick_game.h"
+#include "sim/iface/input.h"
 #include "sim/iface/player.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
 #include "sim/sim/entity.h"
+#include "world/collision/collision_mgr.h"
 
 FESimActivity* FESimActivity::sFESimActivity = nullptr;
+FESimActivity::Calls FESimActivity::sCalls;
 
 FESimActivity::FESimActivity(const Sim::Param&) : Sim::Activity(3), Sim::ITimeManager(this), Sim::IStateManager(this) {
     sFESimActivity = this;
@@ -37,10 +41,28 @@ float FESimActivity::OnManageTime(float, float) {
     return scale < kMinTimeScale ? kMinTimeScale : scale;
 }
 
+ISimable* FESimActivity::LoadSimCar(const Attrib::Gen::pvehicle& vehicle, RideInfo* ride,
+                                    const Physics::Info::PerformanceMatching* match) {
+    if (sCalls.mCreateCar == nullptr) return nullptr;
+    UMath::Vector3 position{kSimCarX, 0.0f, 0.0f};
+    float ground = 0.0f;
+    if (WCollisionMgr(0, 3).GetWorldHeightAtPoint(position, ground, nullptr)) position.y = ground + kSimCarLift;
+    const UMath::Vector3 direction{1.0f, 0.0f, 0.0f};
+    ISimable* car = sCalls.mCreateCar(vehicle, ride, match, this, position, direction, kSimCarFlags);
+    if (car == nullptr) return nullptr;
+    if (IPlayer* player = IPlayer::First(PLAYER_LOCAL)) car->Attach(player);
+    // Held still until the dyno's run takes the controls.
+    if (IInput* input = UCOM::QueryInterface<IInput>(car)) input->SetControlBrake(1.0f);
+    return car;
+}
+
 void FESimActivity::UnloadSimCar() {
     IPlayer* player = IPlayer::First(PLAYER_LOCAL);
-    if (!player || !player->GetSimable()) return;
-    // The dyno car is spawned and killed with the car objects.
+    ISimable* car = player ? player->GetSimable() : nullptr;
+    if (car == nullptr) return;
+    car->Detach(player);
+    if (IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(car)) vehicle->Deactivate();
+    car->Kill();
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "input/input_test_support.h"
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
+#include "physics/vehicle/vehicle_format.h"
 #include "render/view.h"
 #include "save/save_startup.h"
 #include "sim/iface/chassis.h"
@@ -231,6 +232,77 @@ TEST_F(GameFixture, FESimActivityMakesOnePlayerAndFollowsASlowCameraAtOnce) {
     }
     EXPECT_FALSE(fe->ShouldPauseInput());
     fe->UnloadSimCar(); // no car: nothing happens
+}
+
+// The dyno's car as the car factory would make it: its controls, its
+// deactivation and its death counted.
+class DynoCar : public FakeCar, public IInput {
+public:
+    DynoCar() : IInput(this) {}
+    void ClearInput() override {}
+    float GetControlBrake() const override { return mBrake; }
+    float GetControlGas() const override { return 0.0f; }
+    float GetControlSteering() const override { return 0.0f; }
+    float GetControlOverSteer() const override { return 0.0f; }
+    float GetControlHandBrake() const override { return 0.0f; }
+    void SetControlBrake(float b) override { mBrake = b; }
+    void Deactivate() override { ++mDeactivations; }
+    float mBrake = 0.0f;
+    int mDeactivations = 0;
+};
+
+struct DynoCarMade {
+    static inline DynoCar* sCar = nullptr; // what the factory hands out; null makes none
+    static inline const IVehicleCache* sCache = nullptr;
+    static inline UMath::Vector3 sPosition{}, sDirection{};
+    static inline u32 sFlags = 0;
+    static inline const RideInfo* sRide = nullptr;
+    static ISimable* Create(const Attrib::Gen::pvehicle&, RideInfo* ride, const Physics::Info::PerformanceMatching*,
+                            IVehicleCache* cache, const UMath::Vector3& position, const UMath::Vector3& direction,
+                            u32 flags) {
+        sCache = cache, sPosition = position, sDirection = direction, sFlags = flags, sRide = ride;
+        return sCar;
+    }
+};
+
+TEST_F(GameFixture, TheDynosCarStandsBrakedWithThePlayerAtItsWheelUntilItIsUnloaded) {
+    Sim::Init(UCrc32("FESimActivity"), false);
+    for (int i = 0; i < 3; ++i) Frame(Sim::kTickStep);
+    FESimActivity* fe = FESimActivity::sFESimActivity;
+    ASSERT_NE(fe, nullptr);
+    std::vector<LocalPlayer*> players = Players();
+    ASSERT_EQ(players.size(), 1u);
+    const Attrib::Gen::pvehicle vehicle(0u, 0);
+    auto* ride = reinterpret_cast<RideInfo*>(&players); // passed on, never read here
+
+    const FESimActivity::Calls saved = FESimActivity::sCalls;
+    FESimActivity::sCalls = {};
+    EXPECT_EQ(fe->LoadSimCar(vehicle, ride, nullptr), nullptr) << "no factory, no car";
+    FESimActivity::sCalls.mCreateCar = &DynoCarMade::Create;
+    DynoCarMade::sCar = nullptr;
+    EXPECT_EQ(fe->LoadSimCar(vehicle, ride, nullptr), nullptr) << "a car that cannot be built";
+    EXPECT_EQ(players[0]->GetSimable(), nullptr);
+
+    auto* car = new DynoCar;
+    DynoCarMade::sCar = car;
+    EXPECT_EQ(fe->LoadSimCar(vehicle, ride, nullptr), static_cast<ISimable*>(car));
+    EXPECT_EQ(DynoCarMade::sCache, static_cast<const IVehicleCache*>(fe));
+    EXPECT_EQ(DynoCarMade::sFlags, 0xC2u);
+    EXPECT_EQ(DynoCarMade::sRide, ride);
+    EXPECT_FLOAT_EQ(DynoCarMade::sPosition.x, -1.5f);
+    EXPECT_FLOAT_EQ(DynoCarMade::sPosition.y, 0.0f) << "no world under it: not lifted";
+    EXPECT_FLOAT_EQ(DynoCarMade::sDirection.x, 1.0f);
+    EXPECT_EQ(players[0]->GetSimable(), static_cast<ISimable*>(car));
+    EXPECT_EQ(car->mBrake, 1.0f) << "standing still";
+
+    fe->UnloadSimCar();
+    EXPECT_EQ(players[0]->GetSimable(), nullptr);
+    EXPECT_EQ(car->mDeactivations, 1);
+    EXPECT_EQ(car->mKills, 1);
+    fe->UnloadSimCar(); // the player drives nothing now
+    EXPECT_EQ(car->mKills, 1);
+    FESimActivity::sCalls = saved;
+    delete car;
 }
 
 // ---- LocalPlayer ----------------------------------------------------------------

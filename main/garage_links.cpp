@@ -1,11 +1,13 @@
 // The garage dyno's view of the program above it: the car's corrected
 // performance, the front end's simulated car and the simulation's dyno switches.
 #include "fe/garage/dyno.h"
+#include "foundation/ucom/factory.h"
 #include "game/fe_sim_activity.h"
 #include "main/dev_settings.h"
 #include "physics/car_dev_settings.h"
 #include "physics/performance/dynometer.h"
 #include "physics/performance/performance_info.h"
+#include "physics/vehicle/pvehicle.h"
 #include "physics/vehicle/vehicle_format.h"
 
 namespace {
@@ -25,6 +27,17 @@ const bool sGarageDynoInstalled = [] {
         out.mWeightToPower = figure[Physics::PERFORMANCE_WEIGHT_TO_POWER_RATIO];
         out.mLevelGs60 = p.mLevels.mLevels[Physics::PERFORMANCE_MAX_GS_60_MPH];
         out.mLevelGs100 = p.mLevels.mLevels[Physics::PERFORMANCE_MAX_GS_100_MPH];
+    };
+    FEDyno::sCalls.mLoadSimCar = [](const Attrib::Gen::pvehicle& vehicle, RideInfo* ride) {
+        if (FESimActivity::sFESimActivity) FESimActivity::sFESimActivity->LoadSimCar(vehicle, ride, nullptr);
+    };
+    // The dyno's car is a human-driven car: the dynometer takes its player's controls.
+    FESimActivity::sCalls.mCreateCar = [](const Attrib::Gen::pvehicle& vehicle, RideInfo* ride,
+                                          const Physics::Info::PerformanceMatching* match, IVehicleCache* cache,
+                                          const UMath::Vector3& position, const UMath::Vector3& direction,
+                                          u32 flags) -> ISimable* {
+        const VehicleParams params(0, vehicle, direction, position, ride, cache, match, flags);
+        return UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
     };
     FEDyno::sCalls.mUnloadSimCar = [] {
         if (FESimActivity::sFESimActivity) FESimActivity::sFESimActivity->UnloadSimCar();

@@ -13,6 +13,7 @@
 #include "physics/performance/performance_info.h"
 #include "physics/vehicle/pvehicle.h"
 #include "physics/vehicle/vehicle_format.h"
+#include "save/cardb/player_car_db.h"
 #include "sim/attrib/attrib.h"
 #include "sim/iface/vehicle_ai.h"
 #include "world/roads/road_nav.h"
@@ -38,6 +39,16 @@ int CarTypeOfCollection(u32 key) {
     return -1;
 }
 
+// A player's car races as its active blueprint is saved: the parts, the paint
+// and the tuning sliders the garage or the pause menu wrote into it. A car
+// without a customisation record keeps the stock ride.
+void WriteSavedCar(u32 handle, RideInfo& ride) {
+    FEPlayerCarDB& db = CarDB::ActiveDatabase();
+    const FECarRecord* car = db.GetCarRecordByHandle(handle);
+    const FECarCustomizationRecord* custom = car != nullptr ? db.GetCustomizationRec(*car) : nullptr;
+    if (custom != nullptr) custom->WriteRecordIntoRide(custom->GetActiveBlueprint(), &ride);
+}
+
 ISimable* CreateVehicle(const GVehicleRequest& r) {
     const Attrib::Gen::pvehicle attributes(r.mVehicleKey, 0);
     if (!attributes.IsValid()) return nullptr;
@@ -47,6 +58,7 @@ ISimable* CreateVehicle(const GVehicleRequest& r) {
         GPresetRideInfo preset;
         if (r.mPresetRide != 0 && gCarCalls.mGetPresetRide && gCarCalls.mGetPresetRide(r.mPresetRide, &preset))
             ride.SetBlueprintType(preset.mBluePrint);
+        if (r.mSavedCar != GVehicleRequest::kNoSavedCar) WriteSavedCar(r.mSavedCar, ride);
     }
     Physics::Info::PerformanceMatching match;
     const bool matched = r.mMatch != nullptr && r.mMatch->mEnabled;

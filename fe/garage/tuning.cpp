@@ -203,8 +203,21 @@ WMTuningSlider* FECustomizeTuning::GetCurrentRow() {
 
 void FECustomizeTuning::StoreSliderValues() {
     if (mPart) {
-        for (int i = 0; i < CountData(); ++i)
-            if (WMTuningSlider* row = GetRow(i)) mPart->SetTuning(row->GetRef(), row->GetCursorPos());
+        for (int i = 0; i < CountData(); ++i) {
+            WMTuningSlider* row = GetRow(i);
+            if (row == nullptr) continue;
+            mPart->SetTuning(row->GetRef(), row->GetCursorPos());
+            // The row's press set the ride height from the value before its
+            // step; the stored row is the value shown, so the ride height
+            // follows it. Without this a single step is saved in the slider
+            // but not in the ride height the screen opens on next time, and
+            // that screen's back writes the step away.
+            if (!row->IsRideHeight()) continue;
+            const float height = (1.0f + row->GetCursorPos()) * 0.5f;
+            if (height == mPart->GetRideHeight()) continue;
+            mPart->SetRideHeight(height);
+            if (mPreview) mPart->Preview(true);
+        }
     }
     RefreshHeader();
 }

@@ -472,10 +472,57 @@ TEST_F(Tuning, FromThePauseMenuEachChangeReachesTheRacedCarsEngineAndChassisAndL
     Send(s, "PAD_RIGHT");
     EXPECT_EQ(raced.EngineReloads(), reloads + 1);
     EXPECT_EQ(raced.ChassisReloads(), reloads + 1);
-    Send(s, "PAD_RIGHT"); // the ride height follows one message behind the row
+    Send(s, "PAD_RIGHT");
     mFlow->HandlePadBack();
-    EXPECT_FLOAT_EQ(Record(car)->GetBlueprint(2)->GetRideHeight(), 0.55f);
+    EXPECT_FLOAT_EQ(Record(car)->GetBlueprint(2)->GetRideHeight(), 0.6f) << "the ride height shown, two steps up";
     EXPECT_FLOAT_EQ(Record(car)->GetBlueprint(0)->GetRideHeight(), 0.5f) << "only the active blueprint";
+}
+
+// Each opening of the pause menu's tuning reads the blueprint, and back
+// writes what the screen shows: a step saved once is shown and kept by the
+// next opening, however many presses each opening took.
+TEST_F(Tuning, AReopenedTuningShowsTheSavedRideHeightStepAndBackKeepsIt) {
+    FECarRecord* car = AddCar(1);
+    const Attrib::RefSpec ride(kPhysicsSliderClass, SliderKey("ride"));
+    bool loaded = false;
+    // open PRESSES...: the pause menu's tuning opened, the ride height pressed, back.
+    auto open = [&](std::initializer_list<const char*> presses) -> float {
+        mFlow = std::make_unique<FECustomizeTuningStateManager>(nullptr, 1, nullptr);
+        mFlow->Start();
+        // The package's data stay loaded after the first opening; a later one only pushes it.
+        if (loaded) cFEng::Get().Service(0);
+        else LoadPackage();
+        loaded = true;
+        FECustomizeTuning* s = FECustomizeTuning::sInstance;
+        if (s == nullptr) return -9.0f;
+        mFlow->HandleScreenConstructed(s);
+        s->GetPart()->SetRange(SliderKey("ride"), -1.0f, 1.0f);
+        s->SetTuningGroup(TS::kSuspension);
+        const float shown = s->GetRow(0)->GetCursorPos();
+        for (const char* press : presses) Send(s, press);
+        mFlow->HandlePadBack();
+        mFlow.reset();
+        cFEng::Get().Service(0);
+        return shown;
+    };
+    const struct {
+        std::initializer_list<const char*> mPresses;
+        float mShown, mSaved; // the slider as the screen opens, and as back saves it
+    } openings[] = {
+        {{"PAD_RIGHT"}, 0.0f, 0.1f},
+        {{}, 0.1f, 0.1f},
+        {{"PAD_DOWN", "PAD_UP"}, 0.1f, 0.1f},
+        {{"PAD_LEFT", "PAD_LEFT"}, 0.1f, -0.1f},
+        {{}, -0.1f, -0.1f},
+    };
+    int n = 0;
+    for (const auto& o : openings) {
+        EXPECT_NEAR(open(o.mPresses), o.mShown, 1e-6f) << "opening " << n;
+        const VehicleCustomizations* bp = Record(car)->GetBlueprint(1);
+        EXPECT_NEAR(bp->GetTuningValue(ride), o.mSaved, 1e-6f) << "opening " << n;
+        EXPECT_NEAR(bp->GetRideHeight(), (1.0f + o.mSaved) * 0.5f, 1e-6f) << "opening " << n << ": the same step";
+        ++n;
+    }
 }
 
 TEST_F(Tuning, TheRacedCarIsLeftAloneWithoutAPlayerACarEitherInterfaceOrItsVehicle) {

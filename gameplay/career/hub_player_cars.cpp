@@ -57,6 +57,7 @@ bool RequestFor(unsigned carHandle, GVehicleRequest& request) {
     request.mHasRide = true;
     request.mRideCarType = record.mRideCarType;
     request.mPresetRide = record.mCustomization;
+    request.mSavedCar = carHandle;
     request.mMatch = nullptr;
     return true;
 }

@@ -114,6 +114,7 @@ TEST_F(HubCarsTest, TheSlotsOwnLiveCarIsKeptWhileTheCinematicsCarListUpdates) {
     EXPECT_EQ(r.mDriverClass, 0);
     EXPECT_EQ(r.mFlags, 0x4Bu);
     EXPECT_TRUE(r.mHasRide);
+    EXPECT_EQ(r.mSavedCar, kCarA) << "the ride is the saved car's";
     EXPECT_EQ(r.mCache, static_cast<IVehicleCache*>(GManager::mObj));
     EXPECT_EQ(first->mAttachedTo, static_cast<UCOM::IUnknown*>(&mPlayer1));
     EXPECT_TRUE(first->mStaging);

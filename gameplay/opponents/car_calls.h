@@ -20,6 +20,7 @@ struct GPerformanceMatch {
 // A car's creation record as gameplay fills it (VehicleParams): a ride only
 // for a preset's car, a match only for a computer racer.
 struct GVehicleRequest {
+    static constexpr u32 kNoSavedCar = 0xFFFFFFFFu;
     IVehicleCache* mCache = nullptr;
     int mDriverClass = 1;
     u32 mVehicleKey = 0;    // the pvehicle collection (Attrib::StringToKey of the car name)
@@ -29,6 +30,9 @@ struct GVehicleRequest {
     bool mHasRide = false;
     u32 mRideCarType = 0;   // bStringHash of the pvehicle's MODEL
     u32 mPresetRide = 0;    // the presetride collection the customisation is read from; 0 none
+    // A player's own car (its car-database handle): the ride is its active
+    // blueprint as saved, parts and tuning with it; kNoSavedCar: the stock car.
+    u32 mSavedCar = kNoSavedCar;
     const GPerformanceMatch* mMatch = nullptr;
 };
 
