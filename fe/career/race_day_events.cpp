@@ -509,7 +509,7 @@ void FERaceDayEventManageScreen::Init(FERaceDayManageScreenOptions* options, con
     int location = 0;
     gTheDALManager.GetInt(kDalTrackLocationName, location, int(selected(lists[FERaceDayManageScreenOptions::kLocation])));
     Label(mPackageName, Hash("TRACK_NAME"), u32(location));
-    Label(mPackageName, Hash("DIFFICULTY_DATA"), Hashf("HUB_DIFFICULTY_%d", int(selected(lists[FERaceDayManageScreenOptions::kDifficulty]))));
+    Label(mPackageName, Hash("DIFFICULTY_DATA"), FE::String::HashString("HUB_DIFFICULTY_%d", int(selected(lists[FERaceDayManageScreenOptions::kDifficulty]))));
     const int markers = int(selected(lists[FERaceDayManageScreenOptions::kRepairMarkers]));
     if (markers == 1) {
         Label(mPackageName, Hash("REPAIR_MARKERS_DATA"), kTextOneMarker);
