@@ -10,6 +10,7 @@
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/widgets/dialog_screen.h"
+#include "platform/os_report.h"
 
 FERaceDayManageStateManager* FERaceDayManageStateManager::sInstance = nullptr;
 FERaceDayManageScreen* FERaceDayManageScreen::spInstance = nullptr;
@@ -72,6 +73,9 @@ void FERaceDayManageStateManager::Start() {
 }
 
 void FERaceDayManageStateManager::RefreshSlot() {
+    if (sTrace)
+        OSReport("fe: race-day slot %d: %s, %d event(s)\n", int(mCurrentSlot), Current().mInUse ? "filled" : "available",
+                 Current().mInUse ? int(Current().mEventCount) : 0);
     FERaceDayManageScreen* screen = Screen();
     if (screen == nullptr) return;
     screen->EnableSlot(mCurrentSlot, Current().mInUse != 0);

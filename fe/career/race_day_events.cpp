@@ -9,6 +9,7 @@
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/widgets/dialog_screen.h"
+#include "platform/os_report.h"
 
 #include <cstring>
 
@@ -186,6 +187,11 @@ void FERaceDayEventManageStateManager::HandleButtonPressed(u32 hash) {
     CreateRaceDay(nullptr);
     DALRaceDayCommands::SaveActiveRaceDay save(mRaceDaySlotId);
     gTheDALManager.HandleCommand(&save, -1);
+    if (sTrace) {
+        OSReport("fe: race day made in slot %d: %d event(s), races", int(mRaceDaySlotId), Count());
+        for (int i = 0; i < Count(); ++i) OSReport(" %08x", unsigned(mOptions->mEvents[i].mRaceKey));
+        OSReport("\n");
+    }
     PopForward(kStateSaving);
 }
 
