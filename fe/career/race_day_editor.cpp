@@ -20,9 +20,9 @@ namespace {
 using namespace HubFE;
 using Manage = FERaceDayManageStateManager;
 
-void Sound(int id) { FESound::Play(id); }
+void ManageSound(int id) { FESound::Play(id); }
 
-FERaceDayManageScreen* Screen() { return FERaceDayManageScreen::spInstance; }
+FERaceDayManageScreen* ManageScreen() { return FERaceDayManageScreen::spInstance; }
 
 u32 PlayModeTitle(int playMode) {
     return FERaceDayManageScreen::kTitlePlayMode[playMode == 0 || playMode == 1 ? playMode : 2];
@@ -76,7 +76,7 @@ void FERaceDayManageStateManager::RefreshSlot() {
     if (sTrace)
         OSReport("fe: race-day slot %d: %s, %d event(s)\n", int(mCurrentSlot), Current().mInUse ? "filled" : "available",
                  Current().mInUse ? int(Current().mEventCount) : 0);
-    FERaceDayManageScreen* screen = Screen();
+    FERaceDayManageScreen* screen = ManageScreen();
     if (screen == nullptr) return;
     screen->EnableSlot(mCurrentSlot, Current().mInUse != 0);
     screen->DisplayRaceDaySettings(&Current(), mCurrentSlot);
@@ -88,7 +88,7 @@ void FERaceDayManageStateManager::StartEventEditor() {
 }
 
 void FERaceDayManageStateManager::HandleScreenConstructed(MenuScreen*) {
-    FERaceDayManageScreen* screen = Screen();
+    FERaceDayManageScreen* screen = ManageScreen();
     if (screen == nullptr) return;
     switch (mCurrentState) {
     case kStateStarting:
@@ -118,7 +118,7 @@ void FERaceDayManageStateManager::HandleScreenConstructed(MenuScreen*) {
 }
 
 void FERaceDayManageStateManager::HandleStateChange() {
-    FERaceDayManageScreen* screen = Screen();
+    FERaceDayManageScreen* screen = ManageScreen();
     if (screen == nullptr) return;
     switch (mCurrentState) {
     case kStateSlots:
@@ -174,7 +174,7 @@ void FERaceDayManageStateManager::HandleChildFlowDone(int code) {
         // Mend: a memory-card flow ending with any code (the save's failures
         // 3, 4, 6 and 7 among them) comes back to slot choice as 1 and 2 do.
         ReadSlot(mCurrentSlot);
-        if (FERaceDayManageScreen* screen = Screen()) {
+        if (FERaceDayManageScreen* screen = ManageScreen()) {
             screen->Init(mSlotOptions, mPlayMode);
             ChangeState(kStateSlots);
         } else {
@@ -190,16 +190,16 @@ void FERaceDayManageStateManager::HandleChildFlowDone(int code) {
 void FERaceDayManageStateManager::HandlePadAccept() {
     switch (mCurrentState) {
     case kStateSlots:
-        Sound(kSoundAccept);
+        ManageSound(kSoundAccept);
         if (Current().mInUse) ShowDialog(kStateDeleteDialog);
         else ChangeState(kStateSettings);
         return;
     case kStateSettings:
-        Sound(kSoundAccept);
+        ManageSound(kSoundAccept);
         ChangeState(kStateEventsButton);
         return;
     case kStateEventsButton:
-        Sound(kSoundAccept);
+        ManageSound(kSoundAccept);
         StartEventEditor();
         return;
     default: return;
@@ -209,15 +209,15 @@ void FERaceDayManageStateManager::HandlePadAccept() {
 void FERaceDayManageStateManager::HandlePadBack() {
     switch (mCurrentState) {
     case kStateSlots:
-        Sound(kSoundBack);
+        ManageSound(kSoundBack);
         Exit(1, true);
         return;
     case kStateSettings:
-        Sound(kSoundBack);
+        ManageSound(kSoundBack);
         ChangeState(kStateSlots);
         return;
     case kStateEventsButton:
-        Sound(kSoundBack);
+        ManageSound(kSoundBack);
         ChangeState(Current().mInUse ? kStateSlots : kStateSettings);
         return;
     case kStateDeleteDialog: PopBack(mPreviousState); return;
@@ -228,18 +228,18 @@ void FERaceDayManageStateManager::HandlePadBack() {
 void FERaceDayManageStateManager::HandlePadUp() {
     FERaceDayManageScreenOptions& slot = Current();
     switch (mCurrentState) {
-    case kStateSlots: Sound(kSoundUpRefused); return;
+    case kStateSlots: ManageSound(kSoundUpRefused); return;
     case kStateSettings:
-        Sound(kSoundUp);
+        ManageSound(kSoundUp);
         if (slot.mCurrentRow <= 0) {
             ChangeState(kStateSlots);
             return;
         }
         --slot.mCurrentRow;
-        if (Screen()) Screen()->EnableSetting(slot.mCurrentRow);
+        if (ManageScreen()) ManageScreen()->EnableSetting(slot.mCurrentRow);
         return;
     case kStateEventsButton:
-        Sound(kSoundUp);
+        ManageSound(kSoundUp);
         ChangeState(slot.mInUse ? kStateSlots : kStateSettings);
         return;
     default: return;
@@ -251,22 +251,22 @@ void FERaceDayManageStateManager::HandlePadDown() {
     switch (mCurrentState) {
     case kStateSlots:
         if (slot.mInUse) {
-            Sound(kSoundDownRefused);
+            ManageSound(kSoundDownRefused);
             return;
         }
-        Sound(kSoundDown);
+        ManageSound(kSoundDown);
         ChangeState(kStateSettings);
         return;
     case kStateSettings:
-        Sound(kSoundDown);
+        ManageSound(kSoundDown);
         if (slot.mCurrentRow >= kNumRows - 1) {
             ChangeState(kStateEventsButton);
             return;
         }
         ++slot.mCurrentRow;
-        if (Screen()) Screen()->EnableSetting(slot.mCurrentRow);
+        if (ManageScreen()) ManageScreen()->EnableSetting(slot.mCurrentRow);
         return;
-    case kStateEventsButton: Sound(kSoundDownRefused); return;
+    case kStateEventsButton: ManageSound(kSoundDownRefused); return;
     default: return;
     }
 }
@@ -274,28 +274,28 @@ void FERaceDayManageStateManager::HandlePadDown() {
 void FERaceDayManageStateManager::HandlePadLeft(u32) {
     if (mCurrentState == kStateSlots) {
         if (mCurrentSlot == 0) {
-            Sound(kSoundLeftRefused);
+            ManageSound(kSoundLeftRefused);
             return;
         }
         --mCurrentSlot;
         RefreshSlot();
-        Sound(kSoundLeft);
+        ManageSound(kSoundLeft);
     } else if (mCurrentState == kStateSettings) {
-        Sound(Screen() && Screen()->HighlightPrevSetting() ? kSoundLeft : kSoundLeftRefused);
+        ManageSound(ManageScreen() && ManageScreen()->HighlightPrevSetting() ? kSoundLeft : kSoundLeftRefused);
     }
 }
 
 void FERaceDayManageStateManager::HandlePadRight(u32) {
     if (mCurrentState == kStateSlots) {
         if (mCurrentSlot >= kNumSlots - 1) {
-            Sound(kSoundRightRefused);
+            ManageSound(kSoundRightRefused);
             return;
         }
         ++mCurrentSlot;
         RefreshSlot();
-        Sound(kSoundRight);
+        ManageSound(kSoundRight);
     } else if (mCurrentState == kStateSettings) {
-        Sound(Screen() && Screen()->HighlightNextSetting() ? kSoundRight : kSoundRightRefused);
+        ManageSound(ManageScreen() && ManageScreen()->HighlightNextSetting() ? kSoundRight : kSoundRightRefused);
     }
 }
 
@@ -303,21 +303,21 @@ void FERaceDayManageStateManager::HandleLTrigger() {
     FERaceDayManageScreenOptions& slot = Current();
     if (mCurrentState != kStateSlots || !slot.mInUse || slot.mSelectedEvent == 0) return;
     --slot.mSelectedEvent;
-    Sound(kSoundPrevious);
-    if (Screen()) Screen()->HighlightEvent(false);
+    ManageSound(kSoundPrevious);
+    if (ManageScreen()) ManageScreen()->HighlightEvent(false);
 }
 
 void FERaceDayManageStateManager::HandleRTrigger() {
     FERaceDayManageScreenOptions& slot = Current();
     if (mCurrentState != kStateSlots || !slot.mInUse || slot.mSelectedEvent + 1 >= slot.mEventCount) return;
-    Sound(kSoundNext);
+    ManageSound(kSoundNext);
     ++slot.mSelectedEvent;
-    if (Screen()) Screen()->HighlightEvent(true);
+    if (ManageScreen()) ManageScreen()->HighlightEvent(true);
 }
 
 void FERaceDayManageStateManager::HandlePadButton(int button) {
     if (button != 5 || Current().mInUse) return;
-    Sound(kSoundButton5);
+    ManageSound(kSoundButton5);
     StartEventEditor();
 }
 

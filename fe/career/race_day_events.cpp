@@ -22,8 +22,8 @@ namespace {
 using namespace HubFE;
 using Editor = FERaceDayEventManageStateManager;
 
-void Sound(int id) { FESound::Play(id); }
-FERaceDayEventManageScreen* Screen() { return FERaceDayEventManageScreen::spInstance; }
+void EventSound(int id) { FESound::Play(id); }
+FERaceDayEventManageScreen* EventScreen() { return FERaceDayEventManageScreen::spInstance; }
 
 // The race a buffer points at among the modes' races; null when any index is past its list.
 const FERaceDayEventData* RaceIn(const FERaceDayEventManageModeScreenOptions& modes, const FERaceDayEventEventBuffer& b) {
@@ -92,7 +92,7 @@ void FERaceDayEventManageStateManager::CreateRaceDay(u32* hubKey) {
 }
 
 void FERaceDayEventManageStateManager::HandleScreenConstructed(MenuScreen*) {
-    FERaceDayEventManageScreen* screen = Screen();
+    FERaceDayEventManageScreen* screen = EventScreen();
     if (screen == nullptr) return;
     if (mCurrentState == kStateBuilding) {
         screen->Init(mOptions, &mModes);
@@ -109,7 +109,7 @@ void FERaceDayEventManageStateManager::HandleScreenConstructed(MenuScreen*) {
 }
 
 void FERaceDayEventManageStateManager::HandleStateChange() {
-    FERaceDayEventManageScreen* screen = Screen();
+    FERaceDayEventManageScreen* screen = EventScreen();
     if (mCurrentState == kStateSaving) {
         PushChildManager(FECreateMemcardFlow(this, kMemcardSave), kStateMemcard);
         return;
@@ -222,8 +222,8 @@ void FERaceDayEventManageStateManager::HandleChildFlowDone(int code) {
 // ---- Lines ---------------------------------------------------------------------------
 
 void FERaceDayEventManageStateManager::ConfirmLine() {
-    FERaceDayEventManageScreen* screen = Screen();
-    Sound(kSoundAccept);
+    FERaceDayEventManageScreen* screen = EventScreen();
+    EventSound(kSoundAccept);
     if (screen) {
         screen->UnHighlightEvent();
         for (int row = 1; row <= 3; ++row) screen->DisableRow(row);
@@ -243,7 +243,7 @@ void FERaceDayEventManageStateManager::ConfirmLine() {
 }
 
 void FERaceDayEventManageStateManager::DeleteCurrentEvent() {
-    FERaceDayEventManageScreen* screen = Screen();
+    FERaceDayEventManageScreen* screen = EventScreen();
     if (screen) screen->UnHighlightEvent();
     for (int i = Index(); i + 1 < Count(); ++i) {
         mBuffers[i] = mBuffers[i + 1];
@@ -263,12 +263,12 @@ void FERaceDayEventManageStateManager::DeleteCurrentEvent() {
 void FERaceDayEventManageStateManager::RestoreEvent() {
     if (!IsDefined(Index())) return;
     Current() = mSavedBuffer;
-    if (Screen()) Screen()->UpdateData(Current());
+    if (EventScreen()) EventScreen()->UpdateData(Current());
 }
 
 // Left and Right on the row being edited: the value moves within its range.
 void FERaceDayEventManageStateManager::Step(int by) {
-    FERaceDayEventManageScreen* screen = Screen();
+    FERaceDayEventManageScreen* screen = EventScreen();
     FERaceDayEventEventBuffer& b = Current();
     const auto& types = mModes.mModes[b.mMode].mTypes;
     int value = 0, count = 0;
@@ -285,7 +285,7 @@ void FERaceDayEventManageStateManager::Step(int by) {
     }
     const int next = value + by;
     if (next < 0 || next >= count) {
-        Sound(by < 0 ? kSoundLeftRefused : kSoundRightRefused);
+        EventSound(by < 0 ? kSoundLeftRefused : kSoundRightRefused);
         return;
     }
     switch (mCurrentState) {
@@ -321,26 +321,26 @@ void FERaceDayEventManageStateManager::Step(int by) {
 void FERaceDayEventManageStateManager::HandlePadAccept() {
     switch (mCurrentState) {
     case kStateLines:
-        Sound(kSoundAccept);
-        if (Screen()) Screen()->FreezeEventHighlight();
+        EventSound(kSoundAccept);
+        if (EventScreen()) EventScreen()->FreezeEventHighlight();
         ChangeState(kStateMode);
         return;
     case kStateMode:
     case kStateType:
     case kStateRace:
     case kStateLaps:
-        if (!ModeHasTypes(Current().mMode)) Sound(kSoundRefused);
+        if (!ModeHasTypes(Current().mMode)) EventSound(kSoundRefused);
         else ConfirmLine();
         return;
     case kStateFinishStandard:
-        Sound(kSoundAccept);
+        EventSound(kSoundAccept);
         ShowDialog(kStateSaveDialog);
         return;
     case kStateFinishChallenge: {
         CommitEvents();
         u32 hubKey = 0;
         CreateRaceDay(&hubKey);
-        Sound(kSoundAccept);
+        EventSound(kSoundAccept);
         const int mode = mOptions->mPlayMode == 1 ? 5 : 4;
         FEStateManager* cars = nullptr;
         if (gFERaceDayEventCalls.mCreateCarSelect) {
@@ -358,12 +358,12 @@ void FERaceDayEventManageStateManager::HandlePadAccept() {
 }
 
 void FERaceDayEventManageStateManager::HandlePadBack() {
-    FERaceDayEventManageScreen* screen = Screen();
+    FERaceDayEventManageScreen* screen = EventScreen();
     switch (mCurrentState) {
     case kStateLines:
     case kStateFinishStandard:
     case kStateFinishChallenge:
-        Sound(kSoundBack);
+        EventSound(kSoundBack);
         ShowDialog(kStateStopDialog);
         return;
     case kStateMode:
@@ -379,7 +379,7 @@ void FERaceDayEventManageStateManager::HandlePadBack() {
                 screen->DisableRow(mCurrentState - kStateMode);
             }
         }
-        Sound(kSoundBack);
+        EventSound(kSoundBack);
         ChangeState(kStateLines);
         return;
     default: return;
@@ -387,23 +387,23 @@ void FERaceDayEventManageStateManager::HandlePadBack() {
 }
 
 void FERaceDayEventManageStateManager::HandlePadUp() {
-    FERaceDayEventManageScreen* screen = Screen();
+    FERaceDayEventManageScreen* screen = EventScreen();
     switch (mCurrentState) {
     case kStateLines:
         if (Index() == 0) {
-            Sound(kSoundUpRefused);
+            EventSound(kSoundUpRefused);
             return;
         }
         if (screen) screen->UnHighlightEvent();
         --mOptions->mSelectedEvent;
-        Sound(kSoundUp);
+        EventSound(kSoundUp);
         if (screen) {
             screen->HighlightEvent();
             screen->DisplayModeOptions(Current());
             screen->ShowButton5Help(true);
         }
         return;
-    case kStateMode: Sound(kSoundUpRefused); return;
+    case kStateMode: EventSound(kSoundUpRefused); return;
     case kStateType:
     case kStateRace:
     case kStateLaps:
@@ -412,7 +412,7 @@ void FERaceDayEventManageStateManager::HandlePadUp() {
         return;
     case kStateFinishStandard:
     case kStateFinishChallenge:
-        Sound(kSoundUp);
+        EventSound(kSoundUp);
         --mOptions->mSelectedEvent;
         ChangeState(kStateLines);
         return;
@@ -421,15 +421,15 @@ void FERaceDayEventManageStateManager::HandlePadUp() {
 }
 
 void FERaceDayEventManageStateManager::HandlePadDown() {
-    FERaceDayEventManageScreen* screen = Screen();
+    FERaceDayEventManageScreen* screen = EventScreen();
     switch (mCurrentState) {
     case kStateLines:
         if (IsDefined(Index())) {
             if (screen) screen->UnHighlightEvent();
             ++mOptions->mSelectedEvent;
-            Sound(kSoundDown);
+            EventSound(kSoundDown);
             if (Index() >= kMaxEvents) {
-                Sound(kSoundDown);
+                EventSound(kSoundDown);
                 GoToFinish();
                 return;
             }
@@ -441,10 +441,10 @@ void FERaceDayEventManageStateManager::HandlePadDown() {
             }
         } else if (Count() > 0) {
             ++mOptions->mSelectedEvent;
-            Sound(kSoundDown);
+            EventSound(kSoundDown);
             GoToFinish();
         } else {
-            Sound(kSoundDownRefused);
+            EventSound(kSoundDownRefused);
         }
         return;
     case kStateMode:
@@ -458,7 +458,7 @@ void FERaceDayEventManageStateManager::HandlePadDown() {
         ChangeState(mCurrentState + 1);
         return;
     case kStateLaps:
-    case kStateFinishChallenge: Sound(kSoundDownRefused); return;
+    case kStateFinishChallenge: EventSound(kSoundDownRefused); return;
     default: return;
     }
 }
@@ -468,7 +468,7 @@ void FERaceDayEventManageStateManager::HandlePadRight(u32) { Step(+1); }
 
 void FERaceDayEventManageStateManager::HandlePadButton(int button) {
     if (button != 5 || mCurrentState != kStateLines || !IsDefined(Index())) return;
-    Sound(kSoundButton5);
+    EventSound(kSoundButton5);
     DeleteCurrentEvent();
 }
 
