@@ -105,6 +105,18 @@ uint32_t Selected(const FERaceDayManageList& list) {
 
 uint8_t Byte(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+// Bad input: a saved record reaches the editor only with at most eight
+// events, a save name terminated within its field and a track some race of
+// the hubs runs on; any other leaves its slot shown as available.
+bool UsableSavedRecord(const DALHubRecord& r) {
+    if (!r.mInUse || r.mEventCount < 0 || r.mEventCount > kMaxEvents) return false;
+    if (std::memchr(r.mSaveName, '\0', sizeof r.mSaveName) == nullptr) return false;
+    KeySet races, tracks;
+    DALCustomHubCommands::GetAllRaces(&races).Execute();
+    DALCustomHubCommands::GetUnlockedTracks(&tracks, &races).Execute();
+    return tracks.count(r.mTrack) != 0;
+}
+
 } // namespace
 
 // ---- Defaults and settings ----
@@ -264,7 +276,7 @@ void GetSharedRaceDaySaveName::Execute() {
 void GetRaceDaySlotOptionsForIndex::Execute() {
     FERaceDayManageScreenOptions* o = mOptions;
     if (o == nullptr) return;
-    o->mChanged = 0;
+    o->mCurrentRow = 0;
     o->mSelectedEvent = 0;
     for (FERaceDayManageList& l : o->mLists) l.mOptions.clear(), l.mSelected = 0;
     FERaceDayManageList& location = o->mLists[FERaceDayManageScreenOptions::kLocation];
@@ -272,7 +284,7 @@ void GetRaceDaySlotOptionsForIndex::Execute() {
     FERaceDayManageList& difficulty = o->mLists[FERaceDayManageScreenOptions::kDifficulty];
     FERaceDayManageList& markers = o->mLists[FERaceDayManageScreenOptions::kRepairMarkers];
     DALHubRecord r;
-    if (SlotRecord(mSlot, r) && r.mInUse) {
+    if (SlotRecord(mSlot, r) && UsableSavedRecord(r)) {
         o->mInUse = 1;
         o->mShared = Byte(r.mShared);
         AddListOption(location, r.mTrack, LocationName(r.mTrack));
@@ -281,9 +293,7 @@ void GetRaceDaySlotOptionsForIndex::Execute() {
         AddListOption(markers, uint32_t(r.mRepairMarkers), TextHash("RACE_DAY_REPAIR_MARKERS_%d", r.mRepairMarkers));
         o->mPlayMode = Byte(r.mPlayMode);
         o->mEventCount = Byte(r.mEventCount);
-        // Mend: a count past eight read past the events.
-        const int n = r.mEventCount < 0 ? 0 : r.mEventCount > kMaxEvents ? kMaxEvents : r.mEventCount;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < r.mEventCount; ++i) {
             const DALHubRecord::Event& ev = r.mEvents[i];
             DALEventRace race;
             if (Races() == nullptr || !Races()->RaceFromKey(ev.mRace, race)) continue;

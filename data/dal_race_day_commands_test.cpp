@@ -4,8 +4,7 @@
 #include "data/dal_custom_hub.h"
 #include "data/dal_manager.h"
 #include "data/dal_race_day_commands.h"
-#include "data/dal_race_test_source.h"
-#include "data/dal_test_game.h"
+#include "data/dal_race_day_test_source.h"
 #include "foundation/base/name_hash.h"
 
 #include <gtest/gtest.h>
@@ -20,60 +19,6 @@ using namespace DALRaceDayCommands;
 using DALCustomHubCommands::KeySet;
 
 constexpr uint32_t kTrackA = 0xA000, kTrackB = 0xB000, kTrackDrift = 0xD000;
-
-// Hubs with listed event keys and custom hubs with whole records; the
-// profile's save count, the challenge cars' preset keys and the backup type.
-struct RaceDayGame : FakeGame {
-    std::map<uint32_t, std::vector<uint32_t>> mEventKeys; // by hub key
-    std::map<uint32_t, DALHubRecord> mRecords;            // custom hubs, by hub key
-    bool mHasProfile = true;
-    int mSavesTotal = 0;
-    std::map<uint32_t, uint32_t> mPresetKeys; // car handle -> preset key
-    int mBackupType = 5;
-
-    int HubNumEvents(DALHub_t h) override { return int(mEventKeys[H(h).mKey].size()); }
-    uint32_t HubEventKey(DALHub_t h, int i) override { return mEventKeys[H(h).mKey].at(size_t(i)); }
-    bool HubRecord(DALHub_t h, DALHubRecord& r) override {
-        if (!H(h).mCustom) return false;
-        r = mRecords[H(h).mKey];
-        return true;
-    }
-    void LoadHubRecord(DALHub_t h, const DALHubRecord& r) override { mRecords[H(h).mKey] = r; }
-    bool RaceDaySavesTotal(int& n) override {
-        n = mSavesTotal;
-        return mHasProfile;
-    }
-    void SetRaceDaySavesTotal(int n) override { mSavesTotal = n; }
-    uint32_t CarPresetKey(uint32_t car) override { return mPresetKeys.count(car) ? mPresetKeys[car] : 0; }
-    int BackupCarType(int, int) override { return mBackupType; }
-    // Custom hubs 0-4 are the slots; any other index is the sixth hub (0xC05), index -1.
-    DALHub_t GetCustomHub(int i) override { return i >= 0 && i < 5 ? FakeGame::GetCustomHub(i) : GetHub(0xC05); }
-    int CustomHubIndexFromKey(uint32_t key) override {
-        return key == 0xC05 ? -1 : key >= 0xC00 && key < 0xC05 ? int(key - 0xC00) : 0x7FFFFFFD;
-    }
-};
-
-struct RaceDayRaces : TestRaceSource {
-    std::map<uint32_t, DALEventRace> mDatabase;
-    DALEventRace& Race(uint32_t key, uint32_t track, int type, uint32_t layout) {
-        DALEventRace& r = mDatabase[key];
-        r.mKey = key, r.mTrack = track, r.mType = type, r.mTrackLayout = layout, r.mEventHash = key ^ 0x5000;
-        return r;
-    }
-    bool RaceFromKey(uint32_t key, DALEventRace& out) override {
-        auto it = mDatabase.find(key);
-        if (it == mDatabase.end()) return false;
-        out = it->second;
-        return true;
-    }
-    GRaceMode RaceModeOfType(int t) override {
-        if (t >= 6 && t <= 15) return GRaceMode::Grip;
-        if (t >= 0 && t <= 5) return GRaceMode::Speed;
-        if (t >= 16 && t <= 22) return GRaceMode::Drag;
-        if (t >= 23 && t <= 31) return GRaceMode::Drift;
-        return GRaceMode::None;
-    }
-};
 
 class RaceDayCommands : public ::testing::Test {
 protected:
@@ -340,11 +285,11 @@ TEST_F(RaceDayCommands, TheEditorsOptionsForASavedOrANewSlot) {
 
     FERaceDayManageScreenOptions o;
     o.mEvents[2].mRaceKey = 0x77;
-    o.mChanged = 1, o.mSelectedEvent = 4;
+    o.mCurrentRow = 3, o.mSelectedEvent = 4;
     GetRaceDaySlotOptionsForIndex(1, &o).Execute();
     EXPECT_EQ(o.mInUse, 1);
     EXPECT_EQ(o.mShared, 1);
-    EXPECT_EQ(o.mChanged, 0);
+    EXPECT_EQ(o.mCurrentRow, 0);
     EXPECT_EQ(o.mSelectedEvent, 0);
     for (const FERaceDayManageList& l : o.mLists) {
         EXPECT_EQ(l.mCount, 1);
@@ -449,6 +394,39 @@ TEST_F(RaceDayCommands, TheEditedRaceDayIsBuiltIntoItsSlotWithTheChallengeCars) 
     mGame.mBackupType = 3;
     AddCarsToCustomChallengeRaceDay(2).Execute();
     EXPECT_EQ(Slot(2).mBackupCarMode, 3);
+}
+
+// Bad input: a saved record the editor cannot trust leaves its slot available.
+TEST_F(RaceDayCommands, ASavedRecordIsTheEditorsOnlyWithEightEventsATerminatedNameAndAKnownTrack) {
+    const struct {
+        const char* mWhat;
+        void (*mSpoil)(DALHubRecord&);
+        bool mFilled;
+    } cases[] = {
+        {"as saved", [](DALHubRecord&) {}, true},
+        {"eight events", [](DALHubRecord& r) { r.mEventCount = 8; }, true},
+        {"nine events", [](DALHubRecord& r) { r.mEventCount = 9; }, false},
+        {"a negative count", [](DALHubRecord& r) { r.mEventCount = -1; }, false},
+        {"a name of 31 characters", [](DALHubRecord& r) { std::memset(r.mSaveName, 'a', 31), r.mSaveName[31] = 0; }, true},
+        {"an unterminated name", [](DALHubRecord& r) { std::memset(r.mSaveName, 'a', sizeof r.mSaveName); }, false},
+        {"the locked hub's track", [](DALHubRecord& r) { r.mTrack = kTrackB; }, true},
+        {"a track no race runs on", [](DALHubRecord& r) { r.mTrack = 0xE000; }, false},
+        {"no track", [](DALHubRecord& r) { r.mTrack = 0; }, false},
+    };
+    for (const auto& c : cases) {
+        DALHubRecord& r = Slot(1);
+        r = DALHubRecord();
+        SaveSlot(1, "Monday");
+        r.mTrack = kTrackA, r.mDifficulty = 2, r.mEventCount = 1;
+        r.mEvents[0] = {0x11, 3, 1};
+        c.mSpoil(r);
+        FERaceDayManageScreenOptions o;
+        GetRaceDaySlotOptionsForIndex(1, &o).Execute();
+        EXPECT_EQ(o.mInUse, c.mFilled ? 1 : 0) << c.mWhat;
+        EXPECT_EQ(o.mLists[FERaceDayManageScreenOptions::kLocation].mCount, c.mFilled ? 1 : 2)
+            << c.mWhat << ": an available slot offers every unlocked track";
+        EXPECT_LE(o.mEventCount, c.mFilled ? 8 : 0) << c.mWhat;
+    }
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include "fe/career/king_flow.h"
 #include "fe/career/marker_management.h"
 #include "fe/career/map_hub_objects.h"
+#include "fe/career/race_day_editor.h"
+#include "fe/career/race_day_settings.h"
+#include "data/dal_game_source.h"
 #include "data/dal_hub_commands.h"
 #include "data/dal_manager.h"
 #include "fe/engine/core/fe_list.h"
@@ -46,6 +49,21 @@ constexpr u32 kButtonOnePlayer = 0x5FA7FDFC, kButtonTwoPlayers = 0xD7A787A5, kBu
               kButtonDeleteDay = 0x0F24F1A1;
 
 const char* L(u32 hash) { return Localize::GetLocalizedString(hash); }
+
+// The custom race-day slot of the hub selected on the map (its map index
+// minus 16); -1 when no custom hub is selected.
+int SelectedCustomSlot() {
+    const FEMapHub* hub = FEMapScreen::sInstance ? FEMapScreen::sInstance->SelectedHub() : nullptr;
+    const int slot = hub ? int(hub->mData.mLocation) - 16 : -1;
+    return slot >= 0 && slot < FERaceDayManageStateManager::kNumSlots ? slot : -1;
+}
+
+// The play mode of a saved race day's record; 0 without the hub.
+int SavedPlayMode(u32 hubKey) {
+    DALGameSource* g = DALGame::GetSource();
+    DALHub_t hub = g ? g->GetHub(hubKey) : nullptr;
+    return hub ? g->HubRecordPlayMode(hub) : 0;
+}
 
 } // namespace
 
@@ -391,7 +409,8 @@ void FEHubMapStateManager::HandleButtonPressed(u32 hash) {
     case kStateNewDayPlayersDialog:
         TreeInput(true);
         mTwoPlayers = !first;
-        SwitchChild(new FEExitAtOnceFlow(this, 1, "FERaceDayStateManager"), kStateRaceDayEditor, mScreenCount);
+        SwitchChild(FERaceDayStateManager::Create(this, mTwoPlayers ? 1 : 0, SelectedCustomSlot()), kStateRaceDayEditor,
+                    mScreenCount);
         return;
     case kStateNoProfile:
     case kStateRaceDayFirstVisit:
@@ -401,8 +420,12 @@ void FEHubMapStateManager::HandleButtonPressed(u32 hash) {
         return;
     case kStateSavedDayDialog:
         TreeInput(true);
-        if (first) SwitchChild(new FEExitAtOnceFlow(this, 0, "FERaceDaySettingsStateManager"), kStateSavedDaySettings, 1);
-        else PopBack(kStateShowConfirmDelete);
+        if (!first) {
+            PopBack(kStateShowConfirmDelete);
+            return;
+        }
+        mTwoPlayers = SavedPlayMode(mHubKey) == 1;
+        SwitchChild(FERaceDaySettingsStateManager::Create(this, mTwoPlayers ? 1 : 0), kStateSavedDaySettings, 1);
         return;
     case kStateConfirmDelete:
         TreeInput(true);

@@ -6,6 +6,7 @@
 // notice's lines and panel size.
 #include "data/dal_test_game.h"
 #include "fe/career/career_map_test_support.h"
+#include "fe/career/race_day_editor.h"
 #include "fe/career/career_stats.h"
 #include "fe/career/fe_stats_screen.h"
 #include "fe/career/map_hub_objects.h"
@@ -148,6 +149,52 @@ TEST_F(CareerMapFlowTest, DeletingASavedRaceDayGoesThroughItsDialogsToTheSaveAnd
     step([&] { press(0); });                 // 33 closes: the save (23, 24), then the map
     EXPECT_EQ(states, (std::vector<int>{29, 31, 29, 31, 33, 0}));
     EXPECT_EQ(sMemcardEntries, std::vector<int>{18}) << "one save after the deletion";
+}
+
+TEST_F(CareerMapFlowTest, TheNewRaceDaysPlayersOpenTheEditorOnTheSelectedSlotAndItsEndRestartsTheMap) {
+    ASSERT_TRUE(gTheDALManager.ServeInt(Flow::kDalRaceDayMapSeen, 1));
+    ASSERT_TRUE(gTheDALManager.ServeInt(Flow::kDalCareerFileLoaded, 1));
+    const struct {
+        int mButton, mPlayMode;
+    } cases[] = {{0, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        Start(1);
+        ASSERT_EQ(State(), Flow::kStateMap);
+        SelectOnMap(FEMapHub::kCustom | FEMapHub::kPreviewOnly, 0x778, 18); // custom slot 2
+        mFlow->HandlePadAccept();
+        Pump();
+        ASSERT_EQ(State(), Flow::kStateNewDayPlayersDialog);
+        mFlow->HandleButtonPressed(FEDialogScreen::GetButtonHash(c.mButton));
+        Pump();
+        ASSERT_EQ(State(), Flow::kStateRaceDayEditor);
+        FERaceDayManageStateManager* editor = FERaceDayManageStateManager::sInstance;
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetCurrentSlot(), 2);
+        EXPECT_EQ(editor->GetPlayMode(), c.mPlayMode);
+        EXPECT_EQ(editor->GetCurrentState(), FERaceDayManageStateManager::kStateSettings) << "the slot's settings at once";
+        editor->HandlePadBack();
+        editor->HandlePadBack(); // slot choice, then out with 1
+        Pump();
+        EXPECT_EQ(FERaceDayManageStateManager::sInstance, nullptr);
+        EXPECT_EQ(State(), Flow::kStateMap) << "the map starts again";
+        EXPECT_FALSE(mRecorder->mDone);
+        mFlow->HandlePadBack();
+        Pump();
+    }
+}
+
+TEST_F(CareerMapFlowTest, RacingASavedRaceDaySetsItsSettingsAndGoesOnToTheCarChoice) {
+    ASSERT_TRUE(gTheDALManager.ServeInt(Flow::kDalRaceDayMapSeen, 1));
+    Start(1);
+    SelectOnMap(FEMapHub::kCustom | FEMapHub::kUnlocked, 0x777, 17);
+    mFlow->HandlePadAccept();
+    Pump();
+    ASSERT_EQ(State(), Flow::kStateSavedDayDialog);
+    mFlow->HandleButtonPressed(FEDialogScreen::GetButtonHash(0));
+    Pump();
+    EXPECT_EQ(sCarSelectModes, std::vector<int>{1}) << "the settings hand back 1: the race day's car choice";
+    EXPECT_TRUE(mRecorder->mDone);
+    EXPECT_EQ(mRecorder->mExitCode, 1);
 }
 
 TEST_F(CareerMapFlowTest, TheRaceDayMapsFirstVisitShowsItsNoticeOnceAndBackLeavesWithNought) {

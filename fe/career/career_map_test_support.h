@@ -114,7 +114,7 @@ protected:
              {std::string(kltools::kFngBlackScreen), std::string(FlowsTest::kPlayingMoviePackage), kltools::FngFeDialogDescription(),
               kltools::FngHubTreeDescription(), kltools::FngCareerMapDescription("FEHubMap.fng"),
               kltools::FngCareerMapDescription("FERaceDayHubMap.fng"), kltools::FngHubNotEligibleDescription(),
-              kltools::FngEventRecordsDescription()}) {
+              kltools::FngEventRecordsDescription(), kltools::FngRaceDayCreationDescription()}) {
             std::vector<u8> bytes;
             ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
             w.Chunk(FEPackageChunk::kPlain, bytes);

@@ -14,6 +14,8 @@
 #include "fe/career/hub_screen.h"
 #include "fe/career/king_flow.h"
 #include "fe/career/marker_management.h"
+#include "fe/career/race_day_editor.h"
+#include "fe/career/race_day_events.h"
 #include "fe/ingame/flows/loading_screens.h"
 #include "fe/ingame/flows/pause_flow.h"
 #include "fe/ingame/nis_flasher.h"
@@ -226,8 +228,8 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeDamageDialog.fng", &CreateDamageDialog}, // 101
     {"FE_RaceDayEventSettings_New.fng", &CreateMenuScreen}, // 102
     {"FE_ShareRaceDayPreview.fng", &CreateMenuScreen}, // 103
-    {"FE_RaceDayCreation.fng", &CreateMenuScreen}, // 104
-    {"FE_RaceDayDefineEvents_NEW.fng", &CreateMenuScreen}, // 105
+    {"FE_RaceDayCreation.fng", &FERaceDayManageScreen::Create}, // 104
+    {"FE_RaceDayDefineEvents_NEW.fng", &FERaceDayEventManageScreen::Create}, // 105
 };
 
 } // namespace

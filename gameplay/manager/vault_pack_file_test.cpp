@@ -105,11 +105,12 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     GVault* core = m.FindVault("gpcore");
     GVault* region = m.FindVault("region_l6r");
     EXPECT_TRUE(core->IsResident());
-    EXPECT_EQ(core->GetObjectCount(), 27u) << "the free-roam activity, its state, its five handlers and six "
+    EXPECT_EQ(core->GetObjectCount(), 28u) << "the free-roam activity, its state, its five handlers and six "
                                               "characters; the sample hub and the first challenge, each with its "
                                               "state and its five handlers (the arrival from the map, an event "
                                               "start, a car change, an event's end, the way back after the "
-                                              "post-race screens); the three-heat event";
+                                              "post-race screens); the custom race days' arrival handler; the "
+                                              "three-heat event";
     EXPECT_EQ(region->GetObjectCount(), 12u) << "the layout, its start, finish, four checkpoints and a shortcut "
                                                 "marker; the drag strip's layout and its end; two speed traps";
     EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 143u)

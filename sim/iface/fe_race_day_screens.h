@@ -35,7 +35,7 @@ struct FERaceDayManageScreenOptions {
     enum List { kLocation = 0, kChallenge = 1, kDifficulty = 2, kRepairMarkers = 3, kNumLists = 4 };
     static constexpr int kMaxEvents = 8;
     FERaceDayManageList mLists[kNumLists]; // location: track key; challenge 0/1; difficulty 1-4; markers 0-5
-    uint8_t mChanged = 0;
+    int8_t mCurrentRow = 0; // the settings row 0-3 the editor shows highlighted; negative: nothing to show
     uint8_t mInUse = 0;
     FERaceDayEventData mEvents[kMaxEvents];
     uint8_t mSelectedEvent = 0;

@@ -287,4 +287,137 @@ std::string FngEventRecordsDescription() {
     return w.s;
 }
 
+namespace {
+
+// A row of the race-day screens: its bar, value and the two arrows.
+void RaceDayRow(CarSelectWriter& w, int row, float y) {
+    char name[40];
+    w.Image(Numbered("UNDER_SCROLL_%d", row, name, sizeof name), 120.0f, y, 3.5f, 240.0f, 20.0f, kPanel, 200);
+    w.ColorScript("HIGHLIGHT", kLit, 200);
+    w.ColorScript("UNHIGHLIGHT", kPanel, 200);
+    w.Text(Numbered("SCROLL_DATA_%d", row, name, sizeof name), 30.0f, y - 8.0f);
+    w.Script("HIGHLIGHT");
+    w.Script("UNHIGHLIGHT");
+    for (const char* arrow : {"SCROLL_ARROW_LEFT_%d", "SCROLL_ARROW_RIGHT_%d"}) {
+        w.Image(Numbered(arrow, row, name, sizeof name), arrow[13] == 'L' ? 10.0f : 230.0f, y, 3.0f, 12.0f, 12.0f, kIcon);
+        w.ColorScript("ACTIVE", kLit);
+        w.ColorScript("INACTIVE", kIcon);
+    }
+}
+
+} // namespace
+
+std::string FngRaceDayCreationDescription() {
+    CarSelectWriter w;
+    w.Head("FE_RaceDayCreation.fng");
+    char name[40];
+    w.Text("TITLE_PLAY_MODE", -290.0f, -210.0f);
+    w.Text("TITLE_TEXT", -290.0f, -186.0f);
+    w.Text("SLOT_NAME", -290.0f, -162.0f);
+    for (int n = 1; n <= 5; ++n) {
+        w.Image(Numbered("SLOT_%d_SUB", n, name, sizeof name), -260.0f + 44.0f * float(n - 1), -120.0f, 3.0f, 36.0f,
+                36.0f, kIcon);
+        w.ColorScript("FILLED", kBar);
+        w.ColorScript("AVAILABLE", kIcon);
+    }
+    for (const char* arrow : {"SLOT_ARROW_LEFT", "SLOT_ARROW_RIGHT"}) {
+        w.Image(arrow, arrow[11] == 'L' ? -290.0f : 0.0f, -60.0f, 3.0f, 16.0f, 16.0f, kIcon);
+        w.ColorScript("HIGHLIGHT", kLit);
+        w.ColorScript("UNHIGHLIGHT", kIcon);
+    }
+    w.Image("SLOT_ICON", -145.0f, -60.0f, 3.0f, 96.0f, 96.0f, kWhite);
+    w.Script("HIGHLIGHT");
+    w.Image("SLOT_HIGHLIGHT", -145.0f, -60.0f, 3.1f, 104.0f, 104.0f, kLit, 120);
+    w.ColorScript("HIGHLIGHT", kLit, 120);
+    w.ColorScript("UNHIGHLIGHT", kLit, 0);
+    w.Text("PLAY_MODE_DATA", 10.0f, -150.0f);
+    for (int r = 1; r <= 4; ++r) RaceDayRow(w, r, -110.0f + 30.0f * float(r - 1));
+    w.Text("DESCRIPTION_TEXT", -290.0f, 40.0f);
+    w.Text("HELP_TEXT", -290.0f, 200.0f);
+    w.Image("BUTTON5_HELP", 200.0f, 206.0f, 3.0f, 120.0f, 16.0f, kBacking);
+    w.ShowHide();
+    w.Image("DEFINE_EVENTS_BUTTON", 120.0f, 90.0f, 3.0f, 240.0f, 24.0f, kPanel, 200);
+    w.ShowHide();
+    w.ColorScript("HIGHLIGHT", kLit, 200);
+    w.ColorScript("UNHIGHLIGHT", kPanel, 200);
+    w.Text("DEFINE_EVENTS_TEXT", 30.0f, 82.0f);
+    w.Script("HIGHLIGHT");
+    w.Script("UNHIGHLIGHT");
+    w.Named("Group", "EVENT_LIST", 0x1, 0);
+    w.ShowHide();
+    for (int n = 1; n <= 8; ++n) {
+        const int group = w.Named("Group", Numbered("EVENT_GROUP_%d", n, name, sizeof name), 0x1, 0);
+        w.ShowHide();
+        w.Image(Numbered("EVENT_ICON_%d", n, name, sizeof name), 10.0f + 34.0f * float(n - 1), 130.0f, 3.0f, 28.0f, 28.0f,
+                kIcon, 255, group);
+        w.ColorScript("HIGHLIGHT", kLit);
+        w.ColorScript("UNHIGHLIGHT", kIcon);
+    }
+    w.Text("EVENT_NAME", 10.0f, 150.0f);
+    w.Image("TRACK_PREVIEW", -145.0f, 120.0f, 3.0f, 128.0f, 72.0f, kWhite);
+    w.Responses();
+    return w.s;
+}
+
+std::string FngRaceDayDefineEventsDescription() {
+    CarSelectWriter w;
+    w.Head("FE_RaceDayDefineEvents_NEW.fng");
+    char name[40];
+    w.Text("TRACK_NAME", -290.0f, -210.0f);
+    w.Text("DIFFICULTY_DATA", -290.0f, -186.0f);
+    w.Text("REPAIR_MARKERS_DATA", -290.0f, -162.0f);
+    w.Named("Group", "EVENT_LIST", 0x1, 0);
+    for (int n = 1; n <= 9; ++n) w.Script(Numbered("DELAY_%d", n, name, sizeof name));
+    for (int n = 1; n <= 9; ++n) w.Script(Numbered("STATIC_%d", n, name, sizeof name));
+    for (int n = 1; n <= 9; ++n) {
+        const float y = -130.0f + 26.0f * float(n - 1);
+        const int group = w.Named("Group", Numbered("EVENT_GROUP_%d", n, name, sizeof name), 0x1, 0);
+        for (const char* script : {"SHOW", "HIDE", "HIGHLIGHT", "UNHIGHLIGHT", "EDIT"}) w.Script(script);
+        w.Image(Numbered("EVENTS_HIGHLIGHT_%d", n, name, sizeof name), -160.0f, y, 3.5f, 260.0f, 22.0f, kPanel, 200,
+                group);
+        w.ColorScript("HIGHLIGHT", kLit, 200);
+        w.ColorScript("UNHIGHLIGHT", kPanel, 200);
+        w.ColorScript("EDIT", kBar, 200);
+        w.Text(Numbered("EVENT_LIST_DATA_%d", n, name, sizeof name), -280.0f, y - 8.0f);
+        w.Script("HIGHLIGHT");
+        w.Script("UNHIGHLIGHT");
+    }
+    w.Named("Group", "SAVE_RACE_DAY_GROUP", 0x1, 0);
+    w.ShowHide();
+    w.Image("SAVE_RACE_DAY", -160.0f, 110.0f, 3.0f, 260.0f, 24.0f, kPanel, 200);
+    for (int n = 1; n <= 9; ++n)
+        w.PositionScript(Numbered("ITEM_%d", n, name, sizeof name), -160.0f, -130.0f + 26.0f * float(n), 3.0f);
+    w.Image("SAVE_RACE_DAY_FRAME", -160.0f, 110.0f, 3.1f, 264.0f, 28.0f, kLit, 0);
+    w.ColorScript("HIGHLIGHT", kLit, 160);
+    w.ColorScript("UNHIGHLIGHT", kLit, 0);
+    w.Text("SAVE_RACE_DAY_TEXT", -280.0f, 102.0f);
+    w.Script("HIGHLIGHT");
+    w.Script("UNHIGHLIGHT");
+    for (const char* panel : {"MODE_OPTIONS_1", "MODE_OPTIONS_2"}) {
+        w.Named("Group", panel, 0x1, 0);
+        w.Script("APPEAR");
+        w.Script("LEAVE");
+    }
+    for (int m = 1; m <= 4; ++m) {
+        w.Image(Numbered("EVENT_ICON_GROUP_%d", m, name, sizeof name), 20.0f + 60.0f * float(m - 1), -120.0f, 3.0f,
+                40.0f, 40.0f, kIcon);
+        w.ColorScript("HIGHLIGHT", kLit);
+        w.ColorScript("UNHIGHLIGHT", kIcon);
+        w.Image(Numbered("MODE_YELLOW_HIGHLIGHT_%d", m, name, sizeof name), 20.0f + 60.0f * float(m - 1), -94.0f, 3.0f,
+                40.0f, 4.0f, kLit);
+        w.ShowHide();
+    }
+    for (int r = 1; r <= 3; ++r) RaceDayRow(w, r, -60.0f + 30.0f * float(r - 1));
+    for (const char* text : {"TYPE_COUNTER", "TYPE_NAME", "RACE_COUNTER", "RACE_NAME", "LENGTH_COUNTER", "LENGTH_VALUE",
+                             "LENGTH_CAPTION"})
+        w.Text(text, 20.0f, 40.0f);
+    w.Text("NO_RACES", 20.0f, 80.0f);
+    w.ShowHide();
+    w.Image("BUTTON5_HELP", 200.0f, 206.0f, 3.0f, 120.0f, 16.0f, kBacking);
+    w.ShowHide();
+    w.Image("TRACK_PREVIEW", 150.0f, 150.0f, 3.0f, 128.0f, 72.0f, kWhite);
+    w.Responses();
+    return w.s;
+}
+
 } // namespace kltools

@@ -26,6 +26,17 @@ std::string FngCareerOverviewDescription();
 std::string FngMarkerManagementDescription();
 std::string FngEventRecordsDescription();
 
+// The race-day editor: "FE_RaceDayCreation.fng" (the five slot tabs, the
+// slot's arrows, icon and frame, the four settings rows with bars, values and
+// arrows, the define-events button, eight event icons and the captions) and
+// "FE_RaceDayDefineEvents_NEW.fng" (nine event lines with highlight and text,
+// the list's DELAY_n and STATIC_n scripts, the finish button moved by ITEM_n
+// with its frame, caption and group, the four mode icons and markers in two
+// panels, the type, race and length rows with their counters, the no-races
+// notice and the summary captions).
+std::string FngRaceDayCreationDescription();
+std::string FngRaceDayDefineEventsDescription();
+
 // Where the step icons stand (screen space, step n at x0 + (n - 1) * pitch).
 inline constexpr float kFngCarSelectStepX0 = -200.0f, kFngCarSelectStepPitch = 60.0f, kFngCarSelectStepY = -190.0f;
 

@@ -151,6 +151,7 @@ void Popup(MapWriter& w, int main) {
     w.Field("Position 20.0 0.0 0.0");
     char name[32];
     for (const FngMapPlace& place : kFngCareerMapPlaces) w.Script(Named("PREV_POS_%02d", place.mIndex, name, sizeof name));
+    for (const FngMapPlace& place : kFngRaceDayMapPlaces) w.Script(Named("PREV_POS_%02d", place.mIndex, name, sizeof name));
     w.Image("INFOBOX_POINTER", 2.0f, 0.0f, 0.9f, 10.0f, 10.0f, lit, position);
     // The short window: one of three panels by the hub's kind, its texts on top.
     for (unsigned p : {0x356E9C6Au, 0x63969463u, 0xE7F68E6Au}) {
@@ -233,6 +234,8 @@ std::string FngCareerMapDescription(const char* packageName) {
         panGroups[n - 1] = w.Group(Named("PAN_GROUP_%d", n, name, sizeof name), kFngMapPanGroupX[n - 1], kFngMapPanGroupY, slide);
     }
     for (const FngMapPlace& place : kFngCareerMapPlaces) Hub(w, place, panGroups[place.mPanGroup - 1]);
+    if (std::string(packageName) == "FERaceDayHubMap.fng")
+        for (const FngMapPlace& place : kFngRaceDayMapPlaces) Hub(w, place, panGroups[place.mPanGroup - 1]);
     // Over the map: the dim panel, the tier arrows and the title.
     w.Image("DIM_PANEL", 0.0f, 200.0f, 1.2f, 640.0f, 80.0f, dim, main, 0, 120);
     w.Script("SHOW");

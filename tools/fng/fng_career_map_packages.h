@@ -25,6 +25,10 @@ struct FngMapPlace {
 // the challenge (2) stands within that of the sample hub (1).
 inline constexpr FngMapPlace kFngCareerMapPlaces[] = {
     {1, 3, -40.0f, 10.0f}, {2, 3, 0.0f, -20.0f}, {3, 4, 60.0f, -40.0f}, {4, 4, -200.0f, 10.0f}, {99, 1, 0.0f, 40.0f}};
+// The race-day map's places: the five custom race-day slots (indices 16-20)
+// in a row, 40 units apart, so the stick steps from one to the next.
+inline constexpr FngMapPlace kFngRaceDayMapPlaces[] = {
+    {16, 3, -80.0f, 60.0f}, {17, 3, -40.0f, 60.0f}, {18, 3, 0.0f, 60.0f}, {19, 3, 40.0f, 60.0f}, {20, 3, 80.0f, 60.0f}};
 // The pan groups' centres on the map (screen units, group n at index n - 1):
 // each where its pan target brings it to the middle of the screen.
 inline constexpr float kFngMapPanGroupX[4] = {-550.0f, -224.0f, -128.0f, 115.0f};

@@ -530,6 +530,9 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
 // The challenge hub is the career's first challenge hub: a new career's hub
 // cars are set up from it.
 constexpr uint32_t kSampleChallengeHubKey = 0x055DB9CAu;
+// The template the custom race days' hubs are made from.
+constexpr uint32_t kSampleCustomHubTemplateKey = 0xF73E31D7u;
+
 // The sample hub's script: one state whose handlers of the front end's
 // choices (passed on by the message adapter) start that event of the hub's
 // races through the current hub, and put the chosen car in the hub's world.
@@ -585,28 +588,32 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
         const char* mPrefix;
         uint32_t mKey;
     } const scripted[] = {{"", stringhash32("hub_sample")}, {"challenge_", kSampleChallengeHubKey}};
-    for (const ScriptedHub& hub : scripted) {
-        for (const HubHandler& h : handlers) {
-            const std::string name = std::string(hub.mPrefix) + h.mName;
-            GameplayCollectionSpec handler =
-                Child(name.c_str(), Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
-            handler.mInts = {{"0x918C796E", int32_t(stringhash32("hub_sample_initial"))},
-                             {"0x857FE432", int32_t(hub.mKey)},
-                             {"0x9E8910EF", int32_t(stringhash32(h.mMessage))}};
-            char function[16];
-            std::snprintf(function, sizeof function, "h_%08X", stringhash32(name.c_str()));
-            const std::string source =
-                std::string("function ") + function + "(activity, message, vars) " + h.mBody + " end";
-            std::vector<uint8_t> code;
-            std::string error;
-            if (!Luac50Compile(source, "=hub_sample", code, error)) {
-                std::fprintf(stderr, "sample pack: %s: %s\n", name.c_str(), error.c_str());
-                code.clear();
-            }
-            handler.mBlobs = {{"bytecode", LZCompressBytes(code)}};
-            core.mCollections.push_back(handler);
+    auto add = [&core](const std::string& prefix, uint32_t hubKey, const HubHandler& h) {
+        const std::string name = prefix + h.mName;
+        GameplayCollectionSpec handler =
+            Child(name.c_str(), Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
+        handler.mInts = {{"0x918C796E", int32_t(stringhash32("hub_sample_initial"))},
+                         {"0x857FE432", int32_t(hubKey)},
+                         {"0x9E8910EF", int32_t(stringhash32(h.mMessage))}};
+        char function[16];
+        std::snprintf(function, sizeof function, "h_%08X", stringhash32(name.c_str()));
+        const std::string source =
+            std::string("function ") + function + "(activity, message, vars) " + h.mBody + " end";
+        std::vector<uint8_t> code;
+        std::string error;
+        if (!Luac50Compile(source, "=hub_sample", code, error)) {
+            std::fprintf(stderr, "sample pack: %s: %s\n", name.c_str(), error.c_str());
+            code.clear();
         }
-    }
+        handler.mBlobs = {{"bytecode", LZCompressBytes(code)}};
+        core.mCollections.push_back(handler);
+    };
+    for (const ScriptedHub& hub : scripted)
+        for (const HubHandler& h : handlers) add(hub.mPrefix, hub.mKey, h);
+    // The custom race days' hubs, made from the custom hub's template, open
+    // their race day's front end on arrival as the sample hub does, so a race
+    // day made in the editor reaches its hub.
+    add("custom_", kSampleCustomHubTemplateKey, handlers[0]);
 }
 
 // Where the sample career sits on the career map: its tier at tier 3, the
@@ -744,7 +751,7 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     king.mReferences = {{"Track", {track}, false}, {"Races", {gripRace}, true}};
     king.mBools = {{"0x97D64B08", true}};
     GameplayCollectionSpec custom = Child("custom_hub", stringhash32("hub"), TemplateBinding::None);
-    custom.mKey = 0xF73E31D7u;
+    custom.mKey = kSampleCustomHubTemplateKey;
     custom.mIsTemplate = true;
     custom.mInts = {{"HubType", kCustomHub}, {"DifficultyLevel", 1}};
     custom.mTexts = {{"hub_id", "custom_hub"}};

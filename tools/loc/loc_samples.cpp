@@ -630,6 +630,51 @@ const char kEnglishCareerScreens[] = R"(0xF070F6B8 = {0:d} x {1:d}
 0xFEE264E8 = SPEED WINS
 )";
 
+// The race-day editor: its play modes, the slot screen's titles, rows and
+// descriptions, the kinds, difficulties and repair markers, the event lines,
+// the finish button, its questions, and the name a saved race day takes
+// before its number ("%s %d").
+const char kEnglishRaceDayEditor[] = R"(0xE1BF6641 = TWO PLAYERS
+0xD6400B2E = ONLINE
+0xB57FAD27 = SAVED RACE DAY
+0xD47E5E06 = This slot holds a saved race day. Delete it to make a new one here.
+0xF5EC47A6 = NEW RACE DAY
+0xA5AA2BF7 = Choose where and how hard the new race day is.
+0x159D2F37 = DEFINE EVENTS
+0x273AB144 = SLOT {0:d}
+0x417B25E4 = STANDARD
+0x70E01038 = CHALLENGE
+0x323516E3 = NO REPAIR MARKERS
+RACE_DAY_DIFFICULTY_1 = EASY
+RACE_DAY_DIFFICULTY_2 = MEDIUM
+RACE_DAY_DIFFICULTY_3 = HARD
+RACE_DAY_DIFFICULTY_4 = EXPERT
+RACE_DAY_REPAIR_MARKERS_0 = NO REPAIR MARKERS
+RACE_DAY_REPAIR_MARKERS_1 = 1 REPAIR MARKER
+RACE_DAY_REPAIR_MARKERS_2 = 2 REPAIR MARKERS
+RACE_DAY_REPAIR_MARKERS_3 = 3 REPAIR MARKERS
+RACE_DAY_REPAIR_MARKERS_4 = 4 REPAIR MARKERS
+RACE_DAY_REPAIR_MARKERS_5 = 5 REPAIR MARKERS
+HUB_DIFFICULTY_1 = EASY
+HUB_DIFFICULTY_2 = MEDIUM
+HUB_DIFFICULTY_3 = HARD
+HUB_DIFFICULTY_4 = EXPERT
+0xF618A216 = A standard race day is saved to its slot; a challenge is raced at once.
+0xB02FD4E8 = How hard the opponents drive.
+0x35E04AE3 = This play mode gives no repair markers.
+0xB949F32C = The repair markers the race day gives.
+0x12F5E32E = Define up to eight events.
+0xA35C786D = Delete the shared race day {0:s}?
+0x997FA8BE = Stop making this race day?
+0x16F64E40 = ADD AN EVENT
+0x664C9A61 = 1 REPAIR MARKER
+0x308B9FCE = {0:d} REPAIR MARKERS
+0xE1F55A9C = SAVE RACE DAY
+0xA20D3D80 = RACE NOW
+0x1C3EA72B = HEATS
+0xB1B4EFC5 = RACE DAY
+)";
+
 const char kEnglishHubPopup[] = R"(# The career map's hub popup: the hub's state, its kind and reward, the
 # event's laps or heats and length, the progress counts and the record of a
 # race day two players share.
@@ -850,7 +895,7 @@ std::vector<SampleLanguage> SampleLanguages() {
     for (const Samples& s : kLanguages)
         out.push_back({s.mName, std::string(kEnglishGlobal) + TipTexts() + s.mGlobal,
                        std::string(kEnglishFrontEnd) + kEnglishExtras + kEnglishCareerMap + kEnglishCarSelect +
-                           kEnglishHubPopup + kEnglishCareerScreens,
+                           kEnglishHubPopup + kEnglishCareerScreens + kEnglishRaceDayEditor,
                        kEnglishInGame});
     return out;
 }

@@ -346,7 +346,8 @@ std::vector<uint8_t> FrontEnd1Bundle() {
                                        FngCareerMapDescription("FERaceDayHubMap.fng"), FngHubNotEligibleDescription(),
                                        FngCarSelectDescription(), FngKingFlowDescription("FEKingFlow.fng"),
                                        FngKingFlowDescription("FEKingFlowRewards.fng"), FngCareerOverviewDescription(),
-                                       FngMarkerManagementDescription(), FngEventRecordsDescription()})
+                                       FngMarkerManagementDescription(), FngEventRecordsDescription(),
+                                       FngRaceDayCreationDescription(), FngRaceDayDefineEventsDescription()})
         if (!WriteFngPackageChunk(w, package.c_str(), true, error)) {
             fprintf(stderr, "mkdisc: boot and menu packages: %s\n", error.c_str());
             return {};
