@@ -11,6 +11,8 @@
 #include "data/dal_hub_commands.h"
 #include "data/dal_manager.h"
 #include "fe/engine/core/fe_list.h"
+#include "fe/garage/car_lot_flow.h"
+#include "fe/garage/garage_flow_calls.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/localize.h"
@@ -46,6 +48,19 @@ constexpr u32 kButtonOnePlayer = 0x5FA7FDFC, kButtonTwoPlayers = 0xD7A787A5, kBu
               kButtonDeleteDay = 0x0F24F1A1;
 
 const char* L(u32 hash) { return Localize::GetLocalizedString(hash); }
+
+// The garage's car flows hand their cars to the customisation this flow's
+// table names, so a car bought in the car lot goes where the tree's does.
+FEStateManager* MapFlowGarageCustomize(FEStateManager* parent, u32 handle, bool fromCarLot, bool fromGarageHub) {
+    if (gFECareerMapFlowCalls.mCreateCustomize)
+        return gFECareerMapFlowCalls.mCreateCustomize(parent, int(handle), fromCarLot ? 1 : 0, fromGarageHub ? 1 : 0);
+    return new FEExitAtOnceFlow(parent, 0, "FECustomizeStateManager");
+}
+
+const bool sMapFlowGarageCallsInstalled = [] {
+    if (gFEGarageFlowCalls.mCreateCustomize == nullptr) gFEGarageFlowCalls.mCreateCustomize = &MapFlowGarageCustomize;
+    return true;
+}();
 
 } // namespace
 
@@ -265,7 +280,7 @@ void FEHubMapStateManager::HandleOptionSelected(u32 node, int) {
         return;
     case kNodeOverview: child(&FECareerOverviewStateManager::Create, kStateOverview); return;
     case kNodeGarage: ChangeState(kStateGarageMenu); return;
-    case kNodeCarLot: stub("FECarLotStateManager", kStateTreeChild); return;
+    case kNodeCarLot: child(&FECarLotStateManager::Create, kStateTreeChild); return;
     case kNodeCustomize:
         SaveTreePosition();
         SwitchChild(Customize(0), kStateCustomizeTree, 1);

@@ -285,6 +285,17 @@ std::string CarLot() {
         w.Text(nullptr, 0x8ACE270A + i, main, 150.0f, y, 48);
     }
     w.Text(nullptr, 0x7767EBC9, main, -150.0f, 50.0f, 32);
+    // What the car lot flow marks on the shown car: its drift icon, tier,
+    // lock, the buy help and its place in the list.
+    w.Quad("MODE_ICON_DRIFT", 0, main, -240.0f, -150.0f, 24.0f, 24.0f, kWhite);
+    w.ColourScript("ACTIVE", kWhite, 255);
+    w.ColourScript("INACTIVE", 0x505050, 255);
+    w.Quad("CAR_TIER_1", 0, main, 240.0f, -200.0f, 32.0f, 32.0f, kWhite);
+    w.Quad("LOCK_ICON", 0, main, 240.0f, -120.0f, 24.0f, 24.0f, 0xE0C040);
+    w.ShowHide(0xE0C040);
+    const int help = w.Group("HELP_SELECT_GROUP_1", 0, main);
+    w.Text("HELP_SELECT_TEXT", 0, help, 0.0f, 200.0f, 32);
+    w.Text("NUMBER_OF_DATA", 0, main, 0.0f, 180.0f, 16);
     w.Responses();
     return w.s;
 }
