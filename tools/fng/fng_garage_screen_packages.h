@@ -1,7 +1,8 @@
 // The sample disc's garage screens, from text descriptions: the blueprint
 // summary (rows of figures, three statistic bars, the tier badge and mode
 // icon), the cars-and-blueprints screen, the repair choice, my cars, the
-// race-mode choice, the car lot, the showcase, the tuning and the dyno. Objects are named as the
+// race-mode choice, the car lot, the showcase, the tuning, the dyno, the window tints
+// and the debug car browser's panel. Objects are named as the
 // garage code finds them; each package answers its leave messages at once
 // and hands the pads to its screen.
 #pragma once
@@ -12,7 +13,7 @@ namespace kltools {
 inline constexpr const char* kFngGarageScreenPackages[] = {
     "FEBlueprint_Summary.fng", "FECarsBlueprints.fng", "FEGarageRepairDialog.fng", "FeMyCarsManager.fng",
     "FE_ModeSelect.fng",       "FECarLot.fng",         "FeShowcase.fng",           "FECustomization_TUNING.fng",
-    "FEDyno.fng",
+    "FEDyno.fng",              "FeVisualWindowTint.fng", "UI_DebugCarCustomize.fng",
 };
 
 // One of kFngGarageScreenPackages; "" for another name.
