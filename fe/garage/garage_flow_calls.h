@@ -23,6 +23,11 @@ struct FEGarageFlowCalls {
     // A stock car's tier picture number for grip (1-4); empty: the data
     // layer's rating of its vehicle with stock parts.
     int (*mCarTier)(u32 handle) = nullptr;
+    // A development build allows the debug car browser; empty: no build does.
+    bool (*mDebugCarBrowserAllowed)() = nullptr;
+    // A vehicle the debug car browser can show (its collision geometry and
+    // vehicle list are there); empty: every vehicle that opens.
+    bool (*mDebugCarUsableVehicle)(u32 pvehicleKey) = nullptr;
 };
 inline constinit FEGarageFlowCalls gFEGarageFlowCalls;
 
