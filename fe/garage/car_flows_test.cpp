@@ -553,6 +553,7 @@ TEST_F(CarFlows, LeavingMyCarsSavesOnlyWhenCustomisationChangedTheDatabase) {
         EXPECT_TRUE(cFEng::Get().IsPackagePushed(FEMyCarsStateManager::kPackage)) << "the list is back";
         EXPECT_FALSE(mRecorder->mDone);
         mine->HandlePadBack();
+        EXPECT_FALSE(mine->HasSnapshot()) << "Back frees the snapshot whether it saves or not";
         Pump();
         EXPECT_EQ(sMemcardEntries, c.mSaves) << c.mName;
         EXPECT_TRUE(mRecorder->mDone) << c.mName;
@@ -581,6 +582,41 @@ TEST_F(CarFlows, AnEmptySlotOpensCarSelectOnlyWithTheGenericButton) {
         EXPECT_TRUE(sCustomized.empty());
         EXPECT_EQ(mine->GetSelectedHandle(), FEMyCarsStateManager::kNoCar);
         EXPECT_EQ(mine->HandleNotifySound(FEMyCarsStateManager::kQuietWithoutCar, 5), -1);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CarFlows, OnACarOnlyTheGenericButtonFiveAndOneDoAnything) {
+    const struct {
+        int mPad;
+        const char* mChild; // null: none
+        int mState;
+    } cases[] = {{FEStateManager::kGenericButton, "FEStateManager", FEMyCarsStateManager::kStateList},
+                 {5, nullptr, FEMyCarsStateManager::kStateDialog},
+                 {1, "FEPhotoModeStateManager", FEMyCarsStateManager::kStatePhotoMode},
+                 {FEStateManager::kAccept, nullptr, FEMyCarsStateManager::kStateList},
+                 {0, nullptr, FEMyCarsStateManager::kStateList},
+                 {FEStateManager::kLTrigger, nullptr, FEMyCarsStateManager::kStateList}};
+    for (const auto& c : cases) {
+        const u32 owned = OwnedCar();
+        sHoldCustomize = true;
+        auto* mine = Start<FEMyCarsStateManager>(&FEMyCarsStateManager::Create);
+        mine->HandleOptionSelected(owned, c.mPad);
+        Pump();
+        EXPECT_EQ(mine->GetSelectedHandle(), owned);
+        FEStateManager* child = mine->GetActiveChild();
+        if (c.mPad == FEStateManager::kGenericButton) {
+            EXPECT_EQ(child, sHeld) << "customisation of the car";
+            EXPECT_EQ(sCustomized.size(), 1u);
+        } else if (c.mChild) {
+            ASSERT_NE(child, nullptr) << c.mPad;
+            EXPECT_STREQ(child->GetFlowName(), c.mChild) << c.mPad;
+        } else {
+            EXPECT_EQ(child, nullptr) << c.mPad;
+        }
+        EXPECT_EQ(mine->GetCurrentState(), c.mState) << c.mPad;
+        EXPECT_TRUE(c.mPad == FEStateManager::kGenericButton || sCustomized.empty()) << c.mPad;
         TearDown();
         SetUp();
     }

@@ -15,6 +15,7 @@ public:
 
     explicit FeVisualWindowTint(ScreenConstructorData* data);
     ~FeVisualWindowTint() override;
+    using VectorScrollerMenu::Setup;
     void Setup();
     // The index of the first part whose name hash is selected; 0 when none is.
     static int InitialIndex(bTList<ISelectablePart>& parts, u32 selected);
