@@ -53,15 +53,15 @@ struct LotCar {
 std::vector<CarInfo> sLotCars;
 std::map<u32, std::string> sMakers;
 std::map<u32, bool> sUnlocked; // by FE key
-std::vector<int> sMemcardEntries;
+std::vector<int> sCarFlowSaves;
 struct CustomizeCall {
     u32 mHandle;
     bool mFromCarLot;
 };
 std::vector<CustomizeCall> sCustomized;
-// Set: customisation stays until the test ends it (sHeld); else it ends at once.
+// Set: customisation stays until the test ends it (sHeldCustomize); else it ends at once.
 bool sHoldCustomize = false;
-FEStateManager* sHeld = nullptr;
+FEStateManager* sHeldCustomize = nullptr;
 int sFreeCarMarkers = 0;
 u32 sOwned = 0;
 
@@ -147,13 +147,13 @@ protected:
         sLotCars.clear();
         sMakers.clear();
         sUnlocked.clear();
-        sMemcardEntries.clear();
+        sCarFlowSaves.clear();
         sCustomized.clear();
         sHoldCustomize = false;
-        sHeld = nullptr;
+        sHeldCustomize = nullptr;
         sFreeCarMarkers = 0;
         gFEFlowCalls.mCreateMemcardFlow = [](FEStateManager* parent, int entry) -> FEStateManager* {
-            sMemcardEntries.push_back(entry);
+            sCarFlowSaves.push_back(entry);
             return new FEExitAtOnceFlow(parent, 1, "memcard");
         };
         gFEGarageFlowCalls.mStockCars = [](std::vector<CarInfo>& out) { out = sLotCars; };
@@ -162,7 +162,7 @@ protected:
         gFEGarageFlowCalls.mCreateCustomize = [](FEStateManager* parent, u32 handle, bool fromCarLot, bool) -> FEStateManager* {
             sCustomized.push_back({handle, fromCarLot});
             if (!sHoldCustomize) return new FEExitAtOnceFlow(parent, 0, "customize");
-            return sHeld = new FlowsTest::Holding(parent, 5);
+            return sHeldCustomize = new FlowsTest::Holding(parent, 5);
         };
         CarDB::SetDataHook([](int id, int& value, int key) {
             if (id != CarDB::kDataCareerIsCarUnlocked) return false;
@@ -545,17 +545,17 @@ TEST_F(CarFlows, LeavingMyCarsSavesOnlyWhenCustomisationChangedTheDatabase) {
         Pump();
         ASSERT_EQ(sCustomized.size(), 1u) << c.mName;
         EXPECT_FALSE(sCustomized[0].mFromCarLot);
-        ASSERT_NE(sHeld, nullptr);
+        ASSERT_NE(sHeldCustomize, nullptr);
         EXPECT_FALSE(cFEng::Get().IsPackagePushed(FEMyCarsStateManager::kPackage)) << "customisation took the screen";
         if (c.mChange) c.mChange();
-        sHeld->Exit(0, false);
+        sHeldCustomize->Exit(0, false);
         Pump();
         EXPECT_TRUE(cFEng::Get().IsPackagePushed(FEMyCarsStateManager::kPackage)) << "the list is back";
         EXPECT_FALSE(mRecorder->mDone);
         mine->HandlePadBack();
         EXPECT_FALSE(mine->HasSnapshot()) << "Back frees the snapshot whether it saves or not";
         Pump();
-        EXPECT_EQ(sMemcardEntries, c.mSaves) << c.mName;
+        EXPECT_EQ(sCarFlowSaves, c.mSaves) << c.mName;
         EXPECT_TRUE(mRecorder->mDone) << c.mName;
         TearDown();
         SetUp();
@@ -607,7 +607,7 @@ TEST_F(CarFlows, OnACarOnlyTheGenericButtonFiveAndOneDoAnything) {
         EXPECT_EQ(mine->GetSelectedHandle(), owned);
         FEStateManager* child = mine->GetActiveChild();
         if (c.mPad == FEStateManager::kGenericButton) {
-            EXPECT_EQ(child, sHeld) << "customisation of the car";
+            EXPECT_EQ(child, sHeldCustomize) << "customisation of the car";
             EXPECT_EQ(sCustomized.size(), 1u);
         } else if (c.mChild) {
             ASSERT_NE(child, nullptr) << c.mPad;
