@@ -16,6 +16,7 @@
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "foundation/base/bstring.h"
+#include "platform/os_report.h"
 #include "save/cardb/player_car_db.h"
 #include "save/cardb/vehicle_stats.h"
 #include "save/user_profile.h"
@@ -168,6 +169,9 @@ void FECarLotStateManager::ShowCurrentCar() {
     FE::Object::SetVisibility(FE::Object::FindObject(package, CarLotH("HELP_SELECT_GROUP_1")), !mLocked);
     FE::Object::SetScript(package, CarLotH("LOCK_ICON"), CarLotH(mLocked ? "SHOW" : "HIDE"), true);
     RefreshLotScreen(*car, CarLotDalInt(DALCareer::kCash));
+    if (sTrace)
+        OSReport("fe: car lot: car %d of %d, drive-train filter %d, drive train %d, price %d, %s\n", mCurrent + 1,
+                 int(mShown.size()), mFilter, car->mDriveTrain, mPrice, mLocked ? "locked" : "unlocked");
     const char* count = Localize::GetLocalizedString(kTextCount);
     FE::String::Printf(package, CarLotH("NUMBER_OF_DATA"), count ? count : "",
                        {FE::String::LocArg::Int(mCurrent + 1), FE::String::LocArg::Int(int(mShown.size()))});
