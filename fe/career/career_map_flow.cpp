@@ -14,6 +14,8 @@
 #include "data/dal_hub_commands.h"
 #include "data/dal_manager.h"
 #include "fe/engine/core/fe_list.h"
+#include "fe/garage/car_lot_flow.h"
+#include "fe/garage/garage_flow_calls.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/localize.h"
@@ -64,6 +66,19 @@ int SavedPlayMode(u32 hubKey) {
     DALHub_t hub = g ? g->GetHub(hubKey) : nullptr;
     return hub ? g->HubRecordPlayMode(hub) : 0;
 }
+
+// The garage's car flows hand their cars to the customisation this flow's
+// table names, so a car bought in the car lot goes where the tree's does.
+FEStateManager* MapFlowGarageCustomize(FEStateManager* parent, u32 handle, bool fromCarLot, bool fromGarageHub) {
+    if (gFECareerMapFlowCalls.mCreateCustomize)
+        return gFECareerMapFlowCalls.mCreateCustomize(parent, int(handle), fromCarLot ? 1 : 0, fromGarageHub ? 1 : 0);
+    return new FEExitAtOnceFlow(parent, 0, "FECustomizeStateManager");
+}
+
+const bool sMapFlowGarageCallsInstalled = [] {
+    if (gFEGarageFlowCalls.mCreateCustomize == nullptr) gFEGarageFlowCalls.mCreateCustomize = &MapFlowGarageCustomize;
+    return true;
+}();
 
 } // namespace
 
@@ -283,7 +298,7 @@ void FEHubMapStateManager::HandleOptionSelected(u32 node, int) {
         return;
     case kNodeOverview: child(&FECareerOverviewStateManager::Create, kStateOverview); return;
     case kNodeGarage: ChangeState(kStateGarageMenu); return;
-    case kNodeCarLot: stub("FECarLotStateManager", kStateTreeChild); return;
+    case kNodeCarLot: child(&FECarLotStateManager::Create, kStateTreeChild); return;
     case kNodeCustomize:
         SaveTreePosition();
         SwitchChild(Customize(0), kStateCustomizeTree, 1);

@@ -10,6 +10,10 @@
 #include "fe/career/career_stats.h"
 #include "fe/career/fe_stats_screen.h"
 #include "fe/career/map_hub_objects.h"
+#include "fe/garage/car_lot_flow.h"
+#include "fe/garage/garage_car_screens.h"
+#include "fe/garage/garage_flow_calls.h"
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -89,6 +93,26 @@ TEST_F(CareerMapFlowTest, TheTreesRecordsRowFollowsTheStatisticsAndOpensTheEvent
     EXPECT_EQ(FECareerStatsStateManager::sInstance, nullptr);
     EXPECT_EQ(State(), Flow::kStateTree);
     EXPECT_STREQ(mFlow->GetPackageName(), "FEHubTree.fng");
+    EXPECT_FALSE(mRecorder->mDone);
+}
+
+TEST_F(CareerMapFlowTest, TheCarLotRowOpensTheCarLotWhoseBoughtCarGoesToTheMapsCustomisation) {
+    Start(0);
+    mFlow->HandleOptionSelected(Flow::kNodeCarLot, FEStateManager::kGenericButton);
+    Pump();
+    EXPECT_EQ(State(), Flow::kStateTreeChild);
+    ASSERT_NE(FECarLotStateManager::sInstance, nullptr);
+    EXPECT_EQ(mFlow->GetActiveChild(), FECarLotStateManager::sInstance);
+    EXPECT_NE(FECarLot::mInstance, nullptr);
+    // The lot hands a bought car to the customisation this flow's table names.
+    std::unique_ptr<FEStateManager> customize(FEGarageCreateCustomize(mFlow, 7, true, false));
+    ASSERT_NE(customize, nullptr);
+    EXPECT_STREQ(customize->GetFlowName(), "customize");
+    EXPECT_EQ(sCustomize, std::vector<int>{0});
+    FECarLotStateManager::sInstance->HandlePadBack();
+    Pump();
+    EXPECT_EQ(FECarLotStateManager::sInstance, nullptr);
+    EXPECT_EQ(State(), Flow::kStateTree);
     EXPECT_FALSE(mRecorder->mDone);
 }
 

@@ -22,6 +22,7 @@
 #include "tools/fng/fng_career_map_packages.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_frontend_packages.h"
+#include "tools/fng/fng_garage_screen_packages.h"
 #include "tools/font/font_writer.h"
 #include <string>
 #include <utility>
@@ -114,7 +115,8 @@ protected:
              {std::string(kltools::kFngBlackScreen), std::string(FlowsTest::kPlayingMoviePackage), kltools::FngFeDialogDescription(),
               kltools::FngHubTreeDescription(), kltools::FngCareerMapDescription("FEHubMap.fng"),
               kltools::FngCareerMapDescription("FERaceDayHubMap.fng"), kltools::FngHubNotEligibleDescription(),
-              kltools::FngEventRecordsDescription(), kltools::FngRaceDayCreationDescription()}) {
+              kltools::FngEventRecordsDescription(), kltools::FngRaceDayCreationDescription(),
+              kltools::FngGarageScreenDescription("FECarLot.fng")}) {
             std::vector<u8> bytes;
             ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
             w.Chunk(FEPackageChunk::kPlain, bytes);

@@ -3,15 +3,20 @@
 // (pushed through the screen factory) with a few texts of its own.
 #include "fe/garage/blueprint_garage.h"
 #include "fe/garage/blueprint_summary.h"
+#include "fe/garage/car_customize.h"
+#include "fe/garage/debug_car_screen.h"
 #include "fe/garage/garage_car_screens.h"
 #include "fe/garage/garage_main.h"
 #include "fe/garage/repair_dialog.h"
 #include "fe/garage/stat_widget.h"
+#include "fe/garage/garage_test_support.h"
+#include "fe/garage/window_tint.h"
 
 #include "data/dal_career.h"
 #include "data/dal_manager.h"
 #include "data/dal_vehicle_commands.h"
 #include "fe/engine/localize.h"
+#include "fe/ui/widgets/scroll_option.h"
 #include "fe/ui/widgets/widgets_test_support.h"
 #include "foundation/files/chunk_walk.h"
 #include "save/cardb/car_customization_record.h"
@@ -599,6 +604,112 @@ TEST_F(GarageScreens, TheModeChoiceHighlightsTheCarsModeAndGripForNone) {
         d->SetCurrentButton(c.mMode);
         EXPECT_EQ(FE::Button::GetCurrentButton(mPackage), FE::Object::FindObject(mPackage, c.mButton)) << int(c.mMode);
     }
+}
+
+// ---- Window tints ----
+
+// The tints the list is given: names by part, the seen one pushed for preview.
+struct TintCase {
+    const char* mName;
+    std::vector<u32> mNames; // each part's name text, in list order
+    u32 mSeen;               // 0: nothing previewed
+    int mInitial;
+};
+
+std::vector<u32> sTintNames;
+const DBCarPart kTintHandle = GarageTest::Handle(0x7117, 0);
+
+void ListTestTints(bTList<ISelectablePart>& out) {
+    for (size_t i = 0; i < sTintNames.size(); ++i) {
+        auto* part = new GarageTest::DataPart(kTintHandle, CARSLOTID_WINDOW_TINT, GarageTest::Data(100, 1, sTintNames[i]));
+        part->mName = std::to_string(i);
+        out.AddTail(part);
+    }
+}
+
+TEST_F(GarageScreens, TheTintListStartsOnTheFirstTintNamedAsTheOneSeen) {
+    const TintCase cases[] = {
+        {"the seen tint is the second", {0xA1, 0xA2, 0xA3}, 0xA2, 1},
+        {"no listed tint is seen", {0xA1, 0xA2}, 0xB7, 0},
+        {"two tints share the seen name", {0xA1, 0xA3, 0xA3}, 0xA3, 1},
+    };
+    for (const TintCase& c : cases) {
+        CarCustomizeManager::ResetForTests();
+        sTintNames = c.mNames;
+        FeVisualWindowTint::sListTints = &ListTestTints;
+        if (c.mSeen != 0)
+            gCarCustomizeManager.PushPart(
+                new GarageTest::DataPart(kTintHandle, CARSLOTID_WINDOW_TINT, GarageTest::Data(100, 1, c.mSeen)), 0);
+        Open(FeVisualWindowTint::kPackage);
+        FeVisualWindowTint* s = FeVisualWindowTint::sInstance;
+        ASSERT_NE(s, nullptr) << c.mName;
+        auto* current = dynamic_cast<CarPartTextOption*>(s->GetScroller().GetCurrentOption());
+        ASSERT_NE(current, nullptr) << c.mName;
+        EXPECT_EQ(static_cast<GarageTest::DataPart*>(current->mPart)->mName, std::to_string(c.mInitial)) << c.mName;
+        FeVisualWindowTint::sListTints = nullptr;
+        CarCustomizeManager::ResetForTests();
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(GarageScreens, TheCareerOnlyObjectIsHiddenOutsideACareer) {
+    for (const bool career : {false, true}) {
+        CarCustomizeManager::sCalls.mIsGameMode = career ? [](int mode) { return mode == 0; } : [](int) { return false; };
+        sTintNames = {0xA1};
+        FeVisualWindowTint::sListTints = &ListTestTints;
+        Open(FeVisualWindowTint::kPackage);
+        const FEObject* careerOnly = FE::Object::FindObject(mPackage, FeVisualWindowTint::kCareerOnlyObject);
+        ASSERT_NE(careerOnly, nullptr);
+        EXPECT_EQ((careerOnly->mFlags & FE::kFlagHidden) != 0, !career) << career;
+        FeVisualWindowTint::sListTints = nullptr;
+        CarCustomizeManager::sCalls = CarCustomizeManager::Calls{};
+        TearDown();
+        SetUp();
+    }
+}
+
+// ---- The debug car browser's panel ----
+
+TEST_F(GarageScreens, TheDebugPanelStartsWithItsHelpHiddenAndOneToggleListsTheSixCommands) {
+    Open(FeDebugCarCustomizeScreen::kPackage);
+    FeDebugCarCustomizeScreen* s = FeDebugCarCustomizeScreen::sInstance;
+    ASSERT_NE(s, nullptr);
+    const FEObject* panel = FE::Object::FindObject(mPackage, FeDebugCarCustomizeScreen::kHelpPanel);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(s->IsHelpShown());
+    EXPECT_TRUE(panel->mFlags & FE::kFlagHidden);
+    EXPECT_EQ(ScreenText(FE::Object::FindObject(mPackage, FeDebugCarCustomizeScreen::kHelpToggle)), "Help");
+    EXPECT_EQ(ScreenText(FE::Object::FindObject(mPackage, 0x036DB742)), "CarName");
+    s->ToggleHelp();
+    EXPECT_FALSE(panel->mFlags & FE::kFlagHidden);
+    std::vector<std::string> help;
+    for (u32 i = 0; i < 6; ++i) help.push_back(ScreenText(FE::Object::FindObject(mPackage, 0x243F4B37 + i)));
+    EXPECT_EQ(help, (std::vector<std::string>{"Hide", "Install Part", "Uninstall Part in Slot", "Free Roam",
+                                              "Save to Memcard", "Dump Preset Data"}));
+    s->ToggleHelp();
+    EXPECT_EQ(ScreenText(FE::Object::FindObject(mPackage, FeDebugCarCustomizeScreen::kHelpToggle)), "Help");
+}
+
+TEST_F(GarageScreens, TheDebugPanelShowsPartPlacesAndBadDataForANullText) {
+    Open(FeDebugCarCustomizeScreen::kPackage);
+    FeDebugCarCustomizeScreen* s = FeDebugCarCustomizeScreen::sInstance;
+    ASSERT_NE(s, nullptr);
+    s->RefreshPartData(3, 12, 1, 2, "SPOILER 1", "SPOILER", "SAMPLE", nullptr);
+    const auto text = [&](u32 hash) { return ScreenText(FE::Object::FindObject(mPackage, hash)); };
+    EXPECT_EQ(text(FeDebugCarCustomizeScreen::kPartPlace), "(3 / 12)");
+    EXPECT_EQ(text(FeDebugCarCustomizeScreen::kKitPlace), "(1 / 2)");
+    EXPECT_EQ(text(FeDebugCarCustomizeScreen::kPartText), "SPOILER 1");
+    EXPECT_EQ(text(FeDebugCarCustomizeScreen::kPartName), "SPOILER");
+    EXPECT_EQ(text(FeDebugCarCustomizeScreen::kCarTypeName), "SAMPLE");
+    EXPECT_EQ(text(FeDebugCarCustomizeScreen::kMaterialName), "BAD DATA!");
+    EXPECT_EQ(text(FeDebugCarCustomizeScreen::kPresetName), "None");
+    s->RefreshPresetRideData("samplecar", nullptr);
+    EXPECT_EQ(text(FeDebugCarCustomizeScreen::kVehicleName), "samplecar");
+    EXPECT_EQ(text(FeDebugCarCustomizeScreen::kPresetName), "None") << "a null preset name leaves it";
+    s->RefreshPresetRideData(nullptr, "p_grip");
+    EXPECT_EQ(text(FeDebugCarCustomizeScreen::kVehicleName), "samplecar");
+    EXPECT_EQ(text(FeDebugCarCustomizeScreen::kPresetName), "p_grip");
 }
 
 } // namespace

@@ -39,6 +39,8 @@
 #include "fe/garage/customize_menu.h"
 #include "fe/garage/customize_part_list.h"
 #include "fe/garage/garage_main.h"
+#include "fe/garage/debug_car_screen.h"
+#include "fe/garage/window_tint.h"
 #include "fe/garage/repair_dialog.h"
 #include "fe/garage/dyno.h"
 #include "fe/garage/tuning.h"
@@ -70,6 +72,8 @@ MenuScreen* CreateMyCars(ScreenConstructorData* data) { return new FeMyCarsManag
 MenuScreen* CreateShowcase(ScreenConstructorData* data) { return new FeShowcase(data); }
 MenuScreen* CreateModeSelect(ScreenConstructorData* data) { return new FEModeSelectDialog(data); }
 MenuScreen* CreateCarLot(ScreenConstructorData* data) { return new FECarLot(data); }
+MenuScreen* CreateWindowTint(ScreenConstructorData* data) { return new FeVisualWindowTint(data); }
+MenuScreen* CreateDebugCarCustomize(ScreenConstructorData* data) { return new FeDebugCarCustomizeScreen(data); }
 MenuScreen* CreateNISFlasher(ScreenConstructorData* data) { return new FENISFlasher(data); }
 MenuScreen* CreateDialogScreen(ScreenConstructorData* data) { return new FEDialogScreen(data); }
 MenuScreen* CreateKeyboard(ScreenConstructorData* data) { return new FEKeyboard(data); }
@@ -162,8 +166,8 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeBlueprint_Summary.fng", &CreateBlueprintSummary}, // 35
     {"FEDyno.fng", &CreateDyno}, // 36
     {"FE_Autosculpt.fng", &CreateMenuScreen}, // 37
-    {"FeVisualWindowTint.fng", &CreateMenuScreen}, // 38
-    {"UI_DebugCarCustomize.fng", &CreateMenuScreen}, // 39
+    {"FeVisualWindowTint.fng", &CreateWindowTint}, // 38
+    {"UI_DebugCarCustomize.fng", &CreateDebugCarCustomize}, // 39
     {"FeMyCarsManager.fng", &CreateMyCars}, // 40
     {"FeShowcase.fng", &CreateShowcase}, // 41
     {"FeVinylsLayerList.fng", &CreateMenuScreen}, // 42

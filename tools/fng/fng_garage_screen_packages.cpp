@@ -286,6 +286,17 @@ std::string CarLot() {
         w.Text(nullptr, 0x8ACE270A + i, main, 150.0f, y, 48);
     }
     w.Text(nullptr, 0x7767EBC9, main, -150.0f, 50.0f, 32);
+    // What the car lot flow marks on the shown car: its drift icon, tier,
+    // lock, the buy help and its place in the list.
+    w.Quad("MODE_ICON_DRIFT", 0, main, -240.0f, -150.0f, 24.0f, 24.0f, kWhite);
+    w.ColourScript("ACTIVE", kWhite, 255);
+    w.ColourScript("INACTIVE", 0x505050, 255);
+    w.Quad("CAR_TIER_1", 0, main, 240.0f, -200.0f, 32.0f, 32.0f, kWhite);
+    w.Quad("LOCK_ICON", 0, main, 240.0f, -120.0f, 24.0f, 24.0f, 0xE0C040);
+    w.ShowHide(0xE0C040);
+    const int help = w.Group("HELP_SELECT_GROUP_1", 0, main);
+    w.Text("HELP_SELECT_TEXT", 0, help, 0.0f, 200.0f, 32);
+    w.Text("NUMBER_OF_DATA", 0, main, 0.0f, 180.0f, 16);
     w.Responses();
     return w.s;
 }
@@ -296,6 +307,55 @@ std::string Showcase() {
     const int main = w.Group("MAIN_GROUP", 0, 0);
     w.EntryScript();
     w.Quad("PANEL", 0, main, 0.0f, 0.0f, 200.0f, 60.0f, kPanel);
+    w.Responses();
+    return w.s;
+}
+
+// The window tints' option row: five text options across the scroll region,
+// the arrows, the title and the object shown only in a career.
+std::string WindowTint() {
+    Writer w;
+    w.Head("FeVisualWindowTint.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Text("TITLE", 0, main, 0.0f, -120.0f);
+    w.Quad("ICON_SCROLL_REGION", 0, main, 0.0f, 0.0f, 500.0f, 40.0f, kPanel, 2.0f);
+    w.Quad("OPTION_MASTER", 0, main, 0.0f, 0.0f, 10.0f, 10.0f, kBar, 1.9f);
+    for (int n = 1; n <= 5; ++n) {
+        w.Text(FngFormat("OPTION_%d", n).c_str(), 0, main, 0.0f, 0.0f, 32);
+        w.EmptyScript("INIT");
+        w.EmptyScript("GREY");
+    }
+    for (const char* arrow : {"LEFT_ARROW", "RIGHT_ARROW"}) {
+        w.Quad(arrow, 0, main, arrow[0] == 'L' ? -270.0f : 270.0f, 0.0f, 10.0f, 14.0f, kWhite);
+        w.ColourScript("NORMAL", kWhite, 255);
+        w.ColourScript("INACTIVE", 0x505050, 255);
+    }
+    w.Quad(nullptr, 0xC35E41CF, main, 0.0f, 60.0f, 200.0f, 20.0f, kBacking);
+    w.Responses();
+    return w.s;
+}
+
+// The debug car browser's panel: seven rows of labels and values, the part
+// and preset strings and the help panel with its six commands.
+std::string DebugCarCustomize() {
+    Writer w;
+    w.Head("UI_DebugCarCustomize.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    for (unsigned i = 0; i < 7; ++i) {
+        const float y = -160.0f + 24.0f * float(i);
+        w.Text(nullptr, 0x036DB742 + i, main, -250.0f, y, 32, 0x4);
+        w.Text(FngFormat("OPT_%u", i + 1).c_str(), 0, main, -100.0f, y, 32, 0x4);
+        w.Text(FngFormat("VAL_%u", i + 1).c_str(), 0, main, 100.0f, y, 64, 0x4);
+    }
+    for (unsigned label : {0xD28B9316u, 0xBF8BFF42u, 0xB271B295u, 0xDD51C8B0u, 0x03E40717u})
+        w.Text(nullptr, label, main, -250.0f, 40.0f, 32, 0x4);
+    for (unsigned value : {0x03E40712u, 0x03E40714u, 0x03E40715u, 0x03E40716u, 0xB1027477u, 0xEFFE7224u, 0xD6D32016u,
+                           0x06A81554u})
+        w.Text(nullptr, value, main, 100.0f, 40.0f, 64, 0x4);
+    const int help = w.Group(nullptr, 0x17B1F254, main);
+    for (unsigned i = 0; i < 6; ++i) w.Text(nullptr, 0x243F4B37 + i, i == 0 ? main : help, 200.0f, 120.0f + 18.0f * float(i), 32, 0x4);
     w.Responses();
     return w.s;
 }
@@ -411,6 +471,8 @@ std::string FngGarageScreenDescription(const char* packageName) {
     if (is("FEDyno.fng")) return garage_screens_fng::Dyno();
     if (is("FECustomizationMenu.fng")) return FngAnimMenuDescription("FECustomizationMenu.fng");
     if (is("FECustomizePart_LIST.fng")) return garage_screens_fng::CustomizePartList();
+    if (is("FeVisualWindowTint.fng")) return garage_screens_fng::WindowTint();
+    if (is("UI_DebugCarCustomize.fng")) return garage_screens_fng::DebugCarCustomize();
     return "";
 }
 

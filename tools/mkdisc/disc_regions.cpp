@@ -352,6 +352,12 @@ std::vector<uint8_t> FrontEnd1Bundle() {
             fprintf(stderr, "mkdisc: boot and menu packages: %s\n", error.c_str());
             return {};
         }
+    // The career tree's car lot and the race-mode choice a purchase asks.
+    for (const char* package : {"FECarLot.fng", "FE_ModeSelect.fng"})
+        if (!WriteFngPackageChunk(w, FngGarageScreenDescription(package).c_str(), true, error)) {
+            fprintf(stderr, "mkdisc: %s: %s\n", package, error.c_str());
+            return {};
+        }
     // The garage scene behind the menus.
     if (!WriteFngPackageChunk(w, kFngGarageMain, true, error)) {
         fprintf(stderr, "mkdisc: FeGarageMain.fng: %s\n", error.c_str());
