@@ -14,6 +14,8 @@
 #include "gameplay/opponents.h"
 #include "gameplay/race_status.h"
 #include "messages/message_ports.h"
+#include "sim/iface/attachment_system.h"
+#include "sim/iface/nis_car_control.h"
 #include "sim/iface/nis_event_calls.h"
 #include "sim/iface/player.h"
 #include "foundation/base/name_hash.h"
@@ -324,6 +326,17 @@ void NISActivity::RemoveCar(const IVehicle* vehicle) {
         if (car->mVehicle) car->mVehicle->SetAnimating(false);
         delete car;
         return;
+    }
+}
+
+void NISActivity::ResetCars() {
+    for (int i = 0; i < mCarCount; ++i) {
+        IVehicle* vehicle = mCars[i].mCar->mVehicle;
+        if (!vehicle) continue;
+        vehicle->SetAnimating(true);
+        vehicle->CommitBehaviorOverrides();
+        if (INISCarControl* control = UCOM::QueryInterface<INISCarControl>(vehicle)) control->RestoreState();
+        if (IDamageReset* damage = UCOM::QueryInterface<IDamageReset>(vehicle)) damage->ResetDamage();
     }
 }
 

@@ -255,6 +255,10 @@ public:
     // false: the car is not taken (refused attach, full table).
     bool AddCar(u32 key, IVehicle* vehicle, bool created);
     void RemoveCar(const IVehicle* vehicle);
+    // Each car taking part is animated again with its overrides committed, its
+    // cinematic control state restored and its damage repaired, where it
+    // offers those: what a replayed scene's events set on it is undone.
+    void ResetCars();
     bool IsMultiplayer() const;
     static bool IsMultiplayerCapableNIS(int type) { return type != NIS::kFinishCam && type != NIS::kReplay; }
     // Not skippable unless the type is the replay; the scene key plays no part.

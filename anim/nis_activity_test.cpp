@@ -12,6 +12,8 @@
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "sim/iface/attachment_system.h"
+#include "sim/iface/nis_car_control.h"
 #include "sim/iface/reset_calls.h"
 #include "sim/iface/sound_event_calls.h"
 #include "sim/sim/sim_test_support.h"
@@ -245,6 +247,64 @@ TEST_F(Cinematics, UpdateCarListSwapsTheVehicleOfAnExistingKeyAndAddsTheRest) {
     Frame(Sim::kTickStep);
     EXPECT_EQ(a.mKills, 0) << "the record of car1 now holds b, which the cinematic did not make";
     EXPECT_EQ(b.mKills, 1) << "car1's created flag stays with its record";
+}
+
+// A car on the spline chassis with damage to repair, counting what the reset asks of it.
+class ResettableCar : public FakeCar, public INISCarControl, public IDamageReset {
+public:
+    ResettableCar() : INISCarControl(static_cast<Sim::Object*>(this)), IDamageReset(static_cast<Sim::Object*>(this)) {}
+    void CommitBehaviorOverrides() override { ++mCommits; }
+    float GetBurnout() const override { return 0.0f; }
+    void SetBurnout(float) override {}
+    void SetBrakeLock(bool, bool) override {}
+    void SetConstraintAngle(float) override {}
+    void SetSteering(float, float) override {}
+    bool SetNISPosition(const UMath::Matrix4&, bool, float) override { return true; }
+    void RestoreState() override { ++mRestores; }
+    void FullAnimationControl(int) override {}
+    bool IsUnderFullAnimationControl() const override { return false; }
+    void SetAnimPitch(float, float) override {}
+    void SetAnimRoll(float, float) override {}
+    void SetAnimShake(float, float, float, float) override {}
+    float GetAnimPitch() const override { return 0.0f; }
+    float GetAnimRoll() const override { return 0.0f; }
+    float GetAnimShake() const override { return 0.0f; }
+    void ResetDamage() override { ++mRepairs; }
+    int mCommits = 0, mRestores = 0, mRepairs = 0;
+};
+
+// Resetting a scene's events puts its cars back as the scene took them: a
+// car the scene's events handed back to its AI (animating off) is animated
+// again, and what the car offers of control state and damage is restored;
+// a plain car is only animated again, and a record whose vehicle has gone is
+// passed over.
+TEST_F(Cinematics, ResettingTheEventsRestoresEveryCarTakingPart) {
+    StartSim();
+    NISActivity* nis = Make();
+    ResettableCar spline;
+    FakeCar plain, gone;
+    ASSERT_TRUE(nis->AddCar(stringhash32("car1"), static_cast<IVehicle*>(&spline), false));
+    ASSERT_TRUE(nis->AddCar(stringhash32("car2"), static_cast<IVehicle*>(&plain), false));
+    ASSERT_TRUE(nis->AddCar(stringhash32("car3"), static_cast<IVehicle*>(&gone), false));
+    const HSIMABLE handles[] = {spline.GetInstanceHandle(), plain.GetInstanceHandle(), nullptr};
+    nis->UpdateCarList(handles, 3); // car3's record now holds no vehicle
+    ASSERT_EQ(nis->GetGameCarCount(), 3);
+    ASSERT_EQ(nis->GetCar(stringhash32("car3")), nullptr);
+    const int commitsOnAdd = spline.mCommits;
+    spline.mAnimating = plain.mAnimating = gone.mAnimating = false;
+
+    nis->ResetEvents(); // no sequencer: the cars alone
+    EXPECT_TRUE(spline.mAnimating);
+    EXPECT_TRUE(plain.mAnimating);
+    EXPECT_FALSE(gone.mAnimating) << "a vehicle no record holds is left alone";
+    EXPECT_EQ(spline.mCommits - commitsOnAdd, 1);
+    EXPECT_EQ(spline.mRestores, 1);
+    EXPECT_EQ(spline.mRepairs, 1);
+
+    nis->ResetEvents();
+    EXPECT_EQ(spline.mRestores, 2) << "every reset restores again";
+    EXPECT_EQ(spline.mRepairs, 2);
+    nis->Release();
 }
 
 TEST_F(Cinematics, RaceCarsComeFromTheRacersOrElseFromTheVehicleList) {
