@@ -259,6 +259,10 @@ public:
     // cinematic control state restored and its damage repaired, where it
     // offers those: what a replayed scene's events set on it is undone.
     void ResetCars();
+    // Where the scene's camera track puts its eye at its start, in simulation
+    // coordinates; false without a scene, an eye or with an eye in another
+    // space than the world's or the scene's.
+    bool GetNISStartLocation(UMath::Vector3& out) const;
     bool IsMultiplayer() const;
     static bool IsMultiplayerCapableNIS(int type) { return type != NIS::kFinishCam && type != NIS::kReplay; }
     // Not skippable unless the type is the replay; the scene key plays no part.

@@ -6,6 +6,7 @@
 #include "anim/car_replay.h"
 #include "anim/nis_activity.h"
 #include "anim/vehicle_test_support.h"
+#include "camera/ice/ice_test_support.h"
 #include "fe/ui/fe_manager.h"
 #include "gameplay/opponents.h"
 #include "gameplay/race_status.h"
@@ -305,6 +306,68 @@ TEST_F(Cinematics, ResettingTheEventsRestoresEveryCarTakingPart) {
     EXPECT_EQ(spline.mRestores, 2) << "every reset restores again";
     EXPECT_EQ(spline.mRepairs, 2);
     nis->Release();
+}
+
+// The camera starts where the scene's camera track puts its eye at time 0:
+// a world eye as it is, a scene eye turned and moved with the scene's origin
+// (here a quarter turn from the scene axes' zero, 10 m forward and 20 m left
+// of the world's origin in render axes), any other eye or none at the
+// scene's start location.
+TEST_F(Cinematics, TheCameraStartsAtTheEyeOfTheScenesTrack) {
+    StartSim();
+    IceTest::ResetManager();
+    constexpr int kTrack = 2;
+    auto eyeTake = [](int space) {
+        kltools::IceTakeSpec t = kltools::IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2, 1.0f);
+        auto f = [](float v) {
+            ICEValue x;
+            x.f = v;
+            return x;
+        };
+        ICEValue s;
+        s.i = space;
+        t.mValues[ICE::EYE_X] = {f(4), f(0)};
+        t.mValues[ICE::EYE_Y] = {f(5), f(0)};
+        t.mValues[ICE::EYE_Z] = {f(7), f(0)};
+        t.mValues[ICE::SPACE_EYE] = {s};
+        return t;
+    };
+    // Plain takes 0 to kTrack alike, so the track's number picks its own.
+    auto track = [&](int space) { return std::vector<kltools::IceTakeSpec>(kTrack + 1, eyeTake(space)); };
+    const struct {
+        const char* mScene;
+        int mSpace; // < 0: the scene has no camera track
+        UMath::Vector3 mWant;
+    } cases[] = {
+        {"EyeWorld", 1, {-5, 7, 4}},
+        // Turned a quarter: forward 4 becomes left 4, left 5 becomes back 5; then moved by the origin.
+        {"EyeScene", 3, {-(20 + 4), 7, 10 - 5}},
+        {"EyeOther", 2, {-20, 0, 10}},
+        {"EyeNone", -1, {-20, 0, 10}},
+    };
+    std::vector<kltools::IceSetSpec> sets;
+    std::vector<kltools::IceGroupSpec> groups;
+    for (const auto& c : cases)
+        if (c.mSpace >= 0) groups.push_back({0x0003B202u, bStringHash(c.mScene), track(c.mSpace)});
+    sets.push_back({0x80000003u, groups}); // context 0's chunk
+    IceTest::LoadedSets loaded(sets);
+    ASSERT_TRUE(loaded.Loaded());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mScene);
+        AnimDirectory::AddScene(c.mScene);
+        NISActivity* nis = Make();
+        ASSERT_NE(nis, nullptr);
+        nis->StartLocationInRenderCoords(bVector3(10.0f, 20.0f, 0.0f), 0x8000);
+        nis->Load(NIS::kIntro, c.mScene, kTrack, false);
+        ASSERT_EQ(nis->GetState(), NISActivity::kStatePreloading);
+        const UMath::Vector3& at = nis->GetStartCameraLocation();
+        EXPECT_NEAR(at.x, c.mWant.x, 1e-4f);
+        EXPECT_NEAR(at.y, c.mWant.y, 1e-4f);
+        EXPECT_NEAR(at.z, c.mWant.z, 1e-4f);
+        nis->Release();
+        Frame(Sim::kTickStep);
+    }
+    IceTest::ResetManager();
 }
 
 TEST_F(Cinematics, RaceCarsComeFromTheRacersOrElseFromTheVehicleList) {
