@@ -284,6 +284,24 @@ TEST_F(SurfaceTires, AStationarySpinningCarSmokesWithTheWheelSpinVelocity) {
     EXPECT_NEAR(v.y, 0.0f, 1e-4f);
 }
 
+// A cinematic's smoke override, as the car's render connection passes it to
+// the tyres: a car rolling without slip smokes from the axle the scene gives
+// smoke (in seconds of the smoke timer), not from the one it gives none.
+TEST_F(SurfaceTires, ACinematicsSmokeOverrideSmokesTheAxleItNames) {
+    RenderConn::Pkt_Car_Service p = Packet("asphalt");
+    float x = 0.0f;
+    for (int f = 0; f < 30; ++f, x += 0.4f) Frame(x, p);
+    CarTires& tires = Tires();
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(tires.mTires[i].mSmoke.mEffect, nullptr) << "rolling, wheel " << i;
+
+    tires.SetSmokeOverride(8.0f, 0.0f);
+    for (int f = 0; f < 30; ++f, x += 0.4f) Frame(x, p);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(tires.mTires[i].mSmoke.mEffect != nullptr, i < 2) << "wheel " << i;
+        EXPECT_EQ(tires.mSlipTime[i], 0.0f) << "the override leaves the tyre's own timer alone";
+    }
+}
+
 TEST_F(SurfaceTires, BodyEffectsKeepOneEffectPerGroupAndOneShotsAreLeftToTheParticles) {
     bMatrix4 local, body;
     bIdentity(&local);
