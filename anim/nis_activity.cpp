@@ -9,6 +9,7 @@
 #include "anim/skeleton/anim_skeleton.h"
 #include "camera/ice/ice_manager.h"
 #include "sim/events/event_sequencer.h"
+#include "sim/events/moment_events.h"
 #include "data/dal_manager.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_manager.h"
@@ -141,7 +142,7 @@ NISActivity::~NISActivity() {
     delete mMomentScene;
     mMomentScene = nullptr;
     if (mPlayEndNIS) {
-        // The end cinematic is the runtime's to start.
+        MomentEvents::FirePlayEndNIS(mEndNIS);
     } else if (mFlagGirl) {
         mFlagGirl = false;
     } else {
@@ -254,6 +255,11 @@ void NISActivity::MakeMomentScene(int cameraTrack) {
 
 void NISActivity::StartPlayingNow() {
     if (IsLoaded()) mPlayWhenLoaded = true;
+}
+
+void NISActivity::SetEndNIS(const char* name) {
+    CopyName(mEndNIS, sizeof mEndNIS, name);
+    mPlayEndNIS = mEndNIS[0] != '\0';
 }
 
 void NISActivity::SetPreMovie(const char* name) { CopyName(mPreMovie, sizeof mPreMovie, name); }

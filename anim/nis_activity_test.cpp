@@ -1,6 +1,7 @@
 // The cinematic activity's set-up: one at a time; Load by type, markers and
 // players; avatars, movie names and skipping; the cars taking part and what
 // the tear-down does to them; the completion message and the flag girl.
+#include "anim/anim_chooser.h"
 #include "anim/anim_driver_manager.h"
 #include "anim/anim_player.h"
 #include "anim/car_replay.h"
@@ -14,7 +15,10 @@
 #include "messages/message_system.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/iface/attachment_system.h"
+#include "sim/iface/moment_event_calls.h"
 #include "sim/iface/nis_car_control.h"
+#include "sim/iface/presentation_calls.h"
+#include "sim/iface/nis_test_support.h"
 #include "sim/iface/reset_calls.h"
 #include "sim/iface/sound_event_calls.h"
 #include "sim/sim/sim_test_support.h"
@@ -228,6 +232,62 @@ TEST_F(Cinematics, ARaceIntroHidesTheOtherCarsAndTheFlagGirlHoldsTheCompletion) 
     delete hidden;
 }
 
+
+// The cinematic an end cinematic's event makes: it only notes its load.
+struct EndCinematicNext : NISTest::Cinematic {
+    EndCinematicNext() : NISTest::Cinematic(false) {}
+    void Load(int type, const char* name, int, bool) override {
+        sLog->push_back("load " + std::to_string(type) + " " + name);
+    }
+    static inline std::vector<std::string>* sLog = nullptr;
+    static inline EndCinematicNext* sMade = nullptr;
+};
+
+// A cinematic whose runtime asked for an end cinematic starts it as it goes,
+// as an intro through the race cinematics' event, and sends no completion;
+// one that asked for none (or for an empty name) completes.
+TEST_F(Cinematics, AnEndCinematicPlaysWhenTheCinematicGoesInPlaceOfItsCompletion) {
+    StartSim();
+    std::vector<std::string> log;
+    struct Listener {
+        std::vector<std::string>* mLog;
+        void On(const MNISComplete& m) { mLog->push_back("complete " + std::to_string(m.GetSceneType())); }
+    } listener{&log};
+    Verude::HHANDLER h = Verude::Handler::Create<MNISComplete>(&listener, &Listener::On, Verude::kPortGameplay, 0);
+    EndCinematicNext::sLog = &log;
+    const Sim::MomentEventCalls saved = Sim::gMomentEventCalls;
+    const Sim::PresentationCalls savedPresentation = Sim::gPresentationCalls;
+    Sim::gMomentEventCalls.mCreateNISActivity = []() -> INIS* { return EndCinematicNext::sMade = new EndCinematicNext; };
+    Sim::gPresentationCalls.mNISTypeFromString = &CAnimChooser::eTypeStringToEnum;
+
+    const struct {
+        const char* mEnd;
+        std::vector<std::string> mWant;
+    } cases[] = {
+        {"OUTRO02", {"load 1 OUTRO02"}},
+        {"", {"complete 1"}},
+        {nullptr, {"complete 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mEnd ? c.mEnd : "(null)");
+        log.clear();
+        AnimDirectory::AddScene("Intro03SD");
+        NISActivity* nis = Make();
+        ASSERT_NE(nis, nullptr);
+        nis->Load(NIS::kIntro, "Intro03SD", 0, true);
+        nis->SetEndNIS("OUTRO01");
+        nis->SetEndNIS(c.mEnd); // the last asked wins
+        nis->Release();
+        Frame(Sim::kTickStep);
+        Frame(Sim::kTickStep);
+        EXPECT_EQ(log, c.mWant);
+        delete EndCinematicNext::sMade;
+        EndCinematicNext::sMade = nullptr;
+    }
+    Sim::gMomentEventCalls = saved;
+    Sim::gPresentationCalls = savedPresentation;
+    Verude::Handler::Destroy(h);
+}
 
 TEST_F(Cinematics, UpdateCarListSwapsTheVehicleOfAnExistingKeyAndAddsTheRest) {
     StartSim();
