@@ -7,13 +7,17 @@
 #include "anim/anim_player.h"
 #include "anim/car_replay.h"
 #include "anim/skeleton/anim_skeleton.h"
+#include "camera/ice/ice_manager.h"
 #include "sim/events/event_sequencer.h"
+#include "sim/events/moment_events.h"
 #include "data/dal_manager.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_manager.h"
 #include "gameplay/opponents.h"
 #include "gameplay/race_status.h"
 #include "messages/message_ports.h"
+#include "sim/iface/attachment_system.h"
+#include "sim/iface/nis_car_control.h"
 #include "sim/iface/nis_event_calls.h"
 #include "sim/iface/player.h"
 #include "foundation/base/name_hash.h"
@@ -32,6 +36,9 @@
 namespace {
 
 const char kCarName[] = "NISCar";
+// A camera track's eye spaces: the world's, or the scene's placed at its origin.
+constexpr int kEyeSpaceWorld = 1;
+constexpr int kEyeSpaceScene = 3;
 const char kSceneName[] = "ICEScene";
 
 // The race-intro scenes: destroying their activity hides the other racers.
@@ -135,7 +142,7 @@ NISActivity::~NISActivity() {
     delete mMomentScene;
     mMomentScene = nullptr;
     if (mPlayEndNIS) {
-        // The end cinematic is the runtime's to start.
+        MomentEvents::FirePlayEndNIS(mEndNIS);
     } else if (mFlagGirl) {
         mFlagGirl = false;
     } else {
@@ -250,6 +257,11 @@ void NISActivity::StartPlayingNow() {
     if (IsLoaded()) mPlayWhenLoaded = true;
 }
 
+void NISActivity::SetEndNIS(const char* name) {
+    CopyName(mEndNIS, sizeof mEndNIS, name);
+    mPlayEndNIS = mEndNIS[0] != '\0';
+}
+
 void NISActivity::SetPreMovie(const char* name) { CopyName(mPreMovie, sizeof mPreMovie, name); }
 void NISActivity::SetPostMovie(const char* name) { CopyName(mPostMovie, sizeof mPostMovie, name); }
 
@@ -324,6 +336,17 @@ void NISActivity::RemoveCar(const IVehicle* vehicle) {
         if (car->mVehicle) car->mVehicle->SetAnimating(false);
         delete car;
         return;
+    }
+}
+
+void NISActivity::ResetCars() {
+    for (int i = 0; i < mCarCount; ++i) {
+        IVehicle* vehicle = mCars[i].mCar->mVehicle;
+        if (!vehicle) continue;
+        vehicle->SetAnimating(true);
+        vehicle->CommitBehaviorOverrides();
+        if (INISCarControl* control = UCOM::QueryInterface<INISCarControl>(vehicle)) control->RestoreState();
+        if (IDamageReset* damage = UCOM::QueryInterface<IDamageReset>(vehicle)) damage->ResetDamage();
     }
 }
 
@@ -411,9 +434,32 @@ void NISActivity::StartLocationInRenderCoords(const bVector3& origin, u16 angle)
     CAnimLocator::SetAnimOriginPosition(origin, angle);
 }
 
+bool NISActivity::GetNISStartLocation(UMath::Vector3& out) const {
+    if (mSceneHash == 0) return false;
+    ICESceneManager* scenes = TheICEManager.GetSceneManager();
+    const int context = scenes ? scenes->GetSceneContext(mSceneHash) : 0;
+    ICE::Vector3 eye;
+    int space = 0;
+    if (!TheICEManager.GetCameraEyeAtTimeZero(context, mSceneHash, mCameraTrack, &eye, &space)) return false;
+    // The tracks' axes: x forward, y left, z up (render coordinates).
+    if (space == kEyeSpaceWorld) {
+        out = UMath::Vector3{-eye.y, eye.z, eye.x};
+        return true;
+    }
+    if (space != kEyeSpaceScene) return false;
+    bMatrix4 rotation, translation, placement;
+    CAnimLocator::GetInitialAnimMatricies(&rotation, &translation, true);
+    bMulMatrix(&placement, &translation, &rotation);
+    const bVector3 local(eye.x, eye.y, eye.z);
+    bVector3 p;
+    bMulMatrix(&p, &placement, &local);
+    out = UMath::Vector3{-p.y, p.z, p.x};
+    return true;
+}
+
 const UMath::Vector3& NISActivity::GetStartCameraLocation() {
-    // No camera track gives an eye position yet, so the camera starts at the scene.
-    if (mLoadingUpdates == 0) mStartCameraLocation = mStartLocation;
+    // Once loading has begun the start stays where it was found.
+    if (mLoadingUpdates == 0 && !GetNISStartLocation(mStartCameraLocation)) mStartCameraLocation = mStartLocation;
     return mStartCameraLocation;
 }
 

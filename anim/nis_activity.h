@@ -255,6 +255,18 @@ public:
     // false: the car is not taken (refused attach, full table).
     bool AddCar(u32 key, IVehicle* vehicle, bool created);
     void RemoveCar(const IVehicle* vehicle);
+    // Each car taking part is animated again with its overrides committed, its
+    // cinematic control state restored and its damage repaired, where it
+    // offers those: what a replayed scene's events set on it is undone.
+    void ResetCars();
+    // The runtime's: the cinematic to play once this one goes, in place of
+    // the completion message; null or empty asks for none. At most 19
+    // characters are kept.
+    void SetEndNIS(const char* name);
+    // Where the scene's camera track puts its eye at its start, in simulation
+    // coordinates; false without a scene, an eye or with an eye in another
+    // space than the world's or the scene's.
+    bool GetNISStartLocation(UMath::Vector3& out) const;
     bool IsMultiplayer() const;
     static bool IsMultiplayerCapableNIS(int type) { return type != NIS::kFinishCam && type != NIS::kReplay; }
     // Not skippable unless the type is the replay; the scene key plays no part.
@@ -313,7 +325,7 @@ private:
     bool mSoundStateSent = false;
     bool mRaceIntro = false;
     bool mNonSkippable = false;
-    [[maybe_unused]] char mEndNIS[20] = {}; // set by the runtime with mPlayEndNIS
+    char mEndNIS[20] = {}; // set by the runtime with mPlayEndNIS
     bool mPlayEndNIS = false;
     bool mSkipped = false;
     bool mDrawHud = false;

@@ -376,6 +376,7 @@ void NISActivity::ResetEvents() {
         mSequencer->SetVerbose(false);
         mSequencer->Reset(Sim::GetTime());
     }
+    ResetCars();
 }
 
 void NISActivity::OnMatchupScreenEntered(const MNotifyMatchupEntered&) {

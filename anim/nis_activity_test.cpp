@@ -1,17 +1,24 @@
 // The cinematic activity's set-up: one at a time; Load by type, markers and
 // players; avatars, movie names and skipping; the cars taking part and what
 // the tear-down does to them; the completion message and the flag girl.
+#include "anim/anim_chooser.h"
 #include "anim/anim_driver_manager.h"
 #include "anim/anim_player.h"
 #include "anim/car_replay.h"
 #include "anim/nis_activity.h"
 #include "anim/vehicle_test_support.h"
+#include "camera/ice/ice_test_support.h"
 #include "fe/ui/fe_manager.h"
 #include "gameplay/opponents.h"
 #include "gameplay/race_status.h"
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "sim/iface/attachment_system.h"
+#include "sim/iface/moment_event_calls.h"
+#include "sim/iface/nis_car_control.h"
+#include "sim/iface/presentation_calls.h"
+#include "sim/iface/nis_test_support.h"
 #include "sim/iface/reset_calls.h"
 #include "sim/iface/sound_event_calls.h"
 #include "sim/sim/sim_test_support.h"
@@ -226,6 +233,62 @@ TEST_F(Cinematics, ARaceIntroHidesTheOtherCarsAndTheFlagGirlHoldsTheCompletion) 
 }
 
 
+// The cinematic an end cinematic's event makes: it only notes its load.
+struct EndCinematicNext : NISTest::Cinematic {
+    EndCinematicNext() : NISTest::Cinematic(false) {}
+    void Load(int type, const char* name, int, bool) override {
+        sLog->push_back("load " + std::to_string(type) + " " + name);
+    }
+    static inline std::vector<std::string>* sLog = nullptr;
+    static inline EndCinematicNext* sMade = nullptr;
+};
+
+// A cinematic whose runtime asked for an end cinematic starts it as it goes,
+// as an intro through the race cinematics' event, and sends no completion;
+// one that asked for none (or for an empty name) completes.
+TEST_F(Cinematics, AnEndCinematicPlaysWhenTheCinematicGoesInPlaceOfItsCompletion) {
+    StartSim();
+    std::vector<std::string> log;
+    struct Listener {
+        std::vector<std::string>* mLog;
+        void On(const MNISComplete& m) { mLog->push_back("complete " + std::to_string(m.GetSceneType())); }
+    } listener{&log};
+    Verude::HHANDLER h = Verude::Handler::Create<MNISComplete>(&listener, &Listener::On, Verude::kPortGameplay, 0);
+    EndCinematicNext::sLog = &log;
+    const Sim::MomentEventCalls saved = Sim::gMomentEventCalls;
+    const Sim::PresentationCalls savedPresentation = Sim::gPresentationCalls;
+    Sim::gMomentEventCalls.mCreateNISActivity = []() -> INIS* { return EndCinematicNext::sMade = new EndCinematicNext; };
+    Sim::gPresentationCalls.mNISTypeFromString = &CAnimChooser::eTypeStringToEnum;
+
+    const struct {
+        const char* mEnd;
+        std::vector<std::string> mWant;
+    } cases[] = {
+        {"OUTRO02", {"load 1 OUTRO02"}},
+        {"", {"complete 1"}},
+        {nullptr, {"complete 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mEnd ? c.mEnd : "(null)");
+        log.clear();
+        AnimDirectory::AddScene("Intro03SD");
+        NISActivity* nis = Make();
+        ASSERT_NE(nis, nullptr);
+        nis->Load(NIS::kIntro, "Intro03SD", 0, true);
+        nis->SetEndNIS("OUTRO01");
+        nis->SetEndNIS(c.mEnd); // the last asked wins
+        nis->Release();
+        Frame(Sim::kTickStep);
+        Frame(Sim::kTickStep);
+        EXPECT_EQ(log, c.mWant);
+        delete EndCinematicNext::sMade;
+        EndCinematicNext::sMade = nullptr;
+    }
+    Sim::gMomentEventCalls = saved;
+    Sim::gPresentationCalls = savedPresentation;
+    Verude::Handler::Destroy(h);
+}
+
 TEST_F(Cinematics, UpdateCarListSwapsTheVehicleOfAnExistingKeyAndAddsTheRest) {
     StartSim();
     FakeCar a, b, c;
@@ -245,6 +308,126 @@ TEST_F(Cinematics, UpdateCarListSwapsTheVehicleOfAnExistingKeyAndAddsTheRest) {
     Frame(Sim::kTickStep);
     EXPECT_EQ(a.mKills, 0) << "the record of car1 now holds b, which the cinematic did not make";
     EXPECT_EQ(b.mKills, 1) << "car1's created flag stays with its record";
+}
+
+// A car on the spline chassis with damage to repair, counting what the reset asks of it.
+class ResettableCar : public FakeCar, public INISCarControl, public IDamageReset {
+public:
+    ResettableCar() : INISCarControl(static_cast<Sim::Object*>(this)), IDamageReset(static_cast<Sim::Object*>(this)) {}
+    void CommitBehaviorOverrides() override { ++mCommits; }
+    float GetBurnout() const override { return 0.0f; }
+    void SetBurnout(float) override {}
+    void SetBrakeLock(bool, bool) override {}
+    void SetConstraintAngle(float) override {}
+    void SetSteering(float, float) override {}
+    bool SetNISPosition(const UMath::Matrix4&, bool, float) override { return true; }
+    void RestoreState() override { ++mRestores; }
+    void FullAnimationControl(int) override {}
+    bool IsUnderFullAnimationControl() const override { return false; }
+    void SetAnimPitch(float, float) override {}
+    void SetAnimRoll(float, float) override {}
+    void SetAnimShake(float, float, float, float) override {}
+    float GetAnimPitch() const override { return 0.0f; }
+    float GetAnimRoll() const override { return 0.0f; }
+    float GetAnimShake() const override { return 0.0f; }
+    void ResetDamage() override { ++mRepairs; }
+    int mCommits = 0, mRestores = 0, mRepairs = 0;
+};
+
+// Resetting a scene's events puts its cars back as the scene took them: a
+// car the scene's events handed back to its AI (animating off) is animated
+// again, and what the car offers of control state and damage is restored;
+// a plain car is only animated again, and a record whose vehicle has gone is
+// passed over.
+TEST_F(Cinematics, ResettingTheEventsRestoresEveryCarTakingPart) {
+    StartSim();
+    NISActivity* nis = Make();
+    ResettableCar spline;
+    FakeCar plain, gone;
+    ASSERT_TRUE(nis->AddCar(stringhash32("car1"), static_cast<IVehicle*>(&spline), false));
+    ASSERT_TRUE(nis->AddCar(stringhash32("car2"), static_cast<IVehicle*>(&plain), false));
+    ASSERT_TRUE(nis->AddCar(stringhash32("car3"), static_cast<IVehicle*>(&gone), false));
+    const HSIMABLE handles[] = {spline.GetInstanceHandle(), plain.GetInstanceHandle(), nullptr};
+    nis->UpdateCarList(handles, 3); // car3's record now holds no vehicle
+    ASSERT_EQ(nis->GetGameCarCount(), 3);
+    ASSERT_EQ(nis->GetCar(stringhash32("car3")), nullptr);
+    const int commitsOnAdd = spline.mCommits;
+    spline.mAnimating = plain.mAnimating = gone.mAnimating = false;
+
+    nis->ResetEvents(); // no sequencer: the cars alone
+    EXPECT_TRUE(spline.mAnimating);
+    EXPECT_TRUE(plain.mAnimating);
+    EXPECT_FALSE(gone.mAnimating) << "a vehicle no record holds is left alone";
+    EXPECT_EQ(spline.mCommits - commitsOnAdd, 1);
+    EXPECT_EQ(spline.mRestores, 1);
+    EXPECT_EQ(spline.mRepairs, 1);
+
+    nis->ResetEvents();
+    EXPECT_EQ(spline.mRestores, 2) << "every reset restores again";
+    EXPECT_EQ(spline.mRepairs, 2);
+    nis->Release();
+}
+
+// The camera starts where the scene's camera track puts its eye at time 0:
+// a world eye as it is, a scene eye turned and moved with the scene's origin
+// (here a quarter turn from the scene axes' zero, 10 m forward and 20 m left
+// of the world's origin in render axes), any other eye or none at the
+// scene's start location.
+TEST_F(Cinematics, TheCameraStartsAtTheEyeOfTheScenesTrack) {
+    StartSim();
+    IceTest::ResetManager();
+    constexpr int kTrack = 2;
+    auto eyeTake = [](int space) {
+        kltools::IceTakeSpec t = kltools::IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2, 1.0f);
+        auto f = [](float v) {
+            ICEValue x;
+            x.f = v;
+            return x;
+        };
+        ICEValue s;
+        s.i = space;
+        t.mValues[ICE::EYE_X] = {f(4), f(0)};
+        t.mValues[ICE::EYE_Y] = {f(5), f(0)};
+        t.mValues[ICE::EYE_Z] = {f(7), f(0)};
+        t.mValues[ICE::SPACE_EYE] = {s};
+        return t;
+    };
+    // Plain takes 0 to kTrack alike, so the track's number picks its own.
+    auto track = [&](int space) { return std::vector<kltools::IceTakeSpec>(kTrack + 1, eyeTake(space)); };
+    const struct {
+        const char* mScene;
+        int mSpace; // < 0: the scene has no camera track
+        UMath::Vector3 mWant;
+    } cases[] = {
+        {"EyeWorld", 1, {-5, 7, 4}},
+        // Turned a quarter: forward 4 becomes left 4, left 5 becomes back 5; then moved by the origin.
+        {"EyeScene", 3, {-(20 + 4), 7, 10 - 5}},
+        {"EyeOther", 2, {-20, 0, 10}},
+        {"EyeNone", -1, {-20, 0, 10}},
+    };
+    std::vector<kltools::IceSetSpec> sets;
+    std::vector<kltools::IceGroupSpec> groups;
+    for (const auto& c : cases)
+        if (c.mSpace >= 0) groups.push_back({0x0003B202u, bStringHash(c.mScene), track(c.mSpace)});
+    sets.push_back({0x80000003u, groups}); // context 0's chunk
+    IceTest::LoadedSets loaded(sets);
+    ASSERT_TRUE(loaded.Loaded());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mScene);
+        AnimDirectory::AddScene(c.mScene);
+        NISActivity* nis = Make();
+        ASSERT_NE(nis, nullptr);
+        nis->StartLocationInRenderCoords(bVector3(10.0f, 20.0f, 0.0f), 0x8000);
+        nis->Load(NIS::kIntro, c.mScene, kTrack, false);
+        ASSERT_EQ(nis->GetState(), NISActivity::kStatePreloading);
+        const UMath::Vector3& at = nis->GetStartCameraLocation();
+        EXPECT_NEAR(at.x, c.mWant.x, 1e-4f);
+        EXPECT_NEAR(at.y, c.mWant.y, 1e-4f);
+        EXPECT_NEAR(at.z, c.mWant.z, 1e-4f);
+        nis->Release();
+        Frame(Sim::kTickStep);
+    }
+    IceTest::ResetManager();
 }
 
 TEST_F(Cinematics, RaceCarsComeFromTheRacersOrElseFromTheVehicleList) {

@@ -234,6 +234,36 @@ TEST_F(SurfaceTires, BrakingLaysMarksAndLeavingTheGroundEndsEverything) {
     EXPECT_NE(tires.mTires[1].mSmoke.mEffect, nullptr);
 }
 
+// A race restart takes every mark off the road, and a tyre still locked
+// after it starts a mark of its own where the car now is: nothing joins the
+// marks laid before the restart.
+TEST_F(SurfaceTires, ARaceRestartClearsTheMarksAndLockedTyresStartAnew) {
+    RenderConn::Pkt_Car_Service p = Packet("asphalt");
+    for (int i = 0; i < 4; ++i) p.mSlipRatio[i] = -1.0f, p.mExcessSlip[i] = 2.0f, p.mSkid[i] = 1.0f;
+    float x = 0.0f;
+    for (int f = 0; f < 60; ++f, x += 0.4f) Frame(x, p);
+    CarTires& tires = Tires();
+    ASSERT_GE(SkidSet::GetNumLiveSets(), 4);
+
+    KillSkidsOnRaceRestart();
+    EXPECT_EQ(SkidSet::GetNumLiveSets(), 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(tires.mTires[i].mSkidMaker.GetCurrentSet(), nullptr) << i;
+
+    // Back on the grid, 100 m behind where the marks ended, still braking.
+    const float grid = x - 100.0f;
+    for (int f = 0; f < 3; ++f) Frame(grid + 0.4f * float(f), p);
+    for (int i = 0; i < 4; ++i) {
+        const SkidSet* set = tires.mTires[i].mSkidMaker.GetCurrentSet();
+        ASSERT_NE(set, nullptr) << i;
+        for (int k = 0; k < set->GetNumSegments(); ++k) {
+            bVector3 centre;
+            set->GetSegment(k).GetPoints(&centre, nullptr);
+            EXPECT_LT(std::fabs(centre.x - grid), 3.0f) << "wheel " << i << " point " << k;
+        }
+    }
+    EXPECT_EQ(SkidSet::GetNumLiveSets(), 4);
+}
+
 TEST_F(SurfaceTires, GrassLeavesNoMarks) {
     RenderConn::Pkt_Car_Service p = Packet("grass");
     for (int i = 0; i < 4; ++i) p.mSlipRatio[i] = -1.0f;
@@ -252,6 +282,24 @@ TEST_F(SurfaceTires, AStationarySpinningCarSmokesWithTheWheelSpinVelocity) {
     // Roll direction (axle y cross ground normal z = +x) times minus the spin.
     EXPECT_NEAR(v.x, -3.0f, 1e-4f);
     EXPECT_NEAR(v.y, 0.0f, 1e-4f);
+}
+
+// A cinematic's smoke override, as the car's render connection passes it to
+// the tyres: a car rolling without slip smokes from the axle the scene gives
+// smoke (in seconds of the smoke timer), not from the one it gives none.
+TEST_F(SurfaceTires, ACinematicsSmokeOverrideSmokesTheAxleItNames) {
+    RenderConn::Pkt_Car_Service p = Packet("asphalt");
+    float x = 0.0f;
+    for (int f = 0; f < 30; ++f, x += 0.4f) Frame(x, p);
+    CarTires& tires = Tires();
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(tires.mTires[i].mSmoke.mEffect, nullptr) << "rolling, wheel " << i;
+
+    tires.SetSmokeOverride(8.0f, 0.0f);
+    for (int f = 0; f < 30; ++f, x += 0.4f) Frame(x, p);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(tires.mTires[i].mSmoke.mEffect != nullptr, i < 2) << "wheel " << i;
+        EXPECT_EQ(tires.mSlipTime[i], 0.0f) << "the override leaves the tyre's own timer alone";
+    }
 }
 
 TEST_F(SurfaceTires, BodyEffectsKeepOneEffectPerGroupAndOneShotsAreLeftToTheParticles) {

@@ -218,6 +218,11 @@ bool MomentEvents::FireCinematicMoment(const char* cameraTrack, int first, int s
     return Queue<ECinematicMoment>(words, texts, EventSys::DynamicData{}) != nullptr;
 }
 
+bool MomentEvents::FirePlayEndNIS(const char* scene) {
+    return Queue<EPlayEndNIS>(std::array<u32, 1>{0}, std::array<const char*, 1>{scene}, EventSys::DynamicData{}) !=
+           nullptr;
+}
+
 // Race cinematics and moments.
 
 void EPlayRaceNIS::Act(Event& e) {

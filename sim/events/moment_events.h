@@ -134,4 +134,7 @@ bool FirePlayRaceMovie(const char* movie);
 // Fires ECinematicMoment from code (the scripts' generic camera); the name is
 // copied, since a script's string may go before the event runs.
 bool FireCinematicMoment(const char* cameraTrack, int first, int second);
+// Fires EPlayEndNIS from code (a cinematic's end asking for the next one);
+// the name is copied, as the cinematic that asks is going.
+bool FirePlayEndNIS(const char* scene);
 } // namespace MomentEvents
