@@ -84,7 +84,9 @@ void RaceStatus_FinalizeStatistics(GRaceStatus* o) {
 void RaceStatus_CalculateStatistics(GRaceStatus* o) {
     if (o) o->CalculateStatistics();
 }
-void RaceStatus_SetupAIRaceLine(GRaceStatus*) {}
+void RaceStatus_SetupAIRaceLine(GRaceStatus* o) {
+    if (o) o->SetupAIRaceLine();
+}
 void RaceStatus_SetSectorDistances(GRaceStatus* o) {
     if (o) o->SetSectorDistances();
 }
@@ -195,8 +197,12 @@ void RacerInfo_ExtrapolateFinish(GRacerInfo* o) {
 void RacerInfo_PrePassStatistics(GRacerInfo* o) {
     if (o) o->PrePassStatistics();
 }
-void RacerInfo_EnableCollisions(GRacerInfo*) {}
-void RacerInfo_DisableCollisions(GRacerInfo*) {}
+void RacerInfo_EnableCollisions(GRacerInfo* o) {
+    if (o) o->EnableCollisions();
+}
+void RacerInfo_DisableCollisions(GRacerInfo* o) {
+    if (o) o->DisableCollisions();
+}
 void RacerInfo_RaceOver(GRacerInfo* o) {
     if (o) o->RaceOver();
 }
