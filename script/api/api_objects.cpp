@@ -1,6 +1,7 @@
 // The global objects and method tables, in binding order. The method
-// functions call the class's own method where it is built; the others take
-// their arguments and answer 0, false or nil until their class grows them.
+// functions call the class's own method; the few left empty are those the
+// game itself leaves without effect (the shadow car's recording, the start
+// line and route triggers) or that act only online (extrapolation).
 #include "script/api/api_objects.h"
 
 #include "fe/ingame/hud.h"

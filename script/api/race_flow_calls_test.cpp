@@ -28,6 +28,7 @@
 #include "messages/message_ports.h"
 #include "script/runtime/script_gameplay_calls.h"
 #include "script/runtime/script_test_support.h"
+#include "sim/iface/vehicle_ai.h"
 
 #include <functional>
 #include <memory>
@@ -422,6 +423,55 @@ TEST_F(RaceFlowCalls, TheTierCountsWhatTheHubsScriptsRaise) {
     ASSERT_EQ(Run("GTier:IncrementConsecutiveRacesLost()"), "");
     EXPECT_EQ(tier->GetConsecutiveRacesLost(), 1);
     EXPECT_EQ(tier->GetConsecutiveRacesWon(), 0) << "a loss ends the winning streak";
+}
+
+// A player's car whose AI counts the speed plans it made along the race line
+// and whose body keeps its switch for collisions with other cars.
+class PlanningCar : public PresentationTest::DamageCar, public IHumanAI, public IRBVehicle {
+public:
+    PlanningCar() : IHumanAI(this), IRBVehicle(this) { IVehicle::AddToList(VEHICLE_PLAYERS); }
+    ~PlanningCar() override { IVehicle::UnList(); }
+    bool IsPlayerSteering() const override { return true; }
+    void CalculateBestLineSpeeds() override { ++mPlans; }
+    void SetTargetPosition(const UMath::Vector3&) override {}
+    void SetCollisionMass(float) override {}
+    void SetCollisionCOG(const UMath::Vector3&) override {}
+    void EnableObjectCollisions(bool on) override { mCollisions = on; }
+    bool AreObjectCollisionsEnabled() const override { return mCollisions; }
+    void SetInvulnerability(eInvulnerablitiy, float) override {}
+    eInvulnerablitiy GetInvulnerability() const override { return eInvulnerablitiy{}; }
+    void SetReactions(int, const Attrib::Collection*) override {}
+    const Attrib::Collection* GetReactions(int) const override { return nullptr; }
+    int mPlans = 0;
+    bool mCollisions = true;
+};
+
+TEST_F(RaceFlowCalls, TheRaceLineIsSetUpAgainAndThePlayersAIPlansOnItAtOnce) {
+    PlanningCar car;
+    ASSERT_EQ(Run("RaceStatus:SetupAIRaceLine()"), "");
+    EXPECT_EQ(car.mPlans, 0) << "no race, no line to plan on";
+    ASSERT_EQ(Run("Game.SetRaceActivity(race_a) RaceStatus:SetupAIRaceLine()"), "");
+    EXPECT_EQ(car.mPlans, 1) << "the layout has no stored line: the generated one is planned on";
+}
+
+// A computer racer's car leaves the other cars' collisions and comes back
+// into them; the player's car, with no opponent behind its record, stays out.
+TEST_F(RaceFlowCalls, ARacersCarLeavesAndRejoinsTheOtherCarsCollisions) {
+    PlanningCar computer, player;
+    GRaceStatus* rs = GRaceStatus::fObj;
+    GRacerInfo* c = rs->AddSimablePlayer(&computer);
+    rs->AddSimablePlayer(&player);
+    c->SetOpponent(GOpponentManager::Get().CreateAIOpponent("rival", GOpponentManager::Get().GetNextOfflineID()));
+    ASSERT_EQ(Run("c = RaceStatus:GetRacerInfoByIndex(0) p = RaceStatus:GetRacerInfoByIndex(1)\n"
+                  "c:DisableCollisions() p:DisableCollisions()"),
+              "");
+    EXPECT_FALSE(computer.mCollisions);
+    EXPECT_FALSE(player.mCollisions);
+    ASSERT_EQ(Run("c:EnableCollisions() p:EnableCollisions()"), "");
+    EXPECT_TRUE(computer.mCollisions);
+    EXPECT_FALSE(player.mCollisions);
+    rs->ClearRacers();
+    GOpponentManager::Get().RemoveAllOpponents();
 }
 
 // Race presentation asks the race and the game mode for their selection
