@@ -1009,6 +1009,7 @@ TEST_F(RaceStatusTest, FinishRequestsComeFromLocalRacersOnlyAndCarControlReaches
     EXPECT_EQ(l->GetStartPosition().x, 0.0f) << "no race: the start stays cleared";
 }
 
+namespace {
 // A car whose rigid body keeps its switch for collisions with other cars.
 class CollidingCar : public FakeCar, public IRBVehicle {
 public:
@@ -1024,6 +1025,7 @@ public:
     const Attrib::Collection* GetReactions(int) const override { return nullptr; }
     bool mCollisions = false;
 };
+} // namespace
 
 TEST_F(RaceStatusTest, CollisionsGoOffForAnyCarAndBackOnOnlyForAShownOpponentsActiveCar) {
     struct Case {
