@@ -3,7 +3,9 @@
 // and its world loaded, the chosen car stands in it, and StartEvent of its
 // first event reaches the hub's script through the front end's message
 // adapter, which starts the grip race; the player's car, under its AI,
-// drives it to the finish.
+// drives it to the finish. Back at the hub menu the drag race and the
+// wheelie run follow, each to its finish and back, and the career's records
+// hold all three races completed.
 #include "data/dal_career.h"
 #include "data/dal_hub.h"
 #include "data/dal_hub_commands.h"
@@ -15,6 +17,8 @@
 #include "foundation/syslib/timer.h"
 #include "gameplay/career/hub.h"
 #include "gameplay/career/kerbline_game.h"
+#include "gameplay/opponents/race_records.h"
+#include "gameplay/race/race_database.h"
 #include "gameplay/race/race_status.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
@@ -216,12 +220,60 @@ TEST(MapEventRun, TheMapListsTheSampleCareerAndThePlayerRacesTheFirstHubsFirstEv
     // The next event launches from the hub menu as the first did: the
     // loading screen goes up, gameplay answers the change, the flow leaves
     // and the hub's script is asked to start the second event.
+    // The race day goes on with the player's car under its AI again.
+    AIControlPlayerCar = true;
+    const size_t secondEvent = ConsoleLines::Lines().size();
     FEHubStateManager::mInstance->SetSelectedEvent(1);
     FEHubStateManager::mInstance->LaunchEvent();
     for (frames = 0; frames < 120 && !ConsoleLines::Heard("hub script: event 1"); ++frames) StepFrame(16.0f);
     EXPECT_TRUE(ConsoleLines::Heard("hub script: event 1")) << "the second event was not asked for";
     EXPECT_EQ(FEHubStateManager::mInstance, nullptr) << "the hub flow stays after the launch";
+
+    // The drag race, then the wheelie run from the hub menu, each to its
+    // finish and through its post-race pages back to the hub menu.
+    const auto raceToTheHubMenu = [&](int event, const char* id, size_t mark) {
+        SCOPED_TRACE(id);
+        const auto heardSince = [mark](const std::string& text) {
+            const std::vector<std::string>& lines = ConsoleLines::Lines();
+            for (size_t i = mark; i < lines.size(); ++i)
+                if (lines[i].find(text) != std::string::npos) return true;
+            return false;
+        };
+        if (event > 1) {
+            AIControlPlayerCar = true;
+            FEHubStateManager::mInstance->SetSelectedEvent(event);
+            FEHubStateManager::mInstance->LaunchEvent();
+        }
+        int f = 0;
+        for (; f < 420 * 60 && !heardSince("race script: finished in"); ++f) StepFrame(16.0f);
+        EXPECT_TRUE(heardSince(std::string("race script: event ") + id + " started by its hub"));
+        ASSERT_TRUE(heardSince("race script: finished in")) << "the player had not finished after 420 s";
+        AIControlPlayerCar = false;
+        for (f = 0; f < 90 * 60 && !(heardSince("hub script: back to the hub") && hubMenuUp()); ++f) {
+            pad.Set(heardSince("race script: post-race") && f % 40 < 4, false, 0.0f);
+            StepFrame(16.0f);
+        }
+        pad.Set(false, false, 0.0f);
+        EXPECT_TRUE(heardSince("hub script: event over"));
+        ASSERT_TRUE(hubMenuUp()) << "no hub menu 90 s after the finish";
+    };
+    raceToTheHubMenu(1, "1_7_1", secondEvent);
+    raceToTheHubMenu(2, "1_8_1", ConsoleLines::Lines().size());
     FEStateManager::sTrace = false;
+
+    // The career's records: each of the hub's races raced in the hub and
+    // completed in the career, so the scripts' question says so.
+    hub = game->GetCurrentHub();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->GetEventCount(), 3u);
+    ASSERT_NE(GRaceStatistics::mObj, nullptr);
+    for (const char* race : {"race_sample", "race_sample_drag", "race_sample_wheelie"}) {
+        GRaceParameters* p = GRaceDatabase::Get()->GetRaceFromKey(stringhash32(race));
+        ASSERT_NE(p, nullptr) << race;
+        EXPECT_TRUE(hub->IsEventRaced(p->GetEventHash())) << race;
+        EXPECT_TRUE(GRaceStatistics::mObj->CheckRaceScoreFlags(p->GetEventHash(), GRaceStatistics::kCompletedInCareer))
+            << race;
+    }
 
     UnloadRegionsForExit();
     SYSTEM_runexits();

@@ -548,6 +548,30 @@ TEST_F(CareerMap, TheEventAHubStartsIsTheEventSystemsWithItsRacesHeats) {
     if (made) GEvent::Shutdown();
 }
 
+// Beside a race's own heats the event system counts an event collection's
+// list; a key with no activity on the disc leaves the last running event.
+TEST_F(CareerMap, AnEventsHeatsAreItsListAndAKeyWithoutAnActivityKeepsTheRunningEvent) {
+    GHub* a = mGame->GetHub(K("hub_a"));
+    MakeActivity(K("event_1"));
+    MakeActivity(K("race_heats"));
+    const bool made = !GEvent::Exists();
+    if (made) GEvent::Init();
+    const struct {
+        const char* mKey;
+        int mHeats;
+        const char* mRunning;
+    } cases[] = {{"race_heats", 2, "race_heats"}, {"race_loop", 1, "race_heats"}, {"event_1", 2, "event_1"}};
+    for (const auto& c : cases) {
+        u32 key = K(c.mKey);
+        a->StartEventFromKey(key);
+        EXPECT_EQ(GEvent::Get()->GetNumHeats(), c.mHeats) << c.mKey;
+        EXPECT_EQ(GEvent::Get()->GetCurrentHeat(), -1) << c.mKey << ": the adapter makes the first heat current";
+        EXPECT_EQ(a->GetSelectedEventKey(), K(c.mKey));
+        EXPECT_EQ(a->GetRunningEventKey(), K(c.mRunning)) << c.mKey;
+    }
+    if (made) GEvent::Shutdown();
+}
+
 TEST_F(CareerMap, TheRaceAHubStartsBecomesTheRaceStatussRace) {
     GHub* a = mGame->GetHub(K("hub_a"));
     MakeActivity(K("event_1"));

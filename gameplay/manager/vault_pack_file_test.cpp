@@ -113,11 +113,11 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
                                               "three-heat event";
     EXPECT_EQ(region->GetObjectCount(), 12u) << "the layout, its start, finish, four checkpoints and a shortcut "
                                                 "marker; the drag strip's layout and its end; two speed traps";
-    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 143u)
+    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 145u)
         << "the grip race, run as an activity, its five states and sixteen handlers (one for a start by its "
            "hub, one for the HUD's countdown done, one for the end of the verdict's wait); eight more races "
-           "with fourteen handlers each, the last, the race-day race, with one more for the HUD's countdown "
-           "done";
+           "with fourteen handlers each, the sample hub's drag race and wheelie run with one more for a start "
+           "by their hub, the last, the race-day race, with one more for the HUD's countdown done";
     EXPECT_NE(m.GetGameplayClass(), nullptr);
 
     // The race database flags what the races need; the slots are sized for it.

@@ -12,6 +12,8 @@
 #include "sim/iface/hook_call.h"
 #include "sim/iface/race_calls.h"
 #include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
+#include "sim/iface/vehicle_ai.h"
 #include "sim/sim/activity.h"
 #include "world/roads/race_line.h"
 #include "world/roads/road_nav.h"
@@ -377,10 +379,19 @@ bool GRaceStatus::SetUpRaceOnRoads(GRaceParameters* race) {
              (mRouteStatus & kRouteNoPath) != 0 ? ", a stretch without a road path" : "");
     // The AI drives the layout's race line; without one it makes do with the roads.
     const u32 layout = race->GetTrackLayout();
-    if (SetupAIRaceLine(layout))
+    if (::SetupAIRaceLine(layout))
         OSReport("race set-up: race line of layout 0x%08x loaded, %u points\n", unsigned(layout),
                  unsigned(WRaceLine::s_instance->mBestLine.size()));
     else
         OSReport("race set-up: no race line for layout 0x%08x\n", unsigned(layout));
     return true;
+}
+
+bool GRaceStatus::SetupAIRaceLine() {
+    GRaceParameters* race = GetRaceParameters();
+    if (race == nullptr) return false;
+    const bool loaded = ::SetupAIRaceLine(race->GetTrackLayout());
+    for (IVehicle* car : IVehicle::GetList(VEHICLE_PLAYERS))
+        if (IHumanAI* ai = UCOM::QueryInterface<IHumanAI>(car)) ai->CalculateBestLineSpeeds();
+    return loaded;
 }

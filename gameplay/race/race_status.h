@@ -370,6 +370,10 @@ public:
     // checkpoints made world volumes; what the roads became is reported. False
     // when nothing could be laid.
     bool SetUpRaceOnRoads(GRaceParameters* race);
+    // The current race's line loaded again (the world generates one where its
+    // layout has none) and the players' AI plans its speeds along it at once,
+    // not at its next think. False without a race or a stored line.
+    bool SetupAIRaceLine();
 
     // ---- Race preparation, the grid, handicaps and the finish ----
     // The opponents of the race, by opponent id in grid order once sorted; at

@@ -1009,6 +1009,54 @@ TEST_F(RaceStatusTest, FinishRequestsComeFromLocalRacersOnlyAndCarControlReaches
     EXPECT_EQ(l->GetStartPosition().x, 0.0f) << "no race: the start stays cleared";
 }
 
+namespace {
+// A car whose rigid body keeps its switch for collisions with other cars.
+class CollidingCar : public FakeCar, public IRBVehicle {
+public:
+    CollidingCar() : IRBVehicle(this) {}
+    void SetTargetPosition(const UMath::Vector3&) override {}
+    void SetCollisionMass(float) override {}
+    void SetCollisionCOG(const UMath::Vector3&) override {}
+    void EnableObjectCollisions(bool on) override { mCollisions = on; }
+    bool AreObjectCollisionsEnabled() const override { return mCollisions; }
+    void SetInvulnerability(eInvulnerablitiy, float) override {}
+    eInvulnerablitiy GetInvulnerability() const override { return eInvulnerablitiy{}; }
+    void SetReactions(int, const Attrib::Collection*) override {}
+    const Attrib::Collection* GetReactions(int) const override { return nullptr; }
+    bool mCollisions = false;
+};
+} // namespace
+
+TEST_F(RaceStatusTest, CollisionsGoOffForAnyCarAndBackOnOnlyForAShownOpponentsActiveCar) {
+    struct Case {
+        const char* mWhat;
+        bool mOpponent, mHidden, mActive;
+        bool mOn; // after EnableCollisions
+    } cases[] = {
+        {"a shown opponent's active car", true, false, true, true},
+        {"a hidden opponent's car", true, true, true, false},
+        {"a parked car", true, false, false, false},
+        {"a car without an opponent", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        CollidingCar car;
+        car.mActive = c.mActive;
+        GRacerInfo* r = Add(car);
+        if (c.mOpponent) {
+            GOpponent* o = GOpponentManager::Get().CreateAIOpponent("o", GOpponentManager::Get().GetNextOfflineID());
+            o->SetHidden(c.mHidden);
+            r->SetOpponent(o);
+        }
+        r->EnableCollisions();
+        EXPECT_EQ(car.mCollisions, c.mOn) << c.mWhat;
+        car.mCollisions = true;
+        r->DisableCollisions();
+        EXPECT_FALSE(car.mCollisions) << c.mWhat << ": off whatever drives it";
+        mStatus.ClearRacers();
+        GOpponentManager::Get().RemoveAllOpponents();
+    }
+}
+
 TEST_F(RaceStatusTest, ClearingRacersKillsOnlyTheRacingCarsNobodyDrives) {
     FakeCar player(true), computer, traffic, elsewhere;
     traffic.mCacheName = "AITrafficManager";

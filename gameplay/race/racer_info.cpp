@@ -484,6 +484,16 @@ void GRacerInfo::ShowModel(bool show) {
         v->Deactivate();
 }
 
+void GRacerInfo::EnableCollisions() {
+    IVehicle* v = UCOM::QueryInterface<IVehicle>(GetSimable());
+    if (!mOpponent || mOpponent->IsHidden() || !v || !v->IsActive()) return;
+    if (IRBVehicle* body = UCOM::QueryInterface<IRBVehicle>(GetSimable())) body->EnableObjectCollisions(true);
+}
+
+void GRacerInfo::DisableCollisions() {
+    if (IRBVehicle* body = UCOM::QueryInterface<IRBVehicle>(GetSimable())) body->EnableObjectCollisions(false);
+}
+
 void GRacerInfo::KnockOut() {
     if (GetIsLocalRacer())
         MNotifyRacerFinished(mSimable, static_cast<int>(GRacerFinish::kKnockedOut)).Enqueue(Verude::kPortGameplay, 0);

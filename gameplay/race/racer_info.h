@@ -250,6 +250,10 @@ public:
     void EnableDamage(bool on);
     void RaceOver() { EnableDamage(false); }
     void ShowModel(bool show);
+    // The car's collisions with other cars. A hidden opponent or a parked car
+    // stays out of them: it would hit what it cannot be seen to touch.
+    void EnableCollisions();
+    void DisableCollisions();
     // Finish requests the scripts answer with FinishRace; local racers only.
     void KnockOut();
     void BlowEngine();

@@ -408,6 +408,15 @@ TEST_F(Solids, LightMaterialsAreReplacedOnlyByARealMaterialAndReplacementTexture
     other->~eLightMaterial();
     bFree(other);
 
+    // A run-time material destroyed while the solid still names it: the
+    // entry goes back to the material of its own name, not freed memory.
+    eLightMaterial* paint = new (bMalloc(int(sizeof(eLightMaterial)), 0)) eLightMaterial;
+    m.ReplaceLightMaterial(bStringHash("ROADMAT"), paint);
+    ASSERT_EQ(e.mMaterial.Get(), paint);
+    paint->~eLightMaterial();
+    bFree(paint);
+    EXPECT_EQ(e.mMaterial.Get(), elGetLightMaterial(bStringHash("ROADMAT"), 1));
+
     eReplacementTextureTable<2> table;
     table[0].SetOldNameHash(bStringHash("ROAD"));
     table[0].SetNewNameHash(bStringHash("SIGN"));

@@ -156,7 +156,14 @@ eLightMaterial::eLightMaterial() {
     mVersion = kVersion;
     eLightMaterialPlatInterface::CreatePlatInfo(this);
 }
-eLightMaterial::~eLightMaterial() { eLightMaterialPlatInterface::DeletePlatInfo(this); }
+// A run-time material (a car's custom paint) dies with its car while the
+// model's solids, shared by every car of that model, may still name it: they
+// go back to the material of their own entry's name, or a later car of the
+// model would draw with freed memory.
+eLightMaterial::~eLightMaterial() {
+    eSolidNotifyLightMaterial(this, nullptr, false);
+    eLightMaterialPlatInterface::DeletePlatInfo(this);
+}
 void eLightMaterial::BuildData() { eLightMaterialPlatInterface::UpdatePlatInfo(this); }
 
 void elInit() {

@@ -1,6 +1,7 @@
 // The global objects and method tables, in binding order. The method
-// functions call the class's own method where it is built; the others take
-// their arguments and answer 0, false or nil until their class grows them.
+// functions call the class's own method; the few left empty are those the
+// game itself leaves without effect (the shadow car's recording, the start
+// line and route triggers) or that act only online (extrapolation).
 #include "script/api/api_objects.h"
 
 #include "fe/ingame/hud.h"
@@ -84,7 +85,9 @@ void RaceStatus_FinalizeStatistics(GRaceStatus* o) {
 void RaceStatus_CalculateStatistics(GRaceStatus* o) {
     if (o) o->CalculateStatistics();
 }
-void RaceStatus_SetupAIRaceLine(GRaceStatus*) {}
+void RaceStatus_SetupAIRaceLine(GRaceStatus* o) {
+    if (o) o->SetupAIRaceLine();
+}
 void RaceStatus_SetSectorDistances(GRaceStatus* o) {
     if (o) o->SetSectorDistances();
 }
@@ -195,8 +198,12 @@ void RacerInfo_ExtrapolateFinish(GRacerInfo* o) {
 void RacerInfo_PrePassStatistics(GRacerInfo* o) {
     if (o) o->PrePassStatistics();
 }
-void RacerInfo_EnableCollisions(GRacerInfo*) {}
-void RacerInfo_DisableCollisions(GRacerInfo*) {}
+void RacerInfo_EnableCollisions(GRacerInfo* o) {
+    if (o) o->EnableCollisions();
+}
+void RacerInfo_DisableCollisions(GRacerInfo* o) {
+    if (o) o->DisableCollisions();
+}
 void RacerInfo_RaceOver(GRacerInfo* o) {
     if (o) o->RaceOver();
 }

@@ -17,6 +17,7 @@
 #include "gameplay/objects/movie_queue.h"
 #include "gameplay/objects/presentation_test_support.h"
 #include "gameplay/objects/triggers.h"
+#include "gameplay/opponents.h"
 #include "gameplay/opponents/gevent.h"
 #include "gameplay/opponents/race_records.h"
 #include "gameplay/opponents/unlock_system.h"
@@ -27,6 +28,7 @@
 #include "messages/message_ports.h"
 #include "script/runtime/script_gameplay_calls.h"
 #include "script/runtime/script_test_support.h"
+#include "sim/iface/vehicle_ai.h"
 
 #include <functional>
 #include <memory>
@@ -362,6 +364,114 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
         }
         EXPECT_EQ(sLog, c.mLog);
     }
+}
+
+// The event's methods over a hub's running event: the field that entered the
+// race is taken, a heat folded into the totals and the result bestowed on
+// the hub; a reset starts the heats over, the clean-up lets the computer's
+// opponent go and keeps the player's.
+TEST_F(RaceFlowCalls, TheEventTakesItsFieldTalliesAHeatAndBestowsItOnTheHub) {
+    ASSERT_TRUE(mGame->ForceHubForSkipFE("hub_end"));
+    GHub* hub = mGame->GetCurrentHub();
+    GOpponentManager& opponents = GOpponentManager::Get();
+    GOpponent* me = opponents.CreateLocalHumanOpponent("me", opponents.GetNextOfflineID());
+    GOpponent* rival = opponents.CreateAIOpponent("rival", opponents.GetNextOfflineID());
+    opponents.CreateAIOpponent("watching", opponents.GetNextOfflineID());
+    me->EnterRace();
+    rival->EnterRace();
+    const int meId = int(me->Id()), rivalId = int(rival->Id());
+    ASSERT_EQ(Run("GHub:StartEventFromKey(race_a) GEvent:Prepare()"), "");
+    GEvent* event = GEvent::Get();
+    EXPECT_EQ(event->GetOpponentCount(), 2) << "only the opponents in the race";
+    ASSERT_TRUE(event->IsValidHeat());
+    const GEvent::HeatStats first{1, 0, 0, 60.0f, 0.0f, 60.0f, GRacerFinish::kCourseCompleted};
+    const GEvent::HeatStats second{2, -1, 0, 61.0f, 0.0f, 61.0f, GRacerFinish::kCourseCompleted};
+    event->Store(me, &first);
+    event->Store(rival, &second);
+    ASSERT_EQ(Run("GEvent:Tally() GEvent:BestowRewards()"), "");
+    EXPECT_EQ(event->GetStat(me, GEvent::kTotal)->mRank, 1);
+    EXPECT_EQ(event->GetStat(rival, GEvent::kTotal)->mRank, 2);
+    const u32 hash = Race("race_a")->GetEventHash();
+    EXPECT_TRUE(hub->IsEventRaced(hash));
+    EXPECT_EQ(hub->GetEventRanking(hash), 1u);
+    EXPECT_TRUE(hub->HasRaceBeenWon(K("race_a")));
+
+    ASSERT_EQ(Run("GEvent:Reset()"), "");
+    EXPECT_EQ(event->GetCurrentHeat(), -1);
+    EXPECT_EQ(event->GetStat(me, GEvent::kTotal)->mRank, 0) << "the results zeroed";
+    ASSERT_EQ(Run("GEvent:Cleanup()"), "");
+    EXPECT_EQ(event->GetOpponentCount(), 0);
+    EXPECT_EQ(event->GetNumHeats(), 0);
+    EXPECT_NE(opponents.Find(u32(meId)), nullptr);
+    EXPECT_EQ(opponents.Find(u32(rivalId)), nullptr);
+    opponents.RemoveAllOpponents();
+}
+
+// The tier's counts as the hub scripts raise them, over the running hub's tier.
+TEST_F(RaceFlowCalls, TheTierCountsWhatTheHubsScriptsRaise) {
+    ASSERT_TRUE(mGame->ForceHubForSkipFE("hub_end"));
+    ASSERT_EQ(Run("GTier:IncrementHubWon() GTier:IncrementHubWon() GTier:IncrementHubDominated()\n"
+                  "GTier:IncrementHubRecordReached() GTier:IncrementConsecutiveRacesWon()\n"
+                  "ok = GTier:GetHubWonCount() == 2 and GTier:GetHubDominatedCount() == 1\n"
+                  "  and GTier:GetHubRecordCount() == 1"),
+              "");
+    EXPECT_TRUE(Ok());
+    GTier* tier = mGame->GetTier(K("tier_one"));
+    ASSERT_NE(tier, nullptr);
+    EXPECT_EQ(mGame->GetCurrentTier(), tier) << "the hub's tier";
+    EXPECT_EQ(tier->GetConsecutiveRacesWon(), 1);
+    ASSERT_EQ(Run("GTier:IncrementConsecutiveRacesLost()"), "");
+    EXPECT_EQ(tier->GetConsecutiveRacesLost(), 1);
+    EXPECT_EQ(tier->GetConsecutiveRacesWon(), 0) << "a loss ends the winning streak";
+}
+
+// A player's car whose AI counts the speed plans it made along the race line
+// and whose body keeps its switch for collisions with other cars.
+class PlanningCar : public PresentationTest::DamageCar, public IHumanAI, public IRBVehicle {
+public:
+    PlanningCar() : IHumanAI(this), IRBVehicle(this) { IVehicle::AddToList(VEHICLE_PLAYERS); }
+    ~PlanningCar() override { IVehicle::UnList(); }
+    bool IsPlayerSteering() const override { return true; }
+    void CalculateBestLineSpeeds() override { ++mPlans; }
+    void SetTargetPosition(const UMath::Vector3&) override {}
+    void SetCollisionMass(float) override {}
+    void SetCollisionCOG(const UMath::Vector3&) override {}
+    void EnableObjectCollisions(bool on) override { mCollisions = on; }
+    bool AreObjectCollisionsEnabled() const override { return mCollisions; }
+    void SetInvulnerability(eInvulnerablitiy, float) override {}
+    eInvulnerablitiy GetInvulnerability() const override { return eInvulnerablitiy{}; }
+    void SetReactions(int, const Attrib::Collection*) override {}
+    const Attrib::Collection* GetReactions(int) const override { return nullptr; }
+    int mPlans = 0;
+    bool mCollisions = true;
+};
+
+TEST_F(RaceFlowCalls, TheRaceLineIsSetUpAgainAndThePlayersAIPlansOnItAtOnce) {
+    PlanningCar car;
+    ASSERT_EQ(Run("RaceStatus:SetupAIRaceLine()"), "");
+    EXPECT_EQ(car.mPlans, 0) << "no race, no line to plan on";
+    ASSERT_EQ(Run("Game.SetRaceActivity(race_a) RaceStatus:SetupAIRaceLine()"), "");
+    EXPECT_EQ(car.mPlans, 1) << "the layout has no stored line: the generated one is planned on";
+}
+
+// A computer racer's car leaves the other cars' collisions and comes back
+// into them; the player's car, with no opponent behind its record, stays out.
+TEST_F(RaceFlowCalls, ARacersCarLeavesAndRejoinsTheOtherCarsCollisions) {
+    PlanningCar computer, player;
+    GRaceStatus* rs = GRaceStatus::fObj;
+    GRacerInfo* c = rs->AddSimablePlayer(&computer);
+    rs->AddSimablePlayer(&player);
+    c->SetOpponent(GOpponentManager::Get().CreateAIOpponent("rival", GOpponentManager::Get().GetNextOfflineID()));
+    ASSERT_EQ(Run("c = RaceStatus:GetRacerInfoByIndex(0) p = RaceStatus:GetRacerInfoByIndex(1)\n"
+                  "c:DisableCollisions() p:DisableCollisions()"),
+              "");
+    EXPECT_FALSE(computer.mCollisions);
+    EXPECT_FALSE(player.mCollisions);
+    ASSERT_EQ(Run("c:EnableCollisions() p:EnableCollisions()"), "");
+    EXPECT_TRUE(computer.mCollisions);
+    EXPECT_FALSE(player.mCollisions);
+    rs->ClearRacers();
+    GOpponentManager::Get().RemoveAllOpponents();
 }
 
 // Race presentation asks the race and the game mode for their selection

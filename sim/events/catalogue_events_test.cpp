@@ -125,6 +125,27 @@ TEST_F(CatalogueRun, ABlownEngineIsReportedAndBlocksTheCar) {
     EXPECT_TRUE(gLog.empty()) << "a car gone by the run is never touched";
 }
 
+// A wreck finishes the car's racer and, in a race, tells the adaptive
+// difficulty of it (reason 1, which weighs only a player's wreck).
+TEST_F(CatalogueRun, AWreckedCarIsReportedFinishedAndWeighedByTheDifficulty) {
+    struct Case {
+        const char* what;
+        bool raceStatus;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"in a race", true, {"MNotifyVehicleDestroyed", "TotalVehicle", "BlockInput", "UpdateAdaptiveDifficulty 1"}},
+        {"without a race status", false, {"MNotifyVehicleDestroyed", "BlockInput"}},
+    };
+    for (const Case& c : cases) {
+        Car car;
+        sRaceStatus = c.raceStatus;
+        gLog.clear();
+        ASSERT_TRUE(EVehicleDestroyed::Fire(car.Handle()));
+        EventSys::Flush(0);
+        EXPECT_EQ(gLog, c.calls) << c.what;
+    }
+}
+
 TEST_F(CatalogueRun, DamageLightsBreaksANamedLightOnly) {
     Car car;
     FireAndRun(Record("EDamageLights").Put(stringhash32("LIGHT_LHEAD")), Context(car.Key()));

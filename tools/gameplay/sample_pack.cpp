@@ -309,6 +309,7 @@ struct SampleRace {
     bool mStaged = false; // a drag race: its cars stage before the count
     uint32_t mKey = 0;    // the collection's key when not its name's hash
     bool mCheckpointsShown = false; // a marker stands over the player's next checkpoint
+    bool mInSampleHub = false;      // one of the sample hub's events: its hub may start it
 };
 
 uint32_t SampleRaceKey(const SampleRace& r) { return r.mKey ? r.mKey : stringhash32(r.mName); }
@@ -320,8 +321,8 @@ const SampleRace kSampleRaces[] = {
     {"race_sample_speed", "1_4_1", 1, Discipline::Circuit},
     {"race_sample_topspeed", "1_5_1", 2, Discipline::SpeedTraps},
     {"race_sample_drift", "1_6_1", 8, Discipline::Drift},
-    {"race_sample_drag", "1_7_1", 6, Discipline::Run, false, true},
-    {"race_sample_wheelie", "1_8_1", 7, Discipline::Run},
+    {"race_sample_drag", "1_7_1", 6, Discipline::Run, false, true, 0, false, true},
+    {"race_sample_wheelie", "1_8_1", 7, Discipline::Run, false, false, 0, false, true},
     // The grip race as the career's first race day: its finish asks for the
     // winning post-race screen, which after a race-day race is the race-day
     // rewards page and then the front end. It holds the key a new career
@@ -480,6 +481,7 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         {"finished_over", "race_sample_finished", "MNotifyTimer", GripHandlerBody("race_sample_finished_over")},
         {"postrace_enter", "race_sample_postrace", "MStateEnter", GripHandlerBody("race_sample_postrace_enter")},
         {"racing_out", "race_sample_racing", "MNotifyRacerFinished", kOutOfTheRace},
+        {"hub_start", "race_sample_initial", "MHubEventStarted", nullptr},
     };
     const std::string initial =
         "Debug.Print(\"race script: event " + event + " enters initial\"); "
@@ -500,6 +502,15 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         if (std::string(h.mName) == "initial") body = initial;
         if (std::string(h.mName) == "racing_enter") body = racing;
         if (std::string(h.mName) == "racing_line") body = line;
+        // Started by the sample hub as the grip race is: the event's field
+        // and first heat, then the race as when gameplay is entered with it.
+        if (std::string(h.mName) == "hub_start") {
+            if (!desc.mInSampleHub) continue;
+            body = "Debug.Print(\"race script: event " + event + " started by its hub\"); "
+                   "GEvent:Prepare(); MNotifyEventReady(\"Gameplay\", false); RaceStatus:Prepare(); "
+                   "RaceStatus:PlaceGrid(activity.GridMarker); Game.SetAllStaging(false); "
+                   "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\")";
+        }
         if (desc.mDDay && std::string(h.mName) == "finished_enter") body = kDDayFinishedEnter;
         // The career's opening race counts on the HUD, as the grip race it
         // copies does: the plain messages of the timed count are not drawn
