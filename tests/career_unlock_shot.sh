@@ -53,15 +53,20 @@ for f in frames:
     px = shot(f)
     seen[f] = {k: px(*p) for k, p in (("first", first), ("challenge", challenge), ("landmark", landmark),
                                       ("panned", panned), ("ring", (268, 249)), ("dark", (140, 100)))}
+    # The landmark's row from its first spot rightwards: the view slides in
+    # from the right as the map fades in, so a picture before the win finds
+    # the landmark at its first spot or still beyond it, whichever frame the
+    # five-frame shots happen to catch.
+    seen[f]["beyond"] = any(near(px(x, landmark[1]), unlocked) for x in range(landmark[0] - 10, 600, 4))
 def first_shot(test):
     return next((f for f in frames if test(seen[f])), None)
 win = first_shot(lambda s: near(s["first"], won))
 reveal = first_shot(lambda s: near(s["challenge"], unlocked))
 print("probe: the win from frame %s, the reveal from frame %s" % (win, reveal))
-# The pan: before the win the landmark stands at its first spot, with the win
-# it stands where the view's move to the won hub took it.
+# The pan: before the win the landmark stands at its first spot (or beyond it,
+# sliding in), with the win it stands where the view's move to the won hub took it.
 ok = win is not None and near(seen[win]["panned"], unlocked) and not near(seen[win]["landmark"], unlocked) and \
-    any(near(seen[f]["landmark"], unlocked) for f in frames if f < win)
+    any(seen[f]["beyond"] for f in frames if f < win)
 # The win plays for its 1.25 s (and at most the 0.45 s pan to the next hub
 # more) with the challenge hidden (the backing's dark ground shows at its spot)
 # and the won hub's ring hidden.
