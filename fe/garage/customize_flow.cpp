@@ -267,17 +267,7 @@ void FECustomizeStateManager::HandleScreenConstructed(MenuScreen*) {
         return;
     case kStateModeSelect: {
         if (garage) mCarInfo = garage->GetSelectedCar();
-        FEModeSelectDialog* modes = FEModeSelectDialog::mInstance;
-        if (modes == nullptr) return;
-        const u32 drift = FEHashUpper("DRIFT_MODE_BUTTON");
-        if (mCarInfo.mDriveTrain == 1) {
-            FE::Object::SetScript(kModePackage, drift, FEHashUpper("UNHIGHLIGHT"), true);
-            FE::Object::SetScript(kModePackage, FEHashUpper("UNAVAILABLE_ICON"), FEHashUpper("HIDE"), true);
-            FE::Button::SetButtonState(kModePackage, drift, true);
-        } else {
-            modes->DisableDriftIcon();
-        }
-        modes->SetCurrentButton(mCarInfo.mMode);
+        SetUpModeSelect(FEModeSelectDialog::mInstance, mCarInfo);
         FEObject* current = FE::Button::GetCurrentButton(kModePackage);
         mModeHighlight = current ? current->mNameHash : 0;
         return;
@@ -443,6 +433,20 @@ void FECustomizeStateManager::SelectMode(u32 button) {
     PopForward(kStateBrowse);
     garage->SetCarFilter(mode, car.mHandle);
     OnNewBlueprintSelected();
+}
+
+void FECustomizeStateManager::SetUpModeSelect(FEModeSelectDialog* modes, const VCarInfo& car) {
+    if (modes == nullptr) return;
+    // Only a rear-driven car can drift.
+    const u32 drift = FEHashUpper("DRIFT_MODE_BUTTON");
+    if (car.mDriveTrain == 1) {
+        FE::Object::SetScript(kModePackage, drift, FEHashUpper("UNHIGHLIGHT"), true);
+        FE::Object::SetScript(kModePackage, FEHashUpper("UNAVAILABLE_ICON"), FEHashUpper("HIDE"), true);
+        FE::Button::SetButtonState(kModePackage, drift, true);
+    } else {
+        modes->DisableDriftIcon();
+    }
+    modes->SetCurrentButton(car.mMode);
 }
 
 // ---- The category menu ----

@@ -12,6 +12,7 @@ class FEAnimMenu;
 struct FEAnimMenuStateData;
 class FECarsBlueprints;
 class FeGarageMain;
+class FEModeSelectDialog;
 
 // What the flow asks of the category menu and the part list beyond the tree
 // menu the category menu is built on. The screens' own file fills the
@@ -113,6 +114,8 @@ public:
     static u32 FindPartCamera(int slot);
     void SwitchCamera(int slot) { mPartCamera = FindPartCamera(slot); }
     void SwitchAllWheelsCamera() { mPartCamera = FindPartCamera(-1); }
+    // The race-mode screen for the car: drift open only for drive train 1, the car's mode current.
+    static void SetUpModeSelect(FEModeSelectDialog* modes, const DALVehicleCommands::CarInfo& car);
     static bool CanAfford(int amount);
     static bool CanAffordCurrentPart();
     void CheckAndPurchasePart(bool leaveTwo);
