@@ -34,6 +34,8 @@
 
 FECustomizeStateManager* FECustomizeStateManager::sInstance = nullptr;
 
+static_assert(GarageKeys::kFeCamerasClass == FeGarageMain::kFeCamerasClass);
+
 using VCarInfo = DALVehicleCommands::CarInfo;
 using DALVehicleCommands::RaceMode;
 
@@ -60,18 +62,6 @@ constexpr u32 kPerformanceOnlyCars[] = {0xD46A9465, 0x9EBBFA61};
 constexpr u32 kNoScoopTipsCars[] = {0x575C4760, 0x59695D00, 0x43E3C5D9, 0x99F8E5DD, 0x70050D8F, 0xA1CE87FD};
 constexpr u32 kNoSpoilerScoopTipsCars[] = {0xF2057387, 0x04278AA7, 0xBE67BEF5, 0xF2909722, 0x6123B6F6, 0x547F6723};
 
-// The frontend collection the part cameras are listed in; each element of
-// part_camera: the slot's name, then the fecameras key in its third word.
-constexpr u32 kFrontendClass = stringhash32("frontend");
-constexpr u32 kCustomizationKey = stringhash32("customization");
-constexpr u32 kPartCameraArray = stringhash32("part_camera");
-constexpr const char* kAllWheelsCamera = "WHEEL_ALL";
-struct FEPartCameraEntry {
-    Ptr32<const char> mSlotName;
-    u32 mUnused;
-    u32 mCameraKey;
-};
-static_assert(sizeof(FEPartCameraEntry) == 12 && offsetof(FEPartCameraEntry, mCameraKey) == 8);
 
 // One part list per state from 36: its slot, second slot, sculpt and option flags, camera slot.
 struct FECustomizeListRow {
@@ -672,16 +662,16 @@ void FECustomizeStateManager::Checkout(int popCount) {
 // ---- Cameras ----
 
 u32 FECustomizeStateManager::FindPartCamera(int slot) {
-    const Attrib::Collection* c = Attrib::FindCollection(kFrontendClass, kCustomizationKey);
+    const Attrib::Collection* c = Attrib::FindCollection(GarageKeys::kFrontendClass, GarageKeys::kCustomizationCollection);
     if (c == nullptr) return 0;
     const Attrib::Instance in(c);
-    const Attrib::Attribute cameras = in.Get(kPartCameraArray);
+    const Attrib::Attribute cameras = in.Get(GarageKeys::kPartCameraArray);
     u32 key = 0;
     for (unsigned i = 0; i < cameras.GetLength(); ++i) {
         const auto* e = static_cast<const FEPartCameraEntry*>(cameras.GetElementPointer(i));
         const char* name = e ? e->mSlotName.Get() : nullptr;
         if (name == nullptr) continue;
-        const bool match = slot < 0 ? bStrCmp(name, kAllWheelsCamera) == 0 : GetCarSlotIDFromName(name) == slot;
+        const bool match = slot < 0 ? bStrCmp(name, GarageKeys::kAllWheelsCamera) == 0 : GetCarSlotIDFromName(name) == slot;
         if (match) key = e->mCameraKey;
     }
     return key;

@@ -17,6 +17,9 @@
 #include "save/cardb/car_customization_record.h"
 #include "save/cardb/player_car_db.h"
 #include "sim/iface/moment_event_calls.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/car_catalogue_writer.h"
+#include "tools/attrib/vault_writer.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_garage_screen_packages.h"
 
@@ -439,6 +442,32 @@ TEST_F(CustomizeFlow, TheGameModeIsCareerAndCustomiseEverywhereAndPartListOnlyIn
         EXPECT_EQ(mFlow->HandleIsGameMode(23), c.mList) << c.mState;
         EXPECT_FALSE(mFlow->HandleIsGameMode(4)) << c.mState;
     }
+}
+
+// ---- Cameras ----
+
+TEST(CustomizeCameras, ASlotTakesItsLastElementsCameraAllWheelsItsOwnAndASlotWithoutOneNone) {
+    AttribTest::DestroyDatabase();
+    AttribTest::CountingAllocator alloc;
+    IAttribAllocator* previous = AttribAlloc::OverrideAllocator(&alloc);
+    {
+        kltools::VaultWriter v("db");
+        v.AddDatabase(2, {{GarageKeys::kPartCameraTypeName, sizeof(FEPartCameraEntry)}});
+        kltools::AddCarCatalogueClasses(v);
+        kltools::AddPartCameras(v, {{"WHEEL_FRONT", "cam_a"}, {"BODY", "cam_body"}, {"WHEEL_FRONT", "cam_b"},
+                                    {GarageKeys::kAllWheelsCamera, "cam_all"}, {"NOT_A_SLOT", "cam_c"}});
+        AttribTest::LoadedPack pack(kltools::WriteVaultPack({v.Build()}), "db");
+        ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
+        const struct {
+            int mSlot;
+            u32 mCamera;
+        } cases[] = {{95, stringhash32("cam_b")}, {8, stringhash32("cam_body")}, {-1, stringhash32("cam_all")},
+                     {84, 0}, {96, 0}};
+        for (const auto& c : cases) EXPECT_EQ(Flow::FindPartCamera(c.mSlot), c.mCamera) << c.mSlot;
+    }
+    AttribTest::DestroyDatabase();
+    AttribAlloc::OverrideAllocator(previous);
+    EXPECT_EQ(Flow::FindPartCamera(95), 0u) << "no data: no camera";
 }
 
 // ---- Buying ----

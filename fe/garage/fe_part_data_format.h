@@ -2,6 +2,7 @@
 // per variant in the array of the collection a part's record references.
 // Shared by the garage and the disc writer.
 #pragma once
+#include "foundation/base/name_hash.h"
 #include "foundation/base/ptr32.h"
 #include "platform/os_types.h"
 #include "save/cardb/car_price_format.h"
@@ -36,7 +37,26 @@ static_assert(sizeof(FEPartData) == 56 && offsetof(FEPartData, mTier) == 12 &&
               offsetof(FEPartData, mBrandNameHash) == 20 && offsetof(FEPartData, mCameraKeys) == 32 &&
               offsetof(FEPartData, mDetailHash) == 44);
 
+// One element of the part_camera array of the frontend collection
+// "customization" (the attribute type "FEPartCamera"): the car slot's name
+// (or "WHEEL_ALL") and a reference to the fecameras collection that frames
+// that part; only the reference's collection key is read.
+struct FEPartCameraEntry {
+    Ptr32<const char> mSlotName; // into the loaded data
+    u32 mCameraClass;
+    u32 mCameraKey;
+    u32 mCache; // the reference's cache: never read here
+};
+static_assert(sizeof(FEPartCameraEntry) == 16 && offsetof(FEPartCameraEntry, mCameraKey) == 8);
+
 namespace GarageKeys {
+// Where the part cameras are listed.
+inline constexpr u32 kFrontendClass = stringhash32("frontend");
+inline constexpr u32 kCustomizationCollection = stringhash32("customization");
+inline constexpr u32 kPartCameraArray = stringhash32("part_camera");
+inline constexpr const char* kPartCameraTypeName = "FEPartCamera";
+inline constexpr const char* kAllWheelsCamera = "WHEEL_ALL";
+inline constexpr u32 kFeCamerasClass = stringhash32("fecameras");
 // The front-end data array of a part's data collection, and its element type.
 inline constexpr u32 kFEPartDataArray = 0x3EF64943u;
 inline constexpr const char* kFEPartDataTypeName = DALVehicleCommands::kFEPartDataEntryTypeName;

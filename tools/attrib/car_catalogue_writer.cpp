@@ -1,10 +1,13 @@
-// The frontend and car_list classes and collections.
+// The frontend and car_list classes and collections, the garage's part cameras among them.
 #include "tools/attrib/car_catalogue_writer.h"
 
 #include "cars/data/preset_ride_format.h"
 #include "foundation/base/name_hash.h"
 #include "tools/attrib/preset_ride_writer.h"
 #include "tools/attrib/vehicle_writer.h"
+
+#include <cstddef>
+#include <cstring>
 
 namespace kltools {
 
@@ -94,6 +97,40 @@ void AddInfractionFines(VaultWriter& v, const std::vector<std::pair<std::string,
     }
 }
 
+void AddPartCameras(VaultWriter& v, const std::vector<std::pair<std::string, std::string>>& cameras) {
+    constexpr uint32_t kHeader = 16; // Attrib::Array's header for aligned (16-byte) elements
+    std::vector<uint8_t> elements(cameras.size() * sizeof(FEPartCameraEntry), 0);
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        const uint32_t cls = GarageKeys::kFeCamerasClass, key = stringhash32(cameras[i].second.c_str());
+        uint8_t* e = elements.data() + i * sizeof(FEPartCameraEntry);
+        std::memcpy(e + offsetof(FEPartCameraEntry, mCameraClass), &cls, 4);
+        std::memcpy(e + offsetof(FEPartCameraEntry, mCameraKey), &key, 4);
+    }
+    AttribEntrySpec entry = AttribEntrySpec::ArrayOf(GarageKeys::kPartCameraArray, stringhash32(GarageKeys::kPartCameraTypeName),
+                                                 uint16_t(sizeof(FEPartCameraEntry)), uint16_t(cameras.size()), elements);
+    // The slot names follow the array; the writer links each element's name.
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        const uint32_t at = uint32_t(entry.mBytes.size());
+        entry.mBytes.insert(entry.mBytes.end(), cameras[i].first.begin(), cameras[i].first.end());
+        entry.mBytes.push_back(0);
+        entry.mPointers.push_back({uint32_t(kHeader + i * sizeof(FEPartCameraEntry)), at});
+    }
+    AttribCollectionSpec c;
+    c.mKey = GarageKeys::kCustomizationCollection;
+    c.mClass = CarCatalogue::kFrontEndClass;
+    c.mEntries.push_back(entry);
+    v.AddCollection(c);
+}
+
+std::vector<std::pair<std::string, std::string>> SamplePartCameras() {
+    std::vector<std::pair<std::string, std::string>> cameras;
+    for (const char* slot : {"ENGINE_PACKAGE", "DRIVETRAIN_PACKAGE", "FORCED_INDUCTION_PACKAGE", "SUSPENSION_PACKAGE",
+                             "BRAKE_ROTOR_FRONT", "TIRE_PACKAGE", "NITROUS_PACKAGE", "BODY", "HOOD", "SPOILER",
+                             "WHEEL_FRONT", "WHEEL_REAR", "EXHAUST", "ROLL_CAGE", "SEAT_LEFT", GarageKeys::kAllWheelsCamera})
+        cameras.emplace_back(slot, "garage_cam_main");
+    return cameras;
+}
+
 std::vector<std::pair<std::string, int32_t>> SampleInfractionFines() {
     return {{"speeding", 250},         {"racing", 1000},     {"reckless_driving", 500}, {"assault", 2000},
             {"hit_and_run", 1500},     {"damage", 300},      {"resisting_arrest", 2500}, {"off_road", 100}};
@@ -112,6 +149,7 @@ void AddSampleCarCatalogue(VaultWriter& v) {
     AddFrontEndCars(v, {own, striped}, "samplecar_grip");
     AddStockCarList(v, {kSampleCarName});
     AddInfractionFines(v, SampleInfractionFines());
+    AddPartCameras(v, SamplePartCameras());
 }
 
 } // namespace kltools

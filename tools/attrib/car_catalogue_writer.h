@@ -4,6 +4,7 @@
 // the car_list class with the stock car list. Keys are the runtime's
 // (save/cardb/car_catalogue_format.h).
 #pragma once
+#include "fe/garage/fe_part_data_format.h"
 #include "save/cardb/car_catalogue_format.h"
 #include "tools/attrib/vault_writer.h"
 
@@ -31,6 +32,13 @@ void AddCarCatalogueClasses(VaultWriter& v);
 void AddFrontEndCars(VaultWriter& v, const std::vector<FrontEndCarSpec>& cars, const std::string& defaultPreset);
 // The stock car list of those pvehicle collection names (an unknown name is written as given).
 void AddStockCarList(VaultWriter& v, const std::vector<std::string>& vehicles);
+
+// The garage's part cameras: the frontend collection "customization" with a
+// part_camera element per (slot name or "WHEEL_ALL", fecameras collection
+// name), in order. Its element type is kPartCameraTypeName (12 bytes).
+void AddPartCameras(VaultWriter& v, const std::vector<std::pair<std::string, std::string>>& cameras);
+// The sample disc's: the garage scene's main set-up for the listed part slots and all wheels.
+std::vector<std::pair<std::string, std::string>> SamplePartCameras();
 
 // The infractions class (a 4-byte layout: the fine) and a collection per
 // (type name, fine).

@@ -743,6 +743,7 @@ BuiltVault BuildSampleDatabaseVault() {
     types.push_back({FEGlobal::kDriverAidRecordTypeName, sizeof(FEGlobal::DriverAidRecord)}); // the front end's aid records
     types.push_back({"int16", 2}); // the speech class's priorities
     types.push_back({kFESliderTypeName, kFESliderRecordSize}); // the tuning screen's rows
+    types.push_back({GarageKeys::kPartCameraTypeName, sizeof(FEPartCameraEntry)}); // the garage's part cameras
     v.AddDatabase(kSpeechAttribClassCount + 19 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
