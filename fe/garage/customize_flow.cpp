@@ -240,7 +240,7 @@ bool FECustomizeStateManager::IsListState() const {
     return s == kStatePowerPackages || s == kStateHandlingPackages || (s >= kStateEngine && s <= kStateSeats);
 }
 
-void FECustomizeStateManager::HandleScreenConstructed(MenuScreen*) {
+void FECustomizeStateManager::HandleScreenConstructed(MenuScreen* screen) {
     FECarsBlueprints* garage = Garage();
     switch (mCurrentState) {
     case kStateBrowse:
@@ -271,20 +271,19 @@ void FECustomizeStateManager::HandleScreenConstructed(MenuScreen*) {
             r->Init(mDamageLevel);
         }
         return;
-    case kStateMenu: SetupMenu(); return;
+    case kStateMenu: SetupMenu(screen); return;
     case kStateDyno:
         if (FEDyno::sInstance) FEDyno::sInstance->Setup(mCarInfo);
         return;
     default: break;
     }
-    if (IsListState()) SetupList(mCurrentState);
+    if (IsListState()) SetupList(screen, mCurrentState);
 }
 
 void FECustomizeStateManager::HandleScreenDestructed() {}
 
-void FECustomizeStateManager::SetupList(int state) {
+void FECustomizeStateManager::SetupList(MenuScreen* list, int state) {
     mReturnState = state;
-    MenuScreen* list = List();
     const FECustomizeScreenCalls& c = gFECustomizeScreenCalls;
     if (state == kStatePowerPackages || state == kStateHandlingPackages) {
         if (list && c.mListSetupPackages) c.mListSetupPackages(list, state - kStatePowerPackages, mCarInfo);
@@ -463,13 +462,14 @@ bool FECustomizeStateManager::HasRoofScoops() const {
     return any;
 }
 
-void FECustomizeStateManager::SetupMenu() {
-    FEAnimMenu* menu = Menu();
+void FECustomizeStateManager::SetupMenu(MenuScreen* screen) {
+    // The screen is not yet listed with its package while it is being constructed.
+    FEAnimMenu* menu = dynamic_cast<FEAnimMenu*>(screen);
     if (menu != nullptr) {
         // Set before Init, which hands it on inverted to the preview level.
         menu->SetPreviewEnabled(true);
         if (mSavedMenu != nullptr) {
-            LoadTreeState();
+            LoadTreeState(menu);
         } else {
             bTList<FETreeDataNode> nodes;
             FETreeData::GetChildren(MenuRootFor(mCarInfo.mNameHash, HasRoofScoops()), &nodes);
@@ -491,13 +491,12 @@ void FECustomizeStateManager::SaveTreeState() {
     mSavedState = mCurrentState;
 }
 
-void FECustomizeStateManager::LoadTreeState() {
-    FEAnimMenu* menu = Menu();
+void FECustomizeStateManager::LoadTreeState(FEAnimMenu* menu) {
     if (menu) menu->Init(mSavedMenu);
     delete mSavedMenu;
     mSavedMenu = nullptr;
     ChangeState(mSavedState);
-    if (menu) HandleOptionHighlighted(u32(menu->GetOptionHighlighted()));
+    if (menu) Highlight(menu, u32(menu->GetOptionHighlighted()));
 }
 
 void FECustomizeStateManager::ClearTreeState() {
@@ -506,12 +505,11 @@ void FECustomizeStateManager::ClearTreeState() {
     mSavedState = kStateMenu;
 }
 
-void FECustomizeStateManager::LookAhead(const char* texture, u32 text, int previewOf) {
-    MenuScreen* screen = Menu();
-    if (screen && gFECustomizeScreenCalls.mMenuLookAhead)
-        gFECustomizeScreenCalls.mMenuLookAhead(screen, FE::String::HashString(texture), text);
-    FEAnimMenu* menu = Menu();
-    if (menu == nullptr || previewOf == 0) return;
+void FECustomizeStateManager::LookAhead(FEAnimMenu* menu, const char* texture, u32 text, int previewOf) {
+    if (menu == nullptr) return;
+    if (gFECustomizeScreenCalls.mMenuLookAhead)
+        gFECustomizeScreenCalls.mMenuLookAhead(menu, FE::String::HashString(texture), text);
+    if (previewOf == 0) return;
     bTList<FETreeDataNode> children;
     FETreeData::GetChildren(previewOf, &children);
     if (previewOf == kQuickUpgrade) ReplaceHandlingPackage(&children, int(mCarInfo.mMode));
@@ -519,18 +517,20 @@ void FECustomizeStateManager::LookAhead(const char* texture, u32 text, int previ
     while (!children.IsEmpty()) delete children.RemoveHead();
 }
 
-void FECustomizeStateManager::HandleOptionHighlighted(u32 option) {
+void FECustomizeStateManager::HandleOptionHighlighted(u32 option) { Highlight(Menu(), option); }
+
+void FECustomizeStateManager::Highlight(FEAnimMenu* menu, u32 option) {
     const int o = int(option);
     if (mCurrentState == kStateMenu) {
-        if (o == kQuickUpgrade) LookAhead("LOOKAHEAD_QUICK_UPGRADE", 0x75EE4828, kQuickUpgrade);
-        else if (o >= kCustomFirst && o <= kCustomLast) LookAhead("LOOKAHEAD_CUSTOM_UPGRADE", 0x69FE4E66, o);
+        if (o == kQuickUpgrade) LookAhead(menu, "LOOKAHEAD_QUICK_UPGRADE", 0x75EE4828, kQuickUpgrade);
+        else if (o >= kCustomFirst && o <= kCustomLast) LookAhead(menu, "LOOKAHEAD_CUSTOM_UPGRADE", 0x69FE4E66, o);
         else cFEng::Get().QueuePackageMessage(FE::String::HashString("MINIMIZE"), kMenuPackage, nullptr);
         return;
     }
     if (!IsMenuState()) return;
     for (const FECustomizeLookAhead& l : kLookAheads)
         if (l.mState == mCurrentState && l.mOption == o) {
-            LookAhead(l.mTexture, l.mText, l.mPreview < 0 ? o : l.mPreview);
+            LookAhead(menu, l.mTexture, l.mText, l.mPreview < 0 ? o : l.mPreview);
             return;
         }
 }

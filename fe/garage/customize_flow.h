@@ -142,11 +142,12 @@ private:
     void UpdateRenderingCar(unsigned handle, BLUEPRINT_NUMBER blueprint);
     void ShowSellCarDialog();
     void SaveTreeState();
-    void LoadTreeState();
+    void LoadTreeState(FEAnimMenu* menu);
     void ClearTreeState();
-    void SetupMenu();
-    void SetupList(int state);
-    void LookAhead(const char* texture, u32 text, int previewOf);
+    void SetupMenu(MenuScreen* screen);
+    void SetupList(MenuScreen* list, int state);
+    void LookAhead(FEAnimMenu* menu, const char* texture, u32 text, int previewOf);
+    void Highlight(FEAnimMenu* menu, u32 option);
     void MenuSelected(u32 option);
     void BrowseAccept();
     void RepairOrSell();

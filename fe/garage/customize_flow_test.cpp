@@ -12,6 +12,7 @@
 #include "fe/garage/garage_test_support.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/flows/flows_test_support.h"
+#include "fe/ui/widgets/anim_menu.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/widgets_test_support.h"
 #include "save/cardb/car_customization_record.h"
@@ -53,6 +54,13 @@ package-responses
 
 inline std::vector<int> sMemcardEntries;
 inline std::vector<float> sFades;
+
+// A part of the engine slot at that price, previewed.
+GarageTest::DataPart* Preview(s32 price, u16 index) {
+    auto* part = new GarageTest::DataPart(GarageTest::Handle(0x50, index), 124, GarageTest::Data(price, 1));
+    gCarCustomizeManager.PushPart(part, 0);
+    return part;
+}
 
 class Recorder : public FEStateManager {
 public:
@@ -444,6 +452,108 @@ TEST_F(CustomizeFlow, TheGameModeIsCareerAndCustomiseEverywhereAndPartListOnlyIn
     }
 }
 
+// The category menu as the tree menu it is built on, its look-ahead heard through the screens' hook.
+class CustomizeMenuFlow : public CustomizeFlow {
+protected:
+    void SetUp() override {
+        CustomizeFlow::SetUp();
+        sLookAheads.clear();
+        sMenuSetups = 0;
+        mFactory = gFEScreenFactory;
+        gFEScreenFactory.mScreenFactory = [](const void* row, u32 hash, FEPackage* package, int argument) -> FEPackageScreen* {
+            if (hash != FEHashUpper(Flow::kMenuPackage)) return ScreenFactory(hash, package, argument);
+            (void)row;
+            ScreenConstructorData data{Flow::kMenuPackage, package, argument};
+            auto* menu = new FEAnimMenu(&data);
+            menu->InitInstance();
+            if (FEStateManager* root = FEStateManager::GetRoot()) root->OnScreenConstructed(menu);
+            return menu;
+        };
+        gFECustomizeScreenCalls.mMenuLookAhead = [](MenuScreen*, u32 texture, u32 text) {
+            sLookAheads.emplace_back(texture, text);
+        };
+        gFECustomizeScreenCalls.mMenuSetup = [](MenuScreen*, const DALVehicleCommands::CarInfo&) { ++sMenuSetups; };
+    }
+    void TearDown() override {
+        gFECustomizeScreenCalls = FECustomizeScreenCalls{};
+        gFEScreenFactory = mFactory;
+        CustomizeFlow::TearDown();
+    }
+    static FEAnimMenu* Menu() {
+        return dynamic_cast<FEAnimMenu*>(FEPackageManager::mInstance->FindScreen(Flow::kMenuPackage));
+    }
+    static inline std::vector<std::pair<u32, u32>> sLookAheads;
+    static inline int sMenuSetups = 0;
+    FEScreenFactoryHooks mFactory;
+};
+
+TEST_F(CustomizeMenuFlow, BackFromAListDiscardsThePreviewAndLandsOnTheSavedLevelWithItsLookAhead) {
+    const u32 car = AddCar(0, {0});
+    Start(car);
+    mFlow->HandlePadAccept();
+    mFlow->HandleOptionSelected(Flow::kBpCustomize, 0);
+    Pump();
+    ASSERT_EQ(State(), Flow::kStateMenu);
+    FEAnimMenu* menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(sMenuSetups, 1);
+    ASSERT_EQ(menu->CountLevels(), 1);
+    const FETreeDataNode* first = menu->GetCurrentLevel()->GetNodes().GetHead();
+    EXPECT_EQ(first->mId, Flow::kQuickUpgrade) << "the full tree's first row";
+
+    mFlow->HandleOptionHighlighted(Flow::kCustomFirst);
+    ASSERT_EQ(sLookAheads.size(), 1u);
+    EXPECT_EQ(sLookAheads.back(), std::make_pair(FE::String::HashString("LOOKAHEAD_CUSTOM_UPGRADE"), 0x69FE4E66u));
+    ASSERT_NE(menu->GetPreview(), nullptr) << "the custom upgrade's children";
+    menu->GoForward();
+    menu->NotificationMessage(FEAnimMenu::kTransitionComplete, nullptr, 0, 0); // the plain package animates nothing
+    mFlow->HandleOptionSelected(Flow::kCustomFirst, 0);
+    EXPECT_EQ(State(), Flow::kStateMenuCustom);
+    ASSERT_EQ(menu->GetOptionHighlighted(), Flow::kEngine);
+
+    mFlow->HandleOptionSelected(Flow::kEngine, 0);
+    Pump();
+    ASSERT_EQ(State(), Flow::kStateEngine);
+    EXPECT_TRUE(mFlow->HasSavedMenu());
+    Preview(500, 1);
+    sLookAheads.clear();
+    mFlow->HandlePadBack();
+    Pump();
+    EXPECT_EQ(gCarCustomizeManager.GetPreviewStackSize(0), 0);
+    EXPECT_EQ(State(), Flow::kStateMenuCustom) << "the saved level";
+    EXPECT_FALSE(mFlow->HasSavedMenu());
+    menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->CountLevels(), 2);
+    EXPECT_EQ(menu->GetOptionHighlighted(), Flow::kEngine);
+    ASSERT_FALSE(sLookAheads.empty());
+    EXPECT_EQ(sLookAheads.back(), std::make_pair(FE::String::HashString("LOOKAHEAD_ENGINE"), 0xA16CC35Au));
+}
+
+TEST_F(CustomizeMenuFlow, ThePerformanceOnlyCarsMenuHasNoBodyOrVisualsRows) {
+    const u32 car = AddCar(0, {0});
+    DALVehicleCommands::gCarTextCalls.mNameHash = [](const FECarRecord&) { return 0xD46A9465u; };
+    Start(car);
+    mFlow->HandlePadAccept();
+    mFlow->HandleOptionSelected(Flow::kBpCustomize, 0);
+    Pump();
+    DALVehicleCommands::gCarTextCalls = DALVehicleCommands::CarTextCalls{};
+    FEAnimMenu* menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    std::vector<int> root;
+    for (FETreeDataNode* n = menu->GetCurrentLevel()->GetNodes().GetHead();
+         n != menu->GetCurrentLevel()->GetNodes().EndOfList(); n = n->GetNext())
+        root.push_back(n->mId);
+    EXPECT_EQ(root, (std::vector<int>{Flow::kQuickUpgrade, Flow::kCustomLast, Flow::kTuning, Flow::kDyno, Flow::kCheckout}));
+    mFlow->HandleOptionHighlighted(Flow::kCustomLast);
+    ASSERT_NE(menu->GetPreview(), nullptr);
+    std::vector<int> custom;
+    for (FETreeDataNode* n = menu->GetPreview()->GetNodes().GetHead(); n != menu->GetPreview()->GetNodes().EndOfList();
+         n = n->GetNext())
+        custom.push_back(n->mId);
+    EXPECT_EQ(custom, (std::vector<int>{0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58}));
+}
+
 // ---- Cameras ----
 
 TEST(CustomizeCameras, ASlotTakesItsLastElementsCameraAllWheelsItsOwnAndASlotWithoutOneNone) {
@@ -472,15 +582,7 @@ TEST(CustomizeCameras, ASlotTakesItsLastElementsCameraAllWheelsItsOwnAndASlotWit
 
 // ---- Buying ----
 
-class CustomizeBuying : public CustomizeFlow {
-protected:
-    // A part of the engine slot at that price, previewed.
-    static GarageTest::DataPart* Preview(s32 price, u16 index) {
-        auto* part = new GarageTest::DataPart(GarageTest::Handle(0x50, index), 124, GarageTest::Data(price, 1));
-        gCarCustomizeManager.PushPart(part, 0);
-        return part;
-    }
-};
+class CustomizeBuying : public CustomizeFlow {};
 
 TEST_F(CustomizeBuying, APartOfAKindInTheCartNeedsOnlyThePriceDifferenceAndThenStandsAlone) {
     const u32 car = AddCar(0, {0});
