@@ -508,7 +508,7 @@ void FECustomizeStateManager::ClearTreeState() {
 void FECustomizeStateManager::LookAhead(FEAnimMenu* menu, const char* texture, u32 text, int previewOf) {
     if (menu == nullptr) return;
     if (gFECustomizeScreenCalls.mMenuLookAhead)
-        gFECustomizeScreenCalls.mMenuLookAhead(menu, FE::String::HashString(texture), text);
+        gFECustomizeScreenCalls.mMenuLookAhead(menu, FE::String::HashString("%s", texture), text);
     if (previewOf == 0) return;
     bTList<FETreeDataNode> children;
     FETreeData::GetChildren(previewOf, &children);
