@@ -1,9 +1,11 @@
-// The career map flow as the main menu's career choice opens it, the hubs'
+// The career map flow as the main menu's career choice opens it, with the
+// garage flow behind its customise choices, the hubs'
 // package objects the data layer looks up, and the map backing's space in
 // the track streamer's pool.
 #include "fe/career/career_map_flow.h"
 #include "fe/career/map_backing_streamer.h"
 #include "fe/career/map_hub_objects.h"
+#include "fe/garage/customize_flow.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "foundation/memory/heap.h"
 #include "render/assets/stream_pack.h"
@@ -21,6 +23,10 @@ const bool sCareerMapLinksInstalled = [] {
     bMemoryAddResetHookForTests([] { sCareerMapPackOpened = false; });
     gFEFlowCalls.mCreateHubMapFlow = &FEHubMapStateManager::CreateHubMapStateManager;
     gFEMapHubCalls.mFindHubObject = &FEMapHubs::FindHubObject;
+    // The map's customise option and the garage hub both open the garage flow on no car.
+    gFECareerMapFlowCalls.mCreateCustomize = [](FEStateManager* parent, int, int, int fromGarageHub) -> FEStateManager* {
+        return new FECustomizeStateManager(parent, 0, false, fromGarageHub != 0);
+    };
     FEMapStreamerCalls& s = gFEMapStreamerCalls;
     s.mDisableZoneSwitching = [](const char* reason) { TheTrackStreamer.DisableZoneSwitching(reason); };
     s.mEnableZoneSwitching = [] { TheTrackStreamer.EnableZoneSwitching(); };

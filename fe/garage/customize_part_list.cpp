@@ -11,6 +11,8 @@
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/localize.h"
 #include "fe/garage/car_customize.h"
+#include "fe/garage/customize_flow.h"
+#include "fe/garage/customize_menu.h"
 #include "foundation/base/name_hash.h"
 #include "save/cardb/car_customization_record.h"
 
@@ -312,3 +314,28 @@ void FECustomizePartList::DiscardPreview() {
     gCarCustomizeManager.ClearPreviewPartStack(0);
     gCarCustomizeManager.ResetPreview(false);
 }
+
+// The garage flow drives the menu and the lists through its screen calls: the
+// flow is built without knowing these classes, so they hand it their methods.
+namespace {
+const bool sCustomizeScreenCallsInstalled = [] {
+    FECustomizeScreenCalls& c = gFECustomizeScreenCalls;
+    c.mMenuSetup = [](MenuScreen* menu, const DALVehicleCommands::CarInfo& car) {
+        if (auto* m = dynamic_cast<FECustomizationMenu*>(menu)) m->Setup(car);
+    };
+    c.mMenuLookAhead = [](MenuScreen* menu, u32 texture, u32 text) {
+        if (auto* m = dynamic_cast<FECustomizationMenu*>(menu)) m->SetLookAheadHashes(texture, text);
+    };
+    c.mListSetup = [](MenuScreen* list, int slot, int secondSlot, bool sculpt, bool option,
+                      const DALVehicleCommands::CarInfo& car) {
+        if (auto* l = dynamic_cast<FECustomizePartList*>(list)) l->Setup(slot, car, sculpt, option, secondSlot);
+    };
+    c.mListSetupPackages = [](MenuScreen* list, int packageType, const DALVehicleCommands::CarInfo& car) {
+        if (auto* l = dynamic_cast<FECustomizePartList*>(list)) l->Setup(packageType, car);
+    };
+    c.mListRefreshHeader = [](MenuScreen* list) {
+        if (auto* l = dynamic_cast<FECustomizePartList*>(list)) l->RefreshHeader();
+    };
+    return true;
+}();
+} // namespace

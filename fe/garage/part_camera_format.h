@@ -22,5 +22,5 @@ inline constexpr u32 kFrontEndClass = stringhash32("frontend");
 inline constexpr u32 kCustomization = stringhash32("customization");
 inline constexpr u32 kPartCamera = stringhash32("part_camera");
 inline constexpr const char* kAllWheels = "WHEEL_ALL";
-inline constexpr const char* kEntryTypeName = "PartCameraEntry";
+inline constexpr const char* kEntryTypeName = "FEPartCamera"; // the engine's 16-byte type
 } // namespace PartCameraKeys

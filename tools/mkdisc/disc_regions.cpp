@@ -363,6 +363,13 @@ std::vector<uint8_t> FrontEnd1Bundle() {
         fprintf(stderr, "mkdisc: FeGarageMain.fng: %s\n", error.c_str());
         return {};
     }
+    // The screens the career's garage flow pushes (the hub's bundle brings its own copies).
+    for (const char* package : {"FECarsBlueprints.fng", "FEGarageRepairDialog.fng", "FEBlueprint_Summary.fng", "FEDyno.fng",
+                                "FECustomization_TUNING.fng", "FECustomizationMenu.fng", "FECustomizePart_LIST.fng"})
+        if (!WriteFngPackageChunk(w, FngGarageScreenDescription(package).c_str(), true, error)) {
+            fprintf(stderr, "mkdisc: %s: %s\n", package, error.c_str());
+            return {};
+        }
     WriteFrontEndTextures(w);
     RasterFont title; // its page is in the language texture pack
     if (!SampleDiscFont(true, title, error)) {
