@@ -1,9 +1,11 @@
 // The garage's dyno on the sample disc, opened in the front end as the
 // customisation flow will open it: the sample car is loaded into the front
-// end's simulation with the player at its wheel and runs the dynometer while
-// the screen's timed rows wait; the screen's going takes the car away. The
-// screen's package comes from the disc's race-day bundle, where the garage
-// screens travel for now.
+// end's simulation with the player at its wheel, runs the dynometer on the
+// garage set's ground while the screen's timed rows wait, and its report
+// fills them; the screen's going takes the car away. The screen's package
+// and the car's collision bounds come from the disc's race-day bundle, where
+// the garage screens travel for now.
+#include "data/dal_manager.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/localize.h"
@@ -18,6 +20,9 @@
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
 #include "main/main_loop.h"
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
 #include "physics/car_dev_settings.h"
 #include "physics/performance/dynometer.h"
 #include "physics/physics_object.h"
@@ -34,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,9 +55,27 @@ std::string RowText(int row) {
     return out;
 }
 
+struct DynoReports {
+    void On(const MDynoResults& m) { mPosted.push_back(m); }
+    std::vector<MDynoResults> mPosted;
+};
+
+// A row as the sample disc's formats write it ("{0:f.2} S", "{0:f.1} M"),
+// with the current language's decimal mark.
+std::string Figure(const char* format, float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, double(value));
+    std::string out = text;
+    const Localize::LanguageInfo* language = Localize::GetLanguageInfo(Localize::GetCurrentLanguage());
+    if (language != nullptr)
+        for (char& c : out)
+            if (c == '.') c = language->mDecimal;
+    return out;
+}
+
 } // namespace
 
-TEST(GarageDyno, TheSampleCarIsLoadedIntoTheFrontEndsSimulationAndRunsTheRigWithItsRowsPending) {
+TEST(GarageDyno, TheSampleCarRunsTheRigInTheFrontEndsSimulationAndItsReportFillsThePendingRows) {
     char err[512];
     ASSERT_TRUE(PlatformDiscSetRoot(KL_GARAGE_DYNO_DISC, err, sizeof(err))) << err;
     const std::filesystem::path save = std::filesystem::current_path() / "garage_dyno_save";
@@ -80,15 +104,12 @@ TEST(GarageDyno, TheSampleCarIsLoadedIntoTheFrontEndsSimulationAndRunsTheRigWith
     ASSERT_TRUE(cFEng::Get().IsPackagePushed("FeMainMenu.fng"));
     ASSERT_NE(IPlayer::First(PLAYER_LOCAL), nullptr) << "the front end's simulation has its player";
 
-    // The race-day bundle as the disc holds it: the dyno's package and texts.
-    // The sample car's collision bounds come only with the race's global
-    // bundle: nothing in the front end brings them yet.
-    int size = 0, raceSize = 0;
+    // The race-day bundle as the disc holds it: the dyno's package and texts
+    // and the player cars' collision bounds.
+    int size = 0;
     void* bundle = bGetFile("GLOBAL\\InGameHub.bun", &size, 0);
-    void* race = bGetFile("GLOBAL\\InGameA.bun", &raceSize, 0);
-    ASSERT_TRUE(bundle && race);
+    ASSERT_NE(bundle, nullptr);
     LoadChunks(static_cast<bChunk*>(bundle), size, "GLOBAL\\InGameHub.bun");
-    LoadChunks(static_cast<bChunk*>(race), raceSize, "GLOBAL\\InGameA.bun");
 
     // A career copy of the sample car, blueprint 0 active, of the grip mode.
     FEPlayerCarDB& db = CarDB::ActiveDatabase();
@@ -101,6 +122,9 @@ TEST(GarageDyno, TheSampleCarIsLoadedIntoTheFrontEndsSimulationAndRunsTheRigWith
     custom->mActive = 0;
     gCarCustomizeManager.Activate(car->mHandle, BLUEPRINT_0);
 
+    DynoReports reports;
+    const Verude::HHANDLER handler =
+        Verude::Handler::Create<MDynoResults, DynoReports, DynoReports>(&reports, &DynoReports::On, Verude::kPortYo, 0);
     cFEng::Get().QueuePackagePush(FEDyno::kPackage);
     cFEng::Get().Service(0);
     FEDyno* dyno = FEDyno::sInstance;
@@ -122,18 +146,40 @@ TEST(GarageDyno, TheSampleCarIsLoadedIntoTheFrontEndsSimulationAndRunsTheRigWith
     EXPECT_TRUE(Tweak_FullRiredMode) << "at full speed until the results";
     for (int row : {5, 6, 7}) EXPECT_EQ(RowText(row), pending) << "row " << row << " still waits";
     EXPECT_EQ(RowText(8), fixed);
-    // Not yet shown: the report filling the rows. The front end's world has no
-    // ground under the dyno's place, so the car falls while the rig runs and
-    // its braking test never ends.
+
+    // The garage set's ground holds the car up, so its braking test ends and
+    // the rig reports. A sequence takes about a minute of the car's time.
+    int frames = 120;
+    for (; frames < 60 * 240 && reports.mPosted.empty(); ++frames) StepFrame(16.0f);
+    ASSERT_EQ(reports.mPosted.size(), 1u) << "no report after " << frames << " frames";
+    StepFrame(16.0f);
+    const MDynoResults& r = reports.mPosted[0];
+    std::printf("garage dyno: report after %d frames: 0-60 %.2f s, 0-100 %.2f s, 60-0 %.1f m; the car at y %.2f m\n",
+                frames, double(r.GetTime0To60()), double(r.GetTime0To100()), double(r.GetDistance60To0()),
+                double(simCar->GetPosition().y));
+    EXPECT_GT(simCar->GetPosition().y, -1.0f) << "the car stands on the set's ground";
+    EXPECT_GT(r.GetTime0To60(), 0.0f);
+    EXPECT_GT(r.GetTime0To100(), r.GetTime0To60());
+    EXPECT_GT(r.GetDistance60To0(), 0.0f);
+    // The grip car's rows: its times and its stopping distance, in metres or
+    // feet as the speedometer's units say.
+    int units = 0;
+    gTheDALManager.GetInt(Localize::kSpeedometerUnitsOption, units);
+    EXPECT_EQ(RowText(5), Figure("%.2f S", r.GetTime0To60()));
+    EXPECT_EQ(RowText(6), Figure("%.2f S", r.GetTime0To100()));
+    if (units == 1) EXPECT_EQ(RowText(7), Figure("%.1f M", r.GetDistance60To0()));
+    else EXPECT_EQ(RowText(7), Figure("%.1f FT", r.GetDistance60To0() * 3.2808f));
+    EXPECT_EQ(RowText(8), fixed) << "the fixed row stays";
+    EXPECT_TRUE(Tweak_RunDyno) << "the rig runs on while the screen stays";
+    EXPECT_FALSE(Tweak_FullRiredMode) << "at the display's pace once reported";
 
     cFEng::Get().QueuePackagePop(1);
     cFEng::Get().Service(0);
     EXPECT_EQ(IPlayer::First(PLAYER_LOCAL)->GetSimable(), nullptr) << "the dyno's car goes with the screen";
     EXPECT_FALSE(Tweak_RunDyno);
+    Verude::Handler::Destroy(handler);
     gCarCustomizeManager.DeActivate();
-    UnloadChunks(static_cast<bChunk*>(race), raceSize, "GLOBAL\\InGameA.bun");
     UnloadChunks(static_cast<bChunk*>(bundle), size, "GLOBAL\\InGameHub.bun");
-    bFree(race);
     bFree(bundle);
     UnloadRegionsForExit();
     SYSTEM_runexits();

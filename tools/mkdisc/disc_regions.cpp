@@ -11,6 +11,7 @@
 #include "anim/skeleton/anim_skeleton.h"
 
 #include "foundation/base/name_hash.h"
+#include "game/fe_sim_activity.h"
 #include "sim/attrib/attrib_format.h"
 #include "tools/attrib/bounds_writer.h"
 #include "tools/attrib/fe_cameras_writer.h"
@@ -44,6 +45,7 @@
 #include "world/collision/world_trigger.h"
 #include "tools/track/sample_race_line.h"
 #include "tools/track/surface_effect_writer.h"
+#include "tools/track/track_collision.h"
 #include "tools/track/track_data_writer.h"
 #include "tools/track/track_props.h"
 #include "tools/track/track_scenery.h"
@@ -237,8 +239,15 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
     ChunkWriter w;
     w.Pad(8);
     w.Chunk(0x17006, std::vector<uint8_t>(16, 0)); // colour cube
-    // The garage set: where the front end's car stands.
-    if (number == kSampleTracks[0].mNumber) WritePositionMarkers(w, SampleGarageCarPositions());
+    // The garage set: where the front end's car stands, and the ground the
+    // dyno's simulated car stands on beside it (the set has no other world).
+    if (number == kSampleTracks[0].mNumber) {
+        WritePositionMarkers(w, SampleGarageCarPositions());
+        GroundPatchSpec ground;
+        ground.mX = FESimActivity::kSimCarX;
+        ground.mSurfaceKey = kSurfaceAsphalt;
+        WriteGroundPatch(w, ground);
+    }
     if (number == 6000) {
         WriteTrackTextures(w);
         WriteTrackLightMaterials(w);
@@ -429,6 +438,10 @@ std::vector<uint8_t> HubBundle() {
         }
     // The garage's car screens: the hub's car actions open the blueprint
     // summary; the others stay with it until the garage has a bundle of its own.
+    // The player cars' collision bounds, for the dyno's simulated car: the
+    // race's global bundle, which has them too, is not loaded in the front end.
+    w.AlignNextPayload(16);
+    w.Chunk(CollisionGeometry::kChunkBoundsPack, BoundsPackPayload({SampleCarBounds(), SampleSecondCarBounds()}));
     for (const char* package : kFngGarageScreenPackages)
         if (!WriteFngPackageChunk(w, FngGarageScreenDescription(package).c_str(), true, error)) {
             fprintf(stderr, "mkdisc: %s: %s\n", package, error.c_str());

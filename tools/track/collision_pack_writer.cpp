@@ -229,4 +229,49 @@ void WriteOpenGrid(ChunkWriter& out, float origin, float cellSize, uint16_t cell
     WriteIslandChunk(out, island);
 }
 
+void WriteGroundPatch(ChunkWriter& out, const GroundPatchSpec& patch) {
+    constexpr float kCell = 64.0f;
+    const float h = patch.mHalf;
+    GridMapSpec map;
+    map.mCellSize = kCell;
+    map.mOriginX = std::floor((patch.mX - h) / kCell) * kCell;
+    map.mOriginZ = std::floor((patch.mZ - h) / kCell) * kCell;
+    map.mColumns = uint32_t(std::ceil((patch.mX + h - map.mOriginX) / kCell));
+    map.mRows = uint32_t(std::ceil((patch.mZ + h - map.mOriginZ) / kCell));
+    map.mIslands = {GridIsland{0, 0, 0, uint16_t(map.mColumns), uint16_t(map.mRows)}};
+
+    // Two faces, wound both ways, in the instance's space about the centre.
+    CollisionStripSpec strip;
+    strip.mCentre = {0.0f, 0.0f, 0.0f};
+    strip.mVertices = {{-h, 0.0f, -h}, {-h, 0.0f, h}, {h, 0.0f, -h}, {h, 0.0f, h}};
+    strip.mFlags = 2;
+    strip.mFaceSurfaces = {0, 0};
+    CollisionArticleSpec article;
+    article.mNumber = 1;
+    article.mSurfaceKeys = {patch.mSurfaceKey};
+    article.mStrips.push_back(strip);
+    Instance ground{};
+    ground.mRow0[0] = 1.0f;
+    ground.mRow2[2] = 1.0f;
+    ground.mTranslation[0] = -patch.mX, ground.mTranslation[1] = -patch.mY, ground.mTranslation[2] = -patch.mZ;
+    ground.mHalfX = ground.mHalfZ = h + 1.0f;
+    ground.mHalfHeight = std::fabs(patch.mY) + 5.0f;
+    ground.mRadiusXZ = std::hypot(ground.mHalfX, ground.mHalfZ);
+    ground.mArticle = article.mNumber;
+    CollisionPackSpec pack;
+    pack.mPackNumber = patch.mPackNumber;
+    pack.mInstances.push_back(ground);
+    pack.mArticles.push_back(article);
+
+    GridIslandChunkSpec island;
+    AddToGridCells(map, 0, island.mNodes, kElemInstance, patch.mPackNumber << 16, patch.mX, patch.mZ, ground.mRadiusXZ);
+    // Every cell has a record, so that moving things are listed anywhere on the map.
+    for (uint32_t c = 0; c < map.mRows * map.mColumns; ++c)
+        if (std::none_of(island.mNodes.begin(), island.mNodes.end(), [&](const GridNodeSpec& n) { return n.mCell == c; }))
+            island.mNodes.push_back(GridNodeSpec{uint16_t(c), 0, {}});
+    WriteWorldMapChunk(out, map);
+    WriteIslandChunk(out, island);
+    WriteCollisionPackChunk(out, pack);
+}
+
 } // namespace kltools

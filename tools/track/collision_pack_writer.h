@@ -70,6 +70,16 @@ void WriteIslandChunk(ChunkWriter& out, const GridIslandChunkSpec& island);
 // its one island, every cell holding an empty record: a grid for volumes and
 // props to be filed in.
 void WriteOpenGrid(ChunkWriter& out, float origin, float cellSize, uint16_t cells);
+// A world of one level square of ground and nothing else, for a set where a
+// car must stand but no road is driven: the map (cells of 64 m about the
+// square), its one island and the pack of one instance holding the square.
+struct GroundPatchSpec {
+    uint32_t mPackNumber = 1;
+    float mX = 0.0f, mY = 0.0f, mZ = 0.0f; // simulation space: the square's centre
+    float mHalf = 8.0f;                    // m, half its side; at most 250 (the strips' stored range)
+    uint32_t mSurfaceKey = 0;              // a simsurface collection's key
+};
+void WriteGroundPatch(ChunkWriter& out, const GroundPatchSpec& patch);
 // Adds id (of kind) to every cell the x-z square of half size radius about (x, z) touches.
 void AddToGridCells(const GridMapSpec& map, uint16_t island, std::vector<GridNodeSpec>& nodes, uint32_t kind,
                     uint32_t id, float x, float z, float radius);

@@ -2,7 +2,7 @@
 // small world written by the tools: a 300 m map of 60 m cells, one island,
 // and pack 0 with a flat road square, a ramp, a barrier-only wall, a face the
 // point searches skip, a road in a scenery group, and an instance whose
-// article is missing.
+// article is missing; also the lone ground square of a set with no road.
 #include "world/collision/collision_assets.h"
 #include "world/collision/collision_mgr.h"
 #include "world/collision/world_collider.h"
@@ -871,4 +871,38 @@ TEST_F(SampleTrack, TheSpurHasGroundAndIsWalledAtItsSidesAndAlongItsBarrierLine)
     const Vector4 high[2] = {{j.mX - 20.0f, j.mHeight + 1.4f, j.mZ, 1}, {j.mX - 40.0f, j.mHeight + 1.4f, j.mZ, 1}};
     WCollisionMgr::WorldCollisionInfo info;
     EXPECT_TRUE(q.CheckHitWorld(high, info, 2));
+}
+
+// A lone square of ground, as the front end's garage set has under its dyno
+// car: found from its centre out to its edges, at its height, and nowhere past
+// them, in cells about any centre.
+TEST(GroundPatch, IsFoundToItsEdgesAtItsHeightAndNowhereElse) {
+    std::memset(SceneryGroupEnabledTable, 1, sizeof SceneryGroupEnabledTable);
+    kltools::GroundPatchSpec patch;
+    patch.mX = -1.5f, patch.mY = 0.25f, patch.mZ = 3.0f, patch.mHalf = 8.0f;
+    patch.mSurfaceKey = kltools::kSurfaceAsphalt;
+    kltools::ChunkWriter w;
+    kltools::WriteGroundPatch(w, patch);
+    const std::vector<uint8_t> bytes = w.Take();
+    ASSERT_LE(bytes.size(), sizeof sMemory);
+    for (bChunk* c : PlaceChunks(bytes, 0)) ASSERT_EQ(CallChunkLoader(c), 1);
+    ASSERT_TRUE(WGridMaker::GridInitializedAndPopulated());
+    struct Case {
+        float mX, mZ;
+        bool mGround;
+    } cases[] = {
+        {-1.5f, 3.0f, true},   {-9.4f, -4.9f, true},  {6.4f, 10.9f, true},  {6.4f, -4.9f, true},
+        {-9.6f, 3.0f, false},  {6.6f, 3.0f, false},   {-1.5f, 11.1f, false}, {-1.5f, -5.1f, false},
+        {40.0f, 40.0f, false},
+    };
+    const WCollisionMgr q(0, 3);
+    for (const Case& c : cases) {
+        float h = -100.0f;
+        Vector3 n;
+        EXPECT_EQ(q.GetWorldHeightAtPoint(Vector3{c.mX, patch.mY + 1.0f, c.mZ}, h, &n), c.mGround) << c.mX << ", " << c.mZ;
+        if (!c.mGround) continue;
+        EXPECT_NEAR(h, patch.mY, 1e-3f) << c.mX << ", " << c.mZ;
+        EXPECT_NEAR(n.y, 1.0f, 1e-3f) << "level";
+    }
+    WCollisionAssets::Shutdown();
 }
