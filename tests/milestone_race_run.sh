@@ -22,7 +22,7 @@ work=$3/milestone_race
 script=$4
 rm -rf "$work"
 mkdir -p "$work/save"
-"$kerbline" --headless --draw-frames 800-880,1380-1440,1760-1850,1930-2000,2650-2830,11350-11470,12760-12850 \
+"$kerbline" --headless --draw-frames 800-880,1380-1440,1760-1850,1930-2050,2650-2830,11350-11470,12760-12850 \
   --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --set SkipCareerIntro=1 --set AIControlPlayerCar=1 \
   --set RaceIntroPreMovie=Uq_Bumper --frames 12900 --trace-fe --pad-script "$script" --screenshot-every 10 "$work/shots" \
   --audio-out "$work/run.wav" --capture "$work/run.jlg" >"$work/out.log" 2>&1
@@ -72,6 +72,14 @@ bands, scene = [s(320, 30), s(320, 450)], s(320, 240)
 print("probe: intro %s %s" % (bands, scene))
 print("probe: " + ("the intro plays letterboxed" if all(near(c, black, 4) for c in bands) and sum(scene) > 300
                    else "FAILED: the intro plays letterboxed"))
+# The intro's flashers over its scene: the racer's name and the time to beat,
+# near-white ink on the darker road, the road between the letters as it is.
+s = shot(2040)
+ink = [s(x, y) for x, y in ((297, 291), (299, 291), (266, 328), (270, 328), (275, 331), (294, 336))]
+paper = [s(x, y) for x, y in ((262, 334), (271, 334), (281, 334))]
+print("probe: flashers %s %s" % (ink, paper))
+print("probe: " + ("the intro shows its flashers" if all(min(c) >= 220 and max(c) - min(c) <= 12 for c in ink) and
+                   all(max(c) <= 190 for c in paper) else "FAILED: the intro shows its flashers"))
 probe("pause", 2720, [(200, 70, (110, 50, 30)), (270, 138, dim), (270, 172, dim)],
       "the pause menu shows its title and rows")
 probe("restart", 2810, [(320, 220, (40, 60, 120)), (320, 296, (35, 136, 197))],
