@@ -8,6 +8,7 @@
 #include "tools/fng/fng_writer.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace kltools {
 
@@ -233,6 +234,8 @@ std::string FngCareerMapDescription(const char* packageName) {
         panGroups[n - 1] = w.Group(Named("PAN_GROUP_%d", n, name, sizeof name), kFngMapPanGroupX[n - 1], kFngMapPanGroupY, slide);
     }
     for (const FngMapPlace& place : kFngCareerMapPlaces) Hub(w, place, panGroups[place.mPanGroup - 1]);
+    if (std::strcmp(packageName, "FERaceDayHubMap.fng") == 0)
+        for (const FngMapPlace& place : kFngRaceDayMapCustomPlaces) Hub(w, place, panGroups[place.mPanGroup - 1]);
     // Over the map: the dim panel, the tier arrows and the title.
     w.Image("DIM_PANEL", 0.0f, 200.0f, 1.2f, 640.0f, 80.0f, dim, main, 0, 120);
     w.Script("SHOW");

@@ -19,6 +19,11 @@ struct FngMapPlace {
     float mX, mY; // inside the pan group
 };
 
+// The race-day map's own places beside those: its first tier's five custom
+// race-day slots (indices 16 to 20), in a row above the career's hubs.
+inline constexpr FngMapPlace kFngRaceDayMapCustomPlaces[] = {
+    {16, 3, -120.0f, -100.0f}, {17, 3, -80.0f, -100.0f}, {18, 3, -40.0f, -100.0f}, {19, 3, 0.0f, -100.0f},
+    {20, 3, 40.0f, -100.0f}};
 // The career map's places: the sample career's tier (indices 1 and 2), the
 // king tier's hub (3), the second tier's hub (4) and the garage (99). The
 // map's stick reaches a hub at most 40 units above or below the selected one:
