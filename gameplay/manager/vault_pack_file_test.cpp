@@ -138,7 +138,7 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     } races[] = {{"race_sample_sectors", 9, 4000.0f}, {"race_sample_timeattack", 12, 4000.0f},
                  {"race_sample_speed", 0, 4000.0f},   {"race_sample_topspeed", 3, 4000.0f},
                  {"race_sample_drift", 23, 4000.0f},  {"race_sample_drag", 16, 201.0f},
-                 {"race_sample_wheelie", 19, 201.0f}, {"race_sample_quick", 6, 4000.0f},
+                 {"race_sample_wheelie", 19, 201.0f}, {"race_sample_raceday", 6, 4000.0f},
                  {"race_sample_dday", 6, 4000.0f, 0x8B1671F4u}}; // the key a new career opens with
     for (const auto& r : races) {
         GRaceParameters* p = db.GetRaceFromKey(r.mKey ? r.mKey : stringhash32(r.mName));

@@ -729,7 +729,7 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     core.mCollections.push_back(Parent("tier"));
     const uint32_t gripRace = stringhash32("race_sample"), track = stringhash32("track_l6r");
     constexpr int32_t kCareerHub = 6, kCustomHub = 8, kFreestyleHub = 2;
-    const uint32_t quickRace = stringhash32("race_sample_quick");
+    const uint32_t quickRace = stringhash32("race_sample_raceday");
     GameplayCollectionSpec hub = Child("hub_sample", stringhash32("hub"), TemplateBinding::Activity);
     hub.mTexts = {{"hub_id", "hub_sample"}, {"DebugName", "sample hub"}};
     // A second place in the grip race (950 points with the AI at the wheel)
@@ -1009,21 +1009,21 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     AddSampleRaceScript(bin, grip);
     // The race-day map's ready-made day races a copy of the grip race whose
     // intro names the sample movie to play first.
-    GameplayCollectionSpec quick = Child("race_sample_quick", stringhash32("race"), TemplateBinding::Activity);
+    GameplayCollectionSpec quick = Child("race_sample_raceday", stringhash32("race"), TemplateBinding::Activity);
     quick.mInts = grip.mInts;
     quick.mBools = grip.mBools;
     quick.mTexts = {{"gameplayvault", "race_sample"}, {"EventID", "1_10_1"}};
     quick.mReferences = {{"TrackLayout", {stringhash32("track_l6r_layout")}, false}};
-    AddSampleRaceScript(bin, quick, "quick_", "Uq_Bumper");
+    AddSampleRaceScript(bin, quick, "raceday_", "Uq_Bumper");
     binRoot.mChildren.push_back(quick.Key());
-    bin.mCollections.insert(bin.mCollections.begin(), {binRoot, grip, quick});
+    bin.mCollections.insert(bin.mCollections.begin(), {binRoot, grip});
     // The other disciplines: two laps of the circuit, or one run up the strip.
     for (const char* def : {"FinishLine", "SectorTriggers", "SpeedTraps", "0x822179D1"})
         core.mExtraDefinitions.push_back(
             {def, std::string(def) == "FinishLine" ? GameplayAttributeDef::Kind::Reference : GameplayAttributeDef::Kind::ReferenceArray});
     core.mExtraDefinitions.push_back({"DDayRace", GameplayAttributeDef::Kind::Bool}); // the race-day race's flag
     core.mExtraDefinitions.push_back({"CheckpointsVisible", GameplayAttributeDef::Kind::Bool});
-    size_t at = 3;
+    size_t at = 2;
     for (const SampleRace& desc : kSampleRaces) {
         const bool run = desc.mDiscipline == Discipline::Run;
         GameplayCollectionSpec c = Child(desc.mName, stringhash32("race"), TemplateBinding::Activity);
@@ -1037,6 +1037,9 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         AddSampleDisciplineRace(bin, c, desc);
         bin.mCollections.insert(bin.mCollections.begin() + at++, c);
     }
+    // After the others (its key above the grip race's too): the race-day
+    // editor's lists and its default race keep the grip race first.
+    bin.mCollections.insert(bin.mCollections.begin() + at, quick);
 
     GameplayVaultSpec race;
     race.mName = "race_sample";
