@@ -2,7 +2,7 @@
 # kerbline --headless from the boot to the main menu and on, by its pad script
 # (scenes/pad/milestone_race.pad), to a quick race and back: the memory card
 # off and the player's car under its AI. The main menu's race-day row opens
-# the race-day map, whose ready-made race day (a freestyle day, no career's)
+# the race-day map, whose ready-made race day (a freestyle day, not a career one)
 # is chosen with one player and its cars; its world loads behind its loading
 # screen. The event's launch plays the movie its race's script names for the
 # intro in the race's movies flow, then the intro with its flashers, and the
@@ -29,7 +29,7 @@ mkdir -p "$work/save"
   --frames 12500 --trace-fe --pad-script "$script" --screenshot-every 10 "$work/shots" \
   --audio-out "$work/run.wav" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 status=$?
-grep -E "^fe: push (FeMainMenu|FERaceDayHubMap|Car_Select|FePauseMain|FeEventMatchup)|^script: race script: event [0-9_]+ started|^fe: movie |^fe: FEManager's flow of state (6|9|14) ended|^game flow: (UnloadingFrontEnd|LoadingRegion|FinishedGameLoading)|^loading screen: |^cinematic: Intro03 went|^race status: the (race starts over|restart's loading screen|restarted race counts in)|^script: race script: (countdown|go|finished in)|^hud: (GO|[0-9])$|^fe: NIS flashers: |^game: quit|^script: hub script: (event [0-9] starts|back to the hub)" "$work/out.log"
+grep -E "^fe: push (FeMainMenu|FERaceDayHubMap|Car_Select|FePauseMain|FeEventMatchup)|^script: race script: event [0-9_]+ started|^fe: movie |^fe: FEManager's flow of state (6|9|14) ended|^game flow: (UnloadingFrontEnd|LoadingRegion|FinishedGameLoading)|^loading screen: |^cinematic: Intro03 went|^race status: the (race starts over|restart's loading screen|restarted race counts in)|^script: race script: (countdown|go|finished in)|^hud: (GO|[0-9])$|^fe: NIS flashers: |^game: quit|^career: hub |^script: hub script: (event [0-9] starts|back to the hub)" "$work/out.log"
 echo "status=$status"
 mkdir -p "$work/save_replay"
 "$kerbline" --no-display --disc "$disc" --save "$work/save_replay" --replay "$work/run.jlg" >"$work/replay.log" 2>&1
