@@ -105,17 +105,18 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     GVault* core = m.FindVault("gpcore");
     GVault* region = m.FindVault("region_l6r");
     EXPECT_TRUE(core->IsResident());
-    EXPECT_EQ(core->GetObjectCount(), 28u) << "the free-roam activity, its state, its five handlers and six "
-                                              "characters; the sample hub and the first challenge, each with its "
-                                              "state and its five handlers (the arrival from the map, an event "
+    EXPECT_EQ(core->GetObjectCount(), 34u) << "the free-roam activity, its state, its five handlers and six "
+                                              "characters; the sample hub, the first challenge and the race-day "
+                                              "map's race day, with their state and five handlers each (the arrival from the map, an event "
                                               "start, a car change, an event's end, the way back after the "
                                               "post-race screens); the custom race days' arrival handler; the "
                                               "three-heat event";
     EXPECT_EQ(region->GetObjectCount(), 12u) << "the layout, its start, finish, four checkpoints and a shortcut "
                                                 "marker; the drag strip's layout and its end; two speed traps";
-    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 145u)
+    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 162u)
         << "the grip race, run as an activity, its five states and sixteen handlers (one for a start by its "
-           "hub, one for the HUD's countdown done, one for the end of the verdict's wait); eight more races "
+           "hub, one for the HUD's countdown done, one for the end of the verdict's wait); its copy for the "
+           "race-day map's race day with sixteen handlers of its own; eight more races "
            "with fourteen handlers each, the sample hub's drag race and wheelie run with one more for a start "
            "by their hub, the last, the race-day race, with one more for the HUD's countdown done";
     EXPECT_NE(m.GetGameplayClass(), nullptr);
@@ -124,7 +125,7 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     GManager::mObj = &m;
     GRaceDatabase db;
     GRaceDatabase::mObj = &db;
-    ASSERT_EQ(db.GetStaticRaceCount(), 9u);
+    ASSERT_EQ(db.GetStaticRaceCount(), 10u);
     GRaceParameters* race = db.GetRaceFromKey(stringhash32("race_sample"));
     ASSERT_NE(race, nullptr);
     EXPECT_EQ(race->GetRaceType(), 6) << "a grip circuit";
@@ -138,7 +139,7 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     } races[] = {{"race_sample_sectors", 9, 4000.0f}, {"race_sample_timeattack", 12, 4000.0f},
                  {"race_sample_speed", 0, 4000.0f},   {"race_sample_topspeed", 3, 4000.0f},
                  {"race_sample_drift", 23, 4000.0f},  {"race_sample_drag", 16, 201.0f},
-                 {"race_sample_wheelie", 19, 201.0f},
+                 {"race_sample_wheelie", 19, 201.0f}, {"race_sample_raceday", 6, 4000.0f},
                  {"race_sample_dday", 6, 4000.0f, 0x8B1671F4u}}; // the key a new career opens with
     for (const auto& r : races) {
         GRaceParameters* p = db.GetRaceFromKey(r.mKey ? r.mKey : stringhash32(r.mName));

@@ -46,9 +46,9 @@ constexpr u32 kIntroNIS = 0xDEC18D3Eu;     // "IntroNIS", text
 constexpr u32 kBossIntroNIS = 0x5987FB25u; // a boss race's intro cinematic, text
 
 // The development setting naming the movie a race's intro plays before its
-// scene when the script names none (the sample disc's races name none, and
-// naming one there would move every frame-timed run of their races); empty:
-// the script's choice stands.
+// scene when the script names none (of the sample disc's races only the
+// race-day map's copy of the grip race names one: naming one in the others
+// would move every frame-timed run of them); empty: the script's choice stands.
 char sRaceIntroPreMovie[32] = "";
 const SettingRegistration sRaceIntroPreMovieSetting("RaceIntroPreMovie", sRaceIntroPreMovie,
                                                     int(sizeof sRaceIntroPreMovie));

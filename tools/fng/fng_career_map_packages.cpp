@@ -8,6 +8,7 @@
 #include "tools/fng/fng_writer.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace kltools {
 

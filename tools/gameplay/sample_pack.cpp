@@ -254,7 +254,18 @@ const char* GripHandlerBody(const char* name) {
     std::abort();
 }
 
-void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {
+std::string EventIdOf(const GameplayCollectionSpec& race) {
+    for (const auto& [name, text] : race.mTexts)
+        if (name == "EventID") return text;
+    return "";
+}
+
+// The grip race's script bound to `race`. A copy of the grip race gets the
+// handlers again under its own names (prefix, not empty) and no states of its
+// own (states belong to every race); preMovie, when not null, is the movie
+// its intro plays first.
+void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race, const char* prefix = "",
+                         const char* preMovie = nullptr) {
     using Gameplay::TemplateBinding;
     // A lap ends at each entry of the start-finish line after the first.
     race.mReferences.push_back({"StartLine", {stringhash32("region_l6r_finish")}, false});
@@ -269,6 +280,7 @@ void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {
                                  stringhash32("region_l6r_finish")},
                                 true});
     for (const char* state : {"initial", "countdown", "racing", "finished", "postrace"}) {
+        if (*prefix) break;
         GameplayCollectionSpec c = Child((std::string("race_sample_") + state).c_str(), Gameplay::kStateTemplateKey,
                                          TemplateBinding::State);
         c.mShortName = state;
@@ -277,17 +289,29 @@ void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {
         bin.mCollections.push_back(c);
     }
     for (const RaceHandler& h : kRaceHandlers) {
-        GameplayCollectionSpec handler = Child(h.mName, Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
+        const std::string name = std::string(prefix) + h.mName;
+        std::string body = h.mBody;
+        // The intro's pre-movie is NIS.Play's fifth argument.
+        if (preMovie) {
+            const std::string none = "\"Intro\", 0, \"\"", named = "\"Intro\", 0, \"" + std::string(preMovie) + "\"";
+            for (size_t at = body.find(none); at != std::string::npos; at = body.find(none, at + named.size()))
+                body.replace(at, none.size(), named);
+        }
+        // Its trace names the copy's event.
+        if (*prefix)
+            for (size_t at = body.find("event 1_1_1 "); at != std::string::npos; at = body.find("event 1_1_1 ", at))
+                body.replace(at, 12, "event " + EventIdOf(race) + " ");
+        GameplayCollectionSpec handler = Child(name.c_str(), Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
         handler.mInts = {{"0x918C796E", int32_t(stringhash32(h.mState))},
-                         {"0x857FE432", int32_t(stringhash32("race_sample"))},
+                         {"0x857FE432", int32_t(race.Key())},
                          {"0x9E8910EF", int32_t(stringhash32(h.mMessage))}};
         char function[16];
-        std::snprintf(function, sizeof function, "h_%08X", stringhash32(h.mName));
-        const std::string source = std::string("function ") + function + "(activity, message, vars) " + h.mBody + " end";
+        std::snprintf(function, sizeof function, "h_%08X", stringhash32(name.c_str()));
+        const std::string source = std::string("function ") + function + "(activity, message, vars) " + body + " end";
         std::vector<uint8_t> code;
         std::string error;
-        if (!Luac50Compile(source, "=race_sample", code, error)) {
-            std::fprintf(stderr, "sample pack: %s: %s\n", h.mName, error.c_str());
+        if (!Luac50Compile(source, "=" + race.mName, code, error)) {
+            std::fprintf(stderr, "sample pack: %s: %s\n", name.c_str(), error.c_str());
             code.clear();
         }
         handler.mBlobs = {{"bytecode", LZCompressBytes(code)}};
@@ -544,6 +568,9 @@ constexpr uint32_t kSampleChallengeHubKey = 0x055DB9CAu;
 // The template the custom race days' hubs are made from.
 constexpr uint32_t kSampleCustomHubTemplateKey = 0xF73E31D7u;
 
+// The race-day map's ready-made race day: the featured hub of its first tier
+// of them, the map's second.
+constexpr uint32_t kSampleRaceDayHubKey = 0x8FEB3CC6u, kSampleRaceDayTierKey = 0x4A65E953u;
 // The sample hub's script: one state whose handlers of the front end's
 // choices (passed on by the message adapter) start that event of the hub's
 // races through the current hub, and put the chosen car in the hub's world.
@@ -594,11 +621,14 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
          "EEnterHubSelect(); EShowHubScreen() end"},
     };
     // The challenge beside the sample hub runs its race day by the same
-    // handlers, so a run can race it from the map and dominate it.
+    // handlers, so a run can race it from the map and dominate it; so does
+    // the race-day map's ready-made day.
     struct ScriptedHub {
         const char* mPrefix;
         uint32_t mKey;
-    } const scripted[] = {{"", stringhash32("hub_sample")}, {"challenge_", kSampleChallengeHubKey}};
+    } const scripted[] = {{"", stringhash32("hub_sample")},
+                          {"challenge_", kSampleChallengeHubKey},
+                          {"raceday_", kSampleRaceDayHubKey}};
     auto add = [&core](const std::string& prefix, uint32_t hubKey, const HubHandler& h) {
         const std::string name = prefix + h.mName;
         GameplayCollectionSpec handler =
@@ -720,7 +750,8 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     core.mCollections.push_back(hubParent);
     core.mCollections.push_back(Parent("tier"));
     const uint32_t gripRace = stringhash32("race_sample"), track = stringhash32("track_l6r");
-    constexpr int32_t kCareerHub = 6, kCustomHub = 8;
+    constexpr int32_t kCareerHub = 6, kCustomHub = 8, kFreestyleHub = 2;
+    const uint32_t quickRace = stringhash32("race_sample_raceday");
     GameplayCollectionSpec hub = Child("hub_sample", stringhash32("hub"), TemplateBinding::Activity);
     hub.mTexts = {{"hub_id", "hub_sample"}, {"DebugName", "sample hub"}};
     // A second place in the grip race (950 points with the AI at the wheel)
@@ -801,6 +832,20 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     secondTier.mKey = 0xF4BBD847u;
     secondTier.mReferences = {{"Hubs", {second.mKey}, true}};
     secondTier.mBools = {{"InitiallyUnlocked", true}};
+    // The race-day map's first tier of ready-made race days: one freestyle
+    // day on the sample track, raced from the main menu's race-day row.
+    GameplayCollectionSpec raceDay = Child("hub_sample_raceday", stringhash32("hub"), TemplateBinding::Activity);
+    raceDay.mKey = kSampleRaceDayHubKey;
+    raceDay.mTexts = {{"hub_id", "hub_sample_raceday"}, {"DebugName", "sample race day"}};
+    raceDay.mInts = {{"HubType", kFreestyleHub}, {"DifficultyLevel", 1}, {"LocalizationTag", 1}, {"0x66F40B55", 1}};
+    raceDay.mReferences = {{"Track", {track}, false},
+                           {"Races", {quickRace}, true},
+                           {"RespawnMarker", {stringhash32("track_l6r_grid")}, false}};
+    raceDay.mBools = {{"InitiallyUnlocked", true}};
+    GameplayCollectionSpec raceDayTier = Child("tier_sample_raceday", stringhash32("tier"), TemplateBinding::None);
+    raceDayTier.mKey = kSampleRaceDayTierKey;
+    raceDayTier.mReferences = {{"Hubs", {raceDay.mKey}, true}};
+    raceDayTier.mBools = {{"InitiallyUnlocked", true}};
     // Winning the sample hub opens the challenge beside it: the map then
     // celebrates the win and reveals the challenge.
     static_assert(stringhash32("UnlockHubs") == 0x4F21C83Cu);
@@ -811,7 +856,8 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     GameplayCollectionSpec tracks = Child("tracks", 0, TemplateBinding::None);
     tracks.mChildren = {track};
     for (const GameplayCollectionSpec& c :
-         {hub, heats, king, challenge, custom, tier, kingTier, customTier, tracks, second, secondTier, start, startTier})
+         {hub, heats, king, challenge, custom, tier, kingTier, customTier, tracks, second, secondTier, start, startTier,
+          raceDay, raceDayTier})
         core.mCollections.push_back(c);
     AddSampleRewardGroups(core);
     AddSampleHubScript(core);
@@ -983,6 +1029,15 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     grip.mTexts = {{"gameplayvault", "race_sample"}, {"EventID", "1_1_1"}};
     grip.mReferences = {{"TrackLayout", {stringhash32("track_l6r_layout")}, false}};
     AddSampleRaceScript(bin, grip);
+    // The race-day map's ready-made day races a copy of the grip race whose
+    // intro names the sample movie to play first.
+    GameplayCollectionSpec quick = Child("race_sample_raceday", stringhash32("race"), TemplateBinding::Activity);
+    quick.mInts = grip.mInts;
+    quick.mBools = grip.mBools;
+    quick.mTexts = {{"gameplayvault", "race_sample"}, {"EventID", "1_10_1"}};
+    quick.mReferences = {{"TrackLayout", {stringhash32("track_l6r_layout")}, false}};
+    AddSampleRaceScript(bin, quick, "raceday_", "Uq_Bumper");
+    binRoot.mChildren.push_back(quick.Key());
     bin.mCollections.insert(bin.mCollections.begin(), {binRoot, grip});
     // The other disciplines: two laps of the circuit, or one run up the strip.
     for (const char* def : {"FinishLine", "SectorTriggers", "SpeedTraps", "0x822179D1"})
@@ -1004,6 +1059,9 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         AddSampleDisciplineRace(bin, c, desc);
         bin.mCollections.insert(bin.mCollections.begin() + at++, c);
     }
+    // After the others (its key above the grip race's too): the race-day
+    // editor's lists and its default race keep the grip race first.
+    bin.mCollections.insert(bin.mCollections.begin() + at, quick);
 
     GameplayVaultSpec race;
     race.mName = "race_sample";
