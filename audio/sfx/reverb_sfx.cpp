@@ -2,6 +2,7 @@
 // sends it scales and the preset switch at the tunnel controller's reset.
 #include "audio/sfx/reverb_sfx.h"
 
+#include "audio/sfx/engine_audio_keys.h"
 #include "audio/system/aems_manager.h"
 #include "audio/system/car_sound_readings.h"
 #include "audio/system/uqx_sound.h"
@@ -40,11 +41,7 @@ void* ReverbPresetImage(const char* name) {
 
 } // namespace
 
-const char* const SFXObj_Reverb::kPresetFiles[kPresets] = {
-    "City_Dense.fx",       "Alley.fx",      "City_Open.fx", "Garage.fx",      "Garage_sml.fx",
-    "Simple_Tunnel.fx",    "Simple_Tunnel_Sml.fx",          "Hills_Close.fx", "Hills.fx",
-    "City_Open.fx",        "City_Dense.fx", "Alley.fx",
-};
+static_assert(SFXObj_Reverb::kPresets == ReverbPresetKeys::kPresets);
 Snd::GlobalFxProcessor* SFXObj_Reverb::m_pFXEditModule[2] = {};
 int SFXObj_Reverb::sInstalled = -1;
 
@@ -72,7 +69,7 @@ void SFXObj_Reverb::SetupSFX(CSTATE_Base* state) {
 
 void SFXObj_Reverb::SetupLoadData() {
     // A file named in two slots is asked for twice and listed once.
-    for (const char* file : kPresetFiles) LoadAsset(file, eSNDPATH_FXEDIT, eSNDDATATYPE_RAW, eBANK_SLOT_NONE, true);
+    for (const char* file : ReverbPresetKeys::kFiles) LoadAsset(file, eSNDPATH_FXEDIT, eSNDDATATYPE_RAW, eBANK_SLOT_NONE, true);
 }
 
 void SFXObj_Reverb::InitSFX() {
@@ -80,7 +77,7 @@ void SFXObj_Reverb::InitSFX() {
     mUserByte = 0;
     void* images[kPresets] = {};
     for (int s = 0; s < kPresets; ++s)
-        if (!(images[s] = ReverbPresetImage(kPresetFiles[s]))) return; // no processor without every preset
+        if (!(images[s] = ReverbPresetImage(ReverbPresetKeys::kFiles[s]))) return; // no processor without every preset
     for (int s = 0; s < kPresets; ++s) m_pFXEditPatch[s] = images[s];
     mUserByte = 1;
     // Each object makes the processor anew once its files are in: the last car's stands.
@@ -126,6 +123,4 @@ void SFXObj_Reverb::Destroy() {
 
 const SndBase::TypeInfo SFXObj_Reverb::s_TypeInfo{0x000200D0, "SFXObj_Reverb", &CARSFX::s_TypeInfo, &CreateReverbSfx};
 
-namespace {
-const bool sReverbProvided = CSTATEMGR_Base::ProvideClass(&SFXObj_Reverb::s_TypeInfo);
-} // namespace
+bool SFXObj_Reverb::Provide() { return CSTATEMGR_Base::ProvideClass(&s_TypeInfo); }

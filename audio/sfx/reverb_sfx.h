@@ -16,12 +16,17 @@ class SFXObj_Reverb : public CARSFX, public SFXObj_ReverbPresets {
 public:
     static const TypeInfo s_TypeInfo;
     const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
-    // The preset file of each module's slot; three files serve two slots each.
-    static const char* const kPresetFiles[kPresets];
+    // The preset file of each module's slot: ReverbPresetKeys::kFiles.
     static constexpr int kFrontEndPreset = 3; // "Garage.fx"
     static constexpr int kInGamePreset = 8;   // "Hills.fx", the module the tunnel controller starts on
     // Only entry 0 is ever made; null when none. Released by Destroy.
     static Snd::GlobalFxProcessor* m_pFXEditModule[2];
+
+    // Takes the registration table's place of its name, for states made
+    // afterwards. Not done at start-up yet: with the sample disc's echo
+    // presets in force the sample career race's post-race line (Pst_Ext)
+    // goes unheard, which wants finding out before the game hears its reverb.
+    static bool Provide();
 
     ~SFXObj_Reverb() override { Destroy(); }
     int GetController(int i) override { return i == 0 ? 4 : -1; }

@@ -6,10 +6,12 @@
 
 #include "audio/controllers/enviro_controllers.h"
 #include "audio/sfx/car_sfx_test_support.h"
+#include "audio/sfx/engine_audio_keys.h"
 #include "audio/system/aems_manager.h"
 #include "platform/os_report.h"
 #include "platform/os_thread.h"
 #include "tools/snd/fx_preset_writer.h"
+#include "tools/snd/game_audio_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +31,12 @@ void CaptureReverbReport(const char* text) { sReverbReports.emplace_back(text); 
 class ReverbPresets : public kltest::CarSfxFixture {
 protected:
     void SetUp() override {
+        SFXObj_Reverb::Provide(); // before the fixture registers the classes
         CarSfxFixture::SetUp();
         sReverbReports.clear();
         mSavedSink = PlatformSetReportSink(&CaptureReverbReport);
-        const std::vector<uint8_t> preset = kltools::BuildLargestFxPreset();
-        for (const char* file : SFXObj_Reverb::kPresetFiles) Preset(file, preset);
+        for (const char* file : ReverbPresetKeys::kFiles)
+            Preset(file, kltools::BuildEchoFxPreset(kltools::SampleReverbEchoMs(file)));
     }
     void TearDown() override {
         PlatformSetReportSink(mSavedSink);
@@ -103,7 +106,7 @@ TEST_F(ReverbPresets, TheFrontEndStartsInTheGarageAndNeverSwitchesOrScales) {
     ASSERT_NE(SFXObj_Reverb::m_pFXEditModule[0], nullptr);
     EXPECT_EQ(SFXObj_Reverb::m_pFXEditModule[1], nullptr) << "only the first processor is made";
     EXPECT_EQ(SFXObj_Reverb::GetInstalledPreset(), SFXObj_Reverb::kFrontEndPreset);
-    EXPECT_STREQ(SFXObj_Reverb::kPresetFiles[SFXObj_Reverb::kFrontEndPreset], "Garage.fx");
+    EXPECT_STREQ(ReverbPresetKeys::kFiles[SFXObj_Reverb::kFrontEndPreset], "Garage.fx");
     EXPECT_TRUE(c.mTunnel->IsReverbOwner());
     // The controller moves to the front end's module and asks for its reset; the preset stays.
     bool reset = false;
@@ -125,13 +128,13 @@ TEST_F(ReverbPresets, InGameTheHillsStandUntilEachResetFrameSwitchesToTheModuleT
     ASSERT_NE(c.mReverb, nullptr);
     ASSERT_TRUE(c.mReverb->IsStarted());
     EXPECT_EQ(SFXObj_Reverb::GetInstalledPreset(), SFXObj_Reverb::kInGamePreset);
-    EXPECT_STREQ(SFXObj_Reverb::kPresetFiles[SFXObj_Reverb::kInGamePreset], "Hills.fx");
+    EXPECT_STREQ(ReverbPresetKeys::kFiles[SFXObj_Reverb::kInGamePreset], "Hills.fx");
     EXPECT_EQ(c.mTunnel->GetRequestedModule(), 8) << "the controller starts on the processor's module";
     // The open road's city module (9) after the module in force has faded out.
     ASSERT_GT(FramesToReset(c, 40), 0);
     EXPECT_EQ(c.mTunnel->GetCurrentModule(), 9);
     EXPECT_EQ(SFXObj_Reverb::GetInstalledPreset(), 9);
-    EXPECT_STREQ(SFXObj_Reverb::kPresetFiles[9], "City_Open.fx");
+    EXPECT_STREQ(ReverbPresetKeys::kFiles[9], "City_Open.fx");
     for (int f = 0; f < 20; ++f) Frame(c);
     // A tunnel's module: module 9's 120 ms fade-out ends in the first 20 ms
     // frame past it (the seventh), the switch comes one frame later; leaving
@@ -144,7 +147,7 @@ TEST_F(ReverbPresets, InGameTheHillsStandUntilEachResetFrameSwitchesToTheModuleT
         c.mTunnel->SetCurrentReverbType(s.mModule, 0);
         EXPECT_EQ(FramesToReset(c, 40), s.mFrames) << s.mFile;
         EXPECT_EQ(SFXObj_Reverb::GetInstalledPreset(), s.mModule) << "in the reset frame itself";
-        EXPECT_STREQ(SFXObj_Reverb::kPresetFiles[s.mModule], s.mFile);
+        EXPECT_STREQ(ReverbPresetKeys::kFiles[s.mModule], s.mFile);
         for (int f = 0; f < 20; ++f) Frame(c);
         EXPECT_EQ(SFXObj_Reverb::GetInstalledPreset(), s.mModule);
     }
@@ -211,8 +214,8 @@ TEST_F(ReverbPresets, ASecondCarScalesItsSendsButNeverSwitches) {
 }
 
 TEST_F(ReverbPresets, AMissingOrRefusedPresetMakesNoProcessorAndARefusalIsReportedByFileAndOffset) {
-    std::vector<uint8_t> bad = kltools::BuildLargestFxPreset();
-    bad[56] = 10; // configuration 2's first module record: no such module type
+    std::vector<uint8_t> bad = kltools::BuildEchoFxPreset(kltools::SampleReverbEchoMs("Alley.fx"));
+    bad[56] = 10; // the first module record: no such module type
     const struct {
         bool mOnDisc;
         const char* mReport;
