@@ -3,6 +3,7 @@
 // player's car with its cross-fade; and the main state's game-flow inputs.
 #pragma once
 #include "audio/controllers/controller_support.h"
+#include "audio/system/car_sound_readings.h"
 #include "foundation/math/bvector.h"
 #include "world/track/track_data_format.h"
 
@@ -17,7 +18,7 @@ struct stREVERB_PARAMS {
 extern stREVERB_PARAMS g_REVERBFXMODULES[eREVERBFX_COUNT];
 extern int ReverbZoneCrossMap[eREVERBFX_COUNT]; // city reverb zone -> module
 
-class SFXCTL_Tunnel : public SFXCTL {
+class SFXCTL_Tunnel : public SFXCTL, public TunnelSoundReadings {
 public:
     static const TypeInfo s_TypeInfo;
     const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
@@ -41,7 +42,7 @@ public:
     // The first zone of the type holding pos (x, y) whose height limit is 0 or
     // reaches the car's height; null for none.
     TrackPathZone* GetTunnelType(const bVector3& pos, eTrackPathZoneType type) const;
-    void SetCurrentReverbType(int type, int offset);
+    void SetCurrentReverbType(int type, int offset) override;
     void AdjustReverbOffset(int offset);
     void EndTunnelVerb();
 
@@ -57,8 +58,8 @@ public:
     bool EntryWooshTriggered() const { return mEntryTrigger; }
     bool ExitWooshTriggered() const { return mExitTrigger; }
 
-    // Level outputs 0..32767: wet A, dry A, wet B, dry B (the engine sounds read wet A and dry A).
-    int mOutputs[4] = {0, 127, 0, 0};
+    // The level outputs, module in force, reset request and owner: TunnelSoundReadings
+    // (the engine sounds read wet A and dry A).
 
 private:
     int Context() const;
@@ -78,8 +79,8 @@ private:
     bool mLineFinishedBefore = false;
     int mPrevCityZone = 0, mCityZone = -1;
     cInterpLine mFade;
-    bool mChangePending = false, mFadingIn = false, mResetRequest = false, mReverbOwner = false;
-    int mCurrentModule = 5, mRequestedModule = 5;
+    bool mChangePending = false, mFadingIn = false;
+    int mRequestedModule = 5;
     float mLevelOffset = 0.0f;
     float mStart[4] = {0, 1, 0, 1}, mTarget[4] = {0, 1, 0, 1};
     bool mDither = false;

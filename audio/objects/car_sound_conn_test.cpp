@@ -116,6 +116,12 @@ TEST(CarAudioState, MotionAndAFrameWithoutService) {
     car.TakeService(p, bVector3(3.0f, 4.0f, 0.0f), 0.0f);
     EXPECT_FLOAT_EQ(car.mAcceleration.x, 6.0f);
     EXPECT_TRUE(std::isfinite(car.mAcceleration.y));
+    // Nor does a step back in time turn a change of speed around.
+    car.TakeService(p, bVector3(5.0f, 4.0f, 1.0f), -0.5f);
+    EXPECT_FLOAT_EQ(car.mAcceleration.x, 6.0f);
+    EXPECT_FLOAT_EQ(car.mAcceleration.y, 8.0f);
+    EXPECT_FLOAT_EQ(car.mAcceleration.z, 0.0f);
+    EXPECT_FLOAT_EQ(car.mVelocity.x, 5.0f) << "the velocity itself is still taken";
     car.mWheels[3].mSlip = 0.7f;
     car.mEngine.mRPM = 0.6f;
     car.TakeNoService();

@@ -36,3 +36,14 @@ namespace TyreSurfaceKeys {
 inline constexpr uint32_t kSurfaceType = 0xC0DC1031u; // 1 and 2 one class of surface, 3 and up another
 inline constexpr uint32_t kRumbleStrip = 0xAD5769A4u; // above 0 on a rumble strip
 } // namespace TyreSurfaceKeys
+
+// The reverb's preset files in "sound\FXEdit\", one per reverb module (slot n
+// is module n); three files serve two slots each. Shared with the sample
+// disc's writer.
+namespace ReverbPresetKeys {
+inline constexpr int kPresets = 12;
+inline constexpr const char* kFiles[kPresets] = {
+    "City_Dense.fx",        "Alley.fx",       "City_Open.fx", "Garage.fx",    "Garage_sml.fx", "Simple_Tunnel.fx",
+    "Simple_Tunnel_Sml.fx", "Hills_Close.fx", "Hills.fx",     "City_Open.fx", "City_Dense.fx", "Alley.fx",
+};
+} // namespace ReverbPresetKeys

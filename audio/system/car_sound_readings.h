@@ -39,3 +39,17 @@ struct DrivetrainSoundReadings {
 struct EngineSoundReadings {
     float m_fRPMScaled = 0;
 };
+
+// The tunnel controller's reverb: the module in force, the frame it switches
+// in and its level outputs, which the reverb object scales by the mix.
+struct TunnelSoundReadings {
+    virtual ~TunnelSoundReadings() = default;
+    // Asks for `module` (0..11) with `offset` hundredths of a dB on its wet levels.
+    virtual void SetCurrentReverbType(int module, int offset) = 0;
+
+    int mOutputs[4] = {0, 127, 0, 0}; // wet A, dry A, wet B, dry B, 0..32767
+    int mCurrentModule = 5;           // 0..11
+    // Set for the one update in which an owner's faded-out module gives way to the next.
+    bool mResetRequest = false;
+    bool mReverbOwner = false; // the player car's controller, the one that switches the presets
+};

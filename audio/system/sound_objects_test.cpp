@@ -448,6 +448,47 @@ TEST_F(SoundObjects, PositionalInputsAroundTheListener) {
     SetSoundControlState(false, 17, "test");
 }
 
+// A source dropping straight down past a car whose camera hangs 30 m above
+// it: the ground distances never change, yet the Doppler step hears it
+// closing on the car and leaving the camera, since it measures in 3-D.
+TEST_F(SoundObjects, TheDopplerStepHearsHeightThatTheDistanceInputsLeaveOut) {
+    SFXCTL_3DObjPos c;
+    int in[16] = {};
+    Velmoro::DMix3DIO io(0x60020080);
+    io.SetDMixInputPtr(in);
+    c.SetDMixIOPtr(&io);
+    SndCamera::m_pCams[0] = &sListenerCamera;
+    SndCamera::m_WorldCarPos[0] = SndCamera::m_WorldCamPos[0] = bVector2(0.0f, 0.0f);
+    SndCamera::m_NormCarDir[0] = SndCamera::m_AvergeCamDir[0] = bVector2(0.0f, 1.0f);
+    SndCamera::m_v3WorldCarPos[0] = bVector3(0.0f, 0.0f, 0.0f);
+    SndCamera::m_CurCamPos[0] = bVector3(0.0f, 0.0f, 30.0f);
+    SndCamera::m_v3WorldCarVel[0] = SndCamera::m_v3WorldCamVel[0] = bVector3(0.0f, 0.0f, 0.0f);
+    bVector3 at, velocity(0.0f, 0.0f, -10.0f);
+    c.AssignPositionVector(&at);
+    c.AssignVelocityVector(&velocity);
+    const struct {
+        float mZ;
+        int mCarSpeed, mCamSpeed;
+        bool mCarFlip;
+    } frames[] = {
+        {20.0f, 1000, 1000, false},  // from nothing: both recede
+        {10.0f, -1000, 1000, true},  // closing on the car 10 m below, leaving the camera
+        {5.0f, -1000, 1000, false},
+        {-5.0f, 1000, 1000, true},   // through the car's height and away
+    };
+    for (const auto& f : frames) {
+        at = bVector3(0.0f, 0.0f, f.mZ);
+        in[15] = 1;
+        c.UpdateParams(0.02f);
+        EXPECT_EQ(in[0], 0) << "z " << f.mZ << ": the ground distance to the car";
+        EXPECT_EQ(in[1], 0) << "z " << f.mZ << ": the ground distance to the camera";
+        EXPECT_EQ(in[13], f.mCarSpeed) << "z " << f.mZ;
+        EXPECT_EQ(in[14], f.mCamSpeed) << "z " << f.mZ;
+        EXPECT_EQ((u32(in[15]) & 0x80000000u) != 0, f.mCarFlip) << "z " << f.mZ;
+        EXPECT_EQ(u32(in[15]) & 0x40000000u, 0u) << "z " << f.mZ << ": the camera never turns";
+    }
+}
+
 TEST_F(SoundObjects, InSplitScreenTheNearerPlayerHearsAndATieGoesToTheSecond) {
     gTheDALManager.ServeInt(3035, 1);
     LoadAemsInGame(nullptr, nullptr);

@@ -14,7 +14,7 @@
 
 NIS_RevManager* g_pNISRevMgr = nullptr;
 int GameFlowSndState[15] = {};
-void* SFXObj_Reverb::m_pFXEditPatch[SFXObj_Reverb::kPresets] = {};
+void* SFXObj_ReverbPresets::m_pFXEditPatch[SFXObj_ReverbPresets::kPresets] = {};
 UqXCar* SndCamera::m_PLayerCars[kMaxPlayers] = {};
 Camera* SndCamera::m_pCams[kMaxPlayers] = {};
 bVector3 SndCamera::m_CurCamPos[kMaxPlayers] = {};

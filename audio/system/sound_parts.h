@@ -195,8 +195,10 @@ inline constinit ManagerEntries gManagerEntries;
 
 // ---- Reverb presets ------------------------------------------------------------
 
-// The reverb object's 12 preset images; the listing that loaded them owns them.
-struct SFXObj_Reverb {
+// The reverb object's 12 preset images; the listing that loaded them owns
+// them. Kept here, below the object, because the audio system's shutdown
+// clears them with the listing.
+struct SFXObj_ReverbPresets {
     static constexpr int kPresets = 12;
-    static void* m_pFXEditPatch[kPresets];
+    static void* m_pFXEditPatch[kPresets]; // null when not loaded
 };

@@ -313,7 +313,7 @@ void UqXSound::UnLoadInGameSoundBanks() {
     DestroyMixMap();
     // The reverb listing owns the preset images and frees them itself:
     // freeing them here as well would free them twice.
-    for (void*& p : SFXObj_Reverb::m_pFXEditPatch) p = nullptr;
+    for (void*& p : SFXObj_ReverbPresets::m_pFXEditPatch) p = nullptr;
     delete mCommon;
     mCommon = nullptr;
     UnloadListedAssets();

@@ -85,6 +85,35 @@ TEST_F(FxBus, ConfigurationOneOnTwoChannelsFeedsBoth) {
     EXPECT_EQ(mOut[1][10], -300);
 }
 
+// The sample disc's reverb presets: each hears its input once, a quarter as
+// loud, one echo line later (16 samples times the prime at or above
+// rate x (ms / 16) / 1000).
+TEST_F(FxBus, AnEchoPresetRepeatsItsInputOnceOneLineLaterOnBothChannels) {
+    Create(2);
+    const struct {
+        int mMs, mSamples;
+    } cases[] = {{16, 16 * 37}, {80, 16 * 163}, {144, 16 * 293}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> preset = BuildEchoFxPreset(c.mMs);
+        DataFault f;
+        ASSERT_TRUE(SNDFX_checkpreset(preset.data(), u32(preset.size()), &f)) << f.mText;
+        BUSNODE_INSTANCE* in = MIX_initreverb(32000, 0, preset.data());
+        ASSERT_NE(in, nullptr);
+        std::vector<int> heard[2];
+        for (int slice = 0; slice * kMixSlice < c.mSamples + 2 * kMixSlice; ++slice) {
+            Slice(slice == 0 ? 1000.0f : 0.0f);
+            for (int ch = 0; ch < 2; ++ch) heard[ch].insert(heard[ch].end(), mOut[ch], mOut[ch] + kMixSlice);
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            for (int k = 0; k < int(heard[ch].size()); ++k) {
+                const bool echo = k >= c.mSamples && k < c.mSamples + kMixSlice;
+                EXPECT_EQ(heard[ch][size_t(k)], echo ? 250 : 0) << c.mMs << " ms, channel " << ch << " sample " << k;
+                if (heard[ch][size_t(k)] != (echo ? 250 : 0)) break;
+            }
+        MIX_restorereverb(0, in);
+    }
+}
+
 TEST_F(FxBus, ASplittersTwoNibblesAreTwoOutputsOfOneSignal) {
     Create(2);
     Configs configs;

@@ -72,4 +72,16 @@ std::vector<uint8_t> BuildLargestFxPreset() {
     return WriteFxPreset(configs);
 }
 
+std::vector<uint8_t> BuildEchoFxPreset(int delayMs) {
+    std::array<FxConfigSpec, kFxConfigs> configs;
+    const FxModuleSpec echo{kFxAllPass, 0, {0, int16_t(delayMs), 0}}; // amount 0: the line's output alone
+    const FxModuleSpec level{kFxGain, 0, {kEchoFxLevel, 0, 0}};
+    configs[0].mModules = {{kFxSource, 0, {}}, echo, level};
+    configs[0].mModules[2].mOutput = 1;
+    configs[0].mConnections = {{0, 1, 1, 1}, {1, 2, 1, 1}};
+    configs[1].mModules = {{kFxSource, 0, {}}, echo, level, {kFxSplitter, 0x21, {}}};
+    configs[1].mConnections = {{0, 1, 1, 1}, {1, 2, 1, 1}, {2, 3, 1, 1}};
+    return WriteFxPreset(configs);
+}
+
 } // namespace kltools

@@ -33,4 +33,12 @@ std::vector<uint8_t> WriteFxPreset(const std::array<FxConfigSpec, kFxConfigs>& c
 // filters, splitters and mixers in configuration 4, a stereo one in 2.
 std::vector<uint8_t> BuildLargestFxPreset();
 
+// A single echo `delayMs` after its input and nothing else: an all-pass
+// delay with no feedback at a quarter of its input's level (kEchoFxLevel,
+// 256 = 1.0: an echo as loud as its tone would cancel it at some delays), to
+// one output in mono and both in stereo (and on more channels, which take the
+// stereo configuration).
+constexpr int16_t kEchoFxLevel = 64;
+std::vector<uint8_t> BuildEchoFxPreset(int delayMs);
+
 } // namespace kltools

@@ -6,6 +6,7 @@
 #include "audio/system/csis_class_table.h"
 #include "tools/common/byte_writer.h"
 #include "tools/snd/csis_system_writer.h"
+#include "tools/snd/fx_preset_writer.h"
 #include "tools/snd/module_bank_writer.h"
 #include "tools/snd/sound_bank_writer.h"
 #include "tools/snd/wsd_map_writer.h"
@@ -479,6 +480,21 @@ std::vector<uint8_t> BuildGameAudioBank(const std::string& fileName) {
     return WriteModuleBank(desc);
 }
 
+int SampleReverbEchoMs(const std::string& presetFile) {
+    // Multiples of 16 ms: the echo's line is 16 samples times the prime at or
+    // above rate x (ms / 16) / 1000, so only whole sixteenths tell presets apart
+    // (at 32 kHz these sound 18.5, 33.5, 48.5, ... 146.5 ms after their input).
+    static const struct {
+        const char* mFile;
+        int mMs;
+    } kEchoes[] = {{"Garage_sml.fx", 16},  {"Garage.fx", 32},       {"Alley.fx", 48},
+                   {"Hills.fx", 64},       {"City_Open.fx", 80},    {"City_Dense.fx", 96},
+                   {"Hills_Close.fx", 112}, {"Simple_Tunnel_Sml.fx", 128}, {"Simple_Tunnel.fx", 144}};
+    for (const auto& e : kEchoes)
+        if (presetFile == e.mFile) return e.mMs;
+    return 0;
+}
+
 bool WriteGameAudioSoundData(const std::filesystem::path& root) {
     const std::filesystem::path sound = root / "SOUND"; // one folder whatever the case asked
     bool ok = true;
@@ -494,6 +510,9 @@ bool WriteGameAudioSoundData(const std::filesystem::path& root) {
                  {"FE", kSampleCommonBanks[0]},      {"Engine", DrivetrainSoundKeys::kSampleSweetBank},
                  {"Shifting", DrivetrainSoundKeys::kSampleShiftBank}};
     for (const auto& b : banks) ok = ok && WriteFileBytes((sound / b.mFolder / b.mName).string(), BuildGameAudioBank(b.mName));
+    // The reverb's presets; a file serving two slots is written once over.
+    for (const char* file : ReverbPresetKeys::kFiles)
+        ok = ok && WriteFileBytes((sound / "FXEdit" / file).string(), BuildEchoFxPreset(SampleReverbEchoMs(file)));
     // The interactive music's data file, read whole and kept as raw data.
     WsdMap map;
     ok = ok && WriteFileBytes((sound / "WSData" / kSampleWSDataFile).string(), WriteWsdMap(map));

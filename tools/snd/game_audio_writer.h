@@ -45,6 +45,11 @@ constexpr int kRollSurfacePitchStep = 410;
 constexpr double RollSurfaceHz(int surface) { return 11000.0 * (4096 + kRollSurfacePitchStep * surface) / 4096.0; }
 constexpr double kRollSurfaceHz[kRollSurfaces] = {RollSurfaceHz(0), RollSurfaceHz(1), RollSurfaceHz(2), RollSurfaceHz(3)};
 
+// The reverb presets' single echo, ms after its input, by preset file
+// (ReverbPresetKeys::kFiles): each file's delay its own, so a run tells the
+// preset in force from the echo it hears; 0 for a name that is no preset.
+int SampleReverbEchoMs(const std::string& presetFile);
+
 // The event systems in the order the audio settings list them.
 std::vector<std::string> GameAudioEventSystemNames();
 std::vector<uint8_t> BuildGameAudioEventSystem(int index);
