@@ -334,6 +334,8 @@ TEST_F(RaceDayEditorTest, NoKeepsTheSlotAndYesEmptiesItBeforeTheSaveWhateverTheM
         EXPECT_EQ(MState(), Manage::kStateSlots);
         EXPECT_TRUE(Slot(1).mInUse) << "No leaves the record";
         EXPECT_TRUE(sMemcard.empty());
+        M()->HandlePadBack();
+        Pump();
     }
     // Mend: codes other than 1 and 2 (the save's failures) come back to slot choice as they do.
     for (int code : {1, 2, 3, 4, 6, 7}) {
@@ -586,9 +588,12 @@ TEST_F(RaceDayEditorTest, AMemoryCardThatDoesNotSaveDropsTheRaceDayAndLeavesTheF
         E()->HandlePadBack();
         Pump();
         Answer(E(), 1);
-        M()->HandlePadBack();
-        M()->HandlePadBack();
-        Pump();
+        // Back out to the map, a screen at a time, before the next code's editor.
+        for (int backs = 0; backs < 4 && M() != nullptr && !mRecorder->mDone; ++backs) {
+            M()->HandlePadBack();
+            Pump();
+        }
+        EXPECT_TRUE(mRecorder->mDone) << code;
     }
 }
 

@@ -170,13 +170,15 @@ protected:
             return true;
         });
         DALGame::SetSource(&mSource);
+        // The save layer installs the marker calls once; they are given back as they were.
+        mMarkerCallsBefore = gDALMarkerCalls;
         gDALMarkerCalls.mGetNumMarkers = [](int kind) { return kind == Lot::kFreeCarMarker ? sFreeCarMarkers : 0; };
         gDALMarkerCalls.mUtilizeMarker = [](int kind) {
             if (kind == Lot::kFreeCarMarker) --sFreeCarMarkers;
         };
     }
     void TearDown() override {
-        gDALMarkerCalls = DALMarkerCalls{};
+        gDALMarkerCalls = mMarkerCallsBefore;
         DALGame::SetSource(nullptr);
         CarDB::SetDataHook(nullptr);
         gFEGarageFlowCalls = FEGarageFlowCalls{};
@@ -268,6 +270,7 @@ protected:
 
     CarFlowSource mSource;
     CarFlowRecorder* mRecorder = nullptr;
+    DALMarkerCalls mMarkerCallsBefore;
 };
 
 // Two makers, drive trains 0, 1 and 2; the second CHI car is locked.

@@ -502,6 +502,9 @@ TEST_F(Tuning, AReopenedTuningShowsTheSavedRideHeightStepAndBackKeepsIt) {
         for (const char* press : presses) Send(s, press);
         mFlow->HandlePadBack();
         mFlow.reset();
+        // Without a parent the flow leaves its screen up: the pause menu's
+        // own pop takes it down, as it does before the next opening.
+        if (cFEng::Get().IsPackagePushed(FECustomizeTuning::kPackage)) cFEng::Get().QueuePackagePop();
         cFEng::Get().Service(0);
         return shown;
     };
