@@ -188,6 +188,7 @@ struct ManagerEntries {
     void (*mClearPlayback)() = nullptr;
     void (*mReleaseModule1)() = nullptr; // speech module 1's ReleaseResource, when it exists
     void (*mAttachSFXOBJ)(SFX_Base* object, int type) = nullptr;
+    void (*mFlowsUpdate)() = nullptr; // the sound AI's speech flows that run every frame: the music flow
 };
 // Constant-initialised, so installers may write it from static constructors.
 inline constinit ManagerEntries gManagerEntries;
