@@ -13,7 +13,7 @@ namespace Speech {
 namespace {
 
 constexpr int kMusicObjectID = 0x40010000;
-constexpr float kMphPerMps = 2.23699f;
+constexpr float kFlowMphPerMps = 2.23699f;
 
 float GameMusicVolume() { return g_pUqXSound ? g_pUqXSound->GetCurMusicVolume() : 0.0f; }
 
@@ -82,7 +82,7 @@ void MusicFlow::MessageInitFlow(const MNotifyMusicFlow& msg) {
     mMusicType = msg.GetMusicType();
     ChangeStateTo(kRunning);
     const PlayerFacts player = ReadPlayer();
-    mTopSpeed = player.mHasVehicleAI ? kMphPerMps * player.mTopSpeed : kDefaultTopSpeedMPH;
+    mTopSpeed = player.mHasVehicleAI ? kFlowMphPerMps * player.mTopSpeed : kDefaultTopSpeedMPH;
     if (!(mFlags & kActiveBaseSet)) {
         mActiveBase = WorldTicks();
         mFlags |= kActiveBaseSet;
