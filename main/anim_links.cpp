@@ -137,8 +137,8 @@ const bool sInstalled = [] {
     nis.mIsStreamQueued = &IsNISStreamQueued;
     nis.mPlaySound = &PlayNIS;
     nis.mButtonThrough = &QueueNISButtonThrough;
-    nis.mRevOpen = [](u32 stream) { NIS_RevManager::Get().Open(stream); };
-    nis.mRevStart = [] { NIS_RevManager::Get().Start(); };
+    nis.mRevOpen = [](u32 stream) { NIS_RevManager::Get().OpenNISRevData(stream); };
+    nis.mRevStart = [] { NIS_RevManager::Get().StartNISReving(); };
     nis.mRevStart321 = [] { NIS_RevManager::Get().Start321Reving(); };
 
     // The world's frame service lets a cinematic load and the scene nodes go.

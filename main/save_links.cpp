@@ -17,6 +17,17 @@ const bool sInstalled = [] {
     SaveSoundCalls& c = gSaveSoundCalls;
     c.mIsWidescreen = [] { return eIsWidescreen(); };
     c.mInitializeVibelist = &InitializeVibelist;
+    // The jukebox's songs are the profile's: its song index is the song's bit.
+    gVibelistCalls.mReadPlaylist = [](VibelistSong* out, int max) {
+        UserProfile* profile = UserProfile::Get();
+        if (profile == nullptr) return 0;
+        int n = 0;
+        for (const JukeboxEntry& e : profile->GetJukebox()) {
+            if (n >= max) break;
+            out[n++] = {e.mSongIndex, e.mSongKey, e.mPlayability};
+        }
+        return n;
+    };
     // The platform default needs no driver; applying a mode does.
     c.mGetDefaultPlatformAudioMode = [] { return int(UqXSND8Wrapper::GetDefaultPlatformAudioMode()); };
     c.mSetAudioRenderMode = [](int mode) {

@@ -45,7 +45,8 @@ inline constexpr EventSys::Hash32 kPortInit{"Init"};
 inline constexpr EventSys::Hash32 kPortPartUpdate{"PartUpdate"};
 inline constexpr EventSys::Hash32 kPortInteractiveDone{"InteractiveDone"};
 inline constexpr EventSys::Hash32 kPortTerminate{"Terminate"};
-inline constexpr EventSys::Hash32 kPortX360UserTunes{"X360UserTunes"};
+// The player's own soundtrack switched on (Part at least 1) or off.
+inline constexpr EventSys::Hash32 kPortUserSoundtrack{"UserSoundtrack"};
 
 // MMiscSound: miscellaneous sounds, tunnels, drift feedback.
 inline constexpr EventSys::Hash32 kPortSnd{"Snd"};

@@ -4,6 +4,7 @@
 // hybrid motor (3), induction (18), drivetrain (19); the engine sees the
 // drivetrain's state of the frame before.
 #pragma once
+#include "audio/controllers/ai_driving_state.h"
 #include "audio/controllers/controller_support.h"
 #include "audio/system/car_sound_readings.h"
 #include "foundation/math/average.h"
@@ -148,12 +149,68 @@ public:
     float mAccelOnTime = 0, mAccelOffTime = 0;
     int mGear = 1, mPrevGear = 1;
 
+protected:
+    // Into the car sound state, unless a cinematic keeps the last values.
+    void Publish(bool aiCar);
+
 private:
     void MsgRevEngine(const class MAIEngineRev&) {}
     void MsgRevOff(const class MAIEngineRev&) {}
     Average mThrottleAverage{2};
     const Curve* mRPMCurve = nullptr; // null reads 0
     Verude::HHANDLER mRevHandler = nullptr, mRevOffHandler = nullptr;
+};
+
+// An AI car's engine as heard: revs and gears made up from its speed and
+// acceleration, since a distant AI car's simulated engine is not worth
+// trusting. Not registered, so AI cars get the physics controller; it waits
+// for a choice of class that asks for it.
+class SFXCTL_AIPhysics : public SFXCTL_Physics {
+public:
+    static const TypeInfo s_TypeInfo;
+    const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
+    // By gear index 0..8: the rpm step's length and the rpm below which a gear shifts down.
+    static const float kRPMLengths[9];
+    static const float kDownshiftRPMs[9];
+
+    // What the rev and gear steps read of the car in one update.
+    struct Readings {
+        float mFrameTime = 0.0f;   // s: SndBase::m_fDeltaTime
+        float mSpeed = 0.0f;       // m/s
+        float mSpeedGain = 0.0f;   // m/s per update, the driving state's running average
+        float mTopSpeedMPH = 150.0f;
+        int mCarGear = 2;          // the car's own: 0 reverse
+        int mTopGear = 8;
+        bool mClutchIn = true;     // fully engaged
+        bool mNitrous = false;
+        int mDrivingState = 0;     // SndAIStateManager's
+    };
+
+    void InitSFX() override;
+    void UpdateParams(float dt) override;
+    void UpdateMixerOutputs() override {}
+    void Destroy() override {}
+    int GetController(int i) override { return i == 0 ? 19 : -1; }
+    void AttachController(SFXCTL* controller) override;
+
+    float GenDeltaRPM(float frameTime);
+    void UpdateAccel(const Readings& r);
+    void UpdateRPM(const Readings& r);
+    void UpdateTorque();
+    int SuggestGear(const Readings& r) const;
+    void UpdateGear(const Readings& r);
+
+    SndAIStateManager& GetDrivingState() { return mDrivingState; }
+    float mAccelStrength = 0.1f; // 0.1..1
+    u16 mWobblePhase = 0;        // a 16-bit angle
+    float mWobble = 0.0f;
+    float mRPMStep = 0.0f;       // rpm per update
+
+private:
+    Readings Read() const;
+    SndAIStateManager mDrivingState;
+    SFXCTL* mDrivetrain = nullptr; // index 19; not owned
+    Average mAIThrottleAverage{2};
 };
 
 class SFXCTL_Wheel : public SFXCTL, public WheelSoundReadings {

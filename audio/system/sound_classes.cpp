@@ -179,7 +179,6 @@ const SndBase::TypeInfo kSFXCTL_GameFlow{0x00000040, "SFXCTL_GameFlow", &SFXCTL:
 const SndBase::TypeInfo CARSFX::s_TypeInfo{SndBase::kAbstractClassID, "CARSFX", &SFX_Base::s_TypeInfo, nullptr};
 const SndBase::TypeInfo SFXObj_Movies::s_TypeInfo{0x00000020, "SFXObj_Movies", &SFX_Base::s_TypeInfo, &CreateSnd<SFXObj_Movies>};
 const SndBase::TypeInfo SFXCTL_3DObjPos::s_TypeInfo{0x00020080, "SFXCTL_3DObjPos", &SFXCTL::s_TypeInfo, &CreateSnd<SFXCTL_3DObjPos>};
-const SndBase::TypeInfo SFXCTL_AIPhysics::s_TypeInfo{0x00030000, "SFXCTL_AIPhysics", &SFXCTL::s_TypeInfo, &CreateSnd<SFXCTL_AIPhysics>};
 const SndBase::TypeInfo SFXCTL_3DFrontPos::s_TypeInfo{0x00020070, "SFXCTL_3DFrontPos", &SFXCTL_3DCarPos::s_TypeInfo, &CreateSnd<SFXCTL_3DFrontPos>};
 
 const SndBase::TypeInfo SFXCTL_MasterVol::s_TypeInfo{0x00000000, "SFXCTL_MasterVol", &SFXCTL::s_TypeInfo, &CreateSnd<SFXCTL_MasterVol>};

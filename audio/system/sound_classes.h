@@ -58,8 +58,6 @@ private:
     void SingleListenerMix(int listener, bool split);
     void DopplerStep(float dt);
 };
-KL_SOUND_CLASS(SFXCTL_AIPhysics, SFXCTL)
-};
 
 // The main state's two controllers that every main-state sound's mix reads:
 // the user's volume options as attenuations (0 full level, 32767 silent),

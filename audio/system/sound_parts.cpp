@@ -150,6 +150,12 @@ NIS_RevManager& NIS_RevManager::Get() {
     return sManager;
 }
 
+bool NIS_RevManager::IsUntouched() const {
+    for (const RevPoint& p : mRevPoints)
+        if (p.mWords[0] != 0 || p.mWords[1] != 0) return false;
+    return mRevData == nullptr && mSecondData == nullptr && mFlag == 0 && mValue == 0;
+}
+
 // ---- The cameras' notice and the menu sounds' hook -------------------------------------
 
 // Views 1 and 2 are players 1 and 2: their camera's new action takes effect at the next update.

@@ -95,23 +95,39 @@ protected:
 
 class cSTICH_PlayBack; // audio/system/stitch_playback.h
 
-// The engine revs a cinematic's stream carries, and the countdown's.
+// The hook through which cut-scenes and the start countdown would rev the
+// engines on screen. Nothing here revs: the engines rev by their own
+// controllers, so every operation leaves the rev data as it is and reports
+// nothing; the call points stay so a cinematic's revs have a home. The call
+// counts only tell tests the call points are reached.
 class NIS_RevManager {
 public:
+    static constexpr int kNumRevPoints = 38;
+    struct RevPoint {
+        u32 mWords[2];
+    };
     static NIS_RevManager& Get();
-    void Open(u32 streamID) { mStream = streamID; }
-    void Start() { ++mStarts; }
-    void Start321Reving() { ++mCountdownStarts; }
+    void OpenNISRevData(u32) { ++mCalls.mOpens; }
+    void StartNISReving() { ++mCalls.mStarts; }
+    void Start321Reving() { ++mCalls.mCountdownStarts; }
     void Update(float) {}
-    void CloseNIS() { ++mCloses; }
-    u32 GetStream() const { return mStream; }
-    int GetStarts() const { return mStarts; }
-    int GetCountdownStarts() const { return mCountdownStarts; }
-    int GetCloses() const { return mCloses; }
+    void CloseNIS() { ++mCalls.mCloses; }
+
+    struct Calls {
+        int mOpens = 0, mStarts = 0, mCountdownStarts = 0, mCloses = 0;
+    };
+    const Calls& GetCalls() const { return mCalls; }
+    int GetCloses() const { return mCalls.mCloses; }
+    // True while the rev storage is as construction left it.
+    bool IsUntouched() const;
 
 private:
-    u32 mStream = 0;
-    int mStarts = 0, mCountdownStarts = 0, mCloses = 0;
+    void* mRevData = nullptr;   // owned; never loaded
+    RevPoint mRevPoints[kNumRevPoints] = {};
+    u8 mFlag = 0;
+    void* mSecondData = nullptr; // owned; never loaded
+    u32 mValue = 0;
+    Calls mCalls;
 };
 // Published at start-up; null before.
 extern NIS_RevManager* g_pNISRevMgr;
@@ -188,6 +204,7 @@ struct ManagerEntries {
     void (*mClearPlayback)() = nullptr;
     void (*mReleaseModule1)() = nullptr; // speech module 1's ReleaseResource, when it exists
     void (*mAttachSFXOBJ)(SFX_Base* object, int type) = nullptr;
+    void (*mFlowsUpdate)() = nullptr; // the sound AI's speech flows that run every frame: the music flow
 };
 // Constant-initialised, so installers may write it from static constructors.
 inline constinit ManagerEntries gManagerEntries;

@@ -475,7 +475,7 @@ void UqXSound::Update(float dt) {
     for (CSTATEMGR_Base* m : m_pStateMgr)
         if (m) m->ProcessUpdate();
     if (mCommon) mCommon->Update(nullptr);
-    // The music flow of the sound AI comes with speech.
+    Call(Speech::gManagerEntries.mFlowsUpdate);
     mPreviousGameMode = mGameMode;
     // Car sound connections mark their assets loaded here once they exist.
     Call(gUqXLeastVoicesUpdate);

@@ -14,7 +14,11 @@
 #include "tools/snd/stream_writer.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -57,6 +61,29 @@ void* sParam = nullptr;
 void Count(void* p) {
     ++sCalls;
     sParam = p;
+}
+
+// Cinematic revving is a set of call points only: in any order, and an
+// update before anything was opened, the rev data stays empty and nothing is said.
+TEST_F(AudioSystem, CinematicRevCallsInAnyOrderChangeAndReportNothing) {
+    StartAudio();
+    ASSERT_EQ(g_pNISRevMgr, &NIS_RevManager::Get());
+    NIS_RevManager& revs = *g_pNISRevMgr;
+    const std::function<void()> calls[] = {[&] { revs.OpenNISRevData(0x1234u); }, [&] { revs.StartNISReving(); },
+                                           [&] { revs.Start321Reving(); }, [&] { revs.CloseNIS(); }};
+    int order[] = {0, 1, 2, 3};
+    do {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        revs.Update(1.0f / 60.0f);
+        for (int i : order) {
+            calls[i]();
+            revs.Update(1.0f / 60.0f);
+        }
+        const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(revs.IsUntouched()) << order[0] << order[1] << order[2] << order[3];
+        EXPECT_EQ(out, "") << order[0] << order[1] << order[2] << order[3];
+    } while (std::next_permutation(std::begin(order), std::end(order)));
 }
 
 TEST_F(AudioSystem, StartUpMakesThePoolTheSystemAndTheManagersInSlotOrder) {

@@ -13,10 +13,12 @@
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_system.h"
 #include "speech/announcer/announcer.h"
+#include "speech/announcer/music_flow.h"
 #include "speech/announcer/speech_observer.h"
 #include "speech/announcer/speech_world.h"
 #include "speech/manager/speech_manager.h"
 #include "audio/system/audio_memory.h"
+#include "audio/system/sound_parts.h"
 
 #include <cmath>
 #include <new>
@@ -64,6 +66,9 @@ const bool sSoundAIInstalled = [] {
         return true;
     };
     Speech::gManagerCalls.mPlayerSpeedMph = [] { return SoundAI::Get() ? SoundAI::Get()->mPlayerSpeed : 0.0f; };
+    Speech::gManagerEntries.mFlowsUpdate = [] {
+        if (Speech::MusicFlow* flow = SoundAI::Get() ? SoundAI::Get()->GetMusicFlow() : nullptr) flow->Update();
+    };
     // A cinematic's sound event: its trigger, then the announcer's line.
     Sim::gSoundEventCalls.mNISStartTrigger = [] {
         if (SoundAI::Get() == nullptr) return false;
@@ -145,6 +150,7 @@ SoundAI::SoundAI() : Sim::Activity(0), mTuneInstance(Attrib::kDefaultCollectionK
     Speech::VoiceActor::sPool = mVoiceActorPool;
     mAnnouncer = new Speech::PAAnnouncer(GetSpeakerID());
     mObserver = new Speech::Observer;
+    mMusicFlow = new Speech::MusicFlow;
     ModifyTask(mUpdateTask, SoundAITaskRate(kUpdateRate));
     ModifyTask(mDeduceTask, SoundAITaskRate(kDeduceRate));
 }
@@ -160,6 +166,7 @@ SoundAI::~SoundAI() {
         if (mVoiceActorPool != nullptr) mVoiceActorPool->Free(mAnnouncer);
     }
     delete mObserver;
+    delete mMusicFlow;
     Verude::Handler::Destroy(mRestartHandler);
     Verude::Handler::Destroy(mTireHandler);
     if (Speech::VoiceActor::sPool == mVoiceActorPool) Speech::VoiceActor::sPool = nullptr;
@@ -228,8 +235,7 @@ void SoundAI::SyncPlayers() {
 
 void SoundAI::ResetPursuit(bool all) {
     if (mObserver != nullptr) mObserver->Reset();
-    // The music flow comes with the music's own speech flow; `all` resets it then.
-    (void)all;
+    if (all && mMusicFlow != nullptr) mMusicFlow->Reset();
     Speech::Manager::mGlobalHistory.Reset();
     Speech::Manager::mEvtHistoryCount = 0;
     mFlags = 0;

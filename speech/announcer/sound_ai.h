@@ -1,7 +1,7 @@
 // The sound AI: the speech system's eye on the race world. One activity
 // ("SoundAI", reference-counted) while a single-screen world with sound runs.
 // It keeps the player's speed, position, forward direction and idle time,
-// owns the announcer and the speech observer, runs them and the speech
+// owns the announcer, the speech observer and the music flow, runs them and the speech
 // manager's deduction from two simulation tasks, turns collisions into crash
 // lines and clears speech while a movie or a loading screen is up. Cars
 // attach to it while they have their AI, and it listens to their collisions.
@@ -18,6 +18,7 @@ struct HHANDLER__;
 namespace Speech {
 class PAAnnouncer;
 class Observer;
+class MusicFlow;
 } // namespace Speech
 
 class SoundAI : public Sim::Activity, public Sim::Collision::IListener {
@@ -60,6 +61,7 @@ public:
 
     Speech::PAAnnouncer* GetAnnouncer() const { return mAnnouncer; }
     Speech::Observer* GetObserver() const { return mObserver; }
+    Speech::MusicFlow* GetMusicFlow() const { return mMusicFlow; }
     const Attrib::Gen::SpeechTuneLayout& GetTuning() const { return mTune; }
     float GetTimeLostOffTrack() const { return mTimeLostOffTrack; }
     HSIMTASK GetUpdateTask() const { return mUpdateTask; }
@@ -90,6 +92,7 @@ private:
     Speech::PAAnnouncer* mAnnouncer = nullptr; // owned, in the voice-actor pool
     Attrib::Gen::speechtune mTuneInstance;
     Speech::Observer* mObserver = nullptr; // owned
+    Speech::MusicFlow* mMusicFlow = nullptr; // owned
     SlotPool* mVoiceActorPool = nullptr;   // owned
     HHANDLER__* mRestartHandler = nullptr;
     HHANDLER__* mTireHandler = nullptr;

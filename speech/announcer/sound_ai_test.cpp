@@ -10,7 +10,9 @@
 #include "messages/message_ports.h"
 #include "messages/message_system.h"
 #include "sim/sim/sim_test_support.h"
+#include "audio/system/sound_parts.h"
 #include "speech/announcer/announcer.h"
+#include "speech/announcer/music_flow.h"
 #include "speech/announcer/speech_observer.h"
 #include "speech/announcer/speech_world_test_support.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -126,6 +128,31 @@ TEST_F(SoundAITest, ASecondConstructSharesTheObjectWhichEndsAfterTwoReleases) {
     mAI->Release(); // a release too many changes nothing
     Frame(Sim::kTickStep);
     EXPECT_EQ(Speech::VoiceActor::sPool, nullptr); // gone with its pool
+}
+
+// The music flow runs every audio frame while the sound AI lives; a full reset stops it.
+TEST_F(SoundAITest, TheMusicFlowRunsEachFrameUntilAFullReset) {
+    Speech::MusicFlow* flow = mAI->GetMusicFlow();
+    ASSERT_NE(flow, nullptr);
+    ASSERT_NE(Speech::gManagerEntries.mFlowsUpdate, nullptr);
+    static int sControls;
+    sControls = 0;
+    Speech::gMusicFlowCalls.mMusicVolume = [] { return 1.0f; };
+    Speech::gMusicFlowCalls.mPlayActive = [] { return true; };
+    const Verude::HHANDLER control = Verude::Handler::Create<MControlWayscore>(
+        +[](const MControlWayscore&) { ++sControls; }, Verude::kPortControl, 0);
+    Verude::Handler::SetIDFilter(control, false);
+    MNotifyMusicFlow(1, 0).Send(Verude::kPortInit);
+    Speech::gManagerEntries.mFlowsUpdate();
+    EXPECT_EQ(sControls, 1);
+    mAI->ResetPursuit(false);
+    EXPECT_EQ(flow->GetState(), Speech::MusicFlow::kRunning) << "a pursuit reset leaves the music alone";
+    mAI->ResetPursuit(true);
+    EXPECT_EQ(flow->GetState(), Speech::MusicFlow::kIdle);
+    Speech::gManagerEntries.mFlowsUpdate();
+    EXPECT_EQ(sControls, 1);
+    Verude::Handler::Destroy(control);
+    Speech::gMusicFlowCalls = {};
 }
 
 TEST_F(SoundAITest, NoSoundAIInSplitScreenOrWithoutSound) {

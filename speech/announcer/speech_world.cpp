@@ -101,6 +101,7 @@ void GamePlayer(PlayerFacts& out) {
     if (const IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(simable)) out.mSpeed = vehicle->GetRired();
     if (const IVehicleAI* ai = UCOM::QueryInterface<IVehicleAI>(simable)) {
         out.mHasVehicleAI = true;
+        out.mTopSpeed = ai->GetTopRired();
         out.mRoadOffset = ai->GetRoadOffset();
         if (const UMath::Vector3* road = ai->GetDriveToRoadDirection()) {
             out.mHasRoad = true;

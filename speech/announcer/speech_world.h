@@ -48,6 +48,7 @@ struct PlayerFacts {
     UMath::Vector3 mPosition{0.0f, 0.0f, 0.0f};
     UMath::Vector3 mForward{0.0f, 0.0f, 0.0f}; // of the rigid body
     bool mHasVehicleAI = false;
+    float mTopSpeed = 0.0f;    // m/s, of the vehicle AI
     float mRoadOffset = 0.0f;  // signed lateral offset from the road, m
     bool mHasRoad = false;     // the vehicle AI has a drive-to navigator
     UMath::Vector3 mRoadDirection{0.0f, 0.0f, 0.0f};
