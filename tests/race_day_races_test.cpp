@@ -1,7 +1,10 @@
 // The races the race-day editor offers on the sample disc: a new race day on
 // the sample track finds a race of each count kind (laps, heats, a single
 // run), and the editor's type filters drop type 8 outside play mode 0 and
-// types 19-21 at difficulty 1 and 2.
+// types 19-21 at difficulty 1 and 2. The races only the editor offers are in
+// no career race day.
+#include "data/dal_game_source.h"
+#include "data/dal_hub.h"
 #include "data/dal_race_day_commands.h"
 #include "data/dal_race_source.h"
 #include "foundation/base/name_hash.h"
@@ -20,6 +23,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,6 +119,23 @@ TEST(RaceDayRaces, TheSampleTrackOffersEachKindOfRaceAndTheFiltersDropTheirTypes
     const int wheelie = Find(all, stringhash32("race_sample_wheelie"))->mType;
     EXPECT_TRUE(wheelie >= kFirstHardType && wheelie <= kLastHardType) << wheelie;
 
+    // The editor's own races stand in no career race day, so the career's runs do not meet them.
+    constexpr int kCareerRaceDay = 6; // the hub style of a career hub
+    DALGameSource* game = DALGame::GetSource();
+    ASSERT_NE(game, nullptr);
+    bool careerGripRace = false; // the walk saw the career's races
+    for (int h = 0; h < game->GetHubCount(); ++h) {
+        DALHub_t hub = game->GetHubFromIndex(h);
+        if (hub == nullptr || game->HubAttribInt(hub, DALHub::kAttribHubStyle) != kCareerRaceDay) continue;
+        for (int e = 0; e < game->HubNumAllEvents(hub); ++e) {
+            const uint32_t key = game->HubEventKeyAll(hub, e);
+            careerGripRace |= key == stringhash32("race_sample");
+            for (const char* own : {"race_sample_drift_heats", "race_sample_handicap"})
+                EXPECT_NE(key, stringhash32(own)) << game->HubID(hub) << " holds " << own;
+        }
+    }
+    EXPECT_TRUE(careerGripRace);
+
     // Type 8 only in play mode 0; types 19-21 only above difficulty 2.
     const struct {
         int mPlayMode, mDifficulty;
@@ -125,9 +146,10 @@ TEST(RaceDayRaces, TheSampleTrackOffersEachKindOfRaceAndTheFiltersDropTheirTypes
     };
     for (const auto& f : filters) {
         const std::set<int> types = Types(Offered(f.mPlayMode, f.mDifficulty));
-        EXPECT_EQ(types.count(kPlayModeOnlyType) == 1, f.mTypeEight) << "play mode " << f.mPlayMode << ", difficulty " << f.mDifficulty;
-        EXPECT_EQ(HasHardType(types), f.mHard) << "play mode " << f.mPlayMode << ", difficulty " << f.mDifficulty;
-        EXPECT_TRUE(types.count(6)) << "the grip circuit stays in every play mode and difficulty";
+        const std::string where = "play mode " + std::to_string(f.mPlayMode) + ", difficulty " + std::to_string(f.mDifficulty);
+        EXPECT_EQ(types.count(kPlayModeOnlyType) == 1, f.mTypeEight) << where;
+        EXPECT_EQ(HasHardType(types), f.mHard) << where;
+        EXPECT_TRUE(types.count(6)) << where << ": the grip circuit is offered whatever the filters";
     }
 
     UnloadRegionsForExit();
