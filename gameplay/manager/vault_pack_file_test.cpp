@@ -113,19 +113,19 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
                                               "three-heat event";
     EXPECT_EQ(region->GetObjectCount(), 12u) << "the layout, its start, finish, four checkpoints and a shortcut "
                                                 "marker; the drag strip's layout and its end; two speed traps";
-    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 162u)
+    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 192u)
         << "the grip race, run as an activity, its five states and sixteen handlers (one for a start by its "
            "hub, one for the HUD's countdown done, one for the end of the verdict's wait); its copy for the "
-           "race-day map's race day with sixteen handlers of its own; eight more races "
+           "race-day map's race day with sixteen handlers of its own; ten more races "
            "with fourteen handlers each, the sample hub's drag race and wheelie run with one more for a start "
-           "by their hub, the last, the race-day race, with one more for the HUD's countdown done";
+           "by their hub, the race-day race with one more for the HUD's countdown done";
     EXPECT_NE(m.GetGameplayClass(), nullptr);
 
     // The race database flags what the races need; the slots are sized for it.
     GManager::mObj = &m;
     GRaceDatabase db;
     GRaceDatabase::mObj = &db;
-    ASSERT_EQ(db.GetStaticRaceCount(), 10u);
+    ASSERT_EQ(db.GetStaticRaceCount(), 12u);
     GRaceParameters* race = db.GetRaceFromKey(stringhash32("race_sample"));
     ASSERT_NE(race, nullptr);
     EXPECT_EQ(race->GetRaceType(), 6) << "a grip circuit";
@@ -140,6 +140,8 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
                  {"race_sample_speed", 0, 4000.0f},   {"race_sample_topspeed", 3, 4000.0f},
                  {"race_sample_drift", 23, 4000.0f},  {"race_sample_drag", 16, 201.0f},
                  {"race_sample_wheelie", 19, 201.0f}, {"race_sample_raceday", 6, 4000.0f},
+                 // The race-day editor's own: two heats of a drift circuit, a grip circuit of the third handicap type.
+                 {"race_sample_drift_heats", 23, 4000.0f}, {"race_sample_handicap", 8, 4000.0f},
                  {"race_sample_dday", 6, 4000.0f, 0x8B1671F4u}}; // the key a new career opens with
     for (const auto& r : races) {
         GRaceParameters* p = db.GetRaceFromKey(r.mKey ? r.mKey : stringhash32(r.mName));
@@ -147,6 +149,11 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
         EXPECT_EQ(p->GetRaceType(), r.mType) << r.mName;
         EXPECT_FLOAT_EQ(p->GetRaceLengthMeters(), r.mLength) << r.mName;
         EXPECT_EQ(p->GetIsDDayRace(), std::string(r.mName) == "race_sample_dday") << r.mName;
+        const std::string name = r.mName;
+        EXPECT_EQ(p->GetNumHeats(), name == "race_sample_drift_heats" ? 2 : 0) << r.mName;
+        // The race-day editor's own stay out of quick race.
+        EXPECT_EQ(p->GetInitiallyUnlockedQuickRace(), name != "race_sample_drift_heats" && name != "race_sample_handicap")
+            << r.mName;
     }
     m.InitializeVaultStreaming();
     EXPECT_FALSE(region->IsLoaded());

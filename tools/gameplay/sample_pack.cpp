@@ -334,6 +334,10 @@ struct SampleRace {
     uint32_t mKey = 0;    // the collection's key when not its name's hash
     bool mCheckpointsShown = false; // a marker stands over the player's next checkpoint
     bool mInSampleHub = false;      // one of the sample hub's events: its hub may start it
+    int mHeats = 0;                 // 0: one race; 2 or more: the race is run that many times
+    int mHandicap = 0;              // "HandicapMode": 1 and 3 move the race type one and two past its variant's first
+    // Raced only in the race days the player makes: left out of quick race and of every career hub.
+    bool mRaceDayOnly = false;
 };
 
 uint32_t SampleRaceKey(const SampleRace& r) { return r.mKey ? r.mKey : stringhash32(r.mName); }
@@ -352,6 +356,14 @@ const SampleRace kSampleRaces[] = {
     // rewards page and then the front end. It holds the key a new career
     // opens with, so the main menu's new career leads into it.
     {"race_sample_dday", "1_9_1", 3, Discipline::Circuit, true, false, 0x8B1671F4u},
+    // The race-day editor's own: a drift race of two heats and a grip circuit
+    // of type 8, which the editor offers in play mode 0 only, so a race day
+    // can hold an event of each count kind and the play-mode filter has a
+    // type to drop.
+    {.mName = "race_sample_drift_heats", .mEventId = "1_10_1", .mVariant = 8, .mDiscipline = Discipline::Drift,
+     .mHeats = 2, .mRaceDayOnly = true},
+    {.mName = "race_sample_handicap", .mEventId = "1_11_1", .mVariant = 3, .mDiscipline = Discipline::Circuit,
+     .mHandicap = 3, .mRaceDayOnly = true},
 };
 
 // The race-day race's finish: its scores, then the winning screen.
@@ -740,7 +752,8 @@ void AddSampleRewardGroups(GameplayVaultSpec& core) {
 // events are the grip race, a drag race, a wheelie run and three heats of the
 // grip race, and a challenge), the king
 // tier with its king hub, the template the six custom hubs are made from and
-// the tier they share, and the reward groups with their chances.
+// the tier they share, the hub of the races only race days hold, and the
+// reward groups with their chances.
 void AddSampleCareerMap(GameplayVaultSpec& core) {
     using Gameplay::TemplateBinding;
     for (const GameplayAttributeDef& d : GameplayCareerDefinitions()) core.mExtraDefinitions.push_back(d);
@@ -851,13 +864,25 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     static_assert(stringhash32("UnlockHubs") == 0x4F21C83Cu);
     hub.mReferences.push_back({"UnlockHubs", {kSampleChallengeHubKey}, true});
     AddSampleRewardChances(core, hub, tier);
+    // The races only the race-day editor offers stand in a hub of no kind
+    // (type 0: no career, freestyle or custom race day) on no tier, so no
+    // career map shows it and the career neither counts nor locks it, while
+    // the editor, which offers the races of every hub but the custom ones,
+    // finds them.
+    GameplayCollectionSpec raceDayRaces = Child("hub_sample_race_day_races", stringhash32("hub"), TemplateBinding::None);
+    raceDayRaces.mTexts = {{"hub_id", "hub_sample_race_day_races"}, {"DebugName", "race-day races"}};
+    raceDayRaces.mInts = {{"HubType", 0}, {"DifficultyLevel", 1}};
+    std::vector<uint32_t> raceDayOnly;
+    for (const SampleRace& r : kSampleRaces)
+        if (r.mRaceDayOnly) raceDayOnly.push_back(SampleRaceKey(r));
+    raceDayRaces.mReferences = {{"Track", {track}, false}, {"Races", raceDayOnly, true}};
     // The game's track list, by which a race's layout names its track (the
     // race-day editor offers the tracks of the career's races).
     GameplayCollectionSpec tracks = Child("tracks", 0, TemplateBinding::None);
     tracks.mChildren = {track};
     for (const GameplayCollectionSpec& c :
          {hub, heats, king, challenge, custom, tier, kingTier, customTier, tracks, second, secondTier, start, startTier,
-          raceDay, raceDayTier})
+          raceDay, raceDayTier, raceDayRaces})
         core.mCollections.push_back(c);
     AddSampleRewardGroups(core);
     AddSampleHubScript(core);
@@ -1051,7 +1076,9 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         GameplayCollectionSpec c = Child(desc.mName, stringhash32("race"), TemplateBinding::Activity);
         c.mKey = desc.mKey;
         c.mInts = {{"Variant", desc.mVariant}, {"NumLaps", run ? 1 : 2}};
-        c.mBools = {{"IsLoopingRace", !run}, {"AvailableQR", true}};
+        c.mBools = {{"IsLoopingRace", !run}, {"AvailableQR", !desc.mRaceDayOnly}};
+        if (desc.mHeats > 0) c.mInts.push_back({"NumHeats", desc.mHeats});
+        if (desc.mHandicap > 0) c.mInts.push_back({"HandicapMode", desc.mHandicap});
         if (desc.mDDay) c.mBools.push_back({"DDayRace", true});
         if (desc.mCheckpointsShown) c.mBools.push_back({"CheckpointsVisible", true});
         c.mTexts = {{"gameplayvault", "race_sample"}, {"EventID", desc.mEventId}};
