@@ -51,8 +51,12 @@ FECarRecord* CarLotRecord(u32 handle) {
 bool CarLotHasProfile() { return UserProfile::Get() != nullptr; }
 
 const char* CarLotManufacturer(u32 handle) {
-    const char* name = gFEGarageFlowCalls.mManufacturerName ? gFEGarageFlowCalls.mManufacturerName(handle) : nullptr;
-    return name != nullptr ? name : "";
+    if (gFEGarageFlowCalls.mManufacturerName) {
+        const char* name = gFEGarageFlowCalls.mManufacturerName(handle);
+        return name != nullptr ? name : "";
+    }
+    const FECarRecord* car = CarLotRecord(handle);
+    return car != nullptr ? car->GetManufacturerName() : "";
 }
 
 int CarLotTier(const FECarRecord& car) {
