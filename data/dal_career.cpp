@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 float Tweak_Level1Damage = 1.0f;
 float Tweak_Level2Damage = 2.0f;
@@ -257,7 +258,13 @@ int DALCareer::GetInt(int id, int& out, int a1, int a2, int a3) {
     case kCarFloatDamage:
     case kAdaptiveDifficulty: return 0; // floats only
     case kRaceWeekend: return RaceWeekendCanShow(out);
-    case kCarUnlocked: return 0; // the front-end car collections are not read yet
+    case kCarUnlocked: {
+        int tier = 0;
+        if (g == nullptr || !g->HasCareer() || !g->FrontEndCarTierIndex(uint32_t(a1), tier)) return 0;
+        if (tier < 0 || tier >= int(std::size(kCarTiers))) return 0;
+        out = g->CareerIsTierUnlocked(kCarTiers[tier]) ? 1 : 0;
+        return 1;
+    }
     case kCurrentCarDamageLevel: {
         uint32_t car = 0;
         if (!CurrentCar(PlayerIndex(a1), car)) return 0;

@@ -34,6 +34,10 @@ public:
         kFlagLastShowdown = 1u << 5, kFlagCustomizationMovie = 1u << 10,
     };
     static constexpr uint32_t kHubStyleKey = 0xD335030B;
+    // The tiers a car's front-end tier index byte (0-8) names; a car is
+    // unlocked with its tier.
+    static constexpr uint32_t kCarTiers[9] = {0x7ACAB1AF, 0x446F3129, 0xDE21C019, 0xF4BBD847, 0xF76227D9,
+                                              0xB770D315, 0x7CE41326, 0x269AD4A7, 0x053833F3};
     static constexpr int kCareerRaceDay = 6;
     static constexpr uint32_t kFirstChallengeHub = 0x055DB9CA;
     static constexpr uint32_t kCareerStartCarPreset = 0x54C61724;

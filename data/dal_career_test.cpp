@@ -113,6 +113,34 @@ TEST_F(Career, DamageLevelsFromAmounts) {
     EXPECT_EQ(DALCareerHelpers::DamageVehicleDBToDALCareerLevel(5), 0);
 }
 
+// A car is unlocked with the tier its front-end entry names; the ninth tier
+// is the last an index can name.
+TEST_F(Career, ACarIsUnlockedWithTheTierItsFrontEndEntryNames) {
+    struct Case {
+        const char* mWhat;
+        bool mCareer;
+        int mIndex; // -1: the car has no front-end entry
+        uint32_t mUnlockedTier;
+        int mExpected; // -1000 - 77: not handled
+    } cases[] = {
+        {"start tier unlocked", true, 0, 0x7ACAB1AF, 1},
+        {"second tier locked", true, 1, 0x7ACAB1AF, 0},
+        {"second tier unlocked", true, 1, 0x446F3129, 1},
+        {"ninth tier", true, 8, 0x053833F3, 1},
+        {"index past the tiers", true, 9, 0x053833F3, -1077},
+        {"no front-end entry", true, -1, 0x7ACAB1AF, -1077},
+        {"no career", false, 0, 0x7ACAB1AF, -1077},
+    };
+    for (const Case& c : cases) {
+        g().mCareer = c.mCareer;
+        g().mTierUnlocked.clear();
+        g().mTierUnlocked[c.mUnlockedTier] = true;
+        g().mCarTierIndex.clear();
+        if (c.mIndex >= 0) g().mCarTierIndex[kCar] = c.mIndex;
+        EXPECT_EQ(Get(6016, int(kCar)), c.mExpected) << c.mWhat;
+    }
+}
+
 TEST_F(Career, TheCarNameMustFitWhole) {
     DALCareer career(6);
     const std::string fits(63, 'a'), tooLong(64, 'b');

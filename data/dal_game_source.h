@@ -199,6 +199,9 @@ public:
     virtual bool CareerHasNewlyUnlockedHubs() { return false; }
     virtual bool CareerHasTier(uint32_t) { return false; }
     virtual bool CareerIsTierUnlocked(uint32_t) { return false; }
+    // The tier index byte of a car's front-end entry (by its FE key), 0 when
+    // the entry has none; false without the entry, the game-mode root or the career.
+    virtual bool FrontEndCarTierIndex(uint32_t, int&) { return false; }
     virtual bool CareerIsTierDominated(uint32_t) { return false; }
     // The hubs of a tier, at most max of them into out; answers the count.
     virtual int TierHubs(uint32_t, DALHub_t*, int) { return 0; }

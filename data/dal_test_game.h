@@ -59,6 +59,7 @@ struct FakeGame : DALGameSource {
     std::map<uint32_t, Car> mCars;
     int mMarkers[17] = {};
     std::map<uint32_t, bool> mTierDominated, mTierUnlocked;
+    std::map<uint32_t, int> mCarTierIndex; // by FE key; absent: no front-end entry
     std::map<uint32_t, std::vector<int>> mTierHubs; // hub indices
     std::map<uint32_t, int> mTierDominatedCount;
     std::map<int, float> mStats;
@@ -221,6 +222,12 @@ struct FakeGame : DALGameSource {
     bool CareerIsHubWon(DALHub_t h) override { return mCareer && H(h).mCareerWon; }
     bool CareerIsHubDominated(DALHub_t h) override { return mCareer && H(h).mCareerDominated; }
     bool CareerIsTierUnlocked(uint32_t k) override { return mTierUnlocked[k]; }
+    bool FrontEndCarTierIndex(uint32_t feKey, int& index) override {
+        auto it = mCarTierIndex.find(feKey);
+        if (it == mCarTierIndex.end()) return false;
+        index = it->second;
+        return true;
+    }
     bool CareerIsTierDominated(uint32_t k) override { return mTierDominated[k]; }
     int TierHubs(uint32_t k, DALHub_t* out, int max) override {
         int n = 0;

@@ -5,12 +5,16 @@
 #include "data/dal_game_source.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
+#include "foundation/base/setting_registry.h"
 #include "save/user_profile.h"
 
 #include <cstring>
 
 u8 sCareerStartBin = 0;
 s32 gStartingCash = 0;
+// A new career's cash for a development run: what a car lot purchase needs
+// without a race won first.
+static SettingRegistration sStartingCashSetting("StartingCash", gStartingCash, 0, 99999999);
 bool IsSpecialEdition = false; // no build of this game is one
 
 namespace FE::Career {

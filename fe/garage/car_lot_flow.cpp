@@ -51,8 +51,12 @@ FECarRecord* CarLotRecord(u32 handle) {
 bool CarLotHasProfile() { return UserProfile::Get() != nullptr; }
 
 const char* CarLotManufacturer(u32 handle) {
-    const char* name = gFEGarageFlowCalls.mManufacturerName ? gFEGarageFlowCalls.mManufacturerName(handle) : nullptr;
-    return name != nullptr ? name : "";
+    if (gFEGarageFlowCalls.mManufacturerName) {
+        const char* name = gFEGarageFlowCalls.mManufacturerName(handle);
+        return name != nullptr ? name : "";
+    }
+    const FECarRecord* car = CarLotRecord(handle);
+    return car != nullptr ? car->GetManufacturerName() : "";
 }
 
 int CarLotTier(const FECarRecord& car) {
@@ -302,6 +306,10 @@ void FECarLotStateManager::Purchase(u32 button) {
         gTheDALManager.HandleCommand(&use, -1);
     }
     RefreshLotScreen(*car, cash);
+    if (sTrace)
+        OSReport("fe: car lot: bought car %08x, drive train %d, race mode %d, paid with %s; cash %d to %d\n",
+                 unsigned(create.mHandle), car->mDriveTrain, int(GetButtonPressed(button)),
+                 mPayWithCash ? "cash" : "a free-car marker", cash, CarLotDalInt(DALCareer::kCash));
     SwitchChildManager(FEGarageCreateCustomize(this, create.mHandle, true, false), kStateCustomize, 2);
     FESound::Play(kSoundAccept);
 }

@@ -17,8 +17,8 @@ struct FEGarageFlowCalls {
     FEStateManager* (*mCreateCustomize)(FEStateManager* parent, u32 handle, bool fromCarLot, bool fromGarageHub) = nullptr;
     // The stock cars the car lot lists; empty: the data layer's list (GetStockCars).
     void (*mStockCars)(std::vector<DALVehicleCommands::CarInfo>& out) = nullptr;
-    // A stock car's manufacturer name, compared to sort the car lot; empty or
-    // null: "" (every car of one maker, the order left as the list gave it).
+    // A stock car's manufacturer name, compared to sort the car lot (null
+    // reads as ""); empty: the car record's maker (FECarRecord::GetManufacturerName).
     const char* (*mManufacturerName)(u32 handle) = nullptr;
     // A stock car's tier picture number for grip (1-4); empty: the data
     // layer's rating of its vehicle with stock parts.

@@ -19,6 +19,7 @@
 #include "gameplay/opponents/opponents.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race/race_parameters.h"
+#include "save/cardb/car_catalogue_format.h"
 #include "save/fe_career.h"
 #include "save/fe_stats.h"
 #include "save/unlock_system.h"
@@ -273,6 +274,15 @@ public:
     }
     bool CareerHasNewlyUnlockedHubs() override { return GCareer::mObj && GCareer::mObj->GetNumNewlyUnlockedHubs() != 0; }
     bool CareerIsTierUnlocked(uint32_t key) override { return GCareer::mObj && GCareer::mObj->IsTierUnlocked(key); }
+    bool FrontEndCarTierIndex(uint32_t feKey, int& index) override {
+        if (Game() == nullptr || GCareer::mObj == nullptr) return false;
+        const Attrib::Collection* entry = Attrib::FindCollection(CarCatalogue::kFrontEndClass, feKey);
+        if (entry == nullptr) return false;
+        const Attrib::Instance in(entry);
+        const auto* tier = static_cast<const u8*>(in.GetAttributePointer(CarCatalogue::kTierIndex, 0));
+        index = tier != nullptr ? *tier : 0;
+        return true;
+    }
     bool CareerIsTierDominated(uint32_t key) override { return GCareer::mObj && GCareer::mObj->IsTierDominated(key); }
     int TierHubs(uint32_t key, DALHub_t* out, int max) override {
         GTier* tier = Game() ? Game()->GetTier(key) : nullptr;

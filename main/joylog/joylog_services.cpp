@@ -20,6 +20,7 @@
 #include "platform/host_disc.h"
 #include "platform/os_report.h"
 #include "platform/sc_sound.h"
+#include "save/fe_career.h"
 #include "save/save_startup.h"
 #include "script/runtime/lua_runtime.h"
 #include "sim/iface/camera.h"
@@ -225,6 +226,8 @@ void JoylogConfigItems() {
     // A career begun past its introduction is given its starter cars: without
     // it a replay of a career run lost step as it left the map.
     ConfigBool("SkipCareerIntro", SkipCareerIntro);
+    // A new career's cash: a replay of a car lot run buys what the capture did.
+    ConfigInt("StartingCash", gStartingCash);
     // Which scripted race a start-up race runs: without it a replay of a
     // race chosen by id raced another and lost step at once.
     ConfigText("SkipFERaceID", SkipFERaceID, kSkipFERaceIDSize);

@@ -17,7 +17,7 @@ void WriteJoylogFileHeader();
 // The recorded development settings, in the header's order. A replay sets
 // these and nothing else.
 void JoylogConfigItems();
-constexpr int kJoylogConfigItems = 30; // number settings, each one 4-byte entry
+constexpr int kJoylogConfigItems = 31; // number settings, each one 4-byte entry
 constexpr int kJoylogConfigTexts = 9;  // then the text settings (the race id, the players' cars, the turbo sound, the screens, the flash's stop, the intro's movie)
 // The settings the header records, by name (SkipMovies twice in the items, once here).
 inline constexpr const char* kJoylogHeaderSettings[] = {

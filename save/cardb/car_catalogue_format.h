@@ -33,6 +33,12 @@ inline constexpr unsigned kPresetCar = stringhash32("PresetCar");
 inline constexpr unsigned kNoPresetCar = 0xFFFFFFFFu;
 inline constexpr unsigned kVehicle = stringhash32("pvehicle");
 inline constexpr unsigned kCost = stringhash32("Cost");
+// Of a front-end entry: the index (byte, 0-8) of the career tier that unlocks
+// the car (DALCareer::kCarTiers); 0, the start tier, when absent.
+inline constexpr unsigned kTierIndex = stringhash32("TierIndex");
+// Of a front-end entry's parent, the car's maker: its name (char*), as the
+// car name texts and the maker logos spell it ("CARNAME_<maker>_<entry>").
+inline constexpr unsigned kManufacturerName = stringhash32("ManufacturerName");
 
 // Of a car record: its model name (char*, compared with the pvehicle's MODEL),
 // the byte telling that the car is valid on this platform, the special-edition byte.

@@ -62,6 +62,10 @@ public:
     u32 GetFEKey() const;
     // The cost of its front-end entry; 0 without one.
     int GetCost() const;
+    // The maker's name: the name of the parent of the front-end entry of
+    // feKey; "" without the entry, its parent or a name. Never null.
+    static const char* GetManufacturerName(u32 feKey);
+    const char* GetManufacturerName() const { return GetManufacturerName(GetFEKey()); }
     // The special-edition byte of the first car record of the vehicle's model name.
     bool IsSpecialEditionCar() const;
     // The career has unlocked it (asked by its FE key).

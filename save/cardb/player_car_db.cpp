@@ -567,6 +567,15 @@ u32 FECarRecord::GetFEKey() const {
     return parent != nullptr ? FrontEndKeyOf(parent) : mFEKey;
 }
 
+const char* FECarRecord::GetManufacturerName(u32 feKey) {
+    const Attrib::Collection* entry = Attrib::FindCollection(CarCatalogue::kFrontEndClass, feKey);
+    const Attrib::Collection* maker = entry != nullptr ? entry->GetParent() : nullptr;
+    if (maker == nullptr) return "";
+    const Attrib::Instance in(maker);
+    const auto* name = static_cast<const Ptr32<const char>*>(in.GetAttributePointer(CarCatalogue::kManufacturerName, 0));
+    return name != nullptr && name->Get() != nullptr ? name->Get() : "";
+}
+
 int FECarRecord::GetCost() const {
     return ValueOf<s32>(Attrib::FindCollection(CarCatalogue::kFrontEndClass, mFEKey), CarCatalogue::kCost);
 }

@@ -241,6 +241,30 @@ TEST_F(Catalogue, PresetAndFrontEndPhasesMakeAtMost250RecordsAndTheStockPhaseSti
     }
 }
 
+// The maker is the front-end entry's parent collection, named by its own
+// attribute; an entry of the car entries' parent or of none has no maker.
+TEST_F(Catalogue, TheManufacturerIsTheNameOfTheFrontEndEntrysParent) {
+    kltools::FrontEndCarSpec made = Entry("madecar_fe", "", 0);
+    made.mManufacturer = "ARDEN";
+    kltools::FrontEndCarSpec alsoMade = Entry("othercar_fe", "", 0);
+    alsoMade.mManufacturer = "ARDEN";
+    Load(Vault({Preset("p_zero", "samplecar", 0)}, {made, alsoMade, Entry("carentry_fe", "", 0)}));
+    const struct {
+        const char* entry;
+        const char* maker;
+    } cases[] = {{"madecar_fe", "ARDEN"},
+                 {"othercar_fe", "ARDEN"},
+                 {"carentry_fe", ""}, // the car entries' parent names no maker
+                 {"samplecar_fe", ""}, // no parent
+                 {"ARDEN", ""},        // the maker itself has none
+                 {"nosuchfe", ""}};
+    for (const auto& c : cases) EXPECT_STREQ(FECarRecord::GetManufacturerName(stringhash32(c.entry)), c.maker) << c.entry;
+    FECarRecord car;
+    car.mHandle = 1;
+    car.mFEKey = stringhash32("madecar_fe");
+    EXPECT_STREQ(car.GetManufacturerName(), "ARDEN");
+}
+
 TEST_F(Catalogue, CostSpecialEditionAndFinesComeFromTheAttributeData) {
     Load(Vault({Preset("p_zero", "samplecar", 0)}, {}));
     FECarRecord car;

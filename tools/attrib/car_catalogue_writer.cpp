@@ -6,6 +6,8 @@
 #include "tools/attrib/preset_ride_writer.h"
 #include "tools/attrib/vehicle_writer.h"
 
+#include <algorithm>
+
 namespace kltools {
 
 namespace {
@@ -13,6 +15,7 @@ namespace {
 constexpr uint32_t kRefType = stringhash32("Attrib::RefSpec");
 constexpr uint32_t kIntType = stringhash32("int");
 constexpr uint32_t kByteType = stringhash32("char");
+constexpr uint32_t kTextType = stringhash32("char*");
 
 std::vector<uint8_t> RefBytes(uint32_t classKey, uint32_t collectionKey) {
     std::vector<uint8_t> b(12, 0);
@@ -44,11 +47,26 @@ void AddFrontEndCars(VaultWriter& v, const std::vector<FrontEndCarSpec>& cars, c
             CarCatalogue::kDefaultPresetCar, kRefType,
             RefBytes(Attrib::Gen::kPresetRideClass, stringhash32(defaultPreset.c_str()))));
     v.AddCollection(def);
+    std::vector<std::string> makers;
+    for (const FrontEndCarSpec& car : cars) {
+        if (car.mManufacturer.empty() ||
+            std::find(makers.begin(), makers.end(), car.mManufacturer) != makers.end())
+            continue;
+        makers.push_back(car.mManufacturer);
+        AttribCollectionSpec maker;
+        maker.mKey = stringhash32(car.mManufacturer.c_str());
+        maker.mClass = CarCatalogue::kFrontEndClass;
+        maker.mEntries.push_back(AttribEntrySpec::Text(CarCatalogue::kManufacturerName, kTextType, car.mManufacturer));
+        v.AddCollection(maker);
+    }
     for (const FrontEndCarSpec& car : cars) {
         AttribCollectionSpec c;
         c.mKey = stringhash32(car.mName.c_str());
         c.mClass = CarCatalogue::kFrontEndClass;
-        if (car.mCarEntry) c.mParent = CarCatalogue::kCarEntriesParent;
+        if (!car.mManufacturer.empty()) c.mParent = stringhash32(car.mManufacturer.c_str());
+        else if (car.mCarEntry) c.mParent = CarCatalogue::kCarEntriesParent;
+        if (car.mTierIndex != 0)
+            c.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kTierIndex, kByteType, car.mTierIndex));
         c.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kCategory, kIntType, uint32_t(car.mCategory)));
         c.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kStockCar, kByteType, car.mStockCar ? 1 : 0));
         c.mEntries.push_back(
@@ -101,16 +119,30 @@ std::vector<std::pair<std::string, int32_t>> SampleInfractionFines() {
 
 void AddSampleCarCatalogue(VaultWriter& v) {
     AddCarCatalogueClasses(v);
+    // The car lot's stock cars of two makers: the rear-drive sample car, the
+    // one of its maker, first; front drive; four-wheel drive. The first two
+    // come with the tier the sample career opens from the start (index 3),
+    // the last with a tier it does not have (index 1): locked.
     FrontEndCarSpec own;
     own.mName = kSampleCarName;
     own.mCarEntry = false;
     own.mCost = 20000;
+    own.mTierIndex = 3;
+    own.mManufacturer = "ARDEN";
+    FrontEndCarSpec frontDrive = own;
+    frontDrive.mName = kSampleFrontDriveCarName;
+    frontDrive.mCost = 15000;
+    frontDrive.mManufacturer = "BRISK";
+    FrontEndCarSpec allDrive = frontDrive;
+    allDrive.mName = kSampleAllDriveCarName;
+    allDrive.mCost = 30000;
+    allDrive.mTierIndex = 1;
     FrontEndCarSpec striped;
     striped.mName = std::string(kSampleCarName) + "_fe_striped";
     striped.mVehicle = kSampleCarName;
     striped.mPresetCar = bStringHashUpper(kSampleStripedPresetName);
-    AddFrontEndCars(v, {own, striped}, "samplecar_grip");
-    AddStockCarList(v, {kSampleCarName});
+    AddFrontEndCars(v, {own, frontDrive, allDrive, striped}, "samplecar_grip");
+    AddStockCarList(v, {kSampleCarName, kSampleFrontDriveCarName, kSampleAllDriveCarName});
     AddInfractionFines(v, SampleInfractionFines());
 }
 

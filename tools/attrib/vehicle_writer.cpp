@@ -772,6 +772,11 @@ void AddSampleVehicles(VaultWriter& v) {
     VehicleSpec car = SampleVehicleSpec();
     AddSampleAxlePairArrays(car);
     AddVehicleCollection(v, car);
+    VehicleSpec allDrive = car;
+    allDrive.mName = kSampleAllDriveCarName;
+    const float half = 0.5f;
+    std::memcpy(allDrive.mLayout.data() + offsetof(Attrib::Gen::VehicleLayout, FRONT_DRIVE_FRACTION), &half, sizeof half);
+    AddVehicleCollection(v, allDrive);
     PVehicleSpec sample = SamplePVehicleSpec();
     sample.mEffectLists = SampleEffectLists(); // the sample database knows their record type
     sample.mBlueprintVehicles = SampleBlueprintVehicles();
@@ -787,6 +792,16 @@ void AddSampleVehicles(VaultWriter& v) {
     second.mName = kSampleSecondCarName;
     second.mDebugSelectable = false;
     v.AddCollection(PVehicleCollectionSpec(second));
+    for (const auto& [name, vehicle] : {std::pair{kSampleFrontDriveCarName, kSampleTrafficCarName},
+                                        std::pair{kSampleAllDriveCarName, kSampleAllDriveCarName}}) {
+        PVehicleSpec lot = sample;
+        lot.mName = name;
+        lot.mVehicle = vehicle;
+        lot.mBlueprintVehicles.clear();
+        lot.mDebugSelectable = false;
+        lot.mRefs.back() = {CarCatalogue::kFrontEndRef, {CarCatalogue::kFrontEndClass, name}};
+        v.AddCollection(PVehicleCollectionSpec(lot));
+    }
     AddVehicleCollection(v, SampleTrafficVehicleSpec());
     PVehicleSpec traffic = SampleTrafficPVehicleSpec();
     traffic.mDebugSelectable = true;

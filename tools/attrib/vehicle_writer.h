@@ -20,6 +20,12 @@ inline constexpr const char kSampleCarName[] = "samplecar";
 // record (car type id 1, the sample car's) and collision bounds: a stock car
 // of this name is built as the preset ride of the same name.
 inline constexpr const char kSampleSecondCarName[] = "samplecar_gt";
+// The car lot's further stock cars, pvehicle collections of the sample car's
+// model with front-end entries of their names: front drive (on the traffic
+// car's vehicle collection) and four-wheel drive (on a vehicle collection of
+// this name: the sample car's, the torque split in half).
+inline constexpr const char kSampleFrontDriveCarName[] = "samplecar_fwd";
+inline constexpr const char kSampleAllDriveCarName[] = "samplecar_awd";
 
 // One EffectLinkageRecord as written: the surface's and the effect's
 // references (class and collection keys) and the intensity range.

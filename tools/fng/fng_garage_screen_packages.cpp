@@ -258,6 +258,10 @@ std::string ModeSelect() {
     const unsigned buttons[4] = {0x260C2FB0, 0x213135D7, 0xD223FF01, 0xE53C9F6F};
     for (int b = 0; b < 4; ++b) {
         w.Quad(nullptr, buttons[b], main, -180.0f + 120.0f * float(b), 0.0f, 100.0f, 40.0f, 0x406080, 1.0f, 0x10000000);
+        // A press reaches the screen; the highlight follows the current button.
+        w.s += "responses\n  Mi hash:\"BUTTON_PRESSED\"\n  MC 1\n  Ri 2\n  Ru hash:\"BUTTON_PRESSED\"\n"
+               "  Mi hash:\"BUTTON_HIGHLIGHT\"\n  MC 1\n  Ri 0\n  Ru hash:\"HIGHLIGHT\"\n"
+               "  Mi hash:\"BUTTON_UNHIGHLIGHT\"\n  MC 1\n  Ri 0\n  Ru hash:\"UNHIGHLIGHT\"\n";
         w.Highlights(0x406080);
         w.ColourScript("INACTIVE", 0x303030, 255);
     }

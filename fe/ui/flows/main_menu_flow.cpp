@@ -15,7 +15,11 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "platform/os_report.h"
+#include "save/cardb/vehicle_commands.h"
 #include "save/zqf_memcard.h"
+
+#include <cstdio>
+#include <cstring>
 
 FeMainMenu* FeMainMenu::mInstance = nullptr;
 
@@ -94,6 +98,32 @@ void FEMainStateManager::Start() {
     }
 }
 
+namespace {
+
+// The loaded career's own cars by the race mode of their blueprints, as the
+// garage's mode filters list them: what a run reads back of a car it bought.
+void TraceCareerCars() {
+    using DALVehicleCommands::RaceMode;
+    const struct {
+        RaceMode mMode;
+        const char* mName;
+    } modes[] = {{RaceMode::Grip, "grip"}, {RaceMode::Drift, "drift"}, {RaceMode::Drag, "drag"}, {RaceMode::Speed, "speed"}};
+    char line[256] = "fe: main menu: career cars:";
+    int used = int(std::strlen(line));
+    for (const auto& m : modes) {
+        DALVehicleCommands::GetCustomizableCars cars(m.mMode);
+        gTheDALManager.HandleCommand(&cars, -1);
+        used += std::snprintf(line + used, sizeof line - size_t(used), " %s", m.mName);
+        for (const DALVehicleCommands::CarInfo& car : cars.mCars)
+            if (used < int(sizeof line))
+                used += std::snprintf(line + used, sizeof line - size_t(used), " %08x", unsigned(car.mHandle));
+        if (used >= int(sizeof line)) break;
+    }
+    OSReport("%s\n", line);
+}
+
+} // namespace
+
 void FEMainStateManager::HandleScreenConstructed(MenuScreen*) {
     if (mCurrentState != kStateMenu || FeMainMenu::mInstance == nullptr) return;
     if (sTrace) {
@@ -104,6 +134,7 @@ void FEMainStateManager::HandleScreenConstructed(MenuScreen*) {
         OSReport("fe: main menu: profile loaded %d, career loaded %d, profile \"%s\", assist level %d, cash %d\n",
                  DalInt(kDalProfileLoaded), DalInt(kDalCareerLoaded), name, DalInt(kDalAssistLevel),
                  DalInt(kDalCareerCash));
+        TraceCareerCars();
     }
     bTList<FETreeDataNode> root;
     FETreeData::GetChildren(kRootMenu, &root);
