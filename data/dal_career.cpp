@@ -435,7 +435,8 @@ int DALCareer::GetString(int id, char* buffer, int length, int a1, int a2, int a
     if (id == kNameOfMovieToPlay) {
         if (sCareerMovieCount == 0) return 0;
         std::snprintf(buffer, size_t(length), "%s", sCareerMovies[0]);
-        for (int i = 1; i < sCareerMovieCount; ++i) std::snprintf(sCareerMovies[i - 1], kMovieNameSize, "%s", sCareerMovies[i]);
+        // The queue moves up a row; every row is a terminated name of its own.
+        std::memmove(sCareerMovies[0], sCareerMovies[1], size_t(sCareerMovieCount - 1) * sizeof sCareerMovies[0]);
         --sCareerMovieCount;
         return 1;
     }

@@ -36,7 +36,8 @@ grep -q "PANIC" "$work/bought.log" && fail "the car lot run: $(grep -m3 PANIC "$
 in_order "$work/bought.log" 'fe: car lot: car 1 of 3, drive-train filter 3, drive train 1, price 20000, unlocked' \
   'fe: push FE_ModeSelect.fng 1' \
   "fe: car lot: bought car [0-9a-f]+, drive train 1, race mode 1, paid with cash; cash $start_cash to $((start_cash - 20000))" \
-  'fe: FECarLotStateManager state 6' 'fe: FEHubMapStateManager state 1' 'fe: FEHubMapStateManager state 40' \
+  'fe: FECarLotStateManager state 6' 'fe: movie Tutorial03_Customization' 'fe: FECustomizeStateManager state 1' \
+  'fe: push FECarsBlueprints.fng 1' 'fe: FEHubMapStateManager state 1' 'fe: FEHubMapStateManager state 40' \
   'fe: memory-card message "Saving. Leave the power on." with 0 choices' 'fe: FEMemcardSaveStateManager state 5' \
   || fail "the car lot did not buy the rear-drive car for drift with cash and the tree save the career:
 $(grep '^fe: ' "$work/bought.log" | tail -n 30)"

@@ -52,7 +52,7 @@ echo "run 2: the editor saved slot 0 with three events"
 run again "$again_pad" 5000
 in_order "$work/again.log" 'fe: FEHubMapStateManager state 0' 'fe: FEHubMapStateManager state 29' \
   'fe: FEHubMapStateManager state 22' 'fe: FEHubMapStateManager state 11' 'script: hub script: the race day opens' \
-  'fe: FEHubStateManager state 1' 'career: hub ctm0, career hub 0, 3 events: 1_1_1 1_1_1 1_10_1, .*' \
+  'fe: FEHubStateManager state 1' 'career: hub ctm0, career hub 0, 3 events: 1_1_1 1_1_1 1_11_1, .*' \
   || fail "run 3 did not race the saved race day to its hub:
 $(grep 'HubMap\|FEHub\|hub script\|career: hub' "$work/again.log" | tail -n 20)"
 echo "run 3: the saved slot 0 is raced and its hub opens with the three events"

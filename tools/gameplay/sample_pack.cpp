@@ -360,9 +360,9 @@ const SampleRace kSampleRaces[] = {
     // of type 8, which the editor offers in play mode 0 only, so a race day
     // can hold an event of each count kind and the play-mode filter has a
     // type to drop.
-    {.mName = "race_sample_drift_heats", .mEventId = "1_10_1", .mVariant = 8, .mDiscipline = Discipline::Drift,
+    {.mName = "race_sample_drift_heats", .mEventId = "1_11_1", .mVariant = 8, .mDiscipline = Discipline::Drift,
      .mHeats = 2, .mRaceDayOnly = true},
-    {.mName = "race_sample_handicap", .mEventId = "1_11_1", .mVariant = 3, .mDiscipline = Discipline::Circuit,
+    {.mName = "race_sample_handicap", .mEventId = "1_12_1", .mVariant = 3, .mDiscipline = Discipline::Circuit,
      .mHandicap = 3, .mRaceDayOnly = true},
 };
 
