@@ -350,4 +350,131 @@ TEST(AnnouncerHeard, EachSideRollsAtItsSurfacesToneThroughTheKnocks) {
     EXPECT_GT(afterKnocks, 300u) << "the roll is heard after the first knocks";
 }
 
+// The level in dBFS of the tone at hz in samples [from, from + length) of
+// the summed channels, through a four-term Blackman-Harris window: its
+// sidelobes lie 92 dB down, so six engines singing a few hundred hertz below
+// leak nothing into a band 200 Hz or more away from them, which a plainer
+// window would fill to -50 dBFS.
+double QuietBandLevel(const HeardRun& run, size_t from, size_t length, double hz) {
+    if ((from + length) * 2 > run.mSamples.size() || length < 2) return 0.0;
+    const double w = 2.0 * M_PI * hz / kRate, n = double(length);
+    double c = 0.0, s = 0.0;
+    for (size_t i = 0; i < length; ++i) {
+        const double q = 2.0 * M_PI * double(i) / (n - 1.0);
+        const double win = 0.35875 - 0.48829 * std::cos(q) + 0.14128 * std::cos(2.0 * q) - 0.01168 * std::cos(3.0 * q);
+        const size_t k = from + i;
+        const double x = (double(run.mSamples[2 * k]) + double(run.mSamples[2 * k + 1])) / 65536.0 * win;
+        c += x * std::cos(w * double(k));
+        s += x * std::sin(w * double(k));
+    }
+    return 20.0 * std::log10(2.0 * std::hypot(c, s) / (0.35875 * n) + 1e-12);
+}
+
+// The countdown, the start and the first lap: in 20 ms windows away from a
+// family's own events its band lies below -70 dBFS. Measured from the start
+// line on (the intro's burnout and cut-scene sound before it), and away from
+// a wheel's squeal setting in or stopping: the gate starts or stops a
+// full-level voice within one frame and the sound library's de-click ramp is
+// 16 samples, which clicks across every band above 2 kHz at up to -58 dBFS.
+TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
+    AnnouncerRun run = RunMilestoneRace("quiet", 1500, "--trace-audio");
+    ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
+    const std::map<long, Tyres> tyres = ReadTyres(run.mHeard.mLog);
+    long start = -1;
+    for (const SpokenLine& l : run.mLines)
+        if (start < 0 && l.mName == "In_Start") start = l.mFrame;
+    ASSERT_GE(start, 0) << "the race starts within the run";
+    // Frames with an impact or a pass attached, or an engine voice handed over.
+    std::map<long, bool> stitched;
+    for (size_t at = 0; (at = run.mHeard.mLog.find("audio: frame ", at)) != std::string::npos; ++at) {
+        long frame = 0;
+        char what[16] = "";
+        if (std::sscanf(run.mHeard.mLog.c_str() + at, "audio: frame %ld %15s", &frame, what) == 2 &&
+            (std::string(what) == "collision" || std::string(what) == "drive-by"))
+            stitched[frame] = true;
+    }
+    // Frames in which a heard engine voice plays off its cycle pitch: a voice
+    // handed to another car starts at the pitch it had, up to an octave above.
+    for (size_t at = 0; (at = run.mHeard.mLog.find("engines: frame ", at)) != std::string::npos; ++at) {
+        const std::string line = run.mHeard.mLog.substr(at, run.mHeard.mLog.find('\n', at) - at);
+        long frame = 0;
+        int used = 0, car = 0, pitch = 0, level = 0, n = 0;
+        double rpm = 0.0;
+        if (std::sscanf(line.c_str(), "engines: frame %ld audio %*u:%n", &frame, &used) != 1 || used == 0) continue;
+        for (const char* p = line.c_str() + used;
+             std::sscanf(p, " car %d rpm %lf pitch %d level %d;%n", &car, &rpm, &pitch, &level, &n) == 4; p += n)
+            if (level > 0 && pitch != 4096) stitched[frame] = true;
+    }
+    const std::vector<double> spoken = SpokenWindows(run.mHeard.mSamples);
+    const auto secondsOf = [&](long f) { return double(run.mAudioAt[f] * kFrameSamples) / kRate; };
+    const auto near = [](long f, long before, long after, auto holds) {
+        for (long k = f - before; k <= f + after; ++k)
+            if (holds(k)) return true;
+        return false;
+    };
+    struct Family {
+        const char* mName;
+        double mHz;
+        bool (*mOwnEvent)(long frame, const std::map<long, bool>& stitched, const std::map<long, Tyres>& tyres,
+                          const std::vector<double>& spoken, double seconds);
+    };
+    // As the stitch check reads them: an event's sound runs from three frames
+    // before its first traced frame (the audio trace lags) to 15 after.
+    const auto byStitch = [](long f, const std::map<long, bool>& stitched, const std::map<long, Tyres>&,
+                             const std::vector<double>&, double) {
+        for (long k = f - 4; k <= f + 15; ++k)
+            if (stitched.count(k)) return true;
+        return false;
+    };
+    const Family families[] = {
+        {"stitched impacts", kImpactHz, byStitch},
+        {"stitched wooshes", kWooshHz, byStitch},
+        {"scrapes", kltools::kFamilyToneHz[int(kltools::SoundFamily::kScrapes)], byStitch},
+        {"rumble strips", kltools::kFamilyToneHz[int(kltools::SoundFamily::kRumble)],
+         [](long f, const std::map<long, bool>&, const std::map<long, Tyres>& tyres, const std::vector<double>&, double) {
+             for (long k = f - 4; k <= f + 4; ++k) {
+                 const auto t = tyres.find(k);
+                 if (t == tyres.end() || t->second.mSideStrip[0] != 0 || t->second.mSideStrip[1] != 0) return true;
+             }
+             return false;
+         }},
+        // A pass's woosh, pitched by its closing speed, sweeps through the
+        // speech's tone, and so do a knock's and the player's gear change
+        // (the engine held at the top of its range while the rpm falls): away
+        // from them too. The AI cars' gear changes are not traced.
+        {"speech", kltools::kSampleSpeechToneHz,
+         [](long f, const std::map<long, bool>& stitched, const std::map<long, Tyres>& tyres,
+            const std::vector<double>& spoken, double s) {
+             for (const double w : spoken)
+                 if (w > s - 0.2 && w < s + 0.2) return true;
+             for (long k = f - 4; k <= f + 15; ++k)
+                 if (stitched.count(k)) return true;
+             for (long k = f - 20; k <= f + 6; ++k) {
+                 const auto a = tyres.find(k - 1), b = tyres.find(k);
+                 if (a == tyres.end() || b == tyres.end() || a->second.mChanges != b->second.mChanges) return true;
+             }
+             return false;
+         }},
+    };
+    for (const Family& fam : families) {
+        int quiet = 0;
+        for (const auto& [f, audio] : run.mAudioAt) {
+            if (f < start || !run.mAudioAt.count(f - 1) || !run.mAudioAt.count(f + 4)) continue;
+            if (fam.mOwnEvent(f, stitched, tyres, spoken, secondsOf(f - 1))) continue;
+            const bool squealChanges = near(f, 4, 4, [&](long k) {
+                const auto a = tyres.find(k - 1), b = tyres.find(k);
+                if (a == tyres.end() || b == tyres.end()) return true;
+                for (int w = 0; w < 4; ++w)
+                    if ((a->second.mSkid[w] != 0) != (b->second.mSkid[w] != 0)) return true;
+                return false;
+            });
+            if (squealChanges) continue;
+            const double level = QuietBandLevel(run.mHeard, size_t(run.mAudioAt[f - 1] * kFrameSamples), kRate / 50, fam.mHz);
+            EXPECT_LT(level, -70.0) << fam.mName << " (" << fam.mHz << " Hz) in frame " << f << " away from its events";
+            ++quiet;
+        }
+        EXPECT_GT(quiet, 300) << fam.mName << ": windows measured away from its events";
+    }
+}
+
 } // namespace

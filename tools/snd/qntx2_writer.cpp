@@ -166,16 +166,21 @@ std::vector<uint8_t> QuentaEncode(const QuentaRecording& rec) {
     return out;
 }
 
+// The sample car's engine is its firing tone alone, at the level the
+// fundamental had beside four harmonics (12,000 / 2.28): harmonics of a
+// 33-233 Hz tone would fill every other family's band below 1.2 kHz, and six
+// engines at the old peak clipped the mix, which splashed across the bands.
 std::vector<uint8_t> BuildSampleQuentaOn() {
     EngineSweep s;
-    s.mHarmonics = {1.0f, 0.5f, 0.33f, 0.25f, 0.2f};
+    s.mHarmonics = {1.0f};
+    s.mPeak = 12000.0f / 2.28f;
     return QuentaEncode(SynthesizeEngineSweep(s));
 }
 
 std::vector<uint8_t> BuildSampleQuentaOff() {
     EngineSweep s;
-    s.mHarmonics = {1.0f, 0.25f, 0.08f};
-    s.mPeak = 9000.0f;
+    s.mHarmonics = {1.0f};
+    s.mPeak = 9000.0f / 1.33f; // off the throttle, as the fundamental of the old three-harmonic tone
     return QuentaEncode(SynthesizeEngineSweep(s));
 }
 
