@@ -24,7 +24,7 @@ fail() {
 # in_order LOG LINE...: the log holds lines matching each extended regex LINE
 # (whole lines), in that order.
 in_order() {
-  awk -v want="$(printf '%s\n' "${@:2}")" 'BEGIN { n = split(want, w, "\n") - 1; i = 1 }
+  awk -v want="$(printf '%s\n' "${@:2}")" 'BEGIN { n = split(want, w, "\n"); i = 1 }
     i <= n && $0 ~ ("^" w[i] "$") { ++i } END { exit !(i > n) }' "$1"
 }
 
