@@ -33,8 +33,9 @@ function(summary text outvar)
   set(${outvar} "${line}" PARENT_SCOPE)
 endfunction()
 
+# The main menu's profile and career line (the menu also lists the career's cars).
 function(main_menu text outvar)
-  string(REGEX MATCHALL "fe: main menu: [^\n]*" lines "${text}")
+  string(REGEX MATCHALL "fe: main menu: profile loaded [^\n]*" lines "${text}")
   set(${outvar} "${lines}" PARENT_SCOPE)
 endfunction()
 
