@@ -96,16 +96,7 @@ protected:
         EventSys::InitParameters p = EventSys::DefaultParameters();
         p.mAllocator = &FlowsTest::sHostQueues;
         EventSys::Init(&p);
-        InitFEngMemoryPool();
-        cFEng::Get().ResetForTests();
-        cFEng::Init();
-        FEManager::Init();
-        gFEngSystems = cFEngSystems{};
-        sSounds.clear();
-        sNow = 4000;
-        Input::gCalls.mRealTime = [] { return sNow; };
-        FESound::sRequestedId = [](int id) { sSounds.push_back(id); };
-        InstallScreenFactory();
+        StartFrontEnd();
         gFEManagerCalls.mRealTimer = [] { return sNow; };
         gFEFlowCalls = FEFlowCalls{};
         gTheDALManager.Init();

@@ -37,16 +37,7 @@ protected:
         FECoreTest::SetUp();
         const EventSys::InitParameters p = EventSys::DefaultParameters();
         EventSys::Init(&p);
-        InitFEngMemoryPool();
-        cFEng::Get().ResetForTests();
-        cFEng::Init();
-        FEManager::Init();
-        gFEngSystems = cFEngSystems{};
-        sSounds.clear();
-        sNow = 4000;
-        Input::gCalls.mRealTime = [] { return sNow; };
-        FESound::sRequestedId = [](int id) { sSounds.push_back(id); };
-        InstallScreenFactory();
+        StartFrontEnd();
         gFEManagerCalls.mRealTimer = [] { return sNow; };
         gFEFlowCalls = FEFlowCalls{};
         std::string error;

@@ -41,6 +41,12 @@ class Fixture : public FECoreTest {
 protected:
     void SetUp() override {
         FECoreTest::SetUp();
+        StartFrontEnd();
+    }
+    // The engine and the manager on a fresh pool, the wall clock at 4000 and
+    // the sounds recorded: what every front-end test starts from (a flow
+    // test after its own event queues).
+    void StartFrontEnd() {
         InitFEngMemoryPool();
         cFEng::Get().ResetForTests();
         cFEng::Init();
