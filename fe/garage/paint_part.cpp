@@ -438,11 +438,18 @@ bool PackageSelectablePart::Install(FECarCustomizationRecord* record, BLUEPRINT_
     if (record == nullptr) return false;
     BuildPartsCache();
     VehicleCustomizations* bp = record->GetBlueprint(blueprint);
+    const int type = record->GetCarType();
+    // Half a package is never fitted: a part the record cannot hold stops it before anything is written.
     for (const CarPart& p : mParts) {
-        if (bp != nullptr) bp->SetInstalledPart(record->GetCarType(), p.mSlot, &p.mPart);
-        record->AddPartToInventory(p.mSlot, &p.mPart);
+        unsigned entry = 0, index = 0, kit = 0;
+        if (bp == nullptr || !CarPartDB.FindPartIndex(p.mPart, type, entry, index, kit)) return false;
     }
-    return true;
+    bool ok = true;
+    for (const CarPart& p : mParts) {
+        ok = bp->SetInstalledPart(type, p.mSlot, &p.mPart) && ok;
+        ok = record->AddPartToInventory(p.mSlot, &p.mPart) && ok;
+    }
+    return ok;
 }
 
 bool PackageSelectablePart::Install(RideInfo* ride) {
