@@ -260,6 +260,14 @@ void FeColourChooser::GoToGrid() {
     mBar.HideCursor();
 }
 
+void FeColourChooser::StepAlongRows(int dir) {
+    // Past a row's end the next row begins: the grid reads as one run of swatches.
+    const int i = GetCurrentIndex() + dir;
+    if (GetCurrentIndex() < 0 || i < 0 || i >= CountData()) return;
+    SetInitialPosition(i, -1);
+    mSelectionMoved = true;
+}
+
 void FeColourChooser::Setup(int barPosition) {
     BuildHueList(nullptr, -1.0f);
     mBar.SetValue(float(barPosition));
@@ -339,6 +347,7 @@ void FeColourChooser::NotificationMessage(u32 message, FEObject* object, u32 par
         OnCategoryChanged();
     }
     if (mOnBar) mBar.Update(message);
+    else if (message == m.mLeft || message == m.mRight) StepAlongRows(message == m.mRight ? 1 : -1);
     else ArrayScroller::NotificationMessage(message, object, param1, param2);
     if (message == m.mLTrigger || message == m.mRTrigger || message == m.mLeft || message == m.mDown ||
         message == m.mRight || message == m.mUp || message == 0x5B481ED5u) {

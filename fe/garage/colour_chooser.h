@@ -72,6 +72,7 @@ public:
     u32 GetCurrentHash() const { return mHashes.empty() ? 0 : mHashes[size_t(mIndex)]; }
     int GetCount() const { return int(mHashes.size()); }
     int GetIndex() const { return mIndex; }
+    const std::vector<u32>& GetHashes() const { return mHashes; }
 
     void SetPackage(const char* package) { mPackage = package; }
     void SetTextObject(FEObject* text) { mText = text; }
@@ -142,6 +143,7 @@ public:
 protected:
     void GoToBar();
     void GoToGrid();
+    void StepAlongRows(int dir);
 
     FEButtonMultiToggle mCategoryToggle;
     int mGroupSlot;
