@@ -17,8 +17,8 @@
 #include "fe/garage/dyno.h"
 #include "fe/garage/garage_car_screens.h"
 #include "fe/garage/garage_main.h"
+#include "fe/garage/colour_chooser.h"
 #include "fe/garage/paint_flow.h"
-#include "fe/garage/paint_part.h"
 #include "fe/garage/part_camera.h"
 #include "fe/garage/repair_dialog.h"
 #include "fe/garage/tuning.h"
@@ -133,7 +133,9 @@ ShoppingCart& Cart() { return ShoppingCart::sCarts[0]; }
 
 bool CustomizeHasPaintParts(int slot) {
     bTList<ISelectablePart> paints;
-    PaintSelectablePart::GetPartsList(slot, paints);
+    // The chooser's own source of hues, so the screen and this test agree.
+    if (FeColourChooser::sListPaints) FeColourChooser::sListPaints(slot, paints);
+    else PaintSelectablePart::GetPartsList(slot, paints);
     return !paints.IsEmpty();
 }
 
