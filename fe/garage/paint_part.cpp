@@ -314,17 +314,19 @@ const PackageFormat::Layout* PackageLayout(const Attrib::Collection* c) {
     return static_cast<const PackageFormat::Layout*>(in.GetLayoutPointer());
 }
 
-// The car type name of a car collection; null when it does not open.
-const char* PackageCarTypeName(u32 carClass, u32 carKey) {
+// Whether a car collection stands for the car type: by the name its full
+// layout holds, else (a shorter layout) by its key, the name lower-cased.
+bool PackageCarIs(u32 carClass, u32 carKey, const char* vehicle) {
     const Attrib::Collection* car = Attrib::FindCollection(carClass ? carClass : CarAttrib::kCarClass, carKey);
     const Attrib::Class* cls = car ? Attrib::GetCollectionClass(car) : nullptr;
-    if (cls == nullptr || cls->GetLayoutSize() < PackageFormat::kCarLayoutSize) return nullptr;
+    if (cls == nullptr) return false;
+    if (cls->GetLayoutSize() < PackageFormat::kCarLayoutSize) return carKey == Attrib::StringToLowerCaseKey(vehicle);
     const Attrib::Instance in(car);
     const auto* bytes = static_cast<const u8*>(in.GetLayoutPointer());
-    if (bytes == nullptr) return nullptr;
+    if (bytes == nullptr) return false;
     Attrib::StringKey name;
     std::memcpy(static_cast<void*>(&name), bytes + PackageFormat::kCarTypeNameOffset, sizeof(name));
-    return name.GetString();
+    return std::strcmp(name.GetString(), vehicle) == 0;
 }
 
 const FEPartData kPackageNoData{};
@@ -522,8 +524,7 @@ void PackageSelectablePart::GetPartsList(bTList<ISelectablePart>& list, int type
         bool offered = false;
         for (unsigned i = 0; cars.IsValid() && i < cars.GetLength() && !offered; ++i) {
             const auto* e = static_cast<const PackageFormat::CarEntry*>(cars.GetElementPointer(i));
-            const char* name = e ? PackageCarTypeName(e->mClass, e->mKey) : nullptr;
-            offered = name != nullptr && std::strcmp(name, vehicle) == 0;
+            offered = e != nullptr && PackageCarIs(e->mClass, e->mKey, vehicle);
         }
         if (offered) InsertByTier(list, new PackageSelectablePart(k));
     }

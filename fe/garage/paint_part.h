@@ -2,6 +2,7 @@
 // a swatch of the colour grid and a finish), a group of parts that preview,
 // install and sit in the cart as one, and a package of parts sold together.
 #pragma once
+#include "fe/garage/package_format.h"
 #include "fe/garage/selectable_part.h"
 
 #include <vector>
@@ -108,10 +109,10 @@ private:
 // for the car being customised (found on the first query that needs them).
 class PackageSelectablePart : public ISelectablePart {
 public:
-    static constexpr u32 kClass = 0xEC2B167Au;
-    static constexpr u32 kFEDataArray = 0x70755671u;
-    static constexpr u32 kPartsArray = 0xB30E8B4Bu;
-    static constexpr u32 kCarsArray = 0xE3DF4BFDu;
+    static constexpr u32 kClass = PackageFormat::kClass;
+    static constexpr u32 kFEDataArray = PackageFormat::kFEDataArray;
+    static constexpr u32 kPartsArray = PackageFormat::kPartsArray;
+    static constexpr u32 kCarsArray = PackageFormat::kCarsArray;
     static constexpr int kNoType = 11; // a package whose collection does not open
     static constexpr u32 kCartKindStep = 103;
 
@@ -172,24 +173,3 @@ private:
     bool mCached = false;
     std::vector<CarPart> mParts;
 };
-
-// The layouts of the package collection and its array elements.
-namespace PackageFormat {
-struct Layout {
-    u32 mDataClass, mDataKey, mPad;
-    s32 mType;
-};
-static_assert(sizeof(Layout) == 16);
-struct PartEntry {
-    u32 mClass, mKey, mPad;
-    u8 mIndex;
-    u8 mPad2[3];
-};
-static_assert(sizeof(PartEntry) == 16);
-struct CarEntry {
-    u32 mClass, mKey, mPad;
-};
-static_assert(sizeof(CarEntry) == 12);
-// The car collection's car-type name lies at 52 of its 60-byte layout.
-inline constexpr unsigned kCarLayoutSize = 60, kCarTypeNameOffset = 52;
-} // namespace PackageFormat

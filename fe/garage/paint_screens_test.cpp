@@ -1,7 +1,6 @@
 // The colour chooser, the paint screen and the paint flow under a front-end
-// manager. The hues are paints of the test's own handles; the paint package
-// is a plain one of its name, so the screen's objects are missing and only
-// its state is seen.
+// manager, on the sample disc's paint package. The hues are paints of the
+// test's own handles, without colour attributes: every hue reads as red.
 #include "fe/garage/paint_screens.h"
 
 #include "cars/data/car_slots.h"
@@ -14,6 +13,7 @@
 #include "fe/ui/widgets/widgets_test_support.h"
 #include "save/cardb/player_car_db.h"
 #include "tools/fng/fng_disc_packages.h"
+#include "tools/fng/fng_garage_screen_packages.h"
 
 #include <algorithm>
 #include <memory>
@@ -36,24 +36,6 @@ void ListTestHues(int slot, bTList<ISelectablePart>& out) {
         const DBCarPart hue = Handle(0x300u + u32(i), u16(i));
         out.AddTail(new PaintSelectablePart(&hue, slot));
     }
-}
-
-std::string PlainPaintPackage(const char* name) {
-    return std::string("package \"") + name + "\" \"" + name + R"("
-types auto
-object Image "Pic"
-  OP 1 hash:"Pic" 0 0
-  field Position 0.0 0.0 1.0
-package-responses
-  Mi hash:"LEAVE_BACK"
-  MC 1
-  Ri 2
-  Ru hash:"EXIT_COMPLETE"
-  Mi hash:"LEAVE_ACCEPT"
-  MC 1
-  Ri 2
-  Ru hash:"EXIT_COMPLETE"
-)";
 }
 
 // A chooser that counts its previews.
@@ -86,7 +68,7 @@ protected:
         if (!gTheDALManager.IsReady()) gTheDALManager.Init();
         std::string error;
         kltools::ChunkWriter w;
-        for (const std::string& d : {kltools::FngFeDialogDescription(), PlainPaintPackage(FECustomizePaint::kPackage)}) {
+        for (const std::string& d : {kltools::FngFeDialogDescription(), kltools::FngGarageScreenDescription(FECustomizePaint::kPackage)}) {
             std::vector<u8> bytes;
             ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
             w.Chunk(FEPackageChunk::kPlain, bytes);

@@ -372,3 +372,55 @@ TEST_F(SampleCarParts, APackageInstallsOnlyWhenEveryPartCanBeWrittenAndThenCosts
     ASSERT_NE(ride->GetPart(CARSLOTID_BUMPER_FRONT), nullptr);
     EXPECT_EQ(ride->GetPart(CARSLOTID_BUMPER_FRONT)->mKit, bumper.mKit);
 }
+
+TEST_F(SampleCarParts, TheSampleCarHasAHueAFinishAndAPackageOfEachType) {
+    gCarCustomizeManager.ActivateForRecord(&mRecord, mType, BLUEPRINT_0);
+    bTList<ISelectablePart> hues;
+    PaintSelectablePart::GetPartsList(CARSLOTID_BODY_PAINT_SWATCH, hues);
+    ASSERT_FALSE(hues.IsEmpty());
+    auto* hue = static_cast<PaintSelectablePart*>(hues.GetHead());
+    float h = 0, s = 0, v = 0;
+    FeCust::RGB2HSV(kltools::kSampleSwatchRgb >> 16, (kltools::kSampleSwatchRgb >> 8) & 0xFF,
+                    kltools::kSampleSwatchRgb & 0xFF, h, s, v);
+    EXPECT_FLOAT_EQ(hue->GetHue(), h);
+    EXPECT_GT(s, 0.5f) << "a hue of its own, not a grey";
+    DBCarPart finish;
+    ASSERT_TRUE(PaintSelectablePart::GetGroupPart(finish, kltools::kSamplePaintGroupText, CARSLOTID_BODY_PAINT_GROUP));
+    EXPECT_EQ(finish.mCollection, stringhash32("samplecar_paint_group"));
+    EXPECT_FALSE(PaintSelectablePart::GetGroupPart(finish, 0x6F64DE4Fu, CARSLOTID_BODY_PAINT_GROUP)) << "no such finish";
+    EXPECT_FALSE(PaintSelectablePart::GetGroupPart(finish, 0, CARSLOTID_BODY_PAINT_GROUP));
+
+    const struct {
+        int mType;
+        u32 mName; // 0: none listed
+        std::vector<int> mSlots;
+    } cases[] = {{0, kltools::kSamplePowerPackageText, {CARSLOTID_BUMPER_FRONT, CARSLOTID_BUMPER_REAR}},
+                 {1, kltools::kSampleHandlingPackageText, {CARSLOTID_WHEEL_FRONT}},
+                 {2, 0, {}}};
+    for (const auto& c : cases) {
+        bTList<ISelectablePart> packages;
+        PackageSelectablePart::GetPartsList(packages, c.mType);
+        if (c.mName == 0) {
+            EXPECT_TRUE(packages.IsEmpty()) << c.mType;
+            continue;
+        }
+        ASSERT_FALSE(packages.IsEmpty()) << c.mType;
+        EXPECT_EQ(packages.GetHead()->GetNext(), packages.EndOfList()) << "one package of type " << c.mType;
+        auto* package = static_cast<PackageSelectablePart*>(packages.GetHead());
+        EXPECT_EQ(package->GetType(), c.mType);
+        EXPECT_EQ(package->GetHALIDHash(), c.mName);
+        EXPECT_GT(package->GetPrice(), 0);
+        std::vector<int> slots;
+        for (const auto& p : package->GetCarParts()) slots.push_back(p.mSlot);
+        EXPECT_EQ(slots, c.mSlots) << c.mType;
+    }
+    // Offered for the sample car alone: another named car type lists none.
+    int second = -1;
+    for (int i = 1; i < GetNumCarTypes() && second < 0; ++i)
+        if (i != mType && GetCarTypeName(i) != nullptr && GetCarTypeName(i)[0] != '\0') second = i;
+    ASSERT_GT(second, 0);
+    gCarCustomizeManager.ActivateForRecord(&mRecord, second, BLUEPRINT_0);
+    bTList<ISelectablePart> none;
+    PackageSelectablePart::GetPartsList(none, 0);
+    EXPECT_TRUE(none.IsEmpty());
+}
