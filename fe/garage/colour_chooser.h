@@ -73,6 +73,8 @@ public:
     int GetCount() const { return int(mHashes.size()); }
     int GetIndex() const { return mIndex; }
     const std::vector<u32>& GetHashes() const { return mHashes; }
+    u32 GetId() const { return mId; }
+    bool IsEnabled() const { return mEnabled; }
 
     void SetPackage(const char* package) { mPackage = package; }
     void SetTextObject(FEObject* text) { mText = text; }
