@@ -37,7 +37,7 @@ constexpr u32 kPaintTintGroups[] = {0x5122EF33u, 0x30FC8B5Du, 0x5169076Fu};
 constexpr u32 kPaintBodyTitle = 0x1999EB46u, kPaintWheelTitle = 0x183FBFE0u, kPaintTintTitle = 0x19A3B1D7u;
 constexpr u32 kPaintTintString = 0xF6630882u, kPaintTintText = 0xAC258B54u, kPaintTintMessage = 0x1E7447B3u;
 
-bool IsBodyFamily(u32 area) {
+bool PaintIsBodyFamily(u32 area) {
     return area == FECustomizePaint::kAreaBody || area == FECustomizePaint::kAreaHood ||
            area == FECustomizePaint::kAreaSpoiler || area == FECustomizePaint::kAreaBumperFront ||
            area == FECustomizePaint::kAreaBumperRear || area == FECustomizePaint::kAreaSkirts;
@@ -45,7 +45,7 @@ bool IsBodyFamily(u32 area) {
 
 // The preview group an area's colour joins; 0 for the window tint, which has none.
 u32 PaintGroupKey(u32 area) {
-    if (IsBodyFamily(area)) return CarCustomizeManager::kBodyPaintGroup;
+    if (PaintIsBodyFamily(area)) return CarCustomizeManager::kBodyPaintGroup;
     if (area == FECustomizePaint::kAreaSpokesFront || area == FECustomizePaint::kAreaSpokesRear ||
         area == FECustomizePaint::kAreaSpokesAll)
         return CarCustomizeManager::kRimPaintGroup;
