@@ -510,7 +510,10 @@ void PackageSelectablePart::InsertByTier(bTList<ISelectablePart>& list, ISelecta
 
 void PackageSelectablePart::GetPartsList(bTList<ISelectablePart>& list, int type) {
     const int carType = gCarCustomizeManager.GetCarType();
-    const char* vehicle = carType > 0 ? GetCarTypeName(carType) : nullptr;
+    GetPartsListFor(list, type, carType > 0 ? GetCarTypeName(carType) : nullptr);
+}
+
+void PackageSelectablePart::GetPartsListFor(bTList<ISelectablePart>& list, int type, const char* vehicle) {
     if (vehicle == nullptr || vehicle[0] == '\0') return;
     const Attrib::Database* db = Attrib::Database::Get();
     const Attrib::Class* cls = db != nullptr ? db->GetClass(kClass) : nullptr;

@@ -160,6 +160,8 @@ public:
     // Every package of the type offered for the car being customised, in
     // ascending tier, equal tiers in class order.
     static void GetPartsList(bTList<ISelectablePart>& list, int type);
+    // The same for the car type of that name.
+    static void GetPartsListFor(bTList<ISelectablePart>& list, int type, const char* vehicle);
     // Puts part in before the first of a higher tier.
     static void InsertByTier(bTList<ISelectablePart>& list, ISelectablePart* part);
     // One entry of a package as a handle and its slot on a car type (-1: the car being customised).

@@ -5,6 +5,11 @@
 
 #include "cars/data/car_slots.h"
 #include "fe/garage/garage_test_support.h"
+#include "sim/attrib/attrib.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "sim/attrib/database.h"
+#include "tools/attrib/car_attrib_writer.h"
+#include "tools/attrib/vault_writer.h"
 
 #include <memory>
 #include <string>
@@ -261,4 +266,88 @@ TEST_F(PaintPart, APackageWithoutPartsForTheCarCountsInstalledOwnedAndFree) {
     EXPECT_TRUE(missing.IsEqualTo(&same));
     EXPECT_FALSE(missing.IsEqualTo(&other)) << "the same type, another package";
     EXPECT_FALSE(missing.IsEqualTo(nullptr));
+}
+
+// Packages read from a vault of their own: a car collection for each of two
+// car types and packages of both types at mixed tiers.
+class PackageVault : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        CarCustomizeManager::ResetForTests();
+        kltools::VaultWriter v("db");
+        v.AddDatabase(4, kltools::CarAttribTypes());
+        kltools::AttribClassSpec car;
+        car.mKey = CarAttrib::kCarClass;
+        car.mTableSlots = 4;
+        v.AddClass(car);
+        for (const char* name : {"testcar", "othercar"}) {
+            kltools::AttribCollectionSpec c;
+            c.mKey = Attrib::StringToLowerCaseKey(name);
+            c.mClass = car.mKey;
+            v.AddCollection(c);
+        }
+        std::vector<kltools::PackageSpec> packages;
+        for (const Listed& l : kListed) {
+            FEPartData d = Data(100 * l.mTier, u8(l.mTier), l.mName);
+            packages.push_back({l.mKey, l.mType, {}, l.mCars, d});
+        }
+        kltools::AddPackageRecords(v, packages);
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({v.Build()}), "db");
+        ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    }
+    void TearDown() override {
+        CarCustomizeManager::ResetForTests();
+        mVault.reset();
+        AttribTest::Fixture::TearDown();
+    }
+    struct Listed {
+        const char* mKey;
+        int mType, mTier;
+        u32 mName;
+        std::vector<std::string> mCars;
+    };
+    static inline const std::vector<Listed> kListed = {
+        {"p_a", 0, 2, 0xA, {"TESTCAR"}},           {"p_b", 0, 1, 0xB, {"OTHERCAR", "TESTCAR"}},
+        {"p_c", 0, 2, 0xC, {"TESTCAR"}},           {"p_d", 0, 3, 0xD, {"OTHERCAR"}},
+        {"p_e", 1, 1, 0xE, {"TESTCAR"}},           {"p_f", 0, 1, 0xF, {"TESTCAR"}},
+        {"p_g", 0, 2, 0x10, {"OTHERCAR"}},         {"p_h", 0, 0, 0x11, {}},
+    };
+    // The names of the packages listed for a car, in list order.
+    static std::vector<u32> Names(int type, const char* vehicle) {
+        bTList<ISelectablePart> list;
+        PackageSelectablePart::GetPartsListFor(list, type, vehicle);
+        std::vector<u32> names;
+        for (ISelectablePart* p = list.GetHead(); p != list.EndOfList(); p = p->GetNext()) names.push_back(p->GetHALIDHash());
+        return names;
+    }
+    // The listed order of some packages as the class walks its collections.
+    static std::vector<u32> InClassOrder(std::vector<u32> names) {
+        const Attrib::Class* cls = Attrib::Database::Get()->GetClass(PackageFormat::kClass);
+        std::vector<u32> ordered;
+        for (Attrib::Key k = cls->GetFirstCollection(); k != 0; k = cls->GetNextCollection(k)) {
+            PackageSelectablePart p(k);
+            for (u32 n : names)
+                if (p.GetHALIDHash() == n) ordered.push_back(n);
+        }
+        return ordered;
+    }
+    std::unique_ptr<AttribTest::LoadedPack> mVault;
+};
+
+TEST_F(PackageVault, ACarsPackagesOfATypeListByTierEqualTiersInTheClassesOrder) {
+    const std::vector<u32> tier2 = InClassOrder({0xA, 0xC}), tier1 = InClassOrder({0xB, 0xF});
+    std::vector<u32> expected = tier1;
+    expected.insert(expected.end(), tier2.begin(), tier2.end());
+    EXPECT_EQ(Names(0, "TESTCAR"), expected) << "tier 1 first; neither the other car's nor the handling one";
+    EXPECT_EQ(Names(0, "OTHERCAR"), (std::vector<u32>{0xB, 0x10, 0xD}))
+        << "a package offered for several cars lists for each";
+    EXPECT_EQ(Names(1, "TESTCAR"), (std::vector<u32>{0xE}));
+    EXPECT_TRUE(Names(0, "NOCAR").empty());
+    EXPECT_TRUE(Names(0, nullptr).empty());
+    PackageSelectablePart handling(stringhash32("p_e"));
+    EXPECT_EQ(handling.GetType(), 1);
+    EXPECT_EQ(handling.GetTier(), 1);
+    EXPECT_EQ(handling.CartComparisonValue(), 103u) << "one package per type in the cart";
+    EXPECT_NE(handling.GetFEPartData(), nullptr);
 }
