@@ -411,7 +411,10 @@ TEST_F(SampleCarParts, TheSampleCarHasAHueAFinishAndAPackageOfEachType) {
         EXPECT_EQ(package->GetHALIDHash(), c.mName);
         EXPECT_GT(package->GetPrice(), 0);
         std::vector<int> slots;
-        for (const auto& p : package->GetCarParts()) slots.push_back(p.mSlot);
+        for (const auto& p : package->GetCarParts()) {
+            slots.push_back(p.mSlot);
+            EXPECT_EQ(p.mPart.mKit, c.mType == 0 ? 1 : 0) << "the variant the package names, type " << c.mType;
+        }
         EXPECT_EQ(slots, c.mSlots) << c.mType;
     }
     // Offered for the sample car alone: another named car type lists none.
