@@ -14,10 +14,10 @@
 #include "fe/garage/blueprint_garage.h"
 #include "fe/garage/blueprint_summary.h"
 #include "fe/garage/car_customize.h"
+#include "fe/garage/colour_chooser.h"
 #include "fe/garage/dyno.h"
 #include "fe/garage/garage_car_screens.h"
 #include "fe/garage/garage_main.h"
-#include "fe/garage/colour_chooser.h"
 #include "fe/garage/paint_flow.h"
 #include "fe/garage/part_camera.h"
 #include "fe/garage/repair_dialog.h"
@@ -133,7 +133,7 @@ ShoppingCart& Cart() { return ShoppingCart::sCarts[0]; }
 
 bool CustomizeHasPaintParts(int slot) {
     bTList<ISelectablePart> paints;
-    // The chooser's own source of hues, so the screen and this test agree.
+    // The chooser's own source of hues: the flow opens the screen only on hues it will list.
     if (FeColourChooser::sListPaints) FeColourChooser::sListPaints(slot, paints);
     else PaintSelectablePart::GetPartsList(slot, paints);
     return !paints.IsEmpty();
