@@ -14,9 +14,11 @@
 #include "fe/garage/blueprint_garage.h"
 #include "fe/garage/blueprint_summary.h"
 #include "fe/garage/car_customize.h"
+#include "fe/garage/colour_chooser.h"
 #include "fe/garage/dyno.h"
 #include "fe/garage/garage_car_screens.h"
 #include "fe/garage/garage_main.h"
+#include "fe/garage/paint_flow.h"
 #include "fe/garage/part_camera.h"
 #include "fe/garage/repair_dialog.h"
 #include "fe/garage/tuning.h"
@@ -129,7 +131,15 @@ const char* CustomizeText(u32 hash) { return Localize::GetLocalizedString(hash);
 
 ShoppingCart& Cart() { return ShoppingCart::sCarts[0]; }
 
-// The sculpt, paint and vinyl flows are not here yet: each hands back at once.
+bool CustomizeHasPaintParts(int slot) {
+    bTList<ISelectablePart> paints;
+    // The chooser's own source of hues: the flow opens the screen only on hues it will list.
+    if (FeColourChooser::sListPaints) FeColourChooser::sListPaints(slot, paints);
+    else PaintSelectablePart::GetPartsList(slot, paints);
+    return !paints.IsEmpty();
+}
+
+// The sculpt and vinyl flows are not here yet: each hands back at once.
 FEStateManager* LeastChild(FEStateManager* parent, const char* name) { return new FEExitAtOnceFlow(parent, 0, name); }
 
 } // namespace
@@ -582,9 +592,13 @@ void FECustomizeStateManager::MenuSelected(u32 option) {
     case kStateMenuVisuals:
         SaveTreeState();
         if (o == kVinyls || o == kDecals) StartChild(LeastChild(this, "FEVinylStateManager"), kStateVinyls);
-        else if (o == kPaintBody) StartChild(LeastChild(this, "FECustomizePaintStateManager"), kStateBodyPaint);
-        else if (o == kPaintWheels) StartChild(LeastChild(this, "FECustomizePaintStateManager"), kStateWheelPaint);
-        else if (o == kWindowTint) StartChild(LeastChild(this, "FECustomizePaintStateManager"), kStateWindowTint);
+        else if (o >= kPaintBody && o <= kWindowTint) {
+            // Body paint and window tint choose among the body's hues, rim paint among the rims'.
+            const int category = int(o - kPaintBody);
+            if (CustomizeHasPaintParts(o == kPaintWheels ? CARSLOTID_WHEEL_PAINT_SWATCH : CARSLOTID_BODY_PAINT_SWATCH))
+                StartChild(new FECustomizePaintStateManager(this, category), kStateBodyPaint + category);
+            else ShowDialog(kStateNoPaintDialog);
+        }
         return;
     default: return;
     }

@@ -2,6 +2,8 @@
 // the previewed part.
 #include "fe/garage/customize_part_list.h"
 
+#include "fe/garage/paint_part.h"
+
 #include "cars/data/auto_sculpt.h"
 #include "cars/data/ride_info.h"
 #include "data/dal_career.h"
@@ -13,6 +15,7 @@
 #include "fe/garage/car_customize.h"
 #include "fe/garage/customize_flow.h"
 #include "fe/garage/customize_menu.h"
+#include "fe/garage/paint_part.h"
 #include "foundation/base/name_hash.h"
 #include "save/cardb/car_customization_record.h"
 
@@ -199,6 +202,7 @@ void FECustomizePartList::Setup(int packageType, const DALVehicleCommands::CarIn
     mIsSculptList = false;
     bTList<ISelectablePart> parts;
     if (sCalls.mPackageParts) sCalls.mPackageParts(parts, packageType);
+    else PackageSelectablePart::GetPartsList(parts, packageType);
     const int count = SetupPartList(parts, false);
     u32 icon = FEHashUpper("PERFORMANCE_PACKAGE"), title = kPerformancePackagesText;
     if (packageType == kHandlingPackages) {

@@ -100,7 +100,7 @@ public:
         // The parts of a slot (its sculpt parts with sculpt); unset, the
         // slot's standard parts, for a sculpt list as well.
         void (*mSlotParts)(int slot, bTList<ISelectablePart>& list, bool sculpt, bool option, int secondSlot) = nullptr;
-        // The packages of a type; unset, none.
+        // The packages of a type; unset, the customised car's packages of the type.
         void (*mPackageParts)(bTList<ISelectablePart>& list, int packageType) = nullptr;
     };
     static Calls sCalls;

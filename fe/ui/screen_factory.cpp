@@ -40,6 +40,7 @@
 #include "fe/garage/customize_part_list.h"
 #include "fe/garage/garage_main.h"
 #include "fe/garage/debug_car_screen.h"
+#include "fe/garage/paint_screens.h"
 #include "fe/garage/window_tint.h"
 #include "fe/garage/repair_dialog.h"
 #include "fe/garage/dyno.h"

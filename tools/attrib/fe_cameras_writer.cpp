@@ -109,8 +109,9 @@ void AddSampleFECameras(VaultWriter& v) {
                  {orbit, wide, career, front, rear, side, wheels, cabin}, true);
 }
 
-void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras) {
-    // The array, then the slot names; the writer links each element's name.
+namespace {
+// One array of camera elements: the array, then the slot names; the writer links each element's name.
+AttribEntrySpec FeCameraArray(uint32_t arrayKey, const std::vector<PartCameraDesc>& cameras) {
     const uint16_t n = uint16_t(cameras.size());
     std::vector<uint8_t> elements(sizeof(PartCameraEntry) * n, 0);
     for (size_t i = 0; i < n; ++i) {
@@ -120,7 +121,7 @@ void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDes
     }
     std::vector<uint8_t> bytes = ArrayBytes(0, sizeof(PartCameraEntry), n, elements);
     const uint32_t header = uint32_t(bytes.size() - elements.size());
-    AttribEntrySpec e = AttribEntrySpec::Value(PartCameraKeys::kPartCamera, stringhash32(PartCameraKeys::kEntryTypeName), {});
+    AttribEntrySpec e = AttribEntrySpec::Value(arrayKey, stringhash32(PartCameraKeys::kEntryTypeName), {});
     for (size_t i = 0; i < n; ++i) {
         e.mPointers.push_back({uint32_t(header + sizeof(PartCameraEntry) * i + offsetof(PartCameraEntry, mSlotName)),
                                uint32_t(bytes.size())});
@@ -129,10 +130,17 @@ void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDes
     }
     e.mBytes = std::move(bytes);
     e.mFlags = Attrib::kEntryArray;
+    return e;
+}
+} // namespace
+
+void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras,
+                                 const std::vector<PartCameraDesc>& paintCameras) {
     AttribCollectionSpec c;
     c.mKey = PartCameraKeys::kCustomization;
     c.mClass = PartCameraKeys::kFrontEndClass;
-    c.mEntries.push_back(e);
+    c.mEntries.push_back(FeCameraArray(PartCameraKeys::kPartCamera, cameras));
+    if (!paintCameras.empty()) c.mEntries.push_back(FeCameraArray(PartCameraKeys::kPaintCamera, paintCameras));
     v.AddCollection(c);
 }
 
@@ -153,7 +161,18 @@ void AddSampleCustomizationPartCameras(VaultWriter& v) {
                                     {PartCameraKeys::kAllWheels, "garage_cam_part_side"},
                                     {"EXHAUST", "garage_cam_part_rear"},
                                     {"ROLL_CAGE", "garage_cam_part_cabin"},
-                                    {"SEAT_LEFT", "garage_cam_part_cabin"}});
+                                    {"SEAT_LEFT", "garage_cam_part_cabin"}},
+                                   // The paint screen frames each painted area; the spokes together from the side.
+                                   {{"BODY_PAINT_SWATCH", "garage_cam_part_side"},
+                                    {"HOOD_PAINT_SWATCH", "garage_cam_part_front"},
+                                    {"SPOILER_PAINT_SWATCH", "garage_cam_part_rear"},
+                                    {"BUMPER_FRONT_PAINT_SWATCH", "garage_cam_part_front"},
+                                    {"BUMPER_REAR_PAINT_SWATCH", "garage_cam_part_rear"},
+                                    {"SKIRT_PAINT_SWATCH", "garage_cam_part_side"},
+                                    {"WHEEL_SPOKE_FRONT_PAINT_SWATCH", "garage_cam_part_wheels"},
+                                    {"WHEEL_SPOKE_REAR_PAINT_SWATCH", "garage_cam_part_wheels"},
+                                    {PartCameraKeys::kAllSpokesPaint, "garage_cam_part_side"},
+                                    {"WINDOW_TINT_SWATCH", "garage_cam_part_side"}});
 }
 
 } // namespace kltools

@@ -50,10 +50,14 @@ struct PartCameraDesc {
     std::string mSlotName;
     std::string mCamera;
 };
-// The frontend collection "customization" with its "part_camera" array; the
-// caller has added the frontend class (and the element type to the database).
-void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras);
-// The sample disc's: the slots the customisation lists frame, and "WHEEL_ALL".
+// The frontend collection "customization" with its "part_camera" array and,
+// when given, the paint screen's "paint_camera" array of the same elements
+// (swatch slot names, or "WHEEL_SPOKE_ALL_PAINT_SWATCH"); the caller has
+// added the frontend class (and the element type to the database).
+void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras,
+                                 const std::vector<PartCameraDesc>& paintCameras = {});
+// The sample disc's: the slots the customisation lists frame, and "WHEEL_ALL";
+// the paint screen's areas.
 void AddSampleCustomizationPartCameras(VaultWriter& v);
 
 } // namespace kltools

@@ -36,6 +36,7 @@
 #include "tools/attrib/nis_candidate_writer.h"
 #include "tools/attrib/fe_global_writer.h"
 #include "tools/attrib/fe_tuning_writer.h"
+#include "fe/garage/package_format.h"
 #include "fe/garage/part_camera_format.h"
 #include "save/fe_global_format.h"
 #include "tools/common/byte_writer.h"
@@ -405,6 +406,13 @@ void AddSampleCars(VaultWriter& v) {
                                            stringhash32(kSampleSliderRideHeight), kSculptSliderKey,
                                            stringhash32(kSampleSliderTorque)};
     AddCarAttribRecords(v, parts, kits, {sample, second}, sliders);
+    // The quick upgrades: a power package of both tier-2 bumpers, and a
+    // handling package of the wheels, each for the sample car alone.
+    FEPartData power = SampleGarageData(1400, 2), handling = SampleGarageData(1000, 1);
+    power.mNameHash = kSamplePowerPackageText, handling.mNameHash = kSampleHandlingPackageText;
+    AddPackageRecords(v, {{"samplecar_power_package", 0, {{"samplecar_bumper_front", 1}, {"samplecar_bumper_rear", 1}},
+                           {kSampleCarTypeName}, power},
+                          {"samplecar_handling_package", 1, {{"samplecar_wheel", 0}}, {kSampleCarTypeName}, handling}});
 }
 
 // What the tyres read of a sample surface: asphalt grips fully, rolls
@@ -745,6 +753,7 @@ BuiltVault BuildSampleDatabaseVault() {
     types.push_back({"int16", 2}); // the speech class's priorities
     types.push_back({kFESliderTypeName, kFESliderRecordSize}); // the tuning screen's rows
     types.push_back({PartCameraKeys::kEntryTypeName, sizeof(PartCameraEntry)}); // the part lists' cameras
+    types.push_back({PackageFormat::kPartEntryTypeName, sizeof(PackageFormat::PartEntry)}); // the packages' parts
     v.AddDatabase(kSpeechAttribClassCount + 19 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +

@@ -340,6 +340,40 @@ std::string WindowTint() {
     return w.s;
 }
 
+// The paint screen: the title, the hue bar (its base, selector and value),
+// the 14 x 9 swatch grid with its cursor, the group and area toggles' texts,
+// the apply button, the body and wheel help objects, the tint's note and the
+// object shown only in a career.
+std::string Paint() {
+    Writer w;
+    w.Head("FEPaint.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Text("TITLE_DATA", 0, main, 0.0f, -200.0f);
+    w.Quad("BASE_COLOURBAR", 0, main, 0.0f, -150.0f, 480.0f, 16.0f, kBacking);
+    w.Quad("SELECTOR_COLOURBAR", 0, main, 0.0f, -150.0f, 6.0f, 22.0f, kWhite, 0.9f);
+    w.ShowHide(kWhite);
+    w.Text("VALUE_COLOURBAR", 0, main, 270.0f, -150.0f, 8);
+    for (int i = 0; i < 126; ++i)
+        w.Quad(FngFormat("COLOUR_SWATCH_%d", i + 1).c_str(), 0, main, -195.0f + 30.0f * float(i % 14),
+               -110.0f + 26.0f * float(i / 14), 26.0f, 22.0f, kPanel, 1.0f, 0x10000000);
+    w.Quad("CURSOR_POSITION", 0, main, -195.0f, -110.0f, 30.0f, 26.0f, kWhite, 1.1f);
+    w.ShowHide(kWhite);
+    w.Text(nullptr, 0xD03E7117u, main, -120.0f, 130.0f, 32); // the finish
+    w.Text(nullptr, 0xBDD29FDEu, main, 120.0f, 130.0f, 32);  // the area
+    w.ColourScript("SHOW_CATEGORY", kWhite, 255);
+    w.ColourScript("HIDE_CATEGORY", kWhite, 0);
+    w.Text(nullptr, 0xF6630882u, main, 0.0f, 160.0f, 64);    // the tint's note
+    w.Quad(nullptr, 0x6DBAAF8Cu, main, 0.0f, 190.0f, 160.0f, 20.0f, kBar); // apply
+    for (unsigned help : {0x32105229u, 0x8ACFA9D9u}) {
+        w.Quad(nullptr, help, main, 200.0f, 190.0f, 120.0f, 20.0f, kBacking);
+        w.ShowHide(kBacking);
+    }
+    w.Quad(nullptr, 0xC35E41CF, main, -200.0f, 190.0f, 120.0f, 20.0f, kBacking);
+    w.Responses({"ISWII", "SHOW_CATEGORY", "HIDE_CATEGORY"});
+    return w.s;
+}
+
 // The debug car browser's panel: seven rows of labels and values, the part
 // and preset strings and the help panel with its six commands.
 std::string DebugCarCustomize() {
@@ -476,6 +510,7 @@ std::string FngGarageScreenDescription(const char* packageName) {
     if (is("FECustomizationMenu.fng")) return FngAnimMenuDescription("FECustomizationMenu.fng");
     if (is("FECustomizePart_LIST.fng")) return garage_screens_fng::CustomizePartList();
     if (is("FeVisualWindowTint.fng")) return garage_screens_fng::WindowTint();
+    if (is("FEPaint.fng")) return garage_screens_fng::Paint();
     if (is("UI_DebugCarCustomize.fng")) return garage_screens_fng::DebugCarCustomize();
     return "";
 }
