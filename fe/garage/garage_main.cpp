@@ -3,6 +3,7 @@
 
 #include "cars/loading/car_loader.h"
 #include "fe/garage/car_customize.h"
+#include "fe/garage/sculpt_screen.h"
 #include "sim/iface/photo_camera.h"
 #include "cars/rendering/front_end_car.h"
 #include "render/shading/render_maths.h"
@@ -251,6 +252,10 @@ void FeGarageMain::SetRideInfo(RideInfo* ride, FECarCustomizationRecord* record,
         AutoSculpt::AutoSculptStateRecord state;
         ride->GetAutoSculpt().Save(&state);
         mRenderingCar->mRideInfo.GetAutoSculpt().Load(&state);
+        AutosculptSelectablePart* part = FE_Autosculpt::sInstance ? FE_Autosculpt::sInstance->GetPart() : nullptr;
+        if (mSculptReset && part)
+            for (int r = 0; r < part->GetNumRegionsForThisPart(); ++r)
+                AutoSculpt::ResetAutosculptChanges(&mRenderingCar->mRideInfo, part->MapSelectableRegionToRegion(r));
         mCarState = 1;
         return;
     }
