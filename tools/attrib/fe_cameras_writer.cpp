@@ -109,7 +109,7 @@ void AddSampleFECameras(VaultWriter& v) {
                  {orbit, wide, career, front, rear, side, wheels, cabin}, true);
 }
 
-void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras) {
+void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras, SculptStepsDesc steps) {
     // The array, then the slot names; the writer links each element's name.
     const uint16_t n = uint16_t(cameras.size());
     std::vector<uint8_t> elements(sizeof(PartCameraEntry) * n, 0);
@@ -133,6 +133,10 @@ void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDes
     c.mKey = PartCameraKeys::kCustomization;
     c.mClass = PartCameraKeys::kFrontEndClass;
     c.mEntries.push_back(e);
+    // The sculpt screen reads the two steps by their keys alone.
+    const std::pair<uint32_t, int16_t> stepEntries[2] = {{0x2120C056u, steps.mHeld}, {0x863A8D57u, steps.mTap}};
+    for (const auto& [key, value] : stepEntries)
+        if (value != 0) c.mEntries.push_back(AttribEntrySpec::Inline(key, stringhash32("int16"), uint16_t(value)));
     v.AddCollection(c);
 }
 

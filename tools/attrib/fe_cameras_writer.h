@@ -50,9 +50,18 @@ struct PartCameraDesc {
     std::string mSlotName;
     std::string mCamera;
 };
-// The frontend collection "customization" with its "part_camera" array; the
-// caller has added the frontend class (and the element type to the database).
-void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras);
+// The sculpt sliders' steps in hundredths: the held step and the tap step
+// (0: the attribute is not written).
+struct SculptStepsDesc {
+    int16_t mHeld = 0;
+    int16_t mTap = 0;
+};
+inline constexpr SculptStepsDesc kSampleSculptSteps{10, 5};
+// The frontend collection "customization" with its "part_camera" array and
+// the sculpt steps; the caller has added the frontend class (and the element
+// type and, for the steps, "int16" to the database).
+void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras,
+                                 SculptStepsDesc steps = {});
 // The sample disc's: the slots the customisation lists frame, and "WHEEL_ALL".
 void AddSampleCustomizationPartCameras(VaultWriter& v);
 

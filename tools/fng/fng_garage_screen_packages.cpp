@@ -473,7 +473,7 @@ std::string Autosculpt() {
     w.Text(nullptr, 0xDC18C4D4u, main, 0.0f, 46.0f);
     w.Group(nullptr, 0x26D5CA82u, main);
     const int switcher = w.Group(nullptr, 0xC1DE8600u, main);
-    w.s += FngFormat("script 0x%08X\n  Sh 0x%08X 1 0 0\n", 0x001B20C3u, 0x001B20C3u);
+    w.s += FngFormat("script \"S%08X\"\n  Sh 0x%08X 1 0 0\n", 0x001B20C3u, 0x001B20C3u);
     w.EmptyScript("POS1");
     w.Group(nullptr, 0x9A9A801Eu, switcher);
     w.Text(nullptr, 0x21754A54u, switcher, 0.0f, 62.0f);
@@ -484,7 +484,7 @@ std::string Autosculpt() {
     w.Group(nullptr, 0x72BFBBC5u, main);
     w.Group(nullptr, 0x34102662u, sliders);
     for (unsigned layout : {0x03B0111Bu, 0x03B0111Cu, 0x03B0111Du})
-        w.s += FngFormat("script 0x%08X\n  Sh 0x%08X 1 0 0\n", layout, layout);
+        w.s += FngFormat("script \"S%08X\"\n  Sh 0x%08X 1 0 0\n", layout, layout);
     for (unsigned i = 0; i < 3; ++i) w.Group(nullptr, 0xF85A401Du + i, sliders);
     for (int n = 1; n <= 3; ++n) {
         const float y = 80.0f + 40.0f * float(n - 1);
