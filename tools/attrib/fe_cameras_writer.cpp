@@ -157,7 +157,8 @@ void AddSampleCustomizationPartCameras(VaultWriter& v) {
                                     {PartCameraKeys::kAllWheels, "garage_cam_part_side"},
                                     {"EXHAUST", "garage_cam_part_rear"},
                                     {"ROLL_CAGE", "garage_cam_part_cabin"},
-                                    {"SEAT_LEFT", "garage_cam_part_cabin"}});
+                                    {"SEAT_LEFT", "garage_cam_part_cabin"}},
+                                kSampleSculptSteps);
 }
 
 } // namespace kltools

@@ -376,6 +376,7 @@ void AddSampleCars(VaultWriter& v) {
     // The wide body brings its own bumpers (its art, kit 1) and keeps the wheels and the rest.
     CarKitSpec wide{kSampleCarWideBodyKit, {{"BODY", "samplecar_widebody_body"}}, 3 /* wide body */, {}, {SampleGarageData(4500, 2)}};
     wide.mParts.insert(wide.mParts.end(), bumpers.begin(), bumpers.end());
+    wide.mSculptable = true; // its front bumper takes the sculpt
     const std::vector<CarKitSpec> kits = {kit0, wide, {kSecondCarKit0, {{"BODY", "othercar_body"}}, 0 /* base */, {2000}}};
     CarAttribSpec sample;
     sample.mCarTypeName = kSampleCarTypeName;
