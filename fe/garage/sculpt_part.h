@@ -5,6 +5,7 @@
 // kits are sculptable parts of the body slot, so their listing lives here too.
 #pragma once
 #include "cars/data/auto_sculpt.h"
+#include "cars/data/car_slots.h"
 #include "fe/garage/selectable_part.h"
 
 namespace FeCust {
@@ -35,6 +36,8 @@ public:
     // 0.0 for a region above 2.
     float GetSculptZoneAmount(int zone, int region) override;
     bool HasOwnSliderValues() override { return true; }
+    // A kit's handle holds its kit type where a part's holds its carbon flag.
+    bool IsCarbon() override { return mSlot != CARSLOTID_BODY && StandardSelectablePart::IsCarbon(); }
     // Regions whose amounts came from the car keep them; the others take the
     // garage car's defaults.
     bool ResetAutosculptValues() override;

@@ -95,6 +95,8 @@ TEST_F(SculptParts, AWidebodyKitOffersTheFrontBumperAloneAndRearWheelsStartOnThe
     AutosculptSelectablePart widebody(&wide, CARSLOTID_BODY);
     EXPECT_EQ(widebody.MapSelectableRegionToRegion(0), AutoSculpt::REGION_BUMPER_FRONT);
     EXPECT_EQ(widebody.MapSelectableRegionToRegion(1), AutosculptSelectablePart::kNoRegion);
+    // The kit type sits where a part keeps its carbon flag: a kit is never carbon.
+    EXPECT_FALSE(widebody.IsCarbon());
     // Regions past 2 are ignored and read as nothing.
     widebody.SetSculptZoneAmount(0, 0.5f, 3);
     EXPECT_FLOAT_EQ(widebody.GetSculptZoneAmount(0, 3), 0.0f);
@@ -148,7 +150,7 @@ TEST_F(SculptParts, CarbonListsEachVariantPlainThenCarbonAndVariantZeroIsOffered
                                                  nullptr, &SculptTestVariant, nullptr, list);
         std::vector<Listed> listed;
         while (ISelectablePart* p = list.RemoveHead()) {
-            listed.push_back({p->GetPart()->mKit, (p->GetPart()->mPaintBits & 1) != 0});
+            listed.push_back({p->GetPart()->mKit, p->IsCarbon()});
             EXPECT_EQ(p->GetSlotId(), c.mSlot) << c.mWhat;
             delete p;
         }
