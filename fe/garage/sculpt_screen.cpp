@@ -15,6 +15,8 @@
 #include "fe/garage/part_camera_format.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/fe_sound.h"
+#include "fe/ui/fe_state_manager.h"
+#include "platform/os_report.h"
 #include "foundation/base/name_hash.h"
 #include "sim/attrib/attrib.h"
 
@@ -108,6 +110,7 @@ void AS_Slider::Act(const char* package, u32 message) {
         SetSlider(mValue);
         AutoSculpt::SetFastSculptOnOff(true);
         part->SetSculptZoneAmount(mZone, mValue, mRegion);
+        if (FEStateManager::sTrace) OSReport("fe: sculpt: region %d zone %d at %.2f\n", int(mRegion), mZone, double(mValue));
         gCarCustomizeManager.ResetPreview(false);
     } else if (message == SculptPadUp() || message == SculptPadDown() || message == kHighlightMessage) {
         part->HighlightZone(mZone, mRegion);
@@ -212,6 +215,9 @@ void FE_Autosculpt::PopulateSliders() {
         row->mWidget->Act(mPackageName, AS_Slider::kHighlightMessage);
     cFEng::Get().QueuePackageMessage(bStringHash("SHOW_SLIDERS"), mPackageName, nullptr);
     mBuiltOnce = true;
+    if (FEStateManager::sTrace)
+        OSReport("fe: sculpt screen: slot %d, region %d of %d, %d zones\n", mPart ? mPart->GetSlotId() : -1, int(region),
+                 mRegionCount, zones);
 }
 
 void FE_Autosculpt::NotificationMessage(u32 message, FEObject* object, u32 param1, u32 param2) {
