@@ -4,6 +4,8 @@
 #include "cars/loading/car_loader.h"
 #include "fe/garage/car_customize.h"
 #include "fe/garage/sculpt_screen.h"
+#include "fe/ui/fe_state_manager.h"
+#include "platform/os_report.h"
 #include "sim/iface/photo_camera.h"
 #include "cars/rendering/front_end_car.h"
 #include "render/shading/render_maths.h"
@@ -260,6 +262,9 @@ void FeGarageMain::SetRideInfo(RideInfo* ride, FECarCustomizationRecord* record,
         return;
     }
     HandleSpecialCustomization(ride, record, blueprint);
+    // Only a sculpted front bumper is told: every other car on show stays out of the trace.
+    const float bumper = ride ? ride->GetAutoSculpt().GetSculptZoneAmount(AutoSculpt::REGION_BUMPER_FRONT, 0) : 0.0f;
+    if (FEStateManager::sTrace && bumper != 0.0f) OSReport("fe: garage car: front bumper zone 1 sculpted to %.2f\n", double(bumper));
     loader->LoadRideInfo(ride);
     mCarState = ride && ride->Type() > 0 ? 0 : 1;
 }
