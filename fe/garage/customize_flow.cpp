@@ -21,6 +21,8 @@
 #include "fe/garage/paint_flow.h"
 #include "fe/garage/part_camera.h"
 #include "fe/garage/repair_dialog.h"
+#include "fe/garage/sculpt_flow.h"
+#include "fe/garage/sculpt_part.h"
 #include "fe/garage/tuning.h"
 #include "fe/ingame/photo_mode.h"
 #include "fe/ui/fe_manager.h"
@@ -139,7 +141,7 @@ bool CustomizeHasPaintParts(int slot) {
     return !paints.IsEmpty();
 }
 
-// The sculpt and vinyl flows are not here yet: each hands back at once.
+// The vinyl flows are not here yet: each hands back at once.
 FEStateManager* LeastChild(FEStateManager* parent, const char* name) { return new FEExitAtOnceFlow(parent, 0, name); }
 
 } // namespace
@@ -464,9 +466,8 @@ void FECustomizeStateManager::ReplaceHandlingPackage(bTList<FETreeDataNode>* nod
 }
 
 bool FECustomizeStateManager::HasRoofScoops() const {
-    // The sculpt parts' list is not here yet: the roof-scoop parts of the car's database stand in.
     bTList<ISelectablePart> parts;
-    StandardSelectablePart::GetPartsList(CARSLOTID_ROOFSCOOP, parts, 0, -1);
+    AutosculptSelectablePart::GetPartsList(CARSLOTID_ROOFSCOOP, parts, 0, -1, false, GarageKeys::kNoSlot);
     const bool any = !parts.IsEmpty();
     while (!parts.IsEmpty()) delete parts.RemoveHead();
     return any;
@@ -562,8 +563,12 @@ void FECustomizeStateManager::MenuSelected(u32 option) {
             SaveTreeState();
             SwitchForward(kDynoPackage, kStateDyno, 1);
         } else if (o == kSculpt) {
+            if (!FEAutosculptStateManager::HasAutosculptableParts()) {
+                ShowDialog(kStateNoSculptDialog);
+                return;
+            }
             SaveTreeState();
-            StartChild(LeastChild(this, "FEAutosculptStateManager"), kStateSculptMenu);
+            StartChild(new FEAutosculptStateManager(this, &mCarInfo, true), kStateSculptMenu);
         } else if (o == kCheckout) {
             if (mNewBlueprint) Checkout(1);
             else ShowDialog(kStateCheckoutDialog);
@@ -771,7 +776,7 @@ void FECustomizeStateManager::HandlePadAccept() {
     if (s == kStatePowerPackages || s == kStateHandlingPackages || (s >= kStateBody && s <= kStateSeats)) {
         ISelectablePart* top = gCarCustomizeManager.GetTopPart(0);
         if (top && top->IsReallyAutosculptable()) {
-            if (CanAffordCurrentPart()) StartChild(LeastChild(this, "FEAutosculptStateManager"), kStateSculptPart);
+            if (CanAffordCurrentPart()) StartChild(new FEAutosculptStateManager(this, &mCarInfo, false), kStateSculptPart);
             else ShowDialog(kStateNoCash);
         } else {
             CheckAndPurchasePart(false);

@@ -4,6 +4,7 @@
 // leaving. The menu and the part list stand on plain packages of their names.
 #include "fe/garage/customize_flow.h"
 
+#include "cars/data/car_slots.h"
 #include "data/dal_career.h"
 #include "data/dal_manager.h"
 #include "fe/garage/blueprint_garage.h"
@@ -570,6 +571,32 @@ TEST_F(CustomizeMenuFlow, APaintOptionStartsThePaintFlowOnlyWhenTheCarHasHues) {
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(CustomizeFlow, BodySculptingFromTheMenuNeedsAZoneTheGarageCarCanSculpt) {
+    const u32 car = AddCar(0, {0});
+    Start(car);
+    mFlow->HandlePadAccept();
+    mFlow->HandleOptionSelected(Flow::kBpCustomize, 0);
+    Pump();
+    ASSERT_EQ(State(), Flow::kStateMenu);
+    mFlow->HandleOptionSelected(Flow::kSculpt, 0);
+    Pump();
+    EXPECT_EQ(State(), Flow::kStateNoSculptDialog) << "no garage car to sculpt";
+    Answer(0);
+    ASSERT_EQ(State(), Flow::kStateMenu);
+    // A garage car whose spoiler region has zones, and a spoiler in the cart.
+    FeGarageMain scene;
+    ShoppingCart::sCarts[0].AddPartToCart(
+        new GarageTest::DataPart(GarageTest::Handle(0x91u, 1), CARSLOTID_SPOILER, GarageTest::Data(0, 1)), true);
+    AutoSculpt::mFunctionalZones[AutoSculpt::REGION_SPOILER][0] = 1;
+    mFlow->HandleOptionSelected(Flow::kSculpt, 0);
+    Pump();
+    AutoSculpt::ResetActiveZones();
+    EXPECT_EQ(State(), Flow::kStateSculptMenu);
+    ASSERT_NE(mFlow->GetActiveChild(), nullptr);
+    EXPECT_STREQ(mFlow->GetActiveChild()->GetFlowName(), "FEAutosculptStateManager");
+    EXPECT_TRUE(mFlow->HasSavedMenu());
 }
 
 TEST_F(CustomizeMenuFlow, ThePerformanceOnlyCarsMenuHasNoBodyOrVisualsRows) {

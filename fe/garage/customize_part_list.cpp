@@ -1,6 +1,7 @@
 // The part list's rows, its opening row, its statistics and the buying of
 // the previewed part.
 #include "fe/garage/customize_part_list.h"
+#include "fe/garage/sculpt_part.h"
 
 #include "fe/garage/paint_part.h"
 
@@ -193,6 +194,7 @@ void FECustomizePartList::Setup(int slot, const DALVehicleCommands::CarInfo& inf
     FE::Image::SetTextureHash(FE::Object::FindObject(mPackageName, FEHashUpper("PART_ICON")), hashes.mName);
     bTList<ISelectablePart> parts;
     if (sCalls.mSlotParts) sCalls.mSlotParts(slot, parts, sculpt, option, secondSlot);
+    else if (sculpt) AutosculptSelectablePart::GetPartsList(slot, parts, 0, -1, option, secondSlot);
     else StandardSelectablePart::GetPartsList(slot, parts, 0, -1);
     HideRowsFrom(SetupPartList(parts, sculpt) + 1);
 }

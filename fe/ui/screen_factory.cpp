@@ -44,6 +44,7 @@
 #include "fe/garage/window_tint.h"
 #include "fe/garage/repair_dialog.h"
 #include "fe/garage/dyno.h"
+#include "fe/garage/sculpt_screen.h"
 #include "fe/garage/tuning.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/keyboard_screen.h"
@@ -67,6 +68,7 @@ MenuScreen* CreateRepairDialogScreen(ScreenConstructorData* data) { return new F
 MenuScreen* CreateBlueprintSummary(ScreenConstructorData* data) { return new FEBlueprintSummary(data); }
 MenuScreen* CreateCustomizeTuning(ScreenConstructorData* data) { return new FECustomizeTuning(data); }
 MenuScreen* CreateDyno(ScreenConstructorData* data) { return new FEDyno(data); }
+MenuScreen* CreateAutosculpt(ScreenConstructorData* data) { return new FE_Autosculpt(data); }
 MenuScreen* CreateCustomizationMenu(ScreenConstructorData* data) { return new FECustomizationMenu(data); }
 MenuScreen* CreateCustomizePartList(ScreenConstructorData* data) { return new FECustomizePartList(data); }
 MenuScreen* CreateMyCars(ScreenConstructorData* data) { return new FeMyCarsManager(data); }
@@ -166,7 +168,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeGarageRepairDialog.fng", &CreateRepairDialogScreen}, // 34
     {"FeBlueprint_Summary.fng", &CreateBlueprintSummary}, // 35
     {"FEDyno.fng", &CreateDyno}, // 36
-    {"FE_Autosculpt.fng", &CreateMenuScreen}, // 37
+    {"FE_Autosculpt.fng", &CreateAutosculpt}, // 37
     {"FeVisualWindowTint.fng", &CreateWindowTint}, // 38
     {"UI_DebugCarCustomize.fng", &CreateDebugCarCustomize}, // 39
     {"FeMyCarsManager.fng", &CreateMyCars}, // 40

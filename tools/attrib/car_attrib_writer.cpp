@@ -196,7 +196,7 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
             std::vector<std::pair<int32_t, uint8_t>> prices;
             for (int32_t p : k.mPrices) prices.push_back({p, 0});
             const uint32_t data = k.mFEPartData.empty() ? addPrices(k.mKey, prices) : addFEPartData(k.mKey, k.mFEPartData);
-            DALVehicleCommands::CarKitPriceLayout l{kCarPriceClass, data, 0, k.mKitType, 0};
+            DALVehicleCommands::CarKitPriceLayout l{kCarPriceClass, data, 0, k.mKitType, uint8_t(k.mSculptable ? 1 : 0), {}};
             c.mLayout.assign(reinterpret_cast<const uint8_t*>(&l), reinterpret_cast<const uint8_t*>(&l + 1));
         }
         // The array, then the slot names; the writer links the name slots.

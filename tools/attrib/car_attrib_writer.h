@@ -49,6 +49,8 @@ struct CarKitSpec {
     // The garage's front-end data by kit number; when given it is written in
     // place of the prices (its price is the kit's price).
     std::vector<FEPartData> mFEPartData = {};
+    // Written with the price layout: the player may sculpt the kit.
+    bool mSculptable = false;
 };
 
 // One element of a car record's stockPaint list.

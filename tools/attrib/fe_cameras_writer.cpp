@@ -135,12 +135,16 @@ AttribEntrySpec FeCameraArray(uint32_t arrayKey, const std::vector<PartCameraDes
 } // namespace
 
 void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras,
-                                 const std::vector<PartCameraDesc>& paintCameras) {
+                                 const std::vector<PartCameraDesc>& paintCameras, SculptStepsDesc steps) {
     AttribCollectionSpec c;
     c.mKey = PartCameraKeys::kCustomization;
     c.mClass = PartCameraKeys::kFrontEndClass;
     c.mEntries.push_back(FeCameraArray(PartCameraKeys::kPartCamera, cameras));
     if (!paintCameras.empty()) c.mEntries.push_back(FeCameraArray(PartCameraKeys::kPaintCamera, paintCameras));
+    // The sculpt screen reads the two steps by their keys alone.
+    const std::pair<uint32_t, int16_t> stepEntries[2] = {{0x2120C056u, steps.mHeld}, {0x863A8D57u, steps.mTap}};
+    for (const auto& [key, value] : stepEntries)
+        if (value != 0) c.mEntries.push_back(AttribEntrySpec::Inline(key, stringhash32("int16"), uint16_t(value)));
     v.AddCollection(c);
 }
 
@@ -172,7 +176,8 @@ void AddSampleCustomizationPartCameras(VaultWriter& v) {
                                     {"WHEEL_SPOKE_FRONT_PAINT_SWATCH", "garage_cam_part_wheels"},
                                     {"WHEEL_SPOKE_REAR_PAINT_SWATCH", "garage_cam_part_wheels"},
                                     {PartCameraKeys::kAllSpokesPaint, "garage_cam_part_side"},
-                                    {"WINDOW_TINT_SWATCH", "garage_cam_part_side"}});
+                                    {"WINDOW_TINT_SWATCH", "garage_cam_part_side"}},
+                                   kSampleSculptSteps);
 }
 
 } // namespace kltools

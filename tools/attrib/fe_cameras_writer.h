@@ -50,14 +50,22 @@ struct PartCameraDesc {
     std::string mSlotName;
     std::string mCamera;
 };
-// The frontend collection "customization" with its "part_camera" array and,
-// when given, the paint screen's "paint_camera" array of the same elements
-// (swatch slot names, or "WHEEL_SPOKE_ALL_PAINT_SWATCH"); the caller has
-// added the frontend class (and the element type to the database).
+// The sculpt sliders' steps in hundredths: the held step and the tap step
+// (0: the attribute is not written).
+struct SculptStepsDesc {
+    int16_t mHeld = 0;
+    int16_t mTap = 0;
+};
+inline constexpr SculptStepsDesc kSampleSculptSteps{10, 5};
+// The frontend collection "customization" with its "part_camera" array,
+// when given the paint screen's "paint_camera" array of the same elements
+// (swatch slot names, or "WHEEL_SPOKE_ALL_PAINT_SWATCH"), and the sculpt
+// steps; the caller has added the frontend class (and the element type and,
+// for the steps, "int16" to the database).
 void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras,
-                                 const std::vector<PartCameraDesc>& paintCameras = {});
+                                 const std::vector<PartCameraDesc>& paintCameras = {}, SculptStepsDesc steps = {});
 // The sample disc's: the slots the customisation lists frame, and "WHEEL_ALL";
-// the paint screen's areas.
+// the paint screen's areas; the sculpt steps.
 void AddSampleCustomizationPartCameras(VaultWriter& v);
 
 } // namespace kltools

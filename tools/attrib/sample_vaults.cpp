@@ -374,9 +374,11 @@ void AddSampleCars(VaultWriter& v) {
     CarKitSpec kit0{kSampleCarKit0, {{"BODY", "samplecar_body"}}, 1 /* stock */, {}, {SampleGarageData(3000, 0)}};
     kit0.mParts.insert(kit0.mParts.end(), bumpers.begin(), bumpers.end());
     kit0.mParts.insert(kit0.mParts.end(), fittings.begin(), fittings.end());
+    kit0.mSculptable = true; // the garage sculpts its bumpers and skirt
     // The wide body brings its own bumpers (its art, kit 1) and keeps the wheels and the rest.
     CarKitSpec wide{kSampleCarWideBodyKit, {{"BODY", "samplecar_widebody_body"}}, 3 /* wide body */, {}, {SampleGarageData(4500, 2)}};
     wide.mParts.insert(wide.mParts.end(), bumpers.begin(), bumpers.end());
+    wide.mSculptable = true; // its front bumper takes the sculpt
     const std::vector<CarKitSpec> kits = {kit0, wide, {kSecondCarKit0, {{"BODY", "othercar_body"}}, 0 /* base */, {2000}}};
     CarAttribSpec sample;
     sample.mCarTypeName = kSampleCarTypeName;
