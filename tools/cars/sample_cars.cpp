@@ -119,6 +119,8 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
           {{bStringHash("MATNAMEA"), bStringHash(kSampleGlossAttributeA)},
            {bStringHash("MATNAMEB"), bStringHash(kSampleGlossAttributeB)},
            {bStringHash("BLEND"), std::bit_cast<uint32_t>(kSampleSwatchBlend)}});
+    // The engine upgrade the garage sells: no model, like the paint's parts.
+    paint(CARPARTID_ENGINE_PACKAGE, "ENGINE", {});
     // The striped preset's vinyl: its part is named (by its bare hash) as the sample vinyl it draws.
     p.mParts.push_back({0, 0, 0,
                         {{bStringHash("PARTID_UPGRADE_GROUP"), PartIdUpgradeGroup(CARPARTID_VECTORVINYL, 0, 0)},
