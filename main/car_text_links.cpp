@@ -1,6 +1,7 @@
 // The cars' names as the front end's lists and the career's car table show
 // them: a car record's short name is the language string "CARNAME_<model>_SHORT"
-// of its vehicle's model, where the string table has one.
+// of its vehicle's model, where the string table has one; the garage's screens
+// name a car by it too.
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/localize.h"
 #include "physics/vehicle/vehicle_format.h"
@@ -37,6 +38,8 @@ bool CarNameAndLogo(u32 handle, u32& nameHash, u32& logoHash) {
 
 const bool sCarTextCallsInstalled = [] {
     DALVehicleCommands::gCarTextCalls.mShortNameHash = &CarShortNameHash;
+    // The sample cars' models have one name each: the full name is the short one.
+    DALVehicleCommands::gCarTextCalls.mNameHash = &CarShortNameHash;
     gSaveCarCalls.mCarNameAndLogo = &CarNameAndLogo;
     return true;
 }();

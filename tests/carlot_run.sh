@@ -2,8 +2,8 @@
 # The car lot's purchase kept on the memory card, on the sample disc:
 #  1. a first boot with the memory card on and a new career's starting cash
 #     (carlot.pad): the tree's car lot buys the rear-drive car with cash for
-#     drift, hands it to the customisation (whose least form ends at once)
-#     and the tree's memory-card row saves the career;
+#     drift and hands it to the customisation, which opens on it with its
+#     blueprint menu and, the car bought, saves the career when it is left;
 #  2. a boot on that save (carlot_again.pad) loads the saved career: its cash
 #     is the starting cash less the price and the bought car is one of its
 #     drift cars.
@@ -36,10 +36,10 @@ grep -q "PANIC" "$work/bought.log" && fail "the car lot run: $(grep -m3 PANIC "$
 in_order "$work/bought.log" 'fe: car lot: car 1 of 3, drive-train filter 3, drive train 1, price 20000, unlocked' \
   'fe: push FE_ModeSelect.fng 1' \
   "fe: car lot: bought car [0-9a-f]+, drive train 1, race mode 1, paid with cash; cash $start_cash to $((start_cash - 20000))" \
-  'fe: FECarLotStateManager state 6' 'fe: movie Tutorial03_Customization' 'fe: FECustomizeStateManager state 1' \
-  'fe: push FECarsBlueprints.fng 1' 'fe: FEHubMapStateManager state 1' 'fe: FEHubMapStateManager state 40' \
-  'fe: memory-card message "Saving. Leave the power on." with 0 choices' 'fe: FEMemcardSaveStateManager state 5' \
-  || fail "the car lot did not buy the rear-drive car for drift with cash and the tree save the career:
+  'fe: FECarLotStateManager state 6' 'fe: movie Tutorial03_Customization' 'fe: FECustomizeStateManager state 2' \
+  'fe: push FECarsBlueprints.fng 2' 'fe: FECustomizeStateManager state 1' 'fe: FECustomizeStateManager state 74' \
+  'fe: WiiFEMemcardAutoSaveStateManager state 0' 'fe: FEHubMapStateManager state 1' \
+  || fail "the car lot did not buy the rear-drive car for drift with cash and leaving the customisation save the career:
 $(grep '^fe: ' "$work/bought.log" | tail -n 30)"
 car=$(grep -m1 '^fe: car lot: bought car ' "$work/bought.log" | sed 's/^fe: car lot: bought car \([0-9a-f]*\),.*/\1/')
 echo "run 1: the car lot bought car $car for drift with cash; the career was saved"

@@ -124,6 +124,8 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
            // The hue the paint screen's bar shows for the swatch.
            {bStringHash("RED"), kSampleSwatchRgb >> 16}, {bStringHash("GREEN"), (kSampleSwatchRgb >> 8) & 0xFF},
            {bStringHash("BLUE"), kSampleSwatchRgb & 0xFF}});
+    // The engine upgrade the garage sells: no model, like the paint's parts.
+    paint(CARPARTID_ENGINE_PACKAGE, "ENGINE", {});
     // The striped preset's vinyl: its part is named (by its bare hash) as the sample vinyl it draws.
     p.mParts.push_back({0, 0, 0,
                         {{bStringHash("PARTID_UPGRADE_GROUP"), PartIdUpgradeGroup(CARPARTID_VECTORVINYL, 0, 0)},
