@@ -1,7 +1,7 @@
 // The sample disc's movies: the boot flow's first movie and a tutorial, both
 // 320 x 240 at 25 fps for 3 s of MAD colour bars with a 440 Hz tone, and the
-// attract movie, 1 s of the same bars as VP6 key frames (short, so the boot
-// flow reaches the splash soon after the bumper), in every language the
+// attract movie, 1 s of the same bars right to left as VP6 key frames,
+// silent (short, so the boot flow reaches the splash soon after the bumper), in every language the
 // European build offers and English; the career's race-weekend
 // tutorial and the closing movie after the last king, in English; and the
 // boot movie's subtitles from their text list, in English and plain.
@@ -32,6 +32,8 @@ bool BuildMovies(const std::filesystem::path& root) {
         }
     kltools::MovieSpec attract;
     attract.mSeconds = 1.0;
+    attract.mBarsReversed = true;
+    attract.mToneHz = 0; // silent: after the bumper's tone the boot flow is heard quiet
     const std::vector<uint8_t> vp6 = kltools::WriteVp6Movie(attract, kltools::ColourBarsFrame);
     for (const char* name : kVp6Movies)
         for (const char* language : kLanguages) {

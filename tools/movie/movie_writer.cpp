@@ -23,13 +23,15 @@ MadPicture SampleMovieFrame(const MovieSpec& desc, int index) {
     return p;
 }
 
+int BarAt(const MovieSpec& desc, int i) { return desc.mBarsReversed ? int(std::size(kSampleBars)) - 1 - i : i; }
+
 MadPicture ColourBarsFrame(const MovieSpec& desc, int) {
     MadPicture p = MadPicture::Flat(desc.mWidth, desc.mHeight, 0, 128, 128);
     const int bars = int(std::size(kSampleBars));
     const int barWidth = std::max(16, desc.mWidth / bars / 16 * 16);
     for (int y = 0; y < desc.mHeight; ++y)
         for (int x = 0; x < desc.mWidth; ++x) {
-            const SampleBar& b = y < kSampleTopBandRows ? kSampleTopBand : kSampleBars[std::min(bars - 1, x / barWidth)];
+            const SampleBar& b = y < kSampleTopBandRows ? kSampleTopBand : kSampleBars[BarAt(desc, std::min(bars - 1, x / barWidth))];
             p.mY[size_t(y) * size_t(desc.mWidth) + size_t(x)] = b.mY;
             if (x % 2 == 0 && y % 2 == 0) {
                 const size_t c = size_t(y / 2) * size_t(desc.mWidth / 2) + size_t(x / 2);

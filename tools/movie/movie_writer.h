@@ -18,6 +18,7 @@ struct MovieSpec {
     int mToneAmplitude = 8000;
     int mSampleRate = 32000;
     double mSoundLeadMs = 200; // sound this far ahead of the picture in the file
+    bool mBarsReversed = false; // colour bars right to left: one movie's pictures told from another's
 };
 
 // One file: frames from `frame(i)`; every 25th frame a key frame, the others
