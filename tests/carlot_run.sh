@@ -34,7 +34,7 @@ in_order() {
   --set StartingCash=$start_cash --frames 3800 >"$work/bought.log" 2>&1 || fail "the car lot run ended with $?:
 $(tail -n 20 "$work/bought.log")"
 grep -q "PANIC" "$work/bought.log" && fail "the car lot run: $(grep -m3 PANIC "$work/bought.log")"
-in_order "$work/bought.log" 'fe: car lot: car 1 of 3, drive-train filter 3, drive train 1, price 20000, unlocked' \
+in_order "$work/bought.log" 'fe: car lot: car 1 of 3, drive-train filter 3, drive train 1, price 20000, unlocked: "Arden Coupe"' \
   'fe: push FE_ModeSelect.fng 1' \
   "fe: car lot: bought car [0-9a-f]+, drive train 1, race mode 1, paid with cash; cash $start_cash to $((start_cash - 20000))" \
   'fe: FECarLotStateManager state 6' 'fe: movie Tutorial03_Customization' 'fe: FECustomizeStateManager state 1' \
