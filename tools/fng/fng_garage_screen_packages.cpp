@@ -266,10 +266,18 @@ std::string ModeSelect() {
     w.s += "buttons 4\n";
     const int main = w.Group("MAIN_GROUP", 0, 0);
     w.EntryScript();
-    w.Text(nullptr, 0x14D27F66, main, 0.0f, -80.0f);
+    // The question sits on its own panel below the car lot's figures (which
+    // end about 60 below the centre), each button named by its mode above it:
+    // a highlighted button turns white, so a label on it would vanish.
+    w.Quad("PANEL", 0, main, 0.0f, 125.0f, 600.0f, 130.0f, kPanel, 2.0f);
+    w.Text(nullptr, 0x14D27F66, main, 0.0f, 78.0f);
     const unsigned buttons[4] = {0x260C2FB0, 0x213135D7, 0xD223FF01, 0xE53C9F6F};
+    const unsigned modeTexts[4] = {0x94E293B4, 0x30FEBFBB, 0x94E0ED80, 0xA43F4555};
     for (int b = 0; b < 4; ++b) {
-        w.Quad(nullptr, buttons[b], main, -180.0f + 120.0f * float(b), 0.0f, 100.0f, 40.0f, 0x406080, 1.0f, 0x10000000);
+        const float x = -180.0f + 120.0f * float(b);
+        w.Text(FngFormat("MODE_NAME_%d", b + 1).c_str(), 0, main, x, 104.0f, 16);
+        w.s += FngFormat("  SH 0x%08X\n", modeTexts[b]);
+        w.Quad(nullptr, buttons[b], main, x, 132.0f, 100.0f, 36.0f, 0x406080, 1.0f, 0x10000000);
         // A press reaches the screen; the highlight follows the current button.
         w.s += "responses\n  Mi hash:\"BUTTON_PRESSED\"\n  MC 1\n  Ri 2\n  Ru hash:\"BUTTON_PRESSED\"\n"
                "  Mi hash:\"BUTTON_HIGHLIGHT\"\n  MC 1\n  Ri 0\n  Ru hash:\"HIGHLIGHT\"\n"
@@ -277,7 +285,7 @@ std::string ModeSelect() {
         w.Highlights(0x406080);
         w.ColourScript("INACTIVE", 0x303030, 255);
     }
-    w.Quad(nullptr, 0x96D847AB, main, -60.0f, 30.0f, 100.0f, 6.0f, 0xE03020);
+    w.Quad(nullptr, 0x96D847AB, main, -60.0f, 158.0f, 100.0f, 6.0f, 0xE03020);
     w.ShowHide(0xE03020);
     w.Responses();
     return w.s;
