@@ -206,7 +206,7 @@ std::vector<uint8_t> Vp6HeaderPayload(int width, int height, uint32_t rateNumera
     };
     le(uint32_t(width), 2);
     le(uint32_t(height), 2);
-    le(0, 8);
+    out.insert(out.end(), 8, uint8_t(0)); // the eight bytes the decoder leaves unread
     le(rateNumerator, 4);
     le(rateDenominator, 4);
     return out;
