@@ -233,6 +233,15 @@ void SFXObj_Music::Destroy() {
     mFlags &= ~kInitialised;
 }
 
+bool SFXObj_Music::EngineQueueEmpty() const {
+    for (int slot = 0; slot < 16; ++slot) {
+        PATHPROJECTVIEW view;
+        if (!PATHI_projectview(slot, &view) || !(view.mIdMask & mParms.mProjectID & PATH_ALLPROJECTS)) continue;
+        if (view.mQueueCount > 0) return false;
+    }
+    return true;
+}
+
 // A track with a node under way (status 1 is a track with none; errors are negative).
 bool SFXObj_Music::WayscoreIsPlaying() const { return mParms.mMapLoaded && PATH_trackstatus(mParms.mProjectID) >= 2; }
 
@@ -256,6 +265,9 @@ void SFXObj_Music::ProcessUpdate() {
     } else if (mParms.mMapLoaded) {
         PATH_gain(mParms.mProjectID, MixGain());
     }
+    // The engine reports progress only at the nodes that ask for it: an
+    // event it has taken from its queue is no longer pending either.
+    if (mParms.mEventPending && EngineQueueEmpty()) mParms.mEventPending = 0;
     if (mParms.mSongEnded) SongAboutToStop();
     if (mParms.mSongProgress) {
         if (mMode == kModeLicensed) NotifyChyron();
@@ -347,7 +359,6 @@ u32 SFXObj_Music::StartLicensedMusic(u32 event) {
     else mFlags &= ~kVibelistMode;
     const eSndGameMode mode = g_pUqXSound ? g_pUqXSound->GetSndGameMode() : eSND_GAMEMODE_FRONTEND;
     if (mode != eSND_GAMEMODE_FRONTEND && mode != eSND_GAMEMODE_INGAME && mode != eSND_GAMEMODE_NORACE) return kNoEvent;
-    PATH_clearallevents(PATH_ALLPROJECTS);
     if (!(mFlags & kVibelistMode) && !HasRaceStatus()) return kNoEvent;
     u32 result = event;
     if (event != kNoEvent) {
@@ -375,6 +386,10 @@ u32 SFXObj_Music::StartLicensedMusic(u32 event) {
         mPreviousEvent = 0;
         mFlags &= ~kLicensedChosen;
     }
+    // The engine's queue is cleared only for a song to play: the score's
+    // event, asked for every frame while no song comes, waits for the
+    // engine's next pass, which may be frames away.
+    PATH_clearallevents(PATH_ALLPROJECTS);
     mSongStartPending = 1;
     if (mParms.mLastTrackStatus == 3) PATH_pause(mParms.mProjectID, 0);
     if (mCurrentEvent != mPreviousEvent) mChyronPending = 1;

@@ -5,7 +5,7 @@
 #pragma once
 #include "audio/system/sound_classes.h"
 #include "audio/system/sound_states.h"
-#include "foundation/base/name_hash.h"
+#include "audio/system/audiosystem_format.h"
 #include "platform/os_types.h"
 #include "sndlib/music/path.h"
 
@@ -152,6 +152,7 @@ public:
     void NotifyChyron();
     void SongAboutToStop();
     bool WayscoreIsPlaying() const;
+    bool EngineQueueEmpty() const;
     // The gain the mix gives this frame, 0..1.28 before the engine clamps it.
     float MixGain() const;
 
@@ -214,17 +215,6 @@ private:
 };
 extern SFXObj_Music* g_pSFXObj_Music; // null without one
 
-// The `music` collection of a track id (the jukebox's song key): its fixed
-// layout's word 8 is the song's event id (as the jukebox's preview reads
-// it); the other fields are attributes.
-namespace MusicKeys {
-inline constexpr u32 kClass = stringhash32("music");
-inline constexpr unsigned kEventWord = 8;
-inline constexpr unsigned kLayoutSize = 36;
-inline constexpr u32 kHub = stringhash32("Hub");               // array of organisation ids (int)
-inline constexpr u32 kAltEventID = stringhash32("AltEventID"); // u32: the event music state 2 plays
-inline constexpr u32 kNameKey = stringhash32("NameKey");       // u32: the hash the title, artist and album keys extend
-} // namespace MusicKeys
 
 // Registers the two classes in place of the table's shells; main calls it
 // once before the audio system starts.

@@ -58,6 +58,18 @@ inline constexpr const char* kSampleWSDataFile = "WSDATA.bin";
 inline constexpr const char* kSampleMusicStreamFile = "MUSIC.str";
 } // namespace AudioSystemKeys
 
+// The `music` collection of a track id (the jukebox's song key): its fixed
+// layout's word 8 is the song's event id (as the jukebox's preview reads
+// it); the other fields are attributes.
+namespace MusicKeys {
+inline constexpr uint32_t kClass = stringhash32("music");
+inline constexpr unsigned kEventWord = 8;
+inline constexpr unsigned kLayoutSize = 36;
+inline constexpr uint32_t kHub = stringhash32("Hub");               // array of organisation ids (int)
+inline constexpr uint32_t kAltEventID = stringhash32("AltEventID"); // uint32_t: the event music state 2 plays
+inline constexpr uint32_t kNameKey = stringhash32("NameKey");       // uint32_t: the hash the title, artist and album keys extend
+} // namespace MusicKeys
+
 // A car's audio attributes: the caraudio collection a vehicle's CARAUDIO
 // names, whose block holds its shift-pattern and engine-audio references.
 namespace CarAudioKeys {

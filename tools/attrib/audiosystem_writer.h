@@ -9,7 +9,7 @@
 
 namespace kltools {
 
-inline constexpr uint32_t kAudioSystemClassCount = 1;
+inline constexpr uint32_t kAudioSystemClassCount = 2; // audiosystem and music
 inline constexpr uint32_t kCarAudioClassCount = 4;
 inline constexpr uint32_t kAudioImpactClassCount = 1;
 
@@ -17,6 +17,9 @@ inline constexpr uint32_t kAudioImpactClassCount = 1;
 // systems (or the given list) and the common banks.
 void AddSampleAudioSystem(VaultWriter& v);
 void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventSystems);
+// The music class with the two sample songs, the collection whose mapping
+// lists them and the main collection's reference to it.
+void AddSampleMusic(VaultWriter& v, AttribCollectionSpec& main);
 
 // The sample car's caraudio collection (its vehicle's CARAUDIO names it) with
 // its shift pattern and engine audio, its turbo sounds, and each class's
