@@ -25,12 +25,12 @@ void AppendRef(std::vector<uint8_t>& out, uint32_t classKey, uint32_t collection
 }
 } // namespace
 
-void AddSampleAudioSystem(VaultWriter& v) {
+void AddSampleAudioSystem(VaultWriter& v, bool withMusic) {
     using namespace AudioSystemKeys;
-    AddSampleAudioSystem(v, std::vector<std::string>(std::begin(kSampleEventSystems), std::end(kSampleEventSystems)));
+    AddSampleAudioSystem(v, std::vector<std::string>(std::begin(kSampleEventSystems), std::end(kSampleEventSystems)), withMusic);
 }
 
-void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventSystems) {
+void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventSystems, bool withMusic) {
     using namespace AudioSystemKeys;
     const uint32_t refType = stringhash32("Attrib::RefSpec");
     const uint32_t stringKeyType = stringhash32("Attrib::StringKey");
@@ -86,7 +86,7 @@ void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventS
     main.mParent = fallback.mKey;
     main.mEntries.push_back(AttribEntrySpec::ArrayOf(kLanguageSettings, refType, 12, kLanguageIndices, refs));
     for (const auto& [key, texts] : names) main.mEntries.push_back(StringKeyArray(key, texts));
-    AddSampleMusic(v, main);
+    if (withMusic) AddSampleMusic(v, main);
     v.AddCollection(main);
 }
 

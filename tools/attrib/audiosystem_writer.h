@@ -14,9 +14,10 @@ inline constexpr uint32_t kCarAudioClassCount = 4;
 inline constexpr uint32_t kAudioImpactClassCount = 1;
 
 // The main collection also names the sample sound data: the nine event
-// systems (or the given list) and the common banks.
-void AddSampleAudioSystem(VaultWriter& v);
-void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventSystems);
+// systems (or the given list) and the common banks; the sample disc's also
+// its music (a vault of its own types may leave it out: it needs "int").
+void AddSampleAudioSystem(VaultWriter& v, bool withMusic = false);
+void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventSystems, bool withMusic = false);
 // The music class with the two sample songs, the collection whose mapping
 // lists them and the main collection's reference to it.
 void AddSampleMusic(VaultWriter& v, AttribCollectionSpec& main);
