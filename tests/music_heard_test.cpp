@@ -20,12 +20,12 @@ TEST(MusicHeard, TheMainMenuPlaysTheFrontEndScoreFromTheMusicStream) {
     EXPECT_EQ(g_pSFXObj_Music->GetCurrentEvent(), kltools::kSampleFrontEndScoreEvent);
     ASSERT_NE(g_pSFXCTL_Music, nullptr);
     EXPECT_NE(g_pSFXCTL_Music->GetStreamImp(), nullptr) << "the stream track plays through the music channel";
-    const ToneReading r = ReadTone(wav, kMusicHz, 1000.0);
-    EXPECT_GT(r.mPeak, 2000.0);
+    const ToneReading r = ReadTone(wav, kMusicHz, 150.0);
+    EXPECT_GT(r.mPeak, 300.0);
     EXPECT_GE(r.mWindowsAbove, r.mWindows - 2) << "the score loops without a break";
     // Clear of the other families' bands.
     for (double hz : {440.0, 600.0, 800.0, 150.0})
-        EXPECT_LT(ReadTone(wav, hz, 1000.0).mPeak, 20.0) << hz << " Hz";
+        EXPECT_LT(ReadTone(wav, hz, 150.0).mPeak, 10.0) << hz << " Hz";
     std::filesystem::remove(wav);
 }
 
