@@ -336,7 +336,10 @@ void SFXObj_Music::UpdateParams(float) {
     } else if (inGame && FloatOption(kOptionIGMusic, 1.0f) > 0.0f) {
         InitializeVibelist(false, 1);
         const u32 event = StartLicensedMusic(kNoEvent);
-        if (event != kNoEvent) SendPathEvent(event, true, true);
+        // Only a song ends the score: without one the mode would swing back
+        // next frame and stop and restart the score every other frame.
+        if (event == kNoEvent) return;
+        SendPathEvent(event, true, true);
         mMode = kModeLicensed;
     }
 }

@@ -183,6 +183,28 @@ TEST_F(MusicObject, AnEventEqualToTheCurrentOneIsSentAgainOnlyWhenForced) {
     EXPECT_EQ(mMusic->GetCurrentEvent(), SFXObj_Music::kInGameScore);
 }
 
+// In a race with no song the jukebox may play the in-game score plays on:
+// each frame's look for a song that finds none leaves it alone.
+TEST_F(MusicObject, InARaceWithoutASongTheScoreIsSentOnceAndPlaysOn) {
+    sSongs.clear();
+    InitializeVibelist(true, 1);
+    sGame = {true};
+    MControlWayscore(false, 0, 0, 0).Send(Verude::kPortMatchupScreen);
+    ASSERT_EQ(mMusic->GetState(), SFXObj_Music::kStateRacing);
+    ASSERT_TRUE(mMusic->GetFlags() & SFXObj_Music::kNoSong);
+    mMusic->SetMode(SFXObj_Music::kModeLicensed); // as a race begins
+    mMusic->UpdateParams(0.016f);
+    EXPECT_EQ(mMusic->GetMode(), SFXObj_Music::kModeScore);
+    EXPECT_EQ(mMusic->GetCurrentEvent(), SFXObj_Music::kInGameScore);
+    const u32 previous = mMusic->GetPreviousEvent();
+    for (int frame = 0; frame < 4; ++frame) {
+        Progress();
+        mMusic->UpdateParams(0.016f);
+        EXPECT_EQ(mMusic->GetMode(), SFXObj_Music::kModeScore) << frame;
+    }
+    EXPECT_EQ(mMusic->GetPreviousEvent(), previous) << "the score was not sent again";
+}
+
 TEST_F(MusicObject, EachHandlerLeavesTheStateAndModeItsMessageCallsFor) {
     constexpr int kSame = -99;
     const struct Row {
