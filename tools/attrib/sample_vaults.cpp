@@ -865,7 +865,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleLensFlares(v);
     AddSampleGenericCameras(v);
     AddSampleFEICECameras(v);
-    AddSampleAudioSystem(v);
+    AddSampleAudioSystem(v, true);
     AddSampleCarAudio(v);
     AddSampleAudioImpacts(v);
     AddSampleFrontendSfx(v);
