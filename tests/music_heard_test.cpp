@@ -3,6 +3,8 @@
 // music band.
 #include "tests/heard_music.h"
 
+#include "audio/system/audiosystem_format.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +19,7 @@ TEST(MusicHeard, TheMainMenuPlaysTheFrontEndScoreFromTheMusicStream) {
     // The sample songs are left out of the jukebox: no song, so the score.
     EXPECT_EQ(g_pSFXObj_Music->GetState(), SFXObj_Music::kStateFrontEnd);
     EXPECT_EQ(g_pSFXObj_Music->GetMode(), SFXObj_Music::kModeScore);
-    EXPECT_EQ(g_pSFXObj_Music->GetCurrentEvent(), kltools::kSampleFrontEndScoreEvent);
+    EXPECT_EQ(g_pSFXObj_Music->GetCurrentEvent(), MusicKeys::kSampleFrontEndScoreEvent);
     ASSERT_NE(g_pSFXCTL_Music, nullptr);
     EXPECT_NE(g_pSFXCTL_Music->GetStreamImp(), nullptr) << "the stream track plays through the music channel";
     const ToneReading r = ReadTone(wav, kMusicHz, 150.0);

@@ -5,7 +5,6 @@
 #include "audio/system/audiosystem_format.h"
 #include "save/jukebox.h"
 #include "tools/attrib/vehicle_writer.h"
-#include "tools/snd/game_audio_writer.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -107,7 +106,8 @@ void AddSampleMusic(VaultWriter& v, AttribCollectionSpec& main) {
         const char* mName;
         uint32_t mEvent;
         std::vector<int32_t> mHubs;
-    } songs[] = {{"sample_song_1", kSampleSongEvents[0], {1, 2}}, {"sample_song_2", kSampleSongEvents[1], {3}}};
+    } songs[] = {{"sample_song_1", MusicKeys::kSampleSongEvents[0], {1, 2}},
+                 {"sample_song_2", MusicKeys::kSampleSongEvents[1], {3}}};
     std::vector<uint8_t> refs;
     for (const auto& song : songs) {
         AttribCollectionSpec c;

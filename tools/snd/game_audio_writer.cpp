@@ -545,7 +545,8 @@ std::vector<uint8_t> BuildSampleMusicMap() {
     // The in-game score's segments are in the map but its event is not yet:
     // played in the career race, its stream moves the race's other reads so
     // that one squeal probe reads a tenth of a decibel over its bound.
-    m.mEvents = {play(kSampleFrontEndScoreEvent, 0), play(kSampleSongEvents[0], 3), play(kSampleSongEvents[1], 4)};
+    m.mEvents = {play(MusicKeys::kSampleFrontEndScoreEvent, 0), play(MusicKeys::kSampleSongEvents[0], 3),
+                 play(MusicKeys::kSampleSongEvents[1], 4)};
     m.mNamed = {{"trackid", 0}, {"orgid", 0}};
     return WriteWsdMap(m);
 }

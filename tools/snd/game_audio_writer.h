@@ -48,13 +48,8 @@ constexpr int kRollSurfacePitchStep = 410;
 constexpr double RollSurfaceHz(int surface) { return 11000.0 * (4096 + kRollSurfacePitchStep * surface) / 4096.0; }
 constexpr double kRollSurfaceHz[kRollSurfaces] = {RollSurfaceHz(0), RollSurfaceHz(1), RollSurfaceHz(2), RollSurfaceHz(3)};
 
-// The sample music map's events (as the music object sends them: project
-// bits above the map's 24-bit ids): the front end's score, the in-game
-// score (not in the map yet) and the two licensed songs, which the jukebox
-// leaves out at first.
-constexpr uint32_t kSampleFrontEndScoreEvent = 0x163D4F3;
-constexpr uint32_t kSampleInGameScoreEvent = 0x1033159;
-constexpr uint32_t kSampleSongEvents[2] = {0x1000A01, 0x1000A02};
+// The sample music map's events are MusicKeys::kSample*Event(s), which the
+// attribute writer's song collections name too.
 // The music map and its stream file (the stream's segments at 32 kHz).
 std::vector<uint8_t> BuildSampleMusicMap();
 std::vector<uint8_t> BuildSampleMusicStream();
