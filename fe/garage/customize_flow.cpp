@@ -191,8 +191,7 @@ void FECustomizeStateManager::HandleChildFlowDone(int exitCode) {
     case kStateTuning:
     case kStateBodyPaint:
     case kStateWheelPaint:
-    case kStateWindowTint:
-    case kStateVinyls: PushMenu(); return;
+    case kStateWindowTint: PushMenu(); return;
     case kStateSculptPart:
         if (exitCode == 0) PushMenu();
         else Push(kListPackage, mReturnState);
@@ -241,6 +240,7 @@ bool FECustomizeStateManager::IsListState() const {
 }
 
 void FECustomizeStateManager::HandleScreenConstructed(MenuScreen* screen) {
+    if (VinylScreenConstructed(screen)) return;
     FECarsBlueprints* garage = Garage();
     switch (mCurrentState) {
     case kStateBrowse:
@@ -280,7 +280,7 @@ void FECustomizeStateManager::HandleScreenConstructed(MenuScreen* screen) {
     if (IsListState()) SetupList(screen, mCurrentState);
 }
 
-void FECustomizeStateManager::HandleScreenDestructed() {}
+void FECustomizeStateManager::HandleScreenDestructed() { mLoadingNoticeShown = false; }
 
 void FECustomizeStateManager::SetupList(MenuScreen* list, int state) {
     mReturnState = state;
@@ -296,6 +296,7 @@ void FECustomizeStateManager::SetupList(MenuScreen* list, int state) {
 }
 
 void FECustomizeStateManager::HandleScreenTick() {
+    VinylScreenTick();
     FECarsBlueprints* garage = Garage();
     if (mCarRefreshPending) {
         mCarRefreshPending = false;
@@ -581,7 +582,7 @@ void FECustomizeStateManager::MenuSelected(u32 option) {
         return;
     case kStateMenuVisuals:
         SaveTreeState();
-        if (o == kVinyls || o == kDecals) StartChild(LeastChild(this, "FEVinylStateManager"), kStateVinyls);
+        if (o == kVinyls || o == kDecals) EnterVinyls(o == kDecals);
         else if (o == kPaintBody) StartChild(LeastChild(this, "FECustomizePaintStateManager"), kStateBodyPaint);
         else if (o == kPaintWheels) StartChild(LeastChild(this, "FECustomizePaintStateManager"), kStateWheelPaint);
         else if (o == kWindowTint) StartChild(LeastChild(this, "FECustomizePaintStateManager"), kStateWindowTint);
@@ -590,7 +591,8 @@ void FECustomizeStateManager::MenuSelected(u32 option) {
     }
 }
 
-void FECustomizeStateManager::HandleOptionSelected(u32 option, int) {
+void FECustomizeStateManager::HandleOptionSelected(u32 option, int button) {
+    if (VinylOptionSelected(button)) return;
     if (IsMenuState()) {
         MenuSelected(option);
         return;
@@ -742,6 +744,7 @@ void FECustomizeStateManager::HandleRTrigger() {
 }
 
 void FECustomizeStateManager::HandlePadAccept() {
+    if (VinylPadAccept()) return;
     const int s = mCurrentState;
     if (s == kStateBrowse) {
         Sound(kSoundAccept);
@@ -783,6 +786,7 @@ void FECustomizeStateManager::HandleEvent(int event) {
 }
 
 void FECustomizeStateManager::HandlePadBack() {
+    if (VinylPadBack()) return;
     const int s = mCurrentState;
     FECarsBlueprints* garage = Garage();
     switch (s) {
@@ -824,6 +828,7 @@ void FECustomizeStateManager::HandlePadBack() {
 }
 
 void FECustomizeStateManager::HandlePadButton(int button) {
+    if (VinylPadButton(button)) return;
     FECarsBlueprints* garage = Garage();
     if (mCurrentState == kStateBrowse) {
         if (button == 4 && garage && garage->GetNumCars() > 0) {
@@ -852,6 +857,7 @@ void FECustomizeStateManager::HandlePadButton(int button) {
 // ---- Dialogs ----
 
 void FECustomizeStateManager::HandleShowDialog() {
+    if (VinylShowDialog()) return;
     switch (mCurrentState) {
     case kStateNoCash: FEDialogScreen::ShowOk(CustomizeText(kTextNoCash)); return;
     case kStateNoSculptDialog: FEDialogScreen::ShowOk(CustomizeText(kTextNoSculpt)); return;
@@ -889,6 +895,7 @@ void FECustomizeStateManager::HandleShowDialog() {
 }
 
 void FECustomizeStateManager::HandleButtonPressed(u32 button) {
+    if (VinylButtonPressed(button)) return;
     const bool first = button == FEDialogScreen::GetButtonHash(0);
     const bool second = button == FEDialogScreen::GetButtonHash(1);
     const bool third = button == FEDialogScreen::GetButtonHash(2);
@@ -1013,5 +1020,6 @@ bool FECustomizeStateManager::HandleIsGameMode(int mode) const {
 }
 
 int FECustomizeStateManager::HandleNotifySound(u32 message, int trigger) {
+    if (VinylNotifySound(message, trigger)) return trigger;
     return message == kSilentMessage ? -1 : trigger;
 }

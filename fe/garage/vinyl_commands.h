@@ -1,0 +1,72 @@
+// The vinyl-layer edits the garage holds until checkout: delete a layer, move
+// one up or down, put a vinyl into one. Each names its layer by the index it
+// has when the command runs, so a list replays in order on every preview car
+// and, at checkout, on the record.
+#pragma once
+#include "fe/garage/car_customize.h"
+#include "fe/garage/vinyl_part.h"
+#include "foundation/base/name_hash.h"
+
+#include <cstddef>
+
+class DeleteLayerCommand : public VinylCommandInvoker::Command {
+public:
+    DeleteLayerCommand(int layer, bool decal) : mLayer(layer), mDecal(decal) {}
+    void Execute(RideInfo* ride) override;
+    void Execute(FECarCustomizationRecord* record, BLUEPRINT_NUMBER blueprint) override;
+
+private:
+    int mLayer;
+    bool mDecal;
+};
+
+class MoveLayerCommand : public VinylCommandInvoker::Command {
+public:
+    MoveLayerCommand(int layer, bool up, bool decal) : mLayer(layer), mUp(up), mDecal(decal) {}
+    void Execute(RideInfo* ride) override;
+    void Execute(FECarCustomizationRecord* record, BLUEPRINT_NUMBER blueprint) override;
+
+private:
+    int mLayer;
+    bool mUp;
+    bool mDecal;
+};
+
+class EditLayerCommand : public VinylCommandInvoker::Command {
+public:
+    explicit EditLayerCommand(const VinylSelectablePart& part) : mPart(part) {}
+    void Execute(RideInfo* ride) override;
+    void Execute(FECarCustomizationRecord* record, BLUEPRINT_NUMBER blueprint) override;
+    const VinylSelectablePart& GetPart() const { return mPart; }
+
+private:
+    VinylSelectablePart mPart; // the command's own copy
+};
+
+// The "customization" figures the vinyl screens read; the attribute system's
+// zero default stands in for a missing one.
+// One element of "vinylRegionData": a region's name hash and the fecameras
+// collection that frames it; the full-body camera's elements are the same.
+struct VinylRegionCameraEntry {
+    u32 mRegionNameHash;
+    u32 mCameraClass;
+    u32 mCameraKey;
+    u32 mSpare;
+};
+static_assert(sizeof(VinylRegionCameraEntry) == 16 && offsetof(VinylRegionCameraEntry, mCameraKey) == 8);
+
+namespace VinylCustomization {
+inline constexpr u32 kLayerPrice = 0xA01FD81Au; // int array, element 0
+inline constexpr u32 kHoldTime = 0x5139BE4Cu;   // float, also at byte 4 of the layout
+inline constexpr u32 kAngleKeys[4] = {0x4F7722A5u, 0x43F98C6Au, 0xB52F7055u, 0x2A333E0Du};
+inline constexpr u32 kRegionCameras = stringhash32("vinylRegionData");
+inline constexpr u32 kFullBodyCamera = 0xEE717EF4u;
+int LayerPrice();
+// False (out unchanged) without the collection.
+bool HoldTime(float& out);
+bool Angles(float out[4]);
+// The camera of a region: the collection key of the last vinylRegionData
+// element naming it; of the full body: the first element of its attribute.
+bool RegionCamera(u32 regionNameHash, u32& key);
+bool FullBodyCamera(u32& key);
+} // namespace VinylCustomization
