@@ -5,9 +5,7 @@
 #pragma once
 #include "fe/garage/car_customize.h"
 #include "fe/garage/vinyl_part.h"
-#include "foundation/base/name_hash.h"
-
-#include <cstddef>
+#include "fe/garage/part_camera_format.h"
 
 class DeleteLayerCommand : public VinylCommandInvoker::Command {
 public:
@@ -45,22 +43,8 @@ private:
 
 // The "customization" figures the vinyl screens read; the attribute system's
 // zero default stands in for a missing one.
-// One element of "vinylRegionData": a region's name hash and the fecameras
-// collection that frames it; the full-body camera's elements are the same.
-struct VinylRegionCameraEntry {
-    u32 mRegionNameHash;
-    u32 mCameraClass;
-    u32 mCameraKey;
-    u32 mSpare;
-};
-static_assert(sizeof(VinylRegionCameraEntry) == 16 && offsetof(VinylRegionCameraEntry, mCameraKey) == 8);
-
 namespace VinylCustomization {
-inline constexpr u32 kLayerPrice = 0xA01FD81Au; // int array, element 0
-inline constexpr u32 kHoldTime = 0x5139BE4Cu;   // float, also at byte 4 of the layout
-inline constexpr u32 kAngleKeys[4] = {0x4F7722A5u, 0x43F98C6Au, 0xB52F7055u, 0x2A333E0Du};
-inline constexpr u32 kRegionCameras = stringhash32("vinylRegionData");
-inline constexpr u32 kFullBodyCamera = 0xEE717EF4u;
+using namespace VinylCustomizationKeys;
 int LayerPrice();
 // False (out unchanged) without the collection.
 bool HoldTime(float& out);

@@ -109,7 +109,47 @@ void AddSampleFECameras(VaultWriter& v) {
                  {orbit, wide, career, front, rear, side, wheels, cabin}, true);
 }
 
-void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras) {
+namespace {
+void AddVinylCustomization(AttribCollectionSpec& c, const VinylCustomizationDesc& d) {
+    using namespace VinylCustomizationKeys;
+    std::vector<uint8_t> price(4);
+    std::memcpy(price.data(), &d.mLayerPrice, 4);
+    c.mEntries.push_back(AttribEntrySpec::Value(kLayerPrice, stringhash32(kIntTypeName), price));
+    c.mEntries.push_back(AttribEntrySpec::Value(kHoldTime, kFeCameraFloatType, FeCameraFloat(d.mHoldTime)));
+    for (int i = 0; i < 4; ++i)
+        c.mEntries.push_back(AttribEntrySpec::Value(kAngleKeys[i], kFeCameraFloatType, FeCameraFloat(d.mAngles[i])));
+    auto cameras = [](uint32_t key, const std::vector<std::pair<uint32_t, std::string>>& list) {
+        std::vector<uint8_t> elements(sizeof(VinylRegionCameraEntry) * list.size(), 0);
+        for (size_t i = 0; i < list.size(); ++i) {
+            const uint32_t camera = FeCameraKey(list[i].second);
+            const size_t at = sizeof(VinylRegionCameraEntry) * i;
+            PutFeCameraWord(elements, at + offsetof(VinylRegionCameraEntry, mRegionNameHash), &list[i].first);
+            PutFeCameraWord(elements, at + offsetof(VinylRegionCameraEntry, mCameraClass), &kFECamerasClass);
+            PutFeCameraWord(elements, at + offsetof(VinylRegionCameraEntry, mCameraKey), &camera);
+        }
+        AttribEntrySpec e = AttribEntrySpec::Value(
+            key, stringhash32(kRegionEntryTypeName),
+            ArrayBytes(0, sizeof(VinylRegionCameraEntry), uint16_t(list.size()), elements));
+        e.mFlags = Attrib::kEntryArray;
+        return e;
+    };
+    c.mEntries.push_back(cameras(kRegionCameras, d.mRegionCameras));
+    if (!d.mFullBodyCamera.empty()) c.mEntries.push_back(cameras(kFullBodyCamera, {{0u, d.mFullBodyCamera}}));
+}
+} // namespace
+
+VinylCustomizationDesc SampleVinylCustomization() {
+    VinylCustomizationDesc d;
+    d.mLayerPrice = 150;
+    d.mRegionCameras = {{bStringHash("REGION_HOOD"), "garage_cam_part_front"},
+                        {bStringHash("REGION_DOOR_LEFT"), "garage_cam_part_side"},
+                        {bStringHash("REGION_DOOR_RIGHT"), "garage_cam_part_side"}};
+    d.mFullBodyCamera = "garage_cam_part_side";
+    return d;
+}
+
+void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras,
+                                 const VinylCustomizationDesc* vinyl) {
     // The array, then the slot names; the writer links each element's name.
     const uint16_t n = uint16_t(cameras.size());
     std::vector<uint8_t> elements(sizeof(PartCameraEntry) * n, 0);
@@ -133,6 +173,7 @@ void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDes
     c.mKey = PartCameraKeys::kCustomization;
     c.mClass = PartCameraKeys::kFrontEndClass;
     c.mEntries.push_back(e);
+    if (vinyl) AddVinylCustomization(c, *vinyl);
     v.AddCollection(c);
 }
 

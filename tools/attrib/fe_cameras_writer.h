@@ -6,6 +6,7 @@
 #include "tools/attrib/vault_writer.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kltools {
@@ -50,9 +51,25 @@ struct PartCameraDesc {
     std::string mSlotName;
     std::string mCamera;
 };
-// The frontend collection "customization" with its "part_camera" array; the
-// caller has added the frontend class (and the element type to the database).
-void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras);
+// The vinyl figures of "customization": the price of one layer, the hold
+// time and the four camera angle limits of the placement screen, each
+// region's camera (region name hash, fecameras collection) and the full
+// body's.
+struct VinylCustomizationDesc {
+    int32_t mLayerPrice = 0;
+    float mHoldTime = 3.0f;
+    float mAngles[4] = {45.0f, 135.0f, 225.0f, 315.0f};
+    std::vector<std::pair<uint32_t, std::string>> mRegionCameras;
+    std::string mFullBodyCamera;
+};
+// The sample disc's: 150 a layer, the sample car's three regions and the full body.
+VinylCustomizationDesc SampleVinylCustomization();
+
+// The frontend collection "customization" with its "part_camera" array (and
+// the vinyl figures when given); the caller has added the frontend class
+// (and the element types to the database).
+void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras,
+                                 const VinylCustomizationDesc* vinyl = nullptr);
 // The sample disc's: the slots the customisation lists frame, and "WHEEL_ALL".
 void AddSampleCustomizationPartCameras(VaultWriter& v);
 
