@@ -29,6 +29,8 @@ public:
     void ExecuteCommands(FECarCustomizationRecord* record, BLUEPRINT_NUMBER blueprint);
     void Clear();
     bool IsEmpty() const { return mCommands.empty(); }
+    int GetNumCommands() const { return int(mCommands.size()); }
+    const Command* GetCommand(int i) const { return i >= 0 && i < GetNumCommands() ? mCommands[size_t(i)] : nullptr; }
     // The layers the commands make on a car without any, and what that work costs.
     int GetNumLayers(bool decal);
     int GetCost(bool decal);
