@@ -38,11 +38,11 @@ struct VinylRegionCameraEntry {
 static_assert(sizeof(VinylRegionCameraEntry) == 16 && offsetof(VinylRegionCameraEntry, mCameraKey) == 8);
 
 namespace VinylCustomizationKeys {
-inline constexpr u32 kLayerPrice = 0xA01FD81Au; // int32 array; element 0 prices one layer
+inline constexpr u32 kLayerPrice = 0xA01FD81Au; // int; prices one layer
 inline constexpr u32 kHoldTime = 0x5139BE4Cu;   // float, seconds
 inline constexpr u32 kAngleKeys[4] = {0x4F7722A5u, 0x43F98C6Au, 0xB52F7055u, 0x2A333E0Du}; // floats, degrees
 inline constexpr u32 kRegionCameras = stringhash32("vinylRegionData");
 inline constexpr u32 kFullBodyCamera = 0xEE717EF4u;
-inline constexpr const char* kIntTypeName = "int32";
+inline constexpr const char* kIntTypeName = "int";
 inline constexpr const char* kRegionEntryTypeName = "FEVinylRegionCamera"; // the 16-byte element
 } // namespace VinylCustomizationKeys

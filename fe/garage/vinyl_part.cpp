@@ -56,7 +56,7 @@ bool VinylCarRegionLayout(u32& skin, u32& layout) {
     if (name == nullptr) return false;
     char text[128];
     bSNPrintf(text, int(sizeof text), "default_%s", name);
-    skin = CarPartDB.GetCarTypeNameHash(type);
+    skin = bStringHash(name); // the skin is keyed as skin composition keys it: by the type's name
     layout = bStringHashUpper(text);
     return true;
 }

@@ -178,6 +178,7 @@ void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDes
 }
 
 void AddSampleCustomizationPartCameras(VaultWriter& v) {
+    const VinylCustomizationDesc vinyl = SampleVinylCustomization();
     AddCustomizationPartCameras(v, {{"ENGINE_PACKAGE", "garage_cam_part_front"},
                                     {"DRIVETRAIN_PACKAGE", "garage_cam_part_side"},
                                     {"FORCED_INDUCTION_PACKAGE", "garage_cam_part_front"},
@@ -194,7 +195,8 @@ void AddSampleCustomizationPartCameras(VaultWriter& v) {
                                     {PartCameraKeys::kAllWheels, "garage_cam_part_side"},
                                     {"EXHAUST", "garage_cam_part_rear"},
                                     {"ROLL_CAGE", "garage_cam_part_cabin"},
-                                    {"SEAT_LEFT", "garage_cam_part_cabin"}});
+                                    {"SEAT_LEFT", "garage_cam_part_cabin"}},
+                                &vinyl);
 }
 
 } // namespace kltools

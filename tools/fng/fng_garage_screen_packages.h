@@ -15,7 +15,8 @@ inline constexpr const char* kFngGarageScreenPackages[] = {
     "FEBlueprint_Summary.fng", "FECarsBlueprints.fng", "FEGarageRepairDialog.fng", "FeMyCarsManager.fng",
     "FE_ModeSelect.fng",       "FECarLot.fng",         "FeShowcase.fng",           "FECustomization_TUNING.fng",
     "FEDyno.fng",              "FECustomizationMenu.fng", "FECustomizePart_LIST.fng",
-    "FeVisualWindowTint.fng",  "UI_DebugCarCustomize.fng",
+    "FeVisualWindowTint.fng",  "UI_DebugCarCustomize.fng", "FEVinylsLayerList.fng", "FEVinylSelect.fng",
+    "FeVinylModify.fng",
 };
 
 // One of kFngGarageScreenPackages; "" for another name.
