@@ -31,6 +31,7 @@ namespace {
 using GarageTest::VinylSpec;
 
 constexpr int kPricePerLayer = 100;
+constexpr u32 kRegionFive = 0x5E000005u; // the name hash the choice's test regions give region 5
 
 std::vector<VinylSpec> ScreenVinyls() {
     auto spec = [](const char* name, int group, u32 groupText = 0xCAFE0001u) {
@@ -48,6 +49,9 @@ std::vector<VinylSpec> ScreenVinyls() {
     VinylSpec mirrored = spec("MIRRORED", 5);
     mirrored.mMirror = true;
     out.push_back(mirrored);
+    VinylSpec whole = spec("WHOLE_BODY", 6);
+    whole.mFullBody = true;
+    out.push_back(whole);
     return out;
 }
 
@@ -71,6 +75,8 @@ protected:
         v.AddClass(frontend);
         kltools::VinylCustomizationDesc vinyl;
         vinyl.mLayerPrice = kPricePerLayer;
+        vinyl.mRegionCameras = {{kRegionFive, "cam_region_five"}, {kRegionFive, "cam_region_five_close"}};
+        vinyl.mFullBodyCamera = "cam_whole_body";
         kltools::AddCustomizationPartCameras(v, {}, &vinyl);
         mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({v.Build()}), "db");
         ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
@@ -299,6 +305,24 @@ TEST_F(VinylChoice, AGroupOfOneVinylRefusesLeftAndRight) {
     EXPECT_EQ(select->GetHighlighted()->GetUniquePartID(), bStringHash("SOLO"));
     // The highlighted vinyl is what the car shows.
     EXPECT_EQ(gCarCustomizeManager.GetTopPart(0)->GetUniquePartID(), bStringHash("SOLO"));
+}
+
+TEST_F(VinylChoice, ARegionHasItsCameraAndAWholeBodyVinylKeepsItsRegion) {
+    auto select = Open(10);
+    // The last element naming the region wins.
+    EXPECT_EQ(select->GetCameraKey(), Attrib::StringToLowerCaseKey("cam_region_five_close"));
+    EXPECT_TRUE(Heard(FEHash("NOT_FULL_BODY")));
+    while (select->GetHighlighted()->GetUniquePartID() != bStringHash("WHOLE_BODY")) {
+        select->NotificationMessage(FEHashUpper("PAD_RTRIGGER"), nullptr, 0, 0);
+        ASSERT_LT(sSounds.size(), 10u) << "the whole-body vinyl's group is never reached";
+    }
+    EXPECT_EQ(select->GetCameraKey(), Attrib::StringToLowerCaseKey("cam_whole_body"));
+    EXPECT_TRUE(Heard(FEHash("FULL_BODY")));
+    sSounds.clear();
+    select->NotificationMessage(FEHashUpper("PAD_LTRIGGER"), nullptr, 0, 0);
+    select->ChangeRegion(false);
+    EXPECT_EQ(select->GetRegion(), 5);
+    EXPECT_TRUE(sSounds.empty());
 }
 
 // ---- The placement screen ----
