@@ -49,6 +49,10 @@ std::vector<VinylSpec> ScreenVinyls() {
     VinylSpec mirrored = spec("MIRRORED", 5);
     mirrored.mMirror = true;
     out.push_back(mirrored);
+    VinylSpec mono = spec("MONO", 7);
+    mono.mDecal = true;
+    mono.mColourAreas = 0;
+    out.push_back(mono);
     VinylSpec whole = spec("WHOLE_BODY", 6);
     whole.mFullBody = true;
     out.push_back(whole);
@@ -260,7 +264,7 @@ TEST_F(LayerList, DeletingTheBottomLayerOfThreeLeavesTwoWithTheNewLayerRowHighli
 
 class VinylChoice : public VinylScreens {
 protected:
-    std::unique_ptr<FeVinylSelection> Open(int regions) {
+    std::unique_ptr<FeVinylSelection> Open(int regions, bool decal = false) {
         sRegions = regions;
         gVinylScreenCalls.mNumRegions = [] { return sRegions; };
         gVinylScreenCalls.mRegion = [](int region, u32& name, VinylSystem::Quad& quad) {
@@ -270,7 +274,7 @@ protected:
         };
         ScreenConstructorData data{FeVinylSelection::kPackage, nullptr, 0};
         auto select = std::make_unique<FeVinylSelection>(&data);
-        select->Setup(0, false);
+        select->Setup(0, decal);
         sSounds.clear();
         return select;
     }
@@ -323,6 +327,35 @@ TEST_F(VinylChoice, ARegionHasItsCameraAndAWholeBodyVinylKeepsItsRegion) {
     select->ChangeRegion(false);
     EXPECT_EQ(select->GetRegion(), 5);
     EXPECT_TRUE(sSounds.empty());
+}
+
+TEST_F(VinylChoice, ADecalWithoutColoursIsBlackOrWhiteAndReopensAsItWasLeft) {
+    auto colourOf = [](VinylSelectablePart* v, int area) {
+        FeCust::ColourPartData c;
+        v->GetColorData(area, &c);
+        return c;
+    };
+    auto select = Open(3, true);
+    ASSERT_EQ(select->GetHighlighted()->GetUniquePartID(), bStringHash("STICKER"));
+    select->NotificationMessage(FEHashUpper("PAD_BUTTON5"), nullptr, 0, 0);
+    EXPECT_TRUE(select->IsBlack()) << "a decal that takes colours is not switched";
+    select->NotificationMessage(FEHashUpper("PAD_RTRIGGER"), nullptr, 0, 0);
+    VinylSelectablePart* mono = select->GetHighlighted();
+    ASSERT_EQ(mono->GetUniquePartID(), bStringHash("MONO"));
+    for (int a = 0; a < 4; ++a) {
+        EXPECT_EQ(colourOf(mono, a).mBrightness, FeVinylSelection::kBlackBrightness) << a;
+        EXPECT_EQ(colourOf(mono, a).mSaturation, FeVinylSelection::kMonoSaturation) << a;
+        EXPECT_EQ(colourOf(mono, a).mPart.GetPartNameHash(), bStringHash(GarageTest::kVinylPaintName)) << a;
+    }
+    select->NotificationMessage(FEHashUpper("PAD_BUTTON5"), nullptr, 0, 0);
+    EXPECT_FALSE(select->IsBlack());
+    EXPECT_EQ(colourOf(mono, 3).mBrightness, FeVinylSelection::kWhiteBrightness);
+    // The white decal on the car: a new choice screen opens on it, in white.
+    ASSERT_EQ(gCarCustomizeManager.GetTopPart(0)->GetUniquePartID(), bStringHash("MONO"));
+    select.reset();
+    auto again = Open(3, true);
+    EXPECT_EQ(again->GetHighlighted()->GetUniquePartID(), bStringHash("MONO"));
+    EXPECT_FALSE(again->IsBlack());
 }
 
 // ---- The placement screen ----

@@ -32,6 +32,7 @@ struct VinylSpec {
 };
 
 inline constexpr const char kVinylCarName[] = "VINYLCAR";
+inline constexpr const char kVinylPaintName[] = "VINYL_PAINT_ONE";
 
 inline u32 VinylAreaText(int area) { return 0xA0000000u + u32(area); }
 
@@ -65,6 +66,10 @@ public:
             p.mParts.push_back({0, 0, 0, a});
             metadata.push_back({bStringHash(v.mName.c_str()), 1.0f});
         }
+        // The car's one vinyl paint: what black and white decals are painted with.
+        p.mParts.push_back({0, 0, 0,
+                            {{bStringHash("PARTID_UPGRADE_GROUP"), kltools::PartIdUpgradeGroup(CARPARTID_VINYL_PAINT, 0, 0)},
+                             {bStringHash("PART_NAME_BASE_HASH"), bStringHash(kVinylPaintName)}}});
         kltools::WritePartPackChunk(w, p);
         w.AlignNextPayload(16);
         kltools::WriteVinylMetadataChunk(w, metadata);
