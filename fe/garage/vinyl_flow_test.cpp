@@ -51,15 +51,15 @@ package-responses
 }
 
 std::vector<VinylSpec> FlowVinyls() {
-    auto spec = [](const char* name, int areas, u32 groupText) {
+    auto described = [](const char* name, int areas, u32 groupText) {
         VinylSpec v;
         v.mName = name;
         v.mColourAreas = areas;
         v.mGroupText = groupText;
         return v;
     };
-    return {spec("COLOURED", 1, 0xCAFE0001u), spec("PLAIN", 0, 0xB231A087u),
-            spec("STUCK", 0, VinylSelectablePart::kGroupColourOnly)};
+    return {described("COLOURED", 1, 0xCAFE0001u), described("PLAIN", 0, 0xB231A087u),
+            described("STUCK", 0, VinylSelectablePart::kGroupColourOnly)};
 }
 
 class VinylRecorder : public FEStateManager {

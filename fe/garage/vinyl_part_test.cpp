@@ -20,7 +20,7 @@ using GarageTest::VinylSpec;
 constexpr u32 kMaker = 0x11110000u, kOtherMaker = 0x22220000u, kCarHash = 0x33330000u, kOtherCar = 0x44440000u;
 
 std::vector<VinylSpec> VinylPartSpecs() {
-    auto spec = [](const char* name, u32 groupText, int areas) {
+    auto described = [](const char* name, u32 groupText, int areas) {
         VinylSpec v;
         v.mName = name;
         v.mGroupText = groupText;
@@ -28,34 +28,34 @@ std::vector<VinylSpec> VinylPartSpecs() {
         return v;
     };
     std::vector<VinylSpec> out = {
-        spec("FIXED", VinylSelectablePart::kGroupFixed, 2),
-        spec("COLOURONLY_BARE", VinylSelectablePart::kGroupColourOnly, 0),
-        spec("COLOURONLY", VinylSelectablePart::kGroupColourOnly, 2),
-        spec("SHAPE_BARE", 0xB231A087u, 2),
-        spec("SHAPE_FLAT", 0xBDF0E6D0u, 0),
-        spec("SHAPE", 0xBDF0E6D0u, 1),
-        spec("FREE", 0xCAFE0001u, 4),
+        described("FIXED", VinylSelectablePart::kGroupFixed, 2),
+        described("COLOURONLY_BARE", VinylSelectablePart::kGroupColourOnly, 0),
+        described("COLOURONLY", VinylSelectablePart::kGroupColourOnly, 2),
+        described("SHAPE_BARE", 0xB231A087u, 2),
+        described("SHAPE_FLAT", 0xBDF0E6D0u, 0),
+        described("SHAPE", 0xBDF0E6D0u, 1),
+        described("FREE", 0xCAFE0001u, 4),
     };
-    VinylSpec decal = spec("DECAL", 0xCAFE0001u, 1);
+    VinylSpec decal = described("DECAL", 0xCAFE0001u, 1);
     decal.mDecal = true;
     out.push_back(decal);
-    VinylSpec generic = spec("GENERIC_ONE", 0xCAFE0001u, 0);
+    VinylSpec generic = described("GENERIC_ONE", 0xCAFE0001u, 0);
     generic.mMaker = VinylSelectablePart::GenericManufacturerHash();
     out.push_back(generic);
-    VinylSpec maker = spec("MAKERS", 0xCAFE0001u, 0);
+    VinylSpec maker = described("MAKERS", 0xCAFE0001u, 0);
     maker.mMaker = kMaker;
     out.push_back(maker);
-    VinylSpec otherMaker = spec("OTHER_MAKERS", 0xCAFE0001u, 0);
+    VinylSpec otherMaker = described("OTHER_MAKERS", 0xCAFE0001u, 0);
     otherMaker.mMaker = kOtherMaker;
     out.push_back(otherMaker);
-    VinylSpec mine = spec("FOR_THIS_CAR", 0xCAFE0001u, 0);
+    VinylSpec mine = described("FOR_THIS_CAR", 0xCAFE0001u, 0);
     mine.mCar = kCarHash;
     out.push_back(mine);
-    VinylSpec other = spec("FOR_OTHER_CAR", 0xCAFE0001u, 0);
+    VinylSpec other = described("FOR_OTHER_CAR", 0xCAFE0001u, 0);
     other.mCar = kOtherCar;
     out.push_back(other);
     for (int g : {VinylSelectablePart::kHiddenGroupA, VinylSelectablePart::kHiddenGroupB}) {
-        VinylSpec hidden = spec(g == 19 ? "GROUP19" : "GROUP20", 0xCAFE0001u, 0);
+        VinylSpec hidden = described(g == 19 ? "GROUP19" : "GROUP20", 0xCAFE0001u, 0);
         hidden.mGroup = g;
         out.push_back(hidden);
     }

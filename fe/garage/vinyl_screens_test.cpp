@@ -34,7 +34,7 @@ constexpr int kPricePerLayer = 100;
 constexpr u32 kRegionFive = 0x5E000005u; // the name hash the choice's test regions give region 5
 
 std::vector<VinylSpec> ScreenVinyls() {
-    auto spec = [](const char* name, int group, u32 groupText = 0xCAFE0001u) {
+    auto described = [](const char* name, int group, u32 groupText = 0xCAFE0001u) {
         VinylSpec v;
         v.mName = name;
         v.mGroup = group;
@@ -42,18 +42,18 @@ std::vector<VinylSpec> ScreenVinyls() {
         v.mColourAreas = 1;
         return v;
     };
-    std::vector<VinylSpec> out = {spec("PAIR_A", 1), spec("PAIR_B", 1), spec("SOLO", 2), spec("KEPT_SHAPE", 3, 0xB231A087u)};
-    VinylSpec decal = spec("STICKER", 4);
+    std::vector<VinylSpec> out = {described("PAIR_A", 1), described("PAIR_B", 1), described("SOLO", 2), described("KEPT_SHAPE", 3, 0xB231A087u)};
+    VinylSpec decal = described("STICKER", 4);
     decal.mDecal = true;
     out.push_back(decal);
-    VinylSpec mirrored = spec("MIRRORED", 5);
+    VinylSpec mirrored = described("MIRRORED", 5);
     mirrored.mMirror = true;
     out.push_back(mirrored);
-    VinylSpec mono = spec("MONO", 7);
+    VinylSpec mono = described("MONO", 7);
     mono.mDecal = true;
     mono.mColourAreas = 0;
     out.push_back(mono);
-    VinylSpec whole = spec("WHOLE_BODY", 6);
+    VinylSpec whole = described("WHOLE_BODY", 6);
     whole.mFullBody = true;
     out.push_back(whole);
     return out;
