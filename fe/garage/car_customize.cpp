@@ -4,6 +4,7 @@
 #include "cars/data/ride_info.h"
 #include "data/dal_manager.h"
 #include "fe/garage/garage_main.h"
+#include "fe/garage/sculpt_screen.h"
 #include "fe/garage/tuning_part.h"
 #include "fe/ui/fe_manager.h"
 #include "foundation/base/name_hash.h"
@@ -352,6 +353,13 @@ void CarCustomizeManager::RenderCustomCar() {
     auto ride = std::make_unique<RideInfo>();
     ride->Init(GetCarType(), 0, 0, 0, 0, nullptr);
     CreatePreviewRideInfo(ride.get());
+    // The sculpt screen's wind-tunnel figures follow every rebuild of the car it sculpts.
+    if (FE_Autosculpt* sculpt = FE_Autosculpt::sInstance) {
+        DALVehicleCommands::GetWindTunnelCarStats stats(ride.get(), mVehicleKey);
+        stats.Execute();
+        const float* v = stats.mValues;
+        sculpt->UpdateWindTunnelStats(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+    }
     if (mOpenLayer >= 0) {
         if (mOpenLayerIsDecal) ride->OpenDecalLayer(mOpenLayer);
         else ride->OpenVinylLayer(mOpenLayer);

@@ -95,6 +95,10 @@ public:
     // A new part for that layer of the car as it would be shown (null
     // without one); the caller owns it.
     VinylSelectablePart* GetPreviewCarVinylPart(int layer, bool decal) const;
+    // The colour the car shows in a paint-swatch slot: the area's preview
+    // group, the top preview, the cart, else the record (true when the
+    // record's secondary part was found). Defined with the paint parts.
+    bool GetPreviewPaint(int slot, int secondarySlot, FeCust::ColourPartData* out, int player);
     static constexpr u32 kBodyPaintGroup = 0xB398F39Au;
     static constexpr u32 kRimPaintGroup = 0x52E2D6AEu;
 

@@ -14,11 +14,15 @@
 #include "fe/garage/blueprint_garage.h"
 #include "fe/garage/blueprint_summary.h"
 #include "fe/garage/car_customize.h"
+#include "fe/garage/colour_chooser.h"
 #include "fe/garage/dyno.h"
 #include "fe/garage/garage_car_screens.h"
 #include "fe/garage/garage_main.h"
+#include "fe/garage/paint_flow.h"
 #include "fe/garage/part_camera.h"
 #include "fe/garage/repair_dialog.h"
+#include "fe/garage/sculpt_flow.h"
+#include "fe/garage/sculpt_part.h"
 #include "fe/garage/tuning.h"
 #include "fe/ingame/photo_mode.h"
 #include "fe/ui/fe_manager.h"
@@ -129,8 +133,13 @@ const char* CustomizeText(u32 hash) { return Localize::GetLocalizedString(hash);
 
 ShoppingCart& Cart() { return ShoppingCart::sCarts[0]; }
 
-// The sculpt, paint and vinyl flows are not here yet: each hands back at once.
-FEStateManager* LeastChild(FEStateManager* parent, const char* name) { return new FEExitAtOnceFlow(parent, 0, name); }
+bool CustomizeHasPaintParts(int slot) {
+    bTList<ISelectablePart> paints;
+    // The chooser's own source of hues: the flow opens the screen only on hues it will list.
+    if (FeColourChooser::sListPaints) FeColourChooser::sListPaints(slot, paints);
+    else PaintSelectablePart::GetPartsList(slot, paints);
+    return !paints.IsEmpty();
+}
 
 } // namespace
 
@@ -455,9 +464,8 @@ void FECustomizeStateManager::ReplaceHandlingPackage(bTList<FETreeDataNode>* nod
 }
 
 bool FECustomizeStateManager::HasRoofScoops() const {
-    // The sculpt parts' list is not here yet: the roof-scoop parts of the car's database stand in.
     bTList<ISelectablePart> parts;
-    StandardSelectablePart::GetPartsList(CARSLOTID_ROOFSCOOP, parts, 0, -1);
+    AutosculptSelectablePart::GetPartsList(CARSLOTID_ROOFSCOOP, parts, 0, -1, false, GarageKeys::kNoSlot);
     const bool any = !parts.IsEmpty();
     while (!parts.IsEmpty()) delete parts.RemoveHead();
     return any;
@@ -553,8 +561,12 @@ void FECustomizeStateManager::MenuSelected(u32 option) {
             SaveTreeState();
             SwitchForward(kDynoPackage, kStateDyno, 1);
         } else if (o == kSculpt) {
+            if (!FEAutosculptStateManager::HasAutosculptableParts()) {
+                ShowDialog(kStateNoSculptDialog);
+                return;
+            }
             SaveTreeState();
-            StartChild(LeastChild(this, "FEAutosculptStateManager"), kStateSculptMenu);
+            StartChild(new FEAutosculptStateManager(this, &mCarInfo, true), kStateSculptMenu);
         } else if (o == kCheckout) {
             if (mNewBlueprint) Checkout(1);
             else ShowDialog(kStateCheckoutDialog);
@@ -583,9 +595,13 @@ void FECustomizeStateManager::MenuSelected(u32 option) {
     case kStateMenuVisuals:
         SaveTreeState();
         if (o == kVinyls || o == kDecals) EnterVinyls(o == kDecals);
-        else if (o == kPaintBody) StartChild(LeastChild(this, "FECustomizePaintStateManager"), kStateBodyPaint);
-        else if (o == kPaintWheels) StartChild(LeastChild(this, "FECustomizePaintStateManager"), kStateWheelPaint);
-        else if (o == kWindowTint) StartChild(LeastChild(this, "FECustomizePaintStateManager"), kStateWindowTint);
+        else if (o >= kPaintBody && o <= kWindowTint) {
+            // Body paint and window tint choose among the body's hues, rim paint among the rims'.
+            const int category = int(o - kPaintBody);
+            if (CustomizeHasPaintParts(o == kPaintWheels ? CARSLOTID_WHEEL_PAINT_SWATCH : CARSLOTID_BODY_PAINT_SWATCH))
+                StartChild(new FECustomizePaintStateManager(this, category), kStateBodyPaint + category);
+            else ShowDialog(kStateNoPaintDialog);
+        }
         return;
     default: return;
     }
@@ -760,7 +776,7 @@ void FECustomizeStateManager::HandlePadAccept() {
     if (s == kStatePowerPackages || s == kStateHandlingPackages || (s >= kStateBody && s <= kStateSeats)) {
         ISelectablePart* top = gCarCustomizeManager.GetTopPart(0);
         if (top && top->IsReallyAutosculptable()) {
-            if (CanAffordCurrentPart()) StartChild(LeastChild(this, "FEAutosculptStateManager"), kStateSculptPart);
+            if (CanAffordCurrentPart()) StartChild(new FEAutosculptStateManager(this, &mCarInfo, false), kStateSculptPart);
             else ShowDialog(kStateNoCash);
         } else {
             CheckAndPurchasePart(false);

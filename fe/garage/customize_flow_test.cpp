@@ -4,12 +4,15 @@
 // leaving. The menu and the part list stand on plain packages of their names.
 #include "fe/garage/customize_flow.h"
 
+#include "cars/data/car_slots.h"
 #include "data/dal_career.h"
 #include "data/dal_manager.h"
 #include "fe/garage/blueprint_garage.h"
 #include "fe/garage/car_customize.h"
 #include "fe/garage/garage_car_screens.h"
+#include "fe/garage/colour_chooser.h"
 #include "fe/garage/garage_test_support.h"
+#include "fe/garage/paint_flow.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/flows/flows_test_support.h"
 #include "fe/ui/widgets/anim_menu.h"
@@ -530,6 +533,70 @@ TEST_F(CustomizeMenuFlow, BackFromAListDiscardsThePreviewAndLandsOnTheSavedLevel
     EXPECT_EQ(menu->GetOptionHighlighted(), Flow::kEngine);
     ASSERT_FALSE(sLookAheads.empty());
     EXPECT_EQ(sLookAheads.back(), std::make_pair(FE::String::HashString("LOOKAHEAD_ENGINE"), 0xA16CC35Au));
+}
+
+TEST_F(CustomizeMenuFlow, APaintOptionStartsThePaintFlowOnlyWhenTheCarHasHues) {
+    const struct {
+        u32 mOption;
+        bool mHues;
+        int mState;
+        int mCategory;
+    } cases[] = {{Flow::kPaintBody, true, Flow::kStateBodyPaint, FECustomizePaintStateManager::kBodyPaint},
+                 {Flow::kPaintWheels, true, Flow::kStateWheelPaint, FECustomizePaintStateManager::kRimPaint},
+                 {Flow::kWindowTint, true, Flow::kStateWindowTint, FECustomizePaintStateManager::kWindowTint},
+                 {Flow::kPaintBody, false, Flow::kStateNoPaintDialog, -1},
+                 {Flow::kPaintWheels, false, Flow::kStateNoPaintDialog, -1}};
+    for (const auto& c : cases) {
+        const u32 car = AddCar(0, {0});
+        Start(car);
+        mFlow->HandlePadAccept();
+        mFlow->HandleOptionSelected(Flow::kBpCustomize, 0);
+        Pump();
+        ASSERT_EQ(State(), Flow::kStateMenu);
+        mFlow->ChangeState(Flow::kStateMenuVisuals);
+        void (*oneHue)(int, bTList<ISelectablePart>&) = [](int, bTList<ISelectablePart>& out) {
+            const DBCarPart hue = GarageTest::Handle(0x300, 0);
+            out.AddTail(new PaintSelectablePart(&hue, CARSLOTID_BODY_PAINT_SWATCH));
+        };
+        FeColourChooser::sListPaints = c.mHues ? oneHue : nullptr;
+        mFlow->HandleOptionSelected(c.mOption, 0);
+        EXPECT_EQ(State(), c.mState) << std::hex << c.mOption << " hues " << c.mHues;
+        Pump(); // the menu leaves before the child starts
+        auto* paint = dynamic_cast<FECustomizePaintStateManager*>(mFlow->GetChild());
+        EXPECT_EQ(paint != nullptr, c.mHues) << std::hex << c.mOption;
+        if (paint != nullptr) {
+            EXPECT_EQ(paint->GetCategory(), c.mCategory);
+        }
+        FeColourChooser::sListPaints = nullptr;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CustomizeFlow, BodySculptingFromTheMenuNeedsAZoneTheGarageCarCanSculpt) {
+    const u32 car = AddCar(0, {0});
+    Start(car);
+    mFlow->HandlePadAccept();
+    mFlow->HandleOptionSelected(Flow::kBpCustomize, 0);
+    Pump();
+    ASSERT_EQ(State(), Flow::kStateMenu);
+    mFlow->HandleOptionSelected(Flow::kSculpt, 0);
+    Pump();
+    EXPECT_EQ(State(), Flow::kStateNoSculptDialog) << "no garage car to sculpt";
+    Answer(0);
+    ASSERT_EQ(State(), Flow::kStateMenu);
+    // A garage car whose spoiler region has zones, and a spoiler in the cart.
+    FeGarageMain scene;
+    ShoppingCart::sCarts[0].AddPartToCart(
+        new GarageTest::DataPart(GarageTest::Handle(0x91u, 1), CARSLOTID_SPOILER, GarageTest::Data(0, 1)), true);
+    AutoSculpt::mFunctionalZones[AutoSculpt::REGION_SPOILER][0] = 1;
+    mFlow->HandleOptionSelected(Flow::kSculpt, 0);
+    Pump();
+    AutoSculpt::ResetActiveZones();
+    EXPECT_EQ(State(), Flow::kStateSculptMenu);
+    ASSERT_NE(mFlow->GetActiveChild(), nullptr);
+    EXPECT_STREQ(mFlow->GetActiveChild()->GetFlowName(), "FEAutosculptStateManager");
+    EXPECT_TRUE(mFlow->HasSavedMenu());
 }
 
 TEST_F(CustomizeMenuFlow, ThePerformanceOnlyCarsMenuHasNoBodyOrVisualsRows) {

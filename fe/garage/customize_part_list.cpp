@@ -1,6 +1,9 @@
 // The part list's rows, its opening row, its statistics and the buying of
 // the previewed part.
 #include "fe/garage/customize_part_list.h"
+#include "fe/garage/sculpt_part.h"
+
+#include "fe/garage/paint_part.h"
 
 #include "cars/data/auto_sculpt.h"
 #include "cars/data/ride_info.h"
@@ -13,6 +16,7 @@
 #include "fe/garage/car_customize.h"
 #include "fe/garage/customize_flow.h"
 #include "fe/garage/customize_menu.h"
+#include "fe/garage/paint_part.h"
 #include "foundation/base/name_hash.h"
 #include "save/cardb/car_customization_record.h"
 
@@ -190,6 +194,7 @@ void FECustomizePartList::Setup(int slot, const DALVehicleCommands::CarInfo& inf
     FE::Image::SetTextureHash(FE::Object::FindObject(mPackageName, FEHashUpper("PART_ICON")), hashes.mName);
     bTList<ISelectablePart> parts;
     if (sCalls.mSlotParts) sCalls.mSlotParts(slot, parts, sculpt, option, secondSlot);
+    else if (sculpt) AutosculptSelectablePart::GetPartsList(slot, parts, 0, -1, option, secondSlot);
     else StandardSelectablePart::GetPartsList(slot, parts, 0, -1);
     HideRowsFrom(SetupPartList(parts, sculpt) + 1);
 }
@@ -199,6 +204,7 @@ void FECustomizePartList::Setup(int packageType, const DALVehicleCommands::CarIn
     mIsSculptList = false;
     bTList<ISelectablePart> parts;
     if (sCalls.mPackageParts) sCalls.mPackageParts(parts, packageType);
+    else PackageSelectablePart::GetPartsList(parts, packageType);
     const int count = SetupPartList(parts, false);
     u32 icon = FEHashUpper("PERFORMANCE_PACKAGE"), title = kPerformancePackagesText;
     if (packageType == kHandlingPackages) {

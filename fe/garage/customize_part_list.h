@@ -98,9 +98,9 @@ public:
         bool (*mSliderStats)(RideInfo* ride, u32 vehicleKey, DALVehicleCommands::RaceMode mode,
                              DALVehicleCommands::SliderBar out[3]) = nullptr;
         // The parts of a slot (its sculpt parts with sculpt); unset, the
-        // slot's standard parts, for a sculpt list as well.
+        // slot's standard or sculptable parts.
         void (*mSlotParts)(int slot, bTList<ISelectablePart>& list, bool sculpt, bool option, int secondSlot) = nullptr;
-        // The packages of a type; unset, none.
+        // The packages of a type; unset, the customised car's packages of the type.
         void (*mPackageParts)(bTList<ISelectablePart>& list, int packageType) = nullptr;
     };
     static Calls sCalls;

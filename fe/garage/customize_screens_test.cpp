@@ -7,6 +7,7 @@
 #include "fe/garage/customize_part_list.h"
 #include "fe/garage/part_camera.h"
 
+#include "cars/data/car_slots.h"
 #include "cars/data/ride_info.h"
 #include "data/dal_career.h"
 #include "data/dal_manager.h"
@@ -432,13 +433,13 @@ TEST_F(CustomizeScreens, TwoLiveMenusEachClearOnlyTheirOwnInstance) {
 
 class PartCameras : public AttribTest::Fixture {
 protected:
-    void Build(const std::vector<kltools::PartCameraDesc>& cameras) {
+    void Build(const std::vector<kltools::PartCameraDesc>& cameras, const std::vector<kltools::PartCameraDesc>& paint = {}) {
         kltools::VaultWriter v("db");
         v.AddDatabase(2, {{"float", 4}, {"u8", 1}, {PartCameraKeys::kEntryTypeName, sizeof(PartCameraEntry)}});
         kltools::AttribClassSpec frontend;
         frontend.mKey = PartCameraKeys::kFrontEndClass;
         v.AddClass(frontend);
-        kltools::AddCustomizationPartCameras(v, cameras);
+        kltools::AddCustomizationPartCameras(v, cameras, paint);
         mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({v.Build()}), "db");
         ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
     }
@@ -464,10 +465,29 @@ TEST_F(PartCameras, AListFramesItsSlotsLastElementAllWheelsTheirOwnAndASlotWitho
     EXPECT_EQ(FECustomizeAllWheelsCameraKey(), Key("cam_all_wheels"));
 }
 
+TEST_F(PartCameras, ThePaintScreenTakesItsAreasCamerasFromItsOwnArray) {
+    Build({{"BODY_PAINT_SWATCH", "cam_list_body"}, {"WHEEL_ALL", "cam_list_wheels"}},
+          {{"BODY_PAINT_SWATCH", "cam_body"},
+           {"WHEEL_SPOKE_FRONT_PAINT_SWATCH", "cam_spokes"},
+           {"BODY_PAINT_SWATCH", "cam_body_close"},
+           {"WHEEL_SPOKE_ALL_PAINT_SWATCH", "cam_all_spokes"}});
+    const struct {
+        int mSlot; // -1: the all-spokes area
+        u32 mCamera;
+    } cases[] = {{CARSLOTID_BODY_PAINT_SWATCH, Key("cam_body_close")},
+                 {CARSLOTID_WHEEL_SPOKE_FRONT_PAINT_SWATCH, Key("cam_spokes")},
+                 {CARSLOTID_HOOD_PAINT_SWATCH, 0u},
+                 {-1, Key("cam_all_spokes")}};
+    for (const auto& c : cases) EXPECT_EQ(FECustomizePaintCameraKey(c.mSlot), c.mCamera) << c.mSlot;
+    EXPECT_EQ(FECustomizePartCameraKey(CARSLOTID_BODY_PAINT_SWATCH), Key("cam_list_body")) << "the lists keep theirs";
+}
+
 TEST_F(PartCameras, WithoutTheCollectionOrAnAllWheelsElementEveryCameraIsNone) {
     EXPECT_EQ(FECustomizePartCameraKey(124), 0u);
     EXPECT_EQ(FECustomizeAllWheelsCameraKey(), 0u);
+    EXPECT_EQ(FECustomizePaintCameraKey(-1), 0u);
     Build({{"WHEEL_FRONT", "cam_front_wheel"}});
+    EXPECT_EQ(FECustomizePaintCameraKey(-1), 0u) << "no paint array: no paint cameras";
     EXPECT_EQ(FECustomizeAllWheelsCameraKey(), 0u);
     EXPECT_EQ(FECustomizePartCameraKey(95), Key("cam_front_wheel"));
 }

@@ -3,6 +3,9 @@
 
 #include "cars/loading/car_loader.h"
 #include "fe/garage/car_customize.h"
+#include "fe/garage/sculpt_screen.h"
+#include "fe/ui/fe_state_manager.h"
+#include "platform/os_report.h"
 #include "sim/iface/photo_camera.h"
 #include "cars/rendering/front_end_car.h"
 #include "render/shading/render_maths.h"
@@ -251,10 +254,17 @@ void FeGarageMain::SetRideInfo(RideInfo* ride, FECarCustomizationRecord* record,
         AutoSculpt::AutoSculptStateRecord state;
         ride->GetAutoSculpt().Save(&state);
         mRenderingCar->mRideInfo.GetAutoSculpt().Load(&state);
+        AutosculptSelectablePart* part = FE_Autosculpt::sInstance ? FE_Autosculpt::sInstance->GetPart() : nullptr;
+        if (mSculptReset && part)
+            for (int r = 0; r < part->GetNumRegionsForThisPart(); ++r)
+                AutoSculpt::ResetAutosculptChanges(&mRenderingCar->mRideInfo, part->MapSelectableRegionToRegion(r));
         mCarState = 1;
         return;
     }
     HandleSpecialCustomization(ride, record, blueprint);
+    // Only a sculpted front bumper is told: every other car on show stays out of the trace.
+    const float bumper = ride ? ride->GetAutoSculpt().GetSculptZoneAmount(AutoSculpt::REGION_BUMPER_FRONT, 0) : 0.0f;
+    if (FEStateManager::sTrace && bumper != 0.0f) OSReport("fe: garage car: front bumper zone 1 sculpted to %.2f\n", double(bumper));
     loader->LoadRideInfo(ride);
     mCarState = ride && ride->Type() > 0 ? 0 : 1;
 }

@@ -203,6 +203,9 @@ public:
     // false when it was dropped unhandled.
     bool HandleCameraAction(int action, float value);
     bool mFreeCamera = false;
+    // Set by the sculpting flow around one rebuild: a fast-sculpt rebuild then
+    // puts the sculpt screen's part's regions back to their defaults.
+    bool mSculptReset = false;
 
     // The scene's hooks to what draws, films and hears it; tests see what it asks for.
     struct Calls {

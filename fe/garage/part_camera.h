@@ -8,3 +8,6 @@
 u32 FECustomizePartCameraKey(int slot);
 // The key of the element named "WHEEL_ALL"; 0 without one.
 u32 FECustomizeAllWheelsCameraKey();
+// The paint screen's camera: the key of the last "paint_camera" element
+// naming the swatch slot (slot -1: the element "WHEEL_SPOKE_ALL_PAINT_SWATCH"); 0 when none does.
+u32 FECustomizePaintCameraKey(int slot);

@@ -24,6 +24,9 @@ inline constexpr u32 kFrontEndClass = stringhash32("frontend");
 inline constexpr u32 kCustomization = stringhash32("customization");
 inline constexpr u32 kPartCamera = stringhash32("part_camera");
 inline constexpr const char* kAllWheels = "WHEEL_ALL";
+// The paint screen's cameras, elements of the same shape; the all-spokes area's name.
+inline constexpr u32 kPaintCamera = stringhash32("paint_camera");
+inline constexpr const char* kAllSpokesPaint = "WHEEL_SPOKE_ALL_PAINT_SWATCH";
 inline constexpr const char* kEntryTypeName = "FEPartCamera"; // the engine's 16-byte type
 } // namespace PartCameraKeys
 

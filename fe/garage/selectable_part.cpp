@@ -6,6 +6,7 @@
 #include "cars/data/ride_info.h"
 #include "fe/engine/fe_object_api.h"
 #include "fe/garage/car_customize.h"
+#include "fe/garage/selectable_part_internal.h"
 #include "foundation/base/name_hash.h"
 #include "render/assets/stream_pack.h"
 #include "save/cardb/car_customization_record.h"
@@ -26,17 +27,12 @@ const FEPartData kGarageNoPartData{};
 // the data collection (20 bytes).
 constexpr unsigned kGarageKitLayoutSize = 20;
 
-// The layout of a record when it is at least size bytes long; null otherwise.
-const void* GaragePartLayout(const Attrib::Instance& in, const Attrib::Collection* record, unsigned size) {
-    const Attrib::Class* cls = record != nullptr ? Attrib::GetCollectionClass(record) : nullptr;
-    if (cls == nullptr || cls->GetLayoutSize() < size) return nullptr;
-    return in.GetLayoutPointer();
-}
-
 bool IsBodySlot(int slot) { return slot == CARSLOTID_BODY; }
 
+} // namespace
+
 // Whether a variant's geometry is streamed and so only listed when the pack holds it.
-bool ListedForStreaming(const DBCarPart& variant) {
+bool GarageInternal::ListedForStreaming(const DBCarPart& variant) {
     const Attrib::Collection* record = Attrib::FindCollection(CarAttrib::kCarPartClass, variant.mCollection);
     if (record == nullptr) return true;
     const Attrib::Instance in(record);
@@ -49,8 +45,6 @@ bool ListedForStreaming(const DBCarPart& variant) {
     const u32 model = variant.GetModelNameHash(0, 0, 0);
     return model != 0 && StreamingSolidPackLoader.GetStreamingEntry(model) != nullptr;
 }
-
-} // namespace
 
 bool ISelectablePart::IsEqualTo(ISelectablePart* other) {
     if (other == nullptr) return false;
@@ -95,7 +89,7 @@ const FEPartData* StandardSelectablePart::GetFEPartData() {
     const Attrib::Instance in(record);
     // The data reference lies where the price reference does: a kit's first
     // words, a part's after its kit range.
-    const void* layout = GaragePartLayout(in, record, kit ? kGarageKitLayoutSize : sizeof(CarPartLayout));
+    const void* layout = GarageInternal::LayoutOf(in, record, kit ? kGarageKitLayoutSize : sizeof(CarPartLayout));
     if (layout == nullptr) return nullptr;
     u32 dataClass = 0, dataKey = 0;
     if (kit) {
@@ -260,26 +254,6 @@ void StandardSelectablePart::Preview(bool delayed) {
 
 namespace {
 
-// Each base part of the car's list for the slot, in list order, with its
-// record's layout; a list that names a record twice is walked once.
-template <class F>
-void ForEachBasePart(int type, int slot, const char* label, F&& f) {
-    u32 previous = 0, unused = 0;
-    for (int guard = 0; guard < 4096; ++guard) {
-        const Attrib::Collection* c = CarPartDB.FindPartAttributes(unused, type, slot, previous);
-        if (c == nullptr) return;
-        const u32 key = Attrib::GetCollectionKey(c);
-        if (key == previous) return;
-        previous = key;
-        DBCarPart base;
-        CarPartDB.GetCarPart(base, label, type, key, -1, slot);
-        if (!base.IsValid()) continue;
-        const Attrib::Instance in(c);
-        const auto* layout = static_cast<const CarPartLayout*>(GaragePartLayout(in, c, sizeof(CarPartLayout)));
-        if (layout != nullptr && f(base, *layout)) return;
-    }
-}
-
 const char* GarageBaseName(const CarPartLayout& layout) {
     const char* name = layout.mBaseName.Get();
     return name ? name : "";
@@ -292,11 +266,11 @@ bool StandardSelectablePart::SetSecondarySlot(int slot) {
     const int type = gCarCustomizeManager.GetCarType();
     const Attrib::Collection* own = Attrib::FindCollection(CarAttrib::kCarPartClass, mPart->mCollection);
     const Attrib::Instance ownIn(own);
-    const auto* ownLayout = static_cast<const CarPartLayout*>(GaragePartLayout(ownIn, own, sizeof(CarPartLayout)));
+    const auto* ownLayout = static_cast<const CarPartLayout*>(GarageInternal::LayoutOf(ownIn, own, sizeof(CarPartLayout)));
     if (type <= 0 || ownLayout == nullptr) return false;
     const char* name = GarageBaseName(*ownLayout);
     bool paired = false;
-    ForEachBasePart(type, slot, "SetSecondarySlot", [&](const DBCarPart& base, const CarPartLayout& layout) {
+    GarageInternal::ForEachBasePart(type, slot, "SetSecondarySlot", [&](const DBCarPart& base, const CarPartLayout& layout) {
         if (std::strcmp(GarageBaseName(layout), name) != 0) return false;
         unsigned entry = 0, partIndex = 0, kit = 0;
         DBCarPart found;
@@ -315,7 +289,7 @@ void StandardSelectablePart::GetPartsList(int slot, bTList<ISelectablePart>& lis
     if (carType < 0) carType = gCarCustomizeManager.GetCarType();
     const char* typeName = carType > 0 ? GetCarTypeName(carType) : nullptr;
     if (typeName == nullptr || typeName[0] == '\0') return;
-    ForEachBasePart(carType, slot, "GetPartsList", [&](const DBCarPart& base, const CarPartLayout& layout) {
+    GarageInternal::ForEachBasePart(carType, slot, "GetPartsList", [&](const DBCarPart& base, const CarPartLayout& layout) {
         unsigned entry = 0, partIndex = 0, kit = 0;
         if (!CarPartDB.FindPartIndex(base, carType, entry, partIndex, kit)) return false;
         // The variant range comes from data: a handle's index is 16 bits, so no range reaches further.
@@ -323,7 +297,7 @@ void StandardSelectablePart::GetPartsList(int slot, bTList<ISelectablePart>& lis
         for (u32 i = layout.mFirstKit; i <= last; ++i) {
             DBCarPart variant;
             if (!CarPartDB.GetPartByIndex(variant, carType, entry, partIndex, i, slot) || !variant.IsValid()) continue;
-            if (!ListedForStreaming(variant)) continue;
+            if (!GarageInternal::ListedForStreaming(variant)) continue;
             list.AddTail(new StandardSelectablePart(&variant, slot));
         }
         return false;

@@ -16,11 +16,18 @@ namespace FeCust {
 // The colour a paint part shows: saturation and brightness steps and the
 // group and swatch parts behind it.
 struct ColourPartData {
-    u8 mSaturation = 0;
-    u8 mBrightness = 0;
-    DBCarPart mPart;
-    DBCarPart mSecondaryPart;
+    u8 mSaturation = 0;    // grid column 0-13, 0 full saturation
+    u8 mBrightness = 0;    // grid row 0-8, 0 full brightness
+    DBCarPart mPart;       // the hue's paint part; invalid: no colour
+    DBCarPart mSecondaryPart; // the finish (paint group part), or invalid
+
+    // Grid steps to the renderer's 0-255 (index 0 gives 255, the last column or row 0), and back.
+    static void ConvertFromFEToRendering(u8 s, u8 v, u8& outS, u8& outV);
+    static void ConvertFromRenderingToFE(u8 a, u8 b, u8& s, u8& v);
 };
+// The byte-colour forms of the float conversions (channels 0-255; hue, saturation and value 0-1).
+void RGB2HSV(u8 r, u8 g, u8 b, float& h, float& s, float& v);
+void HSV2RGB(float h, float s, float v, u8& r, u8& g, u8& b);
 } // namespace FeCust
 
 // Every selectable part is a node of a list of parts, so it sits in one list at a time.

@@ -5,6 +5,7 @@
 #include "cars/data/ride_info.h"
 #include "cars/data/vehicle_customizations.h"
 #include "fe/garage/garage_test_support.h"
+#include "fe/garage/paint_part.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "render/shading/light_material.h"
 #include "save/cardb/player_car_db.h"
@@ -317,4 +318,112 @@ TEST_F(StreamedVariants, AStreamedVariantTheStreamingPackDoesNotHoldIsNeverListe
     EXPECT_TRUE(CarPartDB.GetCarPart(art, "test", mType, stringhash32("streamed_spoiler"), 0, CARSLOTID_SPOILER));
     EXPECT_TRUE(art.IsValid());
     EXPECT_NE(art.GetModelNameHash(0, 0, 0), 0u);
+}
+
+namespace {
+
+// A package of the test's parts at a price.
+class PricedPackage : public PackageSelectablePart {
+public:
+    PricedPackage() : PackageSelectablePart(0x51), mData(GarageTest::Data(700, 2)) {}
+    const FEPartData* GetFEPartData() override { return &mData; }
+    FEPartData mData;
+};
+
+} // namespace
+
+TEST_F(SampleCarParts, APackageInstallsOnlyWhenEveryPartCanBeWrittenAndThenCostsNothing) {
+    mRecord.SetCarType(mType);
+    gCarCustomizeManager.ActivateForRecord(&mRecord, mType, BLUEPRINT_0);
+    bTList<ISelectablePart> bumpers;
+    StandardSelectablePart::GetPartsList(CARSLOTID_BUMPER_FRONT, bumpers, 0, -1);
+    ASSERT_NE(bumpers.GetNode(1), nullptr);
+    const DBCarPart bumper = *bumpers.GetNode(1)->GetPart(); // the variant that is not stock
+    const DBCarPart wheel = Stock(CARSLOTID_WHEEL_FRONT);
+    DBCarPart unknown = wheel;
+    unknown.mCollection = 0xDEADBEEFu;
+
+    // A part the database does not know: nothing of the package is written.
+    PricedPackage half;
+    half.SetCarParts({{bumper, CARSLOTID_BUMPER_FRONT}, {unknown, CARSLOTID_WHEEL_FRONT}});
+    EXPECT_FALSE(half.Install(&mRecord, BLUEPRINT_0));
+    DBCarPart out;
+    EXPECT_FALSE(mRecord.GetBlueprint(BLUEPRINT_0)->GetInstalledPart(CARSLOTID_BUMPER_FRONT, mType, out) &&
+                 out == bumper);
+    EXPECT_FALSE(mRecord.IsPartInInventory(&bumper));
+    EXPECT_EQ(half.GetPrice(), 700);
+
+    PricedPackage whole;
+    whole.SetCarParts({{bumper, CARSLOTID_BUMPER_FRONT}, {wheel, CARSLOTID_WHEEL_FRONT}});
+    EXPECT_FALSE(whole.GetIsInstalled(&mRecord, BLUEPRINT_0));
+    EXPECT_EQ(whole.GetPrice(), 700);
+    EXPECT_TRUE(whole.Install(&mRecord, BLUEPRINT_0));
+    EXPECT_TRUE(whole.GetIsInstalled(&mRecord, BLUEPRINT_0));
+    EXPECT_TRUE(whole.GetIsInInventory(&mRecord));
+    EXPECT_EQ(whole.GetPrice(), 0) << "an owned package costs nothing";
+    EXPECT_TRUE(whole.IsPartInPackage(const_cast<DBCarPart&>(bumper)));
+    EXPECT_TRUE(whole.IsSlotInPackage(CARSLOTID_WHEEL_FRONT));
+    EXPECT_FALSE(whole.IsSlotInPackage(CARSLOTID_SPOILER));
+    // A copy carries the parts it was given.
+    std::unique_ptr<ISelectablePart> copy(whole.CopyPart());
+    EXPECT_TRUE(copy->IsSlotInPackage(CARSLOTID_BUMPER_FRONT));
+    auto ride = std::make_unique<RideInfo>(mType, 0, 0, 0, nullptr);
+    EXPECT_TRUE(whole.Install(ride.get()));
+    ASSERT_NE(ride->GetPart(CARSLOTID_BUMPER_FRONT), nullptr);
+    EXPECT_EQ(ride->GetPart(CARSLOTID_BUMPER_FRONT)->mKit, bumper.mKit);
+}
+
+TEST_F(SampleCarParts, TheSampleCarHasAHueAFinishAndAPackageOfEachType) {
+    gCarCustomizeManager.ActivateForRecord(&mRecord, mType, BLUEPRINT_0);
+    bTList<ISelectablePart> hues;
+    PaintSelectablePart::GetPartsList(CARSLOTID_BODY_PAINT_SWATCH, hues);
+    ASSERT_FALSE(hues.IsEmpty());
+    auto* hue = static_cast<PaintSelectablePart*>(hues.GetHead());
+    float h = 0, s = 0, v = 0;
+    FeCust::RGB2HSV(kltools::kSampleSwatchRgb >> 16, (kltools::kSampleSwatchRgb >> 8) & 0xFF,
+                    kltools::kSampleSwatchRgb & 0xFF, h, s, v);
+    EXPECT_FLOAT_EQ(hue->GetHue(), h);
+    EXPECT_GT(s, 0.5f) << "a hue of its own, not a grey";
+    DBCarPart finish;
+    ASSERT_TRUE(PaintSelectablePart::GetGroupPart(finish, kltools::kSamplePaintGroupText, CARSLOTID_BODY_PAINT_GROUP));
+    EXPECT_EQ(finish.mCollection, stringhash32("samplecar_paint_group"));
+    EXPECT_FALSE(PaintSelectablePart::GetGroupPart(finish, 0x6F64DE4Fu, CARSLOTID_BODY_PAINT_GROUP)) << "no such finish";
+    EXPECT_FALSE(PaintSelectablePart::GetGroupPart(finish, 0, CARSLOTID_BODY_PAINT_GROUP));
+
+    const struct {
+        int mType;
+        u32 mName; // 0: none listed
+        std::vector<int> mSlots;
+    } cases[] = {{0, kltools::kSamplePowerPackageText, {CARSLOTID_BUMPER_FRONT, CARSLOTID_BUMPER_REAR}},
+                 {1, kltools::kSampleHandlingPackageText, {CARSLOTID_WHEEL_FRONT}},
+                 {2, 0, {}}};
+    for (const auto& c : cases) {
+        bTList<ISelectablePart> packages;
+        PackageSelectablePart::GetPartsList(packages, c.mType);
+        if (c.mName == 0) {
+            EXPECT_TRUE(packages.IsEmpty()) << c.mType;
+            continue;
+        }
+        ASSERT_FALSE(packages.IsEmpty()) << c.mType;
+        EXPECT_EQ(packages.GetHead()->GetNext(), packages.EndOfList()) << "one package of type " << c.mType;
+        auto* package = static_cast<PackageSelectablePart*>(packages.GetHead());
+        EXPECT_EQ(package->GetType(), c.mType);
+        EXPECT_EQ(package->GetHALIDHash(), c.mName);
+        EXPECT_GT(package->GetPrice(), 0);
+        std::vector<int> slots;
+        for (const auto& p : package->GetCarParts()) {
+            slots.push_back(p.mSlot);
+            EXPECT_EQ(p.mPart.mKit, c.mType == 0 ? 1 : 0) << "the variant the package names, type " << c.mType;
+        }
+        EXPECT_EQ(slots, c.mSlots) << c.mType;
+    }
+    // Offered for the sample car alone: another named car type lists none.
+    int second = -1;
+    for (int i = 1; i < GetNumCarTypes() && second < 0; ++i)
+        if (i != mType && GetCarTypeName(i) != nullptr && GetCarTypeName(i)[0] != '\0') second = i;
+    ASSERT_GT(second, 0);
+    gCarCustomizeManager.ActivateForRecord(&mRecord, second, BLUEPRINT_0);
+    bTList<ISelectablePart> none;
+    PackageSelectablePart::GetPartsList(none, 0);
+    EXPECT_TRUE(none.IsEmpty());
 }

@@ -43,11 +43,6 @@ const VinylGroupRights& VinylRightsOf(u32 group) {
     return kOtherVinylGroup;
 }
 
-// The garage keeps a colour's steps as the renderer does; the colour chooser
-// owns any change of scale between the two.
-u8 VinylSaturationToRendering(u8 s) { return s; }
-u8 VinylBrightnessToRendering(u8 v) { return v; }
-
 // The skin region layout a car's vinyls are fitted into: "default_<car type>".
 bool VinylCarRegionLayout(u32& skin, u32& layout) {
     const int type = gCarCustomizeManager.GetCarType();
@@ -112,11 +107,11 @@ VinylSelectablePart::VinylSelectablePart(int layer, RideInfo* ride, bool decal) 
     if (part == nullptr || !part->IsValid()) return;
     mPart = *part;
     mDecal = decal;
+    // The car keeps the renderer's 0-255 steps; the part keeps the colour grid's.
     auto colour = [](const DBCarPart* hue, u8 s, u8 v, FeCust::ColourPartData& out) {
         if (hue == nullptr || !hue->IsValid()) return;
         out.mPart = *hue;
-        out.mSaturation = s;
-        out.mBrightness = v;
+        FeCust::ColourPartData::ConvertFromRenderingToFE(s, v, out.mSaturation, out.mBrightness);
     };
     if (decal) {
         mMirror = ride->GetDecalMirror(layer);
@@ -313,9 +308,11 @@ bool VinylSelectablePart::Install(RideInfo* ride) {
         // A decal takes one colour.
         const FeCust::ColourPartData& c = mColours[0];
         if (c.mPart.IsValid()) {
+            u8 saturation = 0, brightness = 0;
+            FeCust::ColourPartData::ConvertFromFEToRendering(c.mSaturation, c.mBrightness, saturation, brightness);
             ride->SetDecalColorHuePart(mLayer, &c.mPart);
-            ride->SetDecalColorSaturation(mLayer, VinylSaturationToRendering(c.mSaturation));
-            ride->SetDecalColorBrightness(mLayer, VinylBrightnessToRendering(c.mBrightness));
+            ride->SetDecalColorSaturation(mLayer, saturation);
+            ride->SetDecalColorBrightness(mLayer, brightness);
         }
         return true;
     }
@@ -326,9 +323,11 @@ bool VinylSelectablePart::Install(RideInfo* ride) {
     for (int a = 0; a < kMaxNumberOfVinylColourAreas; ++a) {
         const FeCust::ColourPartData& c = mColours[a];
         if (!c.mPart.IsValid()) continue;
+        u8 saturation = 0, brightness = 0;
+        FeCust::ColourPartData::ConvertFromFEToRendering(c.mSaturation, c.mBrightness, saturation, brightness);
         ride->SetVinylColorHuePart(mLayer, a, &c.mPart);
-        ride->SetVinylColorSaturation(mLayer, a, VinylSaturationToRendering(c.mSaturation));
-        ride->SetVinylColorBrightness(mLayer, a, VinylBrightnessToRendering(c.mBrightness));
+        ride->SetVinylColorSaturation(mLayer, a, saturation);
+        ride->SetVinylColorBrightness(mLayer, a, brightness);
     }
     return true;
 }

@@ -186,8 +186,10 @@ TEST_F(VinylParts, ADecalTakesOneColourOnTheCarAndAllFourInTheRecord) {
     ASSERT_TRUE(decal.Install(&ride));
     ASSERT_EQ(ride.GetNumDecalLayers(), 1);
     EXPECT_EQ(ride.GetDecalColorHuePart(0)->GetPartNameHash(), bStringHash("FREE"));
-    EXPECT_EQ(ride.GetDecalColorSaturation(0), 1);
-    EXPECT_EQ(ride.GetDecalColorBrightness(0), 5);
+    u8 saturation = 0, brightness = 0;
+    FeCust::ColourPartData::ConvertFromFEToRendering(1, 5, saturation, brightness);
+    EXPECT_EQ(ride.GetDecalColorSaturation(0), saturation);
+    EXPECT_EQ(ride.GetDecalColorBrightness(0), brightness);
     EXPECT_EQ(ride.GetNumVinylLayers(), 0);
 
     static std::vector<int> sAreas;

@@ -81,7 +81,7 @@ protected:
         vinyl.mLayerPrice = kPricePerLayer;
         vinyl.mRegionCameras = {{kRegionFive, "cam_region_five"}, {kRegionFive, "cam_region_five_close"}};
         vinyl.mFullBodyCamera = "cam_whole_body";
-        kltools::AddCustomizationPartCameras(v, {}, &vinyl);
+        kltools::AddCustomizationPartCameras(v, {}, {}, {}, &vinyl);
         mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({v.Build()}), "db");
         ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
         mCar = std::make_unique<GarageTest::VinylCar>(ScreenVinyls());

@@ -13,6 +13,7 @@
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/fe_package_manager.h"
 #include "fe/engine/fe_render_object.h"
+#include "fe/garage/paint_screens.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/screen_factory.h"
 #include "foundation/base/name_hash.h"

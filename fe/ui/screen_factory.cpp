@@ -43,9 +43,11 @@
 #include "fe/garage/vinyl_layer_list.h"
 #include "fe/garage/vinyl_select.h"
 #include "fe/garage/vinyl_transform.h"
+#include "fe/garage/paint_screens.h"
 #include "fe/garage/window_tint.h"
 #include "fe/garage/repair_dialog.h"
 #include "fe/garage/dyno.h"
+#include "fe/garage/sculpt_screen.h"
 #include "fe/garage/tuning.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/keyboard_screen.h"
@@ -69,6 +71,7 @@ MenuScreen* CreateRepairDialogScreen(ScreenConstructorData* data) { return new F
 MenuScreen* CreateBlueprintSummary(ScreenConstructorData* data) { return new FEBlueprintSummary(data); }
 MenuScreen* CreateCustomizeTuning(ScreenConstructorData* data) { return new FECustomizeTuning(data); }
 MenuScreen* CreateDyno(ScreenConstructorData* data) { return new FEDyno(data); }
+MenuScreen* CreateAutosculpt(ScreenConstructorData* data) { return new FE_Autosculpt(data); }
 MenuScreen* CreateCustomizationMenu(ScreenConstructorData* data) { return new FECustomizationMenu(data); }
 MenuScreen* CreateCustomizePartList(ScreenConstructorData* data) { return new FECustomizePartList(data); }
 MenuScreen* CreateMyCars(ScreenConstructorData* data) { return new FeMyCarsManager(data); }
@@ -171,7 +174,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeGarageRepairDialog.fng", &CreateRepairDialogScreen}, // 34
     {"FeBlueprint_Summary.fng", &CreateBlueprintSummary}, // 35
     {"FEDyno.fng", &CreateDyno}, // 36
-    {"FE_Autosculpt.fng", &CreateMenuScreen}, // 37
+    {"FE_Autosculpt.fng", &CreateAutosculpt}, // 37
     {"FeVisualWindowTint.fng", &CreateWindowTint}, // 38
     {"UI_DebugCarCustomize.fng", &CreateDebugCarCustomize}, // 39
     {"FeMyCarsManager.fng", &CreateMyCars}, // 40

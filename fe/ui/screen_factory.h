@@ -38,15 +38,11 @@ public:
     bool IsUnplugMessageAllowed() override { return false; }
 };
 
-// The paint screens until the garage front end: the two car slots they edit.
-class FECustomizePaint : public MenuScreen {
+// The unlocked-paint screen until the garage front end: the two car slots it edits.
+class FeVisualPaint : public MenuScreen {
 public:
-    FECustomizePaint(ScreenConstructorData* data, int slotA, int slotB) : MenuScreen(data), mSlots{slotA, slotB} {}
+    FeVisualPaint(ScreenConstructorData* data, int slotA, int slotB) : MenuScreen(data), mSlots{slotA, slotB} {}
     int mSlots[2];
-};
-class FeVisualPaint : public FECustomizePaint {
-public:
-    using FECustomizePaint::FECustomizePaint;
 };
 class FeVinylColourChooser : public MenuScreen {
 public:

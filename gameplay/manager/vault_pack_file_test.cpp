@@ -105,20 +105,21 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     GVault* core = m.FindVault("gpcore");
     GVault* region = m.FindVault("region_l6r");
     EXPECT_TRUE(core->IsResident());
-    EXPECT_EQ(core->GetObjectCount(), 34u) << "the free-roam activity, its state, its five handlers and six "
-                                              "characters; the sample hub, the first challenge and the race-day "
-                                              "map's race day, with their state and five handlers each (the arrival from the map, an event "
+    EXPECT_EQ(core->GetObjectCount(), 39u) << "the free-roam activity, its state, its five handlers and six "
+                                              "characters; the sample hub, the second tier's race day, the first "
+                                              "challenge and the race-day map's race day, with their state and five "
+                                              "handlers each (the arrival from the map, an event "
                                               "start, a car change, an event's end, the way back after the "
                                               "post-race screens); the custom race days' arrival handler; the "
                                               "three-heat event";
     EXPECT_EQ(region->GetObjectCount(), 12u) << "the layout, its start, finish, four checkpoints and a shortcut "
                                                 "marker; the drag strip's layout and its end; two speed traps";
-    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 192u)
+    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 194u)
         << "the grip race, run as an activity, its five states and sixteen handlers (one for a start by its "
            "hub, one for the HUD's countdown done, one for the end of the verdict's wait); its copy for the "
            "race-day map's race day with sixteen handlers of its own; ten more races "
-           "with fourteen handlers each, the sample hub's drag race and wheelie run with one more for a start "
-           "by their hub, the race-day race with one more for the HUD's countdown done";
+           "with fourteen handlers each, the sample hub's drag race and wheelie run and the second tier's speed "
+           "race and drift with one more for a start by their hub, the race-day race with one more for the HUD's countdown done";
     EXPECT_NE(m.GetGameplayClass(), nullptr);
 
     // The race database flags what the races need; the slots are sized for it.

@@ -6,6 +6,8 @@
 #include "foundation/base/name_hash.h"
 #include "platform/os_types.h"
 
+#include <cstddef>
+
 namespace DALVehicleCommands {
 
 // The price array of a price collection, and the kit class.
@@ -34,14 +36,16 @@ inline constexpr u32 kFEPartDataEntrySize = 56;
 inline constexpr u32 kFEPartDataPriceAt = 8;
 inline constexpr u32 kFEPartDataTierAt = 12;
 // The layout of a car_kit record as its price reads it: the reference to its
-// price collection, then its kit type in the fourth word.
+// price collection, then its kit type in the fourth word and whether the
+// player may sculpt it in the byte after.
 struct CarKitPriceLayout {
     u32 mPriceClass;
     u32 mPriceKey;
     u32 mCache; // the reference's cache: never read here
     s32 mKitType;
-    u32 mUnused;
+    u8 mSculptable; // 0: the kit's shape is fixed
+    u8 mPad[3];
 };
-static_assert(sizeof(CarKitPriceLayout) == 20);
+static_assert(sizeof(CarKitPriceLayout) == 20 && offsetof(CarKitPriceLayout, mSculptable) == 16);
 
 } // namespace DALVehicleCommands

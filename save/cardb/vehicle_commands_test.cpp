@@ -486,7 +486,7 @@ kltools::BuiltVault KitPriceVault() {
         kltools::AttribCollectionSpec c;
         c.mKey = stringhash32(name);
         c.mClass = kCarKitClass;
-        const CarKitPriceLayout l{kPriceClass, stringhash32(priceName), 0, type, 0};
+        const CarKitPriceLayout l{kPriceClass, stringhash32(priceName), 0, type, 0, {}};
         c.mLayout.assign(reinterpret_cast<const u8*>(&l), reinterpret_cast<const u8*>(&l + 1));
         v.AddCollection(c);
     };

@@ -1,6 +1,7 @@
 // Car part lists as attribute records, for tests and the sample disc.
 #include "tools/attrib/car_attrib_writer.h"
 
+#include "fe/garage/package_format.h"
 #include "physics/performance/performance_format.h"
 #include "save/cardb/car_catalogue_format.h"
 
@@ -52,7 +53,41 @@ std::vector<AttribTypeSpec> CarAttribTypes() {
     return {{"int", 4},   {"char*", 4}, {"Attrib::RefSpec", 12}, {CarAttrib::kSlotEntryTypeName, 12},
             {"char", 1}, {CarAttrib::kKitEntryTypeName, 16}, {CarAttrib::kStockPaintTypeName, 40},
             {DALVehicleCommands::kPriceEntryTypeName, uint32_t(sizeof(DALVehicleCommands::PriceEntry))},
-            {GarageKeys::kFEPartDataTypeName, uint32_t(sizeof(FEPartData))}};
+            {GarageKeys::kFEPartDataTypeName, uint32_t(sizeof(FEPartData))},
+            {PackageFormat::kPartEntryTypeName, uint32_t(sizeof(PackageFormat::PartEntry))}};
+}
+
+void AddPackageRecords(VaultWriter& v, const std::vector<PackageSpec>& packages) {
+    const uint32_t partType = stringhash32(PackageFormat::kPartEntryTypeName);
+    const uint32_t dataType = stringhash32(GarageKeys::kFEPartDataTypeName);
+    AddClass(v, PackageFormat::kClass,
+             {Def(PackageFormat::kPartsArray, partType, 0, sizeof(PackageFormat::PartEntry), Attrib::kDefArray),
+              Def(PackageFormat::kCarsArray, kRefType, 0, 12, Attrib::kDefArray),
+              Def(PackageFormat::kFEDataArray, dataType, 0, sizeof(FEPartData), Attrib::kDefArray)},
+             sizeof(PackageFormat::Layout));
+    for (const PackageSpec& p : packages) {
+        AttribCollectionSpec c;
+        c.mKey = stringhash32(p.mKey.c_str());
+        c.mClass = PackageFormat::kClass;
+        PackageFormat::Layout layout{PackageFormat::kClass, c.mKey, 0, p.mType};
+        const auto* l = reinterpret_cast<const uint8_t*>(&layout);
+        c.mLayout.assign(l, l + sizeof layout);
+        std::vector<uint8_t> parts;
+        for (const auto& [name, index] : p.mParts) {
+            PackageFormat::PartEntry e{CarAttrib::kCarPartClass, stringhash32(name.c_str()), 0, index, {}};
+            const auto* b = reinterpret_cast<const uint8_t*>(&e);
+            parts.insert(parts.end(), b, b + sizeof e);
+        }
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(PackageFormat::kPartsArray, partType, sizeof(PackageFormat::PartEntry),
+                                                      uint16_t(p.mParts.size()), parts));
+        std::vector<uint8_t> cars(12 * p.mCars.size(), 0);
+        for (size_t i = 0; i < p.mCars.size(); ++i) PutRef(cars, 12 * i, CarAttrib::kCarClass, LowerKey(p.mCars[i]));
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(PackageFormat::kCarsArray, kRefType, 12, uint16_t(p.mCars.size()), cars));
+        const auto* d = reinterpret_cast<const uint8_t*>(&p.mData);
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(PackageFormat::kFEDataArray, dataType, uint16_t(sizeof(FEPartData)), 1,
+                                                      std::vector<uint8_t>(d, d + sizeof(FEPartData))));
+        v.AddCollection(c);
+    }
 }
 
 void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& parts,
@@ -161,7 +196,7 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
             std::vector<std::pair<int32_t, uint8_t>> prices;
             for (int32_t p : k.mPrices) prices.push_back({p, 0});
             const uint32_t data = k.mFEPartData.empty() ? addPrices(k.mKey, prices) : addFEPartData(k.mKey, k.mFEPartData);
-            DALVehicleCommands::CarKitPriceLayout l{kCarPriceClass, data, 0, k.mKitType, 0};
+            DALVehicleCommands::CarKitPriceLayout l{kCarPriceClass, data, 0, k.mKitType, uint8_t(k.mSculptable ? 1 : 0), {}};
             c.mLayout.assign(reinterpret_cast<const uint8_t*>(&l), reinterpret_cast<const uint8_t*>(&l + 1));
         }
         // The array, then the slot names; the writer links the name slots.

@@ -49,6 +49,8 @@ struct CarKitSpec {
     // The garage's front-end data by kit number; when given it is written in
     // place of the prices (its price is the kit's price).
     std::vector<FEPartData> mFEPartData = {};
+    // Written with the price layout: the player may sculpt the kit.
+    bool mSculptable = false;
 };
 
 // One element of a car record's stockPaint list.
@@ -77,8 +79,19 @@ struct CarAttribSpec {
 };
 
 // The types the records use, for VaultWriter::AddDatabase.
+// A package of parts sold together (the garage's quick upgrades).
+struct PackageSpec {
+    std::string mKey; // collection name
+    int32_t mType;    // 0 power, 1 handling
+    std::vector<std::pair<std::string, uint8_t>> mParts; // car_part collection names and their variants
+    std::vector<std::string> mCars;                      // car type names
+    FEPartData mData;                                    // its name, price and tier
+};
+// The class "package" and a collection per package (each holding its own front-end data).
+void AddPackageRecords(VaultWriter& v, const std::vector<PackageSpec>& packages);
+
 std::vector<AttribTypeSpec> CarAttribTypes();
-inline constexpr uint32_t kCarAttribClassCount = 8;
+inline constexpr uint32_t kCarAttribClassCount = 9; // with the packages' class
 // The classes and collections: parts and kits first, then one car,
 // car_parts, car_kits and car_art record per car, one car_art record named
 // "art" (what parts with geometry reference) and the tuning slider list

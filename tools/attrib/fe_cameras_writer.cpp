@@ -148,9 +148,9 @@ VinylCustomizationDesc SampleVinylCustomization() {
     return d;
 }
 
-void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras,
-                                 const VinylCustomizationDesc* vinyl) {
-    // The array, then the slot names; the writer links each element's name.
+namespace {
+// One array of camera elements: the array, then the slot names; the writer links each element's name.
+AttribEntrySpec FeCameraArray(uint32_t arrayKey, const std::vector<PartCameraDesc>& cameras) {
     const uint16_t n = uint16_t(cameras.size());
     std::vector<uint8_t> elements(sizeof(PartCameraEntry) * n, 0);
     for (size_t i = 0; i < n; ++i) {
@@ -160,7 +160,7 @@ void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDes
     }
     std::vector<uint8_t> bytes = ArrayBytes(0, sizeof(PartCameraEntry), n, elements);
     const uint32_t header = uint32_t(bytes.size() - elements.size());
-    AttribEntrySpec e = AttribEntrySpec::Value(PartCameraKeys::kPartCamera, stringhash32(PartCameraKeys::kEntryTypeName), {});
+    AttribEntrySpec e = AttribEntrySpec::Value(arrayKey, stringhash32(PartCameraKeys::kEntryTypeName), {});
     for (size_t i = 0; i < n; ++i) {
         e.mPointers.push_back({uint32_t(header + sizeof(PartCameraEntry) * i + offsetof(PartCameraEntry, mSlotName)),
                                uint32_t(bytes.size())});
@@ -169,10 +169,22 @@ void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDes
     }
     e.mBytes = std::move(bytes);
     e.mFlags = Attrib::kEntryArray;
+    return e;
+}
+} // namespace
+
+void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras,
+                                 const std::vector<PartCameraDesc>& paintCameras, SculptStepsDesc steps,
+                                 const VinylCustomizationDesc* vinyl) {
     AttribCollectionSpec c;
     c.mKey = PartCameraKeys::kCustomization;
     c.mClass = PartCameraKeys::kFrontEndClass;
-    c.mEntries.push_back(e);
+    c.mEntries.push_back(FeCameraArray(PartCameraKeys::kPartCamera, cameras));
+    if (!paintCameras.empty()) c.mEntries.push_back(FeCameraArray(PartCameraKeys::kPaintCamera, paintCameras));
+    // The sculpt screen reads the two steps by their keys alone.
+    const std::pair<uint32_t, int16_t> stepEntries[2] = {{0x2120C056u, steps.mHeld}, {0x863A8D57u, steps.mTap}};
+    for (const auto& [key, value] : stepEntries)
+        if (value != 0) c.mEntries.push_back(AttribEntrySpec::Inline(key, stringhash32("int16"), uint16_t(value)));
     if (vinyl) AddVinylCustomization(c, *vinyl);
     v.AddCollection(c);
 }
@@ -196,7 +208,18 @@ void AddSampleCustomizationPartCameras(VaultWriter& v) {
                                     {"EXHAUST", "garage_cam_part_rear"},
                                     {"ROLL_CAGE", "garage_cam_part_cabin"},
                                     {"SEAT_LEFT", "garage_cam_part_cabin"}},
-                                &vinyl);
+                                   // The paint screen frames each painted area; the spokes together from the side.
+                                   {{"BODY_PAINT_SWATCH", "garage_cam_part_side"},
+                                    {"HOOD_PAINT_SWATCH", "garage_cam_part_front"},
+                                    {"SPOILER_PAINT_SWATCH", "garage_cam_part_rear"},
+                                    {"BUMPER_FRONT_PAINT_SWATCH", "garage_cam_part_front"},
+                                    {"BUMPER_REAR_PAINT_SWATCH", "garage_cam_part_rear"},
+                                    {"SKIRT_PAINT_SWATCH", "garage_cam_part_side"},
+                                    {"WHEEL_SPOKE_FRONT_PAINT_SWATCH", "garage_cam_part_wheels"},
+                                    {"WHEEL_SPOKE_REAR_PAINT_SWATCH", "garage_cam_part_wheels"},
+                                    {PartCameraKeys::kAllSpokesPaint, "garage_cam_part_side"},
+                                    {"WINDOW_TINT_SWATCH", "garage_cam_part_side"}},
+                                   kSampleSculptSteps, &vinyl);
 }
 
 } // namespace kltools

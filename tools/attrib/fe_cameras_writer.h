@@ -64,13 +64,23 @@ struct VinylCustomizationDesc {
 };
 // The sample disc's: 150 a layer, the sample car's three regions and the full body.
 VinylCustomizationDesc SampleVinylCustomization();
-
-// The frontend collection "customization" with its "part_camera" array (and
-// the vinyl figures when given); the caller has added the frontend class
-// (and the element types to the database).
+// The sculpt sliders' steps in hundredths: the held step and the tap step
+// (0: the attribute is not written).
+struct SculptStepsDesc {
+    int16_t mHeld = 0;
+    int16_t mTap = 0;
+};
+inline constexpr SculptStepsDesc kSampleSculptSteps{10, 5};
+// The frontend collection "customization" with its "part_camera" array,
+// when given the paint screen's "paint_camera" array of the same elements
+// (swatch slot names, or "WHEEL_SPOKE_ALL_PAINT_SWATCH"), the sculpt steps
+// and the vinyl figures; the caller has added the frontend class (and the
+// element types and, for the steps, "int16" to the database).
 void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras,
+                                 const std::vector<PartCameraDesc>& paintCameras = {}, SculptStepsDesc steps = {},
                                  const VinylCustomizationDesc* vinyl = nullptr);
-// The sample disc's: the slots the customisation lists frame, and "WHEEL_ALL".
+// The sample disc's: the slots the customisation lists frame, and "WHEEL_ALL";
+// the paint screen's areas; the sculpt steps; the vinyl figures.
 void AddSampleCustomizationPartCameras(VaultWriter& v);
 
 } // namespace kltools

@@ -69,6 +69,10 @@ void AddSampleFrontendSfx(VaultWriter& v) {
                               {23, "SOUND_BLOCKED"}}));
     v.AddCollection(Template(FESound::kDialogTemplate, FESound::kBaseTemplate,
                              {{1, "SOUND_DIALOG_ACCEPT"}, {7, "SOUND_SCROLL_SIDE"}, {8, "SOUND_SCROLL_SIDE"}}));
+    // The paint screen's: the finish and area steps and the kept colour over the base.
+    v.AddCollection(Template(stringhash32("paint"), FESound::kBaseTemplate,
+                             {{9, "SOUND_SCROLL_SIDE"}, {10, "SOUND_SCROLL_SIDE"}, {12, "SOUND_ACCEPT"},
+                              {13, "SOUND_SCROLL_SIDE"}, {14, "SOUND_SCROLL_SIDE"}}));
     AttribCollectionSpec c;
     c.mKey = MoviePlayer::kFrontendSfxCollection;
     c.mClass = sfx.mKey;

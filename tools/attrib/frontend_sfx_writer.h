@@ -1,7 +1,7 @@
 // The sample disc's front-end sound data: the frontend_sfx collection that
 // carries the movie volumes (each movie's name hash and volume 0..127) and the
-// mapping of sound names to menu sound triggers, and the base and "dialog"
-// sound templates.
+// mapping of sound names to menu sound triggers, and the base, "dialog" and
+// "paint" sound templates.
 #pragma once
 #include "tools/attrib/vault_writer.h"
 

@@ -36,6 +36,7 @@
 #include "tools/attrib/nis_candidate_writer.h"
 #include "tools/attrib/fe_global_writer.h"
 #include "tools/attrib/fe_tuning_writer.h"
+#include "fe/garage/package_format.h"
 #include "fe/garage/part_camera_format.h"
 #include "save/fe_global_format.h"
 #include "tools/common/byte_writer.h"
@@ -373,9 +374,11 @@ void AddSampleCars(VaultWriter& v) {
     CarKitSpec kit0{kSampleCarKit0, {{"BODY", "samplecar_body"}}, 1 /* stock */, {}, {SampleGarageData(3000, 0)}};
     kit0.mParts.insert(kit0.mParts.end(), bumpers.begin(), bumpers.end());
     kit0.mParts.insert(kit0.mParts.end(), fittings.begin(), fittings.end());
+    kit0.mSculptable = true; // the garage sculpts its bumpers and skirt
     // The wide body brings its own bumpers (its art, kit 1) and keeps the wheels and the rest.
     CarKitSpec wide{kSampleCarWideBodyKit, {{"BODY", "samplecar_widebody_body"}}, 3 /* wide body */, {}, {SampleGarageData(4500, 2)}};
     wide.mParts.insert(wide.mParts.end(), bumpers.begin(), bumpers.end());
+    wide.mSculptable = true; // its front bumper takes the sculpt
     const std::vector<CarKitSpec> kits = {kit0, wide, {kSecondCarKit0, {{"BODY", "othercar_body"}}, 0 /* base */, {2000}}};
     CarAttribSpec sample;
     sample.mCarTypeName = kSampleCarTypeName;
@@ -405,6 +408,13 @@ void AddSampleCars(VaultWriter& v) {
                                            stringhash32(kSampleSliderRideHeight), kSculptSliderKey,
                                            stringhash32(kSampleSliderTorque)};
     AddCarAttribRecords(v, parts, kits, {sample, second}, sliders);
+    // The quick upgrades: a power package of both tier-2 bumpers, and a
+    // handling package of the wheels, each for the sample car alone.
+    FEPartData power = SampleGarageData(1400, 2), handling = SampleGarageData(1000, 1);
+    power.mNameHash = kSamplePowerPackageText, handling.mNameHash = kSampleHandlingPackageText;
+    AddPackageRecords(v, {{"samplecar_power_package", 0, {{"samplecar_bumper_front", 1}, {"samplecar_bumper_rear", 1}},
+                           {kSampleCarTypeName}, power},
+                          {"samplecar_handling_package", 1, {{"samplecar_wheel", 0}}, {kSampleCarTypeName}, handling}});
 }
 
 // What the tyres read of a sample surface: asphalt grips fully, rolls
@@ -746,6 +756,7 @@ BuiltVault BuildSampleDatabaseVault() {
     types.push_back({kFESliderTypeName, kFESliderRecordSize}); // the tuning screen's rows
     types.push_back({PartCameraKeys::kEntryTypeName, sizeof(PartCameraEntry)}); // the part lists' cameras
     types.push_back({VinylCustomizationKeys::kRegionEntryTypeName, sizeof(VinylRegionCameraEntry)}); // the vinyl regions' cameras
+    types.push_back({PackageFormat::kPartEntryTypeName, sizeof(PackageFormat::PartEntry)}); // the packages' parts
     v.AddDatabase(kSpeechAttribClassCount + 19 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +

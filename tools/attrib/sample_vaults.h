@@ -30,6 +30,9 @@ inline constexpr float kSampleDamageWeights[3] = {1.0f, 0.8f, 0.6f};
 // upper-cased) and a second type. The attribute pack holds their part lists
 // and kits, the global bundle their car-info chunks.
 inline constexpr const char kSampleCarTypeName[] = "SAMPLECAR";
+// The names of the sample car's power and handling packages.
+inline constexpr uint32_t kSamplePowerPackageText = stringhash32("SAMPLE_POWER_PACKAGE");
+inline constexpr uint32_t kSampleHandlingPackageText = stringhash32("SAMPLE_HANDLING_PACKAGE");
 inline constexpr const char kSecondCarTypeName[] = "OTHERCAR";
 // The car-type record of the sample car's second pvehicle collection.
 inline constexpr const char kSampleSecondCarTypeName[] = "SAMPLECAR_GT";

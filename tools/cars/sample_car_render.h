@@ -22,6 +22,10 @@ inline constexpr const char kSamplePaintStock[] = "SAMPLECAR_PAINT_STOCK";
 inline constexpr const char kSampleGlossAttributeA[] = "GLOSS_A";
 inline constexpr const char kSampleGlossAttributeB[] = "GLOSS_B";
 inline constexpr float kSampleSwatchBlend = 0.5f;
+// The swatch's hue as the paint screen reads it (RED, GREEN, BLUE), and the
+// group's text id: the first of the paint screen's body finishes.
+inline constexpr uint32_t kSampleSwatchRgb = 0xC83228;
+inline constexpr uint32_t kSamplePaintGroupText = 0x2421696Cu;
 
 // One chunk per material, each with its own diffuse colour.
 void WriteSampleCarLightMaterials(ChunkWriter& w);

@@ -114,11 +114,16 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
           {{bStringHash("MAT0"), bStringHash(kSamplePaintBase)},
            {bStringHash("MAT1"), bStringHash(kSamplePaintDark)},
            {bStringHash(kSampleGlossAttributeA), bStringHash(kSamplePaintGlossA)},
-           {bStringHash(kSampleGlossAttributeB), bStringHash(kSamplePaintGlossB)}});
+           {bStringHash(kSampleGlossAttributeB), bStringHash(kSamplePaintGlossB)},
+           // The paint screen offers the group as its first body finish.
+           {bStringHash("LANGUAGEHASH"), kSamplePaintGroupText}});
     paint(CARPARTID_PAINT_SWATCH, "PAINT_SWATCH",
           {{bStringHash("MATNAMEA"), bStringHash(kSampleGlossAttributeA)},
            {bStringHash("MATNAMEB"), bStringHash(kSampleGlossAttributeB)},
-           {bStringHash("BLEND"), std::bit_cast<uint32_t>(kSampleSwatchBlend)}});
+           {bStringHash("BLEND"), std::bit_cast<uint32_t>(kSampleSwatchBlend)},
+           // The hue the paint screen's bar shows for the swatch.
+           {bStringHash("RED"), kSampleSwatchRgb >> 16}, {bStringHash("GREEN"), (kSampleSwatchRgb >> 8) & 0xFF},
+           {bStringHash("BLUE"), kSampleSwatchRgb & 0xFF}});
     // The striped preset's vinyl: its part is named (by its bare hash) as the
     // sample vinyl it draws. It and three more vinyls are what the garage
     // offers: the stripe takes one colour and moves freely; the square is of

@@ -340,6 +340,40 @@ std::string WindowTint() {
     return w.s;
 }
 
+// The paint screen: the title, the hue bar (its base, selector and value),
+// the 14 x 9 swatch grid with its cursor, the group and area toggles' texts,
+// the apply button, the body and wheel help objects, the tint's note and the
+// object shown only in a career.
+std::string Paint() {
+    Writer w;
+    w.Head("FEPaint.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Text("TITLE_DATA", 0, main, 0.0f, -200.0f);
+    w.Quad("BASE_COLOURBAR", 0, main, 0.0f, -150.0f, 480.0f, 16.0f, kBacking);
+    w.Quad("SELECTOR_COLOURBAR", 0, main, 0.0f, -150.0f, 6.0f, 22.0f, kWhite, 0.9f);
+    w.ShowHide(kWhite);
+    w.Text("VALUE_COLOURBAR", 0, main, 270.0f, -150.0f, 8);
+    for (int i = 0; i < 126; ++i)
+        w.Quad(FngFormat("COLOUR_SWATCH_%d", i + 1).c_str(), 0, main, -195.0f + 30.0f * float(i % 14),
+               -110.0f + 26.0f * float(i / 14), 26.0f, 22.0f, kPanel, 1.0f, 0x10000000);
+    w.Quad("CURSOR_POSITION", 0, main, -195.0f, -110.0f, 30.0f, 26.0f, kWhite, 1.1f);
+    w.ShowHide(kWhite);
+    w.Text(nullptr, 0xD03E7117u, main, -120.0f, 130.0f, 32); // the finish
+    w.Text(nullptr, 0xBDD29FDEu, main, 120.0f, 130.0f, 32);  // the area
+    w.ColourScript("SHOW_CATEGORY", kWhite, 255);
+    w.ColourScript("HIDE_CATEGORY", kWhite, 0);
+    w.Text(nullptr, 0xF6630882u, main, 0.0f, 160.0f, 64);    // the tint's note
+    w.Quad(nullptr, 0x6DBAAF8Cu, main, 0.0f, 190.0f, 160.0f, 20.0f, kBar); // apply
+    for (unsigned help : {0x32105229u, 0x8ACFA9D9u}) {
+        w.Quad(nullptr, help, main, 200.0f, 190.0f, 120.0f, 20.0f, kBacking);
+        w.ShowHide(kBacking);
+    }
+    w.Quad(nullptr, 0xC35E41CF, main, -200.0f, 190.0f, 120.0f, 20.0f, kBacking);
+    w.Responses({"ISWII", "SHOW_CATEGORY", "HIDE_CATEGORY"});
+    return w.s;
+}
+
 // The debug car browser's panel: seven rows of labels and values, the part
 // and preset strings and the help panel with its six commands.
 std::string DebugCarCustomize() {
@@ -533,6 +567,55 @@ std::string VinylModify() {
     return w.s;
 }
 
+// The sculpt screen: three slider rows whose bar texture slides with the
+// value, the region switcher and title, the zone indicators and their
+// layout, the wind-tunnel panel with two statistic bars and two figures,
+// the trigger hints and the bumper buttons the wind-tunnel view hides.
+std::string Autosculpt() {
+    Writer w;
+    w.Head("FE_Autosculpt.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("PANEL", 0, main, 0.0f, 120.0f, 600.0f, 200.0f, kPanel, 2.0f);
+    w.Text("TITLE_DATA", 0, main, 0.0f, 30.0f);
+    w.Text(nullptr, 0xDC18C4D4u, main, 0.0f, 46.0f);
+    w.Group(nullptr, 0x26D5CA82u, main);
+    const int switcher = w.Group(nullptr, 0xC1DE8600u, main);
+    w.s += FngFormat("script \"S%08X\"\n  Sh 0x%08X 1 0 0\n", 0x001B20C3u, 0x001B20C3u);
+    w.EmptyScript("POS1");
+    w.Group(nullptr, 0x9A9A801Eu, switcher);
+    w.Text(nullptr, 0x21754A54u, switcher, 0.0f, 62.0f);
+    for (unsigned trigger : {0x7ACB4C10u, 0x794EEE23u, 0x4530BBA3u})
+        w.Quad(nullptr, trigger, main, trigger == 0x7ACB4C10u ? -280.0f : 280.0f, 62.0f, 16.0f, 12.0f, kWhite);
+    for (unsigned bumper : {0x321D4171u, 0x321D4172u}) w.Quad(nullptr, bumper, main, 0.0f, 220.0f, 16.0f, 12.0f, kWhite);
+    const int sliders = w.Group(nullptr, 0x13D7DA50u, main);
+    w.Group(nullptr, 0x72BFBBC5u, main);
+    w.Group(nullptr, 0x34102662u, sliders);
+    for (unsigned layout : {0x03B0111Bu, 0x03B0111Cu, 0x03B0111Du})
+        w.s += FngFormat("script \"S%08X\"\n  Sh 0x%08X 1 0 0\n", layout, layout);
+    for (unsigned i = 0; i < 3; ++i) w.Group(nullptr, 0xF85A401Du + i, sliders);
+    for (int n = 1; n <= 3; ++n) {
+        const float y = 80.0f + 40.0f * float(n - 1);
+        w.Quad(FngFormat("WIDGET_HIGHLIGHT_%d", n).c_str(), 0, sliders, 0.0f, y, 560.0f, 34.0f, kBacking, 1.8f);
+        w.Highlights(kBacking);
+        w.Text(FngFormat("OPTION_NAME_%d", n).c_str(), 0, sliders, -200.0f, y, 32, 0x4);
+        w.Quad(FngFormat("UV_SLIDER_BAR_%d", n).c_str(), 0, sliders, 80.0f, y, 240.0f, 10.0f, kBar, 1.0f);
+        w.Quad(FngFormat("LEFT_ARROW_%d", n).c_str(), 0, sliders, -60.0f, y, 10.0f, 14.0f, kWhite);
+        w.ColourScript("INACTIVE", 0x505050, 255);
+        w.Quad(FngFormat("RIGHT_ARROW_%d", n).c_str(), 0, sliders, 220.0f, y, 10.0f, 14.0f, kWhite);
+        w.ColourScript("INACTIVE", 0x505050, 255);
+    }
+    const int tunnel = w.Group(nullptr, 0xC4F177A1u, main);
+    w.EmptyScript("APPEAR");
+    w.StatRows(tunnel, 100.0f, -200.0f);
+    w.Text("STATS_HEADER_5", 0, tunnel, -200.0f, -130.0f, 32, 0x4);
+    w.Text("STATS_HEADER_6", 0, tunnel, -200.0f, -110.0f, 32, 0x4);
+    w.Text(nullptr, 0x5F1268DBu, tunnel, 100.0f, -130.0f, 32, 0x4);
+    w.Text(nullptr, 0x5F1268DCu, tunnel, 100.0f, -110.0f, 32, 0x4);
+    w.Responses({"SHOW_SLIDERS"});
+    return w.s;
+}
+
 } // namespace garage_screens_fng
 
 std::string FngGarageScreenDescription(const char* packageName) {
@@ -550,7 +633,9 @@ std::string FngGarageScreenDescription(const char* packageName) {
     if (is("FECustomizationMenu.fng")) return FngAnimMenuDescription("FECustomizationMenu.fng");
     if (is("FECustomizePart_LIST.fng")) return garage_screens_fng::CustomizePartList();
     if (is("FeVisualWindowTint.fng")) return garage_screens_fng::WindowTint();
+    if (is("FEPaint.fng")) return garage_screens_fng::Paint();
     if (is("UI_DebugCarCustomize.fng")) return garage_screens_fng::DebugCarCustomize();
+    if (is("FE_Autosculpt.fng")) return garage_screens_fng::Autosculpt();
     if (is("FEVinylsLayerList.fng")) return garage_screens_fng::VinylsLayerList();
     if (is("FEVinylSelect.fng")) return garage_screens_fng::VinylSelect();
     if (is("FeVinylModify.fng")) return garage_screens_fng::VinylModify();

@@ -346,9 +346,12 @@ const SampleRace kSampleRaces[] = {
     {"race_sample_sectors", "1_2_1", 4, Discipline::Sectors},
     // Against the clock the player is shown the way: a marker over the next checkpoint.
     {"race_sample_timeattack", "1_3_1", 5, Discipline::Circuit, false, false, 0, true},
-    {"race_sample_speed", "1_4_1", 1, Discipline::Circuit},
+    // The speed race and the drift are raced from the second tier's race day.
+    {.mName = "race_sample_speed", .mEventId = "1_4_1", .mVariant = 1, .mDiscipline = Discipline::Circuit,
+     .mInSampleHub = true},
     {"race_sample_topspeed", "1_5_1", 2, Discipline::SpeedTraps},
-    {"race_sample_drift", "1_6_1", 8, Discipline::Drift},
+    {.mName = "race_sample_drift", .mEventId = "1_6_1", .mVariant = 8, .mDiscipline = Discipline::Drift,
+     .mInSampleHub = true},
     {"race_sample_drag", "1_7_1", 6, Discipline::Run, false, true, 0, false, true},
     {"race_sample_wheelie", "1_8_1", 7, Discipline::Run, false, false, 0, false, true},
     // The grip race as the career's first race day: its finish asks for the
@@ -583,6 +586,8 @@ constexpr uint32_t kSampleCustomHubTemplateKey = 0xF73E31D7u;
 // The race-day map's ready-made race day: the featured hub of its first tier
 // of them, the map's second.
 constexpr uint32_t kSampleRaceDayHubKey = 0x8FEB3CC6u, kSampleRaceDayTierKey = 0x4A65E953u;
+// The career map's second tier's race day.
+constexpr uint32_t kSampleSecondHubKey = 0x25ACC392u;
 // The sample hub's script: one state whose handlers of the front end's
 // choices (passed on by the message adapter) start that event of the hub's
 // races through the current hub, and put the chosen car in the hub's world.
@@ -639,6 +644,7 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
         const char* mPrefix;
         uint32_t mKey;
     } const scripted[] = {{"", stringhash32("hub_sample")},
+                          {"second_", kSampleSecondHubKey},
                           {"challenge_", kSampleChallengeHubKey},
                           {"raceday_", kSampleRaceDayHubKey}};
     auto add = [&core](const std::string& prefix, uint32_t hubKey, const HubHandler& h) {
@@ -836,10 +842,16 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     // one race day (its key hub, so the map's tier stepping lands on it),
     // beside the sample hub on the map.
     GameplayCollectionSpec second = Child("hub_sample_second", stringhash32("hub"), TemplateBinding::None);
-    second.mKey = 0x25ACC392u;
+    second.mKey = kSampleSecondHubKey;
     second.mTexts = {{"hub_id", "hub_sample_second"}, {"DebugName", "second sample hub"}};
     second.mInts = {{"HubType", kCareerHub}, {"DifficultyLevel", 1}, {"LocalizationTag", 1}, {"0x66F40B55", 4}};
-    second.mReferences = {{"Track", {track}, false}, {"Races", {gripRace}, true}};
+    // A race day of each career discipline: the grip race, the speed race,
+    // the drag race and the drift.
+    second.mReferences = {{"Track", {track}, false},
+                          {"Races",
+                           {gripRace, stringhash32("race_sample_speed"), stringhash32("race_sample_drag"),
+                            stringhash32("race_sample_drift")},
+                           true}};
     second.mBools = {{"InitiallyUnlocked", true}};
     GameplayCollectionSpec secondTier = Child("tier_sample_second", stringhash32("tier"), TemplateBinding::None);
     secondTier.mKey = 0xF4BBD847u;

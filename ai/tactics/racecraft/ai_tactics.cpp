@@ -35,6 +35,11 @@ AITacticStrategy::AITacticStrategy(const AIStrategyParams& params)
       mVehicle(params.mOwner != nullptr ? UCOM::QueryInterface<IVehicle>(params.mOwner) : nullptr) {}
 
 AITacticStrategy::~AITacticStrategy() {
+    // A car's strategy is replaced whenever its driver style changes: the
+    // tactic it was running undoes what it set on the car (a drag run's
+    // throttle and gearbox), or a car raced in a drag race would sit on the
+    // next race's grid with the drag throttle of a tactic no longer there.
+    if (mCurrent != nullptr) mCurrent->FinishTactic();
     for (unsigned i = 0; i < mCount; ++i) delete mTactics[i];
 }
 

@@ -56,6 +56,25 @@ TEST(Tactics, TheStrictlyBestScoreAboveZeroRunsAndTiesGoToTheEarlier) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST(Tactics, AStrategyDestroyedWhileATacticRunsFinishesThatTacticAlone) {
+    std::vector<std::string> log;
+    {
+        AITacticStrategy strategy(AIStrategyParams{nullptr, nullptr});
+        ASSERT_TRUE(strategy.Adopt(new FakeTactic(log, "race", 0.1f)) &&
+                    strategy.Adopt(new FakeTactic(log, "drag", 1.0f)));
+        strategy.DoStrategy(0.1f);
+        log.clear();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"drag finish"}));
+    // One that never chose a tactic finishes none.
+    {
+        AITacticStrategy idle(AIStrategyParams{nullptr, nullptr});
+        ASSERT_TRUE(idle.Adopt(new FakeTactic(log, "idle", 0.0f)));
+        idle.DoStrategy(0.1f);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"drag finish"}));
+}
+
 TEST(Tactics, TheGripStrategyRacesItsLineWhenNoOtherTacticBids) {
     // Registered by name, in the order race, pass, draft, block.
     AIGripStrategy grip(AIStrategyParams{nullptr, nullptr});
