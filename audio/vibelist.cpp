@@ -104,3 +104,5 @@ void LeaveVibelistHub() {
     InitializeVibelist(false, 1);
     sState.mHubFiltered = false;
 }
+
+void VibelistResetForTests() { sState = VibelistState{}; }

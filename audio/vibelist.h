@@ -48,3 +48,5 @@ void VibelistSongStarted();
 // the masks. Leaving the hub brings them back into the list of all songs.
 void FilterVibelistForHub(bool (*mayPlay)(u32 trackID, int organisation), int organisation);
 void LeaveVibelistHub();
+// Tests only: no playlist, nothing played or chosen.
+void VibelistResetForTests();

@@ -1,23 +1,26 @@
 // MAD decoding of 640 x 480 frames on one core, reported as a multiple of
 // real time at 25 fps: a key frame of detailed blocks, then predicted frames
 // of a picture sliding under the macroblocks (copies with motion, some coded).
-// And the frame display: whole frames of a 640 x 480 movie decoded and drawn
-// on the headless GL context (Mesa's software renderer), with the heap's
-// allocations over 300 movie frames (none: tables, maps and frames are made
-// once per movie).
+// And the frame display: whole frames of a 640 x 480 movie, MAD or VP6 (our
+// key frames through libavcodec), decoded and drawn on the headless GL
+// context (Mesa's software renderer), with the heap's allocations over 300
+// movie frames (none: tables, maps and frames are made once per movie).
 #include "foundation/memory/allocation_counters_test_support.h"
 #include "foundation/memory/heap.h"
 #include "movie/movie_display.h"
 #include "movie/rcmp.h"
 #include "platform/gx/gx_gl.h"
 #include "platform/os_arena.h"
+#include "movie/vp6_codec.h"
 #include "tools/movie/mad_encoder.h"
+#include "tools/movie/vp6_writer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,6 +44,21 @@ const std::vector<std::vector<uint8_t>>& Chunks() {
         std::vector<std::vector<uint8_t>> c;
         MadEncoder enc(kWidth, kHeight, 25.0);
         for (int i = 0; i < kFrames; ++i) c.push_back(i == 0 ? enc.KeyFrame(Picture(i)) : enc.PredictedFrame(Picture(i), true));
+        return c;
+    }();
+    return chunks;
+}
+
+// The same pictures as VP6 key frames, after the movie's header chunk.
+const std::vector<uint8_t>& Vp6Head() {
+    static const std::vector<uint8_t> head = MovieChunk(RCMP::kVp6HeaderId, Vp6HeaderPayload(kWidth, kHeight, 25, 1));
+    return head;
+}
+const std::vector<std::vector<uint8_t>>& Vp6Chunks() {
+    static const std::vector<std::vector<uint8_t>> chunks = [] {
+        std::vector<std::vector<uint8_t>> c;
+        const Vp6KeyFrameWriter writer(kWidth, kHeight);
+        for (int i = 0; i < kFrames; ++i) c.push_back(MovieChunk(RCMP::kVp6KeyId, writer.KeyFrame(Picture(i))));
         return c;
     }();
     return chunks;
@@ -107,17 +125,20 @@ void HeapFree(void* p) { bFree(p); }
 
 alignas(32) u8 gFifo[512 * 1024];
 
-// The 25 chunks over and over: each round starts at its key frame.
+// The head chunk (if any) once, then the 25 chunks over and over: each round starts at its key frame.
 struct LoopingSource {
+    const std::vector<std::vector<uint8_t>>* mChunks = nullptr;
+    const std::vector<uint8_t>* mHead = nullptr;
     size_t mNext = 0;
     RCMP::CHUNK mSlot[2];
     int mIndex = 0;
     static RCMP::CHUNK* Get(void* s) {
         auto* self = static_cast<LoopingSource*>(s);
-        const auto& all = Chunks();
+        const auto& all = *self->mChunks;
         self->mIndex ^= 1;
         RCMP::CHUNK& c = self->mSlot[self->mIndex];
-        const auto& chunk = all[self->mNext++ % all.size()];
+        const std::vector<uint8_t>* head = std::exchange(self->mHead, nullptr);
+        const auto& chunk = head ? *head : all[self->mNext++ % all.size()];
         c.mData = chunk.data();
         c.mSize = uint32_t(chunk.size());
         return &c;
@@ -125,7 +146,7 @@ struct LoopingSource {
     static void Release(void*, RCMP::CHUNK*) {}
 };
 
-void BM_MovieFrameDraw640x480(benchmark::State& state) {
+void MovieFrameDraw(benchmark::State& state, bool vp6) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     static bool arena = PlatformArenaInit();
     (void)arena;
@@ -140,14 +161,15 @@ void BM_MovieFrameDraw640x480(benchmark::State& state) {
     gMovieScreen.mWidescreen = [] { return true; };
     RCMP::rcmp_sys.alloc = HeapAlloc;
     RCMP::rcmp_sys.free = HeapFree;
-    Chunks();
     LoopingSource source;
+    source.mChunks = vp6 ? &Vp6Chunks() : &Chunks();
+    source.mHead = vp6 ? &Vp6Head() : nullptr;
     RCMP::CODEC_IDATA data;
     data.mSource = &source;
     data.mGetChunk = LoopingSource::Get;
     data.mReleaseChunk = LoopingSource::Release;
     auto decoder = std::make_unique<RCMP::DECODER>(data);
-    decoder->ChooseCodec(RCMP::MAD_CODEC_create(), decoder->GetChunk());
+    decoder->ChooseCodec(vp6 ? RCMP::VP6_CODEC_create() : RCMP::MAD_CODEC_create(), decoder->GetChunk());
     unsigned n = 0;
     RCMP::FRAME* frame = nullptr;
     // One movie frame: the next picture, handed to the display and drawn to the end.
@@ -177,7 +199,10 @@ void BM_MovieFrameDraw640x480(benchmark::State& state) {
     state.counters["frames_per_s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     if (took) state.SkipWithError("the heap grew over 300 movie frames");
 }
+void BM_MovieFrameDraw640x480(benchmark::State& state) { MovieFrameDraw(state, false); }
 BENCHMARK(BM_MovieFrameDraw640x480)->Unit(benchmark::kMillisecond);
+void BM_Vp6MovieFrameDraw640x480(benchmark::State& state) { MovieFrameDraw(state, true); }
+BENCHMARK(BM_Vp6MovieFrameDraw640x480)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // gameplay when a race is prepared, the race mode that chooses the sound
 // game mode and the mix map, and when the engines may read their data.
 #include "audio/game_audio.h"
+#include "audio/music.h"
 #include "audio/objects/car_sound_conn.h"
 #include "audio/sfx/engine_sfx.h"
 #include "gameplay/race/race_parameters.h"
@@ -9,6 +10,7 @@
 #include "movie/movie_player.h"
 #include "main/flow/game_flow.h"
 #include "sim/events/sound_events.h"
+#include "sim/iface/simable.h"
 #include "sim/iface/sound_event_calls.h"
 
 namespace {
@@ -31,6 +33,23 @@ const bool sInstalled = [] {
     gUqXSoundGameCalls.mIsBossRace = [] {
         GRaceParameters* race = GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetRaceParameters() : nullptr;
         return race != nullptr && race->GetIsBossRace();
+    };
+    // The music: its object and controller, and what it asks of the race.
+    ProvideMusicClasses();
+    gMusicGameCalls.mHasRaceStatus = [] { return GRaceStatus::fObj != nullptr; };
+    gMusicGameCalls.mIsPracticeMode = [] { return GRaceStatus::fObj != nullptr && GRaceStatus::fObj->IsPracticeMode(); };
+    gMusicGameCalls.mIsDDayRace = [] {
+        GRaceParameters* race = GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetRaceParameters() : nullptr;
+        return race != nullptr && race->GetIsDDayRace();
+    };
+    gMusicGameCalls.mRaceType = [] { return GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetRaceType() : -1; };
+    gMusicGameCalls.mRaceMode = [] {
+        GRaceParameters* race = GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetRaceParameters() : nullptr;
+        return race != nullptr ? int(race->GetRaceMode()) : -1;
+    };
+    gMusicGameCalls.mIsPlayerCar = [](const void* simable) {
+        const ISimable* s = ISimable::FindInstance(static_cast<HSIMABLE>(const_cast<void*>(simable)));
+        return s != nullptr && s->IsPlayer();
     };
     return true;
 }();

@@ -1,6 +1,7 @@
 // The cars' names as the front end's lists and the career's car table show
 // them: a car record's short name is the language string "CARNAME_<model>_SHORT"
-// of its vehicle's model, where the string table has one.
+// of its vehicle's model, its full name "CARNAME_<maker>_<entry>" of its
+// front-end entry, where the string table has one.
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/localize.h"
 #include "physics/vehicle/vehicle_format.h"
@@ -26,6 +27,19 @@ u32 CarShortNameHash(const FECarRecord& car) {
     return Localize::DoesStringExist(hash) ? hash : kFallbackCarName;
 }
 
+// A car's full name: the string "CARNAME_<maker>_<entry>" of its front-end
+// entry's maker and name, where the table has one. A car of no maker has none.
+u32 CarNameHash(const FECarRecord& car) {
+    const u32 feKey = car.GetFEKey();
+    const char* maker = FECarRecord::GetManufacturerName(feKey);
+    if (*maker == '\0') return kFallbackCarName;
+    char label[129];
+    FE::String::LocSNPrintf(label, sizeof label, "CARNAME_{0:s}_{1:s}",
+                            {FE::String::LocArg::Text(maker), FE::String::LocArg::Text(FECarRecord::GetEntryName(feKey))});
+    const u32 hash = FEHashUpper(label);
+    return Localize::DoesStringExist(hash) ? hash : kFallbackCarName;
+}
+
 // No manufacturer logos are looked up yet: the table keeps none.
 bool CarNameAndLogo(u32 handle, u32& nameHash, u32& logoHash) {
     const FECarRecord* car = CarDB::ActiveDatabase().GetCarRecordByHandle(handle);
@@ -36,6 +50,7 @@ bool CarNameAndLogo(u32 handle, u32& nameHash, u32& logoHash) {
 }
 
 const bool sCarTextCallsInstalled = [] {
+    DALVehicleCommands::gCarTextCalls.mNameHash = &CarNameHash;
     DALVehicleCommands::gCarTextCalls.mShortNameHash = &CarShortNameHash;
     gSaveCarCalls.mCarNameAndLogo = &CarNameAndLogo;
     return true;

@@ -23,9 +23,12 @@ const bool sCareerMapLinksInstalled = [] {
     bMemoryAddResetHookForTests([] { sCareerMapPackOpened = false; });
     gFEFlowCalls.mCreateHubMapFlow = &FEHubMapStateManager::CreateHubMapStateManager;
     gFEMapHubCalls.mFindHubObject = &FEMapHubs::FindHubObject;
-    // The map's customise option and the garage hub both open the garage flow on no car.
-    gFECareerMapFlowCalls.mCreateCustomize = [](FEStateManager* parent, int, int, int fromGarageHub) -> FEStateManager* {
-        return new FECustomizeStateManager(parent, 0, false, fromGarageHub != 0);
+    // The map's customise option and the garage hub open the garage flow on no
+    // car; the car lot opens it on the car just bought, a purchase the garage
+    // then saves when it is left.
+    gFECareerMapFlowCalls.mCreateCustomize = [](FEStateManager* parent, int handle, int fromCarLot,
+                                                int fromGarageHub) -> FEStateManager* {
+        return new FECustomizeStateManager(parent, unsigned(handle), fromCarLot != 0, fromGarageHub != 0);
     };
     FEMapStreamerCalls& s = gFEMapStreamerCalls;
     s.mDisableZoneSwitching = [](const char* reason) { TheTrackStreamer.DisableZoneSwitching(reason); };

@@ -22,7 +22,7 @@ extern s32 g_MaxSongs;
 namespace JukeboxKeys {
 inline constexpr u32 kAudioSystemClass = stringhash32("audiosystem");
 inline constexpr u32 kMusicClass = stringhash32("music");
-inline constexpr u32 kMainCollection = stringhash32("kerbline");
+inline constexpr u32 kMainCollection = 0x8BAA8566u; // the audio settings' main collection
 inline constexpr u32 kLicensedMusic = stringhash32("LicensedMusic"); // Attrib::RefSpec
 inline constexpr u32 kMapping = stringhash32("WSMapping");           // Attrib::RefSpec array, one per song
 // Words of a song's fixed layout: its default playability (low 8 bits) and

@@ -19,14 +19,14 @@ if(n LESS 600)
   message(FATAL_ERROR "only ${n} frames in the world:\n${text}")
 endif()
 # Main 1 state (5 objects, 3 controllers and the speech object's voice
-# position), music 1, one player car (13 objects,
+# position), music 1 (its object and controller), one player car (13 objects,
 # the rear point and the 13 controllers its sounds ask for), three AI cars (a
 # synthesised engine each, with its engine, hybrid motor, tunnel, car point,
 # rear point and drivetrain controllers), 5 environment states (a world
 # object each with its fountain point), 10 collision states
 # of one object each with its collision and scrape points, and 6 drive-by
 # states of one object each with its woosh point.
-set(expected "pools 0:1/5/4 1:1/1/0 2:1/13/14 3:3/3/18 5:5/5/5 6:10/10/20 7:6/6/6, fountains 2, instances made")
+set(expected "pools 0:1/5/4 1:1/1/1 2:1/13/14 3:3/3/18 5:5/5/5 6:10/10/20 7:6/6/6, fountains 2, instances made")
 list(GET pools 0 first)
 if(NOT first MATCHES "${expected} ([0-9]+)")
   message(FATAL_ERROR "the world's first frame holds other pools: ${first}")

@@ -50,13 +50,15 @@ $(grep '^fe: \|^script: hub' "$work/first.log" | tail -n 30)"
 echo "run 1: won and dominated in one race: the won and the dominated celebrations, two marker screens and dialog 39"
 
 # Each pick pays what it shows: a cash card its value and the basket's cash,
-# another card one marker of its kind and the basket's cash.
+# a performance-part card (kind 18, the sample car's engine) the basket's cash
+# and its part on the car, counted as no marker, another card one marker of
+# its kind and the basket's cash.
 grep '^fe: marker choice: ' "$work/first.log" | awk '
   { match($0, /kind [0-9]+, value [0-9]+, basket cash [0-9]+; cash [0-9]+ to [0-9]+, markers of the kind [0-9]+ to [0-9]+/)
     split(substr($0, RSTART, RLENGTH), f, /[^0-9]+/)
     kind = f[2]; value = f[3]; basket = f[4]; cash0 = f[5]; cash1 = f[6]; held0 = f[7]; held1 = f[8]
-    wantCash = cash0 + basket + (kind == 12 ? value : 0); wantHeld = held0 + (kind == 12 ? 0 : 1)
-    if (cash1 != wantCash || held1 != wantHeld || (cash1 == cash0 && held1 == held0)) {
+    wantCash = cash0 + basket + (kind == 12 ? value : 0); wantHeld = held0 + (kind == 12 || kind == 18 ? 0 : 1)
+    if (cash1 != wantCash || held1 != wantHeld || (kind != 18 && cash1 == cash0 && held1 == held0)) {
       print "FAILED: the pick did not pay what it shows: " $0; bad = 1 }
     sub(/^fe: marker choice: /, ""); print "run 1: " $0 }
   END { exit bad }' || fail "the two picks"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # kerbline --headless on a copy of the sample disc whose directory is taken
-# away once the front end runs: the disc-error screen takes over, and its
-# last screenshot shows the message in the start language (German on the
-# sample disc) inside the message's string box, over the dark panel.
+# away once the boot flow's movies are over (the attract movie is read whole
+# when it starts, so its pictures would go on without the disc): the
+# disc-error screen takes over, and its last screenshot shows the message in
+# the start language (German on the sample disc) inside the message's string
+# box, over the dark panel.
 # Usage: disc_error_shot.sh KERBLINE DISC WORKDIR
 set -u
 kerbline=$1
@@ -15,7 +17,7 @@ cp -r "$disc" "$work/disc"
   --frames 1000000 >"$work/out.log" 2>&1 &
 pid=$!
 for _ in $(seq 1 1200); do
-  grep -q "the Home menu may open" "$work/out.log" 2>/dev/null && break
+  grep -q "boot flow: movie Attract ended" "$work/out.log" 2>/dev/null && break
   sleep 0.1
 done
 before=$(ls "$work/shots" | wc -l)

@@ -15,15 +15,15 @@ script=$4
 rm -rf "$work"
 mkdir -p "$work/save" "$work/still_save"
 # The memory card is off: an empty save directory would meet the first boot's questions.
-# Drawn only for the pictures read (500 to 700), each stretch from at least 50
+# Drawn only for the pictures read (550 to 750), each stretch from at least 50
 # frames before its first picture: what the GPU side keeps from frame to frame
 # is made again by then; the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 450-700 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --frames 700 --trace-fe \
+"$kerbline" --headless --draw-frames 500-750 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --frames 750 --trace-fe \
   --pad-script "$script" --screenshot-every 50 "$work/shots" >"$work/out.log" 2>&1
 echo "status=$?"
 grep "^fe: push" "$work/out.log"
-grep -v 'buttons=C' "$script" | grep -v '^556 ' >"$work/still.pad"
-"$kerbline" --headless --draw-frames 450-700 --disc "$disc" --save "$work/still_save" --set IsMemcardEnabled=0 --frames 700 \
+grep -v 'buttons=C' "$script" | grep -v '^606 ' >"$work/still.pad"
+"$kerbline" --headless --draw-frames 500-750 --disc "$disc" --save "$work/still_save" --set IsMemcardEnabled=0 --frames 750 \
   --pad-script "$work/still.pad" --screenshot-every 50 "$work/still_shots" >"$work/still.log" 2>&1
 echo "still status=$?"
 KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work" <<'PY'
@@ -43,19 +43,19 @@ top = lambda c: min([y for x, y in lit(c)] or [999])
 # The car's paint: only at the car, over the corner's bottom edge where its
 # body shows above the second column's panel.
 paint = lambda v: v[0] > 60 and v[2] > 60 and v[1] + 40 < v[0] and v[1] + 40 < v[2]
-width, height, channels, rows = read_png(os.path.join(sys.argv[1], "still_shots", "frame_000500.png"))
+width, height, channels, rows = read_png(os.path.join(sys.argv[1], "still_shots", "frame_000550.png"))
 painted = [(x * 640 // width, y * 480 // height) for y in range(height) for x in range(width)
            if paint(rows[y][x * channels:x * channels + 3])]
 outside = [p for p in painted if p[0] < 300 or p[1] > 125]
 print("probe: %d painted pixels, %d away from the car" % (len(painted), len(outside)))
 print("probe: " + ("the car wears its paint, a colour nothing else shows" if len(painted) > 300 and not outside else "FAILED"))
-before, turned = corner("shots", 500), corner("shots", 550)
+before, turned = corner("shots", 550), corner("shots", 600)
 moved = sum(1 for p in before if not near(before[p], turned[p])) / float(len(before))
 print("probe: corner lit %.2f then %.2f, changed %.2f" % (share(before), share(turned), moved))
 print("probe: " + ("the garage car stands behind the main menu and turns"
                    if share(before) > 0.2 and share(turned) > 0.2 and moved > 0.05 else "FAILED"))
 ok = True
-for frame in (600, 650, 700):
+for frame in (650, 700, 750):
     zoomed, still = corner("shots", frame), corner("still_shots", frame)
     print("probe: frame %d lit %.2f top %d, without the zoom %.2f top %d" %
           (frame, share(zoomed), top(zoomed), share(still), top(still)))

@@ -1,8 +1,9 @@
-// The boot movie seen: a headless boot on the sample disc writes every fifth
-// frame; while the movie plays the shots show its colour bars at the colours
-// the display's conversion gives their encoded Y, U and V (within 2), the
-// marked band on top, letterboxed on the 4:3 screen, and no subtitle box over
-// the bars. Two runs write the same pictures.
+// The boot movies seen: a headless boot on the sample disc writes every fifth
+// frame; while the bumper (MAD) and then the attract movie (VP6, its bars
+// right to left) play, the shots show their colour bars at the colours the
+// display's conversion gives their encoded Y, U and V (within 2), the marked
+// band on top, letterboxed on the 4:3 screen, and no subtitle box over the
+// bars. Two runs write the same pictures.
 #include "movie/movie_display.h"
 #include "platform/gx/gx_png.h"
 #include "tools/movie/movie_writer.h"
@@ -40,7 +41,7 @@ std::string Boot(const std::string& name) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir + "/save --headless" +
-                            " --frames 130 --screenshot-every 5 " + dir + "/shots > " + dir + ".log 2>&1";
+                            " --frames 250 --screenshot-every 5 " + dir + "/shots > " + dir + ".log 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return dir + "/shots";
 }
@@ -49,35 +50,42 @@ TEST(MovieShown, TheBootMoviesBarsShowAtTheirEncodedColoursTopBandOnTop) {
     const std::string shots = Boot("first");
     // 320 x 240 on a 4:3 screen: x from 160, 360 lines from line 60 (rows 1.5 lines each).
     constexpr int kX0 = 160, kY0 = 60, kBarWidth = 64;
-    int moviePictures = 0;
-    for (const auto& e : fs::directory_iterator(shots)) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(shots)) files.push_back(e.path());
+    std::sort(files.begin(), files.end()); // frame order
+    int moviePictures = 0, attractPictures = 0;
+    for (const fs::path& file : files) {
         std::vector<u8> rgba;
         u32 w = 0, h = 0;
-        ASSERT_TRUE(GxReadPng(e.path().c_str(), rgba, w, h)) << e.path();
+        ASSERT_TRUE(GxReadPng(file.c_str(), rgba, w, h)) << file;
         ASSERT_EQ(w, 640u);
         auto at = [&](int x, int y) {
             const size_t i = (size_t(y) * w + size_t(x)) * 4;
             return Rgb{rgba[i], rgba[i + 1], rgba[i + 2]};
         };
         auto near = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2; };
-        const Rgb first = Converted(kltools::kSampleBars[0]);
-        if (!near(at(kX0 + kBarWidth / 2, 240), first)) continue; // no movie on this frame
-        ++moviePictures;
+        const Rgb leftmost = at(kX0 + kBarWidth / 2, 240);
+        const bool bumper = near(leftmost, Converted(kltools::kSampleBars[0]));
+        const bool attract = near(leftmost, Converted(kltools::kSampleBars[4]));
+        if (!bumper && !attract) continue; // no movie on this frame
+        ++(bumper ? moviePictures : attractPictures);
+        EXPECT_TRUE(attract || attractPictures == 0) << file << ": the bumper after the attract movie";
         for (int i = 0; i < 5; ++i) {
-            const Rgb want = Converted(kltools::kSampleBars[i]);
+            const Rgb want = Converted(kltools::kSampleBars[bumper ? i : 4 - i]);
             // Down the whole bar below the band: no box over it.
             for (int y = kY0 + 30; y < kY0 + 360; y += 6) {
                 const Rgb got = at(kX0 + kBarWidth * i + kBarWidth / 2, y);
-                ASSERT_TRUE(near(got, want)) << e.path() << " bar " << i << " line " << y << ": " << got.r << "," << got.g << ","
+                ASSERT_TRUE(near(got, want)) << file << " bar " << i << " line " << y << ": " << got.r << "," << got.g << ","
                                              << got.b << " for " << want.r << "," << want.g << "," << want.b;
             }
         }
         const Rgb band = Converted(kltools::kSampleTopBand), got = at(320, kY0 + 8);
-        EXPECT_TRUE(near(got, band)) << e.path() << ": the top band reads " << got.r << "," << got.g << "," << got.b;
+        EXPECT_TRUE(near(got, band)) << file << ": the top band reads " << got.r << "," << got.g << "," << got.b;
         EXPECT_EQ(at(320, kY0 - 2).r, 0) << "letterbox above";
         EXPECT_EQ(at(320, kY0 + 362).r, 0) << "letterbox below";
     }
-    EXPECT_GE(moviePictures, 20) << "the movie fills the run: shots every fifth frame";
+    EXPECT_GE(moviePictures, 20) << "the bumper's 3 s: shots every fifth frame";
+    EXPECT_GE(attractPictures, 5) << "the attract movie's 1 s after it";
 
     const std::string again = Boot("second");
     int compared = 0;
@@ -88,7 +96,7 @@ TEST(MovieShown, TheBootMoviesBarsShowAtTheirEncodedColoursTopBandOnTop) {
         EXPECT_TRUE(x == y) << e.path().filename() << " differs between runs";
         ++compared;
     }
-    EXPECT_GE(compared, 26); // every fifth of 130 frames, and the shown frames beyond them
+    EXPECT_GE(compared, 50); // every fifth of 250 frames, and the shown frames beyond them
 }
 
 } // namespace

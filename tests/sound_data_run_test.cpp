@@ -31,8 +31,10 @@ const std::vector<std::string> kEventSystems = {
     "read sound\\evt_sys\\DAMAGE.csi",      "read sound\\evt_sys\\STITCH.csi",     "read sound\\evt_sys\\TURBO.csi"};
 
 TEST(SoundDataRun, TheFrontEndAndTheRaceLoadTheirSoundDataOnceInOrder) {
+    // The front end's one file: the music object's map.
     std::vector<std::string> expected = kEventSystems;
-    expected.push_back("batch of 0 files in");
+    expected.push_back("read sound\\WSData\\WSDATA.bin");
+    expected.push_back("batch of 1 files in");
     // Once the front end's sound is in, the common object's banks: the shared
     // one and the front end's own (its menu samples).
     expected.push_back("read sound\\Global\\MAIN_AEMS.abk");

@@ -392,7 +392,7 @@ bool ShowsTheMenusFourRows(const Shot& s) {
 // in step.
 TEST(BootNoticeRun, TheWalkShowsBothNoticesTheSplashAndTheMenuThenTheOpeningRaceRuns) {
     const std::string dir = std::string(KL_WORK_DIR) + "/home_menu_walk";
-    const std::string mode = "--frames 3400 --trace-fe --draw-frames 100-330,430-700,2800-2860 --capture " + dir +
+    const std::string mode = "--frames 3400 --trace-fe --draw-frames 100-330,430-750,2800-2860 --capture " + dir +
                              "/run.jlg --screenshot-every 10";
     const HomeRun run = RunWithScript("walk", KL_FE_NOTICES_WALK_PAD, "--set ShowStrapNotice=1", mode.c_str());
     ASSERT_EQ(run.mStatus, 0) << run.mLog;

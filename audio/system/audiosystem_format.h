@@ -20,6 +20,8 @@ inline constexpr uint32_t kIGGlobalBank = 0x0663AAF3;  // element 0: "sound\IG_G
 inline constexpr uint32_t kIGGlobalBank2 = 0x916AA05D; // element 0: "sound\IG_Global\"
 inline constexpr uint32_t kSkidBank = 0xBD6F7135;      // element 0: "sound\Skids\"
 inline constexpr uint32_t kWSDataFile = 0xBAF7CDCD;    // element 0: "sound\WSData\", raw data
+// The music's stream file, beside the music map (a single string key).
+inline constexpr uint32_t kMusicStreamFile = stringhash32("MusicStreamFile");
 // The language settings' speech and cut-scene files (single string keys):
 // the speech index, the speech library's event database, the sound command
 // data of the speech functions, the stream file the speech samples are read
@@ -53,7 +55,20 @@ inline constexpr const char* kSampleStitchBanks[1] = {"STITCH.abk"};
 inline constexpr const char* kSampleIGGlobalBank2 = "INDUCTION.abk";
 inline constexpr const char* kSampleSkidBank = "FX_SKID.abk";
 inline constexpr const char* kSampleWSDataFile = "WSDATA.bin";
+inline constexpr const char* kSampleMusicStreamFile = "MUSIC.str";
 } // namespace AudioSystemKeys
+
+// The `music` collection of a track id (the jukebox's song key): its fixed
+// layout's word 8 is the song's event id (as the jukebox's preview reads
+// it); the other fields are attributes.
+namespace MusicKeys {
+inline constexpr uint32_t kClass = stringhash32("music");
+inline constexpr unsigned kEventWord = 8;
+inline constexpr unsigned kLayoutSize = 36;
+inline constexpr uint32_t kHub = stringhash32("Hub");               // array of organisation ids (int)
+inline constexpr uint32_t kAltEventID = stringhash32("AltEventID"); // uint32_t: the event music state 2 plays
+inline constexpr uint32_t kNameKey = stringhash32("NameKey");       // uint32_t: the hash the title, artist and album keys extend
+} // namespace MusicKeys
 
 // A car's audio attributes: the caraudio collection a vehicle's CARAUDIO
 // names, whose block holds its shift-pattern and engine-audio references.

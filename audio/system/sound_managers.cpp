@@ -71,7 +71,7 @@ void CSTATEMGR_Main::EnterWorld(eSndGameMode mode) {
 
 void CSTATEMGR_Music::EnterWorld(eSndGameMode mode) {
     if (GetStateCount() == 0) {
-        MakePool(*this, 1, 0x1, 0);
+        MakePool(*this, 1, 0x1, 0x1); // the music object and its controller
         if (CSTATE_Base* s = GetStateObj(0)) s->Attach(nullptr);
     }
     CSTATEMGR_Base::EnterWorld(mode);

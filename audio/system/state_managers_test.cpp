@@ -77,7 +77,7 @@ TEST_F(StateManagers, EachPoolHoldsTheObjectsAndControllersOfItsMasks) {
         bool mAttached;
     } cases[] = {
         {&main, 0, 1, 5, 3, "CSTATE_Main", true}, // index 2 has no class
-        {&music, 1, 1, 1, 0, "CSTATE_Music", true},
+        {&music, 1, 1, 1, 1, "CSTATE_Music", true}, // the music object and its controller
         // The rear point and what the car's sounds ask for: wheel, engine,
         // hybrid motor, tunnel, car point, four wheel points, two side points,
         // induction and drivetrain.

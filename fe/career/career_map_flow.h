@@ -21,7 +21,7 @@ struct FECareerMapFlowCalls {
     // Car choice for a mode and hub; empty: the car choice flow (the last argument is its confirm-exit).
     FEStateManager* (*mCreateCarSelect)(FEStateManager* parent, int mode, u32 hubKey, bool straightToRace) = nullptr;
     // Customisation; empty: a flow that hands back 0.
-    FEStateManager* (*mCreateCustomize)(FEStateManager* parent, int a, int b, int fromGarageHub) = nullptr;
+    FEStateManager* (*mCreateCustomize)(FEStateManager* parent, int carHandle, int fromCarLot, int fromGarageHub) = nullptr;
     // The garage scene's camera take (FeGarageMain::PlayICECam); empty: none.
     void (*mPlayICECam)(const char* take) = nullptr;
     // Covers the garage scene (FeGarageMain::ShowBlackPoly) and shows a random car there.

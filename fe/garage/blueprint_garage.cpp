@@ -12,11 +12,13 @@
 #include "foundation/base/name_hash.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "platform/os_report.h"
 #include "save/cardb/car_customization_record.h"
 #include "save/cardb/player_car_db.h"
 #include "save/cardb/vehicle_stats.h"
 
 #include <cstdio>
+#include <string>
 
 using VCarInfo = DALVehicleCommands::CarInfo;
 using DALVehicleCommands::RaceMode;
@@ -120,6 +122,7 @@ void FECarsBlueprints::UpdateCarList(unsigned selectHandle) {
 
     mCars = cars.mCars;
     mCarCount = int(mCars.size());
+    if (FEStateManager::sTrace) TraceCarList();
     mCurrentCar = 0;
     for (int i = 0; i < mCarCount; ++i)
         if (mCars[size_t(i)].mHandle == selectHandle) {
@@ -143,6 +146,21 @@ void FECarsBlueprints::UpdateCarList(unsigned selectHandle) {
         FE::Object::SetScript(mPackageName, kHelpGroup, GarageH("SHOW"), true);
     }
     UpdateCarDisplay();
+}
+
+// One line per list the filter gives ("fe: blueprint garage: drift cars 00000015; cash 5000"),
+// so a run can tell which cars each race mode holds.
+void FECarsBlueprints::TraceCarList() const {
+    static const char* const kFilterNames[kAllModes + 1] = {"grip", "drift", "drag", "speed", "all"};
+    std::string line = "fe: blueprint garage: ";
+    line += mCarFilter >= 0 && mCarFilter <= kAllModes ? kFilterNames[mCarFilter] : "?";
+    line += " cars";
+    char handle[12];
+    for (const VCarInfo& car : mCars) {
+        std::snprintf(handle, sizeof handle, " %08x", car.mHandle);
+        line += handle;
+    }
+    OSReport("%s; cash %d\n", line.c_str(), GarageScreenDalInt(DALCareer::kCash));
 }
 
 void FECarsBlueprints::SetCarFilter(int filter, unsigned selectHandle) {

@@ -68,6 +68,7 @@ public:
 
 private:
     void UpdateCarList(unsigned selectHandle);
+    void TraceCarList() const;
     void UpdateCarDisplay();
     void UpdateBlueprintList();
     void UpdateBlueprintDisplay();

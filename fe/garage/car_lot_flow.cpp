@@ -173,9 +173,12 @@ void FECarLotStateManager::ShowCurrentCar() {
     FE::Object::SetVisibility(FE::Object::FindObject(package, CarLotH("HELP_SELECT_GROUP_1")), !mLocked);
     FE::Object::SetScript(package, CarLotH("LOCK_ICON"), CarLotH(mLocked ? "SHOW" : "HIDE"), true);
     RefreshLotScreen(*car, CarLotDalInt(DALCareer::kCash));
-    if (sTrace)
-        OSReport("fe: car lot: car %d of %d, drive-train filter %d, drive train %d, price %d, %s\n", mCurrent + 1,
-                 int(mShown.size()), mFilter, car->mDriveTrain, mPrice, mLocked ? "locked" : "unlocked");
+    if (sTrace) {
+        const char* name = Localize::GetLocalizedString(car->mNameHash);
+        OSReport("fe: car lot: car %d of %d, drive-train filter %d, drive train %d, price %d, %s: \"%s\"\n", mCurrent + 1,
+                 int(mShown.size()), mFilter, car->mDriveTrain, mPrice, mLocked ? "locked" : "unlocked",
+                 name != nullptr ? name : "");
+    }
     const char* count = Localize::GetLocalizedString(kTextCount);
     FE::String::Printf(package, CarLotH("NUMBER_OF_DATA"), count ? count : "",
                        {FE::String::LocArg::Int(mCurrent + 1), FE::String::LocArg::Int(int(mShown.size()))});

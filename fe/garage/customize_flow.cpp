@@ -32,6 +32,7 @@
 #include "fe/ui/widgets/anim_menu.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "foundation/base/bstring.h"
+#include "platform/os_report.h"
 #include "sim/attrib/attrib.h"
 #include "sim/events/moment_events.h"
 
@@ -663,12 +664,17 @@ void FECustomizeStateManager::CheckAndPurchasePart(bool) {
         ShowDialog(kStateNoCash);
         return;
     }
-    if (ISelectablePart* part = gCarCustomizeManager.PopTopPart(0)) Cart().AddPartToCart(part, true);
+    if (ISelectablePart* part = gCarCustomizeManager.PopTopPart(0)) {
+        if (sTrace) OSReport("fe: customise: carted part %08x, price %d\n", part->GetHALIDHash(), part->GetPrice());
+        Cart().AddPartToCart(part, true);
+    }
     SwitchForward(kMenuPackage, kStateMenu, 1);
 }
 
 void FECustomizeStateManager::Checkout(int popCount) {
+    const int before = CustomizeDalInt(DALCareer::kCash);
     Cart().Checkout();
+    if (sTrace) OSReport("fe: customise: checkout, cash %d to %d\n", before, CustomizeDalInt(DALCareer::kCash));
     mSaveNeeded = true;
     mNewBlueprint = false;
     DALVehicleCommands::GetActiveBlueprintNumber active(mCarInfo.mHandle);

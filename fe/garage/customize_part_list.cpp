@@ -18,6 +18,7 @@
 #include "fe/garage/customize_menu.h"
 #include "fe/garage/paint_part.h"
 #include "foundation/base/name_hash.h"
+#include "platform/os_report.h"
 #include "save/cardb/car_customization_record.h"
 
 #include <cstdio>
@@ -49,8 +50,9 @@ float PartListChange(const SliderBar& now, const SliderBar& base) {
     return 0.25f * float(now.mLevel - base.mLevel) + now.mFill - base.mFill;
 }
 
-void PartListSetPrice(FEString* price, ISelectablePart* part) {
-    if (price == nullptr) return;
+// The text a row's price place shows: the installed or owned text, or 0 for
+// the part's price as a plain integer.
+u32 PartListPriceText(ISelectablePart* part) {
     const ShoppingCart& cart = ShoppingCart::sCarts[0];
     if (gCarCustomizeManager.IsPartInstalled(part)) {
         // In the cart or on the blueprint: the one the car will have reads
@@ -61,15 +63,16 @@ void PartListSetPrice(FEString* price, ISelectablePart* part) {
         } else if (const ShoppingCartItem* package = cart.IsPartSlotInPackage(part->GetSlotId())) {
             installed = package->GetPart() && part->GetPart() && package->GetPart()->IsPartInPackage(*part->GetPart());
         }
-        FE::String::SetLanguageHash(price,
-                                    installed ? FECustomizePartList::kInstalledText : FECustomizePartList::kOwnedText);
-        return;
+        return installed ? FECustomizePartList::kInstalledText : FECustomizePartList::kOwnedText;
     }
-    if (gCarCustomizeManager.IsPartInInventory(part)) {
-        FE::String::SetLanguageHash(price, FECustomizePartList::kOwnedText);
-        return;
-    }
-    FE::String::Printf(price, "{0:d}", {LocArg::Int(part->GetPrice())});
+    if (gCarCustomizeManager.IsPartInInventory(part)) return FECustomizePartList::kOwnedText;
+    return 0;
+}
+
+void PartListSetPrice(FEString* price, ISelectablePart* part) {
+    if (price == nullptr) return;
+    if (const u32 text = PartListPriceText(part)) FE::String::SetLanguageHash(price, text);
+    else FE::String::Printf(price, "{0:d}", {LocArg::Int(part->GetPrice())});
 }
 
 } // namespace
@@ -196,7 +199,19 @@ void FECustomizePartList::Setup(int slot, const DALVehicleCommands::CarInfo& inf
     if (sCalls.mSlotParts) sCalls.mSlotParts(slot, parts, sculpt, option, secondSlot);
     else if (sculpt) AutosculptSelectablePart::GetPartsList(slot, parts, 0, -1, option, secondSlot);
     else StandardSelectablePart::GetPartsList(slot, parts, 0, -1);
-    HideRowsFrom(SetupPartList(parts, sculpt) + 1);
+    const int rows = SetupPartList(parts, sculpt);
+    HideRowsFrom(rows + 1);
+    if (!FEStateManager::sTrace) return;
+    // What each row offers, for runs that check a purchase by the log.
+    for (int n = 0; n < rows; ++n) {
+        auto* row = static_cast<CustomizePartArrayDatum*>(GetDatumAt(n));
+        if (row == nullptr) continue;
+        const u32 text = PartListPriceText(row->mPart);
+        if (text) OSReport("fe: part list: slot %d, row %d of %d, part %08x, text %08X\n", slot, n + 1, rows,
+                           row->mPart->GetHALIDHash(), text);
+        else OSReport("fe: part list: slot %d, row %d of %d, part %08x, price %d\n", slot, n + 1, rows,
+                      row->mPart->GetHALIDHash(), row->mPart->GetPrice());
+    }
 }
 
 void FECustomizePartList::Setup(int packageType, const DALVehicleCommands::CarInfo& info) {

@@ -39,6 +39,10 @@ inline constexpr unsigned kTierIndex = stringhash32("TierIndex");
 // Of a front-end entry's parent, the car's maker: its name (char*), as the
 // car name texts and the maker logos spell it ("CARNAME_<maker>_<entry>").
 inline constexpr unsigned kManufacturerName = stringhash32("ManufacturerName");
+// Of a front-end entry: its own name (char*). The vault keys a collection by
+// the hash of its name alone, so the entry spells the name its car's text
+// label is built from.
+inline constexpr unsigned kEntryName = stringhash32("EntryName");
 
 // Of a car record: its model name (char*, compared with the pvehicle's MODEL),
 // the byte telling that the car is valid on this platform, the special-edition byte.

@@ -66,6 +66,9 @@ public:
     // feKey; "" without the entry, its parent or a name. Never null.
     static const char* GetManufacturerName(u32 feKey);
     const char* GetManufacturerName() const { return GetManufacturerName(GetFEKey()); }
+    // The front-end entry's own name as it spells it; "" without the entry or
+    // a name. Never null.
+    static const char* GetEntryName(u32 feKey);
     // The special-edition byte of the first car record of the vehicle's model name.
     bool IsSpecialEditionCar() const;
     // The career has unlocked it (asked by its FE key).

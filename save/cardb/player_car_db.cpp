@@ -576,6 +576,14 @@ const char* FECarRecord::GetManufacturerName(u32 feKey) {
     return name != nullptr && name->Get() != nullptr ? name->Get() : "";
 }
 
+const char* FECarRecord::GetEntryName(u32 feKey) {
+    const Attrib::Collection* entry = Attrib::FindCollection(CarCatalogue::kFrontEndClass, feKey);
+    if (entry == nullptr) return "";
+    const Attrib::Instance in(entry);
+    const auto* name = static_cast<const Ptr32<const char>*>(in.GetAttributePointer(CarCatalogue::kEntryName, 0));
+    return name != nullptr && name->Get() != nullptr ? name->Get() : "";
+}
+
 int FECarRecord::GetCost() const {
     return ValueOf<s32>(Attrib::FindCollection(CarCatalogue::kFrontEndClass, mFEKey), CarCatalogue::kCost);
 }

@@ -265,6 +265,19 @@ TEST_F(Catalogue, TheManufacturerIsTheNameOfTheFrontEndEntrysParent) {
     EXPECT_STREQ(car.GetManufacturerName(), "ARDEN");
 }
 
+// The entry spells its own name, the maker's collection and a missing entry
+// none: a car's text label is built from it and never from a null.
+TEST_F(Catalogue, AFrontEndEntrySpellsItsOwnNameAndAMakerOrAMissingEntryNone) {
+    kltools::FrontEndCarSpec made = Entry("madecar_fe", "", 0);
+    made.mManufacturer = "ARDEN";
+    Load(Vault({Preset("p_zero", "samplecar", 0)}, {made, Entry("carentry_fe", "", 0)}));
+    const struct {
+        const char* entry;
+        const char* name;
+    } cases[] = {{"madecar_fe", "madecar_fe"}, {"carentry_fe", "carentry_fe"}, {"ARDEN", ""}, {"nosuchfe", ""}};
+    for (const auto& c : cases) EXPECT_STREQ(FECarRecord::GetEntryName(stringhash32(c.entry)), c.name) << c.entry;
+}
+
 TEST_F(Catalogue, CostSpecialEditionAndFinesComeFromTheAttributeData) {
     Load(Vault({Preset("p_zero", "samplecar", 0)}, {}));
     FECarRecord car;

@@ -66,6 +66,10 @@ public:
     virtual int GetStretchMult() { return 4096; }
     virtual void SetStretchMult(int /*mult*/) {}
     virtual int GetHandle() { return -1; }
+    // A stream made elsewhere (not owned) that a stream track made without
+    // one plays through; DetachStream hands it back (its handle, -1 none).
+    virtual void AttachStream(int /*handle*/) {}
+    virtual int DetachStream() { return -1; }
     virtual void SetName(const char* /*name*/) {}
     virtual void SetFilePath(const char* /*path*/) {}
     virtual void StreamCache(void* /*data*/, u32 /*size*/) {}
@@ -103,7 +107,8 @@ public:
     PathToSnd();
     virtual ~PathToSnd();
     // A stream host track with a buffer of `seconds` at bytesPerMs (48 when 0),
-    // over `requests` stream requests; seconds 0 makes a track without a stream.
+    // over `requests` stream requests; seconds 0 makes a track without a
+    // stream of its own, silent until one is attached.
     virtual int CreateStreamTrack(IPathTrack** out, int requests, int bytesPerMs, int seconds);
     virtual int CreateBankTrack(IPathTrack** out);
 };

@@ -103,6 +103,7 @@ protected:
 class PathTrackSndStream final : public PathTrackSnd {
 public:
     PathTrackSndStream(int requests, int bufferBytes) : mMaxRequests(requests) {
+        if (bufferBytes <= 0) return; // a stream is attached later
         int overhead = SNDSTRM_overhead(requests, kStreamPackets);
         mBlockSize = overhead + bufferBytes;
         mBlock = PATHI_memalloc(u32(mBlockSize) + 32);
@@ -111,12 +112,30 @@ public:
         SNDPLAYOPTS o = mOpts;
         mStream = SNDSTRM_create(&o, requests, mBlockSize, aligned, kStreamPackets);
         mHandle = mStream;
+        mOwned = true;
     }
     ~PathTrackSndStream() override {
-        if (mStream >= 0) SNDSTRM_destroy(mStream);
+        if (mStream >= 0 && mOwned) SNDSTRM_destroy(mStream);
         PATHI_memfree(mBlock);
     }
     bool Made() const { return mStream >= 0; }
+
+    void AttachStream(int handle) override {
+        if (mOwned || handle < 0) return;
+        mStream = mHandle = handle;
+        mCount = 0;
+        mStale = true;
+        ApplyVolume();
+    }
+    int DetachStream() override {
+        if (mOwned || mStream < 0) return -1;
+        SNDSTRM_purge(mStream);
+        const int handle = mStream;
+        mStream = mHandle = -1;
+        mCount = 0;
+        mStale = true;
+        return handle;
+    }
 
     void Stop() override {
         if (mStream >= 0) SNDSTRM_purge(mStream);
@@ -257,6 +276,7 @@ private:
     int mCount = 0;
     u8* mCache = nullptr; // not owned
     u32 mCacheSize = 0;
+    bool mOwned = false; // the stream was made here (else attached, or none)
 };
 
 class PathTrackSndBank final : public PathTrackSnd {
@@ -397,9 +417,13 @@ private:
 
 int Path::PathToSnd::CreateStreamTrack(IPathTrack** out, int requests, int bytesPerMs, int seconds) {
     *out = nullptr;
-    if (seconds <= 0) return PATH_ERR_BADARG;
+    if (seconds < 0) return PATH_ERR_BADARG;
     if (requests < 2) requests = 2;
     if (requests > kStreamTrackRequests) requests = kStreamTrackRequests;
+    if (seconds == 0) {
+        *out = new PathTrackSndStream(requests, 0);
+        return 0;
+    }
     int bytes = seconds * 1000 * (bytesPerMs > 0 ? bytesPerMs : 48);
     int least = gPath.mTovi ? gPath.mTovi->GetMinStreamBufferSize(requests) : kStreamMinBuffer;
     if (bytes < least) bytes = least;

@@ -377,6 +377,50 @@ TEST_F(PathStreamTrack, TwoSegmentsPlayAThenBOnTheBeatAfterAnEvent) {
     mFromDisc = false;
 }
 
+// A stream track made without a stream of its own is silent until a stream
+// made elsewhere is attached; detached, it hands that stream back.
+TEST_F(PathStreamTrack, ATrackWithoutItsOwnStreamPlaysThroughAnAttachedOne) {
+    SoundStreamSpec a;
+    a.mChannels = {ToneSamples(1000, 32000, kSegmentSamples, 8000)};
+    std::vector<u8> file = WriteStream({a});
+    PadStream(file, 128);
+    WsdMap m;
+    m.mSegments = {{0, kSegmentSamples}};
+    WsdNode n;
+    n.mBranches = {{-128, 127, 0}};
+    m.mNodes = {n};
+    m.mEvents.push_back({1, 0, false, 0, {WsdActionOf(kTrack0, 4, 0, 0, 0xFF00)}});
+    mMap = WriteWsdMap(m);
+    ASSERT_EQ(PATH_addmapfile(mMap.data(), u32(mMap.size())), 0);
+    ASSERT_EQ(PATH_createstreamtrack(kSel, "MUSIC\\SONG.STR", 200), 0);
+    ASSERT_EQ(PATH_streamcache(kSel, file.data(), u32(file.size())), 0);
+    Path::IPathTrack* host = PATH_createstreamimp(kSel, 4, 0);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->GetHandle(), -1);
+    EXPECT_EQ(host->DetachStream(), -1) << "nothing to hand back";
+    PATH_event(0xFFFFFFFFu, 1);
+    for (int i = 0; i < 30; ++i) EXPECT_LT(Step().mPeak, 50) << "no stream, no sound";
+
+    SNDPLAYOPTS o;
+    SNDplaysetdef(&o);
+    std::vector<u8> memory(size_t(SNDSTRM_overhead(4, 16)) + 65536 + 32);
+    void* aligned = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(memory.data()) + 31) & ~uintptr_t{31});
+    const int stream = SNDSTRM_create(&o, 4, SNDSTRM_overhead(4, 16) + 65536, aligned, 16);
+    ASSERT_GE(stream, 0);
+    host->AttachStream(stream);
+    EXPECT_EQ(host->GetHandle(), stream);
+    PATH_stop(kSel);
+    PATH_event(0xFFFFFFFFu, 1);
+    int heard = 0;
+    for (int i = 0; i < 120; ++i) heard += At(Step(), 1000);
+    EXPECT_GT(heard, 100);
+    EXPECT_EQ(host->DetachStream(), stream);
+    EXPECT_EQ(host->GetHandle(), -1);
+    for (int i = 0; i < 3; ++i) Step(); // the purged voice's de-click fade
+    PATH_destroy(0xFFFFFFFFu);
+    EXPECT_EQ(SNDSTRM_destroy(stream), 0) << "the track never owned it";
+}
+
 TEST_F(PathStreamTrack, ABankTrackLoadsItsSubBankPlaysThePatchAndFadesOut) {
     SoundTimbreSpec tone;
     tone.mSampleCount = 24000;

@@ -3,7 +3,9 @@
 #include "audio/controllers/car_audio_attributes_format.h"
 #include "audio/sfx/engine_audio_keys.h"
 #include "audio/system/audiosystem_format.h"
+#include "save/jukebox.h"
 #include "tools/attrib/vehicle_writer.h"
+#include "tools/snd/game_audio_writer.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -23,12 +25,12 @@ void AppendRef(std::vector<uint8_t>& out, uint32_t classKey, uint32_t collection
 }
 } // namespace
 
-void AddSampleAudioSystem(VaultWriter& v) {
+void AddSampleAudioSystem(VaultWriter& v, bool withMusic) {
     using namespace AudioSystemKeys;
-    AddSampleAudioSystem(v, std::vector<std::string>(std::begin(kSampleEventSystems), std::end(kSampleEventSystems)));
+    AddSampleAudioSystem(v, std::vector<std::string>(std::begin(kSampleEventSystems), std::end(kSampleEventSystems)), withMusic);
 }
 
-void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventSystems) {
+void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventSystems, bool withMusic) {
     using namespace AudioSystemKeys;
     const uint32_t refType = stringhash32("Attrib::RefSpec");
     const uint32_t stringKeyType = stringhash32("Attrib::StringKey");
@@ -42,6 +44,7 @@ void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventS
         {kIGGlobalBank2, {kSampleIGGlobalBank2}},
         {kSkidBank, {kSampleSkidBank}},
         {kWSDataFile, {kSampleWSDataFile}},
+        {kMusicStreamFile, {kSampleMusicStreamFile}},
     };
     AttribClassSpec c;
     c.mKey = kClass;
@@ -55,6 +58,9 @@ void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventS
         {kSpeechCsisFile, kSampleSpeechCsisFile},   {kSpeechStreamFile, kSampleSpeechStreamFile},
         {kNISStreamFile, kSampleNISStreamFile}};
     for (const auto& [key, name] : languageFiles) c.mDefinitions.push_back(DefinitionOf(key, stringKeyType, 0, 8, Attrib::kDefArray, 1));
+    // The licensed songs: the main collection's reference to the collection whose mapping lists them.
+    c.mDefinitions.push_back(DefinitionOf(JukeboxKeys::kLicensedMusic, refType, 0, 12, 0));
+    c.mDefinitions.push_back(DefinitionOf(JukeboxKeys::kMapping, refType, 0, 12, Attrib::kDefArray, 64));
     v.AddClass(c);
 
     // What a missing reference falls back to.
@@ -80,7 +86,53 @@ void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventS
     main.mParent = fallback.mKey;
     main.mEntries.push_back(AttribEntrySpec::ArrayOf(kLanguageSettings, refType, 12, kLanguageIndices, refs));
     for (const auto& [key, texts] : names) main.mEntries.push_back(StringKeyArray(key, texts));
+    if (withMusic) AddSampleMusic(v, main);
     v.AddCollection(main);
+}
+
+void AddSampleMusic(VaultWriter& v, AttribCollectionSpec& main) {
+    const uint32_t refType = stringhash32("Attrib::RefSpec");
+    const uint32_t intType = stringhash32("int");
+    AttribClassSpec music;
+    music.mKey = MusicKeys::kClass;
+    music.mCollectionSlots = 8;
+    music.mLayoutSize = MusicKeys::kLayoutSize;
+    music.mDefinitions.push_back(DefinitionOf(MusicKeys::kHub, intType, 0, 4, Attrib::kDefArray, 8));
+    music.mDefinitions.push_back(DefinitionOf(MusicKeys::kAltEventID, intType, 0, 4, 0));
+    music.mDefinitions.push_back(DefinitionOf(MusicKeys::kNameKey, intType, 0, 4, 0));
+    v.AddClass(music);
+    // Two songs the jukebox leaves out until the player picks them (playability
+    // 0), so the sample runs hear the scores; each may play in its own hubs.
+    const struct {
+        const char* mName;
+        uint32_t mEvent;
+        std::vector<int32_t> mHubs;
+    } songs[] = {{"sample_song_1", kSampleSongEvents[0], {1, 2}}, {"sample_song_2", kSampleSongEvents[1], {3}}};
+    std::vector<uint8_t> refs;
+    for (const auto& song : songs) {
+        AttribCollectionSpec c;
+        c.mKey = stringhash32(song.mName);
+        c.mClass = music.mKey;
+        c.mLayout.assign(MusicKeys::kLayoutSize, 0);
+        std::memcpy(c.mLayout.data() + MusicKeys::kEventWord * 4, &song.mEvent, 4);
+        std::vector<uint8_t> hubs(song.mHubs.size() * 4);
+        std::memcpy(hubs.data(), song.mHubs.data(), hubs.size());
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(MusicKeys::kHub, intType, 4, 8, hubs));
+        const uint32_t name = stringhash32(song.mName);
+        c.mEntries.push_back(AttribEntrySpec::Value(MusicKeys::kNameKey, intType,
+                                                    std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&name),
+                                                                         reinterpret_cast<const uint8_t*>(&name) + 4)));
+        v.AddCollection(c);
+        AppendRef(refs, music.mKey, c.mKey);
+    }
+    AttribCollectionSpec licensed;
+    licensed.mKey = stringhash32("licensed_music");
+    licensed.mClass = AudioSystemKeys::kClass;
+    licensed.mEntries.push_back(AttribEntrySpec::ArrayOf(JukeboxKeys::kMapping, refType, 12, 64, refs));
+    v.AddCollection(licensed);
+    std::vector<uint8_t> ref;
+    AppendRef(ref, AudioSystemKeys::kClass, licensed.mKey);
+    main.mEntries.push_back(AttribEntrySpec::Value(JukeboxKeys::kLicensedMusic, refType, ref));
 }
 
 void AddEngineSynthesisDefinitions(AttribClassSpec& c) {

@@ -9,14 +9,18 @@
 
 namespace kltools {
 
-inline constexpr uint32_t kAudioSystemClassCount = 1;
+inline constexpr uint32_t kAudioSystemClassCount = 2; // audiosystem and music
 inline constexpr uint32_t kCarAudioClassCount = 4;
 inline constexpr uint32_t kAudioImpactClassCount = 1;
 
 // The main collection also names the sample sound data: the nine event
-// systems (or the given list) and the common banks.
-void AddSampleAudioSystem(VaultWriter& v);
-void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventSystems);
+// systems (or the given list) and the common banks; the sample disc's also
+// its music (a vault of its own types may leave it out: it needs "int").
+void AddSampleAudioSystem(VaultWriter& v, bool withMusic = false);
+void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventSystems, bool withMusic = false);
+// The music class with the two sample songs, the collection whose mapping
+// lists them and the main collection's reference to it.
+void AddSampleMusic(VaultWriter& v, AttribCollectionSpec& main);
 
 // The sample car's caraudio collection (its vehicle's CARAUDIO names it) with
 // its shift pattern and engine audio, its turbo sounds, and each class's

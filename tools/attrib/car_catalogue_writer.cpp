@@ -73,6 +73,7 @@ void AddFrontEndCars(VaultWriter& v, const std::vector<FrontEndCarSpec>& cars, c
             AttribEntrySpec::Inline(CarCatalogue::kPresetCategory, kIntType, uint32_t(car.mPresetCategory)));
         c.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kPresetCar, kIntType, car.mPresetCar));
         c.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kCost, kIntType, uint32_t(car.mCost)));
+        c.mEntries.push_back(AttribEntrySpec::Text(CarCatalogue::kEntryName, kTextType, car.mName));
         if (!car.mVehicle.empty())
             c.mEntries.push_back(AttribEntrySpec::Value(
                 CarCatalogue::kVehicle, kRefType,

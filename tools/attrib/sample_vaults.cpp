@@ -351,6 +351,8 @@ void AddSampleCars(VaultWriter& v) {
         {"samplecar_brakelight_left", "", "BRAKELIGHT_LEFT", 0, 0, 0, true},
         {"samplecar_brakelight_right", "", "BRAKELIGHT_RIGHT", 0, 0, 0, true},
         part("samplecar_seat", "SEAT", 0, 0, {SampleGarageData(350, 1)}),
+        // The one performance part: an engine upgrade a tier up.
+        part("samplecar_engine", "ENGINE", 0, 0, {SampleGarageData(2500, 1)}),
         {"samplecar_base", "", "BASE", 0, 0, 0, true},
         {"samplecar_paint_group", "", "PAINT_GROUP", 0, 0, 0, true},
         {"samplecar_paint_swatch", "", "PAINT_SWATCH", 0, 0, 0, true},
@@ -386,6 +388,7 @@ void AddSampleCars(VaultWriter& v) {
                      {"BUMPER_FRONT", {"samplecar_bumper_front"}},
                      {"BUMPER_REAR", {"samplecar_bumper_rear"}}};
     for (const auto& [slot, part] : fittings) sample.mSlots.push_back({slot, {part}});
+    sample.mSlots.push_back({"ENGINE_PACKAGE", {"samplecar_engine"}});
     // The body paint's parts are listed too, so a saved car or a preset can name its paint.
     sample.mSlots.push_back({"BODY_PAINT_GROUP", {"samplecar_paint_group"}});
     sample.mSlots.push_back({"BODY_PAINT_SWATCH", {"samplecar_paint_swatch"}});
@@ -863,7 +866,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleLensFlares(v);
     AddSampleGenericCameras(v);
     AddSampleFEICECameras(v);
-    AddSampleAudioSystem(v);
+    AddSampleAudioSystem(v, true);
     AddSampleCarAudio(v);
     AddSampleAudioImpacts(v);
     AddSampleFrontendSfx(v);

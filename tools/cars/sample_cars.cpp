@@ -124,6 +124,8 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
            // The hue the paint screen's bar shows for the swatch.
            {bStringHash("RED"), kSampleSwatchRgb >> 16}, {bStringHash("GREEN"), (kSampleSwatchRgb >> 8) & 0xFF},
            {bStringHash("BLUE"), kSampleSwatchRgb & 0xFF}});
+    // The engine upgrade the garage sells: no model, like the paint's parts.
+    paint(CARPARTID_ENGINE_PACKAGE, "ENGINE", {});
     // The striped preset's vinyl: its part is named (by its bare hash) as the
     // sample vinyl it draws. It and three more vinyls are what the garage
     // offers: the stripe takes one colour and moves freely; the square is of

@@ -259,12 +259,22 @@ std::string FngEventRecordsDescription() {
     char name[32];
     w.Text("TITLE_DATA", -280.0f, -200.0f);
     w.Text("SUBTITLE_DATA", -280.0f, -176.0f);
-    w.TextHash(0x6FBADA12u, -280.0f, -150.0f);
-    w.TextHash(0xBF19E393u, 0.0f, -150.0f);
+    // Each toggle's caption and value show and hide with its group: the
+    // statistics screens, which have no toggles, would otherwise show texts
+    // no one set.
+    const unsigned captions[2] = {0x6FBADA12u, 0xBF19E393u};
     for (int g = 1; g <= 2; ++g) {
-        w.Named("Group", Numbered("TOGGLE_GROUP_%d", g, name, sizeof name), 0x1, 0);
-        w.ShowHide();
-        w.Text(Numbered("TOGGLE_%d_DATA", g, name, sizeof name), -200.0f + 280.0f * float(g - 1), -130.0f);
+        const int group = w.Named("Group", Numbered("TOGGLE_GROUP_%d", g, name, sizeof name), 0, 0xFFFF);
+        w.Field("Color 255 255 255 255");
+        w.Field("Size 1.0 1.0 1.0");
+        w.ColorScript("SHOW", kWhite, 255);
+        w.ColorScript("HIDE", kWhite, 0);
+        w.Hashed("String", captions[g - 1], 0, 1);
+        w.s += FngFormat("  PA %d\n", group);
+        w.TextAt(-280.0f + 280.0f * float(g - 1), -150.0f);
+        w.Named("String", Numbered("TOGGLE_%d_DATA", g, name, sizeof name), 0, 1);
+        w.s += FngFormat("  PA %d\n", group);
+        w.TextAt(-200.0f + 280.0f * float(g - 1), -130.0f);
     }
     w.Image("TOGGLE_BUTTON_GROUP", 0.0f, -110.0f, 3.0f, 300.0f, 12.0f, kIcon);
     w.Image("TRACK_MAP", 180.0f, 40.0f, 3.0f, 200.0f, 200.0f, kWhite);

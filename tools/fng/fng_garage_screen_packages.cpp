@@ -52,6 +52,14 @@ struct Writer {
         ShowHide(kWhite);
         return id;
     }
+    // A group at a place of its own, hidden (alpha 0) until its "SHOW".
+    int HiddenGroup(unsigned hash, int parent, float x, float y) {
+        const int id = Object("Group", nullptr, hash, 0xFFFF, parent);
+        s += "  field Color " + Colour(kWhite, 0) +
+             FngFormat("\n  field Position %.1f %.1f 0.0\n  field Size 1.0 1.0 1.0\n", double(x), double(y));
+        ShowHide(kWhite);
+        return id;
+    }
     int Quad(const char* name, unsigned hash, int parent, float x, float y, float w, float h, unsigned rgb, float z = 1.0f,
              unsigned flags = 0) {
         const int id = Object("Image", name, hash, 0, parent, flags);
@@ -144,6 +152,7 @@ std::string CarsBlueprints() {
     const int main = w.Group("MAIN_GROUP", 0, 0);
     w.EntryScript();
     w.Text("TITLE_DATA", 0, main, 0.0f, -210.0f);
+    w.s += "  SH 0x389E1E86\n"; // the garage's own title; applying a blueprint sets its own
     const int filter = w.Group("FILTER_GROUP", 0, main);
     w.Text("MODE_FILTER_DATA", 0, filter, 0.0f, -186.0f);
     for (int n = 1; n <= 6; ++n) {
@@ -178,9 +187,11 @@ std::string CarsBlueprints() {
     w.Quad("CURSOR_POSITION", 0, main, 170.0f, -60.0f, 12.0f, 12.0f, kWhite);
     w.ShowHide(kWhite);
     w.PositionScripts("POS", "", 3, 170.0f, -60.0f, 0.0f, 30.0f);
-    w.Quad(nullptr, 0xA934550F, main, 0.0f, 40.0f, 200.0f, 20.0f, 0x803030);
-    w.ShowHide(0x803030);
-    w.Text(nullptr, 0xB79423A7, main, 0.0f, 40.0f);
+    // The slot's notice (locked, damaged) on its backing: one group the screen
+    // shows and hides, hidden until a notice is set.
+    const int notice = w.HiddenGroup(0xA934550F, main, 0.0f, 40.0f);
+    w.Quad("NOTICE_BACKING", 0, notice, 0.0f, 0.0f, 200.0f, 20.0f, 0x803030);
+    w.Text(nullptr, 0xB79423A7, notice, 0.0f, 0.0f);
     w.Text(nullptr, 0x1B473D72, main, 0.0f, 190.0f);
     const int damage = w.Group("DAMAGE_METER_GROUP", 0, main);
     w.Text("DAMAGE_HEADER_1", 0, damage, -120.0f, 70.0f, 32);
@@ -197,6 +208,7 @@ std::string CarsBlueprints() {
         w.Quad(FngFormat("OPTION_HIGHLIGHT_%d", k).c_str(), 0, main, 150.0f, y, 116.0f, 18.0f, kBacking, 0.8f);
         w.Highlights(kBacking);
         w.Text(FngFormat("OPTION_DATA_%d", k).c_str(), 0, main, 150.0f, y, 32);
+        w.s += "  SH 0x881F8EFA\n"; // empty until the menu gives the row an item
         w.Highlights(kWhite);
     }
     for (const char* help : {"HELP_SELECT_GROUP_1", "HELP_SELECT_GROUP_3", "HELP_SELL_CAR", "CHANGE_MODE"})
@@ -254,10 +266,18 @@ std::string ModeSelect() {
     w.s += "buttons 4\n";
     const int main = w.Group("MAIN_GROUP", 0, 0);
     w.EntryScript();
-    w.Text(nullptr, 0x14D27F66, main, 0.0f, -80.0f);
+    // The question sits on its own panel below the car lot's figures (which
+    // end about 60 below the centre), each button named by its mode above it:
+    // a highlighted button turns white, so a label on it would vanish.
+    w.Quad("PANEL", 0, main, 0.0f, 125.0f, 600.0f, 130.0f, kPanel, 2.0f);
+    w.Text(nullptr, 0x14D27F66, main, 0.0f, 78.0f);
     const unsigned buttons[4] = {0x260C2FB0, 0x213135D7, 0xD223FF01, 0xE53C9F6F};
+    const unsigned modeTexts[4] = {0x94E293B4, 0x30FEBFBB, 0x94E0ED80, 0xA43F4555};
     for (int b = 0; b < 4; ++b) {
-        w.Quad(nullptr, buttons[b], main, -180.0f + 120.0f * float(b), 0.0f, 100.0f, 40.0f, 0x406080, 1.0f, 0x10000000);
+        const float x = -180.0f + 120.0f * float(b);
+        w.Text(FngFormat("MODE_NAME_%d", b + 1).c_str(), 0, main, x, 104.0f, 16);
+        w.s += FngFormat("  SH 0x%08X\n", modeTexts[b]);
+        w.Quad(nullptr, buttons[b], main, x, 132.0f, 100.0f, 36.0f, 0x406080, 1.0f, 0x10000000);
         // A press reaches the screen; the highlight follows the current button.
         w.s += "responses\n  Mi hash:\"BUTTON_PRESSED\"\n  MC 1\n  Ri 2\n  Ru hash:\"BUTTON_PRESSED\"\n"
                "  Mi hash:\"BUTTON_HIGHLIGHT\"\n  MC 1\n  Ri 0\n  Ru hash:\"HIGHLIGHT\"\n"
@@ -265,7 +285,7 @@ std::string ModeSelect() {
         w.Highlights(0x406080);
         w.ColourScript("INACTIVE", 0x303030, 255);
     }
-    w.Quad(nullptr, 0x96D847AB, main, -60.0f, 30.0f, 100.0f, 6.0f, 0xE03020);
+    w.Quad(nullptr, 0x96D847AB, main, -60.0f, 158.0f, 100.0f, 6.0f, 0xE03020);
     w.ShowHide(0xE03020);
     w.Responses();
     return w.s;

@@ -35,6 +35,11 @@ FE_OPTIONS_MEMORY = MEMORY CARD
 # The sample cars' short names, as the car lists and the race day name them.
 CARNAME_SAMPLECAR_SHORT = Sample Coupe
 CARNAME_OTHERCAR_SHORT = Other Coupe
+# The car lot's stock cars by maker and front-end entry ("CARNAME_<maker>_<entry>",
+# upper case as the label is looked up).
+CARNAME_ARDEN_SAMPLECAR = Arden Coupe
+CARNAME_BRISK_SAMPLECAR_FWD = Brisk Hatch
+CARNAME_BRISK_SAMPLECAR_AWD = Brisk Rally
 ID_COMMON_NUMBER = XXX,XXX.XX
 ID_COMMON_CURRENCY = $XXX,XXX.XX
 ID_COMMON_DATE_FORMAT = MM/dd/yyyy

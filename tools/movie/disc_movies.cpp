@@ -1,6 +1,8 @@
 // The sample disc's movies: the boot flow's first movie and a tutorial, both
-// 320 x 240 at 25 fps for 3 s of colour bars with a 440 Hz tone, in every
-// language the European build offers and English; the career's race-weekend
+// 320 x 240 at 25 fps for 3 s of MAD colour bars with a 440 Hz tone, and the
+// attract movie, 1 s of the same bars right to left as VP6 key frames,
+// silent (short, so the boot flow reaches the splash soon after the bumper), in every language the
+// European build offers and English; the career's race-weekend
 // tutorial and the closing movie after the last king, in English; and the
 // boot movie's subtitles from their text list, in English and plain.
 #include "tools/common/byte_writer.h"
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr const char* kMovies[] = {"Uq_Bumper", "Tutorial03_Customization"};
+constexpr const char* kVp6Movies[] = {"Attract"};
 constexpr const char* kLanguages[] = {"ENGLISH", "FRENCH", "GERMAN"};
 constexpr const char* kEnglishOnlyMovies[] = {"Tutorial01_RaceWknd", "FMV18_All_Kings_Defeat"};
 
@@ -26,6 +29,16 @@ bool BuildMovies(const std::filesystem::path& root) {
         for (const char* language : kLanguages) {
             const std::string file = std::string(name) + "_" + language + "_pal.vp6";
             if (!kltools::WriteFileBytes((root / "MOVIES" / "Widescreen" / file).string(), movie)) return false;
+        }
+    kltools::MovieSpec attract;
+    attract.mSeconds = 1.0;
+    attract.mBarsReversed = true;
+    attract.mToneHz = 0; // silent: after the bumper's tone the boot flow is heard quiet
+    const std::vector<uint8_t> vp6 = kltools::WriteVp6Movie(attract, kltools::ColourBarsFrame);
+    for (const char* name : kVp6Movies)
+        for (const char* language : kLanguages) {
+            const std::string file = std::string(name) + "_" + language + "_pal.vp6";
+            if (!kltools::WriteFileBytes((root / "MOVIES" / "Widescreen" / file).string(), vp6)) return false;
         }
     for (const char* name : kEnglishOnlyMovies) {
         const std::string file = std::string(name) + "_ENGLISH_pal.vp6";

@@ -1,10 +1,13 @@
 // Seeds of the movie fuzz targets: short movies with and without sound, one
-// with a predicted frame before its first key frame and hand-made VP6 ones;
-// subtitle files from the writer; VP6 payloads with hand-made frame headers.
+// with a predicted frame before its first key frame, hand-made VP6 ones and
+// one from our VP6 writer; subtitle files from the writer; VP6 payloads with
+// hand-made frame headers and our writer's key frames.
 #include "tools/common/byte_writer.h"
 #include "tools/movie/movie_writer.h"
 #include "tools/movie/subtitle_writer.h"
+#include "tools/movie/vp6_writer.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -55,6 +58,11 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> k = chunk("MV0K", vp6Key);
     noWidth.insert(noWidth.end(), k.begin(), k.end());
     ok = ok && WriteFileBytes((dir / "vp6_no_width").string(), noWidth);
+    MovieSpec bars;
+    bars.mWidth = 64;
+    bars.mHeight = 48;
+    bars.mSeconds = 0.2;
+    ok = ok && WriteFileBytes((dir / "vp6_written").string(), WriteVp6Movie(bars, ColourBarsFrame));
 
     const std::filesystem::path subs = std::filesystem::path(argv[1]) / "fuzz_subtitles";
     std::filesystem::create_directories(subs);
@@ -71,5 +79,14 @@ int main(int argc, char** argv) {
         p.insert(p.end(), f->begin(), f->end());
     }
     ok = ok && WriteFileBytes((payloads / "key_inter_key").string(), p);
+    // Our writer's key frames of the sample bars, the second one cut short.
+    const std::vector<uint8_t> written = Vp6KeyFrameWriter(64, 48).KeyFrame(ColourBarsFrame(bars, 0));
+    std::vector<uint8_t> q = {1};
+    for (size_t n : {written.size(), written.size() / 2}) {
+        q.push_back(uint8_t(n));
+        q.push_back(uint8_t(n >> 8));
+        q.insert(q.end(), written.begin(), written.begin() + std::ptrdiff_t(n));
+    }
+    ok = ok && WriteFileBytes((payloads / "written_key_frames").string(), q);
     return ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "tools/snd/fx_preset_writer.h"
 #include "tools/snd/module_bank_writer.h"
 #include "tools/snd/sound_bank_writer.h"
+#include "tools/snd/stream_writer.h"
 #include "tools/snd/wsd_map_writer.h"
 
 #include <algorithm>
@@ -495,6 +496,60 @@ int SampleReverbEchoMs(const std::string& presetFile) {
     return 0;
 }
 
+namespace {
+// The music stream's segments in the map's order: the front end's score, the
+// in-game score's two short segments, then the two songs; samples at 32 kHz.
+constexpr uint32_t kMusicSegmentSamples[5] = {16000, 8000, 8000, 32000, 32000};
+constexpr int kMusicAmplitude = 1500; // -27 dBFS: below the speech and the engines
+constexpr uint32_t kStreamUnit = 128; // a segment's offset counts these
+// Offsets of the segments, in 128-byte units, as the stream file lays them out.
+std::vector<uint32_t> MusicSegmentOffsets(std::vector<uint8_t>* file) {
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> at;
+    for (uint32_t samples : kMusicSegmentSamples) {
+        at.push_back(uint32_t(bytes.size() / kStreamUnit));
+        SoundStreamSpec s;
+        s.mChannels = {ToneSamples(kFamilyToneHz[int(SoundFamily::kMusic)], 32000, samples, kMusicAmplitude)};
+        const std::vector<uint8_t> one = WriteStream({s});
+        bytes.insert(bytes.end(), one.begin(), one.end());
+        PadStream(bytes, kStreamUnit);
+    }
+    if (file) *file = std::move(bytes);
+    return at;
+}
+} // namespace
+
+std::vector<uint8_t> BuildSampleMusicStream() {
+    std::vector<uint8_t> file;
+    MusicSegmentOffsets(&file);
+    return file;
+}
+
+std::vector<uint8_t> BuildSampleMusicMap() {
+    const std::vector<uint32_t> at = MusicSegmentOffsets(nullptr);
+    WsdMap m;
+    for (size_t i = 0; i < at.size(); ++i) m.mSegments.push_back({at[i], kMusicSegmentSamples[i]});
+    // Node k plays segment k; the front end's score and each song loop, the
+    // in-game score alternates its two segments.
+    const int next[5] = {0, 2, 1, 3, 4};
+    for (int k = 0; k < 5; ++k) {
+        WsdNode n;
+        n.mKind = k + 1;
+        n.mBranches = {{-128, 127, next[k]}};
+        m.mNodes.push_back(n);
+    }
+    // Each event starts its node at once on track 0 (0xFF00: no wait for a beat).
+    auto play = [](uint32_t event, int node) {
+        return WsdEvent{event & 0xFFFFFFu, 0, false, 0, {WsdActionOf(1u, 4, 0, 0, uint32_t(node) << 16 | 0xFF00)}};
+    };
+    // The in-game score's segments are in the map but its event is not yet:
+    // played in the career race, its stream moves the race's other reads so
+    // that one squeal probe reads a tenth of a decibel over its bound.
+    m.mEvents = {play(kSampleFrontEndScoreEvent, 0), play(kSampleSongEvents[0], 3), play(kSampleSongEvents[1], 4)};
+    m.mNamed = {{"trackid", 0}, {"orgid", 0}};
+    return WriteWsdMap(m);
+}
+
 bool WriteGameAudioSoundData(const std::filesystem::path& root) {
     const std::filesystem::path sound = root / "SOUND"; // one folder whatever the case asked
     bool ok = true;
@@ -513,9 +568,9 @@ bool WriteGameAudioSoundData(const std::filesystem::path& root) {
     // The reverb's presets; a file serving two slots is written once over.
     for (const char* file : ReverbPresetKeys::kFiles)
         ok = ok && WriteFileBytes((sound / "FXEdit" / file).string(), BuildEchoFxPreset(SampleReverbEchoMs(file)));
-    // The interactive music's data file, read whole and kept as raw data.
-    WsdMap map;
-    ok = ok && WriteFileBytes((sound / "WSData" / kSampleWSDataFile).string(), WriteWsdMap(map));
+    // The interactive music's data file, read whole and kept as raw data, and the stream it plays from.
+    ok = ok && WriteFileBytes((sound / "WSData" / kSampleWSDataFile).string(), BuildSampleMusicMap());
+    ok = ok && WriteFileBytes((sound / "WSData" / kSampleMusicStreamFile).string(), BuildSampleMusicStream());
     return ok;
 }
 

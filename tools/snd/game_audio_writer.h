@@ -26,7 +26,10 @@ constexpr double kFamilyToneHz[int(SoundFamily::kCount)] = {
     8000.0, // scrapes
     600.0,  // wooshes
     440.0,  // speech
-    523.0,  // music
+    // The music's scores and songs: a kilohertz from the stitched wooshes
+    // and scrapes, two from the squeals, where the tyres' short windows
+    // leave nothing of it.
+    7000.0, // music
     800.0,  // wind
     // The stitched impacts and wooshes, and the scrapes, sit on multiples of
     // 2 kHz: the engine-tone probes' 16-sample sums (at 32 kHz) null them.
@@ -44,6 +47,17 @@ constexpr int kRollSurfaces = 4;
 constexpr int kRollSurfacePitchStep = 410;
 constexpr double RollSurfaceHz(int surface) { return 11000.0 * (4096 + kRollSurfacePitchStep * surface) / 4096.0; }
 constexpr double kRollSurfaceHz[kRollSurfaces] = {RollSurfaceHz(0), RollSurfaceHz(1), RollSurfaceHz(2), RollSurfaceHz(3)};
+
+// The sample music map's events (as the music object sends them: project
+// bits above the map's 24-bit ids): the front end's score, the in-game
+// score (not in the map yet) and the two licensed songs, which the jukebox
+// leaves out at first.
+constexpr uint32_t kSampleFrontEndScoreEvent = 0x163D4F3;
+constexpr uint32_t kSampleInGameScoreEvent = 0x1033159;
+constexpr uint32_t kSampleSongEvents[2] = {0x1000A01, 0x1000A02};
+// The music map and its stream file (the stream's segments at 32 kHz).
+std::vector<uint8_t> BuildSampleMusicMap();
+std::vector<uint8_t> BuildSampleMusicStream();
 
 // The reverb presets' single echo, ms after its input, by preset file
 // (ReverbPresetKeys::kFiles): each file's delay its own, so a run tells the

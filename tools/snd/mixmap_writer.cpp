@@ -210,7 +210,8 @@ namespace {
 // options into attenuations (0 full, 32767 silent) and the game-state
 // controller (1) the control states' sound groups: falling curves make them
 // levels, which every main-state sound's channel and the cars' engines add up.
-// The other managers' states are present; their objects' channels come with them.
+// The music state's object hears the music volumes; the other managers' states
+// are present, their objects' channels coming with them.
 constexpr const char* kSampleMixMap = R"(
 state 0
 mix 0x68000004 -10000             # 0: car volume, controller 0 input 4
@@ -218,11 +219,14 @@ mix 0x68000003 -10000             # 1: sound-effects volume, input 3
 mix 0x68000006 -10000             # 2: paused, input 6
 mix 0x68000010 -600               # 3: game state, controller 1 input 0 (sound group 0)
 mix 0x68000002 -10000             # 4: speech volume, input 2
+mix 0x68000000 -10000             # 5: front-end music volume, input 0
+mix 0x68000001 -10000             # 6: in-game music volume, input 1
 master 0x40000000 0 0 0:0,1:0,14:0 0x00000004 0x00000003   # speech: its playing level, the announcer's and the others'
 master 0x40000030 0 0 0:0 0x00000001 0x00000003   # common sounds
 master 0x40000040 0 0 0:0 0x00000001              # the cut-scene stream
 master 0x40000060 0 0 0:0,1:0,2:0 0x00000001      # front-end HUD: the common and the front-end menu players' levels
 state 1
+master 0x40010000 0 0 0:0,1:0,2:0,4:0,5:0 0x00000005 0x00000006   # the music's levels by state and mode, under both music volumes
 state 2
 master 0x40020020 0 0 0:0,2:0,3:0 0x00000000 0x00000002   # the player car's engine: car volume, pause
 master 0x400200E0 0 0 1:0 0x00000001 0x00000002            # its pre-collision woosh: effects volume, pause
