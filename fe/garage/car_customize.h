@@ -12,6 +12,7 @@
 class FECarRecord;
 class FECarCustomizationRecord;
 class TuningSelectablePart;
+class VinylSelectablePart;
 
 // Pending vinyl-layer edits, applied to the shown car and, at checkout, to the
 // record. The vinyl screens fill it; the garage only runs and clears it.
@@ -28,6 +29,11 @@ public:
     void ExecuteCommands(FECarCustomizationRecord* record, BLUEPRINT_NUMBER blueprint);
     void Clear();
     bool IsEmpty() const { return mCommands.empty(); }
+    int GetNumCommands() const { return int(mCommands.size()); }
+    const Command* GetCommand(int i) const { return i >= 0 && i < GetNumCommands() ? mCommands[size_t(i)] : nullptr; }
+    // The layers the commands make on a car without any, and what that work costs.
+    int GetNumLayers(bool decal);
+    int GetCost(bool decal);
 
 private:
     std::vector<Command*> mCommands; // owned
@@ -86,6 +92,9 @@ public:
     int GetNumVinylLayers(bool decal) const;
     u32 GetVinylLayerNameHash(int layer, bool decal) const;
     u32 GetVinylLayerGroupHash(int layer, bool decal) const;
+    // A new part for that layer of the car as it would be shown (null
+    // without one); the caller owns it.
+    VinylSelectablePart* GetPreviewCarVinylPart(int layer, bool decal) const;
     // The colour the car shows in a paint-swatch slot: the area's preview
     // group, the top preview, the cart, else the record (true when the
     // record's secondary part was found). Defined with the paint parts.

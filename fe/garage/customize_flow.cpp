@@ -142,9 +142,6 @@ bool CustomizeHasPaintParts(int slot) {
     return !paints.IsEmpty();
 }
 
-// The vinyl flows are not here yet: each hands back at once.
-FEStateManager* LeastChild(FEStateManager* parent, const char* name) { return new FEExitAtOnceFlow(parent, 0, name); }
-
 } // namespace
 
 // ---- Life ----
@@ -204,8 +201,7 @@ void FECustomizeStateManager::HandleChildFlowDone(int exitCode) {
     case kStateTuning:
     case kStateBodyPaint:
     case kStateWheelPaint:
-    case kStateWindowTint:
-    case kStateVinyls: PushMenu(); return;
+    case kStateWindowTint: PushMenu(); return;
     case kStateSculptPart:
         if (exitCode == 0) PushMenu();
         else Push(kListPackage, mReturnState);
@@ -254,6 +250,7 @@ bool FECustomizeStateManager::IsListState() const {
 }
 
 void FECustomizeStateManager::HandleScreenConstructed(MenuScreen* screen) {
+    if (VinylScreenConstructed(screen)) return;
     FECarsBlueprints* garage = Garage();
     switch (mCurrentState) {
     case kStateBrowse:
@@ -293,7 +290,7 @@ void FECustomizeStateManager::HandleScreenConstructed(MenuScreen* screen) {
     if (IsListState()) SetupList(screen, mCurrentState);
 }
 
-void FECustomizeStateManager::HandleScreenDestructed() {}
+void FECustomizeStateManager::HandleScreenDestructed() { mLoadingNoticeShown = false; }
 
 void FECustomizeStateManager::SetupList(MenuScreen* list, int state) {
     mReturnState = state;
@@ -309,6 +306,7 @@ void FECustomizeStateManager::SetupList(MenuScreen* list, int state) {
 }
 
 void FECustomizeStateManager::HandleScreenTick() {
+    VinylScreenTick();
     FECarsBlueprints* garage = Garage();
     if (mCarRefreshPending) {
         mCarRefreshPending = false;
@@ -597,7 +595,7 @@ void FECustomizeStateManager::MenuSelected(u32 option) {
         return;
     case kStateMenuVisuals:
         SaveTreeState();
-        if (o == kVinyls || o == kDecals) StartChild(LeastChild(this, "FEVinylStateManager"), kStateVinyls);
+        if (o == kVinyls || o == kDecals) EnterVinyls(o == kDecals);
         else if (o >= kPaintBody && o <= kWindowTint) {
             // Body paint and window tint choose among the body's hues, rim paint among the rims'.
             const int category = int(o - kPaintBody);
@@ -610,7 +608,8 @@ void FECustomizeStateManager::MenuSelected(u32 option) {
     }
 }
 
-void FECustomizeStateManager::HandleOptionSelected(u32 option, int) {
+void FECustomizeStateManager::HandleOptionSelected(u32 option, int button) {
+    if (VinylOptionSelected(button)) return;
     if (IsMenuState()) {
         MenuSelected(option);
         return;
@@ -767,6 +766,7 @@ void FECustomizeStateManager::HandleRTrigger() {
 }
 
 void FECustomizeStateManager::HandlePadAccept() {
+    if (VinylPadAccept()) return;
     const int s = mCurrentState;
     if (s == kStateBrowse) {
         Sound(kSoundAccept);
@@ -808,6 +808,7 @@ void FECustomizeStateManager::HandleEvent(int event) {
 }
 
 void FECustomizeStateManager::HandlePadBack() {
+    if (VinylPadBack()) return;
     const int s = mCurrentState;
     FECarsBlueprints* garage = Garage();
     switch (s) {
@@ -849,6 +850,7 @@ void FECustomizeStateManager::HandlePadBack() {
 }
 
 void FECustomizeStateManager::HandlePadButton(int button) {
+    if (VinylPadButton(button)) return;
     FECarsBlueprints* garage = Garage();
     if (mCurrentState == kStateBrowse) {
         if (button == 4 && garage && garage->GetNumCars() > 0) {
@@ -877,6 +879,7 @@ void FECustomizeStateManager::HandlePadButton(int button) {
 // ---- Dialogs ----
 
 void FECustomizeStateManager::HandleShowDialog() {
+    if (VinylShowDialog()) return;
     switch (mCurrentState) {
     case kStateNoCash: FEDialogScreen::ShowOk(CustomizeText(kTextNoCash)); return;
     case kStateNoSculptDialog: FEDialogScreen::ShowOk(CustomizeText(kTextNoSculpt)); return;
@@ -914,6 +917,7 @@ void FECustomizeStateManager::HandleShowDialog() {
 }
 
 void FECustomizeStateManager::HandleButtonPressed(u32 button) {
+    if (VinylButtonPressed(button)) return;
     const bool first = button == FEDialogScreen::GetButtonHash(0);
     const bool second = button == FEDialogScreen::GetButtonHash(1);
     const bool third = button == FEDialogScreen::GetButtonHash(2);
@@ -1038,5 +1042,6 @@ bool FECustomizeStateManager::HandleIsGameMode(int mode) const {
 }
 
 int FECustomizeStateManager::HandleNotifySound(u32 message, int trigger) {
+    if (VinylNotifySound(message, trigger)) return trigger;
     return message == kSilentMessage ? -1 : trigger;
 }

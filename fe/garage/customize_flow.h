@@ -55,7 +55,10 @@ public:
         kStatePowerPackages = 31, kStateHandlingPackages = 32, kStateSculptPart = 33, kStateMenuBody = 34,
         kStateMenuVisuals = 35, kStateEngine = 36, kStateNitrous = 42, kStateBody = 43, kStateWheelsFront = 47,
         kStateWheelsRear = 48, kStateWheelsAll = 49, kStateSeats = 52, kStateWheelsDialog = 53,
-        kStateExhaustDialog = 54, kStateVinyls = 55, kStateBodyPaint = 68, kStateWheelPaint = 69,
+        kStateExhaustDialog = 54, kStateVinyls = 55, kStateVinylSelect = 56, kStateVinylColourLayer = 57,
+        kStateVinylColourNew = 58, kStateVinylMoveColouredLayer = 59, kStateVinylMoveColouredNew = 60,
+        kStateVinylMoveLayer = 61, kStateVinylMoveNew = 62, kStateVinylNotEditable = 63, kStateVinylNoLayer = 66,
+        kStateBodyPaint = 68, kStateWheelPaint = 69,
         kStateWindowTint = 70, kStateNoPaintDialog = 71, kStatePhotoMode = 73, kStateSaving = 74,
     };
     // Menu option ids of the front end's option tree.
@@ -129,9 +132,32 @@ public:
     bool HasSavedMenu() const { return mSavedMenu != nullptr; }
     int GetSavedState() const { return mSavedState; }
 
+    // The vinyl states: decal mode is read by the layer list; the layer is the one being edited.
+    static constexpr const char* kVinylListPackage = "FEVinylsLayerList.fng";
+    static constexpr const char* kVinylSelectPackage = "FEVinylSelect.fng";
+    static constexpr const char* kVinylColourPackage = "FEPaint.fng";
+    static constexpr const char* kVinylModifyPackage = "FeVinylModify.fng";
+    bool IsDecalMode() const { return mDecalMode; }
+    int GetVinylLayer() const { return mVinylLayer; }
+
     static FECustomizeStateManager* sInstance;
 
 private:
+    // The vinyl and decal states (their own file); each answers whether it handled the event.
+    static bool IsVinylState(int s) { return s >= kStateVinyls && s <= kStateVinylNoLayer; }
+    void EnterVinyls(bool decal);
+    bool VinylScreenConstructed(MenuScreen* screen);
+    void VinylScreenTick();
+    bool VinylOptionSelected(int button);
+    bool VinylPadAccept();
+    bool VinylPadBack();
+    bool VinylPadButton(int button);
+    bool VinylShowDialog();
+    bool VinylButtonPressed(u32 button);
+    bool VinylNotifySound(u32 message, int& trigger);
+    void CommitVinyl();
+    void LeaveVinylTransform();
+
     FECarsBlueprints* Garage() const;
     FEAnimMenu* Menu() const;
     MenuScreen* List() const;
@@ -173,4 +199,7 @@ private:
     u32 mModeHighlight = 0;
     bool mListRefreshPending = false;
     bool mCarRefreshPending = false;
+    int mVinylLayer = -1;
+    bool mDecalMode = false;
+    bool mLoadingNoticeShown = false;
 };

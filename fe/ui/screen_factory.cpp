@@ -40,6 +40,9 @@
 #include "fe/garage/customize_part_list.h"
 #include "fe/garage/garage_main.h"
 #include "fe/garage/debug_car_screen.h"
+#include "fe/garage/vinyl_layer_list.h"
+#include "fe/garage/vinyl_select.h"
+#include "fe/garage/vinyl_transform.h"
 #include "fe/garage/paint_screens.h"
 #include "fe/garage/window_tint.h"
 #include "fe/garage/repair_dialog.h"
@@ -76,6 +79,9 @@ MenuScreen* CreateShowcase(ScreenConstructorData* data) { return new FeShowcase(
 MenuScreen* CreateModeSelect(ScreenConstructorData* data) { return new FEModeSelectDialog(data); }
 MenuScreen* CreateCarLot(ScreenConstructorData* data) { return new FECarLot(data); }
 MenuScreen* CreateWindowTint(ScreenConstructorData* data) { return new FeVisualWindowTint(data); }
+MenuScreen* CreateVinylLayerList(ScreenConstructorData* data) { return new FeVinylLayerManagement(data); }
+MenuScreen* CreateVinylSelect(ScreenConstructorData* data) { return new FeVinylSelection(data); }
+MenuScreen* CreateVinylModify(ScreenConstructorData* data) { return new FeVinylTransform(data); }
 MenuScreen* CreateDebugCarCustomize(ScreenConstructorData* data) { return new FeDebugCarCustomizeScreen(data); }
 MenuScreen* CreateNISFlasher(ScreenConstructorData* data) { return new FENISFlasher(data); }
 MenuScreen* CreateDialogScreen(ScreenConstructorData* data) { return new FEDialogScreen(data); }
@@ -173,10 +179,10 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"UI_DebugCarCustomize.fng", &CreateDebugCarCustomize}, // 39
     {"FeMyCarsManager.fng", &CreateMyCars}, // 40
     {"FeShowcase.fng", &CreateShowcase}, // 41
-    {"FeVinylsLayerList.fng", &CreateMenuScreen}, // 42
-    {"FeVinylSelect.fng", &CreateMenuScreen}, // 43
+    {"FeVinylsLayerList.fng", &CreateVinylLayerList}, // 42
+    {"FeVinylSelect.fng", &CreateVinylSelect}, // 43
     {"FeColourChooser.fng", &CreateFeColourChooser}, // 44
-    {"FeVinylModify.fng", &CreateMenuScreen}, // 45
+    {"FeVinylModify.fng", &CreateVinylModify}, // 45
     {"FePaint.fng", &CreateCustomizePaint}, // 46
     {"FEJukebox.fng", &CreateJukebox}, // 47
     {"FeControllerConfig_Rev.fng", &CreateFeControllerConfig}, // 48

@@ -110,6 +110,45 @@ void AddSampleFECameras(VaultWriter& v) {
 }
 
 namespace {
+void AddVinylCustomization(AttribCollectionSpec& c, const VinylCustomizationDesc& d) {
+    using namespace VinylCustomizationKeys;
+    std::vector<uint8_t> price(4);
+    std::memcpy(price.data(), &d.mLayerPrice, 4);
+    c.mEntries.push_back(AttribEntrySpec::Value(kLayerPrice, stringhash32(kIntTypeName), price));
+    c.mEntries.push_back(AttribEntrySpec::Value(kHoldTime, kFeCameraFloatType, FeCameraFloat(d.mHoldTime)));
+    for (int i = 0; i < 4; ++i)
+        c.mEntries.push_back(AttribEntrySpec::Value(kAngleKeys[i], kFeCameraFloatType, FeCameraFloat(d.mAngles[i])));
+    auto cameras = [](uint32_t key, const std::vector<std::pair<uint32_t, std::string>>& list) {
+        std::vector<uint8_t> elements(sizeof(VinylRegionCameraEntry) * list.size(), 0);
+        for (size_t i = 0; i < list.size(); ++i) {
+            const uint32_t camera = FeCameraKey(list[i].second);
+            const size_t at = sizeof(VinylRegionCameraEntry) * i;
+            PutFeCameraWord(elements, at + offsetof(VinylRegionCameraEntry, mRegionNameHash), &list[i].first);
+            PutFeCameraWord(elements, at + offsetof(VinylRegionCameraEntry, mCameraClass), &kFECamerasClass);
+            PutFeCameraWord(elements, at + offsetof(VinylRegionCameraEntry, mCameraKey), &camera);
+        }
+        AttribEntrySpec e = AttribEntrySpec::Value(
+            key, stringhash32(kRegionEntryTypeName),
+            ArrayBytes(0, sizeof(VinylRegionCameraEntry), uint16_t(list.size()), elements));
+        e.mFlags = Attrib::kEntryArray;
+        return e;
+    };
+    c.mEntries.push_back(cameras(kRegionCameras, d.mRegionCameras));
+    if (!d.mFullBodyCamera.empty()) c.mEntries.push_back(cameras(kFullBodyCamera, {{0u, d.mFullBodyCamera}}));
+}
+} // namespace
+
+VinylCustomizationDesc SampleVinylCustomization() {
+    VinylCustomizationDesc d;
+    d.mLayerPrice = 150;
+    d.mRegionCameras = {{bStringHash("REGION_HOOD"), "garage_cam_part_front"},
+                        {bStringHash("REGION_DOOR_LEFT"), "garage_cam_part_side"},
+                        {bStringHash("REGION_DOOR_RIGHT"), "garage_cam_part_side"}};
+    d.mFullBodyCamera = "garage_cam_part_side";
+    return d;
+}
+
+namespace {
 // One array of camera elements: the array, then the slot names; the writer links each element's name.
 AttribEntrySpec FeCameraArray(uint32_t arrayKey, const std::vector<PartCameraDesc>& cameras) {
     const uint16_t n = uint16_t(cameras.size());
@@ -135,7 +174,8 @@ AttribEntrySpec FeCameraArray(uint32_t arrayKey, const std::vector<PartCameraDes
 } // namespace
 
 void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras,
-                                 const std::vector<PartCameraDesc>& paintCameras, SculptStepsDesc steps) {
+                                 const std::vector<PartCameraDesc>& paintCameras, SculptStepsDesc steps,
+                                 const VinylCustomizationDesc* vinyl) {
     AttribCollectionSpec c;
     c.mKey = PartCameraKeys::kCustomization;
     c.mClass = PartCameraKeys::kFrontEndClass;
@@ -145,10 +185,12 @@ void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDes
     const std::pair<uint32_t, int16_t> stepEntries[2] = {{0x2120C056u, steps.mHeld}, {0x863A8D57u, steps.mTap}};
     for (const auto& [key, value] : stepEntries)
         if (value != 0) c.mEntries.push_back(AttribEntrySpec::Inline(key, stringhash32("int16"), uint16_t(value)));
+    if (vinyl) AddVinylCustomization(c, *vinyl);
     v.AddCollection(c);
 }
 
 void AddSampleCustomizationPartCameras(VaultWriter& v) {
+    const VinylCustomizationDesc vinyl = SampleVinylCustomization();
     AddCustomizationPartCameras(v, {{"ENGINE_PACKAGE", "garage_cam_part_front"},
                                     {"DRIVETRAIN_PACKAGE", "garage_cam_part_side"},
                                     {"FORCED_INDUCTION_PACKAGE", "garage_cam_part_front"},
@@ -177,7 +219,7 @@ void AddSampleCustomizationPartCameras(VaultWriter& v) {
                                     {"WHEEL_SPOKE_REAR_PAINT_SWATCH", "garage_cam_part_wheels"},
                                     {PartCameraKeys::kAllSpokesPaint, "garage_cam_part_side"},
                                     {"WINDOW_TINT_SWATCH", "garage_cam_part_side"}},
-                                   kSampleSculptSteps);
+                                   kSampleSculptSteps, &vinyl);
 }
 
 } // namespace kltools

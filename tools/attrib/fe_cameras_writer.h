@@ -6,6 +6,7 @@
 #include "tools/attrib/vault_writer.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kltools {
@@ -50,6 +51,19 @@ struct PartCameraDesc {
     std::string mSlotName;
     std::string mCamera;
 };
+// The vinyl figures of "customization": the price of one layer, the hold
+// time and the four camera angle limits of the placement screen, each
+// region's camera (region name hash, fecameras collection) and the full
+// body's.
+struct VinylCustomizationDesc {
+    int32_t mLayerPrice = 0;
+    float mHoldTime = 3.0f;
+    float mAngles[4] = {45.0f, 135.0f, 225.0f, 315.0f};
+    std::vector<std::pair<uint32_t, std::string>> mRegionCameras;
+    std::string mFullBodyCamera;
+};
+// The sample disc's: 150 a layer, the sample car's three regions and the full body.
+VinylCustomizationDesc SampleVinylCustomization();
 // The sculpt sliders' steps in hundredths: the held step and the tap step
 // (0: the attribute is not written).
 struct SculptStepsDesc {
@@ -59,13 +73,14 @@ struct SculptStepsDesc {
 inline constexpr SculptStepsDesc kSampleSculptSteps{10, 5};
 // The frontend collection "customization" with its "part_camera" array,
 // when given the paint screen's "paint_camera" array of the same elements
-// (swatch slot names, or "WHEEL_SPOKE_ALL_PAINT_SWATCH"), and the sculpt
-// steps; the caller has added the frontend class (and the element type and,
-// for the steps, "int16" to the database).
+// (swatch slot names, or "WHEEL_SPOKE_ALL_PAINT_SWATCH"), the sculpt steps
+// and the vinyl figures; the caller has added the frontend class (and the
+// element types and, for the steps, "int16" to the database).
 void AddCustomizationPartCameras(VaultWriter& v, const std::vector<PartCameraDesc>& cameras,
-                                 const std::vector<PartCameraDesc>& paintCameras = {}, SculptStepsDesc steps = {});
+                                 const std::vector<PartCameraDesc>& paintCameras = {}, SculptStepsDesc steps = {},
+                                 const VinylCustomizationDesc* vinyl = nullptr);
 // The sample disc's: the slots the customisation lists frame, and "WHEEL_ALL";
-// the paint screen's areas; the sculpt steps.
+// the paint screen's areas; the sculpt steps; the vinyl figures.
 void AddSampleCustomizationPartCameras(VaultWriter& v);
 
 } // namespace kltools

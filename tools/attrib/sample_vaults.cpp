@@ -758,6 +758,7 @@ BuiltVault BuildSampleDatabaseVault() {
     types.push_back({"int16", 2}); // the speech class's priorities
     types.push_back({kFESliderTypeName, kFESliderRecordSize}); // the tuning screen's rows
     types.push_back({PartCameraKeys::kEntryTypeName, sizeof(PartCameraEntry)}); // the part lists' cameras
+    types.push_back({VinylCustomizationKeys::kRegionEntryTypeName, sizeof(VinylRegionCameraEntry)}); // the vinyl regions' cameras
     types.push_back({PackageFormat::kPartEntryTypeName, sizeof(PackageFormat::PartEntry)}); // the packages' parts
     v.AddDatabase(kSpeechAttribClassCount + 19 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +

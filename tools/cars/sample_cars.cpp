@@ -126,10 +126,23 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
            {bStringHash("BLUE"), kSampleSwatchRgb & 0xFF}});
     // The engine upgrade the garage sells: no model, like the paint's parts.
     paint(CARPARTID_ENGINE_PACKAGE, "ENGINE", {});
-    // The striped preset's vinyl: its part is named (by its bare hash) as the sample vinyl it draws.
-    p.mParts.push_back({0, 0, 0,
-                        {{bStringHash("PARTID_UPGRADE_GROUP"), PartIdUpgradeGroup(CARPARTID_VECTORVINYL, 0, 0)},
-                         {bStringHash("PART_NAME_BASE_HASH"), bStringHash(kSampleStripeVinylName)}}});
+    // The striped preset's vinyl: its part is named (by its bare hash) as the
+    // sample vinyl it draws. It and three more vinyls are what the garage
+    // offers: the stripe takes one colour and moves freely; the square is of
+    // the group the player may not change; the circle and the star are
+    // decals, the star made for another car (so never offered here).
+    for (const SampleVinylPart& v : SampleVinylParts())
+        p.mParts.push_back({0, 0, 0,
+                            {{bStringHash("PARTID_UPGRADE_GROUP"), PartIdUpgradeGroup(CARPARTID_VECTORVINYL, 0, v.mGroup)},
+                             {bStringHash("PART_NAME_BASE_HASH"), bStringHash(v.mName)},
+                             {bStringHash("VINYLLANGUAGEHASH"), bStringHashUpper(v.mName)},
+                             {bStringHash("GROUPLANGUAGEHASH"), v.mGroupText},
+                             {bStringHash("COLOR0LANGUAGEHASH"), v.mColourAreas > 0 ? bStringHashUpper("VINYL_COLOUR_1") : 0u},
+                             {bStringHash("COLOR0ID"), v.mColourId},
+                             {bStringHash("ISDECAL"), v.mDecal ? 1u : 0u},
+                             {bStringHash("MIRROR"), 0u},
+                             {kSampleVinylMakerKey, bStringHashUpper("GENERIC")},
+                             {bStringHash("SPECIFICCARNAME"), v.mForOtherCar ? bStringHashUpper(kSecondCarTypeName) : 0u}}});
     WritePartPackChunk(w, p);
 }
 
@@ -150,6 +163,15 @@ void WriteSamplePresetChunks(ChunkWriter& w) {
     w.Chunk(kChunkFEPresetCars, car);
 }
 
+std::vector<SampleVinylPart> SampleVinylParts() {
+    // An editable group of the garage's own, and the group it may not change.
+    constexpr uint32_t kStripes = 0x5A3E0001u, kFixed = 0x38F2BE1Eu, kStickers = 0x5A3E0002u;
+    return {{kSampleStripeVinylName, 1, kStripes, 1, 0xFF2020E0u, false, false},
+            {"VINYL_SQUARE", 2, kFixed, 1, 0, false, false},
+            {"VINYL_CIRCLE", 3, kStickers, 1, 0, true, false},
+            {"VINYL_STAR", 3, kStickers, 0, 0, true, true}};
+}
+
 void WriteSampleVinylGlobalChunks(ChunkWriter& w) {
     std::vector<VinylSystem::VinylMetadata> metadata;
     for (const VinylDesc& v : SampleVinyls()) metadata.push_back({VinylNameHash(v), v.mAspectRatio});
@@ -163,6 +185,9 @@ void WriteSampleVinylGlobalChunks(ChunkWriter& w) {
                              {{hood, 0.5f, 0.2f, 0.4f, 0.3f, 0.0f},
                               {doorLeft, 0.25f, 0.65f, 0.3f, 0.25f, 0.0f},
                               {doorRight, 0.75f, 0.65f, 0.3f, 0.25f, 3.14159265f}}});
+    // The garage fits vinyls into the car's "default_<car type>" layout: the same three regions.
+    const std::string garageLayout = std::string("default_") + kSampleCarTypeName;
+    skin.mLayouts.push_back({bStringHashUpper(garageLayout.c_str()), skin.mLayouts.back().mRegions});
     skin.mLiveries.push_back({bStringHash(liveries[0].c_str()), layout, bStringHash("VINYL_STRIPE_LIVERY"), {}});
     skin.mLiveries.push_back({bStringHash(liveries[1].c_str()), layout, 0,
                               {{hood, bStringHash("VINYL_STAR")}, {doorLeft, bStringHash("VINYL_CIRCLE")},

@@ -4,6 +4,9 @@
 #pragma once
 #include "tools/chunks/chunk_writer.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace kltools {
 
 // Whether the sample disc carries the car's sculpt and damage data: the dent
@@ -26,6 +29,22 @@ inline constexpr const char kSampleStripeVinylName[] = "VINYL_STRIPE_LIVERY";
 // kSampleStripedPresetName, giving it the stripe vinyl) and preset cars (one
 // record of the sample car), each payload 16-byte aligned.
 void WriteSamplePresetChunks(ChunkWriter& w);
+// The sample car's vinyl parts (slot VECTORVINYL) with what the garage reads
+// of them: group number and text, colour areas, default colour, decal, and
+// whether they are made for another car.
+struct SampleVinylPart {
+    const char* mName;
+    int mGroup;
+    uint32_t mGroupText;
+    int mColourAreas;
+    uint32_t mColourId; // 0: the vinyl's own colours
+    bool mDecal;
+    bool mForOtherCar;
+};
+std::vector<SampleVinylPart> SampleVinylParts();
+// The vinyl attribute naming the maker a vinyl is for.
+inline constexpr uint32_t kSampleVinylMakerKey = 0xEBB03E66u;
+
 // The vinyl metadata of the sample vinyls and the skin region database of the
 // sample car type (its regions and the sample liveries), each payload 16-byte aligned.
 void WriteSampleVinylGlobalChunks(ChunkWriter& w);

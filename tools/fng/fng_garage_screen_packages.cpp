@@ -513,6 +513,80 @@ std::string CustomizePartList() {
     return w.s;
 }
 
+// The vinyl layer list: six rows (a header and the layer's name each), the
+// cash and the price of the layer work, and two panels the screen hides.
+std::string VinylsLayerList() {
+    Writer w;
+    w.Head("FEVinylsLayerList.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("PANEL", 0, main, -180.0f, 0.0f, 260.0f, 360.0f, kPanel, 2.0f);
+    w.Text("TITLE_DATA", 0, main, -180.0f, -160.0f);
+    w.Text("CASH_DATA", 0, main, -180.0f, 150.0f, 24);
+    w.Text(nullptr, 0x20C83C31u, main, -180.0f, 170.0f, 24);
+    for (int n = 1; n <= 6; ++n) {
+        const float y = -120.0f + 40.0f * float(n - 1);
+        const int master = w.Group(FngFormat("LIST_MASTER_%d", n).c_str(), 0, main);
+        w.Quad(FngFormat("LIST_BACKING_%d", n).c_str(), 0, master, -180.0f, y, 240.0f, 34.0f, kBacking, 1.8f, 0x10000000);
+        w.Highlights(kBacking);
+        w.ColourScript("INIT", kBacking, 255);
+        w.Text(FngFormat("LIST_HEADER_%d", n).c_str(), 0, master, -280.0f, y, 8, 0x4);
+        w.Text(FngFormat("LIST_DATA_%d", n).c_str(), 0, master, -160.0f, y, 32, 0x4);
+    }
+    for (unsigned hidden : {0x3A2AABBAu, 0x3F8644CAu}) {
+        w.Quad(nullptr, hidden, main, 200.0f, 180.0f, 120.0f, 20.0f, kBacking);
+        w.ShowHide(kBacking);
+    }
+    w.Responses();
+    return w.s;
+}
+
+// The vinyl choice: the title, the vinyl's number in its group, its group,
+// the region it is placed on, the black-or-white prompt and the object shown
+// only in a career.
+std::string VinylSelect() {
+    Writer w;
+    w.Head("FEVinylSelect.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("PANEL", 0, main, 0.0f, 180.0f, 560.0f, 90.0f, kPanel, 2.0f);
+    w.Text("TITLE_DATA", 0, main, 0.0f, 145.0f);
+    w.Text(nullptr, 0x3460C78Fu, main, -150.0f, 170.0f, 32);
+    w.Text(nullptr, 0x84DFD1CAu, main, 150.0f, 170.0f, 16);
+    w.Text(nullptr, 0x9149E0D2u, main, 0.0f, 195.0f, 32);
+    w.Text(nullptr, 0x25E4706Bu, main, 0.0f, 215.0f, 32);
+    w.Quad(nullptr, 0xC35E41CFu, main, 200.0f, 215.0f, 120.0f, 16.0f, kBacking);
+    w.Responses();
+    return w.s;
+}
+
+// The vinyl placement: the title and help, the mirror's state and toggle,
+// and the four tools, three highlighted objects each.
+std::string VinylModify() {
+    Writer w;
+    w.Head("FeVinylModify.fng");
+    const int main = w.Group("MAIN_GROUP", 0, 0);
+    w.EntryScript();
+    w.Quad("PANEL", 0, main, 0.0f, 190.0f, 560.0f, 70.0f, kPanel, 2.0f);
+    w.Text("TITLE_DATA", 0, main, 0.0f, 160.0f);
+    w.Text(nullptr, 0x1F1DBE76u, main, 0.0f, 180.0f, 32);
+    w.Text(nullptr, 0xA08E01D7u, main, 0.0f, 215.0f, 48);
+    w.Text(nullptr, 0x7A287ED2u, main, 220.0f, 180.0f, 16);
+    w.Quad(nullptr, 0x4530BBA4u, main, 220.0f, 200.0f, 40.0f, 16.0f, kBacking);
+    w.ShowHide(kBacking);
+    const unsigned tools[4][3] = {{0x700CCDB9u, 0x2A34D81Bu, 0x6AEEBC0Cu},
+                                  {0xC3EB496Au, 0xD76A21ACu, 0xDDE0661Du},
+                                  {0xE3F1D2B1u, 0x92911E13u, 0x936D3E04u},
+                                  {0x874EF2BCu, 0x5974E8BEu, 0x673C662Fu}};
+    for (int t = 0; t < 4; ++t)
+        for (int i = 0; i < 3; ++i) {
+            w.Quad(nullptr, tools[t][i], main, -210.0f + 60.0f * float(t), 185.0f + 8.0f * float(i), 50.0f, 6.0f, kBacking);
+            w.Highlights(kBacking);
+        }
+    w.Responses();
+    return w.s;
+}
+
 // The sculpt screen: three slider rows whose bar texture slides with the
 // value, the region switcher and title, the zone indicators and their
 // layout, the wind-tunnel panel with two statistic bars and two figures,
@@ -582,6 +656,9 @@ std::string FngGarageScreenDescription(const char* packageName) {
     if (is("FEPaint.fng")) return garage_screens_fng::Paint();
     if (is("UI_DebugCarCustomize.fng")) return garage_screens_fng::DebugCarCustomize();
     if (is("FE_Autosculpt.fng")) return garage_screens_fng::Autosculpt();
+    if (is("FEVinylsLayerList.fng")) return garage_screens_fng::VinylsLayerList();
+    if (is("FEVinylSelect.fng")) return garage_screens_fng::VinylSelect();
+    if (is("FeVinylModify.fng")) return garage_screens_fng::VinylModify();
     return "";
 }
 

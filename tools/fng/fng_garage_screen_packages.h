@@ -16,6 +16,7 @@ inline constexpr const char* kFngGarageScreenPackages[] = {
     "FE_ModeSelect.fng",       "FECarLot.fng",         "FeShowcase.fng",           "FECustomization_TUNING.fng",
     "FEDyno.fng",              "FECustomizationMenu.fng", "FECustomizePart_LIST.fng",
     "FeVisualWindowTint.fng",  "UI_DebugCarCustomize.fng", "FEPaint.fng", "FE_Autosculpt.fng",
+    "FEVinylsLayerList.fng",   "FEVinylSelect.fng",    "FeVinylModify.fng",
 };
 
 // One of kFngGarageScreenPackages; "" for another name.

@@ -1,0 +1,116 @@
+// The sample disc's vinyls as the garage offers them: the sample car's
+// vinyl and decal lists, what each lets the player change, the regions a
+// vinyl is fitted into and the price of the layer work.
+#include "fe/garage/vinyl_part.h"
+
+#include "cars/skins/skin_region_db.h"
+#include "fe/garage/car_customize.h"
+#include "fe/garage/vinyl_commands.h"
+#include "foundation/base/name_hash.h"
+#include "foundation/files/loaded_bundle_test_support.h"
+#include "render/shading/light_material.h"
+#include "save/cardb/car_customization_record.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/fe_cameras_writer.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vault_writer.h"
+#include "tools/cars/sample_car_render.h"
+#include "tools/cars/sample_cars.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SampleVinyls : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        mExpectNoLeaks = false;
+        CarCustomizeManager::ResetForTests();
+        elInit();
+        kltools::ChunkWriter w;
+        kltools::WriteSampleCarInfoChunks(w, true);
+        kltools::WriteSampleCarLightMaterials(w);
+        kltools::WriteSampleVinylGlobalChunks(w);
+        mBundle = std::make_unique<LoadedBundle>(w.Take(), "GLOBAL\\GLOBALB.BUN");
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        kltools::VaultWriter v("frontend");
+        kltools::AttribClassSpec frontend;
+        frontend.mKey = PartCameraKeys::kFrontEndClass;
+        v.AddClass(frontend);
+        kltools::AddSampleCustomizationPartCameras(v);
+        mFrontEnd = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({v.Build()}), "frontend");
+        ASSERT_NE(mFrontEnd->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        for (int i = 0; i < GetNumCarTypes(); ++i)
+            if (std::string(GetCarTypeName(i)) == kltools::kSampleCarTypeName) mType = i;
+        ASSERT_GT(mType, 0);
+        gCarCustomizeManager.ActivateForRecord(&mRecord, mType, BLUEPRINT_0);
+    }
+    void TearDown() override {
+        CarCustomizeManager::ResetForTests();
+        mFrontEnd.reset();
+        mVault.reset();
+        mBundle.reset();
+        AttribTest::Fixture::TearDown();
+    }
+    std::vector<u32> Offered(bool decal) {
+        bTList<VinylSelectablePart> list;
+        VinylSelectablePart::GetPartsList(0, list, bStringHashUpper("ANY MAKER"),
+                                          bStringHashUpper(kltools::kSampleCarTypeName), decal, -1);
+        std::vector<u32> out;
+        while (VinylSelectablePart* p = list.RemoveHead()) {
+            out.push_back(p->GetUniquePartID());
+            delete p;
+        }
+        return out;
+    }
+    std::unique_ptr<LoadedBundle> mBundle;
+    std::unique_ptr<AttribTest::LoadedPack> mVault, mFrontEnd;
+    FECarCustomizationRecord mRecord;
+    int mType = -1;
+};
+
+TEST_F(SampleVinyls, TheStripeAndTheSquareAreOfferedAndOnlyTheCircleOfTheDecals) {
+    EXPECT_EQ(Offered(false), (std::vector<u32>{bStringHash(kltools::kSampleStripeVinylName), bStringHash("VINYL_SQUARE")}));
+    EXPECT_EQ(Offered(true), std::vector<u32>{bStringHash("VINYL_CIRCLE")}) << "the star is for another car";
+}
+
+TEST_F(SampleVinyls, TheStripeTakesAColourAndMovesTheSquareIsFixed) {
+    bTList<VinylSelectablePart> list;
+    VinylSelectablePart::GetPartsList(0, list, 0, bStringHashUpper(kltools::kSampleCarTypeName), false, -1);
+    ASSERT_FALSE(list.IsEmpty());
+    VinylSelectablePart* stripe = list.GetHead();
+    auto* square = static_cast<VinylSelectablePart*>(stripe->GetNext());
+    ASSERT_NE(square, list.EndOfList());
+    EXPECT_TRUE(stripe->IsVinylColourable());
+    EXPECT_TRUE(stripe->IsTransformable());
+    EXPECT_FALSE(square->IsVinylEditable());
+    EXPECT_EQ(stripe->GetLabelNameHash(), bStringHashUpper(kltools::kSampleStripeVinylName));
+    while (VinylSelectablePart* p = list.RemoveHead()) delete p;
+}
+
+TEST_F(SampleVinyls, VinylsAreFittedIntoTheCarsThreeRegionsAndALayerCostsOneFifty) {
+    EXPECT_EQ(VinylSelectablePart::GetTotalNumRegions(), 3);
+    EXPECT_EQ(VinylSelectablePart::GetRegionNameHash(0), bStringHash("REGION_HOOD"));
+    EXPECT_EQ(VinylSelectablePart::GetRegionNameHash(3), 0u);
+    u32 camera = 0;
+    ASSERT_TRUE(VinylCustomization::RegionCamera(bStringHash("REGION_DOOR_LEFT"), camera));
+    EXPECT_EQ(camera, Attrib::StringToLowerCaseKey("garage_cam_part_side"));
+    float hold = 0.0f;
+    ASSERT_TRUE(VinylCustomization::HoldTime(hold));
+    EXPECT_FLOAT_EQ(hold, 3.0f);
+    VinylCommandInvoker& commands = gCarCustomizeManager.GetVinylCommands();
+    const DBCarPart* stripe =
+        CarPartDB.GetFirstCarPart("test", mType, VinylSelectablePart::kSlot, bStringHash(kltools::kSampleStripeVinylName), -1);
+    ASSERT_NE(stripe, nullptr);
+    VinylSelectablePart onHood(1, stripe);
+    commands.Add(new EditLayerCommand(onHood));
+    EXPECT_EQ(commands.GetCost(false), 2 * 150);
+}
+
+} // namespace
