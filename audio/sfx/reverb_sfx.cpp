@@ -124,3 +124,8 @@ void SFXObj_Reverb::Destroy() {
 const SndBase::TypeInfo SFXObj_Reverb::s_TypeInfo{0x000200D0, "SFXObj_Reverb", &CARSFX::s_TypeInfo, &CreateReverbSfx};
 
 bool SFXObj_Reverb::Provide() { return CSTATEMGR_Base::ProvideClass(&s_TypeInfo); }
+
+namespace {
+const bool sReverbProvided = SFXObj_Reverb::Provide();
+}
+

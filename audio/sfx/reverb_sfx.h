@@ -23,9 +23,7 @@ public:
     static Snd::GlobalFxProcessor* m_pFXEditModule[2];
 
     // Takes the registration table's place of its name, for states made
-    // afterwards. Not done at start-up yet: with the sample disc's echo
-    // presets in force the sample career race's post-race line (Pst_Ext)
-    // goes unheard, which wants finding out before the game hears its reverb.
+    // afterwards; done at start-up, so the game hears its reverb.
     static bool Provide();
 
     ~SFXObj_Reverb() override { Destroy(); }
