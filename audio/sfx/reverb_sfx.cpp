@@ -54,6 +54,7 @@ bool SFXObj_Reverb::InFrontEnd() const {
 
 void SFXObj_Reverb::Install(int slot) {
     sInstalled = slot;
+    if (UqXSound::IsTracing()) OSReport("audio: reverb preset %s for module %d\n", ReverbPresetKeys::kFiles[slot], slot);
     if (m_pFXEditModule[0]) m_pFXEditModule[0]->SetCustom(m_pFXEditPatch[slot]);
 }
 
