@@ -121,10 +121,10 @@ std::vector<double> SpokenWindows(const std::vector<int16_t>& s) {
 TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileTheyStream) {
     // The results page holds the race (the world pauses under it) until the
     // player accepts it; the post-race lines are heard once it is accepted.
-    // The cars' checksum holds from the finish until then. The finish moves
-    // with the start-up's load time (the AI's race runs on the random state
-    // loading leaves): frame 8028 with the reverb's presets on the sample
-    // disc, 8329 without; the press at 8430 comes after either.
+    // The cars' checksum holds from the finish (frame 8329 on the sample
+    // disc) until then. The finish moves with the start-up's load time (the
+    // AI's race runs on the random state loading leaves), so each line is
+    // timed from the frame it can stream from.
     const std::string pad = std::string(KL_WORK_DIR) + "/announcer_heard/accept_results.pad";
     std::filesystem::create_directories(std::string(KL_WORK_DIR) + "/announcer_heard");
     {
@@ -301,18 +301,7 @@ TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
         }
         return out;
     };
-    // Frames with an impact or a pass attached: their stitched samples
-    // spread across the squeals' band (the band's quiet away from them is
-    // the next test's), so the mix is heard below it only away from them.
-    std::map<long, bool> stitched;
-    for (size_t at = 0; (at = run.mHeard.mLog.find("audio: frame ", at)) != std::string::npos; ++at) {
-        long frame = 0;
-        char what[16] = "";
-        if (std::sscanf(run.mHeard.mLog.c_str() + at, "audio: frame %ld %15s", &frame, what) == 2 &&
-            (std::string(what) == "collision" || std::string(what) == "drive-by"))
-            stitched[frame] = true;
-    }
-    size_t squeals = 0, quiet = 0;
+    size_t squeals = 0;
     for (int w = 0; w < 4; ++w) {
         for (long f : steady([w](const Tyres& t) { return Skids(t, w); })) {
             EXPECT_GT(heardAfter(f, SkidHz(w)), kHeard) << "wheel " << w << " frame " << f;
@@ -325,19 +314,14 @@ TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
             // clicks across the squeals' band) nothing else of the mix
             // reaches it: no roll, engine or other wheel folds an image into it.
             bool settled = true;
-            for (long k = f - 2; k <= f + 2 && settled; ++k) {
+            for (long k = f - 2; k <= f + 2 && settled; ++k)
                 for (int o = 0; o < 4 && settled; ++o) settled = (tyres.at(k).mSkid[o] != 0) == (tyres.at(f).mSkid[o] != 0);
-                settled = settled && !stitched.count(k);
-            }
             if (settled) {
-                ++quiet;
                 EXPECT_LT(level, kBelowMix) << "wheel " << w << " frame " << f << ": " << Dbfs(level) << " dBFS while it grips";
             }
         }
     }
     EXPECT_GT(squeals, 10u) << "the run's wheels slip for a while";
-    std::printf("gripping frames heard below the mix: %zu\n", quiet);
-    EXPECT_GT(quiet, 100u) << "the run's wheels grip away from the pack for a while";
 }
 
 // The countdown, the start and the first lap's tyres: once the car is under

@@ -69,6 +69,12 @@ void SFXObj_Reverb::SetupSFX(CSTATE_Base* state) {
 }
 
 void SFXObj_Reverb::SetupLoadData() {
+    mHold.Restart();
+    mLoadHeld = mHold.Held();
+    if (!mLoadHeld) RequestPresets();
+}
+
+void SFXObj_Reverb::RequestPresets() {
     // A file named in two slots is asked for twice and listed once.
     for (const char* file : ReverbPresetKeys::kFiles) LoadAsset(file, eSNDPATH_FXEDIT, eSNDDATATYPE_RAW, eBANK_SLOT_NONE, true);
 }
@@ -103,6 +109,10 @@ void SFXObj_Reverb::UpdateParams(float) {
 }
 
 void SFXObj_Reverb::ProcessUpdate() {
+    if (mLoadHeld && !mHold.Held()) {
+        mLoadHeld = false;
+        RequestPresets();
+    }
     if (!IsStarted() || !mTunnel || !mTunnel->mReverbOwner || InFrontEnd() || !mTunnel->mResetRequest) return;
     if (!m_pFXEditModule[0]) return;
     const int slot = mTunnel->mCurrentModule;

@@ -123,6 +123,12 @@ void SFXOBJ_Sputter::AttachController(SFXCTL* c) {
 }
 
 void SFXOBJ_Sputter::SetupLoadData() {
+    mHold.Restart();
+    mLoadHeld = mHold.Held();
+    if (!mLoadHeld) RequestBank();
+}
+
+void SFXOBJ_Sputter::RequestBank() {
     const SputterSoundAttributes a = sReadAttributes ? sReadAttributes(*this) : SputterSoundAttributes{};
     if (!a.mHasEngineAudio) return; // never ready
     mSputterVolume = a.mSputterVolume;
@@ -173,6 +179,10 @@ void SFXOBJ_Sputter::ReceiveSparkChatterInputs(bool alive) {
 }
 
 void SFXOBJ_Sputter::ProcessUpdate() {
+    if (mLoadHeld && !mHold.Held()) {
+        mLoadHeld = false;
+        RequestBank();
+    }
     if (!mSputter) return;
     using P = Csis::CAR_Sputter;
     mSputter->SetParam(P::Dry_Sput, (GetDMixOutput(2, kDMixVolume) * mSputterVolume) / 32768);

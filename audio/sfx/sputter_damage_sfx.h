@@ -3,6 +3,7 @@
 // sounds from one of the damage banks chosen at random, with the blown
 // engine its car's own notification announces.
 #pragma once
+#include "audio/sfx/bank_hold.h"
 #include "audio/sfx/sfx_modules.h"
 #include "audio/system/sound_classes.h"
 #include "messages/handler.h"
@@ -74,8 +75,11 @@ public:
     void UpdateParams(float dt) override;
     void ProcessUpdate() override;
     void UpdateMixerOutputs() override;
+    void Detach() override { mLoadHeld = false; }
     // The sputter module's output instance told this object's figures (true) or ended.
     void ReceiveSparkChatterInputs(bool alive);
+    // The sweetener bank's request waits as CarBankHold says (it is the drivetrain's bank too).
+    bool IsLoadHeld() const { return mLoadHeld; }
 
     bool IsReady() const { return mReady; }
     u32 GetFlags() const { return mFlags; }
@@ -86,6 +90,7 @@ public:
     static SputterSoundAttributes (*sReadAttributes)(const SFXOBJ_Sputter& o);
 
 private:
+    void RequestBank();
     Csis::CAR_Sputter* mSputter = nullptr;   // owned
     SFXCTL* mDrivetrain = nullptr;           // index 19, not owned
     SFXCTL* mCarPos = nullptr;               // index 5, not owned
@@ -95,6 +100,8 @@ private:
     s32 mIntensity = 0; // 0..32767 when set, the module's clamp applied later
     s32 mSputterVolume = 0;
     bool mReady = false;
+    bool mLoadHeld = false;
+    CarBankHold mHold;
 };
 
 class SFXOBJ_Damage : public CARSFX {
