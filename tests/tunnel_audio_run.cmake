@@ -79,8 +79,9 @@ if(NOT state STREQUAL "out")
   message(FATAL_ERROR "the run ended ${state} the tunnel")
 endif()
 # The reverb's processor in force: the hills' preset as each car's reverb
-# starts, the city's once the start's fade has run on the open road, then
-# the tunnel's on each entry and the city's on each exit, in turn.
+# starts, the city's when the controller moves to the open road's module
+# before the tunnel (whether it does depends on when the presets are in),
+# then the tunnel's on each entry and the city's on each exit, in turn.
 string(REGEX MATCHALL "audio: reverb preset [A-Za-z_]+\\.fx for module [0-9]+" presets "${text}")
 set(starts 0)
 set(road 0)
@@ -109,7 +110,7 @@ foreach(preset IN LISTS presets)
   endif()
 endforeach()
 math(EXPR expected "${entries} + ${exits}")
-if(starts LESS 1 OR NOT road EQUAL 1 OR NOT switches EQUAL expected)
+if(starts LESS 1 OR NOT switches EQUAL expected)
   message(FATAL_ERROR "${starts} reverb starts, ${road} open-road presets and ${switches} preset switches for ${entries} entries and ${exits} exits")
 endif()
 if(checked LESS 2000)
