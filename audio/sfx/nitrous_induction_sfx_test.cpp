@@ -137,6 +137,20 @@ TEST_F(NitrousInductionSound, WithTheSoundOffTheBurnIsNotHeardButNotStartedLateE
     EXPECT_EQ(mNitrous->GetNitrous(), nullptr) << "not begun in the middle of the burn";
 }
 
+TEST_F(NitrousInductionSound, APurgeRequestPlaysOnePurgeAndIsTakenAtOnce) {
+    Start(mPlayers);
+    mNitrousLink->Output(2, 12000);
+    mCar.mPurgeRequest = 1;
+    Nitrous(0);
+    EXPECT_EQ(mCar.mPurgeRequest, 0) << "taken by the purge";
+    ASSERT_NE(mNitrous->GetPurge(), nullptr);
+    const Csis::FX_PURGE* purge = mNitrous->GetPurge();
+    EXPECT_EQ(purge->Get(Csis::FX_PURGE::PURGE_volume), 12000);
+    EXPECT_EQ(purge->Get(Csis::FX_PURGE::PURGE_pitch), 4096);
+    EXPECT_EQ(Input(mNitrousLink, 2), 32767);
+    EXPECT_EQ(mNitrous->GetNitrous(), nullptr) << "no burn, no hiss";
+}
+
 TEST_F(NitrousInductionSound, TheBlowersRoadSpeedIsHundredthsOfAMphLimitedTwice) {
     struct Case {
         float mMph;
