@@ -36,6 +36,18 @@ struct AnnouncerRun {
     std::vector<SpokenLine> mLines;
     std::map<std::string, long> mFirstCall; // announcer entry point -> first frame
     std::map<long, unsigned long long> mAudioAt; // game frame -> audio frames rendered
+    std::map<long, unsigned> mVehicleSum; // game frame -> the cars' checksum, frozen while the world is paused
+
+    // The frame from which a line scheduled at `frame` can stream: a line
+    // scheduled as the world pauses (the results page holds the race from the
+    // finish until it is accepted) waits for the frame the cars move again.
+    long WaitsFrom(long frame) const {
+        auto at = mVehicleSum.find(frame + 1);
+        if (at == mVehicleSum.end()) return frame;
+        long last = at->first;
+        for (auto next = std::next(at); next != mVehicleSum.end() && next->second == at->second; ++next) last = next->first;
+        return last > frame + 1 ? last : frame;
+    }
 };
 
 AnnouncerRun RunMilestoneRace(const std::string& name = "run", int frames = 9000, const std::string& extra = "") {
@@ -59,6 +71,8 @@ AnnouncerRun RunMilestoneRace(const std::string& name = "run", int frames = 9000
         if (std::sscanf(line, "speech: frame %ld line %63s speaker %*d codes%n", &frame, name, &used) == 2) {
             const size_t result = text.find(" result ", at);
             if (result != std::string::npos) run.mLines.push_back({frame, name, std::atoi(text.c_str() + result + 8)});
+        } else if (unsigned sum = 0; std::sscanf(line, "speech: frame %ld checksums %x", &frame, &sum) == 2) {
+            run.mVehicleSum[frame] = sum;
         } else if (std::sscanf(line, "speech: frame %ld announcer %63s", &frame, name) == 2) {
             run.mFirstCall.emplace(name, frame);
         }
@@ -107,8 +121,10 @@ std::vector<double> SpokenWindows(const std::vector<int16_t>& s) {
 TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileTheyStream) {
     // The results page holds the race (the world pauses under it) until the
     // player accepts it; the post-race lines are heard once it is accepted.
-    // The page comes 3 s after the finish (frame 8178 on the sample disc),
-    // once the HUD's verdict has been read.
+    // The cars' checksum holds from the finish (frame 8329 on the sample
+    // disc) until then. The finish moves with the start-up's load time (the
+    // AI's race runs on the random state loading leaves), so each line is
+    // timed from the frame it can stream from.
     const std::string pad = std::string(KL_WORK_DIR) + "/announcer_heard/accept_results.pad";
     std::filesystem::create_directories(std::string(KL_WORK_DIR) + "/announcer_heard");
     {
@@ -150,8 +166,8 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
     for (const double s : kltools::BuildSampleSpeech(false).mLineSeconds) longest = std::max(longest, s);
     std::vector<double> lineStarts; // seconds of the file at which scheduled lines begin to wait
     for (const SpokenLine& l : run.mLines)
-        if (l.mResult == 0 && run.mAudioAt.count(l.mFrame))
-            lineStarts.push_back(double(run.mAudioAt[l.mFrame] * kFrameSamples) / kRate);
+        if (l.mResult == 0 && run.mAudioAt.count(run.WaitsFrom(l.mFrame)))
+            lineStarts.push_back(double(run.mAudioAt[run.WaitsFrom(l.mFrame)] * kFrameSamples) / kRate);
     ASSERT_FALSE(lineStarts.empty());
     const std::vector<double> spoken = SpokenWindows(run.mHeard.mSamples); // window starts in seconds
     ASSERT_FALSE(spoken.empty()) << "no speech heard";
@@ -182,9 +198,11 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
     std::printf("steady engine stretches measured beside the speech: %d\n", measured);
     EXPECT_GE(measured, 1) << "the engine was not heard at a steady speed beside the speech";
 
-    // Each of the three lines is heard within a few seconds of its scheduling.
+    // Each of the three lines is heard within a few seconds of the frame it
+    // can stream from; the closing line's is when the results are accepted.
+    EXPECT_GT(run.WaitsFrom(closing->mFrame), closing->mFrame) << "the world pauses under the results from the finish";
     for (const SpokenLine* l : {countdown, start, closing}) {
-        const double at = double(run.mAudioAt[l->mFrame] * kFrameSamples) / kRate;
+        const double at = double(run.mAudioAt[run.WaitsFrom(l->mFrame)] * kFrameSamples) / kRate;
         bool heardIt = false;
         for (const double t : spoken) heardIt = heardIt || (t >= at && t < at + 8.0);
         EXPECT_TRUE(heardIt) << l->mName << " scheduled at " << at << " s is not heard";

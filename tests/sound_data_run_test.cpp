@@ -43,7 +43,8 @@ TEST(SoundDataRun, TheFrontEndAndTheRaceLoadTheirSoundDataOnceInOrder) {
 
     // The race waits for the engines' sample bank; the common files follow,
     // then the player's synthesised engine's two recordings and, once every
-    // car's sound is in, its drivetrain banks (sweeteners, gear changes).
+    // car's sound is in, its sweeteners, the reverb's nine preset files (in
+    // their slots' order, each once) and its gear changes.
     expected = kEventSystems;
     expected.push_back("read sound\\INGAME.BNK");
     expected.push_back("batch of 1 files in");
@@ -53,6 +54,9 @@ TEST(SoundDataRun, TheFrontEndAndTheRaceLoadTheirSoundDataOnceInOrder) {
                              "sound\\Damage\\FX_SCRAPE.abk", "sound\\IG_Global\\INDUCTION.abk", "sound\\Skids\\FX_SKID.abk",
                              "sound\\WSData\\WSDATA.bin", "sound\\Engine\\QNT\\SAMPLECAR_ON.QNT",
                              "sound\\Engine\\QNT\\SAMPLECAR_OFF.QNT", "sound\\Engine\\SWTN_001.abk",
+                             "sound\\FXEdit\\City_Dense.fx", "sound\\FXEdit\\Alley.fx", "sound\\FXEdit\\City_Open.fx",
+                             "sound\\FXEdit\\Garage.fx", "sound\\FXEdit\\Garage_sml.fx", "sound\\FXEdit\\Simple_Tunnel.fx",
+                             "sound\\FXEdit\\Simple_Tunnel_Sml.fx", "sound\\FXEdit\\Hills_Close.fx", "sound\\FXEdit\\Hills.fx",
                              "sound\\Shifting\\GEARS_01.abk"})
         expected.push_back(std::string("read ") + file);
     EXPECT_EQ(SoundDataLines("--skip-fe"), expected);

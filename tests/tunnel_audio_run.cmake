@@ -2,7 +2,8 @@
 # tunnel controller hears the sample circuit's tunnel over the back straight.
 # On entering it sends "TunnelUpdate" 1 and asks for reverb module 5, which
 # takes over once the city module has faded out; leaving sends 0 and returns
-# to the city's module 9. Outside shifts, bogs and blip wobbles the engine
+# to the city's module 9; the reverb's processor takes each module's preset
+# in its turn. Outside shifts, bogs and blip wobbles the engine
 # controller's speed is the packet's.
 set(dir ${WORK}/tunnel_audio_run)
 file(REMOVE_RECURSE ${dir})
@@ -76,6 +77,41 @@ if(entries LESS 1 OR NOT exits EQUAL entries)
 endif()
 if(NOT state STREQUAL "out")
   message(FATAL_ERROR "the run ended ${state} the tunnel")
+endif()
+# The reverb's processor in force: the hills' preset as each car's reverb
+# starts, the city's when the controller moves to the open road's module
+# before the tunnel (whether it does depends on when the presets are in),
+# then the tunnel's on each entry and the city's on each exit, in turn.
+string(REGEX MATCHALL "audio: reverb preset [A-Za-z_]+\\.fx for module [0-9]+" presets "${text}")
+set(starts 0)
+set(road 0)
+set(switches 0)
+set(want "")
+foreach(preset IN LISTS presets)
+  if(want STREQUAL "" AND road EQUAL 0 AND preset MATCHES "Hills\\.fx for module 8$")
+    math(EXPR starts "${starts} + 1")
+    continue()
+  endif()
+  if(want STREQUAL "" AND road EQUAL 0 AND preset MATCHES "City_Open\\.fx for module 9$")
+    set(road 1)
+    continue()
+  endif()
+  if(want STREQUAL "")
+    set(want "Simple_Tunnel.fx for module 5")
+  endif()
+  if(NOT preset MATCHES "${want}$")
+    message(FATAL_ERROR "the reverb installed ${preset} where ${want} was due:\n${presets}")
+  endif()
+  math(EXPR switches "${switches} + 1")
+  if(want MATCHES "^Simple_Tunnel")
+    set(want "City_Open.fx for module 9")
+  else()
+    set(want "Simple_Tunnel.fx for module 5")
+  endif()
+endforeach()
+math(EXPR expected "${entries} + ${exits}")
+if(starts LESS 1 OR NOT switches EQUAL expected)
+  message(FATAL_ERROR "${starts} reverb starts, ${road} open-road presets and ${switches} preset switches for ${entries} entries and ${exits} exits")
 endif()
 if(checked LESS 2000)
   message(FATAL_ERROR "only ${checked} frames compared the engine's rpm with the packet's")

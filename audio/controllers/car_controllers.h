@@ -63,13 +63,12 @@ public:
     // The development override of the damage ratio; used when positive.
     static float DAMAGE_RATIO_OVERRIDE;
 
-    float m_fPrevRPM = 0, m_fRPM = 0, m_fThrottle = 0, m_fLoad = 0, m_fClutch = 0, m_fPrevRPMDelta = 0, m_fRPMDelta = 0,
-          m_fDamage = 0, m_fActualRPM = 0, m_fWobble = 0, m_fThrottleDelta = 0; // m_fRPMScaled: EngineSoundReadings
+    // m_fRPMScaled, m_fRPM, m_fThrottle, m_fLoad, m_fDamage, m_fActualRPM,
+    // m_Flags and m_fFullThrottleTime: EngineSoundReadings.
+    float m_fPrevRPM = 0, m_fClutch = 0, m_fPrevRPMDelta = 0, m_fRPMDelta = 0, m_fWobble = 0, m_fThrottleDelta = 0;
     int m_LowPassCutoff = kMaxLPF; // Hz
-    u32 m_Flags = 0;
     unsigned mEffectStart = 0, mIdleStart = 0, mFullThrottleStart = 0; // world timer
     float mBlipRPM = 0, mBlipThrottle = 0;
-    float m_fFullThrottleTime = 0; // s
     bVector3 m_v3Position{0, 0, 0}; // world space
 
 private:
@@ -250,7 +249,7 @@ private:
     bool mHasPattern = false;
 };
 
-class SFXCTL_Induction : public SFXCTL {
+class SFXCTL_Induction : public SFXCTL, public InductionSoundReadings {
 public:
     static const TypeInfo s_TypeInfo;
     const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
@@ -261,9 +260,7 @@ public:
     void UpdateParams(float dt) override;
 
     u8 mFlags = 0;
-    float mSpool = 0;
-    int mSpoolUpLevel = 0, mBlowOffClass = 0;
-    float mMaxSpool = 0, mBlowOffAmount = 0;
+    // mSpool, mSpoolUpLevel, mBlowOffClass, mMaxSpool, mBlowOffAmount: InductionSoundReadings.
     unsigned mRunStart = 0, mBoostStart = 0; // world timer
     float mSpoolUpTime = 0, mBoostRampTime = 0;
     // The turbo figures; all 0 without turbo sounds.

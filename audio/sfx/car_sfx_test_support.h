@@ -4,10 +4,15 @@
 // blocks, so a test sets the mix's outputs and reads the object's inputs.
 #pragma once
 #include "audio/mixer/dynamic_mixer.h"
+#include "audio/system/audio_memory.h"
 #include "audio/system/audio_test_support.h"
+#include "audio/system/csis_bindings.h"
+#include "sndlib/aems/module_bank.h"
+#include "tools/snd/game_audio_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -32,6 +37,43 @@ struct CarSfxLink {
     int mIn[Velmoro::DMixIO::kInputs] = {};
     u32 mOut[Velmoro::DMixIO::kOutputWords] = {};
     Velmoro::DMixIO mIO;
+};
+
+// One event system of the sample disc's and one module bank registered, so
+// that its classes' bindings get module instances (a looped module's plays
+// on; a one-shot's ends when the module lets it go). Undone when it goes.
+class SampleModules {
+public:
+    SampleModules(int eventSystem, const char* bankName) {
+        const std::vector<uint8_t> system = kltools::BuildGameAudioEventSystem(eventSystem);
+        const std::vector<uint8_t> bank = kltools::BuildGameAudioBank(bankName);
+        EXPECT_FALSE(system.empty());
+        EXPECT_FALSE(bank.empty()) << bankName;
+        if (system.empty() || bank.empty()) return;
+        mSystem = gAudioMemoryManager.AllocateMemory(int(system.size()), "test event system", false);
+        std::memcpy(mSystem, system.data(), system.size());
+        Csis::System::Lock();
+        Csis::System::Subscribe(mSystem);
+        Csis::System::Unlock();
+        void* image = gAudioMemoryManager.AllocateMemory(int(bank.size()), bankName, false);
+        std::memcpy(image, bank.data(), bank.size());
+        DataFault fault;
+        mBank = SNDAEMS_addmodulebank(static_cast<AemsDef::ModuleBank*>(image), u32(bank.size()), bankName, 0, nullptr, &fault);
+        EXPECT_GE(mBank, 0) << fault.mText;
+    }
+    ~SampleModules() {
+        if (mBank >= 0) SNDAEMS_removemodulebank(mBank);
+        if (!mSystem) return;
+        Csis::System::Lock();
+        Csis::System::Unsubscribe(mSystem);
+        Csis::System::Unlock();
+    }
+    SampleModules(const SampleModules&) = delete;
+    SampleModules& operator=(const SampleModules&) = delete;
+
+private:
+    void* mSystem = nullptr; // in the audio pool, which the fixture's end clears
+    int mBank = -1;
 };
 
 class CarSfxFixture : public AudioSystemFixture {

@@ -148,19 +148,10 @@ void SFXOBJ_Drivetrain::AttachController(SFXCTL* c) {
     }
 }
 
-bool SFXOBJ_Drivetrain::BanksHeld() {
-    if (CARSFX_EngineBase::sLoadsHeld && CARSFX_EngineBase::sLoadsHeld()) {
-        mHeldUpdates = 0;
-        return true;
-    }
-    if (++mHeldUpdates > kHoldUpdates) return false;
-    for (int i = 0; i < UqX_CarState::GetNumListed(); ++i)
-        if (const UqX_CarState* car = UqX_CarState::GetListed(i); car && !car->mLoaded) return true;
-    return false;
-}
+bool SFXOBJ_Drivetrain::BanksHeld() { return mHold.Held(); }
 
 void SFXOBJ_Drivetrain::SetupLoadData() {
-    mHeldUpdates = 0;
+    mHold.Restart();
     mLoadHeld = BanksHeld();
     if (!mLoadHeld) RequestBanks();
 }

@@ -5,6 +5,7 @@
 // drivetrain. It takes the registration table's place of its name and reads
 // the drivetrain controller's one-update bits.
 #pragma once
+#include "audio/sfx/bank_hold.h"
 #include "audio/sfx/sfx_modules.h"
 #include "audio/system/sound_classes.h"
 
@@ -76,11 +77,8 @@ public:
     void UpdateMixerOutputs() override {}
     void Detach() override { mLoadHeld = false; }
     bool BanksHeld();
-    // The bank requests wait while the engines' do (CARSFX_EngineBase::sLoadsHeld),
-    // and then while a listed car is still waiting for the sound data in flight
-    // (at most kHoldUpdates updates): read before, they would hold the race's
-    // steps, the engines' recordings and the other cars' first sounds back.
-    static constexpr int kHoldUpdates = 120;
+    // The bank requests wait as CarBankHold says.
+    static constexpr int kHoldUpdates = CarBankHold::kHoldUpdates;
     bool IsLoadHeld() const { return mLoadHeld; }
 
     void PlayShiftSFX();
@@ -120,5 +118,5 @@ private:
     s32 mCarClass = 0;
     int mGearChanges = 0, mGearChangesHeard = 0;
     bool mLoadHeld = false;
-    int mHeldUpdates = 0; // since the engines' loads were let go
+    CarBankHold mHold;
 };

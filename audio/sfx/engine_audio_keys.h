@@ -47,3 +47,19 @@ inline constexpr const char* kFiles[kPresets] = {
     "Simple_Tunnel_Sml.fx", "Hills_Close.fx", "Hills.fx",     "City_Open.fx", "City_Dense.fx", "Alley.fx",
 };
 } // namespace ReverbPresetKeys
+
+// The sputter's, damage's, nitrous' and blower's attributes: of engineaudio
+// the sputter's dry-level scale; of the enginedamage collection "default"
+// the damage and radiator bank lists; of nosfx the nitrous bank; of turbosfx
+// the blower bank (its name ends in the blower id), its flutter and its two
+// volume scales ([0] blower, [1] blow-off valve; 32768 unity).
+namespace CarExtraSoundKeys {
+inline constexpr uint32_t kSputterVolume = stringhash32("SputterVolume"); // signed 32-bit
+inline constexpr uint32_t kBaseBank = stringhash32("BaseBank");           // string keys
+inline constexpr uint32_t kRadBank = stringhash32("RadBank");             // string keys
+inline constexpr uint32_t kNosBankName = stringhash32("BankName");        // string key
+inline constexpr uint32_t kTurboBank = stringhash32("TurboBank");         // string key
+inline constexpr uint32_t kFlutterAmp = stringhash32("FlutterAmp");       // signed 32-bit
+inline constexpr uint32_t kFlutterPeriod = stringhash32("FlutterPeriod"); // signed 32-bit
+inline constexpr uint32_t kBlowerVolume = stringhash32("Volume");         // 2 signed 32-bit
+} // namespace CarExtraSoundKeys

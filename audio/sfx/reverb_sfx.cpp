@@ -54,6 +54,7 @@ bool SFXObj_Reverb::InFrontEnd() const {
 
 void SFXObj_Reverb::Install(int slot) {
     sInstalled = slot;
+    if (UqXSound::IsTracing()) OSReport("audio: reverb preset %s for module %d\n", ReverbPresetKeys::kFiles[slot], slot);
     if (m_pFXEditModule[0]) m_pFXEditModule[0]->SetCustom(m_pFXEditPatch[slot]);
 }
 
@@ -68,6 +69,12 @@ void SFXObj_Reverb::SetupSFX(CSTATE_Base* state) {
 }
 
 void SFXObj_Reverb::SetupLoadData() {
+    mHold.Restart();
+    mLoadHeld = mHold.Held();
+    if (!mLoadHeld) RequestPresets();
+}
+
+void SFXObj_Reverb::RequestPresets() {
     // A file named in two slots is asked for twice and listed once.
     for (const char* file : ReverbPresetKeys::kFiles) LoadAsset(file, eSNDPATH_FXEDIT, eSNDDATATYPE_RAW, eBANK_SLOT_NONE, true);
 }
@@ -102,6 +109,10 @@ void SFXObj_Reverb::UpdateParams(float) {
 }
 
 void SFXObj_Reverb::ProcessUpdate() {
+    if (mLoadHeld && !mHold.Held()) {
+        mLoadHeld = false;
+        RequestPresets();
+    }
     if (!IsStarted() || !mTunnel || !mTunnel->mReverbOwner || InFrontEnd() || !mTunnel->mResetRequest) return;
     if (!m_pFXEditModule[0]) return;
     const int slot = mTunnel->mCurrentModule;
@@ -124,3 +135,8 @@ void SFXObj_Reverb::Destroy() {
 const SndBase::TypeInfo SFXObj_Reverb::s_TypeInfo{0x000200D0, "SFXObj_Reverb", &CARSFX::s_TypeInfo, &CreateReverbSfx};
 
 bool SFXObj_Reverb::Provide() { return CSTATEMGR_Base::ProvideClass(&s_TypeInfo); }
+
+namespace {
+const bool sReverbProvided = SFXObj_Reverb::Provide();
+}
+

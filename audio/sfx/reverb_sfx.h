@@ -4,6 +4,7 @@
 // controller has faded the old module out; every object scales its car's
 // wet sends by the mix.
 #pragma once
+#include "audio/sfx/bank_hold.h"
 #include "audio/system/sound_classes.h"
 #include "audio/system/sound_parts.h"
 
@@ -23,9 +24,7 @@ public:
     static Snd::GlobalFxProcessor* m_pFXEditModule[2];
 
     // Takes the registration table's place of its name, for states made
-    // afterwards. Not done at start-up yet: with the sample disc's echo
-    // presets in force the sample career race's post-race line (Pst_Ext)
-    // goes unheard, which wants finding out before the game hears its reverb.
+    // afterwards; done at start-up, so the game hears its reverb.
     static bool Provide();
 
     ~SFXObj_Reverb() override { Destroy(); }
@@ -37,15 +36,21 @@ public:
     void UpdateParams(float dt) override;
     void ProcessUpdate() override;
     void Destroy() override;
+    void Detach() override { mLoadHeld = false; }
 
     bool IsStarted() const { return mUserByte != 0; }
+    // The presets' requests wait as CarBankHold says.
+    bool IsLoadHeld() const { return mLoadHeld; }
     // The slot whose image the processor was last given; -1 before the first.
     static int GetInstalledPreset() { return sInstalled; }
 
 private:
     bool InFrontEnd() const;
+    void RequestPresets();
     static void Install(int slot);
 
     TunnelSoundReadings* mTunnel = nullptr; // the car state's tunnel controller; not owned
+    bool mLoadHeld = false;
+    CarBankHold mHold;
     static int sInstalled;
 };

@@ -241,3 +241,28 @@ TEST_F(ReverbPresets, AMissingOrRefusedPresetMakesNoProcessorAndARefusalIsReport
 }
 
 } // namespace
+
+namespace {
+
+// The presets are read once the race's cars are in: read before, they would
+// hold the engines' recordings back and move the race's start.
+TEST_F(ReverbPresets, ThePresetsWaitForEveryCarsSoundThenStartTheProcessor) {
+    UqX_CarState other;
+    ASSERT_TRUE(other.Register());
+    const Car c = Start(eSND_GAMEMODE_INGAME);
+    ASSERT_NE(c.mReverb, nullptr);
+    EXPECT_TRUE(c.mReverb->IsLoadHeld()) << "another car's sound is still coming in";
+    EXPECT_FALSE(c.mReverb->IsStarted());
+    EXPECT_EQ(SFXObj_Reverb::m_pFXEditModule[0], nullptr);
+    other.mLoaded = true;
+    Frame(c);
+    EXPECT_FALSE(c.mReverb->IsLoadHeld());
+    ReadFiles();
+    Frame(c);
+    EXPECT_TRUE(c.mReverb->IsStarted());
+    EXPECT_NE(SFXObj_Reverb::m_pFXEditModule[0], nullptr);
+    EXPECT_EQ(SFXObj_Reverb::GetInstalledPreset(), SFXObj_Reverb::kInGamePreset);
+    other.Unregister();
+}
+
+} // namespace

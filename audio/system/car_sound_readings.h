@@ -35,9 +35,21 @@ struct DrivetrainSoundReadings {
     u32 m_Flags = 0;
 };
 
-// The engine controller's engine speed scaled for the sounds (rpm).
+// The engine controller's engine figures for the sounds: m_fRPMScaled in
+// rpm, m_fRPM, m_fThrottle, m_fLoad and m_fDamage 0..1, m_fActualRPM in rpm.
 struct EngineSoundReadings {
+    enum : u32 { kFullThrottle = 0x10 }; // in m_Flags while the throttle is held full
     float m_fRPMScaled = 0;
+    float m_fRPM = 0, m_fThrottle = 0, m_fLoad = 0, m_fDamage = 0, m_fActualRPM = 0;
+    u32 m_Flags = 0;
+    float m_fFullThrottleTime = 0; // s of the full-throttle run, kept after it ends
+};
+
+// The induction controller's turbo or supercharger figures for the blower.
+struct InductionSoundReadings {
+    float mSpool = 0;                       // 0..1
+    int mSpoolUpLevel = 0, mBlowOffClass = 0; // 0..32767, 0..3
+    float mMaxSpool = 0, mBlowOffAmount = 0; // 0..1; the run's highest spool
 };
 
 // The tunnel controller's reverb: the module in force, the frame it switches

@@ -1,0 +1,95 @@
+// The wind around a player's car (plain wind, slipstream, the buffeting in
+// a rival's draft and its two-second fade after leaving it, all by speed)
+// and the weather wind, loudest while the car stands still.
+#pragma once
+#include "audio/sfx/sfx_modules.h"
+#include "audio/system/sound_classes.h"
+
+namespace Csis {
+
+class FX_WIND : public ModuleBinding<30> {
+public:
+    enum Param : int {
+        Vol_Wind, Dry_Wind, Pitch_Wind, LoPass_Wind, HiPass_Wind, Vol_Slip, Dry_Slip, Pitch_Slip, LoPass_Slip, HiPass_Slip,
+        Vol_Buff, Dry_Buff, Pitch_Buff, Azi_Buff, LoPass_Buff, HiPass_Buff, Vol_Dmg, Dry_Dmg, Pitch_Dmg, LoPass_Dmg,
+        HiPass_Dmg, Vol_Rumble, Dry_Rumble, Pitch_Rumble, Vol_Top_Rired, Wet_Wind, Rired, Slipstream, Draft_Buffet, Damage,
+        kCount
+    };
+    static const ParameterRange kRanges[kCount];
+    FX_WIND(); // every volume 32767, every low pass 25000, the rest 0
+    void SetParam(Param p, s32 v) { Set(p, v); }
+};
+
+class FX_WIND_Weather : public ModuleBinding<2> {
+public:
+    enum Param : int { Volume, Pitch_offset, kCount };
+    static const ParameterRange kRanges[kCount];
+    FX_WIND_Weather(); // silent, no offset
+    void SetParam(Param p, s32 v) { Set(p, v); }
+};
+
+} // namespace Csis
+
+// This car's place behind the closest rival, as the wind reads it.
+struct WindDraftSituation {
+    bool mRivalAhead = false; // a closest rival, and ahead of the car
+    bool mDrafters = false;   // both cars have a drafting interface
+    bool mInZone = false;
+    float mDrafting = 0.0f;   // the draft earned, 0..1
+    float mDistance = 0.0f;   // approximated, m
+    float mAlignment = 0.0f;  // normalised alignment angle, 0..1
+};
+
+class SFXOBJ_WindNoise : public CARSFX {
+public:
+    static const TypeInfo s_TypeInfo;
+    const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
+    static constexpr float kMPH = 2.23699f;
+    static constexpr float kDraftFadeSeconds = 2.0f;
+    enum : u8 { kInDraft = 0x1, kLeavingDraft = 0x2 };
+    ~SFXOBJ_WindNoise() override { Destroy(); }
+    void InitSFX() override;
+    void Destroy() override;
+    void UpdateParams(float dt) override;
+    void ProcessUpdate() override;
+
+    bool IsStarted() const { return mUserByte != 0; }
+    float GetBuffet() const { return mBuffet; }
+    float GetSlipstream() const { return mSlipstream; }
+    u8 GetDraftFlags() const { return mDraftFlags; }
+    const Csis::FX_WIND* GetWind() const { return mWind; }
+    // The car's draft behind its closest rival: the sound AI's and the
+    // drafting interfaces' answer, filled from above; empty: no rival ahead.
+    static WindDraftSituation (*sDraftSituation)(const SFXOBJ_WindNoise& o);
+    // Whether the first player's view has a camera; empty: it has.
+    static bool (*sPlayerViewHasCamera)();
+    // The world timer in 1/4000 s (tests replace it; by default the owner's running time).
+    static unsigned (*sWorldTimer)(const SFXOBJ_WindNoise& o);
+
+private:
+    Csis::FX_WIND* mWind = nullptr; // owned
+    float mBuffet = 0.0f, mSlipstream = 0.0f;
+    u8 mDraftFlags = 0;
+    unsigned mLeftDraftAt = 0; // world timer
+};
+
+class SFXOBJ_WindWeather : public CARSFX {
+public:
+    static const TypeInfo s_TypeInfo;
+    const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
+    ~SFXOBJ_WindWeather() override { Destroy(); }
+    void Destroy() override;
+    void UpdateParams(float dt) override;
+    void ProcessUpdate() override;
+    virtual void Play();
+
+    float GetSpeedLevel() const { return mSpeedLevel; }
+    const Csis::FX_WIND_Weather* GetWind() const { return mWind; }
+    // 1 standing still down to 0.25 from 70 mph on.
+    static float WeatherWindVolSlope(float mph);
+
+private:
+    float mSpeedLevel = 0.0f;
+    Csis::FX_WIND_Weather* mWind = nullptr; // owned
+    int mRefCount = 0; // after creation, for inspection
+};

@@ -1,0 +1,153 @@
+// The weather wind's level by speed, the wind around the car in and out of
+// a rival's draft (the buffet's fade after leaving it), the race leader's
+// still air, and the road speed the wind module is given.
+#include "audio/sfx/wind_sfx.h"
+
+#include "audio/sfx/car_sfx_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWindNoiseObject = 1 << 9, kWindWeatherObject = 1 << 10;
+
+WindDraftSituation sDraft;
+unsigned sNow = 0;
+
+class WindSound : public kltest::CarSfxFixture {
+protected:
+    void SetUp() override {
+        CarSfxFixture::SetUp();
+        mModules = std::make_unique<kltest::SampleModules>(3, "ENVIRO_AEMS.abk");
+        sDraft = WindDraftSituation{};
+        sNow = 40000;
+        mSavedDraft = SFXOBJ_WindNoise::sDraftSituation;
+        mSavedTimer = SFXOBJ_WindNoise::sWorldTimer;
+        SFXOBJ_WindNoise::sDraftSituation = [](const SFXOBJ_WindNoise&) { return sDraft; };
+        SFXOBJ_WindNoise::sWorldTimer = [](const SFXOBJ_WindNoise&) { return sNow; };
+        mState = State(mPlayers, kWindNoiseObject | kWindWeatherObject);
+        mNoise = Object<SFXOBJ_WindNoise>(mState, 9);
+        mWeather = Object<SFXOBJ_WindWeather>(mState, 10);
+        ASSERT_NE(mNoise, nullptr);
+        ASSERT_NE(mWeather, nullptr);
+        mNoiseLink = &LinkTo(mNoise);
+        mWeatherLink = &LinkTo(mWeather);
+        mNoise->InitSFX();
+        mWeather->InitSFX();
+    }
+    void TearDown() override {
+        mPlayers.ExitWorld();
+        mModules.reset();
+        SFXOBJ_WindNoise::sDraftSituation = mSavedDraft;
+        SFXOBJ_WindNoise::sWorldTimer = mSavedTimer;
+        CarSfxFixture::TearDown();
+    }
+    void Noise() {
+        mNoise->UpdateParams(0.02f);
+        mNoise->ProcessUpdate();
+    }
+    static WindDraftSituation Behind(bool inZone, float drafting, float alignment, float distance) {
+        WindDraftSituation d;
+        d.mRivalAhead = d.mDrafters = true;
+        d.mInZone = inZone;
+        d.mDrafting = drafting;
+        d.mAlignment = alignment;
+        d.mDistance = distance;
+        return d;
+    }
+
+    std::unique_ptr<kltest::SampleModules> mModules;
+    WindDraftSituation (*mSavedDraft)(const SFXOBJ_WindNoise&) = nullptr;
+    unsigned (*mSavedTimer)(const SFXOBJ_WindNoise&) = nullptr;
+    UqXCar* mState = nullptr;
+    SFXOBJ_WindNoise* mNoise = nullptr;
+    SFXOBJ_WindWeather* mWeather = nullptr;
+    kltest::CarSfxLink* mNoiseLink = nullptr;
+    kltest::CarSfxLink* mWeatherLink = nullptr;
+};
+
+TEST_F(WindSound, TheWeatherWindIsFullStandingStillAndFallsToAQuarterBy70Mph) {
+    struct Case {
+        float mMph;
+        int mVolume;
+    };
+    const Case cases[] = {{0.0f, 32767}, {35.0f, 20479}, {70.0f, 8191}, {120.0f, 8191}};
+    mWeatherLink->Output(0, 32767);
+    for (const Case& c : cases) {
+        mCar.mVelocity = bVector3(c.mMph / SFXOBJ_WindNoise::kMPH, 0.0f, 0.0f);
+        mWeather->UpdateParams(0.02f);
+        mWeather->ProcessUpdate();
+        ASSERT_NE(mWeather->GetWind(), nullptr) << "made at the first update";
+        EXPECT_NEAR(mWeather->GetWind()->Get(Csis::FX_WIND_Weather::Volume), c.mVolume, 1) << c.mMph;
+        EXPECT_EQ(mWeather->GetWind()->Get(Csis::FX_WIND_Weather::Pitch_offset), 0);
+    }
+    EXPECT_FLOAT_EQ(SFXOBJ_WindWeather::WeatherWindVolSlope(35.0f), 0.625f);
+}
+
+TEST_F(WindSound, LeavingADraftKeepsTheBuffetThenFadesItForTwoSeconds) {
+    ASSERT_TRUE(mNoise->IsStarted());
+    sDraft = Behind(true, 0.6f, 0.8f, 12.5f);
+    Noise();
+    EXPECT_FLOAT_EQ(mNoise->GetBuffet(), 0.8f);
+    EXPECT_FLOAT_EQ(mNoise->GetSlipstream(), 0.6f);
+    EXPECT_EQ(mNoiseLink->mIn[7], 12500);
+    EXPECT_EQ(mNoise->GetWind()->Get(Csis::FX_WIND::Draft_Buffet), int(32767.0f * 0.8f));
+
+    sDraft = Behind(false, 0.3f, 0.0f, 20.0f);
+    Noise();
+    EXPECT_FLOAT_EQ(mNoise->GetBuffet(), 0.8f) << "the update that notices the exit";
+    EXPECT_EQ(mNoise->GetDraftFlags(), SFXOBJ_WindNoise::kLeavingDraft);
+    sNow += 400; // 0.1 s
+    Noise();
+    EXPECT_NEAR(mNoise->GetBuffet(), 0.8f * 0.95f, 1e-6f);
+    float last = mNoise->GetBuffet();
+    for (int step = 0; step < 18; ++step) {
+        sNow += 400;
+        Noise();
+        EXPECT_LT(mNoise->GetBuffet(), last) << "shrinking with every update";
+        last = mNoise->GetBuffet();
+    }
+    sNow += 401; // past 2 s
+    Noise();
+    EXPECT_EQ(mNoise->GetBuffet(), 0.0f);
+    EXPECT_EQ(mNoise->GetSlipstream(), 0.0f);
+    EXPECT_EQ(mNoise->GetDraftFlags(), 0);
+}
+
+TEST_F(WindSound, TheLeaderHasNoDraftAndItsDistanceInputStays) {
+    sDraft = Behind(true, 0.6f, 0.8f, 3.0f);
+    Noise();
+    ASSERT_EQ(mNoiseLink->mIn[7], 3000);
+    sDraft = WindDraftSituation{}; // no rival ahead
+    Noise();
+    EXPECT_EQ(mNoise->GetBuffet(), 0.0f);
+    EXPECT_EQ(mNoise->GetSlipstream(), 0.0f);
+    EXPECT_EQ(mNoiseLink->mIn[7], 3000) << "input 7 is left as it was";
+    // A rival ahead whose drafting interface is missing leaves the levels where they were.
+    sDraft = Behind(true, 0.6f, 0.8f, 3.0f);
+    Noise();
+    sDraft.mDrafters = false;
+    sDraft.mAlignment = 0.1f;
+    Noise();
+    EXPECT_FLOAT_EQ(mNoise->GetBuffet(), 0.8f);
+}
+
+TEST_F(WindSound, TheWindsRoadSpeedIsHundredthsOfAMph) {
+    struct Case {
+        float mSpeed;
+        int mRired;
+    };
+    const Case cases[] = {{50.0f, 11184}, {0.0f, 0}, {100.0f, 20000}};
+    for (const Case& c : cases) {
+        mCar.mVelocity = bVector3(0.0f, 0.0f, c.mSpeed);
+        Noise();
+        ASSERT_NE(mNoise->GetWind(), nullptr);
+        EXPECT_EQ(mNoise->GetWind()->Get(Csis::FX_WIND::Rired), c.mRired) << c.mSpeed;
+        EXPECT_EQ(mNoise->GetWind()->Get(Csis::FX_WIND::Pitch_Wind), 4096);
+        EXPECT_EQ(mNoise->GetWind()->Get(Csis::FX_WIND::Damage), 0);
+    }
+}
+
+} // namespace
