@@ -44,7 +44,7 @@ public:
         kltools::WriteCarTypesChunk(w, {{"NOCAR", "nocar", stringhash32("nocar"), 0, 0, 0, 0, false},
                                         {kVinylCarName, "vinylcar", stringhash32("vinylcar"), 1, 0, 0, 0, false}});
         kltools::WriteSlotTypesChunk(
-            w, std::vector<std::vector<uint32_t>>(CarInfo::kNumSlots, std::vector<uint32_t>{CarInfo::kOwnType}), {});
+            w, std::vector<std::vector<uint32_t>>(::CarInfo::kNumSlots, std::vector<uint32_t>{::CarInfo::kOwnType}), {});
         kltools::CarPartPackSpec p;
         p.mCarTypeNameHashes = {bStringHash(kVinylCarName)};
         std::vector<VinylSystem::VinylMetadata> metadata;
