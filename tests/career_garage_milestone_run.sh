@@ -3,9 +3,10 @@
 # empty save directory with a new career's starting cash:
 #  1. a first boot (MILESTONE.pad) makes the profile and the career, goes from
 #     the map to the sample hub, races its grip event under the player car's
-#     AI and comes back to the race day, the event raced and scored; a won
-#     card pays its cash; leaving the won race day saves the career and
-#     quits, and the career goes on at the map, which unlocks the next hub;
+#     AI and comes back to the race day: a won card pays its cash and the
+#     hub menu shows the event raced and scored; retiring from the won race
+#     day saves the career and quits, and the career goes on at the map,
+#     which unlocks the next hub;
 #     back on the career tree the garage (the sample map has no garage hub of
 #     its own) buys the engine its list sells, checks out and saves on
 #     leaving;
@@ -45,7 +46,7 @@ $(tail -n 20 "$work/$name.log")"
 }
 
 # ---- 1: the race day, then the garage --------------------------------------------------
-run career "$pad" 12700 --set AIControlPlayerCar=1 --set StartingCash=$start_cash
+run career "$pad" 13050 --set AIControlPlayerCar=1 --set StartingCash=$start_cash
 # Before the race the map offers the sample hub alone on its tier.
 in_order "$work/career.log" 'fe: map: tier 3: 02 \(not selectable\) 01' \
   || fail "the first map did not offer the sample hub alone:
@@ -62,7 +63,8 @@ part=$(sed -E "s/^$row\$/\1/" <<<"$line")
 price=$(sed -E "s/^$row\$/\2/" <<<"$line")
 in_order "$work/career.log" 'fe: hub event 0: not raced, score 0, ranking 0' 'script: hub script: event 0 starts' \
   'script: race script: finished in .*' 'script: hub script: the race day is won' 'script: hub script: back to the hub' \
-  'fe: celebration: won, .*' 'fe: marker choice: basket 1, .*' \
+  'fe: celebration: won, .*' 'fe: marker choice: basket 1, .*' 'fe: hub event 0: raced, score [1-9][0-9]*, ranking [1-6]' \
+  'fe: FEHubStateManager state 1' 'fe: FEHubStateManager state 33' 'fe: FESDHubRootStateManager state 3' \
   'fe: WiiFEMemcardAutoSaveStateManager state 0' 'game: quit to the front end at entry point 25' \
   'fe: push FEHubMap.fng 0' 'fe: map: tier 3: 02 01' 'fe: FEHubMapStateManager state 2' 'fe: WiiFEMemcardAutoSaveStateManager state 0' \
   'fe: FEHubMapStateManager state 1' 'fe: FEHubMapStateManager state 9' 'fe: movie Tutorial03_Customization' \
@@ -72,7 +74,7 @@ in_order "$work/career.log" 'fe: hub event 0: not raced, score 0, ranking 0' 'sc
   'fe: FECustomizeStateManager state 74' 'fe: WiiFEMemcardAutoSaveStateManager state 0' 'fe: FEHubMapStateManager state 1' \
   || fail "the race day was not won, left and saved, or the garage did not buy the engine and save:
 $(grep '^fe: \|^script: \|^game: ' "$work/career.log" | tail -n 60)"
-echo "run 1: the grip event raced, the card's $winnings won, the race day left and saved; the engine $part bought for $price and saved"
+echo "run 1: the grip event raced, $(grep -m1 '^fe: hub event 0: raced' "$work/career.log" | sed 's/^fe: hub //'), the card's $winnings won, the race day left and saved; the engine $part bought for $price and saved"
 
 # ---- 2: the saved cash and engine --------------------------------------------------------
 cp -r "$work/card" "$work/card.career"
