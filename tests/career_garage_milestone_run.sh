@@ -6,12 +6,13 @@
 #     AI and comes back to the race day: a won card pays its cash and the
 #     hub menu shows the event raced and scored; retiring from the won race
 #     day saves the career and quits, and the career goes on at the map,
-#     which unlocks the next hub;
-#     back on the career tree the garage (the sample map has no garage hub of
-#     its own) buys the engine its list sells, checks out and saves on
-#     leaving;
-#  2. a boot on that save (AGAIN.pad) has the cash as started, less the price,
-#     plus the card's cash, and the garage lists the engine as installed;
+#     which unlocks the next hub; back on the career tree the garage (the
+#     sample map has no garage hub of its own) buys the engine its list
+#     sells, checks out and saves on leaving;
+#  2. a boot on that save (AGAIN.pad), drawn for one picture, has the cash as
+#     started, less the price, plus the card's cash; its blueprint garage
+#     shows the garage car in its paint, and the garage lists the engine as
+#     installed;
 #  3. a boot on that save (MAP.pad) continues the career on its tree, no hub
 #     current, and its map shows the hub the race day's win unlocked.
 # Usage: career_garage_milestone_run.sh KERBLINE WORKDIR DISC MILESTONE.pad AGAIN.pad MAP.pad
@@ -35,10 +36,12 @@ in_order() {
   awk -v want="$(printf '%s\n' "${@:2}")" 'BEGIN { n = split(want, w, "\n"); i = 1 }
     i <= n && $0 ~ ("^" w[i] "$") { ++i } END { exit !(i > n) }' "$1"
 }
-run() { # NAME PAD FRAMES [SETTING...]
+# run NAME PAD FRAMES [OPTION...]: undrawn unless $display says otherwise.
+display=--no-display
+run() {
   local name=$1 script=$2 frames=$3
   shift 3
-  "$kerbline" --no-display --disc "$disc" --save "$work/card" --pad-script "$script" --trace-fe \
+  "$kerbline" $display --disc "$disc" --save "$work/card" --pad-script "$script" --trace-fe \
     --set SkipCareerIntro=1 "$@" --frames "$frames" >"$work/$name.log" 2>&1 || fail "the $name run ended with $?:
 $(tail -n 20 "$work/$name.log")"
   grep -q "PANIC\|refused" "$work/$name.log" && fail "the $name run: $(grep -m3 "PANIC\|refused" "$work/$name.log")"
@@ -78,13 +81,30 @@ echo "run 1: the grip event raced, $(grep -m1 '^fe: hub event 0: raced' "$work/c
 
 # ---- 2: the saved cash and engine --------------------------------------------------------
 cp -r "$work/card" "$work/card.career"
-run again "$again_pad" 2100
+# Drawn only from 50 frames before the picture read, the blueprint garage's.
+display=--headless
+run again "$again_pad" 2100 --draw-frames 1800-1860 --screenshot-every 10 "$work/shots"
+display=--no-display
 in_order "$work/again.log" \
   "fe: main menu: profile loaded 1, career loaded 1, profile \"AB\", assist level 2, cash $((start_cash - price + winnings))" \
   'fe: FECustomizeStateManager state 2' 'fe: push FECustomizationMenu.fng 13' 'fe: push FECustomizePart_LIST.fng 36' \
   "fe: part list: slot 124, row 1 of 1, part $part, text 4BB5B97D" \
   || fail "the saved career does not have the cash less the price plus the winnings, or the engine installed:
 $(grep '^fe: ' "$work/again.log" | tail -n 20)"
+# The garage car in its paint (red and blue well above green, which nothing
+# else on the screen wears) stands at the blueprint garage's top right.
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots/frame_001850.png" <<'PY' || fail "the blueprint garage does not show the garage car in its paint"
+import os, sys
+sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])
+from png_rows import read_png
+width, height, channels, rows = read_png(sys.argv[1])
+paint = lambda v: v[0] > 60 and v[2] > 60 and v[1] + 40 < v[0] and v[1] + 40 < v[2]
+painted = [(x * 640 // width, y * 480 // height) for y in range(height) for x in range(width)
+           if paint(rows[y][x * channels:x * channels + 3])]
+outside = [p for p in painted if p[0] < 360 or p[1] > 260]
+print("probe: %d painted pixels, %d away from the car" % (len(painted), len(outside)))
+sys.exit(0 if len(painted) > 300 and not outside else 1)
+PY
 echo "run 2: the saved cash is $start_cash - $price + $winnings; the garage lists engine $part as installed"
 
 # ---- 3: the saved map --------------------------------------------------------------------
