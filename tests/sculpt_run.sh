@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Body sculpting on the sample disc, from a first boot with the memory card
-# on (sculpt.pad): the car lot's car opens the customisation; its stock kit,
-# chosen in the body-kit list, opens the sculpt screen on the front bumper's
-# zones; the first zone is raised a tap step at a time to 1.0; Accept carts
+# on (sculpt.pad): the car lot's car opens the customisation on its
+# blueprint's menu; its stock kit, chosen in the body-kit list, opens the
+# sculpt screen on the front bumper's zones; the first zone is raised a tap step at a time to 1.0; Accept carts
 # the sculpted kit, the garage car is rebuilt with it, the blueprint is
 # checked out and leaving the garage saves the career.
 # Usage: sculpt_run.sh KERBLINE WORKDIR DISC PAD
@@ -24,15 +24,15 @@ in_order() {
     i <= n && $0 ~ ("^" w[i] "$") { ++i } END { exit !(i > n) }' "$1"
 }
 "$kerbline" --no-display --disc "$disc" --save "$work/save" --pad-script "$pad" --trace-fe --set SkipCareerIntro=1 \
-  --set StartingCash=25000 --frames 5950 >"$work/run.log" 2>&1 || fail "the sculpt run ended with $?:
+  --set StartingCash=25000 --frames 5400 >"$work/run.log" 2>&1 || fail "the sculpt run ended with $?:
 $(tail -n 20 "$work/run.log")"
 grep -q "PANIC" "$work/run.log" && fail "the sculpt run: $(grep -m3 PANIC "$work/run.log")"
 in_order "$work/run.log" 'fe: FECustomizeStateManager state 43' 'fe: FECustomizeStateManager state 33' \
   'fe: push FE_Autosculpt.fng 0' 'fe: sculpt screen: slot 8, region 0 of 3, [1-9][0-9]* zones' \
   'fe: sculpt: region 0 zone 0 at 0.05' 'fe: sculpt: region 0 zone 0 at 0.50' 'fe: sculpt: region 0 zone 0 at 0.95' \
   'fe: sculpt: region 0 zone 0 at 1.00' 'fe: FECustomizeStateManager state 13' \
-  'fe: garage car: front bumper zone 1 sculpted to 1.00' 'fe: FECustomizeStateManager state 21' \
-  'fe: FECustomizeStateManager state 74' 'fe: WiiFEMemcardAutoSaveStateManager state 0' \
+  'fe: garage car: front bumper zone 1 sculpted to 1.00' 'fe: FECustomizeStateManager state 19' \
+  'fe: customise: checkout, cash [0-9]+ to [0-9]+' 'fe: FECustomizeStateManager state 1' 'fe: FECustomizeStateManager state 74' 'fe: WiiFEMemcardAutoSaveStateManager state 0' \
   || fail "the stock kit's front bumper was not sculpted to 1.0, carted, checked out and saved:
 $(grep '^fe: ' "$work/run.log" | tail -n 30)"
 echo "sculpt run: the first zone went to 1.0 a tap step at a time and the garage car wears it"
