@@ -4,13 +4,16 @@
 # blueprint's menu; its stock kit, chosen in the body-kit list, opens the
 # sculpt screen on the front bumper's zones; the first zone is raised a tap step at a time to 1.0; Accept carts
 # the sculpted kit, the garage car is rebuilt with it, the blueprint is
-# checked out and leaving the garage saves the career.
-# Usage: sculpt_run.sh KERBLINE WORKDIR DISC PAD
+# checked out and leaving the garage saves the career. A second boot on that
+# save (sculpt_again.pad) builds the sold car in the blueprint garage with
+# the same sculpt.
+# Usage: sculpt_run.sh KERBLINE WORKDIR DISC PAD AGAIN.pad
 set -u
 kerbline=$1
 work=$2/sculpt_run
 disc=$3
 pad=$4
+again_pad=$5
 rm -rf "$work"
 mkdir -p "$work/save"
 fail() {
@@ -37,4 +40,14 @@ in_order "$work/run.log" 'fe: FECustomizeStateManager state 43' 'fe: FECustomize
 $(grep '^fe: ' "$work/run.log" | tail -n 30)"
 echo "sculpt run: the first zone went to 1.0 a tap step at a time and the garage car wears it"
 echo "sculpt run: the blueprint was checked out and the career saved"
+
+"$kerbline" --no-display --disc "$disc" --save "$work/save" --pad-script "$again_pad" --trace-fe --set SkipCareerIntro=1 \
+  --frames 2150 >"$work/again.log" 2>&1 || fail "the second boot ended with $?:
+$(tail -n 20 "$work/again.log")"
+grep -q "PANIC" "$work/again.log" && fail "the second boot: $(grep -m3 PANIC "$work/again.log")"
+in_order "$work/again.log" 'fe: FECustomizeStateManager state 1' 'fe: push FECarsBlueprints.fng 1' \
+  'fe: garage car: front bumper zone 1 sculpted to 1.00' \
+  || fail "the second boot's garage did not build the sold car with its saved sculpt:
+$(grep '^fe: ' "$work/again.log" | tail -n 20)"
+echo "sculpt run: a second boot's garage builds the car with the same sculpt"
 echo "sculpt run: passed"
