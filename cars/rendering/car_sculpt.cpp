@@ -175,13 +175,20 @@ void AutoSculpt::Pose(RideInfo* ride) {
         if (eSolid* s = mSourceSolidList[r]) {
             if (eMorphTarget* table = s->GetMorphTargets()) {
                 bool moved = false;
-                for (int j = 1; j <= 10; ++j)
+                float drawn[11];
+                for (int j = 1; j <= 10; ++j) {
+                    drawn[j] = table[j].mWeight;
                     if (std::fabs(m[j - 1] - table[j].mWeight) >= kRePoseStep) {
                         table[j].mWeight = m[j - 1];
                         moved = true;
                     }
+                }
                 if (moved) {
-                    s->PoseMorph();
+                    // The front end drops a car's shapes once it is built:
+                    // weights the drawn part could not take stay unposed,
+                    // so the next bind with the shapes loaded poses them.
+                    if (!s->PoseMorph())
+                        for (int j = 1; j <= 10; ++j) table[j].mWeight = drawn[j];
                     s->PosePositionMarkers();
                 }
             }

@@ -1,7 +1,8 @@
 // Body sculpting: changed flags, family regions, split sliders and their
 // defaults, the wind-tunnel preview, binding loaded shapes (the rear
 // bumper's exhaust zone left out), re-posing only on real moves and never
-// on shapes gone since binding, the sample front bumper reshaped, parts
+// on shapes gone since binding, a pose made without the shapes drawn on the
+// next bind, the sample front bumper reshaped, parts
 // that split sliders or match the exhaust, and the zone outline, which
 // draws loops longer than its buffer in pieces.
 #include "cars/rendering/car_sculpt.h"
@@ -317,6 +318,40 @@ TEST_F(Sculpt, BindingAndPosingTheLoadedShapes) {
     EXPECT_EQ(AutoSculpt::mSourceSolidList[1], nullptr);
     EXPECT_EQ(AutoSculpt::GetActiveZoneNum(0), 3);
     EXPECT_EQ(AutoSculpt::GetActiveZoneNum(1), 0);
+}
+
+// The front end drops a built car's shapes: a slider moved meanwhile
+// cannot reshape the drawn part, and the next bind with the shapes loaded
+// again (the garage car rebuilt) draws the sculpt instead of taking it as
+// already posed.
+TEST_F(Sculpt, APoseMadeWithoutTheShapesIsDrawnOnTheNextBind) {
+    kltools::SolidListDesc list, drawnList, shapes;
+    AddPart(list, "DROPPED", 3);
+    drawnList.mSolids.push_back(list.mSolids[0]);
+    shapes.mSolids.assign(list.mSolids.begin() + 1, list.mSolids.end());
+    Bundle drawnBundle(drawnList);
+    const eSolid* drawn = eFindSolid(bStringHash("DROPPED"));
+    ASSERT_NE(drawn, nullptr);
+    const auto Positions = [&] {
+        const eSolidPlatInfo* p = drawn->mPlatInfo.Get();
+        const s16* v = reinterpret_cast<const s16*>(p->mVertexData.Get() + p->mPositionOffset);
+        return std::vector<s16>(v, v + 3 * kVertices);
+    };
+    const std::vector<unsigned> hashes = PoseHashes({{0, "DROPPED"}});
+    AutoSculpt s;
+    std::vector<s16> stock;
+    {
+        Bundle loaded(shapes);
+        s.Pose(hashes.data(), unsigned(hashes.size()), nullptr);
+        stock = Positions();
+    }
+    s.SetSculptZoneAmount(0, 1, 1.0f);
+    s.Pose(nullptr);
+    EXPECT_EQ(Positions(), stock);
+    Bundle again(shapes);
+    s.Pose(hashes.data(), unsigned(hashes.size()), nullptr);
+    EXPECT_NE(Positions(), stock);
+    EXPECT_FLOAT_EQ(drawn->GetMorphTargets()[2].mWeight, 1.0f);
 }
 
 // The outline is one quad per edge of a loop, however long the loop: a loop

@@ -46,7 +46,9 @@ struct eSolid : eSolidRecord {
     // Blends the base shape with the targets of weight above 0 into the
     // drawing arrays; nothing without a loaded base. Targets are looked up
     // again each time, so one unloaded since InitMorph is simply left out.
-    void PoseMorph();
+    // False when the drawing arrays do not wear the weights: no table, no
+    // base, or a weighted target missing.
+    bool PoseMorph();
     // Blends the position markers the same way (markers named "<name>_T<n>").
     void PosePositionMarkers();
     // Hands the smoothed normal of each of its smooth vertices to the
@@ -74,8 +76,9 @@ struct eSolidPlatInterface {
     static void ReadMorphedVertex(const eSolid* solid, int mesh, int vertex, eMorphVertex* out);
     // Multiplies by the scales and truncates toward zero into the 14-byte form.
     static void WriteMorphVertex(eSolid* solid, int mesh, int vertex, const eMorphVertex& in);
-    // The solid's drawing arrays take the base's morphed vertices through the base's index table.
-    static void WriteMorphData(eSolid* solid, const eSolid* base);
+    // The solid's drawing arrays take the base's morphed vertices through the
+    // base's index table; false when their form cannot take them.
+    static bool WriteMorphData(eSolid* solid, const eSolid* base);
     // Checks that the reference lies in the strip table; this platform stores
     // nothing (the drawn model stays as loaded). True when it was in range.
     static bool SetSmoothVertex(eSolid* solid, u32 reference, const bVector3& normal);

@@ -97,14 +97,14 @@ void eSolidPlatInterface::WriteMorphVertex(eSolid* solid, int, int vertex, const
     std::memcpy(table + vertex, &d, sizeof d);
 }
 
-void eSolidPlatInterface::WriteMorphData(eSolid* solid, const eSolid* base) {
+bool eSolidPlatInterface::WriteMorphData(eSolid* solid, const eSolid* base) {
     eSolidPlatInfo* plat = solid->mPlatInfo.Get();
     const eSolidPlatInfo* basePlat = base->mPlatInfo.Get();
-    if (plat == nullptr || basePlat == nullptr || basePlat->mMorphIndex.Get() == nullptr) return;
+    if (plat == nullptr || basePlat == nullptr || basePlat->mMorphIndex.Get() == nullptr) return false;
     // The morphed integers go over unchanged: only arrays of exactly that
     // form (xyz s16, xyz s8, st 16-bit) can take them.
     const VertexFormatDesc& f = kVertexFormats[plat->mVertexFormat];
-    if (f.mPositionSize != 6 || f.mNormalSize != 3 || f.mTexCoordSize != 4) return;
+    if (f.mPositionSize != 6 || f.mNormalSize != 3 || f.mTexCoordSize != 4) return false;
     const eMorphVertexData* morphed = MorphTable(base, true);
     const int baseCount = GetMorphVertexNum(base, 0);
     // Each count was checked against its own arrays at load.
@@ -122,20 +122,23 @@ void eSolidPlatInterface::WriteMorphData(eSolid* solid, const eSolid* base) {
         std::memcpy(data + plat->mTexCoordOffset + 4 * i, v.mUV, 4);
     }
     DCFlushRange(data, plat->mVertexDataSize);
+    return true;
 }
 
-void eSolid::PoseMorph() {
+bool eSolid::PoseMorph() {
     eMorphTarget* table = GetMorphTargets();
-    if (table == nullptr) return;
+    if (table == nullptr) return false;
     eSolid* base = LoadedTarget(table[0]);
-    if (base == nullptr || base->mPlatInfo.Get() == nullptr) return;
+    if (base == nullptr || base->mPlatInfo.Get() == nullptr) return false;
     const int count = eSolidPlatInterface::GetMorphVertexNum(base, 0);
     // Targets with weight above 0 whose solid is loaded and covers the base's vertices.
     eSolid* targets[kNumMorphTargets] = {};
+    bool whole = true;
     for (int t = 1; t < kNumMorphTargets; ++t) {
         if (!(table[t].mWeight > 0.0f)) continue;
         eSolid* target = LoadedTarget(table[t]);
         if (target && eSolidPlatInterface::GetMorphVertexNum(target, 0) >= count) targets[t] = target;
+        else whole = false;
     }
     for (int v = 0; v < count; ++v) {
         eMorphVertex b, r;
@@ -152,7 +155,7 @@ void eSolid::PoseMorph() {
         }
         eSolidPlatInterface::WriteMorphVertex(base, 0, v, r);
     }
-    eSolidPlatInterface::WriteMorphData(this, base);
+    return eSolidPlatInterface::WriteMorphData(this, base) && whole;
 }
 
 void eSolid::PosePositionMarkers() {
