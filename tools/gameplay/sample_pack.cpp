@@ -369,9 +369,11 @@ const SampleRace kSampleRaces[] = {
      .mHandicap = 3, .mRaceDayOnly = true},
 };
 
-// The race-day race's finish: its scores, then the winning screen.
+// The race-day race's finish: its scores, then the winning screen. The
+// finish also ends the new career's opening flow, so the main menu offers the
+// career to continue into its map instead of starting it over.
 constexpr const char* kDDayFinishedEnter =
-    "RaceStatus:StoreStatistics(); Game.UpdateScores(); Audio.SetFlag(\"eNIS_EndofRace\", true); "
+    "RaceStatus:StoreStatistics(); Game.UpdateScores(); EDDayFlowDone(); Audio.SetFlag(\"eNIS_EndofRace\", true); "
     "Debug.Print(\"race script: race-day results\"); Game.ShowWinningPostRaceScreen(); ChangeState(\"postrace\")";
 
 // A drag race's cars stage before the count, held on their marks from the
