@@ -374,7 +374,7 @@ std::vector<uint8_t> FrontEnd1Bundle() {
     }
     // The screens the career's garage flow pushes (the hub's bundle brings its own copies).
     for (const char* package : {"FECarsBlueprints.fng", "FEGarageRepairDialog.fng", "FEBlueprint_Summary.fng", "FEDyno.fng",
-                                "FECustomization_TUNING.fng", "FECustomizationMenu.fng", "FECustomizePart_LIST.fng", "FE_Autosculpt.fng",
+                                "FECustomization_TUNING.fng", "FECustomizationMenu.fng", "FECustomizePart_LIST.fng", "FEPaint.fng", "FE_Autosculpt.fng",
                                 "FEVinylsLayerList.fng", "FEVinylSelect.fng", "FeVinylModify.fng"})
         if (!WriteFngPackageChunk(w, FngGarageScreenDescription(package).c_str(), true, error)) {
             fprintf(stderr, "mkdisc: %s: %s\n", package, error.c_str());
