@@ -288,6 +288,13 @@ protected:
     // The package is loaded once; each flow pushes a screen of its own.
     void StartFlow(bool fromMenu) {
         if (mBundle.empty()) Screen(false);
+        // Without a parent a flow leaves its screen up: the one before it is
+        // taken down first, as its parent's pop would.
+        mFlow.reset();
+        if (cFEng::Get().IsPackagePushed(FE_Autosculpt::kPackage)) {
+            cFEng::Get().QueuePackagePop();
+            cFEng::Get().Service(0);
+        }
         mFlow = std::make_unique<FEAutosculptStateManager>(nullptr, &mCar, fromMenu);
         mFlow->Start();
         cFEng::Get().Service(0);
