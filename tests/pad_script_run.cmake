@@ -25,11 +25,12 @@ if(NOT rc EQUAL 0)
 endif()
 actions("${text}" captured)
 # The garage scene behind the main menu has a queue of its own once its package
-# is up (frame 15: the front end's bundle, read first, now carries the garage
-# flow's screens), and hears each press as the front end's does.
+# is up (frame 17: the front end's bundle, read first, now carries the garage
+# flow's screens, paint, vinyls and sculpting among them), and hears each
+# press as the front end's does.
 set(expected
   "input: frame 0 port 0 queue FEng ACTION_PLUGGED 0.000"
-  "input: frame 15 port 0 queue FeGarageMain ACTION_PLUGGED 0.000"
+  "input: frame 17 port 0 queue FeGarageMain ACTION_PLUGGED 0.000"
   "input: frame 20 port 0 queue FEng FRONTENDACTION_ACCEPT 1.000"
   "input: frame 20 port 0 queue FeGarageMain FRONTENDACTION_ACCEPT 1.000"
   "input: frame 22 port 0 queue FEng FRONTENDACTION_ACCEPT 0.000"

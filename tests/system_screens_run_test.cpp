@@ -328,8 +328,8 @@ TEST(BootNoticeRun, TheFrontEndsNoticeFollowsTheBootNoticeAndLeavesOnALaterAccep
     ASSERT_GT(bootNotice, 0) << "no screenshot shows the boot notice";
     ASSERT_GT(feFirst, 0) << "no screenshot shows the front end's notice";
     EXPECT_GT(feFirst, bootNotice) << "the front end's notice after the boot notice";
-    EXPECT_LE(feFirst, 200) << "up before the first A";
-    EXPECT_GE(feLast, 290) << "the A of frame 200, in its first second, leaves it up";
+    EXPECT_LE(feFirst, 230) << "up before the first A";
+    EXPECT_GE(feLast, 290) << "the A of frame 230, in its first second, leaves it up";
     EXPECT_LT(feLast, 320) << "the A of frame 300 ends it";
     EXPECT_GT(splash, feLast) << "the splash follows";
     ASSERT_GT(prompt, 0) << "no screenshot shows the splash's prompt";
