@@ -82,14 +82,22 @@ paper = [s(x, y) for x, y in ((262, 334), (271, 334), (281, 334))]
 print("probe: flashers %s %s" % (ink, paper))
 print("probe: " + ("the intro shows its flashers" if all(min(c) >= 220 and max(c) - min(c) <= 12 for c in ink) and
                    all(max(c) <= 190 for c in paper) else "FAILED: the intro shows its flashers"))
-probe("pause", 2920, [(200, 70, (110, 50, 30)), (270, 138, dim), (270, 172, dim)],
-      "the pause menu shows its title and rows")
+probe("pause", 2920, [(200, 70, (110, 50, 30)), (270, 138, lit), (270, 172, dim)],
+      "the pause menu shows its title and rows, the first highlighted")
 probe("restart", 3010, [(320, 220, (40, 60, 120)), (320, 296, (35, 136, 197))],
       "the restart question has its yes highlighted")
 probe("counts again", 3030, [(320, 140, (222, 120, 18))], "the restarted race counts in on its grid")
-# The results: the player's row (second) highlighted, the rows round it plain.
-probe("results", 11620, [(320, 124, (48, 94, 206)), (320, 100, (40, 48, 70)), (320, 148, (40, 48, 70))],
-      "the results show the field with the player's row highlighted")
+# The results: the player's row (its place in the trace's ranking, rows 24
+# apart from 100) highlighted, the rows round it plain.
+place = 0
+with open(os.path.join(os.path.dirname(sys.argv[1]), "out.log")) as log:
+    for line in log:
+        if line.startswith("results: ") and ". Player, " in line:
+            place = int(line.split()[1].rstrip("."))
+row = 100 + 24 * (place - 1)
+probe("results", 11620, [(320, row, (48, 94, 206))] +
+      [(320, y, (40, 48, 70)) for y in (row - 24, row + 24) if 100 <= y <= 220],
+      "the results show the field with the player's row (place %d) highlighted" % place)
 probe("menu again", 12480, menu, "the main menu is back")
 
 # The movie's tone (440 Hz) in the left channel, one video field 640 samples.
