@@ -38,25 +38,6 @@ using Flow = FECustomizeStateManager;
 using DALVehicleCommands::RaceMode;
 using WidgetTest::sNow;
 
-// A package of that name that leaves at once: the screens of the menu and the list come with their own file.
-std::string PlainPackage(const char* name) {
-    return std::string("package \"") + name + "\" \"" + name + R"("
-types auto
-object Image "Pic"
-  OP 1 hash:"Pic" 0 0
-  field Position 0.0 0.0 1.0
-package-responses
-  Mi hash:"LEAVE_BACK"
-  MC 1
-  Ri 2
-  Ru hash:"EXIT_COMPLETE"
-  Mi hash:"LEAVE_ACCEPT"
-  MC 1
-  Ri 2
-  Ru hash:"EXIT_COMPLETE"
-)";
-}
-
 inline std::vector<int> sMemcardEntries;
 inline std::vector<float> sFades;
 
@@ -99,8 +80,8 @@ protected:
              {std::string(FlowsTest::kPlayingMoviePackage), kltools::FngFeDialogDescription(),
               kltools::FngGarageScreenDescription(FECarsBlueprints::kPackage),
               kltools::FngGarageScreenDescription(FEModeSelectDialog::kPackage),
-              kltools::FngGarageScreenDescription("FEGarageRepairDialog.fng"), PlainPackage(Flow::kMenuPackage),
-              PlainPackage(Flow::kListPackage)}) {
+              kltools::FngGarageScreenDescription("FEGarageRepairDialog.fng"), GarageTest::PlainPackage(Flow::kMenuPackage),
+              GarageTest::PlainPackage(Flow::kListPackage)}) {
             std::vector<u8> bytes;
             ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
             w.Chunk(FEPackageChunk::kPlain, bytes);

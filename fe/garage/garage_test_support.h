@@ -67,4 +67,24 @@ protected:
     FECarCustomizationRecord mRecord;
 };
 
+// A package of that name that leaves at once, for the screens a flow test
+// pushes without their own file.
+inline std::string PlainPackage(const char* name) {
+    return std::string("package \"") + name + "\" \"" + name + R"("
+types auto
+object Image "Pic"
+  OP 1 hash:"Pic" 0 0
+  field Position 0.0 0.0 1.0
+package-responses
+  Mi hash:"LEAVE_BACK"
+  MC 1
+  Ri 2
+  Ru hash:"EXIT_COMPLETE"
+  Mi hash:"LEAVE_ACCEPT"
+  MC 1
+  Ri 2
+  Ru hash:"EXIT_COMPLETE"
+)";
+}
+
 } // namespace GarageTest

@@ -32,24 +32,6 @@ using Flow = FECustomizeStateManager;
 using GarageTest::VinylSpec;
 using WidgetTest::sNow;
 
-std::string VinylPlainPackage(const char* name) {
-    return std::string("package \"") + name + "\" \"" + name + R"("
-types auto
-object Image "Pic"
-  OP 1 hash:"Pic" 0 0
-  field Position 0.0 0.0 1.0
-package-responses
-  Mi hash:"LEAVE_BACK"
-  MC 1
-  Ri 2
-  Ru hash:"EXIT_COMPLETE"
-  Mi hash:"LEAVE_ACCEPT"
-  MC 1
-  Ri 2
-  Ru hash:"EXIT_COMPLETE"
-)";
-}
-
 std::vector<VinylSpec> FlowVinyls() {
     auto described = [](const char* name, int areas, u32 groupText) {
         VinylSpec v;
@@ -83,9 +65,9 @@ protected:
         kltools::ChunkWriter w;
         for (const std::string& d :
              {kltools::FngFeDialogDescription(), kltools::FngGarageScreenDescription(FECarsBlueprints::kPackage),
-              VinylPlainPackage(Flow::kMenuPackage), VinylPlainPackage(Flow::kVinylListPackage),
-              VinylPlainPackage(Flow::kVinylSelectPackage), VinylPlainPackage(Flow::kVinylColourPackage),
-              VinylPlainPackage(Flow::kVinylModifyPackage)}) {
+              GarageTest::PlainPackage(Flow::kMenuPackage), GarageTest::PlainPackage(Flow::kVinylListPackage),
+              GarageTest::PlainPackage(Flow::kVinylSelectPackage), GarageTest::PlainPackage(Flow::kVinylColourPackage),
+              GarageTest::PlainPackage(Flow::kVinylModifyPackage)}) {
             std::vector<u8> bytes;
             ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
             w.Chunk(FEPackageChunk::kPlain, bytes);
