@@ -243,6 +243,7 @@ int main(int argc, char** argv) {
     UqXSound::SetTrace(cl.mTraceAudio);
     AIVehicle::sTraceInput = cl.mTraceAIInput;
     RaceFrameTrace::SetEnabled(cl.mTraceRaceFrames);
+    RaceFrameTrace::SetFrontEndEnabled(cl.mTraceFeFrames);
     SpeechTrace::SetEnabled(cl.mTraceSpeech);
     SoundEventTrace::SetEnabled(cl.mTraceAudio);
     SetScreenshotNotesTrace(cl.mTraceScreenshots);
