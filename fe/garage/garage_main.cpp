@@ -4,6 +4,7 @@
 #include "cars/loading/car_loader.h"
 #include "fe/garage/car_customize.h"
 #include "fe/garage/sculpt_screen.h"
+#include "fe/garage/vinyl_select.h"
 #include "fe/ui/fe_state_manager.h"
 #include "platform/os_report.h"
 #include "sim/iface/photo_camera.h"
@@ -417,6 +418,13 @@ void FeGarageMain::Queue(u32 message, const char* package) const {
 
 u32 FeGarageMain::FindScreenInfo(const char* packageName) const {
     if (packageName == nullptr) return 0;
+    // The sculpt and vinyl screens frame the zone or region being worked on,
+    // whatever package has control above them.
+    if (IsGameMode(5) && (FE_Autosculpt::sInstance || FeVinylSelection::sInstance)) {
+        const u32 held = FE_Autosculpt::sInstance ? FE_Autosculpt::sInstance->GetCameraKey()
+                                                  : FeVinylSelection::sInstance->GetCameraKey();
+        return GarageFeCamera(held) != nullptr ? held : 0;
+    }
     const size_t length = std::strlen(packageName);
     if (length < 4) return 0;
     char bare[64];
