@@ -266,6 +266,7 @@ void FeGarageMain::SetRideInfo(RideInfo* ride, FECarCustomizationRecord* record,
     // Only a sculpted front bumper is told: every other car on show stays out of the trace.
     const float bumper = ride ? ride->GetAutoSculpt().GetSculptZoneAmount(AutoSculpt::REGION_BUMPER_FRONT, 0) : 0.0f;
     if (FEStateManager::sTrace && bumper != 0.0f) OSReport("fe: garage car: front bumper zone 1 sculpted to %.2f\n", double(bumper));
+    if (FEStateManager::sTrace) VinylScreens::TraceRide(ride);
     loader->LoadRideInfo(ride);
     mCarState = ride && ride->Type() > 0 ? 0 : 1;
 }
