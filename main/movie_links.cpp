@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kMovieSoundControlState = 1;
 constexpr const char* kBootPackage = "Boot.fng"; // the package the boot flow's movie stands for
+SubTitler* sBootSubtitler = nullptr;              // the boot package's, kept for the run
 
 const bool sInstalled = [] {
     MoviePlayer::Calls& c = MoviePlayer::gCalls;
@@ -99,8 +100,10 @@ const bool sInstalled = [] {
     gRenderHooks.mIsMoviePlaying = &MoviePlayer::IsMoviePlaying;
     gFEMovieUpdate = [] {
         MoviePlayer::Update();
-        // The boot package's tick notification reaches its subtitler.
-        if (SubTitler::s_pCurrentSubtitler) SubTitler::s_pCurrentSubtitler->Update(kSubtitleTickMessage);
+        // The boot package's tick notification reaches its subtitler; a movie
+        // screen's subtitler hears its own package's, once a frame.
+        if (sBootSubtitler && SubTitler::s_pCurrentSubtitler == sBootSubtitler)
+            sBootSubtitler->Update(kSubtitleTickMessage);
     };
     gFEMovieDraw = &REVDrawMovie;
     gFEngSystems.mDrawMovie = [] {
@@ -117,9 +120,11 @@ const bool sInstalled = [] {
     gMovieScreen.mRestore2D = &eInitGXlite;
     gFEStartMovie = [](const char* movie) {
         // The boot package's movie screen: its subtitler loads the movie's
-        // subtitles (no package is drawn yet, so none shows).
-        static SubTitler* subtitler = SubTitler::CreateSubTitler();
-        subtitler->BeginningMovie(movie, kBootPackage);
+        // subtitles (no package is drawn yet, so none shows). It is made
+        // afresh, so it is the current one whatever screen's came before.
+        delete sBootSubtitler;
+        sBootSubtitler = SubTitler::CreateSubTitler();
+        sBootSubtitler->BeginningMovie(movie, kBootPackage);
         const MoviePlayer::PackageObject object{MoviePlayer::kFEObjectMovie, movie};
         MoviePlayer::OnPackageLoaded(kBootPackage, &object, 1);
     };
