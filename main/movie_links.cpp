@@ -1,7 +1,8 @@
 // The movie player wired to the game: the sound switch, SkipMovies, the
 // drawing it waits for, the sound and track services, the renderer's
-// question whether a movie plays, and the front end's movie service and boot
-// movie. No front-end package engine runs yet: the boot flow starts its
+// question whether a movie plays, the front end's movie service and boot
+// movie, the subtitles' hold on their movie screen's package and the movie
+// drawn in its package object's turn. No front-end package engine runs yet: the boot flow starts its
 // movie as a one-object package would (its subtitler beside it), and the movie-finished message a
 // package would be sent reaches the front end's flow at once.
 #include "audio/game_audio.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr int kMovieSoundControlState = 1;
 constexpr const char* kBootPackage = "Boot.fng"; // the package the boot flow's movie stands for
-SubTitler* sBootSubtitler = nullptr;              // the boot package's, kept for the run
+SubTitler* sBootSubtitler = nullptr;              // the boot package's, made for each boot movie
 
 const bool sInstalled = [] {
     MoviePlayer::Calls& c = MoviePlayer::gCalls;
