@@ -28,6 +28,10 @@ TRACK_CONFIG_000 = Harbour loop, clockwise
 Dart = Dart
 # A new profile's name until the player gives one.
 0x393CA814 = PLAYER
+# The movies' subtitles, by the labels their subtitle lists name (the boot's
+# bumper, which a race may play before its intro too).
+MOVIE_SUB_BUMPER_01 = Kerbline: street racing on the kerb
+MOVIE_SUB_BUMPER_02 = Start your engines
 # Option rows the front end's options and the pause menu's share.
 OPTION_VIBELIST = SOUNDTRACK
 OPTION_CREDITS = CREDITS
