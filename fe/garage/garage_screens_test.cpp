@@ -589,6 +589,27 @@ TEST_F(GarageScreens, TheCarLotShowsMetricTorqueWithTheSameEngineSpeedAndTheDriv
     }
 }
 
+// The sample package stands each figure in its caption's row: the drive
+// train's text beside the fourth caption, the two times beside the last two.
+TEST_F(GarageScreens, TheCarLotsFiguresStandInTheirCaptionsRows) {
+    Open(FECarLot::kPackage);
+    const u32 figures[6] = {0x8ACE270A, 0x8ACE270B, 0x8ACE270C, 0x8ACE2709, 0x8ACE270D, 0x8ACE270E};
+    float lastY = -1e9f;
+    for (u32 i = 0; i < 6; ++i) {
+        const FEObject* caption = FE::Object::FindObject(mPackage, 0x7767EBC4 + i);
+        const FEObject* figure = FE::Object::FindObject(mPackage, figures[i]);
+        ASSERT_NE(caption, nullptr) << i;
+        ASSERT_NE(figure, nullptr) << i;
+        float cx = 0, cy = 0, fx = 0, fy = 0;
+        FE::Object::GetCenter(caption, cx, cy);
+        FE::Object::GetCenter(figure, fx, fy);
+        EXPECT_FLOAT_EQ(fy, cy) << "row " << i;
+        EXPECT_LT(cx, fx) << "row " << i << ": the caption on the left";
+        EXPECT_GT(cy, lastY) << "row " << i << " below the one before";
+        lastY = cy;
+    }
+}
+
 TEST_F(GarageScreens, TheModeChoiceHighlightsTheCarsModeAndGripForNone) {
     Open(FEModeSelectDialog::kPackage);
     FEModeSelectDialog* d = FEModeSelectDialog::mInstance;
