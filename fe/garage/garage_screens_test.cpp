@@ -22,6 +22,7 @@
 #include "save/cardb/car_customization_record.h"
 #include "save/cardb/player_car_db.h"
 #include "tools/fng/fng_garage_screen_packages.h"
+#include "tools/loc/loc_samples.h"
 #include "tools/loc/loc_writer.h"
 
 #include <algorithm>
@@ -608,6 +609,20 @@ TEST_F(GarageScreens, TheCarLotsFiguresStandInTheirCaptionsRows) {
         EXPECT_GT(cy, lastY) << "row " << i << " below the one before";
         lastY = cy;
     }
+}
+
+// The help line carries its own text, which the sample language has.
+TEST_F(GarageScreens, TheCarLotsHelpLineReadsInTheSampleEnglish) {
+    Open(FECarLot::kPackage);
+    const auto* help = static_cast<const FEString*>(FE::Object::FindObject(mPackage, FEHashUpper("HELP_SELECT_TEXT")));
+    ASSERT_NE(help, nullptr);
+    std::vector<kltools::LocText> english;
+    std::string error;
+    ASSERT_TRUE(kltools::ParseLocSource(kltools::SampleLanguages().front().mGlobal, english, error)) << error;
+    const bool found = std::any_of(english.begin(), english.end(), [&](const kltools::LocText& t) {
+        return t.mHash == help->mLabelHash && !t.mText.empty();
+    });
+    EXPECT_TRUE(found) << std::hex << help->mLabelHash;
 }
 
 TEST_F(GarageScreens, TheModeChoiceHighlightsTheCarsModeAndGripForNone) {

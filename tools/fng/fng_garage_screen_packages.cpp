@@ -322,6 +322,7 @@ std::string CarLot() {
     w.ShowHide(0xE0C040);
     const int help = w.Group("HELP_SELECT_GROUP_1", 0, main);
     w.Text("HELP_SELECT_TEXT", 0, help, 0.0f, 200.0f, 32);
+    w.s += "  SH 0x4DD8AA5B\n"; // "CARLOT_HELP_BUY": nothing sets the help line's text
     w.Text("NUMBER_OF_DATA", 0, main, 0.0f, 180.0f, 16);
     w.Responses();
     return w.s;
