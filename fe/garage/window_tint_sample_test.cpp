@@ -12,6 +12,7 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "save/cardb/car_customization_record.h"
+#include "save/cardb/player_car_db.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/sample_cars.h"
@@ -53,6 +54,7 @@ protected:
         for (int i = 0; i < GetNumCarTypes(); ++i)
             if (std::string(GetCarTypeName(i)) == kltools::kSampleCarTypeName) type = i;
         ASSERT_GT(type, 0);
+        mRecord.SetCarType(type);
         gCarCustomizeManager.ActivateForRecord(&mRecord, type, BLUEPRINT_0);
         gTheDALManager.ServeInt(DALCareer::kCash, kltools::kSampleTintPrices[1]);
     }
@@ -151,6 +153,24 @@ TEST_F(SampleWindowTints, AcceptCartsTheHighlightedTintWhenTheCashCoversItAndBac
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(SampleWindowTints, ACheckedOutTintIsTheOneTheListOpensOnNextTime) {
+    CarCustomizeManager::sCalls.mPerformance = [](RideInfo&, u32, int) { return 0.0f; };
+    FEWindowTintStateManager* flow = StartTints();
+    ASSERT_NE(FeVisualWindowTint::sInstance, nullptr);
+    FeVisualWindowTint::sInstance->NotificationMessage(FEHashUpper("PAD_DOWN"), nullptr, 0, 0);
+    flow->HandlePadAccept();
+    Pump();
+    const u32 dark = bStringHash(kltools::kSampleTintNames[1]);
+    ASSERT_EQ(CartedTint(), dark);
+    ShoppingCart::sCarts[0].Checkout();
+    EXPECT_EQ(CartedTint(), 0u);
+    EXPECT_EQ(gCarCustomizeManager.GetPartHashToSelect(CARSLOTID_WINDOW_TINT, 0), dark) << "installed on the car";
+    StartTints();
+    ASSERT_NE(Highlighted(), nullptr);
+    EXPECT_EQ(Highlighted()->mPart->GetHALIDHash(), dark);
+    mRecord.Default(&CarDB::ActiveDatabase().mPartPool);
 }
 
 } // namespace
