@@ -36,7 +36,7 @@ $(tail -n 20 "$work/bought.log")"
 grep -q "PANIC" "$work/bought.log" && fail "the car lot run: $(grep -m3 PANIC "$work/bought.log")"
 in_order "$work/bought.log" 'fe: car lot: car 1 of 3, drive-train filter 3, drive train 1, price 20000, unlocked: "Arden Coupe"' \
   'fe: push FE_ModeSelect.fng 1' \
-  "fe: car lot: bought car [0-9a-f]+, drive train 1, race mode 1, paid with cash; cash $start_cash to $((start_cash - 20000))" \
+  "fe: car lot: bought car [0-9a-f]+, drive train 1, race mode 1, paid with cash; cash $start_cash to $((start_cash - 20000)), free-car markers 0 to 0" \
   'fe: FECarLotStateManager state 6' 'fe: movie Tutorial03_Customization' 'fe: FECustomizeStateManager state 2' \
   'fe: push FECarsBlueprints.fng 2' 'fe: FECustomizeStateManager state 1' 'fe: FECustomizeStateManager state 74' \
   'fe: WiiFEMemcardAutoSaveStateManager state 0' 'fe: FEHubMapStateManager state 1' \

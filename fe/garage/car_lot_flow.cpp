@@ -3,6 +3,7 @@
 
 #include "cars/data/ride_info.h"
 #include "data/dal_career.h"
+#include "data/dal_game_source.h"
 #include "data/dal_manager.h"
 #include "data/dal_rewards.h"
 #include "fe/engine/core/fe_list.h"
@@ -41,6 +42,12 @@ int CarLotDalInt(int id, int a1 = -1) {
     int v = 0;
     gTheDALManager.GetInt(id, v, a1);
     return v;
+}
+
+// The free-car markers held (the data-access int tells only whether any are).
+int CarLotMarkers() {
+    DALGameSource* game = DALGame::GetSource();
+    return game != nullptr ? game->NumMarkers(FECarLotStateManager::kFreeCarMarker) : 0;
 }
 
 FECarRecord* CarLotRecord(u32 handle) {
@@ -293,7 +300,7 @@ void FECarLotStateManager::SetUpModeSelect() {
 void FECarLotStateManager::Purchase(u32 button) {
     const Car* car = GetShownCar();
     if (car == nullptr) return;
-    const int cash = CarLotDalInt(DALCareer::kCash);
+    const int cash = CarLotDalInt(DALCareer::kCash), markers = CarLotMarkers();
     // The car is made first: a refused car (the database full) costs nothing.
     DALVehicleCommands::CreateCustomizableCar create(car->mHandle, GetButtonPressed(button));
     gTheDALManager.HandleCommand(&create, -1);
@@ -310,9 +317,11 @@ void FECarLotStateManager::Purchase(u32 button) {
     }
     RefreshLotScreen(*car, cash);
     if (sTrace)
-        OSReport("fe: car lot: bought car %08x, drive train %d, race mode %d, paid with %s; cash %d to %d\n",
+        OSReport("fe: car lot: bought car %08x, drive train %d, race mode %d, paid with %s; cash %d to %d, "
+                 "free-car markers %d to %d\n",
                  unsigned(create.mHandle), car->mDriveTrain, int(GetButtonPressed(button)),
-                 mPayWithCash ? "cash" : "a free-car marker", cash, CarLotDalInt(DALCareer::kCash));
+                 mPayWithCash ? "cash" : "a free-car marker", cash, CarLotDalInt(DALCareer::kCash), markers,
+                 CarLotMarkers());
     SwitchChildManager(FEGarageCreateCustomize(this, create.mHandle, true, false), kStateCustomize, 2);
     FESound::Play(kSoundAccept);
 }

@@ -24,6 +24,7 @@
 #include "fe/garage/sculpt_flow.h"
 #include "fe/garage/sculpt_part.h"
 #include "fe/garage/tuning.h"
+#include "fe/garage/window_tint_flow.h"
 #include "fe/ingame/photo_mode.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/fe_sound.h"
@@ -596,6 +597,9 @@ void FECustomizeStateManager::MenuSelected(u32 option) {
     case kStateMenuVisuals:
         SaveTreeState();
         if (o == kVinyls || o == kDecals) EnterVinyls(o == kDecals);
+        else if (o == kWindowTint && FEWindowTintStateManager::CarHasTints())
+            // A car with tints of its own lists them by name.
+            StartChild(new FEWindowTintStateManager(this), kStateWindowTint);
         else if (o >= kPaintBody && o <= kWindowTint) {
             // Body paint and window tint choose among the body's hues, rim paint among the rims'.
             const int category = int(o - kPaintBody);

@@ -13,6 +13,8 @@
 #include "fe/garage/colour_chooser.h"
 #include "fe/garage/garage_test_support.h"
 #include "fe/garage/paint_flow.h"
+#include "fe/garage/window_tint.h"
+#include "fe/garage/window_tint_flow.h"
 #include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/flows/flows_test_support.h"
 #include "fe/ui/widgets/anim_menu.h"
@@ -80,7 +82,8 @@ protected:
              {std::string(FlowsTest::kPlayingMoviePackage), kltools::FngFeDialogDescription(),
               kltools::FngGarageScreenDescription(FECarsBlueprints::kPackage),
               kltools::FngGarageScreenDescription(FEModeSelectDialog::kPackage),
-              kltools::FngGarageScreenDescription("FEGarageRepairDialog.fng"), GarageTest::PlainPackage(Flow::kMenuPackage),
+              kltools::FngGarageScreenDescription("FEGarageRepairDialog.fng"),
+              kltools::FngGarageScreenDescription(FeVisualWindowTint::kPackage), GarageTest::PlainPackage(Flow::kMenuPackage),
               GarageTest::PlainPackage(Flow::kListPackage)}) {
             std::vector<u8> bytes;
             ASSERT_TRUE(kltools::WriteFngFromText(d, cFEng::Get().GetEngine()->mTypeLib, bytes, error)) << error;
@@ -552,6 +555,31 @@ TEST_F(CustomizeMenuFlow, APaintOptionStartsThePaintFlowOnlyWhenTheCarHasHues) {
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(CustomizeMenuFlow, TheWindowTintRowListsTheCarsOwnTintsAndTheListsEndBringsTheMenuBackOnItsLevel) {
+    const u32 car = AddCar(0, {0});
+    Start(car);
+    mFlow->HandlePadAccept();
+    mFlow->HandleOptionSelected(Flow::kBpCustomize, 0);
+    Pump();
+    ASSERT_EQ(State(), Flow::kStateMenu);
+    mFlow->ChangeState(Flow::kStateMenuVisuals);
+    FeVisualWindowTint::sListTints = [](bTList<ISelectablePart>& out) {
+        out.AddTail(new GarageTest::DataPart(GarageTest::Handle(0x7117, 0), CARSLOTID_WINDOW_TINT, GarageTest::Data(100, 1)));
+    };
+    mFlow->HandleOptionSelected(Flow::kWindowTint, 0);
+    EXPECT_EQ(State(), Flow::kStateWindowTint);
+    Pump(); // the menu leaves before the child starts
+    auto* tints = dynamic_cast<FEWindowTintStateManager*>(mFlow->GetChild());
+    ASSERT_NE(tints, nullptr) << "the tint list's flow, not the paint screen's";
+    EXPECT_NE(FeVisualWindowTint::sInstance, nullptr);
+    tints->HandlePadBack();
+    Pump();
+    EXPECT_EQ(State(), Flow::kStateMenuVisuals) << "the menu's saved level";
+    EXPECT_EQ(mFlow->GetChild(), nullptr);
+    EXPECT_EQ(FeVisualWindowTint::sInstance, nullptr) << "the list went with its flow";
+    FeVisualWindowTint::sListTints = nullptr;
 }
 
 TEST_F(CustomizeFlow, BodySculptingFromTheMenuNeedsAZoneTheGarageCarCanSculpt) {

@@ -22,6 +22,7 @@
 #include "save/cardb/car_customization_record.h"
 #include "save/cardb/player_car_db.h"
 #include "tools/fng/fng_garage_screen_packages.h"
+#include "tools/loc/loc_samples.h"
 #include "tools/loc/loc_writer.h"
 
 #include <algorithm>
@@ -587,6 +588,41 @@ TEST_F(GarageScreens, TheCarLotShowsMetricTorqueWithTheSameEngineSpeedAndTheDriv
         TearDown();
         SetUp();
     }
+}
+
+// The sample package stands each figure in its caption's row: the drive
+// train's text beside the fourth caption, the two times beside the last two.
+TEST_F(GarageScreens, TheCarLotsFiguresStandInTheirCaptionsRows) {
+    Open(FECarLot::kPackage);
+    const u32 figures[6] = {0x8ACE270A, 0x8ACE270B, 0x8ACE270C, 0x8ACE2709, 0x8ACE270D, 0x8ACE270E};
+    float lastY = -1e9f;
+    for (u32 i = 0; i < 6; ++i) {
+        const FEObject* caption = FE::Object::FindObject(mPackage, 0x7767EBC4 + i);
+        const FEObject* figure = FE::Object::FindObject(mPackage, figures[i]);
+        ASSERT_NE(caption, nullptr) << i;
+        ASSERT_NE(figure, nullptr) << i;
+        float cx = 0, cy = 0, fx = 0, fy = 0;
+        FE::Object::GetCenter(caption, cx, cy);
+        FE::Object::GetCenter(figure, fx, fy);
+        EXPECT_FLOAT_EQ(fy, cy) << "row " << i;
+        EXPECT_LT(cx, fx) << "row " << i << ": the caption on the left";
+        EXPECT_GT(cy, lastY) << "row " << i << " below the one before";
+        lastY = cy;
+    }
+}
+
+// The help line carries its own text, which the sample language has.
+TEST_F(GarageScreens, TheCarLotsHelpLineReadsInTheSampleEnglish) {
+    Open(FECarLot::kPackage);
+    const auto* help = static_cast<const FEString*>(FE::Object::FindObject(mPackage, FEHashUpper("HELP_SELECT_TEXT")));
+    ASSERT_NE(help, nullptr);
+    std::vector<kltools::LocText> english;
+    std::string error;
+    ASSERT_TRUE(kltools::ParseLocSource(kltools::SampleLanguages().front().mGlobal, english, error)) << error;
+    const bool found = std::any_of(english.begin(), english.end(), [&](const kltools::LocText& t) {
+        return t.mHash == help->mLabelHash && !t.mText.empty();
+    });
+    EXPECT_TRUE(found) << std::hex << help->mLabelHash;
 }
 
 TEST_F(GarageScreens, TheModeChoiceHighlightsTheCarsModeAndGripForNone) {

@@ -5,6 +5,7 @@
 #include "tools/attrib/speech_attrib_writer.h"
 
 #include "ai/aivehicle_format.h"
+#include "foundation/base/name_hash.h"
 #include "gameplay/gameplay_format.h"
 #include "physics/dynamics/rigidbodyspecs_format.h"
 #include "physics/damage/physicsdamage_format.h"
@@ -353,6 +354,12 @@ void AddSampleCars(VaultWriter& v) {
         part("samplecar_seat", "SEAT", 0, 0, {SampleGarageData(350, 1)}),
         // The one performance part: an engine upgrade a tier up.
         part("samplecar_engine", "ENGINE", 0, 0, {SampleGarageData(2500, 1)}),
+        // The window tints, named for the tint list.
+        [&] {
+            FEPartData light = SampleGarageData(kSampleTintPrices[0], 1), dark = SampleGarageData(kSampleTintPrices[1], 2);
+            light.mNameHash = bStringHash(kSampleTintNames[0]), dark.mNameHash = bStringHash(kSampleTintNames[1]);
+            return part("samplecar_window_tint", "WINDOW_TINT", 0, 1, {light, dark});
+        }(),
         {"samplecar_base", "", "BASE", 0, 0, 0, true},
         {"samplecar_paint_group", "", "PAINT_GROUP", 0, 0, 0, true},
         {"samplecar_paint_swatch", "", "PAINT_SWATCH", 0, 0, 0, true},
@@ -389,6 +396,7 @@ void AddSampleCars(VaultWriter& v) {
                      {"BUMPER_REAR", {"samplecar_bumper_rear"}}};
     for (const auto& [slot, part] : fittings) sample.mSlots.push_back({slot, {part}});
     sample.mSlots.push_back({"ENGINE_PACKAGE", {"samplecar_engine"}});
+    sample.mSlots.push_back({"WINDOW_TINT", {"samplecar_window_tint"}});
     // The body paint's parts are listed too, so a saved car or a preset can name its paint.
     sample.mSlots.push_back({"BODY_PAINT_GROUP", {"samplecar_paint_group"}});
     sample.mSlots.push_back({"BODY_PAINT_SWATCH", {"samplecar_paint_swatch"}});

@@ -33,6 +33,10 @@ inline constexpr const char kSampleCarTypeName[] = "SAMPLECAR";
 // The names of the sample car's power and handling packages.
 inline constexpr uint32_t kSamplePowerPackageText = stringhash32("SAMPLE_POWER_PACKAGE");
 inline constexpr uint32_t kSampleHandlingPackageText = stringhash32("SAMPLE_HANDLING_PACKAGE");
+// The sample car's window tints, light then dark: the tint list's names
+// (front-end text labels) and prices.
+inline constexpr const char* kSampleTintNames[2] = {"SAMPLE_TINT_LIGHT", "SAMPLE_TINT_DARK"};
+inline constexpr int32_t kSampleTintPrices[2] = {300, 650};
 inline constexpr const char kSecondCarTypeName[] = "OTHERCAR";
 // The car-type record of the sample car's second pvehicle collection.
 inline constexpr const char kSampleSecondCarTypeName[] = "SAMPLECAR_GT";

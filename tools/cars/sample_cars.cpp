@@ -126,6 +126,16 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
            {bStringHash("BLUE"), kSampleSwatchRgb & 0xFF}});
     // The engine upgrade the garage sells: no model, like the paint's parts.
     paint(CARPARTID_ENGINE_PACKAGE, "ENGINE", {});
+    // The window tints the tint list offers, a light and a dark one (kits 0
+    // and 1 of one part record): no model either. Each is named as its garage
+    // data names it, so the tint on the car is found in the list.
+    const uint16_t tint = p.mStrings.Add("WINDOW_TINT");
+    for (int k = 0; k < 2; ++k)
+        p.mParts.push_back({0, 0, 0,
+                            {{bStringHash("PARTID_UPGRADE_GROUP"), PartIdUpgradeGroup(CARPARTID_WINDOW_TINT, 0, 0)},
+                             {bStringHash("PART_NAME_SELECTOR"), 0},
+                             {bStringHash("PART_NAME_OFFSETS"), TwoPieces(k == 0 ? kit00 : kit01, tint)},
+                             {bStringHash("LANGUAGEHASH"), bStringHash(kSampleTintNames[k])}}});
     // The striped preset's vinyl: its part is named (by its bare hash) as the
     // sample vinyl it draws. It and three more vinyls are what the garage
     // offers: the stripe takes one colour and moves freely; the square is of

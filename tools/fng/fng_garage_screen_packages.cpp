@@ -303,13 +303,15 @@ std::string CarLot() {
     w.Text(nullptr, 0x281E2E87, main, 200.0f, -150.0f, 24);
     w.Text(nullptr, 0x7D5ABBC0, main, 100.0f, -150.0f, 24);
     w.Text(nullptr, 0x7D7FFAD9, main, 0.0f, -120.0f, 32);
-    w.Text(nullptr, 0x8ACE2709, main, 0.0f, -100.0f, 32);
+    // Six rows of caption and figure: power, torque and top speed, then the
+    // drive train (its caption the fourth) and the two times.
+    auto row = [](unsigned r) { return -60.0f + 22.0f * float(r); };
+    w.Text(nullptr, 0x8ACE2709, main, 150.0f, row(3), 32);
     for (unsigned i = 0; i < 5; ++i) {
-        const float y = -60.0f + 22.0f * float(i);
-        w.Text(nullptr, 0x7767EBC4 + i, main, -150.0f, y, 32);
-        w.Text(nullptr, 0x8ACE270A + i, main, 150.0f, y, 48);
+        w.Text(nullptr, 0x7767EBC4 + i, main, -150.0f, row(i), 32);
+        w.Text(nullptr, 0x8ACE270A + i, main, 150.0f, row(i < 3 ? i : i + 1), 48);
     }
-    w.Text(nullptr, 0x7767EBC9, main, -150.0f, 50.0f, 32);
+    w.Text(nullptr, 0x7767EBC9, main, -150.0f, row(5), 32);
     // What the car lot flow marks on the shown car: its drift icon, tier,
     // lock, the buy help and its place in the list.
     w.Quad("MODE_ICON_DRIFT", 0, main, -240.0f, -150.0f, 24.0f, 24.0f, kWhite);
@@ -320,6 +322,7 @@ std::string CarLot() {
     w.ShowHide(0xE0C040);
     const int help = w.Group("HELP_SELECT_GROUP_1", 0, main);
     w.Text("HELP_SELECT_TEXT", 0, help, 0.0f, 200.0f, 32);
+    w.s += "  SH 0x4DD8AA5B\n"; // "CARLOT_HELP_BUY": nothing sets the help line's text
     w.Text("NUMBER_OF_DATA", 0, main, 0.0f, 180.0f, 16);
     w.Responses();
     return w.s;

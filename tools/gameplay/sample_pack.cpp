@@ -700,7 +700,9 @@ GameplayCollectionSpec SampleChallengeHub(GameplayVaultSpec& core, uint32_t trac
 }
 
 // The reward rolls' chances (percent): the tier's award and repair chances,
-// and the hub's part-tier chances for the win group and for the others.
+// and the hub's part-tier chances for the win group and for the others. The
+// award is sure, so every dominated basket deals a free-car card (the won
+// basket never does) in place of one of its cash cards.
 void AddSampleRewardChances(GameplayVaultSpec& core, GameplayCollectionSpec& hub, GameplayCollectionSpec& tier) {
     using K = GameplayAttributeDef::Kind;
     const char* const hubChances[8] = {"0xBC3BBD22", "0x5E7B4CCB", "0xFE43A8A3", "0xCF226FD0",
@@ -711,7 +713,7 @@ void AddSampleRewardChances(GameplayVaultSpec& core, GameplayCollectionSpec& hub
         hub.mInts.push_back({hubChances[i], values[i]});
     }
     for (const char* name : {"0xBAFADF61", "0xD40E01C0"}) core.mExtraDefinitions.push_back({name, K::Int});
-    tier.mInts.insert(tier.mInts.end(), {{"0xBAFADF61", 10}, {"0xD40E01C0", 25}});
+    tier.mInts.insert(tier.mInts.end(), {{"0xBAFADF61", 100}, {"0xD40E01C0", 25}});
 }
 
 // The three reward groups the rolls draw from (the win group, the domination

@@ -400,6 +400,11 @@ HUD_CAR_MATCHUP = {0:s} - {1:.0f} HP
 0xFC746667 = TOP SPEED
 0xC4607DD2 = DRIVE TRAIN
 0x159D2F37 = NO CAR YET
+# The car lot's help line, shown while the car shown may be bought.
+CARLOT_HELP_BUY = BUY THIS CAR
+# The sample car's window tints, as the tint list names them.
+SAMPLE_TINT_LIGHT = LIGHT TINT
+SAMPLE_TINT_DARK = DARK TINT
 # The tuning screen, in the garage and from the pause menu: its groups, the
 # sliders' names, ends and help, and the car it will not tune.
 0x4C24B975 = SUSPENSION
