@@ -970,8 +970,13 @@ void AddSampleOpponents(GameplayVaultSpec& core) {
     GameplayCollectionSpec org = Child("org_sample", 0, TemplateBinding::None);
     org.mTexts = {{"0x439456C3", std::to_string(kSampleHubOrgBody)}};
     core.mCollections.push_back(org);
+    // Every career race day a new career races has it too: a hub without an
+    // organisation gives the announcer no voice, and every line it schedules
+    // is refused for its zero speaker.
     for (GameplayCollectionSpec& c : core.mCollections)
-        if (c.mName == "hub_sample") c.mReferences.push_back({"0xB9CB167E", {org.Key()}, false});
+        if (c.mName == "hub_sample" || c.mName == "hub_career_start" || c.mName == "hub_sample_challenge" ||
+            c.mName == "hub_sample_second")
+            c.mReferences.push_back({"0xB9CB167E", {org.Key()}, false});
     // The track records a career needs in each mode (grip, drag, drift,
     // speed) before the announcer speaks of the elite race days.
     for (const char* key : {"0xFB710DC9", "0xC8B937AE", "0xD1C96FCA", "0x8FB8B5F2"})
