@@ -7,8 +7,8 @@
 #include "audio/game_audio.h"
 #include "fe/engine/core/fengine.h"
 #include "fe/engine/fe_engine.h"
-#include "fe/ui/flows/boot_flow.h"
 #include "fe/ui/fe_manager.h"
+#include "fe/ui/flows/boot_flow.h"
 #include "main/dev_settings.h"
 #include "movie/movie_display.h"
 #include "movie/movie_player.h"
@@ -75,13 +75,11 @@ const bool sInstalled = [] {
         MoviePlayer::OnPackageLoaded(kBootPackage, &object, 1);
     };
     gFESkipBootFlow = [] { return SkipFEBootFlow; };
-    // The in-race movies flow's movie screen plays its movie (a cinematic's
-    // pre- or post-movie, the gameplay movie player's). The front end's own
-    // movie screens (the tutorials, the kings' movies) still end as they
-    // start: the runs through them are timed without their movies.
+    // A movie screen plays its movie wherever it is pushed: the in-race
+    // movies flow's (a cinematic's pre- or post-movie) and the front end's
+    // own (the tutorials, the kings' movies). A movie the disc lacks is
+    // skipped by the player, its screen told as of a finished one.
     gFEngSystems.mStartPackageMovie = [](const char* package, const char* movie) {
-        if (FEManager::mInstance == nullptr || FEManager::mInstance->GetCurrentState() != FEManager::kStateMovies)
-            return false;
         const MoviePlayer::PackageObject object{MoviePlayer::kFEObjectMovie, movie};
         MoviePlayer::OnPackageLoaded(package, &object, 1);
         return true;
