@@ -71,8 +71,9 @@ void FECustomizePaintStateManager::KeepColour() {
     if (screen == nullptr) return;
     if (sTrace) {
         const FeCust::ColourPartData kept = screen->GetSelectedColour();
-        OSReport("fe: paint: kept hue %d of %d, saturation %d, brightness %d\n", int(screen->GetBar().GetCurrentValue()),
-                 screen->GetHueCount(), int(kept.mSaturation), int(kept.mBrightness));
+        OSReport("fe: paint: kept hue %d of %d, saturation %d, brightness %d\n",
+                 int(screen->GetBar().GetCurrentValue()), screen->GetHueCount(), int(kept.mSaturation),
+                 int(kept.mBrightness));
     }
     screen->BackupColour();
     screen->SetRevertToBackup(true);

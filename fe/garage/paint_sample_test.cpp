@@ -92,7 +92,8 @@ TEST_F(SamplePaintHues, EachHueOfTheBarIsItsKitInOrderAndPaintsAColourOfItsOwn) 
 
 TEST_F(SamplePaintHues, ARimColourOnTheFrontSpokesPaintsTheRearOnesAlike) {
     DBCarPart finish;
-    ASSERT_TRUE(PaintSelectablePart::GetGroupPart(finish, kltools::kSampleRimPaintGroupText, CARSLOTID_WHEEL_PAINT_GROUP));
+    ASSERT_TRUE(
+        PaintSelectablePart::GetGroupPart(finish, kltools::kSampleRimPaintGroupText, CARSLOTID_WHEEL_PAINT_GROUP));
     const auto hues = Hues(CARSLOTID_WHEEL_SPOKE_FRONT_PAINT_SWATCH);
     ASSERT_EQ(hues.size(), std::size(kltools::kSampleRimHues));
     // The last hue, so a rear part found by name alone (kit 0) would show.

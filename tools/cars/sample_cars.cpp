@@ -100,9 +100,11 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
                              {bStringHash("MAX_LOD"), 0}}});
         if (d.mMorphTargets) p.mParts.back().mAttributes.push_back({bStringHash("MORPHTARGET_NUM"), d.mMorphTargets});
     }
-    // The paint group names its four materials; the swatch picks two of them
-    // by attribute name and blends them halfway.
-    auto paint = [&](int id, const char* name, std::vector<std::pair<uint32_t, uint32_t>> extra, uint16_t kit = 0xFFFF) {
+    // A paint group names its materials by attribute (MAT0 at saturation 0,
+    // MAT1 at value 0, and the hues'); each hue's swatch picks two of them by
+    // attribute name and blends them. kit: the name's kit string (none: KIT00).
+    auto paint = [&](int id, const char* name, std::vector<std::pair<uint32_t, uint32_t>> extra,
+                     uint16_t kit = 0xFFFF) {
         const uint16_t n = p.mStrings.Add(name);
         p.mParts.push_back({0, 0, 0,
                             {{bStringHash("PARTID_UPGRADE_GROUP"), PartIdUpgradeGroup(id, 0, 0)},
