@@ -31,6 +31,12 @@ constexpr int kMovieSoundControlState = 1;
 constexpr const char* kBootPackage = "Boot.fng"; // the package the boot flow's movie stands for
 SubTitler* sBootSubtitler = nullptr;              // the boot package's, made for each boot movie
 
+// Set while a package's movie is being started: a movie the player skips at
+// once (missing, or SkipMovies) finishes before its screen is made, so the
+// package would not hear it; the front end's host tells the flow instead.
+bool sStartingPackageMovie = false;
+bool sFinishedWhileStarting = false;
+
 const bool sInstalled = [] {
     MoviePlayer::Calls& c = MoviePlayer::gCalls;
     c.mSkipMovies = [] { return SkipMovies != 0; };
@@ -42,6 +48,10 @@ const bool sInstalled = [] {
     };
     c.mRefreshTrackLoading = [] { TheTrackStreamer.RefreshLoading(); };
     c.mQueuePackageMessage = [](const char* package, u32 message, u32 mask) {
+        if (sStartingPackageMovie && message == MoviePlayer::kMovieFinishedMessage) {
+            sFinishedWhileStarting = true;
+            return;
+        }
         // A pushed movie package (the movie screen) hears it as packages do;
         // the boot flow's movie has no package, and its flow is told at once.
         if (package && cFEng::Get().IsPackagePushed(package)) {
@@ -130,16 +140,17 @@ const bool sInstalled = [] {
         MoviePlayer::OnPackageLoaded(kBootPackage, &object, 1);
     };
     gFESkipBootFlow = [] { return SkipFEBootFlow; };
-    // The in-race movies flow's movie screen plays its movie (a cinematic's
-    // pre- or post-movie, the gameplay movie player's). The front end's own
-    // movie screens (the tutorials, the kings' movies) still end as they
-    // start: the runs through them are timed without their movies.
+    // A movie screen plays its movie wherever it is pushed: the in-race
+    // movies flow's (a cinematic's pre- or post-movie) and the front end's
+    // own (the tutorials, the kings' movies). A movie the disc lacks is
+    // skipped by the player, and its flow told by the host as of a finished one.
     gFEngSystems.mStartPackageMovie = [](const char* package, const char* movie) {
-        if (FEManager::mInstance == nullptr || FEManager::mInstance->GetCurrentState() != FEManager::kStateMovies)
-            return false;
         const MoviePlayer::PackageObject object{MoviePlayer::kFEObjectMovie, movie};
+        sStartingPackageMovie = true;
+        sFinishedWhileStarting = false;
         MoviePlayer::OnPackageLoaded(package, &object, 1);
-        return true;
+        sStartingPackageMovie = false;
+        return !sFinishedWhileStarting;
     };
     return true;
 }();

@@ -7,12 +7,14 @@
 #     hub menu shows the event raced and scored; retiring from the won race
 #     day saves the career and quits, and the career goes on at the map,
 #     which unlocks the next hub; back on the career tree the garage (the
-#     sample map has no garage hub of its own) buys the engine its list
-#     sells, checks out and saves on leaving;
+#     sample map has no garage hub of its own) plays its tutorial movie (its
+#     bars drawn, its tone heard), buys the engine its list sells, paints
+#     the body in the second hue, kept and carted, checks out and saves on
+#     leaving;
 #  2. a boot on that save (AGAIN.pad), drawn for one picture, has the cash as
 #     started, less the price, plus the card's cash; its blueprint garage
-#     shows the garage car in its paint, and the garage lists the engine as
-#     installed;
+#     shows the garage car in the new colour, and the garage lists the engine
+#     as installed;
 #  3. a boot on that save (MAP.pad) continues the career on its tree, no hub
 #     current, and its map shows the hub the race day's win unlocked.
 # Usage: career_garage_milestone_run.sh KERBLINE WORKDIR DISC MILESTONE.pad AGAIN.pad MAP.pad
@@ -49,7 +51,11 @@ $(tail -n 20 "$work/$name.log")"
 }
 
 # ---- 1: the race day, then the garage --------------------------------------------------
-run career "$pad" 13050 --set AIControlPlayerCar=1 --set StartingCash=$start_cash
+# Drawn only from 50 frames before the movie's picture read, with the sound.
+display=--headless
+run career "$pad" 13700 --set AIControlPlayerCar=1 --set StartingCash=$start_cash \
+  --draw-frames 12070-12130 --screenshot-every 10 "$work/movie_shots" --audio-out "$work/career.wav"
+display=--no-display
 # Before the race the map offers the sample hub alone on its tier.
 in_order "$work/career.log" 'fe: map: tier 3: 02 \(not selectable\) 01' \
   || fail "the first map did not offer the sample hub alone:
@@ -72,12 +78,44 @@ in_order "$work/career.log" 'fe: hub event 0: not raced, score 0, ranking 0' 'sc
   'fe: push FEHubMap.fng 0' 'fe: map: tier 3: 02 01' 'fe: FEHubMapStateManager state 2' 'fe: WiiFEMemcardAutoSaveStateManager state 0' \
   'fe: FEHubMapStateManager state 1' 'fe: FEHubMapStateManager state 9' 'fe: movie Tutorial03_Customization' \
   'fe: push FECarsBlueprints.fng 1' 'fe: push FECustomizationMenu.fng 13' 'fe: push FECustomizePart_LIST.fng 36' \
-  "fe: customise: carted part $part, price $price" \
+  "fe: customise: carted part $part, price $price" 'fe: FECustomizeStateManager state 35' \
+  'fe: FECustomizeStateManager state 68' 'fe: push FEPaint.fng 0' 'fe: paint: kept hue 1 of 5, saturation 0, brightness 0' \
+  'fe: paint: carted 1 colour\(s\)' \
   "fe: customise: checkout, cash $((start_cash + winnings)) to $((start_cash + winnings - price))" \
   'fe: FECustomizeStateManager state 74' 'fe: WiiFEMemcardAutoSaveStateManager state 0' 'fe: FEHubMapStateManager state 1' \
   || fail "the race day was not won, left and saved, or the garage did not buy the engine and save:
 $(grep '^fe: \|^script: \|^game: ' "$work/career.log" | tail -n 60)"
-echo "run 1: the grip event raced, $(grep -m1 '^fe: hub event 0: raced' "$work/career.log" | sed 's/^fe: hub //'), the card's $winnings won, the race day left and saved; the engine $part bought for $price and saved"
+# The tutorial movie on screen: the sample movie's five bars (grey, red,
+# green, blue, yellow) pillar-boxed, its 440 Hz tone heard under it alone
+# (one video field is 640 samples of the left channel).
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/movie_shots/frame_012120.png" "$work/career.wav" <<'PY' \
+  || fail "the garage's tutorial movie was not seen and heard"
+import array, math, os, sys, wave
+sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])
+from png_rows import read_png
+width, height, channels, rows = read_png(sys.argv[1])
+at = lambda x, y: tuple(rows[y * height // 480][x * width // 640 * channels:x * width // 640 * channels + 3])
+near = lambda c, want, tol=16: all(abs(a - b) <= tol for a, b in zip(c, want))
+bars = [(190, (180, 178, 180)), (255, (237, 13, 13)), (320, (13, 235, 13)), (384, (15, 13, 239)), (448, (234, 232, 10)),
+        (80, (0, 0, 0))]
+seen = [at(x, 240) for x, _ in bars]
+w = wave.open(sys.argv[2])
+samples = array.array('h')
+samples.frombytes(w.readframes(w.getnframes()))
+left = samples[0::2]
+def tone(first, last, freq=440.0, rate=32000):
+    s = left[first * 640:last * 640]
+    k = 2 * math.cos(2 * math.pi * freq / rate)
+    s1 = s2 = 0.0
+    for x in s:
+        s1, s2 = x + k * s1 - s2, s1
+    return math.sqrt(max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0)) / len(s) * 2
+before, during, after = tone(11900, 12060), tone(12080, 12210), tone(12240, 12400)
+print("probe: movie bars %s; 440 Hz before %.0f, under the movie %.0f, after %.0f" % (seen, before, during, after))
+sys.exit(0 if all(near(c, want) for c, (_, want) in zip(seen, bars)) and during > 1000 and before < 100 and after < 100
+         else 1)
+PY
+echo "run 1: the grip event raced, $(grep -m1 '^fe: hub event 0: raced' "$work/career.log" | sed 's/^fe: hub //'), the card's $winnings won, the race day left and saved; the tutorial movie seen and heard; the engine $part bought for $price, the body painted in the second hue, kept and carted, and saved"
 
 # ---- 2: the saved cash and engine --------------------------------------------------------
 cp -r "$work/card" "$work/card.career"
@@ -91,19 +129,22 @@ in_order "$work/again.log" \
   "fe: part list: slot 124, row 1 of 1, part $part, text 4BB5B97D" \
   || fail "the saved career does not have the cash less the price plus the winnings, or the engine installed:
 $(grep '^fe: ' "$work/again.log" | tail -n 20)"
-# The garage car in its paint (red and blue well above green, which nothing
-# else on the screen wears) stands at the blueprint garage's top right.
-KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots/frame_001850.png" <<'PY' || fail "the blueprint garage does not show the garage car in its paint"
+# The garage car, at the blueprint garage's top right, in the green it was
+# painted (green well above red and blue, which no other paint of the car
+# wears), none of it left in the paint a new ride wears (red and blue well
+# above green).
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots/frame_001850.png" <<'PY' || fail "the blueprint garage does not show the garage car in its new colour"
 import os, sys
 sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])
 from png_rows import read_png
 width, height, channels, rows = read_png(sys.argv[1])
-paint = lambda v: v[0] > 60 and v[2] > 60 and v[1] + 40 < v[0] and v[1] + 40 < v[2]
-painted = [(x * 640 // width, y * 480 // height) for y in range(height) for x in range(width)
-           if paint(rows[y][x * channels:x * channels + 3])]
-outside = [p for p in painted if p[0] < 360 or p[1] > 260]
-print("probe: %d painted pixels, %d away from the car" % (len(painted), len(outside)))
-sys.exit(0 if len(painted) > 300 and not outside else 1)
+green = lambda v: v[1] > 60 and v[0] + 40 < v[1] and v[2] + 40 < v[1]
+old = lambda v: v[0] > 60 and v[2] > 60 and v[1] + 40 < v[0] and v[1] + 40 < v[2]
+car = [rows[y][x * channels:x * channels + 3] for y in range(height) for x in range(width)
+       if x * 640 // width >= 360 and y * 480 // height <= 260]
+painted, left = sum(1 for v in car if green(v)), sum(1 for v in car if old(v))
+print("probe: %d pixels of the car in the new colour, %d in the old" % (painted, left))
+sys.exit(0 if painted > 300 and left == 0 else 1)
 PY
 echo "run 2: the saved cash is $start_cash - $price + $winnings; the garage lists engine $part as installed"
 

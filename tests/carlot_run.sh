@@ -31,7 +31,7 @@ in_order() {
 
 # ---- 1: bought and saved ---------------------------------------------------------------
 "$kerbline" --no-display --disc "$disc" --save "$work/bought" --pad-script "$pad" --trace-fe --set SkipCareerIntro=1 \
-  --set StartingCash=$start_cash --frames 3800 >"$work/bought.log" 2>&1 || fail "the car lot run ended with $?:
+  --set StartingCash=$start_cash --frames 3960 >"$work/bought.log" 2>&1 || fail "the car lot run ended with $?:
 $(tail -n 20 "$work/bought.log")"
 grep -q "PANIC" "$work/bought.log" && fail "the car lot run: $(grep -m3 PANIC "$work/bought.log")"
 in_order "$work/bought.log" 'fe: car lot: car 1 of 3, drive-train filter 3, drive train 1, price 20000, unlocked: "Arden Coupe"' \

@@ -45,7 +45,7 @@ career=$(cd "$work/card/nand" && ls C* 2>/dev/null | head -n 1)
 cp "$work/card/nand/$career" "$work/career.before"
 
 # ---- 2: bought, checked out and saved --------------------------------------------------
-run garage "$pad" 2700
+run garage "$pad" 2860
 row='fe: part list: slot 124, row 1 of 1, part ([0-9a-f]+), price ([0-9]+)'
 line=$(grep -E -m1 "^$row\$" "$work/garage.log") || fail "the engine list listed no engine for sale:
 $(grep '^fe: ' "$work/garage.log" | tail -n 30)"

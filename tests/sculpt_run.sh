@@ -27,7 +27,7 @@ in_order() {
     i <= n && $0 ~ ("^" w[i] "$") { ++i } END { exit !(i > n) }' "$1"
 }
 "$kerbline" --no-display --disc "$disc" --save "$work/save" --pad-script "$pad" --trace-fe --set SkipCareerIntro=1 \
-  --set StartingCash=25000 --frames 5400 >"$work/run.log" 2>&1 || fail "the sculpt run ended with $?:
+  --set StartingCash=25000 --frames 5560 >"$work/run.log" 2>&1 || fail "the sculpt run ended with $?:
 $(tail -n 20 "$work/run.log")"
 grep -q "PANIC" "$work/run.log" && fail "the sculpt run: $(grep -m3 PANIC "$work/run.log")"
 in_order "$work/run.log" 'fe: FECustomizeStateManager state 43' 'fe: FECustomizeStateManager state 33' \

@@ -9,6 +9,7 @@
 #include "fe/ingame/photo_mode.h"
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/widgets/dialog_screen.h"
+#include "platform/os_report.h"
 
 FECustomizePaintStateManager* FECustomizePaintStateManager::sInstance = nullptr;
 
@@ -46,7 +47,12 @@ void FECustomizePaintStateManager::SetupPaintScreen() {
 }
 
 void FECustomizePaintStateManager::HandlePadAccept() {
-    ShoppingCart::sCarts[0].AddPartToCart(gCarCustomizeManager.PopTopPart(0), true);
+    ISelectablePart* top = gCarCustomizeManager.PopTopPart(0);
+    if (sTrace) {
+        const auto* group = dynamic_cast<GroupSelectablePart*>(top);
+        OSReport("fe: paint: carted %d colour(s)\n", group ? group->GetNumParts() : top ? 1 : 0);
+    }
+    ShoppingCart::sCarts[0].AddPartToCart(top, true);
     gCarCustomizeManager.ClearPreviewPartStack(0);
     FESound::Play("SOUND_CUST_PAINT_INSTALL");
     Exit(true);
@@ -63,6 +69,12 @@ void FECustomizePaintStateManager::KeepColour() {
     mColoursKept = true;
     FECustomizePaint* screen = FECustomizePaint::sInstance;
     if (screen == nullptr) return;
+    if (sTrace) {
+        const FeCust::ColourPartData kept = screen->GetSelectedColour();
+        OSReport("fe: paint: kept hue %d of %d, saturation %d, brightness %d\n",
+                 int(screen->GetBar().GetCurrentValue()), screen->GetHueCount(), int(kept.mSaturation),
+                 int(kept.mBrightness));
+    }
     screen->BackupColour();
     screen->SetRevertToBackup(true);
     if (screen->GetFilterHash() != FECustomizePaint::kAreaSpokesAll) return;

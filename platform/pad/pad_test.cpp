@@ -143,6 +143,8 @@ TEST_F(HostPads, PushedKeysGiveTheSamplesOfTheEquivalentScriptLines) {
         {{SDL_SCANCODE_W}, "0 0 attach=nunchuk acc=0,-0.7071068,0.7071068"},
         {{SDL_SCANCODE_D, SDL_SCANCODE_DOWN}, "0 0 attach=nunchuk acc=-0.5,-0.5,-0.7071068"},
         {{SDL_SCANCODE_J, SDL_SCANCODE_I}, "0 0 attach=nunchuk stick=-1,1"},
+        // - keeps a colour in the paint screens (the front end's fifth button), = starts.
+        {{SDL_SCANCODE_MINUS, SDL_SCANCODE_EQUALS}, "0 0 attach=nunchuk buttons=MINUS+PLUS"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(PlatformPadUseHost());
@@ -166,6 +168,7 @@ TEST_F(HostPads, AControllerGivesTheSamplesOfTheEquivalentScriptLines) {
         {{SDL_CONTROLLER_BUTTON_DPAD_UP}, {{SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767}}, "0 0 attach=nunchuk buttons=UP+C"},
         {{}, {{SDL_CONTROLLER_AXIS_LEFTX, 32767}, {SDL_CONTROLLER_AXIS_LEFTY, -32767}}, "0 0 attach=nunchuk stick=1,1"},
         {{}, {{SDL_CONTROLLER_AXIS_RIGHTX, -32767}}, "0 0 attach=nunchuk acc=0.7071068,-0.7071068,0"},
+        {{SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_B}, {}, "0 0 attach=nunchuk buttons=B+MINUS"},
     };
     // The script's samples first: changing the back end stops SDL, and with it the virtual controller.
     std::vector<KPADStatus> expected;

@@ -64,7 +64,10 @@ void AddSampleControllers(VaultWriter& v) {
     v.AddClass(ControllerClassSpec());
     // The front end: the cross moves, A accepts, B cancels, + starts; the stick moves too.
     // 1 also stands for the pages' fourth extra button (the race results' statistics):
-    // the remote has no button left for it, and no page reads both.
+    // the remote has no button left for it, and no page reads both. - also
+    // stands for the fifth (keep a colour, delete a save, reset to defaults):
+    // the third is only the soundtrack banner's, which no page reads, while +
+    // cannot, since photo mode toggles its controls on start and on the fifth alike.
     // Every press has its release (value 0): the front end keeps each action's last value.
     std::vector<ControllerInputSpec> fe;
     const ControllerInputSpec presses[] = {
@@ -75,7 +78,7 @@ void AddSampleControllers(VaultWriter& v) {
         {"FRONTENDACTION_ACCEPT", "RC_A", 1}, {"FRONTENDACTION_CANCEL", "RC_B", 1},
         {"FRONTENDACTION_START", "RC_PLUS", 1}, {"FRONTENDACTION_BUTTON0", "RC_1", 1},
         {"FRONTENDACTION_BUTTON1", "RC_2", 1}, {"FRONTENDACTION_BUTTON2", "RC_MINUS", 1},
-        {"FRONTENDACTION_BUTTON4", "RC_1", 1},
+        {"FRONTENDACTION_BUTTON4", "RC_1", 1}, {"FRONTENDACTION_BUTTON5", "RC_MINUS", 1},
         {"FRONTENDACTION_LTRIGGER", "NC_Z", 1}, {"FRONTENDACTION_RTRIGGER", "NC_C", 1},
     };
     for (const ControllerInputSpec& press : presses) {

@@ -362,7 +362,9 @@ void AddSampleCars(VaultWriter& v) {
         }(),
         {"samplecar_base", "", "BASE", 0, 0, 0, true},
         {"samplecar_paint_group", "", "PAINT_GROUP", 0, 0, 0, true},
-        {"samplecar_paint_swatch", "", "PAINT_SWATCH", 0, 0, 0, true},
+        {"samplecar_paint_swatch", "", "PAINT_SWATCH", 0, 0, uint32_t(std::size(kSampleBodyHues) - 1), true},
+        {"samplecar_rim_paint_group", "", "RIM_PAINT_GROUP", 0, 0, 0, true},
+        {"samplecar_rim_paint_swatch", "", "RIM_PAINT_SWATCH", 0, 0, uint32_t(std::size(kSampleRimHues) - 1), true},
         {"othercar_body", "", "BODY", 0, 0, 0, true},
     };
     // Slots beyond the body's that kit 0 fills and the wide body keeps.
@@ -400,6 +402,12 @@ void AddSampleCars(VaultWriter& v) {
     // The body paint's parts are listed too, so a saved car or a preset can name its paint.
     sample.mSlots.push_back({"BODY_PAINT_GROUP", {"samplecar_paint_group"}});
     sample.mSlots.push_back({"BODY_PAINT_SWATCH", {"samplecar_paint_swatch"}});
+    // The rims' paint: the screen's hues and finishes, and the front and rear
+    // spokes each area writes (the same parts, so front and rear match).
+    for (const char* slot : {"WHEEL_PAINT_GROUP", "WHEEL_SPOKE_FRONT_PAINT_GROUP", "WHEEL_SPOKE_REAR_PAINT_GROUP"})
+        sample.mSlots.push_back({slot, {"samplecar_rim_paint_group"}});
+    for (const char* slot : {"WHEEL_PAINT_SWATCH", "WHEEL_SPOKE_FRONT_PAINT_SWATCH", "WHEEL_SPOKE_REAR_PAINT_SWATCH"})
+        sample.mSlots.push_back({slot, {"samplecar_rim_paint_swatch"}});
     sample.mKits[0] = {kSampleCarKit0}; // base
     sample.mKits[1] = {kSampleCarKit0}; // stock
     sample.mKits[3] = {kSampleCarWideBodyKit};

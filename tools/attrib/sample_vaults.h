@@ -46,6 +46,41 @@ inline constexpr const char kSampleCarWideBodyKit[] = "samplecar_widebody";
 inline constexpr const char kSecondCarKit0[] = "othercar_kit00";
 // The light material the sample car record names as its default paint (in lower case, as data may).
 inline constexpr const char kSampleCarDefaultPaint[] = "samplecar_paint_stock";
+
+// The group attributes the swatch's MATNAMEA and MATNAMEB name, and its blend.
+inline constexpr const char kSampleGlossAttributeA[] = "GLOSS_A";
+inline constexpr const char kSampleGlossAttributeB[] = "GLOSS_B";
+inline constexpr float kSampleSwatchBlend = 0.5f;
+// The swatch's hue as the paint screen reads it (RED, GREEN, BLUE), and the
+// group's text id: the first of the paint screen's body finishes.
+inline constexpr uint32_t kSampleSwatchRgb = 0xC83228;
+inline constexpr uint32_t kSamplePaintGroupText = 0x2421696Cu;
+
+// A hue of the paint screen's bar: one kit of its swatch part, which blends
+// two of its group's materials (named by group attribute) and shows RGB.
+struct SamplePaintHue {
+    const char* mMaterialA; // group attribute names
+    const char* mMaterialB;
+    float mBlend;
+    uint32_t mRgb;
+};
+// The body's hues, kit by kit: the first is the swatch a new ride wears; the
+// second, a green no other paint or screen of the garage shows, is the one
+// the garage run paints with.
+inline constexpr SamplePaintHue kSampleBodyHues[] = {
+    {kSampleGlossAttributeA, kSampleGlossAttributeB, kSampleSwatchBlend, kSampleSwatchRgb},
+    {"GLOSS_GREEN", "GLOSS_GREEN", 0.0f, 0x1AA633},
+    {"GLOSS_BLUE", "GLOSS_BLUE", 0.0f, 0x1A4DB3},
+    {"GLOSS_SILVER", "GLOSS_SILVER", 0.0f, 0xB3B3B8},
+    {kSampleGlossAttributeA, kSampleGlossAttributeA, 0.0f, 0xCC1A1A},
+};
+// The rims' hues over their own group (chrome, gunmetal, and the two blended).
+inline constexpr SamplePaintHue kSampleRimHues[] = {
+    {"RIM_CHROME", "RIM_CHROME", 0.0f, 0xE6E6E6},
+    {"RIM_GUNMETAL", "RIM_GUNMETAL", 0.0f, 0x4D4D52},
+    {"RIM_CHROME", "RIM_GUNMETAL", 0.5f, 0x99999C},
+};
+inline constexpr uint32_t kSampleRimPaintGroupText = 0x2421696Du;
 // Tuning slider collections the sample slider list names (beside the sculpt's).
 inline constexpr const char kSampleSliderHandling[] = "tuning_handling";
 inline constexpr const char kSampleSliderBrakes[] = "tuning_brakes";

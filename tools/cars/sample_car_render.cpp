@@ -14,6 +14,7 @@ void WriteSampleCarLightMaterials(ChunkWriter& w) {
         {kSamplePaintBase, {0.5f, 0.5f, 0.5f}, 0.2f},  {kSamplePaintDark, {0.05f, 0.05f, 0.05f}, 0.1f},
         {kSamplePaintGlossA, {0.8f, 0.1f, 0.1f}, 0.8f}, {kSamplePaintGlossB, {0.4f, 0.0f, 0.6f}, 0.8f},
         {kSamplePaintStock, {0.1f, 0.3f, 0.7f}, 0.5f},  {"METPAINTSILVER", {0.7f, 0.7f, 0.72f}, 0.6f},
+        {kSamplePaintGlossGreen, {0.1f, 0.65f, 0.2f}, 0.8f},
         {"MAGCHROME", {0.9f, 0.9f, 0.9f}, 1.0f},       {"MAGSILVER", {0.75f, 0.75f, 0.75f}, 0.7f},
         {"MAGGUNMETAL", {0.3f, 0.3f, 0.32f}, 0.6f},    {"WINDSHIELD", {0.1f, 0.12f, 0.15f}, 1.0f},
         {"RUBBER", {0.05f, 0.05f, 0.05f}, 0.05f},      {"CARLIGHTS", {1.0f, 1.0f, 0.95f}, 1.0f},

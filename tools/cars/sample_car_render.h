@@ -18,14 +18,9 @@ inline constexpr const char kSamplePaintDark[] = "SAMPLECAR_PAINT_DARK";
 inline constexpr const char kSamplePaintGlossA[] = "SAMPLECAR_PAINT_GLOSS_A";
 inline constexpr const char kSamplePaintGlossB[] = "SAMPLECAR_PAINT_GLOSS_B";
 inline constexpr const char kSamplePaintStock[] = "SAMPLECAR_PAINT_STOCK";
-// The group attributes the swatch's MATNAMEA and MATNAMEB name, and its blend.
-inline constexpr const char kSampleGlossAttributeA[] = "GLOSS_A";
-inline constexpr const char kSampleGlossAttributeB[] = "GLOSS_B";
-inline constexpr float kSampleSwatchBlend = 0.5f;
-// The swatch's hue as the paint screen reads it (RED, GREEN, BLUE), and the
-// group's text id: the first of the paint screen's body finishes.
-inline constexpr uint32_t kSampleSwatchRgb = 0xC83228;
-inline constexpr uint32_t kSamplePaintGroupText = 0x2421696Cu;
+inline constexpr const char kSamplePaintGlossGreen[] = "SAMPLECAR_PAINT_GLOSS_GREEN"; // a second hue's
+// The swatches' group attributes, blends and hues are in tools/attrib/sample_vaults.h
+// (the part records list a kit per hue).
 
 // One chunk per material, each with its own diffuse colour.
 void WriteSampleCarLightMaterials(ChunkWriter& w);

@@ -12,6 +12,7 @@
 #include "tools/cars/vinyl_writer.h"
 
 #include <bit>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 
@@ -99,14 +100,16 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
                              {bStringHash("MAX_LOD"), 0}}});
         if (d.mMorphTargets) p.mParts.back().mAttributes.push_back({bStringHash("MORPHTARGET_NUM"), d.mMorphTargets});
     }
-    // The paint group names its four materials; the swatch picks two of them
-    // by attribute name and blends them halfway.
-    auto paint = [&](int id, const char* name, std::vector<std::pair<uint32_t, uint32_t>> extra) {
+    // A paint group names its materials by attribute (MAT0 at saturation 0,
+    // MAT1 at value 0, and the hues'); each hue's swatch picks two of them by
+    // attribute name and blends them. kit: the name's kit string (none: KIT00).
+    auto paint = [&](int id, const char* name, std::vector<std::pair<uint32_t, uint32_t>> extra,
+                     uint16_t kit = 0xFFFF) {
         const uint16_t n = p.mStrings.Add(name);
         p.mParts.push_back({0, 0, 0,
                             {{bStringHash("PARTID_UPGRADE_GROUP"), PartIdUpgradeGroup(id, 0, 0)},
                              {bStringHash("PART_NAME_SELECTOR"), 0},
-                             {bStringHash("PART_NAME_OFFSETS"), TwoPieces(kit00, n)}}});
+                             {bStringHash("PART_NAME_OFFSETS"), TwoPieces(kit == 0xFFFF ? kit00 : kit, n)}}});
         auto& a = p.mParts.back().mAttributes;
         a.insert(a.end(), extra.begin(), extra.end());
     };
@@ -115,15 +118,36 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
            {bStringHash("MAT1"), bStringHash(kSamplePaintDark)},
            {bStringHash(kSampleGlossAttributeA), bStringHash(kSamplePaintGlossA)},
            {bStringHash(kSampleGlossAttributeB), bStringHash(kSamplePaintGlossB)},
+           {bStringHash("GLOSS_GREEN"), bStringHash(kSamplePaintGlossGreen)},
+           {bStringHash("GLOSS_BLUE"), bStringHash(kSamplePaintStock)},
+           {bStringHash("GLOSS_SILVER"), bStringHash("METPAINTSILVER")},
            // The paint screen offers the group as its first body finish.
            {bStringHash("LANGUAGEHASH"), kSamplePaintGroupText}});
-    paint(CARPARTID_PAINT_SWATCH, "PAINT_SWATCH",
-          {{bStringHash("MATNAMEA"), bStringHash(kSampleGlossAttributeA)},
-           {bStringHash("MATNAMEB"), bStringHash(kSampleGlossAttributeB)},
-           {bStringHash("BLEND"), std::bit_cast<uint32_t>(kSampleSwatchBlend)},
-           // The hue the paint screen's bar shows for the swatch.
-           {bStringHash("RED"), kSampleSwatchRgb >> 16}, {bStringHash("GREEN"), (kSampleSwatchRgb >> 8) & 0xFF},
-           {bStringHash("BLUE"), kSampleSwatchRgb & 0xFF}});
+    paint(CARPARTID_WHEEL_PAINT_GROUP, "RIM_PAINT_GROUP",
+          {{bStringHash("MAT0"), bStringHash("MAGSILVER")},
+           {bStringHash("MAT1"), bStringHash(kSamplePaintDark)},
+           {bStringHash("RIM_CHROME"), bStringHash("MAGCHROME")},
+           {bStringHash("RIM_GUNMETAL"), bStringHash("MAGGUNMETAL")},
+           {bStringHash("LANGUAGEHASH"), kSampleRimPaintGroupText}});
+    // A swatch part per hue, each its kit's ("<car>_KIT<nn>_<name>"): the paint
+    // screen's bar lists the kits of the swatch in order.
+    auto hues = [&](const char* name, const auto& table) {
+        for (size_t i = 0; i < std::size(table); ++i) {
+            const SamplePaintHue& h = table[i];
+            char kit[8];
+            std::snprintf(kit, sizeof kit, "KIT%02u", unsigned(i));
+            paint(CARPARTID_PAINT_SWATCH, name,
+                  {{bStringHash("MATNAMEA"), bStringHash(h.mMaterialA)},
+                   {bStringHash("MATNAMEB"), bStringHash(h.mMaterialB)},
+                   {bStringHash("BLEND"), std::bit_cast<uint32_t>(h.mBlend)},
+                   // The hue the paint screen's bar shows for the swatch.
+                   {bStringHash("RED"), h.mRgb >> 16}, {bStringHash("GREEN"), (h.mRgb >> 8) & 0xFF},
+                   {bStringHash("BLUE"), h.mRgb & 0xFF}},
+                  p.mStrings.Add(kit));
+        }
+    };
+    hues("PAINT_SWATCH", kSampleBodyHues);
+    hues("RIM_PAINT_SWATCH", kSampleRimHues);
     // The engine upgrade the garage sells: no model, like the paint's parts.
     paint(CARPARTID_ENGINE_PACKAGE, "ENGINE", {});
     // The window tints the tint list offers, a light and a dark one (kits 0
