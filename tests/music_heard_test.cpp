@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -46,7 +49,13 @@ TEST(MusicHeard, TheMainMenuWithItsMusicVolumeAt0IsSilentInTheMusicBand) {
 TEST(MusicHeard, TheRoamingRacePlaysTheInGameScoreAndNothingThereWithTheMusicVolumeAt0) {
     const std::string dir = std::string(KL_WORK_DIR) + "/music_heard";
     RecordTheRoamingRace(dir + "/score.wav", 900, "");
+    RecordTheRoamingRace(dir + "/again.wav", 900, "");
     RecordTheRoamingRace(dir + "/silent.wav", 900, "--set SkipFEMusicVolume=0");
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(bytes(dir + "/score.wav") == bytes(dir + "/again.wav")) << "two runs write the same file";
     // The race's loading takes its first two seconds; from the third on the
     // score plays, its two short segments one after the other without a break.
     const ToneReading score = ReadTone(dir + "/score.wav", kMusicHz, 150.0, 3.0);
