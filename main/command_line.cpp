@@ -11,7 +11,7 @@ const char* CommandLineUsage() {
     return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
            "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--seed N] [--set NAME=VALUE]...\n"
            "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--trace-engines] [--trace-ai-input]\n"
-           "                [--trace-race-frames] [--trace-screenshots] [--trace-platform] [--trace-audio]\n"
+           "                [--trace-race-frames] [--trace-fe-frames] [--trace-screenshots] [--trace-platform] [--trace-audio]\n"
            "                [--trace-disc] [--trace-gx] [--trace-fe] [--trace-speech]\n"
            "                [--headless] [--no-display] [--screenshot-every N DIR] [--draw-frames A-B[,C-D]...]\n"
            "                [--list-settings] [--help]\n"
@@ -42,6 +42,7 @@ const char* CommandLineUsage() {
            "  --trace-ai-input print each tick every AI-driven car whose driving input is not at rest\n"
            "  --trace-race-frames print each race frame the heap's allocation counts and the\n"
            "                  animated props' headings\n"
+           "  --trace-fe-frames print each front-end frame the heap's allocation counts\n"
            "  --trace-speech  print when the sound AI comes and goes, each call the announcer\n"
            "                  records, each line it schedules, and each frame's input-log checksums\n"
            "  --trace-screenshots print with each screenshot view 1's matrices, every car's position\n"
@@ -216,6 +217,8 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mTraceAIInput = true;
         } else if (!strcmp(arg, "--trace-race-frames")) {
             out.mTraceRaceFrames = true;
+        } else if (!strcmp(arg, "--trace-fe-frames")) {
+            out.mTraceFeFrames = true;
         } else if (!strcmp(arg, "--trace-speech")) {
             out.mTraceSpeech = true;
         } else if (!strcmp(arg, "--trace-screenshots")) {

@@ -24,6 +24,7 @@ struct CommandLine {
     bool mTraceAudio = false;   // print each frame the audio system's state
     bool mTraceAIInput = false; // print each tick the AI-driven cars whose input is not at rest
     bool mTraceRaceFrames = false; // print each race frame the heap's counts and the animated props' headings
+    bool mTraceFeFrames = false;   // print each front-end frame the heap's counts
     bool mTraceSpeech = false; // print the sound AI's changes, the announcer's calls and each frame's checksums
     bool mTraceScreenshots = false; // print with each screenshot view 1's matrices, the cars' positions and the race clock
     bool mTracePlatform = false;    // print what SDL, ALSA, EGL and Mesa write while devices start and stop

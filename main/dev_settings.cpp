@@ -58,6 +58,7 @@ int RunPrecullingTool = 0;
 
 int EmergencySaveMemory = 0;
 int SkipMovies = 0;
+int ForceSubtitles = 0;
 
 // By name for the command line's --set. Ranges: what the loop and the race
 // starter can use (cars: the starter's eight grid places; laps: 1..99).
@@ -95,6 +96,7 @@ static SettingRegistration sDevSettings[] = {
     {"RunPrecullingTool", RunPrecullingTool, 0, 1},
     {"EmergencySaveMemory", EmergencySaveMemory, 0, 1},
     {"SkipMovies", SkipMovies, 0, 1},
+    {"ForceSubtitles", ForceSubtitles, 0, 1},
     {"SkipFERaceID", SkipFERaceID, kSkipFERaceIDSize},
     {"SkipFEAIStartMarker", SkipFEAIStartMarker, kSkipFEAIStartMarkerSize},
     {"SkipFEPlayerCar", SkipFEPlayerCar, kSkipFEPlayerCarSize},

@@ -94,3 +94,6 @@ std::string SettingsTableMarkdown();
 // Memory and movies.
 extern int EmergencySaveMemory; // the streaming pool gives up 512 KB
 extern int SkipMovies;          // movies are not played; they report completion at once
+// 1: movies show their subtitles in any language, this build's French and
+// German too (which show none); 0: as the build region says.
+extern int ForceSubtitles;

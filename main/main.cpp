@@ -30,6 +30,7 @@
 #include "platform/host_io.h"
 #include "platform/host_lock.h"
 #include "platform/host_messages.h"
+#include "platform/nand/nand.h"
 #include "platform/os_arena.h"
 #include "platform/os_power.h"
 #include "platform/os_report.h"
@@ -121,6 +122,8 @@ int FinishRun() {
     // A career played this run goes back to its file (a capture's too, after
     // its last frame). A replay took its career from its log and writes none.
     if (!sRun.mReplaying) GSaveCareerIfOpen();
+    // What a test needs to cut the power inside the run's last save (NandStopAfterSector).
+    if (const u32 sectors = NANDSectorsWritten()) OSReport("flash: %u sectors written\n", unsigned(sectors));
     u64 audioFrames = PlatformAudioFramesRendered();
     if (!PlatformAudioClose()) status = 1;
     if (!cl.mAudioOut.empty())
@@ -243,6 +246,7 @@ int main(int argc, char** argv) {
     UqXSound::SetTrace(cl.mTraceAudio);
     AIVehicle::sTraceInput = cl.mTraceAIInput;
     RaceFrameTrace::SetEnabled(cl.mTraceRaceFrames);
+    RaceFrameTrace::SetFrontEndEnabled(cl.mTraceFeFrames);
     SpeechTrace::SetEnabled(cl.mTraceSpeech);
     SoundEventTrace::SetEnabled(cl.mTraceAudio);
     SetScreenshotNotesTrace(cl.mTraceScreenshots);

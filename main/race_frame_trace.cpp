@@ -16,20 +16,35 @@
 namespace RaceFrameTrace {
 namespace {
 bool sEnabled = false;
-} // namespace
+bool sFrontEndEnabled = false;
 
-void SetEnabled(bool on) { sEnabled = on; }
-
-void Trace(long frame) {
-    if (!sEnabled || TheGameFlowManager.GetState() != GAMEFLOW_STATE_RACING) return;
+// "heap A allocations, B small blocks free, C carved" into line; its length.
+int PrintHeap(char* line, size_t size) {
     long allocations = 0;
     for (int i = 0; i < BMALLOC_MAX_POOLS; ++i)
         if (MemoryPool* pool = bGetMemoryPool(i)) allocations += pool->GetNumAllocations();
     long smallFree = 0;
     for (int k = 0; k < FastMem::kNumClasses; ++k) smallFree += gFastMem.CountFree(k);
+    return std::snprintf(line, size, "heap %ld allocations, %ld small blocks free, %u carved", allocations, smallFree,
+                         gFastMem.GetCarved());
+}
+} // namespace
+
+void SetEnabled(bool on) { sEnabled = on; }
+void SetFrontEndEnabled(bool on) { sFrontEndEnabled = on; }
+
+void Trace(long frame) {
+    if (sFrontEndEnabled && TheGameFlowManager.IsInFrontend()) {
+        char heap[160];
+        PrintHeap(heap, sizeof heap);
+        OSReport("fe frame %ld: %s\n", frame, heap);
+        return;
+    }
+    if (!sEnabled || TheGameFlowManager.GetState() != GAMEFLOW_STATE_RACING) return;
     char line[1024];
-    int n = std::snprintf(line, sizeof line, "race frame %ld: heap %ld allocations, %ld small blocks free, %u carved; props",
-                          frame, allocations, smallFree, gFastMem.GetCarved());
+    int n = std::snprintf(line, sizeof line, "race frame %ld: ", frame);
+    n += PrintHeap(line + n, sizeof line - size_t(n));
+    n += std::snprintf(line + n, sizeof line - size_t(n), "; props");
     for (int i = 0; i < Props::AnimHandle::Count() && n > 0 && n < int(sizeof line) - 32; ++i) {
         Props::AnimHandle* h = Props::AnimHandle::At(i);
         UMath::Matrix4 m;

@@ -41,7 +41,7 @@ unlocked, locked, won, ring, ground = (40, 120, 230), (90, 90, 90), (40, 200, 60
 # The spots, with the sample hub selected: the sample hub (won), the challenge
 # beside it (locked, then unlocked), and the second tier's hub, a landmark
 # the pan moves.
-first, challenge, landmark, panned = (284, 249), (320, 221), (476, 249), (359, 249)
+first, challenge, landmark, panned = (284, 249), (320, 249), (476, 249), (359, 249)
 fields_per_second = 50
 # The first visit's map: the challenge still locked.
 before = shot(1200)(*challenge)

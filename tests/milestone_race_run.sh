@@ -64,10 +64,13 @@ probe("menu", 870, menu, "the main menu shows four rows, the first highlighted")
 # The hub's world loads behind the tips screen: its frame round the pictures.
 probe("loading", 1480, [(40, 240, (8, 10, 18)), (150, 180, (96, 0, 96)), (10, 10, black)],
       "the tips screen covers the region's load")
-# The movie's five bars (grey, red, green, blue, yellow) pillar-boxed on the race.
+# The movie's five bars (grey, red, green, blue, yellow) pillar-boxed on the
+# race; this build's language shows no subtitles, so no box lies over the
+# bars' lower part where a line would stand.
 bars = [(190, 240, (180, 178, 180)), (255, 240, (237, 13, 13)), (320, 240, (13, 235, 13)),
-        (384, 240, (15, 13, 239)), (448, 240, (234, 232, 10)), (80, 240, black)]
-probe("movie", 2020, bars, "the race's movie plays before its intro")
+        (384, 240, (15, 13, 239)), (448, 240, (234, 232, 10)), (80, 240, black),
+        (170, 372, (180, 178, 180)), (320, 372, (13, 235, 13))]
+probe("movie", 2020, bars, "the race's movie plays before its intro, without subtitles")
 # The intro between its letterbox bands, the race's day-lit scene behind.
 s = shot(2190)
 bands, scene = [s(320, 30), s(320, 450)], s(320, 240)

@@ -3,7 +3,7 @@
 // right to left) play, the shots show their colour bars at the colours the
 // display's conversion gives their encoded Y, U and V (within 2), the marked
 // band on top, letterboxed on the 4:3 screen, and no subtitle box over the
-// bars. Two runs write the same pictures.
+// bars. Two runs write the same pictures. A race's movie shows its subtitles.
 #include "movie/movie_display.h"
 #include "platform/gx/gx_png.h"
 #include "tools/movie/movie_writer.h"
@@ -97,6 +97,82 @@ TEST(MovieShown, TheBootMoviesBarsShowAtTheirEncodedColoursTopBandOnTop) {
         ++compared;
     }
     EXPECT_GE(compared, 50); // every fifth of 250 frames, and the shown frames beyond them
+}
+
+// The race-day map's ready-made race plays its pre-movie (the bumper) on the
+// movie screen, whose package holds the subtitles in front of the picture.
+// This build's languages show none, so the run asks for them: the trace names
+// each line as it shows and the box's hiding, and the shots show the dark box
+// and the white text over the bars while a line is up, then the bars alone.
+TEST(MovieShown, ARacesMovieShowsItsSubtitlesOverThePicture) {
+    const std::string dir = std::string(KL_WORK_DIR) + "/movie_shown/race_subtitles";
+    fs::remove_all(dir);
+    fs::create_directories(dir + "/save");
+    const std::string log = dir + ".log";
+    const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir + "/save --headless" +
+                            " --set IsMemcardEnabled=0 --set SkipCareerIntro=1 --set AIControlPlayerCar=1" +
+                            " --set ForceSubtitles=1 --trace-fe --pad-script " + KL_PAD_DIR + "/milestone_race.pad" +
+                            " --draw-frames 1900-2200 --frames 2200 --screenshot-every 10 " + dir + "/shots > " + log +
+                            " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+
+    std::ifstream in(log);
+    const std::string out((std::istreambuf_iterator<char>(in)), {});
+    size_t at = out.find("fe: movie Uq_Bumper\n");
+    ASSERT_NE(at, std::string::npos) << "the race's movie plays";
+    for (const char* line : {"fe: subtitle \"Kerbline: street racing on the kerb\"\n", "fe: subtitle \"Start your engines\"\n",
+                             "fe: subtitle off\n"}) {
+        at = out.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "after the movie's start, in order: " << line;
+    }
+
+    // The bumper's picture: 320 x 240 letterboxed as at the boot; the text's
+    // line and its box lie across the bars' lower part.
+    constexpr int kX0 = 160, kBarWidth = 64, kBoxEdgeX = 170, kLineTop = 360, kLineBottom = 386;
+    const Rgb grey = Converted(kltools::kSampleBars[0]);
+    auto near = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2; };
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir + "/shots")) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::string seen;                 // per movie shot: 'S' a line up, 'b' the bars alone
+    std::vector<u8> firstLine, lastLine; // the line's pixels on the first and last shot with one up
+    for (const fs::path& file : files) {
+        std::vector<u8> rgba;
+        u32 w = 0, h = 0;
+        ASSERT_TRUE(GxReadPng(file.c_str(), rgba, w, h)) << file;
+        auto px = [&](int x, int y) {
+            const size_t i = (size_t(y) * w + size_t(x)) * 4;
+            return Rgb{rgba[i], rgba[i + 1], rgba[i + 2]};
+        };
+        if (!near(px(kX0 + kBarWidth / 2, 240), grey)) continue; // no movie on this frame
+        bool white = false, bars = true;
+        std::vector<u8> line;
+        for (int y = kLineTop; y < kLineBottom; ++y) {
+            for (int x = kX0; x < kX0 + 5 * kBarWidth; ++x) {
+                const Rgb c = px(x, y);
+                white |= std::min({c.r, c.g, c.b}) > 200;
+                line.push_back(u8(c.r));
+            }
+            for (int i = 0; i < 5; ++i) bars &= near(px(kX0 + kBarWidth * i + kBarWidth / 2, y), Converted(kltools::kSampleBars[i]));
+        }
+        const Rgb edge = px(kBoxEdgeX, (kLineTop + kLineBottom) / 2);
+        if (bars) {
+            seen += 'b';
+            continue;
+        }
+        EXPECT_TRUE(white && edge.r + edge.g + edge.b <= 6) << file << ": a line up shows white text in its dark box, edge "
+                                                            << edge.r << "," << edge.g << "," << edge.b;
+        seen += 'S';
+        if (firstLine.empty()) firstLine = line;
+        lastLine = line;
+    }
+    // A line shows from the picture's start (its first shot may come before
+    // the first tick) until the hiding record, then none again.
+    ASSERT_FALSE(seen.empty()) << "the movie's picture was shot";
+    EXPECT_LE(seen.find('S'), 1u) << seen;
+    EXPECT_EQ(seen.find('S', seen.find('b')), std::string::npos) << "no line after the box was hidden: " << seen;
+    EXPECT_EQ(seen.back(), 'b') << seen;
+    EXPECT_NE(firstLine, lastLine) << "the second line took the first one's place";
 }
 
 } // namespace

@@ -309,6 +309,7 @@ public:
         mMover.SetDesiredOrientation(angles, dutch, fieldOfView, focus, duration, damping, oscillations);
     }
     void SetZoomRired(float speed, bool takeControl) override { mMover.SetZoomRired(speed, takeControl); }
+    float GetOrbitAngle() const override { return mMover.GetCurrent().Angles.y; }
 
 private:
     SelectCarCameraMover* mOwned;

@@ -398,6 +398,80 @@ TEST_F(CareerMapMissingHubTest, AHubThePackageLacksIsNeverSelected) {
     }
 }
 
+// The sample career's hubs at their spots on the sample map: the sample hub
+// (01) and the challenge (02) of the third tier, the fifth tier's race day
+// (04).
+class CareerMapSampleHubsTest : public CareerMapFlowTest {
+protected:
+    void SetUp() override {
+        CareerMapFlowTest::SetUp();
+        gFEMapHubCalls.mFindHubObject = &FEMapHubs::FindHubObject;
+        FakeGame& g = mGame.mGame;
+        const struct {
+            u32 key, tier;
+            int location;
+        } hubs[] = {{kSampleHub, kThirdTier, 1}, {kChallenge, kThirdTier, 2}, {kSecondHub, kFifthTier, 4}};
+        for (const auto& h : hubs) {
+            FakeHub& hub = g.AddHub(h.key);
+            hub.mLocation = h.location;
+            hub.mTierKey = h.tier;
+            hub.mUnlocked = true;
+        }
+        g.mTierHubs[kThirdTier] = {0, 1};
+        g.mTierHubs[kFifthTier] = {2};
+        g.mTierInfo[kThirdTier] = {};
+        g.mTierInfo[kFifthTier] = {};
+    }
+    void TearDown() override {
+        gFEMapHubCalls = FEMapHubCalls{};
+        CareerMapFlowTest::TearDown();
+    }
+    static constexpr u32 kThirdTier = 0xDE21C019, kFifthTier = 0xF4BBD847;
+    static constexpr u32 kSampleHub = 0x1F9525AD, kChallenge = 0x055DB9CA, kSecondHub = 0x25ACC392;
+    ScopedGame mGame;
+};
+
+// A new career's map selects the challenge, its first race day: the stick
+// must reach the fifth tier's race day from there as from the sample hub.
+TEST_F(CareerMapSampleHubsTest, TheStickStepsAlongTheRowOfHubsAndOverALockedChallenge) {
+    struct Case {
+        const char* what;
+        bool challengeOpen;
+        u32 from;
+        float push; // along x
+        u32 to;     // 0: no move
+    } cases[] = {
+        {"the sample hub right to the challenge", true, kSampleHub, 1.0f, kChallenge},
+        {"the challenge right to the fifth tier's race day", true, kChallenge, 1.0f, kSecondHub},
+        {"the fifth tier's race day left to the challenge", true, kSecondHub, -1.0f, kChallenge},
+        {"the challenge left to the sample hub", true, kChallenge, -1.0f, kSampleHub},
+        {"the sample hub right over the locked challenge", false, kSampleHub, 1.0f, kSecondHub},
+        {"nothing right of the fifth tier's race day", true, kSecondHub, 1.0f, 0},
+    };
+    for (const Case& c : cases) {
+        mGame.mGame.mHubs[1].mUnlocked = c.challengeOpen;
+        Start(0);
+        mFlow->HandleOptionSelected(Flow::kNodeMap, FEStateManager::kGenericButton);
+        Pump();
+        ASSERT_EQ(State(), Flow::kStateMap) << c.what;
+        FEMapScreen* screen = FEMapScreen::sInstance;
+        ASSERT_NE(screen, nullptr);
+        FEMapHub* from = screen->GetSelection().FindHub(c.from);
+        ASSERT_NE(from, nullptr) << c.what;
+        ASSERT_TRUE(from->IsHubSelectable()) << c.what;
+        screen->GetSelection().Select(from);
+        sNow += kFlowTicksPerSecond; // past the stick's repeat time
+        EXPECT_EQ(screen->SelectHubGivenDirection(bVector2(c.push, 0.0f)), c.to != 0) << c.what;
+        ASSERT_NE(screen->SelectedHub(), nullptr) << c.what;
+        EXPECT_EQ(screen->SelectedHub()->mData.mKey, c.to != 0 ? c.to : c.from) << c.what;
+        mFlow->HandlePadBack();
+        Pump();
+        mFlow->HandlePadBack();
+        Pump();
+        ASSERT_TRUE(mRecorder->mDone) << c.what;
+    }
+}
+
 } // namespace
 
 namespace {

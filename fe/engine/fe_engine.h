@@ -37,6 +37,10 @@ struct cFEngSystems {
     // player, which tells the package of its end); false: nothing plays it
     // and the movie is over as soon as it starts, as when movies are skipped.
     bool (*mStartPackageMovie)(const char* package, const char* movie) = nullptr;
+    // Draws the playing movie's frame where the renderer reaches a movie
+    // object, so the package's objects in front of it (its subtitles) draw
+    // over the picture; the front end's 2-D set-up is the renderer's again after.
+    void (*mDrawMovie)() = nullptr;
 };
 inline cFEngSystems gFEngSystems;
 

@@ -156,7 +156,7 @@ void cFEngRender::RemoveCachedRender(FEObject* object) {
 
 void cFEngRender::Clear() {
     mDrawn.clear();
-    mPrepared = mFinished = mUncached = mLayers = mRebuilt = 0;
+    mPrepared = mFinished = mUncached = mLayers = mRebuilt = mMovies = 0;
 }
 
 void cFEngRender::AddToRenderList(FEObject* object) {
@@ -174,7 +174,11 @@ void cFEngRender::AddToRenderList(FEObject* object) {
 
 void cFEngRender::RenderObject(FEObject* object) {
     if (object->mFlags & (kSkipPC | kSkipAlso)) return;
-    if (object->mType == FE_Movie) object->mFlags |= FEObject::kNeedsRedraw;
+    if (object->mType == FE_Movie) {
+        object->mFlags |= FEObject::kNeedsRedraw;
+        ++mMovies;
+        if (gFEngSystems.mDrawMovie) gFEngSystems.mDrawMovie();
+    }
     for (u32 h : kNeverDrawn)
         if (object->mNameHash == h) return;
     FERenderObject* cached = FindCachedRender(object);
@@ -187,7 +191,7 @@ void cFEngRender::RenderObject(FEObject* object) {
     case FE_ColoredImage: RenderCBVImage(object, cached); break;
     case FE_MultiImage: RenderMultiImage(object, cached); break;
     case FE_String: RenderString(object, cached); break;
-    default: break; // the movie player draws its own frame
+    default: break; // a movie: the movie player drew its frame above
     }
 }
 

@@ -78,6 +78,7 @@ public:
     int GetUncached() const { return mUncached; }
     int GetLayers() const { return mLayers; }   // layers ended since the last Clear
     int GetRebuilt() const { return mRebuilt; } // objects rebuilt since the last Clear
+    int GetMovies() const { return mMovies; }   // movie objects reached since the last Clear
     void Clear();
 
 private:
@@ -96,7 +97,7 @@ private:
     FEPackage* mCurrent = nullptr;
     float mLastZ = kNoDepth;
     std::vector<Drawn> mDrawn;
-    int mPrepared = 0, mFinished = 0, mUncached = 0, mLayers = 0, mRebuilt = 0;
+    int mPrepared = 0, mFinished = 0, mUncached = 0, mLayers = 0, mRebuilt = 0, mMovies = 0;
     static const char* sLoadingScreenPackage;
 };
 

@@ -1,6 +1,7 @@
 // Cached render objects and the object renderer: the slot pools and their
 // overflow, colour conversion, quads rebuilt only when the object changed,
-// texture padding, layers by depth, coloured corners and rotated masks.
+// texture padding, layers by depth, coloured corners and rotated masks, and
+// the movie drawn in its object's turn.
 #include "fe/engine/core/fe_core_test_support.h"
 #include "fe/engine/core/fe_memory.h"
 #include "fe/engine/fe_engine.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -188,6 +190,29 @@ TEST_F(RenderTest, EachNewDepthStartsALayer) {
     for (FEImage* o : {a, b, c}) cFEngRender::mInstance->AddToRenderList(o);
     EXPECT_EQ(sLayers, 2);
     EXPECT_EQ(cFEngRender::mInstance->GetLayers(), 2);
+}
+
+// The movie's picture goes down where its object falls in the drawing order:
+// what is handed before it lies under the picture, what comes after (the
+// subtitles) over it. Each frame's record counts it afresh.
+TEST_F(RenderTest, AMovieObjectHasTheMovieDrawnInItsTurn) {
+    static std::vector<size_t> sDrawnAt;
+    sDrawnAt.clear();
+    gFEngSystems.mDrawMovie = [] { sDrawnAt.push_back(sSubmitted.size()); };
+    FEImage* behind = Image(0, 0, 1.0f);
+    FEMovie* movie = Make<FEMovie, FEImageData>(0, 0, 0.5f, 640, 360);
+    FEImage* front = Image(0, 140, 0.3f);
+    cFEngRender& r = *cFEngRender::mInstance;
+    for (int frame = 0; frame < 2; ++frame) {
+        r.Clear();
+        for (FEObject* o : std::initializer_list<FEObject*>{behind, movie, front}) r.AddToRenderList(o);
+        EXPECT_EQ(r.GetMovies(), 1) << frame;
+    }
+    EXPECT_EQ(sDrawnAt, (std::vector<size_t>{1, 3})) << "each frame: after the backdrop's quad, before the front one's";
+    EXPECT_EQ(sSubmitted.size(), 4u) << "the movie object itself submits nothing";
+    r.Clear();
+    r.AddToRenderList(front);
+    EXPECT_EQ(r.GetMovies(), 0);
 }
 
 TEST_F(RenderTest, ColouredCornersMultiplyWithTheObjectsColourRounded) {

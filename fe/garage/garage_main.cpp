@@ -4,6 +4,7 @@
 #include "cars/loading/car_loader.h"
 #include "fe/garage/car_customize.h"
 #include "fe/garage/sculpt_screen.h"
+#include "fe/garage/vinyl_select.h"
 #include "fe/ui/fe_state_manager.h"
 #include "platform/os_report.h"
 #include "sim/iface/photo_camera.h"
@@ -265,6 +266,7 @@ void FeGarageMain::SetRideInfo(RideInfo* ride, FECarCustomizationRecord* record,
     // Only a sculpted front bumper is told: every other car on show stays out of the trace.
     const float bumper = ride ? ride->GetAutoSculpt().GetSculptZoneAmount(AutoSculpt::REGION_BUMPER_FRONT, 0) : 0.0f;
     if (FEStateManager::sTrace && bumper != 0.0f) OSReport("fe: garage car: front bumper zone 1 sculpted to %.2f\n", double(bumper));
+    if (FEStateManager::sTrace) VinylScreens::TraceRide(ride);
     loader->LoadRideInfo(ride);
     mCarState = ride && ride->Type() > 0 ? 0 : 1;
 }
@@ -417,6 +419,13 @@ void FeGarageMain::Queue(u32 message, const char* package) const {
 
 u32 FeGarageMain::FindScreenInfo(const char* packageName) const {
     if (packageName == nullptr) return 0;
+    // The sculpt and vinyl screens frame the zone or region being worked on,
+    // whatever package has control above them.
+    if (IsGameMode(5) && (FE_Autosculpt::sInstance || FeVinylSelection::sInstance)) {
+        const u32 held = FE_Autosculpt::sInstance ? FE_Autosculpt::sInstance->GetCameraKey()
+                                                  : FeVinylSelection::sInstance->GetCameraKey();
+        return GarageFeCamera(held) != nullptr ? held : 0;
+    }
     const size_t length = std::strlen(packageName);
     if (length < 4) return 0;
     char bare[64];

@@ -8,6 +8,7 @@
 #include "fe/engine/localize.h"
 #include "fe/garage/car_customize.h"
 #include "fe/garage/garage_main.h"
+#include "fe/garage/vinyl_colour_chooser.h"
 #include "fe/garage/vinyl_commands.h"
 #include "fe/garage/vinyl_layer_list.h"
 #include "fe/garage/vinyl_select.h"
@@ -27,6 +28,11 @@ constexpr u32 kVinylNoLayerText = 0x21F8BC91u;
 constexpr int kVinylPickAccept = 12, kVinylPickPointer = 14;
 
 VinylSelectablePart* TopVinyl() { return dynamic_cast<VinylSelectablePart*>(gCarCustomizeManager.GetTopPart(0)); }
+
+// The chooser holds the flow's top part, which the flow is about to replace or delete.
+void ReleaseVinylColours() {
+    if (FeVinylColourChooser* colours = FeVinylColourChooser::sInstance) colours->ReleasePart();
+}
 
 void OpenLayer(int layer, bool decal) {
     gCarCustomizeManager.mOpenLayer = layer;
@@ -62,6 +68,7 @@ bool FECustomizeStateManager::VinylScreenConstructed(MenuScreen* screen) {
     case kStateVinylColourNew:
         OpenLayer(mVinylLayer, mDecalMode);
         if (gVinylScreenCalls.mColourChooserSetup) gVinylScreenCalls.mColourChooserSetup(screen, TopVinyl(), mDecalMode);
+        else if (FeVinylColourChooser* colours = FeVinylColourChooser::sInstance) colours->SetupForLayer(TopVinyl(), mDecalMode);
         break;
     case kStateVinylMoveColouredLayer:
     case kStateVinylMoveColouredNew:
@@ -116,6 +123,7 @@ bool FECustomizeStateManager::VinylOptionSelected(int button) {
 }
 
 void FECustomizeStateManager::CommitVinyl() {
+    ReleaseVinylColours();
     if (ISelectablePart* top = gCarCustomizeManager.PopTopPart(0)) {
         if (auto* vinyl = dynamic_cast<VinylSelectablePart*>(top))
             gCarCustomizeManager.GetVinylCommands().Add(new EditLayerCommand(*vinyl));
@@ -149,6 +157,7 @@ bool FECustomizeStateManager::VinylPadAccept() {
         break;
     case kStateVinylColourLayer:
     case kStateVinylColourNew:
+        ReleaseVinylColours();
         if (top && top->IsTransformable()) {
             gCarCustomizeManager.PushClonePart(0);
             SwitchForward(kVinylModifyPackage,
@@ -190,11 +199,13 @@ bool FECustomizeStateManager::VinylPadBack() {
         else SwitchBack(kVinylListPackage, kStateVinyls, 1);
         break;
     case kStateVinylColourLayer:
+        ReleaseVinylColours();
         m.ClearPreviewPartStack(0);
         m.ResetPreview(false);
         SwitchBack(kVinylListPackage, kStateVinyls, 1);
         break;
     case kStateVinylColourNew:
+        ReleaseVinylColours();
         LeaveVinylTransform();
         m.PopPart(0);
         m.ResetPreview(false);

@@ -10,6 +10,7 @@
 #include "fe/garage/blueprint_garage.h"
 #include "fe/garage/car_customize.h"
 #include "fe/garage/garage_test_support.h"
+#include "fe/garage/vinyl_colour_chooser.h"
 #include "fe/garage/vinyl_commands.h"
 #include "fe/garage/vinyl_layer_list.h"
 #include "fe/garage/vinyl_test_support.h"
@@ -83,6 +84,7 @@ protected:
         ASSERT_GT(mCar->Type(), 0);
     }
     void TearDown() override {
+        FeColourChooser::sListPaints = nullptr;
         gFEFlowCalls = FEFlowCalls{};
         EventSys::Flush(EventSys::kQueueGeneral);
         EventSys::ClearQueues(-1);
@@ -269,6 +271,36 @@ TEST_F(VinylFlow, AWholePathLeavesOneEditCommandAndReturnsToTheList) {
     part.GetColorData(0, &got);
     EXPECT_EQ(got.mSaturation, 7);
     EXPECT_EQ(FeVinylTransform::sInstance, nullptr);
+}
+
+TEST_F(VinylFlow, TheColourScreenColoursTheChosenVinylAndTheCommitKeepsIt) {
+    FeColourChooser::sListPaints = [](int slot, bTList<ISelectablePart>& out) {
+        const DBCarPart hue = GarageTest::Handle(0x700u, 0);
+        out.AddTail(new PaintSelectablePart(&hue, slot));
+    };
+    EnterVinyls();
+    Choose("COLOURED");
+    Accept();
+    ASSERT_EQ(State(), Flow::kStateVinylColourNew);
+    FeVinylColourChooser* colours = FeVinylColourChooser::sInstance;
+    ASSERT_NE(colours, nullptr);
+    EXPECT_EQ(colours->GetPart(), Top()) << "the screen colours the vinyl the car shows";
+    EXPECT_EQ(colours->GetCategoryToggle().GetHashes(), std::vector<u32>{GarageTest::VinylAreaText(0)});
+    // Up to the hue bar, right onto its hue, down into the grid and right twice.
+    for (const char* pad : {"PAD_UP", "PAD_RIGHT", "PAD_DOWN", "PAD_RIGHT", "PAD_RIGHT"})
+        colours->NotificationMessage(FEHashUpper(pad), nullptr, 0, 0);
+    Accept();
+    ASSERT_EQ(State(), Flow::kStateVinylMoveColouredNew);
+    EXPECT_EQ(FeVinylColourChooser::sInstance, nullptr);
+    Accept();
+    ASSERT_EQ(State(), Flow::kStateVinyls);
+    const VinylCommandInvoker& commands = gCarCustomizeManager.GetVinylCommands();
+    ASSERT_EQ(commands.GetNumCommands(), 1);
+    FeCust::ColourPartData got;
+    dynamic_cast<const EditLayerCommand*>(commands.GetCommand(0))->GetPart().GetColorData(0, &got);
+    EXPECT_EQ(got.mPart, GarageTest::Handle(0x700u, 0));
+    EXPECT_EQ(got.mSaturation, 2);
+    EXPECT_EQ(got.mBrightness, 0);
 }
 
 TEST_F(VinylFlow, ALayerThatCannotBeEditedIsRefusedWithADialogBackToTheList) {

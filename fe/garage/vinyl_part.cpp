@@ -13,6 +13,7 @@
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/math/bmath.h"
+#include "platform/os_report.h"
 #include "save/cardb/car_customization_record.h"
 #include "save/cardb/car_records.h"
 
@@ -80,6 +81,18 @@ void VinylScreens::SetText(const char* package, u32 stringHash, u32 text) {
         return;
     }
     FE::String::SetLanguageHash(package, stringHash, text);
+}
+
+void VinylScreens::TraceRide(const RideInfo* ride) {
+    for (int i = 0; ride != nullptr && i < ride->GetNumVinylLayers(); ++i) {
+        const DBCarPart* part = ride->GetVinylPart(i);
+        const DBCarPart* hue = ride->GetVinylColorHuePart(i, 0);
+        const VinylSystem::VinylTransformPacked& t = ride->GetVinylTransform(i);
+        OSReport("fe: garage car: vinyl layer %d %08x, area 0 hue %08x at saturation %d brightness %d, placed at %d %d\n",
+                 i, part ? unsigned(part->GetPartNameHash()) : 0u, hue ? unsigned(hue->GetPartNameHash()) : 0u,
+                 int(ride->GetVinylColorSaturation(i, 0)), int(ride->GetVinylColorBrightness(i, 0)),
+                 int(t.mTranslationX), int(t.mTranslationY));
+    }
 }
 
 void VinylScreens::SetNumber(const char* package, u32 stringHash, int value) {
@@ -291,9 +304,15 @@ bool VinylSelectablePart::Install(FECarCustomizationRecord* record, BLUEPRINT_NU
     for (int a = 0; a < kMaxNumberOfVinylColourAreas; ++a) {
         const FeCust::ColourPartData& c = mColours[a];
         const DBCarPart* hue = c.mPart.IsValid() ? &c.mPart : nullptr;
-        if (sSetRecordColour) sSetRecordColour(record, blueprint, mLayer, a, c, mDecal);
-        else if (mDecal) bp->SetDecalColor(type, mLayer, a, hue, c.mSaturation, c.mBrightness);
-        else bp->SetVinylColor(type, mLayer, a, hue, c.mSaturation, c.mBrightness);
+        if (sSetRecordColour) {
+            sSetRecordColour(record, blueprint, mLayer, a, c, mDecal);
+            continue;
+        }
+        // The record keeps what a built car is given: the rendering values, not the swatch's indices.
+        u8 saturation = 0, brightness = 0;
+        FeCust::ColourPartData::ConvertFromFEToRendering(c.mSaturation, c.mBrightness, saturation, brightness);
+        if (mDecal) bp->SetDecalColor(type, mLayer, a, hue, saturation, brightness);
+        else bp->SetVinylColor(type, mLayer, a, hue, saturation, brightness);
     }
     return true;
 }

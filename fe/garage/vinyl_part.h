@@ -136,4 +136,7 @@ namespace VinylScreens {
 void Queue(const char* package, u32 message);
 void SetText(const char* package, u32 stringHash, u32 text);
 void SetNumber(const char* package, u32 stringHash, int value);
+// The front end's trace: each vinyl layer of a car the garage builds, with its
+// first colour area and its place (nothing for a car without vinyls).
+void TraceRide(const RideInfo* ride);
 } // namespace VinylScreens

@@ -3,6 +3,8 @@
 // vinyl is fitted into and the price of the layer work.
 #include "fe/garage/vinyl_part.h"
 
+#include "cars/data/car_slots.h"
+#include "cars/data/ride_info.h"
 #include "cars/skins/skin_region_db.h"
 #include "fe/garage/car_customize.h"
 #include "fe/garage/vinyl_commands.h"
@@ -111,6 +113,45 @@ TEST_F(SampleVinyls, VinylsAreFittedIntoTheCarsThreeRegionsAndALayerCostsOneFift
     VinylSelectablePart onHood(1, stripe);
     commands.Add(new EditLayerCommand(onHood));
     EXPECT_EQ(commands.GetCost(false), 2 * 150);
+}
+
+
+TEST_F(SampleVinyls, ACarBuiltFromTheRecordWearsTheColoursTheStripeShowedOnTheCar) {
+    const DBCarPart* stripe =
+        CarPartDB.GetFirstCarPart("test", mType, VinylSelectablePart::kSlot, bStringHash(kltools::kSampleStripeVinylName), -1);
+    const DBCarPart* hue = CarPartDB.GetFirstCarPart("test", mType, CARSLOTID_BODY_PAINT_SWATCH, 0, -1);
+    ASSERT_NE(stripe, nullptr);
+    ASSERT_NE(hue, nullptr);
+    // The swatch at each corner of the grid and one inside it.
+    const struct {
+        u8 mSaturation, mBrightness;
+    } cases[] = {{0, 0}, {13, 8}, {6, 4}};
+    for (const auto& c : cases) {
+        VinylSelectablePart v(0, stripe);
+        FeCust::ColourPartData colour;
+        colour.mPart = *hue;
+        colour.mSaturation = c.mSaturation;
+        colour.mBrightness = c.mBrightness;
+        v.SetColorData(0, colour);
+        RideInfo shown;
+        shown.Init(mType, 0, 0, 0, 0, nullptr);
+        ASSERT_TRUE(v.Install(&shown));
+        FECarCustomizationRecord record;
+        record.SetCarType(mType);
+        ASSERT_TRUE(v.Install(&record, BLUEPRINT_0));
+        RideInfo built;
+        built.Init(mType, 0, 0, 0, 0, nullptr);
+        record.GetBlueprint(BLUEPRINT_0)->WriteTo(&built);
+        ASSERT_EQ(built.GetNumVinylLayers(), 1);
+        ASSERT_NE(built.GetVinylColorHuePart(0, 0), nullptr);
+        EXPECT_EQ(built.GetVinylColorSaturation(0, 0), shown.GetVinylColorSaturation(0, 0)) << int(c.mSaturation);
+        EXPECT_EQ(built.GetVinylColorBrightness(0, 0), shown.GetVinylColorBrightness(0, 0)) << int(c.mBrightness);
+        // Read back off the built car, the layer has the swatch it was given.
+        FeCust::ColourPartData back;
+        VinylSelectablePart(0, &built, false).GetColorData(0, &back);
+        EXPECT_EQ(back.mSaturation, c.mSaturation);
+        EXPECT_EQ(back.mBrightness, c.mBrightness);
+    }
 }
 
 } // namespace

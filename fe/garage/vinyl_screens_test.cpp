@@ -1,9 +1,11 @@
-// The vinyl commands, the layer list, the vinyl choice and the placement
-// screen over a car of test vinyls and a "customization" collection that
-// prices a layer at 100: the layers and price of a command list, the order
-// commands act in, the rows and moves of the list, regions and groups of the
-// choice, and the placement steps by camera quadrant, tools, mirror and the
-// timed fast drawing.
+// The vinyl commands, the layer list, the vinyl choice, the colour chooser
+// and the placement screen over a car of test vinyls and a "customization"
+// collection that prices a layer at 100: the layers and price of a command
+// list, the order commands act in, the rows and moves of the list, regions,
+// groups and the garage framing of the choice, a layer's colour areas, and
+// the placement steps by camera quadrant, tools, mirror and the timed fast
+// drawing.
+#include "fe/garage/vinyl_colour_chooser.h"
 #include "fe/garage/vinyl_commands.h"
 #include "fe/garage/vinyl_layer_list.h"
 #include "fe/garage/vinyl_select.h"
@@ -17,9 +19,11 @@
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/fe_sound.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "sim/iface/photo_camera.h"
 #include "tools/attrib/fe_cameras_writer.h"
 #include "tools/attrib/vault_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -61,6 +65,38 @@ std::vector<VinylSpec> ScreenVinyls() {
 
 u32 NameOf(const char* vinyl) { return FEHashUpper(vinyl); }
 
+// The garage's orbit camera: its heading around the car, and the last glide it was given.
+struct HeadingOrbit : IPhotoModeCamera {
+    ICameraMover* GetMover() override { return nullptr; }
+    void SetVRotateRired(float, bool) override {}
+    void SetHRotateRired(float, bool) override {}
+    void MoveFocus(float, eFocus) override {}
+    void Tilt(float, eTilt) override {}
+    void Dutch(float, eDutch) override {}
+    void SetCarPosition(const bVector3&) override {}
+    void SetCurrentOrientation(const bVector3&, float, float, const bVector3&) override {}
+    void SetDesiredOrientation(const bVector3& angles, float, float, const bVector3&, float, float, int) override {
+        mGlideHeading = angles.y;
+    }
+    float GetOrbitAngle() const override { return sHeading; }
+    float mGlideHeading = -1.0f;
+    static inline float sHeading = 0.0f;
+};
+
+// A garage scene whose camera is a HeadingOrbit (owned by the scene).
+struct OrbitedGarage {
+    OrbitedGarage() {
+        // A scene without a package makes no camera of its own: it is given one.
+        mScene = std::make_unique<FeGarageMain>();
+        Sim::gPhotoModeCameraCalls.mCreateSelectCarMover = [](int) -> IPhotoModeCamera* { return new HeadingOrbit; };
+        mScene->CreateNewCameraMover();
+        Sim::gPhotoModeCameraCalls.mCreateSelectCarMover = nullptr;
+    }
+    ~OrbitedGarage() { FeGarageMain::sCalls = FeGarageMain::Calls{}; }
+    HeadingOrbit* Orbit() const { return static_cast<HeadingOrbit*>(mScene->GetCameraMover()); }
+    std::unique_ptr<FeGarageMain> mScene;
+};
+
 class VinylScreens : public AttribTest::Fixture {
 protected:
     void SetUp() override {
@@ -82,6 +118,10 @@ protected:
         vinyl.mRegionCameras = {{kRegionFive, "cam_region_five"}, {kRegionFive, "cam_region_five_close"}};
         vinyl.mFullBodyCamera = "cam_whole_body";
         kltools::AddCustomizationPartCameras(v, {}, {}, {}, &vinyl);
+        // Only the closer of region five's cameras is a set-up the garage can frame with.
+        kltools::FECameraSetupDesc close{"cam_region_five_close"};
+        close.mHeading = 33.0f;
+        kltools::AddFECameras(v, {}, {close}, false);
         mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({v.Build()}), "db");
         ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
         mCar = std::make_unique<GarageTest::VinylCar>(ScreenVinyls());
@@ -358,6 +398,175 @@ TEST_F(VinylChoice, ADecalWithoutColoursIsBlackOrWhiteAndReopensAsItWasLeft) {
     EXPECT_FALSE(again->IsBlack());
 }
 
+TEST_F(VinylChoice, TheGarageFramesTheRegionTheChoiceHoldsWhileCustomising) {
+    static int mode;
+    mode = 5;
+    OrbitedGarage garage;
+    FeGarageMain& scene = *garage.mScene;
+    FeGarageMain::sCalls.mIsGameMode = [](int m) { return m == mode; };
+    ASSERT_NE(garage.Orbit(), nullptr);
+    auto select = Open(10);
+    const u32 close = Attrib::StringToLowerCaseKey("cam_region_five_close");
+    EXPECT_EQ(scene.FindScreenInfo(FeVinylSelection::kPackage), close);
+    scene.ApplyScreenSetUp(FeVinylSelection::kPackage);
+    EXPECT_EQ(scene.FindScreenCameraInfo(), close) << "the region's camera frames the car itself";
+    EXPECT_FLOAT_EQ(garage.Orbit()->mGlideHeading, 33.0f);
+    mode = 0;
+    EXPECT_EQ(scene.FindScreenInfo(FeVinylSelection::kPackage), 0u) << "outside customisation the package's own: none";
+    mode = 5;
+    // The whole-body camera has no set-up to frame with: no set-up at all, not the package's.
+    while (select->GetHighlighted()->GetUniquePartID() != bStringHash("WHOLE_BODY")) {
+        select->NotificationMessage(FEHashUpper("PAD_RTRIGGER"), nullptr, 0, 0);
+        ASSERT_LT(sSounds.size(), 10u) << "the whole-body vinyl's group is never reached";
+    }
+    EXPECT_EQ(scene.FindScreenInfo(FeVinylSelection::kPackage), 0u);
+    select.reset();
+    EXPECT_EQ(scene.FindScreenInfo(FeVinylSelection::kPackage), 0u) << "the choice gone, nothing is held";
+}
+
+// ---- The colour chooser ----
+
+void ListVinylHues(int slot, bTList<ISelectablePart>& out) {
+    for (u16 i = 0; i < 3; ++i) {
+        const DBCarPart hue = GarageTest::Handle(0x500u + i, i);
+        out.AddTail(new PaintSelectablePart(&hue, slot));
+    }
+}
+
+std::vector<VinylSpec> ColourVinyls() {
+    auto described = [](const char* name, int areas, bool decal) {
+        VinylSpec v;
+        v.mName = name;
+        v.mColourAreas = areas;
+        v.mDecal = decal;
+        return v;
+    };
+    return {described("ONE_AREA", 1, false), described("FOUR_AREAS", 4, false), described("TWO_AREA_DECAL", 2, true)};
+}
+
+class VinylColours : public VinylScreens {
+protected:
+    void SetUp() override {
+        VinylScreens::SetUp();
+        mCar.reset();
+        mCar = std::make_unique<GarageTest::VinylCar>(ColourVinyls());
+        gCarCustomizeManager.ActivateForRecord(&mRecord, mCar->Type(), BLUEPRINT_0);
+        FeColourChooser::sListPaints = &ListVinylHues;
+        sTitle = 0;
+        gVinylScreenCalls.mSetText = [](const char*, u32 string, u32 text) {
+            if (string == FEHashUpper("TITLE_DATA")) sTitle = text;
+        };
+    }
+    void TearDown() override {
+        FeColourChooser::sListPaints = nullptr;
+        VinylScreens::TearDown();
+    }
+    std::unique_ptr<FeVinylColourChooser> Open(const char* vinyl, bool decal) {
+        gCarCustomizeManager.PushPart(new VinylSelectablePart(Vinyl(vinyl)), 0);
+        ScreenConstructorData data{FeVinylColourChooser::kPackage, nullptr, 0};
+        auto screen = std::make_unique<FeVinylColourChooser>(&data);
+        screen->SetupForLayer(Top(), decal);
+        sSounds.clear();
+        return screen;
+    }
+    static VinylSelectablePart* Top() { return static_cast<VinylSelectablePart*>(gCarCustomizeManager.GetTopPart(0)); }
+    static FeCust::ColourPartData Colour(int area) {
+        FeCust::ColourPartData c;
+        Top()->GetColorData(area, &c);
+        return c;
+    }
+    static void Press(FeColourChooser& screen, const char* pad) { screen.NotificationMessage(FEHashUpper(pad), nullptr, 0, 0); }
+    static inline u32 sTitle = 0;
+};
+
+TEST_F(VinylColours, TheToggleHoldsTheVinylsAreasAndASingleAreaIsSaidSo) {
+    const struct {
+        const char* mVinyl;
+        bool mDecal;
+        u32 mTitle;
+        int mAreas;
+    } cases[] = {
+        {"ONE_AREA", false, FeVinylColourChooser::kVinylTitle, 1},
+        {"FOUR_AREAS", false, FeVinylColourChooser::kVinylTitle, 4},
+        {"TWO_AREA_DECAL", true, bStringHash("CUST_DECALS_COLOUR_TITLE"), 2},
+    };
+    for (const auto& c : cases) {
+        sMessages.clear();
+        auto screen = Open(c.mVinyl, c.mDecal);
+        EXPECT_EQ(sTitle, c.mTitle) << c.mVinyl;
+        std::vector<u32> areas;
+        for (int a = 0; a < c.mAreas; ++a) areas.push_back(GarageTest::VinylAreaText(a));
+        EXPECT_EQ(screen->GetCategoryToggle().GetHashes(), areas) << c.mVinyl;
+        EXPECT_EQ(Heard(FeVinylColourChooser::kSingleAreaMessage), c.mAreas < 2) << c.mVinyl;
+        EXPECT_TRUE(Heard(Message("VINYL_PAINT"))) << c.mVinyl;
+        EXPECT_FALSE(screen->IsOnBar()) << "the chooser opens on the grid";
+        Press(*screen, "PAD_RTRIGGER");
+        EXPECT_EQ(screen->GetCurrentArea(), c.mAreas < 2 ? 0 : 1) << c.mVinyl;
+        EXPECT_EQ(std::count(sSounds.begin(), sSounds.end(), 14), c.mAreas < 2 ? 0 : 1) << c.mVinyl;
+        screen.reset();
+        gCarCustomizeManager.ClearPreviewPartStack(0);
+    }
+}
+
+TEST_F(VinylColours, AnAreaShowsItsOwnColourAndTheFirstMoveAfterAChangeLeavesItAlone) {
+    const DBCarPart hue0 = GarageTest::Handle(0x500u, 0), hue2 = GarageTest::Handle(0x502u, 2);
+    FeCust::ColourPartData stored;
+    stored.mPart = hue2;
+    stored.mSaturation = 3;
+    stored.mBrightness = 2;
+    VinylSelectablePart v = Vinyl("FOUR_AREAS");
+    v.SetColorData(1, stored);
+    gCarCustomizeManager.PushPart(v.CopyPart(), 0);
+    ScreenConstructorData data{FeVinylColourChooser::kPackage, nullptr, 0};
+    FeVinylColourChooser screen(&data);
+    screen.SetupForLayer(Top(), false);
+    // Area 0 has no colour yet: up to the bar and right takes its first hue, its first swatch.
+    Press(screen, "PAD_UP");
+    Press(screen, "PAD_RIGHT");
+    EXPECT_EQ(Colour(0).mPart, hue0);
+    EXPECT_EQ(Colour(0).mSaturation, 0);
+    // Area 1 opens on its own colour: the third hue, column 3 of row 2.
+    Press(screen, "PAD_RTRIGGER");
+    ASSERT_EQ(screen.GetCurrentArea(), 1);
+    EXPECT_EQ(screen.GetBar().GetCurrentValue(), 2.0f);
+    EXPECT_EQ(screen.GetCurrentIndex(), 31);
+    EXPECT_EQ(Colour(1).mSaturation, 3) << "the trigger's own preview only notes the new area";
+    Press(screen, "PAD_RIGHT");
+    EXPECT_EQ(Colour(1).mPart, hue2);
+    EXPECT_EQ(Colour(1).mSaturation, 4);
+    EXPECT_EQ(Colour(1).mBrightness, 2);
+    EXPECT_EQ(Colour(0).mPart, hue0) << "area 0 keeps its colour";
+    // The triggers go round all four areas, both ways.
+    const struct {
+        const char* mPad;
+        int mArea;
+    } steps[] = {{"PAD_RTRIGGER", 2}, {"PAD_RTRIGGER", 3}, {"PAD_RTRIGGER", 0}, {"PAD_LTRIGGER", 3}};
+    for (const auto& step : steps) {
+        Press(screen, step.mPad);
+        EXPECT_EQ(screen.GetCurrentArea(), step.mArea) << step.mPad;
+    }
+}
+
+TEST_F(VinylColours, TheChooserFreesTheGarageCameraUnlessThePlacementHasItAlready) {
+    OrbitedGarage garage;
+    FeGarageMain& scene = *garage.mScene;
+    for (bool placementUp : {false, true}) {
+        scene.mFreeCamera = false, scene.mZoomAllowed = true;
+        auto screen = Open("ONE_AREA", false);
+        EXPECT_TRUE(scene.mFreeCamera);
+        EXPECT_FALSE(scene.mZoomAllowed);
+        std::unique_ptr<FeVinylTransform> placement;
+        ScreenConstructorData data{FeVinylTransform::kPackage, nullptr, 0};
+        if (placementUp) placement = std::make_unique<FeVinylTransform>(&data);
+        screen.reset();
+        EXPECT_EQ(scene.mFreeCamera, placementUp) << placementUp;
+        EXPECT_EQ(scene.mZoomAllowed, !placementUp) << placementUp;
+        placement.reset();
+        EXPECT_FALSE(scene.mFreeCamera);
+        gCarCustomizeManager.ClearPreviewPartStack(0);
+    }
+}
+
 // ---- The placement screen ----
 
 class Placement : public VinylScreens {
@@ -461,6 +670,24 @@ TEST_F(Placement, FastDrawingLastsTheHoldTimeAfterTheLastMove) {
     press(40000);
     EXPECT_EQ(std::memcmp(&before, &Top()->GetTransform(), sizeof before), 0);
     EXPECT_FALSE(screen->IsMoving());
+}
+
+
+TEST_F(Placement, WithoutAnAngleGivenTheQuadrantFollowsTheGarageCamerasOrbit) {
+    const struct {
+        float mHeading;
+        int mQuadrant;
+    } cases[] = {{90.0f, 3}, {180.0f, 0}, {300.0f, 4}, {350.0f, 3}};
+    OrbitedGarage garage;
+    for (const auto& c : cases) {
+        HeadingOrbit::sHeading = c.mHeading;
+        gCarCustomizeManager.PushPart(new VinylSelectablePart(Vinyl("PAIR_A")), 0);
+        ScreenConstructorData data{FeVinylTransform::kPackage, nullptr, 0};
+        FeVinylTransform screen(&data);
+        EXPECT_EQ(screen.GetQuadrant(), c.mQuadrant) << c.mHeading;
+        gCarCustomizeManager.ClearPreviewPartStack(0);
+    }
+    HeadingOrbit::sHeading = 0.0f;
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/fe_object_api.h"
 #include "fe/garage/garage_main.h"
+#include "fe/garage/vinyl_colour_chooser.h"
 #include "fe/garage/vinyl_commands.h"
 #include "fe/garage/vinyl_part.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/fe_state_manager.h"
 #include "foundation/base/name_hash.h"
+#include "sim/iface/photo_camera.h"
 
 FeVinylTransform* FeVinylTransform::sInstance = nullptr;
 
@@ -68,7 +70,8 @@ FeVinylTransform::FeVinylTransform(ScreenConstructorData* data) : MenuScreen(dat
 }
 
 FeVinylTransform::~FeVinylTransform() {
-    if (mGarage && mGarage == FeGarageMain::spInstance) {
+    // The colour chooser, when it is already up again, has the camera as it wants it.
+    if (mGarage && mGarage == FeGarageMain::spInstance && FeVinylColourChooser::sInstance == nullptr) {
         mGarage->mFreeCamera = false;
         mGarage->mZoomAllowed = true;
     }
@@ -105,7 +108,10 @@ int FeVinylTransform::QuadrantOf(float theta, const float a[4]) {
 }
 
 void FeVinylTransform::UpdateCameraState() {
-    const float theta = gVinylScreenCalls.mCameraAngle ? gVinylScreenCalls.mCameraAngle() : 0.0f;
+    float theta = 0.0f;
+    if (gVinylScreenCalls.mCameraAngle) theta = gVinylScreenCalls.mCameraAngle();
+    else if (const FeGarageMain* garage = FeGarageMain::spInstance; garage && garage->GetCameraMover())
+        theta = garage->GetCameraMover()->GetOrbitAngle();
     mQuadrant = QuadrantOf(theta, mAngles);
 }
 

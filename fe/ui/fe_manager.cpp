@@ -196,8 +196,9 @@ void FEManager::Render() {
         engine->Render();
     }
     if (gFEManagerCalls.mCrowdDebugGraph) gFEManagerCalls.mCrowdDebugGraph();
-    // The movie player draws its frame where the front end draws its movie object.
-    if (gFEMovieDraw) gFEMovieDraw();
+    // A movie without a package (the boot's) draws over the front end; a
+    // package's movie object had the renderer draw it in its place.
+    if (gFEMovieDraw && cFEngRender::mInstance->GetMovies() == 0) gFEMovieDraw();
 }
 
 // ---- Flows -------------------------------------------------------------------

@@ -88,6 +88,22 @@ object Image "Pic"
   field Position 0.0 0.0 1.0
 )";
 
+// A movie object between a backdrop and a caption.
+constexpr const char* kCinema = R"(
+package "FeCinema.fng" "FeCinema.fng"
+types auto
+object Image "Back"
+  OP 1 hash:"Back" 0 0
+  field Position 0.0 0.0 1.0
+object Movie "movie"
+  OP 2 hash:"movie" 0 0
+  field Position 0.0 0.0 0.5
+  field Size 640.0 360.0 1.0
+object Image "Caption"
+  OP 3 hash:"Caption" 0 0
+  field Position 0.0 140.0 0.3
+)";
+
 class Manager : public FEManager {
 public:
     int mMenuExit = FEMainStateManager::kExitStay;
@@ -122,7 +138,7 @@ protected:
         FeMusicChyron::Initialize();
         mSaved = FEManager::mInstance;
         Make();
-        for (const char* text : {kltools::kFngICEGradient, kltools::kFngVibelist, kltools::kFngChyron, kCovered, kCover}) Plain(text);
+        for (const char* text : {kltools::kFngICEGradient, kltools::kFngVibelist, kltools::kFngChyron, kCovered, kCover, kCinema}) Plain(text);
         mBundle = mWriter.Take();
         LoadChunks(Chunks(), int(mBundle.size()), "FRONTEND\\ROOT.BUN");
     }
@@ -143,6 +159,7 @@ protected:
         gFEBundleLoader = FEBundleLoaderCalls{};
         gFESkipBootFlow = nullptr;
         gFEMovieUpdate = nullptr;
+        gFEMovieDraw = nullptr;
         FERenderObject::sSubmit = nullptr;
         FECoreTest::TearDown();
     }
@@ -290,6 +307,25 @@ TEST_F(FEManagerTest, UpdateTakesItsStepsInOrder) {
     EXPECT_EQ(pads.GetHandledFrames(), handled + 1);
     EXPECT_EQ(cFEng::Get().GetServices(), services + 1);
     EXPECT_EQ(cFEng::Get().GetLastDelta(), 24) << "the frame's 20 ms in engine units";
+}
+
+// The playing movie is drawn once a frame: over the front end when no
+// package holds a movie object (the boot's movies), else in the object's turn
+// among its package's objects, so what stands in front of it shows.
+TEST_F(FEManagerTest, AMovieIsDrawnOnceAFrameOverTheFrontEndOrInItsObjectsTurn) {
+    static std::vector<std::string> sDraws;
+    sDraws.clear();
+    gFEMovieDraw = [] { sDraws.push_back("over the front end"); };
+    gFEngSystems.mDrawMovie = [] { sDraws.push_back("in its turn"); };
+    M().Push("Credits.fng", 7);
+    Pump();
+    M().Render();
+    EXPECT_EQ(sDraws, (std::vector<std::string>{"over the front end"}));
+    sDraws.clear();
+    M().Push("FeCinema.fng", 8);
+    Pump();
+    M().Render();
+    EXPECT_EQ(sDraws, (std::vector<std::string>{"in its turn"}));
 }
 
 TEST_F(FEManagerTest, ANewScreenTellsTheScreenBelowItIsCovered) {

@@ -14,6 +14,7 @@
 #include "fe/engine/fe_package_manager.h"
 #include "fe/engine/fe_render_object.h"
 #include "fe/garage/paint_screens.h"
+#include "fe/garage/vinyl_colour_chooser.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/screen_factory.h"
 #include "foundation/base/name_hash.h"

@@ -40,6 +40,7 @@
 #include "fe/garage/customize_part_list.h"
 #include "fe/garage/garage_main.h"
 #include "fe/garage/debug_car_screen.h"
+#include "fe/garage/vinyl_colour_chooser.h"
 #include "fe/garage/vinyl_layer_list.h"
 #include "fe/garage/vinyl_select.h"
 #include "fe/garage/vinyl_transform.h"

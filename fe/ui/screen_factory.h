@@ -44,7 +44,3 @@ public:
     FeVisualPaint(ScreenConstructorData* data, int slotA, int slotB) : MenuScreen(data), mSlots{slotA, slotB} {}
     int mSlots[2];
 };
-class FeVinylColourChooser : public MenuScreen {
-public:
-    using MenuScreen::MenuScreen;
-};

@@ -230,6 +230,9 @@ void JoylogConfigItems() {
     ConfigBool("SkipCareerIntro", SkipCareerIntro);
     // A new career's cash: a replay of a car lot run buys what the capture did.
     ConfigInt("StartingCash", gStartingCash);
+    // Subtitles shown or not: the movie screen's text is part of the front
+    // end a replay checks.
+    ConfigInt("ForceSubtitles", ForceSubtitles);
     // Which scripted race a start-up race runs: without it a replay of a
     // race chosen by id raced another and lost step at once.
     ConfigText("SkipFERaceID", SkipFERaceID, kSkipFERaceIDSize);

@@ -30,6 +30,8 @@ public:
         (void)angles, (void)dutch, (void)fieldOfView, (void)focus, (void)duration, (void)damping, (void)oscillations;
     }
     virtual void SetZoomRired(float speed, bool takeControl) { (void)speed, (void)takeControl; }
+    // The eye's heading around the car in degrees, 0..360; 0 for a camera that keeps no orbit.
+    virtual float GetOrbitAngle() const { return 0.0f; }
 };
 
 namespace Sim {

@@ -57,6 +57,12 @@ void AddFECameras(VaultWriter& v, const std::vector<FEScreenCameraDesc>& screens
         r.mKey = FeCameraKey(cam.mName);
         r.mClass = c.mKey;
         r.mLayout.assign(kFeCameraLayoutSize, 0);
+        // A set-up's layout opens with the reference a screen set-up keeps; a
+        // camera set-up names itself there, so the keys the part, paint and
+        // vinyl screens hold frame the car as screen set-ups without free
+        // camera, orbit or turntable.
+        PutFeCameraWord(r.mLayout, 0, &c.mKey);
+        PutFeCameraWord(r.mLayout, 4, &r.mKey);
         PutFeCameraWord(r.mLayout, 12, &cam.mDutch);
         PutFeCameraWord(r.mLayout, 16, &cam.mOscillations);
         PutFeCameraWord(r.mLayout, 20, &cam.mTilt);

@@ -166,7 +166,10 @@ void WriteSamplePresetChunks(ChunkWriter& w) {
 std::vector<SampleVinylPart> SampleVinylParts() {
     // An editable group of the garage's own, and the group it may not change.
     constexpr uint32_t kStripes = 0x5A3E0001u, kFixed = 0x38F2BE1Eu, kStickers = 0x5A3E0002u;
-    return {{kSampleStripeVinylName, 1, kStripes, 1, 0xFF2020E0u, false, false},
+    // The stripe's one colour area is the white its stripes are filled with
+    // (a colour id is the colour with red and blue swapped): the colour the
+    // player chooses replaces it.
+    return {{kSampleStripeVinylName, 1, kStripes, 1, 0xFFFFFFFFu, false, false},
             {"VINYL_SQUARE", 2, kFixed, 1, 0, false, false},
             {"VINYL_CIRCLE", 3, kStickers, 1, 0, true, false},
             {"VINYL_STAR", 3, kStickers, 0, 0, true, true}};

@@ -21,10 +21,12 @@ struct FngMapPlace {
 
 // The career map's places: the sample career's tier (indices 1 and 2), the
 // king tier's hub (3), the second tier's hub (4) and the garage (99). The
-// map's stick reaches a hub at most 40 units above or below the selected one:
-// the challenge (2) stands within that of the sample hub (1).
+// map's stick takes a hub only within a few degrees of the push: the sample
+// hub (1), the challenge (2) and the second tier's hub (4) stand in one row,
+// each nearer than the stick's reach to the next, so right steps from one
+// to the next (over the challenge while it is locked) and left back.
 inline constexpr FngMapPlace kFngCareerMapPlaces[] = {
-    {1, 3, -40.0f, 10.0f}, {2, 3, 0.0f, -20.0f}, {3, 4, 60.0f, -40.0f}, {4, 4, -200.0f, 10.0f}, {99, 1, 0.0f, 40.0f}};
+    {1, 3, -40.0f, 10.0f}, {2, 3, 0.0f, 10.0f}, {3, 4, 60.0f, -40.0f}, {4, 4, -200.0f, 10.0f}, {99, 1, 0.0f, 40.0f}};
 // The race-day map's places: the five custom race-day slots (indices 16-20)
 // in a row, 40 units apart, so the stick steps from one to the next.
 inline constexpr FngMapPlace kFngRaceDayMapPlaces[] = {

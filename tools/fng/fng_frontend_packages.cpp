@@ -594,13 +594,33 @@ package-responses
     "  Ri 2\n"                                                                                                         \
     "  Ru hash:\"EXIT_COMPLETE\"\n"
 
+// The subtitles over a movie: the text centred near the bottom of the
+// picture, in front of it, and the dark box behind the text, which waits off
+// screen (top edge 6,000) until a line brings it under the text. The text
+// starts hidden, so a movie without subtitles shows neither.
+#define KL_FNG_SUBTITLES(textGuid, fontIndex, backingGuid, whiteIndex)                                                 \
+    "object Image \"SUBTITLES_BACKING\"\n"                                                                             \
+    "  OP " #backingGuid " hash:\"SUBTITLES_BACKING\" 0 " #whiteIndex "\n"                                             \
+    "  field Color 0 0 0 160\n"                                                                                        \
+    "  field Position 0.0 6015.0 0.4\n"                                                                                \
+    "  field Size 600.0 30.0 1.0\n"                                                                                    \
+    "object String \"SUBTITLES_TEXT\"\n"                                                                               \
+    "  OP " #textGuid " hash:\"SUBTITLES_TEXT\" 1 " #fontIndex "\n"                                                    \
+    "  field Color 255 255 255 255\n"                                                                                  \
+    "  field Position 0.0 140.0 0.3\n"                                                                                 \
+    "  St L\"\"\n"                                                                                                     \
+    "  Sb 300\n"                                                                                                       \
+    "  Sj 0x5\n"
+
 // The movie screen: a black backdrop and the movie object, framed by
-// "WS_MOVIE" (widescreen, the full frame) or "STANDARD_LETTERBOX" (4:3, bars).
+// "WS_MOVIE" (widescreen, the full frame) or "STANDARD_LETTERBOX" (4:3, bars),
+// and the movie's subtitles in front of it.
 const char* const kFngAnyMovie = R"(
 package "FEAnyMovie.fng" "FEAnyMovie.fng"
 types auto
 resource 1 "FRONTEND\TEXTURES\FE_WHITE.tga" 1 0
 resource 2 "movie" 4 0
+resource 3 "FONT_ZQF_BODY" 2 0
 object Image "Backdrop"
   OP 1 hash:"Backdrop" 0 0
   field Color 0 0 0 255
@@ -618,20 +638,16 @@ script "STANDARD_LETTERBOX"
   Sh hash:"STANDARD_LETTERBOX" 1 0 1
 track Size 0 1
   Kd 0 640.0 360.0 1.0
-)" KL_FNG_LEAVES_AT_ONCE;
+)" KL_FNG_SUBTITLES(4, 2, 3, 0) KL_FNG_LEAVES_AT_ONCE;
 
-// The subtitles over a cinematic: one text line near the bottom.
+// The subtitles over a cinematic: the same text line and box as the movie
+// screen's.
 const char* const kFngSubtitler = R"(
 package "FESubtitler.fng" "FESubtitler.fng"
 types auto
 resource 1 "FONT_ZQF_BODY" 2 0
-object String "SUBTITLE"
-  OP 1 hash:"SUBTITLE" 0 0
-  field Color 255 255 255 255
-  field Position 0.0 180.0 0.5
-  St L""
-  Sb 300
-)" KL_FNG_LEAVES_AT_ONCE;
+resource 2 "FRONTEND\TEXTURES\FE_WHITE.tga" 1 0
+)" KL_FNG_SUBTITLES(1, 0, 2, 1) KL_FNG_LEAVES_AT_ONCE;
 
 // The controller-unplugged message: a dimmed panel and its text "MSG_TEXT".
 const char* const kFngControllerUnplugged = R"(
@@ -653,5 +669,6 @@ object String #0x3CF6E6CA
 )" KL_FNG_LEAVES_AT_ONCE;
 
 #undef KL_FNG_LEAVES_AT_ONCE
+#undef KL_FNG_SUBTITLES
 
 } // namespace kltools

@@ -859,6 +859,21 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
                             stringhash32("race_sample_drift")},
                            true}};
     second.mBools = {{"InitiallyUnlocked", true}};
+    // A challenge race day, so a new career, whose only car is its grip car,
+    // races each event in the race day's own preset of the sample car for
+    // that discipline.
+    second.mBools.push_back({"ChallengeHub", true});
+    for (const GameplayAttributeDef& d : std::vector<GameplayAttributeDef>{
+             {"0xADC9658F", K::Text}, {"0xB2F598CD", K::Text}, {"0x790E34E3", K::Text}, {"0x61739EA2", K::Text}})
+        core.mExtraDefinitions.push_back(d);
+    second.mTexts.insert(second.mTexts.end(), {{"0xADC9658F", "samplecar_grip"}, {"0xB2F598CD", "samplecar_drift"},
+                                               {"0x790E34E3", "samplecar_drag"}, {"0x61739EA2", "samplecar_speed"}});
+    // Its score is the four events' sum. About a third place in each (750
+    // points) reaches the win threshold; the dominate threshold is more
+    // than three events can bring (a win with its undamaged bonus is 1250),
+    // so the day is raced to its end before a challenge's domination takes
+    // the player back to the map, and asks about a second place (950) in each.
+    second.mInts.insert(second.mInts.end(), {{"WinThreshold", 2800}, {"DominateThreshold", 3800}});
     GameplayCollectionSpec secondTier = Child("tier_sample_second", stringhash32("tier"), TemplateBinding::None);
     secondTier.mKey = 0xF4BBD847u;
     secondTier.mReferences = {{"Hubs", {second.mKey}, true}};

@@ -28,6 +28,10 @@ TRACK_CONFIG_000 = Harbour loop, clockwise
 Dart = Dart
 # A new profile's name until the player gives one.
 0x393CA814 = PLAYER
+# The movies' subtitles, by the labels their subtitle lists name (the boot's
+# bumper, which a race may play before its intro too).
+MOVIE_SUB_BUMPER_01 = Kerbline: street racing on the kerb
+MOVIE_SUB_BUMPER_02 = Start your engines
 # Option rows the front end's options and the pause menu's share.
 OPTION_VIBELIST = SOUNDTRACK
 OPTION_CREDITS = CREDITS
@@ -184,6 +188,14 @@ HUD_CAR_MATCHUP = {0:s} - {1:.0f} HP
 0xF276BB08 = CLASS A RESULTS
 0x3F70F7C9 = CLASS B RESULTS
 0xBE57A5A4 = HEAT {0:d} RESULTS
+# A drag racer's result in its pair: the race time, then the top speed.
+0x19C4712B = {0:s} @ {1:s}
+# A result in place of a figure, by how the racer left the race: crashed
+# out, its engine blown, disconnected, a false start.
+0x5ABE2E76 = CRASHED
+0xC1447D20 = ENGINE BLOWN
+0x6D83E1DC = DISCONNECTED
+0x6AA125C1 = FALSE START
 0x22040970 = {0:d}.
 0xF6630882 = CONTINUE
 0xB6CEF0C3 = Your car is totalled. Restart the race with a repair?

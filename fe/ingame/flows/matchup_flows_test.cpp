@@ -21,6 +21,8 @@
 #include "messages/message_system.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_postrace_packages.h"
+#include "tools/loc/loc_samples.h"
+#include "tools/loc/loc_writer.h"
 
 #include <string>
 #include <vector>
@@ -531,6 +533,43 @@ TEST_F(ShortMatchupTest, APackageWithFewerRowsBindsOnlyThose) {
     Screen* screen = PushScreen(FEEventMatchup::kDivided);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->CountSlots(), 5);
+}
+
+// The results' texts on the sample disc, in every sample language (a text
+// missing from the tables prints "???"): a drag pair's result, the race time
+// then the top speed, and the words in place of a figure, by how a racer
+// left the race.
+TEST(MatchupSampleTexts, EveryLanguageGivesADragResultAndEachWayOutOfTheRaceItsText) {
+    const struct {
+        const char* what;
+        u32 key;
+        std::vector<std::u16string> args; // in this order in the text
+    } cases[] = {
+        {"a drag racer's time and top speed", 0x19C4712B, {u"{0:s}", u"{1:s}"}},
+        {"crashed out", 0x5ABE2E76, {}},
+        {"engine blown", 0xC1447D20, {}},
+        {"disconnected", 0x6D83E1DC, {}},
+        {"false start", 0x6AA125C1, {}},
+        {"did not finish", 0xDBD14921, {}},
+    };
+    for (const kltools::SampleLanguage& language : kltools::SampleLanguages()) {
+        std::vector<kltools::LocText> texts;
+        std::string error;
+        ASSERT_TRUE(kltools::ParseLocSource(language.mGlobal, texts, error)) << error;
+        for (const auto& c : cases) {
+            const std::u16string* text = nullptr;
+            for (const kltools::LocText& t : texts)
+                if (t.mHash == c.key) text = &t.mText; // a later text of a key replaces the earlier
+            ASSERT_NE(text, nullptr) << language.mName << ": " << c.what;
+            EXPECT_FALSE(text->empty()) << language.mName << ": " << c.what;
+            size_t at = 0;
+            for (const std::u16string& arg : c.args) {
+                at = text->find(arg, at);
+                EXPECT_NE(at, std::u16string::npos) << language.mName << ": " << c.what;
+                if (at == std::u16string::npos) break;
+            }
+        }
+    }
 }
 
 } // namespace

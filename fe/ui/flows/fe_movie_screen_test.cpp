@@ -1,7 +1,9 @@
 // The movie screen and the movies flow over the sample disc's movie package:
-// the skip rules, the stored name, and what the screen's end brings back.
+// the skip rules, the stored name, what the screen's end brings back, and
+// the subtitles' objects the screens hold.
 #include "fe/ui/flows/fe_movie_screen.h"
 
+#include "fe/engine/fe_object_api.h"
 #include "fe/ui/fe_subtitler.h"
 #include "fe/ui/flows/flows_test_support.h"
 
@@ -30,6 +32,33 @@ TEST_F(SampleMovieTest, UntilThePlayerRunsInPackagesAMovieEndsAtOnce) {
     EXPECT_EQ(M().GetCurrentState(), FEManager::kStateMainMenu) << "the flow handed back by itself";
     EXPECT_EQ(ScreenOf<FEAnyMovieScreen>(FEAnyMovieScreen::kPackage), nullptr);
     EXPECT_FALSE(FEAnyMovieScreen::sIsMoviePlaying);
+}
+
+// What a subtitler looks for on the sample disc's movie screens: the text,
+// hidden until a line comes, and its box waiting off screen (top edge
+// 6,000); over a movie both stand in front of the picture.
+TEST_F(SampleMovieTest, TheMovieScreensHoldTheSubtitlesTextAndBoxReadyToShow) {
+    for (const char* package : {FEAnyMovieScreen::kPackage, FESubtitler::kPackage}) {
+        cFEng::Get().QueuePackagePush(package, 0);
+        Pump(1);
+        FEString* text = FE::String::FindString(package, FEHashUpper("SUBTITLES_TEXT"));
+        FEObject* box = FE::Object::FindObject(package, FEHashUpper("SUBTITLES_BACKING"));
+        ASSERT_NE(text, nullptr) << package;
+        ASSERT_NE(box, nullptr) << package;
+        EXPECT_TRUE(text->mFlags & FE::kFlagHidden) << package;
+        float x = 0.0f, top = 0.0f;
+        FE::Object::GetTopLeft(box, x, top);
+        EXPECT_FLOAT_EQ(top, 6000.0f) << package;
+        if (package == FEAnyMovieScreen::kPackage) {
+            FEObject* movie = FE::Object::FindObject(package, FEHashUpper("movie"));
+            ASSERT_NE(movie, nullptr);
+            EXPECT_LT(text->mData->Pos.z, movie->mData->Pos.z) << "the text over the picture";
+            EXPECT_LT(box->mData->Pos.z, movie->mData->Pos.z) << "the box over the picture";
+            EXPECT_LT(text->mData->Pos.z, box->mData->Pos.z) << "the text over its box";
+        }
+        cFEng::Get().QueuePackagePop(1);
+        Pump(1);
+    }
 }
 
 TEST_F(MovieTest, AMovieSkipsOnAcceptOnlyWhenTheFlowAllowsOrAfterFiveSeconds) {

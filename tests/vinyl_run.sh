@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Vinyls on the sample disc, from a first boot with the memory card on
+# (vinyl.pad): the car lot's car opens the customisation; visuals, vinyls:
+# without layers the vinyl choice opens on the stripe; its colour chooser
+# gives it the hue bar's red at full saturation and brightness; the
+# placement moves it a step and commits the layer; the blueprint is checked
+# out and leaving the garage saves the career. The pictures show the stripe
+# white on the car while it is chosen and red once coloured. A second boot on
+# that save (vinyl_again.pad) builds the sold car in the blueprint garage
+# with its red stripe, which the cars before it do not wear.
+# Usage: vinyl_run.sh KERBLINE WORKDIR DISC PAD AGAIN.pad
+set -u
+kerbline=$1
+work=$2/vinyl_run
+disc=$3
+pad=$4
+again_pad=$5
+rm -rf "$work"
+mkdir -p "$work/save"
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+# in_order LOG LINE...: the log holds lines matching each extended regex LINE
+# (whole lines), in that order.
+in_order() {
+  awk -v want="$(printf '%s\n' "${@:2}")" 'BEGIN { n = split(want, w, "\n"); i = 1 }
+    i <= n && $0 ~ ("^" w[i] "$") { ++i } END { exit !(i > n) }' "$1"
+}
+# The stripe's name hash; its first colour area at the rendering values of
+# the grid's first swatch (full saturation and brightness); placed one step
+# up from where the choice fitted it.
+stripe='fe: garage car: vinyl layer 0 faedb281, area 0 hue [0-9a-f]+ at saturation 255 brightness 255, placed at 0 -154'
+# Drawn only for the pictures read (4100 to 4600), from at least 50 frames
+# before the first: the rest runs as it would undrawn.
+"$kerbline" --headless --draw-frames 4050-4600 --disc "$disc" --save "$work/save" --pad-script "$pad" --trace-fe \
+  --set SkipCareerIntro=1 --set StartingCash=25000 --frames 5400 --screenshot-every 10 "$work/shots" \
+  >"$work/run.log" 2>&1 || fail "the vinyl run ended with $?:
+$(tail -n 20 "$work/run.log")"
+grep -q "PANIC" "$work/run.log" && fail "the vinyl run: $(grep -m3 PANIC "$work/run.log")"
+in_order "$work/run.log" 'fe: FECustomizeStateManager state 35' 'fe: push FEVinylSelect.fng 56' \
+  'fe: garage car: vinyl layer 0 faedb281, area 0 hue 00000000 at saturation 0 brightness 0, placed at 0 -153' \
+  'fe: push FEPaint.fng 58' \
+  'fe: garage car: vinyl layer 0 faedb281, area 0 hue [0-9a-f]+ at saturation 255 brightness 255, placed at 0 -153' \
+  'fe: push FeVinylModify.fng 60' "$stripe" 'fe: push FEVinylsLayerList.fng 55' 'fe: FECustomizeStateManager state 19' \
+  'fe: customise: checkout, cash [0-9]+ to [0-9]+' 'fe: push FECarsBlueprints.fng 1' "$stripe" \
+  'fe: FECustomizeStateManager state 74' 'fe: WiiFEMemcardAutoSaveStateManager state 0' \
+  || fail "the stripe was not chosen, coloured, placed, committed, checked out and saved:
+$(grep '^fe: ' "$work/run.log" | tail -n 40)"
+echo "vinyl run: the stripe was chosen, coloured red, placed and committed as the first layer"
+echo "vinyl run: the blueprint was checked out with it and the career saved"
+
+"$kerbline" --headless --draw-frames 1950-2400 --disc "$disc" --save "$work/save" --pad-script "$again_pad" --trace-fe \
+  --set SkipCareerIntro=1 --frames 2400 --screenshot-every 10 "$work/again_shots" >"$work/again.log" 2>&1 \
+  || fail "the second boot ended with $?:
+$(tail -n 20 "$work/again.log")"
+grep -q "PANIC" "$work/again.log" && fail "the second boot: $(grep -m3 PANIC "$work/again.log")"
+in_order "$work/again.log" 'fe: FECustomizeStateManager state 1' 'fe: push FECarsBlueprints.fng 1' "$stripe" \
+  || fail "the second boot's garage did not build the sold car with its saved stripe:
+$(grep '^fe: ' "$work/again.log" | tail -n 20)"
+echo "vinyl run: a second boot's garage builds the car with the same stripe"
+
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work" <<'PY' || fail "the pictures do not show the stripe"
+import os, sys
+sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])
+from png_rows import read_png
+def count(shots, frame, test):
+    width, height, channels, rows = read_png(os.path.join(sys.argv[1], shots, "frame_%06d.png" % frame))
+    sx, sy = width / 640.0, height / 480.0
+    # The car, above the screens' lower panel and right of their left column.
+    return sum(1 for y in range(0, 310, 2) for x in range(300, 640, 2)
+               if test(rows[int(y * sy)][int(x * sx) * channels:int(x * sx) * channels + 3]))
+# The bar's red at full saturation and brightness, which nothing else by the car wears.
+red = lambda v: v[0] > 170 and v[1] < 80 and v[2] < 80
+white = lambda v: min(v) > 200
+ok = True
+# The choice shows the car's rear with the stripe in its own white; the layer
+# list after the commit shows it from nearly the same place, in red.
+chosen_white, chosen_red = count("shots", 4100, white), count("shots", 4100, red)
+listed_white, listed_red = count("shots", 4600, white), count("shots", 4600, red)
+print("probe: chosen, white %d red %d; committed, white %d red %d" % (chosen_white, chosen_red, listed_white, listed_red))
+ok = ok and chosen_white > 200 and chosen_red == 0 and listed_red > 200 and listed_white * 2 < chosen_white
+print("probe: " + ("the stripe is white when chosen and red on the body once coloured" if ok else "FAILED"))
+# The second boot: the fifth car stands bare; the sixth, the one sold, wears red.
+before = count("again_shots", 2040, red)
+after = max(count("again_shots", f, red) for f in range(2200, 2401, 20))
+print("probe: second boot, the fifth car's red %d, the sixth car's most %d" % (before, after))
+again = before == 0 and after > 200
+print("probe: " + ("the second boot's garage car wears the red stripe" if again else "FAILED"))
+sys.exit(0 if ok and again else 1)
+PY
+echo "vinyl run: passed"

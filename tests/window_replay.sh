@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A run in a window (a virtual X server), paced by the field rate, replays
+# off screen: the boot and its movies, the splash's profile notices and the
+# main menu under career_walk.pad's first presses, captured in the window; the
+# capture, replayed headless on an empty save directory, gives every frame's
+# checksums again. What differs between a window and off-screen drawing (the
+# wall clock, the swap's pacing, the window's events) must stay out of the
+# game's state.
+# Usage: window_replay.sh XVFB_RUN KERBLINE DISC WORKDIR PADSCRIPT
+set -u
+xvfb=$1
+kerbline=$2
+disc=$3
+work=$4/window_replay
+pad=$5
+rm -rf "$work"
+mkdir -p "$work/save" "$work/save_replay" "$work/shots"
+frames=2400
+# SDL's X11 libraries are unloaded before LeakSanitizer looks, so their
+# allocations cannot be told from the program's: leaks are not checked in the window.
+ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 "$xvfb" -a -s "-screen 0 800x600x24" \
+  "$kerbline" --disc "$disc" --save "$work/save" --frames $frames --trace-fe --trace-speech --pad-script "$pad" \
+  --capture "$work/one.jlg" --screenshot-every 900 "$work/shots" >"$work/out.log" 2>&1
+echo "window status=$?"
+grep -m1 "^display: window, " "$work/out.log"
+grep -m1 "^fe: push FeMainMenu.fng" "$work/out.log"
+grep -m1 "^display: [0-9]* frames shown" "$work/out.log"
+"$kerbline" --headless --disc "$disc" --save "$work/save_replay" --trace-speech --replay "$work/one.jlg" \
+  >"$work/replay.log" 2>&1
+echo "replay status=$?"
+grep "checksums" "$work/out.log" >"$work/run.sums"
+grep "checksums" "$work/replay.log" >"$work/replay.sums"
+a=$(grep "^frames:" "$work/out.log")
+b=$(grep "^frames:" "$work/replay.log")
+echo "window: $a"
+if [ "$(wc -l <"$work/run.sums")" -eq "$frames" ] && cmp -s "$work/run.sums" "$work/replay.sums" && [ -n "$a" ] && [ "$a" = "$b" ]; then
+  echo "replay: every frame in step"
+else
+  echo "replay: out of step"
+fi
