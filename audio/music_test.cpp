@@ -12,6 +12,7 @@
 #include "messages/message_ports.h"
 #include "messages/message_system.h"
 #include "messages/messages_test_util.h"
+#include "tools/snd/mixmap_writer.h"
 #include "tools/snd/wsd_map_writer.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +320,52 @@ TEST_F(MusicObject, TheGainIsTheMixOutputInHundredthsAsAFloat) {
     }
 }
 
+// A song's progress report is the moment its banner shows: the chosen
+// song's title, artist and album keys (its name key with "_TITLE",
+// "_ARTIST" and "_ALBUM"), and its track id as the song now playing. The
+// score's report shows nothing.
+TEST_F(MusicObject, ASongUnderWayQueuesItsNowPlayingBannerAndTheScoreNone) {
+    static u32 sKeys[3];
+    static int sBanners;
+    sBanners = 0;
+    gMusicGameCalls.mQueueChyron = [](u32 title, u32 artist, u32 album) {
+        sKeys[0] = title, sKeys[1] = artist, sKeys[2] = album;
+        ++sBanners;
+    };
+    gTheDALManager.ServeInt(SFXObj_Music::kOptionCurrentSong, 0);
+    const u32 callback = mMusic->GetParms().mCallbackID;
+    // The front end's score first: its report is dropped.
+    gTheDALManager.ServeFloat(SFXObj_Music::kOptionFEMusic, 0.0f);
+    mMusic->SetState(SFXObj_Music::kStateFrontEnd);
+    mMusic->UpdateParams(0.016f);
+    ASSERT_EQ(mMusic->GetMode(), SFXObj_Music::kModeScore);
+    SFXCTL_Music::SongProgressCallback(callback, 1);
+    mMusic->ProcessUpdate();
+    EXPECT_EQ(sBanners, 0);
+    EXPECT_EQ(mMusic->GetParms().mSongProgress, 0) << "the report is spent";
+    // Then a song the jukebox chose.
+    gTheDALManager.ServeFloat(SFXObj_Music::kOptionFEMusic, 1.0f);
+    MControlWayscore(true, 0, 0, 0).Send(Verude::kPortWayscore5);
+    ASSERT_EQ(mMusic->GetMode(), SFXObj_Music::kModeLicensed);
+    const u32 track = mMusic->GetCurrentEvent() == kSongEvents[0] ? 0x21 : 0x22;
+    SFXCTL_Music::SongProgressCallback(callback + 1, 1);
+    mMusic->ProcessUpdate();
+    EXPECT_EQ(sBanners, 0) << "another project's report";
+    SFXCTL_Music::SongProgressCallback(callback, 1);
+    mMusic->ProcessUpdate();
+    ASSERT_EQ(sBanners, 1);
+    // Without a music collection the name key is the track id itself.
+    EXPECT_EQ(sKeys[0], bStringHash("_TITLE", track));
+    EXPECT_EQ(sKeys[1], bStringHash("_ARTIST", track));
+    EXPECT_EQ(sKeys[2], bStringHash("_ALBUM", track));
+    int playing = 0;
+    EXPECT_TRUE(gTheDALManager.GetInt(SFXObj_Music::kOptionCurrentSong, playing));
+    EXPECT_EQ(u32(playing), track);
+    EXPECT_FALSE(mMusic->IsChyronPending());
+    mMusic->ProcessUpdate();
+    EXPECT_EQ(sBanners, 1) << "one banner a report";
+}
+
 TEST_F(MusicObject, TheSameSeedChoosesTheSameSongs) {
     sSongs = {{0, 0x21, 2}, {1, 0x22, 2}, {2, 0x23, 2}, {3, 0x24, 2}, {4, 0x25, 2}};
     gMusicGameCalls.mSongEvent = [](u32 track, bool) { return 0x1000A00u | track; };
@@ -334,6 +381,71 @@ TEST_F(MusicObject, TheSameSeedChoosesTheSameSongs) {
     const std::vector<u32> first = choices();
     EXPECT_EQ(choices(), first);
     for (size_t i = 1; i < first.size(); ++i) EXPECT_NE(first[i], first[i - 1]) << "no song twice in a row";
+}
+
+// The sample disc's mix map in the front end: the main state's volume
+// controller reaches the music state's channel, so each music volume option
+// governs its own states' levels and the master option both.
+class MusicMix : public kltest::AudioSystemFixture {
+protected:
+    void SetUp() override {
+        AudioSystemFixture::SetUp();
+        ASSERT_TRUE(ProvideMusicClasses());
+        if (!Verude::System::mObj) {
+            EventSys::InitParameters p;
+            p.mAllocator = &MessagesTest::Allocator();
+            p.mBufferSizes[0] = p.mBufferSizes[1] = 16384;
+            p.mStartMessages = true;
+            EventSys::Init(&p);
+        }
+        const std::vector<uint8_t> map = kltools::BuildSampleMixMap(0);
+        ASSERT_FALSE(map.empty());
+        DiscFile("SOUND/MixMaps/MAPOUTPUTCIRCUIT.mxb", std::string(map.begin(), map.end()));
+        StartAudio();
+        LoadAemsFrontEnd(nullptr, nullptr);
+        ASSERT_NE(g_pSFXObj_Music, nullptr);
+    }
+    void TearDown() override {
+        gTheDALManager.UnserveAll();
+        // The map's links go before the states that hold them.
+        UnloadAemsFrontEnd();
+        AudioSystemFixture::TearDown();
+    }
+};
+
+TEST_F(MusicMix, EachMusicVolumeOptionSilencesItsOwnStatesLevels) {
+    // Output slots 0, 2 and 4 are the front end's states, 1 and 5 the game's.
+    const struct {
+        float mMaster, mFrontEnd, mInGame;
+        bool mFrontEndHeard, mInGameHeard;
+    } rows[] = {
+        {1.0f, 1.0f, 1.0f, true, true},
+        {1.0f, 0.0f, 1.0f, false, true},
+        {1.0f, 1.0f, 0.0f, true, false},
+        {0.0f, 1.0f, 1.0f, false, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.mMaster << " " << r.mFrontEnd << " " << r.mInGame);
+        gTheDALManager.ServeFloat(SFXObj_Music::kOptionMaster, r.mMaster);
+        gTheDALManager.ServeFloat(SFXObj_Music::kOptionFEMusic, r.mFrontEnd);
+        gTheDALManager.ServeFloat(SFXObj_Music::kOptionIGMusic, r.mInGame);
+        // The controller writes its inputs in one frame; the mix reads them in the next.
+        for (int frame = 0; frame < 3; ++frame) g_pUqXSound->Update(0.016f);
+        for (int slot : {0, 2, 4}) {
+            const int level = g_pSFXObj_Music->GetDMixOutput(slot, SndBase::kDMixVolume);
+            if (r.mFrontEndHeard) EXPECT_GT(level, 32000) << slot;
+            else EXPECT_LT(level, 8) << slot;
+        }
+        for (int slot : {1, 5}) {
+            const int level = g_pSFXObj_Music->GetDMixOutput(slot, SndBase::kDMixVolume);
+            if (r.mInGameHeard) EXPECT_GT(level, 32000) << slot;
+            else EXPECT_LT(level, 8) << slot;
+        }
+        // The front end's score, in state 1, is heard at the gain of its slot.
+        g_pSFXObj_Music->SetState(SFXObj_Music::kStateFrontEnd);
+        if (r.mFrontEndHeard) EXPECT_GT(g_pSFXObj_Music->MixGain(), 1.0f);
+        else EXPECT_EQ(g_pSFXObj_Music->MixGain(), 0.0f);
+    }
 }
 
 } // namespace

@@ -110,4 +110,6 @@ inline constexpr int kNitrousEnabled = 2030;
 inline constexpr int kRiredBreakerEnabled = 2031;
 inline constexpr int kEventIsOnline = 3036;
 inline constexpr int kAssistLevel = 5042; // also the AI's rubber-band mode (1 and 2 are used)
+inline constexpr int kFEMusicVolume = 5011; // the profile's, 0..1; 5012 is it times the master volume
+inline constexpr int kIGMusicVolume = 5013; // the profile's, 0..1; 5014 is it times the master volume
 } // namespace DALIds

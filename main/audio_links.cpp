@@ -1,10 +1,15 @@
 // The audio system wired to the game above it: the start of a new run of
 // gameplay when a race is prepared, the race mode that chooses the sound
-// game mode and the mix map, and when the engines may read their data.
+// game mode and the mix map, when the engines may read their data, and the
+// music's race questions and now-playing banner.
 #include "audio/game_audio.h"
 #include "audio/music.h"
 #include "audio/objects/car_sound_conn.h"
 #include "audio/sfx/engine_sfx.h"
+#include "fe/engine/localize.h"
+#include "fe/ui/fe_music_chyron.h"
+#include "gameplay/career/hub.h"
+#include "gameplay/career/kerbline_game.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
 #include "movie/movie_player.h"
@@ -37,6 +42,15 @@ const bool sInstalled = [] {
     // The music: its object and controller, and what it asks of the race.
     ProvideMusicClasses();
     gMusicGameCalls.mHasRaceStatus = [] { return GRaceStatus::fObj != nullptr; };
+    // A race day's race is in a hub: its music comes from its screens and
+    // stingers, not from the race's start as a single race's does. A body
+    // named none of the seven is still a hub's (7: no organisation's songs).
+    gMusicGameCalls.mHubOrganisation = [] {
+        const GHub* hub = GKerblineGame::mObj ? GKerblineGame::mObj->GetCurrentHub() : nullptr;
+        if (!hub) return -1;
+        const int org = hub->GetOrgBodyNumber();
+        return org >= 0 ? org : 7;
+    };
     gMusicGameCalls.mIsPracticeMode = [] { return GRaceStatus::fObj != nullptr && GRaceStatus::fObj->IsPracticeMode(); };
     gMusicGameCalls.mIsDDayRace = [] {
         GRaceParameters* race = GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetRaceParameters() : nullptr;
@@ -50,6 +64,12 @@ const bool sInstalled = [] {
     gMusicGameCalls.mIsPlayerCar = [](const void* simable) {
         const ISimable* s = ISimable::FindInstance(static_cast<HSIMABLE>(const_cast<void*>(simable)));
         return s != nullptr && s->IsPlayer();
+    };
+    // The now-playing banner: the song's title, artist and album in the
+    // current language (a key the tables lack reads as the default string).
+    gMusicGameCalls.mQueueChyron = [](u32 title, u32 artist, u32 album) {
+        FeMusicChyron::QueueChyronMessage(Localize::GetLocalizedString(title), Localize::GetLocalizedString(artist),
+                                          Localize::GetLocalizedString(album));
     };
     return true;
 }();

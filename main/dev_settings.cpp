@@ -27,6 +27,7 @@ char SkipFEPlayer3Car[kSkipFEPlayerCarSize] = "";
 char SkipFEPlayer4Car[kSkipFEPlayerCarSize] = "";
 int SkipFETransmissionSetup = -1;
 int SkipFEAssistLevel = -1;
+float SkipFEMusicVolume = -1.0f;
 char SkipFERaceID[kSkipFERaceIDSize] = "";
 char SkipFEAIStartMarker[kSkipFEAIStartMarkerSize] = "";
 // AIControlPlayerCar belongs to the human driver (ai/drivers/ai_human.cpp).
@@ -104,6 +105,7 @@ static SettingRegistration sDevSettings[] = {
     {"SkipFEPlayer4Car", SkipFEPlayer4Car, kSkipFEPlayerCarSize},
     {"SkipFETransmissionSetup", SkipFETransmissionSetup, -1, 2},
     {"SkipFEAssistLevel", SkipFEAssistLevel, -1, 2},
+    {"SkipFEMusicVolume", SkipFEMusicVolume, -1.0f, 1.0f},
 };
 
 const char* SkipFECarSettingOfPlayer(int player) {

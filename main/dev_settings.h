@@ -36,6 +36,10 @@ const char* SkipFECarSettingOfPlayer(int player);
 // what the profile holds.
 extern int SkipFETransmissionSetup;
 extern int SkipFEAssistLevel;
+// The front end's and the game's music volumes (data-access 5011 and 5013,
+// 0 silent to 1 full) the development race starts with; -1 leaves the
+// profile's, so a run that does not give it hears what the profile holds.
+extern float SkipFEMusicVolume;
 constexpr int kSkipFERaceIDSize = 64;
 extern char SkipFERaceID[kSkipFERaceIDSize]; // the race's event id; empty: the disc's first race
 // A track position marker's name: the development race's first AI car starts

@@ -150,7 +150,9 @@ TEST(RaceEngineTone, AnAICarIsHeardWithinItsHearingDistanceAndNotBeyond) {
                 EXPECT_EQ(c.mPitch, 4096) << "frame " << f;
             }
             if (c.mMetres < 60.0) {
-                EXPECT_GT(c.mLevel, 127 * 10 / 70) << "frame " << f << " at " << c.mMetres << " m";
+                // Under the profile's car volume, half by default (the mix
+                // hears the volume options): half of the distance's level.
+                EXPECT_GT(c.mLevel, 127 * 10 / 70 / 2) << "frame " << f << " at " << c.mMetres << " m";
                 ++heardNear;
             } else {
                 ++heardFar;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,13 +25,13 @@
 namespace heardmusic {
 
 // The loudest 20 ms of a tone over the left channel of a 16-bit stereo WAV
-// file (Hann-windowed, half-overlapped windows), and in how many windows it
-// reaches `level`.
+// file (Hann-windowed, half-overlapped windows) from `fromSecond` on, and in
+// how many windows it reaches `level`.
 struct ToneReading {
     double mPeak = 0.0;
     int mWindowsAbove = 0, mWindows = 0;
 };
-inline ToneReading ReadTone(const std::string& path, double hz, double level) {
+inline ToneReading ReadTone(const std::string& path, double hz, double level, double fromSecond = 0.0) {
     std::ifstream in(path, std::ios::binary);
     const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ToneReading r;
@@ -40,7 +41,7 @@ inline ToneReading ReadTone(const std::string& path, double hz, double level) {
     for (size_t i = 44; i + 3 < b.size(); i += 4) x.push_back(double(s16(u8(b[i]) | u8(b[i + 1]) << 8)));
     const size_t n = size_t(rate / 50);
     const double k = 2 * std::cos(2 * M_PI * hz / rate);
-    for (size_t at = 0; at + n <= x.size(); at += n / 2) {
+    for (size_t at = size_t(fromSecond * rate); at + n <= x.size(); at += n / 2) {
         double s1 = 0, s2 = 0;
         for (size_t i = 0; i < n; ++i) {
             const double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n - 1));
@@ -79,6 +80,18 @@ inline void RecordTheMainMenu(const std::string& wav, float musicVolume) {
         PlatformAudioAdvance(16, 1000);
     }
     ASSERT_TRUE(PlatformAudioClose());
+}
+
+// kerbline's development race, roaming the sample track, for `frames`
+// frames into `wav`, with the extra command-line words given.
+inline void RecordTheRoamingRace(const std::string& wav, int frames, const std::string& extra) {
+    const std::string dir = std::filesystem::path(wav).parent_path().string();
+    std::filesystem::create_directories(dir);
+    const std::string save = dir + "/save_" + std::filesystem::path(wav).stem().string();
+    std::filesystem::remove_all(save);
+    const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + save + " --skip-fe --frames " +
+                            std::to_string(frames) + " --audio-out " + wav + " " + extra + " > " + wav + ".log 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
 inline const double kMusicHz = kltools::kFamilyToneHz[int(kltools::SoundFamily::kMusic)];

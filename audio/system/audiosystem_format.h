@@ -70,8 +70,7 @@ inline constexpr uint32_t kAltEventID = stringhash32("AltEventID"); // uint32_t:
 inline constexpr uint32_t kNameKey = stringhash32("NameKey");       // uint32_t: the hash the title, artist and album keys extend
 // The sample music map's events (as the music object sends them: project
 // bits above the map's 24-bit ids): the front end's score, the in-game
-// score (not in the map yet) and the two licensed songs, which the jukebox
-// leaves out at first.
+// score and the two licensed songs, which the jukebox leaves out at first.
 inline constexpr uint32_t kSampleFrontEndScoreEvent = 0x163D4F3;
 inline constexpr uint32_t kSampleInGameScoreEvent = 0x1033159;
 inline constexpr uint32_t kSampleSongEvents[2] = {0x1000A01, 0x1000A02};

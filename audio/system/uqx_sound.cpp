@@ -2,6 +2,7 @@
 #include "audio/system/uqx_sound.h"
 
 #include "audio/mixer/mix_map.h"
+#include "audio/mixer/mixmap_format.h"
 
 #include "audio/system/csis_bindings.h"
 #include "audio/system/stitch_playback.h"
@@ -578,7 +579,13 @@ void UqXSound::SetCsisName(const SndBase* object) {
 }
 
 bool UqXSound::GameDMixImp::ConnectDMixIO(Velmoro::DMixIO* io) {
-    if (SndBase* o = mOwner->GetSndBase_Object(int(io->GetDMixID()))) o->SetDMixIOPtr(io);
+    // The mix map names a controller by its class 3 (011 in the top bits);
+    // the lookup knows controllers as kind 100. Looked up unchanged, no
+    // controller was ever linked: the volume options, pause and the sound
+    // groups the main state's controllers write never reached the mix.
+    u32 id = io->GetDMixID();
+    if (MixMapFormat::IdClassOf(id) == MixMapFormat::kClassSfxCtl) id = (id & 0x1FFFFFFFu) | SndID::kKindController0 << 29;
+    if (SndBase* o = mOwner->GetSndBase_Object(int(id))) o->SetDMixIOPtr(io);
     return true;
 }
 

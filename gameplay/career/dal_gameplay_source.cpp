@@ -75,10 +75,7 @@ public:
     bool HubIsDominated(DALHub_t h) override { return AsHub(h)->IsDominated(); }
     bool HubIsDominatedFirstTimeThisVisit(DALHub_t h) override { return AsHub(h)->IsDominatedFirstTime_ThisVisit(); }
     // The organising body's number; a body named otherwise is none of the seven.
-    int HubOrgBody(DALHub_t h) override {
-        const char* org = AsHub(h)->GetOrgBody();
-        return org && org[0] >= '0' && org[0] <= '6' && org[1] == '\0' ? org[0] - '0' : -1;
-    }
+    int HubOrgBody(DALHub_t h) override { return AsHub(h)->GetOrgBodyNumber(); }
     bool HubIsChallenge(DALHub_t h) override { return AsHub(h)->IsChallenge(); }
     bool HubRecordIsChallenge(DALHub_t h) override {
         return AsHub(h)->IsCustomHub() && AsHub(h)->GetCustomizationData().GetIsChallengeCustomHub();

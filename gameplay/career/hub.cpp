@@ -52,6 +52,11 @@ const char* GCareerElement::GetName() const {
     return name ? name : "";
 }
 
+int GHub::GetOrgBodyNumber() const {
+    const char* org = GetOrgBody();
+    return org[0] >= '0' && org[0] <= '6' && org[1] == '\0' ? org[0] - '0' : -1;
+}
+
 // ---- The writer --------------------------------------------------------------------
 
 void GHubWriter::LoadCustomizationData(const Gameplay::GHubRecord& record) {

@@ -133,6 +133,8 @@ public:
     u32 GetLocalizationNameHash() const;
     u32 GetRecordHolder() const;
     const char* GetOrgBody() const;
+    // The organising body's number, 0 to 6; -1 for a body named otherwise.
+    int GetOrgBodyNumber() const;
     int GetDifficultyLevel() const { return Value<s32>(HubKeys::kDifficultyLevel); }
     u32 GetRespawnMarker() const { return Value<u32>(HubKeys::kRespawnMarker); }
     int GetSelectedEventIndex() const { return mSelectedEventIndex; }

@@ -63,6 +63,11 @@ GRaceCustom* RaceStarter::HandleSkipFEOptions() {
     if (!SkipFE) return nullptr;
     // The development race without an id has the player's assists too.
     if (SkipFEAssistLevel >= 0) gTheDALManager.SetInt(DALIds::kAssistLevel, SkipFEAssistLevel, 0);
+    // The profile's volumes, which the mastered ones the music hears follow.
+    if (SkipFEMusicVolume >= 0.0f) {
+        gTheDALManager.SetFloat(DALIds::kFEMusicVolume, SkipFEMusicVolume);
+        gTheDALManager.SetFloat(DALIds::kIGMusicVolume, SkipFEMusicVolume);
+    }
     GRaceDatabase* db = GRaceDatabase::Get();
     if (!db || SkipFERaceID[0] == 0) return nullptr;
     if (!db->GetRaceFromHash(Attrib::StringHash32(SkipFERaceID)))

@@ -66,7 +66,8 @@ void StartSkipFERace();
 // With SkipFE and a SkipFERaceID: that race, shaped by the debug start
 // settings, made the race database's startup race. Null when nothing was made.
 // Writes SkipFEAssistLevel (when not negative) as player 1's assist level
-// first, whether or not a race is named.
+// and SkipFEMusicVolume (when not negative) as both music volumes first,
+// whether or not a race is named.
 GRaceCustom* HandleSkipFEOptions();
 // A development start's setup of the player with that settings index, before
 // the player's car is built: SkipFETransmissionSetup (when not negative) as

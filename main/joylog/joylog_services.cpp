@@ -221,6 +221,8 @@ void JoylogConfigItems() {
     ConfigInt("EmergencySaveMemory", EmergencySaveMemory);
     ConfigInt("SkipFETransmissionSetup", SkipFETransmissionSetup);
     ConfigInt("SkipFEAssistLevel", SkipFEAssistLevel);
+    // The music's volumes: a replay hears the music the capture did.
+    ConfigFloat("SkipFEMusicVolume", SkipFEMusicVolume);
     ConfigBool("SkipFEDemo", SkipFEDemo); // which pause menu the run has
     ConfigBool("HubAfterRaceDay", HubAfterRaceDay); // where a race-day race returns to
     // A career begun past its introduction is given its starter cars: without

@@ -17,7 +17,7 @@ void WriteJoylogFileHeader();
 // The recorded development settings, in the header's order. A replay sets
 // these and nothing else.
 void JoylogConfigItems();
-constexpr int kJoylogConfigItems = 32; // number settings, each one 4-byte entry
+constexpr int kJoylogConfigItems = 33; // number settings, each one 4-byte entry
 constexpr int kJoylogConfigTexts = 9;  // then the text settings (the race id, the players' cars, the turbo sound, the screens, the flash's stop, the intro's movie)
 // The settings the header records, by name (SkipMovies twice in the items, once here).
 inline constexpr const char* kJoylogHeaderSettings[] = {
@@ -25,7 +25,8 @@ inline constexpr const char* kJoylogHeaderSettings[] = {
     "SkipFEPracticeMode", "SkipFERaceType", "SkipFEMaxCops", "SkipFEHelicopter", "SkipFETrafficDensity",
     "SkipFETrafficOncoming", "SkipFEDifficulty", "SkipFEBootFlow", "ShowStrapNotice", "IsSoundEnabled", "IsAudioStreamingEnabled",
     "IsSpeechEnabled", "IsNISAudioEnabled", "SCSoundMode", "SkipMovies", "IsMemcardEnabled", "UnlockAllThings",
-    "EmergencySaveMemory", "SkipFETransmissionSetup", "SkipFEAssistLevel", "SkipFEDemo", "HubAfterRaceDay", "ForceSubtitles", "SkipFERaceID", "SkipFEPlayerCar",
+    "EmergencySaveMemory", "SkipFETransmissionSetup", "SkipFEAssistLevel", "SkipFEMusicVolume", "SkipFEDemo", "HubAfterRaceDay",
+    "ForceSubtitles", "SkipFERaceID", "SkipFEPlayerCar",
     "SkipFEPlayer2Car", "SkipFEPlayer3Car", "SkipFEPlayer4Car", "SkipFETurboSFX", "SkipFENumPlayerScreens",
     "NandStopAfterSector", "RaceIntroPreMovie"};
 

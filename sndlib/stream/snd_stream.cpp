@@ -142,7 +142,16 @@ void ApplyAzimuths(SNDSTREAMCHANNEL& s) {
 // ---- starting and stopping ----
 
 void StartStream(SNDSTREAMCHANNEL& s) {
+    // A voice starts at its options' volume and ramps to its slot's level
+    // over its first audio frame: from full, a stream set silent before it
+    // started would sound for that ramp. It starts at its loudest slot's level.
+    float loudest = 0.0f;
+    for (const Snd::StreamSourceChannelState& c : s.mSlots) loudest = c.mLevel > loudest ? c.mLevel : loudest;
+    const u8 volume = s.mOpts.mVolume;
+    const int start = SNDI_clipint32(int(loudest * 127.0f + 0.999f), 0, 127);
+    if (start < volume) s.mOpts.mVolume = u8(start);
     int h = SNDPKTPLAY_start(s.mPlayer, &s.mFormat, &s.mAttr, &s.mOpts);
+    s.mOpts.mVolume = volume;
     s.mVoice = h >= 0 ? h : -1;
     if (h < 0) {
         s.mState = 0;

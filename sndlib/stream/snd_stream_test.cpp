@@ -312,6 +312,34 @@ TEST_F(SndStreams, RequestIdsLevelsAndMultipliers) {
     EXPECT_EQ(SNDSTRM_destroy(s1), -8);
 }
 
+// A level set before the stream starts is heard from its first sample: a
+// stream set silent makes no blip as it starts, and a quiet one does not
+// start loud and ramp down.
+TEST_F(SndStreams, ALevelSetBeforeTheStartIsHeardFromTheFirstSample) {
+    std::vector<u8> a = WriteStream({Tone(1000, 32000, 4800)});
+    int fullSteady = 0;
+    for (int volume : {127, 32, 0}) { // 0..127, set before the first request plays
+        SCOPED_TRACE(volume);
+        const int s = Make();
+        ASSERT_EQ(SNDSTRM_autovol(s, 0, volume), 0);
+        ASSERT_GE(SNDSTRM_queuemem(s, 0, a.data(), 0), 0);
+        const std::vector<FrameMeasure> f = Run(30);
+        size_t first = 0;
+        while (first < f.size() && f[first].mPeak == 0) ++first;
+        if (volume == 0) {
+            EXPECT_EQ(first, f.size()) << "nothing sounds";
+        } else {
+            ASSERT_LT(first + 10, f.size());
+            const int steady = f[first + 10].mPeak;
+            if (volume == 127) fullSteady = steady;
+            EXPECT_NEAR(steady, fullSteady * volume / 127, fullSteady / 50);
+            EXPECT_LE(f[first].mPeak, steady + steady / 50) << "the first frame is no louder than the level";
+        }
+        SNDSTRM_destroy(s);
+        Run(3); // the stopped voice's de-click fade
+    }
+}
+
 // Two XA channels: channel 0 on the left speaker slot, channel 1 on the right.
 TEST_F(SndStreams, TwoChannelsPlayOnTheLeftAndRightSlots) {
     int s = Make();

@@ -73,8 +73,12 @@ std::vector<SampleWorldHandler> SampleWorldHandlers() {
          function("freeroam_startline_exit") + mine +
              "Debug.Print(\"world script: the player's car left the start line after \" .. (vars.inside or 0) .. "
              "\" inside reports\") end end"},
+        // The roaming world has no race start to give the music its racing
+        // state; the match-up screen's channel, which only scripts reach,
+        // gives it: the in-game music plays while the player roams.
         {"freeroam_roaming", "MNotifyRoamStarted",
-         function("freeroam_roaming") + "Debug.Print(\"world script: the race status roams\") end"},
+         function("freeroam_roaming") + "Debug.Print(\"world script: the race status roams\"); "
+                                        "MControlWayscore(\"MatchupScreen\", false, 0, 0, 0) end"},
     };
 }
 

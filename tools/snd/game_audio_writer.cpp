@@ -542,11 +542,8 @@ std::vector<uint8_t> BuildSampleMusicMap() {
     auto play = [](uint32_t event, int node) {
         return WsdEvent{event & 0xFFFFFFu, 0, false, 0, {WsdActionOf(1u, 4, 0, 0, uint32_t(node) << 16 | 0xFF00)}};
     };
-    // The in-game score's segments are in the map but its event is not yet:
-    // played in the career race, its stream moves the race's other reads so
-    // that one squeal probe reads a tenth of a decibel over its bound.
-    m.mEvents = {play(MusicKeys::kSampleFrontEndScoreEvent, 0), play(MusicKeys::kSampleSongEvents[0], 3),
-                 play(MusicKeys::kSampleSongEvents[1], 4)};
+    m.mEvents = {play(MusicKeys::kSampleFrontEndScoreEvent, 0), play(MusicKeys::kSampleInGameScoreEvent, 1),
+                 play(MusicKeys::kSampleSongEvents[0], 3), play(MusicKeys::kSampleSongEvents[1], 4)};
     m.mNamed = {{"trackid", 0}, {"orgid", 0}};
     return WriteWsdMap(m);
 }

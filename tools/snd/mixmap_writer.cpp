@@ -226,7 +226,8 @@ master 0x40000030 0 0 0:0 0x00000001 0x00000003   # common sounds
 master 0x40000040 0 0 0:0 0x00000001              # the cut-scene stream
 master 0x40000060 0 0 0:0,1:0,2:0 0x00000001      # front-end HUD: the common and the front-end menu players' levels
 state 1
-master 0x40010000 0 0 0:0,1:0,2:0,4:0,5:0 0x00000005 0x00000006   # the music's levels by state and mode, under both music volumes
+master 0x40010000 0 0 0:0,2:0,4:0 0x00000005   # the music's levels in the front end's states, under its music volume
+master 0x40010000 0 0 1:0,5:0 0x00000006       # and in game (songs and stingers, the score), under the in-game one
 state 2
 master 0x40020020 0 0 0:0,2:0,3:0 0x00000000 0x00000002   # the player car's engine: car volume, pause
 master 0x400200E0 0 0 1:0 0x00000001 0x00000002            # its pre-collision woosh: effects volume, pause
