@@ -4,6 +4,7 @@
 #include "audio/sfx/nitrous_induction_sfx.h"
 
 #include "audio/controllers/car_controllers.h"
+#include "audio/sfx/engine_audio_keys.h"
 #include "audio/sfx/car_sfx_test_support.h"
 #include "sim/iface/nis_test_support.h"
 
@@ -32,8 +33,8 @@ protected:
         CARSFX_Nitrous::sReadAttributes = [](const SndBase&) { return sInductionAttributes; };
         mSavedEnabled = IsSoundEnabled;
         IsSoundEnabled = 1;
-        mNitrousModules = std::make_unique<kltest::SampleModules>(0, "MAIN_AEMS.abk");
-        mBlowerModules = std::make_unique<kltest::SampleModules>(5, "INDUCTION.abk");
+        mNitrousModules = std::make_unique<kltest::SampleModules>(0, CarExtraSoundKeys::kSampleNosBank);
+        mBlowerModules = std::make_unique<kltest::SampleModules>(5, CarExtraSoundKeys::kSampleTurboBank);
     }
     void TearDown() override {
         mPlayers.ExitWorld(); // the objects release their instances before the modules go
