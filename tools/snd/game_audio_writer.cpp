@@ -91,7 +91,7 @@ constexpr LongMap kLongMaps[] = {
     {"FX_NITROUS", -1, 1, 2, -1, 9, 3, 1, {}, true},
     {"FX_PURGE", 3, 0, 1, -1, 8, 0, 1, {}},
     // Dry_Blow, its level following the spool (full from a quarter of it).
-    {"FX_BLOWER", -1, 1, 12, 4, 24, 15, 8192, {}},
+    {"FX_BLOWER", -1, 1, 12, -1, 24, 15, 8192, {}},
     // Dry_DMG; the radiator's heard only while it fails (Rad).
     {"FX_DAMAGE", -1, 1, 3, 5, 11, 1, 1, {}},
     {"FX_RAD", -1, 1, 3, 5, 8, 7, 1, {}},
