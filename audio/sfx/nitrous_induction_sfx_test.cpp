@@ -189,6 +189,29 @@ TEST_F(NitrousInductionSound, TheBlowersDryLevelIsItsMixOutputScaledByItsVolume)
     EXPECT_EQ(mInduction->GetBlower(), nullptr) << "a car without its turbo sound any more";
 }
 
+// The nitrous and blower banks wait, as the drivetrain's do, until every
+// listed car's sound is in: asked for at the attach they would hold the
+// other cars' first sounds back.
+TEST_F(NitrousInductionSound, TheNitrousAndBlowerBanksWaitForEveryCarsSound) {
+    Start(mPlayers);
+    const auto saved = CARSFX_EngineBase::sLoadsHeld;
+    CARSFX_EngineBase::sLoadsHeld = nullptr;
+    UqX_CarState other;
+    ASSERT_TRUE(other.Register());
+    mNitrous->SetupLoadData();
+    mInduction->SetupLoadData();
+    for (const bool loaded : {false, true}) {
+        other.mLoaded = loaded;
+        mNitrous->ProcessUpdate();
+        mInduction->ProcessUpdate();
+        EXPECT_EQ(mNitrous->IsLoadHeld(), !loaded) << "other car loaded " << loaded;
+        EXPECT_EQ(mInduction->IsLoadHeld(), !loaded) << "other car loaded " << loaded;
+    }
+    EXPECT_EQ(mInduction->GetBlowerId(), 7) << "the blower bank was asked for once the hold let it go";
+    other.Unregister();
+    CARSFX_EngineBase::sLoadsHeld = saved;
+}
+
 TEST(BlowerId, TheTwoCharactersBeforeTheEndingAndZeroForAShortName) {
     struct Case {
         const char* mName;
