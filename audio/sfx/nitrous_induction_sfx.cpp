@@ -136,9 +136,24 @@ void CARSFX_Nitrous::AttachController(SFXCTL* c) {
     if (c && c->GetIndex() == 5) mCarPos = c;
 }
 
+// The nitrous bank comes last of a car's banks: beyond the common hold it
+// waits until the sound data in flight is in, then for the race to be under
+// way. Read beside the others it kept them pending the longer, and a race
+// entered from the front end, which waits for them before its music moves
+// on, started a frame late.
+bool CARSFX_Nitrous::BankHeld() {
+    if (mHold.Held()) {
+        mUpdatesFree = 0;
+        return true;
+    }
+    if (gAEMSMgr && (gAEMSMgr->AreResourceLoadsPending() || gAEMSMgr->GetNumRequests() > 0)) return true;
+    return ++mUpdatesFree <= kBankDelayUpdates;
+}
+
 void CARSFX_Nitrous::SetupLoadData() {
     mHold.Restart();
-    mLoadHeld = mHold.Held();
+    mUpdatesFree = 0;
+    mLoadHeld = BankHeld();
     if (!mLoadHeld) RequestBank();
 }
 
@@ -208,7 +223,7 @@ void CARSFX_Nitrous::PlayPurge() {
 }
 
 void CARSFX_Nitrous::ProcessUpdate() {
-    if (mLoadHeld && !mHold.Held()) {
+    if (mLoadHeld && !BankHeld()) {
         mLoadHeld = false;
         RequestBank();
     }

@@ -73,7 +73,9 @@ public:
     void Stop();
     void PlayPurge();
     void Detach() override { mLoadHeld = false; }
-    // The nitrous bank's request waits as CarBankHold says.
+    // Updates the nitrous bank waits once the other sound data is in (10 s at 60 a second).
+    static constexpr int kBankDelayUpdates = 600;
+    // The nitrous bank's request waits as CarBankHold says, then for the sound data in flight and the delay.
     bool IsLoadHeld() const { return mLoadHeld; }
 
     bool IsReady() const { return mReady; }
@@ -88,6 +90,7 @@ public:
 private:
     void ReleaseNitrous();
     void RequestBank();
+    bool BankHeld();
     Csis::FX_NITROUS* mNitrous = nullptr; // owned; null when not playing
     Csis::FX_PURGE* mPurge = nullptr;     // owned; null when not playing
     int mPlayState = 0;                   // 0 idle, 1 nitrous playing
@@ -96,6 +99,7 @@ private:
     bool mReady = false;
     bool mLoadHeld = false;
     CarBankHold mHold;
+    int mUpdatesFree = 0; // since the common hold let go with nothing in flight
 };
 
 class SFXOBJ_Induction : public CARSFX {

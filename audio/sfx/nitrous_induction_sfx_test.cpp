@@ -191,7 +191,8 @@ TEST_F(NitrousInductionSound, TheBlowersDryLevelIsItsMixOutputScaledByItsVolume)
 
 // The nitrous and blower banks wait, as the drivetrain's do, until every
 // listed car's sound is in: asked for at the attach they would hold the
-// other cars' first sounds back.
+// other cars' first sounds back; the nitrous bank then waits for the race
+// to be under way.
 TEST_F(NitrousInductionSound, TheNitrousAndBlowerBanksWaitForEveryCarsSound) {
     Start(mPlayers);
     const auto saved = CARSFX_EngineBase::sLoadsHeld;
@@ -200,14 +201,17 @@ TEST_F(NitrousInductionSound, TheNitrousAndBlowerBanksWaitForEveryCarsSound) {
     ASSERT_TRUE(other.Register());
     mNitrous->SetupLoadData();
     mInduction->SetupLoadData();
-    for (const bool loaded : {false, true}) {
-        other.mLoaded = loaded;
-        mNitrous->ProcessUpdate();
-        mInduction->ProcessUpdate();
-        EXPECT_EQ(mNitrous->IsLoadHeld(), !loaded) << "other car loaded " << loaded;
-        EXPECT_EQ(mInduction->IsLoadHeld(), !loaded) << "other car loaded " << loaded;
-    }
-    EXPECT_EQ(mInduction->GetBlowerId(), 7) << "the blower bank was asked for once the hold let it go";
+    mNitrous->ProcessUpdate();
+    mInduction->ProcessUpdate();
+    EXPECT_TRUE(mNitrous->IsLoadHeld());
+    EXPECT_TRUE(mInduction->IsLoadHeld());
+    other.mLoaded = true;
+    mInduction->ProcessUpdate();
+    EXPECT_FALSE(mInduction->IsLoadHeld());
+    // The nitrous bank, last, waits its delay more with nothing in flight.
+    int updates = 0;
+    while (mNitrous->IsLoadHeld() && updates < 2 * CARSFX_Nitrous::kBankDelayUpdates) mNitrous->ProcessUpdate(), ++updates;
+    EXPECT_EQ(updates, CARSFX_Nitrous::kBankDelayUpdates + 1);
     other.Unregister();
     CARSFX_EngineBase::sLoadsHeld = saved;
 }

@@ -322,7 +322,7 @@ void AddSampleCarAudio(VaultWriter& v) {
     AddSampleEngineAudio(v);
     AddSampleTurboSFX(v);
     AddSampleNosSFX(v);
-    AddSampleEngineDamage(v);
+    if (kSampleEngineDamage) AddSampleEngineDamage(v);
     AttribClassSpec c;
     c.mKey = kCarAudioClass;
     c.mLayoutSize = kLayoutSize;
