@@ -7,8 +7,11 @@
 // its line; the race script's audio flag goes on as the race finishes; and a
 // captured run replays to the same sound and the same reflections.
 #include "tests/heard_race.h"
+#include "tests/heard_tyres.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -31,6 +34,7 @@ struct SoundEventsRun {
     std::map<long, std::pair<double, double>> mPlayerAt; // frame -> the player car's x, y (cm, render space)
     std::vector<std::pair<long, int>> mRoadNoise;        // frame, the road-noise switch from then (non-zero: silenced)
     long mSceneSpeech = 0;                               // the frame the announcer was given the scene's line; 0: never
+    std::set<long> mPlayerNitrous;                       // the frames the player car's nitrous is engaged in
 };
 
 SoundEventsRun ReadRun(HeardRun heard) {
@@ -45,6 +49,11 @@ SoundEventsRun ReadRun(HeardRun heard) {
         int a = 0;
         unsigned states = 0;
         double x = 0.0, y = 0.0;
+        int car0 = 0; // past "car 0: " when the line is the player car's
+        if (std::sscanf(line, "audio: frame %ld car 0: %n", &frame, &car0) == 1 && car0 > 0) {
+            const char* nitrous = std::strstr(line, "; nitrous ");
+            if (nitrous && std::atoi(nitrous + 10) != 0) run.mPlayerNitrous.insert(frame);
+        }
         if (std::sscanf(line, "audio: frame %ld car sound data committed by its event (%*d so far), %d car sound connections",
                         &frame, &a) == 2)
             run.mCommits.push_back({frame, a});
@@ -215,6 +224,40 @@ TEST(SoundEventsHeard, TheRacesAudioFlagGoesOnAsTheRaceFinishes) {
     }
     ASSERT_GT(on, 0) << "the flag never went on";
     EXPECT_LE(on, finish + 1) << "the flag's event waited";
+}
+
+// The player car's AI burns its nitrous once in the race: the nitrous bank's
+// hiss (its own tone) sounds from the frame after the burn starts to its
+// last, 12 dB under the engine, and nowhere else, its stop ending it with
+// the burn.
+TEST(SoundEventsHeard, EachNitrousBurnOfThePlayersCarHissesWhileItLasts) {
+    const SoundEventsRun& run = WholeRace();
+    ASSERT_FALSE(run.mPlayerNitrous.empty()) << "the player car never burned its nitrous";
+    std::map<long, unsigned long long> audio; // frame -> audio frames rendered by its end
+    for (const TraceFrame& f : run.mHeard.mTrace) audio[f.mFrame] = f.mAudio;
+    const double hiss = kltools::kFamilyToneHz[int(kltools::SoundFamily::kNitrous)];
+    // The hiss of frames [from, to), dBFS; 0 dBFS where the trace has no such frames.
+    const auto level = [&](long from, long to) {
+        if (!audio.count(from) || !audio.count(to)) return 0.0;
+        return Dbfs(Amplitude(run.mHeard, kFrameSamples * audio[from], kFrameSamples * audio[to], hiss));
+    };
+    // The burns: runs of engaged frames.
+    std::vector<std::pair<long, long>> burns; // first, last
+    for (long f : run.mPlayerNitrous) {
+        if (!burns.empty() && burns.back().second == f - 1) burns.back().second = f;
+        else burns.push_back({f, f});
+    }
+    for (const auto& [first, last] : burns) {
+        ASSERT_GE(last - first, 30) << "a burn shorter than the bottle's 3 s, from frame " << first;
+        // Each tenth of a second inside the burn hears the hiss.
+        for (long f = first + 2; f + 5 <= last; f += 5)
+            EXPECT_GT(level(f, f + 5), -40.0) << "the burn from frame " << first << " is silent about frame " << f;
+        // A second either side stays below the mix: the hiss waits for the burn and stops with it.
+        EXPECT_LT(level(first - 50, first), -70.0) << "a hiss before the burn from frame " << first;
+        EXPECT_LT(level(last + 3, last + 53), -70.0) << "a hiss after the burn ending on frame " << last;
+    }
+    // Nor is it heard away from every burn: the race's stretch before the first.
+    EXPECT_LT(level(burns.front().first / 2, burns.front().first - 50), -70.0);
 }
 
 // The stretch from the load through the first lap's sharpest bend, captured

@@ -117,7 +117,10 @@ bool UpdateCustomizations(UqX_CarState& car, const Attrib::Collection* pvehicle)
             Choose(car.mTurboSFX, *ref);
         }
     }
-    if (!upgradedNos && vehicle.IsValid() && vehicle.Contains(Keys::NOS))
+    // The car has nitrous when its NOS reference names a collection, its own
+    // or one its vehicle inherits (the race's cars are children of their model's).
+    const Attrib::RefSpec* nos = vehicle.IsValid() ? RefAt(vehicle, Keys::NOS) : nullptr;
+    if (!upgradedNos && nos && nos->GetCollection())
         Choose(car.mNOSFX, Attrib::RefSpec(kNosFXClass, Attrib::StringToKey("default")));
     // The shift pattern is the caraudio's first reference, the engine audio the one after it.
     const Attrib::Collection* audio = car.mCarAudio ? car.mCarAudio->GetConstCollection() : nullptr;

@@ -225,7 +225,10 @@ TEST_F(CarAudioAttributes, TheSampleCarSoundsWithItsOwnCarAudioAndACarWithoutOne
         EXPECT_FLOAT_EQ(car.mRedlineRPM, v.GetLayout().RED_LINE);
         EXPECT_FLOAT_EQ(car.mMinRPM, v.GetLayout().IDLE_RPM);
         EXPECT_GT(car.mMaxTorque, 0.0f);
-        EXPECT_EQ(car.mNOSFX, nullptr) << "nitrous, but the disc has no nitrous sounds to name";
+        // The sample car's nitrous (its vehicle's NOS) sounds from the default nitrous collection.
+        ASSERT_NE(car.mNOSFX, nullptr);
+        EXPECT_EQ(car.mNOSFX->GetClass(), 0x3DBAB0BBu);
+        EXPECT_EQ(car.mNOSFX->GetCollection(), stringhash32("default"));
     }
     UqX_CarState traffic;
     EXPECT_FALSE(UpdateCustomizations(traffic, PVehicle(kltools::kSampleTrafficCarName)));

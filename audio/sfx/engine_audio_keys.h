@@ -62,4 +62,13 @@ inline constexpr uint32_t kTurboBank = stringhash32("TurboBank");         // str
 inline constexpr uint32_t kFlutterAmp = stringhash32("FlutterAmp");       // signed 32-bit
 inline constexpr uint32_t kFlutterPeriod = stringhash32("FlutterPeriod"); // signed 32-bit
 inline constexpr uint32_t kBlowerVolume = stringhash32("Volume");         // 2 signed 32-bit
+inline constexpr uint32_t kNosClass = 0x3DBAB0BBu; // "nosfx", the key the car audio state names
+inline constexpr uint32_t kEngineDamageClass = stringhash32("enginedamage");
+// The sample disc's banks: the nitrous ("sound\NOS\"), the sample car's
+// blower ("sound\Blower\", blower id 7), the engine damage's two and the
+// radiator's one ("sound\Damage\").
+inline constexpr const char* kSampleNosBank = "NOS_01.abk";
+inline constexpr const char* kSampleTurboBank = "BLOWER_07.abk";
+inline constexpr const char* kSampleDamageBanks[2] = {"ENGDMG_01.abk", "ENGDMG_02.abk"};
+inline constexpr const char* kSampleRadBanks[1] = {"RADDMG_01.abk"};
 } // namespace CarExtraSoundKeys

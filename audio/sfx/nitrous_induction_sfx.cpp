@@ -136,7 +136,28 @@ void CARSFX_Nitrous::AttachController(SFXCTL* c) {
     if (c && c->GetIndex() == 5) mCarPos = c;
 }
 
+// The nitrous bank comes last of a car's banks: beyond the common hold it
+// waits until the sound data in flight is in, then for the race to be under
+// way. Read beside the others it kept them pending the longer, and a race
+// entered from the front end, which waits for them before its music moves
+// on, started a frame late.
+bool CARSFX_Nitrous::BankHeld() {
+    if (mHold.Held()) {
+        mUpdatesFree = 0;
+        return true;
+    }
+    if (gAEMSMgr && (gAEMSMgr->AreResourceLoadsPending() || gAEMSMgr->GetNumRequests() > 0)) return true;
+    return ++mUpdatesFree <= kBankDelayUpdates;
+}
+
 void CARSFX_Nitrous::SetupLoadData() {
+    mHold.Restart();
+    mUpdatesFree = 0;
+    mLoadHeld = BankHeld();
+    if (!mLoadHeld) RequestBank();
+}
+
+void CARSFX_Nitrous::RequestBank() {
     const InductionSoundAttributes a = sReadAttributes ? sReadAttributes(*this) : InductionSoundAttributes{};
     if (!a.mHasNos || !*a.mNosBank) return; // never ready
     LoadAsset(a.mNosBank, eSNDPATH_NOS, 4, eBANK_SLOT_PLAYER_NOS, true);
@@ -202,6 +223,10 @@ void CARSFX_Nitrous::PlayPurge() {
 }
 
 void CARSFX_Nitrous::ProcessUpdate() {
+    if (mLoadHeld && !BankHeld()) {
+        mLoadHeld = false;
+        RequestBank();
+    }
     if (mNitrous) {
         if (CinematicExists()) {
             InductionInput(*this, 1, 0);
@@ -251,6 +276,12 @@ void SFXOBJ_Induction::AttachController(SFXCTL* c) {
 }
 
 void SFXOBJ_Induction::SetupLoadData() {
+    mHold.Restart();
+    mLoadHeld = mHold.Held();
+    if (!mLoadHeld) RequestBank();
+}
+
+void SFXOBJ_Induction::RequestBank() {
     const InductionSoundAttributes a = CARSFX_Nitrous::sReadAttributes ? CARSFX_Nitrous::sReadAttributes(*this)
                                                                        : InductionSoundAttributes{};
     if (!a.mHasTurbo || !*a.mTurboBank) return;
@@ -272,6 +303,7 @@ void SFXOBJ_Induction::Destroy() { ReleaseInductionBinding(mBlower); }
 void SFXOBJ_Induction::Detach() {
     Destroy();
     mReady = false;
+    mLoadHeld = false;
 }
 
 void SFXOBJ_Induction::UpdateParams(float) {
@@ -291,6 +323,10 @@ int SFXOBJ_Induction::RiredOf(float speed) {
 }
 
 void SFXOBJ_Induction::ProcessUpdate() {
+    if (mLoadHeld && !mHold.Held()) {
+        mLoadHeld = false;
+        RequestBank();
+    }
     if (!mBlower) return;
     const UqX_CarState* car = InductionCar(*this);
     const float speed = car ? std::sqrt(car->mVelocity.x * car->mVelocity.x + car->mVelocity.y * car->mVelocity.y +

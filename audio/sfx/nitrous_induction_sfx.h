@@ -3,6 +3,7 @@
 // from its blower bank, driven by the induction controller's spool, boost
 // and blow-off and the engine's rpm and load.
 #pragma once
+#include "audio/sfx/bank_hold.h"
 #include "audio/sfx/sfx_modules.h"
 #include "audio/system/sound_classes.h"
 
@@ -71,6 +72,11 @@ public:
     void Play(int id, int = 0, int = 0);
     void Stop();
     void PlayPurge();
+    void Detach() override { mLoadHeld = false; }
+    // Updates the nitrous bank waits once the other sound data is in (10 s at 60 a second).
+    static constexpr int kBankDelayUpdates = 600;
+    // The nitrous bank's request waits as CarBankHold says, then for the sound data in flight and the delay.
+    bool IsLoadHeld() const { return mLoadHeld; }
 
     bool IsReady() const { return mReady; }
     int GetPlayState() const { return mPlayState; }
@@ -83,12 +89,17 @@ public:
 
 private:
     void ReleaseNitrous();
+    void RequestBank();
+    bool BankHeld();
     Csis::FX_NITROUS* mNitrous = nullptr; // owned; null when not playing
     Csis::FX_PURGE* mPurge = nullptr;     // owned; null when not playing
     int mPlayState = 0;                   // 0 idle, 1 nitrous playing
     SFXCTL* mCarPos = nullptr;            // index 5, not owned
     int mMade = 0, mReleased = 0;
     bool mReady = false;
+    bool mLoadHeld = false;
+    CarBankHold mHold;
+    int mUpdatesFree = 0; // since the common hold let go with nothing in flight
 };
 
 class SFXOBJ_Induction : public CARSFX {
@@ -105,6 +116,8 @@ public:
     void UpdateParams(float dt) override;
     void ProcessUpdate() override;
     void Detach() override;
+    // The blower bank's request waits as CarBankHold says.
+    bool IsLoadHeld() const { return mLoadHeld; }
 
     bool IsReady() const { return mReady; }
     int GetBlowerId() const { return mBlowerId; }
@@ -121,4 +134,7 @@ private:
     s32 mVolume[2] = {0, 0};
     s32 mBlowerId = 0;
     bool mReady = false;
+    bool mLoadHeld = false;
+    CarBankHold mHold;
+    void RequestBank();
 };

@@ -4,6 +4,7 @@
 #include "audio/sfx/nitrous_induction_sfx.h"
 
 #include "audio/controllers/car_controllers.h"
+#include "audio/sfx/engine_audio_keys.h"
 #include "audio/sfx/car_sfx_test_support.h"
 #include "sim/iface/nis_test_support.h"
 
@@ -32,8 +33,8 @@ protected:
         CARSFX_Nitrous::sReadAttributes = [](const SndBase&) { return sInductionAttributes; };
         mSavedEnabled = IsSoundEnabled;
         IsSoundEnabled = 1;
-        mNitrousModules = std::make_unique<kltest::SampleModules>(0, "MAIN_AEMS.abk");
-        mBlowerModules = std::make_unique<kltest::SampleModules>(5, "INDUCTION.abk");
+        mNitrousModules = std::make_unique<kltest::SampleModules>(0, CarExtraSoundKeys::kSampleNosBank);
+        mBlowerModules = std::make_unique<kltest::SampleModules>(5, CarExtraSoundKeys::kSampleTurboBank);
     }
     void TearDown() override {
         mPlayers.ExitWorld(); // the objects release their instances before the modules go
@@ -186,6 +187,33 @@ TEST_F(NitrousInductionSound, TheBlowersDryLevelIsItsMixOutputScaledByItsVolume)
     mCar.mTurboSFX = nullptr;
     mInduction->UpdateParams(0.02f);
     EXPECT_EQ(mInduction->GetBlower(), nullptr) << "a car without its turbo sound any more";
+}
+
+// The nitrous and blower banks wait, as the drivetrain's do, until every
+// listed car's sound is in: asked for at the attach they would hold the
+// other cars' first sounds back; the nitrous bank then waits for the race
+// to be under way.
+TEST_F(NitrousInductionSound, TheNitrousAndBlowerBanksWaitForEveryCarsSound) {
+    Start(mPlayers);
+    const auto saved = CARSFX_EngineBase::sLoadsHeld;
+    CARSFX_EngineBase::sLoadsHeld = nullptr;
+    UqX_CarState other;
+    ASSERT_TRUE(other.Register());
+    mNitrous->SetupLoadData();
+    mInduction->SetupLoadData();
+    mNitrous->ProcessUpdate();
+    mInduction->ProcessUpdate();
+    EXPECT_TRUE(mNitrous->IsLoadHeld());
+    EXPECT_TRUE(mInduction->IsLoadHeld());
+    other.mLoaded = true;
+    mInduction->ProcessUpdate();
+    EXPECT_FALSE(mInduction->IsLoadHeld());
+    // The nitrous bank, last, waits its delay more with nothing in flight.
+    int updates = 0;
+    while (mNitrous->IsLoadHeld() && updates < 2 * CARSFX_Nitrous::kBankDelayUpdates) mNitrous->ProcessUpdate(), ++updates;
+    EXPECT_EQ(updates, CARSFX_Nitrous::kBankDelayUpdates + 1);
+    other.Unregister();
+    CARSFX_EngineBase::sLoadsHeld = saved;
 }
 
 TEST(BlowerId, TheTwoCharactersBeforeTheEndingAndZeroForAShortName) {

@@ -224,6 +224,12 @@ void SFXOBJ_Damage::AttachController(SFXCTL* c) {
 
 void SFXOBJ_Damage::SetupLoadData() {
     if (SplitScreen()) return; // silent in split screen: nothing loaded, never ready
+    mHold.Restart();
+    mLoadHeld = mHold.Held();
+    if (!mLoadHeld) RequestBanks();
+}
+
+void SFXOBJ_Damage::RequestBanks() {
     mBanks = sReadBanks ? sReadBanks() : EngineDamageBanks{};
     if (mBanks.mBaseCount > 0) {
         mBaseBank = std::clamp(bRandom(mBanks.mBaseCount), 0, mBanks.mBaseCount - 1);
@@ -245,6 +251,10 @@ void SFXOBJ_Damage::InitSFX() {
 }
 
 void SFXOBJ_Damage::ProcessUpdate() {
+    if (mLoadHeld && !mHold.Held()) {
+        mLoadHeld = false;
+        RequestBanks();
+    }
     const float rpm = mEngine ? mEngine->m_fActualRPM : 0.0f;
     const float load = mEngine ? mEngine->m_fLoad : 0.0f;
     const float damage = mEngine ? mEngine->m_fDamage : 0.0f;

@@ -119,7 +119,10 @@ public:
     void Destroy() override;
     void UpdateParams(float) override {}
     void ProcessUpdate() override;
+    void Detach() override { mLoadHeld = false; }
     void BlownNotification(const MNotifyEngineBlown& m);
+    // The banks' draw and requests wait as CarBankHold says.
+    bool IsLoadHeld() const { return mLoadHeld; }
 
     bool IsReady() const { return mReady; }
     bool IsBlown() const { return mBlown; }
@@ -132,12 +135,15 @@ public:
 
 private:
     Csis::FX_DAMAGE* mDamage = nullptr;     // owned
+    void RequestBanks();
     Csis::FX_RAD* mRad = nullptr;           // owned
     SFXCTL* mCarPos = nullptr;              // index 5, not owned
     EngineSoundReadings* mEngine = nullptr; // index 2, not owned
     int mBaseBank = -1, mRadBank = -1;
     EngineDamageBanks mBanks;               // the lists the chosen indices name
     bool mBlown = false;
+    bool mLoadHeld = false;
+    CarBankHold mHold;
     bool mReady = false;
     Verude::HHANDLER mBlownHandler = nullptr; // owned
 };

@@ -181,6 +181,31 @@ TEST_F(SputterDamageSound, OneOfFourDamageBanksIsChosenAndDestroyUnloadsThatOneA
     EXPECT_GE(chosen.size(), 2u) << "the choice is the random one";
 }
 
+// The damage banks' draw and requests wait until every listed car's sound
+// is in, so the draw comes after the cars' own.
+TEST_F(SputterDamageSound, TheDamageBanksWaitForEveryCarsSound) {
+    Start(); // with no banks listed: nothing drawn at the attach
+    ASSERT_EQ(mDamage->GetBaseBank(), -1);
+    sDamageBanks.mBase[0] = "DMG_00.abk";
+    sDamageBanks.mBaseCount = 1;
+    sDamageBanks.mRad[0] = "RAD_00.abk";
+    sDamageBanks.mRadCount = 1;
+    const auto saved = CARSFX_EngineBase::sLoadsHeld;
+    CARSFX_EngineBase::sLoadsHeld = nullptr;
+    UqX_CarState other;
+    ASSERT_TRUE(other.Register());
+    mDamage->SetupLoadData();
+    EXPECT_TRUE(mDamage->IsLoadHeld());
+    EXPECT_EQ(mDamage->GetBaseBank(), -1) << "no bank drawn while the hold stands";
+    other.mLoaded = true;
+    mDamage->ProcessUpdate();
+    EXPECT_FALSE(mDamage->IsLoadHeld());
+    EXPECT_EQ(mDamage->GetBaseBank(), 0);
+    EXPECT_EQ(mDamage->GetRadBank(), 0);
+    other.Unregister();
+    CARSFX_EngineBase::sLoadsHeld = saved;
+}
+
 TEST_F(SputterDamageSound, TheRadiatorFailsFromNineTenthsOfEngineDamage) {
     struct Case {
         float mDamage;

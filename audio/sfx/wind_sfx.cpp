@@ -40,6 +40,16 @@ const ParameterRange FX_WIND_Weather::kRanges[FX_WIND_Weather::kCount] = {{"Volu
 FX_WIND_Weather::FX_WIND_Weather()
     : ModuleBinding<2>(kRanges, std::array<s32, kCount>{0, 0}.data(), &gFX_WIND_WeatherHandle, &FX_WIND_WeatherId) {}
 
+const ParameterRange FX_Wind_Tunnel::kRanges[FX_Wind_Tunnel::kCount] = {
+    {"Vol_Tunnel", 0, 32767},    {"Dry_Tunnel", 0, 32767},    {"Wet_Tunnel", 0, 32767},
+    {"Azi_Tunnel", 0, 65535},    {"Pitch_Tunnel", 0, 32767},  {"LoPass_Tunnel", 0, 25000},
+    {"HiPass_Tunnel", 0, 32767}, {"Down_Force", 0, 32767},    {"Drag", 0, 32767},
+};
+
+FX_Wind_Tunnel::FX_Wind_Tunnel()
+    : ModuleBinding<9>(kRanges, std::array<s32, kCount>{0, 0, 0, 0, 0, 25000, 0, 0, 0}.data(), &gFX_Wind_TunnelHandle,
+                       &FX_Wind_TunnelId) {}
+
 } // namespace Csis
 
 namespace {
@@ -166,7 +176,80 @@ void SFXOBJ_WindWeather::ProcessUpdate() {
 const SndBase::TypeInfo SFXOBJ_WindWeather::s_TypeInfo{0x000200A0, "SFXOBJ_WindWeather", &CARSFX::s_TypeInfo,
                                                        &CreateWindSfx<SFXOBJ_WindWeather>};
 
+// ---- The garage's wind tunnel -----------------------------------------------------------------
+
+WindTunnelGarage (*SFXOBJ_WindTunnel::sGarage)() = nullptr;
+bool (*SFXOBJ_WindTunnel::sCarFigures)(u32, bool, float*) = nullptr;
+
+namespace {
+WindTunnelGarage TheGarage() { return SFXOBJ_WindTunnel::sGarage ? SFXOBJ_WindTunnel::sGarage() : WindTunnelGarage{}; }
+} // namespace
+
+void SFXOBJ_WindTunnel::InitSFX() {
+    if (IsSoundEnabled != 1 || !TheGarage().mFrontEnd) return;
+    CARSFX::InitSFX();
+    mUserByte = 1;
+}
+
+void SFXOBJ_WindTunnel::Destroy() {
+    ReleaseWindBinding(mTunnel);
+    mHasRide = false;
+}
+
+void SFXOBJ_WindTunnel::UpdateParams(float) {
+    const WindTunnelGarage g = TheGarage();
+    if (!g.mFrontEnd || !g.mCustomizing) return;
+    mUserByte = g.mTunnelOn ? 1 : 0;
+    if (!IsOn()) {
+        mFigures[0] = mFigures[1] = 0.0f;
+        return;
+    }
+    // The ride is made for the first car seen and made again for each other one.
+    const bool rebuilt = !mHasRide || g.mVehicle != mVehicle;
+    mVehicle = g.mVehicle;
+    mHasRide = true;
+    if (rebuilt) ++mRideBuilds;
+    float figures[2] = {mFigures[0], mFigures[1]};
+    if (sCarFigures && sCarFigures(mVehicle, rebuilt, figures)) {
+        mFigures[0] = figures[0];
+        mFigures[1] = figures[1];
+    }
+}
+
+void SFXOBJ_WindTunnel::ProcessUpdate() {
+    using T = Csis::FX_Wind_Tunnel;
+    if (!IsOn()) {
+        ReleaseWindBinding(mTunnel);
+        return;
+    }
+    if (!mTunnel) {
+        if (g_pUqXSound) g_pUqXSound->SetCsisName(this);
+        mTunnel = Csis::NewBinding<Csis::FX_Wind_Tunnel>();
+        if (!mTunnel) return; // silent: every frame asks again
+    }
+    // The first fan sounds from its second frame (the count is never reset,
+    // so a fan switched on again sounds from its first).
+    if (mTunnel->Get(T::Vol_Tunnel) == 0) {
+        if (mSilentFrames < 0xFFFF) ++mSilentFrames;
+        if (mSilentFrames < 2) return;
+        mTunnel->SetParam(T::Vol_Tunnel, 32767);
+        mTunnel->CommitMemberData();
+    }
+    mTunnel->SetParam(T::Dry_Tunnel, GetDMixOutput(0, kDMixVolume));
+    mTunnel->SetParam(T::Wet_Tunnel, GetDMixOutput(1, kDMixVolume));
+    mTunnel->SetParam(T::Pitch_Tunnel, GetDMixOutput(2, kDMixPitch));
+    mTunnel->SetParam(T::LoPass_Tunnel, GetDMixOutput(3, kDMixCutoff));
+    mTunnel->SetParam(T::HiPass_Tunnel, GetDMixOutput(4, kDMixCutoff));
+    mTunnel->SetParam(T::Down_Force, int(32767.0f * mFigures[0]));
+    mTunnel->SetParam(T::Drag, int(32767.0f * mFigures[1]));
+    mTunnel->CommitMemberData();
+}
+
+const SndBase::TypeInfo SFXOBJ_WindTunnel::s_TypeInfo{0x00000130, "SFXOBJ_WindTunnel", &SFX_Base::s_TypeInfo,
+                                                      &CreateWindSfx<SFXOBJ_WindTunnel>};
+
 namespace {
 const bool sWindProvided = CSTATEMGR_Base::ProvideClass(&SFXOBJ_WindNoise::s_TypeInfo) &&
-                           CSTATEMGR_Base::ProvideClass(&SFXOBJ_WindWeather::s_TypeInfo);
+                           CSTATEMGR_Base::ProvideClass(&SFXOBJ_WindWeather::s_TypeInfo) &&
+                           CSTATEMGR_Base::ProvideClass(&SFXOBJ_WindTunnel::s_TypeInfo);
 } // namespace

@@ -1,6 +1,7 @@
 // The wind around a player's car (plain wind, slipstream, the buffeting in
-// a rival's draft and its two-second fade after leaving it, all by speed)
-// and the weather wind, loudest while the car stands still.
+// a rival's draft and its two-second fade after leaving it, all by speed),
+// the weather wind, loudest while the car stands still, and the garage wind
+// tunnel's fan while the sculpted car stands in it.
 #pragma once
 #include "audio/sfx/sfx_modules.h"
 #include "audio/system/sound_classes.h"
@@ -25,6 +26,14 @@ public:
     enum Param : int { Volume, Pitch_offset, kCount };
     static const ParameterRange kRanges[kCount];
     FX_WIND_Weather(); // silent, no offset
+    void SetParam(Param p, s32 v) { Set(p, v); }
+};
+
+class FX_Wind_Tunnel : public ModuleBinding<9> {
+public:
+    enum Param : int { Vol_Tunnel, Dry_Tunnel, Wet_Tunnel, Azi_Tunnel, Pitch_Tunnel, LoPass_Tunnel, HiPass_Tunnel, Down_Force, Drag, kCount };
+    static const ParameterRange kRanges[kCount];
+    FX_Wind_Tunnel(); // low pass 25000, the rest 0
     void SetParam(Param p, s32 v) { Set(p, v); }
 };
 
@@ -92,4 +101,45 @@ private:
     float mSpeedLevel = 0.0f;
     Csis::FX_WIND_Weather* mWind = nullptr; // owned
     int mRefCount = 0; // after creation, for inspection
+};
+
+// What the garage tells the wind tunnel's fan, read from above; empty: the
+// front end is not running.
+struct WindTunnelGarage {
+    bool mFrontEnd = false;    // the game flow is in the front end's state
+    bool mCustomizing = false; // the car-customisation manager is active
+    bool mTunnelOn = false;    // the garage's wind-tunnel switch
+    u32 mVehicle = 0;          // the customised car's vehicle collection key, 0 for none
+};
+
+// Made by the main manager only (kind 0, index 19), for a state whose object
+// set holds it; none does yet.
+class SFXOBJ_WindTunnel : public CARSFX {
+public:
+    static const TypeInfo s_TypeInfo;
+    const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
+    ~SFXOBJ_WindTunnel() override { Destroy(); }
+    void InitSFX() override;
+    void Destroy() override;
+    void UpdateParams(float dt) override;
+    void ProcessUpdate() override;
+
+    bool IsOn() const { return mUserByte != 0; }
+    float GetFigure(int i) const { return i == 0 || i == 1 ? mFigures[i] : 0.0f; }
+    u32 GetVehicle() const { return mVehicle; }
+    int GetRideBuilds() const { return mRideBuilds; }
+    const Csis::FX_Wind_Tunnel* GetTunnel() const { return mTunnel; }
+    static WindTunnelGarage (*sGarage)();
+    // The wind-tunnel data command's first two results for the car on the
+    // stand, its ride made afresh when `rebuilt` (the vehicle changed);
+    // false leaves the figures as they were. Filled from above.
+    static bool (*sCarFigures)(u32 vehicle, bool rebuilt, float out[2]);
+
+private:
+    Csis::FX_Wind_Tunnel* mTunnel = nullptr; // owned
+    u32 mVehicle = 0;                        // last seen, 0 for none
+    float mFigures[2] = {0.0f, 0.0f};
+    u16 mSilentFrames = 0;                   // frames heard at volume 0; never reset
+    int mRideBuilds = 0;                     // rides made for the car on the stand
+    bool mHasRide = false;                   // a ride is made (sCarFigures holds it)
 };

@@ -1,6 +1,7 @@
 // The weather wind's level by speed, the wind around the car in and out of
 // a rival's draft (the buffet's fade after leaving it), the race leader's
-// still air, and the road speed the wind module is given.
+// still air, and the road speed the wind module is given; the garage wind
+// tunnel's fan with its switch, its second-frame start and the car's figures.
 #include "audio/sfx/wind_sfx.h"
 
 #include "audio/sfx/car_sfx_test_support.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -147,6 +149,125 @@ TEST_F(WindSound, TheWindsRoadSpeedIsHundredthsOfAMph) {
         EXPECT_EQ(mNoise->GetWind()->Get(Csis::FX_WIND::Rired), c.mRired) << c.mSpeed;
         EXPECT_EQ(mNoise->GetWind()->Get(Csis::FX_WIND::Pitch_Wind), 4096);
         EXPECT_EQ(mNoise->GetWind()->Get(Csis::FX_WIND::Damage), 0);
+    }
+}
+
+// The wind tunnel's fan, made as the main manager would (no state's object
+// set holds it yet), its garage and the car's figures the test's own.
+WindTunnelGarage sGarage;
+struct FigureAsk {
+    u32 mVehicle;
+    bool mRebuilt;
+};
+std::vector<FigureAsk> sAsked;
+
+class WindTunnelSound : public kltest::CarSfxFixture {
+protected:
+    void SetUp() override {
+        CarSfxFixture::SetUp();
+        mModules = std::make_unique<kltest::SampleModules>(4, "FE_AEMS.abk");
+        sGarage = WindTunnelGarage{true, true, true, 0x1234u};
+        sAsked.clear();
+        mSavedGarage = SFXOBJ_WindTunnel::sGarage;
+        mSavedFigures = SFXOBJ_WindTunnel::sCarFigures;
+        SFXOBJ_WindTunnel::sGarage = [] { return sGarage; };
+        SFXOBJ_WindTunnel::sCarFigures = [](u32 vehicle, bool rebuilt, float out[2]) {
+            sAsked.push_back({vehicle, rebuilt});
+            out[0] = 0.5f;
+            out[1] = 0.25f;
+            return true;
+        };
+        const SndBase::TypeInfo* info = CSTATEMGR_Base::ChooseSFX(0, 19, false);
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info, &SFXOBJ_WindTunnel::s_TypeInfo) << info->mName;
+        mFan.reset(static_cast<SFXOBJ_WindTunnel*>(info->CreateObject(0)));
+        ASSERT_NE(mFan, nullptr);
+        mLink = &LinkTo(mFan.get());
+    }
+    void TearDown() override {
+        mFan.reset();
+        mModules.reset();
+        SFXOBJ_WindTunnel::sGarage = mSavedGarage;
+        SFXOBJ_WindTunnel::sCarFigures = mSavedFigures;
+        CarSfxFixture::TearDown();
+    }
+    void Frame() {
+        mFan->UpdateParams(0.02f);
+        mFan->ProcessUpdate();
+    }
+    s32 Fan(Csis::FX_Wind_Tunnel::Param p) const { return mFan->GetTunnel() ? mFan->GetTunnel()->Get(p) : -1; }
+
+    std::unique_ptr<kltest::SampleModules> mModules;
+    std::unique_ptr<SFXOBJ_WindTunnel> mFan;
+    kltest::CarSfxLink* mLink = nullptr;
+    WindTunnelGarage (*mSavedGarage)() = nullptr;
+    bool (*mSavedFigures)(u32, bool, float*) = nullptr;
+};
+
+TEST_F(WindTunnelSound, TheFanFollowsTheSwitchSoundingFromItsSecondFrameWithTheCarsFigures) {
+    using T = Csis::FX_Wind_Tunnel;
+    mLink->Output(0, 20000);
+    mLink->Output(1, 3000);
+    mFan->InitSFX();
+    ASSERT_TRUE(mFan->IsOn());
+    Frame();
+    ASSERT_NE(mFan->GetTunnel(), nullptr);
+    EXPECT_EQ(Fan(T::Vol_Tunnel), 0) << "silent in its first frame";
+    EXPECT_EQ(Fan(T::LoPass_Tunnel), 25000);
+    Frame();
+    EXPECT_EQ(Fan(T::Vol_Tunnel), 32767);
+    EXPECT_EQ(Fan(T::Dry_Tunnel), 20000);
+    EXPECT_EQ(Fan(T::Wet_Tunnel), 3000);
+    EXPECT_EQ(Fan(T::Down_Force), 16383);
+    EXPECT_EQ(Fan(T::Drag), 8191);
+
+    // Switched off, the fan goes at the next frame and the figures are 0.
+    sGarage.mTunnelOn = false;
+    Frame();
+    EXPECT_EQ(mFan->GetTunnel(), nullptr);
+    EXPECT_EQ(mFan->GetFigure(0), 0.0f);
+    EXPECT_EQ(mFan->GetFigure(1), 0.0f);
+    // On again, a new fan, which sounds at once: the frame count stays.
+    sGarage.mTunnelOn = true;
+    Frame();
+    EXPECT_EQ(Fan(T::Vol_Tunnel), 32767);
+}
+
+TEST_F(WindTunnelSound, TheCarsRideIsMadeForTheFirstCarAndAgainForEachOther) {
+    mFan->InitSFX();
+    Frame();
+    Frame();
+    sGarage.mVehicle = 0x5678u;
+    Frame();
+    ASSERT_EQ(sAsked.size(), 3u);
+    EXPECT_TRUE(sAsked[0].mRebuilt);
+    EXPECT_FALSE(sAsked[1].mRebuilt) << "the same car keeps its ride";
+    EXPECT_TRUE(sAsked[2].mRebuilt);
+    EXPECT_EQ(sAsked[2].mVehicle, 0x5678u);
+    EXPECT_EQ(mFan->GetRideBuilds(), 2);
+}
+
+// Out of the customisation the switch is not read and no figures are asked
+// for: the fan keeps what its start in the front end gave it.
+TEST_F(WindTunnelSound, OutsideTheCustomisationTheSwitchIsNotRead) {
+    const struct {
+        WindTunnelGarage mGarage;
+        bool mOn;
+    } cases[] = {
+        {{false, true, true, 1u}, false}, // not in the front end: never switched on
+        {{true, false, false, 1u}, true}, // the front end's start switches it on, the garage's switch unread
+        {{true, true, false, 1u}, false}, // customising with the switch off
+    };
+    for (const auto& c : cases) {
+        mFan.reset(static_cast<SFXOBJ_WindTunnel*>(SFXOBJ_WindTunnel::s_TypeInfo.CreateObject(0)));
+        mLink = &LinkTo(mFan.get());
+        sGarage = c.mGarage;
+        sAsked.clear();
+        mFan->InitSFX();
+        Frame();
+        EXPECT_EQ(mFan->IsOn(), c.mOn);
+        EXPECT_EQ(mFan->GetTunnel() != nullptr, c.mOn);
+        EXPECT_TRUE(sAsked.empty()) << "figures asked for with no fan switched on in the garage";
     }
 }
 

@@ -715,12 +715,12 @@ void UqXSound::Trace(long frame) const {
         const SoundConn::CarServiceRecord& k = c.mLastPacket;
         OSReport("audio: frame %ld car %d: world 0x%x context %d %s at (%d, %d, %d), heard by %s; state gear %d throttle "
                  "%.3f brake %.3f steering %d damage %d context %d rpm %.3f load %.3f; packet gear %d throttle %.3f "
-                 "brake %.3f steering %d damage %d context %d rpm %.3f torque %.3f\n",
+                 "brake %.3f steering %d damage %d context %d rpm %.3f torque %.3f; nitrous %d\n",
                  frame, i, c.mWorldID, c.mContext, c.mServiced ? "serviced" : "idle", int(p.x * 100.0f), int(p.y * 100.0f),
                  int(p.z * 100.0f), by, c.mDriveline.mGear, double(c.mEngine.mThrottle), double(c.mBrake),
                  int(c.mSteeringAngle), c.mEngine.mDamage, c.mContext, double(c.mEngine.mRPM), double(c.mLoadFactor), k.mGear,
                  double(k.mThrottle), double(k.mBrake), int(s16(int(k.mSteering * UqX_CarState::kSteeringScale))),
-                 k.mEngineState, int(k.mContext), double(k.mRPMFraction), double(k.mTorqueRatio));
+                 k.mEngineState, int(k.mContext), double(k.mRPMFraction), double(k.mTorqueRatio), int(c.mEngine.mNOSEngaged));
     }
     // The cut-scene stream while it has an item.
     if (const auto* nis = static_cast<const SFXObj_NISStream*>(const_cast<UqXSound*>(this)->GetSFXBase_Object(int(SndID::kNISStreamObject))))

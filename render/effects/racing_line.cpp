@@ -40,8 +40,7 @@ constexpr float kLift = 0.1f;          // m above the road
 constexpr float kRedSpeedOver = 11.111111f; // m/s (40 km/h)
 
 BestLineNormal sCache[kBestLineCacheSize];
-TextureInfo* sArrows = nullptr;
-bool sArrowsLooked = false;
+TextureInfo* sArrows = nullptr; // looked up each drawing: the texture goes with its race's pack
 u32 sSeenKey = 0; // the key of the line normal_size was sized for; 0 when none
 
 bVector3 ToRender(const UMath::Vector3& s) {
@@ -131,10 +130,8 @@ void MakeBestlinePoly(ePoly* poly, const bVector3* current, const bVector3* prev
 }
 
 void DrawBestLine(View* view, const BestLineDriver& driver) {
-    if (!sArrowsLooked) {
-        sArrows = GetTextureInfo(bStringHash("BEST_LINE_ARROWS2"), true, false);
-        sArrowsLooked = true;
-    }
+    // Kept from an earlier race, the pointer would name a texture unloaded with that race.
+    sArrows = GetTextureInfo(bStringHash("BEST_LINE_ARROWS2"), true, false);
     const bVector3 playerRender = ToRender(driver.mPosition);
     const u8 alphaMax = BestLineAlphaCap(driver.mOffRoad);
 

@@ -235,12 +235,14 @@ void AddSampleEngineAudio(VaultWriter& v) {
     c.mDefinitions.push_back(DefinitionOf(DrivetrainSoundKeys::kSweetBank, stringhash32("Attrib::StringKey"), 0, 8, Attrib::kDefArray, 1));
     Define(c, DrivetrainSoundKeys::kWhineVolume, "int", 4);
     Define(c, DrivetrainSoundKeys::kSweetVolume, "int", 4);
+    Define(c, CarExtraSoundKeys::kSputterVolume, "int", 4);
     AttribCollectionSpec e = SampleCarCollectionOf(v, c);
     AddSampleEngineSynthesis(e);
     // The drivetrain's sweeteners (car class 1) and reverse whine at unity.
     e.mEntries.push_back(StringKeyArray(DrivetrainSoundKeys::kSweetBank, {DrivetrainSoundKeys::kSampleSweetBank}));
     e.mEntries.push_back(AttribEntrySpec::Inline(DrivetrainSoundKeys::kWhineVolume, stringhash32("int"), 32768u));
     e.mEntries.push_back(AttribEntrySpec::Inline(DrivetrainSoundKeys::kSweetVolume, stringhash32("int"), 32768u));
+    e.mEntries.push_back(AttribEntrySpec::Inline(CarExtraSoundKeys::kSputterVolume, stringhash32("int"), 32768u));
     e.mEntries.push_back(CurveEntry(kRPMCurve, {{0.0f, 1.0f}, {0.0f, 1.0f}}));
     const float floats[] = {800.0f, 8000.0f, 0.2f, 0.2f, 200.0f, 200.0f, 0.6f, 1.0f,
                             0.2f,   0.6f,    0.5f, 0.8f, 0.1f,   0.3f,   0.2f, 0.5f};
@@ -260,6 +262,10 @@ void AddSampleTurboSFX(VaultWriter& v) {
     for (uint32_t key : kPairs) Define(c, key, "float", 4, 2);
     Define(c, kSpoolMinThrottle, "float", 4);
     Define(c, kSpoolMinRPM, "float", 4);
+    c.mDefinitions.push_back(DefinitionOf(CarExtraSoundKeys::kTurboBank, stringhash32("Attrib::StringKey"), 0, 8, Attrib::kDefArray, 1));
+    Define(c, CarExtraSoundKeys::kFlutterAmp, "int", 4);
+    Define(c, CarExtraSoundKeys::kFlutterPeriod, "int", 4);
+    Define(c, CarExtraSoundKeys::kBlowerVolume, "int", 4, 2);
     AttribCollectionSpec e = SampleCarCollectionOf(v, c);
     e.mEntries.push_back(FloatArrayEntry(kSpoolTime, {0.5f, 1.5f}));
     e.mEntries.push_back(FloatArrayEntry(kSpoolLoad, {0.6f, 0.1f}));
@@ -267,6 +273,44 @@ void AddSampleTurboSFX(VaultWriter& v) {
     e.mEntries.push_back(FloatArrayEntry(kBoostTime, {1.0f, 2.0f}));
     e.mEntries.push_back(AttribEntrySpec::Float(kSpoolMinThrottle, stringhash32("float"), 0.2f));
     e.mEntries.push_back(AttribEntrySpec::Float(kSpoolMinRPM, stringhash32("float"), 0.25f));
+    // Its blower: a flutter of its own, the blow-off valve a little under the whine.
+    e.mEntries.push_back(StringKeyArray(CarExtraSoundKeys::kTurboBank, {CarExtraSoundKeys::kSampleTurboBank}));
+    e.mEntries.push_back(AttribEntrySpec::Inline(CarExtraSoundKeys::kFlutterAmp, stringhash32("int"), 2000u));
+    e.mEntries.push_back(AttribEntrySpec::Inline(CarExtraSoundKeys::kFlutterPeriod, stringhash32("int"), 300u));
+    const int32_t volumes[2] = {32768, 24000};
+    std::vector<uint8_t> b(sizeof volumes);
+    std::memcpy(b.data(), volumes, sizeof volumes);
+    e.mEntries.push_back(AttribEntrySpec::ArrayOf(CarExtraSoundKeys::kBlowerVolume, stringhash32("int"), 4, 2, b));
+    v.AddCollection(e);
+}
+
+// Every car with nitrous hears the "default" nitrous bank.
+void AddSampleNosSFX(VaultWriter& v) {
+    AttribClassSpec c;
+    c.mKey = CarExtraSoundKeys::kNosClass;
+    c.mDefinitions.push_back(DefinitionOf(CarExtraSoundKeys::kNosBankName, stringhash32("Attrib::StringKey"), 0, 8, Attrib::kDefArray, 1));
+    v.AddClass(c);
+    AttribCollectionSpec e;
+    e.mKey = stringhash32("default");
+    e.mClass = c.mKey;
+    e.mEntries.push_back(StringKeyArray(CarExtraSoundKeys::kNosBankName, {CarExtraSoundKeys::kSampleNosBank}));
+    v.AddCollection(e);
+}
+
+// The engine damage's banks, of which each car's damage sound draws one, and the radiator's.
+void AddSampleEngineDamage(VaultWriter& v) {
+    using namespace CarExtraSoundKeys;
+    const uint32_t keyType = stringhash32("Attrib::StringKey");
+    AttribClassSpec c;
+    c.mKey = kEngineDamageClass;
+    c.mDefinitions.push_back(DefinitionOf(kBaseBank, keyType, 0, 8, Attrib::kDefArray, uint16_t(std::size(kSampleDamageBanks))));
+    c.mDefinitions.push_back(DefinitionOf(kRadBank, keyType, 0, 8, Attrib::kDefArray, uint16_t(std::size(kSampleRadBanks))));
+    v.AddClass(c);
+    AttribCollectionSpec e;
+    e.mKey = stringhash32("default");
+    e.mClass = c.mKey;
+    e.mEntries.push_back(StringKeyArray(kBaseBank, {std::begin(kSampleDamageBanks), std::end(kSampleDamageBanks)}));
+    e.mEntries.push_back(StringKeyArray(kRadBank, {std::begin(kSampleRadBanks), std::end(kSampleRadBanks)}));
     v.AddCollection(e);
 }
 } // namespace
@@ -277,6 +321,8 @@ void AddSampleCarAudio(VaultWriter& v) {
     AddSampleShiftPattern(v);
     AddSampleEngineAudio(v);
     AddSampleTurboSFX(v);
+    AddSampleNosSFX(v);
+    if (kSampleEngineDamage) AddSampleEngineDamage(v);
     AttribClassSpec c;
     c.mKey = kCarAudioClass;
     c.mLayoutSize = kLayoutSize;

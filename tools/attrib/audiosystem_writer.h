@@ -10,7 +10,13 @@
 namespace kltools {
 
 inline constexpr uint32_t kAudioSystemClassCount = 2; // audiosystem and music
-inline constexpr uint32_t kCarAudioClassCount = 4;
+// The engine damage's bank lists are written but left out of the sample
+// database for now: each car's damage sound draws its bank from the shared
+// random generator as a race's cars come in, and in a race entered from the
+// front end that draw comes before the grid's, which it reorders (the
+// frame-timed front-end runs would all move).
+inline constexpr bool kSampleEngineDamage = false;
+inline constexpr uint32_t kCarAudioClassCount = kSampleEngineDamage ? 6 : 5;
 inline constexpr uint32_t kAudioImpactClassCount = 1;
 
 // The main collection also names the sample sound data: the nine event
@@ -25,7 +31,8 @@ void AddSampleMusic(VaultWriter& v, AttribCollectionSpec& main);
 // The sample car's caraudio collection (its vehicle's CARAUDIO names it) with
 // its shift pattern and engine audio, its turbo sounds, and each class's
 // "default"; the shift pattern, engine audio and turbo hold what the car
-// controllers read.
+// controllers read; with them the nitrous class (its "default" is every
+// nitrous car's) and the engine damage's bank lists.
 void AddSampleCarAudio(VaultWriter& v);
 
 // The sample car's engine recordings (sound\Engine\QNT\), named by its

@@ -67,6 +67,7 @@ struct LongMap {
     int mPitch, mVolume, mAzimuth, mLowPass, mMembers;
     int mGate, mGateCap;
     ToneChoice mChoice;
+    bool mGateStops = false; // the gate word silences the sound instead: heard while it reads 0
 };
 // The mix puts each wheel's squeal half a semitone above the one before
 // (4096, 4216, 4339, 4466 as pitch words): the word picks the wheel's tone.
@@ -86,6 +87,14 @@ constexpr LongMap kLongMaps[] = {
     {"FX_SHIFTING_01", 2, 1, 3, -1, 6, 1, 1, {}},
     {"CAR_SWTN", -1, 3, 4, -1, 7, 3, 1, {}},
     {"CAR_WHINE", -1, 2, 3, 6, 9, 2, 1, {}},
+    // NIT_volume, heard until NIT_STOP: the hiss stops with its burn.
+    {"FX_NITROUS", -1, 1, 2, -1, 9, 3, 1, {}, true},
+    {"FX_PURGE", 3, 0, 1, -1, 8, 0, 1, {}},
+    // Dry_Blow, its level following the spool (full from a quarter of it).
+    {"FX_BLOWER", -1, 1, 12, -1, 24, 15, 8192, {}},
+    // Dry_DMG; the radiator's heard only while it fails (Rad).
+    {"FX_DAMAGE", -1, 1, 3, 5, 11, 1, 1, {}},
+    {"FX_RAD", -1, 1, 3, 5, 8, 7, 1, {}},
 };
 constexpr int kLongModuleWords = 24;
 
@@ -116,16 +125,18 @@ constexpr Implementation kImplementations[] = {
     {"PlayCommonSample", "FE_AEMS.abk", SoundFamily::kMenuBlips, true},
     {"PlayFrontEndSample", "FE_AEMS.abk", SoundFamily::kMenuBlips, true},
     {"FX_Wind_Tunnel", "FE_AEMS.abk", SoundFamily::kWind, false},
-    {"FX_NITROUS", "MAIN_AEMS.abk", SoundFamily::kWooshes, false},
-    {"FX_PURGE", "MAIN_AEMS.abk", SoundFamily::kWooshes, true},
+    {"FX_NITROUS", CarExtraSoundKeys::kSampleNosBank, SoundFamily::kNitrous, false},
+    {"FX_PURGE", CarExtraSoundKeys::kSampleNosBank, SoundFamily::kNitrous, true},
     {"FX_SHIFTING_01", DrivetrainSoundKeys::kSampleShiftBank, SoundFamily::kShifting, true},
     {"FX_Weather", "MAIN_AEMS.abk", SoundFamily::kWind, false},
     {"FX_Camera", "MAIN_AEMS.abk", SoundFamily::kWooshes, true},
     {"FX_UVES", "MAIN_AEMS.abk", SoundFamily::kWooshes, true},
-    {"FX_BLOWER", "INDUCTION.abk", SoundFamily::kWooshes, false},
+    {"FX_BLOWER", CarExtraSoundKeys::kSampleTurboBank, SoundFamily::kBlower, false},
     {"FX_TURBO_01", "INDUCTION.abk", SoundFamily::kWooshes, false},
-    {"FX_DAMAGE", "FX_SCRAPE.abk", SoundFamily::kImpacts, false},
-    {"FX_RAD", "FX_SCRAPE.abk", SoundFamily::kImpacts, false},
+    // Each engine-damage bank implements the damage sound, the radiator's bank its own.
+    {"FX_DAMAGE", CarExtraSoundKeys::kSampleDamageBanks[0], SoundFamily::kImpacts, false},
+    {"FX_DAMAGE", CarExtraSoundKeys::kSampleDamageBanks[1], SoundFamily::kImpacts, false},
+    {"FX_RAD", CarExtraSoundKeys::kSampleRadBanks[0], SoundFamily::kImpacts, false},
     {"FX_SCRAPE", "FX_SCRAPE.abk", SoundFamily::kScrapes, false},
     {"AEMS_StichCollision", "STITCH.abk", SoundFamily::kStitchImpacts, true},
     {"AEMS_StichWoosh", "STITCH.abk", SoundFamily::kStitchWooshes, true},
@@ -361,7 +372,8 @@ ModuleClassSpec LongSampleClass(const Implementation& impl, const LongMap& map, 
         g.mPlays.mB = 1;
     }
     t.mCapped.mB = map.mGateCap;
-    t.mOn.mB = 1;
+    if (map.mGateStops) t.mOn.mA = 1;
+    else t.mOn.mB = 1;
     t.mGated.mFactor = map.mGateCap > 0 ? 1.0f / float(map.mGateCap) : 0.0f;
     t.mShifted.mB = choice.mOffset;
     t.mChoice.mB = choice.mWidth;
@@ -391,9 +403,10 @@ ModuleClassSpec LongSampleClass(const Implementation& impl, const LongMap& map, 
         const uint16_t neg = add(kFnSubtract, offsetof(I, mNegated), 8, {{g, 4}});
         const uint16_t mag = add(kFnMax2, offsetof(I, mMagnitude), 8, {{g, 0}, {neg, 4}});
         const uint16_t cap = add(kFnMin2, offsetof(I, mCapped), 8, {{mag, 0}});
-        on = add(kFnMin2, offsetof(I, mOn), 8, {{mag, 0}});
+        // A stopping gate: on = 1 - min(|gate|, 1).
+        on = map.mGateStops ? add(kFnSubtract, offsetof(I, mOn), 8, {{cap, 4}}) : add(kFnMin2, offsetof(I, mOn), 8, {{mag, 0}});
         volume = add(kFnScale2, offsetof(I, mGated), sizeof(SCALE2STATE),
-                     {{uint16_t(volume), offsetof(SCALE2STATE, mA)}, {cap, offsetof(SCALE2STATE, mB)}});
+                     {{uint16_t(volume), offsetof(SCALE2STATE, mA)}, {uint16_t(map.mGateStops ? on : cap), offsetof(SCALE2STATE, mB)}});
     }
     int plays[kMostTones] = {on, -1, -1, -1};
     if (tones > 1) {
@@ -440,9 +453,12 @@ ModuleClassSpec SampleClass(const Implementation& impl, int patch) {
     return WordMapOf(impl.mClass) ? SampleClassOf<kWideModuleWords>(impl, patch) : SampleClassOf<kSampleModuleWords>(impl, patch);
 }
 
-// Every class has its sample module; the two menu classes a second one, in the front end's bank.
+// Every class has its sample module; the two menu classes a second one, in
+// the front end's bank, and the engine damage one in each of its banks.
 constexpr size_t kFrontEndMenuModules = 2;
-static_assert(std::size(kImplementations) == std::size(kClasses) + kFrontEndMenuModules, "every class has its sample module");
+constexpr size_t kMoreDamageModules = std::size(CarExtraSoundKeys::kSampleDamageBanks) - 1;
+static_assert(std::size(kImplementations) == std::size(kClasses) + kFrontEndMenuModules + kMoreDamageModules,
+              "every class has its sample module");
 
 } // namespace
 
@@ -561,7 +577,9 @@ bool WriteGameAudioSoundData(const std::filesystem::path& root) {
                  {"IG_Global", kSampleMiscBanks[2]}, {"IG_Global", kSampleIGGlobalBank}, {"IG_Global", kSampleStitchBanks[0]},
                  {"Damage", "FX_SCRAPE.abk"},        {"IG_Global", kSampleIGGlobalBank2}, {"Skids", kSampleSkidBank},
                  {"FE", kSampleCommonBanks[0]},      {"Engine", DrivetrainSoundKeys::kSampleSweetBank},
-                 {"Shifting", DrivetrainSoundKeys::kSampleShiftBank}};
+                 {"Shifting", DrivetrainSoundKeys::kSampleShiftBank}, {"NOS", CarExtraSoundKeys::kSampleNosBank},
+                 {"Blower", CarExtraSoundKeys::kSampleTurboBank},       {"Damage", CarExtraSoundKeys::kSampleDamageBanks[0]},
+                 {"Damage", CarExtraSoundKeys::kSampleDamageBanks[1]},  {"Damage", CarExtraSoundKeys::kSampleRadBanks[0]}};
     for (const auto& b : banks) ok = ok && WriteFileBytes((sound / b.mFolder / b.mName).string(), BuildGameAudioBank(b.mName));
     // The reverb's presets; a file serving two slots is written once over.
     for (const char* file : ReverbPresetKeys::kFiles)

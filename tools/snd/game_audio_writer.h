@@ -13,7 +13,7 @@ namespace kltools {
 
 // Each sound family's tone, listed once, so a WAV probe tells them apart.
 enum class SoundFamily : int { kMenuBlips, kEngines, kSkids, kRoll, kImpacts, kScrapes, kWooshes, kSpeech, kMusic, kWind,
-                               kStitchImpacts, kStitchWooshes, kRumble, kShifting, kCount };
+                               kStitchImpacts, kStitchWooshes, kRumble, kShifting, kNitrous, kBlower, kCount };
 constexpr double kFamilyToneHz[int(SoundFamily::kCount)] = {
     1760.0, // menu blips
     100.0,  // engines (the firing tone of the sample engine bank)
@@ -37,6 +37,10 @@ constexpr double kFamilyToneHz[int(SoundFamily::kCount)] = {
     6000.0, // stitched wooshes
     15000.0, // rumble strips
     2000.0,  // gear changes (on the engine-tone probes' null)
+    // The nitrous hiss and the blower's whine, a kilohertz from the gear
+    // changes and the stitched impacts and wooshes on either side.
+    3000.0, // nitrous hiss
+    5000.0, // blower whine
 };
 // Each wheel's squeal, half a semitone above the one before (the mix's
 // pitch words pick them; each is a tone of its own, played unpitched).

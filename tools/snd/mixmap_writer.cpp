@@ -235,6 +235,8 @@ master 0x40020070 0 0 4:0,5:0 0x00000001 0x00000002        # its skids' forward 
 master 0x40020070 0 1 20:0,21:50,22:100,23:150             # each wheel's squeal half a semitone above the one before
 master 0x40020080 -600 0 2:0,3:-600,6:0,7:-600 0x00000001 0x00000002   # its rolling tyres and rumble strips, the right side 6 dB down
 master 0x40020100 0 0 2:0,3:0 0x00000001 0x00000002        # its gear changes up and down
+master 0x40020040 0 0 1:-1200,2:-1200 0x00000001 0x00000002   # its nitrous hiss and purge, 12 dB under the engine
+master 0x40020030 0 0 1:-1200,2:-1200 0x00000001 0x00000002   # its blower and blow-off valve, 12 dB under the engine
 state 3
 master 0x40030010 0 0 0:0,2:0,3:0 0x00000000 0x00000002   # each heard AI car's engine
 state 4
