@@ -138,6 +138,20 @@ void BuildBody(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
     b.Bounds();
 }
 
+// The front bumper: a painted slab across the nose below the lamps, a few
+// centimetres proud of it. Its sculpt shapes move whole faces of it.
+void BuildFrontBumper(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
+    const std::string skin = base + "_SKIN1";
+    const char* paint = kSampleCarPaintMaterial;
+    const float x0 = k.mHalfLength, x1 = x0 + k.mBumperDepth, W = k.mHalfWidth, z0 = k.mSill, z1 = z0 + k.mBumperHeight;
+    PanelBuilder b(s, {x0, 0.0f, 0.5f * (z0 + z1)});
+    b.Quad({x1, -W, z0}, {x1, W, z0}, {x1, W, z1}, {x1, -W, z1}, skin, paint); // face
+    b.Quad({x0, -W, z1}, {x0, W, z1}, {x1, W, z1}, {x1, -W, z1}, skin, paint); // top
+    b.Quad({x0, -W, z0}, {x0, W, z0}, {x1, W, z0}, {x1, -W, z0}, skin, paint); // underside
+    for (float y : {W, -W}) b.Quad({x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1}, skin, paint); // ends
+    b.Bounds();
+}
+
 // A right-hand wheel about the y axis: the tread round it, the hub facing out
 // (-y). One texture, the wheel's face (SampleCarWheelTexels): the caps show
 // all of it, the tread only its rubber rim.
@@ -177,6 +191,7 @@ void BuildLamp(SolidDesc& s, const std::string& texture, bool front, bool left, 
 
 bool BuildSampleCarPart(SolidDesc& s, const std::string& part, const std::string& base, const SampleCarShape& shape) {
     if (part == "BODY") BuildBody(s, base, shape);
+    else if (part == "BUMPER_FRONT") BuildFrontBumper(s, base, shape);
     else if (part == "WHEEL" || part == "WHEEL_REAR") BuildWheel(s, base, shape);
     else if (part == "HEADLIGHT_LEFT" || part == "HEADLIGHT_RIGHT")
         BuildLamp(s, base + "_KIT00_HEADLIGHT_ON", true, part == "HEADLIGHT_LEFT", shape);
