@@ -421,6 +421,11 @@ void FeGarageMain::Queue(u32 message, const char* package) const {
 
 u32 FeGarageMain::FindScreenInfo(const char* packageName) const {
     if (packageName == nullptr) return 0;
+    // While sculpting, the highlighted slider's zone picks the framing.
+    if (IsGameMode(5) && FE_Autosculpt::sInstance) {
+        const u32 zone = FE_Autosculpt::sInstance->GetCameraKey();
+        return GarageFeCamera(zone) != nullptr ? zone : 0;
+    }
     const size_t length = std::strlen(packageName);
     if (length < 4) return 0;
     char bare[64];
