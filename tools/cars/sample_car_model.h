@@ -20,7 +20,7 @@ struct SampleCarShape {
     // The cabin: its foot and roof spans along x, the roof height, the roof's inset from the sides.
     float mCabinFoot[2] = {-1.45f, 0.55f}, mRoofSpan[2] = {-1.05f, 0.0f};
     float mRoof = 1.32f, mRoofInset = 0.14f;
-    float mBumperDepth = 0.03f, mBumperHeight = 0.12f; // the front bumper's slab on the nose, from the sill up
+    float mBumperDepth = 0.03f; // how far the front bumper's splitter reaches out of the nose
     float mWheelRadius = 0.32f, mWheelWidth = 0.225f;
     int mWheelSegments = 10;
 };
