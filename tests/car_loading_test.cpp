@@ -445,8 +445,9 @@ void CheckPosedRegion(const u32* hashes, int region, PosedRegion* out) {
         ++out->mShapes;
         const eSolidSelectionHeader* sel = shape->mSelection.Get();
         if (m < 2 || sel == nullptr || sel->mNumSets != 1) continue;
-        // Target m - 1's outline, as the writer made it for a shape of three vertices.
-        const auto expected = kltools::SampleCarOutline(m - 1, 3);
+        // Target m - 1's outline, as the writer made it for the shape's vertices.
+        const eSolidPlatInfo* plat = shape->mPlatInfo.Get();
+        const auto expected = kltools::SampleCarOutline(m - 1, plat ? plat->mNumMorphable : 0);
         const eSolidSelectionSet& set = sel->mSets.Get()[0];
         const u16* edges = set.mBlock.Get();
         bool same = set.mNumRecords == expected.size() && edges != nullptr;
@@ -549,12 +550,13 @@ TEST(SampleCarMorphs, TheSampleBumperAndSkirtPoseIntoTheirTargets) {
     const std::string car = kltools::kSampleCarTypeName;
     const std::string stems[] = {car + "_KIT00_BUMPER_FRONT", car + "_KIT00_SKIRT_LEFT"};
     kltools::SolidListDesc list;
+    std::vector<kltools::SolidVertexDesc> shape(3);
+    shape[1].mPosition[0] = shape[2].mPosition[1] = 0.5f;
     for (const std::string& stem : stems)
         for (int t = -1; t <= 10; ++t) {
             kltools::SolidDesc s;
             s.mName = t < 0 ? stem + "_A" : stem + "_T" + std::to_string(t) + "_A";
-            s.mVertices.resize(3);
-            s.mVertices[1].mPosition[0] = s.mVertices[2].mPosition[1] = 0.5f;
+            s.mVertices = shape;
             s.mStrips = {{.mIndices = {0, 1, 2}, .mTexture0 = kSolidNoTexture}};
             ASSERT_TRUE(kltools::AddSampleCarMorphs(s)) << s.mName;
             list.mSolids.push_back(s);
@@ -586,7 +588,7 @@ TEST(SampleCarMorphs, TheSampleBumperAndSkirtPoseIntoTheirTargets) {
             body->PoseMorph();
             for (int v = 0; v < plat->mNumMorphable; ++v) {
                 float d[3];
-                kltools::SampleCarMorphOffset(target, v, d);
+                kltools::SampleCarMorphOffset(target, shape, v, d);
                 for (int c = 0; c < 3; ++c)
                     EXPECT_NEAR((drawn[3 * v + c] - rest[size_t(3 * v + c)]) / 2048.0f, d[c], 1.5f / 2048)
                         << target << " " << v << " " << c;

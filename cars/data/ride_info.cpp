@@ -85,6 +85,7 @@ void RideInfo::Init(int type, CarRenderUsage usage, int, int, int skinClass, IAt
     mLayers.Clear();
     mSculpt.Clear();
     mFastVinyl = 0;
+    mBeingSculpted = 0;
     for (int e = 0; e < kNumPaintSlots; ++e) {
         mPaints[e].Clear();
         mCustomPaint[e] = 0;
@@ -163,6 +164,7 @@ void RideInfo::Copy(const RideInfo& other, bool copyCustomPaint) {
     std::memcpy(static_cast<void*>(&mLayers), &other.mLayers, sizeof mLayers);
     mSculpt = other.mSculpt;
     mFastVinyl = other.mFastVinyl;
+    mBeingSculpted = other.mBeingSculpted;
     // Paints are rebuilt over this ride's own group and swatch handles.
     for (int e = 0; e < kNumPaintSlots; ++e) {
         mPaintMaterials[e] = nullptr;

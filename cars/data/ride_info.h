@@ -210,6 +210,11 @@ public:
     // the open layers as flat previews (set from the saved record).
     u16 GetFastVinyl() const { return mFastVinyl; }
     void SetFastVinyl(u16 v) { mFastVinyl = v; }
+    // Set by the garage on the rides it shows while its sculpting flow runs:
+    // the car loader then keeps the morph shapes after posing, so the sliders
+    // can pose the car on show again without a reload.
+    bool IsBeingSculpted() const { return mBeingSculpted != 0; }
+    void SetBeingSculpted(bool on) { mBeingSculpted = on ? 1 : 0; }
     u8 GetSkinClass() const { return mSkinClass; }
     void SetRideHeight(float setting) { mRideHeight = setting; }
 
@@ -249,6 +254,7 @@ private:
     RideLayerState mLayers;
     AutoSculpt mSculpt;
     u16 mFastVinyl = 0;
+    u8 mBeingSculpted = 0;
     CarPaintPart mPaints[kNumPaintSlots];
     u8 mCustomPaint[kNumPaintSlots] = {};
     const eLightMaterialRecord* mPaintMaterials[kNumPaintSlots] = {};

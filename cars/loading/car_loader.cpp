@@ -30,7 +30,6 @@
 CarLoader TheCarLoader;
 int CarLoaderMemoryPoolNumber = -1;
 int LoadedRideInfo::sNextID = 0;
-bool gCarBeingSculpted = false;
 int Twk_AutosculptScreen = 0;
 
 const int AutoSculptRegionSlotList[kNumSculptRegions] = {
@@ -331,8 +330,8 @@ void CarLoader::CallUserCallback() {
     if (callback) callback(param);
 }
 
-bool CarLoader::SculptingKeepsMorphs(const LoadedRideInfo*) const {
-    return mLoadingMode == LOADING_MODE_FRONTEND && (gCarBeingSculpted || Twk_AutosculptScreen != 0);
+bool CarLoader::SculptingKeepsMorphs(const LoadedRideInfo* r) const {
+    return mLoadingMode == LOADING_MODE_FRONTEND && (r->mRideInfo.IsBeingSculpted() || Twk_AutosculptScreen != 0);
 }
 
 // Walks the held cars oldest first and starts the first missing step of the

@@ -252,9 +252,8 @@ private:
     int mPoolSize = 0;
 };
 
-// Set by the garage while its body-sculpting screen is open; the debug
-// switch keeps the morph targets in the front end as well.
-extern bool gCarBeingSculpted;
+// A debug switch: the front end keeps every car's morph targets, as it does
+// for a ride the garage marks as being sculpted.
 extern int Twk_AutosculptScreen;
 // The slot of each body-sculpt region.
 extern const int AutoSculptRegionSlotList[kNumSculptRegions];

@@ -371,7 +371,6 @@ protected:
         mLoader.SetMemoryPoolSize(0);
         bCloseMemoryPool(7);
         bFree(mStreaming);
-        gCarBeingSculpted = false;
         mBundle.reset();
         CarLoaderFixture::TearDown();
     }
@@ -447,7 +446,7 @@ TEST_F(CarLoaderSteps, StepsRunOneAtATimeInOrder) {
     EXPECT_EQ(mLoader.GetNumRideInfos(), 1) << "a started car stays cached";
 }
 
-// The morph targets stay after posing only in the front end with the sculpt screen open.
+// The morph targets stay after posing only in the front end, for a ride marked as being sculpted.
 TEST_F(CarLoaderSteps, MorphTargetsStayOnlyWhileSculptingInTheFrontEnd) {
     const struct {
         int mMode;
@@ -459,7 +458,7 @@ TEST_F(CarLoaderSteps, MorphTargetsStayOnlyWhileSculptingInTheFrontEnd) {
                  {CarLoader::LOADING_MODE_INGAME, true, 0, LOAD_STATE_DROPPED}};
     for (const auto& c : cases) {
         mLoader.SetLoadingMode(c.mMode, 0);
-        gCarBeingSculpted = c.mSculpting;
+        mRide.SetBeingSculpted(c.mSculpting);
         const int id = mLoader.Load(&mRide);
         mLoader.BeginLoading(nullptr, nullptr);
         Settle(mLoader);

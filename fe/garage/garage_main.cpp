@@ -3,6 +3,7 @@
 
 #include "cars/loading/car_loader.h"
 #include "fe/garage/car_customize.h"
+#include "fe/garage/sculpt_flow.h"
 #include "fe/garage/sculpt_screen.h"
 #include "fe/garage/vinyl_select.h"
 #include "fe/ui/fe_state_manager.h"
@@ -250,6 +251,9 @@ void FeGarageMain::SetRideInfo(RideInfo* ride, FECarCustomizationRecord* record,
         DisableCarRendering();
         if (sCalls.mQueuePackageMessage) sCalls.mQueuePackageMessage(0x293B0977u); // the car changes
     }
+    // A car built while the sculpting flow runs keeps its shapes once posed:
+    // the sliders pose it again on screen, with no reload per step.
+    if (ride) ride->SetBeingSculpted(FEAutosculptStateManager::sInstance != nullptr);
     // While sculpting, only the sculpt moves onto the car on show: no reload per slider step.
     if (AutoSculpt::mFastSculptEnabled && mCarState != 0 && ride && mRenderingCar) {
         AutoSculpt::AutoSculptStateRecord state;

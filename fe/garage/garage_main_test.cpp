@@ -1,4 +1,5 @@
 #include "fe/garage/garage_main.h"
+#include "fe/garage/sculpt_screen.h"
 
 #include "fe/engine/core/fe_list.h"
 #include "cars/rendering/front_end_car.h"
@@ -301,6 +302,30 @@ protected:
     std::unique_ptr<AttribTest::LoadedPack> mVault;
     std::unique_ptr<LoadedBundle> mMarkers;
 };
+
+// While customising, the sculpt screen's zone camera frames the car whatever
+// package has control, when the set-up it names exists; the package's own
+// set-up is not looked for in its place.
+TEST_F(GarageCameras, TheSculptScreensZoneCameraFramesTheCarWhileCustomising) {
+    FeGarageMain scene;
+    FE_Autosculpt screen(nullptr);
+    const struct {
+        const char* mWhat;
+        int mMode;
+        u32 mZoneCamera;
+        u32 mKey;
+    } cases[] = {
+        {"the zone's set-up", 5, Key("main_0_FeOptions"), Key("main_0_FeOptions")},
+        {"a zone camera without a set-up", 5, Key("no_such_screen"), 0u},
+        {"no zone camera", 5, 0u, 0u},
+        {"not customising", -1, Key("main_0_FeOptions"), Key("main_0_FeMainMenu")},
+    };
+    for (const auto& c : cases) {
+        sGarageMode = c.mMode;
+        screen.SetCameraKey(c.mZoneCamera);
+        EXPECT_EQ(scene.FindScreenInfo("FeMainMenu.fng"), c.mKey) << c.mWhat;
+    }
+}
 
 TEST_F(GarageCameras, AScreenTakesItsOwnSetUpTheWideOneFirstElseTheBasePackages) {
     const struct {

@@ -437,6 +437,7 @@ protected:
         mScene.reset();
         mCar3d.reset();
         GarageCarLoader::Destroy();
+        GarageCarLoader::sCalls = GarageCarLoader::Calls{};
         SculptScreen::TearDown();
     }
     // A carted part of the slot, its zones at amount.
@@ -547,4 +548,36 @@ TEST_F(SculptFlow, AcceptFromAListCartsTheSculptAndAPartOutsideTheTableOpensInSt
     StartFlow(false);
     EXPECT_EQ(mFlow->GetCurrentState(), -1);
     EXPECT_EQ(FE_Autosculpt::sInstance->GetPart(), nullptr) << "no set-up";
+}
+
+// The cars the garage builds while the sculpting flow runs are marked as
+// being sculpted, so the car loader keeps their shapes for the sliders to
+// pose; a ride marked before is shown unmarked once the flow has ended.
+TEST_F(SculptFlow, OnlyCarsShownWhileSculptingAreBuiltKeepingTheirShapes) {
+    static std::vector<bool> sLoadedSculpting;
+    sLoadedSculpting.clear();
+    GarageCarLoader::sCalls.mLoad = [](RideInfo* ride) {
+        sLoadedSculpting.push_back(ride->IsBeingSculpted());
+        return 1;
+    };
+    GarageCarLoader::sCalls.mBeginLoading = [] {};
+    GarageCarLoader::sCalls.mIsLoaded = [](int) { return true; };
+    GarageCarLoader::sCalls.mUnload = [](int) {};
+    RideInfo ride(1, 0, 0, 0, nullptr);
+    // Whether the car the scene last sent to the loader was marked.
+    const auto Shown = [&] {
+        sLoadedSculpting.clear();
+        mScene->SetRideInfo(&ride, nullptr, BLUEPRINT_0);
+        GarageCarLoader::GetInstance()->Update(); // the load completes at once
+        EXPECT_EQ(sLoadedSculpting.size(), 1u);
+        return !sLoadedSculpting.empty() && sLoadedSculpting.back();
+    };
+    EXPECT_FALSE(Shown()) << "before sculpting";
+    Preview(new SculptPart(GarageTest::Handle(0x77u, 1), CARSLOTID_HOOD));
+    StartFlow(false);
+    AutoSculpt::SetFastSculptOnOff(false); // a full rebuild, as on entering the screen
+    EXPECT_TRUE(Shown()) << "while sculpting";
+    mFlow.reset();
+    EXPECT_TRUE(ride.IsBeingSculpted());
+    EXPECT_FALSE(Shown()) << "after sculpting";
 }

@@ -138,6 +138,32 @@ void BuildBody(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
     b.Bounds();
 }
 
+// The front bumper: a painted splitter under the nose, a flat triangle
+// whose tip stands a few centimetres proud. Three corners, as the sample's
+// other small parts have, so the car's models take as long to load as they
+// did; sculpting pulls the tip (and more) out where the camera sees it.
+void BuildFrontBumper(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
+    const float L = k.mHalfLength, W = k.mHalfWidth, z = k.mSill;
+    const float corners[3][3] = {{L, -W, z}, {L, W, z}, {L + k.mBumperDepth, 0.0f, z}};
+    s.mVertices.clear();
+    for (const auto& c : corners) {
+        SolidVertexDesc v;
+        for (int i = 0; i < 3; ++i) v.mPosition[i] = c[i];
+        v.mNormal[0] = 0.0f, v.mNormal[1] = 0.0f, v.mNormal[2] = 1.0f;
+        v.mUV[0] = c[1] > 0.0f ? 1.0f : 0.0f, v.mUV[1] = c[0] > L ? 1.0f : 0.0f;
+        s.mVertices.push_back(v);
+    }
+    s.mTextures = {base + "_SKIN1"};
+    s.mLightMaterials = {kSampleCarPaintMaterial};
+    s.mVertexFormat = kLitVertexFormat;
+    // One strip, both windings: the triangle and its reverse.
+    s.mStrips = {{.mIndices = {0, 1, 2, 0}, .mTexture0 = 0, .mLightMaterial = 0, .mFlags = kLitPanel}};
+    for (int i = 0; i < 3; ++i) {
+        s.mMin[i] = std::min({corners[0][i], corners[1][i], corners[2][i]});
+        s.mMax[i] = std::max({corners[0][i], corners[1][i], corners[2][i]});
+    }
+}
+
 // A right-hand wheel about the y axis: the tread round it, the hub facing out
 // (-y). One texture, the wheel's face (SampleCarWheelTexels): the caps show
 // all of it, the tread only its rubber rim.
@@ -177,6 +203,7 @@ void BuildLamp(SolidDesc& s, const std::string& texture, bool front, bool left, 
 
 bool BuildSampleCarPart(SolidDesc& s, const std::string& part, const std::string& base, const SampleCarShape& shape) {
     if (part == "BODY") BuildBody(s, base, shape);
+    else if (part == "BUMPER_FRONT") BuildFrontBumper(s, base, shape);
     else if (part == "WHEEL" || part == "WHEEL_REAR") BuildWheel(s, base, shape);
     else if (part == "HEADLIGHT_LEFT" || part == "HEADLIGHT_RIGHT")
         BuildLamp(s, base + "_KIT00_HEADLIGHT_ON", true, part == "HEADLIGHT_LEFT", shape);

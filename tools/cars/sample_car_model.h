@@ -1,10 +1,10 @@
 // The sample car's low-poly shape, built from a small description: a body
-// with a sloping bonnet, a cabin with glass all round and a painted roof,
-// wheels (tread and hub), head and brake lights and a plate. Car space: x
-// forward, y left, z up, metres. Every face is written in both windings so it
-// shows whichever way faces are culled, and every strip is car-lit with the
-// material its panel wears: the body's "CARSKIN" is what the ride's paint
-// replaces, so the stock paint colours it.
+// with a sloping bonnet, a cabin with glass all round and a painted roof, a
+// front bumper, wheels (tread and hub), head and brake lights and a plate.
+// Car space: x forward, y left, z up, metres. Every face is written in both
+// windings so it shows whichever way faces are culled, and every strip is
+// car-lit with the material its panel wears: the body's "CARSKIN" is what the
+// ride's paint replaces, so the stock paint colours it.
 #pragma once
 #include "tools/render/solid_writer.h"
 
@@ -20,6 +20,7 @@ struct SampleCarShape {
     // The cabin: its foot and roof spans along x, the roof height, the roof's inset from the sides.
     float mCabinFoot[2] = {-1.45f, 0.55f}, mRoofSpan[2] = {-1.05f, 0.0f};
     float mRoof = 1.32f, mRoofInset = 0.14f;
+    float mBumperDepth = 0.03f; // how far the front bumper's splitter reaches out of the nose
     float mWheelRadius = 0.32f, mWheelWidth = 0.225f;
     int mWheelSegments = 10;
 };

@@ -4,6 +4,7 @@
 #include "foundation/base/name_hash.h"
 #include "tools/attrib/sample_vaults.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kltools {
@@ -48,16 +49,21 @@ bool IsSampleCarMorphPart(const std::string& kit, const std::string& part) {
     return false;
 }
 
-void SampleCarMorphOffset(int target, int vertex, float out[3]) {
+void SampleCarMorphOffset(int target, const std::vector<SolidVertexDesc>& shape, int vertex, float out[3]) {
     out[0] = out[1] = out[2] = 0.0f;
-    if (target <= 0) return;
-    // Each target pulls one vertex along one axis, further for higher targets.
-    if (vertex == (target - 1) % 3) out[target % 3] = 0.0625f * float(1 + (target - 1) / 3);
+    if (target <= 0 || vertex < 0 || size_t(vertex) >= shape.size()) return;
+    // Whole panels move, not lone corners: a change the garage's camera sees
+    // from any side of the car.
+    const int axis = (target - 1) % 3; // forward, left, up, forward, ...
+    float lo = shape[0].mPosition[axis], hi = lo;
+    for (const SolidVertexDesc& v : shape) lo = std::min(lo, v.mPosition[axis]), hi = std::max(hi, v.mPosition[axis]);
+    const float mid = 0.5f * (lo + hi);
+    if (shape[size_t(vertex)].mPosition[axis] + 1e-4f >= mid) out[axis] = 0.15f * float(2 + (target - 1) / 3);
 }
 
 std::vector<std::array<uint16_t, 5>> SampleCarOutline(int target, int vertices) {
     if (target <= 0 || target > 10 || vertices < 3) return {};
-    // The vertex SampleCarMorphOffset moves, and its neighbours round the shape.
+    // A vertex per target, and its neighbours round the shape.
     const int v = (target - 1) % 3, before = (v + vertices - 1) % vertices, after = (v + 1) % vertices;
     return {{uint16_t(before), uint16_t(v), 0, 0, 0}, {uint16_t(v), uint16_t(after), 0, 0, 0}};
 }
@@ -73,7 +79,7 @@ bool AddSampleCarMorphs(SolidDesc& s) {
     for (int v = 0; v < n; ++v) {
         SolidMorphVertexDesc m;
         float d[3];
-        SampleCarMorphOffset(target, v, d);
+        SampleCarMorphOffset(target, s.mVertices, v, d);
         for (int c = 0; c < 3; ++c) m.mPosition[c] = s.mVertices[size_t(v)].mPosition[c] + d[c];
         for (int c = 0; c < 2; ++c) m.mUV[c] = s.mVertices[size_t(v)].mUV[c];
         for (int c = 0; c < 3; ++c) m.mNormal[c] = s.mVertices[size_t(v)].mNormal[c];

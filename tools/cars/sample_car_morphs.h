@@ -24,12 +24,17 @@ bool IsSampleCarMorphPart(const std::string& kit, const std::string& part);
 // False (nothing changed) for other models.
 bool AddSampleCarMorphs(SolidDesc& s);
 
-// Target n's offset of vertex v of the sample shapes (target 0: none).
-void SampleCarMorphOffset(int target, int vertex, float out[3]);
+// Target n's offset of vertex v of a sample shape (target 0: none). Target
+// n pushes the far half of the shape further out along one axis, forward
+// (x) for targets 1, 4, 7 and 10, left (y) for 2, 5 and 8, up for 3, 6 and
+// 9: 0.3 m for targets 1 to 3, 0.15 m more for each later three. The far
+// half is taken across the shape's own bounds, so a flat shape moves whole
+// along its flat axis.
+void SampleCarMorphOffset(int target, const std::vector<SolidVertexDesc>& shape, int vertex, float out[3]);
 
 // The selection set target n (1 to 10) of a shape of `vertices` vertices
-// carries: one open edge list of two edges through the vertex the target
-// moves, its ends on the base shape's mesh 0; empty for target 0 or too
+// carries: one open edge list of two edges through vertex (n - 1) mod 3 of
+// the shape, its ends on the base shape's mesh 0; empty for target 0 or too
 // small a shape. Edge records: vertex of end A, vertex of end B, two words
 // the outline does not read, mesh of end B (low byte) and of end A.
 std::vector<std::array<uint16_t, 5>> SampleCarOutline(int target, int vertices);

@@ -148,6 +148,14 @@ std::string SampleCarPartOf(const std::string& model) {
     return model.substr(from, to - from);
 }
 
+// The part whose shape a sample car model has: a morph target
+// ("<TYPE>_KIT00_BUMPER_FRONT_T3_A") takes its part's, which it reshapes.
+std::string SampleCarShapeOf(const std::string& model) {
+    const size_t lod = model.rfind('_'), t = lod == std::string::npos ? lod : model.rfind("_T", lod);
+    const bool target = t != std::string::npos && t + 2 < lod && model.find_first_not_of("0123456789", t + 2) == lod;
+    return SampleCarPartOf(target ? model.substr(0, t) + model.substr(lod) : model);
+}
+
 // A solid stream pack of one small solid per model (a triangle where the
 // sample car's shape has no part of that name), each with the markers given
 // for its name (none when markers is null).
@@ -162,7 +170,13 @@ std::vector<uint8_t> Geometry(const std::vector<std::string>& models,
         s.mVertices[1].mPosition[0] = s.mVertices[2].mPosition[1] = 0.5f;
         s.mStrips = {{.mIndices = {0, 1, 2}, .mTexture0 = kSolidNoTexture}};
         s.mMax[0] = s.mMax[1] = 0.5f;
-        BuildSampleCarPart(s, SampleCarPartOf(m), kSampleCarSpecsName);
+        BuildSampleCarPart(s, SampleCarShapeOf(m), kSampleCarSpecsName);
+        if (SampleCarPartOf(m).empty() && !SampleCarShapeOf(m).empty()) {
+            // A morph target lends its corners and is never drawn: it names no texture or material.
+            s.mTextures.clear();
+            s.mLightMaterials.clear();
+            for (SolidStripDesc& strip : s.mStrips) strip.mTexture0 = strip.mLightMaterial = kSolidNoTexture, strip.mFlags = 0;
+        }
         if (const DentPanel* dent = DentPanelOf(m)) MakeDentPanel(s, *dent);
         if (kSampleDiscCarriesSculptData) AddSampleCarMorphs(s); // the sculptable parts' shapes and zone outlines
         list.mSolids.push_back(s);
