@@ -5,9 +5,10 @@
 # gives it the hue bar's red at full saturation and brightness; the
 # placement moves it a step and commits the layer; the blueprint is checked
 # out and leaving the garage saves the career. The pictures show the stripe
-# white on the car while it is chosen and red once coloured. A second boot on
-# that save (vinyl_again.pad) builds the sold car in the blueprint garage
-# with its red stripe, which the cars before it do not wear.
+# white on the car while it is chosen and red once coloured, over the body's
+# own pink, which stays round it. A second boot on that save
+# (vinyl_again.pad) builds the sold car in the blueprint garage with its red
+# stripe on the pink, which the cars before it do not wear.
 # Usage: vinyl_run.sh KERBLINE WORKDIR DISC PAD AGAIN.pad
 set -u
 kerbline=$1
@@ -64,15 +65,25 @@ KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work" <<
 import os, sys
 sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])
 from png_rows import read_png
-def count(shots, frame, test):
+def points(shots, frame, test):
     width, height, channels, rows = read_png(os.path.join(sys.argv[1], shots, "frame_%06d.png" % frame))
     sx, sy = width / 640.0, height / 480.0
     # The car, above the screens' lower panel and right of their left column.
-    return sum(1 for y in range(0, 310, 2) for x in range(300, 640, 2)
-               if test(rows[int(y * sy)][int(x * sx) * channels:int(x * sx) * channels + 3]))
-# The bar's red at full saturation and brightness, which nothing else by the car wears.
-red = lambda v: v[0] > 170 and v[1] < 80 and v[2] < 80
+    return [(x, y) for y in range(0, 310, 2) for x in range(300, 640, 2)
+            if test(rows[int(y * sy)][int(x * sx) * channels:int(x * sx) * channels + 3])]
+def count(shots, frame, test):
+    return len(points(shots, frame, test))
+# The bar's red at full saturation and brightness, which nothing else by the
+# car wears; lit on the body, with the paint's sheen over it.
+red = lambda v: v[0] > 190 and v[1] < 150 and v[2] < 150 and v[0] - v[1] > 60 and v[0] - v[2] > 60
 white = lambda v: min(v) > 200
+# The sample car's stock pink, lit or in shade (bluer than it is green,
+# unlike the red): the body round the stripe.
+pink = lambda v: v[0] > 150 and v[2] > v[1] + 15 and v[0] - v[1] > 50
+def pink_by_red(shots, frame):
+    reds = set(points(shots, frame, red))
+    near = lambda p: any((p[0] + dx, p[1] + dy) in reds for dx in range(-8, 9, 2) for dy in range(-8, 9, 2))
+    return sum(1 for p in points(shots, frame, pink) if near(p))
 ok = True
 # The choice shows the car's rear with the stripe in its own white; the layer
 # list after the commit shows it from nearly the same place, in red.
@@ -81,12 +92,20 @@ listed_white, listed_red = count("shots", 4600, white), count("shots", 4600, red
 print("probe: chosen, white %d red %d; committed, white %d red %d" % (chosen_white, chosen_red, listed_white, listed_red))
 ok = ok and chosen_white > 200 and chosen_red == 0 and listed_red > 200 and listed_white * 2 < chosen_white
 print("probe: " + ("the stripe is white when chosen and red on the body once coloured" if ok else "FAILED"))
+# The stripe goes on over the body's own colour: the body stays pink round
+# it, never black, when chosen and once committed.
+chosen_pink, listed_pink, listed_by_red = count("shots", 4100, pink), count("shots", 4600, pink), pink_by_red("shots", 4600)
+print("probe: body pink, chosen %d, committed %d, %d of it by the red" % (chosen_pink, listed_pink, listed_by_red))
+body = chosen_pink > 1000 and listed_pink > 1000 and listed_by_red > 100
+print("probe: " + ("the body keeps its pink under the stripe" if body else "FAILED"))
+ok = ok and body
 # The second boot: the fifth car stands bare; the sixth, the one sold, wears red.
 before = count("again_shots", 2040, red)
-after = max(count("again_shots", f, red) for f in range(2200, 2401, 20))
-print("probe: second boot, the fifth car's red %d, the sixth car's most %d" % (before, after))
-again = before == 0 and after > 200
-print("probe: " + ("the second boot's garage car wears the red stripe" if again else "FAILED"))
+reddest = max(range(2200, 2401, 20), key=lambda f: count("again_shots", f, red))
+after, after_by_red = count("again_shots", reddest, red), pink_by_red("again_shots", reddest)
+print("probe: second boot, the fifth car's red %d, the sixth car's most %d with %d pink by it" % (before, after, after_by_red))
+again = before == 0 and after > 200 and after_by_red > 100
+print("probe: " + ("the second boot's garage car wears the red stripe on its pink" if again else "FAILED"))
 sys.exit(0 if ok and again else 1)
 PY
 echo "vinyl run: passed"

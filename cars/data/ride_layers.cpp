@@ -342,18 +342,22 @@ const DBCarPart* RideInfo::GetVectorArtPart(int i) const {
 }
 
 VinylSystem::ColorPlat RideInfo::GetRasterizationBasePaint() const {
+    // The diffuse low colour is a paint material's own colour.
+    auto colourOf = [](const eLightMaterialRecord* m) {
+        return 0xFF000000u | (ToByte(m->P(0x68)) << 16) | (ToByte(m->P(0x6C)) << 8) | ToByte(m->P(0x70));
+    };
+    // A body painted from a group and a swatch has no BODY_PAINT part: its
+    // colour is the material the custom paint blended.
+    if (IsCustomPaintValid(0)) {
+        const eLightMaterialRecord* custom = GetCustomPaintInfo(0)->GetLightMaterial();
+        return custom ? colourOf(custom) : 0xFF000000u;
+    }
     const DBCarPart* paint = GetPart(CARSLOTID_BODY_PAINT);
     if (paint == nullptr) return 0xFF000000u;
-    u32 r, g, b;
     const CarPartAttribute* name = paint->GetAttribute(kLightMaterialName);
-    const eLightMaterialRecord* m = name ? elGetLightMaterial(name->mValue, 0) : nullptr;
-    if (m) {
-        // The diffuse low colour is the paint's own colour.
-        r = ToByte(m->P(0x68)), g = ToByte(m->P(0x6C)), b = ToByte(m->P(0x70));
-    } else {
-        r = AttributeByte(paint, kRed), g = AttributeByte(paint, kGreen), b = AttributeByte(paint, kBlue);
-    }
-    return 0xFF000000u | (r << 16) | (g << 8) | b;
+    if (const eLightMaterialRecord* m = name ? elGetLightMaterial(name->mValue, 0) : nullptr) return colourOf(m);
+    return 0xFF000000u | (AttributeByte(paint, kRed) << 16) | (AttributeByte(paint, kGreen) << 8) |
+           AttributeByte(paint, kBlue);
 }
 
 bool RideInfo::GetRasterizationLayer(int l, RasterizationLayer& out) const {

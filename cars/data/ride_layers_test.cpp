@@ -2,7 +2,9 @@
 
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
+#include "render/shading/light_material.h"
 #include "tools/cars/car_info_writer.h"
+#include "tools/render/light_material_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +243,86 @@ TEST_F(RideLayers, EqualRidesHaveEqualChecksumsAndEveryLayerChangeAltersThem) {
     b.OpenVinylLayer(0);
     EXPECT_EQ(b.GetRasterizationLowerLayersChecksum(), u32(kType) - 1u + b.GetVinylLayersChecksum(0));
     EXPECT_EQ(a.GetRasterizationLowerLayersChecksum(), 0u);
+}
+
+// The colour a vinyl goes on over is the body's own, wherever it comes from:
+// a body painted from a group and a swatch (as the sample car's stock paint
+// is) has no BODY_PAINT part, and its custom paint wins over one that is there.
+TEST(RideBasePaint, IsTheCustomBodyPaintBeforeTheBodyPaintPart) {
+    elInit();
+    ChunkWriter w;
+    const struct {
+        const char* mName;
+        float mRgb[3];
+    } materials[] = {{"L0", {0.0f, 0.0f, 0.0f}},    {"L1", {0.0f, 0.0f, 0.0f}},   {"PINK", {1.0f, 0.5f, 0.75f}},
+                     {"DULL", {0.25f, 0.25f, 0.25f}}, {"NAMED", {0.25f, 0.5f, 1.0f}}};
+    for (const auto& m : materials) {
+        kltools::LightMaterialDesc d;
+        d.mName = m.mName;
+        for (uint32_t c = 0; c < 3; ++c) d.Set(0x68 + 4 * c, m.mRgb[c]);
+        kltools::WriteLightMaterial(w, d);
+    }
+    kltools::WriteCarTypesChunk(w, {{"SAMPLE", "samplecar", 0xABCD0001u, 0, 0, 0, 0, false}});
+    std::vector<std::vector<uint32_t>> lists(CarInfo::kNumSlots);
+    for (int s : {CARSLOTID_BODY_PAINT, CARSLOTID_BODY_PAINT_GROUP, CARSLOTID_BODY_PAINT_SWATCH, CARSLOTID_VECTORVINYL})
+        lists[s] = {CarInfo::kOwnType};
+    kltools::WriteSlotTypesChunk(w, lists, {});
+    kltools::CarPartPackSpec p;
+    p.mCarTypeNameHashes = {kSample};
+    auto part = [&](int id, const char* name, std::vector<std::pair<uint32_t, uint32_t>> extra) {
+        const u16 n = p.mStrings.Add(name);
+        std::vector<std::pair<uint32_t, uint32_t>> a = {
+            {kPartId, kltools::PartIdUpgradeGroup(id, 0, 0)}, {kSelector, 0}, {kPieces, kltools::TwoPieces(n)}};
+        a.insert(a.end(), extra.begin(), extra.end());
+        p.mParts.push_back({0, 0, 0, a});
+    };
+    // At full saturation and value the paint is the swatch's first gloss: pink.
+    part(CARPARTID_BODY_PAINT_GROUP, "GROUP",
+         {{bStringHash("MAT0"), bStringHash("L0")},
+          {bStringHash("MAT1"), bStringHash("L1")},
+          {bStringHash("GA"), bStringHash("PINK")},
+          {bStringHash("GB"), bStringHash("DULL")}});
+    part(CARPARTID_PAINT_SWATCH, "SWATCH", {{bStringHash("MATNAMEA"), bStringHash("GA")}, {bStringHash("MATNAMEB"), bStringHash("GB")}});
+    const std::pair<uint32_t, uint32_t> green[] = {{bStringHash("RED"), 0}, {bStringHash("GREEN"), 200}, {bStringHash("BLUE"), 10}};
+    part(CARPARTID_PAINT, "GREEN", {green[0], green[1], green[2]});
+    part(CARPARTID_PAINT, "NAMED", {green[0], green[1], green[2], {0x6BA02C05u, bStringHash("NAMED")}});
+    part(CARPARTID_VECTORVINYL, "FLAMES", {});
+    kltools::WritePartPackChunk(w, p);
+    LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
+    auto get = [](int slot, const char* name) {
+        const std::string full = std::string("SAMPLE_") + name;
+        const DBCarPart* part = CarPartDB.GetFirstCarPart("test", kType, slot, bStringHash(full.c_str()), -1);
+        EXPECT_NE(part, nullptr) << name;
+        return part;
+    };
+
+    const struct {
+        bool mCustom;
+        const char* mBodyPaint; // nullptr: none
+        VinylSystem::ColorPlat mWant;
+    } cases[] = {
+        {true, nullptr, 0xFFFF7FBFu},   // the group and swatch alone: the paint blended from them
+        {true, "GREEN", 0xFFFF7FBFu},   // the custom paint before a BODY_PAINT part
+        {false, "GREEN", 0xFF00C80Au},  // the part's own colour attributes
+        {false, "NAMED", 0xFF3F7FFFu},  // the material the part names, before its attributes
+        {false, nullptr, 0xFF000000u},  // nothing painted: black
+    };
+    for (const auto& c : cases) {
+        RideInfo ride(kType, 0, 0, 0, nullptr);
+        if (c.mCustom) {
+            ride.SetPart(CARSLOTID_BODY_PAINT_GROUP, get(CARSLOTID_BODY_PAINT_GROUP, "GROUP"), false);
+            ride.SetPart(CARSLOTID_BODY_PAINT_SWATCH, get(CARSLOTID_BODY_PAINT_SWATCH, "SWATCH"), false);
+            ride.SetUpCustomPaint(0, 1.0f, 1.0f);
+            ASSERT_TRUE(ride.IsCustomPaintValid(0));
+        }
+        if (c.mBodyPaint) ride.SetPart(CARSLOTID_BODY_PAINT, get(CARSLOTID_BODY_PAINT, c.mBodyPaint), false);
+        ride.InsertVinylLayer(0);
+        ride.SetVinylPart(0, get(CARSLOTID_VECTORVINYL, "FLAMES"));
+        RasterizationLayer layer;
+        ASSERT_TRUE(ride.GetRasterizationLayer(0, layer));
+        EXPECT_EQ(ride.GetRasterizationBasePaint(), c.mWant) << c.mCustom << " " << (c.mBodyPaint ? c.mBodyPaint : "-");
+        EXPECT_EQ(layer.mContrastColour, GetOppositeColor(c.mWant));
+    }
 }
 
 } // namespace

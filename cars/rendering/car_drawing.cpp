@@ -188,11 +188,11 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
     // The car's light for this view: the car rig (the sun and its counter-light
     // in the sun and sky's car colours) and the lights near it, in the body's
     // frame, shared by every part; the shadow views draw no shading. A car
-    // wearing vinyls shows its composed skin as it stands: the skins are not
-    // yet layered over the paint, which would tint the vinyls with it.
+    // wearing vinyls is lit as well: its body skins lay the composed skin over
+    // the paint by the skin's alpha, so where it has no vinyl the paint shows.
     const bool vinyls = mRideInfo != nullptr && mRideInfo->HasVinyls();
     eDynamicLightContext* light = nullptr;
-    if (!shadowView && !vinyls) {
+    if (!shadowView) {
         light = static_cast<eDynamicLightContext*>(eFrameMalloc(sizeof(eDynamicLightContext)));
         if (light != nullptr) {
             const Camera* c = view->GetCamera();

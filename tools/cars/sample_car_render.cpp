@@ -25,6 +25,9 @@ void WriteSampleCarLightMaterials(ChunkWriter& w) {
         d.Set(0x54, 1.0f).Set(0x58, 1.0f).Set(0x64, 1.0f).Set(0x74, 1.0f);
         for (uint32_t c = 0; c < 3; ++c) d.Set(0x68 + 4 * c, m.mRgb[c]).Set(0x78 + 4 * c, m.mRgb[c]);
         d.Set(0x84, 1.0f).Set(0x88, 1.0f).Set(0x8C, 8.0f).Set(0xA8, m.mSpecular);
+        // The layer alphas weigh a skin's colour laid over the paint: at full,
+        // a vinyl shows in its own colour rather than darkened to black.
+        d.Set(0x110, 1.0f).Set(0x114, 1.0f);
         for (uint32_t c = 0; c < 3; ++c) d.Set(0xAC + 4 * c, 1.0f);
         WriteLightMaterial(w, d);
     }
