@@ -40,7 +40,7 @@ $(tail -n 20 "$work/$name.log")"
 }
 
 # ---- 1: the card picked, the marker spent ----------------------------------------------
-run marker "$pad" 13000 --set AIControlPlayerCar=1 --seed 7
+run marker "$pad" 13160 --set AIControlPlayerCar=1 --seed 7
 in_order "$work/marker.log" 'script: hub script: the race day is dominated' \
   'fe: marker deal: basket 2, kind:value by card ([0-9]+:[0-9]+ )*17:0( [0-9]+:[0-9]+)*; revealed card [1-5]' \
   'fe: marker choice: basket 2, card [1-5]: kind 17, value 0, basket cash 0; cash 0 to 0, markers of the kind 0 to 1' \
