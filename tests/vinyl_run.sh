@@ -32,10 +32,10 @@ in_order() {
 # the grid's first swatch (full saturation and brightness); placed one step
 # up from where the choice fitted it.
 stripe='fe: garage car: vinyl layer 0 faedb281, area 0 hue [0-9a-f]+ at saturation 255 brightness 255, placed at 0 -154'
-# Drawn only for the pictures read (4100 to 4600), from at least 50 frames
+# Drawn only for the pictures read (4130 to 4600), from at least 50 frames
 # before the first: the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 4050-4600 --disc "$disc" --save "$work/save" --pad-script "$pad" --trace-fe \
-  --set SkipCareerIntro=1 --set StartingCash=25000 --frames 5400 --screenshot-every 10 "$work/shots" \
+"$kerbline" --headless --draw-frames 4080-4600 --disc "$disc" --save "$work/save" --pad-script "$pad" --trace-fe \
+  --set SkipCareerIntro=1 --set StartingCash=25000 --frames 5560 --screenshot-every 10 "$work/shots" \
   >"$work/run.log" 2>&1 || fail "the vinyl run ended with $?:
 $(tail -n 20 "$work/run.log")"
 grep -q "PANIC" "$work/run.log" && fail "the vinyl run: $(grep -m3 PANIC "$work/run.log")"
@@ -87,14 +87,14 @@ def pink_by_red(shots, frame):
 ok = True
 # The choice shows the car's rear with the stripe in its own white; the layer
 # list after the commit shows it from nearly the same place, in red.
-chosen_white, chosen_red = count("shots", 4100, white), count("shots", 4100, red)
+chosen_white, chosen_red = count("shots", 4130, white), count("shots", 4130, red)
 listed_white, listed_red = count("shots", 4600, white), count("shots", 4600, red)
 print("probe: chosen, white %d red %d; committed, white %d red %d" % (chosen_white, chosen_red, listed_white, listed_red))
 ok = ok and chosen_white > 200 and chosen_red == 0 and listed_red > 200 and listed_white * 2 < chosen_white
 print("probe: " + ("the stripe is white when chosen and red on the body once coloured" if ok else "FAILED"))
 # The stripe goes on over the body's own colour: the body stays pink round
 # it, never black, when chosen and once committed.
-chosen_pink, listed_pink, listed_by_red = count("shots", 4100, pink), count("shots", 4600, pink), pink_by_red("shots", 4600)
+chosen_pink, listed_pink, listed_by_red = count("shots", 4130, pink), count("shots", 4600, pink), pink_by_red("shots", 4600)
 print("probe: body pink, chosen %d, committed %d, %d of it by the red" % (chosen_pink, listed_pink, listed_by_red))
 body = chosen_pink > 1000 and listed_pink > 1000 and listed_by_red > 100
 print("probe: " + ("the body keeps its pink under the stripe" if body else "FAILED"))
