@@ -17,25 +17,43 @@
 # race's pairs by time with the player's place in the race day counting the
 # quicker racers; the capture, replayed on an empty save directory, gives
 # every frame's checksums again.
-# Usage: career_walk.sh KERBLINE DISC WORKDIR PADSCRIPT
+#
+# Then the same save directory booted again (career_walk_resume.pad): the
+# main menu offers the saved career with run 1's cash, its continue goes back
+# into the race day run 1 quit, whose hub menu holds run 1's four events with
+# their scores and places; the race day retired, the career map shows the
+# first challenge and the fifth tier's race day open; that run's capture
+# replays on a copy of the directory as it found it. Last, run 1 again on an
+# empty directory, the power cut inside its last save (the flash stand-in
+# stops it at the last sector run 1 wrote, and it is killed there): the next
+# boot loads the save before it whole, run 1's career with its cash, and
+# clears the unfinished write.
+# Usage: career_walk.sh KERBLINE DISC WORKDIR PADSCRIPT RESUMEPAD
 set -u
 kerbline=$1
 disc=$2
 work=$3/career_walk
 pad=$4
+resume=$5
 rm -rf "$work"
-mkdir -p "$work/save" "$work/save_replay"
+mkdir -p "$work/save" "$work/save_replay" "$work/save_three"
 # The quit ends the run well before this; --frames only stops a run gone astray.
 frames=60000
 "$kerbline" --no-display --disc "$disc" --save "$work/save" --set AIControlPlayerCar=1 --frames $frames \
   --trace-fe --trace-speech --pad-script "$pad" --capture "$work/one.jlg" --audio-out "$work/a.wav" >"$work/out.log" 2>&1
 echo "status=$?"
+# Run 3 (below) runs beside the checks and the replays: run 1 again on an
+# empty directory, to be stopped inside the last sector run 1 wrote.
+sectors=$(sed -n 's/^flash: \([0-9]*\) sectors written$/\1/p' "$work/out.log")
+"$kerbline" --no-display --disc "$disc" --save "$work/save_three" --set AIControlPlayerCar=1 --frames $frames \
+  --trace-fe --pad-script "$pad" --set NandStopAfterSector="${sectors:-0}" >"$work/three.log" 2>"$work/three.err" &
+pid=$!
 grep -E "^fe: (push (Splash|FeMainMenu|FEHubMap|FEHubOnline|FeEventMatchup)\.fng|movie |FEMainStateManager state [34]$|WiiFEMemcardAutoSaveStateManager state 0|celebration:|map: hub [0-9]+ selected)|^boot flow: movie [A-Za-z_]+$|^script: (hub script: (the race day opens|event [0-9] starts|event over|back to the hub)|race script: (event [0-9_]+ (enters initial|started by its hub)|countdown|go|finished in .*|race-day results|post-race))$|^game: quit to the front end|^save: career saved" \
   "$work/out.log"
 last=$(grep "^frames:" "$work/out.log")
 echo "run: ${last%%;*}"
-KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/out.log" "$frames" <<'PY'
-import re, sys
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/out.log" "$frames" "$work/a.wav" <<'PY'
+import array, math, re, sys, wave
 text = open(sys.argv[1]).read()
 # The run ended on the Home-button menu's quit, not on the frame limit.
 m = re.search(r"^frames: (\d+);", text, re.M)
@@ -112,6 +130,45 @@ for n, (event, rows, hub_rank, raced) in enumerate(races):
     print("results: " + ("the %s ranks its racers by %s" % (what, rule) if check(rows, rank) else "FAILED"))
 # The race day's menu after the last of them: all four events raced.
 print("race day: " + ("four events raced" if races and races[-1][3] == 4 else "FAILED"))
+# Each race's start, go and finish frames (the checksum line before a
+# trace line gives its frame), and the announcer's lines as scheduled.
+frame, runs, spoken = 0, [], []
+for line in text.split("\n"):
+    m = re.match(r"speech: frame (\d+) checksums", line)
+    if m:
+        frame = int(m.group(1))
+        continue
+    m = re.match(r"script: race script: event (\S+) (enters initial|started by its hub)$", line)
+    if m:
+        runs.append({"event": m.group(1), "hub": m.group(2) != "enters initial", "start": frame})
+    elif line == "script: race script: go" and runs:
+        runs[-1]["go"] = frame
+    elif line.startswith("script: race script: finished in") and runs:
+        runs[-1]["finish"] = frame
+    m = re.match(r"speech: frame (\d+) line (\S+) .* result 0$", line)
+    if m:
+        spoken.append((int(m.group(1)), m.group(2)))
+# The announcer speaks as each race starts, by its go, and after each race a
+# hub started, within 8 s of its finish (the opening race hands over to its
+# rewards page, which has no line).
+starts = all(any(r["start"] <= f <= r["go"] + 5 for f, _ in spoken) for r in runs if "go" in r)
+ends = all(any(r["finish"] < f <= r["finish"] + 400 for f, _ in spoken) for r in runs if r["hub"] and "finish" in r)
+print("announcer: " + ("speaks at the start of each of the %d races and after each hub race's finish" % len(runs)
+                       if len(runs) == 6 and starts and ends else "FAILED"))
+# Each race is heard from its go to its finish: the sound of its quietest
+# second (a video field is 640 samples at 32 kHz) stays above -40 dBFS.
+w = wave.open(sys.argv[3])
+def level(first, last):
+    w.setpos(min(first * 640, w.getnframes()))
+    samples = array.array("h")
+    samples.frombytes(w.readframes((last - first) * 640))
+    rms = math.sqrt(sum(x * x for x in samples) / len(samples)) / 32768 if samples else 0.0
+    return 20 * math.log10(rms) if rms > 0 else -200.0
+quietest = [min(level(f, f + 50) for f in range(r["go"] + 50, r["finish"] - 50, 50)) for r in runs
+            if "go" in r and "finish" in r and r["finish"] - r["go"] > 200]
+print("heard: quietest second of each race %s dBFS" % ", ".join("%.0f" % q for q in quietest))
+print("heard: " + ("every race's cars are heard from its go to its finish" if len(quietest) == 6 and
+                   min(quietest) > -40 else "FAILED"))
 PY
 # The replay, on an empty save directory: every frame's input-log checksums as the run had them.
 "$kerbline" --no-display --disc "$disc" --save "$work/save_replay" --trace-speech --replay "$work/one.jlg" \
@@ -125,4 +182,76 @@ if [ -s "$work/run.sums" ] && cmp -s "$work/run.sums" "$work/replay.sums" && [ -
   echo "replay: every frame in step"
 else
   echo "replay: out of step"
+fi
+
+# ---- 2: the saved career, resumed ---------------------------------------------------
+menu_line() { grep "^fe: main menu: profile loaded" "$1" | tail -n 1; }
+events() { grep -E "^fe: hub event [0-9]: " "$1" | tail -n 4; }
+cp -r "$work/save" "$work/save_two_replay"
+"$kerbline" --no-display --disc "$disc" --save "$work/save" --frames 3000 --trace-fe --trace-speech \
+  --pad-script "$resume" --capture "$work/two.jlg" >"$work/two.log" 2>&1
+echo "run 2 status=$?"
+last=$(grep "^frames:" "$work/two.log")
+last=${last%%;*}
+[ "${last#frames: }" -lt 3000 ] && echo "run 2: the Home-button menu ended the run"
+if [ -n "$(menu_line "$work/out.log")" ] && [ "$(menu_line "$work/two.log")" = "$(menu_line "$work/out.log")" ]; then
+  echo "run 2: the main menu offers run 1's career: $(menu_line "$work/two.log" | sed 's/^fe: main menu: //')"
+else
+  echo "run 2: FAILED: the main menu: '$(menu_line "$work/two.log")', run 1 left '$(menu_line "$work/out.log")'"
+fi
+if [ "$(events "$work/two.log" | wc -l)" -eq 4 ] && [ "$(events "$work/two.log")" = "$(events "$work/out.log")" ]; then
+  echo "run 2: the race day's hub menu holds run 1's four events: $(events "$work/two.log" | sed 's/^fe: hub //' | tr '\n' ';')"
+else
+  echo "run 2: FAILED: the hub menu's events:
+$(events "$work/two.log")
+run 1 left:
+$(events "$work/out.log")"
+fi
+# The map's tiers as the pushed map lists them.
+map=$(awk '/^fe: push FEHubMap.fng/ { p = 1; next } p && /^fe: map: tier / { print } p && /^fe: map: tier arrows/ { exit }' \
+  "$work/two.log" | tr '\n' ';')
+if [[ "$map" == *"fe: map: tier 3: 02 01;fe: map: tier 5: 04;"* ]]; then
+  echo "run 2: the career map offers the won challenge and the fifth tier's race day"
+else
+  echo "run 2: FAILED: the map: $(grep '^fe: map: ' "$work/two.log" | tr '\n' ';')"
+fi
+"$kerbline" --no-display --disc "$disc" --save "$work/save_two_replay" --trace-speech --replay "$work/two.jlg" \
+  >"$work/two_replay.log" 2>&1
+echo "run 2 replay status=$?"
+a=$(grep "^frames:" "$work/two.log")
+b=$(grep "^frames:" "$work/two_replay.log")
+if cmp -s <(grep "checksums" "$work/two.log") <(grep "checksums" "$work/two_replay.log") && [ -n "$a" ] && [ "$a" = "$b" ]; then
+  echo "run 2 replay: every frame in step"
+else
+  echo "run 2 replay: out of step"
+fi
+
+# ---- 3: run 1 again, the power cut inside its last save ------------------------------
+state=
+for _ in $(seq 1 6000); do
+  state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)
+  case "$state" in T | Z | '') break ;; esac
+  sleep 0.25
+done
+if [ "$state" = "T" ]; then
+  cp "$work/save_three/nand/C01" "$work/three_c01_at_the_cut"
+  kill -KILL "$pid"
+  wait "$pid"
+  echo "run 3: killed with status $? at $(grep -m1 '^nand: sector' "$work/three.err" | sed 's/; stopping.*//')"
+  grep -q "^system: return to the system menu" "$work/three.log" && echo "run 3: the cut came in the save the quit made"
+  [ -f "$work/save_three/nand/C01~" ] && echo "run 3: the last save's write was left unfinished"
+else
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid"
+  echo "run 3: FAILED: the run never stopped inside a save (state '$state'): $(tail -n 3 "$work/three.err")"
+fi
+"$kerbline" --no-display --disc "$disc" --save "$work/save_three" --frames 1300 --trace-fe --pad-script "$resume" \
+  >"$work/three_boot.log" 2>&1
+echo "run 3 boot status=$?"
+if [ "$(menu_line "$work/three_boot.log")" = "$(menu_line "$work/out.log")" ] &&
+  ! grep -q "FEMemcardCreateStateManager" "$work/three_boot.log" &&
+  cmp -s "$work/save_three/nand/C01" "$work/three_c01_at_the_cut" && [ ! -e "$work/save_three/nand/C01~" ]; then
+  echo "run 3: the next boot loads the save before the cut whole, run 1's career, and clears the unfinished write"
+else
+  echo "run 3: FAILED: the boot after the cut: '$(menu_line "$work/three_boot.log")'"
 fi
