@@ -236,13 +236,14 @@ done
 if [ "$state" = "T" ]; then
   cp "$work/save_three/nand/C01" "$work/three_c01_at_the_cut"
   kill -KILL "$pid"
-  wait "$pid"
+  # (The shell's own word on the killed job stays out of the test's output.)
+  wait "$pid" 2>/dev/null
   echo "run 3: killed with status $? at $(grep -m1 '^nand: sector' "$work/three.err" | sed 's/; stopping.*//')"
   grep -q "^system: return to the system menu" "$work/three.log" && echo "run 3: the cut came in the save the quit made"
   [ -f "$work/save_three/nand/C01~" ] && echo "run 3: the last save's write was left unfinished"
 else
   kill -KILL "$pid" 2>/dev/null
-  wait "$pid"
+  wait "$pid" 2>/dev/null
   echo "run 3: FAILED: the run never stopped inside a save (state '$state'): $(tail -n 3 "$work/three.err")"
 fi
 "$kerbline" --no-display --disc "$disc" --save "$work/save_three" --frames 1300 --trace-fe --pad-script "$resume" \
