@@ -1,7 +1,7 @@
 // Sample-disc part: the car files. The sample car type's geometry pack (its
 // parts' models at every LOD they name, the front bumpers' and the left
 // skirt's sculpt shapes with their zone outlines, the dent pieces) and
-// texture pack (a clear body skin the paint shows through, tyre,
+// texture pack (a pale body skin the paint colours, tyre,
 // lights, glass, interior); the shared car packs loaded at start-up,
 // each small but well-formed; the plates; and "Global\CarHeadersMemoryFile.bin",
 // which carries the shared geometry packs' headers; and the vinyl file.
@@ -44,19 +44,6 @@ TextureDesc Solid(const std::string& name, uint32_t rgb) {
 
 constexpr uint32_t kGxRGBA8 = GX_TF_RGBA8, kGxC8 = GX_TF_C8;
 
-// The body's skin: of a car-body texture class, so its panels are shaded as
-// the paint with the skin laid over it by the skin's alpha. Clear all over,
-// it shows the paint alone; a car's composed skin (transparent where it has
-// no vinyl) takes its place the same way.
-TextureDesc BodySkin(const std::string& name) {
-    std::vector<uint8_t> texels;
-    for (int i = 0; i < 64; ++i) texels.insert(texels.end(), {0xF0, 0xF0, 0xF0, 0});
-    TextureDesc t = EncodedTexture(name.substr(0, 23), kGxRGBA8, 8, 8, texels);
-    t.mNameHash = bStringHash(name.c_str());
-    t.mClassHash = kCarBodyClassHashes[0];
-    return t;
-}
-
 // A texture whose image composition writes (of the given bytes, zeroed),
 // known by its hash alone; paletted ones carry 256 entries.
 TextureDesc Blank(uint32_t hash, uint32_t format, int w, int h, size_t bytes) {
@@ -72,8 +59,10 @@ TextureDesc Blank(uint32_t hash, uint32_t format, int w, int h, size_t bytes) {
 }
 
 // The composed skins cars lend (8 normal, 2 front-end, 30 lite ones of 256
-// colours), of the body skin's texture class: a panel drawn with one is still
-// shaded as paint with the skin over it. Then the seven scratch and cache
+// colours), of a car-body texture class: a panel drawn with one is shaded as
+// the paint with the composed skin laid over it by its alpha, so a vinyl goes
+// on over the body's own colour. A stock car keeps its pale skin, which the
+// paint colours as it always has. Then the seven scratch and cache
 // textures composition works in, all the size of a skin; the blend buffer
 // holds the 256-colour reduction's histogram in its second half, so it is
 // larger.
@@ -270,7 +259,7 @@ bool BuildCarFiles(const std::filesystem::path& root) {
     bool ok = Write(root, std::string("CARS/") + kSampleCarTypeName + "/GEOMETRY.BIN", Geometry(SampleCarModels(), SampleCarMarkers));
     ok = ok && Write(root, std::string("CARS/") + kSampleCarTypeName + "/TEXTURES.BIN",
                      Textures("SAMPLECAR_TEXTURES", "CARS\\SAMPLECAR\\TEXTURES.BIN",
-                              {BodySkin(base + "_SKIN1"), EncodedTexture(base + "_WHEEL", 4, 8, 8, SampleCarWheelTexels()),
+                              {Solid(base + "_SKIN1", 0xF0F0F0), EncodedTexture(base + "_WHEEL", 4, 8, 8, SampleCarWheelTexels()),
                                Solid(base + "_KIT00_HEADLIGHT_ON", 0xFFFFE0), Solid(base + "_KIT00_HEADLIGHT_GLASS_ON", 0xC0E0FF),
                                Solid(base + "_KIT00_BRAKELIGHT_OFF", 0x800000),
                                Solid(base + "_KIT00_BRAKELIGHT_GLASS_OFF", 0xA02020), Solid(base + "_INTERIOR", 0x303030),
