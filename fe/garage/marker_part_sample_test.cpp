@@ -8,6 +8,7 @@
 #include "fe/garage/car_customize.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
+#include "foundation/memory/heap_test_support.h"
 #include "render/shading/light_material.h"
 #include "save/cardb/player_car_db.h"
 #include "save/cardb/vehicle_commands.h"
@@ -30,6 +31,11 @@ namespace {
 class SampleMarkerParts : public AttribTest::Fixture {
 protected:
     void SetUp() override {
+        // A fresh heap and material pool each test: an earlier fixture's heap
+        // reset leaves the pool's slots behind.
+        bMemoryResetForTests();
+        ASSERT_TRUE(PlatformArenaInit(TestArenaConfig()));
+        elResetForTests();
         AttribTest::Fixture::SetUp();
         CarCustomizeManager::ResetForTests();
         elInit();
@@ -53,6 +59,8 @@ protected:
         mVault.reset();
         mBundle.reset();
         AttribTest::Fixture::TearDown();
+        elResetForTests();
+        bMemoryResetForTests();
     }
     std::unique_ptr<LoadedBundle> mBundle;
     std::unique_ptr<AttribTest::LoadedPack> mVault, mGameplay;

@@ -7,6 +7,7 @@
 #include "cars/rendering/car_paint_part.h"
 #include "fe/garage/garage_test_support.h"
 #include "foundation/files/loaded_bundle_test_support.h"
+#include "foundation/memory/heap_test_support.h"
 #include "render/shading/light_material.h"
 #include "save/cardb/player_car_db.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -23,6 +24,11 @@
 class SamplePaintHues : public AttribTest::Fixture {
 protected:
     void SetUp() override {
+        // A fresh heap and material pool each test: an earlier fixture's heap
+        // reset leaves the pool's slots behind.
+        bMemoryResetForTests();
+        ASSERT_TRUE(PlatformArenaInit(TestArenaConfig()));
+        elResetForTests();
         AttribTest::Fixture::SetUp();
         CarCustomizeManager::ResetForTests();
         elInit();
@@ -43,6 +49,8 @@ protected:
         mVault.reset();
         mBundle.reset();
         AttribTest::Fixture::TearDown();
+        elResetForTests();
+        bMemoryResetForTests();
     }
     static std::vector<std::unique_ptr<PaintSelectablePart>> Hues(int slot) {
         bTList<ISelectablePart> list;

@@ -7,6 +7,7 @@
 #include "fe/garage/garage_test_support.h"
 #include "fe/garage/paint_part.h"
 #include "foundation/files/loaded_bundle_test_support.h"
+#include "foundation/memory/heap_test_support.h"
 #include "render/shading/light_material.h"
 #include "save/cardb/player_car_db.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -34,6 +35,11 @@ public:
 class SampleCarParts : public AttribTest::Fixture {
 protected:
     void SetUp() override {
+        // A fresh heap and material pool each test: an earlier fixture's heap
+        // reset leaves the pool's slots behind.
+        bMemoryResetForTests();
+        ASSERT_TRUE(PlatformArenaInit(TestArenaConfig()));
+        elResetForTests();
         AttribTest::Fixture::SetUp();
         CarCustomizeManager::ResetForTests();
         elInit();
@@ -56,6 +62,8 @@ protected:
         mVault.reset();
         mBundle.reset();
         AttribTest::Fixture::TearDown();
+        elResetForTests();
+        bMemoryResetForTests();
     }
     DBCarPart Stock(int slot) {
         const DBCarPart* p = mRide->GetPart(slot);

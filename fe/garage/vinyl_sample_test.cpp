@@ -10,6 +10,7 @@
 #include "fe/garage/vinyl_commands.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
+#include "foundation/memory/heap_test_support.h"
 #include "render/shading/light_material.h"
 #include "save/cardb/car_customization_record.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -30,6 +31,11 @@ namespace {
 class SampleVinyls : public AttribTest::Fixture {
 protected:
     void SetUp() override {
+        // A fresh heap and material pool each test: an earlier fixture's heap
+        // reset leaves the pool's slots behind.
+        bMemoryResetForTests();
+        ASSERT_TRUE(PlatformArenaInit(TestArenaConfig()));
+        elResetForTests();
         AttribTest::Fixture::SetUp();
         mExpectNoLeaks = false;
         CarCustomizeManager::ResetForTests();
@@ -59,6 +65,8 @@ protected:
         mVault.reset();
         mBundle.reset();
         AttribTest::Fixture::TearDown();
+        elResetForTests();
+        bMemoryResetForTests();
     }
     std::vector<u32> Offered(bool decal) {
         bTList<VinylSelectablePart> list;
