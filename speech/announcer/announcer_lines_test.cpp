@@ -669,7 +669,7 @@ TEST(AnnouncerRaceDay, ShowdownKingsCrashesAndTheWinRatio) {
 }
 
 // The sample disc's race days as the game's hub reader takes them: the
-// organisation (the sample hub's voice), the king and the tier-opening codes
+// organisation (the voice of every race day a new career races), the king and the tier-opening codes
 // and the thresholds the race-day lines read come from the sample hubs' own
 // keys and references; a hub of none of the tables reads 0.
 TEST(AnnouncerRaceDay, TheSampleHubsGiveTheRaceDayLinesTheirCodes) {
@@ -688,8 +688,8 @@ TEST(AnnouncerRaceDay, TheSampleHubsGiveTheRaceDayLinesTheirCodes) {
         } cases[] = {
             {"hub_sample", stringhash32("hub_sample"), 0x20, 0, false, 900, 1200},
             {"hub_sample_king", 0xD8243C7Cu, 0, 0x10, false, 0, 0},
-            {"hub_sample_challenge", 0x055DB9CAu, 0, 0, true, 700, 700},
-            {"hub_sample_second", 0x25ACC392u, 0, 0, true, 2800, 3800},
+            {"hub_sample_challenge", 0x055DB9CAu, 0x20, 0, true, 700, 700},
+            {"hub_sample_second", 0x25ACC392u, 0x20, 0, true, 2800, 3800},
         };
         for (const auto& c : cases) {
             World w;
