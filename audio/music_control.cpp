@@ -9,6 +9,7 @@
 #include "audio/system/uqx_sound.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/data_fault.h"
+#include "platform/dvd.h"
 #include "platform/os_report.h"
 #include "sim/attrib/attrib.h"
 #include "sndlib/system/snd_system.h"
@@ -109,6 +110,22 @@ void SFXCTL_Music::CreateTrack(int) {
     stWSParms* p = m_pWSParms;
     char path[160];
     if (!p || !MusicStreamPath(path, sizeof path)) return;
+    // A stream file cut short of the segments the map plays would end them in
+    // silence wherever the music goes: it is refused here, by its length on
+    // the disc (the directory's, no read).
+    DVDFileInfo info;
+    const s32 entry = DVDConvertPathToEntrynum(path);
+    if (entry >= 0 && DVDFastOpen(entry, &info)) {
+        const u32 length = info.mLength;
+        DVDClose(&info);
+        // (A hundredth to spare for the rate's rounding.)
+        const u64 needed = PATH_streamlength(p->mProjectID);
+        if (u64(length) + needed / 100 < needed) {
+            OSReport("sound data: %s: the music map plays to 0x%llX, past the file's %u bytes; no music stream\n", path,
+                     static_cast<unsigned long long>(needed), unsigned(length));
+            return;
+        }
+    }
     if (PATH_createstreamtrack(p->mProjectID, path, kQueueAheadMs) < 0) return;
     mStreamImp = PATH_createstreamimp(p->mProjectID, kStreamRequests, 0);
     if (mStreamImp) AttachStreamInstance(p);

@@ -172,6 +172,13 @@ Next ReadCallback(STREAMHEADERtag* s, s64 bytes, bool sourceEnd) {
         OSReport("%s @0x%llX: stream source ends inside a chunk (%lld bytes of it)\n", name,
                  static_cast<unsigned long long>(s->mOffset - (s->mWrite - s->mParse)),
                  static_cast<long long>(s->mWrite - s->mParse));
+    } else if (!end) {
+        // A file cut at a chunk's edge (or empty): nothing of a chunk is left
+        // over, but the request never met the end chunk its data closes with.
+        char name[kStreamNameSize];
+        SourceName(r, name, sizeof(name));
+        OSReport("%s @0x%llX: stream source ends before its end chunk\n", name,
+                 static_cast<unsigned long long>(s->mOffset));
     }
     r->mState = kRead;
     StartNextRequest(s, s->mUrgentPriority);

@@ -150,6 +150,11 @@ void PATH_callbacks(PATHSONGPROGRESSFN songProgress, PATHEVENTRELEASEFN eventRel
 // map alone tells (no lock, nothing registered); fault says where not.
 bool PATH_checkmapfile(const void* map, u32 size, DataFault* fault);
 int PATH_addmapfile(void* map, u32 size, const char* file = "map", DataFault* fault = nullptr);
+// How long the stream file must be for every segment a node of the selected
+// maps plays: each segment's start (its offset in 128-byte units) plus its
+// samples at its map's densest data rate between neighbouring segments; 0
+// without a map.
+u64 PATH_streamlength(u32 selector);
 int PATH_destroy(u32 selector);
 int PATH_setnamedvalue(u32 selector, const char* name, s32 value);
 int PATH_event(u32 selector, u32 code);

@@ -3,6 +3,7 @@
 // route indices), so the walk later reads the map in place without checks.
 #include "sndlib/music/path_internal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <utility>
@@ -160,6 +161,35 @@ u32 PATHI_sampleoffset(int n) {
     const u8* node = PATHI_getnode(n);
     if (!node || NodeKind(node) <= 0) return 0;
     return Be32(Current()->mMap + Current()->mSection[kSegmentTable] + kSegmentSize * u32(NodeKind(node) - 1));
+}
+
+namespace {
+u64 StreamLength(const WAYSCORESTATE* p) {
+    double rate = 0; // bytes a sample
+    for (u32 s = 0; p->mSection[kSegmentTable] + kSegmentSize * (s + 2) <= p->mMapSize; ++s) {
+        const u8* a = p->mMap + p->mSection[kSegmentTable] + kSegmentSize * s;
+        const u32 start = Be32(a), after = Be32(a + kSegmentSize), duration = Be32(a + 4);
+        if (duration > 0 && after > start) rate = std::max(rate, double(after - start) * 128.0 / duration);
+    }
+    u64 length = 0;
+    for (int n = 0; n < PATHI_nodecount(); ++n)
+        length = std::max(length, u64(PATHI_sampleoffset(n)) * 128 + u64(PATHI_segmentlength(n) * rate));
+    return length;
+}
+} // namespace
+
+u64 PATH_streamlength(u32 selector) {
+    if (!PATHI_lock("PATH_streamlength", kWaitForever)) return 0;
+    WAYSCORESTATE* saved = gPath.mCurrent;
+    u64 length = 0;
+    for (WAYSCORESTATE* p : gPath.mProjects) {
+        if (!p || !PATHI_selects(selector, p->mIdMask)) continue;
+        gPath.mCurrent = p;
+        length = std::max(length, StreamLength(p));
+    }
+    gPath.mCurrent = saved;
+    PATHI_unlock();
+    return length;
 }
 
 u32 PATHI_segmentlength(int n) {
