@@ -143,6 +143,8 @@ for line in text.split("\n"):
         runs.append({"event": m.group(1), "hub": m.group(2) != "enters initial", "start": frame})
     elif line == "script: race script: go" and runs:
         runs[-1]["go"] = frame
+    elif line == "hud: GO" and runs:
+        runs[-1]["hud"] = frame
     elif line.startswith("script: race script: finished in") and runs:
         runs[-1]["finish"] = frame
     m = re.match(r"speech: frame (\d+) line (\S+) .* result 0$", line)
@@ -155,6 +157,12 @@ starts = all(any(r["start"] <= f <= r["go"] + 5 for f, _ in spoken) for r in run
 ends = all(any(r["finish"] < f <= r["finish"] + 400 for f, _ in spoken) for r in runs if r["hub"] and "finish" in r)
 print("announcer: " + ("speaks at the start of each of the %d races and after each hub race's finish" % len(runs)
                        if len(runs) == 6 and starts and ends else "FAILED"))
+# Every race has its HUD, whose count ends in its "GO" at the race's go:
+# the races after the session's first one too, whose making the last
+# race's results screen held.
+huds = [r["event"] for r in runs if "go" in r and r.get("hud") == r["go"]]
+print("hud: " + ("each of the %d races counts in on its HUD" % len(runs) if len(runs) == 6 and len(huds) == 6
+                 else "FAILED: the HUD counted in only %s" % huds))
 # Each race is heard from its go to its finish: the sound of its quietest
 # second (a video field is 640 samples at 32 kHz) stays above -40 dBFS.
 w = wave.open(sys.argv[3])

@@ -10,6 +10,7 @@
 #include "gameplay/race/racer_info.h"
 #include "platform/os_report.h"
 #include "sim/iface/hook_call.h"
+#include "sim/iface/hud_event_calls.h"
 #include "sim/iface/race_calls.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -360,6 +361,10 @@ void GRaceStatus::DetermineRaceLength() {
 bool GRaceStatus::SetUpRaceOnRoads(GRaceParameters* race) {
     SetRaceParameters(race);
     if (race == nullptr) return false;
+    // A new race makes its HUDs, as a restarted one does: the last race's
+    // results screen held their making, and with no pre-race matchup to end
+    // nothing else would let them be made again.
+    Sim::Call(Sim::gHudEventCalls.mSetShouldCreateHud);
     // The route search serves the route's legs: made after the road network when not yet there.
     if (WRoadNav::fPathFinder == nullptr) Sim::ActivityFactory::CreateInstance(UCrc32("PathFinder"), Sim::Param());
     Sim::Call(gRaceWorldCalls.mDisableAllBarriers);
