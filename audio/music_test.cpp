@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,38 @@ TEST_F(MusicObject, TheSameSeedChoosesTheSameSongs) {
     const std::vector<u32> first = choices();
     EXPECT_EQ(choices(), first);
     for (size_t i = 1; i < first.size(); ++i) EXPECT_NE(first[i], first[i - 1]) << "no song twice in a row";
+}
+
+// The default answer to whether a song may play in a hub reads the song's
+// own `Hub` list: the sample disc's first song is for organisations 1 and 2,
+// its second for 3. In a hub of 3 only the second is chosen; back in the
+// front end the first returns.
+TEST_F(MusicObject, ASongsHubListKeepsItOutOfAHubWhoseOrganisationItLacksUntilTheHubIsLeft) {
+    AttribTest::DestroyDatabase();
+    kltools::VaultWriter w("db");
+    w.AddDatabase(kltools::kAudioSystemClassCount, {{"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8}, {"int", 4}});
+    kltools::AddSampleAudioSystem(w, true);
+    auto pack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");
+    ASSERT_NE(pack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    gMusicGameCalls.mSongMayPlay = nullptr;
+    gMusicGameCalls.mSongEvent = nullptr; // the songs' collections give their events too
+    const u32 forHubs1And2 = stringhash32("sample_song_1"), forHub3 = stringhash32("sample_song_2");
+    sSongs = {{0, forHubs1And2, 2}, {1, forHub3, 2}};
+    VibelistResetForTests();
+    InitializeVibelist(true, 1);
+    sGame.mRace = true;
+    sGame.mHub = 3;
+    mMusic->SetState(SFXObj_Music::kStateRacing);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(mMusic->StartLicensedMusic(SFXObj_Music::kNoEvent), MusicKeys::kSampleSongEvents[1]) << i;
+    EXPECT_TRUE(mMusic->GetFlags() & SFXObj_Music::kHubFiltered);
+    mMusic->SetState(SFXObj_Music::kStateFrontEnd);
+    std::set<u32> heard;
+    for (int i = 0; i < 6; ++i) heard.insert(mMusic->StartLicensedMusic(SFXObj_Music::kNoEvent));
+    EXPECT_FALSE(mMusic->GetFlags() & SFXObj_Music::kHubFiltered);
+    EXPECT_EQ(heard, (std::set<u32>{MusicKeys::kSampleSongEvents[0], MusicKeys::kSampleSongEvents[1]}));
+    pack.reset();
+    AttribTest::DestroyDatabase();
 }
 
 // The sample disc's mix map in the front end: the main state's volume
