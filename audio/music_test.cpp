@@ -77,6 +77,32 @@ std::vector<u8> TestMap() {
     return kltools::WriteWsdMap(m);
 }
 
+// The sample disc's audio settings (with its music when asked) in a vault of
+// their own, over an allocator of the test's: the database's own one would
+// live in the heap the fixture resets.
+struct SampleAudioVault {
+    explicit SampleAudioVault(bool withMusic) {
+        AttribTest::DestroyDatabase();
+        mPrevious = AttribAlloc::OverrideAllocator(&mAlloc);
+        kltools::VaultWriter w("db");
+        w.AddDatabase(kltools::kAudioSystemClassCount, {{"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8}, {"int", 4}});
+        kltools::AddSampleAudioSystem(w, withMusic);
+        mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");
+    }
+    ~SampleAudioVault() {
+        mPack.reset();
+        AttribTest::DestroyDatabase();
+        AttribAlloc::OverrideAllocator(mPrevious);
+    }
+    SampleAudioVault(const SampleAudioVault&) = delete;
+    SampleAudioVault& operator=(const SampleAudioVault&) = delete;
+    bool Loaded() const { return mPack && mPack->mVault; }
+
+    AttribTest::CountingAllocator mAlloc;
+    IAttribAllocator* mPrevious = nullptr;
+    std::unique_ptr<AttribTest::LoadedPack> mPack;
+};
+
 class MusicObject : public kltest::AudioSystemFixture {
 protected:
     void SetUp() override {
@@ -398,12 +424,8 @@ TEST_F(MusicObject, TheSameSeedChoosesTheSameSongs) {
 // its second for 3. In a hub of 3 only the second is chosen; back in the
 // front end the first returns.
 TEST_F(MusicObject, ASongsHubListKeepsItOutOfAHubWhoseOrganisationItLacksUntilTheHubIsLeft) {
-    AttribTest::DestroyDatabase();
-    kltools::VaultWriter w("db");
-    w.AddDatabase(kltools::kAudioSystemClassCount, {{"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8}, {"int", 4}});
-    kltools::AddSampleAudioSystem(w, true);
-    auto pack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");
-    ASSERT_NE(pack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    const SampleAudioVault vault(true);
+    ASSERT_TRUE(vault.Loaded()) << Attrib::GetVaultLoadFault();
     gMusicGameCalls.mSongMayPlay = nullptr;
     gMusicGameCalls.mSongEvent = nullptr; // the songs' collections give their events too
     const u32 forHubs1And2 = stringhash32("sample_song_1"), forHub3 = stringhash32("sample_song_2");
@@ -421,8 +443,6 @@ TEST_F(MusicObject, ASongsHubListKeepsItOutOfAHubWhoseOrganisationItLacksUntilTh
     for (int i = 0; i < 6; ++i) heard.insert(mMusic->StartLicensedMusic(SFXObj_Music::kNoEvent));
     EXPECT_FALSE(mMusic->GetFlags() & SFXObj_Music::kHubFiltered);
     EXPECT_EQ(heard, (std::set<u32>{MusicKeys::kSampleSongEvents[0], MusicKeys::kSampleSongEvents[1]}));
-    pack.reset();
-    AttribTest::DestroyDatabase();
 }
 
 // The sample disc's mix map in the front end: the main state's volume
@@ -532,12 +552,8 @@ protected:
     static constexpr int kMapStreamBytes = 12800;
     void SetUp() override {
         AudioSystemFixture::SetUp();
-        AttribTest::DestroyDatabase();
-        kltools::VaultWriter w("db");
-        w.AddDatabase(kltools::kAudioSystemClassCount, {{"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8}});
-        kltools::AddSampleAudioSystem(w);
-        mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");
-        ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        mVault = std::make_unique<SampleAudioVault>(false);
+        ASSERT_TRUE(mVault->Loaded()) << Attrib::GetVaultLoadFault();
         ASSERT_TRUE(ProvideMusicClasses());
         if (!Verude::System::mObj) {
             EventSys::InitParameters p;
@@ -563,8 +579,7 @@ protected:
     void TearDown() override {
         if (g_pSFXObj_Music && g_pSFXCTL_Music) g_pSFXCTL_Music->DestroyTrack(&g_pSFXObj_Music->GetParms());
         UqXSoundResetForTests(); // its settings hold references into the vault
-        mPack.reset();
-        AttribTest::DestroyDatabase();
+        mVault.reset();
         std::filesystem::remove_all(mOutside);
         AudioSystemFixture::TearDown();
     }
@@ -579,7 +594,7 @@ protected:
         EXPECT_EQ(p.mMapLoaded, 1);
         return reports.Get();
     }
-    std::unique_ptr<AttribTest::LoadedPack> mPack;
+    std::unique_ptr<SampleAudioVault> mVault;
     std::vector<u8> mMap;
     std::filesystem::path mOutside; // a directory beside the disc, not on it
 };
