@@ -78,6 +78,10 @@ public:
     // Ids from the shifts; adds the map and, on success, makes the stream track.
     void InitWSParms(stWSParms* parms, int trackShift, int projectShift);
     void CreateTrack(int);
+    // The music stream file's disc path (UqXAemsManager::kPathSize bytes at
+    // out) from the audio settings' name, which is data: false, reported with
+    // the name, for one that would leave the music's folder or does not fit.
+    static bool StreamPath(const char* name, char* out);
     void AttachStreamInstance(stWSParms* parms);
     void DetachStreamInstance(stWSParms* parms);
     void DestroyTrack(stWSParms* parms);

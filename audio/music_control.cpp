@@ -7,7 +7,6 @@
 #include "audio/system/audiosystem_format.h"
 #include "audio/system/stream_channels.h"
 #include "audio/system/uqx_sound.h"
-#include "foundation/base/bprintf.h"
 #include "foundation/base/data_fault.h"
 #include "platform/dvd.h"
 #include "platform/os_report.h"
@@ -36,27 +35,13 @@ SndBase* CreateMusicController(unsigned fromTop) {
     return place ? ::new (place) SFXCTL_Music : nullptr;
 }
 
-// The stream file's path on the disc: the music data's folder and the name
-// the audio settings give; false without a name or when it does not fit
-// (the engine keeps at most 127 characters), or names a folder.
-bool MusicStreamPath(char* out, int size) {
+// The audio settings' name of the music stream file; null without one.
+const char* MusicStreamName() {
     const Attrib::Instance* settings = g_pUqXSound ? g_pUqXSound->GetAudioSettings() : nullptr;
     const auto* name = settings ? static_cast<const Attrib::StringKey*>(
                                       settings->GetAttributePointer(AudioSystemKeys::kMusicStreamFile, 0))
                                 : nullptr;
-    if (!name || !name->IsNotEmpty()) return false;
-    const char* text = name->GetString();
-    for (const char* c = text; *c; ++c)
-        if (*c == '\\' || *c == '/' || *c == ':') {
-            OSReport("sound data: music stream file '%s' is not a plain file name; no music stream\n", text);
-            return false;
-        }
-    const int n = bSNPrintf(out, size, "%s%s", g_DataPaths[eSNDPATH_WSDATA], text);
-    if (n <= 0 || n >= size || n > 127) {
-        OSReport("sound data: music stream file '%s' makes too long a path; no music stream\n", text);
-        return false;
-    }
-    return true;
+    return name && name->IsNotEmpty() ? name->GetString() : nullptr;
 }
 
 } // namespace
@@ -106,25 +91,37 @@ void SFXCTL_Music::InitWSParms(stWSParms* parms, int trackShift, int projectShif
     ++mBindings;
 }
 
+bool SFXCTL_Music::StreamPath(const char* name, char* out) {
+    const char* why = nullptr;
+    if (UqXAemsManager::BuildPath(eSNDPATH_WSDATA, name, out, &why)) return true;
+    OSReport("sound data: music stream file \"%s\": %s; no music stream\n", name ? name : "", why);
+    return false;
+}
+
 void SFXCTL_Music::CreateTrack(int) {
     stWSParms* p = m_pWSParms;
-    char path[160];
-    if (!p || !MusicStreamPath(path, sizeof path)) return;
-    // A stream file cut short of the segments the map plays would end them in
-    // silence wherever the music goes: it is refused here, by its length on
-    // the disc (the directory's, no read).
+    const char* name = MusicStreamName();
+    char path[UqXAemsManager::kPathSize];
+    if (!p || !name || !StreamPath(name, path)) return;
+    // A name that is no file of the disc (a link leading off it among them)
+    // makes no track: its stream would only fail on every read. Nor does a
+    // stream file cut short of the segments the map plays, which would end
+    // them in silence wherever the music goes: it is refused here, by its
+    // length on the disc (the directory's, no read).
     DVDFileInfo info;
     const s32 entry = DVDConvertPathToEntrynum(path);
-    if (entry >= 0 && DVDFastOpen(entry, &info)) {
-        const u32 length = info.mLength;
-        DVDClose(&info);
-        // (A hundredth to spare for the rate's rounding.)
-        const u64 needed = PATH_streamlength(p->mProjectID);
-        if (u64(length) + needed / 100 < needed) {
-            OSReport("sound data: %s: the music map plays to 0x%llX, past the file's %u bytes; no music stream\n", path,
-                     static_cast<unsigned long long>(needed), unsigned(length));
-            return;
-        }
+    if (entry < 0 || !DVDFastOpen(entry, &info)) {
+        OSReport("sound data: %s: no such music stream file on the disc; no music stream\n", path);
+        return;
+    }
+    const u32 length = info.mLength;
+    DVDClose(&info);
+    // (A hundredth to spare for the rate's rounding.)
+    const u64 needed = PATH_streamlength(p->mProjectID);
+    if (u64(length) + needed / 100 < needed) {
+        OSReport("sound data: %s: the music map plays to 0x%llX, past the file's %u bytes; no music stream\n", path,
+                 static_cast<unsigned long long>(needed), unsigned(length));
+        return;
     }
     if (PATH_createstreamtrack(p->mProjectID, path, kQueueAheadMs) < 0) return;
     mStreamImp = PATH_createstreamimp(p->mProjectID, kStreamRequests, 0);

@@ -1,9 +1,11 @@
 // The music object in the audio system's music state: the front end's score
 // when the music is silent, events not sent twice unless forced, the state
 // and mode each message leaves, the gain the mix gives and the song choice
-// that repeats from the same seed.
+// that repeats from the same seed; the music stream file the audio settings
+// name, which must be a file of the disc inside the music's folder.
 #include "audio/music.h"
 
+#include "audio/system/aems_manager.h"
 #include "audio/system/audio_test_support.h"
 #include "audio/vibelist.h"
 #include "data/dal_manager.h"
@@ -12,12 +14,20 @@
 #include "messages/message_ports.h"
 #include "messages/message_system.h"
 #include "messages/messages_test_util.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/audiosystem_writer.h"
+#include "tools/attrib/vault_writer.h"
 #include "tools/snd/mixmap_writer.h"
 #include "tools/snd/wsd_map_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -66,6 +76,32 @@ std::vector<u8> TestMap() {
         m.mEvents.push_back({id & 0xFFFFFFu, 0, false, 0, {WsdActionOf(kTrackBit, 4, 0, 0, 0u << 16 | 0xFF00)}});
     return kltools::WriteWsdMap(m);
 }
+
+// The sample disc's audio settings (with its music when asked) in a vault of
+// their own, over an allocator of the test's: the database's own one would
+// live in the heap the fixture resets.
+struct SampleAudioVault {
+    explicit SampleAudioVault(bool withMusic) {
+        AttribTest::DestroyDatabase();
+        mPrevious = AttribAlloc::OverrideAllocator(&mAlloc);
+        kltools::VaultWriter w("db");
+        w.AddDatabase(kltools::kAudioSystemClassCount, {{"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8}, {"int", 4}});
+        kltools::AddSampleAudioSystem(w, withMusic);
+        mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");
+    }
+    ~SampleAudioVault() {
+        mPack.reset();
+        AttribTest::DestroyDatabase();
+        AttribAlloc::OverrideAllocator(mPrevious);
+    }
+    SampleAudioVault(const SampleAudioVault&) = delete;
+    SampleAudioVault& operator=(const SampleAudioVault&) = delete;
+    bool Loaded() const { return mPack && mPack->mVault; }
+
+    AttribTest::CountingAllocator mAlloc;
+    IAttribAllocator* mPrevious = nullptr;
+    std::unique_ptr<AttribTest::LoadedPack> mPack;
+};
 
 class MusicObject : public kltest::AudioSystemFixture {
 protected:
@@ -383,6 +419,32 @@ TEST_F(MusicObject, TheSameSeedChoosesTheSameSongs) {
     for (size_t i = 1; i < first.size(); ++i) EXPECT_NE(first[i], first[i - 1]) << "no song twice in a row";
 }
 
+// The default answer to whether a song may play in a hub reads the song's
+// own `Hub` list: the sample disc's first song is for organisations 1 and 2,
+// its second for 3. In a hub of 3 only the second is chosen; back in the
+// front end the first returns.
+TEST_F(MusicObject, ASongsHubListKeepsItOutOfAHubWhoseOrganisationItLacksUntilTheHubIsLeft) {
+    const SampleAudioVault vault(true);
+    ASSERT_TRUE(vault.Loaded()) << Attrib::GetVaultLoadFault();
+    gMusicGameCalls.mSongMayPlay = nullptr;
+    gMusicGameCalls.mSongEvent = nullptr; // the songs' collections give their events too
+    const u32 forHubs1And2 = stringhash32("sample_song_1"), forHub3 = stringhash32("sample_song_2");
+    sSongs = {{0, forHubs1And2, 2}, {1, forHub3, 2}};
+    VibelistResetForTests();
+    InitializeVibelist(true, 1);
+    sGame.mRace = true;
+    sGame.mHub = 3;
+    mMusic->SetState(SFXObj_Music::kStateRacing);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(mMusic->StartLicensedMusic(SFXObj_Music::kNoEvent), MusicKeys::kSampleSongEvents[1]) << i;
+    EXPECT_TRUE(mMusic->GetFlags() & SFXObj_Music::kHubFiltered);
+    mMusic->SetState(SFXObj_Music::kStateFrontEnd);
+    std::set<u32> heard;
+    for (int i = 0; i < 6; ++i) heard.insert(mMusic->StartLicensedMusic(SFXObj_Music::kNoEvent));
+    EXPECT_FALSE(mMusic->GetFlags() & SFXObj_Music::kHubFiltered);
+    EXPECT_EQ(heard, (std::set<u32>{MusicKeys::kSampleSongEvents[0], MusicKeys::kSampleSongEvents[1]}));
+}
+
 // The sample disc's mix map in the front end: the main state's volume
 // controller reaches the music state's channel, so each music volume option
 // governs its own states' levels and the master option both.
@@ -445,6 +507,136 @@ TEST_F(MusicMix, EachMusicVolumeOptionSilencesItsOwnStatesLevels) {
         g_pSFXObj_Music->SetState(SFXObj_Music::kStateFrontEnd);
         if (r.mFrontEndHeard) EXPECT_GT(g_pSFXObj_Music->MixGain(), 1.0f);
         else EXPECT_EQ(g_pSFXObj_Music->MixGain(), 0.0f);
+    }
+}
+
+TEST(MusicStreamPath, ANameFromTheSettingsStaysInTheMusicFolderOrIsRefusedByName) {
+    const std::string folder = "sound\\WSData\\";
+    const std::string longest(UqXAemsManager::kPathSize - 1 - folder.size(), 'S');
+    const struct {
+        std::string mName;
+        std::string mPath; // empty: refused
+        const char* mWhy;
+    } cases[] = {
+        {"MUSIC.str", folder + "MUSIC.str", nullptr},
+        {"songs/MUSIC.str", folder + "songs\\MUSIC.str", nullptr},
+        {longest, folder + longest, nullptr},
+        {"../MUSIC.str", "", "a '.' or '..' component"},
+        {"songs\\..\\..\\..\\GLOBAL\\ATTRIBUTES.BIN", "", "a '.' or '..' component"},
+        {"\\sound\\WSData\\MUSIC.str", "", "an absolute name"},
+        {"/etc/passwd", "", "an absolute name"},
+        {"C:MUSIC.str", "", "an absolute name"},
+        {"songs//MUSIC.str", "", "an empty path component"},
+        {longest + "S", "", "the path is longer than 127 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        kltest::ReportCapture reports;
+        char path[UqXAemsManager::kPathSize];
+        const bool ok = SFXCTL_Music::StreamPath(c.mName.c_str(), path);
+        ASSERT_EQ(ok, !c.mPath.empty()) << reports.Get();
+        if (ok) {
+            EXPECT_EQ(path, c.mPath);
+            EXPECT_EQ(reports.Get(), "");
+        } else {
+            EXPECT_EQ(reports.Get(), "sound data: music stream file \"" + c.mName + "\": " + c.mWhy + "; no music stream\n");
+        }
+    }
+}
+
+// The controller with the sample disc's audio settings, which name the music
+// stream file, and a map whose one segment runs 12,800 bytes into the stream
+// (3,200 samples at the 4 bytes a sample the next segment's offset gives).
+class MusicStreamFile : public kltest::AudioSystemFixture {
+protected:
+    static constexpr int kMapStreamBytes = 12800;
+    void SetUp() override {
+        AudioSystemFixture::SetUp();
+        mVault = std::make_unique<SampleAudioVault>(false);
+        ASSERT_TRUE(mVault->Loaded()) << Attrib::GetVaultLoadFault();
+        ASSERT_TRUE(ProvideMusicClasses());
+        if (!Verude::System::mObj) {
+            EventSys::InitParameters p;
+            p.mAllocator = &MessagesTest::Allocator();
+            p.mBufferSizes[0] = p.mBufferSizes[1] = 16384;
+            p.mStartMessages = true;
+            EventSys::Init(&p);
+        }
+        StartAudio();
+        LoadAemsFrontEnd(nullptr, nullptr);
+        ASSERT_NE(g_pSFXObj_Music, nullptr);
+        ASSERT_NE(g_pSFXCTL_Music, nullptr);
+        kltools::WsdMap m;
+        m.mSegments = {{0, 3200}, {100, 3200}};
+        kltools::WsdNode n;
+        n.mKind = 1;
+        m.mNodes = {n};
+        m.mEvents.push_back({SFXObj_Music::kFrontEndScore & 0xFFFFFFu, 0, false, 0, {WsdActionOf(kTrackBit, 4, 0, 0, 0xFF00)}});
+        mMap = kltools::WriteWsdMap(m);
+        mOutside = mDisc.string() + "_outside";
+        std::filesystem::create_directories(mOutside);
+    }
+    void TearDown() override {
+        if (g_pSFXObj_Music && g_pSFXCTL_Music) g_pSFXCTL_Music->DestroyTrack(&g_pSFXObj_Music->GetParms());
+        UqXSoundResetForTests(); // its settings hold references into the vault
+        mVault.reset();
+        std::filesystem::remove_all(mOutside);
+        AudioSystemFixture::TearDown();
+    }
+    // Binds the map afresh; the reports it made.
+    std::string Bind() {
+        stWSParms& p = g_pSFXObj_Music->GetParms();
+        g_pSFXCTL_Music->DestroyTrack(&p);
+        p.mMapFile = mMap.data();
+        p.mMapSize = u32(mMap.size());
+        kltest::ReportCapture reports;
+        g_pSFXCTL_Music->InitWSParms(&p, 0, 0);
+        EXPECT_EQ(p.mMapLoaded, 1);
+        return reports.Get();
+    }
+    std::unique_ptr<SampleAudioVault> mVault;
+    std::vector<u8> mMap;
+    std::filesystem::path mOutside; // a directory beside the disc, not on it
+};
+
+TEST_F(MusicStreamFile, OnlyAFileOfTheDiscLongEnoughForTheMapMakesTheStreamTrack) {
+    namespace fs = std::filesystem;
+    const fs::path file = mDisc / "sound" / "WSData" / AudioSystemKeys::kSampleMusicStreamFile;
+    const std::string path = std::string("sound\\WSData\\") + AudioSystemKeys::kSampleMusicStreamFile;
+    const std::string missing = "sound data: " + path + ": no such music stream file on the disc; no music stream\n";
+    const struct {
+        const char* mWhat;
+        std::function<void()> mPlace;
+        std::string mReport; // empty: the track is made
+    } cases[] = {
+        {"no file", [] {}, missing},
+        {"a link to a file beside the disc",
+         [&] {
+             kltest::WriteHostFile(mOutside / "SECRET.str", std::string(kMapStreamBytes, '\0'));
+             fs::create_directories(file.parent_path());
+             fs::create_symlink(mOutside / "SECRET.str", file);
+         },
+         missing},
+        {"a folder of that name", [&] { fs::create_directories(file); }, missing},
+        {"a file short of the map's segments",
+         [&] { kltest::WriteHostFile(file, std::string(kMapStreamBytes / 2, '\0')); },
+         "sound data: " + path + ": the music map plays to 0x3200, past the file's 6400 bytes; no music stream\n"},
+        {"a file as long as the map plays", [&] { kltest::WriteHostFile(file, std::string(kMapStreamBytes, '\0')); }, ""},
+    };
+    // In this order: the disc keeps an entry once found, and a link put in
+    // a found entry's place would be opened through it.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        fs::remove_all(mDisc / "sound");
+        c.mPlace();
+        const std::string reports = Bind();
+        if (c.mReport.empty()) {
+            EXPECT_NE(g_pSFXCTL_Music->GetStreamImp(), nullptr) << reports;
+            EXPECT_EQ(reports, "");
+        } else {
+            EXPECT_EQ(g_pSFXCTL_Music->GetStreamImp(), nullptr);
+            EXPECT_NE(reports.find(c.mReport), std::string::npos) << reports;
+        }
     }
 }
 

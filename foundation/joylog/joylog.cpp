@@ -9,6 +9,7 @@
 #include "foundation/base/ticker.h"
 #include "platform/host_io.h"
 #include "platform/os_report.h"
+#include "platform/os_time.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -65,7 +66,12 @@ void ThrottleReset() {
     sThrottleWindow = 0;
 }
 
+// Paces the writes against the host's time only. Under the virtual clock (a
+// headless run) the main thread's waits are what move that clock, so a wait
+// here would make the captured run's frames, disc reads and sound later than
+// the plain run's and its own replay's; and nothing there waits on the host.
 void Throttle(int bytes) {
+    if (PlatformClockIsVirtual()) return;
     ThrottleWindow& w = sThrottle[sThrottleWindow];
     w.mBytes += bytes;
     if (w.mBytes <= kThrottleBytes) return;

@@ -1,10 +1,13 @@
 // The input log's core: entry bytes, texts, replay skipping and ending,
 // loss of step, refusal of bad logs and of texts that do not fit, the 16 KB
-// windows in both directions and the saved copy.
+// windows in both directions, the saved copy, and a capture that leaves a
+// headless run's time as a plain run has it.
 #include "foundation/joylog/joylog.h"
 
 #include "platform/host_io.h"
 #include "platform/os_report.h"
+#include "platform/os_thread.h"
+#include "platform/os_time.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -280,6 +283,33 @@ TEST_F(JoylogTest, LongLogsCrossTheWindowsBothWays) {
     }
     EXPECT_FALSE(Joylog::IsReplaying());
     EXPECT_TRUE(Joylog::ReplayRanToEnd());
+}
+
+// A headless run's frames, disc reads and sound follow the virtual clock,
+// whose driver's waits move it: a capture that paced its writes by waiting
+// there would start the music and every read later than a plain run and its
+// own replay do. A burst of many windows' worth, as a run's start records
+// before its first frame, whether the capture began before the clock went
+// virtual (as the program begins it) or after.
+TEST_F(JoylogTest, ACaptureUnderTheVirtualClockNeverMovesIt) {
+    for (bool startedFirst : {true, false}) {
+        SCOPED_TRACE(startedFirst ? "capture started on the host clock" : "capture started on the virtual clock");
+        if (startedFirst) {
+            ASSERT_TRUE(Joylog::StartCapturing("cap.jlg", "rep.jlg"));
+        }
+        PlatformClockUseVirtual(true, OSMillisecondsToTicks(5));
+        PlatformClockSetDriver(OSGetCurrentThread());
+        if (!startedFirst) {
+            ASSERT_TRUE(Joylog::StartCapturing("cap.jlg", "rep.jlg"));
+        }
+        for (int i = 0; i < 6000; ++i) Joylog::AddData(unsigned(i), 16, JOYLOG_CHANNEL_RANDOM);
+        const OSTime after = OSGetTime();
+        Joylog::StopCapturing();
+        PlatformClockSetDriver(nullptr);
+        PlatformClockUseVirtual(false);
+        EXPECT_EQ(after, OSMillisecondsToTicks(5));
+        EXPECT_EQ(Entries(FileBytes("cap.jlg")).size(), 6000u * 3u) << "every value is kept";
+    }
 }
 
 TEST_F(JoylogTest, SaveCopiesTheCaptureForTheNextReplay) {

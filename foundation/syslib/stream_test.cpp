@@ -370,6 +370,34 @@ TEST_F(Stream, TruncatedFileIsReported) {
     EXPECT_NE(report.Get().find("test:NONE.STR: stream file not found"), std::string::npos) << report.Get();
 }
 
+// A file that ends at a chunk's edge without its end chunk (an empty one
+// too) hands on what it had and is named with where it ended; a file that
+// closes with its end chunk is not.
+TEST_F(Stream, AFileEndingBeforeItsEndChunkIsReported) {
+    const struct {
+        const char* mFile;
+        std::string mData;
+        std::vector<Got> mGot;
+        const char* mReport; // null: nothing said of the file
+    } cases[] = {
+        {"CUT.STR", Chunk(1, 40, 1) + Chunk(1, 64, 2), {{1, 40, 1}, {1, 64, 2}},
+         "test:CUT.STR @0x68: stream source ends before its end chunk"},
+        {"EMPTY.STR", "", {}, "test:EMPTY.STR @0x0: stream source ends before its end chunk"},
+        // (Its end chunk, at 40, runs to the next 32-byte boundary.)
+        {"WHOLE.STR", Chunk(1, 40, 1) + Chunk(kEnd, 8), {{1, 40, 1}, {kEnd, 24, 0}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mFile);
+        mDriver.AddFile(c.mFile, c.mData);
+        STREAMHANDLE h = Create(6144);
+        ReportCapture report;
+        ASSERT_NE(STREAM_queuefile(h, (std::string("test:") + c.mFile).c_str(), 0, kEnd), 0);
+        EXPECT_EQ(Drain(h, 1)[0], c.mGot);
+        if (c.mReport) EXPECT_NE(report.Get().find(c.mReport), std::string::npos) << report.Get();
+        else EXPECT_EQ(report.Get().find(c.mFile), std::string::npos) << report.Get();
+    }
+}
+
 // Ids the reader writes itself are not taken from data.
 TEST_F(Stream, ReaderMarksInDataAreDropped) {
     std::string data = Chunk(kStreamWrapMarker, 16, 1) + Chunk(kStreamReleasedChunk, 24, 2) + Chunk(3, 16, 3) +

@@ -22,7 +22,9 @@ bool GamePlayActive() {
     const bool simulation = !Sim::Exists() || Sim::GetState() == Sim::kStateRunning;
     const INIS* nis = INIS::Get();
     const bool cutScene = nis != nullptr && (nis->IsPlaying() || nis->InMovie());
-    const bool musicReady = g_pUqXSound != nullptr && g_pUqXSound->GetSndBase_Object(kMusicObjectID) != nullptr;
+    const bool musicReady = gMusicFlowCalls.mMusicReady
+                                ? gMusicFlowCalls.mMusicReady()
+                                : g_pUqXSound != nullptr && g_pUqXSound->GetSndBase_Object(kMusicObjectID) != nullptr;
     return simulation && !cutScene && musicReady;
 }
 

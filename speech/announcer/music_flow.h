@@ -15,6 +15,7 @@ namespace Speech {
 struct MusicFlowCalls {
     float (*mMusicVolume)() = nullptr; // 0..1: the audio system's current music volume
     bool (*mPlayActive)() = nullptr;   // simulation absent or running, no cut-scene, the music object ready
+    bool (*mMusicReady)() = nullptr;   // the music object is made (read by the empty mPlayActive)
 };
 inline constinit MusicFlowCalls gMusicFlowCalls;
 

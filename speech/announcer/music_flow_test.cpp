@@ -7,6 +7,7 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "messages/message_system.h"
+#include "sim/iface/nis_test_support.h"
 #include "sim/sim/sim_test_support.h"
 #include "speech/announcer/speech_world_test_support.h"
 
@@ -117,6 +118,42 @@ TEST_F(MusicFlowTest, TimeWhilePlayIsInactiveIsNotActiveTime) {
         if (s.mActive) expected += s.mSeconds;
     }
     EXPECT_EQ(mFlow->GetActiveTime(), expected);
+}
+
+// The game's own answer: a cinematic playing or a paused simulation stops
+// the clock; a cinematic that is only loaded, or no simulation at all, does not.
+TEST_F(MusicFlowTest, ACutSceneOrAPausedSimulationIsNotActiveTime) {
+    Speech::gMusicFlowCalls.mPlayActive = nullptr;
+    Speech::gMusicFlowCalls.mMusicReady = [] { return true; };
+    StartSim();
+    Send(Verude::kPortInit, 1);
+    enum What { kPlaying, kCutScene, kLoadedCinematic, kPaused };
+    struct Span {
+        What mWhat;
+        float mSeconds;
+        bool mActive;
+    } const spans[] = {{kPlaying, 2.0f, true},      {kCutScene, 3.0f, false}, {kPlaying, 1.0f, true},
+                       {kLoadedCinematic, 1.5f, true}, {kPaused, 2.5f, false},  {kPlaying, 0.5f, true}};
+    constexpr float kFrame = 0.125f;
+    float expected = 0.0f;
+    for (const Span& s : spans) {
+        std::unique_ptr<NISTest::Cinematic> cinematic;
+        if (s.mWhat == kCutScene || s.mWhat == kLoadedCinematic)
+            cinematic = std::make_unique<NISTest::Cinematic>(s.mWhat == kCutScene);
+        SimTest::gTop.mState = s.mWhat == kPaused ? Sim::kStatePaused : Sim::kStateRunning;
+        for (float t = 0.0f; t < s.mSeconds; t += kFrame) {
+            SimTest::SimFixture::Frame(kFrame);
+            Frame(kFrame);
+        }
+        if (s.mActive) expected += s.mSeconds;
+    }
+    EXPECT_EQ(Sim::GetState(), Sim::kStateRunning);
+    EXPECT_EQ(mFlow->GetActiveTime(), expected);
+    Sim::Shutdown();
+    // Without a simulation play counts as active.
+    const float before = mFlow->GetActiveTime();
+    for (int i = 0; i < 8; ++i) Frame(kFrame);
+    EXPECT_FLOAT_EQ(mFlow->GetActiveTime(), before + 1.0f);
 }
 
 TEST_F(MusicFlowTest, APostRaceScreenWhileIdleForcesTheMusicOnceAndWhileRunningTerminates) {
