@@ -3,6 +3,7 @@
 // sample car in that discipline's blueprint, so a new career, whose own car
 // is its grip car, has a car for every event.
 #include "cars/data/preset_ride_format.h"
+#include "data/dal_hub_commands.h"
 #include "foundation/base/name_hash.h"
 #include "gameplay/career/hub.h"
 #include "save/cardb/vehicle_commands.h"
@@ -51,8 +52,8 @@ TEST(SampleHubs, TheFirstChallengeNamesItsOwnCarAsTheCarOfItsRewardCarsDisciplin
         const GHub hub(0x055DB9CAu);
         ASSERT_TRUE(hub.IsValid());
         EXPECT_TRUE(hub.IsChallenge());
-        const DALVehicleCommands::RaceMode mode =
-            DALVehicleCommands::GetBlueprintType(hub.Value<int>(DALVehicleCommands::SetUpCarsForTheFirstChallengeHub::kPresetModeAttrib));
+        const DALVehicleCommands::RaceMode mode = DALVehicleCommands::GetBlueprintType(DALHubCommands::HubRaceModeToVehicleMode(
+            hub.Value<int>(DALVehicleCommands::SetUpCarsForTheFirstChallengeHub::kPresetModeAttrib)));
         ASSERT_EQ(mode, DALVehicleCommands::RaceMode::Grip);
         const char* own = hub.Text(DALVehicleCommands::SetUpCarsForTheFirstChallengeHub::kPresetNameAttrib);
         const char* discipline = hub.Text(DALVehicleCommands::kChallengePresetAttrib[int(mode)]);
