@@ -871,9 +871,9 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
                             stringhash32("race_sample_drift")},
                            true}};
     second.mBools = {{"InitiallyUnlocked", true}};
-    // A challenge race day, so a new career, whose only car is its grip car,
-    // races each event in the race day's own preset of the sample car for
-    // that discipline.
+    // A challenge race day, so a new career, whose only cars are grip cars
+    // (its opening car and the first challenge's), races each event in the
+    // race day's own preset of the sample car for that discipline.
     second.mBools.push_back({"ChallengeHub", true});
     for (const GameplayAttributeDef& d : std::vector<GameplayAttributeDef>{
              {"0xB2F598CD", K::Text}, {"0x790E34E3", K::Text}, {"0x61739EA2", K::Text}})
