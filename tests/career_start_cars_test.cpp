@@ -50,12 +50,14 @@ TEST(CareerStartCars, ANewCareerOwnsTheSampleChallengesPresetCarInTheHubsPresetS
     DALVehicleCommands::GetPresetCarInfo info(grip, DALVehicleCommands::RaceMode::Any);
     info.Execute();
     EXPECT_EQ(info.mInfo.mHandle, grip);
-    // The challenge offers no garage car of its own modes (a new career has
-    // none), so the mode slots stay empty; the backup car type is the
-    // challenge's race mode attribute (1).
+    // The challenge's grip race is raced in its grip preset, the same car, so
+    // the grip slot holds it too (the reward car its domination brings is
+    // chosen from that slot); it has no other discipline's slot. The backup
+    // car type is the challenge's race mode, grip (its attribute's 1).
+    const u32 want[4] = {grip, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     for (int slot = 0; slot < 4; ++slot)
-        EXPECT_EQ(FECareer::sInstance->GetCarHandle(0, FECareer::kHubType0, slot), 0xFFFFFFFFu) << slot;
-    EXPECT_EQ(FECareer::sInstance->GetBackupCarType(0, FECareer::kHubType0), 1);
+        EXPECT_EQ(FECareer::sInstance->GetCarHandle(0, FECareer::kHubType0, slot), want[slot]) << slot;
+    EXPECT_EQ(FECareer::sInstance->GetBackupCarType(0, FECareer::kHubType0), 0);
 
     // The preset car is no garage car: it has no resale of its own. A career
     // car made from it resells for 0.4 of its cost, 0.2 of its flagged part

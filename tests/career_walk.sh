@@ -6,8 +6,9 @@
 # the main menu; then the career row's continue (the opening race has ended
 # the career's opening flow, so it is offered) into the career map, which
 # autosaves on its first visit; the first challenge's race day, its grip race
-# raced to the finish with its count, results, celebration and cards, the
-# race day's autosave on its way back to the map. Then the map's stick to the
+# raced to the finish with its count, results, celebration and cards, and
+# the challenge's reward car chosen there, the race day's autosave on its way
+# back to the map. Then the map's stick to the
 # fifth tier's race day, a challenge of one event of each discipline raced in
 # its preset cars: its grip race, speed race, drag race and drift, each from
 # the hub menu to its results and back; the race day quit from its menu,
@@ -48,7 +49,7 @@ sectors=$(sed -n 's/^flash: \([0-9]*\) sectors written$/\1/p' "$work/out.log")
 "$kerbline" --no-display --disc "$disc" --save "$work/save_three" --set AIControlPlayerCar=1 --frames $frames \
   --trace-fe --pad-script "$pad" --set NandStopAfterSector="${sectors:-0}" >"$work/three.log" 2>"$work/three.err" &
 pid=$!
-grep -E "^fe: (push (Splash|FeMainMenu|FEHubMap|FEHubOnline|FeEventMatchup)\.fng|movie |FEMainStateManager state [34]$|WiiFEMemcardAutoSaveStateManager state 0|celebration:|map: hub [0-9]+ selected)|^boot flow: movie [A-Za-z_]+$|^script: (hub script: (the race day opens|event [0-9] starts|event over|back to the hub)|race script: (event [0-9_]+ (enters initial|started by its hub)|countdown|go|finished in .*|race-day results|post-race))$|^game: quit to the front end|^save: career saved" \
+grep -E "^fe: (push (Splash|FeMainMenu|FEHubMap|FEHubOnline|FeEventMatchup)\.fng|movie |FEMainStateManager state [34]$|WiiFEMemcardAutoSaveStateManager state 0|celebration:|reward car:|map: hub [0-9]+ selected)|^boot flow: movie [A-Za-z_]+$|^script: (hub script: (the race day opens|event [0-9] starts|event over|back to the hub)|race script: (event [0-9_]+ (enters initial|started by its hub)|countdown|go|finished in .*|race-day results|post-race))$|^game: quit to the front end|^save: career saved" \
   "$work/out.log"
 last=$(grep "^frames:" "$work/out.log")
 echo "run: ${last%%;*}"
@@ -151,12 +152,20 @@ for line in text.split("\n"):
     if m:
         spoken.append((int(m.group(1)), m.group(2)))
 # The announcer speaks as each race starts, by its go, and after each race a
-# hub started, within 8 s of its finish (the opening race hands over to its
-# rewards page, which has no line).
+# hub started, within 8 s of its finish.
 starts = all(any(r["start"] <= f <= r["go"] + 5 for f, _ in spoken) for r in runs if "go" in r)
 ends = all(any(r["finish"] < f <= r["finish"] + 400 for f, _ in spoken) for r in runs if r["hub"] and "finish" in r)
 print("announcer: " + ("speaks at the start of each of the %d races and after each hub race's finish" % len(runs)
                        if len(runs) == 6 and starts and ends else "FAILED"))
+# Its post-race lines follow the finish of every grip race (the opening race
+# too), drag race and drift, and never a speed race's, which has none.
+speed = {"1_4_1"}
+post = [any(r["finish"] < f <= r["finish"] + 400 and line.startswith("Pst_") for f, line in spoken)
+        for r in runs if "finish" in r]
+kinds = [r["event"] in speed for r in runs if "finish" in r]
+print("announcer: " + ("post-race lines after each grip, drag and drift finish, none after the speed race's"
+                       if len(post) == 6 and all(p != s for p, s in zip(post, kinds)) else
+                       "FAILED: post-race lines %s" % list(zip([r["event"] for r in runs if "finish" in r], post))))
 # Every race has its HUD, whose count ends in its "GO" at the race's go:
 # the races after the session's first one too, whose making the last
 # race's results screen held.

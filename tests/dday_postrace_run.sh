@@ -8,7 +8,8 @@
 # up and whose main menu screen is built. A second run without the press
 # stays on the rewards page and ends with it still up (the program's exit
 # unloads the textures under it);
-# the capture of the first run replays in step. A third run with
+# the capture of the first run replays in step, and the announcer says its
+# closing line after the finish. A third run with
 # HubAfterRaceDay=1 goes from the accepted rewards page to the race day's hub
 # instead: the hub's bundle, its backdrop, the autosave at entry and the hub
 # menu over "FEHubOnline.fng".
@@ -21,7 +22,7 @@ rm -rf "$work"
 mkdir -p "$work/save" "$work/save2" "$work/save3"
 printf '10000 0 buttons=A\n10004 0 buttons=none\n' >"$work/accept.pad"
 "$kerbline" --no-display --disc "$disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_9_1 \
-  --set AIControlPlayerCar=1 --trace-fe --pad-script "$work/accept.pad" --frames 11500 --capture "$work/run.jlg" \
+  --set AIControlPlayerCar=1 --trace-fe --trace-speech --pad-script "$work/accept.pad" --frames 11500 --capture "$work/run.jlg" \
   >"$work/out.log" 2>&1
 echo "status=$?"
 grep -E "^fe: (load|push|FEManager|SinglePlayer|rewards page|main menu)|race script: race-day|^game: quit" "$work/out.log"
@@ -35,6 +36,13 @@ echo "replay status=$?"
 a=$(grep "^frames:" "$work/out.log")
 b=$(grep "^frames:" "$work/replay.log")
 if [ -n "$a" ] && [ "$a" = "$b" ]; then echo "replay: in step"; else echo "replay: out of step"; fi
+# The race-day race shows its rewards page itself, yet its finish still ends
+# in the announcer's closing line, said once the race is over.
+if sed -n '/^speech: frame [0-9]* announcer RaceFinished/,$p' "$work/out.log" | grep -q "^speech: frame [0-9]* line Pst_Ext .* result 0$"; then
+  echo "announcer: the race-day race's finish is followed by its closing line"
+else
+  echo "announcer: no closing line after the race-day race"
+fi
 "$kerbline" --no-display --disc "$disc" --save "$work/save3" --skip-fe --set SkipFERaceID=1_9_1 \
   --set AIControlPlayerCar=1 --set HubAfterRaceDay=1 --trace-fe --pad-script "$work/accept.pad" --frames 11500 \
   >"$work/hub.log" 2>&1

@@ -552,6 +552,9 @@ void FEHubStateManager::HandleOptionSelected(u32 optionHash, int button) {
             if (FEMarkerManager* markers = FEMarkerManager::sInstance)
                 markers->AddPlayerMarker(FEMarkerManager::kCustomizableCar, cars->GetCar(int(option)),
                                          u32(cars->GetRaceMode()), 0);
+            if (sTrace)
+                OSReport("fe: reward car: car %08x chosen, race mode %d\n", unsigned(cars->GetCar(int(option))),
+                         int(cars->GetRaceMode()));
         }
         HubEmptyRewardBasket(3);
         PopForward(kStateSequence);

@@ -108,6 +108,8 @@ void FEHubStateManager::InitChallengeCarSelectionScreen() {
             if (mCarTable[t][0] != kNoCar) type = t, car = mCarTable[t][0];
     }
     if (car == kNoCar) {
+        // The basket keeps its marker, so the choice comes up again at the next race day's sequence.
+        if (sTrace) OSReport("fe: reward car: the player has no car of the challenge's type\n");
         PopForward(kStateSequence);
         return;
     }

@@ -7,6 +7,7 @@
 #include "data/dal_career.h"
 #include "data/dal_game_source.h"
 #include "data/dal_hub.h"
+#include "data/dal_hub_commands.h"
 #include "data/dal_manager.h"
 #include "data/dal_vehicle_commands.h"
 #include "sim/attrib/database.h"
@@ -452,7 +453,8 @@ void SetUpCarsForTheFirstChallengeHub::Execute() {
     }
     // A career challenge names its own preset car.
     if (!g->HubIsChallenge(hub) || g->HubIsCustom(hub)) return;
-    const RaceMode mode = GetBlueprintType(g->HubAttribInt(hub, kPresetModeAttrib));
+    // The attribute counts 1 grip, 2 speed, 3 drag, 4 drift, not as the vehicle modes do.
+    const RaceMode mode = GetBlueprintType(DALHubCommands::HubRaceModeToVehicleMode(g->HubAttribInt(hub, kPresetModeAttrib)));
     const u32 name = g->HubAttribStringKey(hub, kPresetNameAttrib);
     if (mode == RaceMode::Any || name == 0 || name == stringhash32("NONE")) return;
     GetPresetCarInfo preset(name, mode);

@@ -430,7 +430,8 @@ TEST_F(VehicleCommands, FirstChallengeHubSetUpFillsTheModesSlotsAndTheCareerCar)
     ASSERT_TRUE(gTheDALManager.GetInt(DALCareer::kCar, car, 0));
     EXPECT_EQ(u32(car), drag);
 
-    // A career challenge adds its preset in slot 4, its mode the backup type.
+    // A career challenge adds its preset in slot 4, its mode the backup type:
+    // the hub's race-mode attribute counts 1 grip, 2 speed, 3 drag, 4 drift.
     hub.mChallenge = true;
     hub.mAttribs[SetUpCarsForTheFirstChallengeHub::kPresetModeAttrib] = 1;
     hub.mStringKeys[SetUpCarsForTheFirstChallengeHub::kPresetNameAttrib] = kGripPreset;
@@ -441,7 +442,19 @@ TEST_F(VehicleCommands, FirstChallengeHubSetUpFillsTheModesSlotsAndTheCareerCar)
     EXPECT_EQ(career.GetCarHandle(0, FECareer::kHubType0, 0), kGripPreset);
     EXPECT_EQ(career.GetCarHandle(0, FECareer::kHubType0, 2), kDragPreset);
     EXPECT_EQ(career.GetCarHandle(0, FECareer::kHubType0, 4), kGripPreset);
-    EXPECT_EQ(career.GetBackupCarType(0, FECareer::kHubType0), 1);
+    EXPECT_EQ(career.GetBackupCarType(0, FECareer::kHubType0), int(RaceMode::Grip));
+    const struct {
+        int mAttribute;
+        int mBackupType; // none: the preset left out
+    } modes[] = {{2, int(RaceMode::Speed)}, {3, int(RaceMode::Drag)}, {4, int(RaceMode::Drift)}, {0, FECareer::kNoBackupCar}, {5, FECareer::kNoBackupCar}};
+    for (const auto& m : modes) {
+        hub.mAttribs[SetUpCarsForTheFirstChallengeHub::kPresetModeAttrib] = m.mAttribute;
+        SetUpCarsForTheFirstChallengeHub again(kHub);
+        again.Execute();
+        EXPECT_EQ(career.GetBackupCarType(0, FECareer::kHubType0), m.mBackupType) << m.mAttribute;
+        EXPECT_EQ(career.GetCarHandle(0, FECareer::kHubType0, 4), m.mBackupType == FECareer::kNoBackupCar ? FECareer::kNoCar : kGripPreset)
+            << m.mAttribute;
+    }
     career.Default();
 }
 

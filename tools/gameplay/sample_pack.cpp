@@ -375,9 +375,13 @@ const SampleRace kSampleRaces[] = {
 
 // The race-day race's finish: its scores, then the winning screen. The
 // finish also ends the new career's opening flow, so the main menu offers the
-// career to continue into its map instead of starting it over.
+// career to continue into its map instead of starting it over. It shows its
+// screen itself, won or lost, where the other races go through the post-race
+// flow; the flow's word that the race is over is still sent, as the
+// announcer's post-race lines and the music wait for it.
 constexpr const char* kDDayFinishedEnter =
     "RaceStatus:StoreStatistics(); Game.UpdateScores(); EDDayFlowDone(); Audio.SetFlag(\"eNIS_EndofRace\", true); "
+    "MEnterPostRaceFlow(\"Gameplay\"); "
     "Debug.Print(\"race script: race-day results\"); Game.ShowWinningPostRaceScreen(); ChangeState(\"postrace\")";
 
 // A drag race's cars stage before the count, held on their marks from the
@@ -688,14 +692,20 @@ constexpr uint32_t kSampleTierKey = 0xDE21C019u, kSampleKingTierKey = 0xF76227D9
 // A challenge race day: the grip race in the sample car's grip preset. A
 // place on the podium (a third is 750 points) dominates it, so the
 // race-weekend tutorial the first challenge holds back can be reached in one
-// race, whoever of the field wins it.
+// race, whoever of the field wins it. The preset is both the challenge's own
+// car and its grip car (0xADC9658F): the hub's grip slot holds it, so the
+// reward-car choice its domination brings has a car of the challenge's type
+// to offer there and then. Without it the choice found no car, kept its
+// marker, and came up on arriving at the next race day with that day's car.
 GameplayCollectionSpec SampleChallengeHub(GameplayVaultSpec& core, uint32_t track, uint32_t race) {
     using K = GameplayAttributeDef::Kind;
-    for (const GameplayAttributeDef& d : std::vector<GameplayAttributeDef>{{"0x6762B873", K::Text}, {"0xE9467937", K::Int}})
+    for (const GameplayAttributeDef& d :
+         std::vector<GameplayAttributeDef>{{"0x6762B873", K::Text}, {"0xE9467937", K::Int}, {"0xADC9658F", K::Text}})
         core.mExtraDefinitions.push_back(d);
     GameplayCollectionSpec c = Child("hub_sample_challenge", stringhash32("hub"), Gameplay::TemplateBinding::Activity);
     c.mKey = kSampleChallengeHubKey;
-    c.mTexts = {{"hub_id", "hub_sample_challenge"}, {"DebugName", "sample challenge hub"}, {"0x6762B873", "samplecar_grip"}};
+    c.mTexts = {{"hub_id", "hub_sample_challenge"}, {"DebugName", "sample challenge hub"}, {"0x6762B873", "samplecar_grip"},
+                {"0xADC9658F", "samplecar_grip"}};
     c.mInts = {{"HubType", 6}, {"DifficultyLevel", 1}, {"LocalizationTag", 3}, {"0xE9467937", 1},
                {"WinThreshold", 700}, {"DominateThreshold", 700}, {"0x66F40B55", 2}};
     c.mBools = {{"ChallengeHub", true}};
@@ -861,12 +871,12 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
                             stringhash32("race_sample_drift")},
                            true}};
     second.mBools = {{"InitiallyUnlocked", true}};
-    // A challenge race day, so a new career, whose only car is its grip car,
-    // races each event in the race day's own preset of the sample car for
-    // that discipline.
+    // A challenge race day, so a new career, whose only cars are grip cars
+    // (its opening car and the first challenge's), races each event in the
+    // race day's own preset of the sample car for that discipline.
     second.mBools.push_back({"ChallengeHub", true});
     for (const GameplayAttributeDef& d : std::vector<GameplayAttributeDef>{
-             {"0xADC9658F", K::Text}, {"0xB2F598CD", K::Text}, {"0x790E34E3", K::Text}, {"0x61739EA2", K::Text}})
+             {"0xB2F598CD", K::Text}, {"0x790E34E3", K::Text}, {"0x61739EA2", K::Text}})
         core.mExtraDefinitions.push_back(d);
     second.mTexts.insert(second.mTexts.end(), {{"0xADC9658F", "samplecar_grip"}, {"0xB2F598CD", "samplecar_drift"},
                                                {"0x790E34E3", "samplecar_drag"}, {"0x61739EA2", "samplecar_speed"}});
