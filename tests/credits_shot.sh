@@ -16,7 +16,7 @@ mkdir -p "$work/save"
 # Drawn only for the roll's two pictures (1500, 1600), each stretch from at
 # least 50 frames before its first picture: what the GPU side keeps from frame
 # to frame is made again by then; the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 1450-1600 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --frames 1720 --trace-fe \
+"$kerbline" --headless --draw-frames 1450-1500,1550-1600 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --frames 1720 --trace-fe \
   --pad-script "$pad" \
   --screenshot-every 100 "$work/shots" >"$work/out.log" 2>&1
 echo "status=$?"

@@ -29,7 +29,7 @@ mkdir -p "$work/save"
 frames=14000
 printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=A\n1004 0 buttons=none\n1200 0 buttons=PLUS\n1204 0 buttons=none\n1400 0 buttons=A\n1404 0 buttons=none\n1600 0 buttons=A\n1604 0 buttons=none\n2200 0 buttons=A\n2204 0 buttons=none\n' >"$work/walk.pad"
 printf '2600 0 buttons=A\n2604 0 buttons=none\n2660 0 buttons=DOWN\n2664 0 buttons=none\n2680 0 buttons=DOWN\n2684 0 buttons=none\n2720 0 buttons=A\n2724 0 buttons=none\n13600 0 buttons=A\n13604 0 buttons=none\n' >>"$work/walk.pad"
-"$kerbline" --headless --draw-frames 250-500,2500-2550,2950-3650,7350-7550,8850-8975,13500-13750 --disc "$disc" \
+"$kerbline" --headless --draw-frames 250-300,450-500,2500-2550,2950-3650,7350-7550,8850-8975,13525-13575,13650-13700 --disc "$disc" \
   --save "$work/save" --set AIControlPlayerCar=1 --frames $frames --trace-fe --trace-race-frames \
   --pad-script "$work/walk.pad" --screenshot-every 25 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 echo "status=$?"
