@@ -26,7 +26,9 @@
 # first challenge and the fifth tier's race day open; that run's capture
 # replays on a copy of the directory as it found it. Last, run 1 again on an
 # empty directory, the power cut inside its last save (the flash stand-in
-# stops it at the last sector run 1 wrote, and it is killed there): the next
+# stops it at the last sector run 1 wrote, and it is killed there), drawing
+# on the way the pictures the probes read (the main menu, the race-weekend
+# movie, the speed race's HUD, the drift's results): the next
 # boot loads the save before it whole, run 1's career with its cash, and
 # clears the unfinished write.
 # Usage: career_walk.sh KERBLINE DISC WORKDIR PADSCRIPT RESUMEPAD
@@ -46,7 +48,36 @@ echo "status=$?"
 # Run 3 (below) runs beside the checks and the replays: run 1 again on an
 # empty directory, to be stopped inside the last sector run 1 wrote.
 sectors=$(sed -n 's/^flash: \([0-9]*\) sectors written$/\1/p' "$work/out.log")
-"$kerbline" --no-display --disc "$disc" --save "$work/save_three" --set AIControlPlayerCar=1 --frames $frames \
+# It draws four pictures, found in run 1's log (each from ten frames before,
+# the rest undrawn, as the same run): the main menu after the opening race,
+# the race-weekend movie, the speed race's HUD and the drift's results.
+pictures=$(python3 - "$work/out.log" <<'PY'
+import re, sys
+frame, menus, found = 0, 0, {}
+for line in open(sys.argv[1]):
+    m = re.match(r"speech: frame (\d+) checksums", line)
+    if m:
+        frame = int(m.group(1))
+    elif line.startswith("fe: push FeMainMenu.fng"):
+        menus += 1
+        if menus == 2: found["menu"] = frame + 100
+    elif line.startswith("fe: movie Tutorial01_RaceWknd") and "menu" in found:
+        found.setdefault("movie", frame + 80)
+    elif "event 1_4_1 started by its hub" in line:
+        found["speed"] = None
+    elif line.startswith("hud: GO") and found.get("speed", 0) is None:
+        found["speed"] = frame + 65
+    elif line.startswith("fe: push FeEventMatchup.fng"):
+        found["results"] = frame + 32
+keys = ("menu", "movie", "speed", "results")
+print(" ".join(str(found.get(k) or 0) for k in keys))
+PY
+)
+read -r shot_menu shot_movie shot_hud shot_results <<<"$pictures"
+draw=""
+for f in $pictures; do draw="$draw${draw:+,}$((f > 10 ? f - 10 : 0))-$f"; done
+"$kerbline" --headless --draw-frames "$draw" --screenshot-every 1 "$work/shots_three" --disc "$disc" \
+  --save "$work/save_three" --set AIControlPlayerCar=1 --frames $frames \
   --trace-fe --pad-script "$pad" --set NandStopAfterSector="${sectors:-0}" >"$work/three.log" 2>"$work/three.err" &
 pid=$!
 grep -E "^fe: (push (Splash|FeMainMenu|FEHubMap|FEHubOnline|FeEventMatchup)\.fng|movie |FEMainStateManager state [34]$|WiiFEMemcardAutoSaveStateManager state 0|celebration:|reward car:|map: hub [0-9]+ selected)|^boot flow: movie [A-Za-z_]+$|^script: (hub script: (the race day opens|event [0-9] starts|event over|back to the hub)|race script: (event [0-9_]+ (enters initial|started by its hub)|countdown|go|finished in .*|race-day results|post-race))$|^game: quit to the front end|^save: career saved" \
@@ -263,6 +294,40 @@ else
   wait "$pid" 2>/dev/null
   echo "run 3: FAILED: the run never stopped inside a save (state '$state'): $(tail -n 3 "$work/three.err")"
 fi
+# The pictures run 3 drew before its cut.
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots_three" \
+  "$shot_menu" "$shot_movie" "$shot_hud" "$shot_results" <<'PY'
+import os, sys
+sys.path.insert(0, os.environ["KL_TEST_SCRIPTS"])
+from png_rows import read_png
+def shot(f):
+    path = os.path.join(sys.argv[1], "frame_%06d.png" % int(f))
+    if not os.path.exists(path):
+        return None
+    width, height, channels, rows = read_png(path)
+    sx, sy = width / 640.0, height / 480.0
+    return lambda x, y: tuple(rows[int(y * sy)][int(x * sx) * channels:int(x * sx) * channels + 3])
+near = lambda c, want, tol: all(abs(a - b) <= tol for a, b in zip(c, want))
+menu, movie, hud, results = (shot(f) for f in sys.argv[2:6])
+checks = [
+    # The main menu's four rows, the career row highlighted in orange.
+    ("the main menu with its career row highlighted", menu and near(menu(180, 138), (230, 140, 30), 24) and
+     all(near(menu(180, y), (70, 70, 80), 16) for y in (172, 206, 240))),
+    # The sample movie's colour bars, the screen black on either side.
+    ("the race-weekend movie between its black bars", movie and all(max(movie(x, 250)) < 16 for x in (80, 560)) and
+     near(movie(255, 250), (237, 13, 13), 30) and near(movie(320, 250), (13, 235, 13), 30) and
+     near(movie(385, 250), (15, 13, 239), 30)),
+    # A race after the session's first: the HUD's race information (top
+    # left) and position (top right) quads.
+    ("the speed race's HUD", hud and near(hud(50, 160), (26, 50, 159), 16) and near(hud(510, 112), (34, 120, 96), 16)),
+    # The drift's results: six rows, the player's in the highlight's blue.
+    ("the drift's results with the player's row highlighted", results and
+     sorted(near(results(200, y), (48, 94, 206), 24) for y in (99, 124, 148, 172, 197, 221)) == [False] * 5 + [True] and
+     sum(near(results(200, y), (40, 48, 70), 16) for y in (99, 124, 148, 172, 197, 221)) == 5),
+]
+for what, ok in checks:
+    print("run 3: picture: " + (what if ok else "FAILED: " + what))
+PY
 "$kerbline" --no-display --disc "$disc" --save "$work/save_three" --frames 1300 --trace-fe --pad-script "$resume" \
   >"$work/three_boot.log" 2>&1
 echo "run 3 boot status=$?"
