@@ -32,9 +32,9 @@ in_order() {
 }
 
 # ---- 1: bought and saved ---------------------------------------------------------------
-# Drawn only round the race-mode choice (3190 before the press right, 3250
-# after it), from 60 frames before the first picture read.
-"$kerbline" --headless --draw-frames 3130-3250 --screenshot-every 10 "$work/shots" --disc "$disc" --save "$work/bought" \
+# Drawn only for the race-mode choice's pictures (3190 before the press
+# right, 3250 after it), each from 50 frames before it.
+"$kerbline" --headless --draw-frames 3140-3190,3200-3250 --screenshot-every 10 "$work/shots" --disc "$disc" --save "$work/bought" \
   --pad-script "$pad" --trace-fe --set SkipCareerIntro=1 \
   --set StartingCash=$start_cash --frames 3960 >"$work/bought.log" 2>&1 || fail "the car lot run ended with $?:
 $(tail -n 20 "$work/bought.log")"
