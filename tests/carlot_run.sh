@@ -4,6 +4,8 @@
 #     (carlot.pad): the tree's car lot buys the rear-drive car with cash for
 #     drift and hands it to the customisation, which opens on it with its
 #     blueprint menu and, the car bought, saves the career when it is left;
+#     the pictures of the race-mode choice show its highlight on grip as it
+#     opens and on drift once right has moved its current button there;
 #  2. a boot on that save (carlot_again.pad) loads the saved career: its cash
 #     is the starting cash less the price and the bought car is one of its
 #     drift cars; the tree's customisation opens the blueprint garage, whose
@@ -30,7 +32,10 @@ in_order() {
 }
 
 # ---- 1: bought and saved ---------------------------------------------------------------
-"$kerbline" --no-display --disc "$disc" --save "$work/bought" --pad-script "$pad" --trace-fe --set SkipCareerIntro=1 \
+# Drawn only for the race-mode choice's pictures (3190 before the press
+# right, 3250 after it), each from 50 frames before it.
+"$kerbline" --headless --draw-frames 3140-3190,3200-3250 --screenshot-every 10 "$work/shots" --disc "$disc" --save "$work/bought" \
+  --pad-script "$pad" --trace-fe --set SkipCareerIntro=1 \
   --set StartingCash=$start_cash --frames 3960 >"$work/bought.log" 2>&1 || fail "the car lot run ended with $?:
 $(tail -n 20 "$work/bought.log")"
 grep -q "PANIC" "$work/bought.log" && fail "the car lot run: $(grep -m3 PANIC "$work/bought.log")"
@@ -44,6 +49,29 @@ in_order "$work/bought.log" 'fe: car lot: car 1 of 3, drive-train filter 3, driv
 $(grep '^fe: ' "$work/bought.log" | tail -n 30)"
 car=$(grep -m1 '^fe: car lot: bought car ' "$work/bought.log" | sed 's/^fe: car lot: bought car \([0-9a-f]*\),.*/\1/')
 echo "run 1: the car lot bought car $car for drift with cash; the career was saved"
+# The race-mode choice's highlight is drawn on its current button: grip as it
+# opens, drift once right has moved it there (the purchase then takes drift).
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" <<'PY' ||
+import os, sys
+sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])
+from png_rows import read_png
+# The four buttons' insides in the 640 x 480 picture, grip to speed; a
+# highlighted button is white, the others their blue.
+buttons = [("grip", 116), ("drift", 225), ("drag", 334), ("speed", 443)]
+def lit(frame):
+    width, height, channels, rows = read_png(os.path.join(sys.argv[1], "frame_%06d.png" % frame))
+    sx, sy = width / 640.0, height / 480.0
+    def white(x0):
+        at = [rows[int(y * sy)][int(x * sx) * channels:int(x * sx) * channels + 3]
+              for y in range(352, 377, 4) for x in range(x0, x0 + 81, 4)]
+        return sum(1 for v in at if min(v) > 200) * 2 > len(at)
+    return [name for name, x0 in buttons if white(x0)]
+opened, moved = lit(3190), lit(3250)
+print("probe: the highlight on %s as the choice opens, on %s after right" % (opened, moved))
+sys.exit(0 if opened == ["grip"] and moved == ["drift"] else 1)
+PY
+  fail "the race-mode choice's drawn highlight does not follow its current button"
+echo "run 1: the race-mode choice draws its highlight on grip, then on drift"
 
 # ---- 2: the saved career ---------------------------------------------------------------
 cp -r "$work/bought" "$work/again"

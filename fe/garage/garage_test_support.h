@@ -1,13 +1,23 @@
-// Parts whose front-end data and ownership a test sets, and a fixture that
-// leaves the customisation state, the carts and the hooks as it found them.
+// Parts whose front-end data and ownership a test sets, a fixture that
+// leaves the customisation state, the carts and the hooks as it found them,
+// and one that loads the sample car's part database on a fresh heap.
 #pragma once
+#include "cars/data/car_part_db.h"
 #include "fe/garage/car_customize.h"
 #include "fe/garage/garage_main.h"
 #include "fe/ui/fe_manager.h"
+#include "foundation/files/loaded_bundle_test_support.h"
+#include "foundation/memory/heap_test_support.h"
+#include "render/shading/light_material.h"
 #include "save/cardb/car_customization_record.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/cars/sample_car_render.h"
+#include "tools/cars/sample_cars.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +75,47 @@ protected:
     }
     static inline int sNow = 0; // wall-clock ticks, 1/4000 s
     FECarCustomizationRecord mRecord;
+};
+
+// The sample car's part database: its car chunks and light materials in the
+// global bundle, the sample attribute vault, and its car type. Each test
+// starts on a fresh heap and material pool: an earlier fixture's heap reset
+// leaves the pool's slots behind. A fixture over it calls SetUp through
+// ASSERT_NO_FATAL_FAILURE and its own TearDown's last step is this one.
+class SampleCarFixture : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        bMemoryResetForTests();
+        ASSERT_TRUE(PlatformArenaInit(TestArenaConfig()));
+        elResetForTests();
+        AttribTest::Fixture::SetUp();
+        CarCustomizeManager::ResetForTests();
+        elInit();
+        kltools::ChunkWriter w;
+        kltools::WriteSampleCarInfoChunks(w, true);
+        kltools::WriteSampleCarLightMaterials(w);
+        WriteMoreGlobalChunks(w);
+        mBundle = std::make_unique<LoadedBundle>(w.Take(), "GLOBAL\\GLOBALB.BUN");
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        for (int i = 0; i < GetNumCarTypes(); ++i)
+            if (std::string(GetCarTypeName(i)) == kltools::kSampleCarTypeName) mType = i;
+        ASSERT_GT(mType, 0);
+    }
+    void TearDown() override {
+        CarCustomizeManager::ResetForTests();
+        mVault.reset();
+        mBundle.reset();
+        AttribTest::Fixture::TearDown();
+        elResetForTests();
+        bMemoryResetForTests();
+    }
+    // Chunks the global bundle holds besides the car's (the vinyls' tables).
+    virtual void WriteMoreGlobalChunks(kltools::ChunkWriter&) {}
+
+    std::unique_ptr<LoadedBundle> mBundle;
+    std::unique_ptr<AttribTest::LoadedPack> mVault;
+    int mType = -1; // the sample car's type index
 };
 
 // A package of that name that leaves at once, for the screens a flow test

@@ -6,10 +6,8 @@
 #include "data/dal_game_source.h"
 #include "data/dal_rewards.h"
 #include "fe/garage/car_customize.h"
+#include "fe/garage/garage_test_support.h"
 #include "foundation/base/name_hash.h"
-#include "foundation/files/loaded_bundle_test_support.h"
-#include "foundation/memory/heap_test_support.h"
-#include "render/shading/light_material.h"
 #include "save/cardb/player_car_db.h"
 #include "save/cardb/vehicle_commands.h"
 #include "save/marker_manager.h"
@@ -17,7 +15,6 @@
 #include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vehicle_writer.h"
 #include "tools/cars/car_info_writer.h"
-#include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
 #include "tools/gameplay/gameplay_writer.h"
 #include "tools/gameplay/reward_writer.h"
@@ -28,23 +25,10 @@
 
 namespace {
 
-class SampleMarkerParts : public AttribTest::Fixture {
+class SampleMarkerParts : public GarageTest::SampleCarFixture {
 protected:
     void SetUp() override {
-        // A fresh heap and material pool each test: an earlier fixture's heap
-        // reset leaves the pool's slots behind.
-        bMemoryResetForTests();
-        ASSERT_TRUE(PlatformArenaInit(TestArenaConfig()));
-        elResetForTests();
-        AttribTest::Fixture::SetUp();
-        CarCustomizeManager::ResetForTests();
-        elInit();
-        kltools::ChunkWriter w;
-        kltools::WriteSampleCarInfoChunks(w, true);
-        kltools::WriteSampleCarLightMaterials(w);
-        mBundle = std::make_unique<LoadedBundle>(w.Take(), "GLOBAL\\GLOBALB.BUN");
-        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
-        ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        ASSERT_NO_FATAL_FAILURE(SampleCarFixture::SetUp());
         mGameplay = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleGameplayPack(), "gpcore");
         ASSERT_NE(mGameplay->mVault, nullptr) << Attrib::GetVaultLoadFault();
         FEMarkerManager::sInstance = &mMarkers;
@@ -56,14 +40,9 @@ protected:
         CarDB::ActiveDatabase().Default();
         CarCustomizeManager::ResetForTests();
         mGameplay.reset();
-        mVault.reset();
-        mBundle.reset();
-        AttribTest::Fixture::TearDown();
-        elResetForTests();
-        bMemoryResetForTests();
+        SampleCarFixture::TearDown();
     }
-    std::unique_ptr<LoadedBundle> mBundle;
-    std::unique_ptr<AttribTest::LoadedPack> mVault, mGameplay;
+    std::unique_ptr<AttribTest::LoadedPack> mGameplay;
     FEMarkerManager mMarkers;
     DALGameSource* mSourceBefore = DALGame::GetSource();
     DALGameSource mSource; // hands the awards to the marker manager

@@ -6,14 +6,11 @@
 #include "cars/data/ride_info.h"
 #include "cars/rendering/car_paint_part.h"
 #include "fe/garage/garage_test_support.h"
-#include "foundation/files/loaded_bundle_test_support.h"
-#include "foundation/memory/heap_test_support.h"
 #include "render/shading/light_material.h"
 #include "save/cardb/player_car_db.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/attrib/sample_vaults.h"
-#include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
 
 #include <memory>
@@ -21,36 +18,15 @@
 #include <span>
 #include <string>
 
-class SamplePaintHues : public AttribTest::Fixture {
+class SamplePaintHues : public GarageTest::SampleCarFixture {
 protected:
     void SetUp() override {
-        // A fresh heap and material pool each test: an earlier fixture's heap
-        // reset leaves the pool's slots behind.
-        bMemoryResetForTests();
-        ASSERT_TRUE(PlatformArenaInit(TestArenaConfig()));
-        elResetForTests();
-        AttribTest::Fixture::SetUp();
-        CarCustomizeManager::ResetForTests();
-        elInit();
-        kltools::ChunkWriter w;
-        kltools::WriteSampleCarInfoChunks(w, true);
-        kltools::WriteSampleCarLightMaterials(w);
-        mBundle = std::make_unique<LoadedBundle>(w.Take(), "GLOBAL\\GLOBALB.BUN");
-        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
-        ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
-        for (int i = 0; i < GetNumCarTypes(); ++i)
-            if (std::string(GetCarTypeName(i)) == kltools::kSampleCarTypeName) mType = i;
-        ASSERT_GT(mType, 0);
+        ASSERT_NO_FATAL_FAILURE(SampleCarFixture::SetUp());
         gCarCustomizeManager.ActivateForRecord(&mRecord, mType, BLUEPRINT_0);
     }
     void TearDown() override {
         mRecord.Default(&CarDB::ActiveDatabase().mPartPool);
-        CarCustomizeManager::ResetForTests();
-        mVault.reset();
-        mBundle.reset();
-        AttribTest::Fixture::TearDown();
-        elResetForTests();
-        bMemoryResetForTests();
+        SampleCarFixture::TearDown();
     }
     static std::vector<std::unique_ptr<PaintSelectablePart>> Hues(int slot) {
         bTList<ISelectablePart> list;
@@ -59,10 +35,7 @@ protected:
         while (ISelectablePart* p = list.RemoveHead()) out.emplace_back(static_cast<PaintSelectablePart*>(p));
         return out;
     }
-    std::unique_ptr<LoadedBundle> mBundle;
-    std::unique_ptr<AttribTest::LoadedPack> mVault;
     FECarCustomizationRecord mRecord;
-    int mType = -1;
 };
 
 TEST_F(SamplePaintHues, EachHueOfTheBarIsItsKitInOrderAndPaintsAColourOfItsOwn) {

@@ -7,15 +7,12 @@
 #include "fe/garage/garage_test_support.h"
 #include "fe/garage/paint_part.h"
 #include "foundation/files/loaded_bundle_test_support.h"
-#include "foundation/memory/heap_test_support.h"
-#include "render/shading/light_material.h"
 #include "save/cardb/player_car_db.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/car_info_writer.h"
 #include "tools/attrib/vault_writer.h"
-#include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
 
 #include <memory>
@@ -32,26 +29,10 @@ public:
 
 } // namespace
 
-class SampleCarParts : public AttribTest::Fixture {
+class SampleCarParts : public GarageTest::SampleCarFixture {
 protected:
     void SetUp() override {
-        // A fresh heap and material pool each test: an earlier fixture's heap
-        // reset leaves the pool's slots behind.
-        bMemoryResetForTests();
-        ASSERT_TRUE(PlatformArenaInit(TestArenaConfig()));
-        elResetForTests();
-        AttribTest::Fixture::SetUp();
-        CarCustomizeManager::ResetForTests();
-        elInit();
-        kltools::ChunkWriter w;
-        kltools::WriteSampleCarInfoChunks(w, true);
-        kltools::WriteSampleCarLightMaterials(w);
-        mBundle = std::make_unique<LoadedBundle>(w.Take(), "GLOBAL\\GLOBALB.BUN");
-        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
-        ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
-        for (int i = 0; i < GetNumCarTypes(); ++i)
-            if (std::string(GetCarTypeName(i)) == kltools::kSampleCarTypeName) mType = i;
-        ASSERT_GT(mType, 0);
+        ASSERT_NO_FATAL_FAILURE(SampleCarFixture::SetUp());
         mRide = std::make_unique<RideInfo>(mType, 0, 0, 0, nullptr);
         mRide->SetStockParts();
     }
@@ -59,11 +40,7 @@ protected:
         mRecord.Default(&CarDB::ActiveDatabase().mPartPool);
         CarCustomizeManager::ResetForTests();
         mRide.reset();
-        mVault.reset();
-        mBundle.reset();
-        AttribTest::Fixture::TearDown();
-        elResetForTests();
-        bMemoryResetForTests();
+        SampleCarFixture::TearDown();
     }
     DBCarPart Stock(int slot) {
         const DBCarPart* p = mRide->GetPart(slot);
@@ -101,11 +78,8 @@ protected:
         }
         EXPECT_GT(kept, 2) << what;
     }
-    std::unique_ptr<LoadedBundle> mBundle;
-    std::unique_ptr<AttribTest::LoadedPack> mVault;
     std::unique_ptr<RideInfo> mRide;
     FECarCustomizationRecord mRecord;
-    int mType = -1;
 };
 
 TEST_F(SampleCarParts, AKitChangeKeepsThePaintAndASculptKitStartsFromTheStockKit) {

@@ -7,17 +7,14 @@
 #include "cars/data/ride_info.h"
 #include "cars/skins/skin_region_db.h"
 #include "fe/garage/car_customize.h"
+#include "fe/garage/garage_test_support.h"
 #include "fe/garage/vinyl_commands.h"
 #include "foundation/base/name_hash.h"
-#include "foundation/files/loaded_bundle_test_support.h"
-#include "foundation/memory/heap_test_support.h"
-#include "render/shading/light_material.h"
 #include "save/cardb/car_customization_record.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/fe_cameras_writer.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vault_writer.h"
-#include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
 
 #include <gtest/gtest.h>
@@ -28,25 +25,11 @@
 
 namespace {
 
-class SampleVinyls : public AttribTest::Fixture {
+class SampleVinyls : public GarageTest::SampleCarFixture {
 protected:
     void SetUp() override {
-        // A fresh heap and material pool each test: an earlier fixture's heap
-        // reset leaves the pool's slots behind.
-        bMemoryResetForTests();
-        ASSERT_TRUE(PlatformArenaInit(TestArenaConfig()));
-        elResetForTests();
-        AttribTest::Fixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(SampleCarFixture::SetUp());
         mExpectNoLeaks = false;
-        CarCustomizeManager::ResetForTests();
-        elInit();
-        kltools::ChunkWriter w;
-        kltools::WriteSampleCarInfoChunks(w, true);
-        kltools::WriteSampleCarLightMaterials(w);
-        kltools::WriteSampleVinylGlobalChunks(w);
-        mBundle = std::make_unique<LoadedBundle>(w.Take(), "GLOBAL\\GLOBALB.BUN");
-        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
-        ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
         kltools::VaultWriter v("frontend");
         kltools::AttribClassSpec frontend;
         frontend.mKey = PartCameraKeys::kFrontEndClass;
@@ -54,20 +37,14 @@ protected:
         kltools::AddSampleCustomizationPartCameras(v);
         mFrontEnd = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({v.Build()}), "frontend");
         ASSERT_NE(mFrontEnd->mVault, nullptr) << Attrib::GetVaultLoadFault();
-        for (int i = 0; i < GetNumCarTypes(); ++i)
-            if (std::string(GetCarTypeName(i)) == kltools::kSampleCarTypeName) mType = i;
-        ASSERT_GT(mType, 0);
         gCarCustomizeManager.ActivateForRecord(&mRecord, mType, BLUEPRINT_0);
     }
     void TearDown() override {
         CarCustomizeManager::ResetForTests();
         mFrontEnd.reset();
-        mVault.reset();
-        mBundle.reset();
-        AttribTest::Fixture::TearDown();
-        elResetForTests();
-        bMemoryResetForTests();
+        SampleCarFixture::TearDown();
     }
+    void WriteMoreGlobalChunks(kltools::ChunkWriter& w) override { kltools::WriteSampleVinylGlobalChunks(w); }
     std::vector<u32> Offered(bool decal) {
         bTList<VinylSelectablePart> list;
         VinylSelectablePart::GetPartsList(0, list, bStringHashUpper("ANY MAKER"),
@@ -79,10 +56,8 @@ protected:
         }
         return out;
     }
-    std::unique_ptr<LoadedBundle> mBundle;
-    std::unique_ptr<AttribTest::LoadedPack> mVault, mFrontEnd;
+    std::unique_ptr<AttribTest::LoadedPack> mFrontEnd;
     FECarCustomizationRecord mRecord;
-    int mType = -1;
 };
 
 TEST_F(SampleVinyls, TheStripeAndTheSquareAreOfferedAndOnlyTheCircleOfTheDecals) {

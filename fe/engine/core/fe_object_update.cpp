@@ -25,17 +25,25 @@ void MarkRedraw(FEObject* object) {
     if (object->mFlags & kAnimatingBits) object->mFlags |= FEObject::kNeedsRedraw;
 }
 
-void Write(FEObject* object, const FEKeyTrack& track, const FEGenericVal& value) {
+// A write that changes the block marks the object for redraw itself (a
+// stopped package sets no flags): a track of one key (a "HIGHLIGHT" colour, a
+// "HIDE") is finished by the frame it writes, so no animating bit is left to
+// say its drawing is stale.
+void Write(FEObject* object, const FEKeyTrack& track, const FEGenericVal& value, bool executing) {
     u32 at = track.GetOffset() * 4;
     u32 size = track.mParamSize > sizeof value ? u32(sizeof value) : track.mParamSize;
     if (!object->mData || at + size > object->mDataSize) return;
-    std::memcpy(reinterpret_cast<u8*>(object->mData) + at, value.mWords, size);
+    u8* field = reinterpret_cast<u8*>(object->mData) + at;
+    if (std::memcmp(field, value.mWords, size) == 0) return;
+    std::memcpy(field, value.mWords, size);
+    if (executing) object->mFlags |= FEObject::kNeedsRedraw;
 }
 
-// Evaluates one track into the object, skipping finished ones when fast.
-void Evaluate(FEObject* object, FEKeyTrack& track, s32 t, bool fast) {
+// Evaluates one track into the object; a running package skips finished ones.
+void Evaluate(FEObject* object, FEKeyTrack& track, s32 t, bool executing) {
     FEGenericVal value;
-    if (fast ? FEKeyInterpFast(&track, t, value) : FEKeyInterp(&track, t, value)) Write(object, track, value);
+    if (executing ? FEKeyInterpFast(&track, t, value) : FEKeyInterp(&track, t, value))
+        Write(object, track, value, executing);
 }
 
 bool Finished(const FEKeyTrack& track) { return (track.mInterpAction & FEKeyTrack::kFinished) != 0; }
@@ -54,26 +62,28 @@ void FEPackage::Update(FEngine* engine, s32 deltaTime) {
 }
 
 void FEPackage::UpdateGroup(FEGroup* group, s32 deltaTime) {
-    for (FEMinNode* node = group->mChildren.GetHead(); node; node = node->mNext) {
-        FEObject* child = static_cast<FEObject*>(node);
-        child->mFlags |= group->mFlags & FEObject::kAllDirty;
-        UpdateObject(child, deltaTime);
-    }
+    for (FEMinNode* node = group->mChildren.GetHead(); node; node = node->mNext)
+        UpdateObject(static_cast<FEObject*>(node), deltaTime, group->mFlags & FEObject::kAllDirty);
 }
 
-void FEPackage::UpdateObject(FEObject* object, s32 deltaTime) {
+void FEPackage::UpdateObject(FEObject* object, s32 deltaTime, u32 inherited) {
     FEScript* script = object->mCurrentScript;
     if (!script) {
         // An object without a current script (a file object with no "Init")
         // is left alone; a group of them still updates its children, which
         // have scripts of their own.
+        object->mFlags |= inherited;
         if (FEGroup* group = dynamic_cast<FEGroup*>(object)) UpdateGroup(group, deltaTime);
         return;
     }
-    if (object->mFlags & kAnimatingBits)
+    // Last frame's redraw is consumed before the group's bits come in: a
+    // group redrawn this frame (its children's drawing takes its colour) has
+    // them redrawn too.
+    if ((object->mFlags | inherited) & kAnimatingBits)
         object->mFlags |= FEObject::kNeedsRedraw;
     else
         ClearUnlessHeld(object, FEObject::kNeedsRedraw);
+    object->mFlags |= inherited;
 
     const bool executing = mExecuting != 0;
     const s32 u = script->mCurrentTime;

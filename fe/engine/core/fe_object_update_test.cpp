@@ -215,6 +215,82 @@ TEST_F(FEObjectUpdateTest, RedrawFollowsTheDirtyBitsAndAZeroHoldMaskClearsThem) 
     }
 }
 
+// A script of one key on the field at word offset, as the packages' colour
+// scripts are written ("HIGHLIGHT", "HIDE"): the key is the track's base and
+// nothing interpolates, so it is finished by the frame it writes.
+template <class V>
+FEScript* AddOneKeyScript(FEObject* object, const char* name, FEParamType type, u32 offset, const V& value) {
+    FEScript* script = new FEScript();
+    script->SetName(name);
+    script->mLength = 1;
+    script->SetTrackCount(1);
+    FEKeyTrack& track = script->mTracks[0];
+    track.mParamType = u8(type);
+    track.mParamSize = u8(sizeof value);
+    track.mInterpType = 0;
+    track.SetOffset(offset);
+    track.SetLength(1);
+    track.SetKeyValueAt(-1, value);
+    object->mScripts.AddTail(script);
+    return script;
+}
+
+TEST_F(FEObjectUpdateTest, AOneKeyScriptThatChangesTheObjectRedrawsItOnce) {
+    FEPackage::uHoldDirtyFlags = 0; // drawn between every two updates
+    const FEColor white(0xFFFFFFFFu), blue(0xFF806040u);
+    const FEVector3 here{0.0f, 0.0f, 1.0f}, there{30.0f, 0.0f, 1.0f};
+    const u32 colourAt = 0, positionAt = FETrackOffsets[FETrack_Position];
+    struct Case {
+        const char* mWhat;
+        bool mGroup; // the scripts are the group's; the redraw is read on its child
+        bool mColour;
+        bool mChanges;
+    };
+    const Case cases[] = {
+        {"a highlight colour", false, true, true},
+        {"the colour it has", false, true, false},
+        {"a one-key move", false, false, true},
+        {"a group's highlight, on its child", true, true, true},
+        {"a group's own colour, on its child", true, true, false},
+    };
+    for (const Case& c : cases) {
+        FEObject* owner = nullptr;
+        FEObject* drawn = nullptr;
+        if (c.mGroup) {
+            FEGroup* group = new FEGroup();
+            group->SetDataSize(sizeof(FEObjData));
+            std::memset(static_cast<void*>(group->mData), 0, sizeof(FEObjData));
+            group->mData->Col = white;
+            mPackage->mObjects.AddTail(group);
+            drawn = AddObject(&group->mChildren);
+            drawn->SetScript(AddOneKeyScript(drawn, "Init", FEParam_Color, colourAt, white), true);
+            owner = group;
+        } else {
+            owner = drawn = AddObject();
+        }
+        const FEColor to = c.mChanges ? blue : white;
+        FEScript* init = c.mColour ? AddOneKeyScript(owner, "Init", FEParam_Color, colourAt, white)
+                                   : AddOneKeyScript(owner, "Init", FEParam_Vector3, positionAt, here);
+        FEScript* highlight = c.mColour ? AddOneKeyScript(owner, "HIGHLIGHT", FEParam_Color, colourAt, to)
+                                        : AddOneKeyScript(owner, "HIGHLIGHT", FEParam_Vector3, positionAt, there);
+        owner->SetScript(init, true);
+        Step(10);
+        Step(10);
+        EXPECT_EQ(drawn->mFlags & FEObject::kNeedsRedraw, 0u) << c.mWhat << ": settled, nothing to redraw";
+
+        owner->SetScript(highlight, true);
+        Step(10);
+        if (c.mColour)
+            EXPECT_EQ(u32(owner->mData->Col), u32(to)) << c.mWhat;
+        else
+            EXPECT_FLOAT_EQ(owner->mData->Pos.x, there.x) << c.mWhat;
+        EXPECT_EQ((drawn->mFlags & FEObject::kNeedsRedraw) != 0, c.mChanges) << c.mWhat << ": the frame it writes";
+        Step(10);
+        EXPECT_EQ(drawn->mFlags & FEObject::kNeedsRedraw, 0u) << c.mWhat << ": once drawn, not again";
+        delete mPackage->mObjects.RemNode(owner);
+    }
+}
+
 TEST_F(FEObjectUpdateTest, EventsGoWhereTheirTargetsSay) {
     FEObject* button = AddObject();
     AddScript(button, 1000, 0, {});

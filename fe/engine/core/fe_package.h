@@ -126,8 +126,9 @@ public:
 
     // Stores both, then updates every top-level object in order.
     void Update(FEngine* engine, s32 deltaTime);
-    void UpdateObject(FEObject* object, s32 deltaTime);
-    // Each child takes the group's dirty bits, then updates.
+    // inherited: the dirty bits of the group the object is in.
+    void UpdateObject(FEObject* object, s32 deltaTime, u32 inherited = 0);
+    // Each child takes the group's dirty bits as it updates.
     void UpdateGroup(FEGroup* group, s32 deltaTime);
     // The script's tracks at its current time into the object's data block.
     void UpdateObjectTracks(FEObject* object, FEScript* script);
