@@ -200,6 +200,7 @@ const SndBase::TypeInfo SFXOBJ_Sputter::s_TypeInfo{0x00020050, "SFXOBJ_Sputter",
 // ---- Engine and radiator damage -------------------------------------------------------------
 
 EngineDamageBanks (*SFXOBJ_Damage::sReadBanks)() = &EngineDamageBanks::Default;
+unsigned SFXOBJ_Damage::sBankDraws = SFXOBJ_Damage::kBankDrawStart;
 
 SFXOBJ_Damage::SFXOBJ_Damage() {
     mBlownHandler = Verude::Handler::Create<MNotifyEngineBlown, SFXOBJ_Damage, SFXOBJ_Damage>(
@@ -232,11 +233,11 @@ void SFXOBJ_Damage::SetupLoadData() {
 void SFXOBJ_Damage::RequestBanks() {
     mBanks = sReadBanks ? sReadBanks() : EngineDamageBanks{};
     if (mBanks.mBaseCount > 0) {
-        mBaseBank = std::clamp(bRandom(mBanks.mBaseCount), 0, mBanks.mBaseCount - 1);
+        mBaseBank = std::clamp(bRandom(mBanks.mBaseCount, &sBankDraws), 0, mBanks.mBaseCount - 1);
         LoadAsset(mBanks.mBase[mBaseBank], eSNDPATH_DAMAGE, 4, eBANK_SLOT_PLAYER_DAMAGE, true);
     }
     if (mBanks.mRadCount > 0) {
-        mRadBank = std::clamp(bRandom(mBanks.mRadCount), 0, mBanks.mRadCount - 1);
+        mRadBank = std::clamp(bRandom(mBanks.mRadCount, &sBankDraws), 0, mBanks.mRadCount - 1);
         LoadAsset(mBanks.mRad[mRadBank], eSNDPATH_DAMAGE, 4, eBANK_SLOT_PLAYER_RAD_DAMAGE, true);
     }
 }

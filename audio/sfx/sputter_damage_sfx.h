@@ -132,6 +132,13 @@ public:
     const Csis::FX_RAD* GetRadiator() const { return mRad; }
     // The bank lists' reader (tests replace it; by default the enginedamage collection).
     static EngineDamageBanks (*sReadBanks)();
+    // The banks' draws come from this sequence of their own, not the base
+    // library's global one: a race's grid and its AI draw from that as the
+    // cars come in, and a bank drawn there would reorder a front-end race's
+    // grid. It starts from the same number in every run, so a replay draws
+    // the same banks.
+    static constexpr unsigned kBankDrawStart = 0xDA3A6E5Du;
+    static unsigned sBankDraws;
 
 private:
     Csis::FX_DAMAGE* mDamage = nullptr;     // owned

@@ -16,6 +16,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -164,7 +166,7 @@ TEST_F(SputterDamageSound, OneOfFourDamageBanksIsChosenAndDestroyUnloadsThatOneA
     mDamage->Destroy(); // the bank chosen at the attach
     std::set<int> chosen;
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u}) {
-        bDefaultSeed = seed;
+        SFXOBJ_Damage::sBankDraws = seed;
         mDamage->SetupLoadData();
         const int i = mDamage->GetBaseBank();
         ASSERT_GE(i, 0);
@@ -179,6 +181,39 @@ TEST_F(SputterDamageSound, OneOfFourDamageBanksIsChosenAndDestroyUnloadsThatOneA
     }
     DISABLE_SLOT_LOADING = savedSlots;
     EXPECT_GE(chosen.size(), 2u) << "the choice is the random one";
+}
+
+// A race's grid and AI draw from the shared generator as its cars come in:
+// the banks' draw leaves it alone, and a run drawn again from its start
+// chooses the same banks.
+TEST_F(SputterDamageSound, TheDamageBanksAreDrawnFromTheirOwnRepeatableSequence) {
+    const char* base[] = {"DMG_00.abk", "DMG_01.abk", "DMG_02.abk", "DMG_03.abk", "DMG_04.abk", "DMG_05.abk"};
+    const char* rad[] = {"RAD_00.abk", "RAD_01.abk", "RAD_02.abk"};
+    for (int i = 0; i < 6; ++i) sDamageBanks.mBase[i] = base[i];
+    for (int i = 0; i < 3; ++i) sDamageBanks.mRad[i] = rad[i];
+    sDamageBanks.mBaseCount = 6;
+    sDamageBanks.mRadCount = 3;
+    Start();
+    auto drawRun = [&] {
+        SFXOBJ_Damage::sBankDraws = SFXOBJ_Damage::kBankDrawStart;
+        std::vector<std::pair<int, int>> chosen;
+        for (int car = 0; car < 8; ++car) {
+            mDamage->SetupLoadData();
+            chosen.push_back({mDamage->GetBaseBank(), mDamage->GetRadBank()});
+        }
+        return chosen;
+    };
+    const unsigned shared = bDefaultSeed;
+    const std::vector<std::pair<int, int>> first = drawRun();
+    EXPECT_EQ(bDefaultSeed, shared) << "the shared generator drew nothing";
+    EXPECT_EQ(drawRun(), first) << "a run drawn again from its start";
+    std::set<int> bases;
+    for (const auto& [b, r] : first) {
+        bases.insert(b);
+        EXPECT_GE(r, 0);
+        EXPECT_LE(r, 2);
+    }
+    EXPECT_GE(bases.size(), 2u) << "still a random choice";
 }
 
 // The damage banks' draw and requests wait until every listed car's sound
