@@ -25,6 +25,9 @@ using namespace heard;
 constexpr int kFrames = 7100; // through the tunnel on the back straight twice, the second time from the open road
 constexpr size_t kWooshSamples = 3200; // the sample disc's one-shot tones last 0.1 s
 constexpr long kApart = 15;          // frames between passes heard alone
+// Levels against the tone's: the echo, a woosh's send 12 dB down, is about
+// 0.15 of it; the band away from wooshes lies some 40 dB under them.
+constexpr double kEchoHeard = 0.06, kQuiet = 0.025;
 constexpr size_t kWindow = 160, kHop = 16; // 5 ms windows a half-millisecond apart
 
 // The echo's line: 16 samples times the prime at or above rate x (ms / 16) / 1000.
@@ -138,18 +141,18 @@ TEST(ReverbEchoHeard, EachWooshEchoesAtTheDelayOfThePresetInForce) {
         // echo, or a barrier's woosh, which is no pass).
         double before = 0.0;
         for (size_t i = onset - 960; i + kWindow <= onset - 160; i += kHop) before = std::max(before, level(i));
-        if (before > 0.05 * dry) continue;
+        if (before > kQuiet * dry) continue;
         // The echo sets in during the tone (it rises once more) or after it.
         size_t dryEnd = 0, echoStart = 0, echoEnd = 0;
         for (size_t i = onset + 640; i < onset + 2 * kWooshSamples && dryEnd == 0; i += kHop) {
             const double l = level(i);
-            if (echoStart == 0 && l > 1.125 * dry) echoStart = i + kWindow / 2;
+            if (echoStart == 0 && l > (1.0 + kEchoHeard) * dry) echoStart = i + kWindow / 2;
             if (l < 0.625 * dry) dryEnd = i + kWindow / 2;
         }
         if (dryEnd == 0) continue;
         bool sounding = echoStart != 0;
         for (size_t i = dryEnd + kWindow; i < dryEnd + 8000 && echoEnd == 0; i += kHop) {
-            const bool echo = level(i) > 0.125 * dry;
+            const bool echo = level(i) > kEchoHeard * dry;
             if (echo && !sounding) echoStart = i + kWindow / 2;
             if (!echo && sounding) echoEnd = i + kWindow / 2;
             sounding = sounding || echo;
@@ -161,7 +164,7 @@ TEST(ReverbEchoHeard, EachWooshEchoesAtTheDelayOfThePresetInForce) {
         // And the echo ends: nothing for 10 ms after it.
         double after = 0.0;
         for (size_t i = echoEnd + kWindow; i + kWindow <= echoEnd + 480; i += kHop) after = std::max(after, level(i));
-        if (after > 0.05 * dry) continue;
+        if (after > kQuiet * dry) continue;
 
         const std::string pass = "the pass first traced in frame " + std::to_string(frame) + " under " + force->mFile +
                                  " (" + std::to_string(line) + " samples)";
