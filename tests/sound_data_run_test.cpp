@@ -44,8 +44,7 @@ TEST(SoundDataRun, TheFrontEndAndTheRaceLoadTheirSoundDataOnceInOrder) {
     // The race waits for the engines' sample bank; the common files follow,
     // then the player's synthesised engine's two recordings and, once every
     // car's sound is in, its sweeteners, the reverb's nine preset files (in
-    // their slots' order, each once), its gear changes and the engine and
-    // radiator damage banks its damage sound drew.
+    // their slots' order, each once) and its gear changes.
     expected = kEventSystems;
     expected.push_back("read sound\\INGAME.BNK");
     expected.push_back("batch of 1 files in");
@@ -58,7 +57,7 @@ TEST(SoundDataRun, TheFrontEndAndTheRaceLoadTheirSoundDataOnceInOrder) {
                              "sound\\FXEdit\\City_Dense.fx", "sound\\FXEdit\\Alley.fx", "sound\\FXEdit\\City_Open.fx",
                              "sound\\FXEdit\\Garage.fx", "sound\\FXEdit\\Garage_sml.fx", "sound\\FXEdit\\Simple_Tunnel.fx",
                              "sound\\FXEdit\\Simple_Tunnel_Sml.fx", "sound\\FXEdit\\Hills_Close.fx", "sound\\FXEdit\\Hills.fx",
-                             "sound\\Shifting\\GEARS_01.abk", "sound\\Damage\\ENGDMG_02.abk", "sound\\Damage\\RADDMG_01.abk"})
+                             "sound\\Shifting\\GEARS_01.abk"})
         expected.push_back(std::string("read ") + file);
     EXPECT_EQ(SoundDataLines("--skip-fe"), expected);
 }

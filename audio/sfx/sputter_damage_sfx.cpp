@@ -201,6 +201,7 @@ const SndBase::TypeInfo SFXOBJ_Sputter::s_TypeInfo{0x00020050, "SFXOBJ_Sputter",
 
 EngineDamageBanks (*SFXOBJ_Damage::sReadBanks)() = &EngineDamageBanks::Default;
 unsigned SFXOBJ_Damage::sBankDraws = SFXOBJ_Damage::kBankDrawStart;
+int SFXOBJ_Damage::sBankDelayUpdates = SFXOBJ_Damage::kBankDelayUpdates;
 
 SFXOBJ_Damage::SFXOBJ_Damage() {
     mBlownHandler = Verude::Handler::Create<MNotifyEngineBlown, SFXOBJ_Damage, SFXOBJ_Damage>(
@@ -226,8 +227,18 @@ void SFXOBJ_Damage::AttachController(SFXCTL* c) {
 void SFXOBJ_Damage::SetupLoadData() {
     if (SplitScreen()) return; // silent in split screen: nothing loaded, never ready
     mHold.Restart();
-    mLoadHeld = mHold.Held();
+    mUpdatesFree = 0;
+    mLoadHeld = BankHeld();
     if (!mLoadHeld) RequestBanks();
+}
+
+bool SFXOBJ_Damage::BankHeld() {
+    if (mHold.Held()) {
+        mUpdatesFree = 0;
+        return true;
+    }
+    if (gAEMSMgr && (gAEMSMgr->AreResourceLoadsPending() || gAEMSMgr->GetNumRequests() > 0)) return true;
+    return ++mUpdatesFree <= sBankDelayUpdates;
 }
 
 void SFXOBJ_Damage::RequestBanks() {
@@ -252,7 +263,7 @@ void SFXOBJ_Damage::InitSFX() {
 }
 
 void SFXOBJ_Damage::ProcessUpdate() {
-    if (mLoadHeld && !mHold.Held()) {
+    if (mLoadHeld && !BankHeld()) {
         mLoadHeld = false;
         RequestBanks();
     }

@@ -47,10 +47,13 @@ protected:
         mSavedBanks = SFXOBJ_Damage::sReadBanks;
         SFXOBJ_Sputter::sReadAttributes = [](const SFXOBJ_Sputter&) { return sSputterAttributes; };
         SFXOBJ_Damage::sReadBanks = [] { return sDamageBanks; };
+        mSavedDelay = SFXOBJ_Damage::sBankDelayUpdates;
+        SFXOBJ_Damage::sBankDelayUpdates = 0;
     }
     void TearDown() override {
         SFXOBJ_Sputter::sReadAttributes = mSavedAttributes;
         SFXOBJ_Damage::sReadBanks = mSavedBanks;
+        SFXOBJ_Damage::sBankDelayUpdates = mSavedDelay;
         CarSfxFixture::TearDown();
     }
     // The player car's state with both objects, its engine controller and the sputter's link.
@@ -95,6 +98,7 @@ protected:
 
     SputterSoundAttributes (*mSavedAttributes)(const SFXOBJ_Sputter&) = nullptr;
     EngineDamageBanks (*mSavedBanks)() = nullptr;
+    int mSavedDelay = 0;
     UqXCar* mState = nullptr;
     SFXOBJ_Sputter* mSputter = nullptr;
     SFXOBJ_Damage* mDamage = nullptr;
@@ -189,17 +193,26 @@ TEST_F(SputterDamageSound, OneOfFourDamageBanksIsChosenAndDestroyUnloadsThatOneA
 TEST_F(SputterDamageSound, TheDamageBanksAreDrawnFromTheirOwnRepeatableSequence) {
     const char* base[] = {"DMG_00.abk", "DMG_01.abk", "DMG_02.abk", "DMG_03.abk", "DMG_04.abk", "DMG_05.abk"};
     const char* rad[] = {"RAD_00.abk", "RAD_01.abk", "RAD_02.abk"};
-    for (int i = 0; i < 6; ++i) sDamageBanks.mBase[i] = base[i];
-    for (int i = 0; i < 3; ++i) sDamageBanks.mRad[i] = rad[i];
+    const std::vector<uint8_t> bank = kltools::BuildSampleSoundBank();
+    for (int i = 0; i < 6; ++i) DiscFile(std::string("SOUND/Damage/") + (sDamageBanks.mBase[i] = base[i]), std::string(bank.begin(), bank.end()));
+    for (int i = 0; i < 3; ++i) DiscFile(std::string("SOUND/Damage/") + (sDamageBanks.mRad[i] = rad[i]), std::string(bank.begin(), bank.end()));
     sDamageBanks.mBaseCount = 6;
     sDamageBanks.mRadCount = 3;
+    const int savedSlots = DISABLE_SLOT_LOADING;
+    DISABLE_SLOT_LOADING = 1;
     Start();
+    ReadFiles();
+    mDamage->Destroy();
+    // Each car's draw, its banks read and let go before the next draws.
     auto drawRun = [&] {
         SFXOBJ_Damage::sBankDraws = SFXOBJ_Damage::kBankDrawStart;
         std::vector<std::pair<int, int>> chosen;
         for (int car = 0; car < 8; ++car) {
             mDamage->SetupLoadData();
+            EXPECT_FALSE(mDamage->IsLoadHeld());
             chosen.push_back({mDamage->GetBaseBank(), mDamage->GetRadBank()});
+            ReadFiles();
+            mDamage->Destroy();
         }
         return chosen;
     };
@@ -214,6 +227,36 @@ TEST_F(SputterDamageSound, TheDamageBanksAreDrawnFromTheirOwnRepeatableSequence)
         EXPECT_LE(r, 2);
     }
     EXPECT_GE(bases.size(), 2u) << "still a random choice";
+    DISABLE_SLOT_LOADING = savedSlots;
+}
+
+// Beyond the common hold the banks wait for the sound data in flight and
+// then a while into the race, as the nitrous bank does.
+TEST_F(SputterDamageSound, TheDamageBanksComeLastOfACarsBanks) {
+    const std::vector<uint8_t> bank = kltools::BuildSampleSoundBank();
+    DiscFile("SOUND/Damage/DMG_00.abk", std::string(bank.begin(), bank.end()));
+    DiscFile("SOUND/Engine/SWTN_123.abk", std::string(bank.begin(), bank.end()));
+    const int savedSlots = DISABLE_SLOT_LOADING;
+    DISABLE_SLOT_LOADING = 1;
+    Start(); // with no banks listed: nothing drawn at the attach
+    sDamageBanks.mBase[0] = "DMG_00.abk";
+    sDamageBanks.mBaseCount = 1;
+    SFXOBJ_Damage::sBankDelayUpdates = 3;
+    mSputter->SetupLoadData(); // the sweeteners in flight
+    mDamage->SetupLoadData();
+    EXPECT_TRUE(mDamage->IsLoadHeld()) << "while the sweeteners are in flight";
+    mDamage->ProcessUpdate();
+    EXPECT_EQ(mDamage->GetBaseBank(), -1);
+    ReadFiles();
+    for (int update = 0; update < 3; ++update) {
+        mDamage->ProcessUpdate();
+        EXPECT_TRUE(mDamage->IsLoadHeld()) << "update " << update << " after the data in flight is in";
+    }
+    mDamage->ProcessUpdate();
+    EXPECT_FALSE(mDamage->IsLoadHeld());
+    EXPECT_EQ(mDamage->GetBaseBank(), 0);
+    ReadFiles();
+    DISABLE_SLOT_LOADING = savedSlots;
 }
 
 // The damage banks' draw and requests wait until every listed car's sound
