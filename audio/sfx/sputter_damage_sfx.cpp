@@ -200,6 +200,8 @@ const SndBase::TypeInfo SFXOBJ_Sputter::s_TypeInfo{0x00020050, "SFXOBJ_Sputter",
 // ---- Engine and radiator damage -------------------------------------------------------------
 
 EngineDamageBanks (*SFXOBJ_Damage::sReadBanks)() = &EngineDamageBanks::Default;
+unsigned SFXOBJ_Damage::sBankDraws = SFXOBJ_Damage::kBankDrawStart;
+int SFXOBJ_Damage::sBankDelayUpdates = SFXOBJ_Damage::kBankDelayUpdates;
 
 SFXOBJ_Damage::SFXOBJ_Damage() {
     mBlownHandler = Verude::Handler::Create<MNotifyEngineBlown, SFXOBJ_Damage, SFXOBJ_Damage>(
@@ -225,18 +227,28 @@ void SFXOBJ_Damage::AttachController(SFXCTL* c) {
 void SFXOBJ_Damage::SetupLoadData() {
     if (SplitScreen()) return; // silent in split screen: nothing loaded, never ready
     mHold.Restart();
-    mLoadHeld = mHold.Held();
+    mUpdatesFree = 0;
+    mLoadHeld = BankHeld();
     if (!mLoadHeld) RequestBanks();
+}
+
+bool SFXOBJ_Damage::BankHeld() {
+    if (mHold.Held()) {
+        mUpdatesFree = 0;
+        return true;
+    }
+    if (gAEMSMgr && (gAEMSMgr->AreResourceLoadsPending() || gAEMSMgr->GetNumRequests() > 0)) return true;
+    return ++mUpdatesFree <= sBankDelayUpdates;
 }
 
 void SFXOBJ_Damage::RequestBanks() {
     mBanks = sReadBanks ? sReadBanks() : EngineDamageBanks{};
     if (mBanks.mBaseCount > 0) {
-        mBaseBank = std::clamp(bRandom(mBanks.mBaseCount), 0, mBanks.mBaseCount - 1);
+        mBaseBank = std::clamp(bRandom(mBanks.mBaseCount, &sBankDraws), 0, mBanks.mBaseCount - 1);
         LoadAsset(mBanks.mBase[mBaseBank], eSNDPATH_DAMAGE, 4, eBANK_SLOT_PLAYER_DAMAGE, true);
     }
     if (mBanks.mRadCount > 0) {
-        mRadBank = std::clamp(bRandom(mBanks.mRadCount), 0, mBanks.mRadCount - 1);
+        mRadBank = std::clamp(bRandom(mBanks.mRadCount, &sBankDraws), 0, mBanks.mRadCount - 1);
         LoadAsset(mBanks.mRad[mRadBank], eSNDPATH_DAMAGE, 4, eBANK_SLOT_PLAYER_RAD_DAMAGE, true);
     }
 }
@@ -251,7 +263,7 @@ void SFXOBJ_Damage::InitSFX() {
 }
 
 void SFXOBJ_Damage::ProcessUpdate() {
-    if (mLoadHeld && !mHold.Held()) {
+    if (mLoadHeld && !BankHeld()) {
         mLoadHeld = false;
         RequestBanks();
     }

@@ -121,8 +121,13 @@ public:
     void ProcessUpdate() override;
     void Detach() override { mLoadHeld = false; }
     void BlownNotification(const MNotifyEngineBlown& m);
-    // The banks' draw and requests wait as CarBankHold says.
+    // The banks' draw and requests wait as CarBankHold says, then, as the
+    // nitrous bank does, for the sound data in flight and a while into the
+    // race: read beside the others they kept a front-end race's loading
+    // pending a frame longer, and every frame-timed front-end run moved.
     bool IsLoadHeld() const { return mLoadHeld; }
+    static constexpr int kBankDelayUpdates = 600;
+    static int sBankDelayUpdates; // tests shorten it
 
     bool IsReady() const { return mReady; }
     bool IsBlown() const { return mBlown; }
@@ -132,10 +137,18 @@ public:
     const Csis::FX_RAD* GetRadiator() const { return mRad; }
     // The bank lists' reader (tests replace it; by default the enginedamage collection).
     static EngineDamageBanks (*sReadBanks)();
+    // The banks' draws come from this sequence of their own, not the base
+    // library's global one: a race's grid and its AI draw from that as the
+    // cars come in, and a bank drawn there would reorder a front-end race's
+    // grid. It starts from the same number in every run, so a replay draws
+    // the same banks.
+    static constexpr unsigned kBankDrawStart = 0xDA3A6E5Du;
+    static unsigned sBankDraws;
 
 private:
     Csis::FX_DAMAGE* mDamage = nullptr;     // owned
     void RequestBanks();
+    bool BankHeld();
     Csis::FX_RAD* mRad = nullptr;           // owned
     SFXCTL* mCarPos = nullptr;              // index 5, not owned
     EngineSoundReadings* mEngine = nullptr; // index 2, not owned
@@ -144,6 +157,7 @@ private:
     bool mBlown = false;
     bool mLoadHeld = false;
     CarBankHold mHold;
+    int mUpdatesFree = 0; // since the common hold let go with nothing in flight
     bool mReady = false;
     Verude::HHANDLER mBlownHandler = nullptr; // owned
 };

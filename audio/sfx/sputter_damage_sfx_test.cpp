@@ -16,6 +16,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,10 +47,13 @@ protected:
         mSavedBanks = SFXOBJ_Damage::sReadBanks;
         SFXOBJ_Sputter::sReadAttributes = [](const SFXOBJ_Sputter&) { return sSputterAttributes; };
         SFXOBJ_Damage::sReadBanks = [] { return sDamageBanks; };
+        mSavedDelay = SFXOBJ_Damage::sBankDelayUpdates;
+        SFXOBJ_Damage::sBankDelayUpdates = 0;
     }
     void TearDown() override {
         SFXOBJ_Sputter::sReadAttributes = mSavedAttributes;
         SFXOBJ_Damage::sReadBanks = mSavedBanks;
+        SFXOBJ_Damage::sBankDelayUpdates = mSavedDelay;
         CarSfxFixture::TearDown();
     }
     // The player car's state with both objects, its engine controller and the sputter's link.
@@ -93,6 +98,7 @@ protected:
 
     SputterSoundAttributes (*mSavedAttributes)(const SFXOBJ_Sputter&) = nullptr;
     EngineDamageBanks (*mSavedBanks)() = nullptr;
+    int mSavedDelay = 0;
     UqXCar* mState = nullptr;
     SFXOBJ_Sputter* mSputter = nullptr;
     SFXOBJ_Damage* mDamage = nullptr;
@@ -164,7 +170,7 @@ TEST_F(SputterDamageSound, OneOfFourDamageBanksIsChosenAndDestroyUnloadsThatOneA
     mDamage->Destroy(); // the bank chosen at the attach
     std::set<int> chosen;
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u}) {
-        bDefaultSeed = seed;
+        SFXOBJ_Damage::sBankDraws = seed;
         mDamage->SetupLoadData();
         const int i = mDamage->GetBaseBank();
         ASSERT_GE(i, 0);
@@ -179,6 +185,78 @@ TEST_F(SputterDamageSound, OneOfFourDamageBanksIsChosenAndDestroyUnloadsThatOneA
     }
     DISABLE_SLOT_LOADING = savedSlots;
     EXPECT_GE(chosen.size(), 2u) << "the choice is the random one";
+}
+
+// A race's grid and AI draw from the shared generator as its cars come in:
+// the banks' draw leaves it alone, and a run drawn again from its start
+// chooses the same banks.
+TEST_F(SputterDamageSound, TheDamageBanksAreDrawnFromTheirOwnRepeatableSequence) {
+    const char* base[] = {"DMG_00.abk", "DMG_01.abk", "DMG_02.abk", "DMG_03.abk", "DMG_04.abk", "DMG_05.abk"};
+    const char* rad[] = {"RAD_00.abk", "RAD_01.abk", "RAD_02.abk"};
+    const std::vector<uint8_t> bank = kltools::BuildSampleSoundBank();
+    for (int i = 0; i < 6; ++i) DiscFile(std::string("SOUND/Damage/") + (sDamageBanks.mBase[i] = base[i]), std::string(bank.begin(), bank.end()));
+    for (int i = 0; i < 3; ++i) DiscFile(std::string("SOUND/Damage/") + (sDamageBanks.mRad[i] = rad[i]), std::string(bank.begin(), bank.end()));
+    sDamageBanks.mBaseCount = 6;
+    sDamageBanks.mRadCount = 3;
+    const int savedSlots = DISABLE_SLOT_LOADING;
+    DISABLE_SLOT_LOADING = 1;
+    Start();
+    ReadFiles();
+    mDamage->Destroy();
+    // Each car's draw, its banks read and let go before the next draws.
+    auto drawRun = [&] {
+        SFXOBJ_Damage::sBankDraws = SFXOBJ_Damage::kBankDrawStart;
+        std::vector<std::pair<int, int>> chosen;
+        for (int car = 0; car < 8; ++car) {
+            mDamage->SetupLoadData();
+            EXPECT_FALSE(mDamage->IsLoadHeld());
+            chosen.push_back({mDamage->GetBaseBank(), mDamage->GetRadBank()});
+            ReadFiles();
+            mDamage->Destroy();
+        }
+        return chosen;
+    };
+    const unsigned shared = bDefaultSeed;
+    const std::vector<std::pair<int, int>> first = drawRun();
+    EXPECT_EQ(bDefaultSeed, shared) << "the shared generator drew nothing";
+    EXPECT_EQ(drawRun(), first) << "a run drawn again from its start";
+    std::set<int> bases;
+    for (const auto& [b, r] : first) {
+        bases.insert(b);
+        EXPECT_GE(r, 0);
+        EXPECT_LE(r, 2);
+    }
+    EXPECT_GE(bases.size(), 2u) << "still a random choice";
+    DISABLE_SLOT_LOADING = savedSlots;
+}
+
+// Beyond the common hold the banks wait for the sound data in flight and
+// then a while into the race, as the nitrous bank does.
+TEST_F(SputterDamageSound, TheDamageBanksComeLastOfACarsBanks) {
+    const std::vector<uint8_t> bank = kltools::BuildSampleSoundBank();
+    DiscFile("SOUND/Damage/DMG_00.abk", std::string(bank.begin(), bank.end()));
+    DiscFile("SOUND/Engine/SWTN_123.abk", std::string(bank.begin(), bank.end()));
+    const int savedSlots = DISABLE_SLOT_LOADING;
+    DISABLE_SLOT_LOADING = 1;
+    Start(); // with no banks listed: nothing drawn at the attach
+    sDamageBanks.mBase[0] = "DMG_00.abk";
+    sDamageBanks.mBaseCount = 1;
+    SFXOBJ_Damage::sBankDelayUpdates = 3;
+    mSputter->SetupLoadData(); // the sweeteners in flight
+    mDamage->SetupLoadData();
+    EXPECT_TRUE(mDamage->IsLoadHeld()) << "while the sweeteners are in flight";
+    mDamage->ProcessUpdate();
+    EXPECT_EQ(mDamage->GetBaseBank(), -1);
+    ReadFiles();
+    for (int update = 0; update < 3; ++update) {
+        mDamage->ProcessUpdate();
+        EXPECT_TRUE(mDamage->IsLoadHeld()) << "update " << update << " after the data in flight is in";
+    }
+    mDamage->ProcessUpdate();
+    EXPECT_FALSE(mDamage->IsLoadHeld());
+    EXPECT_EQ(mDamage->GetBaseBank(), 0);
+    ReadFiles();
+    DISABLE_SLOT_LOADING = savedSlots;
 }
 
 // The damage banks' draw and requests wait until every listed car's sound

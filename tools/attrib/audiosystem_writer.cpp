@@ -322,7 +322,7 @@ void AddSampleCarAudio(VaultWriter& v) {
     AddSampleEngineAudio(v);
     AddSampleTurboSFX(v);
     AddSampleNosSFX(v);
-    if (kSampleEngineDamage) AddSampleEngineDamage(v);
+    AddSampleEngineDamage(v);
     AttribClassSpec c;
     c.mKey = kCarAudioClass;
     c.mLayoutSize = kLayoutSize;

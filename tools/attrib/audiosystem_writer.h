@@ -10,13 +10,7 @@
 namespace kltools {
 
 inline constexpr uint32_t kAudioSystemClassCount = 2; // audiosystem and music
-// The engine damage's bank lists are written but left out of the sample
-// database for now: each car's damage sound draws its bank from the shared
-// random generator as a race's cars come in, and in a race entered from the
-// front end that draw comes before the grid's, which it reorders (the
-// frame-timed front-end runs would all move).
-inline constexpr bool kSampleEngineDamage = false;
-inline constexpr uint32_t kCarAudioClassCount = kSampleEngineDamage ? 6 : 5;
+inline constexpr uint32_t kCarAudioClassCount = 6;
 inline constexpr uint32_t kAudioImpactClassCount = 1;
 
 // The main collection also names the sample sound data: the nine event

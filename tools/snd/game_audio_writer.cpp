@@ -36,16 +36,19 @@ struct Implementation {
 };
 
 // The record words that drive the player of a class whose record is not the
-// common one: pitch, volume, azimuth, low-pass, and the record's length.
+// common one: pitch, volume, azimuth, low-pass, the reverb send, and the
+// record's length.
 struct WordMap {
     const char* mClass;
-    int mPitch, mVolume, mAzimuth, mLowPass, mWords;
+    int mPitch, mVolume, mAzimuth, mLowPass, mWet, mWords;
     bool mEnds; // the instance ends when its one-shot does (the game sees its reference count fall)
 };
+// The stitches' Filter_WetFX word is the send to the reverb's FX bus: what
+// the mix gives it there, the preset in force echoes.
 constexpr WordMap kWordMaps[] = {
-    {"AEMS_StichCollision", 3, 2, 4, 8, kWideModuleWords, true}, // Type, ID, Vol, Pitch, Az, Offset, Dry, Wet, LoPass, HiPass
-    {"AEMS_StichWoosh", 3, 2, 4, 8, kWideModuleWords, true},
-    {"FX_SCRAPE", 4, 1, 3, 5, kWideModuleWords, false}, // the dry level is its volume: Vol, Dry, Wet, Azi, Pitch, LoPass, HiPass, Rired, Intensity, Surface
+    {"AEMS_StichCollision", 3, 2, 4, 8, 7, kWideModuleWords, true}, // Type, ID, Vol, Pitch, Az, Offset, Dry, Wet, LoPass, HiPass
+    {"AEMS_StichWoosh", 3, 2, 4, 8, 7, kWideModuleWords, true},
+    {"FX_SCRAPE", 4, 1, 3, 5, -1, kWideModuleWords, false}, // the dry level is its volume: Vol, Dry, Wet, Azi, Pitch, LoPass, HiPass, Rired, Intensity, Surface
 };
 // The classes whose records are longer than the common one, with the words
 // that drive the player (-1: none; the input keeps its start value). A gate
@@ -180,7 +183,7 @@ struct SampleInstanceOf<kWideModuleWords> {
     s32 mReleased;
     s32 mRecord[kWideModuleWords];
     PLAYERSTATE mPlayer;
-    PLAYERINPUT mInputs[4];
+    PLAYERINPUT mInputs[5]; // and the reverb send, where the record has one
     s32 mEnd[3]; // 1 and the player's output; the destroy flag
     s32 mOutputs[2 + kWideModuleWords];
 };
@@ -241,6 +244,8 @@ ModuleClassSpec SampleClassOf(const Implementation& impl, int patch) {
     // Record words that drive the player's inputs.
     const int pitchWord = map ? map->mPitch : menu ? 2 : 0, volumeWord = map ? map->mVolume : 1;
     const int azimuthWord = map ? map->mAzimuth : menu ? 3 : 2, lowPassWord = map ? map->mLowPass : menu ? -1 : 3;
+    const int wetWord = map ? map->mWet : -1;
+    const int inputs = wetWord >= 0 ? 5 : 4;
 
     SampleInstance t{};
     t.mRecord[pitchWord] = 4096;
@@ -248,12 +253,14 @@ ModuleClassSpec SampleClassOf(const Implementation& impl, int patch) {
     if (lowPassWord >= 0) t.mRecord[lowPassWord] = 25000;
     t.mPlayer.mVoice = -1;
     t.mPlayer.mKind = kPlayerNone;
-    t.mPlayer.mInputCount = 4;
+    t.mPlayer.mInputCount = uint8_t(inputs);
     t.mPlayer.mStateInput = 1;
     t.mInputs[0] = {kInPitch, {}, 4096, 4096};
     t.mInputs[1] = {kInVolume, {}, 0x7FFF, 0x7FFF};
     t.mInputs[2] = {kInAzimuth, {}, 0, 0};
     t.mInputs[3] = {kInLowPass, {}, 25000, 25000};
+    if constexpr (Words == kWideModuleWords)
+        if (wetWord >= 0) t.mInputs[4] = {kInWet, {}, 0, 0};
 
     constexpr auto at = [](size_t off) { return uint16_t(off); };
     const uint16_t out = at(offsetof(SampleInstance, mOutputs));
@@ -262,18 +269,18 @@ ModuleClassSpec SampleClassOf(const Implementation& impl, int patch) {
     // Class-data nodes 1.. for each driven word, then the player.
     // Player input k is driven by record word driven[k]; the class-data
     // nodes' records must come in ascending order, so they go by word.
-    const int driven[4] = {pitchWord, volumeWord, azimuthWord, lowPassWord};
+    const int driven[5] = {pitchWord, volumeWord, azimuthWord, lowPassWord, wetWord};
     std::vector<AemsWire> playerWires;
     for (int word = 0; word < Words; ++word) {
         int k = 0;
-        while (k < 4 && driven[k] != word) ++k;
-        if (k == 4) continue;
+        while (k < inputs && driven[k] != word) ++k;
+        if (k == inputs) continue;
         const uint16_t node = uint16_t(nodes.size());
         nodes.push_back({kFnClassData, at(offsetof(SampleInstance, mRecord) + 4 * size_t(driven[k])), 4,
                          uint16_t(out + 4 * node), 0, 0});
         playerWires.push_back({node, at(sizeof(PLAYERSTATE) + size_t(k) * sizeof(PLAYERINPUT) + offsetof(PLAYERINPUT, mValue))});
     }
-    nodes.push_back({kFnPlayer, at(offsetof(SampleInstance, mPlayer)), sizeof(PLAYERSTATE) + 4 * sizeof(PLAYERINPUT), out,
+    nodes.push_back({kFnPlayer, at(offsetof(SampleInstance, mPlayer)), uint16_t(sizeof(PLAYERSTATE) + size_t(inputs) * sizeof(PLAYERINPUT)), out,
                      0, uint16_t(playerWires.size())});
     wires = playerWires;
     // The instance ends with its tone: a destroy block set by 1 - the

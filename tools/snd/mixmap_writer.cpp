@@ -244,7 +244,7 @@ state 5
 state 6
 master 0x40060000 0 0 3:0,4:0,5:0,6:0,7:0,8:0,10:0,11:0,12:0 0x00000001 0x00000002   # each collision's impact or scrape
 state 7
-master 0x40070000 0 0 1:0,2:0,3:0,4:0,5:0,6:0,7:0,8:0,9:0,10:0 0x00000001 0x00000002   # each drive-by's woosh
+master 0x40070000 0 0 1:0,2:0,3:0,4:0,5:0,6:0,7:0,8:0,9:0,10:0,15:-1200 0x00000001 0x00000002   # each drive-by's woosh, and its send to the reverb 12 dB down (a pile of cones' wooshes and their echoes stays under full scale)
 )";
 
 } // namespace
