@@ -360,6 +360,12 @@ void AddSampleCars(VaultWriter& v) {
             light.mNameHash = bStringHash(kSampleTintNames[0]), dark.mNameHash = bStringHash(kSampleTintNames[1]);
             return part("samplecar_window_tint", "WINDOW_TINT", 0, 1, {light, dark});
         }(),
+        // The sculptable hood no kit fits, plain or carbon (the list's own choice).
+        [&] {
+            FEPartData hood = SampleGarageData(kSampleHoodPrice, 1);
+            hood.mNameHash = bStringHash(kSampleHoodNames[0]), hood.mCarbonNameHash = bStringHash(kSampleHoodNames[1]);
+            return part("samplecar_hood", "HOOD", 0, 0, {hood});
+        }(),
         {"samplecar_base", "", "BASE", 0, 0, 0, true},
         {"samplecar_paint_group", "", "PAINT_GROUP", 0, 0, 0, true},
         {"samplecar_paint_swatch", "", "PAINT_SWATCH", 0, 0, uint32_t(std::size(kSampleBodyHues) - 1), true},
@@ -397,6 +403,7 @@ void AddSampleCars(VaultWriter& v) {
                      {"BUMPER_FRONT", {"samplecar_bumper_front"}},
                      {"BUMPER_REAR", {"samplecar_bumper_rear"}}};
     for (const auto& [slot, part] : fittings) sample.mSlots.push_back({slot, {part}});
+    sample.mSlots.push_back({"HOOD", {"samplecar_hood"}});
     sample.mSlots.push_back({"ENGINE_PACKAGE", {"samplecar_engine"}});
     sample.mSlots.push_back({"WINDOW_TINT", {"samplecar_window_tint"}});
     // The body paint's parts are listed too, so a saved car or a preset can name its paint.
