@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Sculpting the sample car's hood on the sample disc, from a first boot with
+# the memory card on (hood_sculpt.pad): the car lot's car opens the
+# customisation on its blueprint's menu; the sculptable hood, chosen in the
+# hood list, opens the sculpt screen on its zones; the third zone, which
+# lifts the hood's point, is raised a tap step at a time to 1.0; Accept carts the sculpted hood, the garage
+# car is rebuilt with it, the blueprint is checked out and leaving the
+# garage saves the career.
+# The boot runs again without the slider presses (the hood fitted, its
+# sculpt left at 0) and both are drawn for the pictures read: the sculpt
+# screen's car once the slider has moved and the blueprint garage's after
+# the checkout. Beside the unsculpted car's, in each the car shows more of
+# its paint where the hood's point stands up before the windscreen.
+# Usage: hood_sculpt_run.sh KERBLINE WORKDIR DISC PAD
+set -u
+kerbline=$1
+work=$2/hood_sculpt_run
+disc=$3
+pad=$4
+rm -rf "$work"
+mkdir -p "$work/save" "$work/still_save"
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+# in_order LOG LINE...: the log holds lines matching each extended regex LINE
+# (whole lines), in that order.
+in_order() {
+  awk -v want="$(printf '%s\n' "${@:2}")" 'BEGIN { n = split(want, w, "\n"); i = 1 }
+    i <= n && $0 ~ ("^" w[i] "$") { ++i } END { exit !(i > n) }' "$1"
+}
+# boot NAME SAVE PAD: drawn only from 50 frames before each picture read
+# (what the GPU side keeps from frame to frame is made again by then), every
+# tenth frame kept in NAME_shots.
+boot() {
+  local name=$1 save=$2 script=$3
+  "$kerbline" --headless --draw-frames 5090-5140,6170-6220 --screenshot-every 10 "$work/${name}_shots" \
+    --disc "$disc" --save "$save" --pad-script "$script" --trace-fe --set SkipCareerIntro=1 \
+    --set StartingCash=25000 --frames 6460 >"$work/$name.log" 2>&1 || fail "the $name boot ended with $?:
+$(tail -n 20 "$work/$name.log")"
+  grep -q "PANIC" "$work/$name.log" && fail "the $name boot: $(grep -m3 PANIC "$work/$name.log")"
+  return 0
+}
+boot run "$work/save" "$pad"
+awk '!($1 >= 4660 && $1 <= 4916)' "$pad" >"$work/still.pad" # the slider presses
+boot still "$work/still_save" "$work/still.pad"
+in_order "$work/run.log" 'fe: FECustomizeStateManager state 44' 'fe: FECustomizeStateManager state 33' \
+  'fe: push FE_Autosculpt.fng 4' 'fe: sculpt screen: slot 79, region 0 of 0, 10 zones' \
+  'fe: sculpt: region 0 zone 2 at 0.05' 'fe: sculpt: region 0 zone 2 at 0.50' 'fe: sculpt: region 0 zone 2 at 1.00' \
+  'fe: FECustomizeStateManager state 13' 'fe: garage car: hood zone 3 sculpted to 1.00' \
+  'fe: FECustomizeStateManager state 19' 'fe: customise: checkout, cash [0-9]+ to [0-9]+' \
+  'fe: FECustomizeStateManager state 74' 'fe: WiiFEMemcardAutoSaveStateManager state 0' \
+  || fail "the hood was not sculpted to 1.0, carted, checked out and saved:
+$(grep '^fe: ' "$work/run.log" | tail -n 30)"
+echo "hood sculpt run: the hood's third zone went to 1.0 a tap step at a time and the garage car wears it"
+grep -q '^fe: garage car: hood zone [0-9]* sculpted' "$work/still.log" && fail "the run without the slider presses sculpted the hood"
+grep -q '^fe: sculpt screen: slot 79' "$work/still.log" || fail "the run without the slider presses did not open the hood's sculpt screen"
+
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work" <<'PY' || fail "the sculpted hood does not show on the car"
+import os, sys
+sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])
+from png_rows import read_png
+# The car's paint: red and blue well above green, which nothing else on the screen wears.
+paint = lambda v: v[0] > 60 and v[2] > 60 and v[1] + 40 < v[0] and v[1] + 40 < v[2]
+def painted(shots, frame):
+    width, height, channels, rows = read_png(os.path.join(sys.argv[1], shots, "frame_%06d.png" % frame))
+    return {(x, y) for y in range(height) for x in range(width) if paint(rows[y][x * channels:x * channels + 3])}
+ok = True
+for what, frame in (("the sculpt screen", 5140), ("the blueprint garage after the checkout", 6220)):
+    sculpted, still = painted("run_shots", frame), painted("still_shots", frame)
+    changed = len(sculpted ^ still)
+    print("probe: %s, frame %d: %d painted pixels, %d unsculpted, %d changed" % (what, frame, len(sculpted), len(still), changed))
+    ok = ok and len(still) > 300 and changed > 200 and len(sculpted) > len(still) + 100
+sys.exit(0 if ok else 1)
+PY
+echo "hood sculpt run: the sculpted hood shows more of the car's paint before the windscreen than the unsculpted one, live and rebuilt"
+echo "hood sculpt run: passed"
