@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
-# Sculpting the sample car's hood on the sample disc, from a first boot with
-# the memory card on (hood_sculpt.pad): the car lot's car opens the
-# customisation on its blueprint's menu; the sculptable hood, chosen in the
-# hood list, opens the sculpt screen on its zones; the third zone, which
-# lifts the hood's point, is raised a tap step at a time to 1.0; Accept carts the sculpted hood, the garage
-# car is rebuilt with it, the blueprint is checked out and leaving the
-# garage saves the career.
-# The boot runs again without the slider presses (the hood fitted, its
+# Sculpting one of the sample car's listed parts, its hood or its roof
+# scoop, on the sample disc, from a first boot with the memory card on
+# (PAD): the car lot's car opens the customisation on its blueprint's menu;
+# the part, chosen in its list, opens the sculpt screen on its zones; the
+# third zone, which lifts the hood's point or the scoop's mouth, is raised a
+# tap step at a time to 1.0; Accept carts the sculpted part, the garage car
+# is rebuilt with it, the blueprint is checked out and leaving the garage
+# saves the career.
+# The boot runs again without the slider presses (the part fitted, its
 # sculpt left at 0) and both are drawn for the pictures read: the sculpt
 # screen's car once the slider has moved and the blueprint garage's after
 # the checkout. Beside the unsculpted car's, in each the car shows more of
-# its paint where the hood's point stands up before the windscreen.
-# Usage: hood_sculpt_run.sh KERBLINE WORKDIR DISC PAD
+# its paint where the lifted part stands up before the windscreen or over
+# the roof.
+# Usage: part_sculpt_run.sh KERBLINE WORKDIR DISC PAD hood|roofscoop
 set -u
 kerbline=$1
-work=$2/hood_sculpt_run
 disc=$3
 pad=$4
+# The part's list state, slot, sculpt-screen state and name in the trace.
+case $5 in
+hood) list_state=44 slot=79 screen_state=4 name=hood ;;
+roofscoop) list_state=46 slot=84 screen_state=5 name="roof scoop" ;;
+*) echo "FAILED: no part $5"; exit 1 ;;
+esac
+work=$2/$5_sculpt_run
 rm -rf "$work"
 mkdir -p "$work/save" "$work/still_save"
 fail() {
@@ -44,19 +52,19 @@ $(tail -n 20 "$work/$name.log")"
 boot run "$work/save" "$pad"
 awk '!($1 >= 4660 && $1 <= 4916)' "$pad" >"$work/still.pad" # the slider presses
 boot still "$work/still_save" "$work/still.pad"
-in_order "$work/run.log" 'fe: FECustomizeStateManager state 44' 'fe: FECustomizeStateManager state 33' \
-  'fe: push FE_Autosculpt.fng 4' 'fe: sculpt screen: slot 79, region 0 of 0, 10 zones' \
+in_order "$work/run.log" "fe: FECustomizeStateManager state $list_state" 'fe: FECustomizeStateManager state 33' \
+  "fe: push FE_Autosculpt.fng $screen_state" "fe: sculpt screen: slot $slot, region 0 of 0, 10 zones" \
   'fe: sculpt: region 0 zone 2 at 0.05' 'fe: sculpt: region 0 zone 2 at 0.50' 'fe: sculpt: region 0 zone 2 at 1.00' \
-  'fe: FECustomizeStateManager state 13' 'fe: garage car: hood zone 3 sculpted to 1.00' \
+  'fe: FECustomizeStateManager state 13' "fe: garage car: $name zone 3 sculpted to 1.00" \
   'fe: FECustomizeStateManager state 19' 'fe: customise: checkout, cash [0-9]+ to [0-9]+' \
   'fe: FECustomizeStateManager state 74' 'fe: WiiFEMemcardAutoSaveStateManager state 0' \
-  || fail "the hood was not sculpted to 1.0, carted, checked out and saved:
+  || fail "the $name was not sculpted to 1.0, carted, checked out and saved:
 $(grep '^fe: ' "$work/run.log" | tail -n 30)"
-echo "hood sculpt run: the hood's third zone went to 1.0 a tap step at a time and the garage car wears it"
-grep -q '^fe: garage car: hood zone [0-9]* sculpted' "$work/still.log" && fail "the run without the slider presses sculpted the hood"
-grep -q '^fe: sculpt screen: slot 79' "$work/still.log" || fail "the run without the slider presses did not open the hood's sculpt screen"
+echo "$5 sculpt run: the $name's third zone went to 1.0 a tap step at a time and the garage car wears it"
+grep -q "^fe: garage car: $name zone [0-9]* sculpted" "$work/still.log" && fail "the run without the slider presses sculpted the $name"
+grep -q "^fe: sculpt screen: slot $slot," "$work/still.log" || fail "the run without the slider presses did not open the $name's sculpt screen"
 
-KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work" <<'PY' || fail "the sculpted hood does not show on the car"
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work" <<'PY' || fail "the sculpted $name does not show on the car"
 import os, sys
 sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])
 from png_rows import read_png
@@ -73,5 +81,5 @@ for what, frame in (("the sculpt screen", 5140), ("the blueprint garage after th
     ok = ok and len(still) > 300 and changed > 200 and len(sculpted) > len(still) + 100
 sys.exit(0 if ok else 1)
 PY
-echo "hood sculpt run: the sculpted hood shows more of the car's paint before the windscreen than the unsculpted one, live and rebuilt"
-echo "hood sculpt run: passed"
+echo "$5 sculpt run: the sculpted $name shows more of the car's paint than the unsculpted one, live and rebuilt"
+echo "$5 sculpt run: passed"
