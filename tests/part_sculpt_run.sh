@@ -18,10 +18,12 @@ set -u
 kerbline=$1
 disc=$3
 pad=$4
-# The part's list state, slot, sculpt-screen state and name in the trace.
+# The part's list state, slot, sculpt-screen state and name in the trace,
+# and the prices its list's rows show: the hood plain then in carbon, the
+# first roof scoop plain only, the second plain then in carbon.
 case $5 in
-hood) list_state=44 slot=79 screen_state=4 name=hood ;;
-roofscoop) list_state=46 slot=84 screen_state=5 name="roof scoop" ;;
+hood) list_state=44 slot=79 screen_state=4 name=hood prices="700 700" ;;
+roofscoop) list_state=46 slot=84 screen_state=5 name="roof scoop" prices="450 800 800" ;;
 *) echo "FAILED: no part $5"; exit 1 ;;
 esac
 work=$2/$5_sculpt_run
@@ -60,6 +62,16 @@ in_order "$work/run.log" "fe: FECustomizeStateManager state $list_state" 'fe: FE
   'fe: FECustomizeStateManager state 74' 'fe: WiiFEMemcardAutoSaveStateManager state 0' \
   || fail "the $name was not sculpted to 1.0, carted, checked out and saved:
 $(grep '^fe: ' "$work/run.log" | tail -n 30)"
+# The list: a row per price, in order, each row its own part (a carbon copy is a part of its own).
+total=$(echo $prices | wc -w) n=0 rows=()
+for price in $prices; do
+  n=$((n + 1))
+  rows+=("fe: part list: slot $slot, row $n of $total, part [0-9a-f]+, price $price")
+done
+parts=$(grep "^fe: part list: slot $slot, " "$work/run.log" | awk '{ print $11 }' | sort -u | wc -l)
+{ in_order "$work/run.log" "${rows[@]}" && [ "$parts" -eq "$total" ]; } || fail "the $name list does not offer $prices, each row its own part:
+$(grep "^fe: part list: slot $slot, " "$work/run.log")"
+echo "$5 sculpt run: the $name list offers rows at $prices, each its own part"
 echo "$5 sculpt run: the $name's third zone went to 1.0 a tap step at a time and the garage car wears it"
 grep -q "^fe: garage car: $name zone [0-9]* sculpted" "$work/still.log" && fail "the run without the slider presses sculpted the $name"
 grep -q "^fe: sculpt screen: slot $slot," "$work/still.log" || fail "the run without the slider presses did not open the $name's sculpt screen"
