@@ -38,7 +38,7 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
     p.mCarTypeNameHashes = {sample, second};
     const uint16_t kit00 = p.mStrings.Add("KIT00"), kit01 = p.mStrings.Add("KIT01");
     // Models are named "<TYPE>_<KIT>_<PART>_<LOD letter>" at LODs A to C; the
-    // bumpers, the left skirt, the hood and the roof scoops carry sculpt morph targets ("..._T<n>_<letter>").
+    // bumpers, the left skirt and the hood carry sculpt morph targets ("..._T<n>_<letter>").
     const uint16_t letters = p.mStrings.Add("ABCDE");
     auto part = [&](uint8_t type, int id, uint16_t kit, const char* name) {
         const uint16_t n = p.mStrings.Add(name);
@@ -53,7 +53,7 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
         a.push_back({bStringHash("LOD_BASE_NAME"), TwoPieces(kit, n)});
         a.push_back({bStringHash("MAX_LOD"), 2});
         if (id == CARPARTID_BUMPER_FRONT || id == CARPARTID_BUMPER_REAR || id == CARPARTID_SKIRT_LEFT ||
-            id == CARPARTID_HOOD || id == CARPARTID_ROOFSCOOP)
+            id == CARPARTID_HOOD)
             a.push_back({bStringHash("MORPHTARGET_NUM"), kSampleBumperMorphTargets});
     };
     part(0, CARPARTID_BODY, kit00, "BODY");
@@ -71,13 +71,9 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
     part(0, CARPARTID_BRAKELIGHT_RIGHT, kit00, "BRAKELIGHT_RIGHT");
     part(0, CARPARTID_SEAT, kit00, "SEAT");
     part(0, CARPARTID_BASE, kit00, "BASE"); // its model at the lowest LOD lets the light markers become flares
-    // The sculptable skirt, hood and roof scoops: no kit installs them, so
-    // the stock car (and the race it starts) is as before; the garage's lists
-    // offer the hood and the scoops, the tests fit the skirt by hand.
+    // The sculptable skirt: no kit installs it, so the stock car (and the
+    // race it starts) is as before; the garage and the tests fit it by hand.
     if (dentPieces) part(0, CARPARTID_SKIRT_LEFT, kit00, "SKIRT_LEFT");
-    if (dentPieces) part(0, CARPARTID_HOOD, kit00, "HOOD");
-    if (dentPieces) part(0, CARPARTID_ROOFSCOOP, kit00, "ROOFSCOOP");
-    if (dentPieces) part(0, CARPARTID_ROOFSCOOP, kit01, "ROOFSCOOP");
     part(1, CARPARTID_BODY, kit00, "BODY");
     // The dent pieces the damage display shows, found by name from the
     // bumpers (whose morph-target count they share, so they fit them) and
@@ -182,6 +178,9 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
                              {bStringHash("MIRROR"), 0u},
                              {kSampleVinylMakerKey, bStringHashUpper("GENERIC")},
                              {bStringHash("SPECIFICCARNAME"), v.mForOtherCar ? bStringHashUpper(kSecondCarTypeName) : 0u}}});
+    // The sculptable hood, which no kit installs either; the garage's hood
+    // list offers it. Last, so the parts before it keep their places.
+    if (dentPieces) part(0, CARPARTID_HOOD, kit00, "HOOD");
     WritePartPackChunk(w, p);
 }
 
