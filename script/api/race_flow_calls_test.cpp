@@ -292,6 +292,17 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
          "Game.StartRaceFromInGame('E_b') Game.StartRaceFromInGame('none') ok = true",
          [](RaceFlowCalls&) { return GRuntimeInstance::FindObject<GActivity>(K("race_b"))->IsRunning(); },
          {}},
+        {"a race started from the world while its activity runs starts over, its variables gone",
+         [](RaceFlowCalls& f) {
+             GRuntimeInstance::FindObject<GActivity>(K("race_b"))->Run();
+             ASSERT_NE(f.mManager->AllocObjectStateBlock(K("race_b"), 8, false), nullptr);
+         },
+         "Game.StartRaceFromInGame('E_b') ok = true",
+         [](RaceFlowCalls& f) {
+             return GRuntimeInstance::FindObject<GActivity>(K("race_b"))->IsRunning() &&
+                    f.mManager->GetObjectStateBlock(K("race_b")) == nullptr;
+         },
+         {}},
         {"an undominated hub, or a dominated one without the check, stays",
          [](RaceFlowCalls& f) {
              ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_end"));
