@@ -183,7 +183,12 @@ void GManager::StartRaceFromInGame(u32 raceHash) {
 void GManager::StartRaceActivityFromInGame(GRaceParameters* race) {
     if (!race) return;
     race->BlockUntilLoaded();
-    if (GActivity* a = GRuntimeInstance::FindObject<GActivity>(race->GetCollectionKey())) a->Run();
+    // A race's activity still running from its last start (a heat before)
+    // starts over: running it alone would leave it where it was.
+    if (GActivity* a = GRuntimeInstance::FindObject<GActivity>(race->GetCollectionKey())) {
+        a->Reset();
+        a->Run();
+    }
 }
 
 // ---- Warp to a marker ---------------------------------------------------------------

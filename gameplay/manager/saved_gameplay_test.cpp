@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -198,6 +199,17 @@ TEST_F(SavedGameplayTest, WriteThenReadRestoresTheDurableState) {
     EXPECT_EQ(mManager.GetZoneMarker(), K("zone_a"));
     EXPECT_EQ(mManager.GetMenuGateMarker(), K("gate_b"));
     EXPECT_STREQ(sCareerRead, "CARE");
+}
+
+// No text message is ever shown: the manager's tick asks whether one may
+// play, is told no, and the queue stays as it was, in order, for the save.
+TEST_F(SavedGameplayTest, PendingTextMessagesStayPendingThroughTheTicks) {
+    for (int id : {30, 10, 20}) mManager.QueuePendingSMS(id);
+    for (int tick = 0; tick < 3; ++tick) mManager.UpdatePendingSMS();
+    EXPECT_FALSE(mManager.CanPlaySMS());
+    std::vector<int> pending;
+    for (unsigned i = 0; i < mManager.GetNumPendingSMS(); ++i) pending.push_back(mManager.GetPendingSMS(i));
+    EXPECT_EQ(pending, (std::vector<int>{30, 10, 20}));
 }
 
 TEST_F(SavedGameplayTest, DamagedOrForeignRecordsAreRefusedWholeAndChangeNothing) {

@@ -105,19 +105,19 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     GVault* core = m.FindVault("gpcore");
     GVault* region = m.FindVault("region_l6r");
     EXPECT_TRUE(core->IsResident());
-    EXPECT_EQ(core->GetObjectCount(), 39u) << "the free-roam activity, its state, its five handlers and six "
+    EXPECT_EQ(core->GetObjectCount(), 43u) << "the free-roam activity, its state, its five handlers and six "
                                               "characters; the sample hub, the second tier's race day, the first "
-                                              "challenge and the race-day map's race day, with their state and five "
+                                              "challenge and the race-day map's race day, with their state and six "
                                               "handlers each (the arrival from the map, an event "
-                                              "start, a car change, an event's end, the way back after the "
-                                              "post-race screens); the custom race days' arrival handler; the "
+                                              "start, the next heat's word, a car change, an event's end, the way "
+                                              "back after the post-race screens); the custom race days' arrival handler; the "
                                               "three-heat event";
     EXPECT_EQ(region->GetObjectCount(), 12u) << "the layout, its start, finish, four checkpoints and a shortcut "
                                                 "marker; the drag strip's layout and its end; two speed traps";
-    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 194u)
-        << "the grip race, run as an activity, its five states and sixteen handlers (one for a start by its "
-           "hub, one for the HUD's countdown done, one for the end of the verdict's wait); its copy for the "
-           "race-day map's race day with sixteen handlers of its own; ten more races "
+    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 196u)
+        << "the grip race, run as an activity, its five states and seventeen handlers (one for a start by its "
+           "hub, one for a later heat's start, one for the HUD's countdown done, one for the end of the verdict's "
+           "wait); its copy for the race-day map's race day with seventeen handlers of its own; ten more races "
            "with fourteen handlers each, the sample hub's drag race and wheelie run and the second tier's speed "
            "race and drift with one more for a start by their hub, the race-day race with one more for the HUD's countdown done";
     EXPECT_NE(m.GetGameplayClass(), nullptr);

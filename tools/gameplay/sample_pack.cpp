@@ -233,8 +233,14 @@ const RaceHandler kRaceHandlers[] = {
      "Game.EnterPostRaceFlow(); ChangeState(\"postrace\") end"},
     // The race is over: the message adapter decides whether the event's next
     // heat loads or the event ends.
+    // A heat before an event's last is merged into the event's totals here,
+    // while it is still the event's current heat; the last is merged by the
+    // hub that ran the event.
     {"race_sample_postrace_enter", "race_sample_postrace", "MStateEnter",
-     "Debug.Print(\"race script: post-race\"); MNotifyEventReady(\"Gameplay\", false)"},
+     "Debug.Print(\"race script: post-race\"); "
+     "if GEvent and GEvent:IsMultiHeat() and not GEvent:IsLastHeat() then GEvent:Tally(); "
+     "Debug.Print(\"race script: the heat is tallied\") end; "
+     "MNotifyEventReady(\"Gameplay\", false)"},
     {"race_sample_racing_out", "race_sample_racing", "MNotifyRacerFinished", kOutOfTheRace},
     // Started by its hub during gameplay (the hub's script starts the event):
     // the event takes the racers the hub entered in it (the player's among
@@ -247,6 +253,15 @@ const RaceHandler kRaceHandlers[] = {
      "Debug.Print(\"race script: event 1_1_1 started by its hub\"); "
      "GEvent:Prepare(); MNotifyEventReady(\"Gameplay\", false); RaceStatus:Prepare(); RaceStatus:PlaceGrid(activity.GridMarker); Game.SetAllStaging(false); "
      "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\")"},
+    // A later heat of the hub's event of heats: the hub has started the race
+    // again and names the heat. The field is the event's, kept from its
+    // first heat, and goes back on the grid; the event's heat is the
+    // adapter's already (the first heat's word comes while the hub's start
+    // above is being handled, and is not this).
+    {"race_sample_heat_start", "race_sample_initial", "MNotifyLoadHeat",
+     "if message.HeatIndex > 0 then Debug.Print(\"race script: event 1_1_1 heat \" .. (message.HeatIndex + 1) .. \" starts\"); "
+     "RaceStatus:Prepare(); RaceStatus:PlaceGrid(activity.GridMarker); Game.SetAllStaging(false); "
+     "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\") end"},
 };
 
 // The grip race's handler of that name: the other disciplines share its
@@ -620,10 +635,28 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
         {"hub_sample_entered", "MStateEnter",
          "if GHub:IsArriving() then Debug.Print(\"hub script: the race day opens\"); "
          "EEnterHubSelect(); EShowHubScreen() end"},
+        // The front end counts the hub's races first, then its events of
+        // heats. An event of heats runs no race of its own: the hub starts
+        // its first heat's race, and each later one once the heat before it
+        // is over and its results have been seen. The first heat's race is
+        // started before the event is told started: a race enters its first
+        // state only after the messages queued before its start, and would
+        // not hear that one.
         {"hub_sample_event_start", "MHubEventStart",
-         "local event = activity.Races[message.EventIndex + 1]; "
-         "Debug.Print(\"hub script: event \" .. message.EventIndex .. (event and \" starts\" or \" is not loaded\")); "
-         "if event then vars.hub_event = true; GHub:StartEventFromKey(event); GHub:StartCurrentEvent() end"},
+         "local i = message.EventIndex; local races = activity.Races; local n = 0; "
+         "while races and races[n + 1] do n = n + 1 end; "
+         "local event = races and races[i + 1]; local heats = false; "
+         "if not event and activity.Events then event = activity.Events[i - n + 1]; heats = event ~= nil end; "
+         "Debug.Print(\"hub script: event \" .. i .. (event and \" starts\" or \" is not loaded\")); "
+         "if event then vars.hub_event = true; vars.heats = heats; vars.next_heat = nil; "
+         "GHub:StartEventFromKey(event); "
+         "if heats then Debug.Print(\"hub script: heat 1 starts\"); GHub:StartRace(0) end; "
+         "GHub:StartCurrentEvent() end"},
+        // The message adapter names the heat to load next; it waits for the
+        // post-race pages of the heat before it, and is named again to the
+        // race once the hub has started it.
+        {"hub_sample_load_heat", "MNotifyLoadHeat",
+         "if vars.hub_event then vars.next_heat = message.HeatIndex end"},
         // The car the player chose stands in the hub's world at its respawn marker.
         {"hub_sample_car_changed", "MHubCarChanged",
          "Debug.Print(\"hub script: player \" .. message.PlayerIndex .. \" changes car\"); "
@@ -636,7 +669,7 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
         // (a challenge is never won, only dominated).
         // A race started without the hub (a development start) is not the hub's.
         {"hub_sample_event_over", "MNotifyExitEvent",
-         "if vars.hub_event then vars.hub_event = false; vars.event_over = true; "
+         "if vars.hub_event then vars.hub_event = false; vars.heats = false; vars.next_heat = nil; vars.event_over = true; "
          "GEvent:Tally(); GEvent:BestowRewards(); GHub:IncrementEventCount(); GHub:Unlock(true); "
          "Debug.Print(\"hub script: event over\"); "
          "if GHub:IsWon() then Debug.Print(\"hub script: the race day is won\") end; "
@@ -645,7 +678,10 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
         // hub selection is entered again and the race day's front end shown.
         {"hub_sample_back_to_hub", "MFlowReadyForOutro",
          "if vars.event_over then vars.event_over = false; Debug.Print(\"hub script: back to the hub\"); "
-         "EEnterHubSelect(); EShowHubScreen() end"},
+         "EEnterHubSelect(); EShowHubScreen() "
+         "elseif vars.heats and vars.next_heat and vars.next_heat > 0 then local h = vars.next_heat; vars.next_heat = nil; "
+         "Debug.Print(\"hub script: heat \" .. (h + 1) .. \" starts\"); GHub:StartRace(h); "
+         "MNotifyLoadHeat(\"Gameplay\", h, 0.0) end"},
     };
     // The challenge beside the sample hub runs its race day by the same
     // handlers, so a run can race it from the map and dominate it; so does
