@@ -103,19 +103,23 @@ struct SampleAudioVault {
     std::unique_ptr<AttribTest::LoadedPack> mPack;
 };
 
+// The messages' queues come from a heap of their own, which outlives the
+// tests' heap resets: started once for every fixture here.
+void StartMessagesOnce() {
+    if (Verude::System::mObj) return;
+    EventSys::InitParameters p;
+    p.mAllocator = &MessagesTest::Allocator();
+    p.mBufferSizes[0] = p.mBufferSizes[1] = 16384;
+    p.mStartMessages = true;
+    EventSys::Init(&p);
+}
+
 class MusicObject : public kltest::AudioSystemFixture {
 protected:
     void SetUp() override {
         AudioSystemFixture::SetUp();
         ASSERT_TRUE(ProvideMusicClasses());
-        // The messages' queues come from a heap of their own, which outlives the tests' heap resets.
-        if (!Verude::System::mObj) {
-            EventSys::InitParameters p;
-            p.mAllocator = &MessagesTest::Allocator();
-            p.mBufferSizes[0] = p.mBufferSizes[1] = 16384;
-            p.mStartMessages = true;
-            EventSys::Init(&p);
-        }
+        StartMessagesOnce();
         mSavedPlaylist = gVibelistCalls;
         mSavedGame = gMusicGameCalls;
         sSongs = {{0, 0x21, 2}, {1, 0x22, 2}};
@@ -453,13 +457,7 @@ protected:
     void SetUp() override {
         AudioSystemFixture::SetUp();
         ASSERT_TRUE(ProvideMusicClasses());
-        if (!Verude::System::mObj) {
-            EventSys::InitParameters p;
-            p.mAllocator = &MessagesTest::Allocator();
-            p.mBufferSizes[0] = p.mBufferSizes[1] = 16384;
-            p.mStartMessages = true;
-            EventSys::Init(&p);
-        }
+        StartMessagesOnce();
         const std::vector<uint8_t> map = kltools::BuildSampleMixMap(0);
         ASSERT_FALSE(map.empty());
         DiscFile("SOUND/MixMaps/MAPOUTPUTCIRCUIT.mxb", std::string(map.begin(), map.end()));
@@ -555,13 +553,7 @@ protected:
         mVault = std::make_unique<SampleAudioVault>(false);
         ASSERT_TRUE(mVault->Loaded()) << Attrib::GetVaultLoadFault();
         ASSERT_TRUE(ProvideMusicClasses());
-        if (!Verude::System::mObj) {
-            EventSys::InitParameters p;
-            p.mAllocator = &MessagesTest::Allocator();
-            p.mBufferSizes[0] = p.mBufferSizes[1] = 16384;
-            p.mStartMessages = true;
-            EventSys::Init(&p);
-        }
+        StartMessagesOnce();
         StartAudio();
         LoadAemsFrontEnd(nullptr, nullptr);
         ASSERT_NE(g_pSFXObj_Music, nullptr);

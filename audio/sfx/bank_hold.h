@@ -5,6 +5,7 @@
 // the engines' recordings and the other cars' first sounds back.
 #pragma once
 #include "audio/sfx/engine_sfx.h"
+#include "audio/system/aems_manager.h"
 #include "audio/system/car_audio_state.h"
 
 class CarBankHold {
@@ -26,3 +27,15 @@ public:
 private:
     int mHeldUpdates = 0; // since the engines' loads were let go
 };
+
+// A bank read last of a car's (nitrous, engine damage): it waits out the
+// common hold, then the sound data in flight, then `delay` more updates;
+// `updatesFree` counts those and is the caller's to clear on a restart.
+inline bool LateBankHeld(CarBankHold& hold, int& updatesFree, int delay) {
+    if (hold.Held()) {
+        updatesFree = 0;
+        return true;
+    }
+    if (gAEMSMgr && (gAEMSMgr->AreResourceLoadsPending() || gAEMSMgr->GetNumRequests() > 0)) return true;
+    return ++updatesFree <= delay;
+}

@@ -142,12 +142,7 @@ void CARSFX_Nitrous::AttachController(SFXCTL* c) {
 // entered from the front end, which waits for them before its music moves
 // on, started a frame late.
 bool CARSFX_Nitrous::BankHeld() {
-    if (mHold.Held()) {
-        mUpdatesFree = 0;
-        return true;
-    }
-    if (gAEMSMgr && (gAEMSMgr->AreResourceLoadsPending() || gAEMSMgr->GetNumRequests() > 0)) return true;
-    return ++mUpdatesFree <= kBankDelayUpdates;
+    return LateBankHeld(mHold, mUpdatesFree, kBankDelayUpdates);
 }
 
 void CARSFX_Nitrous::SetupLoadData() {

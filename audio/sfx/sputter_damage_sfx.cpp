@@ -233,12 +233,7 @@ void SFXOBJ_Damage::SetupLoadData() {
 }
 
 bool SFXOBJ_Damage::BankHeld() {
-    if (mHold.Held()) {
-        mUpdatesFree = 0;
-        return true;
-    }
-    if (gAEMSMgr && (gAEMSMgr->AreResourceLoadsPending() || gAEMSMgr->GetNumRequests() > 0)) return true;
-    return ++mUpdatesFree <= sBankDelayUpdates;
+    return LateBankHeld(mHold, mUpdatesFree, sBankDelayUpdates);
 }
 
 void SFXOBJ_Damage::RequestBanks() {
