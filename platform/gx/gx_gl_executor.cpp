@@ -271,6 +271,24 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     // and one more pass with the test and all writes off (entering).
     bool mCounting = false;
     bool mDrawing = true; // SetDrawing
+    // The clears of the copies passed over while not drawing, held: with
+    // nothing drawn between them a clear hides each earlier one inside its
+    // rectangle, so a stretch of undrawn frames leaves the rasteriser a few
+    // clears to do where it would have done every pass's clear of every frame.
+    // They run in order before anything draws into the EFB or reads it, each
+    // under the colour mask it was made under.
+    struct HeldClear {
+        GLint mX, mY;
+        GLsizei mW, mH;
+        GLboolean mMask[4];
+        u8 mColor[4];
+        u32 mZ;
+    };
+    static constexpr u32 kMaxHeldClears = 8;
+    HeldClear mHeld[kMaxHeldClears] = {};
+    u32 mHeldCount = 0;
+    void HoldClear(const GxState& s, u32 sx, u32 sy, u32 sw, u32 sh);
+    void RunHeldClears();
     GLuint mQueries[2] = {0, 0};
     u64 mPixIn = 0, mPixOut = 0;
     void OnClearPixMetric() override {
@@ -1034,9 +1052,10 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
         return;
     }
     // Nothing was drawn to copy: the clear alone leaves the EFB as the next
-    // drawn frame expects it.
+    // drawn frame expects it, made when something looks at the EFB again.
     if (!mDrawing) {
-        ClearAfterCopy(s, clear, sx, sy, sw, sh);
+        if (clear) HoldClear(s, sx, sy, sw, sh);
+        ForgetBoundState();
         return;
     }
     // The destination's texture: the one already over that memory, else the
@@ -1115,6 +1134,45 @@ void GxGlExecutor::Impl::ClearAfterCopy(const GxState& s, bool clear, u32 sx, u3
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     // GL state and texture bindings are set again before the next draw.
+    ForgetBoundState();
+}
+
+void GxGlExecutor::Impl::HoldClear(const GxState& s, u32 sx, u32 sy, u32 sw, u32 sh) {
+    HeldClear c{GLint(sx), GLint(mEfbHeight - sy - sh), GLsizei(sw), GLsizei(sh), {}, {}, s.mCopyClearZ};
+    glGetBooleanv(GL_COLOR_WRITEMASK, c.mMask);
+    std::memcpy(c.mColor, s.mCopyClear, sizeof(c.mColor));
+    // A held clear inside this one's rectangle, writing no channel this one
+    // leaves, is hidden by it.
+    u32 kept = 0;
+    for (u32 i = 0; i < mHeldCount; ++i) {
+        const HeldClear& h = mHeld[i];
+        bool masked = true;
+        for (int k = 0; k < 4; ++k) masked = masked && (!h.mMask[k] || c.mMask[k]);
+        const bool inside = h.mX >= c.mX && h.mY >= c.mY && h.mX + h.mW <= c.mX + c.mW && h.mY + h.mH <= c.mY + c.mH;
+        if (!(masked && inside)) mHeld[kept++] = h;
+    }
+    mHeldCount = kept;
+    if (mHeldCount == kMaxHeldClears) RunHeldClears();
+    mHeld[mHeldCount++] = c;
+}
+
+void GxGlExecutor::Impl::RunHeldClears() {
+    if (mHeldCount == 0) return;
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    for (u32 i = 0; i < mHeldCount; ++i) {
+        const HeldClear& h = mHeld[i];
+        glScissor(h.mX, h.mY, h.mW, h.mH);
+        glColorMask(h.mMask[0], h.mMask[1], h.mMask[2], h.mMask[3]);
+        glClearColor(h.mColor[0] / 255.0f, h.mColor[1] / 255.0f, h.mColor[2] / 255.0f, h.mColor[3] / 255.0f);
+        glClearDepth(h.mZ / 16777215.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    mHeldCount = 0;
     ForgetBoundState();
 }
 
@@ -1222,6 +1280,7 @@ void GxGlExecutor::Execute(const u8* stream, u32 size) {
     glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
     glBindVertexArray(m.mVao);
     glBindBuffer(GL_ARRAY_BUFFER, m.mVbo);
+    if (m.mDrawing) m.RunHeldClears();
     GxRunStream(m.mState, stream, size, m);
     if (m.mTrace.mOn) {
         m.mTrace.mSeconds += TraceNow() - m.mTrace.mMark;
@@ -1252,6 +1311,7 @@ void GxGlExecutor::PixMetrics(u32& topIn, u32& topOut) {
 void GxGlExecutor::ClearEfb(GXColor color, u32 depth) {
     Impl& m = *mImpl;
     if (!m.mReady || !m.mContext.MakeCurrent()) return;
+    m.RunHeldClears();
     glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1265,6 +1325,7 @@ void GxGlExecutor::ClearEfb(GXColor color, u32 depth) {
 void GxGlExecutor::ReadColor(u32 x, u32 y, u32 width, u32 height, u8* rgba) {
     Impl& m = *mImpl;
     if (!m.mReady || !m.mContext.MakeCurrent()) return;
+    m.RunHeldClears();
     glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     for (u32 row = 0; row < height; ++row)
@@ -1274,6 +1335,7 @@ void GxGlExecutor::ReadColor(u32 x, u32 y, u32 width, u32 height, u8* rgba) {
 void GxGlExecutor::ReadDepth(u32 x, u32 y, u32 width, u32 height, u32* depth) {
     Impl& m = *mImpl;
     if (!m.mReady || !m.mContext.MakeCurrent()) return;
+    m.RunHeldClears();
     glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     for (u32 row = 0; row < height; ++row) {

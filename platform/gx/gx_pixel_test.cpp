@@ -814,6 +814,50 @@ TEST_F(GxPixelTest, SkippedDrawsLeaveTheEfbButClearsAndStateStillApply) {
     ExpectRgb(Pixel(20, 20), 129, 129, 129, "drawn again, blended half over the clear");
 }
 
+// Frames passed over clear as the drawn ones do: after two such frames of
+// three copies each (a whole rectangle, one inside it, one over half of it)
+// the EFB holds the second frame's clears, each where it was made, and the
+// first draw drawn again lands on them.
+TEST_F(GxPixelTest, ClearsOfFramesPassedOverShowOnceDrawingResumes) {
+    sExecutor->ClearEfb(GXColor{40, 50, 60, 255}, 0xFFFFFF);
+    alignas(32) static u8 dest[32 * 32 * 4];
+    GXSetTexCopyDst(8, 8, GX_TF_RGBA8, GX_FALSE);
+    const struct {
+        u32 x, y, w, h;
+    } rects[] = {{0, 0, 32, 32}, {8, 8, 8, 8}, {16, 0, 16, 32}};
+    sExecutor->SetDrawing(false);
+    for (u8 frame = 0; frame < 2; ++frame) {
+        Quad(0, 0, 64, 64, 0, 0xFFFFFFFF);
+        for (u8 i = 0; i < 3; ++i) {
+            const u8 level = static_cast<u8>(10 * (frame * 3 + i + 1));
+            GXSetCopyClear(GXColor{level, level, level, 255}, 0x010101u * level);
+            GXSetTexCopySrc(static_cast<u16>(rects[i].x), static_cast<u16>(rects[i].y), static_cast<u16>(rects[i].w),
+                            static_cast<u16>(rects[i].h));
+            GXCopyTex(dest, GX_TRUE);
+        }
+    }
+    GXFlush();
+    sExecutor->SetDrawing(true);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    Quad(0, 20, 8, 28, 0, 0xFFFFFF80);
+    const struct {
+        u32 x, y;
+        int level;
+        u32 depth;
+        const char* what;
+    } points[] = {{4, 4, 40, 0x282828, "the whole rectangle's clear"},
+                  {10, 10, 50, 0x323232, "the clear inside it"},
+                  {20, 10, 60, 0x3C3C3C, "the clear over its right half"},
+                  {40, 40, -1, 0xFFFFFF, "outside every clear"}};
+    for (const auto& p : points) {
+        if (p.level < 0) ExpectRgb(Pixel(p.x, p.y), 40, 50, 60, p.what);
+        else ExpectRgb(Pixel(p.x, p.y), p.level, p.level, p.level, p.what);
+        EXPECT_EQ(Depth(p.x, p.y), p.depth) << p.what;
+    }
+    ExpectRgb(Pixel(4, 24), 148, 148, 148, "drawn again, blended half over the clear");
+}
+
 TEST_F(GxPixelTest, TextureCopyFormatsQuantiseAsTheTextureReadsThem) {
     const struct {
         GXColor efb;
