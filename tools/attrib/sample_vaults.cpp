@@ -366,17 +366,6 @@ void AddSampleCars(VaultWriter& v) {
             hood.mNameHash = bStringHash(kSampleHoodNames[0]), hood.mCarbonNameHash = bStringHash(kSampleHoodNames[1]);
             return part("samplecar_hood", "HOOD", 0, 0, {hood});
         }(),
-        // The sculptable roof scoops no kit fits, the second a tier up. Tier
-        // 1 at least: a scoop of tier 0 is not sculpted.
-        [&] {
-            std::vector<FEPartData> scoops;
-            for (int k = 0; k < 2; ++k) {
-                FEPartData d = SampleGarageData(kSampleRoofScoopPrices[k], uint8_t(1 + k));
-                d.mNameHash = bStringHash(kSampleRoofScoopNames[k][0]), d.mCarbonNameHash = bStringHash(kSampleRoofScoopNames[k][1]);
-                scoops.push_back(d);
-            }
-            return part("samplecar_roof_scoop", "ROOFSCOOP", 0, 1, scoops);
-        }(),
         {"samplecar_base", "", "BASE", 0, 0, 0, true},
         {"samplecar_paint_group", "", "PAINT_GROUP", 0, 0, 0, true},
         {"samplecar_paint_swatch", "", "PAINT_SWATCH", 0, 0, uint32_t(std::size(kSampleBodyHues) - 1), true},
@@ -425,11 +414,9 @@ void AddSampleCars(VaultWriter& v) {
         sample.mSlots.push_back({slot, {"samplecar_rim_paint_group"}});
     for (const char* slot : {"WHEEL_PAINT_SWATCH", "WHEEL_SPOKE_FRONT_PAINT_SWATCH", "WHEEL_SPOKE_REAR_PAINT_SWATCH"})
         sample.mSlots.push_back({slot, {"samplecar_rim_paint_swatch"}});
-    // The sculptable hood's and roof scoops' lists come last: a fitted part
-    // is saved by its list's place among the car's, so the lists before them
-    // keep theirs.
+    // The sculptable hood's list comes last: a fitted part is saved by its
+    // list's place among the car's, so the lists before it keep theirs.
     sample.mSlots.push_back({"HOOD", {"samplecar_hood"}});
-    sample.mSlots.push_back({"ROOFSCOOP", {"samplecar_roof_scoop"}});
     sample.mKits[0] = {kSampleCarKit0}; // base
     sample.mKits[1] = {kSampleCarKit0}; // stock
     sample.mKits[3] = {kSampleCarWideBodyKit};

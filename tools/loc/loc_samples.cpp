@@ -408,11 +408,6 @@ SAMPLE_TINT_DARK = DARK TINT
 # The sample car's sculptable hood, as the hood list names it plain and in carbon fibre.
 SAMPLE_HOOD = SCULPTED HOOD
 SAMPLE_HOOD_CARBON = CARBON SCULPTED HOOD
-# Its two roof scoops, as the roof-scoop list names them plain and in carbon fibre.
-SAMPLE_ROOF_SCOOP = ROOF SCOOP
-SAMPLE_ROOF_SCOOP_CARBON = CARBON ROOF SCOOP
-SAMPLE_RAM_SCOOP = RAM SCOOP
-SAMPLE_RAM_SCOOP_CARBON = CARBON RAM SCOOP
 # The tuning screen, in the garage and from the pause menu: its groups, the
 # sliders' names, ends and help, and the car it will not tune.
 0x4C24B975 = SUSPENSION
