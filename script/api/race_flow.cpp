@@ -155,6 +155,8 @@ void Game_StartRace(GRuntimeInstance* activity) {
 void Game_AbandonRace() {
     if (GRaceStatus* rs = GRaceStatus::fObj) {
         rs->StopMasterTimer();
+        // The next checkpoint's marker comes down with the race it marked.
+        rs->SetNextCheckpointPos(nullptr);
         rs->ClearCheckpoints();
         // A career race left for the world hands the roads back empty: its
         // characters and the stock cars lent them are gone.
