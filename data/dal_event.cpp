@@ -394,7 +394,11 @@ int DALEvent::GetString(int id, char* buffer, int length, int a1, int, int) {
 void DALEventCommands::GetEventScoresRecordsInfo::Execute() {
     DALRaceSource* s = DALRace::GetSource();
     DALEventRace race;
-    if (s == nullptr || !s->HasCurrentHub() || !s->RaceFromKey(mRaceKey, race)) return;
+    if (s == nullptr || !s->HasCurrentHub()) return;
+    // A hub's event of heats is keyed by its own collection: its scores and
+    // records are those of the race it names, whose event id is the event's
+    // (the event's rewards score it under that race's id).
+    if (!s->RaceFromKey(mRaceKey, race) && !s->RaceOfEventKey(mRaceKey, race)) return;
     const uint32_t hash = race.mEventHash;
     int best = 0;
     if (gTheDALManager.GetInt(3055, best, int(hash), -1, -1)) mPlayerBest = unsigned(best);

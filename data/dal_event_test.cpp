@@ -44,6 +44,15 @@ struct EventSource : TestRaceSource {
         auto it = mKeyToHash.find(k);
         return it != mKeyToHash.end() && RaceFromHash(it->second, r);
     }
+    std::map<uint32_t, uint32_t> mEventToHash; // an event collection's key -> its race's event hash
+    bool RaceOfEventKey(uint32_t k, DALEventRace& r) override {
+        auto it = mEventToHash.find(k);
+        return it != mEventToHash.end() && RaceFromHash(it->second, r);
+    }
+    std::map<uint32_t, int> mHubScores, mHubRankings; // by event hash
+    int HubEventScore(uint32_t h) override { return mHubScores.count(h) ? mHubScores[h] : 0; }
+    int HubEventRanking(uint32_t h) override { return mHubRankings.count(h) ? mHubRankings[h] : 0; }
+    bool HubIsEventRaced(uint32_t h) override { return mHubRankings.count(h) != 0; }
     GRaceMode RaceModeOfType(int code) override {
         if (code >= 0 && code <= 5) return GRaceMode::Speed;
         if (code <= 15) return GRaceMode::Grip;
@@ -246,6 +255,30 @@ TEST_F(EventDataIds, ScoreRecords) {
     DALEventCommands::GetEventScoresRecordsInfo none(kGripKey);
     gTheDALManager.HandleCommand(&none, -1);
     EXPECT_EQ(none.mRecordHolderNameHash, 0u);
+}
+
+// A hub's row is read by the key its event list holds: a race's own, or an
+// event of heats by the race it names, whose event id is the event's. The
+// row takes the score and ranking kept under that race's id, not another's.
+TEST_F(EventDataIds, ScoresRecordsInfoReadsAnEventOfHeatsByTheRaceItNames) {
+    constexpr uint32_t kHeatsEventKey = 0xE1u, kHeatsRaceHash = 0x4444u, kUnknownKey = 0xE2u;
+    mRace.AddRace(kHeatsRaceHash, 6, GRaceMode::Grip, 2, 3, 1000.0f);
+    mRace.mEventToHash[kHeatsEventKey] = kHeatsRaceHash;
+    mRace.mHub = true;
+    mRace.mHubScores = {{kGripHash, 950}, {kHeatsRaceHash, 1250}};
+    mRace.mHubRankings = {{kGripHash, 2}, {kHeatsRaceHash, 1}};
+    const struct {
+        uint32_t mKey;
+        int mScore, mRanking;
+        bool mRaced;
+    } cases[] = {{kGripKey, 950, 2, true}, {kHeatsEventKey, 1250, 1, true}, {kUnknownKey, 0, 0, false}};
+    for (const auto& c : cases) {
+        DALEventCommands::GetEventScoresRecordsInfo cmd(c.mKey);
+        gTheDALManager.HandleCommand(&cmd, -1);
+        EXPECT_EQ(cmd.mHubEventScore, c.mScore) << std::hex << c.mKey;
+        EXPECT_EQ(cmd.mHubEventRanking, c.mRanking) << std::hex << c.mKey;
+        EXPECT_EQ(cmd.mRaced, c.mRaced) << std::hex << c.mKey;
+    }
 }
 
 TEST(EventTypes, ConvertersAreInverseOnTheirRange) {

@@ -222,6 +222,9 @@ public:
     virtual bool CurrentRace(DALEventRace&) { return false; }
     virtual bool RaceFromHash(uint32_t, DALEventRace&) { return false; }
     virtual bool RaceFromKey(uint32_t, DALEventRace&) { return false; }
+    // The race an event collection of a hub names for its heats (its first);
+    // false when the key names no such event.
+    virtual bool RaceOfEventKey(uint32_t, DALEventRace&) { return false; }
     // The race-parameters mode of a race type code.
     virtual GRaceMode RaceModeOfType(int) { return GRaceMode::None; }
     virtual int StartupRaceContext() { return 0; }

@@ -1,5 +1,5 @@
 // The sample hub's event of heats on the sample disc: three heats of the grip
-// race against one field. Into the hub's world from the front end with the
+// circuit, a race of the event's own under the event's id, against one field. Into the hub's world from the front end with the
 // challenge hub's preset car, the event chosen as the front end's fourth
 // (after the hub's three races) runs heat by heat, the player's car under
 // its AI: each heat to its finish, its results kept as that heat's, its
@@ -7,8 +7,11 @@
 // third the event over and the hub menu back. Every racer of the field
 // then holds a result for each heat and a rank in the event's totals, and
 // the hub and the career hold the event as raced and completed under the
-// id of its heats' race, where the event's rewards score it.
+// id of its heats' race, where the event's rewards score it: the hub menu's
+// row of the event shows it raced with that score and ranking, and the
+// hub's grip race, not raced, stays so.
 #include "data/dal_hub.h"
+#include "data/dal_event.h"
 #include "data/dal_hub_commands.h"
 #include "data/dal_manager.h"
 #include "fe/career/hub_flow.h"
@@ -154,9 +157,9 @@ TEST(HubHeatsRun, TheHubsEventOfHeatsRunsEachHeatToItsResultsAndTheCareerComplet
                              "adapter: the event ends after heat 3 of 3", "hub script: event over"})
         EXPECT_TRUE(HeardSince(mark, line)) << line;
     // The field is the event's from its first heat on; each later heat puts it back on the grid.
-    EXPECT_EQ(CountSince(mark, "race script: event 1_1_1 started by its hub"), 1);
+    EXPECT_EQ(CountSince(mark, "race script: event 1_1_2 started by its hub"), 1);
     for (int heat = 2; heat <= kHeats; ++heat)
-        EXPECT_EQ(CountSince(mark, "race script: event 1_1_1 heat " + std::to_string(heat) + " starts"), 1) << heat;
+        EXPECT_EQ(CountSince(mark, "race script: event 1_1_2 heat " + std::to_string(heat) + " starts"), 1) << heat;
     EXPECT_EQ(CountSince(mark, "race script: the heat is tallied"), kHeats - 1);
 
     // Every racer finished each heat with a time of its own, and the totals rank the field once each.
@@ -175,11 +178,32 @@ TEST(HubHeatsRun, TheHubsEventOfHeatsRunsEachHeatToItsResultsAndTheCareerComplet
 
     GHub* hub = game->GetCurrentHub();
     ASSERT_NE(hub, nullptr);
+    GRaceParameters* heats = GRaceDatabase::Get()->GetRaceFromKey(stringhash32("race_sample_heats"));
     GRaceParameters* grip = GRaceDatabase::Get()->GetRaceFromKey(stringhash32("race_sample"));
+    ASSERT_NE(heats, nullptr);
     ASSERT_NE(grip, nullptr);
-    EXPECT_TRUE(hub->IsEventRaced(grip->GetEventHash()));
+    EXPECT_EQ(heats->GetEventHash(), hub->GetEventHash(unsigned(kHeatsEvent))) << "the heats' race is under the event's id";
+    EXPECT_TRUE(hub->IsEventRaced(heats->GetEventHash()));
+    EXPECT_GT(hub->GetEventScore(heats->GetEventHash()), 0u);
+    EXPECT_FALSE(hub->IsEventRaced(grip->GetEventHash())) << "the grip race was not raced";
     ASSERT_NE(GRaceStatistics::mObj, nullptr);
-    EXPECT_TRUE(GRaceStatistics::mObj->CheckRaceScoreFlags(grip->GetEventHash(), GRaceStatistics::kCompletedInCareer));
+    EXPECT_TRUE(GRaceStatistics::mObj->CheckRaceScoreFlags(heats->GetEventHash(), GRaceStatistics::kCompletedInCareer));
+
+    // The hub menu's rows, as its track details read them: the event of
+    // heats raced with its own score and ranking, the grip race not raced.
+    DALEventCommands::GetEventScoresRecordsInfo row(hub->GetEventKey(unsigned(kHeatsEvent), false));
+    row.Execute();
+    EXPECT_TRUE(row.mRaced);
+    EXPECT_EQ(unsigned(row.mHubEventScore), hub->GetEventScore(heats->GetEventHash()));
+    EXPECT_EQ(unsigned(row.mHubEventRanking), hub->GetEventRanking(heats->GetEventHash()));
+    EXPECT_GE(row.mHubEventRanking, 1);
+    DALEventCommands::GetEventScoresRecordsInfo gripRow(hub->GetEventKey(0, false));
+    gripRow.Execute();
+    EXPECT_FALSE(gripRow.mRaced);
+    // The hub menu the run came back to drew the same rows.
+    EXPECT_TRUE(HeardSince(mark, "fe: hub event 3: raced, score " + std::to_string(row.mHubEventScore) + ", ranking " +
+                                     std::to_string(row.mHubEventRanking)));
+    EXPECT_TRUE(HeardSince(mark, "fe: hub event 0: not raced"));
 
     UnloadRegionsForExit();
     SYSTEM_runexits();

@@ -3,7 +3,10 @@
 // its world from the front end with the challenge hub's preset car, the
 // player's car under its AI races them from the hub menu in the order drag,
 // speed, drift, grip, each to its finish and through its post-race pages
-// back to the hub menu. The speed race after the drag race is the case that
+// back to the hub menu; the drift runs its two heats of its own, the second
+// from the grid again once the first's results are seen, and every racer of
+// its field holds a result for each heat and a rank in the drift's totals.
+// The speed race after the drag race is the case that
 // once left the player's car on the grid: the drag race's strategy, replaced
 // at the change of driver style, kept its drag throttle and gearbox on the
 // car. The hub then holds four events raced and the career all four
@@ -17,6 +20,8 @@
 #include "foundation/syslib/timer.h"
 #include "gameplay/career/hub.h"
 #include "gameplay/career/kerbline_game.h"
+#include "gameplay/opponents/gevent.h"
+#include "gameplay/opponents/opponents.h"
 #include "gameplay/opponents/race_records.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race/race_status.h"
@@ -31,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,11 +46,38 @@ using kltest::ConsoleLines;
 
 constexpr uint32_t kSecondHub = 0x25ACC392, kChallengeHub = 0x055DB9CA;
 
-bool HeardSince(size_t mark, const std::string& text) {
+int CountSince(size_t mark, const std::string& text) {
     const std::vector<std::string>& lines = ConsoleLines::Lines();
+    int n = 0;
     for (size_t i = mark; i < lines.size(); ++i)
-        if (lines[i].find(text) != std::string::npos) return true;
-    return false;
+        if (lines[i].find(text) != std::string::npos) ++n;
+    return n;
+}
+bool HeardSince(size_t mark, const std::string& text) { return CountSince(mark, text) > 0; }
+
+constexpr int kDriftHeats = 2;
+constexpr u32 kFinished = 0x2;
+
+// One racer's heats and its event total, read as the event ends.
+struct FieldEntry {
+    GEvent::HeatStats mHeats[kDriftHeats];
+    GEvent::HeatStats mTotal;
+};
+
+std::vector<FieldEntry> ReadField() {
+    std::vector<FieldEntry> field;
+    GEvent* event = GEvent::Get();
+    if (event == nullptr) return field;
+    for (int i = 0; i < event->GetOpponentCount(); ++i) {
+        const GIOpponent* o = GOpponentManager::Get().Find(event->GetIterator()[i]);
+        if (o == nullptr) continue;
+        FieldEntry e{};
+        for (int h = 0; h < kDriftHeats; ++h)
+            if (const GEvent::HeatStats* s = event->GetStat(o, h)) e.mHeats[h] = *s;
+        if (const GEvent::HeatStats* s = event->GetStat(o, GEvent::kTotal)) e.mTotal = *s;
+        field.push_back(e);
+    }
+    return field;
 }
 
 bool HubMenuUp() {
@@ -103,7 +136,9 @@ TEST(MapDisciplinesRun, TheSecondTiersRaceDayRacesEachDisciplineInTurnAndTheCare
     // The first event straight from the world, as the front end's choice
     // does it; the others from the hub menu it comes back to.
     FEStateManager::sTrace = true;
-    const auto race = [&](int event, const char* id, bool fromMenu) {
+    std::vector<FieldEntry> driftField;
+    size_t driftMark = 0;
+    const auto race = [&](int event, const char* id, bool fromMenu, int heats) {
         SCOPED_TRACE(id);
         const size_t mark = ConsoleLines::Lines().size();
         AIControlPlayerCar = true;
@@ -115,24 +150,61 @@ TEST(MapDisciplinesRun, TheSecondTiersRaceDayRacesEachDisciplineInTurnAndTheCare
             for (int i = 0; i < 5; ++i) StepFrame(16.0f);
             DALHubCommands::StartEvent(unsigned(event)).Execute();
         }
-        int f = 0;
-        for (; f < 420 * 60 && !HeardSince(mark, "race script: finished in"); ++f) StepFrame(16.0f);
-        EXPECT_TRUE(HeardSince(mark, std::string("race script: event ") + id + " started by its hub"));
-        ASSERT_TRUE(HeardSince(mark, "race script: finished in")) << "the player had not finished after 420 s";
-        AIControlPlayerCar = false;
-        for (f = 0; f < 90 * 60 && !(HeardSince(mark, "hub script: back to the hub") && HubMenuUp()); ++f) {
-            pad.Set(HeardSince(mark, "race script: post-race") && f % 40 < 4, false, 0.0f);
-            StepFrame(16.0f);
+        if (heats > 1) driftMark = mark;
+        // Each heat to the player's finish, then through its post-race pages
+        // to the next heat's start, or after the last to the hub menu.
+        for (int heat = 1; heat <= heats; ++heat) {
+            SCOPED_TRACE("heat " + std::to_string(heat));
+            AIControlPlayerCar = true;
+            int f = 0;
+            for (; f < 420 * 60 && CountSince(mark, "race script: finished in") < heat; ++f) StepFrame(16.0f);
+            ASSERT_EQ(CountSince(mark, "race script: finished in"), heat) << "the player had not finished after 420 s";
+            AIControlPlayerCar = false;
+            const std::string next = "hub script: heat " + std::to_string(heat + 1) + " starts";
+            const auto done = [&] {
+                if (heat < heats) return HeardSince(mark, next);
+                if (heats > 1 && driftField.empty() && HeardSince(mark, "hub script: event over")) driftField = ReadField();
+                return HeardSince(mark, "hub script: back to the hub") && HubMenuUp();
+            };
+            for (f = 0; f < 90 * 60 && !done(); ++f) {
+                pad.Set(CountSince(mark, "race script: post-race") >= heat && f % 40 < 4, false, 0.0f);
+                StepFrame(16.0f);
+            }
+            pad.Set(false, false, 0.0f);
+            ASSERT_TRUE(done()) << "no " << (heat < heats ? next : "hub menu") << " 90 s after the finish";
         }
-        pad.Set(false, false, 0.0f);
-        EXPECT_TRUE(HeardSince(mark, "hub script: event over"));
-        ASSERT_TRUE(HubMenuUp()) << "no hub menu 90 s after the finish";
+        EXPECT_TRUE(HeardSince(mark, std::string("race script: event ") + id + " started by its hub"));
+        EXPECT_EQ(CountSince(mark, "hub script: event over"), 1);
     };
-    race(2, "1_7_1", false);
-    race(1, "1_4_1", true);
-    race(3, "1_6_1", true);
-    race(0, "1_1_1", true);
+    race(2, "1_7_1", false, 1);
+    race(1, "1_4_1", true, 1);
+    race(3, "1_6_1", true, kDriftHeats);
+    race(0, "1_1_1", true, 1);
     FEStateManager::sTrace = false;
+
+    // The drift ran its second heat from its own grid and ended the event
+    // after it, the first heat merged into the totals at its post-race.
+    for (const char* line : {"adapter: heat 1 of 2 loads", "adapter: heat 2 of 2 loads",
+                             "adapter: the event ends after heat 2 of 2", "race script: event 1_6_1 heat 2 starts"})
+        EXPECT_TRUE(HeardSince(driftMark, line)) << line;
+    EXPECT_EQ(CountSince(driftMark, "race script: event 1_6_1 started by its hub"), 1);
+    EXPECT_EQ(CountSince(driftMark, "race script: the heat is tallied"), kDriftHeats - 1);
+    // Every racer finished both heats, and the totals rank the field once
+    // each, the better heat's points standing for a racer's drift.
+    ASSERT_GE(driftField.size(), 2u) << "the drift holds no field";
+    std::vector<int> ranks;
+    for (const FieldEntry& e : driftField) {
+        for (int h = 0; h < kDriftHeats; ++h) {
+            EXPECT_TRUE(e.mHeats[h].mFinishReason & kFinished) << "heat " << h + 1;
+            EXPECT_GE(e.mHeats[h].mRank, 1) << "heat " << h + 1;
+        }
+        // A heat ended by force leaves the total as it was.
+        const bool forced = (e.mHeats[1].mFinishReason & 0xA) == 0xA;
+        EXPECT_EQ(e.mTotal.mResult, forced ? e.mHeats[0].mResult : std::max(e.mHeats[0].mResult, e.mHeats[1].mResult));
+        ranks.push_back(e.mTotal.mRank);
+    }
+    std::sort(ranks.begin(), ranks.end());
+    for (size_t i = 0; i < ranks.size(); ++i) EXPECT_EQ(ranks[i], int(i + 1)) << "the drift's total ranks";
 
     GHub* hub = game->GetCurrentHub();
     ASSERT_NE(hub, nullptr);

@@ -529,6 +529,25 @@ TEST_F(CareerMap, StartRaceStopsWithoutTheHeatsRaceAndStartsItsCopy) {
     EXPECT_EQ(race->GetRunCount(), 1u) << "the race's activity started by its event id";
 }
 
+// A race that is its own event is each of its heats' race: the hub starts
+// it again for every heat its count holds, and for none past it.
+TEST_F(CareerMap, ARaceThatIsItsOwnEventStartsItselfForEachOfItsHeats) {
+    GHub* a = mGame->GetHub(K("hub_a"));
+    const struct {
+        const char* mRace;
+        unsigned mHeats; // a race that names no count runs once
+    } cases[] = {{"race_heats", 2}, {"race_1", 1}};
+    for (const auto& c : cases) {
+        MakeActivity(K(c.mRace));
+        u32 key = K(c.mRace);
+        a->StartEventFromKey(key);
+        ASSERT_EQ(a->GetRunningEventKey(), K(c.mRace));
+        for (unsigned heat = 0; heat < c.mHeats; ++heat) EXPECT_TRUE(a->StartRace(heat)) << c.mRace << " heat " << heat;
+        EXPECT_FALSE(a->StartRace(c.mHeats)) << c.mRace << ": past its heats";
+        EXPECT_EQ(mDatabase->GetCustomRaceCount(), 1u) << c.mRace << ": one copy, the heat's";
+    }
+}
+
 // The event system keeps the results the hub ranks by, so it must hold the
 // event too, with its race's heats.
 TEST_F(CareerMap, TheEventAHubStartsIsTheEventSystemsWithItsRacesHeats) {

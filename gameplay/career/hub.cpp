@@ -345,9 +345,18 @@ void GHub::StartCurrentEvent() {
 bool GHub::StartRace(unsigned heat) {
     GRaceDatabase* db = GRaceDatabase::mObj;
     Attrib::Gen::gameplay event(mRunningEventKey, 0);
+    if (!db || !event.IsValid()) return false;
+    // A race that is its own event (the hub runs the race's activity) runs
+    // each of its heats as itself, as the event system's list of it says;
+    // an event collection names the race of each heat.
+    u32 raceKey = 0;
+    if (GRaceParameters* own = db->GetRaceFromKey(mRunningEventKey)) {
+        const int heats = own->GetNumHeats();
+        if (heat < unsigned(heats < 1 ? 1 : heats)) raceKey = mRunningEventKey;
+    } else if (heat < event.Count(Gameplay::kEventRacesKey)) {
+        raceKey = event.Value<u32>(Gameplay::kEventRacesKey, heat);
+    }
     // A heat past the event's list, or a key the catalogue lacks, starts nothing.
-    if (!db || !event.IsValid() || heat >= event.Count(Gameplay::kEventRacesKey)) return false;
-    const u32 raceKey = event.Value<u32>(Gameplay::kEventRacesKey, heat);
     GRaceParameters* race = raceKey ? db->GetRaceFromKey(raceKey) : nullptr;
     if (!race) return false;
     GRaceCustom* custom = nullptr;

@@ -114,19 +114,21 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
                                               "three-heat event";
     EXPECT_EQ(region->GetObjectCount(), 12u) << "the layout, its start, finish, four checkpoints and a shortcut "
                                                 "marker; the drag strip's layout and its end; two speed traps";
-    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 196u)
+    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 215u)
         << "the grip race, run as an activity, its five states and seventeen handlers (one for a start by its "
            "hub, one for a later heat's start, one for the HUD's countdown done, one for the end of the verdict's "
-           "wait); its copy for the race-day map's race day with seventeen handlers of its own; ten more races "
+           "wait); its copies for the race-day map's race day and for the sample hub's event of heats with "
+           "seventeen handlers of their own each; ten more races "
            "with fourteen handlers each, the sample hub's drag race and wheelie run and the second tier's speed "
-           "race and drift with one more for a start by their hub, the race-day race with one more for the HUD's countdown done";
+           "race and drift with one more for a start by their hub, the drift one more for its second heat's start, "
+           "the race-day race with one more for the HUD's countdown done";
     EXPECT_NE(m.GetGameplayClass(), nullptr);
 
     // The race database flags what the races need; the slots are sized for it.
     GManager::mObj = &m;
     GRaceDatabase db;
     GRaceDatabase::mObj = &db;
-    ASSERT_EQ(db.GetStaticRaceCount(), 12u);
+    ASSERT_EQ(db.GetStaticRaceCount(), 13u);
     GRaceParameters* race = db.GetRaceFromKey(stringhash32("race_sample"));
     ASSERT_NE(race, nullptr);
     EXPECT_EQ(race->GetRaceType(), 6) << "a grip circuit";
@@ -141,6 +143,8 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
                  {"race_sample_speed", 0, 4000.0f},   {"race_sample_topspeed", 3, 4000.0f},
                  {"race_sample_drift", 23, 4000.0f},  {"race_sample_drag", 16, 201.0f},
                  {"race_sample_wheelie", 19, 201.0f}, {"race_sample_raceday", 6, 4000.0f},
+                 // The heats of the sample hub's event of heats: the grip circuit under the event's id.
+                 {"race_sample_heats", 6, 4000.0f},
                  // The race-day editor's own: two heats of a drift circuit, a grip circuit of the third handicap type.
                  {"race_sample_drift_heats", 23, 4000.0f}, {"race_sample_handicap", 8, 4000.0f},
                  {"race_sample_dday", 6, 4000.0f, 0x8B1671F4u}}; // the key a new career opens with
@@ -151,9 +155,11 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
         EXPECT_FLOAT_EQ(p->GetRaceLengthMeters(), r.mLength) << r.mName;
         EXPECT_EQ(p->GetIsDDayRace(), std::string(r.mName) == "race_sample_dday") << r.mName;
         const std::string name = r.mName;
-        EXPECT_EQ(p->GetNumHeats(), name == "race_sample_drift_heats" ? 2 : 0) << r.mName;
-        // The race-day editor's own stay out of quick race.
-        EXPECT_EQ(p->GetInitiallyUnlockedQuickRace(), name != "race_sample_drift_heats" && name != "race_sample_handicap")
+        // The drifts run two heats of their own.
+        EXPECT_EQ(p->GetNumHeats(), name == "race_sample_drift_heats" || name == "race_sample_drift" ? 2 : 0) << r.mName;
+        // The race-day editor's own and the event of heats' race stay out of quick race.
+        EXPECT_EQ(p->GetInitiallyUnlockedQuickRace(),
+                  name != "race_sample_drift_heats" && name != "race_sample_handicap" && name != "race_sample_heats")
             << r.mName;
     }
     m.InitializeVaultStreaming();
@@ -167,11 +173,13 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     GEvent::Init(); // the event stands on the pack's own collection: one heat of no race
     ASSERT_NE(GEvent::Get()->GetActivity(), nullptr);
     EXPECT_EQ(GEvent::Get()->GetActivity()->Get(Gameplay::kEventRacesKey).GetLength(), 1u);
-    // The sample hub's second event runs the grip race as three heats, lower times winning.
+    // The sample hub's second event runs the grip circuit under its own id as three heats, lower times winning.
     const u32 heats = stringhash32("event_sample_heats");
     EXPECT_EQ(GEvent::Get()->StartEventFromKey(heats, false), heats);
     EXPECT_EQ(GEvent::Get()->GetNumHeats(), 3);
-    EXPECT_EQ(GEvent::Get()->GetEventRace(), race);
+    ASSERT_NE(GEvent::Get()->GetEventRace(), nullptr);
+    EXPECT_EQ(GEvent::Get()->GetEventRace()->GetCollectionKey(), stringhash32("race_sample_heats"));
+    EXPECT_STREQ(GEvent::Get()->GetEventRace()->GetEventID(), "1_1_2");
     EXPECT_TRUE(GEvent::Get()->GetLowerScoreIsBetter());
     // The grip race by its own key is one heat; the pack's event collection cannot list it.
     EXPECT_EQ(GEvent::Get()->StartEventFromKey(race->GetCollectionKey(), false), GEvent::kEventActivityKey);

@@ -337,6 +337,9 @@ public:
     bool RaceFromKey(uint32_t key, DALEventRace& v) override {
         return GRaceDatabase::mObj && ViewOf(GRaceDatabase::mObj->GetRaceFromKey(key), v);
     }
+    bool RaceOfEventKey(uint32_t key, DALEventRace& v) override {
+        return GRaceDatabase::mObj && ViewOf(GRaceDatabase::mObj->GetRaceFromEventKey(key), v);
+    }
     GRaceMode RaceModeOfType(int code) override {
         return RaceModes::GRaceModeFromInt(int(GRaceParameters::GetRaceMode(GRace::Type(code))));
     }

@@ -377,8 +377,10 @@ const SampleRace kSampleRaces[] = {
     {.mName = "race_sample_speed", .mEventId = "1_4_1", .mVariant = 1, .mDiscipline = Discipline::Circuit,
      .mInSampleHub = true},
     {"race_sample_topspeed", "1_5_1", 2, Discipline::SpeedTraps},
+    // The drift runs two heats of its own against one field, its points
+    // the better heat's (a drift's higher score wins).
     {.mName = "race_sample_drift", .mEventId = "1_6_1", .mVariant = 8, .mDiscipline = Discipline::Drift,
-     .mInSampleHub = true},
+     .mInSampleHub = true, .mHeats = 2},
     {"race_sample_drag", "1_7_1", 6, Discipline::Run, false, true, 0, false, true},
     {"race_sample_wheelie", "1_8_1", 7, Discipline::Run, false, false, 0, false, true},
     // The grip race as the career's first race day: its finish asks for the
@@ -554,6 +556,7 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         {"postrace_enter", "race_sample_postrace", "MStateEnter", GripHandlerBody("race_sample_postrace_enter")},
         {"racing_out", "race_sample_racing", "MNotifyRacerFinished", kOutOfTheRace},
         {"hub_start", "race_sample_initial", "MHubEventStarted", nullptr},
+        {"heat_start", "race_sample_initial", "MNotifyLoadHeat", nullptr},
     };
     const std::string initial =
         "Debug.Print(\"race script: event " + event + " enters initial\"); "
@@ -576,6 +579,16 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         if (std::string(h.mName) == "racing_line") body = line;
         // Started by the sample hub as the grip race is: the event's field
         // and first heat, then the race as when gameplay is entered with it.
+        // A later heat of a race with heats of its own that its hub has
+        // started again, as the grip race's heats: the event's field back on
+        // the grid, the drift's scores cleared by the racing state's setup.
+        if (std::string(h.mName) == "heat_start") {
+            if (!desc.mInSampleHub || desc.mHeats < 2) continue;
+            body = "if message.HeatIndex > 0 then Debug.Print(\"race script: event " + event +
+                   " heat \" .. (message.HeatIndex + 1) .. \" starts\"); "
+                   "RaceStatus:Prepare(); RaceStatus:PlaceGrid(activity.GridMarker); Game.SetAllStaging(false); "
+                   "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\") end";
+        }
         if (std::string(h.mName) == "hub_start") {
             if (!desc.mInSampleHub) continue;
             body = "Debug.Print(\"race script: event " + event + " started by its hub\"); "
@@ -651,15 +664,16 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
         // is over and its results have been seen. The first heat's race is
         // started before the event is told started: a race enters its first
         // state only after the messages queued before its start, and would
-        // not hear that one.
+        // not hear that one. A race with heats of its own is its first heat
+        // and is started again for each later one in the same way.
         {"hub_sample_event_start", "MHubEventStart",
          "local i = message.EventIndex; local races = activity.Races; local n = 0; "
          "while races and races[n + 1] do n = n + 1 end; "
          "local event = races and races[i + 1]; local heats = false; "
          "if not event and activity.Events then event = activity.Events[i - n + 1]; heats = event ~= nil end; "
          "Debug.Print(\"hub script: event \" .. i .. (event and \" starts\" or \" is not loaded\")); "
-         "if event then vars.hub_event = true; vars.heats = heats; vars.next_heat = nil; "
-         "GHub:StartEventFromKey(event); "
+         "if event then vars.hub_event = true; vars.next_heat = nil; "
+         "GHub:StartEventFromKey(event); vars.heats = heats or (GEvent ~= nil and GEvent:IsMultiHeat()); "
          "if heats then Debug.Print(\"hub script: heat 1 starts\"); GHub:StartRace(0) end; "
          "GHub:StartCurrentEvent() end"},
         // The message adapter names the heat to load next; it waits for the
@@ -862,11 +876,15 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     // The hubs' spots on the career map (its package's HUB_01 to HUB_03).
     core.mExtraDefinitions.push_back({"0x66F40B55", K::Int});
     hub.mInts.push_back({"0x66F40B55", 1});
-    // The hub's second event: three heats of the grip race against the same
-    // opponents. It runs as an activity so the hub can start it.
+    // The hub's second event: three heats of the grip circuit against the
+    // same opponents, each heat a race of the event's own whose id is the
+    // event's, so that the event's rewards score it, and its row of the hub
+    // menu reads it, apart from the hub's grip race. It runs as an activity
+    // so the hub can start it.
+    const uint32_t heatsRace = stringhash32("race_sample_heats");
     GameplayCollectionSpec heats = Child("event_sample_heats", Gameplay::kActivityTemplateKey, TemplateBinding::Activity);
     heats.mTexts = {{"EventID", "1_1_2"}};
-    heats.mReferences = {{"races", {gripRace, gripRace, gripRace}, true}};
+    heats.mReferences = {{"races", {heatsRace, heatsRace, heatsRace}, true}};
     hub.mReferences.push_back({"Events", {heats.Key()}, true});
     // The king hub is the career's king-introduction hub, alone in the king tier.
     GameplayCollectionSpec king = Child("hub_sample_king", stringhash32("hub"), TemplateBinding::None);
@@ -928,10 +946,11 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
                                                {"0x790E34E3", "samplecar_drag"}, {"0x61739EA2", "samplecar_speed"}});
     // Its score is the four events' sum. About a third place in each (750
     // points) reaches the win threshold; the dominate threshold is more
-    // than three events can bring (a win with its undamaged bonus is 1250),
-    // so the day is raced to its end before a challenge's domination takes
-    // the player back to the map, and asks about a second place (950) in each.
-    second.mInts.insert(second.mInts.end(), {{"WinThreshold", 2800}, {"DominateThreshold", 3800}});
+    // than three events can bring, so the day is raced to its end before a
+    // challenge's domination takes the player back to the map. A win with
+    // its undamaged bonus is 1250, and the drift adds its better heat's
+    // points as its event bonus: a heat of long slides brings about 4000.
+    second.mInts.insert(second.mInts.end(), {{"WinThreshold", 2800}, {"DominateThreshold", 10000}});
     GameplayCollectionSpec secondTier = Child("tier_sample_second", stringhash32("tier"), TemplateBinding::None);
     secondTier.mKey = 0xF4BBD847u;
     secondTier.mReferences = {{"Hubs", {second.mKey}, true}};
@@ -1159,6 +1178,15 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     quick.mReferences = {{"TrackLayout", {stringhash32("track_l6r_layout")}, false}};
     AddSampleRaceScript(bin, quick, "raceday_", "Uq_Bumper");
     binRoot.mChildren.push_back(quick.Key());
+    // The heats of the sample hub's event of heats: the grip race under the
+    // event's id, raced only in that event (not offered to quick race).
+    GameplayCollectionSpec heatsRace = Child("race_sample_heats", stringhash32("race"), TemplateBinding::Activity);
+    heatsRace.mInts = grip.mInts;
+    heatsRace.mBools = {{"IsLoopingRace", true}, {"AvailableQR", false}};
+    heatsRace.mTexts = {{"gameplayvault", "race_sample"}, {"EventID", "1_1_2"}};
+    heatsRace.mReferences = {{"TrackLayout", {stringhash32("track_l6r_layout")}, false}};
+    AddSampleRaceScript(bin, heatsRace, "heats_");
+    binRoot.mChildren.push_back(heatsRace.Key());
     bin.mCollections.insert(bin.mCollections.begin(), {binRoot, grip});
     // The other disciplines: two laps of the circuit, or one run up the strip.
     for (const char* def : {"FinishLine", "SectorTriggers", "SpeedTraps", "0x822179D1"})
@@ -1185,6 +1213,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     // After the others (its key above the grip race's too): the race-day
     // editor's lists and its default race keep the grip race first.
     bin.mCollections.insert(bin.mCollections.begin() + at, quick);
+    bin.mCollections.insert(bin.mCollections.begin() + at + 1, heatsRace);
 
     GameplayVaultSpec race;
     race.mName = "race_sample";
