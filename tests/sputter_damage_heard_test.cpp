@@ -4,8 +4,8 @@
 // its bank's own tone. The damaged engine sounds from the crash on; in the
 // steady drive before, with the damage module playing and the car intact, it
 // is not heard, nor is the radiator, which fails only near a wreck. The
-// sample mix gives the sputter no level yet: the trace has the engine
-// sputtering from the lift, and nothing of it is heard.
+// sample disc gives the sputter no sound yet: the trace has the engine
+// sputtering from the lift.
 #include "tests/heard_tyres.h"
 
 #include <cstdio>
@@ -58,13 +58,12 @@ LiftCrashRun RunRace() {
     return run;
 }
 
-TEST(SputterDamageHeard, TheDamageFollowsTheCrashNotTheSteadyDriveAndTheSputterIsNotMixed) {
+TEST(SputterDamageHeard, TheDamageFollowsTheCrashNotTheDriveBeforeAndTheLiftSputters) {
     const LiftCrashRun run = RunRace();
     ASSERT_GE(run.mHeard.mTrace.size(), size_t(kFrames) - 20) << run.mHeard.mLog.substr(0, 4000);
     ASSERT_FALSE(run.mSounds.empty()) << "no sputter and damage trace";
     const auto tone = [](kltools::SoundFamily f) { return kltools::kFamilyToneHz[int(f)]; };
-    const double sputterHz = tone(kltools::SoundFamily::kSputter), damageHz = tone(kltools::SoundFamily::kDamage),
-                 radiatorHz = tone(kltools::SoundFamily::kRadiator);
+    const double damageHz = tone(kltools::SoundFamily::kDamage), radiatorHz = tone(kltools::SoundFamily::kRadiator);
     // The tone's level over frames [from, to), dBFS; 0 where the trace has no such frames.
     const auto level = [&](long from, long to, double hz) {
         if (!run.mAudio.count(from) || !run.mAudio.count(to)) return 0.0;
@@ -92,31 +91,16 @@ TEST(SputterDamageHeard, TheDamageFollowsTheCrashNotTheSteadyDriveAndTheSputterI
     EXPECT_GT(sounds(damaged).mDamageLevel, 0) << "the mix gives the damage no level";
 
     // The sputter: from the lift for as long as the trace has it (it lasts
-    // until the throttle is part open again or a gear change lifts it),
-    // silent without its mix.
+    // until the throttle is part open again or a gear change lifts it).
     long lift = kLift;
     while (lift < kLift + 3 && !sputtering(lift)) ++lift;
     long sputterEnd = lift;
     while (sputtering(sputterEnd)) ++sputterEnd;
     ASSERT_GE(sputterEnd - lift, 60) << "the lift did not sputter for its second";
-    for (long f = lift + 1; f + kSilentSpan < sputterEnd; f += kSilentSpan)
-        EXPECT_LT(level(f, f + kSilentSpan, sputterHz), kSilentDb) << "a sputter without its mix about frame " << f;
 
-    // The steady drive (the full throttle before the lift, the one after it
-    // up to the crash): no sputter but in the frames of a gear change's
-    // throttle dip, which the trace has sputtering too; no damage, though its
-    // module plays from its frame on.
-    int silent = 0;
-    for (long f = 70; f + kSilentSpan < damaged - 2; f += kSilentSpan) {
-        bool near = false;
-        for (long g = f - 2; g < f + kSilentSpan + 2; ++g) near = near || sputtering(g);
-        if (!near) {
-            EXPECT_LT(level(f, f + kSilentSpan, sputterHz), kSilentDb) << "a sputter about frame " << f;
-            ++silent;
-        }
+    // The drive up to the crash: no damage, though its module plays from its frame on.
+    for (long f = 70; f + kSilentSpan < damaged - 2; f += kSilentSpan)
         EXPECT_LT(level(f, f + kSilentSpan, damageHz), kSilentDb) << "damage heard about frame " << f << " before the crash";
-    }
-    EXPECT_GE(silent, 30) << "too little steady drive measured";
 
     // The damage: from its first frame on, as long as the run lasts.
     for (long f = damaged + 2; f + kHeardSpan < kFrames - 20; f += kHeardSpan)

@@ -97,7 +97,6 @@ constexpr LongMap kLongMaps[] = {
     {"FX_BLOWER", -1, 1, 12, -1, 24, 15, 8192, {}},
     // Dry_Sput, heard while the engine sputters (Sputter), at the pitch the
     // object gives it.
-    {"CAR_Sputter", 4, 1, 3, 5, 12, 8, 1, {}},
     // Dry_DMG, gated by Damage: an intact engine is not heard knocking, a
     // damaged one louder with its damage, at full level from a tenth of a
     // wreck on.
@@ -119,7 +118,7 @@ constexpr Implementation kImplementations[] = {
     {"CAR_WHINE", "ENGINES_AEMS2.abk", SoundFamily::kEngines, false},
     {"CAR_TRANNY", "ENGINES_AEMS2.abk", SoundFamily::kEngines, false},
     // The sputter plays from the car's sweetener bank, as long as it lasts.
-    {"CAR_Sputter", DrivetrainSoundKeys::kSampleSweetBank, SoundFamily::kSputter, false},
+    {"CAR_Sputter", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
     {"CAR_SputOutput", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
     {"FX_BOG", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
     {"FX_Backfire", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
