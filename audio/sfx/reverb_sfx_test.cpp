@@ -148,8 +148,21 @@ TEST_F(ReverbPresets, InGameTheHillsStandUntilEachResetFrameSwitchesToTheModuleT
         EXPECT_EQ(FramesToReset(c, 40), s.mFrames) << s.mFile;
         EXPECT_EQ(SFXObj_Reverb::GetInstalledPreset(), s.mModule) << "in the reset frame itself";
         EXPECT_STREQ(ReverbPresetKeys::kFiles[s.mModule], s.mFile);
-        for (int f = 0; f < 20; ++f) Frame(c);
+        // The new module's wet send, from silence in the reset frame (after
+        // the old one's fade-out), 0.02 s a frame.
+        std::vector<int> wet = {c.mTunnel->mOutputs[0]};
+        for (int f = 0; f < 20; ++f) {
+            Frame(c);
+            wet.push_back(c.mTunnel->mOutputs[0]);
+        }
         EXPECT_EQ(SFXObj_Reverb::GetInstalledPreset(), s.mModule);
+        if (s.mModule != 5) continue;
+        // The tunnel's fades in over its 120 ms, in equal steps, and then
+        // stands (the controller's dither and the mix's scaling move it by one).
+        const int full = wet.back();
+        ASSERT_GT(full, 16000) << "module 5's wet level, 2 dB down";
+        for (int f = 0; f <= 6; ++f) EXPECT_NEAR(wet[size_t(f)], full * f / 6, 3) << "fading in, frame " << f;
+        for (size_t f = 7; f < wet.size(); ++f) EXPECT_NEAR(wet[f], full, 1) << "faded in, frame " << f;
     }
 }
 

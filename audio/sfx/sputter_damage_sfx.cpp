@@ -8,6 +8,7 @@
 #include "audio/system/uqx_sound.h"
 #include "foundation/math/bmath.h"
 #include "messages/message.h"
+#include "platform/os_report.h"
 #include "sim/attrib/attrib.h"
 
 #include <algorithm>
@@ -303,7 +304,36 @@ void SFXOBJ_Damage::Destroy() {
 
 const SndBase::TypeInfo SFXOBJ_Damage::s_TypeInfo{0x00020110, "SFXOBJ_Damage", &CARSFX::s_TypeInfo, &CreateExtraSfx<SFXOBJ_Damage>};
 
+// ---- The trace --------------------------------------------------------------------------------
+
 namespace {
+// Each player car's sputter and damage as the audio trace prints them: the
+// sputter's flags, intensity and dry level; the damage module's damage word,
+// blown flag and dry level; the radiator's failing flag and dry level.
+void TraceSputterAndDamage(long frame) {
+    const CSTATEMGR_Base* m = UqXSound::m_pStateMgr[2];
+    if (!m || !m->IsInWorld()) return;
+    for (int i = 0; i < m->GetStateCount(); ++i) {
+        const auto* s = static_cast<const UqXCar*>(m->GetStateObj(i));
+        if (!s->IsAttached() || !s->GetCarAudioState()) continue;
+        const SFX_Base* so = s->GetSFXObject(5);
+        const SFX_Base* dobj = s->GetSFXObject(17);
+        const auto* sputter = so && so->GetTypeInfo() == &SFXOBJ_Sputter::s_TypeInfo ? static_cast<const SFXOBJ_Sputter*>(so) : nullptr;
+        const auto* damage = dobj && dobj->GetTypeInfo() == &SFXOBJ_Damage::s_TypeInfo ? static_cast<const SFXOBJ_Damage*>(dobj) : nullptr;
+        if (!sputter && !damage) continue;
+        const Csis::CAR_Sputter* p = sputter ? sputter->GetSputter() : nullptr;
+        const Csis::FX_DAMAGE* d = damage ? damage->GetDamage() : nullptr;
+        const Csis::FX_RAD* r = damage ? damage->GetRadiator() : nullptr;
+        OSReport("audio: frame %ld sputter %d:%d: flags %u intensity %d level %d; damage %d blown %d level %d; radiator %d "
+                 "level %d\n",
+                 frame, m->GetSlot(), i, sputter ? unsigned(sputter->GetFlags()) : 0u, p ? p->Get(Csis::CAR_Sputter::Intensity) : 0,
+                 p ? p->Get(Csis::CAR_Sputter::Dry_Sput) : 0, d ? d->Get(Csis::FX_DAMAGE::Damage) : -1,
+                 d ? d->Get(Csis::FX_DAMAGE::Blown) : 0, d ? d->Get(Csis::FX_DAMAGE::Dry_DMG) : 0, r ? r->Get(Csis::FX_RAD::Rad) : -1,
+                 r ? r->Get(Csis::FX_RAD::Dry_DMG) : 0);
+    }
+}
+
 const bool sSputterDamageProvided = CSTATEMGR_Base::ProvideClass(&SFXOBJ_Sputter::s_TypeInfo) &&
-                                    CSTATEMGR_Base::ProvideClass(&SFXOBJ_Damage::s_TypeInfo);
+                                    CSTATEMGR_Base::ProvideClass(&SFXOBJ_Damage::s_TypeInfo) &&
+                                    AddUqXObjectTrace(&TraceSputterAndDamage);
 } // namespace

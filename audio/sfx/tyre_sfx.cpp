@@ -541,7 +541,7 @@ const bool sTyresProvided = [] {
     CSTATEMGR_Base::ProvideClass(&SFXOBJ_Skids::s_TypeInfo);
     CSTATEMGR_Base::ProvideClass(&SFXOBJ_RollFX::s_TypeInfo);
     CSTATEMGR_Base::ProvideClass(&SFXOBJ_BodyFX::s_TypeInfo);
-    gUqXObjectTrace = &TraceTyreSounds;
+    AddUqXObjectTrace(&TraceTyreSounds);
     return true;
 }();
 } // namespace

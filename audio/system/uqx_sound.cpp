@@ -769,7 +769,8 @@ void UqXSound::Trace(long frame) const {
                      int(at.z * 100.0f));
         }
     if (gUqXControllerTrace) gUqXControllerTrace(frame);
-    if (gUqXObjectTrace) gUqXObjectTrace(frame);
+    for (UqXControllerTrace t : gUqXObjectTraces)
+        if (t) t(frame);
 }
 
 // ---- The global functions ------------------------------------------------------------------------

@@ -54,8 +54,17 @@ inline constinit UqXCarConnectionsUpdate gUqXCarConnections = nullptr;
 // The controllers' lines of the audio trace, installed by them; printed after the system's own.
 using UqXControllerTrace = void (*)(long frame);
 inline constinit UqXControllerTrace gUqXControllerTrace = nullptr;
-// The car sound objects' lines, installed by them; printed after the controllers'.
-inline constinit UqXControllerTrace gUqXObjectTrace = nullptr;
+// The car sound objects' lines, each kind installing its own; printed after the controllers'.
+inline constexpr int kUqXObjectTraces = 4;
+inline constinit UqXControllerTrace gUqXObjectTraces[kUqXObjectTraces] = {};
+inline bool AddUqXObjectTrace(UqXControllerTrace trace) {
+    for (UqXControllerTrace& t : gUqXObjectTraces)
+        if (!t || t == trace) {
+            t = trace;
+            return true;
+        }
+    return false;
+}
 
 class UqXSound : public AudioMemBase {
 public:

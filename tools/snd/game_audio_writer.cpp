@@ -95,8 +95,13 @@ constexpr LongMap kLongMaps[] = {
     {"FX_PURGE", 3, 0, 1, -1, 8, 0, 1, {}},
     // Dry_Blow, its level following the spool (full from a quarter of it).
     {"FX_BLOWER", -1, 1, 12, -1, 24, 15, 8192, {}},
-    // Dry_DMG; the radiator's heard only while it fails (Rad).
-    {"FX_DAMAGE", -1, 1, 3, 5, 11, 1, 1, {}},
+    // Dry_Sput, heard while the engine sputters (Sputter), at the pitch the
+    // object gives it.
+    // Dry_DMG, gated by Damage: an intact engine is not heard knocking, a
+    // damaged one louder with its damage, at full level from a tenth of a
+    // wreck on.
+    {"FX_DAMAGE", -1, 1, 3, 5, 11, 9, 3277, {}},
+    // The radiator's heard only while it fails (Rad).
     {"FX_RAD", -1, 1, 3, 5, 8, 7, 1, {}},
 };
 constexpr int kLongModuleWords = 24;
@@ -112,6 +117,7 @@ constexpr Implementation kImplementations[] = {
     {"CAR_SWTN", DrivetrainSoundKeys::kSampleSweetBank, SoundFamily::kEngines, true},
     {"CAR_WHINE", "ENGINES_AEMS2.abk", SoundFamily::kEngines, false},
     {"CAR_TRANNY", "ENGINES_AEMS2.abk", SoundFamily::kEngines, false},
+    // The sputter plays from the car's sweetener bank, as long as it lasts.
     {"CAR_Sputter", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
     {"CAR_SputOutput", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
     {"FX_BOG", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
@@ -137,9 +143,9 @@ constexpr Implementation kImplementations[] = {
     {"FX_BLOWER", CarExtraSoundKeys::kSampleTurboBank, SoundFamily::kBlower, false},
     {"FX_TURBO_01", "INDUCTION.abk", SoundFamily::kWooshes, false},
     // Each engine-damage bank implements the damage sound, the radiator's bank its own.
-    {"FX_DAMAGE", CarExtraSoundKeys::kSampleDamageBanks[0], SoundFamily::kImpacts, false},
-    {"FX_DAMAGE", CarExtraSoundKeys::kSampleDamageBanks[1], SoundFamily::kImpacts, false},
-    {"FX_RAD", CarExtraSoundKeys::kSampleRadBanks[0], SoundFamily::kImpacts, false},
+    {"FX_DAMAGE", CarExtraSoundKeys::kSampleDamageBanks[0], SoundFamily::kDamage, false},
+    {"FX_DAMAGE", CarExtraSoundKeys::kSampleDamageBanks[1], SoundFamily::kDamage, false},
+    {"FX_RAD", CarExtraSoundKeys::kSampleRadBanks[0], SoundFamily::kRadiator, false},
     {"FX_SCRAPE", "FX_SCRAPE.abk", SoundFamily::kScrapes, false},
     {"AEMS_StichCollision", "STITCH.abk", SoundFamily::kStitchImpacts, true},
     {"AEMS_StichWoosh", "STITCH.abk", SoundFamily::kStitchWooshes, true},

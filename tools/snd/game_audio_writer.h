@@ -13,7 +13,8 @@ namespace kltools {
 
 // Each sound family's tone, listed once, so a WAV probe tells them apart.
 enum class SoundFamily : int { kMenuBlips, kEngines, kSkids, kRoll, kImpacts, kScrapes, kWooshes, kSpeech, kMusic, kWind,
-                               kStitchImpacts, kStitchWooshes, kRumble, kShifting, kNitrous, kBlower, kCount };
+                               kStitchImpacts, kStitchWooshes, kRumble, kShifting, kNitrous, kBlower, kDamage, kRadiator,
+                               kCount };
 constexpr double kFamilyToneHz[int(SoundFamily::kCount)] = {
     1760.0, // menu blips
     100.0,  // engines (the firing tone of the sample engine bank)
@@ -41,6 +42,10 @@ constexpr double kFamilyToneHz[int(SoundFamily::kCount)] = {
     // changes and the stitched impacts and wooshes on either side.
     3000.0, // nitrous hiss
     5000.0, // blower whine
+    // The damaged engine and the radiator follow any crash: on the
+    // engine-tone probes' null too, clear of the rolls' and squeals' tones.
+    12000.0, // damaged engine
+    14000.0, // failing radiator
 };
 // Each wheel's squeal, half a semitone above the one before (the mix's
 // pitch words pick them; each is a tone of its own, played unpitched).

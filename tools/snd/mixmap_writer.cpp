@@ -237,6 +237,7 @@ master 0x40020080 -600 0 2:0,3:-600,6:0,7:-600 0x00000001 0x00000002   # its rol
 master 0x40020100 0 0 2:0,3:0 0x00000001 0x00000002        # its gear changes up and down
 master 0x40020040 0 0 1:-1200,2:-1200 0x00000001 0x00000002   # its nitrous hiss and purge, 12 dB under the engine
 master 0x40020030 0 0 1:-1200,2:-1200 0x00000001 0x00000002   # its blower and blow-off valve, 12 dB under the engine
+master 0x40020110 0 0 1:-1200,3:-1200 0x00000001 0x00000002   # its damaged engine and failing radiator, 12 dB under it
 state 3
 master 0x40030010 0 0 0:0,2:0,3:0 0x00000000 0x00000002   # each heard AI car's engine
 state 4
