@@ -11,6 +11,7 @@
 #include "physics/performance/performance_format.h"
 #include "physics/performance/vehicle_info.h"
 #include "physics/vehicle/vehicle_format.h"
+#include "platform/os_report.h"
 #include "sim/attrib/attrib.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -65,17 +66,21 @@ bool UpdateCustomizations(UqX_CarState& car, const Attrib::Collection* pvehicle)
         car.mRedlineRPM = vehicle.GetLayout().RED_LINE;
     }
     bool upgradedCarAudio = false, upgradedTurbo = false, upgradedNos = false;
+    int carAudioEntry = -1, carAudioLevel = 0; // what the car-audio slot's part gave
     const ISimable* simable = ISimable::FindInstance(car.mSimHandle);
     const IVehicle* body = simable ? UCOM::QueryInterface<IVehicle>(simable) : nullptr;
     const VehicleCustomizations* parts = body ? body->GetCustomizations() : nullptr;
     if (parts) {
+        int entry = -1, level = 0;
         const auto upgraded = [&](int slot, Attrib::Instance*& into) {
+            entry = -1, level = 0;
             DBCarPart part;
             if (!parts->GetInstalledPart(slot, parts->GetCarType(), part)) return false;
             const Attrib::Instance attributes(Attrib::FindCollection(kCarPartClass, part.mCollection));
             const Attrib::Attribute audio = attributes.Get(Keys::audio);
             const Attrib::Attribute physics = attributes.Get(Keys::physics);
-            const int entry = CarAudioParts::AudioEntryFor(part.GetUpgradeLevel(), int(audio.GetLength()), int(physics.GetLength()));
+            level = part.GetUpgradeLevel();
+            entry = CarAudioParts::AudioEntryFor(level, int(audio.GetLength()), int(physics.GetLength()));
             if (entry < 0) return false;
             const Attrib::RefSpec* ref = RefAt(attributes, Keys::audio, unsigned(entry));
             if (!ref || !ref->GetCollection()) return false;
@@ -83,6 +88,7 @@ bool UpdateCustomizations(UqX_CarState& car, const Attrib::Collection* pvehicle)
             return true;
         };
         upgradedCarAudio = upgraded(CarAudioParts::kCarAudioSlot, car.mCarAudio);
+        carAudioEntry = upgradedCarAudio ? entry : -1, carAudioLevel = level;
         if (!UqXSkipFEIsSet()) upgradedTurbo = upgraded(CarAudioParts::kTurboSlot, car.mTurboSFX);
         upgradedNos = upgraded(CarAudioParts::kNitrousSlot, car.mNOSFX);
         DBCarPart drivetrain;
@@ -93,10 +99,13 @@ bool UpdateCustomizations(UqX_CarState& car, const Attrib::Collection* pvehicle)
                 levels > 0 && float(drivetrain.GetUpgradeLevel()) / float(levels) >= CarAudioParts::kHighPerformanceShare;
         }
     }
+    const char* from = "its engine package's";
     if (!upgradedCarAudio) {
         // The vehicle's own reference, else its parent's.
+        from = "its vehicle's";
         const Attrib::RefSpec* ref = vehicle.IsValid() ? RefAt(vehicle, Keys::CARAUDIO) : nullptr;
         if (!ref || !ref->GetCollection()) {
+            from = "its vehicle's parent's";
             const Attrib::Collection* parent = vehicle.IsValid() ? Attrib::GetCollectionParent(vehicle.GetConstCollection()) : nullptr;
             const Attrib::Instance up(parent);
             ref = parent ? RefAt(up, Keys::CARAUDIO) : nullptr;
@@ -106,6 +115,9 @@ bool UpdateCustomizations(UqX_CarState& car, const Attrib::Collection* pvehicle)
             Choose(car.mCarAudio, *ref);
         }
     }
+    if (UqXSound::IsTracing())
+        OSReport("audio: car 0x%x sounds with caraudio 0x%08x, %s (engine package level %d, audio entry %d)\n",
+                 car.mWorldID, car.mCarAudio ? car.mCarAudio->GetCollection() : 0u, from, carAudioLevel, carAudioEntry);
     if (!upgradedTurbo) {
         if (UqXSkipFEIsSet()) {
             if (const SettingRegistration* s = FindSetting("SkipFETurboSFX")) {
