@@ -21,10 +21,10 @@ endif()
 # The trace's semicolons would split CMake's lists.
 string(REPLACE ";" "," text "${text}")
 
-# cars_caraudio(TEXT FROM LEVEL ENTRY OUT): each car's caraudio line must say
-# it sounds with FROM's caraudio, its engine package at LEVEL giving ENTRY;
+# cars_caraudio(TEXT FROM PART OUT): each car's caraudio line must say it
+# sounds with FROM's caraudio, and of its engine package PART (a pattern);
 # OUT gets the one caraudio key they all name.
-function(cars_caraudio text from level entry out)
+function(cars_caraudio text from part out)
   string(REGEX MATCHALL "audio: car 0x[0-9a-f]+ sounds with caraudio [^\n]*" said "${text}")
   list(LENGTH said n)
   if(NOT n EQUAL 6)
@@ -32,8 +32,8 @@ function(cars_caraudio text from level entry out)
   endif()
   set(keys "")
   foreach(line IN LISTS said)
-    if(NOT line MATCHES "caraudio (0x[0-9a-f]+), ${from} \\(engine package level ${level}, audio entry ${entry}\\)$")
-      message(FATAL_ERROR "not ${from} caraudio at level ${level}, entry ${entry}: ${line}")
+    if(NOT line MATCHES "caraudio (0x[0-9a-f]+), ${from} \\(${part}\\)$")
+      message(FATAL_ERROR "not ${from} caraudio (${part}): ${line}")
     endif()
     list(APPEND keys ${CMAKE_MATCH_1})
   endforeach()
@@ -48,14 +48,14 @@ endfunction()
 # Every car of the stock race sounds with its vehicle's caraudio; in the
 # ready-made car with the staged engine at stage 2 (whose ride the AI racers
 # take too) every car sounds with that part's third audio entry.
-cars_caraudio("${text}" "its vehicle's" 0 -1 stock)
+cars_caraudio("${text}" "its vehicle's" "no engine package" stock)
 run(rc staged --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --set SkipFEPlayerCar=samplecar_staged_engine
     --frames 60 --trace-audio)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the staged-engine run failed (${rc}):\n${staged}")
 endif()
 string(REPLACE ";" "," staged "${staged}")
-cars_caraudio("${staged}" "its engine package's" 2 2 tuned)
+cars_caraudio("${staged}" "its engine package's" "engine package level 2, audio entry 2" tuned)
 if(tuned STREQUAL stock)
   message(FATAL_ERROR "the staged engine's caraudio is the stock car's (${stock})")
 endif()

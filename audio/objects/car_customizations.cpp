@@ -17,6 +17,7 @@
 #include "sim/iface/vehicle.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -66,14 +67,14 @@ bool UpdateCustomizations(UqX_CarState& car, const Attrib::Collection* pvehicle)
         car.mRedlineRPM = vehicle.GetLayout().RED_LINE;
     }
     bool upgradedCarAudio = false, upgradedTurbo = false, upgradedNos = false;
-    int carAudioEntry = -1, carAudioLevel = 0; // what the car-audio slot's part gave
+    int carAudioEntry = -1, carAudioLevel = -1; // what the car-audio slot's part gave (-1: none installed)
     const ISimable* simable = ISimable::FindInstance(car.mSimHandle);
     const IVehicle* body = simable ? UCOM::QueryInterface<IVehicle>(simable) : nullptr;
     const VehicleCustomizations* parts = body ? body->GetCustomizations() : nullptr;
     if (parts) {
-        int entry = -1, level = 0;
+        int entry = -1, level = -1;
         const auto upgraded = [&](int slot, Attrib::Instance*& into) {
-            entry = -1, level = 0;
+            entry = -1, level = -1;
             DBCarPart part;
             if (!parts->GetInstalledPart(slot, parts->GetCarType(), part)) return false;
             const Attrib::Instance attributes(Attrib::FindCollection(kCarPartClass, part.mCollection));
@@ -115,9 +116,13 @@ bool UpdateCustomizations(UqX_CarState& car, const Attrib::Collection* pvehicle)
             Choose(car.mCarAudio, *ref);
         }
     }
-    if (UqXSound::IsTracing())
-        OSReport("audio: car 0x%x sounds with caraudio 0x%08x, %s (engine package level %d, audio entry %d)\n",
-                 car.mWorldID, car.mCarAudio ? car.mCarAudio->GetCollection() : 0u, from, carAudioLevel, carAudioEntry);
+    if (UqXSound::IsTracing()) {
+        char part[64] = "no engine package";
+        if (carAudioLevel >= 0)
+            std::snprintf(part, sizeof part, "engine package level %d, audio entry %d", carAudioLevel, carAudioEntry);
+        OSReport("audio: car 0x%x sounds with caraudio 0x%08x, %s (%s)\n", car.mWorldID,
+                 car.mCarAudio ? car.mCarAudio->GetCollection() : 0u, from, part);
+    }
     if (!upgradedTurbo) {
         if (UqXSkipFEIsSet()) {
             if (const SettingRegistration* s = FindSetting("SkipFETurboSFX")) {
