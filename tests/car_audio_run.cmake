@@ -3,7 +3,9 @@
 # said; frame by frame the AI-car manager hears exactly the AI cars among the
 # three nearest to view 1's camera that are within 135 m of it (as near as
 # the trace's centimetres tell); a capture of
-# the run replays with the same audio trace.
+# the run replays with the same audio trace. Each car sounds with its
+# vehicle's caraudio, and in the ready-made car with the staged engine at
+# stage 2 with that part's third audio entry.
 set(dir ${WORK}/car_audio_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -19,6 +21,45 @@ endif()
 
 # The trace's semicolons would split CMake's lists.
 string(REPLACE ";" "," text "${text}")
+
+# cars_caraudio(TEXT FROM PART OUT): each car's caraudio line must say it
+# sounds with FROM's caraudio, and of its engine package PART (a pattern);
+# OUT gets the one caraudio key they all name.
+function(cars_caraudio text from part out)
+  string(REGEX MATCHALL "audio: car 0x[0-9a-f]+ sounds with caraudio [^\n]*" said "${text}")
+  list(LENGTH said n)
+  if(NOT n EQUAL 6)
+    message(FATAL_ERROR "${n} cars told their caraudio, not 6:\n${said}")
+  endif()
+  set(keys "")
+  foreach(line IN LISTS said)
+    if(NOT line MATCHES "caraudio (0x[0-9a-f]+), ${from} \\(${part}\\)$")
+      message(FATAL_ERROR "not ${from} caraudio (${part}): ${line}")
+    endif()
+    list(APPEND keys ${CMAKE_MATCH_1})
+  endforeach()
+  list(REMOVE_DUPLICATES keys)
+  list(LENGTH keys k)
+  if(NOT k EQUAL 1 OR keys STREQUAL "0x00000000")
+    message(FATAL_ERROR "the cars sound with caraudio '${keys}'")
+  endif()
+  set(${out} ${keys} PARENT_SCOPE)
+endfunction()
+
+# Every car of the stock race sounds with its vehicle's caraudio; in the
+# ready-made car with the staged engine at stage 2 (whose ride the AI racers
+# take too) every car sounds with that part's third audio entry.
+cars_caraudio("${text}" "its vehicle's" "no engine package" stock)
+run(rc staged --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --set SkipFEPlayerCar=samplecar_staged_engine
+    --frames 60 --trace-audio)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the staged-engine run failed (${rc}):\n${staged}")
+endif()
+string(REPLACE ";" "," staged "${staged}")
+cars_caraudio("${staged}" "its engine package's" "engine package level 2, audio entry 2" tuned)
+if(tuned STREQUAL stock)
+  message(FATAL_ERROR "the staged engine's caraudio is the stock car's (${stock})")
+endif()
 string(REGEX MATCHALL "audio: frame [0-9]+ (listener 0 at [^\n]*|car [0-9]+: [^\n]*)" lines "${text}")
 list(LENGTH lines n)
 if(n LESS 3000)

@@ -11,11 +11,13 @@
 #include "physics/performance/performance_format.h"
 #include "physics/performance/vehicle_info.h"
 #include "physics/vehicle/vehicle_format.h"
+#include "platform/os_report.h"
 #include "sim/attrib/attrib.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -65,17 +67,21 @@ bool UpdateCustomizations(UqX_CarState& car, const Attrib::Collection* pvehicle)
         car.mRedlineRPM = vehicle.GetLayout().RED_LINE;
     }
     bool upgradedCarAudio = false, upgradedTurbo = false, upgradedNos = false;
+    int carAudioEntry = -1, carAudioLevel = -1; // what the car-audio slot's part gave (-1: none installed)
     const ISimable* simable = ISimable::FindInstance(car.mSimHandle);
     const IVehicle* body = simable ? UCOM::QueryInterface<IVehicle>(simable) : nullptr;
     const VehicleCustomizations* parts = body ? body->GetCustomizations() : nullptr;
     if (parts) {
+        int entry = -1, level = -1;
         const auto upgraded = [&](int slot, Attrib::Instance*& into) {
+            entry = -1, level = -1;
             DBCarPart part;
             if (!parts->GetInstalledPart(slot, parts->GetCarType(), part)) return false;
             const Attrib::Instance attributes(Attrib::FindCollection(kCarPartClass, part.mCollection));
             const Attrib::Attribute audio = attributes.Get(Keys::audio);
             const Attrib::Attribute physics = attributes.Get(Keys::physics);
-            const int entry = CarAudioParts::AudioEntryFor(part.GetUpgradeLevel(), int(audio.GetLength()), int(physics.GetLength()));
+            level = part.GetUpgradeLevel();
+            entry = CarAudioParts::AudioEntryFor(level, int(audio.GetLength()), int(physics.GetLength()));
             if (entry < 0) return false;
             const Attrib::RefSpec* ref = RefAt(attributes, Keys::audio, unsigned(entry));
             if (!ref || !ref->GetCollection()) return false;
@@ -83,6 +89,7 @@ bool UpdateCustomizations(UqX_CarState& car, const Attrib::Collection* pvehicle)
             return true;
         };
         upgradedCarAudio = upgraded(CarAudioParts::kCarAudioSlot, car.mCarAudio);
+        carAudioEntry = upgradedCarAudio ? entry : -1, carAudioLevel = level;
         if (!UqXSkipFEIsSet()) upgradedTurbo = upgraded(CarAudioParts::kTurboSlot, car.mTurboSFX);
         upgradedNos = upgraded(CarAudioParts::kNitrousSlot, car.mNOSFX);
         DBCarPart drivetrain;
@@ -93,10 +100,13 @@ bool UpdateCustomizations(UqX_CarState& car, const Attrib::Collection* pvehicle)
                 levels > 0 && float(drivetrain.GetUpgradeLevel()) / float(levels) >= CarAudioParts::kHighPerformanceShare;
         }
     }
+    const char* from = "its engine package's";
     if (!upgradedCarAudio) {
         // The vehicle's own reference, else its parent's.
+        from = "its vehicle's";
         const Attrib::RefSpec* ref = vehicle.IsValid() ? RefAt(vehicle, Keys::CARAUDIO) : nullptr;
         if (!ref || !ref->GetCollection()) {
+            from = "its vehicle's parent's";
             const Attrib::Collection* parent = vehicle.IsValid() ? Attrib::GetCollectionParent(vehicle.GetConstCollection()) : nullptr;
             const Attrib::Instance up(parent);
             ref = parent ? RefAt(up, Keys::CARAUDIO) : nullptr;
@@ -105,6 +115,13 @@ bool UpdateCustomizations(UqX_CarState& car, const Attrib::Collection* pvehicle)
         } else {
             Choose(car.mCarAudio, *ref);
         }
+    }
+    if (UqXSound::IsTracing()) {
+        char part[64] = "no engine package";
+        if (carAudioLevel >= 0)
+            std::snprintf(part, sizeof part, "engine package level %d, audio entry %d", carAudioLevel, carAudioEntry);
+        OSReport("audio: car 0x%x sounds with caraudio 0x%08x, %s (%s)\n", car.mWorldID,
+                 car.mCarAudio ? car.mCarAudio->GetCollection() : 0u, from, part);
     }
     if (!upgradedTurbo) {
         if (UqXSkipFEIsSet()) {

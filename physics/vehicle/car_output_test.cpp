@@ -14,6 +14,7 @@
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/events/event_allocator.h"
 #include "sim/iface/audio_calls.h"
+#include "sim/iface/damageable.h"
 #include "sim/iface/engine.h"
 #include "sim/iface/input.h"
 #include "sim/iface/simable.h"
@@ -309,6 +310,27 @@ TEST_F(CarOutput, EngineStateAndPausedSound) {
     EXPECT_EQ(packet.mEngineState, 1);
     sound.Pause(true);
     EXPECT_FALSE(Hear(packet));
+}
+
+// The car's bent wheels: the one the test names.
+class BentWheel : public IWheelDamage {
+public:
+    explicit BentWheel(UCOM::Object* owner) : IWheelDamage(owner) {}
+    int GetWheelDamage(unsigned wheel) const override { return wheel == mWheel ? 1 : 0; }
+    unsigned GetNumDamagedWheels() const override { return 1; }
+    void DamageWheel(unsigned wheel) override { mWheel = wheel; }
+    unsigned mWheel = 0;
+};
+
+TEST_F(CarOutput, ABentWheelGoesOutAsTheDamagedStateTheCarAudioStateReads) {
+    BentWheel bent(&mCar);
+    bent.mWheel = 2;
+    Sound();
+    SoundConn::Pkt_Car_Service packet(0.0f);
+    ASSERT_TRUE(Hear(packet));
+    // Chassis wheel 2 is packet wheel 3.
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(packet.mWheelFlags[i], i == 3 ? SoundConn::WHEEL_SOUND_DAMAGED : SoundConn::WHEEL_SOUND_INTACT) << i;
 }
 
 // The car's attachment system with a damage value the test sets.

@@ -88,6 +88,11 @@ TEST_F(SampleDiscCarDB, StartUpCatalogueHoldsTheSampleCarAndItsPresetsAndBuildsT
         SCOPED_TRACE(ridePlan.mName);
         const u32 key = ridePlan.mKey != 0 ? ridePlan.mKey : stringhash32(ridePlan.mName.c_str());
         const FECarRecord* car = db->GetPresetCarRecord(key);
+        // A ride of the hidden category is for a start without the front end: not in the catalogue.
+        if (ridePlan.mPresetCategory == kltools::kPresetCategoryHidden) {
+            EXPECT_EQ(car, nullptr);
+            continue;
+        }
         ASSERT_NE(car, nullptr);
         EXPECT_EQ(car->mHandle, key);
         EXPECT_EQ(car->mFlags, 0xF0010u);

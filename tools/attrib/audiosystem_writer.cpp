@@ -331,13 +331,16 @@ void AddSampleCarAudio(VaultWriter& v) {
     c.mDefinitions.push_back(DefinitionOf(DrivetrainSoundKeys::kShiftBank, stringhash32("Attrib::StringKey"), 0, 8, Attrib::kDefArray, 1));
     Define(c, DrivetrainSoundKeys::kShiftVol, "int", 4, 2);
     v.AddClass(c);
-    for (const char* name : {"default", kSampleCarName}) {
+    for (const char* name : {"default", kSampleCarName, kSampleStage1CarAudio, kSampleStage2CarAudio}) {
+        // The stages' caraudio sounds as the sample car's does.
+        const bool car = std::strcmp(name, "default") != 0;
+        const char* sounds = car ? kSampleCarName : name;
         AttribCollectionSpec e;
         e.mKey = stringhash32(name);
         e.mClass = kCarAudioClass;
-        AppendRef(e.mLayout, kShiftPatternClass, stringhash32(name));
-        AppendRef(e.mLayout, kEngineAudioClass, stringhash32(name));
-        if (std::strcmp(name, kSampleCarName) == 0) {
+        AppendRef(e.mLayout, kShiftPatternClass, stringhash32(sounds));
+        AppendRef(e.mLayout, kEngineAudioClass, stringhash32(sounds));
+        if (car) {
             // The sample car's gear changes: a change down a little quieter than one up.
             e.mEntries.push_back(StringKeyArray(DrivetrainSoundKeys::kShiftBank, {DrivetrainSoundKeys::kSampleShiftBank}));
             const int32_t volumes[2] = {26000, 32767};

@@ -27,7 +27,11 @@ void AddSampleMusic(VaultWriter& v, AttribCollectionSpec& main);
 // "default"; the shift pattern, engine audio and turbo hold what the car
 // controllers read; with them the nitrous class (its "default" is every
 // nitrous car's) and the engine damage's bank lists.
+// Also the caraudio collections the higher stages of the sample car's staged
+// engine part bring: the sample car's sounds under their own names.
 void AddSampleCarAudio(VaultWriter& v);
+inline constexpr const char kSampleStage1CarAudio[] = "samplecar_stage1";
+inline constexpr const char kSampleStage2CarAudio[] = "samplecar_stage2";
 
 // The sample car's engine recordings (sound\Engine\QNT\), named by its
 // engineaudio collection for the synthesised engines' two voices.

@@ -180,11 +180,16 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
             c.mEntries.push_back(Ref(kArtKey, GarageKeys::kStreamedGeometryClass, stringhash32(p.mStreamedGeometry.c_str())));
         else if (p.mArt)
             c.mEntries.push_back(Ref(kArtKey, kCarArtClass, art.mKey));
-        if (!p.mPhysics.empty()) {
-            std::vector<uint8_t> ref(12, 0);
-            PutRef(ref, 0, Refactor::Physics::Upgrades::kPartPhysicsClass, stringhash32(p.mPhysics.c_str()));
-            c.mEntries.push_back(AttribEntrySpec::ArrayOf(Refactor::Physics::Upgrades::Keys::physics, kRefType, 12, 1, ref));
-        }
+        // A reference array: one reference of the class per name.
+        const auto refs = [&](uint32_t key, uint32_t cls, const std::vector<std::string>& names) {
+            if (names.empty()) return;
+            std::vector<uint8_t> bytes(12 * names.size(), 0);
+            for (size_t i = 0; i < names.size(); ++i) PutRef(bytes, 12 * i, cls, stringhash32(names[i].c_str()));
+            c.mEntries.push_back(AttribEntrySpec::ArrayOf(key, kRefType, 12, uint16_t(names.size()), bytes));
+        };
+        namespace Up = Refactor::Physics::Upgrades;
+        refs(Up::Keys::physics, Up::kPartPhysicsClass, p.mPhysics.empty() ? p.mPhysicsByKit : std::vector{p.mPhysics});
+        refs(Up::Keys::audio, Up::kCarAudioClass, p.mAudioByKit);
         v.AddCollection(c);
     }
 

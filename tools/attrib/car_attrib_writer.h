@@ -31,6 +31,10 @@ struct CarPartAttribSpec {
     std::string mStreamedGeometry = {};
     // The part_physics collection kit 0 names (which the caller adds); "": none.
     std::string mPhysics = {};
+    // In place of mPhysics, the part_physics collections by kit number; and
+    // the caraudio collections by kit number (its `audio` array): none when empty.
+    std::vector<std::string> mPhysicsByKit = {};
+    std::vector<std::string> mAudioByKit = {};
 };
 
 struct CarSlotListSpec {

@@ -95,6 +95,9 @@ void AddParts(VaultWriter& v) {
                                       std::vector<Up::PerformanceBarInfluence>{{Physics::PERFORMANCE_TIME_0_TO_60_MPH, 0.3f}}));
     v.AddCollection(engine);
     AddCarPart(v, kSampleEngineStagePart);
+    // The staged engine part's other stages (tools/attrib/sample_vaults): stock, and the whole upgrade.
+    v.AddCollection(Collection(Up::kPartPhysicsClass, kSampleEngineStage0Physics));
+    v.AddCollection(PartPhysics(v, kSampleEngineStage2Physics, VehicleUpgrade("TORQUE_CURVE", kSampleEngineStage2Power)));
 
     AttribCollectionSpec turbo = PartPhysics(v, kSampleTurboPart, VehicleUpgrade("INDUCTION_GAIN_REDLINE", kSampleTurboPower));
     // The car keeps its own turbo collection, named again here as a part would

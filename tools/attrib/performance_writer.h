@@ -16,6 +16,11 @@ inline constexpr const char kSampleHighEndCarName[] = "samplecar_highend";
 // The upgrade parts of the sample car, at kit 0: car_part collections for an
 // engine stage, a turbo and tyres, a car_kit for the suspension.
 inline constexpr const char kSampleEngineStagePart[] = "samplecar_engine_stage1";
+// The stages of the sample car's staged engine part, by kit: stock (no
+// upgrade), the engine stage above, and the whole torque upgrade.
+inline constexpr const char kSampleEngineStage0Physics[] = "samplecar_engine_stage0";
+inline constexpr const char kSampleEngineStage2Physics[] = "samplecar_engine_stage2";
+inline constexpr float kSampleEngineStage2Power = 1.0f; // TORQUE_CURVE
 inline constexpr const char kSampleTurboPart[] = "samplecar_turbo";
 inline constexpr const char kSampleTyresPart[] = "samplecar_tyres";
 inline constexpr const char kSampleSuspensionKit[] = "samplecar_suspension";

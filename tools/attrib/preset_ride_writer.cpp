@@ -5,6 +5,7 @@
 #include "cars/data/car_slots.h"
 #include "data/dal_hub_commands.h"
 #include "physics/vehicle/vehicle_format.h"
+#include "tools/attrib/sample_vaults.h"
 #include "save/cardb/car_catalogue_format.h"
 #include "tools/attrib/vehicle_writer.h"
 
@@ -154,6 +155,14 @@ std::vector<PresetRideSpec> SamplePresetRides() {
     showroom.mParent = kFrontEndShowroomPresets;
     showroom.mPaints = {{0, "samplecar_paint_group", "samplecar_paint_swatch", 0, 0.8f, 0.9f}};
     rides.push_back(showroom);
+    // The staged engine at stage 2 (the second part of its slot's list, kit 2):
+    // a car that sounds with that stage's caraudio.
+    PresetRideSpec staged;
+    staged.mName = kSampleStagedEnginePreset;
+    staged.mCarType = "samplecar";
+    staged.mParts = {{CARSLOTID_ENGINE_PACKAGE, kSampleEngineStagesPart, 1, 2}};
+    staged.mPresetCategory = kPresetCategoryHidden;
+    rides.push_back(staged);
     return rides;
 }
 

@@ -63,6 +63,11 @@ inline constexpr const char kSampleStripedPresetName[] = "samplecar_striped";
 // "samplecar_gt", named as the sample car's second pvehicle collection; last
 // "samplecar_showroom", in the showroom group (which the vault's records
 // carry before them, holding no car).
+// After them "samplecar_staged_engine" (kSampleStagedEnginePreset): the
+// sample car with its staged engine at stage 2, left out of the car
+// catalogue (preset category 3), for a start without the front end to name.
+inline constexpr const char kSampleStagedEnginePreset[] = "samplecar_staged_engine";
+inline constexpr int32_t kPresetCategoryHidden = 3;
 std::vector<PresetRideSpec> SamplePresetRides();
 void AddSamplePresetRides(VaultWriter& v);
 

@@ -354,6 +354,13 @@ void AddSampleCars(VaultWriter& v) {
         part("samplecar_seat", "SEAT", 0, 0, {SampleGarageData(350, 1)}),
         // The one performance part: an engine upgrade a tier up.
         part("samplecar_engine", "ENGINE", 0, 0, {SampleGarageData(2500, 1)}),
+        // The staged engine: each kit a stage, its physics and its sounds.
+        [&] {
+            CarPartAttribSpec p = part(kSampleEngineStagesPart, kSampleEngineStagesSuffix, 0, kSampleEngineStages - 1, {});
+            p.mPhysicsByKit = {kSampleEngineStage0Physics, kSampleEngineStagePart, kSampleEngineStage2Physics};
+            p.mAudioByKit = {kSampleCarName, kSampleStage1CarAudio, kSampleStage2CarAudio};
+            return p;
+        }(),
         // The window tints, named for the tint list.
         [&] {
             FEPartData light = SampleGarageData(kSampleTintPrices[0], 1), dark = SampleGarageData(kSampleTintPrices[1], 2);
@@ -403,7 +410,7 @@ void AddSampleCars(VaultWriter& v) {
                      {"BUMPER_FRONT", {"samplecar_bumper_front"}},
                      {"BUMPER_REAR", {"samplecar_bumper_rear"}}};
     for (const auto& [slot, part] : fittings) sample.mSlots.push_back({slot, {part}});
-    sample.mSlots.push_back({"ENGINE_PACKAGE", {"samplecar_engine"}});
+    sample.mSlots.push_back({"ENGINE_PACKAGE", {"samplecar_engine", kSampleEngineStagesPart}});
     sample.mSlots.push_back({"WINDOW_TINT", {"samplecar_window_tint"}});
     // The body paint's parts are listed too, so a saved car or a preset can name its paint.
     sample.mSlots.push_back({"BODY_PAINT_GROUP", {"samplecar_paint_group"}});

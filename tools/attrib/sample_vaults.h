@@ -48,6 +48,14 @@ inline constexpr const char kSampleSecondCarTypeName[] = "SAMPLECAR_GT";
 inline constexpr const char kSampleCarKit0[] = "samplecar_kit00";
 inline constexpr const char kSampleCarWideBodyKit[] = "samplecar_widebody";
 inline constexpr const char kSecondCarKit0[] = "othercar_kit00";
+// The sample car's staged engine part (slot ENGINE_PACKAGE): kits 0 to 2 are
+// its stages, each kit's car-info record at the upgrade level of its number,
+// with three physics and three audio entries. The garage has no data of it
+// (it neither lists nor sells it); the preset ride kSampleStagedEnginePreset
+// carries it at stage 2.
+inline constexpr const char kSampleEngineStagesPart[] = "samplecar_engine_stages";
+inline constexpr const char kSampleEngineStagesSuffix[] = "ENGINE_STAGES";
+inline constexpr int kSampleEngineStages = 3;
 // The light material the sample car record names as its default paint (in lower case, as data may).
 inline constexpr const char kSampleCarDefaultPaint[] = "samplecar_paint_stock";
 

@@ -181,6 +181,17 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
     // The sculptable hood, which no kit installs either; the garage's hood
     // list offers it. Last, so the parts before it keep their places.
     if (dentPieces) part(0, CARPARTID_HOOD, kit00, "HOOD");
+    // The staged engine's stages, kit n at upgrade level n (last, so the
+    // records before them keep their places).
+    const uint16_t stages = p.mStrings.Add(kSampleEngineStagesSuffix);
+    for (int k = 0; k < kSampleEngineStages; ++k) {
+        char kit[8];
+        std::snprintf(kit, sizeof kit, "KIT%02d", k);
+        p.mParts.push_back({0, 0, 0,
+                            {{bStringHash("PARTID_UPGRADE_GROUP"), PartIdUpgradeGroup(CARPARTID_ENGINE_PACKAGE, k, 0)},
+                             {bStringHash("PART_NAME_SELECTOR"), 0},
+                             {bStringHash("PART_NAME_OFFSETS"), TwoPieces(p.mStrings.Add(kit), stages)}}});
+    }
     WritePartPackChunk(w, p);
 }
 
