@@ -6,6 +6,7 @@
 #include "anim/anim_driver_manager.h"
 #include "anim/anim_player.h"
 #include "anim/car_replay.h"
+#include "anim/cinematics/anim_directory.h"
 #include "anim/skeleton/anim_skeleton.h"
 #include "camera/ice/ice_manager.h"
 #include "sim/events/event_sequencer.h"
@@ -13,14 +14,17 @@
 #include "data/dal_manager.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_manager.h"
+#include "gameplay/objects/characters.h"
 #include "gameplay/opponents.h"
 #include "gameplay/race_status.h"
 #include "messages/message_ports.h"
+#include "physics/vehicle/pvehicle.h"
 #include "sim/iface/attachment_system.h"
 #include "sim/iface/nis_car_control.h"
 #include "sim/iface/nis_event_calls.h"
 #include "sim/iface/player.h"
 #include "foundation/base/name_hash.h"
+#include "foundation/math/bmath.h"
 #include "foundation/memory/fast_mem.h"
 #include "messages/message_kinds.h"
 #include "sim/attrib/attrib.h"
@@ -57,6 +61,23 @@ char sAvatarBuffer[8] = "CAR99";
 // the scene's own record): the race types its flag girl loops for.
 const char kRaceStartClass[] = "nis_data_race_start";
 constexpr u32 kRaceTypesKey = 0xF1031646; // "race_type", an array of ints
+
+// A scene's own record (class "nis", keyed by the scene key): the cars it
+// brings when the race has not supplied them.
+constexpr u32 kNISClass = 0x8E6342C8;
+constexpr u32 kRaceCarsKey = 0x47FDAE32;        // "RaceCar": references to pvehicle or presetride records
+constexpr u32 kExtraCarsKey = 0x9604791E;       // more references, after the race cars
+constexpr u32 kSkinsKey = 0x8BEE9B53;           // a front-end preset skin per slot, for career races
+constexpr u32 kCarOverrideSlotKey = 0xAD23B100; // signed byte: the slot a boss's car takes
+constexpr u32 kPlaceholderCarKey = 0x398E2CC3;  // a slot a hub scene fills with an opponent's ride
+constexpr u32 kDefaultCarKey = 0xEEC2271A;      // "default": a slot without a car
+constexpr u32 kCharacterRidesKey = 0x416A8409;  // a character's preset rides, texts
+constexpr u32 kPresetRideClass = 0x27E73952;
+constexpr u32 kPresetRideCarTypeKey = stringhash32("CarType"); // the pvehicle record it is built on
+constexpr u32 kPVehicleClass = 0x4A97EC8F;
+constexpr u32 kSceneCarFlags = 0x42;
+constexpr int kHubSceneCars = 4;
+constexpr int kCareerRaceContext = 3;
 
 constexpr float kMomentMaxScore = 75.0f; // a marker scoring this or more is too far for a world moment
 
@@ -238,6 +259,7 @@ void NISActivity::Load(int type, const char* name, int cameraTrack, bool playWhe
     mPlayWhenLoaded = playWhenLoaded;
     mHasPreMovie = mPreMovie[0] != '\0';
     mIsIntro = type == NIS::kIntro;
+    if (mName[0] != '\0') PrepareVehicles(0);
     if ((type == NIS::kArrest || type == NIS::kOutro) && !mHasPreMovie) mSoundStateSent = true;
     mNameHash = stringhash32(name);
     mSequencerName = mNameHash;
@@ -347,6 +369,97 @@ void NISActivity::ResetCars() {
         vehicle->CommitBehaviorOverrides();
         if (INISCarControl* control = UCOM::QueryInterface<INISCarControl>(vehicle)) control->RestoreState();
         if (IDamageReset* damage = UCOM::QueryInterface<IDamageReset>(vehicle)) damage->ResetDamage();
+    }
+}
+
+namespace {
+
+// A reference array's collection keys, appended to keys up to its room.
+void AppendReferenceKeys(const Attrib::Attribute& array, u32* keys, int& n, int room) {
+    for (unsigned i = 0; i < array.GetLength() && n < room; ++i) {
+        Attrib::RefSpec ref;
+        keys[n++] = array.Get<Attrib::RefSpec>(i, ref) ? ref.GetCollectionKey() : 0;
+    }
+}
+
+// One of a character's preset rides at random, 0 when it lists none.
+u32 RandomPresetRide(const GCharacter& character) {
+    const Attrib::Attribute rides = character.Get(kCharacterRidesKey);
+    const unsigned count = rides.GetLength();
+    if (count == 0) return 0;
+    const char* name = rides.Get<const char*>(unsigned(bRandom(int(count)))).Get();
+    return name != nullptr && name[0] != '\0' ? Attrib::StringHash32(name) : 0;
+}
+
+} // namespace
+
+void NISActivity::PrepareVehicles(int) {
+    // A scene the directory lists without its cars flag brings none.
+    const AnimSceneLoadInfo* info = TheAnimDirectory ? TheAnimDirectory->GetSceneLoadInfoByHash(mSceneHash) : nullptr;
+    if (info != nullptr && (info->mFlags & 1) == 0) return;
+    const Attrib::Collection* collection = Attrib::FindCollection(kNISClass, mSceneKey);
+    const Attrib::Instance record(collection);
+    u32 keys[kMaxCars] = {};
+    int n = 0;
+    const Attrib::Attribute raceCars = record.Get(kRaceCarsKey);
+    const Attrib::Attribute extraCars = record.Get(kExtraCarsKey);
+    AppendReferenceKeys(raceCars, keys, n, kMaxCars);
+    AppendReferenceKeys(extraCars, keys, n, kMaxCars);
+    const int listed = n;
+
+    if (mType == NIS::kHUB) {
+        // The slots past the race cars the record leaves open take the rides of
+        // the hub's opponents, each opponent once, and no car once they run out.
+        GCharacter* characters[kMaxCars] = {};
+        int remaining = 0;
+        for (unsigned key : GOpponentManager::Get().GetHubOpponents())
+            if (GCharacter* c = GRuntimeInstance::FindObject<GCharacter>(key); c && remaining < kMaxCars)
+                characters[remaining++] = c;
+        n = std::max(n, kHubSceneCars);
+        for (int i = int(std::min<unsigned>(raceCars.GetLength(), kMaxCars)); i < n; ++i) {
+            if (i < listed && keys[i] != kPlaceholderCarKey) continue;
+            if (remaining == 0) {
+                keys[i] = kDefaultCarKey;
+                continue;
+            }
+            const int pick = bRandom(remaining);
+            keys[i] = RandomPresetRide(*characters[pick]);
+            characters[pick] = characters[--remaining];
+        }
+    }
+    if (collection != nullptr) {
+        const s8* slot = static_cast<const s8*>(record.GetAttributePointer(kCarOverrideSlotKey, 0));
+        if (slot != nullptr && *slot > 0 && *slot < n)
+            if (const char* boss = DetermineCarOverride(); boss != nullptr && Attrib::StringHash32(boss) != 0)
+                keys[*slot] = Attrib::StringHash32(boss);
+    }
+
+    const Attrib::Attribute skins = record.Get(kSkinsKey);
+    const bool career = GRaceStatus::fObj != nullptr && GRaceStatus::fObj->GetRaceContext() == kCareerRaceContext;
+    static const UMath::Vector3 direction{1.0f, 0.0f, 0.0f}, position{0.0f, 0.0f, 0.0f};
+    for (int i = GetGameCarCount(); i < n; ++i) {
+        u32 key = keys[i];
+        if (key == 0 || key == kDefaultCarKey) continue;
+        u32 preset = 0;
+        if (const Attrib::Collection* ride = Attrib::FindCollection(kPresetRideClass, key)) {
+            preset = key;
+            Attrib::RefSpec carType;
+            if (Attrib::Instance(ride).Get(kPresetRideCarTypeKey).Get<Attrib::RefSpec>(0, carType))
+                key = carType.GetCollectionKey();
+        }
+        const Attrib::Gen::pvehicle attributes(key, 0);
+        if (!attributes.IsValid() || Attrib::FindCollection(kPVehicleClass, key) == nullptr) continue;
+        u32 skin = 0;
+        if (career && unsigned(i) < skins.GetLength()) skins.Get<u32>(unsigned(i), skin);
+        // The car code builds the ride from the preset and the skin; without it
+        // the car is its record's own.
+        const RideInfo* ride =
+            gNISRuntimeHooks.mSceneCarRide ? gNISRuntimeHooks.mSceneCarRide(key, preset, skin) : nullptr;
+        const VehicleParams params(0, attributes, direction, position, ride, this, nullptr, kSceneCarFlags);
+        ISimable* car = UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
+        if (ride != nullptr && gNISRuntimeHooks.mReleaseRide) gNISRuntimeHooks.mReleaseRide(ride);
+        IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(car);
+        if (vehicle != nullptr && !AddCar(CarKey(i + 1), vehicle, true)) car->Kill(); // not taken, not kept
     }
 }
 

@@ -16,6 +16,7 @@
 
 class IVehicle;
 class IPlayer;
+class RideInfo;
 
 // A car taking part (gFastMem).
 struct NISCar {
@@ -104,6 +105,12 @@ struct NISRuntimeHooks {
     // The front end's events: what the in-race screens show.
     void (*mFrontEndEvent)(int event, int request, const char* name) = nullptr;
     bool (*mSkipNISs)() = nullptr; // the debug setting; empty: false
+    // A scene car's build (the car code's): for its pvehicle record, the
+    // preset ride it came from and a front-end preset skin (0 for none each).
+    // Empty or null: the car is built from its record alone. The ride goes
+    // back through mReleaseRide once the car is made.
+    const RideInfo* (*mSceneCarRide)(u32 vehicleKey, u32 presetKey, u32 skinKey) = nullptr;
+    void (*mReleaseRide)(const RideInfo* ride) = nullptr;
 };
 extern NISRuntimeHooks gNISRuntimeHooks;
 
@@ -255,6 +262,11 @@ public:
     // false: the car is not taken (refused attach, full table).
     bool AddCar(u32 key, IVehicle* vehicle, bool created);
     void RemoveCar(const IVehicle* vehicle);
+    // The cars the scene's record lists past those the race supplied (slots
+    // from GetGameCarCount on), made here and killed when the cinematic goes;
+    // a hub scene fills its open slots with the hub opponents' preset rides.
+    // Nothing for a scene the directory lists without its cars flag (bit 0).
+    void PrepareVehicles(int unused);
     // Each car taking part is animated again with its overrides committed, its
     // cinematic control state restored and its damage repaired, where it
     // offers those: what a replayed scene's events set on it is undone.

@@ -5,6 +5,7 @@
 #include "anim/anim_driver_manager.h"
 #include "anim/anim_player.h"
 #include "anim/car_replay.h"
+#include "anim/cinematics/anim_directory.h"
 #include "anim/nis_activity.h"
 #include "anim/vehicle_test_support.h"
 #include "camera/ice/ice_test_support.h"
@@ -13,6 +14,7 @@
 #include "gameplay/race_status.h"
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
+#include "physics/vehicle/pvehicle.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/iface/attachment_system.h"
 #include "sim/iface/moment_event_calls.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -537,6 +540,132 @@ TEST_F(Cinematics, TheFlagGirlLoopsForDriftRacesOfARecordWhoseSecondWordIsClear)
     AttribTest::DestroyDatabase();
 }
 
+
+// The scene's record lists its cars: "RaceCar" then a second array. The race
+// gives the first slot; the rest are made here from their pvehicle records
+// (a preset ride through its car type), skipping "default", and killed at
+// the tear-down. A scene whose directory entry has no cars flag makes none.
+constexpr u32 kNISClassKey = 0x8E6342C8, kPVehicleClassKey = 0x4A97EC8F, kPresetRideClassKey = 0x27E73952;
+constexpr u32 kDefaultKey = 0xEEC2271A;
+
+std::vector<uint8_t> SceneCarsPack() {
+    const u32 refType = stringhash32("Attrib::RefSpec");
+    kltools::VaultWriter v("db");
+    v.AddDatabase(3, {{"Attrib::RefSpec", 12}});
+    for (u32 cls : {kNISClassKey, kPVehicleClassKey, kPresetRideClassKey}) {
+        kltools::AttribClassSpec c;
+        c.mKey = cls;
+        v.AddClass(c);
+    }
+    const auto ref = [](kltools::ByteWriter& w, u32 cls, u32 key) { w.U32(cls), w.U32(key), w.U32(0); };
+    for (const char* car : {"cara", "carb"}) {
+        kltools::AttribCollectionSpec c;
+        c.mKey = Attrib::StringToKey(car);
+        c.mClass = kPVehicleClassKey;
+        v.AddCollection(c);
+    }
+    kltools::AttribCollectionSpec preset;
+    preset.mKey = Attrib::StringToKey("rideb");
+    preset.mClass = kPresetRideClassKey;
+    kltools::ByteWriter carType;
+    ref(carType, kPVehicleClassKey, Attrib::StringToKey("carb"));
+    preset.mEntries.push_back(kltools::AttribEntrySpec::Value(stringhash32("CarType"), refType, carType.Take()));
+    v.AddCollection(preset);
+    for (const char* scene : {"introcars", "intronocars"}) {
+        kltools::AttribCollectionSpec c;
+        c.mKey = Attrib::StringToKey(scene);
+        c.mClass = kNISClassKey;
+        kltools::ByteWriter race, extra;
+        ref(race, kPVehicleClassKey, Attrib::StringToKey("cara")); // the race's own car takes this slot
+        ref(race, kPresetRideClassKey, Attrib::StringToKey("rideb"));
+        ref(race, 0, kDefaultKey);
+        ref(extra, kPVehicleClassKey, Attrib::StringToKey("cara"));
+        c.mEntries.push_back(kltools::AttribEntrySpec::ArrayOf(0x47FDAE32, refType, 12, 3, race.Take()));
+        c.mEntries.push_back(kltools::AttribEntrySpec::ArrayOf(0x9604791E, refType, 12, 1, extra.Take()));
+        v.AddCollection(c);
+    }
+    return kltools::WriteVaultPack({v.Build()});
+}
+
+struct SceneCarFactory {
+    struct Made {
+        FakeCar* mCar;
+        u32 mVehicle, mFlags;
+        const IVehicleCache* mCache;
+    };
+    static inline std::vector<Made> sMade;
+    static inline std::vector<std::string> sRides;
+    static ISimable* Create(Sim::Param p) {
+        const VehicleParams& params = *static_cast<const VehicleParams*>(p.mSource);
+        FakeCar* car = new FakeCar;
+        sMade.push_back({car, params.mAttributes.GetCollection(), params.mFlags, params.mCache});
+        return car;
+    }
+};
+
+TEST_F(Cinematics, TheScenesOwnCarsAreMadeForTheSlotsTheRaceLeftAndKilledAtTheEnd) {
+    const UCOM::Factory<Sim::Param, ISimable, UCrc32>::Prototype fake(UCrc32("PVehicle"), &SceneCarFactory::Create);
+    AttribTest::DestroyDatabase();
+    AttribTest::LoadedPack pack(SceneCarsPack(), "db");
+    ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    static AnimDirectory directory{};
+    directory.mSceneCount = 2;
+    directory.mScenes[0].mNameHash = bStringHash("IntroCars");
+    directory.mScenes[0].mFlags = 1;
+    directory.mScenes[1].mNameHash = bStringHash("IntroNoCars");
+    TheAnimDirectory = &directory;
+    gNISRuntimeHooks.mSceneCarRide = [](u32 vehicle, u32 preset, u32 skin) -> const RideInfo* {
+        char text[64];
+        std::snprintf(text, sizeof text, "%08x %08x %u", vehicle, preset, skin);
+        SceneCarFactory::sRides.push_back(text);
+        return nullptr;
+    };
+    StartSim();
+    const u32 carA = Attrib::StringToKey("cara"), carB = Attrib::StringToKey("carb");
+    struct Case {
+        const char* mScene;
+        std::vector<u32> mMade; // the pvehicle records of the cars made, in slot order
+    } cases[] = {{"IntroCars", {carB, carA}}, {"IntroNoCars", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mScene);
+        SceneCarFactory::sMade.clear();
+        SceneCarFactory::sRides.clear();
+        FakeCar raceCar(true);
+        NISActivity* nis = Make();
+        ASSERT_TRUE(nis->AddCar(stringhash32("car1"), &raceCar, false));
+        nis->Load(NIS::kIntro, c.mScene, 0, true);
+        ASSERT_EQ(SceneCarFactory::sMade.size(), c.mMade.size());
+        for (size_t i = 0; i < c.mMade.size(); ++i) {
+            const SceneCarFactory::Made& m = SceneCarFactory::sMade[i];
+            EXPECT_EQ(m.mVehicle, c.mMade[i]) << "slot " << i + 1;
+            EXPECT_EQ(m.mFlags, 0x42u);
+            EXPECT_EQ(m.mCache, static_cast<const IVehicleCache*>(nis));
+            EXPECT_TRUE(m.mCar->IsAnimating());
+        }
+        if (!c.mMade.empty()) {
+            // The preset ride's slot is car2; "default" leaves car3 empty; the second array's car is car4.
+            EXPECT_EQ(nis->GetCar(stringhash32("car2")), static_cast<IVehicle*>(SceneCarFactory::sMade[0].mCar));
+            EXPECT_EQ(nis->GetCar(stringhash32("car3")), nullptr);
+            EXPECT_EQ(nis->GetCar(stringhash32("car4")), static_cast<IVehicle*>(SceneCarFactory::sMade[1].mCar));
+            char withPreset[64], plain[64];
+            std::snprintf(withPreset, sizeof withPreset, "%08x %08x 0", carB, Attrib::StringToKey("rideb"));
+            std::snprintf(plain, sizeof plain, "%08x 00000000 0", carA);
+            EXPECT_EQ(SceneCarFactory::sRides, (std::vector<std::string>{withPreset, plain}));
+        }
+        EXPECT_EQ(nis->GetGameCarCount(), 1 + int(c.mMade.size()));
+        nis->Release();
+        Frame(Sim::kTickStep);
+        EXPECT_EQ(raceCar.mKills, 0) << "the race's car is handed back";
+        for (const SceneCarFactory::Made& m : SceneCarFactory::sMade) {
+            EXPECT_EQ(m.mCar->mKills, 1) << "a car made for the scene goes with it";
+            EXPECT_EQ(m.mCar->GetDriverClass(), 5);
+            delete m.mCar;
+        }
+    }
+    gNISRuntimeHooks.mSceneCarRide = nullptr;
+    TheAnimDirectory = nullptr;
+    AttribTest::DestroyDatabase();
+}
 } // namespace
 
 namespace {

@@ -541,8 +541,11 @@ TEST_F(PlayerRumble, TheDrivingReportsRumbleUnlessTheAIDrives) {
         {"wheelspin while the AI drives", 1.8f, 0.0f, true, true, 0, false, false},
     };
     int frame = 1;
+    // The rumble trace passes every report on: the remote rumbles the same with it.
+    for (const bool traced : {false, true})
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mWhat);
+        SCOPED_TRACE(std::string(c.mWhat) + (traced ? ", traced" : ""));
+        FeedbackTrace::sEnabled = traced;
         device->ResetEffects();
         car->mSlipRatio = c.mSlipRatio;
         car->mSlipAngle = c.mSlipAngle;
@@ -555,6 +558,7 @@ TEST_F(PlayerRumble, TheDrivingReportsRumbleUnlessTheAIDrives) {
         frame += 30; // a pulse runs out
         mInput.Run(frame);
     }
+    FeedbackTrace::sEnabled = false;
     p->Detach(static_cast<ISimable*>(car));
     delete car;
 }

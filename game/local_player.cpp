@@ -3,6 +3,7 @@
 #include "game/local_player.h"
 
 #include "fe/ingame/hud.h"
+#include "game/feedback_trace.h"
 #include "foundation/files/loading_monitor.h"
 #include "gameplay/race_status.h"
 #include "input/feedback.h"
@@ -233,13 +234,20 @@ float FeedbackShare01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 
 } // namespace
 
+IFeedback& LocalPlayer::Out() {
+    if (!FeedbackTrace::sEnabled) return *mFeedback;
+    mTrace.Bind(mFeedback, mSettingsIndex);
+    return mTrace;
+}
+
 void LocalPlayer::ReportDriving(ISimable& car, IVehicle& vehicle) {
     IInput* input = UCOM::QueryInterface<IInput>(&car);
     IChassis* chassis = UCOM::QueryInterface<IChassis>(&car);
     IEngine* engine = UCOM::QueryInterface<IEngine>(&car);
     ITransmission* transmission = UCOM::QueryInterface<ITransmission>(&car);
     if (!input || !chassis || !engine || !transmission) return;
-    mFeedback->UpdateSteering(input->GetControlSteering());
+    IFeedback& out = Out();
+    out.UpdateSteering(input->GetControlSteering());
 
     const ISpikeable* tyres = UCOM::QueryInterface<ISpikeable>(&car);
     const unsigned wheels = chassis->GetNumWheels();
@@ -254,43 +262,44 @@ void LocalPlayer::ReportDriving(ISimable& car, IVehicle& vehicle) {
                                                   : SimSurface(SimSurface::mNullSpec);
         const float share =
             divisor > 0.000001f ? FeedbackShare01((chassis->GetWheelLoad(w) - 0.05f * total) / divisor) : 0.0f;
-        mFeedback->UpdateShockDigression(int(w), chassis->GetSuspensionDigression(w), surface);
+        out.UpdateShockDigression(int(w), chassis->GetSuspensionDigression(w), surface);
         const float angle = chassis->GetWheelDynamicSlipAngle(w);
         const float low = chassis->GetWheelEdgeOfControlSlipAngleLow(int(w));
         const float high = chassis->GetWheelEdgeOfControlSlipAngleHigh(int(w));
         if (drag) {
-            if (w >= 2) mFeedback->UpdateDrifSkid(surface, angle, low, high);
+            if (w >= 2) out.UpdateDrifSkid(surface, angle, low, high);
             continue;
         }
-        mFeedback->UpdateTireSlip(surface, chassis->GetWheelSlipRatio(w), chassis->GetToleratedSlip(w));
-        mFeedback->UpdateTireSkid(surface, angle, low, high, share);
+        out.UpdateTireSlip(surface, chassis->GetWheelSlipRatio(w), chassis->GetToleratedSlip(w));
+        out.UpdateTireSkid(surface, angle, low, high, share);
     }
 
     const float span = engine->GetRedline() - engine->GetMinRPM();
-    mFeedback->UpdateRPM(span > 0.0f ? FeedbackShare01((engine->GetRPM() - engine->GetMinRPM()) / span) : 0.0f, 0.0f,
-                         input->GetControlGas());
-    mFeedback->UpdateShiftPotential(static_cast<ShiftPotential>(transmission->GetShiftPotential()));
-    if (engine->HasNOS()) mFeedback->UpdateNOS(engine->IsNOSEngaged(), engine->GetNOSCapacity());
+    out.UpdateRPM(span > 0.0f ? FeedbackShare01((engine->GetRPM() - engine->GetMinRPM()) / span) : 0.0f, 0.0f,
+                  input->GetControlGas());
+    out.UpdateShiftPotential(static_cast<ShiftPotential>(transmission->GetShiftPotential()));
+    if (engine->HasNOS()) out.UpdateNOS(engine->IsNOSEngaged(), engine->GetNOSCapacity());
     if (const IEngineDamage* damage = UCOM::QueryInterface<IEngineDamage>(&car))
-        mFeedback->UpdateEngineBlown(damage->IsBlown());
+        out.UpdateEngineBlown(damage->IsBlown());
     else
-        mFeedback->UpdateShifting(transmission->IsGearChanging() && vehicle.GetRired() > kShiftingMinSpeed);
+        out.UpdateShifting(transmission->IsGearChanging() && vehicle.GetRired() > kShiftingMinSpeed);
 }
 
 void LocalPlayer::DoFFB() {
     if (!mFeedback) return;
+    IFeedback& out = Out();
     if (!CanDoFFB()) {
-        mFeedback->PauseEffects();
+        out.PauseEffects();
         return;
     }
     // The driving reports need the car's input, chassis, engine and gearbox;
     // the velocity the hits are measured against is kept whatever the car.
-    mFeedback->ResumeEffects();
-    mFeedback->BeginUpdate();
+    out.ResumeEffects();
+    out.BeginUpdate();
     ISimable* car = GetSimable();
     if (IVehicle* vehicle = GetVehicle()) ReportDriving(*car, *vehicle);
     car->GetLinearVelocity(mLastVelocity);
-    mFeedback->EndUpdate();
+    out.EndUpdate();
 }
 
 void LocalPlayer::OnCollision(const Sim::Collision::Info& info) {
@@ -305,7 +314,7 @@ void LocalPlayer::OnCollision(const Sim::Collision::Info& info) {
     UMath::Vector3 now{0.0f, 0.0f, 0.0f};
     if (mine) mine->GetLinearVelocity(now);
     const UMath::Vector3 impulse{now.x - last.x, now.y - last.y, now.z - last.z};
-    mFeedback->ReportCollision(info, mine != nullptr && UCOM::ComparePtr(first, mine), impulse);
+    Out().ReportCollision(info, mine != nullptr && UCOM::ComparePtr(first, mine), impulse);
 }
 
 namespace {

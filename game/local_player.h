@@ -4,6 +4,7 @@
 // keeps the game breaker's charge, and turns hard hits with the world into rumble.
 #pragma once
 #include "foundation/math/umath.h"
+#include "game/feedback_trace.h"
 #include "sim/iface/player.h"
 #include "sim/sim/activity.h"
 #include "sim/sim/entity.h"
@@ -75,6 +76,8 @@ private:
     IVehicle* GetVehicle() const;
     void SetGameBreaker(bool on);
     bool RumbleAllowedBySettings() const;
+    // The controller's feedback, through the rumble trace while it is on; only with a feedback interface.
+    IFeedback& Out();
 
     IFeedback* mFeedback = nullptr;           // the controller's, not owned; null without one
     ISteeringWheel* mSteeringDevice = nullptr; // no device of this system offers one
@@ -93,4 +96,5 @@ private:
     [[maybe_unused]] bool mOnHighway = false;
     int mEncounterMessage = -1;
     UMath::Vector3 mLastVelocity{0.0f, 0.0f, 0.0f}; // m/s, at the last feedback update
+    FeedbackTrace mTrace;
 };

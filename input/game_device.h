@@ -65,6 +65,9 @@ public:
     float GetVibrationTimeLeft() const { return mVibrationTimeLeft; }
     float GetVibrationOnPeriod() const { return mVibrationOn; }
     bool IsPulsing() const { return mPulsing != 0; }
+    float GetPulseTimeLeft() const { return mPulseTimeLeft; }
+    float GetPulsePeriod() const { return mPulseOnTime; }
+    bool AreEffectsEnabled() const { return mEffectsEnabled != 0; }
 
     // Names of the scalars in index order (the device's table).
     static const char* ScalarName(int index);

@@ -11,7 +11,7 @@ const char* CommandLineUsage() {
     return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
            "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--seed N] [--set NAME=VALUE]...\n"
            "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--trace-engines] [--trace-ai-input]\n"
-           "                [--trace-race-frames] [--trace-fe-frames] [--trace-screenshots] [--trace-platform] [--trace-audio]\n"
+           "                [--trace-rumble] [--trace-race-frames] [--trace-fe-frames] [--trace-screenshots] [--trace-platform] [--trace-audio]\n"
            "                [--trace-disc] [--trace-gx] [--trace-fe] [--trace-speech]\n"
            "                [--headless] [--no-display] [--screenshot-every N DIR] [--draw-frames A-B[,C-D]...]\n"
            "                [--list-settings] [--help]\n"
@@ -40,6 +40,9 @@ const char* CommandLineUsage() {
            "                  data, the front-barrier reflections heard, the game flow's sound states and\n"
            "                  the road-noise switch\n"
            "  --trace-ai-input print each tick every AI-driven car whose driving input is not at rest\n"
+           "  --trace-rumble  print each local player's feedback update (steering, each wheel's shock,\n"
+           "                  slip and skid, rpm, shift advice, nitrous, engine) and its hits, with\n"
+           "                  what the remote's rumble motor then does\n"
            "  --trace-race-frames print each race frame the heap's allocation counts and the\n"
            "                  animated props' headings\n"
            "  --trace-fe-frames print each front-end frame the heap's allocation counts\n"
@@ -215,6 +218,8 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mTraceAudio = true;
         } else if (!strcmp(arg, "--trace-ai-input")) {
             out.mTraceAIInput = true;
+        } else if (!strcmp(arg, "--trace-rumble")) {
+            out.mTraceRumble = true;
         } else if (!strcmp(arg, "--trace-race-frames")) {
             out.mTraceRaceFrames = true;
         } else if (!strcmp(arg, "--trace-fe-frames")) {

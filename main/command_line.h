@@ -23,6 +23,7 @@ struct CommandLine {
     bool mTraceEngines = false; // print each frame the engine speeds the engine voices follow
     bool mTraceAudio = false;   // print each frame the audio system's state
     bool mTraceAIInput = false; // print each tick the AI-driven cars whose input is not at rest
+    bool mTraceRumble = false;  // print each local player's feedback reports and its remote's rumble
     bool mTraceRaceFrames = false; // print each race frame the heap's counts and the animated props' headings
     bool mTraceFeFrames = false;   // print each front-end frame the heap's counts
     bool mTraceSpeech = false; // print the sound AI's changes, the announcer's calls and each frame's checksums

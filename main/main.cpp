@@ -5,6 +5,7 @@
 #include "audio/game_audio.h"
 #include "fe/ingame/results_screen.h"
 #include "fe/ui/fe_state_manager.h"
+#include "game/feedback_trace.h"
 #include "foundation/base/setting_registry.h"
 #include "gameplay/career/dal_gameplay_source.h"
 #include "gameplay/gameplay_startup.h"
@@ -245,6 +246,7 @@ int main(int argc, char** argv) {
     EngineVoices::SetTrace(cl.mTraceEngines);
     UqXSound::SetTrace(cl.mTraceAudio);
     AIVehicle::sTraceInput = cl.mTraceAIInput;
+    FeedbackTrace::sEnabled = cl.mTraceRumble;
     RaceFrameTrace::SetEnabled(cl.mTraceRaceFrames);
     RaceFrameTrace::SetFrontEndEnabled(cl.mTraceFeFrames);
     SpeechTrace::SetEnabled(cl.mTraceSpeech);

@@ -3,6 +3,7 @@
 // the quick race's player car.
 #include "ai/ai_controller.h"
 #include "ai/ai_vehicle.h"
+#include "anim/nis_activity.h"
 #include "audio/game_audio.h"
 #include "cars/data/car_info_format.h"
 #include "cars/data/car_part_db.h"
@@ -236,6 +237,23 @@ ISimable* CreateSelectedCar(u32 key, const UMath::Vector3& forward, const UMath:
     return UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
 }
 
+// A cinematic's own car: the stock build of its type, dressed as the preset
+// ride it came from, and as the front-end preset skin the scene names for it.
+const RideInfo* MakeSceneCarRide(u32 vehicleKey, u32 presetKey, u32 skinKey) {
+    const int type = CarTypeOf(vehicleKey);
+    if (type < 0) return nullptr;
+    RideInfo* ride = new RideInfo(type, 0, 0, 0, nullptr);
+    ride->SetStockParts();
+    if (presetKey != 0) ride->FillWithPreset(Attrib::Gen::presetride(presetKey, 0));
+    if (const PresetSkin* skin = skinKey != 0 ? FindFEPresetSkin(skinKey) : nullptr) {
+        ride->SetStockParts();
+        ride->FillWithPreset(skin);
+    }
+    return ride;
+}
+
+void ReleaseSceneCarRide(const RideInfo* ride) { delete ride; }
+
 const bool sInstalled = [] {
     DebugVehicleSelection::sCreateCar = &CreateSelectedCar;
     PVehicle::SetResourceOps(&kOps);
@@ -243,6 +261,8 @@ const bool sInstalled = [] {
     PVehicle::sWriteRide = &WriteRide;
     PVehicle::sSkipFE = &SkipFE;
     QuickGame::sCreateCars = &CreateCars;
+    gNISRuntimeHooks.mSceneCarRide = &MakeSceneCarRide;
+    gNISRuntimeHooks.mReleaseRide = &ReleaseSceneCarRide;
     return true;
 }();
 
