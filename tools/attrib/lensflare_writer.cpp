@@ -21,7 +21,7 @@ void AddSampleLensFlares(VaultWriter& v) {
     int e = 0;
     for (const SampleLensFlareElement& s : kSampleLensFlare) {
         AttribCollectionSpec c;
-        char name[16];
+        char name[24];  // room for any int the compiler cannot rule out
         std::snprintf(name, sizeof name, "s%02delem%02d", 0, e++);
         c.mKey = stringhash32(name);
         c.mClass = flare.mKey;
