@@ -41,7 +41,7 @@ resume=$5
 rm -rf "$work"
 mkdir -p "$work/save" "$work/save_replay" "$work/save_three"
 # The quit ends the run well before this; --frames only stops a run gone astray.
-frames=60000
+frames=72000
 "$kerbline" --no-display --disc "$disc" --save "$work/save" --set AIControlPlayerCar=1 --frames $frames \
   --trace-fe --trace-speech --pad-script "$pad" --capture "$work/one.jlg" --audio-out "$work/a.wav" >"$work/out.log" 2>&1
 echo "status=$?"
@@ -97,7 +97,10 @@ starts = list(re.finditer(r"^script: hub script: event (\d) starts$(?:\n.*?)*?\n
 races = []
 for i, start in enumerate(starts):
     part = text[start.end():starts[i + 1].start() if i + 1 < len(starts) else len(text)]
-    rows = re.findall(r"^fe: matchup row \d+: (.*)$", part, re.M)
+    # An event of heats (the drift) shows a results page after each heat;
+    # the last one's rows are the event's.
+    page = re.split(r"^fe: push FeEventMatchup\.fng.*$", part, flags=re.M)[-1]
+    rows = re.findall(r"^fe: matchup row \d+: (.*)$", page, re.M)
     ranks = re.findall(r"^fe: hub event %s: raced, score \d+, ranking (\d+)$" % start.group(1), part, re.M)
     events = re.findall(r"^fe: hub event (\d+): raced", part, re.M)
     races.append((start.group(2), rows, int(ranks[-1]) if ranks else 0, len(set(events))))
