@@ -342,10 +342,12 @@ TEST_F(SoundObjects, ListenersFollowThePlayersCarsCamerasAndTheDirectorsActions)
 
     const u32 track = Attrib::StringHash32("CDActionTrackCar"), drive = Attrib::StringHash32("CDActionDrive"),
               ice = Attrib::StringHash32("CDActionIce");
+    const int second = SndCamera::m_CurCamState[1];
     SetNewSndCamAction(track, 0);
     SetNewSndCamAction(track, 3);
     SndCamera::UpdateCameras();
     EXPECT_EQ(SndCamera::m_CurCamState[0], 0) << "views 0 and 3 are no player's";
+    EXPECT_EQ(SndCamera::m_CurCamState[1], second) << "nor the second player's";
     const struct {
         u32 mAction;
         int mCinematic, mPOV, mState;
