@@ -95,8 +95,6 @@ constexpr LongMap kLongMaps[] = {
     {"FX_PURGE", 3, 0, 1, -1, 8, 0, 1, {}},
     // Dry_Blow, its level following the spool (full from a quarter of it).
     {"FX_BLOWER", -1, 1, 12, -1, 24, 15, 8192, {}},
-    // Dry_Sput, heard while the engine sputters (Sputter), at the pitch the
-    // object gives it.
     // Dry_DMG, gated by Damage: an intact engine is not heard knocking, a
     // damaged one louder with its damage, at full level from a tenth of a
     // wreck on.
@@ -117,7 +115,6 @@ constexpr Implementation kImplementations[] = {
     {"CAR_SWTN", DrivetrainSoundKeys::kSampleSweetBank, SoundFamily::kEngines, true},
     {"CAR_WHINE", "ENGINES_AEMS2.abk", SoundFamily::kEngines, false},
     {"CAR_TRANNY", "ENGINES_AEMS2.abk", SoundFamily::kEngines, false},
-    // The sputter plays from the car's sweetener bank, as long as it lasts.
     {"CAR_Sputter", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
     {"CAR_SputOutput", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
     {"FX_BOG", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
