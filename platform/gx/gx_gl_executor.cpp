@@ -1178,6 +1178,28 @@ void GxGlExecutor::Impl::RunHeldClears() {
 
 void GxGlExecutor::Impl::RunCopy(const CopyTarget& t, GLuint source) {
     const CopyRun& r = t.mRun;
+    // A copy of the EFB's colour texel for texel (no halving, filter, format
+    // or line scaling) is a blit, turned over so line 0 is row 0: the
+    // rasteriser moves the texels without running a program over each one.
+    // A copy that keeps no alpha then fills the alpha alone.
+    if (source == mColor && (CopyKind(r) & ~2u) == 0 && r.mDst[1] == r.mSrc[3]) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, mFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mCopyFbo);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.mName, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        const GLint top = static_cast<GLint>(mEfbHeight) - r.mSrc[1]; // GL row above the source's first line
+        glBlitFramebuffer(r.mSrc[0], top - r.mDst[1], r.mSrc[0] + r.mDst[0], top, 0, r.mDst[1], r.mDst[0], 0,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (r.mOpaque) {
+            glBindFramebuffer(GL_FRAMEBUFFER, mCopyFbo);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); // as the copy's own clear expects it
+        }
+        return;
+    }
     char error[600];
     const CopyProgram* program = CopyProgramFor(CopyKind(r), error, sizeof(error));
     if (!program) {

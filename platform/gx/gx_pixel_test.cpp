@@ -761,6 +761,61 @@ TEST_F(GxPixelTest, HalfSizeCopyAveragesEachTwoByTwoBlockAndDrawsAsItsMemory) {
     for (u8 b : dest) EXPECT_EQ(b, 0);
 }
 
+// A texel-for-texel copy from inside the EFB: each texel is its pixel, line
+// 0 at row 0; a destination narrower than the source takes its left part;
+// an EFB without alpha copies as opaque; the copy's clear then clears.
+TEST_F(GxPixelTest, PlainCopyFromAnOffsetRectangleHoldsEachPixelTopLineFirst) {
+    const struct {
+        GXPixelFmt efb;
+        u32 dstWidth;
+        bool clear;
+        const char* what;
+    } cases[] = {
+        {GX_PF_RGBA6_Z24, 6, false, "alpha kept"},
+        {GX_PF_RGB8_Z24, 6, false, "opaque"},
+        {GX_PF_RGB8_Z24, 4, true, "narrower, then cleared"},
+    };
+    // Pixel (x, y) of the 6 x 5 rectangle at (20, 30): red 10 x, green 40 y, alpha 100 + x + y.
+    auto expected = [](u32 x, u32 y) { return Rgba{u8(10 * x), u8(40 * y), 77, u8(100 + x + y)}; };
+    alignas(32) static u8 dest[6 * 5 * 4];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sExecutor->ClearEfb(GXColor{1, 2, 3, 4}, 0xFFFFFF);
+        GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR); // drawn with alpha, so the opaque case has alpha to hide
+        for (u32 y = 0; y < 5; ++y)
+            for (u32 x = 0; x < 6; ++x) {
+                const Rgba e = expected(x, y);
+                Dot(20 + x, 30 + y, u32(e.r) << 24 | u32(e.g) << 16 | u32(e.b) << 8 | e.a);
+            }
+        GXSetPixelFmt(c.efb, GX_ZC_LINEAR);
+        GXSetCopyClear(GXColor{9, 8, 7, 6}, 0xFFFFFF);
+        GXSetTexCopySrc(20, 30, 6, 5);
+        GXSetTexCopyDst(u16(c.dstWidth), 5, GX_TF_RGBA8, GX_FALSE);
+        GXCopyTex(dest, c.clear ? GX_TRUE : GX_FALSE);
+        GXFlush();
+        u8 out[6 * 5 * 4];
+        ASSERT_TRUE(sExecutor->ReadCopy(dest, c.dstWidth, 5, out));
+        for (u32 y = 0; y < 5; ++y)
+            for (u32 x = 0; x < c.dstWidth; ++x) {
+                const u8* t = out + 4 * (y * c.dstWidth + x);
+                Rgba e = expected(x, y);
+                // The EFB keeps six bits a channel: 10 x quantises as it was drawn.
+                e.r = u8((e.r >> 2 << 2) | (e.r >> 6)), e.g = u8((e.g >> 2 << 2) | (e.g >> 6));
+                e.b = u8((e.b >> 2 << 2) | (e.b >> 6)), e.a = u8((e.a >> 2 << 2) | (e.a >> 6));
+                if (c.efb != GX_PF_RGBA6_Z24) e.a = 255;
+                EXPECT_EQ(t[0], e.r) << x << "," << y;
+                EXPECT_EQ(t[1], e.g) << x << "," << y;
+                EXPECT_EQ(t[2], e.b) << x << "," << y;
+                EXPECT_EQ(t[3], e.a) << x << "," << y;
+            }
+        const Rgba after = Pixel(22, 31);
+        if (c.clear) ExpectRgb(after, 9, 8, 7, "the copied rectangle cleared");
+        else EXPECT_EQ(after.g, 40 >> 2 << 2 | 40 >> 6) << "left as drawn";
+        ExpectRgb(Pixel(26, 31), 1, 2, 3, "beside the rectangle");
+    }
+    GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR); // as the stream starts
+}
+
 TEST_F(GxPixelTest, CopyWithClearClearsOnlyItsRectangleToTheClearColourAndDepth) {
     sExecutor->ClearEfb(GXColor{40, 50, 60, 255}, 0x00AAAA);
     alignas(32) static u8 dest[8 * 8 * 4];
