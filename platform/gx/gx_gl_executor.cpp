@@ -74,6 +74,15 @@ struct CopyTarget {
     GLuint mSnapshot;  // the EFB's colour as the display copy found it
     bool mPending;     // mName does not hold the copy of mSnapshot yet
     CopyRun mRun;
+    // A copy leaves its memory as the CPU last wrote it: a texture copy keeps
+    // a hash of that memory, taken at the copy. An invalidation over it since
+    // the copy (the CPU may have stored a texture of its own there, a
+    // streamed one) has the memory hashed again where it is next drawn from;
+    // memory that has moved ends the copy, and the texture there is the
+    // memory's again. The hash covers the copy's texels without tile padding.
+    u32 mMemoryBytes;
+    u64 mMemoryHash;
+    bool mQuestioned; // invalidated since the copy was made
 };
 constexpr u32 kMaxCopyTargets = 64;
 
@@ -345,6 +354,9 @@ struct GxGlExecutor::Impl final : GxStreamSink {
         }
         return nullptr;
     }
+    // The copy a texture over `image` samples: null where there is none, or
+    // where the CPU has written the memory since (the copy then ends).
+    CopyTarget* LiveCopy(const void* image);
     // Runs the copy program from `source` (an EFB-sized colour texture) into t.
     void RunCopy(const CopyTarget& t, GLuint source);
     // A copy's end: its clear of the copied rectangle, when asked.
@@ -775,7 +787,7 @@ void GxGlExecutor::Impl::BindTextures() {
             continue;
         }
         const GXTexObj& o = mState.mTexMaps[m];
-        if (const CopyTarget* c = FindCopy(o.mImage)) { // resolved by OnDraw
+        if (const CopyTarget* c = LiveCopy(o.mImage)) { // resolved by OnDraw
             // A copy's texture: bound for each draw (its sampling set each time).
             glActiveTexture(GL_TEXTURE0 + m);
             glBindTexture(GL_TEXTURE_2D, c->mName);
@@ -813,7 +825,7 @@ void GxGlExecutor::Impl::OnDraw(const GxState& s, const GxDraw& d) {
     if (mPendingCopies) {
         for (u32 m = 0; m < GX_MAX_TEXMAP; ++m) {
             if (!mState.mTexMapLoaded[m]) continue;
-            CopyTarget* c = FindCopy(mState.mTexMaps[m].mImage);
+            CopyTarget* c = LiveCopy(mState.mTexMaps[m].mImage);
             if (c && c->mPending) Resolve(*c);
         }
     }
@@ -894,6 +906,23 @@ void GxGlExecutor::Impl::OnInvalidateTextures(const void* start, u32 size) {
         const uintptr_t image = reinterpret_cast<uintptr_t>(t.mImage);
         if (size == 0 || (image != 0 && image < lo + size && lo < image + t.mBytes)) t.mStale = true;
     }
+    for (CopyTarget& c : mCopies) {
+        if (!c.mDest || c.mDisplay) continue;
+        const uintptr_t dest = reinterpret_cast<uintptr_t>(c.mDest);
+        if (size == 0 || (dest < lo + size && lo < dest + c.mMemoryBytes)) c.mQuestioned = true;
+    }
+}
+
+CopyTarget* GxGlExecutor::Impl::LiveCopy(const void* image) {
+    CopyTarget* c = FindCopy(image);
+    if (!c || !c->mQuestioned) return c;
+    if (GxHashTextureBytes(c->mDest, c->mMemoryBytes) == c->mMemoryHash) {
+        c->mQuestioned = false;
+        return c;
+    }
+    c->mDest = nullptr; // its slot and GL texture go to the next copy
+    c->mWidth = c->mHeight = 0;
+    return nullptr;
 }
 
 void GxGlExecutor::Impl::OnState(GxOp op, const GxState&) {
@@ -1070,11 +1099,22 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
         if (!c.mDest && victim->mDest) victim = &c;
         else if (!c.mDest == !victim->mDest && c.mLastUse < victim->mLastUse) victim = &c;
     }
+    const bool fresh = !t;
     if (!t) {
         t = victim;
         t->mDest = dest;
         t->mWidth = t->mHeight = 0;
     }
+    if (!display) {
+        // Tiles padded or not, the texels' own bytes are within what the copy writes.
+        const u32 tiled = GxTexImageSize(format, dw, dh), texels = dw * dh * (GxTexImageSize(format, 8, 8) / 64);
+        const u32 bytes = texels < tiled ? texels : tiled;
+        if (fresh || t->mQuestioned || t->mMemoryBytes != bytes) {
+            t->mMemoryBytes = bytes;
+            t->mMemoryHash = GxHashTextureBytes(dest, bytes);
+        }
+    }
+    t->mQuestioned = false;
     t->mLastUse = ++mCopyUse;
     t->mDisplay = display;
     t->mFormat = format;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/gx/gx.h"
@@ -681,6 +682,98 @@ TEST_F(GxPixelTest, InvalidatedTexturesAreDecodedAgainOnlyWhenTheirMemoryChanged
     GXLoadTlut(&tlut, 2);
     Quad(0, 0, 4, 4, 0, 0xFFFFFFFF);
     ExpectRgb(Pixel(1, 1), 0, 0, 255, "a changed palette");
+}
+
+// The cache is keyed by address: two textures of the same bytes are two
+// entries, and each follows its own memory once it is rewritten.
+TEST_F(GxPixelTest, TexturesOfTheSameBytesAtTwoAddressesEachFollowTheirOwnMemory) {
+    alignas(32) static u8 images[2][32];
+    std::memset(images, 90, sizeof(images));
+    GXTexObj tex[2];
+    for (int i = 0; i < 2; ++i) {
+        GXInitTexObj(&tex[i], images[i], 8, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+        GXInitTexObjLOD(&tex[i], GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    }
+    TextureOnly();
+    auto draw = [&](int i) {
+        GXLoadTexObj(&tex[i], GX_TEXMAP0);
+        Quad(8.0f * i, 0, 8.0f * i + 8, 4, 0, 0xFFFFFFFF);
+    };
+    const u32 uploads = sExecutor->TexturesUploaded();
+    draw(0), draw(1);
+    GXFlush();
+    EXPECT_EQ(sExecutor->TexturesUploaded(), uploads + 2);
+    const struct {
+        u8 first, second; // the bytes each image holds this frame
+    } frames[] = {{90, 90}, {150, 90}, {150, 30}, {150, 30}, {90, 90}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(testing::Message() << int(f.first) << ", " << int(f.second));
+        std::memset(images[0], f.first, sizeof(images[0]));
+        std::memset(images[1], f.second, sizeof(images[1]));
+        GXInvalidateTexAll();
+        draw(0), draw(1);
+        EXPECT_NEAR(Pixel(1, 1).r, f.first, 1);
+        EXPECT_NEAR(Pixel(9, 1).r, f.second, 1);
+    }
+    // Decoded again only for the frames whose memory moved: 150 . . 30 . . 90 90.
+    EXPECT_EQ(sExecutor->TexturesUploaded(), uploads + 2 + 4);
+}
+
+// A copy's memory keeps the CPU's bytes (the copy stays on the GPU): where
+// the CPU writes a texture of its own there, a streamed one, the texture over
+// that memory draws the CPU's texels again, however the write is made known;
+// an invalidation over memory left as it was keeps the copy; a later copy
+// there is drawn again.
+TEST_F(GxPixelTest, ACopysMemoryRewrittenByTheCpuDrawsAsTheMemoryAgain) {
+    enum class Tell { Store, InvalidateAll, StoreOnAnotherThread };
+    const struct {
+        bool rewritten;
+        Tell tell;
+        const char* what;
+    } cases[] = {
+        {false, Tell::Store, "a store over the untouched memory"},
+        {false, Tell::InvalidateAll, "the frame's invalidation"},
+        {true, Tell::Store, "rewritten and stored"},
+        {true, Tell::InvalidateAll, "rewritten, then every texture invalidated"},
+        {true, Tell::StoreOnAnotherThread, "rewritten and stored on a loading thread"},
+    };
+    alignas(32) static u8 memory[4 * 4 * 4]; // one RGBA8 tile
+    u8 cpu[4 * 4 * 4];
+    for (u32 i = 0; i < 16; ++i) cpu[4 * i] = 30, cpu[4 * i + 1] = 160, cpu[4 * i + 2] = 90, cpu[4 * i + 3] = 255;
+    u8 streamed[sizeof(memory)];
+    ASSERT_EQ(GxEncodeTexture(GX_TF_RGBA8, 4, 4, cpu, streamed, sizeof(streamed)), sizeof(streamed));
+    GXTexObj tex;
+    GXInitTexObj(&tex, memory, 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    auto drawn = [&] {
+        TextureOnly();
+        GXLoadTexObj(&tex, GX_TEXMAP0);
+        Quad(100, 100, 104, 104, 0, 0xFFFFFFFF);
+        return Pixel(101, 101);
+    };
+    auto copy = [&](GXColor efb) {
+        sExecutor->ClearEfb(efb, 0xFFFFFF);
+        GXSetTexCopySrc(0, 0, 4, 4);
+        GXSetTexCopyDst(4, 4, GX_TF_RGBA8, GX_FALSE);
+        GXCopyTex(memory, GX_FALSE);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(memory, 0, sizeof(memory)); // a fresh buffer
+        DCStoreRange(memory, sizeof(memory));
+        copy(GXColor{200, 40, 40, 255});
+        ExpectRgb(drawn(), 200, 40, 40, "the copy");
+        if (c.rewritten) std::memcpy(memory, streamed, sizeof(memory));
+        switch (c.tell) {
+        case Tell::Store: DCStoreRange(memory, sizeof(memory)); break;
+        case Tell::InvalidateAll: GXInvalidateTexAll(); break;
+        case Tell::StoreOnAnotherThread: std::thread([] { DCStoreRange(memory, sizeof(memory)); }).join(); break;
+        }
+        if (c.rewritten) ExpectRgb(drawn(), 30, 160, 90, "the CPU's texels");
+        else ExpectRgb(drawn(), 200, 40, 40, "the copy still");
+        copy(GXColor{20, 220, 120, 255});
+        ExpectRgb(drawn(), 20, 220, 120, "the next copy");
+    }
 }
 
 TEST_F(GxPixelTest, AnExecutorMadeAfterAnotherDecodesTheSameTexelsAfresh) {
