@@ -104,9 +104,12 @@ std::unique_ptr<GxEglHeadless> GxEglHeadless::Create(char* error, u32 errorSize)
         std::snprintf(error, errorSize, "EGL: the context cannot be made current, error 0x%x", eglGetError());
         return nullptr;
     }
-    std::snprintf(ctx->mDescription, sizeof(ctx->mDescription), "%s, %s (%s)",
+    // The thread count is the one Mesa took: it reads it once, at its first display.
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::snprintf(ctx->mDescription, sizeof(ctx->mDescription), "%s, %s (%s, rasteriser threads %s)",
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                  reinterpret_cast<const char*>(glGetString(GL_VERSION)), surfaceless ? "surfaceless" : "pbuffer");
+                  reinterpret_cast<const char*>(glGetString(GL_VERSION)), surfaceless ? "surfaceless" : "pbuffer",
+                  threads && *threads ? threads : "as Mesa counts");
     return ctx;
 }
 

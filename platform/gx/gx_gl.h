@@ -41,7 +41,7 @@ class GxEglHeadless final : public GxGlContext {
     void* mDisplay = nullptr;
     void* mContext = nullptr;
     void* mSurface = nullptr; // null on the surfaceless platform
-    char mDescription[128] = {};
+    char mDescription[192] = {};
 };
 
 class GxGlExecutor final : public GxBackend {
