@@ -29,6 +29,7 @@ struct Program {
     GxProgramKey mKey;
     GLuint mName;
     u32 mUploaded, mUploadedMtx; // generations last uploaded
+    u8 mMapsUsed;                // bit m: a stage or an indirect stage samples map m
     GLint mPosMtx, mNrmMtx, mProj, mNdcShift, mTexMtx, mPostMtx, mAmb, mMat, mLightPos, mLightDir, mLightColor, mLightA,
         mLightK, mTexSize, mRegs, mKonst, mAlphaRef, mIndMtx, mZBias;
 };
@@ -83,6 +84,7 @@ struct CopyTarget {
     u32 mMemoryBytes;
     u64 mMemoryHash;
     bool mQuestioned; // invalidated since the copy was made
+    GLint mSampling[4]; // wrap s, wrap t, min and mag filter last set on mName (0: not known)
 };
 constexpr u32 kMaxCopyTargets = 64;
 
@@ -273,6 +275,7 @@ struct GxGlExecutor::Impl final : GxStreamSink {
         GXTexObj mObj;
         const Texture* mTexture;
         u32 mSerial, mTlutGen;
+        const CopyTarget* mCopy; // or the copy whose texture it holds
     } mBound[GX_MAX_TEXMAP] = {};
     u32 mRefusals = 0;
     // Pixel counters: from a clear to the next read of them, each draw also
@@ -339,7 +342,7 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     Program* SelectProgram();
     bool Compile(Program& p, char* error, u32 errorSize);
     void Upload(Program& p);
-    void BindTextures();
+    void BindTextures(u32 mapsUsed);
     Texture* TextureFor(const GXTexObj& obj);
 
     void OnDraw(const GxState& state, const GxDraw& draw) override;
@@ -368,7 +371,7 @@ struct GxGlExecutor::Impl final : GxStreamSink {
         ++mFixedGen;
         mProgram = nullptr;
         mKeyGen = 0;
-        for (auto& b : mBound) b.mTexture = nullptr;
+        for (auto& b : mBound) b.mTexture = nullptr, b.mCopy = nullptr;
     }
     u32 mPendingCopies = 0;
     void OnRefused(const char* what) override {
@@ -580,6 +583,10 @@ bool GxGlExecutor::Impl::Compile(Program& p, char* error, u32 errorSize) {
     const GLint units[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     glUniform1iv(glGetUniformLocation(n, "uTex"), 8, units);
     p.mUploaded = p.mUploadedMtx = 0;
+    p.mMapsUsed = 0;
+    for (u32 i = 0; i < p.mKey.mNumStages; ++i)
+        if (p.mKey.mStages[i].mTexMap != 0xFF) p.mMapsUsed |= static_cast<u8>(1u << p.mKey.mStages[i].mTexMap);
+    for (u32 i = 0; i < p.mKey.mNumIndStages; ++i) p.mMapsUsed |= static_cast<u8>(1u << p.mKey.mIndMap[i]);
     return true;
 }
 
@@ -776,8 +783,11 @@ Texture* GxGlExecutor::Impl::TextureFor(const GXTexObj& o) {
     return &t;
 }
 
-void GxGlExecutor::Impl::BindTextures() {
+void GxGlExecutor::Impl::BindTextures(u32 mapsUsed) {
+    // A map loaded but sampled by no stage is left as it was: binding it
+    // would only have the rasteriser take up its texture for nothing.
     for (u32 m = 0; m < GX_MAX_TEXMAP; ++m) {
+        if (!(mapsUsed >> m & 1)) continue;
         Bound& b = mBound[m];
         if (!mState.mTexMapLoaded[m]) {
             if (!b.mTexture) continue;
@@ -787,17 +797,27 @@ void GxGlExecutor::Impl::BindTextures() {
             continue;
         }
         const GXTexObj& o = mState.mTexMaps[m];
-        if (const CopyTarget* c = LiveCopy(o.mImage)) { // resolved by OnDraw
-            // A copy's texture: bound for each draw (its sampling set each time).
+        if (CopyTarget* c = LiveCopy(o.mImage)) { // resolved by OnDraw
+            // A copy's texture, sampled as the map says. Its sampling is the
+            // texture's own (two maps of one copy share it), so it is set
+            // whenever it differs, and the unit bound only when it holds another.
+            const GLint sampling[4] = {static_cast<GLint>(Wrap(o.mWrapS)), static_cast<GLint>(Wrap(o.mWrapT)),
+                                       o.mMinFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR,
+                                       o.mMagFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR};
+            const bool resample = std::memcmp(sampling, c->mSampling, sizeof(sampling)) != 0;
+            if (b.mCopy == c && !resample) continue;
             glActiveTexture(GL_TEXTURE0 + m);
             glBindTexture(GL_TEXTURE_2D, c->mName);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap(o.mWrapS));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap(o.mWrapT));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, o.mMinFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, o.mMagFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR);
+            if (resample) {
+                const GLenum names[4] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER};
+                for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, names[i], sampling[i]);
+                std::memcpy(c->mSampling, sampling, sizeof(sampling));
+            }
             b.mTexture = nullptr;
+            b.mCopy = c;
             continue;
         }
+        b.mCopy = nullptr;
         const u32 tlutGen = GxTexIsIndexed(o.mFormat) ? mTluts[o.mTlut < GX_MAX_TLUT ? o.mTlut : 0].mGen : 0;
         if (b.mTexture && b.mTexture->mValid && !b.mTexture->mStale && b.mTexture->mSerial == b.mSerial && b.mTlutGen == tlutGen &&
             std::memcmp(&b.mObj, &o, sizeof(o)) == 0)
@@ -838,7 +858,7 @@ void GxGlExecutor::Impl::OnDraw(const GxState& s, const GxDraw& d) {
     }
     glUseProgram(p->mName);
     Upload(*p);
-    BindTextures();
+    BindTextures(p->mMapsUsed);
     for (u32 i = 0; i < d.mCount; ++i) GxDecodeVertex(s, d, i, mVertices[i]);
     // Vertices go into a ring; when it is full a fresh store replaces it, so
     // no write waits for a draw still reading.
@@ -1127,6 +1147,7 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         t->mWidth = dw, t->mHeight = dh;
+        for (GLint& v : t->mSampling) v = 0; // the filters just set, wraps as they were: set again at the next draw
     }
     const u8* f = s.mCopyFilter;
     t->mRun = CopyRun{{GLint(sx), GLint(sy), GLint(sw), GLint(sh)},
@@ -1331,7 +1352,7 @@ void GxGlExecutor::Reset(u32 efbWidth, u32 efbHeight) {
     Impl& m = *mImpl;
     GxStateReset(m.mState, efbWidth < m.mEfbWidth ? efbWidth : m.mEfbWidth, efbHeight < m.mEfbHeight ? efbHeight : m.mEfbHeight);
     ++m.mGen, ++m.mFixedGen, ++m.mShapeGen, ++m.mMtxGen;
-    for (auto& b : m.mBound) b.mTexture = nullptr;
+    for (auto& b : m.mBound) b.mTexture = nullptr, b.mCopy = nullptr;
     m.OnInvalidateTextures(nullptr, 0);
 }
 
@@ -1410,7 +1431,7 @@ void GxGlExecutor::ReadDepth(u32 x, u32 y, u32 width, u32 height, u32* depth) {
 void GxGlExecutor::ForgetGlState() {
     Impl& m = *mImpl;
     ++m.mFixedGen;
-    for (auto& b : m.mBound) b.mTexture = nullptr;
+    for (auto& b : m.mBound) b.mTexture = nullptr, b.mCopy = nullptr;
 }
 
 u32 GxGlExecutor::ProgramsCompiled() const { return mImpl->mCompiled; }
