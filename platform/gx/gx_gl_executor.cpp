@@ -85,6 +85,7 @@ struct CopyTarget {
     u64 mMemoryHash;
     bool mQuestioned; // invalidated since the copy was made
     GLint mSampling[4]; // wrap s, wrap t, min and mag filter last set on mName (0: not known)
+    GLint mInternal;    // GL_RGBA8, or GL_R8 (read as red in every channel) for a red copy that blits
 };
 constexpr u32 kMaxCopyTargets = 64;
 
@@ -202,6 +203,13 @@ constexpr u32 kMaxCopyPrograms = 64; // 2 halving x 7 formats x 2 opaque x 2 fil
 u32 CopyKind(const CopyRun& r) {
     const bool filter = r.mFilter[0] != 0 || r.mFilter[1] != 64 || r.mFilter[2] != 0;
     return (r.mHalf ? 1u : 0u) | (r.mOpaque ? 2u : 0u) | (filter ? 4u : 0u) | (u32(r.mFormat) << 8);
+}
+
+// A copy of the EFB texel for texel (no halving, filter, line scaling or
+// format but red) moves the texels as a blit, with no program over each one.
+bool Blits(const CopyRun& r) {
+    const u32 kind = CopyKind(r) & ~2u; // opaque or not
+    return (kind == 0 || kind == u32(GX_TF_R8) << 8) && r.mDst[1] == r.mSrc[3];
 }
 
 struct Tlut {
@@ -1138,17 +1146,6 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
     t->mLastUse = ++mCopyUse;
     t->mDisplay = display;
     t->mFormat = format;
-    if (!t->mName) glGenTextures(1, &t->mName);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, t->mName);
-    if (t->mWidth != dw || t->mHeight != dh) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dw, dh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        t->mWidth = dw, t->mHeight = dh;
-        for (GLint& v : t->mSampling) v = 0; // the filters just set, wraps as they were: set again at the next draw
-    }
     const u8* f = s.mCopyFilter;
     t->mRun = CopyRun{{GLint(sx), GLint(sy), GLint(sw), GLint(sh)},
                       {GLint(dw), GLint(dh)},
@@ -1157,6 +1154,21 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
                       !display && s.mPixelFmt != GX_PF_RGBA6_Z24 ? 1 : 0,
                       {0, 64, 0}};
     if (s.mCopyFilterOn) t->mRun.mFilter[0] = f[0] + f[1], t->mRun.mFilter[1] = f[2] + f[3] + f[4], t->mRun.mFilter[2] = f[5] + f[6];
+    // A red copy that blits keeps red alone and reads it in every channel.
+    const GLint internal = Blits(t->mRun) && t->mRun.mFormat == GX_TF_R8 ? GL_R8 : GL_RGBA8;
+    if (!t->mName) glGenTextures(1, &t->mName);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, t->mName);
+    if (t->mWidth != dw || t->mHeight != dh || t->mInternal != internal) {
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, dw, dh, 0, internal == GL_R8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        const GLint red[4] = {GL_RED, GL_RED, GL_RED, GL_RED}, as[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, internal == GL_R8 ? red : as);
+        t->mWidth = dw, t->mHeight = dh, t->mInternal = internal;
+        for (GLint& v : t->mSampling) v = 0; // the filters just set, wraps as they were: set again at the next draw
+    }
     if (t->mPending) --mPendingCopies;
     t->mPending = false;
     if (display) {
@@ -1239,11 +1251,9 @@ void GxGlExecutor::Impl::RunHeldClears() {
 
 void GxGlExecutor::Impl::RunCopy(const CopyTarget& t, GLuint source) {
     const CopyRun& r = t.mRun;
-    // A copy of the EFB's colour texel for texel (no halving, filter, format
-    // or line scaling) is a blit, turned over so line 0 is row 0: the
-    // rasteriser moves the texels without running a program over each one.
-    // A copy that keeps no alpha then fills the alpha alone.
-    if (source == mColor && (CopyKind(r) & ~2u) == 0 && r.mDst[1] == r.mSrc[3]) {
+    // The blit is turned over so line 0 is row 0. A colour copy that keeps
+    // no alpha then fills the alpha alone; a red one has none of its own.
+    if (source == mColor && Blits(r)) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, mFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mCopyFbo);
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.mName, 0);
@@ -1252,7 +1262,7 @@ void GxGlExecutor::Impl::RunCopy(const CopyTarget& t, GLuint source) {
         const GLint top = static_cast<GLint>(mEfbHeight) - r.mSrc[1]; // GL row above the source's first line
         glBlitFramebuffer(r.mSrc[0], top - r.mDst[1], r.mSrc[0] + r.mDst[0], top, 0, r.mDst[1], r.mDst[0], 0,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        if (r.mOpaque) {
+        if (r.mOpaque && r.mFormat == 0) {
             glBindFramebuffer(GL_FRAMEBUFFER, mCopyFbo);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
             glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -1460,5 +1470,8 @@ bool GxGlExecutor::ReadCopy(const void* dest, u32 width, u32 height, u8* rgba) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba); // row 0 is line 0
     glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
+    if (c->mInternal == GL_R8) {
+        for (size_t i = 0; i < size_t(width) * height; ++i) rgba[4 * i + 1] = rgba[4 * i + 2] = rgba[4 * i + 3] = rgba[4 * i];
+    }
     return true;
 }

@@ -909,6 +909,35 @@ TEST_F(GxPixelTest, PlainCopyFromAnOffsetRectangleHoldsEachPixelTopLineFirst) {
     GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR); // as the stream starts
 }
 
+// A red copy reads back and draws its red in every channel, alpha included.
+TEST_F(GxPixelTest, ARedCopyDrawsItsRedInEveryChannel) {
+    alignas(32) static u8 dest[4 * 4];
+    sExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+    const u8 reds[4] = {16, 96, 160, 240};
+    for (u32 x = 0; x < 4; ++x)
+        for (u32 y = 0; y < 4; ++y) Dot(x, y, u32(reds[x]) << 24 | 0x2040FF);
+    GXSetTexCopySrc(0, 0, 4, 4);
+    GXSetTexCopyDst(4, 4, GX_TF_R8, GX_FALSE);
+    GXCopyTex(dest, GX_FALSE);
+    GXFlush();
+    u8 out[4 * 4 * 4];
+    ASSERT_TRUE(sExecutor->ReadCopy(dest, 4, 4, out));
+    for (u32 x = 0; x < 4; ++x)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(out[4 * (4 + x) + c], reds[x], 1) << "texel " << x << ", channel " << c;
+    GXTexObj tex;
+    GXInitTexObj(&tex, dest, 4, 4, GX_TF_R8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, GX_TEXMAP0);
+    TextureOnly();
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_ZERO, GX_LO_CLEAR); // the texture's alpha scales what it writes
+    Quad(100, 100, 104, 104, 0, 0xFFFFFFFF);
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
+    for (u32 x = 0; x < 4; ++x) {
+        const int v = reds[x] * reds[x] / 255;
+        ExpectRgb(Pixel(100 + x, 101), v, v, v, "red times its own alpha");
+    }
+}
+
 TEST_F(GxPixelTest, CopyWithClearClearsOnlyItsRectangleToTheClearColourAndDepth) {
     sExecutor->ClearEfb(GXColor{40, 50, 60, 255}, 0x00AAAA);
     alignas(32) static u8 dest[8 * 8 * 4];
