@@ -6,8 +6,8 @@
 // between are timed without the start-up and loading. The counters give the
 // time a frame, its multiple of real time (each frame plays one 20 ms video
 // field), and the drawn frame against the undrawn one in the same run; the
-// drawn race runs with the rasteriser threads the machine's load leaves it
-// and with none.
+// drawn race runs with the rasteriser threads the machine's load leaves it,
+// with none and with four.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -133,8 +133,10 @@ void DrawnRace(benchmark::State& state, const char* threads) {
 
 void BM_DrawnSixCarRace(benchmark::State& state) { DrawnRace(state, nullptr); }
 void BM_DrawnSixCarRaceNoRasteriserThreads(benchmark::State& state) { DrawnRace(state, "0"); }
+void BM_DrawnSixCarRaceFourRasteriserThreads(benchmark::State& state) { DrawnRace(state, "4"); }
 BENCHMARK(BM_DrawnSixCarRace)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_DrawnSixCarRaceNoRasteriserThreads)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_DrawnSixCarRaceFourRasteriserThreads)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 } // namespace
 
