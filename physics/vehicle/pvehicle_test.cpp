@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -765,20 +766,33 @@ TEST_F(OnTheTrack, FourWheelsStandOnTheirRoadFacesOrTheCarStaysWhereAsked) {
 
 } // namespace
 
-// Every car rates its own performance when it is built, for the blueprint
-// of its customisations (grip without any): the same figures and levels as
-// rating its attributes directly.
+// Every car of the sample disc rates its own performance when it is built,
+// for the blueprint of its customisations (grip without any): the same
+// figures and levels as rating its attributes directly. The disc's cars are
+// its stock pvehicle collections with bounds; a car-lot entry without bounds
+// is never built.
 TEST_F(Cars, EveryCarAnswersItsPerformance) {
-    const std::vector<uint8_t> more = kltools::BoundsPackChunk({kltools::SampleTrafficCarBounds()});
+    const std::vector<uint8_t> more =
+        kltools::BoundsPackChunk({kltools::SampleSecondCarBounds(), kltools::SampleTrafficCarBounds()});
     std::vector<UMath::Vector4> storage(more.size() / 16 + 2);
     bChunk* chunk = reinterpret_cast<bChunk*>(reinterpret_cast<u8*>(storage.data()) + 8);
     std::memcpy(chunk, more.data(), more.size());
     ASSERT_EQ(CollisionGeometry::LoaderBounds(chunk), 1);
-    for (const char* name : {kltools::kSampleCarName, kltools::kSampleTrafficCarName}) {
-        SCOPED_TRACE(name);
-        for (const int driverClass : {0, 1}) {
-            PVehicle* car = Make(driverClass, 0, nullptr, name);
-            ASSERT_NE(car, nullptr);
+    const Attrib::Class* cls = Attrib::Database::Get()->GetClass(Attrib::Gen::pvehicle::ClassKey());
+    ASSERT_NE(cls, nullptr);
+    std::vector<Attrib::Key> built;
+    for (Attrib::Key key = cls->GetFirstCollection(); key != 0; key = cls->GetNextCollection(key)) {
+        const Attrib::Gen::pvehicle attributes(key, 0);
+        if (attributes.IsDynamic()) continue;
+        SCOPED_TRACE(testing::Message() << std::hex << key);
+        const bool hasBounds = CollisionGeometry::Lookup(UCrc32(key)) != nullptr;
+        for (const int driverClass : {0, 1, 3}) {
+            const VehicleParams params(driverClass, attributes, mDirection, mPosition, nullptr, nullptr, nullptr, 0);
+            ISimable* simable =
+                UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
+            EXPECT_EQ(simable != nullptr, hasBounds);
+            if (simable == nullptr) continue;
+            PVehicle* car = static_cast<PVehicle*>(simable);
             Physics::Info::CorrectedPerformance got;
             ASSERT_TRUE(car->GetPerformance(got));
             const Physics::Info::CorrectedPerformance direct(car->GetVehicleAttributes(), 0);
@@ -790,9 +804,23 @@ TEST_F(Cars, EveryCarAnswersItsPerformance) {
                 sum += got.mStats.mFigures[t];
             }
             EXPECT_GT(sum, 0.0f) << "no figures";
+            // Asked again, the car answers the same: nothing it did since changed its attributes.
+            car->ComputePerformance();
+            Physics::Info::CorrectedPerformance again;
+            ASSERT_TRUE(car->GetPerformance(again));
+            for (unsigned t = 0; t < Physics::NUM_PERFORMANCE_TYPES; ++t)
+                EXPECT_EQ(again.mStats.mFigures[t], got.mStats.mFigures[t]) << t;
+            if (driverClass == 0) built.push_back(key);
             car->Kill();
             Frame(Sim::kTickStep);
         }
     }
+    // The disc's three bodies: the sample car, its second collection and the traffic saloon.
+    const std::vector<Attrib::Key> expected = {Attrib::StringToKey(kltools::kSampleCarName),
+                                               Attrib::StringToKey(kltools::kSampleSecondCarName),
+                                               Attrib::StringToKey(kltools::kSampleTrafficCarName)};
+    for (const Attrib::Key key : expected)
+        EXPECT_NE(std::find(built.begin(), built.end(), key), built.end()) << std::hex << key;
+    EXPECT_EQ(built.size(), expected.size());
     CollisionGeometry::UnloaderBounds(chunk);
 }
