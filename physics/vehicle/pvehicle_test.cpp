@@ -218,6 +218,7 @@ TEST_F(Cars, ARideIsWrittenIntoTheCarsOwnAttributes) {
 struct FakeRecord {
     u32 mPreset = 0; // the preset read into it; 0 none
     bool mFromRide = false;
+    int mBlueprint = 0;
 };
 FakeRecord* Fake(VehicleCustomizations* c) { return reinterpret_cast<FakeRecord*>(c); }
 const FakeRecord* Fake(const VehicleCustomizations* c) { return reinterpret_cast<const FakeRecord*>(c); }
@@ -244,6 +245,7 @@ bool FakeWrite(const VehicleCustomizations& c, Attrib::Gen::pvehicle& attributes
     sWritten.push_back(Fake(&c)->mPreset);
     return sWriteWorks && attributes.Modify(attributes.GenerateUniqueKey("TestPreset"), 0);
 }
+int FakeBlueprint(const VehicleCustomizations& c) { return Fake(&c)->mBlueprint; }
 
 TEST_F(Cars, AStockCarWithAPresetOfItsNameIsBuiltAsThePreset) {
     const VehicleCustomizationCalls saved = gVehicleCustomizationCalls;
@@ -308,6 +310,60 @@ TEST_F(Cars, AStockCarWithAPresetOfItsNameIsBuiltAsThePreset) {
     PVehicle::sWriteRide = nullptr;
     gVehicleCustomizationCalls = saved;
     EXPECT_EQ(sLive, 0);
+}
+
+// New customisations: the car keeps its own copy, is no longer spooled,
+// rates itself for their blueprint and loads its behaviours afresh where it
+// stands; none leaves it rated for grip.
+TEST_F(Cars, NewCustomizationsRateTheCarForTheirBlueprintWhereItStands) {
+    const VehicleCustomizationCalls saved = gVehicleCustomizationCalls;
+    gVehicleCustomizationCalls = {&FakeCreate, &FakeRelease, &FakeReadPreset, &FakeReadRide, &FakeWrite,
+                                  &FakeBlueprint};
+    sPresetKey = 0;
+    PVehicle* car = Make(3, kVehicleParamSpooled);
+    ASSERT_NE(car, nullptr);
+    EXPECT_TRUE(car->IsSpooled());
+    const IRigidBody* before = car->GetRigidBody();
+    ASSERT_NE(before, nullptr);
+    const Vector3 at = before->GetPosition();
+    const struct {
+        int blueprint; // < 0: none
+    } cases[] = {{2}, {1}, {-1}, {3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blueprint);
+        FakeRecord record;
+        record.mBlueprint = c.blueprint;
+        car->SetCustomizations(c.blueprint >= 0 ? reinterpret_cast<const VehicleCustomizations*>(&record) : nullptr);
+        const VehicleCustomizations* kept = car->GetCustomizations();
+        ASSERT_EQ(kept != nullptr, c.blueprint >= 0);
+        if (kept != nullptr) {
+            EXPECT_NE(kept, reinterpret_cast<const VehicleCustomizations*>(&record)) << "a copy of its own";
+            EXPECT_EQ(Fake(kept)->mBlueprint, c.blueprint);
+        }
+        EXPECT_EQ(sLive, kept != nullptr ? 1 : 0);
+        EXPECT_FALSE(car->IsSpooled());
+        const int blueprint = c.blueprint >= 0 ? c.blueprint : 0;
+        Physics::Info::CorrectedPerformance got;
+        ASSERT_TRUE(car->GetPerformance(got));
+        EXPECT_EQ(got.mBluePrint, blueprint);
+        const Physics::Info::CorrectedPerformance direct(car->GetVehicleAttributes(), blueprint);
+        for (unsigned t = 0; t < Physics::NUM_PERFORMANCE_TYPES; ++t)
+            EXPECT_EQ(got.mLevels.mLevels[t], direct.mLevels.mLevels[t]) << t;
+        ASSERT_NE(car->GetRigidBody(), nullptr);
+        const Vector3& now = car->GetRigidBody()->GetPosition();
+        EXPECT_NEAR(now.x, at.x, 1e-4f);
+        EXPECT_NEAR(now.y, at.y, 1e-4f);
+        EXPECT_NEAR(now.z, at.z, 1e-4f);
+    }
+    // The car's own record handed back in is copied before the old one goes.
+    car->SetCustomizations(car->GetCustomizations());
+    ASSERT_NE(car->GetCustomizations(), nullptr);
+    EXPECT_EQ(Fake(car->GetCustomizations())->mBlueprint, 3);
+    EXPECT_EQ(sLive, 1);
+    car->Kill();
+    Frame(Sim::kTickStep);
+    EXPECT_EQ(sLive, 0);
+    gVehicleCustomizationCalls = saved;
 }
 
 TEST_F(Cars, ATrailersRoomIsAskedForWithItsTractor) {
