@@ -354,11 +354,19 @@ TEST(AnnouncerHeard, EachSideRollsAtItsSurfacesToneThroughTheKnocks) {
                 steady = tyres.count(k) && tyres.at(k).mSideSurface[0] == surface && tyres.at(k).mSideSurface[1] == surface;
             if (!steady) continue;
             EXPECT_GT(heardAfter(f, kltools::RollSurfaceHz(surface)), kHeard) << "frame " << f << " on surface " << surface;
+            // A squeal setting in or stopping clicks across every band (the
+            // library's 16-sample de-click), a wheel at its tolerance on every
+            // frame: the other surfaces' bands are held below the mix away from those.
+            bool settled = true;
+            for (long k = f - 2; k <= f + 2 && settled; ++k)
+                for (int w = 0; w < 4 && settled; ++w) settled = (tyres.at(k).mSkid[w] != 0) == (tyres.at(f).mSkid[w] != 0);
             for (int other = 1; other < kltools::kRollSurfaces; ++other) {
                 if (other == surface) continue;
                 const double level = heardAfter(f, kltools::RollSurfaceHz(other));
                 EXPECT_LT(level, kSilent) << "frame " << f << ": surface " << other << "'s tone";
-                EXPECT_LT(level, kBelowMix) << "frame " << f << ": surface " << other << "'s band at " << Dbfs(level) << " dBFS";
+                if (settled) {
+                    EXPECT_LT(level, kBelowMix) << "frame " << f << ": surface " << other << "'s band at " << Dbfs(level) << " dBFS";
+                }
             }
             ++rolled;
             afterKnocks += f > firstKnock + 10;

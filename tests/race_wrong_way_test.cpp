@@ -129,12 +129,14 @@ TEST(RaceWrongWay, TheWarningShowsTwoSecondsIntoTheWrongWayDimsThreeLaterAndHide
     ASSERT_EQ(shows, 1) << "the warning shows once";
     ASSERT_EQ(dims, 1) << "and dims once";
     ASSERT_EQ(hides, 1) << "and hides once";
-    // In whole ticks: the HUD acts before a frame's tick and this loop reads
-    // the clock after it, so a change can be seen up to one frame late, and a
-    // float sum of exactly one frame need not compare equal to it.
+    // In whole ticks: the HUD's elements run on every other tick, so the
+    // warning learns of a turn up to two ticks after it and acts on a wait up
+    // to two ticks after it is over; it acts before a frame's tick and this
+    // loop reads the clock after it, a frame later still; and a float sum of
+    // exactly one frame need not compare equal to it.
     auto near = [](unsigned at, unsigned from, float seconds) {
         const long d = long(at) - long(from) - long(seconds * float(kTicksPerSecond));
-        return d >= 0 && d <= long(kFrameTicks);
+        return d >= 0 && d <= long(5 * kFrameTicks);
     };
     EXPECT_TRUE(near(shown, wrongOn, 2.0f)) << "SHOW " << shown << " after the wrong way from " << wrongOn;
     EXPECT_TRUE(near(dimmed, shown, 3.0f)) << "DIM " << dimmed << " after SHOW " << shown;

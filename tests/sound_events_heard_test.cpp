@@ -1,11 +1,13 @@
 // The sound and speech events in the career's grip race on the sample disc,
 // heard through --audio-out beside the audio and engine traces: the car sound
 // data is committed by its event as the cars are made, and from then on the
-// player car's engine is heard; the audio trace's own handler on the
-// front-barrier port hears the reflections, in the bends and not on the
-// straights; the intro silences the road noise while it gives the announcer
-// its line; the race script's audio flag goes on as the race finishes; and a
-// captured run replays to the same sound and the same reflections.
+// player car's engine is heard; the intro silences the road noise while it
+// gives the announcer its line; the race script's audio flag goes on as the
+// race finishes. Beside the race, a pad-driven drive straight at the first
+// corner's barrier: the audio trace's own handler on the front-barrier port
+// hears the reflections as the barrier comes within reach ahead and not on
+// the straight before it, and a captured drive replays to the same sound and
+// the same reflections.
 #include "tests/heard_race.h"
 #include "tests/heard_tyres.h"
 
@@ -35,6 +37,7 @@ struct SoundEventsRun {
     std::vector<std::pair<long, int>> mRoadNoise;        // frame, the road-noise switch from then (non-zero: silenced)
     long mSceneSpeech = 0;                               // the frame the announcer was given the scene's line; 0: never
     std::set<long> mPlayerNitrous;                       // the frames the player car's nitrous is engaged in
+    long mCrash = 0;                                     // the first frame the player car's engine is damaged; 0: never
 };
 
 SoundEventsRun ReadRun(HeardRun heard) {
@@ -65,6 +68,9 @@ SoundEventsRun ReadRun(HeardRun heard) {
             run.mPlayerAt[frame] = {x, y};
         else if (std::sscanf(line, "audio: frame %ld road noise %*s (%d)", &frame, &a) == 2)
             run.mRoadNoise.push_back({frame, a});
+        else if (std::sscanf(line, "audio: frame %ld sputter 2:0: flags %*u intensity %*d level %*d; damage %d", &frame, &a) == 2 &&
+                 a > 0 && run.mCrash == 0)
+            run.mCrash = frame;
     }
     const size_t speech = text.find(" announcer TriggerNISSpeech ");
     if (speech != std::string::npos) {
@@ -74,20 +80,25 @@ SoundEventsRun ReadRun(HeardRun heard) {
     return run;
 }
 
-// A stretch of the race (KL_GRIP_RACE_ARGS, as the whole race's shared run
-// has it) run here, its sound in dir/name.wav.
-SoundEventsRun RunGripRace(const std::string& name, int frames, const std::string& extra) {
+// The development race driven by race_lift_crash.pad: full throttle up the
+// start straight (a lift on the way) and straight on into the first
+// corner's barrier. The player drives it, so the AI's line, which moves with
+// every change to the race, plays no part.
+// `input`: the pad script's switches (by default), or a replay's.
+SoundEventsRun RunCrashDrive(const std::string& name, const std::string& input = "") {
     const std::string dir = std::string(KL_WORK_DIR) + "/sound_events_heard";
     std::filesystem::create_directories(dir);
     const std::string wav = dir + "/" + name + ".wav", log = dir + "/" + name + ".log";
-    const std::string cmd = std::string(KL_KERBLINE) + " --save " + dir + "/save_" + name + " " + KL_GRIP_RACE_ARGS +
-                            " --frames " + std::to_string(frames) + " --audio-out " + wav + " " + extra;
+    std::filesystem::remove_all(dir + "/save_" + name);
+    const std::string cmd = std::string(KL_KERBLINE) + " --save " + dir + "/save_" + name +
+                            " --no-display --skip-fe --frames 900 --trace-engines --trace-audio --audio-out " + wav + " " +
+                            (input.empty() ? std::string("--pad-script ") + KL_PAD_DIR + "/race_lift_crash.pad" : input);
     return ReadRun(RunHeard(cmd, wav, log));
 }
 
 // The whole race, made once for the tests that read it (the ctest fixture
-// shared_run_sound_events): the field finishes its two laps within 8,300
-// frames (the winner near frame 8,180).
+// shared_run_sound_events): the player car finishes its two laps near frame
+// 8,300, and the run goes on 300 frames past it.
 const SoundEventsRun& WholeRace() {
     static const SoundEventsRun run =
         ReadRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_SOUND_EVENTS_DIR, KL_SOUND_EVENTS_ARGS));
@@ -115,7 +126,7 @@ double Level(const std::vector<int16_t>& s, size_t from, size_t to) {
 
 TEST(SoundEventsHeard, TheCarsSoundDataIsCommittedByItsEventAndTheEngineIsHeardFromThen) {
     const SoundEventsRun& run = WholeRace();
-    ASSERT_GE(run.mHeard.mTrace.size(), 8300u) << run.mHeard.mLog.substr(0, 4000);
+    ASSERT_GE(run.mHeard.mTrace.size(), 8600u) << run.mHeard.mLog.substr(0, 4000);
     ASSERT_FALSE(run.mCommits.empty()) << "no commit of the car sound data ran";
     // The player car's connection commits as it is made; the five opponents'
     // event commits every connection made by then.
@@ -143,51 +154,22 @@ TEST(SoundEventsHeard, TheCarsSoundDataIsCommittedByItsEventAndTheEngineIsHeardF
         ASSERT_GT(Level(run.mHeard.mSamples, w, w + kWindow), -50.0) << "silence at " << double(w) / kRate << " s";
 }
 
-// The player car's turn (radians a second) on a frame: the change of its
-// heading, each taken over 10 frames of its track, across the 30 frames
-// (0.6 s: a frame is 20 ms) about the frame; negative where the trace has no
-// position.
-double TurnRate(const SoundEventsRun& run, long f) {
-    const auto heading = [&](long at) -> double {
-        const auto a = run.mPlayerAt.find(at - 5), b = run.mPlayerAt.find(at + 5);
-        if (a == run.mPlayerAt.end() || b == run.mPlayerAt.end()) return NAN;
-        return std::atan2(b->second.second - a->second.second, b->second.first - a->second.first);
-    };
-    const double h0 = heading(f - 15), h1 = heading(f + 15);
-    if (std::isnan(h0) || std::isnan(h1)) return -1.0;
-    return std::fabs(std::remainder(h1 - h0, 2.0 * M_PI)) / 0.6;
-}
-
-TEST(SoundEventsHeard, TheFrontBarrierHandlerHearsReflectionsInTheBendsOnly) {
-    const SoundEventsRun& run = WholeRace();
-    const long go = FrameOf(run.mHeard, "race script: go\n"), finish = FrameOf(run.mHeard, "race script: finished in ");
-    ASSERT_GT(go, 0);
-    ASSERT_GT(finish, go);
-    // A bend: the car turns at 0.4 rad/s or more (on the straights and the
-    // long sweeps it turns at well under that), and the second either side
-    // of it. The AI's line meets the wall only in the first lap's sharpest
-    // bend: there the 0.4 s look-ahead reaches the outside wall.
-    constexpr double kBend = 0.4;
-    constexpr long kAbout = 50;
-    std::set<long> sharp;
-    for (long f = go; f < finish; ++f)
-        if (TurnRate(run, f) >= kBend) sharp.insert(f);
-    const auto inBend = [&](long f) {
-        const auto it = sharp.lower_bound(f - kAbout);
-        return it != sharp.end() && *it <= f + kAbout;
-    };
-    long bendFrames = 0;
-    for (long f = go; f < finish; ++f) bendFrames += inBend(f);
-    ASSERT_GT(bendFrames, 0) << "the lap has no bend";
-    EXPECT_LT(bendFrames, (finish - go) / 5) << "the bends are most of the lap: they would tell nothing";
-
+// The front probe looks along the car's travel, as far as it goes in 0.4 s:
+// along the straight the barriers run beside the car and are never met;
+// approaching the corner's barrier head on, they are, in the last fraction of
+// a second before the impact (and for the few frames the car takes to turn
+// off it).
+TEST(SoundEventsHeard, TheFrontBarrierHandlerHearsReflectionsAsTheBarrierAheadComesWithinReach) {
+    const SoundEventsRun run = RunCrashDrive("crash");
+    ASSERT_GT(run.mCrash, 300) << "the drive never met the barrier\n" << run.mHeard.mLog.substr(0, 4000);
+    constexpr long kReach = 50, kTurningOff = 10; // frames: a second before, a fifth after
     int heard = 0;
     for (const auto& [f, n] : run.mReflections) {
-        if (f < go || f >= finish) continue;
         heard += n;
-        EXPECT_TRUE(inBend(f)) << n << " reflection(s) on frame " << f << ", off the bends";
+        EXPECT_GE(f, run.mCrash - kReach) << n << " reflection(s) on frame " << f << ", on the straight";
+        EXPECT_LE(f, run.mCrash + kTurningOff) << n << " reflection(s) on frame " << f << ", after the impact";
     }
-    EXPECT_GE(heard, 10) << "the handler heard no run of reflections in the bends";
+    EXPECT_GE(heard, 10) << "the handler heard no run of reflections approaching the barrier";
 }
 
 // The intro's sequence: the road noise is silenced as the scene starts, the
@@ -247,27 +229,33 @@ TEST(SoundEventsHeard, EachNitrousBurnOfThePlayersCarHissesWhileItLasts) {
         if (!burns.empty() && burns.back().second == f - 1) burns.back().second = f;
         else burns.push_back({f, f});
     }
+    // A burn still going on the run's last frame is cut by the run, not by the bottle.
+    const long lastFrame = run.mHeard.mTrace.empty() ? 0 : run.mHeard.mTrace.back().mFrame;
     for (const auto& [first, last] : burns) {
-        ASSERT_GE(last - first, 30) << "a burn shorter than the bottle's 3 s, from frame " << first;
+        const bool cut = last >= lastFrame;
+        if (!cut) {
+            ASSERT_GE(last - first, 30) << "a burn shorter than the bottle's 3 s, from frame " << first;
+        }
         // Each tenth of a second inside the burn hears the hiss.
         for (long f = first + 2; f + 5 <= last; f += 5)
             EXPECT_GT(level(f, f + 5), -40.0) << "the burn from frame " << first << " is silent about frame " << f;
         // A second either side stays below the mix: the hiss waits for the burn and stops with it.
         EXPECT_LT(level(first - 50, first), -70.0) << "a hiss before the burn from frame " << first;
-        EXPECT_LT(level(last + 3, last + 53), -70.0) << "a hiss after the burn ending on frame " << last;
+        if (!cut) {
+            EXPECT_LT(level(last + 3, last + 53), -70.0) << "a hiss after the burn ending on frame " << last;
+        }
     }
     // Nor is it heard away from every burn: the race's stretch before the first.
     EXPECT_LT(level(burns.front().first / 2, burns.front().first - 50), -70.0);
 }
 
-// The stretch from the load through the first lap's sharpest bend, captured
-// and replayed: the same sound, sample for sample, and the same reflections
-// heard on the same frames.
+// The drive at the barrier, captured and replayed: the same sound, sample for
+// sample, and the same reflections heard on the same frames.
 TEST(SoundEventsHeard, ACaptureReplaysTheSoundAndTheReflectionsExactly) {
     const std::string log = std::string(KL_WORK_DIR) + "/sound_events_heard/capture.jlg";
     std::filesystem::remove(log);
-    const SoundEventsRun captured = RunGripRace("captured", 1700, "--capture " + log);
-    const SoundEventsRun replayed = RunGripRace("replayed", 1700, "--replay " + log);
+    const SoundEventsRun captured = RunCrashDrive("captured", std::string("--pad-script ") + KL_PAD_DIR + "/race_lift_crash.pad --capture " + log);
+    const SoundEventsRun replayed = RunCrashDrive("replayed", "--replay " + log);
     ASSERT_FALSE(captured.mHeard.mSamples.empty()) << captured.mHeard.mLog.substr(0, 4000);
     ASSERT_FALSE(captured.mReflections.empty()) << "the captured stretch holds no reflection";
     EXPECT_EQ(captured.mReflections, replayed.mReflections);

@@ -218,7 +218,11 @@ void CARSFX_Nitrous::PlayPurge() {
 }
 
 void CARSFX_Nitrous::ProcessUpdate() {
-    if (mLoadHeld && !BankHeld()) {
+    // A burn in the race's first seconds cannot wait out the hold: its hiss
+    // would come only with the bank, seconds into the burn or after it.
+    const UqX_CarState* car = mLoadHeld ? InductionCar(*this) : nullptr;
+    const bool burning = car && car->mEngine.mNOSEngaged;
+    if (mLoadHeld && (burning || !BankHeld())) {
         mLoadHeld = false;
         RequestBank();
     }
