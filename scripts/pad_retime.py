@@ -102,6 +102,15 @@ def cmd_align(args):
                 continue
             after = [a for a in anchors if a > previous]
             if not after:
+                # The presses from here on came before the race they follow
+                # was over and may have ended the run: put them later, so the
+                # next run shows the anchor, and try again.
+                if attempt + 1 < args.tries:
+                    print("align: no anchor after frame %d for the press at %d; every later press by +%d" %
+                          (previous, p, args.gap))
+                    write_pad(args.pad, shifted(lines, p, args.gap))
+                    moved = True
+                    break
                 print("align: no anchor after frame %d for the press at %d (log %s)" % (previous, p, log))
                 return 1
             want = after[0] + args.offset
