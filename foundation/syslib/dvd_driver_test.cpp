@@ -3,6 +3,7 @@
 #include "foundation/syslib/dvd_driver.h"
 #include "foundation/syslib/file_system_internal.h"
 #include "foundation/syslib/file_system_test_support.h"
+#include "platform/os_thread.h"
 #include "platform/os_time.h"
 
 #include <gtest/gtest.h>
@@ -163,5 +164,32 @@ TEST_F(DvdDriver, ReadsWaitWhileTheDriveCannotReadAndFinishWhenItCan) {
         EXPECT_EQ(std::memcmp(buffer, mData.data(), 100), 0);
     }
     PlatformClockUseVirtual(false);
+    FILESYS_closesync(h, 100);
+}
+
+// A headless run reads as the clock's driver, the drive's timing modelled:
+// a read is two events (the worker's turn at the submission, the drive's
+// completion alarm), each at most one wake-up each way. A hand-off that woke
+// every waiter, or a wait that polled, would still read the right bytes and
+// show only as a slower race.
+TEST_F(DvdDriver, AReadOnTheVirtualClockCostsOneWakeUpEachWayPerEvent) {
+    FILESYSHANDLE* h = FILESYS_opensync("BIG.BIN", kFileModeRead, 100);
+    ASSERT_NE(h, nullptr);
+    const bool modelled = PlatformDvdIsModelTiming();
+    PlatformClockUseVirtual(true, 0);
+    PlatformClockSetDriver(OSGetCurrentThread());
+    PlatformDvdModelTiming(true);
+    constexpr u64 kReads = 20;
+    const u64 before = PlatformThreadWakeUps();
+    for (u64 i = 0; i < kReads; ++i) {
+        u8 buffer[100];
+        ASSERT_EQ(FILESYS_readsync(h, 100 * i, buffer, sizeof(buffer), 100), 100);
+        ASSERT_EQ(std::memcmp(buffer, mBig.data() + 100 * i, sizeof(buffer)), 0);
+    }
+    const u64 wakeUps = PlatformThreadWakeUps() - before;
+    PlatformDvdModelTiming(modelled);
+    PlatformClockSetDriver(nullptr);
+    PlatformClockUseVirtual(false);
+    EXPECT_LE(wakeUps, 2u * 2u * kReads);
     FILESYS_closesync(h, 100);
 }

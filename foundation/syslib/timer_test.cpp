@@ -3,6 +3,7 @@
 #include "foundation/syslib/synctask.h"
 #include "foundation/syslib/thread.h"
 #include "foundation/syslib/timer.h"
+#include "platform/os_thread.h"
 #include "platform/os_time.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,26 @@ TEST(SyslibTimer, RunsAtItsRateOnTheVirtualClock) {
     TIMER_restore();
     TIMER_restore(); // stopped already: nothing
     PlatformClockAdvance(0);
+}
+
+// A headless run advances the clock as its driver: each 100 Hz tick wakes
+// the timer thread, whose next wait hands the turn back. A hand-off that woke
+// every waiter, or a wait that polled, would keep the counts right and show
+// only as a slower race.
+TEST(SyslibTimer, EachTickCostsOneWakeUpEachWay) {
+    VirtualClock clock;
+    PlatformClockSetDriver(OSGetCurrentThread());
+    TIMER_init(100);
+    PlatformClockAdvance(0); // the timer thread waits for its first tick
+    const u32 t0 = TIMER_gettick();
+    const u64 before = PlatformThreadWakeUps();
+    PlatformClockAdvance(OSSecondsToTicks(1));
+    const u64 wakeUps = PlatformThreadWakeUps() - before;
+    EXPECT_EQ(TIMER_gettick() - t0, 100u);
+    EXPECT_LE(wakeUps, 2u * 100u);
+    TIMER_restore();
+    PlatformClockAdvance(0);
+    PlatformClockSetDriver(nullptr);
 }
 
 namespace {
