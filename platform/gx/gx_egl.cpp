@@ -5,6 +5,8 @@
 #include <EGL/eglext.h>
 #include <GL/glcorearb.h>
 
+#include <sched.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,17 +30,30 @@ bool HasExtension(const char* list, const char* name) {
     return false;
 }
 
-// Mesa's software rasteriser draws on the calling thread alone. Its own
-// threads bought no speed on the game's frames, whose two dozen small passes
-// each wait for the last, and cost the wake-ups and barriers of every pass:
-// 29 % more CPU for the six-car race, and CI runs thirty drawn tests at once.
-// Mesa reads the count when the display initialises; a count the user set wins.
-const char kRasteriserThreads[] = "0";
+// Mesa reads its rasteriser thread count when the display initialises; a
+// count the user set wins.
+constexpr u32 kMostRasteriserThreads = 8; // past eight the race's passes, each waiting for the last, gain nothing
 
 } // namespace
 
+u32 GxHeadlessRasteriserThreads(u32 cpus, double load) {
+    const double idle = static_cast<double>(cpus) - load;
+    if (idle < 2.0) return 0;
+    const u32 threads = static_cast<u32>(idle);
+    return threads < kMostRasteriserThreads ? threads : kMostRasteriserThreads;
+}
+
 std::unique_ptr<GxEglHeadless> GxEglHeadless::Create(char* error, u32 errorSize) {
-    setenv("LP_NUM_THREADS", kRasteriserThreads, 0);
+    if (!std::getenv("LP_NUM_THREADS")) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        const u32 cpus = sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? static_cast<u32>(CPU_COUNT(&allowed)) : 1;
+        double load = static_cast<double>(cpus); // unknown: as if every CPU were busy
+        getloadavg(&load, 1);
+        char count[16];
+        std::snprintf(count, sizeof(count), "%u", GxHeadlessRasteriserThreads(cpus, load));
+        setenv("LP_NUM_THREADS", count, 0);
+    }
     PlatformQuietHostMessages quiet; // EGL and Mesa report the platforms they try
     std::unique_ptr<GxEglHeadless> ctx(new GxEglHeadless());
     EGLDisplay display = EGL_NO_DISPLAY;
@@ -89,9 +104,12 @@ std::unique_ptr<GxEglHeadless> GxEglHeadless::Create(char* error, u32 errorSize)
         std::snprintf(error, errorSize, "EGL: the context cannot be made current, error 0x%x", eglGetError());
         return nullptr;
     }
-    std::snprintf(ctx->mDescription, sizeof(ctx->mDescription), "%s, %s (%s)",
+    // The thread count is the one Mesa took: it reads it once, at its first display.
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::snprintf(ctx->mDescription, sizeof(ctx->mDescription), "%s, %s (%s, rasteriser threads %s)",
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                  reinterpret_cast<const char*>(glGetString(GL_VERSION)), surfaceless ? "surfaceless" : "pbuffer");
+                  reinterpret_cast<const char*>(glGetString(GL_VERSION)), surfaceless ? "surfaceless" : "pbuffer",
+                  threads && *threads ? threads : "as Mesa counts");
     return ctx;
 }
 

@@ -16,13 +16,21 @@ class GxGlContext {
     virtual const char* Describe() const = 0; // renderer and version, for logs
 };
 
+// Rasteriser threads for a headless context: the CPUs left idle by the load
+// (the run queue's one-minute average), at most eight, and none when fewer
+// than two are idle: each of the frame's passes waits for the last, so on a
+// crowded machine the threads only add their wake-ups (CI runs thirty drawn
+// tests at once), while on a quiet one they share each pass's tiles.
+u32 GxHeadlessRasteriserThreads(u32 cpus, double load);
+
 // A context without any window: EGL's surfaceless platform, else a 1x1
 // pbuffer on the default display. Mesa's software renderer is enough.
 class GxEglHeadless final : public GxGlContext {
   public:
     // Null when no context could be made; error then says why. Mesa's
-    // software rasteriser is given no threads of its own (LP_NUM_THREADS=0)
-    // unless the environment already sets a count.
+    // software rasteriser gets GxHeadlessRasteriserThreads of the CPUs this
+    // process may run on and the load average (LP_NUM_THREADS), unless the
+    // environment already sets a count.
     static std::unique_ptr<GxEglHeadless> Create(char* error, u32 errorSize);
     ~GxEglHeadless() override;
     bool MakeCurrent() override;
@@ -33,7 +41,7 @@ class GxEglHeadless final : public GxGlContext {
     void* mDisplay = nullptr;
     void* mContext = nullptr;
     void* mSurface = nullptr; // null on the surfaceless platform
-    char mDescription[128] = {};
+    char mDescription[192] = {};
 };
 
 class GxGlExecutor final : public GxBackend {

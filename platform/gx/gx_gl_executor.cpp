@@ -29,6 +29,7 @@ struct Program {
     GxProgramKey mKey;
     GLuint mName;
     u32 mUploaded, mUploadedMtx; // generations last uploaded
+    u8 mMapsUsed;                // bit m: a stage or an indirect stage samples map m
     GLint mPosMtx, mNrmMtx, mProj, mNdcShift, mTexMtx, mPostMtx, mAmb, mMat, mLightPos, mLightDir, mLightColor, mLightA,
         mLightK, mTexSize, mRegs, mKonst, mAlphaRef, mIndMtx, mZBias;
 };
@@ -74,6 +75,17 @@ struct CopyTarget {
     GLuint mSnapshot;  // the EFB's colour as the display copy found it
     bool mPending;     // mName does not hold the copy of mSnapshot yet
     CopyRun mRun;
+    // A copy leaves its memory as the CPU last wrote it: a texture copy keeps
+    // a hash of that memory, taken at the copy. An invalidation over it since
+    // the copy (the CPU may have stored a texture of its own there, a
+    // streamed one) has the memory hashed again where it is next drawn from;
+    // memory that has moved ends the copy, and the texture there is the
+    // memory's again. The hash covers the copy's texels without tile padding.
+    u32 mMemoryBytes;
+    u64 mMemoryHash;
+    bool mQuestioned; // invalidated since the copy was made
+    GLint mSampling[4]; // wrap s, wrap t, min and mag filter last set on mName (0: not known)
+    GLint mInternal;    // GL_RGBA8, or GL_R8 (read as red in every channel) for a red copy that blits
 };
 constexpr u32 kMaxCopyTargets = 64;
 
@@ -193,6 +205,13 @@ u32 CopyKind(const CopyRun& r) {
     return (r.mHalf ? 1u : 0u) | (r.mOpaque ? 2u : 0u) | (filter ? 4u : 0u) | (u32(r.mFormat) << 8);
 }
 
+// A copy of the EFB texel for texel (no halving, filter, line scaling or
+// format but red) moves the texels as a blit, with no program over each one.
+bool Blits(const CopyRun& r) {
+    const u32 kind = CopyKind(r) & ~2u; // opaque or not
+    return (kind == 0 || kind == u32(GX_TF_R8) << 8) && r.mDst[1] == r.mSrc[3];
+}
+
 struct Tlut {
     u16 mEntries[256];
     u32 mCount, mFormat, mGen;
@@ -264,6 +283,7 @@ struct GxGlExecutor::Impl final : GxStreamSink {
         GXTexObj mObj;
         const Texture* mTexture;
         u32 mSerial, mTlutGen;
+        const CopyTarget* mCopy; // or the copy whose texture it holds
     } mBound[GX_MAX_TEXMAP] = {};
     u32 mRefusals = 0;
     // Pixel counters: from a clear to the next read of them, each draw also
@@ -330,7 +350,7 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     Program* SelectProgram();
     bool Compile(Program& p, char* error, u32 errorSize);
     void Upload(Program& p);
-    void BindTextures();
+    void BindTextures(u32 mapsUsed);
     Texture* TextureFor(const GXTexObj& obj);
 
     void OnDraw(const GxState& state, const GxDraw& draw) override;
@@ -345,6 +365,9 @@ struct GxGlExecutor::Impl final : GxStreamSink {
         }
         return nullptr;
     }
+    // The copy a texture over `image` samples: null where there is none, or
+    // where the CPU has written the memory since (the copy then ends).
+    CopyTarget* LiveCopy(const void* image);
     // Runs the copy program from `source` (an EFB-sized colour texture) into t.
     void RunCopy(const CopyTarget& t, GLuint source);
     // A copy's end: its clear of the copied rectangle, when asked.
@@ -356,7 +379,7 @@ struct GxGlExecutor::Impl final : GxStreamSink {
         ++mFixedGen;
         mProgram = nullptr;
         mKeyGen = 0;
-        for (auto& b : mBound) b.mTexture = nullptr;
+        for (auto& b : mBound) b.mTexture = nullptr, b.mCopy = nullptr;
     }
     u32 mPendingCopies = 0;
     void OnRefused(const char* what) override {
@@ -568,6 +591,10 @@ bool GxGlExecutor::Impl::Compile(Program& p, char* error, u32 errorSize) {
     const GLint units[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     glUniform1iv(glGetUniformLocation(n, "uTex"), 8, units);
     p.mUploaded = p.mUploadedMtx = 0;
+    p.mMapsUsed = 0;
+    for (u32 i = 0; i < p.mKey.mNumStages; ++i)
+        if (p.mKey.mStages[i].mTexMap != 0xFF) p.mMapsUsed |= static_cast<u8>(1u << p.mKey.mStages[i].mTexMap);
+    for (u32 i = 0; i < p.mKey.mNumIndStages; ++i) p.mMapsUsed |= static_cast<u8>(1u << p.mKey.mIndMap[i]);
     return true;
 }
 
@@ -764,8 +791,11 @@ Texture* GxGlExecutor::Impl::TextureFor(const GXTexObj& o) {
     return &t;
 }
 
-void GxGlExecutor::Impl::BindTextures() {
+void GxGlExecutor::Impl::BindTextures(u32 mapsUsed) {
+    // A map loaded but sampled by no stage is left as it was: binding it
+    // would only have the rasteriser take up its texture for nothing.
     for (u32 m = 0; m < GX_MAX_TEXMAP; ++m) {
+        if (!(mapsUsed >> m & 1)) continue;
         Bound& b = mBound[m];
         if (!mState.mTexMapLoaded[m]) {
             if (!b.mTexture) continue;
@@ -775,17 +805,27 @@ void GxGlExecutor::Impl::BindTextures() {
             continue;
         }
         const GXTexObj& o = mState.mTexMaps[m];
-        if (const CopyTarget* c = FindCopy(o.mImage)) { // resolved by OnDraw
-            // A copy's texture: bound for each draw (its sampling set each time).
+        if (CopyTarget* c = LiveCopy(o.mImage)) { // resolved by OnDraw
+            // A copy's texture, sampled as the map says. Its sampling is the
+            // texture's own (two maps of one copy share it), so it is set
+            // whenever it differs, and the unit bound only when it holds another.
+            const GLint sampling[4] = {static_cast<GLint>(Wrap(o.mWrapS)), static_cast<GLint>(Wrap(o.mWrapT)),
+                                       o.mMinFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR,
+                                       o.mMagFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR};
+            const bool resample = std::memcmp(sampling, c->mSampling, sizeof(sampling)) != 0;
+            if (b.mCopy == c && !resample) continue;
             glActiveTexture(GL_TEXTURE0 + m);
             glBindTexture(GL_TEXTURE_2D, c->mName);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap(o.mWrapS));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap(o.mWrapT));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, o.mMinFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, o.mMagFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR);
+            if (resample) {
+                const GLenum names[4] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER};
+                for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, names[i], sampling[i]);
+                std::memcpy(c->mSampling, sampling, sizeof(sampling));
+            }
             b.mTexture = nullptr;
+            b.mCopy = c;
             continue;
         }
+        b.mCopy = nullptr;
         const u32 tlutGen = GxTexIsIndexed(o.mFormat) ? mTluts[o.mTlut < GX_MAX_TLUT ? o.mTlut : 0].mGen : 0;
         if (b.mTexture && b.mTexture->mValid && !b.mTexture->mStale && b.mTexture->mSerial == b.mSerial && b.mTlutGen == tlutGen &&
             std::memcmp(&b.mObj, &o, sizeof(o)) == 0)
@@ -813,7 +853,7 @@ void GxGlExecutor::Impl::OnDraw(const GxState& s, const GxDraw& d) {
     if (mPendingCopies) {
         for (u32 m = 0; m < GX_MAX_TEXMAP; ++m) {
             if (!mState.mTexMapLoaded[m]) continue;
-            CopyTarget* c = FindCopy(mState.mTexMaps[m].mImage);
+            CopyTarget* c = LiveCopy(mState.mTexMaps[m].mImage);
             if (c && c->mPending) Resolve(*c);
         }
     }
@@ -826,7 +866,7 @@ void GxGlExecutor::Impl::OnDraw(const GxState& s, const GxDraw& d) {
     }
     glUseProgram(p->mName);
     Upload(*p);
-    BindTextures();
+    BindTextures(p->mMapsUsed);
     for (u32 i = 0; i < d.mCount; ++i) GxDecodeVertex(s, d, i, mVertices[i]);
     // Vertices go into a ring; when it is full a fresh store replaces it, so
     // no write waits for a draw still reading.
@@ -894,6 +934,23 @@ void GxGlExecutor::Impl::OnInvalidateTextures(const void* start, u32 size) {
         const uintptr_t image = reinterpret_cast<uintptr_t>(t.mImage);
         if (size == 0 || (image != 0 && image < lo + size && lo < image + t.mBytes)) t.mStale = true;
     }
+    for (CopyTarget& c : mCopies) {
+        if (!c.mDest || c.mDisplay) continue;
+        const uintptr_t dest = reinterpret_cast<uintptr_t>(c.mDest);
+        if (size == 0 || (dest < lo + size && lo < dest + c.mMemoryBytes)) c.mQuestioned = true;
+    }
+}
+
+CopyTarget* GxGlExecutor::Impl::LiveCopy(const void* image) {
+    CopyTarget* c = FindCopy(image);
+    if (!c || !c->mQuestioned) return c;
+    if (GxHashTextureBytes(c->mDest, c->mMemoryBytes) == c->mMemoryHash) {
+        c->mQuestioned = false;
+        return c;
+    }
+    c->mDest = nullptr; // its slot and GL texture go to the next copy
+    c->mWidth = c->mHeight = 0;
+    return nullptr;
 }
 
 void GxGlExecutor::Impl::OnState(GxOp op, const GxState&) {
@@ -1070,24 +1127,25 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
         if (!c.mDest && victim->mDest) victim = &c;
         else if (!c.mDest == !victim->mDest && c.mLastUse < victim->mLastUse) victim = &c;
     }
+    const bool fresh = !t;
     if (!t) {
         t = victim;
         t->mDest = dest;
         t->mWidth = t->mHeight = 0;
     }
+    if (!display) {
+        // Tiles padded or not, the texels' own bytes are within what the copy writes.
+        const u32 tiled = GxTexImageSize(format, dw, dh), texels = dw * dh * (GxTexImageSize(format, 8, 8) / 64);
+        const u32 bytes = texels < tiled ? texels : tiled;
+        if (fresh || t->mQuestioned || t->mMemoryBytes != bytes) {
+            t->mMemoryBytes = bytes;
+            t->mMemoryHash = GxHashTextureBytes(dest, bytes);
+        }
+    }
+    t->mQuestioned = false;
     t->mLastUse = ++mCopyUse;
     t->mDisplay = display;
     t->mFormat = format;
-    if (!t->mName) glGenTextures(1, &t->mName);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, t->mName);
-    if (t->mWidth != dw || t->mHeight != dh) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dw, dh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        t->mWidth = dw, t->mHeight = dh;
-    }
     const u8* f = s.mCopyFilter;
     t->mRun = CopyRun{{GLint(sx), GLint(sy), GLint(sw), GLint(sh)},
                       {GLint(dw), GLint(dh)},
@@ -1096,6 +1154,21 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
                       !display && s.mPixelFmt != GX_PF_RGBA6_Z24 ? 1 : 0,
                       {0, 64, 0}};
     if (s.mCopyFilterOn) t->mRun.mFilter[0] = f[0] + f[1], t->mRun.mFilter[1] = f[2] + f[3] + f[4], t->mRun.mFilter[2] = f[5] + f[6];
+    // A red copy that blits keeps red alone and reads it in every channel.
+    const GLint internal = Blits(t->mRun) && t->mRun.mFormat == GX_TF_R8 ? GL_R8 : GL_RGBA8;
+    if (!t->mName) glGenTextures(1, &t->mName);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, t->mName);
+    if (t->mWidth != dw || t->mHeight != dh || t->mInternal != internal) {
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, dw, dh, 0, internal == GL_R8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        const GLint red[4] = {GL_RED, GL_RED, GL_RED, GL_RED}, as[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, internal == GL_R8 ? red : as);
+        t->mWidth = dw, t->mHeight = dh, t->mInternal = internal;
+        for (GLint& v : t->mSampling) v = 0; // the filters just set, wraps as they were: set again at the next draw
+    }
     if (t->mPending) --mPendingCopies;
     t->mPending = false;
     if (display) {
@@ -1178,6 +1251,26 @@ void GxGlExecutor::Impl::RunHeldClears() {
 
 void GxGlExecutor::Impl::RunCopy(const CopyTarget& t, GLuint source) {
     const CopyRun& r = t.mRun;
+    // The blit is turned over so line 0 is row 0. A colour copy that keeps
+    // no alpha then fills the alpha alone; a red one has none of its own.
+    if (source == mColor && Blits(r)) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, mFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mCopyFbo);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.mName, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        const GLint top = static_cast<GLint>(mEfbHeight) - r.mSrc[1]; // GL row above the source's first line
+        glBlitFramebuffer(r.mSrc[0], top - r.mDst[1], r.mSrc[0] + r.mDst[0], top, 0, r.mDst[1], r.mDst[0], 0,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (r.mOpaque && r.mFormat == 0) {
+            glBindFramebuffer(GL_FRAMEBUFFER, mCopyFbo);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); // as the copy's own clear expects it
+        }
+        return;
+    }
     char error[600];
     const CopyProgram* program = CopyProgramFor(CopyKind(r), error, sizeof(error));
     if (!program) {
@@ -1269,7 +1362,7 @@ void GxGlExecutor::Reset(u32 efbWidth, u32 efbHeight) {
     Impl& m = *mImpl;
     GxStateReset(m.mState, efbWidth < m.mEfbWidth ? efbWidth : m.mEfbWidth, efbHeight < m.mEfbHeight ? efbHeight : m.mEfbHeight);
     ++m.mGen, ++m.mFixedGen, ++m.mShapeGen, ++m.mMtxGen;
-    for (auto& b : m.mBound) b.mTexture = nullptr;
+    for (auto& b : m.mBound) b.mTexture = nullptr, b.mCopy = nullptr;
     m.OnInvalidateTextures(nullptr, 0);
 }
 
@@ -1348,7 +1441,7 @@ void GxGlExecutor::ReadDepth(u32 x, u32 y, u32 width, u32 height, u32* depth) {
 void GxGlExecutor::ForgetGlState() {
     Impl& m = *mImpl;
     ++m.mFixedGen;
-    for (auto& b : m.mBound) b.mTexture = nullptr;
+    for (auto& b : m.mBound) b.mTexture = nullptr, b.mCopy = nullptr;
 }
 
 u32 GxGlExecutor::ProgramsCompiled() const { return mImpl->mCompiled; }
@@ -1377,5 +1470,8 @@ bool GxGlExecutor::ReadCopy(const void* dest, u32 width, u32 height, u8* rgba) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba); // row 0 is line 0
     glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
+    if (c->mInternal == GL_R8) {
+        for (size_t i = 0; i < size_t(width) * height; ++i) rgba[4 * i + 1] = rgba[4 * i + 2] = rgba[4 * i + 3] = rgba[4 * i];
+    }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/gx/gx.h"
@@ -683,6 +684,98 @@ TEST_F(GxPixelTest, InvalidatedTexturesAreDecodedAgainOnlyWhenTheirMemoryChanged
     ExpectRgb(Pixel(1, 1), 0, 0, 255, "a changed palette");
 }
 
+// The cache is keyed by address: two textures of the same bytes are two
+// entries, and each follows its own memory once it is rewritten.
+TEST_F(GxPixelTest, TexturesOfTheSameBytesAtTwoAddressesEachFollowTheirOwnMemory) {
+    alignas(32) static u8 images[2][32];
+    std::memset(images, 90, sizeof(images));
+    GXTexObj tex[2];
+    for (int i = 0; i < 2; ++i) {
+        GXInitTexObj(&tex[i], images[i], 8, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+        GXInitTexObjLOD(&tex[i], GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    }
+    TextureOnly();
+    auto draw = [&](int i) {
+        GXLoadTexObj(&tex[i], GX_TEXMAP0);
+        Quad(8.0f * i, 0, 8.0f * i + 8, 4, 0, 0xFFFFFFFF);
+    };
+    const u32 uploads = sExecutor->TexturesUploaded();
+    draw(0), draw(1);
+    GXFlush();
+    EXPECT_EQ(sExecutor->TexturesUploaded(), uploads + 2);
+    const struct {
+        u8 first, second; // the bytes each image holds this frame
+    } frames[] = {{90, 90}, {150, 90}, {150, 30}, {150, 30}, {90, 90}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(testing::Message() << int(f.first) << ", " << int(f.second));
+        std::memset(images[0], f.first, sizeof(images[0]));
+        std::memset(images[1], f.second, sizeof(images[1]));
+        GXInvalidateTexAll();
+        draw(0), draw(1);
+        EXPECT_NEAR(Pixel(1, 1).r, f.first, 1);
+        EXPECT_NEAR(Pixel(9, 1).r, f.second, 1);
+    }
+    // Decoded again only for the frames whose memory moved: 150 . . 30 . . 90 90.
+    EXPECT_EQ(sExecutor->TexturesUploaded(), uploads + 2 + 4);
+}
+
+// A copy's memory keeps the CPU's bytes (the copy stays on the GPU): where
+// the CPU writes a texture of its own there, a streamed one, the texture over
+// that memory draws the CPU's texels again, however the write is made known;
+// an invalidation over memory left as it was keeps the copy; a later copy
+// there is drawn again.
+TEST_F(GxPixelTest, ACopysMemoryRewrittenByTheCpuDrawsAsTheMemoryAgain) {
+    enum class Tell { Store, InvalidateAll, StoreOnAnotherThread };
+    const struct {
+        bool rewritten;
+        Tell tell;
+        const char* what;
+    } cases[] = {
+        {false, Tell::Store, "a store over the untouched memory"},
+        {false, Tell::InvalidateAll, "the frame's invalidation"},
+        {true, Tell::Store, "rewritten and stored"},
+        {true, Tell::InvalidateAll, "rewritten, then every texture invalidated"},
+        {true, Tell::StoreOnAnotherThread, "rewritten and stored on a loading thread"},
+    };
+    alignas(32) static u8 memory[4 * 4 * 4]; // one RGBA8 tile
+    u8 cpu[4 * 4 * 4];
+    for (u32 i = 0; i < 16; ++i) cpu[4 * i] = 30, cpu[4 * i + 1] = 160, cpu[4 * i + 2] = 90, cpu[4 * i + 3] = 255;
+    u8 streamed[sizeof(memory)];
+    ASSERT_EQ(GxEncodeTexture(GX_TF_RGBA8, 4, 4, cpu, streamed, sizeof(streamed)), sizeof(streamed));
+    GXTexObj tex;
+    GXInitTexObj(&tex, memory, 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    auto drawn = [&] {
+        TextureOnly();
+        GXLoadTexObj(&tex, GX_TEXMAP0);
+        Quad(100, 100, 104, 104, 0, 0xFFFFFFFF);
+        return Pixel(101, 101);
+    };
+    auto copy = [&](GXColor efb) {
+        sExecutor->ClearEfb(efb, 0xFFFFFF);
+        GXSetTexCopySrc(0, 0, 4, 4);
+        GXSetTexCopyDst(4, 4, GX_TF_RGBA8, GX_FALSE);
+        GXCopyTex(memory, GX_FALSE);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(memory, 0, sizeof(memory)); // a fresh buffer
+        DCStoreRange(memory, sizeof(memory));
+        copy(GXColor{200, 40, 40, 255});
+        ExpectRgb(drawn(), 200, 40, 40, "the copy");
+        if (c.rewritten) std::memcpy(memory, streamed, sizeof(memory));
+        switch (c.tell) {
+        case Tell::Store: DCStoreRange(memory, sizeof(memory)); break;
+        case Tell::InvalidateAll: GXInvalidateTexAll(); break;
+        case Tell::StoreOnAnotherThread: std::thread([] { DCStoreRange(memory, sizeof(memory)); }).join(); break;
+        }
+        if (c.rewritten) ExpectRgb(drawn(), 30, 160, 90, "the CPU's texels");
+        else ExpectRgb(drawn(), 200, 40, 40, "the copy still");
+        copy(GXColor{20, 220, 120, 255});
+        ExpectRgb(drawn(), 20, 220, 120, "the next copy");
+    }
+}
+
 TEST_F(GxPixelTest, AnExecutorMadeAfterAnotherDecodesTheSameTexelsAfresh) {
     // Each executor drew these texels and was invalidated since; the next one
     // (likely made in the memory of the one before) must upload them itself,
@@ -759,6 +852,90 @@ TEST_F(GxPixelTest, HalfSizeCopyAveragesEachTwoByTwoBlockAndDrawsAsItsMemory) {
     ExpectRgb(Pixel(102, 100), 66, 0, 200, "top-right block, drawn");
     ExpectRgb(Pixel(101, 103), 116, 50, 50, "bottom-left block, drawn");
     for (u8 b : dest) EXPECT_EQ(b, 0);
+}
+
+// A texel-for-texel copy from inside the EFB: each texel is its pixel, line
+// 0 at row 0; a destination narrower than the source takes its left part;
+// an EFB without alpha copies as opaque; the copy's clear then clears.
+TEST_F(GxPixelTest, PlainCopyFromAnOffsetRectangleHoldsEachPixelTopLineFirst) {
+    const struct {
+        GXPixelFmt efb;
+        u32 dstWidth;
+        bool clear;
+        const char* what;
+    } cases[] = {
+        {GX_PF_RGBA6_Z24, 6, false, "alpha kept"},
+        {GX_PF_RGB8_Z24, 6, false, "opaque"},
+        {GX_PF_RGB8_Z24, 4, true, "narrower, then cleared"},
+    };
+    // Pixel (x, y) of the 6 x 5 rectangle at (20, 30): red 10 x, green 40 y, alpha 100 + x + y.
+    auto expected = [](u32 x, u32 y) { return Rgba{u8(10 * x), u8(40 * y), 77, u8(100 + x + y)}; };
+    alignas(32) static u8 dest[6 * 5 * 4];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sExecutor->ClearEfb(GXColor{1, 2, 3, 4}, 0xFFFFFF);
+        GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR); // drawn with alpha, so the opaque case has alpha to hide
+        for (u32 y = 0; y < 5; ++y)
+            for (u32 x = 0; x < 6; ++x) {
+                const Rgba e = expected(x, y);
+                Dot(20 + x, 30 + y, u32(e.r) << 24 | u32(e.g) << 16 | u32(e.b) << 8 | e.a);
+            }
+        GXSetPixelFmt(c.efb, GX_ZC_LINEAR);
+        GXSetCopyClear(GXColor{9, 8, 7, 6}, 0xFFFFFF);
+        GXSetTexCopySrc(20, 30, 6, 5);
+        GXSetTexCopyDst(u16(c.dstWidth), 5, GX_TF_RGBA8, GX_FALSE);
+        GXCopyTex(dest, c.clear ? GX_TRUE : GX_FALSE);
+        GXFlush();
+        u8 out[6 * 5 * 4];
+        ASSERT_TRUE(sExecutor->ReadCopy(dest, c.dstWidth, 5, out));
+        for (u32 y = 0; y < 5; ++y)
+            for (u32 x = 0; x < c.dstWidth; ++x) {
+                const u8* t = out + 4 * (y * c.dstWidth + x);
+                Rgba e = expected(x, y);
+                // The EFB keeps six bits a channel: 10 x quantises as it was drawn.
+                e.r = u8((e.r >> 2 << 2) | (e.r >> 6)), e.g = u8((e.g >> 2 << 2) | (e.g >> 6));
+                e.b = u8((e.b >> 2 << 2) | (e.b >> 6)), e.a = u8((e.a >> 2 << 2) | (e.a >> 6));
+                if (c.efb != GX_PF_RGBA6_Z24) e.a = 255;
+                EXPECT_EQ(t[0], e.r) << x << "," << y;
+                EXPECT_EQ(t[1], e.g) << x << "," << y;
+                EXPECT_EQ(t[2], e.b) << x << "," << y;
+                EXPECT_EQ(t[3], e.a) << x << "," << y;
+            }
+        const Rgba after = Pixel(22, 31);
+        if (c.clear) ExpectRgb(after, 9, 8, 7, "the copied rectangle cleared");
+        else EXPECT_EQ(after.g, 40 >> 2 << 2 | 40 >> 6) << "left as drawn";
+        ExpectRgb(Pixel(26, 31), 1, 2, 3, "beside the rectangle");
+    }
+    GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR); // as the stream starts
+}
+
+// A red copy reads back and draws its red in every channel, alpha included.
+TEST_F(GxPixelTest, ARedCopyDrawsItsRedInEveryChannel) {
+    alignas(32) static u8 dest[4 * 4];
+    sExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+    const u8 reds[4] = {16, 96, 160, 240};
+    for (u32 x = 0; x < 4; ++x)
+        for (u32 y = 0; y < 4; ++y) Dot(x, y, u32(reds[x]) << 24 | 0x2040FF);
+    GXSetTexCopySrc(0, 0, 4, 4);
+    GXSetTexCopyDst(4, 4, GX_TF_R8, GX_FALSE);
+    GXCopyTex(dest, GX_FALSE);
+    GXFlush();
+    u8 out[4 * 4 * 4];
+    ASSERT_TRUE(sExecutor->ReadCopy(dest, 4, 4, out));
+    for (u32 x = 0; x < 4; ++x)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(out[4 * (4 + x) + c], reds[x], 1) << "texel " << x << ", channel " << c;
+    GXTexObj tex;
+    GXInitTexObj(&tex, dest, 4, 4, GX_TF_R8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, GX_TEXMAP0);
+    TextureOnly();
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_ZERO, GX_LO_CLEAR); // the texture's alpha scales what it writes
+    Quad(100, 100, 104, 104, 0, 0xFFFFFFFF);
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
+    for (u32 x = 0; x < 4; ++x) {
+        const int v = reds[x] * reds[x] / 255;
+        ExpectRgb(Pixel(100 + x, 101), v, v, v, "red times its own alpha");
+    }
 }
 
 TEST_F(GxPixelTest, CopyWithClearClearsOnlyItsRectangleToTheClearColourAndDepth) {
