@@ -4,6 +4,7 @@
 #include "ai/ai_vehicle.h"
 #include "foundation/base/setting_registry.h"
 #include "foundation/math/bmath.h"
+#include "foundation/math/umath.h"
 #include "foundation/utl/instanceable.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
@@ -300,6 +301,10 @@ void AIActionRaceBase::Update(float dt) {
     if (staging && nav != nullptr) target = nav->fPosition;
     mAI->SetDriveTarget(target);
     mAI->SetDriveRired(desired);
+    // The way the plan leads, for a driver that holds a heading rather than
+    // aiming at a point (the ghost's); a target on the car keeps the last one.
+    UMath::Vector3 direction{target.x - position.x, 0.0f, target.z - position.z};
+    if (UMath::Normalize(direction) > 0.0f) mAI->SetDriveDirection(direction);
     AfterFinish(position);
     mAI->DoDriving(kAIDriveSteering | kAIDriveGasBrake | kAIDriveReverse);
     if (AITraceCar != 0) TraceThink(position, speed, desired);

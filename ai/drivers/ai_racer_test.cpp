@@ -426,6 +426,36 @@ TEST_F(AIRacers, ThePerpetratorInterfaceAnswersForTheRacer) {
     EXPECT_FLOAT_EQ(perp->Get911CallTime(), 4.0f);
 }
 
+// A perpetrator races only with its record bound, the race status racing and
+// an acquired target; short of any one of them it is not racing.
+TEST_F(AIRacers, APerpetratorRacesWithItsRecordARacingStatusAndAnAcquiredTarget) {
+    const struct {
+        bool record, racing, target, isRacing;
+    } cases[] = {
+        {true, true, true, true},   {false, true, true, false}, {true, false, true, false},
+        {true, true, false, false}, {false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "record " << c.record << ", racing " << c.racing << ", target " << c.target);
+        GRaceStatus::Init();
+        auto* car = new PlacedCar;
+        AIVehicleRacecar* ai = NewRacer(car);
+        ASSERT_NE(ai, nullptr);
+        if (c.racing) GRaceStatus::fObj->SetRacing();
+        else GRaceStatus::fObj->SetRoaming();
+        GRacerInfo* record = c.record ? GRaceStatus::fObj->AddSimablePlayer(car) : nullptr;
+        IPerpetrator* perp = UCOM::QueryInterface<IPerpetrator>(static_cast<const ISimable*>(car));
+        ASSERT_NE(perp, nullptr);
+        perp->SetRacerInfo(record);
+        if (c.target) ai->GetTarget().Aquire(UMath::Vector3{0.0f, 0.0f, 50.0f});
+        EXPECT_EQ(perp->GetRacerInfo(), record);
+        EXPECT_EQ(perp->IsRacing(), c.isRacing);
+        EXPECT_FALSE(perp->IsBeingPursued()) << "no pursuit chases a racer";
+        GRaceStatus::Shutdown();
+        EXPECT_FALSE(perp->IsRacing()) << "no race status";
+    }
+}
+
 // A drag racer past the line slows by 3 % of its speed each race tick and
 // stays where it is on the road: only grip racers are put aside.
 TEST_F(AIRacers, AFinishedDragRacerLosesThreePercentATickAndIsNeverPutAside) {

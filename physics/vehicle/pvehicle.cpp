@@ -393,6 +393,23 @@ PVehicle::~PVehicle() {
     Attrib::Database::CollectGarbage();
 }
 
+void PVehicle::SetCustomizations(const VehicleCustomizations* customizations) {
+    const VehicleCustomizationCalls& c = gVehicleCustomizationCalls;
+    // Copied before the old one goes: the caller may hand back the car's own.
+    VehicleCustomizations* copy =
+        customizations != nullptr && c.mCreate != nullptr ? c.mCreate(customizations) : nullptr;
+    if (mCustomizations != nullptr) c.mRelease(mCustomizations);
+    mCustomizations = copy;
+    mResource.mFlags &= ~Resource::kSpooled;
+    // The figures hang on the blueprint, which the customisations name.
+    ComputePerformance();
+    UMath::Matrix4 orientation;
+    GetTransform(orientation);
+    const UMath::Vector3 position = PhysicsObject::GetPosition();
+    ReleaseBehaviors();
+    LoadBehaviors(position, orientation);
+}
+
 void PVehicle::ComputePerformance() {
     if (!mAttributes.IsValid()) return;
     const VehicleCustomizationCalls& c = gVehicleCustomizationCalls;

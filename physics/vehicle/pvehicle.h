@@ -225,6 +225,10 @@ public:
     int GetDriverClass() const override { return mDriverClass; }
     // The car's own copy of what it was built from; null when it was built from nothing.
     const VehicleCustomizations* GetCustomizations() const override { return mCustomizations; }
+    // A copy of customizations (null: none) in place of the car's own; the car
+    // is no longer spooled, is rated anew for the new blueprint and loads its
+    // behaviours afresh where it stands.
+    void SetCustomizations(const VehicleCustomizations* customizations) override;
     // The car's performance figures and levels, rated for its customisations'
     // blueprint (grip without customisations) from its attributes.
     void ComputePerformance();

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -217,6 +218,7 @@ TEST_F(Cars, ARideIsWrittenIntoTheCarsOwnAttributes) {
 struct FakeRecord {
     u32 mPreset = 0; // the preset read into it; 0 none
     bool mFromRide = false;
+    int mBlueprint = 0;
 };
 FakeRecord* Fake(VehicleCustomizations* c) { return reinterpret_cast<FakeRecord*>(c); }
 const FakeRecord* Fake(const VehicleCustomizations* c) { return reinterpret_cast<const FakeRecord*>(c); }
@@ -243,6 +245,7 @@ bool FakeWrite(const VehicleCustomizations& c, Attrib::Gen::pvehicle& attributes
     sWritten.push_back(Fake(&c)->mPreset);
     return sWriteWorks && attributes.Modify(attributes.GenerateUniqueKey("TestPreset"), 0);
 }
+int FakeBlueprint(const VehicleCustomizations& c) { return Fake(&c)->mBlueprint; }
 
 TEST_F(Cars, AStockCarWithAPresetOfItsNameIsBuiltAsThePreset) {
     const VehicleCustomizationCalls saved = gVehicleCustomizationCalls;
@@ -307,6 +310,60 @@ TEST_F(Cars, AStockCarWithAPresetOfItsNameIsBuiltAsThePreset) {
     PVehicle::sWriteRide = nullptr;
     gVehicleCustomizationCalls = saved;
     EXPECT_EQ(sLive, 0);
+}
+
+// New customisations: the car keeps its own copy, is no longer spooled,
+// rates itself for their blueprint and loads its behaviours afresh where it
+// stands; none leaves it rated for grip.
+TEST_F(Cars, NewCustomizationsRateTheCarForTheirBlueprintWhereItStands) {
+    const VehicleCustomizationCalls saved = gVehicleCustomizationCalls;
+    gVehicleCustomizationCalls = {&FakeCreate, &FakeRelease, &FakeReadPreset, &FakeReadRide, &FakeWrite,
+                                  &FakeBlueprint};
+    sPresetKey = 0;
+    PVehicle* car = Make(3, kVehicleParamSpooled);
+    ASSERT_NE(car, nullptr);
+    EXPECT_TRUE(car->IsSpooled());
+    const IRigidBody* before = car->GetRigidBody();
+    ASSERT_NE(before, nullptr);
+    const Vector3 at = before->GetPosition();
+    const struct {
+        int blueprint; // < 0: none
+    } cases[] = {{2}, {1}, {-1}, {3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blueprint);
+        FakeRecord record;
+        record.mBlueprint = c.blueprint;
+        car->SetCustomizations(c.blueprint >= 0 ? reinterpret_cast<const VehicleCustomizations*>(&record) : nullptr);
+        const VehicleCustomizations* kept = car->GetCustomizations();
+        ASSERT_EQ(kept != nullptr, c.blueprint >= 0);
+        if (kept != nullptr) {
+            EXPECT_NE(kept, reinterpret_cast<const VehicleCustomizations*>(&record)) << "a copy of its own";
+            EXPECT_EQ(Fake(kept)->mBlueprint, c.blueprint);
+        }
+        EXPECT_EQ(sLive, kept != nullptr ? 1 : 0);
+        EXPECT_FALSE(car->IsSpooled());
+        const int blueprint = c.blueprint >= 0 ? c.blueprint : 0;
+        Physics::Info::CorrectedPerformance got;
+        ASSERT_TRUE(car->GetPerformance(got));
+        EXPECT_EQ(got.mBluePrint, blueprint);
+        const Physics::Info::CorrectedPerformance direct(car->GetVehicleAttributes(), blueprint);
+        for (unsigned t = 0; t < Physics::NUM_PERFORMANCE_TYPES; ++t)
+            EXPECT_EQ(got.mLevels.mLevels[t], direct.mLevels.mLevels[t]) << t;
+        ASSERT_NE(car->GetRigidBody(), nullptr);
+        const Vector3& now = car->GetRigidBody()->GetPosition();
+        EXPECT_NEAR(now.x, at.x, 1e-4f);
+        EXPECT_NEAR(now.y, at.y, 1e-4f);
+        EXPECT_NEAR(now.z, at.z, 1e-4f);
+    }
+    // The car's own record handed back in is copied before the old one goes.
+    car->SetCustomizations(car->GetCustomizations());
+    ASSERT_NE(car->GetCustomizations(), nullptr);
+    EXPECT_EQ(Fake(car->GetCustomizations())->mBlueprint, 3);
+    EXPECT_EQ(sLive, 1);
+    car->Kill();
+    Frame(Sim::kTickStep);
+    EXPECT_EQ(sLive, 0);
+    gVehicleCustomizationCalls = saved;
 }
 
 TEST_F(Cars, ATrailersRoomIsAskedForWithItsTractor) {
@@ -765,20 +822,33 @@ TEST_F(OnTheTrack, FourWheelsStandOnTheirRoadFacesOrTheCarStaysWhereAsked) {
 
 } // namespace
 
-// Every car rates its own performance when it is built, for the blueprint
-// of its customisations (grip without any): the same figures and levels as
-// rating its attributes directly.
+// Every car of the sample disc rates its own performance when it is built,
+// for the blueprint of its customisations (grip without any): the same
+// figures and levels as rating its attributes directly. The disc's cars are
+// its stock pvehicle collections with bounds; a car-lot entry without bounds
+// is never built.
 TEST_F(Cars, EveryCarAnswersItsPerformance) {
-    const std::vector<uint8_t> more = kltools::BoundsPackChunk({kltools::SampleTrafficCarBounds()});
+    const std::vector<uint8_t> more =
+        kltools::BoundsPackChunk({kltools::SampleSecondCarBounds(), kltools::SampleTrafficCarBounds()});
     std::vector<UMath::Vector4> storage(more.size() / 16 + 2);
     bChunk* chunk = reinterpret_cast<bChunk*>(reinterpret_cast<u8*>(storage.data()) + 8);
     std::memcpy(chunk, more.data(), more.size());
     ASSERT_EQ(CollisionGeometry::LoaderBounds(chunk), 1);
-    for (const char* name : {kltools::kSampleCarName, kltools::kSampleTrafficCarName}) {
-        SCOPED_TRACE(name);
-        for (const int driverClass : {0, 1}) {
-            PVehicle* car = Make(driverClass, 0, nullptr, name);
-            ASSERT_NE(car, nullptr);
+    const Attrib::Class* cls = Attrib::Database::Get()->GetClass(Attrib::Gen::pvehicle::ClassKey());
+    ASSERT_NE(cls, nullptr);
+    std::vector<Attrib::Key> built;
+    for (Attrib::Key key = cls->GetFirstCollection(); key != 0; key = cls->GetNextCollection(key)) {
+        const Attrib::Gen::pvehicle attributes(key, 0);
+        if (attributes.IsDynamic()) continue;
+        SCOPED_TRACE(testing::Message() << std::hex << key);
+        const bool hasBounds = CollisionGeometry::Lookup(UCrc32(key)) != nullptr;
+        for (const int driverClass : {0, 1, 3}) {
+            const VehicleParams params(driverClass, attributes, mDirection, mPosition, nullptr, nullptr, nullptr, 0);
+            ISimable* simable =
+                UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
+            EXPECT_EQ(simable != nullptr, hasBounds);
+            if (simable == nullptr) continue;
+            PVehicle* car = static_cast<PVehicle*>(simable);
             Physics::Info::CorrectedPerformance got;
             ASSERT_TRUE(car->GetPerformance(got));
             const Physics::Info::CorrectedPerformance direct(car->GetVehicleAttributes(), 0);
@@ -790,9 +860,23 @@ TEST_F(Cars, EveryCarAnswersItsPerformance) {
                 sum += got.mStats.mFigures[t];
             }
             EXPECT_GT(sum, 0.0f) << "no figures";
+            // Asked again, the car answers the same: nothing it did since changed its attributes.
+            car->ComputePerformance();
+            Physics::Info::CorrectedPerformance again;
+            ASSERT_TRUE(car->GetPerformance(again));
+            for (unsigned t = 0; t < Physics::NUM_PERFORMANCE_TYPES; ++t)
+                EXPECT_EQ(again.mStats.mFigures[t], got.mStats.mFigures[t]) << t;
+            if (driverClass == 0) built.push_back(key);
             car->Kill();
             Frame(Sim::kTickStep);
         }
     }
+    // The disc's three bodies: the sample car, its second collection and the traffic saloon.
+    const std::vector<Attrib::Key> expected = {Attrib::StringToKey(kltools::kSampleCarName),
+                                               Attrib::StringToKey(kltools::kSampleSecondCarName),
+                                               Attrib::StringToKey(kltools::kSampleTrafficCarName)};
+    for (const Attrib::Key key : expected)
+        EXPECT_NE(std::find(built.begin(), built.end(), key), built.end()) << std::hex << key;
+    EXPECT_EQ(built.size(), expected.size());
     CollisionGeometry::UnloaderBounds(chunk);
 }

@@ -107,3 +107,20 @@ TEST(ExtrapolatedCars, AreListedWhileTheyLiveAndLockAgainstAnotherThread) {
     }
     EXPECT_EQ(ExtrapolatedCar::Count(), 0);
 }
+
+// Six fill the set, and each of them leaving gives its place back; a seventh
+// stops the program, as every full registry does.
+TEST(ExtrapolatedCarsDeathTest, SixFillTheSetAndASeventhStops) {
+    ASSERT_EQ(ExtrapolatedCar::Count(), 0);
+    {
+        std::unique_ptr<ExtrapolatedCar> cars[ExtrapolatedCar::kMaxCars];
+        for (auto& car : cars) car = std::make_unique<ExtrapolatedCar>();
+        EXPECT_EQ(ExtrapolatedCar::Count(), ExtrapolatedCar::kMaxCars);
+        EXPECT_DEATH({ ExtrapolatedCar seventh; }, "no room for another 8-byte element \\(capacity 6\\)");
+        cars[2].reset();
+        ExtrapolatedCar again; // the place the third left
+        EXPECT_EQ(ExtrapolatedCar::Count(), ExtrapolatedCar::kMaxCars);
+        EXPECT_EQ(ExtrapolatedCar::Cars()[ExtrapolatedCar::kMaxCars - 1], &again);
+    }
+    EXPECT_EQ(ExtrapolatedCar::Count(), 0);
+}

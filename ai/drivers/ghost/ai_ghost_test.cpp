@@ -1,8 +1,10 @@
 // The ghost car's driver on a car whose body, chassis and gearbox the test
 // sets: made by name, its heading gains at low speed, reverse steering, the
-// remote blend and the pedals it gives with and without a remote source.
+// remote blend, the pedals it gives with and without a remote source, and
+// the race plan it follows.
 #include "ai/drivers/ghost/ai_ghost.h"
 
+#include "ai/ai_goal.h"
 #include "ai/ai_test_car.h"
 #include "foundation/memory/allocation_counters_test_support.h"
 #include "sim/iface/chassis.h"
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -249,6 +252,38 @@ TEST_F(AIGhost, WithoutARemoteSourceThePedalsAreAQuarterOfTheRegulators) {
         EXPECT_FLOAT_EQ(mGhost->GetThrottleCommand(), c.gas - c.brake) << c.what;
         EXPECT_EQ(mGhost->GetPreviousDriveRired(), c.wanted) << c.what;
     }
+}
+
+// The race action's plan is where the ghost heads: without a racing line
+// the plan leads 10 m ahead of the nose, so a car whose nose points 30
+// degrees right of the way it moves is steered right, toward the nose. With
+// no remote source its steering is a quarter of the regulator's.
+TEST_F(AIGhost, FollowsTheRaceActionsPlanAtAQuarterOfItsOwnSteering) {
+    const UMath::Vector3 nose = Heading(30.0f);
+    mCar->mBody.mForward = nose;
+    mCar->Move(5.0f);
+    AIActionParams params{mCar};
+    std::unique_ptr<AIAction> race(AIActionFactory::CreateInstance(UCrc32("AIActionRace"), &params));
+    ASSERT_NE(race, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        race->Update(Sim::kTickStep); // as the racer goal runs it at each think
+        Ticks(1);
+    }
+    const UMath::Vector3& d = mGhost->GetDriveDirection();
+    EXPECT_NEAR(d.x, nose.x, 1e-5f);
+    EXPECT_NEAR(d.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(d.z, nose.z, 1e-5f);
+    const float own = mGhost->GetHeadingController().GetOutput() / (6.28318531f * mCar->mChassis.mLock);
+    EXPECT_GT(own, 0.0f) << "toward the plan";
+    EXPECT_FLOAT_EQ(mGhost->GetControlSteering(), 0.25f * own);
+
+    // The plan turns with the nose: heading the way it moves, the error is gone.
+    mCar->mBody.mForward = Heading(0.0f);
+    race->Update(Sim::kTickStep);
+    EXPECT_NEAR(mGhost->GetDriveDirection().x, 0.0f, 1e-6f);
+    EXPECT_NEAR(mGhost->GetDriveDirection().z, 1.0f, 1e-6f);
+    Ticks(1);
+    EXPECT_NEAR(mGhost->GetHeadingController().GetTerm(PID_P), 0.0f, 1e-6f);
 }
 
 TEST_F(AIGhost, AStepOfNoLengthLeavesTheRegulatorsAndInputAsTheyWere) {
