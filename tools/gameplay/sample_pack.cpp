@@ -949,8 +949,11 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     // than three events can bring, so the day is raced to its end before a
     // challenge's domination takes the player back to the map. A win with
     // its undamaged bonus is 1250, and the drift adds its better heat's
-    // points as its event bonus: a heat of long slides brings about 4000.
-    second.mInts.insert(second.mInts.end(), {{"WinThreshold", 2800}, {"DominateThreshold", 10000}});
+    // points as its event bonus: a heat of long slides brings from about
+    // 4000 to over 50,000 with the AI at the player's wheel, so the
+    // dominate threshold stays above what the four events can bring and
+    // the day ends won.
+    second.mInts.insert(second.mInts.end(), {{"WinThreshold", 2800}, {"DominateThreshold", 100000}});
     GameplayCollectionSpec secondTier = Child("tier_sample_second", stringhash32("tier"), TemplateBinding::None);
     secondTier.mKey = 0xF4BBD847u;
     secondTier.mReferences = {{"Hubs", {second.mKey}, true}};
