@@ -29,8 +29,9 @@ expect("${text}" "audio: frame [0-9]+ front end, mode 1 \\(was 1\\), map 0[^\n]*
        "the front end")
 refuse("${text}" "callbacks front end [^01]" "the front-end callback more than once")
 
+set(frames 80)
 run(rc text --skip-fe --set SkipFERaceID=1_1_1 --set SkipFERaceType=3 --set SkipFEForceHubSelectionSet=hub_sample
-    --set AIControlPlayerCar=1 --frames 40 --trace-audio)
+    --set AIControlPlayerCar=1 --frames ${frames} --trace-audio)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the race run failed (${rc}):\n${text}")
 endif()
@@ -39,6 +40,7 @@ expect("${text}" "audio: frame [0-9]+ in game, loading, mode 5 \\(was 0\\), map 
 expect("${text}" "audio: frame [0-9]+ in game, playing, mode 5 \\(was 7\\), map 0[^\n]*in world 0\\+1\\+2\\+3\\+5\\+6\\+7;[^\n]*callbacks front end 0 in game 1, gameplay starts 2, closes 0"
        "gameplay begun, then the race prepared")
 refuse("${text}" "callbacks front end [0-9]+ in game [^01]" "the in-game callback more than once")
-# The exit's unloading: the track closed, then the in-game sound unloaded.
-expect("${text}" "audio: frame 40 between regions, mode 5 \\(was 5\\), map 0 \\(no file\\), streams none, in world none;[^\n]*gameplay starts 2, closes 1"
+# The exit's unloading, after the loading has finished: the track closed,
+# then the in-game sound unloaded.
+expect("${text}" "game flow: FinishedGameLoading\n.*audio: frame ${frames} between regions, mode 5 \\(was 5\\), map 0 \\(no file\\), streams none, in world none;[^\n]*gameplay starts 2, closes 1"
        "the track closed at the exit")

@@ -1,6 +1,6 @@
 # kerbline --skip-fe on the grip race with two AI racers: when the race
-# prepares its field, every racer's first and later lap of the 2,000 m
-# circuit are estimated and printed, one line each, before racing begins;
+# starts (as its countdown begins), every racer's first and later lap of the
+# 2,000 m circuit are estimated and printed, one line each, before the count;
 # the standing start makes the first lap the slower.
 set(dir ${WORK}/lap_estimate_run)
 file(REMOVE_RECURSE ${dir})
@@ -12,8 +12,8 @@ run(rc text --skip-fe --set SkipFERaceID=1_1_1 --set SkipFENumAICars=2 --frames 
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused|lap estimate:")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")
 endif()
-if(NOT text MATCHES "(race set-up: racer [0-9]+ [^\n]*\n)+script: race script: racing")
-  message(FATAL_ERROR "no lap estimates before racing:\n${text}")
+if(NOT text MATCHES "(race set-up: racer [0-9]+ [^\n]*\n)+script: race script: countdown")
+  message(FATAL_ERROR "no lap estimates before the countdown:\n${text}")
 endif()
 string(REGEX MATCHALL "race set-up: racer [0-9]+ \"[^\"\n]*\" estimated first lap [0-9.]+ s, later lap [0-9.]+ s\n"
        lines "${text}")

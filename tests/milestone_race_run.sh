@@ -24,7 +24,7 @@ work=$3/milestone_race
 script=$4
 rm -rf "$work"
 mkdir -p "$work/save"
-"$kerbline" --headless --draw-frames 800-880,1410-1480,1960-2050,2130-2250,2850-3030,11550-11630,12400-12490 \
+"$kerbline" --headless --draw-frames 800-880,1410-1480,1960-2050,2130-2250,2850-3030,11590-11670,12400-12490 \
   --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --set SkipCareerIntro=1 --set AIControlPlayerCar=1 \
   --frames 12500 --trace-fe --pad-script "$script" --screenshot-every 10 "$work/shots" \
   --audio-out "$work/run.wav" --capture "$work/run.jlg" >"$work/out.log" 2>&1
@@ -98,7 +98,7 @@ with open(os.path.join(os.path.dirname(sys.argv[1]), "out.log")) as log:
         if line.startswith("results: ") and ". Player, " in line:
             place = int(line.split()[1].rstrip("."))
 row = 100 + 24 * (place - 1)
-probe("results", 11620, [(320, row, (48, 94, 206))] +
+probe("results", 11660, [(320, row, (48, 94, 206))] +
       [(320, y, (40, 48, 70)) for y in (row - 24, row + 24) if 100 <= y <= 220],
       "the results show the field with the player's row (place %d) highlighted" % place)
 probe("menu again", 12480, menu, "the main menu is back")

@@ -267,9 +267,19 @@ void FeGarageMain::SetRideInfo(RideInfo* ride, FECarCustomizationRecord* record,
         return;
     }
     HandleSpecialCustomization(ride, record, blueprint);
-    // Only a sculpted front bumper is told: every other car on show stays out of the trace.
+    // Only a sculpted front bumper, hood or roof scoop is told: every other car on show stays out of the trace.
     const float bumper = ride ? ride->GetAutoSculpt().GetSculptZoneAmount(AutoSculpt::REGION_BUMPER_FRONT, 0) : 0.0f;
     if (FEStateManager::sTrace && bumper != 0.0f) OSReport("fe: garage car: front bumper zone 1 sculpted to %.2f\n", double(bumper));
+    static constexpr struct {
+        int mRegion;
+        const char* mName;
+    } kTracedParts[] = {{AutoSculpt::REGION_HOOD, "hood"}, {AutoSculpt::REGION_ROOFSCOOP, "roof scoop"}};
+    for (const auto& p : kTracedParts)
+        for (int z = 0; ride && FEStateManager::sTrace && z < AutoSculpt::kNumZones; ++z)
+            if (const float v = ride->GetAutoSculpt().GetSculptZoneAmount(p.mRegion, z); v != 0.0f) {
+                OSReport("fe: garage car: %s zone %d sculpted to %.2f\n", p.mName, z + 1, double(v)); // its first sculpted zone
+                break;
+            }
     if (FEStateManager::sTrace) VinylScreens::TraceRide(ride);
     loader->LoadRideInfo(ride);
     mCarState = ride && ride->Type() > 0 ? 0 : 1;

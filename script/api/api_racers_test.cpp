@@ -17,6 +17,7 @@
 #include "sim/iface/player_test_support.h"
 #include "sim/iface/pursuit_ai.h"
 #include "sim/iface/racer.h"
+#include "sim/iface/render_calls.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/iface/vehicle_ai.h"
@@ -178,10 +179,15 @@ protected:
         start.mPosition[0] = 100.0f, start.mPosition[1] = 10.0f, start.mPosition[2] = 2.0f;
         start.mInts = {{"0xE4211F4F", 5}}; // the least heat of a race started from it
         c.push_back(start);
+        // A race that marks its next checkpoint.
+        GameplayCollectionSpec shown = Instance("race_shown", Gameplay::kActivityTemplateKey, TemplateBinding::Activity);
+        shown.mBools = {{"CheckpointsVisible", true}};
+        c.push_back(shown);
         kltools::GameplayVaultSpec v;
         v.mName = "gpcore";
         v.mWithDatabase = v.mWithClass = true;
         v.mExtraDefinitions = kltools::GameplayRaceDefinitions();
+        v.mExtraDefinitions.push_back({"CheckpointsVisible", kltools::GameplayAttributeDef::Kind::Bool});
         v.mCollections = c;
         Load({kltools::BuildGameplayVault(v)}, {"gpcore"});
         GRaceStatus::Init();
@@ -412,6 +418,30 @@ TEST_F(ApiRacers, ADetachedCameraFollowsTheRacerAgainAfterTheRaceIsAbandoned) {
     EXPECT_EQ(rb->GetFlags() & GRacerInfo::kFlag_CameraDetached, 0u);
     Game_AbandonRace();
     EXPECT_EQ(ra->GetFlags() & GRacerInfo::kFlag_CameraDetached, 0u);
+}
+
+// The next checkpoint's marker goes with the race it marked: an abandoned
+// race leaves none standing, and a race left twice lets it go once.
+TEST_F(ApiRacers, AnAbandonedRaceTakesItsNextCheckpointsMarkerDown) {
+    static char slot;
+    static int deleted;
+    deleted = 0;
+    const Sim::RenderCalls before = Sim::gRenderCalls;
+    Sim::gRenderCalls.mCreateWorldModel = [](u32) { return reinterpret_cast<WorldModel*>(&slot); };
+    Sim::gRenderCalls.mPlaceWorldModel = [](WorldModel*, const bMatrix4&) {};
+    Sim::gRenderCalls.mDeleteWorldModel = [](WorldModel* m) { deleted += m == reinterpret_cast<WorldModel*>(&slot); };
+    GRaceParameters race(K("race_shown"), nullptr);
+    GRaceStatus::fObj->SetRaceParameters(&race);
+    Car car;
+    AddRacer(car, true);
+    GRaceStatus::fObj->SetNextCheckpointPos(Start());
+    ASSERT_NE(GRaceStatus::fObj->GetCheckpointMarker(), nullptr);
+    Game_AbandonRace();
+    EXPECT_EQ(GRaceStatus::fObj->GetCheckpointMarker(), nullptr);
+    Game_AbandonRace();
+    EXPECT_EQ(deleted, 1);
+    GRaceStatus::fObj->SetRaceParameters(nullptr);
+    Sim::gRenderCalls = before;
 }
 
 TEST_F(ApiRacers, ARacerIsHumanByItsCarsDriverClassAndWarpMarkersAreKeptByKey) {

@@ -14,6 +14,7 @@
 #include "gameplay/career/message_adapters.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/objects/race_presentation.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/opponents/race_records.h"
 #include "gameplay/opponents/unlock_system.h"
@@ -28,6 +29,7 @@
 #include "script/runtime/script_gameplay_calls.h"
 #include "sim/iface/hook_call.h"
 #include "sim/iface/player.h"
+#include "sim/iface/presentation_calls.h"
 #include "sim/iface/pursuit_ai.h"
 #include "sim/iface/racer.h"
 #include "sim/iface/reset_calls.h"
@@ -125,6 +127,12 @@ void Game_StartRace(GRuntimeInstance* activity) {
     GRaceStatus* rs = GRaceStatus::fObj;
     if (!rs) return;
     rs->SetRacing();
+    // The world's own drivers leave the roads to the race, the front end's
+    // sound gives way to the race's, and the race's scenery goes up: its
+    // selection sets and the hub's race sets, the barriers and props after them.
+    if (GManager* manager = GManager::mObj) manager->UnspawnAllCharacters();
+    Sim::Call(Sim::gPresentationCalls.mFESoundControl, false, "Game_StartRace");
+    if (GPresentationController* presentation = GPresentationController::mObj) presentation->UpdateSelectionSets(true);
     // The field is in place: every racer's laps are estimated for the target times.
     rs->EstimateLapTimesForAllRacers();
     rs->SetTargetTimesForAllRacers();
@@ -147,7 +155,15 @@ void Game_StartRace(GRuntimeInstance* activity) {
 void Game_AbandonRace() {
     if (GRaceStatus* rs = GRaceStatus::fObj) {
         rs->StopMasterTimer();
+        // The next checkpoint's marker comes down with the race it marked.
+        rs->SetNextCheckpointPos(nullptr);
         rs->ClearCheckpoints();
+        // A career race left for the world hands the roads back empty: its
+        // characters and the stock cars lent them are gone.
+        if (GManager* manager = GManager::mObj; manager && rs->GetRaceContext() == GRace::kRaceContext_Career) {
+            manager->UnspawnAllCharacters();
+            manager->ClearStockCars();
+        }
         for (int i = 0; i < rs->GetRacerCount(); ++i) {
             GRacerInfo* r = rs->GetRacerInfo(i);
             // The camera follows every racer again, and every car leaves the race.

@@ -14,6 +14,7 @@
 #include "gameplay/career/message_adapters.h"
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/objects/characters.h"
 #include "gameplay/objects/movie_queue.h"
 #include "gameplay/objects/presentation_test_support.h"
 #include "gameplay/objects/triggers.h"
@@ -28,6 +29,7 @@
 #include "messages/message_ports.h"
 #include "script/runtime/script_gameplay_calls.h"
 #include "script/runtime/script_test_support.h"
+#include "sim/iface/presentation_calls.h"
 #include "sim/iface/vehicle_ai.h"
 
 #include <functional>
@@ -95,6 +97,8 @@ public:
         plain.mTexts = {{"hub_id", "hub_plain"}};
         plain.mInts = {{"HubType", 6}, {"DominateThreshold", 10}};
         core.mCollections.push_back(plain);
+        // A driver of the world's own, for the race's start to clear off the roads.
+        core.mCollections.push_back(Instance("char_world", K("character"), TemplateBinding::Character));
         GameplayCollectionSpec tier = Instance("tier_one", K("tier"), TemplateBinding::Activity);
         tier.mReferences = {{"Hubs", {K("hub_end"), K("hub_plain")}, true}};
         core.mCollections.push_back(tier);
@@ -510,6 +514,61 @@ TEST_F(RaceFlowCalls, TheRaceAndTheHubGivePresentationTheirSelectionSets) {
     EXPECT_EQ(sGroups, (std::vector<std::string>{"HUB_A", "HUB_ONLY"}));
     gPresentationCalls = {};
     GPresentationController::Shutdown();
+}
+
+// Starting a race clears the world's drivers off the roads, switches the
+// front end's sound off and puts up the race's and the hub's race scenery,
+// barriers and props after it; leaving a career race clears the drivers
+// again, while a race of another context leaves them to the world.
+TEST_F(RaceFlowCalls, AStartedRaceClearsTheWorldsDriversSilencesTheFrontEndAndPutsUpItsScenery) {
+    GPresentationController::Init();
+    gPresentationCalls.mUpdateAllSceneryGroups = [](bool (*keep)(unsigned)) {
+        for (const char* name : {"RACE_A", "HUB_A", "HUB_ONLY"})
+            if (keep(GPresentationController::ResolveSelectionSet(name))) sLog.push_back(name);
+    };
+    gPresentationCalls.mSetExclusionFlags = [] { sLog.push_back("exclusion"); };
+    gPresentationCalls.mResolveBarriers = [] { sLog.push_back("barriers"); };
+    gPresentationCalls.mResetProps = [] { sLog.push_back("props"); };
+    const Sim::PresentationCalls savedSound = Sim::gPresentationCalls;
+    Sim::gPresentationCalls.mFESoundControl = [](bool on, const char* reason) {
+        sLog.push_back(std::string(on ? "fe sound on " : "fe sound off ") + reason);
+    };
+    GCharacter* driver = GRuntimeInstance::FindObject<GCharacter>(K("char_world"));
+    ASSERT_NE(driver, nullptr);
+    GRuntimeInstance* race = GCollectionKey(K("race_a")).GetInstance();
+    ASSERT_NE(race, nullptr);
+    auto spawn = [&] {
+        driver->Spawn({1.0f, 2.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, *race, 20.0f);
+        return mManager->GetNumCharacters() == 1u;
+    };
+    ASSERT_TRUE(mGame->ForceHubForSkipFE("hub_end"));
+    ASSERT_TRUE(spawn());
+    Field();
+    ASSERT_EQ(Run("Game.SetRaceActivity(race_a) Game.StartRace(race_a)"), "");
+    EXPECT_TRUE(GRaceStatus::fObj->IsRacing());
+    EXPECT_EQ(sLog, (std::vector<std::string>{"fe sound off Game_StartRace", "RACE_A", "HUB_A", "exclusion", "barriers",
+                                              "props"}))
+        << "racing: the hub's race sets without its hub-only ones";
+    EXPECT_EQ(mManager->GetNumCharacters(), 0u);
+    EXPECT_EQ(driver->GetState(), GCharacter::kState_NotSpawned);
+    EXPECT_FALSE(driver->GetCharacterFlags() & GCharacter::kFlagAttached);
+
+    struct AbandonCase {
+        int mContext;
+        unsigned mDriversLeft;
+    };
+    for (const AbandonCase& c : {AbandonCase{GRace::kRaceContext_Career, 0u}, AbandonCase{1, 1u}, AbandonCase{0, 1u}}) {
+        ASSERT_TRUE(spawn());
+        GRaceStatus::fObj->SetRaceContext(c.mContext);
+        ASSERT_EQ(Run("Game.AbandonRace()"), "");
+        EXPECT_EQ(mManager->GetNumCharacters(), c.mDriversLeft) << "race context " << c.mContext;
+        mManager->UnspawnAllCharacters();
+    }
+    GRaceStatus::fObj->SetRaceContext(GRace::kRaceContext_Career);
+    Sim::gPresentationCalls = savedSound;
+    gPresentationCalls = {};
+    GPresentationController::Shutdown();
+    GRaceStatus::fObj->ClearRacers();
 }
 
 } // namespace

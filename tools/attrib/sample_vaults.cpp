@@ -367,6 +367,12 @@ void AddSampleCars(VaultWriter& v) {
             light.mNameHash = bStringHash(kSampleTintNames[0]), dark.mNameHash = bStringHash(kSampleTintNames[1]);
             return part("samplecar_window_tint", "WINDOW_TINT", 0, 1, {light, dark});
         }(),
+        // The sculptable hood no kit fits, plain or carbon (the list's own choice).
+        [&] {
+            FEPartData hood = SampleGarageData(kSampleHoodPrice, 1);
+            hood.mNameHash = bStringHash(kSampleHoodNames[0]), hood.mCarbonNameHash = bStringHash(kSampleHoodNames[1]);
+            return part("samplecar_hood", "HOOD", 0, 0, {hood});
+        }(),
         {"samplecar_base", "", "BASE", 0, 0, 0, true},
         {"samplecar_paint_group", "", "PAINT_GROUP", 0, 0, 0, true},
         {"samplecar_paint_swatch", "", "PAINT_SWATCH", 0, 0, uint32_t(std::size(kSampleBodyHues) - 1), true},
@@ -415,6 +421,9 @@ void AddSampleCars(VaultWriter& v) {
         sample.mSlots.push_back({slot, {"samplecar_rim_paint_group"}});
     for (const char* slot : {"WHEEL_PAINT_SWATCH", "WHEEL_SPOKE_FRONT_PAINT_SWATCH", "WHEEL_SPOKE_REAR_PAINT_SWATCH"})
         sample.mSlots.push_back({slot, {"samplecar_rim_paint_swatch"}});
+    // The sculptable hood's list comes last: a fitted part is saved by its
+    // list's place among the car's, so the lists before it keep theirs.
+    sample.mSlots.push_back({"HOOD", {"samplecar_hood"}});
     sample.mKits[0] = {kSampleCarKit0}; // base
     sample.mKits[1] = {kSampleCarKit0}; // stock
     sample.mKits[3] = {kSampleCarWideBodyKit};

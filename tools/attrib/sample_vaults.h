@@ -37,6 +37,10 @@ inline constexpr uint32_t kSampleHandlingPackageText = stringhash32("SAMPLE_HAND
 // (front-end text labels) and prices.
 inline constexpr const char* kSampleTintNames[2] = {"SAMPLE_TINT_LIGHT", "SAMPLE_TINT_DARK"};
 inline constexpr int32_t kSampleTintPrices[2] = {300, 650};
+// The sample car's sculptable hood as the hood list names it, plain and in
+// carbon fibre (front-end text labels), and its price.
+inline constexpr const char* kSampleHoodNames[2] = {"SAMPLE_HOOD", "SAMPLE_HOOD_CARBON"};
+inline constexpr int32_t kSampleHoodPrice = 700;
 inline constexpr const char kSecondCarTypeName[] = "OTHERCAR";
 // The car-type record of the sample car's second pvehicle collection.
 inline constexpr const char kSampleSecondCarTypeName[] = "SAMPLECAR_GT";

@@ -138,19 +138,16 @@ void BuildBody(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
     b.Bounds();
 }
 
-// The front bumper: a painted splitter under the nose, a flat triangle
-// whose tip stands a few centimetres proud. Three corners, as the sample's
-// other small parts have, so the car's models take as long to load as they
-// did; sculpting pulls the tip (and more) out where the camera sees it.
-void BuildFrontBumper(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
-    const float L = k.mHalfLength, W = k.mHalfWidth, z = k.mSill;
-    const float corners[3][3] = {{L, -W, z}, {L, W, z}, {L + k.mBumperDepth, 0.0f, z}};
+// A painted flat triangle facing up, drawn in both windings by one strip.
+// Three corners, as the sample's other small parts have, so the car's
+// models take as long to load as they did.
+void BuildPaintedTriangle(SolidDesc& s, const std::string& base, const float (&corners)[3][3]) {
     s.mVertices.clear();
     for (const auto& c : corners) {
         SolidVertexDesc v;
         for (int i = 0; i < 3; ++i) v.mPosition[i] = c[i];
         v.mNormal[0] = 0.0f, v.mNormal[1] = 0.0f, v.mNormal[2] = 1.0f;
-        v.mUV[0] = c[1] > 0.0f ? 1.0f : 0.0f, v.mUV[1] = c[0] > L ? 1.0f : 0.0f;
+        v.mUV[0] = c[1] > 0.0f ? 1.0f : 0.0f, v.mUV[1] = c[0] > corners[0][0] ? 1.0f : 0.0f;
         s.mVertices.push_back(v);
     }
     s.mTextures = {base + "_SKIN1"};
@@ -162,6 +159,25 @@ void BuildFrontBumper(SolidDesc& s, const std::string& base, const SampleCarShap
         s.mMin[i] = std::min({corners[0][i], corners[1][i], corners[2][i]});
         s.mMax[i] = std::max({corners[0][i], corners[1][i], corners[2][i]});
     }
+}
+
+// The front bumper: a painted splitter under the nose whose tip stands a
+// few centimetres proud; sculpting pulls the tip (and more) out where the
+// camera sees it.
+void BuildFrontBumper(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
+    const float L = k.mHalfLength, W = k.mHalfWidth, z = k.mSill;
+    BuildPaintedTriangle(s, base, {{L, -W, z}, {L, W, z}, {L + k.mBumperDepth, 0.0f, z}});
+}
+
+// The hood: a painted panel just above the bonnet, wide at the nose and
+// narrowing to a point short of the windscreen. Sculpting pushes its nose
+// out past the car's, its side out or its point up off the bonnet.
+void BuildHood(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
+    const float L = k.mHalfLength, W = k.mHalfWidth - k.mHoodInset, lift = k.mHoodLift;
+    const float tip = k.mCabinFoot[1] + k.mHoodInset;
+    // The bonnet's height at the point: it rises from the nose to the cabin's foot.
+    const float rise = (k.mBelt - k.mBonnet) * (L - tip) / (L - k.mCabinFoot[1]);
+    BuildPaintedTriangle(s, base, {{L, -W, k.mBonnet + lift}, {L, W, k.mBonnet + lift}, {tip, 0.0f, k.mBonnet + rise + lift}});
 }
 
 // A right-hand wheel about the y axis: the tread round it, the hub facing out
@@ -204,6 +220,7 @@ void BuildLamp(SolidDesc& s, const std::string& texture, bool front, bool left, 
 bool BuildSampleCarPart(SolidDesc& s, const std::string& part, const std::string& base, const SampleCarShape& shape) {
     if (part == "BODY") BuildBody(s, base, shape);
     else if (part == "BUMPER_FRONT") BuildFrontBumper(s, base, shape);
+    else if (part == "HOOD") BuildHood(s, base, shape);
     else if (part == "WHEEL" || part == "WHEEL_REAR") BuildWheel(s, base, shape);
     else if (part == "HEADLIGHT_LEFT" || part == "HEADLIGHT_RIGHT")
         BuildLamp(s, base + "_KIT00_HEADLIGHT_ON", true, part == "HEADLIGHT_LEFT", shape);

@@ -1,6 +1,6 @@
 // The sample car's low-poly shape, built from a small description: a body
 // with a sloping bonnet, a cabin with glass all round and a painted roof, a
-// front bumper, wheels (tread and hub), head and brake lights and a plate.
+// front bumper, a hood, wheels (tread and hub), head and brake lights and a plate.
 // Car space: x forward, y left, z up, metres. Every face is written in both
 // windings so it shows whichever way faces are culled, and every strip is
 // car-lit with the material its panel wears: the body's "CARSKIN" is what the
@@ -21,6 +21,7 @@ struct SampleCarShape {
     float mCabinFoot[2] = {-1.45f, 0.55f}, mRoofSpan[2] = {-1.05f, 0.0f};
     float mRoof = 1.32f, mRoofInset = 0.14f;
     float mBumperDepth = 0.03f; // how far the front bumper's splitter reaches out of the nose
+    float mHoodInset = 0.1f, mHoodLift = 0.02f; // the hood panel's inset from the sides and height over the bonnet
     float mWheelRadius = 0.32f, mWheelWidth = 0.225f;
     int mWheelSegments = 10;
 };

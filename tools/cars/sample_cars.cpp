@@ -38,7 +38,7 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
     p.mCarTypeNameHashes = {sample, second};
     const uint16_t kit00 = p.mStrings.Add("KIT00"), kit01 = p.mStrings.Add("KIT01");
     // Models are named "<TYPE>_<KIT>_<PART>_<LOD letter>" at LODs A to C; the
-    // bumpers and the left skirt carry sculpt morph targets ("..._T<n>_<letter>").
+    // bumpers, the left skirt and the hood carry sculpt morph targets ("..._T<n>_<letter>").
     const uint16_t letters = p.mStrings.Add("ABCDE");
     auto part = [&](uint8_t type, int id, uint16_t kit, const char* name) {
         const uint16_t n = p.mStrings.Add(name);
@@ -52,7 +52,8 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
         a.push_back({bStringHash("LOD_CHARACTERS_OFFSET"), letters});
         a.push_back({bStringHash("LOD_BASE_NAME"), TwoPieces(kit, n)});
         a.push_back({bStringHash("MAX_LOD"), 2});
-        if (id == CARPARTID_BUMPER_FRONT || id == CARPARTID_BUMPER_REAR || id == CARPARTID_SKIRT_LEFT)
+        if (id == CARPARTID_BUMPER_FRONT || id == CARPARTID_BUMPER_REAR || id == CARPARTID_SKIRT_LEFT ||
+            id == CARPARTID_HOOD)
             a.push_back({bStringHash("MORPHTARGET_NUM"), kSampleBumperMorphTargets});
     };
     part(0, CARPARTID_BODY, kit00, "BODY");
@@ -177,6 +178,9 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
                              {bStringHash("MIRROR"), 0u},
                              {kSampleVinylMakerKey, bStringHashUpper("GENERIC")},
                              {bStringHash("SPECIFICCARNAME"), v.mForOtherCar ? bStringHashUpper(kSecondCarTypeName) : 0u}}});
+    // The sculptable hood, which no kit installs either; the garage's hood
+    // list offers it. Last, so the parts before it keep their places.
+    if (dentPieces) part(0, CARPARTID_HOOD, kit00, "HOOD");
     // The staged engine's stages, kit n at upgrade level n (last, so the
     // records before them keep their places).
     const uint16_t stages = p.mStrings.Add(kSampleEngineStagesSuffix);

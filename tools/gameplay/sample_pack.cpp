@@ -86,8 +86,8 @@ namespace {
 // The grip race's script, one state after another: "initial" prints the
 // race's event id (a run shows that the race and not the world was started)
 // and plays the race's intro cinematic, waiting for its end; "countdown"
-// counts 3, 2, 1 on a gameplay timer and says go; "racing" starts the race
-// and its master timer, counts every racer's laps at the race's line and
+// starts the race and counts 3, 2, 1 on a gameplay timer and says go;
+// "racing" starts the master timer, counts every racer's laps at the race's line and
 // finishes each after its laps, the player's finish (or its car put out of
 // the race) ending the race; "finished" enters the post-race flow, and
 // "postrace" is where the race rests, its event told ready.
@@ -97,6 +97,13 @@ struct RaceHandler {
     const char* mMessage;
     const char* mBody;
 };
+
+// The race starts as the countdown begins, before the start signal: the
+// field is on the grid and the intro has shown it, and the race's and hub's
+// scenery goes up, its props put back, still behind the loading screen. The
+// start lights' sequence, a prop's, starts over with it, dark, and steps to
+// the go from the count's "2"; the master timer waits for the go.
+constexpr const char* kRaceStart = "Game.StartRace(activity); ";
 
 // Every racer's laps are timed; the player's are told.
 constexpr const char* kLapLine =
@@ -188,7 +195,7 @@ const RaceHandler kRaceHandlers[] = {
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
      "if r then r:Launch() end end; ChangeState(\"racing\")"},
     {"race_sample_racing_enter", "race_sample_racing", "MStateEnter",
-     "Game.StartRace(activity); RaceStatus:StartMasterTimer(); Music.RequestTransition(); "
+     "RaceStatus:StartMasterTimer(); Music.RequestTransition(); "
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
      // Every racer races from the go (state 8); the AI at the wheel of a
      // racer starts when told so.
@@ -310,6 +317,7 @@ void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race, c
     for (const RaceHandler& h : kRaceHandlers) {
         const std::string name = std::string(prefix) + h.mName;
         std::string body = h.mBody;
+        if (std::strcmp(h.mName, "race_sample_countdown_enter") == 0) body = kRaceStart + body;
         // The intro's pre-movie is NIS.Play's fifth argument.
         if (preMovie) {
             const std::string none = "\"Intro\", 0, \"\"", named = "\"Intro\", 0, \"" + std::string(preMovie) + "\"";
@@ -555,7 +563,7 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         "RaceStatus:Prepare(); RaceStatus:PlaceGrid(activity.GridMarker); "
         "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\")";
     const std::string racing =
-        "vars.off_grid = false; Game.StartRace(activity); RaceStatus:StartMasterTimer(); Music.RequestTransition(); " +
+        "vars.off_grid = false; RaceStatus:StartMasterTimer(); Music.RequestTransition(); " +
         setup +
         // Every racer races (state 8), as in the grip race.
         "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
@@ -598,6 +606,8 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         if (hudCount && std::string(h.mName) == "countdown_tick") body = GripHandlerBody("race_sample_countdown_tick");
         if (desc.mStaged && std::string(h.mName) == "countdown_enter") body = kStagedCountdownEnter;
         if (desc.mStaged && std::string(h.mName) == "countdown_tick") body = StagedCountdownTick();
+        // A staged race starts before its cars stage.
+        if (std::string(h.mName) == "countdown_enter") body = kRaceStart + body;
         GameplayCollectionSpec handler = Child(name.c_str(), Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
         handler.mInts = {{"0x918C796E", int32_t(stringhash32(h.mState))},
                          {"0x857FE432", int32_t(race.Key())},
@@ -939,8 +949,11 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     // than three events can bring, so the day is raced to its end before a
     // challenge's domination takes the player back to the map. A win with
     // its undamaged bonus is 1250, and the drift adds its better heat's
-    // points as its event bonus: a heat of long slides brings about 4000.
-    second.mInts.insert(second.mInts.end(), {{"WinThreshold", 2800}, {"DominateThreshold", 10000}});
+    // points as its event bonus: a heat of long slides brings from about
+    // 4000 to over 50,000 with the AI at the player's wheel, so the
+    // dominate threshold stays above what the four events can bring and
+    // the day ends won.
+    second.mInts.insert(second.mInts.end(), {{"WinThreshold", 2800}, {"DominateThreshold", 100000}});
     GameplayCollectionSpec secondTier = Child("tier_sample_second", stringhash32("tier"), TemplateBinding::None);
     secondTier.mKey = 0xF4BBD847u;
     secondTier.mReferences = {{"Hubs", {second.mKey}, true}};

@@ -405,6 +405,9 @@ CARLOT_HELP_BUY = BUY THIS CAR
 # The sample car's window tints, as the tint list names them.
 SAMPLE_TINT_LIGHT = LIGHT TINT
 SAMPLE_TINT_DARK = DARK TINT
+# The sample car's sculptable hood, as the hood list names it plain and in carbon fibre.
+SAMPLE_HOOD = SCULPTED HOOD
+SAMPLE_HOOD_CARBON = CARBON SCULPTED HOOD
 # The tuning screen, in the garage and from the pause menu: its groups, the
 # sliders' names, ends and help, and the car it will not tune.
 0x4C24B975 = SUSPENSION

@@ -1,6 +1,6 @@
 // Sample-disc part: the car files. The sample car type's geometry pack (its
-// parts' models at every LOD they name, the front bumpers' and the left
-// skirt's sculpt shapes with their zone outlines, the dent pieces) and
+// parts' models at every LOD they name, the front bumpers', the left
+// skirt's and the hood's sculpt shapes with their zone outlines, the dent pieces) and
 // texture pack (a pale body skin the paint colours, tyre,
 // lights, glass, interior); the shared car packs loaded at start-up,
 // each small but well-formed; the plates; and "Global\CarHeadersMemoryFile.bin",
@@ -206,7 +206,7 @@ std::vector<uint8_t> PlateGeometry() {
 }
 
 // The models the sample car's parts name: "<TYPE>_<KIT>_<PART>_<LOD>", LODs A to C,
-// the bumpers and the left skirt also "..._T0_<LOD>" to "..._T10_<LOD>".
+// the bumpers, the left skirt and the hood also "..._T0_<LOD>" to "..._T10_<LOD>".
 std::vector<std::string> SampleCarModels() {
     std::vector<std::string> out;
     const std::string type = kSampleCarTypeName;
@@ -229,6 +229,7 @@ std::vector<std::string> SampleCarModels() {
     }
     std::vector<std::remove_cvref_t<decltype(parts[0])>> all(std::begin(parts), std::end(parts));
     if (kSampleDiscCarriesSculptData) all.push_back({"KIT00", "SKIRT_LEFT", true});
+    if (kSampleDiscCarriesSculptData) all.push_back({"KIT00", "HOOD", true});
     for (const auto& p : all)
         for (const char lod : {'A', 'B', 'C'}) {
             const std::string stem = type + "_" + p.mKit + "_" + p.mPart;
