@@ -3,6 +3,7 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/base/setting_registry.h"
 #include "foundation/memory/allocation_counters_test_support.h"
+#include "gameplay/objects/race_presentation.h"
 #include "gameplay/opponents.h"
 #include "data/dal_manager.h"
 #include "gameplay/race/race_status.h"
@@ -68,6 +69,7 @@ public:
     void Kill() override { mKilled = true; }
     const char* GetCacheName() const override { return mCacheName; }
     bool IsPlayer() const override { return mPlayer; }
+    IPlayer* GetPlayer() const override { return mPlayerOf; }
     // IVehicle
     ISimable* GetSimable() const override { return const_cast<FakeCar*>(this); }
     void SetAnimating(bool) override {}
@@ -99,6 +101,7 @@ public:
     Body mBody;
     Model mModel;
     bool mPlayer;
+    IPlayer* mPlayerOf = nullptr; // the local player driving it; null for none
     UMath::Vector3 mPosition = {0.0f, 0.0f, 0.0f};
     UMath::Vector3 mForward = {0.0f, 0.0f, 1.0f};
     float mSpeed = 0.0f;
@@ -115,6 +118,38 @@ public:
     unsigned mWheelsOnBand = 4;
     float mCompression[4] = {0.5f, 0.5f, 0.5f, 0.5f};
 };
+
+// A car whose gearbox the test sets: the gear and whether the clutch holds it.
+class GearedCar : public FakeCar {
+public:
+    GearedCar() : mGearbox(this) {}
+    struct Gearbox : ITransmission {
+        explicit Gearbox(UCOM::Object* owner) : ITransmission(owner) {}
+        GearID GetGear() const override { return mGear; }
+        bool Shift(GearID g) override {
+            mGear = g;
+            return true;
+        }
+        bool IsClutchEngaged() const override { return mClutch; }
+        bool IsReversing() const override { return mGear == G_REVERSE; }
+        float GetDriveTorque() const override { return 0.0f; }
+        float GetPerfectLaunchError() const override { return 0.0f; }
+        GearID mGear = G_NEUTRAL;
+        bool mClutch = true;
+    };
+    Gearbox mGearbox;
+};
+
+// The flashers the HUD was asked to show: text key, flasher kind, priority, player.
+struct Flasher {
+    u32 mText, mKind;
+    int mPriority;
+    IPlayer* mPlayer;
+};
+std::vector<Flasher> sFlashers;
+void RecordFlasher(const char*, u32 text, u32 kind, int priority, IPlayer* player, bool) {
+    sFlashers.push_back({text, kind, priority, player});
+}
 
 // Every message of the kinds the race posts, by kind name, with its int argument.
 struct Posted {
@@ -474,6 +509,49 @@ TEST_F(RaceStatusTest, DragFiguresAreRecordedOnce) {
     EXPECT_FLOAT_EQ(q->GetDragFigure(GRacerInfo::kSixtyFoot), 1.0f);
 }
 
+TEST_F(RaceStatusTest, TheLaunchTimeIsWhenTheClutchFirstTakesAGearWhileRacing) {
+    // One tick a second from the start: (racing, gear, clutch engaged) per
+    // tick, and the launch time read after it.
+    struct Tick {
+        bool mRacing;
+        GearID mGear;
+        bool mClutch;
+        float mLaunch;
+    };
+    const struct {
+        const char* mName;
+        std::vector<Tick> mTicks;
+    } cases[] = {
+        {"revving in neutral, then in first with the clutch in",
+         {{true, G_NEUTRAL, true, 0.0f}, {true, G_FIRST, true, 2.0f}, {true, G_SECOND, true, 2.0f}}},
+        {"first gear held on the clutch until it bites",
+         {{true, G_FIRST, false, 0.0f}, {true, G_FIRST, false, 0.0f}, {true, G_FIRST, true, 3.0f}}},
+        {"a gear taken before the racing state counts only once racing",
+         {{false, G_FIRST, true, 0.0f}, {true, G_FIRST, true, 2.0f}}},
+        {"backing out of the lane in reverse is a gear taken", {{true, G_REVERSE, true, 1.0f}}},
+    };
+    Race(16);
+    for (const auto& c : cases) {
+        GRaceStatus s;
+        s.SetRaceFigures(mStatus.GetRaceFigures());
+        GearedCar car;
+        GRacerInfo* r = s.AddSimablePlayer(&car);
+        Sim::Internal::mTime = 0.0f;
+        r->StartRace();
+        for (size_t i = 0; i < c.mTicks.size(); ++i) {
+            const Tick& t = c.mTicks[i];
+            r->SetState(t.mRacing ? GRacerInfo::kStateRacing : 1);
+            car.mGearbox.mGear = t.mGear;
+            car.mGearbox.mClutch = t.mClutch;
+            Sim::Internal::mTime += 1.0f;
+            s.Update(1.0f);
+            EXPECT_FLOAT_EQ(r->GetLaunchTime(), t.mLaunch) << c.mName << ", tick " << i + 1;
+        }
+        r->Reset();
+        EXPECT_EQ(r->GetLaunchTime(), 0.0f) << c.mName << ": a new race measures afresh";
+    }
+}
+
 TEST_F(RaceStatusTest, ALocalDragRacerRollingPastTheMarkAtTheGoJumpedTheStart) {
     // (race type, metres rolled before the go, disqualified)
     const struct {
@@ -481,22 +559,35 @@ TEST_F(RaceStatusTest, ALocalDragRacerRollingPastTheMarkAtTheGoJumpedTheStart) {
         float mRolled;
         bool mFalseStart;
     } cases[] = {{16, 0.36f, true}, {21, 1.0f, true}, {16, 0.35f, false}, {16, 0.0f, false}, {1, 5.0f, false}};
+    gPresentationCalls.mShowFlasher = &RecordFlasher;
     for (const auto& c : cases) {
         GRaceStatus s;
         Race(c.mType);
         s.SetRaceFigures(mStatus.GetRaceFigures());
         FakeCar car(true);
+        PlayerTest::LocalPlayer player(&car);
+        car.mPlayerOf = &player;
         GRacerInfo* r = s.AddSimablePlayer(&car);
         r->SetOpponent(GOpponentManager::Get().CreateLocalHumanOpponent("o", 1));
         r->SetDistDriven(c.mRolled);
         sPosted.clear();
+        sFlashers.clear();
         r->StartRace();
         EXPECT_EQ(Count("MNotifyRacerFinished"), c.mFalseStart ? 1 : 0) << c.mType << " " << c.mRolled;
         if (c.mFalseStart && !sPosted.empty()) {
             EXPECT_EQ(unsigned(sPosted.back().mValue), GRacerFinish::kFalseStart);
         }
+        // The driver is told on its own HUD, over the lesser flashers.
+        ASSERT_EQ(sFlashers.size(), c.mFalseStart ? 1u : 0u) << c.mType << " " << c.mRolled;
+        if (c.mFalseStart) {
+            EXPECT_EQ(sFlashers[0].mText, 0x38809A24u);
+            EXPECT_EQ(sFlashers[0].mKind, 0xA2B7D07Cu);
+            EXPECT_EQ(sFlashers[0].mPriority, 3);
+            EXPECT_EQ(sFlashers[0].mPlayer, &player);
+        }
         GOpponentManager::Get().RemoveAllOpponents();
     }
+    gPresentationCalls = GPresentationCalls();
     // A racer no one at this console drives is never disqualified here.
     {
         GRaceStatus s;
