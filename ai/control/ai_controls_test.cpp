@@ -1,7 +1,8 @@
 // The AI controls on a stand-in car with the sample disc's attributes: the
 // controllers' step lists, the simple steering and throttle, the PID
 // steering's standstill, empty ring and look-ahead, and the PID throttle's
-// brake cap, drag-race wait, shift chances and mends.
+// brake cap, drag-race wait, shift chances and mends, and the drag
+// throttle's nose-up shifting and wheelie nitrous.
 #include "ai/control/ai_controls.h"
 
 #include "ai/ai_test_car.h"
@@ -97,7 +98,11 @@ public:
     float GetMaxRPM() const override { return 7500.0f; }
     float GetNOSBoost() const override { return 1.0f; }
     float GetThrottle() const override { return 0.0f; }
+    bool HasNOS() const override { return sHasNOS; }
+    bool IsNOSEngaged() const override { return sNOSEngaged; }
     static inline GearID sGear = G_FIRST;
+    static inline bool sHasNOS = false;
+    static inline bool sNOSEngaged = false;
     static inline float sRpm = 2000.0f;
     static inline float sUpPoint = 6000.0f;
     static inline float sRedline = 7000.0f;
@@ -130,6 +135,7 @@ protected:
         Drivetrain::sUpPoint = 6000.0f;
         Drivetrain::sRedline = 7000.0f;
         Drivetrain::sShifts.clear();
+        Drivetrain::sHasNOS = Drivetrain::sNOSEngaged = false;
         Chassis::sCompression = 0.1f;
     }
     void TearDown() override {
@@ -465,6 +471,69 @@ TEST_F(AIControls, InADragRaceTheWaitingRacerOnlyFeathersOnTheHandBrake) {
     racer->SetState(1); // released: the speed control drives
     Drive(ai, kAIDriveGasBrake, 3);
     EXPECT_EQ(ai->GetControlHandBrake(), 0.0f);
+}
+
+TEST_F(AIControls, WithTheNoseUpTheWheelieRunHoldsFirstGearTo83PercentOfTheRedLine) {
+    // Shift point 5000 rpm, red line 7000 (83 % of it is 5810); a few ticks
+    // after the go on the drag throttle: the box still in first or not, and
+    // whether the driver holds half throttle to bring a drag run's nose down.
+    const struct {
+        const char* mName;
+        int mType;
+        float mCompression, mRpm;
+        bool mShifts, mHalfThrottle;
+    } cases[] = {
+        {"wheelie run, nose up, past the shift point", 19, 0.0f, 5500.0f, false, false},
+        {"wheelie run, nose up, past 83 % of the red line", 19, 0.0f, 5900.0f, true, false},
+        {"wheelie run, wheels down", 19, 0.1f, 5500.0f, true, false},
+        {"drag run, nose up: the shift point", 16, 0.0f, 5500.0f, true, true},
+        {"drag run, nose up below the shift point", 16, 0.0f, 4000.0f, false, true},
+    };
+    GRaceStatus::Init();
+    for (const auto& c : cases) {
+        GRaceFigures figures;
+        figures.mType = c.mType;
+        GRaceStatus::fObj->SetRaceFigures(figures);
+        Drivetrain::sGear = G_FIRST;
+        Drivetrain::sUpPoint = 5000.0f;
+        Drivetrain::sRpm = c.mRpm;
+        Drivetrain::sShifts.clear();
+        Chassis::sCompression = c.mCompression;
+        AIVehicle* ai = NewDriver(1);
+        ai->SetUseDragThrottle(true);
+        ai->SetReadyToStart(true);
+        ai->SetDriveRired(30.0f);
+        Drive(ai, kAIDriveGasBrake, 12);
+        EXPECT_EQ(Drivetrain::sShifts, c.mShifts ? std::vector<GearID>{G_SECOND} : std::vector<GearID>{}) << c.mName;
+        EXPECT_EQ(ai->GetControlGas() == 0.5f, c.mHalfThrottle) << c.mName << ": gas " << ai->GetControlGas();
+        mCars.back()->Kill();
+        mCars.pop_back();
+    }
+}
+
+TEST_F(AIControls, AFallingWheelieTakesTheNitrousInThirdGearOnly) {
+    // (gear, nitrous fitted, already engaged) -> nitrous asked for, answer.
+    const struct {
+        GearID mGear;
+        bool mFitted, mEngaged, mAsks, mAnswer;
+    } cases[] = {
+        {G_THIRD, true, false, true, true},
+        {G_THIRD, true, true, false, true},   // already burning: it answers that
+        {G_THIRD, false, false, false, false}, // nothing fitted
+        {G_SECOND, true, false, false, false},
+        {G_FOURTH, true, true, false, true},
+    };
+    AIVehicle* ai = NewDriver(1);
+    auto* throttle = static_cast<AIVehicleControlThrottlePid*>(ai->GetController()->GetControl(1));
+    ai->GetController()->Update(0.0f); // the step sees the car's interfaces
+    for (const auto& c : cases) {
+        Drivetrain::sGear = c.mGear;
+        Drivetrain::sHasNOS = c.mFitted;
+        Drivetrain::sNOSEngaged = c.mEngaged;
+        ai->SetControlNOS(false);
+        EXPECT_EQ(throttle->DoWheelieNOS(), c.mAnswer) << int(c.mGear) << c.mFitted << c.mEngaged;
+        EXPECT_EQ(ai->GetControlNOS(), c.mAsks) << int(c.mGear) << c.mFitted << c.mEngaged;
+    }
 }
 
 TEST_F(AIControls, TheUpshiftChanceGrowsWithTheWaitAndTheRevs) {
