@@ -12,12 +12,8 @@
 // --trace-fe-frames lines, so what is measured is the game as shipped.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "bench/spawned_run.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,8 +22,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -49,24 +43,13 @@ Run RunKerbline(const std::string& work, const std::vector<std::string>& args) {
     const std::string out = work + "/out.log";
     std::vector<std::string> all{KL_KERBLINE};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) {
-        r.mWhy = std::string("cannot start ") + argv[0] + ": " + std::strerror(err);
+    const bench::SpawnedRun run = bench::SpawnToFile(all, out);
+    if (!run.mWhy.empty()) {
+        r.mWhy = run.mWhy;
         return r;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.mWallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int status = run.mStatus;
+    r.mWallSeconds = run.mWallSeconds;
     if (FILE* f = std::fopen(out.c_str(), "r")) {
         char line[4096];
         while (std::fgets(line, sizeof line, f)) r.mLines.emplace_back(line);

@@ -10,21 +10,13 @@
 // with none and with four.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "bench/spawned_run.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -44,9 +36,6 @@ Run RunRace(const std::string& work, long frames, const std::vector<std::string>
     std::vector<std::string> all{KL_KERBLINE, "--disc", KL_RACE_DISC, "--save", work + "/save", "--skip-fe", "--set",
                                  "SkipFENumAICars=5", "--set", "AIControlPlayerCar=1", "--frames", std::to_string(frames)};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "LP_NUM_THREADS=", 15) != 0) env.emplace_back(*e);
@@ -54,23 +43,14 @@ Run RunRace(const std::string& work, long frames, const std::vector<std::string>
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) {
-        r.mWhy = std::string("cannot start ") + argv[0] + ": " + std::strerror(err);
+    const bench::SpawnedRun run = bench::SpawnToFile(all, out, envp.data());
+    if (!run.mWhy.empty()) {
+        r.mWhy = run.mWhy;
         return r;
     }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    r.mWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.mCpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    const int status = run.mStatus;
+    r.mWall = run.mWallSeconds;
+    r.mCpu = run.mCpuSeconds;
     long ran = 0;
     if (FILE* f = std::fopen(out.c_str(), "r")) {
         char line[4096];
