@@ -94,8 +94,8 @@ constexpr u32 kMaxCopyTargets = 64;
 // vertically in 1/64 and writes the format's quantised values as the texture
 // reads them back (depth as high..low bytes). A software rasteriser runs
 // every side of a branch, so each kind of copy (halving, format, opaque,
-// filter) has a program of its own, built from the same text by defines,
-// compiled when first used.
+// filter, lines scaled) has a program of its own, built from the same text by
+// defines, compiled when first used.
 const char* const kCopyVertex = R"(#version 330 core
 void main() {
     vec2 p = vec2((gl_VertexID & 1) != 0 ? 3.0 : -1.0, (gl_VertexID & 2) != 0 ? 3.0 : -1.0);
@@ -104,8 +104,9 @@ void main() {
 )";
 const char* const kCopyFragmentVersion = "#version 330 core\n";
 // After the version line: HALF, FORMAT (0 colour as is, else the texture
-// format), OPAQUE (the EFB keeps no alpha: texture copies read it as 255)
-// and FILTER (the weights are not 0, 64, 0).
+// format), OPAQUE (the EFB keeps no alpha: texture copies read it as 255),
+// FILTER (the weights are not 0, 64, 0) and SCALE (a copy not halved whose
+// destination has another number of lines than its source).
 const char* const kCopyFragment = R"(
 uniform sampler2D uColor;
 uniform sampler2D uDepth;
@@ -139,8 +140,14 @@ void main() {
     int y = uSrc.y + d.y * 2;
 #else
     int x = uSrc.x + d.x;
-    // Lines scale from the source height to the destination's (display copies).
+#if SCALE
+    // Lines scale from the source height to the destination's (display
+    // copies). Of the same height the line is d.y itself: the rasteriser
+    // divides integers one lane at a time, the dearest step of a copy.
     int y = uSrc.y + (d.y * 2 + 1) * (uSrc.w) / (2 * uDst.y);
+#else
+    int y = uSrc.y + d.y;
+#endif
 #endif
     ivec4 c = ivec4(0);
     int z = 0;
@@ -198,18 +205,19 @@ struct CopyProgram {
     GLuint mName;
     GLint mSrc, mDst, mEfbHeight, mFilter;
 };
-constexpr u32 kMaxCopyPrograms = 64; // 2 halving x 7 formats x 2 opaque x 2 filter fit
+constexpr u32 kMaxCopyPrograms = 96; // 7 formats x 2 opaque x 2 filter x (halving, scaled or neither) fit
 
 u32 CopyKind(const CopyRun& r) {
     const bool filter = r.mFilter[0] != 0 || r.mFilter[1] != 64 || r.mFilter[2] != 0;
-    return (r.mHalf ? 1u : 0u) | (r.mOpaque ? 2u : 0u) | (filter ? 4u : 0u) | (u32(r.mFormat) << 8);
+    const bool scale = !r.mHalf && r.mDst[1] != r.mSrc[3];
+    return (r.mHalf ? 1u : 0u) | (r.mOpaque ? 2u : 0u) | (filter ? 4u : 0u) | (scale ? 8u : 0u) | (u32(r.mFormat) << 8);
 }
 
 // A copy of the EFB texel for texel (no halving, filter, line scaling or
 // format but red) moves the texels as a blit, with no program over each one.
 bool Blits(const CopyRun& r) {
     const u32 kind = CopyKind(r) & ~2u; // opaque or not
-    return (kind == 0 || kind == u32(GX_TF_R8) << 8) && r.mDst[1] == r.mSrc[3];
+    return kind == 0 || kind == u32(GX_TF_R8) << 8;
 }
 
 struct Tlut {
@@ -1024,8 +1032,9 @@ const CopyProgram* GxGlExecutor::Impl::CopyProgramFor(u32 kind, char* error, u32
         return nullptr;
     }
     char defines[128];
-    std::snprintf(defines, sizeof(defines), "#define HALF %u\n#define FORMAT 0x%x\n#define OPAQUE %u\n#define FILTER %u\n",
-                  kind & 1, kind >> 8, (kind >> 1) & 1, (kind >> 2) & 1);
+    std::snprintf(defines, sizeof(defines),
+                  "#define HALF %u\n#define FORMAT 0x%x\n#define OPAQUE %u\n#define FILTER %u\n#define SCALE %u\n", kind & 1,
+                  kind >> 8, (kind >> 1) & 1, (kind >> 2) & 1, (kind >> 3) & 1);
     mCopySource = kCopyFragmentVersion;
     mCopySource += defines;
     mCopySource += kCopyFragment;
