@@ -61,6 +61,12 @@ struct CopyRun {
     GLint mFilter[3];
 };
 
+// How a copy's texture reads: as stored; red in every channel (a red copy
+// that blits keeps red alone); or with alpha 255 (a colour copy that blits
+// from an EFB keeping no alpha leaves the EFB's alpha under it, which the
+// texture's swizzle hides where filling it would be a pass over every texel).
+enum class CopyRead : u8 { kStored, kRed, kOpaque };
+
 // The GPU-side image of a copy's destination memory (a texture copy or an
 // XFB). Texture objects over that memory sample it instead of the memory.
 // A display copy only snapshots the EFB (a plain blit) and runs its filter
@@ -85,7 +91,8 @@ struct CopyTarget {
     u64 mMemoryHash;
     bool mQuestioned; // invalidated since the copy was made
     GLint mSampling[4]; // wrap s, wrap t, min and mag filter last set on mName (0: not known)
-    GLint mInternal;    // GL_RGBA8, or GL_R8 (read as red in every channel) for a red copy that blits
+    GLint mInternal;    // GL_RGBA8, or GL_R8 for a red copy that blits
+    CopyRead mRead;     // as mName's swizzle reads it (a new texture's reads as stored)
 };
 constexpr u32 kMaxCopyTargets = 64;
 
@@ -94,8 +101,8 @@ constexpr u32 kMaxCopyTargets = 64;
 // vertically in 1/64 and writes the format's quantised values as the texture
 // reads them back (depth as high..low bytes). A software rasteriser runs
 // every side of a branch, so each kind of copy (halving, format, opaque,
-// filter) has a program of its own, built from the same text by defines,
-// compiled when first used.
+// filter, lines scaled) has a program of its own, built from the same text by
+// defines, compiled when first used.
 const char* const kCopyVertex = R"(#version 330 core
 void main() {
     vec2 p = vec2((gl_VertexID & 1) != 0 ? 3.0 : -1.0, (gl_VertexID & 2) != 0 ? 3.0 : -1.0);
@@ -104,8 +111,9 @@ void main() {
 )";
 const char* const kCopyFragmentVersion = "#version 330 core\n";
 // After the version line: HALF, FORMAT (0 colour as is, else the texture
-// format), OPAQUE (the EFB keeps no alpha: texture copies read it as 255)
-// and FILTER (the weights are not 0, 64, 0).
+// format), OPAQUE (the EFB keeps no alpha: texture copies read it as 255),
+// FILTER (the weights are not 0, 64, 0) and SCALE (a copy not halved whose
+// destination has another number of lines than its source).
 const char* const kCopyFragment = R"(
 uniform sampler2D uColor;
 uniform sampler2D uDepth;
@@ -139,8 +147,14 @@ void main() {
     int y = uSrc.y + d.y * 2;
 #else
     int x = uSrc.x + d.x;
-    // Lines scale from the source height to the destination's (display copies).
+#if SCALE
+    // Lines scale from the source height to the destination's (display
+    // copies). Of the same height the line is d.y itself: the rasteriser
+    // divides integers one lane at a time, the dearest step of a copy.
     int y = uSrc.y + (d.y * 2 + 1) * (uSrc.w) / (2 * uDst.y);
+#else
+    int y = uSrc.y + d.y;
+#endif
 #endif
     ivec4 c = ivec4(0);
     int z = 0;
@@ -198,18 +212,19 @@ struct CopyProgram {
     GLuint mName;
     GLint mSrc, mDst, mEfbHeight, mFilter;
 };
-constexpr u32 kMaxCopyPrograms = 64; // 2 halving x 7 formats x 2 opaque x 2 filter fit
+constexpr u32 kMaxCopyPrograms = 96; // 7 formats x 2 opaque x 2 filter x (halving, scaled or neither) fit
 
 u32 CopyKind(const CopyRun& r) {
     const bool filter = r.mFilter[0] != 0 || r.mFilter[1] != 64 || r.mFilter[2] != 0;
-    return (r.mHalf ? 1u : 0u) | (r.mOpaque ? 2u : 0u) | (filter ? 4u : 0u) | (u32(r.mFormat) << 8);
+    const bool scale = !r.mHalf && r.mDst[1] != r.mSrc[3];
+    return (r.mHalf ? 1u : 0u) | (r.mOpaque ? 2u : 0u) | (filter ? 4u : 0u) | (scale ? 8u : 0u) | (u32(r.mFormat) << 8);
 }
 
 // A copy of the EFB texel for texel (no halving, filter, line scaling or
 // format but red) moves the texels as a blit, with no program over each one.
 bool Blits(const CopyRun& r) {
     const u32 kind = CopyKind(r) & ~2u; // opaque or not
-    return (kind == 0 || kind == u32(GX_TF_R8) << 8) && r.mDst[1] == r.mSrc[3];
+    return kind == 0 || kind == u32(GX_TF_R8) << 8;
 }
 
 struct Tlut {
@@ -1024,8 +1039,9 @@ const CopyProgram* GxGlExecutor::Impl::CopyProgramFor(u32 kind, char* error, u32
         return nullptr;
     }
     char defines[128];
-    std::snprintf(defines, sizeof(defines), "#define HALF %u\n#define FORMAT 0x%x\n#define OPAQUE %u\n#define FILTER %u\n",
-                  kind & 1, kind >> 8, (kind >> 1) & 1, (kind >> 2) & 1);
+    std::snprintf(defines, sizeof(defines),
+                  "#define HALF %u\n#define FORMAT 0x%x\n#define OPAQUE %u\n#define FILTER %u\n#define SCALE %u\n", kind & 1,
+                  kind >> 8, (kind >> 1) & 1, (kind >> 2) & 1, (kind >> 3) & 1);
     mCopySource = kCopyFragmentVersion;
     mCopySource += defines;
     mCopySource += kCopyFragment;
@@ -1154,8 +1170,11 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
                       !display && s.mPixelFmt != GX_PF_RGBA6_Z24 ? 1 : 0,
                       {0, 64, 0}};
     if (s.mCopyFilterOn) t->mRun.mFilter[0] = f[0] + f[1], t->mRun.mFilter[1] = f[2] + f[3] + f[4], t->mRun.mFilter[2] = f[5] + f[6];
-    // A red copy that blits keeps red alone and reads it in every channel.
-    const GLint internal = Blits(t->mRun) && t->mRun.mFormat == GX_TF_R8 ? GL_R8 : GL_RGBA8;
+    const bool blits = Blits(t->mRun);
+    const GLint internal = blits && t->mRun.mFormat == GX_TF_R8 ? GL_R8 : GL_RGBA8;
+    const CopyRead read = internal == GL_R8                                      ? CopyRead::kRed
+                          : blits && t->mRun.mOpaque && t->mRun.mFormat == 0 ? CopyRead::kOpaque
+                                                                               : CopyRead::kStored;
     if (!t->mName) glGenTextures(1, &t->mName);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t->mName);
@@ -1164,10 +1183,15 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        const GLint red[4] = {GL_RED, GL_RED, GL_RED, GL_RED}, as[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, internal == GL_R8 ? red : as);
         t->mWidth = dw, t->mHeight = dh, t->mInternal = internal;
         for (GLint& v : t->mSampling) v = 0; // the filters just set, wraps as they were: set again at the next draw
+    }
+    if (t->mRead != read) {
+        static const GLint kSwizzles[3][4] = {{GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA},
+                                              {GL_RED, GL_RED, GL_RED, GL_RED},
+                                              {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, kSwizzles[static_cast<int>(read)]);
+        t->mRead = read;
     }
     if (t->mPending) --mPendingCopies;
     t->mPending = false;
@@ -1251,8 +1275,8 @@ void GxGlExecutor::Impl::RunHeldClears() {
 
 void GxGlExecutor::Impl::RunCopy(const CopyTarget& t, GLuint source) {
     const CopyRun& r = t.mRun;
-    // The blit is turned over so line 0 is row 0. A colour copy that keeps
-    // no alpha then fills the alpha alone; a red one has none of its own.
+    // The blit is turned over so line 0 is row 0. What it leaves in alpha
+    // where the copy keeps none, the texture's swizzle hides (CopyRead).
     if (source == mColor && Blits(r)) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, mFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mCopyFbo);
@@ -1262,13 +1286,6 @@ void GxGlExecutor::Impl::RunCopy(const CopyTarget& t, GLuint source) {
         const GLint top = static_cast<GLint>(mEfbHeight) - r.mSrc[1]; // GL row above the source's first line
         glBlitFramebuffer(r.mSrc[0], top - r.mDst[1], r.mSrc[0] + r.mDst[0], top, 0, r.mDst[1], r.mDst[0], 0,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        if (r.mOpaque && r.mFormat == 0) {
-            glBindFramebuffer(GL_FRAMEBUFFER, mCopyFbo);
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); // as the copy's own clear expects it
-        }
         return;
     }
     char error[600];
@@ -1470,8 +1487,11 @@ bool GxGlExecutor::ReadCopy(const void* dest, u32 width, u32 height, u8* rgba) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba); // row 0 is line 0
     glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
-    if (c->mInternal == GL_R8) {
+    // The texels as a draw samples them: a read takes no swizzle.
+    if (c->mRead == CopyRead::kRed) {
         for (size_t i = 0; i < size_t(width) * height; ++i) rgba[4 * i + 1] = rgba[4 * i + 2] = rgba[4 * i + 3] = rgba[4 * i];
+    } else if (c->mRead == CopyRead::kOpaque) {
+        for (size_t i = 0; i < size_t(width) * height; ++i) rgba[4 * i + 3] = 255;
     }
     return true;
 }

@@ -856,7 +856,9 @@ TEST_F(GxPixelTest, HalfSizeCopyAveragesEachTwoByTwoBlockAndDrawsAsItsMemory) {
 
 // A texel-for-texel copy from inside the EFB: each texel is its pixel, line
 // 0 at row 0; a destination narrower than the source takes its left part;
-// an EFB without alpha copies as opaque; the copy's clear then clears.
+// an EFB without alpha copies as opaque, read back and drawn (and a later
+// copy there keeping alpha draws with its alpha again); the copy's clear
+// then clears.
 TEST_F(GxPixelTest, PlainCopyFromAnOffsetRectangleHoldsEachPixelTopLineFirst) {
     const struct {
         GXPixelFmt efb;
@@ -867,6 +869,7 @@ TEST_F(GxPixelTest, PlainCopyFromAnOffsetRectangleHoldsEachPixelTopLineFirst) {
         {GX_PF_RGBA6_Z24, 6, false, "alpha kept"},
         {GX_PF_RGB8_Z24, 6, false, "opaque"},
         {GX_PF_RGB8_Z24, 4, true, "narrower, then cleared"},
+        {GX_PF_RGBA6_Z24, 4, false, "alpha kept again"},
     };
     // Pixel (x, y) of the 6 x 5 rectangle at (20, 30): red 10 x, green 40 y, alpha 100 + x + y.
     auto expected = [](u32 x, u32 y) { return Rgba{u8(10 * x), u8(40 * y), 77, u8(100 + x + y)}; };
@@ -901,6 +904,22 @@ TEST_F(GxPixelTest, PlainCopyFromAnOffsetRectangleHoldsEachPixelTopLineFirst) {
                 EXPECT_EQ(t[2], e.b) << x << "," << y;
                 EXPECT_EQ(t[3], e.a) << x << "," << y;
             }
+        // Drawn with its own alpha scaling what it writes: the last texel of the bottom line.
+        {
+            const u32 x = c.dstWidth - 1, y = 4;
+            const u8* t = out + 4 * (y * c.dstWidth + x);
+            GXTexObj tex;
+            GXInitTexObj(&tex, dest, u16(c.dstWidth), 5, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+            GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+            GXLoadTexObj(&tex, GX_TEXMAP0);
+            TextureOnly();
+            GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+            GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_ZERO, GX_LO_CLEAR);
+            Quad(100, 100, 100 + float(c.dstWidth), 105, 0, 0xFFFFFFFF);
+            GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
+            VertexColour();
+            EXPECT_NEAR(Pixel(100 + x, 100 + y).g, t[1] * t[3] / 255.0, 1.0) << "drawn, alpha " << int(t[3]);
+        }
         const Rgba after = Pixel(22, 31);
         if (c.clear) ExpectRgb(after, 9, 8, 7, "the copied rectangle cleared");
         else EXPECT_EQ(after.g, 40 >> 2 << 2 | 40 >> 6) << "left as drawn";
