@@ -40,7 +40,7 @@ in_order() {
 # tenth frame kept in NAME_shots.
 boot() {
   local name=$1 save=$2 script=$3
-  "$kerbline" --headless --draw-frames 5090-5140,6170-6220 --screenshot-every 10 "$work/${name}_shots" \
+  "$kerbline" --headless --draw-frames 5090-5140,6090-6140 --screenshot-every 10 "$work/${name}_shots" \
     --disc "$disc" --save "$save" --pad-script "$script" --trace-fe --set SkipCareerIntro=1 \
     --set StartingCash=25000 --frames 6460 >"$work/$name.log" 2>&1 || fail "the $name boot ended with $?:
 $(tail -n 20 "$work/$name.log")"
@@ -82,7 +82,7 @@ def painted(shots, frame):
     width, height, channels, rows = read_png(os.path.join(sys.argv[1], shots, "frame_%06d.png" % frame))
     return {(x, y) for y in range(height) for x in range(width) if paint(rows[y][x * channels:x * channels + 3])}
 ok = True
-for what, frame in (("the sculpt screen", 5140), ("the blueprint garage after the checkout", 6220)):
+for what, frame in (("the sculpt screen", 5140), ("the blueprint garage after the checkout", 6140)):
     sculpted, still = painted("run_shots", frame), painted("still_shots", frame)
     changed = len(sculpted ^ still)
     print("probe: %s, frame %d: %d painted pixels, %d unsculpted, %d changed" % (what, frame, len(sculpted), len(still), changed))

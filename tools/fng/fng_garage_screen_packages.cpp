@@ -112,8 +112,8 @@ struct Writer {
 
     // Three statistic rows: name (far enough left that the longest ends before
     // the backing), bar on its backing, level number.
-    void StatRows(int parent, float x, float y) {
-        for (int n = 1; n <= 3; ++n) {
+    void StatRows(int parent, float x, float y, int rows = 3) {
+        for (int n = 1; n <= rows; ++n) {
             const float ry = y + 26.0f * float(n - 1);
             Text(FngFormat("STATS_HEADER_%d", n).c_str(), 0, parent, x - 240.0f, ry, 32, 0x4);
             Quad(FngFormat("STATS_BACKING_%d", n).c_str(), 0, parent, x + 40.0f, ry, 160.0f, 14.0f, kBacking, 1.5f);
@@ -630,7 +630,7 @@ std::string Autosculpt() {
     }
     const int tunnel = w.Group(nullptr, 0xC4F177A1u, main);
     w.EmptyScript("APPEAR");
-    w.StatRows(tunnel, 100.0f, -200.0f);
+    w.StatRows(tunnel, 100.0f, -200.0f, 2); // the two the screen's statistics widget fills
     w.Text("STATS_HEADER_5", 0, tunnel, -200.0f, -130.0f, 32, 0x4);
     w.Text("STATS_HEADER_6", 0, tunnel, -200.0f, -110.0f, 32, 0x4);
     w.Text(nullptr, 0x5F1268DBu, tunnel, 100.0f, -130.0f, 32, 0x4);

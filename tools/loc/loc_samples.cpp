@@ -408,6 +408,19 @@ SAMPLE_TINT_DARK = DARK TINT
 # The sample car's sculptable hood, as the hood list names it plain and in carbon fibre.
 SAMPLE_HOOD = SCULPTED HOOD
 SAMPLE_HOOD_CARBON = CARBON SCULPTED HOOD
+# Its bumpers and left skirt, plain and in carbon fibre, and the sculptable
+# kit, as the part and body-kit lists name them.
+SAMPLE_BUMPER_FRONT = FRONT BUMPER
+SAMPLE_BUMPER_FRONT_CARBON = CARBON FRONT BUMPER
+SAMPLE_SPLITTER_FRONT = FRONT SPLITTER
+SAMPLE_SPLITTER_FRONT_CARBON = CARBON FRONT SPLITTER
+SAMPLE_BUMPER_REAR = REAR BUMPER
+SAMPLE_BUMPER_REAR_CARBON = CARBON REAR BUMPER
+SAMPLE_DIFFUSER_REAR = REAR DIFFUSER
+SAMPLE_DIFFUSER_REAR_CARBON = CARBON REAR DIFFUSER
+SAMPLE_SKIRT = SIDE SKIRTS
+SAMPLE_SKIRT_CARBON = CARBON SIDE SKIRTS
+SAMPLE_SCULPT_KIT = SCULPT KIT
 # The tuning screen, in the garage and from the pause menu: its groups, the
 # sliders' names, ends and help, and the car it will not tune.
 0x4C24B975 = SUSPENSION
