@@ -154,45 +154,47 @@ TEST_F(SampleCarParts, TheBodyKitsAreTheStockTheSculptableAndTheWideBodyEachWith
 }
 
 // The sculptable parts' lists as the garage asks for them with carbon fibre:
-// each variant plain then in carbon, by its own names; the hood is framed
-// from the front and takes the wind tunnel.
+// each variant plain then in carbon, by its own names, but the first roof
+// scoop plain only; the hood and the scoops are framed from the front, and
+// the front bumpers and the hood take the wind tunnel.
 TEST_F(SampleCarParts, TheSculptablePartsListEachVariantPlainThenInCarbonByItsNames) {
     gCarCustomizeManager.ActivateForRecord(&mRecord, mType, BLUEPRINT_0);
+    using kltools::kSampleFrontBumperNames, kltools::kSampleRearBumperNames, kltools::kSampleRoofScoopNames;
+    const u32 front = stringhash32(kltools::kSampleFrontZones);
     const struct {
         int mSlot;
-        std::vector<const char*> mNames;
+        std::vector<std::pair<const char*, bool>> mRows; // name, carbon
         bool mWindTunnel;
         u32 mCamera;
     } cases[] = {
         {CARSLOTID_BUMPER_FRONT,
-         {kltools::kSampleFrontBumperNames[0][0], kltools::kSampleFrontBumperNames[0][1],
-          kltools::kSampleFrontBumperNames[1][0], kltools::kSampleFrontBumperNames[1][1]},
+         {{kSampleFrontBumperNames[0][0], false}, {kSampleFrontBumperNames[0][1], true},
+          {kSampleFrontBumperNames[1][0], false}, {kSampleFrontBumperNames[1][1], true}},
          true, 0},
         {CARSLOTID_BUMPER_REAR,
-         {kltools::kSampleRearBumperNames[0][0], kltools::kSampleRearBumperNames[0][1],
-          kltools::kSampleRearBumperNames[1][0], kltools::kSampleRearBumperNames[1][1]},
+         {{kSampleRearBumperNames[0][0], false}, {kSampleRearBumperNames[0][1], true},
+          {kSampleRearBumperNames[1][0], false}, {kSampleRearBumperNames[1][1], true}},
          false, 0},
-        {CARSLOTID_SKIRT_LEFT, {kltools::kSampleSkirtNames[0], kltools::kSampleSkirtNames[1]}, false, 0},
-        {CARSLOTID_HOOD, {kltools::kSampleHoodNames[0], kltools::kSampleHoodNames[1]}, true,
-         stringhash32(kltools::kSampleFrontZones)},
+        {CARSLOTID_SKIRT_LEFT, {{kltools::kSampleSkirtNames[0], false}, {kltools::kSampleSkirtNames[1], true}}, false, 0},
+        {CARSLOTID_HOOD, {{kltools::kSampleHoodNames[0], false}, {kltools::kSampleHoodNames[1], true}}, true, front},
+        {CARSLOTID_ROOFSCOOP,
+         {{kSampleRoofScoopNames[0][0], false}, {kSampleRoofScoopNames[1][0], false}, {kSampleRoofScoopNames[1][1], true}},
+         false, front},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mSlot);
         bTList<ISelectablePart> list;
         AutosculptSelectablePart::GetPartsList(c.mSlot, list, 0, -1, true, GarageKeys::kNoSlot);
-        std::vector<u32> names, wanted;
-        std::vector<bool> carbon;
-        for (const char* n : c.mNames) wanted.push_back(bStringHash(n));
+        std::vector<std::pair<u32, bool>> rows, wanted;
+        for (const auto& [name, carbon] : c.mRows) wanted.push_back({bStringHash(name), carbon});
         for (ISelectablePart* p = list.GetHead(); p != list.EndOfList(); p = p->GetNext()) {
             auto* part = static_cast<AutosculptSelectablePart*>(p);
-            names.push_back(part->GetHALIDHash());
-            carbon.push_back(part->IsCarbon());
+            rows.push_back({part->GetHALIDHash(), part->IsCarbon()});
             EXPECT_TRUE(part->IsReallyAutosculptable());
             EXPECT_EQ(part->IsWindTunnelable(0), c.mWindTunnel);
             EXPECT_EQ(part->GetCameraKey(0, 0), c.mCamera);
         }
-        EXPECT_EQ(names, wanted);
-        for (size_t i = 0; i < carbon.size(); ++i) EXPECT_EQ(carbon[i], i % 2 == 1) << i;
+        EXPECT_EQ(rows, wanted);
         while (!list.IsEmpty()) delete list.RemoveHead();
     }
 }

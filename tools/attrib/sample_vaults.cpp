@@ -401,6 +401,15 @@ void AddSampleCars(VaultWriter& v) {
         }(),
         // The sculptable left skirt, which only the sculptable kit fits.
         part("samplecar_skirt", "SKIRT_LEFT", 0, 0, named({{400, 1}}, &kSampleSkirtNames)),
+        // The sculptable roof scoops no kit fits, the second a tier up. Tier
+        // 1 at least: a scoop of tier 0 is not sculpted.
+        [&] {
+            CarPartAttribSpec p = part("samplecar_roof_scoop", "ROOFSCOOP", 0, 1,
+                                       named({{kSampleRoofScoopPrices[0], 1}, {kSampleRoofScoopPrices[1], 2}},
+                                             kSampleRoofScoopNames));
+            p.mZoneCameras = {zoneCameras({kSampleFrontZones}), zoneCameras({kSampleFrontZones})};
+            return p;
+        }(),
         {"samplecar_base", "", "BASE", 0, 0, 0, true},
         {"samplecar_paint_group", "", "PAINT_GROUP", 0, 0, 0, true},
         {"samplecar_paint_swatch", "", "PAINT_SWATCH", 0, 0, uint32_t(std::size(kSampleBodyHues) - 1), true},
@@ -462,11 +471,12 @@ void AddSampleCars(VaultWriter& v) {
         sample.mSlots.push_back({slot, {"samplecar_rim_paint_group"}});
     for (const char* slot : {"WHEEL_PAINT_SWATCH", "WHEEL_SPOKE_FRONT_PAINT_SWATCH", "WHEEL_SPOKE_REAR_PAINT_SWATCH"})
         sample.mSlots.push_back({slot, {"samplecar_rim_paint_swatch"}});
-    // The sculptable hood's and skirt's lists come last: a fitted part is
-    // saved by its list's place among the car's, so the lists before them
-    // keep theirs.
+    // The sculptable hood's, skirt's and roof scoops' lists come last: a
+    // fitted part is saved by its list's place among the car's, so the lists
+    // before them keep theirs.
     sample.mSlots.push_back({"HOOD", {"samplecar_hood"}});
     sample.mSlots.push_back({"SKIRT_LEFT", {"samplecar_skirt"}});
+    sample.mSlots.push_back({"ROOFSCOOP", {"samplecar_roof_scoop"}});
     sample.mKits[0] = {kSampleCarKit0}; // base
     sample.mKits[1] = {kSampleCarKit0}; // stock
     sample.mKits[2] = {kSampleCarSculptKit};

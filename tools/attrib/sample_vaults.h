@@ -41,6 +41,11 @@ inline constexpr int32_t kSampleTintPrices[2] = {300, 650};
 // carbon fibre (front-end text labels), and its price.
 inline constexpr const char* kSampleHoodNames[2] = {"SAMPLE_HOOD", "SAMPLE_HOOD_CARBON"};
 inline constexpr int32_t kSampleHoodPrice = 700;
+// The two sculptable roof scoops (kits 0 and 1), each plain and in carbon
+// fibre, and their prices; the list offers the first plain only.
+inline constexpr const char* kSampleRoofScoopNames[2][2] = {{"SAMPLE_ROOF_SCOOP", "SAMPLE_ROOF_SCOOP_CARBON"},
+                                                            {"SAMPLE_RAM_SCOOP", "SAMPLE_RAM_SCOOP_CARBON"}};
+inline constexpr int32_t kSampleRoofScoopPrices[2] = {450, 800};
 // The sample car's front and rear bumpers (two variants each) and its left
 // skirt (one), each plain and in carbon fibre, as the part lists name them.
 inline constexpr const char* kSampleFrontBumperNames[2][2] = {{"SAMPLE_BUMPER_FRONT", "SAMPLE_BUMPER_FRONT_CARBON"},

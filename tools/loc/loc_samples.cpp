@@ -421,6 +421,11 @@ SAMPLE_DIFFUSER_REAR_CARBON = CARBON REAR DIFFUSER
 SAMPLE_SKIRT = SIDE SKIRTS
 SAMPLE_SKIRT_CARBON = CARBON SIDE SKIRTS
 SAMPLE_SCULPT_KIT = SCULPT KIT
+# Its two roof scoops, as the roof-scoop list names them plain and in carbon fibre.
+SAMPLE_ROOF_SCOOP = ROOF SCOOP
+SAMPLE_ROOF_SCOOP_CARBON = CARBON ROOF SCOOP
+SAMPLE_RAM_SCOOP = RAM SCOOP
+SAMPLE_RAM_SCOOP_CARBON = CARBON RAM SCOOP
 # The tuning screen, in the garage and from the pause menu: its groups, the
 # sliders' names, ends and help, and the car it will not tune.
 0x4C24B975 = SUSPENSION
