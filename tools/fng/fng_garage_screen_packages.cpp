@@ -600,14 +600,20 @@ std::string Autosculpt() {
     const int main = w.Group("MAIN_GROUP", 0, 0);
     w.EntryScript();
     w.Quad("PANEL", 0, main, 0.0f, 120.0f, 600.0f, 200.0f, kPanel, 2.0f);
+    // Only the wind tunnel names the title and the help line; a part sculpted
+    // from its list shows these.
     w.Text("TITLE_DATA", 0, main, 0.0f, 30.0f);
+    w.s += "  SH hash:\"SAMPLE_SCULPT_TITLE\"\n";
     w.Text(nullptr, 0xDC18C4D4u, main, 0.0f, 46.0f);
+    w.s += "  SH hash:\"SAMPLE_SCULPT_HELP\"\n";
     w.Group(nullptr, 0x26D5CA82u, main);
     const int switcher = w.Group(nullptr, 0xC1DE8600u, main);
     w.s += FngFormat("script \"S%08X\"\n  Sh 0x%08X 1 0 0\n", 0x001B20C3u, 0x001B20C3u);
     w.EmptyScript("POS1");
-    w.Group(nullptr, 0x9A9A801Eu, switcher);
-    w.Text(nullptr, 0x21754A54u, switcher, 0.0f, 62.0f);
+    // The region's title inside the group the screen hides for a part without regions.
+    const int regionTitle = w.Group(nullptr, 0x9A9A801Eu, switcher);
+    w.Text(nullptr, 0x21754A54u, regionTitle, 0.0f, 62.0f);
+    w.s += "  SH 0x881F8EFA\n"; // empty until the screen names the region or the zone
     for (unsigned trigger : {0x7ACB4C10u, 0x794EEE23u, 0x4530BBA3u})
         w.Quad(nullptr, trigger, main, trigger == 0x7ACB4C10u ? -280.0f : 280.0f, 62.0f, 16.0f, 12.0f, kWhite);
     for (unsigned bumper : {0x321D4171u, 0x321D4172u}) w.Quad(nullptr, bumper, main, 0.0f, 220.0f, 16.0f, 12.0f, kWhite);

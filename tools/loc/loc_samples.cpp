@@ -511,7 +511,8 @@ TUNING_END_HIGH = HIGH
 0x86D4D5DF = DRAG HANDLING PACKAGES
 0xC25C2110 = SPEED HANDLING PACKAGES
 # Body sculpting: the menu's dialog without a zone to sculpt, the screen's
-# regions and zones, the wind tunnel's title, help and figures.
+# regions and zones, the wind tunnel's title, help and figures, and the
+# title and help a part sculpted from its list shows.
 0x1E875149 = This car has nothing to sculpt.
 0xF7DDE573 = FRONT BUMPER
 0x3BAC06D4 = REAR BUMPER
@@ -535,6 +536,8 @@ CUST_AUTOSCULPT_ZONE10 = ZONE 10
 CUST_AUTOSCULPT_ZONE11 = ZONE 11
 0x550000E4 = WIND TUNNEL
 0x8CD6BD6D = Switch zones with the triggers.
+SAMPLE_SCULPT_TITLE = SCULPT
+SAMPLE_SCULPT_HELP = Shape each zone with its slider.
 0x131E9BA6 = DRAG
 0x865CAF8D = DOWNFORCE
 0x917A73C4 = AIR FLOW
