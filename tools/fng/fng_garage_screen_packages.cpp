@@ -602,9 +602,9 @@ std::string Autosculpt() {
     w.Quad("PANEL", 0, main, 0.0f, 120.0f, 600.0f, 200.0f, kPanel, 2.0f);
     // Only the wind tunnel names the title and the help line; a part sculpted
     // from its list shows these.
-    w.Text("TITLE_DATA", 0, main, 0.0f, 30.0f);
+    w.Text("TITLE_DATA", 0, main, 0.0f, 25.0f);
     w.s += "  SH hash:\"SAMPLE_SCULPT_TITLE\"\n";
-    w.Text(nullptr, 0xDC18C4D4u, main, 0.0f, 46.0f);
+    w.Text(nullptr, 0xDC18C4D4u, main, 0.0f, 40.0f);
     w.s += "  SH hash:\"SAMPLE_SCULPT_HELP\"\n";
     w.Group(nullptr, 0x26D5CA82u, main);
     const int switcher = w.Group(nullptr, 0xC1DE8600u, main);
@@ -612,10 +612,10 @@ std::string Autosculpt() {
     w.EmptyScript("POS1");
     // The region's title inside the group the screen hides for a part without regions.
     const int regionTitle = w.Group(nullptr, 0x9A9A801Eu, switcher);
-    w.Text(nullptr, 0x21754A54u, regionTitle, 0.0f, 62.0f);
+    w.Text(nullptr, 0x21754A54u, regionTitle, 0.0f, 55.0f);
     w.s += "  SH 0x881F8EFA\n"; // empty until the screen names the region or the zone
     for (unsigned trigger : {0x7ACB4C10u, 0x794EEE23u, 0x4530BBA3u})
-        w.Quad(nullptr, trigger, main, trigger == 0x7ACB4C10u ? -280.0f : 280.0f, 62.0f, 16.0f, 12.0f, kWhite);
+        w.Quad(nullptr, trigger, main, trigger == 0x7ACB4C10u ? -280.0f : 280.0f, 55.0f, 16.0f, 12.0f, kWhite);
     for (unsigned bumper : {0x321D4171u, 0x321D4172u}) w.Quad(nullptr, bumper, main, 0.0f, 220.0f, 16.0f, 12.0f, kWhite);
     const int sliders = w.Group(nullptr, 0x13D7DA50u, main);
     w.Group(nullptr, 0x72BFBBC5u, main);
@@ -624,7 +624,8 @@ std::string Autosculpt() {
         w.s += FngFormat("script \"S%08X\"\n  Sh 0x%08X 1 0 0\n", layout, layout);
     for (unsigned i = 0; i < 3; ++i) w.Group(nullptr, 0xF85A401Du + i, sliders);
     for (int n = 1; n <= 3; ++n) {
-        const float y = 80.0f + 40.0f * float(n - 1);
+        // Below the title lines with room for the highlight's frame.
+        const float y = 84.0f + 40.0f * float(n - 1);
         w.Quad(FngFormat("WIDGET_HIGHLIGHT_%d", n).c_str(), 0, sliders, 0.0f, y, 560.0f, 34.0f, kBacking, 1.8f);
         w.Highlights(kBacking);
         w.Text(FngFormat("OPTION_NAME_%d", n).c_str(), 0, sliders, -200.0f, y, 32, 0x4);
