@@ -431,7 +431,7 @@ struct PosedRegion {
     bool mSeen = false, mTable = false;
     int mShapes = 0, mOutlined = 0;
 };
-PosedRegion gPosedBumper, gPosedSkirt, gPosedHood;
+PosedRegion gPosedBumper, gPosedSkirt, gPosedHood, gPosedScoop;
 
 void CheckPosedRegion(const u32* hashes, int region, PosedRegion* out) {
     const u32* h = hashes + 12 * region;
@@ -465,10 +465,11 @@ int RegionOfSlot(int slot) {
 
 } // namespace
 
-// The sample car as the disc has it, fitted with the sculptable skirt and
-// hood: its part pack brings the dent pieces with the bumpers and the skirt
-// (their models from the disc's geometry file), and when the loader poses the
-// car the front bumper, the skirt and the hood each have their table, base
+// The sample car as the disc has it, fitted with the sculptable skirt, hood
+// and roof scoop: its part pack brings the dent pieces with the bumpers and
+// the skirt (their models from the car's geometry file, the roof scoop's from
+// the shared roof-scoop pack), and when the loader poses the car the front
+// bumper, the skirt, the hood and the roof scoop each have their table, base
 // and ten shapes in, every shape with the outline of its zone.
 TEST_F(SampleDiscCarStartUp, TheDiscsSampleCarCarriesItsDentsMorphsAndZoneOutlines) {
     if (!kltools::kSampleDiscCarriesSculptData) GTEST_SKIP() << "the sample disc does not carry the sculpt data yet";
@@ -488,19 +489,21 @@ TEST_F(SampleDiscCarStartUp, TheDiscsSampleCarCarriesItsDentsMorphsAndZoneOutlin
         if (std::string(GetCarTypeName(i)) == kltools::kSampleCarTypeName) type = i;
     ASSERT_GT(type, 0);
     RideInfo ride(type, 0, 0, 0, nullptr);
-    for (int slot : {CARSLOTID_BODY, CARSLOTID_BUMPER_FRONT, CARSLOTID_BUMPER_REAR, CARSLOTID_SKIRT_LEFT, CARSLOTID_HOOD}) {
+    for (int slot : {CARSLOTID_BODY, CARSLOTID_BUMPER_FRONT, CARSLOTID_BUMPER_REAR, CARSLOTID_SKIRT_LEFT, CARSLOTID_HOOD,
+                     CARSLOTID_ROOFSCOOP}) {
         DBCarPart* p = CarPartDB.GetFirstCarPart(nullptr, type, slot, 0, -1);
         ASSERT_NE(p, nullptr) << slot;
         ride.SetPart(slot, p, true); // as a kit fits it: the body and the morphing parts bring their dent pieces
     }
 
     const CarBuildHooks hooks = gCarBuildHooks;
-    gPosedBumper = gPosedSkirt = gPosedHood = PosedRegion{};
+    gPosedBumper = gPosedSkirt = gPosedHood = gPosedScoop = PosedRegion{};
     gCarBuildHooks.mPose = [](RideInfo*, const u32* hashes, int n) {
         if (n < 12 * kNumSculptRegions) return;
         CheckPosedRegion(hashes, RegionOfSlot(CARSLOTID_BUMPER_FRONT), &gPosedBumper);
         CheckPosedRegion(hashes, RegionOfSlot(CARSLOTID_SKIRT_LEFT), &gPosedSkirt);
         CheckPosedRegion(hashes, RegionOfSlot(CARSLOTID_HOOD), &gPosedHood);
+        CheckPosedRegion(hashes, RegionOfSlot(CARSLOTID_ROOFSCOOP), &gPosedScoop);
     };
     const int id = loader.Load(&ride);
     ASSERT_GE(id, 0);
@@ -514,7 +517,8 @@ TEST_F(SampleDiscCarStartUp, TheDiscsSampleCarCarriesItsDentsMorphsAndZoneOutlin
     ASSERT_TRUE(loader.IsLoaded(id));
 
     for (const auto& [name, posed] :
-         {std::pair{"front bumper", gPosedBumper}, std::pair{"left skirt", gPosedSkirt}, std::pair{"hood", gPosedHood}}) {
+         {std::pair{"front bumper", gPosedBumper}, std::pair{"left skirt", gPosedSkirt}, std::pair{"hood", gPosedHood},
+          std::pair{"roof scoop", gPosedScoop}}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(posed.mSeen) << "its sculpted model was not in when the car was posed";
         EXPECT_TRUE(posed.mTable);
@@ -544,13 +548,14 @@ TEST_F(SampleDiscCarStartUp, TheDiscsSampleCarCarriesItsDentsMorphsAndZoneOutlin
 
 // The sample car's sculptable parts as the tools' car writer builds them
 // (11-record tables, 14-byte morph vertices): the front bumper, the left
-// skirt and the hood name their eleven shapes, and a full weight on a target poses the
+// skirt, the hood and the roof scoops name their eleven shapes, and a full weight on a target poses the
 // drawn model into its shape; weights 0 give the base shape back.
-TEST(SampleCarMorphs, TheSampleBumperSkirtAndHoodPoseIntoTheirTargets) {
+TEST(SampleCarMorphs, TheSampleBumperSkirtHoodAndRoofScoopsPoseIntoTheirTargets) {
     elInit();
     eInitModels();
     const std::string car = kltools::kSampleCarTypeName;
-    const std::string stems[] = {car + "_KIT00_BUMPER_FRONT", car + "_KIT00_SKIRT_LEFT", car + "_KIT00_HOOD"};
+    const std::string stems[] = {car + "_KIT00_BUMPER_FRONT", car + "_KIT00_SKIRT_LEFT", car + "_KIT00_HOOD",
+                                 car + "_KIT00_ROOFSCOOP", car + "_KIT01_ROOFSCOOP"};
     kltools::SolidListDesc list;
     std::vector<kltools::SolidVertexDesc> shape(3);
     shape[1].mPosition[0] = shape[2].mPosition[1] = 0.5f;

@@ -1,25 +1,29 @@
 #!/usr/bin/env bash
-# Sculpting one of the sample car's listed parts, its hood, on the sample
-# disc, from a first boot with the memory card on (PAD): the car lot's car
-# opens the customisation on its blueprint's menu; the part, chosen in its
-# list, opens the sculpt screen on its zones; the third zone, which lifts
-# the hood's point, is raised a tap step at a time to 1.0; Accept carts the sculpted part, the garage car
+# Sculpting one of the sample car's listed parts, its hood or its roof
+# scoop, on the sample disc, from a first boot with the memory card on
+# (PAD): the car lot's car opens the customisation on its blueprint's menu;
+# the part, chosen in its list, opens the sculpt screen on its zones; the
+# third zone, which lifts the hood's point or the scoop's mouth, is raised a
+# tap step at a time to 1.0; Accept carts the sculpted part, the garage car
 # is rebuilt with it, the blueprint is checked out and leaving the garage
 # saves the career.
 # The boot runs again without the slider presses (the part fitted, its
 # sculpt left at 0) and both are drawn for the pictures read: the sculpt
 # screen's car once the slider has moved and the blueprint garage's after
 # the checkout. Beside the unsculpted car's, in each the car shows more of
-# its paint where the lifted part stands up before the windscreen.
-# Usage: part_sculpt_run.sh KERBLINE WORKDIR DISC PAD hood
+# its paint where the lifted part stands up before the windscreen or over
+# the roof.
+# Usage: part_sculpt_run.sh KERBLINE WORKDIR DISC PAD hood|roofscoop
 set -u
 kerbline=$1
 disc=$3
 pad=$4
 # The part's list state, slot, sculpt-screen state and name in the trace,
-# and the prices its list's rows show: the hood plain then in carbon.
+# and the prices its list's rows show: the hood plain then in carbon, the
+# first roof scoop plain only, the second plain then in carbon.
 case $5 in
 hood) list_state=44 slot=79 screen_state=4 name=hood prices="700 700" ;;
+roofscoop) list_state=46 slot=84 screen_state=5 name="roof scoop" prices="450 800 800" ;;
 *) echo "FAILED: no part $5"; exit 1 ;;
 esac
 work=$2/$5_sculpt_run
@@ -40,7 +44,7 @@ in_order() {
 # tenth frame kept in NAME_shots.
 boot() {
   local name=$1 save=$2 script=$3
-  "$kerbline" --headless --draw-frames 5090-5140,6170-6220 --screenshot-every 10 "$work/${name}_shots" \
+  "$kerbline" --headless --draw-frames 5090-5140,6090-6140 --screenshot-every 10 "$work/${name}_shots" \
     --disc "$disc" --save "$save" --pad-script "$script" --trace-fe --set SkipCareerIntro=1 \
     --set StartingCash=25000 --frames 6460 >"$work/$name.log" 2>&1 || fail "the $name boot ended with $?:
 $(tail -n 20 "$work/$name.log")"
@@ -82,7 +86,7 @@ def painted(shots, frame):
     width, height, channels, rows = read_png(os.path.join(sys.argv[1], shots, "frame_%06d.png" % frame))
     return {(x, y) for y in range(height) for x in range(width) if paint(rows[y][x * channels:x * channels + 3])}
 ok = True
-for what, frame in (("the sculpt screen", 5140), ("the blueprint garage after the checkout", 6220)):
+for what, frame in (("the sculpt screen", 5140), ("the blueprint garage after the checkout", 6140)):
     sculpted, still = painted("run_shots", frame), painted("still_shots", frame)
     changed = len(sculpted ^ still)
     print("probe: %s, frame %d: %d painted pixels, %d unsculpted, %d changed" % (what, frame, len(sculpted), len(still), changed))

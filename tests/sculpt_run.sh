@@ -47,7 +47,7 @@ $(tail -n 20 "$work/$name.log")"
 # The pictures: the sculpt screen's car after the slider presses, the
 # blueprint garage's after the checkout and the second boot's, each framed by
 # the turntable with its front bumper in view.
-first_frames=5050-5100,6130-6180
+first_frames=5050-5100,6070-6120
 again_frames=2800-2850
 boot run "$work/save" "$pad" 6420 $first_frames --set StartingCash=25000
 mkdir -p "$work/still_save"
@@ -83,7 +83,7 @@ def painted(shots, frame):
     width, height, channels, rows = read_png(os.path.join(sys.argv[1], shots, "frame_%06d.png" % frame))
     return {(x, y) for y in range(height) for x in range(width) if paint(rows[y][x * channels:x * channels + 3])}
 ok = True
-for what, boot, frame in (("the sculpt screen", "run", 5100), ("the blueprint garage after the checkout", "run", 6180),
+for what, boot, frame in (("the sculpt screen", "run", 5100), ("the blueprint garage after the checkout", "run", 6120),
                           ("the second boot's blueprint garage", "again", 2850)):
     sculpted = painted(boot + "_shots", frame)
     still = painted(("still" if boot == "run" else "still_again") + "_shots", frame)

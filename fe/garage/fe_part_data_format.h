@@ -43,6 +43,9 @@ inline constexpr const char* kFEPartDataTypeName = DALVehicleCommands::kFEPartDa
 // The geometry reference of a variant, and the class of streamed geometry.
 inline constexpr u32 kGeometryRef = 0x91DA5086u;
 inline constexpr u32 kStreamedGeometryClass = 0x5726A0B8u;
+// The wind-tunnel reference of a sculptable part's record: a part that has
+// one shows the sculpt screen's wind-tunnel panel.
+inline constexpr u32 kWindTunnelRef = 0x623426DFu;
 // Text hashes.
 inline constexpr u32 kNoText = 0x881F8EFAu;
 inline constexpr u32 kUnnamedPart = 0x6F1C7FA4u;

@@ -22,8 +22,7 @@ class AutosculptSelectablePart : public StandardSelectablePart {
 public:
     static constexpr int kNumZones = AutoSculpt::kNumZones;
     static constexpr int kNoRegion = 41;
-    // The wind-tunnel model reference of a sculptable part's record.
-    static constexpr u32 kWindTunnelRef = 0x623426DFu;
+    static constexpr u32 kWindTunnelRef = GarageKeys::kWindTunnelRef;
 
     AutosculptSelectablePart(const DBCarPart* part, int slot);
     AutosculptSelectablePart(AutosculptSelectablePart& o);

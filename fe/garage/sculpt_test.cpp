@@ -19,7 +19,10 @@
 #include "tools/attrib/fe_cameras_writer.h"
 #include "tools/attrib/vault_writer.h"
 #include "tools/fng/fng_garage_screen_packages.h"
+#include "tools/loc/loc_samples.h"
+#include "tools/loc/loc_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -513,6 +516,86 @@ TEST_F(SculptFlow, AcceptInTheWindTunnelDoesNothingAndBackLeavesKeepingTheSculpt
     EXPECT_EQ(mFlow->GetExitCode(), 1);
     EXPECT_FLOAT_EQ(Carted(CARSLOTID_SPOILER), 0.65f);
     EXPECT_EQ(gCarCustomizeManager.GetPreviewStackSize(0), 0);
+}
+
+namespace {
+
+// Where the object lies under o: on a path where nothing is hidden or runs
+// "HIDE" (what the screen leaves in view), or under one that is.
+enum class Found { kNo, kShown, kHidden };
+Found Look(const FEObject* o, u32 hash, bool hidden) {
+    hidden = hidden || (o->mFlags & FE::kFlagHidden) || FE::Object::IsScriptSet(o, FEHashUpper("HIDE"));
+    if (o->mNameHash == hash) return hidden ? Found::kHidden : Found::kShown;
+    if (o->mType != FE_Group) return Found::kNo;
+    for (const FEMinNode* n = static_cast<const FEGroup*>(o)->mChildren.GetHead(); n; n = n->mNext)
+        if (Found f = Look(static_cast<const FEObject*>(n), hash, hidden); f != Found::kNo) return f;
+    return Found::kNo;
+}
+
+} // namespace
+
+// Every title line left in view names a text the sample's English tables
+// hold: a label they lack draws as the unlocalised "???".
+TEST_F(SculptFlow, EveryTitleLineInViewNamesASampleText) {
+    std::vector<kltools::LocText> english;
+    std::string error;
+    const kltools::SampleLanguage sample = kltools::SampleLanguages().front();
+    ASSERT_TRUE(kltools::ParseLocSource(sample.mGlobal, english, error)) << error;
+    ASSERT_TRUE(kltools::ParseLocSource(sample.mFrontEnd, english, error)) << error;
+    const auto held = [&](u32 hash) {
+        return std::any_of(english.begin(), english.end(), [&](const kltools::LocText& t) { return t.mHash == hash; });
+    };
+    constexpr u32 kAnyText = 0, kOutOfView = 1;
+    const struct {
+        const char* mWhat;
+        bool mFromMenu;
+        int mSlot, mRegion;
+        DBCarPart mHandle;
+        u32 mTitle, mHelp, mRegionTitle;
+    } cases[] = {
+        {"sculpt kit from its list", false, CARSLOTID_BODY, AutoSculpt::REGION_BUMPER_FRONT, Kit(KIT_TYPE_AUTOSCULPT, 0),
+         kAnyText, kAnyText, 0xF7DDE573u},
+        {"hood from its list", false, CARSLOTID_HOOD, AutoSculpt::REGION_HOOD, GarageTest::Handle(0x77u, 1), kAnyText,
+         kAnyText, kOutOfView},
+        {"spoiler in the wind tunnel", true, CARSLOTID_SPOILER, AutoSculpt::REGION_SPOILER, {}, 0x550000E4u,
+         0x8CD6BD6Du, 0xA8E69AE0u},
+    };
+    for (const auto& c : cases) {
+        ShoppingCart::sCarts[0].DeleteCartElements();
+        gCarCustomizeManager.ClearPreviewPartStack(0);
+        AutoSculpt::ResetActiveZones();
+        ActiveZones(c.mRegion, 3);
+        if (c.mFromMenu) Cart(c.mSlot, 0.3f);
+        else Preview(new SculptPart(c.mHandle, c.mSlot));
+        StartFlow(c.mFromMenu);
+        FE_Autosculpt* screen = FE_Autosculpt::sInstance;
+        ASSERT_NE(screen, nullptr) << c.mWhat;
+        ASSERT_NE(screen->GetPart(), nullptr) << c.mWhat;
+        Send(screen, "PAD_DOWN");
+        ASSERT_TRUE(screen->AreSlidersBuilt()) << c.mWhat;
+        const FEPackage* package = cFEng::Get().FindLoadedPackage(mPackage);
+        ASSERT_NE(package, nullptr);
+        const struct {
+            u32 mString, mWanted;
+        } lines[] = {{FEHashUpper("TITLE_DATA"), c.mTitle},
+                     {0xDC18C4D4u, c.mHelp},
+                     {FE_Autosculpt::kRegionTitleText, c.mRegionTitle}};
+        for (const auto& line : lines) {
+            Found found = Found::kNo;
+            for (const FEMinNode* n = package->mObjects.GetHead(); n && found == Found::kNo; n = n->mNext)
+                found = Look(static_cast<const FEObject*>(n), line.mString, false);
+            ASSERT_NE(found, Found::kNo) << c.mWhat << std::hex << ", string " << line.mString;
+            EXPECT_EQ(found == Found::kHidden, line.mWanted == kOutOfView)
+                << c.mWhat << std::hex << ", string " << line.mString;
+            if (found == Found::kHidden) continue;
+            const u32 label = static_cast<const FEString*>(FE::Object::FindObject(mPackage, line.mString))->mLabelHash;
+            EXPECT_TRUE(held(label)) << c.mWhat << std::hex << ", string " << line.mString << " label " << label;
+            if (line.mWanted != kAnyText && line.mWanted != kOutOfView) {
+                EXPECT_EQ(label, line.mWanted) << c.mWhat << std::hex << ", string " << line.mString;
+            }
+        }
+        mFlow.reset();
+    }
 }
 
 TEST_F(SculptFlow, BackFromAListedPartPutsTheGarageCarBackAndCartsNothing) {

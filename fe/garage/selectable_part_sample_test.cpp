@@ -6,10 +6,12 @@
 #include "cars/data/vehicle_customizations.h"
 #include "fe/garage/garage_test_support.h"
 #include "fe/garage/paint_part.h"
+#include "fe/garage/sculpt_part.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "save/cardb/player_car_db.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/car_attrib_writer.h"
+#include "tools/attrib/fe_cameras_writer.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/car_info_writer.h"
 #include "tools/attrib/vault_writer.h"
@@ -86,20 +88,115 @@ TEST_F(SampleCarParts, AKitChangeKeepsThePaintAndASculptKitStartsFromTheStockKit
     // The wide body fits its own bumpers (kit 1); the car keeps its paint.
     mRide->CreateRideForKit(KIT_TYPE_STOCK, 0, true);
     const u16 stockBumper = Stock(CARSLOTID_BUMPER_FRONT).mKit;
+    EXPECT_EQ(mRide->GetPart(CARSLOTID_SKIRT_LEFT), nullptr) << "the stock kit leaves the skirt off";
     std::vector<int> marks = MarkPaint(*mRide);
     StandardSelectablePart wide(&static_cast<const DBCarPart&>(Kit(KIT_TYPE_WIDEBODY, 0)), CARSLOTID_BODY);
     EXPECT_TRUE(wide.Install(mRide.get()));
     const u16 wideBumper = Stock(CARSLOTID_BUMPER_FRONT).mKit;
     EXPECT_NE(wideBumper, stockBumper);
     ExpectPaint(*mRide, marks, "wide body");
-    // The sample car has no sculpt kits: the sculpt kit's own build fails, and
-    // what stands is the stock kit built first.
+    // The sculptable kit wears the stock kit's art (its bumpers are kit 0's
+    // again) and fits the left skirt besides.
     marks = MarkPaint(*mRide);
     const DBCarPart sculptKit = Kit(KIT_TYPE_AUTOSCULPT, 0);
     StandardSelectablePart sculpt(&sculptKit, CARSLOTID_BODY);
-    EXPECT_FALSE(sculpt.Install(mRide.get()));
+    EXPECT_TRUE(sculpt.Install(mRide.get()));
     EXPECT_EQ(Stock(CARSLOTID_BUMPER_FRONT).mKit, stockBumper);
+    EXPECT_EQ(Stock(CARSLOTID_SKIRT_LEFT).mKit, 0);
     ExpectPaint(*mRide, marks, "sculpt kit");
+}
+
+// The body-kit list of the sample car: the stock kit, the sculptable kit and
+// the wide body, each sculptable; the sculpt screen frames each region's
+// zones with its camera and shows the wind tunnel over the front bumper alone.
+TEST_F(SampleCarParts, TheBodyKitsAreTheStockTheSculptableAndTheWideBodyEachWithItsZoneCameras) {
+    gCarCustomizeManager.ActivateForRecord(&mRecord, mType, BLUEPRINT_0);
+    const u32 front = stringhash32(kltools::kSampleFrontZones), rear = stringhash32(kltools::kSampleRearZones),
+              side = stringhash32(kltools::kSampleSideZones);
+    const struct {
+        int mType;
+        u32 mName;
+        int mPrice, mRegions;
+        u32 mCameras[3];
+    } cases[] = {
+        {KIT_TYPE_STOCK, 0, 0, 3, {front, rear, side}},
+        {KIT_TYPE_AUTOSCULPT, bStringHash(kltools::kSampleSculptKitName), kltools::kSampleSculptKitPrice, 3,
+         {front, rear, side}},
+        {KIT_TYPE_WIDEBODY, 0, 4500, 1, {front, 0, 0}},
+    };
+    bTList<ISelectablePart> list;
+    AutosculptSelectablePart::GetPartsList(CARSLOTID_BODY, list, 0, -1, true, GarageKeys::kNoSlot);
+    ISelectablePart* p = list.GetHead();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mType);
+        ASSERT_NE(p, list.EndOfList());
+        auto* kit = static_cast<AutosculptSelectablePart*>(p);
+        EXPECT_EQ(kit->GetKitType(), c.mType);
+        EXPECT_EQ(kit->GetKitNum(), 0);
+        EXPECT_TRUE(kit->IsReallyAutosculptable());
+        EXPECT_EQ(kit->GetNumRegionsForThisPart(), c.mRegions);
+        if (c.mName) {
+            EXPECT_EQ(kit->GetHALIDHash(), c.mName);
+        }
+        EXPECT_EQ(kit->GetPrice(), c.mPrice);
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_EQ(kit->GetCameraKey(r, 0), c.mCameras[r]) << "region " << r;
+            EXPECT_EQ(kit->GetCameraKey(r, AutoSculpt::kNumZones - 1), c.mCameras[r]) << "region " << r;
+            EXPECT_EQ(kit->GetCameraKey(r, AutoSculpt::kNumZones), 0u) << "past the zones, region " << r;
+        }
+        EXPECT_TRUE(kit->IsWindTunnelable(0));
+        EXPECT_FALSE(kit->IsWindTunnelable(1)) << "the rear bumper";
+        EXPECT_FALSE(kit->IsWindTunnelable(2)) << "the skirt";
+        p = p->GetNext();
+    }
+    EXPECT_EQ(p, list.EndOfList());
+    while (!list.IsEmpty()) delete list.RemoveHead();
+}
+
+// The sculptable parts' lists as the garage asks for them with carbon fibre:
+// each variant plain then in carbon, by its own names, but the first roof
+// scoop plain only; the hood and the scoops are framed from the front, and
+// the front bumpers and the hood take the wind tunnel.
+TEST_F(SampleCarParts, TheSculptablePartsListEachVariantPlainThenInCarbonByItsNames) {
+    gCarCustomizeManager.ActivateForRecord(&mRecord, mType, BLUEPRINT_0);
+    using kltools::kSampleFrontBumperNames, kltools::kSampleRearBumperNames, kltools::kSampleRoofScoopNames;
+    const u32 front = stringhash32(kltools::kSampleFrontZones);
+    const struct {
+        int mSlot;
+        std::vector<std::pair<const char*, bool>> mRows; // name, carbon
+        bool mWindTunnel;
+        u32 mCamera;
+    } cases[] = {
+        {CARSLOTID_BUMPER_FRONT,
+         {{kSampleFrontBumperNames[0][0], false}, {kSampleFrontBumperNames[0][1], true},
+          {kSampleFrontBumperNames[1][0], false}, {kSampleFrontBumperNames[1][1], true}},
+         true, 0},
+        {CARSLOTID_BUMPER_REAR,
+         {{kSampleRearBumperNames[0][0], false}, {kSampleRearBumperNames[0][1], true},
+          {kSampleRearBumperNames[1][0], false}, {kSampleRearBumperNames[1][1], true}},
+         false, 0},
+        {CARSLOTID_SKIRT_LEFT, {{kltools::kSampleSkirtNames[0], false}, {kltools::kSampleSkirtNames[1], true}}, false, 0},
+        {CARSLOTID_HOOD, {{kltools::kSampleHoodNames[0], false}, {kltools::kSampleHoodNames[1], true}}, true, front},
+        {CARSLOTID_ROOFSCOOP,
+         {{kSampleRoofScoopNames[0][0], false}, {kSampleRoofScoopNames[1][0], false}, {kSampleRoofScoopNames[1][1], true}},
+         false, front},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mSlot);
+        bTList<ISelectablePart> list;
+        AutosculptSelectablePart::GetPartsList(c.mSlot, list, 0, -1, true, GarageKeys::kNoSlot);
+        std::vector<std::pair<u32, bool>> rows, wanted;
+        for (const auto& [name, carbon] : c.mRows) wanted.push_back({bStringHash(name), carbon});
+        for (ISelectablePart* p = list.GetHead(); p != list.EndOfList(); p = p->GetNext()) {
+            auto* part = static_cast<AutosculptSelectablePart*>(p);
+            rows.push_back({part->GetHALIDHash(), part->IsCarbon()});
+            EXPECT_TRUE(part->IsReallyAutosculptable());
+            EXPECT_EQ(part->IsWindTunnelable(0), c.mWindTunnel);
+            EXPECT_EQ(part->GetCameraKey(0, 0), c.mCamera);
+        }
+        EXPECT_EQ(rows, wanted);
+        while (!list.IsEmpty()) delete list.RemoveHead();
+    }
 }
 
 TEST_F(SampleCarParts, ANewPartTakesOverOnlyTheFirstPaintSubPartFlag) {

@@ -5,6 +5,7 @@
 #include "physics/performance/performance_format.h"
 #include "save/cardb/car_catalogue_format.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace kltools {
@@ -99,7 +100,7 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
         Def(kArtKey, kRefType, 0, 12, 0), Def(stringhash32("base_name"), kTextType, 0, 4, kUnkeyed),
         Def(stringhash32("name_suffix"), kTextType, 4, 4, kUnkeyed),
         Def(stringhash32("kind"), kIntType, 8, 4, kUnkeyed), Def(stringhash32("first_kit"), kIntType, 12, 4, kUnkeyed),
-        Def(stringhash32("last_kit"), kIntType, 16, 4, kUnkeyed)};
+        Def(stringhash32("last_kit"), kIntType, 16, 4, kUnkeyed), Def(GarageKeys::kWindTunnelRef, kRefType, 0, 12, 0)};
     AddClass(v, kCarPartClass, partDefs, sizeof(CarPartLayout));
     constexpr uint32_t kByteType = stringhash32("char");
     AddClass(v, kCarArtClass,
@@ -129,14 +130,33 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
     };
     // The garage's part data: a collection of the same class whose array holds
     // the front-end elements in place of price entries.
-    auto addFEPartData = [&](const std::string& owner, const std::vector<FEPartData>& data) {
-        std::vector<uint8_t> bytes(data.size() * sizeof(FEPartData));
-        if (!data.empty()) std::memcpy(bytes.data(), data.data(), bytes.size());
+    // A variant's zone cameras follow the array, each region's keys linked
+    // from its element.
+    auto addFEPartData = [&](const std::string& owner, std::vector<FEPartData> data,
+                             const std::vector<ZoneCameraSpec>& cameras) {
+        for (size_t i = 0; i < data.size() && i < cameras.size(); ++i)
+            for (int r = 0; r < 3; ++r) data[i].mNumCameraKeys[r] = uint8_t(cameras[i].mKeys[r].size());
+        std::vector<uint8_t> elements(data.size() * sizeof(FEPartData));
+        if (!data.empty()) std::memcpy(elements.data(), data.data(), elements.size());
+        const uint16_t n = uint16_t(data.size());
+        std::vector<uint8_t> bytes = ArrayBytes(0, uint16_t(sizeof(FEPartData)), n, elements);
+        const uint32_t header = uint32_t(bytes.size() - elements.size());
+        AttribEntrySpec e = AttribEntrySpec::Value(kPriceArray, stringhash32(GarageKeys::kFEPartDataTypeName), {});
+        for (size_t i = 0; i < data.size() && i < cameras.size(); ++i)
+            for (int r = 0; r < 3; ++r) {
+                const std::vector<uint32_t>& keys = cameras[i].mKeys[r];
+                if (keys.empty()) continue;
+                e.mPointers.push_back({uint32_t(header + sizeof(FEPartData) * i + offsetof(FEPartData, mCameraKeys) + 4 * r),
+                                       uint32_t(bytes.size())});
+                const auto* k = reinterpret_cast<const uint8_t*>(keys.data());
+                bytes.insert(bytes.end(), k, k + 4 * keys.size());
+            }
+        e.mBytes = std::move(bytes);
+        e.mFlags = Attrib::kEntryArray;
         AttribCollectionSpec c;
         c.mKey = stringhash32((owner + "_fe").c_str());
         c.mClass = kCarPriceClass;
-        c.mEntries.push_back(AttribEntrySpec::ArrayOf(kPriceArray, stringhash32(GarageKeys::kFEPartDataTypeName),
-                                                      uint16_t(sizeof(FEPartData)), uint16_t(data.size()), bytes));
+        c.mEntries.push_back(e);
         v.AddCollection(c);
         return c.mKey;
     };
@@ -162,6 +182,21 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
     art.mClass = kCarArtClass;
     v.AddCollection(art);
 
+    // The wind-tunnel records the parts name, each once.
+    std::vector<uint32_t> windTunnels;
+    for (const CarPartAttribSpec& p : parts) {
+        if (p.mWindTunnel.empty()) continue;
+        const uint32_t key = stringhash32(p.mWindTunnel.c_str());
+        bool known = false;
+        for (uint32_t k : windTunnels) known = known || k == key;
+        if (known) continue;
+        windTunnels.push_back(key);
+        AttribCollectionSpec w;
+        w.mKey = key;
+        w.mClass = kCarArtClass;
+        v.AddCollection(w);
+    }
+
     for (const CarPartAttribSpec& p : parts) {
         AttribCollectionSpec c;
         c.mKey = stringhash32(p.mKey.c_str());
@@ -172,7 +207,8 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
         std::memcpy(c.mLayout.data() + offsetof(CarPartLayout, mLastKit), &p.mLastKit, 4);
         if (!p.mPrices.empty()) PutRef(c.mLayout, offsetof(CarPartLayout, mPriceClass), kCarPriceClass, addPrices(p.mKey, p.mPrices));
         else if (!p.mFEPartData.empty())
-            PutRef(c.mLayout, offsetof(CarPartLayout, mPriceClass), kCarPriceClass, addFEPartData(p.mKey, p.mFEPartData));
+            PutRef(c.mLayout, offsetof(CarPartLayout, mPriceClass), kCarPriceClass,
+                   addFEPartData(p.mKey, p.mFEPartData, p.mZoneCameras));
         if (!p.mBaseName.empty()) c.mLayoutPointers.push_back({0, v.AddString(p.mBaseName)});
         c.mLayoutPointers.push_back({4, v.AddString(p.mSuffix)});
         // Streamed geometry is art in a class of its own.
@@ -180,6 +216,8 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
             c.mEntries.push_back(Ref(kArtKey, GarageKeys::kStreamedGeometryClass, stringhash32(p.mStreamedGeometry.c_str())));
         else if (p.mArt)
             c.mEntries.push_back(Ref(kArtKey, kCarArtClass, art.mKey));
+        if (!p.mWindTunnel.empty())
+            c.mEntries.push_back(Ref(GarageKeys::kWindTunnelRef, kCarArtClass, stringhash32(p.mWindTunnel.c_str())));
         // A reference array: one reference of the class per name.
         const auto refs = [&](uint32_t key, uint32_t cls, const std::vector<std::string>& names) {
             if (names.empty()) return;
@@ -200,7 +238,8 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
         if (k.mKitType >= 0) {
             std::vector<std::pair<int32_t, uint8_t>> prices;
             for (int32_t p : k.mPrices) prices.push_back({p, 0});
-            const uint32_t data = k.mFEPartData.empty() ? addPrices(k.mKey, prices) : addFEPartData(k.mKey, k.mFEPartData);
+            const uint32_t data =
+                k.mFEPartData.empty() ? addPrices(k.mKey, prices) : addFEPartData(k.mKey, k.mFEPartData, k.mZoneCameras);
             DALVehicleCommands::CarKitPriceLayout l{kCarPriceClass, data, 0, k.mKitType, uint8_t(k.mSculptable ? 1 : 0), {}};
             c.mLayout.assign(reinterpret_cast<const uint8_t*>(&l), reinterpret_cast<const uint8_t*>(&l + 1));
         }

@@ -12,6 +12,13 @@
 
 namespace kltools {
 
+// The sculpt screen's camera of each zone of a part's or kit's selectable
+// regions (0 to 2): fecameras collection keys, zone by zone; none: the
+// region names no camera.
+struct ZoneCameraSpec {
+    std::vector<uint32_t> mKeys[3];
+};
+
 struct CarPartAttribSpec {
     std::string mKey;      // collection name
     std::string mBaseName; // "" for a part of the car's own type
@@ -35,6 +42,11 @@ struct CarPartAttribSpec {
     // the caraudio collections by kit number (its `audio` array): none when empty.
     std::vector<std::string> mPhysicsByKit = {};
     std::vector<std::string> mAudioByKit = {};
+    // The zone cameras written with mFEPartData, by kit number; none past the end.
+    std::vector<ZoneCameraSpec> mZoneCameras = {};
+    // The collection of the car_art class that the wind-tunnel reference
+    // names (written once however many parts name it); "": none.
+    std::string mWindTunnel = {};
 };
 
 struct CarSlotListSpec {
@@ -55,6 +67,8 @@ struct CarKitSpec {
     std::vector<FEPartData> mFEPartData = {};
     // Written with the price layout: the player may sculpt the kit.
     bool mSculptable = false;
+    // The zone cameras written with mFEPartData, by kit number.
+    std::vector<ZoneCameraSpec> mZoneCameras = {};
 };
 
 // One element of a car record's stockPaint list.

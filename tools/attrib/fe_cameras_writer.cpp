@@ -97,11 +97,11 @@ void AddSampleFECameras(VaultWriter& v) {
     career.mHeading = 300.0f;
     // The part lists' framings: in close at the car's front, its rear, its
     // wheels, its cabin and under its hood.
-    FECameraSetupDesc front{"garage_cam_part_front"};
+    FECameraSetupDesc front{kSampleFrontCamera};
     front.mHeading = 20.0f, front.mDistance = 5.0f, front.mTilt = 100.0f;
-    FECameraSetupDesc rear{"garage_cam_part_rear"};
+    FECameraSetupDesc rear{kSampleRearCamera};
     rear.mHeading = 200.0f, rear.mDistance = 5.0f, rear.mTilt = 100.0f;
-    FECameraSetupDesc side{"garage_cam_part_side"};
+    FECameraSetupDesc side{kSampleSideCamera};
     side.mHeading = 90.0f, side.mDistance = 5.5f, side.mTilt = 92.0f;
     FECameraSetupDesc wheels{"garage_cam_part_wheels"};
     wheels.mHeading = 60.0f, wheels.mDistance = 6.0f, wheels.mTilt = 90.0f;
@@ -111,7 +111,10 @@ void AddSampleFECameras(VaultWriter& v) {
                  {{"main_0_FeMainMenu", "garage_cam_main", true, 0.0f, 0.05f},
                   {"main_0_FeMainMenu_WS", "garage_cam_main_ws", true, 0.0f, 0.05f},
                   {"career_0_FeMainMenu", "garage_cam_career", true, 0.0f, 0.05f},
-                  {"CarPosition_Main", "garage_cam_main", false, 0.0f, 0.0f}},
+                  {"CarPosition_Main", "garage_cam_main", false, 0.0f, 0.0f},
+                  {kSampleFrontZones, kSampleFrontCamera, false, 0.0f, 0.05f},
+                  {kSampleRearZones, kSampleRearCamera, false, 0.0f, 0.05f},
+                  {kSampleSideZones, kSampleSideCamera, false, 0.0f, 0.05f}},
                  {orbit, wide, career, front, rear, side, wheels, cabin}, true);
 }
 

@@ -41,6 +41,16 @@ struct FECameraSetupDesc {
 // (what the front-end vault always carries).
 void AddFECameras(VaultWriter& v, const std::vector<FEScreenCameraDesc>& screens,
                   const std::vector<FECameraSetupDesc>& cameras, bool defaultCollection = false);
+// The sample disc's framings of the car's front, rear and side, which the
+// part lists and the sculpt screen's zones use (camera set-up names).
+inline constexpr const char kSampleFrontCamera[] = "garage_cam_part_front";
+inline constexpr const char kSampleRearCamera[] = "garage_cam_part_rear";
+inline constexpr const char kSampleSideCamera[] = "garage_cam_part_side";
+// The sculpt screen's zone set-ups: the front, the rear and the side, the
+// car going on turning on its turntable as under the menus.
+inline constexpr const char kSampleFrontZones[] = "sculpt_zone_front";
+inline constexpr const char kSampleRearZones[] = "sculpt_zone_rear";
+inline constexpr const char kSampleSideZones[] = "sculpt_zone_side";
 // The set-ups the sample disc's garage packages use, and those framing the
 // slots of the customisation lists.
 void AddSampleFECameras(VaultWriter& v);

@@ -37,6 +37,8 @@
 #include "tools/attrib/nis_candidate_writer.h"
 #include "tools/attrib/fe_global_writer.h"
 #include "tools/attrib/fe_tuning_writer.h"
+#include "tools/attrib/fe_cameras_writer.h"
+#include "cars/data/auto_sculpt.h"
 #include "fe/garage/package_format.h"
 #include "fe/garage/part_camera_format.h"
 #include "save/fe_global_format.h"
@@ -333,12 +335,33 @@ void AddSampleCars(VaultWriter& v) {
         p.mKey = key, p.mSuffix = suffix, p.mFirstKit = first, p.mLastKit = last, p.mArt = true;
         return p;
     };
+    // A part's variants by price and tier, each named plain and in carbon fibre.
+    auto named = [](std::vector<std::pair<int32_t, uint8_t>> priced, const char* const (*names)[2]) {
+        std::vector<FEPartData> data;
+        for (size_t i = 0; i < priced.size(); ++i) {
+            FEPartData d = SampleGarageData(priced[i].first, priced[i].second);
+            d.mNameHash = bStringHash(names[i][0]), d.mCarbonNameHash = bStringHash(names[i][1]);
+            data.push_back(d);
+        }
+        return data;
+    };
+    // The sculpt screen's framing of each zone of up to three regions, zone by zone.
+    auto zoneCameras = [](std::vector<const char*> regions) {
+        ZoneCameraSpec z;
+        for (size_t r = 0; r < regions.size() && r < 3; ++r) z.mKeys[r].assign(AutoSculpt::kNumZones, stringhash32(regions[r]));
+        return z;
+    };
     const std::vector<CarPartAttribSpec> parts = {
         {"samplecar_body", "", "BODY", 0, 0, 0, true},
         {"samplecar_widebody_body", "", "BODY", 0, 1, 1, true},
-        // Two bumpers a side, the second a tier up.
-        part("samplecar_bumper_front", "BUMPER_FRONT", 0, 1, {SampleGarageData(600, 1), SampleGarageData(900, 2)}),
-        part("samplecar_bumper_rear", "BUMPER_REAR", 0, 1, {SampleGarageData(500, 1), SampleGarageData(800, 2)}),
+        // Two bumpers a side, the second a tier up; the front ones take the wind tunnel.
+        [&] {
+            CarPartAttribSpec p = part("samplecar_bumper_front", "BUMPER_FRONT", 0, 1,
+                                       named({{600, 1}, {900, 2}}, kSampleFrontBumperNames));
+            p.mWindTunnel = kSampleWindTunnel;
+            return p;
+        }(),
+        part("samplecar_bumper_rear", "BUMPER_REAR", 0, 1, named({{500, 1}, {800, 2}}, kSampleRearBumperNames)),
         part("samplecar_wheel", "WHEEL", 0, 0, {SampleGarageData(1200, 1)}),
         {"samplecar_wheel_rear", "", "WHEEL_REAR", 0, 0, 0, true},
         // The brakes are stock: a price that the car's value does not count.
@@ -371,7 +394,21 @@ void AddSampleCars(VaultWriter& v) {
         [&] {
             FEPartData hood = SampleGarageData(kSampleHoodPrice, 1);
             hood.mNameHash = bStringHash(kSampleHoodNames[0]), hood.mCarbonNameHash = bStringHash(kSampleHoodNames[1]);
-            return part("samplecar_hood", "HOOD", 0, 0, {hood});
+            CarPartAttribSpec p = part("samplecar_hood", "HOOD", 0, 0, {hood});
+            p.mZoneCameras = {zoneCameras({kSampleFrontZones})};
+            p.mWindTunnel = kSampleWindTunnel;
+            return p;
+        }(),
+        // The sculptable left skirt, which only the sculptable kit fits.
+        part("samplecar_skirt", "SKIRT_LEFT", 0, 0, named({{400, 1}}, &kSampleSkirtNames)),
+        // The sculptable roof scoops no kit fits, the second a tier up. Tier
+        // 1 at least: a scoop of tier 0 is not sculpted.
+        [&] {
+            CarPartAttribSpec p = part("samplecar_roof_scoop", "ROOFSCOOP", 0, 1,
+                                       named({{kSampleRoofScoopPrices[0], 1}, {kSampleRoofScoopPrices[1], 2}},
+                                             kSampleRoofScoopNames));
+            p.mZoneCameras = {zoneCameras({kSampleFrontZones}), zoneCameras({kSampleFrontZones})};
+            return p;
         }(),
         {"samplecar_base", "", "BASE", 0, 0, 0, true},
         {"samplecar_paint_group", "", "PAINT_GROUP", 0, 0, 0, true},
@@ -395,15 +432,28 @@ void AddSampleCars(VaultWriter& v) {
     const std::vector<std::pair<std::string, std::string>> bumpers = {{"BUMPER_FRONT", "samplecar_bumper_front"},
                                                                       {"BUMPER_REAR", "samplecar_bumper_rear"}};
     // Kits are priced by their type: the stock kit, the wide body, the other car's base kit.
+    // The zones of a kit's bumpers are framed from the front and the rear, its skirt's from the side.
     CarKitSpec kit0{kSampleCarKit0, {{"BODY", "samplecar_body"}}, 1 /* stock */, {}, {SampleGarageData(3000, 0)}};
     kit0.mParts.insert(kit0.mParts.end(), bumpers.begin(), bumpers.end());
     kit0.mParts.insert(kit0.mParts.end(), fittings.begin(), fittings.end());
     kit0.mSculptable = true; // the garage sculpts its bumpers and skirt
+    kit0.mZoneCameras = {zoneCameras({kSampleFrontZones, kSampleRearZones, kSampleSideZones})};
+    // The sculptable kit: kit 0's art and the left skirt, which the stock kit leaves off.
+    FEPartData sculptData = SampleGarageData(kSampleSculptKitPrice, 1);
+    sculptData.mNameHash = bStringHash(kSampleSculptKitName);
+    CarKitSpec sculpt{kSampleCarSculptKit, {{"BODY", "samplecar_body"}}, 2 /* autosculpt */, {}, {sculptData}};
+    sculpt.mParts.insert(sculpt.mParts.end(), bumpers.begin(), bumpers.end());
+    sculpt.mParts.push_back({"SKIRT_LEFT", "samplecar_skirt"});
+    sculpt.mParts.insert(sculpt.mParts.end(), fittings.begin(), fittings.end());
+    sculpt.mSculptable = true;
+    sculpt.mZoneCameras = kit0.mZoneCameras;
     // The wide body brings its own bumpers (its art, kit 1) and keeps the wheels and the rest.
     CarKitSpec wide{kSampleCarWideBodyKit, {{"BODY", "samplecar_widebody_body"}}, 3 /* wide body */, {}, {SampleGarageData(4500, 2)}};
     wide.mParts.insert(wide.mParts.end(), bumpers.begin(), bumpers.end());
     wide.mSculptable = true; // its front bumper takes the sculpt
-    const std::vector<CarKitSpec> kits = {kit0, wide, {kSecondCarKit0, {{"BODY", "othercar_body"}}, 0 /* base */, {2000}}};
+    wide.mZoneCameras = {zoneCameras({kSampleFrontZones})};
+    const std::vector<CarKitSpec> kits = {kit0, wide, {kSecondCarKit0, {{"BODY", "othercar_body"}}, 0 /* base */, {2000}},
+                                          sculpt};
     CarAttribSpec sample;
     sample.mCarTypeName = kSampleCarTypeName;
     sample.mSlots = {{"BODY", {"samplecar_body", "samplecar_widebody_body"}},
@@ -421,12 +471,17 @@ void AddSampleCars(VaultWriter& v) {
         sample.mSlots.push_back({slot, {"samplecar_rim_paint_group"}});
     for (const char* slot : {"WHEEL_PAINT_SWATCH", "WHEEL_SPOKE_FRONT_PAINT_SWATCH", "WHEEL_SPOKE_REAR_PAINT_SWATCH"})
         sample.mSlots.push_back({slot, {"samplecar_rim_paint_swatch"}});
-    // The sculptable hood's list comes last: a fitted part is saved by its
-    // list's place among the car's, so the lists before it keep theirs.
+    // The sculptable hood's, skirt's and roof scoops' lists come last: a
+    // fitted part is saved by its list's place among the car's, so the lists
+    // before them keep theirs.
     sample.mSlots.push_back({"HOOD", {"samplecar_hood"}});
+    sample.mSlots.push_back({"SKIRT_LEFT", {"samplecar_skirt"}});
+    sample.mSlots.push_back({"ROOFSCOOP", {"samplecar_roof_scoop"}});
     sample.mKits[0] = {kSampleCarKit0}; // base
     sample.mKits[1] = {kSampleCarKit0}; // stock
+    sample.mKits[2] = {kSampleCarSculptKit};
     sample.mKits[3] = {kSampleCarWideBodyKit};
+    sample.mAutosculptArt = {0}; // the sculptable kit wears kit 0's models
     sample.mWidebodyArt = {1};
     // A new ride wears the gloss swatch over the body at 0.8 saturation and 0.9 value.
     sample.mStockPaint = {{0, "samplecar_paint_group", "samplecar_paint_swatch", 0, 0.8f, 0.9f}};

@@ -41,12 +41,32 @@ inline constexpr int32_t kSampleTintPrices[2] = {300, 650};
 // carbon fibre (front-end text labels), and its price.
 inline constexpr const char* kSampleHoodNames[2] = {"SAMPLE_HOOD", "SAMPLE_HOOD_CARBON"};
 inline constexpr int32_t kSampleHoodPrice = 700;
+// The two sculptable roof scoops (kits 0 and 1), each plain and in carbon
+// fibre, and their prices; the list offers the first plain only.
+inline constexpr const char* kSampleRoofScoopNames[2][2] = {{"SAMPLE_ROOF_SCOOP", "SAMPLE_ROOF_SCOOP_CARBON"},
+                                                            {"SAMPLE_RAM_SCOOP", "SAMPLE_RAM_SCOOP_CARBON"}};
+inline constexpr int32_t kSampleRoofScoopPrices[2] = {450, 800};
+// The sample car's front and rear bumpers (two variants each) and its left
+// skirt (one), each plain and in carbon fibre, as the part lists name them.
+inline constexpr const char* kSampleFrontBumperNames[2][2] = {{"SAMPLE_BUMPER_FRONT", "SAMPLE_BUMPER_FRONT_CARBON"},
+                                                              {"SAMPLE_SPLITTER_FRONT", "SAMPLE_SPLITTER_FRONT_CARBON"}};
+inline constexpr const char* kSampleRearBumperNames[2][2] = {{"SAMPLE_BUMPER_REAR", "SAMPLE_BUMPER_REAR_CARBON"},
+                                                             {"SAMPLE_DIFFUSER_REAR", "SAMPLE_DIFFUSER_REAR_CARBON"}};
+inline constexpr const char* kSampleSkirtNames[2] = {"SAMPLE_SKIRT", "SAMPLE_SKIRT_CARBON"};
+// The car_art record the wind-tunnel references of the sample front bumpers
+// and hood name: with it the sculpt screen shows its wind-tunnel panel.
+inline constexpr const char kSampleWindTunnel[] = "samplecar_windtunnel";
 inline constexpr const char kSecondCarTypeName[] = "OTHERCAR";
 // The car-type record of the sample car's second pvehicle collection.
 inline constexpr const char kSampleSecondCarTypeName[] = "SAMPLECAR_GT";
 // The sample car's kits: kit 0 (body, bumpers, wheels) and a wide body (kit 1).
 inline constexpr const char kSampleCarKit0[] = "samplecar_kit00";
 inline constexpr const char kSampleCarWideBodyKit[] = "samplecar_widebody";
+// Its sculptable kit: kit 0's art with the left skirt besides, the car's
+// first autosculpt kit; named for the body-kit list, and its price.
+inline constexpr const char kSampleCarSculptKit[] = "samplecar_sculpt_kit";
+inline constexpr const char kSampleSculptKitName[] = "SAMPLE_SCULPT_KIT";
+inline constexpr int32_t kSampleSculptKitPrice = 2000;
 inline constexpr const char kSecondCarKit0[] = "othercar_kit00";
 // The sample car's staged engine part (slot ENGINE_PACKAGE): kits 0 to 2 are
 // its stages, each kit's car-info record at the upgrade level of its number,

@@ -180,6 +180,15 @@ void BuildHood(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
     BuildPaintedTriangle(s, base, {{L, -W, k.mBonnet + lift}, {L, W, k.mBonnet + lift}, {tip, 0.0f, k.mBonnet + rise + lift}});
 }
 
+// The roof scoop: a painted panel on the roof, its mouth across the roof's
+// front edge a little raised, narrowing to a point at its back. Sculpting
+// pushes its mouth out over the windscreen, its side out or its mouth up.
+void BuildRoofScoop(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
+    const float front = k.mRoofSpan[1], back = k.mRoofSpan[0] + k.mHoodInset, W = k.mScoopHalfWidth;
+    const float z = k.mRoof + k.mHoodLift, mouth = z + k.mScoopMouth;
+    BuildPaintedTriangle(s, base, {{front, -W, mouth}, {front, W, mouth}, {back, 0.0f, z}});
+}
+
 // A right-hand wheel about the y axis: the tread round it, the hub facing out
 // (-y). One texture, the wheel's face (SampleCarWheelTexels): the caps show
 // all of it, the tread only its rubber rim.
@@ -221,6 +230,7 @@ bool BuildSampleCarPart(SolidDesc& s, const std::string& part, const std::string
     if (part == "BODY") BuildBody(s, base, shape);
     else if (part == "BUMPER_FRONT") BuildFrontBumper(s, base, shape);
     else if (part == "HOOD") BuildHood(s, base, shape);
+    else if (part == "ROOFSCOOP") BuildRoofScoop(s, base, shape);
     else if (part == "WHEEL" || part == "WHEEL_REAR") BuildWheel(s, base, shape);
     else if (part == "HEADLIGHT_LEFT" || part == "HEADLIGHT_RIGHT")
         BuildLamp(s, base + "_KIT00_HEADLIGHT_ON", true, part == "HEADLIGHT_LEFT", shape);

@@ -1,6 +1,7 @@
 // The sample car's low-poly shape, built from a small description: a body
 // with a sloping bonnet, a cabin with glass all round and a painted roof, a
-// front bumper, a hood, wheels (tread and hub), head and brake lights and a plate.
+// front bumper, a hood, a roof scoop, wheels (tread and hub), head and brake
+// lights and a plate.
 // Car space: x forward, y left, z up, metres. Every face is written in both
 // windings so it shows whichever way faces are culled, and every strip is
 // car-lit with the material its panel wears: the body's "CARSKIN" is what the
@@ -22,6 +23,7 @@ struct SampleCarShape {
     float mRoof = 1.32f, mRoofInset = 0.14f;
     float mBumperDepth = 0.03f; // how far the front bumper's splitter reaches out of the nose
     float mHoodInset = 0.1f, mHoodLift = 0.02f; // the hood panel's inset from the sides and height over the bonnet
+    float mScoopHalfWidth = 0.3f, mScoopMouth = 0.08f; // the roof scoop's mouth at the roof's front edge: half width, height
     float mWheelRadius = 0.32f, mWheelWidth = 0.225f;
     int mWheelSegments = 10;
 };

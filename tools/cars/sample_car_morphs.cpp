@@ -11,11 +11,12 @@ namespace kltools {
 
 namespace {
 
-// The front bumpers (stock and wide body), the left skirt and the hood.
+// The front bumpers (stock and wide body), the left skirt, the hood and the two roof scoops.
 const struct {
     const char* mKit;
     const char* mPart;
-} kMorphParts[] = {{"KIT00", "BUMPER_FRONT"}, {"KIT01", "BUMPER_FRONT"}, {"KIT00", "SKIRT_LEFT"}, {"KIT00", "HOOD"}};
+} kMorphParts[] = {{"KIT00", "BUMPER_FRONT"}, {"KIT01", "BUMPER_FRONT"}, {"KIT00", "SKIRT_LEFT"},
+                   {"KIT00", "HOOD"},         {"KIT00", "ROOFSCOOP"},    {"KIT01", "ROOFSCOOP"}};
 
 // Splits "<TYPE>_<KIT>_<PART>[_T<n>]_<LOD>" of the sample car: the stem up to
 // the part, the target (-1 for the sculpted model itself) and the LOD letter.

@@ -1,5 +1,5 @@
-// The sample car's sculpt morph data: the front bumpers, the left skirt and
-// the hood blend between a base shape and ten targets. Written through the runtime's
+// The sample car's sculpt morph data: the front bumpers, the left skirt, the
+// hood and the roof scoops blend between a base shape and ten targets. Written through the runtime's
 // solid records (11-record morph target tables, 14-byte morph vertices).
 #pragma once
 #include "tools/render/solid_writer.h"

@@ -38,7 +38,7 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
     p.mCarTypeNameHashes = {sample, second};
     const uint16_t kit00 = p.mStrings.Add("KIT00"), kit01 = p.mStrings.Add("KIT01");
     // Models are named "<TYPE>_<KIT>_<PART>_<LOD letter>" at LODs A to C; the
-    // bumpers, the left skirt and the hood carry sculpt morph targets ("..._T<n>_<letter>").
+    // bumpers, the left skirt, the hood and the roof scoops carry sculpt morph targets ("..._T<n>_<letter>").
     const uint16_t letters = p.mStrings.Add("ABCDE");
     auto part = [&](uint8_t type, int id, uint16_t kit, const char* name) {
         const uint16_t n = p.mStrings.Add(name);
@@ -53,7 +53,7 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
         a.push_back({bStringHash("LOD_BASE_NAME"), TwoPieces(kit, n)});
         a.push_back({bStringHash("MAX_LOD"), 2});
         if (id == CARPARTID_BUMPER_FRONT || id == CARPARTID_BUMPER_REAR || id == CARPARTID_SKIRT_LEFT ||
-            id == CARPARTID_HOOD)
+            id == CARPARTID_HOOD || id == CARPARTID_ROOFSCOOP)
             a.push_back({bStringHash("MORPHTARGET_NUM"), kSampleBumperMorphTargets});
     };
     part(0, CARPARTID_BODY, kit00, "BODY");
@@ -192,6 +192,11 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
                              {bStringHash("PART_NAME_SELECTOR"), 0},
                              {bStringHash("PART_NAME_OFFSETS"), TwoPieces(p.mStrings.Add(kit), stages)}}});
     }
+    // The two sculptable roof scoops, which no kit installs either; the
+    // roof-scoop list offers them. Last, so the records before them keep
+    // their places.
+    if (dentPieces) part(0, CARPARTID_ROOFSCOOP, kit00, "ROOFSCOOP");
+    if (dentPieces) part(0, CARPARTID_ROOFSCOOP, kit01, "ROOFSCOOP");
     WritePartPackChunk(w, p);
 }
 

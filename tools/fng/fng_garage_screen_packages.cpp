@@ -112,8 +112,8 @@ struct Writer {
 
     // Three statistic rows: name (far enough left that the longest ends before
     // the backing), bar on its backing, level number.
-    void StatRows(int parent, float x, float y) {
-        for (int n = 1; n <= 3; ++n) {
+    void StatRows(int parent, float x, float y, int rows = 3) {
+        for (int n = 1; n <= rows; ++n) {
             const float ry = y + 26.0f * float(n - 1);
             Text(FngFormat("STATS_HEADER_%d", n).c_str(), 0, parent, x - 240.0f, ry, 32, 0x4);
             Quad(FngFormat("STATS_BACKING_%d", n).c_str(), 0, parent, x + 40.0f, ry, 160.0f, 14.0f, kBacking, 1.5f);
@@ -600,16 +600,22 @@ std::string Autosculpt() {
     const int main = w.Group("MAIN_GROUP", 0, 0);
     w.EntryScript();
     w.Quad("PANEL", 0, main, 0.0f, 120.0f, 600.0f, 200.0f, kPanel, 2.0f);
-    w.Text("TITLE_DATA", 0, main, 0.0f, 30.0f);
-    w.Text(nullptr, 0xDC18C4D4u, main, 0.0f, 46.0f);
+    // Only the wind tunnel names the title and the help line; a part sculpted
+    // from its list shows these.
+    w.Text("TITLE_DATA", 0, main, 0.0f, 25.0f);
+    w.s += "  SH hash:\"SAMPLE_SCULPT_TITLE\"\n";
+    w.Text(nullptr, 0xDC18C4D4u, main, 0.0f, 40.0f);
+    w.s += "  SH hash:\"SAMPLE_SCULPT_HELP\"\n";
     w.Group(nullptr, 0x26D5CA82u, main);
     const int switcher = w.Group(nullptr, 0xC1DE8600u, main);
     w.s += FngFormat("script \"S%08X\"\n  Sh 0x%08X 1 0 0\n", 0x001B20C3u, 0x001B20C3u);
     w.EmptyScript("POS1");
-    w.Group(nullptr, 0x9A9A801Eu, switcher);
-    w.Text(nullptr, 0x21754A54u, switcher, 0.0f, 62.0f);
+    // The region's title inside the group the screen hides for a part without regions.
+    const int regionTitle = w.Group(nullptr, 0x9A9A801Eu, switcher);
+    w.Text(nullptr, 0x21754A54u, regionTitle, 0.0f, 55.0f);
+    w.s += "  SH 0x881F8EFA\n"; // empty until the screen names the region or the zone
     for (unsigned trigger : {0x7ACB4C10u, 0x794EEE23u, 0x4530BBA3u})
-        w.Quad(nullptr, trigger, main, trigger == 0x7ACB4C10u ? -280.0f : 280.0f, 62.0f, 16.0f, 12.0f, kWhite);
+        w.Quad(nullptr, trigger, main, trigger == 0x7ACB4C10u ? -280.0f : 280.0f, 55.0f, 16.0f, 12.0f, kWhite);
     for (unsigned bumper : {0x321D4171u, 0x321D4172u}) w.Quad(nullptr, bumper, main, 0.0f, 220.0f, 16.0f, 12.0f, kWhite);
     const int sliders = w.Group(nullptr, 0x13D7DA50u, main);
     w.Group(nullptr, 0x72BFBBC5u, main);
@@ -618,7 +624,8 @@ std::string Autosculpt() {
         w.s += FngFormat("script \"S%08X\"\n  Sh 0x%08X 1 0 0\n", layout, layout);
     for (unsigned i = 0; i < 3; ++i) w.Group(nullptr, 0xF85A401Du + i, sliders);
     for (int n = 1; n <= 3; ++n) {
-        const float y = 80.0f + 40.0f * float(n - 1);
+        // Below the title lines with room for the highlight's frame.
+        const float y = 84.0f + 40.0f * float(n - 1);
         w.Quad(FngFormat("WIDGET_HIGHLIGHT_%d", n).c_str(), 0, sliders, 0.0f, y, 560.0f, 34.0f, kBacking, 1.8f);
         w.Highlights(kBacking);
         w.Text(FngFormat("OPTION_NAME_%d", n).c_str(), 0, sliders, -200.0f, y, 32, 0x4);
@@ -630,7 +637,7 @@ std::string Autosculpt() {
     }
     const int tunnel = w.Group(nullptr, 0xC4F177A1u, main);
     w.EmptyScript("APPEAR");
-    w.StatRows(tunnel, 100.0f, -200.0f);
+    w.StatRows(tunnel, 100.0f, -200.0f, 2); // the two the screen's statistics widget fills
     w.Text("STATS_HEADER_5", 0, tunnel, -200.0f, -130.0f, 32, 0x4);
     w.Text("STATS_HEADER_6", 0, tunnel, -200.0f, -110.0f, 32, 0x4);
     w.Text(nullptr, 0x5F1268DBu, tunnel, 100.0f, -130.0f, 32, 0x4);

@@ -408,6 +408,24 @@ SAMPLE_TINT_DARK = DARK TINT
 # The sample car's sculptable hood, as the hood list names it plain and in carbon fibre.
 SAMPLE_HOOD = SCULPTED HOOD
 SAMPLE_HOOD_CARBON = CARBON SCULPTED HOOD
+# Its bumpers and left skirt, plain and in carbon fibre, and the sculptable
+# kit, as the part and body-kit lists name them.
+SAMPLE_BUMPER_FRONT = FRONT BUMPER
+SAMPLE_BUMPER_FRONT_CARBON = CARBON FRONT BUMPER
+SAMPLE_SPLITTER_FRONT = FRONT SPLITTER
+SAMPLE_SPLITTER_FRONT_CARBON = CARBON FRONT SPLITTER
+SAMPLE_BUMPER_REAR = REAR BUMPER
+SAMPLE_BUMPER_REAR_CARBON = CARBON REAR BUMPER
+SAMPLE_DIFFUSER_REAR = REAR DIFFUSER
+SAMPLE_DIFFUSER_REAR_CARBON = CARBON REAR DIFFUSER
+SAMPLE_SKIRT = SIDE SKIRTS
+SAMPLE_SKIRT_CARBON = CARBON SIDE SKIRTS
+SAMPLE_SCULPT_KIT = SCULPT KIT
+# Its two roof scoops, as the roof-scoop list names them plain and in carbon fibre.
+SAMPLE_ROOF_SCOOP = ROOF SCOOP
+SAMPLE_ROOF_SCOOP_CARBON = CARBON ROOF SCOOP
+SAMPLE_RAM_SCOOP = RAM SCOOP
+SAMPLE_RAM_SCOOP_CARBON = CARBON RAM SCOOP
 # The tuning screen, in the garage and from the pause menu: its groups, the
 # sliders' names, ends and help, and the car it will not tune.
 0x4C24B975 = SUSPENSION
@@ -493,7 +511,8 @@ TUNING_END_HIGH = HIGH
 0x86D4D5DF = DRAG HANDLING PACKAGES
 0xC25C2110 = SPEED HANDLING PACKAGES
 # Body sculpting: the menu's dialog without a zone to sculpt, the screen's
-# regions and zones, the wind tunnel's title, help and figures.
+# regions and zones, the wind tunnel's title, help and figures, and the
+# title and help a part sculpted from its list shows.
 0x1E875149 = This car has nothing to sculpt.
 0xF7DDE573 = FRONT BUMPER
 0x3BAC06D4 = REAR BUMPER
@@ -517,6 +536,8 @@ CUST_AUTOSCULPT_ZONE10 = ZONE 10
 CUST_AUTOSCULPT_ZONE11 = ZONE 11
 0x550000E4 = WIND TUNNEL
 0x8CD6BD6D = Switch zones with the triggers.
+SAMPLE_SCULPT_TITLE = SCULPT
+SAMPLE_SCULPT_HELP = Shape each zone with its slider.
 0x131E9BA6 = DRAG
 0x865CAF8D = DOWNFORCE
 0x917A73C4 = AIR FLOW

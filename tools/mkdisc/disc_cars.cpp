@@ -3,7 +3,8 @@
 // skirt's and the hood's sculpt shapes with their zone outlines, the dent pieces) and
 // texture pack (a pale body skin the paint colours, tyre,
 // lights, glass, interior); the shared car packs loaded at start-up,
-// each small but well-formed; the plates; and "Global\CarHeadersMemoryFile.bin",
+// each small but well-formed (the roof-scoop pack also holds the sample
+// car's roof scoops); the plates; and "Global\CarHeadersMemoryFile.bin",
 // which carries the shared geometry packs' headers; and the vinyl file.
 #include "render/assets/stream_pack_format.h"
 #include "cars/skins/skin_composition.h"
@@ -240,6 +241,22 @@ std::vector<std::string> SampleCarModels() {
     return out;
 }
 
+// The sample car's two sculptable roof scoops (kits 0 and 1), LODs A to C,
+// each with its targets "..._T0_<LOD>" to "..._T10_<LOD>". A race never
+// loads them: the car's own pack, whose header every car load reads, leaves
+// them to the shared roof-scoop pack.
+std::vector<std::string> SampleCarRoofScoopModels() {
+    std::vector<std::string> out;
+    if (!kSampleDiscCarriesSculptData) return out;
+    for (const char* kit : {"KIT00", "KIT01"})
+        for (const char lod : {'A', 'B', 'C'}) {
+            const std::string stem = std::string(kSampleCarTypeName) + "_" + kit + "_ROOFSCOOP";
+            out.push_back(stem + "_" + lod);
+            for (int t = 0; t <= 10; ++t) out.push_back(stem + "_T" + std::to_string(t) + "_" + lod);
+        }
+    return out;
+}
+
 // "<TYPE>_<KIT>_<PART>_<LOD>": the part's markers at every LOD (the morph targets take none).
 std::vector<SolidMarkerDesc> SampleCarMarkers(const std::string& model) {
     const std::string part = SampleCarPartOf(model);
@@ -282,13 +299,20 @@ bool BuildCarFiles(const std::filesystem::path& root) {
         }
         ok = ok && Write(root, rel, Textures(tex.c_str(), rel.c_str(), textures));
     }
-    // The shared geometry packs (one brake, spoiler, exhaust and seat part), and the memory file of their headers.
+    // The shared geometry packs (one brake, spoiler, exhaust and seat part; the
+    // roof-scoop pack also the sample car's sculptable scoops), and the memory
+    // file of their headers.
     const char* const sharedGeometry[] = {"GROUP01", "GROUP02", "GROUP03", "GROUP04", "GROUP05", "GROUP06", "GROUP07",
                                           "GROUP08", "BRAKE",   "BRAKEROTOR", "SPOILER", "ROOFSCOOP", "EXHAUST", "SEAT"};
     std::vector<MemoryFileSource> headers;
     for (const char* dir : sharedGeometry) {
         const std::string d = dir;
-        const std::vector<uint8_t> bytes = Geometry({d + "_SHARED_PART_A"});
+        std::vector<std::string> models = {d + "_SHARED_PART_A"};
+        if (d == "ROOFSCOOP") {
+            const std::vector<std::string> scoops = SampleCarRoofScoopModels();
+            models.insert(models.end(), scoops.begin(), scoops.end());
+        }
+        const std::vector<uint8_t> bytes = Geometry(models);
         ok = ok && Write(root, "CARS/" + d + "/GEOMETRY.BIN", bytes);
         headers.push_back({"CARS\\" + d + "\\GEOMETRY.BIN", bytes, 32768});
     }
