@@ -8,6 +8,7 @@
 #include "script/api/script_api.h"
 
 #include "data/dal_manager.h"
+#include "fe/ingame/hud.h"
 #include "gameplay/career/career.h"
 #include "gameplay/career/hub.h"
 #include "gameplay/career/kerbline_game.h"
@@ -44,6 +45,15 @@ using K_ = kltools::GameplayAttributeDef::Kind;
 
 std::vector<std::string> sLog;
 
+// A HUD that only counts the minimap refreshes it is asked for; without a
+// bundle loader it stays uninitialised.
+class MiniMapHud : public FEngHud {
+public:
+    explicit MiniMapHud(IPlayer* player) : FEngHud(ePlayerHudType(4), "HUD_TEST", player, 0) {}
+    void RefreshMiniMapItems() override { ++mRefreshes; }
+    int mRefreshes = 0;
+};
+
 class RaceFlowCalls : public ScriptTest::ScriptFixture {
 public:
     void SetUp() override {
@@ -79,8 +89,12 @@ public:
         GameplayCollectionSpec b = Instance("race_b", K("race"), TemplateBinding::Activity);
         b.mTexts = {{"EventID", "E_b"}};
         b.mBools = {{"IsPracticeMode", true}};
+        // A race whose own vault is out until the race is run.
+        GameplayCollectionSpec v = Instance("race_v", K("race"), TemplateBinding::Activity);
+        v.mTexts = {{"EventID", "E_v"}, {"gameplayvault", "race_v"}};
         core.mCollections.push_back(a);
         core.mCollections.push_back(b);
+        core.mCollections.push_back(v);
         for (const char* race : {"race_a", "race_b"}) {
             GameplayCollectionSpec t = Instance((std::string("engage_") + race).c_str(), Gameplay::kTriggerTemplateKey,
                                                 TemplateBinding::Trigger);
@@ -102,7 +116,11 @@ public:
         GameplayCollectionSpec tier = Instance("tier_one", K("tier"), TemplateBinding::Activity);
         tier.mReferences = {{"Hubs", {K("hub_end"), K("hub_plain")}, true}};
         core.mCollections.push_back(tier);
-        mImage.Assign(kltools::BuildGameplayPack({kltools::BuildGameplayVault(core)}));
+        kltools::GameplayVaultSpec raceVault;
+        raceVault.mName = "race_v";
+        raceVault.mCollections = {Instance("race_v_cop", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker)};
+        mImage.Assign(
+            kltools::BuildGameplayPack({kltools::BuildGameplayVault(core), kltools::BuildGameplayVault(raceVault)}));
         mManager = std::make_unique<GManager>();
         GManagerBase::mObj = GManager::mObj = mManager.get();
         mManager->InitializeInternalData();
@@ -126,7 +144,7 @@ public:
         LuaBindery::sCustomMethods = &ScriptApi::Bind;
         ScriptFixture::SetUp();
         Script::gGameplayCalls.mFindInstance = [](u32 key) { return GCollectionKey(key).GetInstance(); };
-        for (const char* name : {"race_a", "race_b", "engage_race_a", "engage_race_b", "hub_end"}) {
+        for (const char* name : {"race_a", "race_b", "race_v", "engage_race_a", "engage_race_b", "hub_end"}) {
             LuaBindery::LoadMetatable(State(), Script::kRuntimeInstanceMetatable);
             lua_pop(State(), 1);
             lua_pushstring(State(), name);
@@ -142,6 +160,8 @@ public:
     }
     void TearDown() override {
         for (auto h : mHandlers) Verude::Handler::Destroy(h);
+        mPlayer.mHud = nullptr;
+        mHud.reset();
         ScriptFixture::TearDown();
         LuaBindery::sCustomMethods = mSavedBind;
         GMoviePlayer::Shutdown();
@@ -199,6 +219,7 @@ public:
     GKerblineGame* mGame = nullptr;
     PresentationTest::DamageCar mPlayerCar, mComputerCar;
     PresentationTest::TestPlayer mPlayer{0};
+    std::unique_ptr<MiniMapHud> mHud; // the player's, when a case gives it one
     std::vector<Verude::HHANDLER> mHandlers;
     void (*mSavedBind)(lua_State*) = nullptr;
 };
@@ -233,15 +254,21 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
          "ok = ok and not Game.IsPracticeMode() and RaceStatus:GetRaceBehaviour() == 1",
          [](RaceFlowCalls&) { return GRaceStatus::fObj->GetRaceParameters() == nullptr; },
          {}},
-        {"a locked race unlocks in the career; its engage trigger then leads to an unlocked race",
-         nullptr,
+        {"a locked race unlocks in the career; its engage trigger then leads to an unlocked race, shown on the "
+         "player's minimap",
+         [](RaceFlowCalls& f) {
+             f.mHud = std::make_unique<MiniMapHud>(&f.mPlayer);
+             f.mPlayer.mHud = f.mHud.get();
+         },
          "before = Game.IsRaceUnlocked(race_a) or Game.IsTargetRaceUnlocked(engage_race_a)\n"
          "Game.UnlockRace(race_a) Game.UnlockRace(nil) Game.UnlockRace(hub_end)\n"
          "ok = not before and Game.IsRaceUnlocked(race_a) and Game.IsTargetRaceUnlocked(engage_race_a)\n"
          "  and Game.IsRaceUnlocked(race_b) and Game.IsTargetRaceUnlocked(engage_race_b)\n"
          "  and not Game.IsRaceUnlocked(nil) and not Game.IsTargetRaceUnlocked(race_a)",
          [](RaceFlowCalls& f) {
-             return GUnlockRace::IsUnlocked(f.Race("race_a")->GetEventHash(), GRace::kRaceContext_Career);
+             // Only the call that found a race refreshed the minimap.
+             return GUnlockRace::IsUnlocked(f.Race("race_a")->GetEventHash(), GRace::kRaceContext_Career) &&
+                    f.mHud->mRefreshes == 1;
          },
          {}},
         {"a race counts as completed once its finished career race stored its scores",
@@ -352,6 +379,169 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
              return !GRaceStatus::fObj->GetNotifyScriptWhenLoaded() && !GRaceStatus::fObj->GetWaitForMusicTransition();
          },
          {"loaded", "music done"}},
+        {"a race activity runs on its race's data: the race's own vault is in before its script starts",
+         [](RaceFlowCalls& f) { ASSERT_FALSE(f.mManager->FindVault("race_v")->IsLoaded()); },
+         "Activity.Run(race_v) Activity.Run(nil) ok = true",
+         [](RaceFlowCalls& f) {
+             return f.mManager->FindVault("race_v")->IsLoaded() &&
+                    GRuntimeInstance::FindObject<GActivity>(K("race_v"))->IsRunning();
+         },
+         {}},
+        {"racer states are set for all, caught up from one state, and checked for all, for each kind and for none",
+         [](RaceFlowCalls& f) {
+             f.Field();
+             f.mPlayerCar.mPlayer = &f.mPlayer; // the human racer: its car is a player's
+         },
+         "RaceStatus:StateOverrideAll(4)\n"
+         "local all4 = RaceStatus:StateCheckAll(4) and not RaceStatus:StateCheckAll(5)\n"
+         "RaceStatus:GetRacerInfoByIndex(1):SetState(6)\n"
+         "RaceStatus:StateCatchupAll(4, 7)\n"
+         "ok = all4 and RaceStatus:GetRacerInfoByIndex(0):GetState() == 7 and RaceStatus:GetRacerInfoByIndex(1):GetState() == 6\n"
+         "  and RaceStatus:StateCheck(7, 1) and not RaceStatus:StateCheck(7, 2) and RaceStatus:StateCheck(99, 3)\n"
+         "  and RaceStatus:GetNumRacers() == 2",
+         [](RaceFlowCalls& f) {
+             f.mPlayerCar.mPlayer = nullptr;
+             return true;
+         },
+         {}},
+        {"the race clock starts and stops; bonus and task time, flags and the handicap are kept",
+         nullptr,
+         "Game.SetRaceActivity(race_a)\n"
+         "RaceStatus:StartMasterTimer() RaceStatus:AwardBonusTime(10) RaceStatus:AwardBonusTime(2.5) RaceStatus:SetTaskTime(5)\n"
+         "RaceStatus:SetIsLoading(true) RaceStatus:SetActivelyRacing(true) RaceStatus:SetHasBeenWon(true)\n"
+         "RaceStatus:SetIsRestartAllowed(false) RaceStatus:EnterSuddenDeath() RaceStatus:SetHandicap(1.5)\n"
+         "ok = true",
+         [](RaceFlowCalls&) {
+             GRaceStatus* rs = GRaceStatus::fObj;
+             const bool running = rs->IsMasterTimerRunning();
+             rs->StopMasterTimer();
+             const bool kept = running && !rs->IsMasterTimerRunning() && rs->GetBonusTime() == 12.5f &&
+                               rs->GetTaskTime() == 5.0f && rs->GetIsLoading() && rs->GetActivelyRacing() &&
+                               rs->GetHasBeenWon() && !rs->GetIsRestartAllowed() && rs->IsSuddenDeath() &&
+                               rs->GetHandicap() == 1.5f;
+             rs->SetIsLoading(false), rs->SetActivelyRacing(false), rs->SetHasBeenWon(false);
+             rs->SetIsRestartAllowed(true), rs->SetHandicap(0.0f), rs->SetTaskTime(0.0f);
+             return kept;
+         },
+         {}},
+        {"the race status keeps its sector figures by sector",
+         nullptr,
+         "RaceStatus:SetNumSectors(3) RaceStatus:SetSectorOwner(2, 2) RaceStatus:SetSectorBestPoints(3, 40) ok = true",
+         [](RaceFlowCalls&) {
+             // Sectors and racers count from 1 here, from 0 in the race status.
+             GRaceStatus* rs = GRaceStatus::fObj;
+             const bool kept = rs->GetNumSectors() == 3u && rs->GetSectorOwner(1) == 1 && rs->GetSectorBestPoints(2) == 40.0f;
+             rs->SetNumSectors(0);
+             return kept;
+         },
+         {}},
+        {"damage and the force stops reach the racers' cars; every car is let go again",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "local p, c = RaceStatus:GetRacerInfoByIndex(0), RaceStatus:GetRacerInfoByIndex(1)\n"
+         "RaceStatus:EnableDamage(false) p:EnableDamage(true)\n"
+         "p:ForceStop() c:ForceStop() ok = true",
+         [](RaceFlowCalls& f) {
+             const bool stopped = f.mPlayerCar.mForceStop == 1 && f.mComputerCar.mForceStop == 1;
+             const bool damage = !f.mPlayerCar.mDamageDisabled && f.mComputerCar.mDamageDisabled;
+             GRaceStatus::fObj->GetRacerInfo(0)->RaceOver();
+             EXPECT_TRUE(f.mPlayerCar.mDamageDisabled) << "a racer whose race is over takes no more damage";
+             GRaceStatus::fObj->EndStopAll();
+             f.mComputerCar.mDamageDisabled = f.mPlayerCar.mDamageDisabled = false;
+             return stopped && damage && f.mPlayerCar.mForceStop == 0 && f.mComputerCar.mForceStop == 0;
+         },
+         {}},
+        {"a racer's car stages for the drag start, leaves it, stages on the grid and is launched",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "local c = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "c:EnterStaging() local staged = c:GetSimable() ~= nil\n"
+         "c:ExitStaging() c:SetStaging(true) c:Launch() ok = staged",
+         [](RaceFlowCalls& f) {
+             const bool done = !f.mComputerCar.mDragStaging && f.mComputerCar.mStaging && f.mComputerCar.mLaunches == 1;
+             f.mComputerCar.mStaging = false;
+             f.mComputerCar.mLaunches = 0;
+             return done;
+         },
+         {}},
+        {"a racer keeps one callback timer: a second name waits until the first is killed",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "local a, again, b = r:SetTimer('a', 2), r:SetTimer('a', 3), r:SetTimer('b', 1)\n"
+         "r:KillTimer('b') local stillBusy = not r:SetTimer('b', 1)\n"
+         "r:KillTimer('a')\n"
+         "ok = a and again and not b and stillBusy and r:SetTimer('b', 1)",
+         nullptr,
+         {}},
+        {"a started racer counts its race time from the race's start; laps and checkpoints count on; the timer resets",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "Game.SetRaceActivity(race_a)\n"
+         "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "r:StartRace() r:CheckpointReached(1)\n"
+         "ok = r:GetLapsCompleted() == 0 and r:GetRaceTime() == 0",
+         [](RaceFlowCalls&) {
+             GRacerInfo* r = GRaceStatus::fObj->GetRacerInfo(1);
+             const bool on = r->GetRaceTimer().IsRunning() && r->GetCheckpointIndex() == 1;
+             r->GetRaceTimer().SetTime(4.0f);
+             r->ResetRaceTimer();
+             return on && r->GetRaceTime() == 0.0f;
+         },
+         {}},
+        {"scores: sector points are set, the best sector is the larger, the distance is set and the handicap adds up",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "r:SetSectorPoints(5) r:SetForBestSector(3) r:SetForBestSector(2) r:SetDistDriven(100)\n"
+         "r:SetHandicap(1.5) r:SetHandicap(1)\n"
+         "ok = r:GetHandicap() == 2.5",
+         [](RaceFlowCalls&) {
+             GRacerInfo* r = GRaceStatus::fObj->GetRacerInfo(1);
+             return r->GetPoints() == 5.0f && r->GetBestSector() == 3.0f && r->GetDistDriven() == 100.0f;
+         },
+         {}},
+        {"a racer's car answers for itself whether it is a player's",
+         [](RaceFlowCalls& f) {
+             f.Field();
+             f.mPlayerCar.mPlayer = &f.mPlayer;
+         },
+         "ok = RaceStatus:GetRacerInfoByIndex(0):GetSimable():IsPlayer()\n"
+         "  and not RaceStatus:GetRacerInfoByIndex(1):GetSimable():IsPlayer()",
+         [](RaceFlowCalls& f) {
+             f.mPlayerCar.mPlayer = nullptr;
+             return true;
+         },
+         {}},
+        {"the player's opponent races as the local player; the clean-up takes it off the grid",
+         [](RaceFlowCalls& f) {
+             f.mPlayer.mCar = &f.mPlayerCar;
+             f.mPlayerCar.mPlayer = &f.mPlayer;
+             GOpponentManager& opponents = GOpponentManager::Get();
+             GOpponent* me = opponents.CreateLocalHumanOpponent("me", 41);
+             UCOM::QueryInterface<GILocalHumanOpponent>(static_cast<GIOpponent*>(me))->SetPlayer(&f.mPlayer);
+             me->Prepare(GIOpponent::Flags{});
+             GRaceStatus::fObj->AddSimablePlayer(&f.mComputerCar);
+         },
+         "local me, c = RaceStatus:GetRacerInfoByOpponentId(41), RaceStatus:GetRacerInfoByIndex(1)\n"
+         "ok = me ~= nil and me:GetIndex() == 0 and me:GetIsLocalRacer() and me:GetIsLocalPlayer()\n"
+         "  and not c:GetIsLocalRacer() and not c:GetIsLocalPlayer() and me:GetName() == 'me'",
+         [](RaceFlowCalls& f) {
+             GOpponentManager& opponents = GOpponentManager::Get();
+             GIOpponent* me = opponents.Find(41);
+             me->Cleanup();
+             const bool off = me->GetGridNumber() == -1 && GRaceStatus::fObj->GetRacerInfo(0)->GetOpponent() == nullptr;
+             opponents.RemoveAllOpponents();
+             f.mPlayerCar.mPlayer = nullptr;
+             return off;
+         },
+         {}},
+        {"the race status's racers are cleared",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "RaceStatus:ClearRacers() ok = RaceStatus:GetNumRacers() == 0 and RaceStatus:GetRacerInfo(nil) == nil",
+         nullptr,
+         {}},
+        {"the movie player plays its queue; career movies play in a career hub",
+         [](RaceFlowCalls& f) { ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_end")); },
+         "GMoviePlayer:Queue('intro02') GMoviePlayer:PlayAll()\n"
+         "ok = GMoviePlayer:ShouldPlayCareerMovie()",
+         [](RaceFlowCalls&) { return !GMoviePlayer::Get()->IsQueued("intro02"); },
+         {}},
         {"the movie player queues what a script asks",
          nullptr,
          "GMoviePlayer:Queue('intro01') GMoviePlayer:Queue('../x') ok = true",
@@ -370,6 +560,8 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
         sLog.clear();
         mPlayer.UnList();
         mPlayer.AddToList(PLAYER_LOCAL);
+        mPlayer.mHud = nullptr;
+        mHud.reset();
         if (c.mSetUp) c.mSetUp(*this);
         ASSERT_EQ(Run(c.mScript), "");
         EventSys::Flush(0);
@@ -378,6 +570,39 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
             EXPECT_TRUE(c.mAfter(*this));
         }
         EXPECT_EQ(sLog, c.mLog);
+    }
+}
+
+// A record has a finish reason once its finished bit is set: a forced or a
+// knocked-out bit alone, as a script's FinishRace can leave it, is none yet.
+TEST_F(RaceFlowCalls, ARacerHasAFinishReasonOnlyWithItsFinishedBit) {
+    struct Row {
+        unsigned mReason;
+        bool mHas, mKnockedOut, mDisconnected;
+    };
+    const Row rows[] = {
+        {0x000, false, false, false}, {0x008, false, false, false}, {0x010, false, false, false},
+        {0x018, false, false, false}, {0x002, true, false, false},  {0x00A, true, false, false},
+        {0x01A, true, true, false},   {0x20A, true, false, true},   {0x102, true, false, false},
+    };
+    Field();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mReason);
+        GRacerInfo* r = GRaceStatus::fObj->GetRacerInfo(1);
+        r->Reset();
+        r->SetFinishReason(row.mReason);
+        ASSERT_EQ(Run("local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+                      "reason, has, finished, out, gone = r:GetFinishReason(), r:HasFinishReason(), r:IsFinishedRacing(),\n"
+                      "  r:GetIsKnockedOut(), r:GetDidDisconnect()"),
+                  "");
+        lua_State* L = State();
+        for (const char* g : {"reason", "has", "finished", "out", "gone"}) lua_getglobal(L, g);
+        EXPECT_EQ(unsigned(lua_tonumber(L, -5)), row.mReason);
+        EXPECT_EQ(lua_toboolean(L, -4) != 0, row.mHas);
+        EXPECT_EQ(lua_toboolean(L, -3) != 0, row.mHas);
+        EXPECT_EQ(lua_toboolean(L, -2) != 0, row.mKnockedOut);
+        EXPECT_EQ(lua_toboolean(L, -1) != 0, row.mDisconnected);
+        lua_pop(L, 5);
     }
 }
 
