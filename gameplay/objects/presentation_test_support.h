@@ -33,8 +33,8 @@ public:
     FEngHud* GetHud() const override { return mHud; }
     void ResetHudType() override {}
     void ReleaseHud() override {}
-    void SetRenderPort(int) override {}
-    int GetRenderPort() const override { return 1; }
+    void SetRenderPort(int port) override { mRenderPort = port; }
+    int GetRenderPort() const override { return mRenderPort; }
     void SetControllerPort(int) override {}
     int GetControllerPort() const override { return 0; }
     IFeedback* GetFFB() override { return nullptr; }
@@ -53,6 +53,7 @@ public:
     ISimable* mCar = nullptr; // not owned
     FEngHud* mHud = nullptr;  // not owned
     int mSettingsIndex;
+    int mRenderPort = 1;
 };
 
 // A car whose attachment system reports mDamage; it records what is done to it.

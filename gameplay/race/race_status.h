@@ -363,6 +363,7 @@ public:
     void SetSectorOwner(unsigned sector, unsigned racer);
     int GetSectorOwner(unsigned index) const { return index < unsigned(kMaxSectors) ? mSectorOwner[index] : -1; }
     void SetSectorTime(unsigned sector, float seconds);
+    float GetSectorTime(unsigned index) const { return index < unsigned(kMaxSectors) ? mSectorTime[index] : 0.0f; }
     void SetSectorBestPoints(unsigned sector, float points);
     float GetSectorBestPoints(unsigned index) const { return index < unsigned(kMaxSectors) ? mSectorBestPoints[index] : 0.0f; }
     void SetSectorDistance(unsigned index, float metres);

@@ -54,6 +54,17 @@ public:
     int mRefreshes = 0;
 };
 
+class RaceFlowCalls;
+
+// One case of a table: its set-up, its script and what the game then holds.
+struct Case {
+    const char* mWhat;
+    std::function<void(RaceFlowCalls&)> mSetUp;
+    const char* mScript; // sets ok
+    std::function<bool(RaceFlowCalls&)> mAfter;
+    std::vector<std::string> mLog;
+};
+
 class RaceFlowCalls : public ScriptTest::ScriptFixture {
 public:
     void SetUp() override {
@@ -69,6 +80,7 @@ public:
         core.mExtraDefinitions.push_back({"0x97D64B08", K_::Bool});
         core.mExtraDefinitions.push_back({"RaceBehaviour", K_::Int});
         core.mExtraDefinitions.push_back({"NeverInQuickRace", K_::Bool});
+        core.mExtraDefinitions.push_back({"KnockoutsPerLap", K_::Int});
         core.mCollections = kltools::GameplayTemplateSpecs();
         for (const char* parent : {"hub", "tier", "race"}) {
             GameplayCollectionSpec p = Instance(parent, Gameplay::kActivityTemplateKey, TemplateBinding::None);
@@ -83,7 +95,7 @@ public:
         GameplayCollectionSpec a = Instance("race_a", K("race"), TemplateBinding::Activity);
         a.mTexts = {{"EventID", "E_a"}};
         a.mReferences = {{"TrackLayout", {K("layout_a")}, false}};
-        a.mInts = {{"RaceBehaviour", 4}};
+        a.mInts = {{"RaceBehaviour", 4}, {"KnockoutsPerLap", 2}};
         // Not in the career until unlocked.
         a.mBools = {{"NeverInQuickRace", true}};
         GameplayCollectionSpec b = Instance("race_b", K("race"), TemplateBinding::Activity);
@@ -155,13 +167,21 @@ public:
         mHandlers = {Handler::Create<MLoadingComplete>(+[](const MLoadingComplete&) { sLog.push_back("loaded"); },
                                                        Verude::kPortGameplay, 0),
                      Handler::Create<MNotifyAudioTransitionDone>(
-                         +[](const MNotifyAudioTransitionDone&) { sLog.push_back("music done"); }, Verude::kPortGameplay, 0)};
+                         +[](const MNotifyAudioTransitionDone&) { sLog.push_back("music done"); }, Verude::kPortGameplay, 0),
+                     Handler::Create<MNotifyRacerFinished>(
+                         +[](const MNotifyRacerFinished& m) { sLog.push_back("finished " + std::to_string(m.GetReason())); },
+                         Verude::kPortGameplay, 0),
+                     Handler::Create<MNotifyMovieFinished>(
+                         +[](const MNotifyMovieFinished&) { sLog.push_back("movie finished"); }, Verude::kPortGameplay, 0),
+                     Handler::Create<MNotifyRoamStarted>(+[](const MNotifyRoamStarted&) { sLog.push_back("roaming"); },
+                                                         Verude::kPortGameplay, 0)};
         sLog.clear();
     }
     void TearDown() override {
         for (auto h : mHandlers) Verude::Handler::Destroy(h);
         mPlayer.mHud = nullptr;
         mHud.reset();
+        mSecond.reset();
         ScriptFixture::TearDown();
         LuaBindery::sCustomMethods = mSavedBind;
         GMoviePlayer::Shutdown();
@@ -196,6 +216,37 @@ public:
         GEvent::Shutdown();
         GRaceStatus::Shutdown();
     }
+    // Runs each case over the same race status and hub, their racers and
+    // race cleared between cases.
+    void RunCases(const Case* first, const Case* last) {
+        ASSERT_NE(GCollectionKey(K("race_a")).GetInstance(), nullptr);
+        ASSERT_NE(GCollectionKey(K("engage_race_a")).GetInstance(), nullptr);
+        ASSERT_NE(Race("race_a"), nullptr);
+        ASSERT_EQ(Run("ok = race_a ~= nil"), "");
+        ASSERT_TRUE(Ok());
+        for (const Case* it = first; it != last; ++it) {
+            const Case& c = *it;
+            SCOPED_TRACE(c.mWhat);
+            GRaceStatus::fObj->ClearRacers();
+            GRaceStatus::fObj->SetRaceParameters(nullptr);
+            sLog.clear();
+            mPlayer.UnList();
+            mPlayer.AddToList(PLAYER_LOCAL);
+            mPlayer.mHud = nullptr;
+            mHud.reset();
+            mSecond.reset();
+            if (c.mSetUp) c.mSetUp(*this);
+            ASSERT_EQ(Run(c.mScript), "");
+            EventSys::Flush(0);
+            EXPECT_TRUE(Ok());
+            if (c.mAfter) {
+                EXPECT_TRUE(c.mAfter(*this));
+            }
+            EXPECT_EQ(sLog, c.mLog);
+        }
+    }
+    // A script run from a case's check, after its own script.
+    std::string RunMore(const std::string& script) { return Run(script); }
     bool Ok() {
         lua_getglobal(State(), "ok");
         const bool b = lua_toboolean(State(), -1) != 0;
@@ -220,17 +271,28 @@ public:
     PresentationTest::DamageCar mPlayerCar, mComputerCar;
     PresentationTest::TestPlayer mPlayer{0};
     std::unique_ptr<MiniMapHud> mHud; // the player's, when a case gives it one
+    std::unique_ptr<PresentationTest::TestPlayer> mSecond; // a second local player, when a case asks for one
+    // The player's opponent on the first grid place, and a computer's
+    // opponent on the second; both are local racers.
+    GOpponent* LocalField() {
+        mPlayer.mCar = &mPlayerCar;
+        mPlayerCar.mPlayer = &mPlayer;
+        GOpponentManager& opponents = GOpponentManager::Get();
+        GOpponent* me = opponents.CreateLocalHumanOpponent("me", 41);
+        UCOM::QueryInterface<GILocalHumanOpponent>(static_cast<GIOpponent*>(me))->SetPlayer(&mPlayer);
+        me->Prepare(GIOpponent::Flags{});
+        GOpponent* rival = opponents.CreateAIOpponent("rival", 42);
+        GRaceStatus::fObj->AddSimablePlayer(&mComputerCar)->SetOpponent(rival);
+        return me;
+    }
+    void EndLocalField() {
+        GOpponentManager::Get().RemoveAllOpponents();
+        mPlayerCar.mPlayer = nullptr;
+    }
     std::vector<Verude::HHANDLER> mHandlers;
     void (*mSavedBind)(lua_State*) = nullptr;
 };
 
-struct Case {
-    const char* mWhat;
-    std::function<void(RaceFlowCalls&)> mSetUp;
-    const char* mScript; // sets ok
-    std::function<bool(RaceFlowCalls&)> mAfter;
-    std::vector<std::string> mLog;
-};
 
 TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
     const Case cases[] = {
@@ -387,6 +449,19 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
                     GRuntimeInstance::FindObject<GActivity>(K("race_v"))->IsRunning();
          },
          {}},
+        {"the movie player queues what a script asks",
+         nullptr,
+         "GMoviePlayer:Queue('intro01') GMoviePlayer:Queue('../x') ok = true",
+         [](RaceFlowCalls&) { return GMoviePlayer::Get()->IsQueued("intro01") && !GMoviePlayer::Get()->IsQueued("../x"); },
+         {}},
+    };
+    RunCases(std::begin(cases), std::end(cases));
+}
+
+// The global objects' and the bound classes' methods against the same game,
+// in a fresh script state of their own.
+TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
+    const Case cases[] = {
         {"racer states are set for all, caught up from one state, and checked for all, for each kind and for none",
          [](RaceFlowCalls& f) {
              f.Field();
@@ -411,10 +486,10 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
          "RaceStatus:SetIsLoading(true) RaceStatus:SetActivelyRacing(true) RaceStatus:SetHasBeenWon(true)\n"
          "RaceStatus:SetIsRestartAllowed(false) RaceStatus:EnterSuddenDeath() RaceStatus:SetHandicap(1.5)\n"
          "ok = true",
-         [](RaceFlowCalls&) {
+         [](RaceFlowCalls& f) {
              GRaceStatus* rs = GRaceStatus::fObj;
              const bool running = rs->IsMasterTimerRunning();
-             rs->StopMasterTimer();
+             EXPECT_EQ(f.RunMore("RaceStatus:StopMasterTimer()"), "");
              const bool kept = running && !rs->IsMasterTimerRunning() && rs->GetBonusTime() == 12.5f &&
                                rs->GetTaskTime() == 5.0f && rs->GetIsLoading() && rs->GetActivelyRacing() &&
                                rs->GetHasBeenWon() && !rs->GetIsRestartAllowed() && rs->IsSuddenDeath() &&
@@ -426,11 +501,13 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
          {}},
         {"the race status keeps its sector figures by sector",
          nullptr,
-         "RaceStatus:SetNumSectors(3) RaceStatus:SetSectorOwner(2, 2) RaceStatus:SetSectorBestPoints(3, 40) ok = true",
+         "RaceStatus:SetNumSectors(3) RaceStatus:SetSectorOwner(2, 2) RaceStatus:SetSectorBestPoints(3, 40)\n"
+         "RaceStatus:SetSectorTime(1, 12.5) ok = true",
          [](RaceFlowCalls&) {
              // Sectors and racers count from 1 here, from 0 in the race status.
              GRaceStatus* rs = GRaceStatus::fObj;
-             const bool kept = rs->GetNumSectors() == 3u && rs->GetSectorOwner(1) == 1 && rs->GetSectorBestPoints(2) == 40.0f;
+             const bool kept = rs->GetNumSectors() == 3u && rs->GetSectorOwner(1) == 1 && rs->GetSectorBestPoints(2) == 40.0f &&
+                               rs->GetSectorTime(0) == 12.5f;
              rs->SetNumSectors(0);
              return kept;
          },
@@ -443,9 +520,8 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
          [](RaceFlowCalls& f) {
              const bool stopped = f.mPlayerCar.mForceStop == 1 && f.mComputerCar.mForceStop == 1;
              const bool damage = !f.mPlayerCar.mDamageDisabled && f.mComputerCar.mDamageDisabled;
-             GRaceStatus::fObj->GetRacerInfo(0)->RaceOver();
+             EXPECT_EQ(f.RunMore("RaceStatus:GetRacerInfoByIndex(0):RaceOver() RaceStatus:EndStopAll()"), "");
              EXPECT_TRUE(f.mPlayerCar.mDamageDisabled) << "a racer whose race is over takes no more damage";
-             GRaceStatus::fObj->EndStopAll();
              f.mComputerCar.mDamageDisabled = f.mPlayerCar.mDamageDisabled = false;
              return stopped && damage && f.mPlayerCar.mForceStop == 0 && f.mComputerCar.mForceStop == 0;
          },
@@ -477,11 +553,11 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
          "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
          "r:StartRace() r:CheckpointReached(1)\n"
          "ok = r:GetLapsCompleted() == 0 and r:GetRaceTime() == 0",
-         [](RaceFlowCalls&) {
+         [](RaceFlowCalls& f) {
              GRacerInfo* r = GRaceStatus::fObj->GetRacerInfo(1);
              const bool on = r->GetRaceTimer().IsRunning() && r->GetCheckpointIndex() == 1;
              r->GetRaceTimer().SetTime(4.0f);
-             r->ResetRaceTimer();
+             EXPECT_EQ(f.RunMore("RaceStatus:GetRacerInfoByIndex(1):ResetRaceTimer()"), "");
              return on && r->GetRaceTime() == 0.0f;
          },
          {}},
@@ -508,29 +584,42 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
              return true;
          },
          {}},
-        {"the player's opponent races as the local player; the clean-up takes it off the grid",
-         [](RaceFlowCalls& f) {
-             f.mPlayer.mCar = &f.mPlayerCar;
-             f.mPlayerCar.mPlayer = &f.mPlayer;
-             GOpponentManager& opponents = GOpponentManager::Get();
-             GOpponent* me = opponents.CreateLocalHumanOpponent("me", 41);
-             UCOM::QueryInterface<GILocalHumanOpponent>(static_cast<GIOpponent*>(me))->SetPlayer(&f.mPlayer);
-             me->Prepare(GIOpponent::Flags{});
-             GRaceStatus::fObj->AddSimablePlayer(&f.mComputerCar);
-         },
+        {"the player's opponent races as the local player, the computer's as a local racer",
+         [](RaceFlowCalls& f) { f.LocalField(); },
          "local me, c = RaceStatus:GetRacerInfoByOpponentId(41), RaceStatus:GetRacerInfoByIndex(1)\n"
          "ok = me ~= nil and me:GetIndex() == 0 and me:GetIsLocalRacer() and me:GetIsLocalPlayer()\n"
-         "  and not c:GetIsLocalRacer() and not c:GetIsLocalPlayer() and me:GetName() == 'me'",
+         "  and c:GetIsLocalRacer() and not c:GetIsLocalPlayer() and me:GetName() == 'me'\n"
+         "  and RaceStatus:GetRacerInfoByOpponentId(42):GetIndex() == 1",
          [](RaceFlowCalls& f) {
-             GOpponentManager& opponents = GOpponentManager::Get();
-             GIOpponent* me = opponents.Find(41);
-             me->Cleanup();
-             const bool off = me->GetGridNumber() == -1 && GRaceStatus::fObj->GetRacerInfo(0)->GetOpponent() == nullptr;
-             opponents.RemoveAllOpponents();
-             f.mPlayerCar.mPlayer = nullptr;
-             return off;
+             f.EndLocalField();
+             return true;
          },
          {}},
+        {"the finish ends the unfinished local racers, with no reason or as a forced end",
+         [](RaceFlowCalls& f) { f.LocalField(); },
+         "RaceStatus:Finish(0) RaceStatus:GetRacerInfoByIndex(1):FinishRace(6) RaceStatus:Finish(1) ok = true",
+         [](RaceFlowCalls& f) {
+             f.EndLocalField();
+             return true;
+         },
+         {"finished 0", "finished 0", "finished 10"}},
+        {"a disconnected opponent of the race is finished as disconnected; the clean-up takes the field off the grid",
+         [](RaceFlowCalls& f) {
+             GOpponent* me = f.LocalField();
+             GRaceStatus::fObj->AddOpponent(me);
+             GRaceStatus::fObj->AddOpponent(GOpponentManager::Get().Find(42));
+             me->Disconnect();
+         },
+         "RaceStatus:FinishDisconnected() RaceStatus:Cleanup() ok = true",
+         [](RaceFlowCalls& f) {
+             GOpponentManager& opponents = GOpponentManager::Get();
+             const bool off = opponents.Find(41)->GetGridNumber() == -1 && opponents.Find(42)->GetGridNumber() == -1 &&
+                              GRaceStatus::fObj->GetRacerInfo(0)->GetOpponent() == nullptr;
+             GRaceStatus::fObj->ClearOpponents();
+             f.EndLocalField();
+             return off;
+         },
+         {"finished 522"}},
         {"the race status's racers are cleared",
          [](RaceFlowCalls& f) { f.Field(); },
          "RaceStatus:ClearRacers() ok = RaceStatus:GetNumRacers() == 0 and RaceStatus:GetRacerInfo(nil) == nil",
@@ -542,35 +631,102 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
          "ok = GMoviePlayer:ShouldPlayCareerMovie()",
          [](RaceFlowCalls&) { return !GMoviePlayer::Get()->IsQueued("intro02"); },
          {}},
-        {"the movie player queues what a script asks",
-         nullptr,
-         "GMoviePlayer:Queue('intro01') GMoviePlayer:Queue('../x') ok = true",
-         [](RaceFlowCalls&) { return GMoviePlayer::Get()->IsQueued("intro01") && !GMoviePlayer::Get()->IsQueued("../x"); },
+        {"the cinematic view gives the first local player the screen, the player view each its own",
+         [](RaceFlowCalls& f) { f.mSecond = std::make_unique<PresentationTest::TestPlayer>(1); },
+         "RaceStatus:ChangeToCinematicView() ok = true",
+         [](RaceFlowCalls& f) {
+             const bool cinematic = f.mPlayer.mRenderPort == 1 && f.mSecond->mRenderPort == -1;
+             EXPECT_EQ(f.RunMore("RaceStatus:ChangeToPlayerView()"), "");
+             return cinematic && f.mPlayer.mRenderPort == 1 && f.mSecond->mRenderPort == 2;
+         },
          {}},
+        {"the finalised race time is the one the statistics' pre-pass worked out",
+         [](RaceFlowCalls& f) {
+             f.Field();
+             GRaceStatus::fObj->GetRacerInfo(1)->GetRaceTimer().SetTime(4.0f);
+         },
+         "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "r:PrePassStatistics() RaceStatus:FinalizeStatistics() ok = true",
+         [](RaceFlowCalls&) {
+             GRacerInfo* r = GRaceStatus::fObj->GetRacerInfo(1);
+             return r->GetRaceTime() == r->GetPrePassRaceTime();
+         },
+         {}},
+        {"offline, the start line, route triggers, extrapolation and the shadow car's recording change nothing",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "r:SetState(5)\n"
+         "r:StartingLineCrossed() r:HitRouteTrigger(1, 2) r:StartExtrapolation() r:StopExtrapolation()\n"
+         "RaceStatus:PickBestShadowCarRecording()\n"
+         "ok = r:GetState() == 5 and r:GetFinishReason() == 0",
+         nullptr,
+         {}},
+        {"a racer's next goal is the instance's collection",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "RaceStatus:GetRacerInfoByIndex(1):SetNextGoal(engage_race_a) RaceStatus:GetRacerInfoByIndex(1):SetNextGoal(nil)"
+         " ok = true",
+         [](RaceFlowCalls&) { return GRaceStatus::fObj->GetRacerInfo(1)->GetNextGoal() == K("engage_race_a"); },
+         {}},
+        {"a racer's start is where its car stands once a race is current",
+         [](RaceFlowCalls& f) {
+             f.Field();
+             f.mComputerCar.mPosition = {3.0f, 0.5f, -7.0f};
+         },
+         "Game.SetRaceActivity(race_a) RaceStatus:GetRacerInfoByIndex(1):SaveStartPosition() ok = true",
+         [](RaceFlowCalls& f) {
+             const UMath::Vector3& at = GRaceStatus::fObj->GetRacerInfo(1)->GetStartPosition();
+             f.mComputerCar.mPosition = {0.0f, 0.0f, 0.0f};
+             return at.x == 3.0f && at.y == 0.5f && at.z == -7.0f;
+         },
+         {}},
+        {"a racer's sector target times count from one",
+         [](RaceFlowCalls& f) {
+             f.Field();
+             GRaceStatus::fObj->GetRacerInfo(1)->SetSectorDynamicTargetTime(0, 21.0f);
+             GRaceStatus::fObj->GetRacerInfo(1)->SetSectorDynamicTargetTime(1, 34.0f);
+         },
+         "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "ok = r:GetSectorDynamicTargetTimeBaseOne(1) == 21 and r:GetSectorDynamicTargetTimeBaseOne(2) == 34",
+         nullptr,
+         {}},
+        {"a hub over both its thresholds is won and dominated; its practice mode is kept; a tutorial it lacks is done at once",
+         [](RaceFlowCalls& f) {
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_plain"));
+             f.mGame->GetCurrentHub()->AppendScore(0, 20);
+         },
+         "ok = GHub:IsWon() and GHub:IsDominated()\n"
+         "GHub:SetPracticeMode(true) GHub:OnExitHubSelect(true) GHub:DoTutorial()",
+         [](RaceFlowCalls& f) {
+             GHub* hub = f.mGame->GetCurrentHub();
+             const bool practice = hub->GetPracticeMode();
+             hub->SetPracticeMode(false);
+             return practice;
+         },
+         {"movie finished"}},
+        {"the race parameters answer the race's knock-outs per lap",
+         nullptr,
+         "Game.SetRaceActivity(race_a) ok = GRaceParameters:GetKnockoutsPerLap() == 2",
+         nullptr,
+         {}},
+        {"the race status's racer records are made ready for the next race",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "r:SetState(8) r:FinishRace(6) RaceStatus:ResetRaceData()\n"
+         "ok = r:GetState() == 1 and r:GetFinishReason() == 0 and RaceStatus:GetNumRacers() == 2",
+         nullptr,
+         {}},
+        {"the world is roamed again: no race is current and the script hears so",
+         [](RaceFlowCalls&) { GRaceStatus::fObj->SetRaceContext(1); },
+         "Game.SetRaceActivity(race_a) RaceStatus:SetRoaming()\n"
+         "ok = GRaceParameters == nil and Game.IsCareerMode()",
+         [](RaceFlowCalls&) {
+             const bool roaming = !GRaceStatus::fObj->IsRacing();
+             GRaceStatus::fObj->SetRacing();
+             return roaming;
+         },
+         {"roaming"}},
     };
-    ASSERT_NE(GCollectionKey(K("race_a")).GetInstance(), nullptr);
-    ASSERT_NE(GCollectionKey(K("engage_race_a")).GetInstance(), nullptr);
-    ASSERT_NE(Race("race_a"), nullptr);
-    ASSERT_EQ(Run("ok = race_a ~= nil"), "");
-    ASSERT_TRUE(Ok());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mWhat);
-        GRaceStatus::fObj->ClearRacers();
-        GRaceStatus::fObj->SetRaceParameters(nullptr);
-        sLog.clear();
-        mPlayer.UnList();
-        mPlayer.AddToList(PLAYER_LOCAL);
-        mPlayer.mHud = nullptr;
-        mHud.reset();
-        if (c.mSetUp) c.mSetUp(*this);
-        ASSERT_EQ(Run(c.mScript), "");
-        EventSys::Flush(0);
-        EXPECT_TRUE(Ok());
-        if (c.mAfter) {
-            EXPECT_TRUE(c.mAfter(*this));
-        }
-        EXPECT_EQ(sLog, c.mLog);
-    }
+    RunCases(std::begin(cases), std::end(cases));
 }
 
 // A record has a finish reason once its finished bit is set: a forced or a
