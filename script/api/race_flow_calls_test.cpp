@@ -715,6 +715,18 @@ TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
          "ok = r:GetState() == 1 and r:GetFinishReason() == 0 and RaceStatus:GetNumRacers() == 2",
          nullptr,
          {}},
+        {"a practice race's next go starts undamaged, the damage kept to restore",
+         [](RaceFlowCalls& f) { f.LocalField(); },
+         "Game.SetRaceActivity(race_b) RaceStatus:ResetRaceData() ok = Game.IsPracticeMode()",
+         [](RaceFlowCalls& f) {
+             // The player's car answers the repair; the computer's opponent has no car to repair.
+             const auto* me = static_cast<const GOpponent*>(GOpponentManager::Get().Find(41));
+             const auto* rival = static_cast<const GOpponent*>(GOpponentManager::Get().Find(42));
+             const bool asked = me->GetPendingRepairs() == 1 && rival->GetPendingRepairs() == 0;
+             f.EndLocalField();
+             return asked;
+         },
+         {}},
         {"the world is roamed again: no race is current and the script hears so",
          [](RaceFlowCalls&) { GRaceStatus::fObj->SetRaceContext(1); },
          "Game.SetRaceActivity(race_a) RaceStatus:SetRoaming()\n"
