@@ -30,11 +30,11 @@ public:
     PlayerSettings* GetSettings() const override { return nullptr; }
     void SetSettings(int) override {}
     int GetSettingsIndex() const override { return mSettingsIndex; }
-    FEngHud* GetHud() const override { return nullptr; }
+    FEngHud* GetHud() const override { return mHud; }
     void ResetHudType() override {}
     void ReleaseHud() override {}
-    void SetRenderPort(int) override {}
-    int GetRenderPort() const override { return 1; }
+    void SetRenderPort(int port) override { mRenderPort = port; }
+    int GetRenderPort() const override { return mRenderPort; }
     void SetControllerPort(int) override {}
     int GetControllerPort() const override { return 0; }
     IFeedback* GetFFB() override { return nullptr; }
@@ -51,7 +51,9 @@ public:
     void SetEncounterMessage(int) override {}
 
     ISimable* mCar = nullptr; // not owned
+    FEngHud* mHud = nullptr;  // not owned
     int mSettingsIndex;
+    int mRenderPort = 1;
 };
 
 // A car whose attachment system reports mDamage; it records what is done to it.
@@ -99,6 +101,12 @@ public:
     void CommitBehaviorOverrides() override {}
     void SetStaging(bool on) override { mStaging = on; }
     bool IsStaging() const override { return mStaging; }
+    void SetDragStaging(bool on) override { mDragStaging = on; }
+    bool IsDragStaging() const override { return mDragStaging; }
+    void Launch() override { ++mLaunches; }
+    void ForceStopOn(char bits) override { mForceStop = char(mForceStop | bits); }
+    void ForceStopOff(char bits) override { mForceStop = char(mForceStop & ~bits); }
+    char GetForceStop() override { return mForceStop; }
     int GetDriverStyle() const override { return 0; }
     void SetDriverClass(int c) override { mDriverClass = c; }
     int GetDriverClass() const override { return mDriverClass; }
@@ -164,7 +172,7 @@ public:
     const DamageInfo* GetDamageInfo(int) override { return nullptr; }
     int LastChanged(AttachBody*) const override { return 0; }
     void GetCollisionGeometryBB(UMath::Vector3*, UMath::Vector3*) override {}
-    void SetDamageDisabled(bool) override {}
+    void SetDamageDisabled(bool off) override { mDamageDisabled = off; }
     bool IsTotalledInRoll() const override { return false; }
 
     Body mBody;
@@ -178,6 +186,10 @@ public:
     int mDriverClass = 0;
     bool mActive = true;
     bool mStaging = false;
+    bool mDragStaging = false;
+    int mLaunches = 0;
+    char mForceStop = 0; // the force-stop bits held
+    bool mDamageDisabled = false;
     bool mKilled = false;
     UMath::Vector3 mPosition = {0.0f, 0.0f, 0.0f};
 };

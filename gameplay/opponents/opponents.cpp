@@ -1,9 +1,11 @@
 // The opponents and their manager.
 #include "gameplay/opponents/opponents.h"
 
+#include "data/dal_manager.h"
 #include "fe/engine/localize.h"
 #include "foundation/base/setting_registry.h"
 #include "gameplay/career/hub.h"
+#include "gameplay/career/hub_player_cars.h"
 #include "gameplay/career/kerbline_game.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/characters.h"
@@ -192,6 +194,27 @@ GLocalHumanOpponent::GLocalHumanOpponent(int index, unsigned id, const char* nam
 ISimable* GLocalHumanOpponent::GetSimable() const { return mPlayer ? mPlayer->GetSimable() : nullptr; }
 
 int GLocalHumanOpponent::GetPlayerIndex() const { return mPlayer ? mPlayer->GetSettingsIndex() : -1; }
+
+unsigned GLocalHumanOpponent::GetCarHandle() const {
+    int handle = -1;
+    gTheDALManager.GetInt(DALIds::kCareerCar, handle, GetPlayerIndex(), -1, -1);
+    return unsigned(handle);
+}
+
+void GLocalHumanOpponent::SetCarHandle(unsigned handle) {
+    gTheDALManager.SetInt(DALIds::kCareerCar, int(handle), GetPlayerIndex(), -1, -1);
+    GHubCarRecord record;
+    if (GetCarRecord(&record)) mCustomizations = record.mCustomization;
+}
+
+bool GLocalHumanOpponent::GetCarRecord(GHubCarRecord* out) const {
+    return gHubCarCalls.mGetCarRecord && gHubCarCalls.mGetCarRecord(GetCarHandle(), out);
+}
+
+u32 GLocalHumanOpponent::GetVehicleKey() const {
+    GHubCarRecord record;
+    return GetCarRecord(&record) ? record.mVehicleKey : mVehicleKey;
+}
 
 void GLocalHumanOpponent::Prepare(Flags) {
     ISimable* simable = GetSimable();

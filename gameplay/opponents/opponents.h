@@ -16,6 +16,7 @@ class ISimable;
 class IVehicle;
 class GCharacter;
 class GHub;
+struct GHubCarRecord;
 class GOfflineOpponentPicker;
 class GOnlineOpponentPicker;
 
@@ -236,20 +237,23 @@ public:
     void Prepare(Flags flags) override;
     void Cleanup() override { CleanupOpponent(false, false); }
     ISimable* GetSimable() const override;
-    // Without a profile there is no car record: the key the grid set, else 0.
-    u32 GetVehicleKey() const override { return mVehicleKey; }
+    // The vehicle of the profile's record of the career car; without a
+    // record (no profile, or a handle naming no car) the key the grid set, else 0.
+    u32 GetVehicleKey() const override;
+    // Taken from the car's record when the career car is set; 0 before.
     u32 GetVehicleCustomizations() const override { return mCustomizations; }
     void SetPlayer(IPlayer* player) override { mPlayer = player; }
     IPlayer* GetPlayer() const override { return mPlayer; }
     int GetPlayerIndex() const override;
-    // The career's car handle is the profile's; without a profile there is
-    // no car record, so the handle stays what was set and the car key 0.
-    unsigned GetCarHandle() const override { return mCarHandle; }
-    void SetCarHandle(unsigned handle) override { mCarHandle = handle; }
+    // The career's car of this player, as the data-access layer keeps it
+    // (0xFFFFFFFF when it has none).
+    unsigned GetCarHandle() const override;
+    void SetCarHandle(unsigned handle) override;
+    // The profile's car database record of the career car; false without one.
+    bool GetCarRecord(GHubCarRecord* out) const;
 
 private:
     IPlayer* mPlayer = nullptr; // not owned
-    unsigned mCarHandle = 0xFFFFFFFFu;
     u32 mCustomizations = 0;
 };
 

@@ -2,7 +2,9 @@
 // hubs, with cars made by test car calls; draws from a seeded bRandom.
 #include "foundation/base/setting_registry.h"
 #include "foundation/math/bmath.h"
+#include "data/dal_manager.h"
 #include "gameplay/career/hub.h"
+#include "gameplay/career/hub_player_cars.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/characters.h"
 #include "gameplay/opponents/opponent_pickers.h"
@@ -158,6 +160,41 @@ TEST_F(Opponents, CleanupTakesAnOpponentOffTheGridWithoutTouchingAnotherRacer) {
     EXPECT_EQ(racer->GetOpponent(), nullptr);
     EXPECT_EQ(human->GetGridNumber(), GOpponent::kNotInGrid);
     EXPECT_FALSE(car.mKilled) << "the player's car stays";
+}
+
+// A human opponent's car is the profile's record of the player's career car:
+// the handle is the data-access layer's, the vehicle the record's; without a
+// record the grid's key stands in.
+TEST(HumanOpponentCar, TheCareerCarsProfileRecordGivesTheVehicleAndItsCustomisation) {
+    gHubCarCalls.mGetCarRecord = [](unsigned handle, GHubCarRecord* out) {
+        if (handle != 7u && handle != 9u) return false;
+        out->mVehicleKey = handle == 7u ? 0x7000u : 0x9000u;
+        out->mCustomization = handle == 7u ? 0x70u : 0x90u;
+        return true;
+    };
+    ASSERT_TRUE(gTheDALManager.ServeInt(DALIds::kCareerCar, 7));
+    GLocalHumanOpponent me(0, 1u, "me");
+    me.SetVehicleKey(0x1234u);
+    const struct {
+        int mServed;
+        unsigned mHandle;
+        u32 mVehicle;
+    } rows[] = {{7, 7u, 0x7000u}, {9, 9u, 0x9000u}, {4, 4u, 0x1234u}, {-1, 0xFFFFFFFFu, 0x1234u}};
+    for (const auto& row : rows) {
+        ASSERT_TRUE(gTheDALManager.ServeInt(DALIds::kCareerCar, row.mServed));
+        EXPECT_EQ(me.GetCarHandle(), row.mHandle) << row.mServed;
+        EXPECT_EQ(me.GetVehicleKey(), row.mVehicle) << row.mServed;
+    }
+    EXPECT_EQ(me.GetVehicleCustomizations(), 0u) << "nothing taken before the car is set";
+    me.SetCarHandle(9u);
+    int kept = 0;
+    ASSERT_TRUE(gTheDALManager.GetInt(DALIds::kCareerCar, kept));
+    EXPECT_EQ(kept, 9) << "the career car is written through";
+    EXPECT_EQ(me.GetVehicleCustomizations(), 0x90u);
+    EXPECT_EQ(me.GetVehicleKey(), 0x9000u);
+    gHubCarCalls.mGetCarRecord = nullptr;
+    EXPECT_EQ(me.GetVehicleKey(), 0x1234u) << "no profile: no record";
+    gTheDALManager.Unserve(DALIds::kCareerCar);
 }
 
 TEST(OpponentDebugCars, TheListIsReadByAINumberOverRunsOfSeparators) {

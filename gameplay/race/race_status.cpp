@@ -8,6 +8,7 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/math/coord_sys.h"
 #include "foundation/memory/heap.h"
+#include "gameplay/career/kerbline_game.h"
 #include "gameplay/career/race_stats.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/triggers.h"
@@ -61,9 +62,17 @@ GRaceStatus::~GRaceStatus() {
     DeleteRaceRoute(mRaceRoute);
 }
 
+// A practice race starts its next go undamaged, its damage kept to restore;
+// otherwise each racer's opponent carries its damage into the next race.
 void GRaceStatus::ResetRaceData() {
-    for (GRacerInfo& r : mRacers) r.Reset();
     mFinishFlareState = kFlareUntouched;
+    if (IsPracticeMode()) {
+        ResetDamageOnAllOpponents(true);
+    } else if (GKerblineGame* game = GKerblineGame::mObj) {
+        for (int i = 0; i < mRacerCount; ++i)
+            if (GIOpponent* o = mRacers[i].GetOpponent()) game->TransitionToRaceFromRace(o);
+    }
+    for (GRacerInfo& r : mRacers) r.Reset();
 }
 
 GRacerInfo* GRaceStatus::TakeRecord() {

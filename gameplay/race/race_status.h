@@ -236,6 +236,7 @@ public:
     // Clock.
     void StartMasterTimer();
     void StopMasterTimer() { mRaceClock.Stop(); }
+    bool IsMasterTimerRunning() const { return mRaceClock.IsRunning(); }
     float GetRaceTimeElapsed() const { return HasCurrentRace() ? mRaceClock.GetTime() : 0.0f; }
     float GetRaceTimeRemaining() const;
     void AwardBonusTime(float seconds);
@@ -247,12 +248,17 @@ public:
     void SetIsRestartAllowed(bool b) { mRestartAllowed = b; }
     bool GetIsRestartAllowed() const { return mRestartAllowed; }
     void SetHasBeenWon(bool b) { mHasBeenWon = b; }
+    bool GetHasBeenWon() const { return mHasBeenWon; }
     void SetTaskTime(float t) { mTaskTime = t; }
+    float GetTaskTime() const { return mTaskTime; }
     void SetActivelyRacing(bool b) { mActivelyRacing = b; }
     bool GetActivelyRacing() const { return mActivelyRacing; }
     void EnterSuddenDeath() { mSuddenDeath = true; }
+    bool IsSuddenDeath() const { return mSuddenDeath; }
     void SetIsLoading(bool b) { mIsLoading = b; }
+    bool GetIsLoading() const { return mIsLoading; }
     void SetHandicap(float h) { mHandicap = h; }
+    float GetHandicap() const { return mHandicap; }
     float GetWeightedMeanCompletion() const { return mWeightedMeanCompletion; }
     // As the tick computes it from the racers; tests set it.
     void SetWeightedMeanCompletion(float percent) { mWeightedMeanCompletion = percent; }
@@ -357,6 +363,7 @@ public:
     void SetSectorOwner(unsigned sector, unsigned racer);
     int GetSectorOwner(unsigned index) const { return index < unsigned(kMaxSectors) ? mSectorOwner[index] : -1; }
     void SetSectorTime(unsigned sector, float seconds);
+    float GetSectorTime(unsigned index) const { return index < unsigned(kMaxSectors) ? mSectorTime[index] : 0.0f; }
     void SetSectorBestPoints(unsigned sector, float points);
     float GetSectorBestPoints(unsigned index) const { return index < unsigned(kMaxSectors) ? mSectorBestPoints[index] : 0.0f; }
     void SetSectorDistance(unsigned index, float metres);

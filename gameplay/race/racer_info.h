@@ -158,6 +158,9 @@ public:
     unsigned GetFinishReason() const { return mFinishReason; }
     bool IsFinished() const { return (mFinishReason & GRacerFinish::kFinished) != 0; }
     bool IsKnockedOut() const { return (mFinishReason & GRacerFinish::kKnockedOut) == GRacerFinish::kKnockedOut; }
+    // Only the finished bit counts: a forced or knocked-out bit on its own
+    // (a script's FinishRace of it) is no finish yet.
+    bool HasFinishReason() const { return IsFinished(); }
     // Every bit of the mask is set.
     bool IsFinishReason(unsigned mask) const { return (mFinishReason & mask) == mask; }
     // Once finished the reason stays; the first one is posted to "Adapter".

@@ -44,7 +44,7 @@ void RaceStatus_Prepare(GRaceStatus* o) {
 }
 
 bool RacerInfo_GetIsKnockedOut(GRacerInfo* o) { return o ? o->IsKnockedOut() : false; }
-bool RacerInfo_HasFinishReason(GRacerInfo* o) { return o ? o->GetFinishReason() != 0 : false; }
+bool RacerInfo_HasFinishReason(GRacerInfo* o) { return o ? o->HasFinishReason() : false; }
 int RacerInfo_GetFinishReason(GRacerInfo* o) { return o ? int(o->GetFinishReason()) : 0; }
 bool RacerInfo_IsFinishedRacing(GRacerInfo* o) { return o ? o->IsFinished() : false; }
 

@@ -174,11 +174,17 @@ TEST_F(GameModeBinders, HubMethodsKeepTheirCountsAndFlags) {
     ASSERT_EQ(Run("GHub:IncrementEventCount() GHub:IncrementEventCount() GHub:SetSelectedEventIndex(3)\n"
                   "before = GHub:HasDoneIntroNIS() GHub:SetDoneIntroNIS()\n"
                   "ok = GHub:GetEventCount() == 2 and not before and GHub:HasDoneIntroNIS()\n"
-                  "  and not GHub:HasDoneUnlockNIS()"),
+                  "  and not GHub:HasDoneUnlockNIS() and not GHub:HasDoneDelayedNIS()"),
               "");
     EXPECT_TRUE(Global("ok"));
     EXPECT_EQ(mGame->GetCurrentHub()->GetSelectedEventIndex(), 3);
     EXPECT_EQ(sHubSaveFlags, u32(GHub::kDoneIntroNIS));
+    // Each cinematic has its own flag.
+    ASSERT_EQ(Run("GHub:SetDoneDelayedNIS() local delayed = GHub:HasDoneDelayedNIS() and not GHub:HasDoneUnlockNIS()\n"
+                  "GHub:SetDoneUnlockNIS() ok = delayed and GHub:HasDoneUnlockNIS()"),
+              "");
+    EXPECT_TRUE(Global("ok"));
+    EXPECT_EQ(sHubSaveFlags, u32(GHub::kDoneIntroNIS | GHub::kDoneDelayedNIS | GHub::kDoneUnlockNIS));
     gCareerCalls = {};
 }
 

@@ -7,6 +7,7 @@
 
 #include "data/dal_career_commands.h"
 #include "data/dal_manager.h"
+#include "fe/ingame/hud.h"
 #include "foundation/math/bmath.h"
 #include "gameplay/career/career.h"
 #include "gameplay/career/hub.h"
@@ -330,13 +331,15 @@ GActivity* AsActivity(GRuntimeInstance* instance) {
 }
 } // namespace
 
-// Races load with the race database's streaming, which is not built yet: a
-// race activity runs at once.
+// A race activity runs on its race's data: the vaults it streams from are in
+// before its script starts.
 void Activity_Run(GRuntimeInstance* instance) {
-    if (GActivity* activity = AsActivity(instance)) {
-        activity->Reset();
-        activity->Run();
-    }
+    GActivity* activity = AsActivity(instance);
+    if (!activity) return;
+    GRaceDatabase* db = GRaceDatabase::mObj;
+    if (GRaceParameters* race = db ? db->GetRaceFromActivity(activity) : nullptr) race->BlockUntilLoaded();
+    activity->Reset();
+    activity->Run();
 }
 
 void Activity_Suspend(GRuntimeInstance* instance) {
@@ -372,7 +375,9 @@ void Game_UnlockRace(GRuntimeInstance* activity) {
     if (!activity) return;
     if (GRaceParameters* race = RaceOfActivity(activity)) {
         GUnlockRace::Unlock(race);
-        Sim::Call(ScriptApi::gRaceFlowCalls.mRefreshMiniMap);
+        // The first local player's HUD is asked to redraw its minimap items.
+        if (IPlayer* player = IPlayer::First(PLAYER_LOCAL))
+            if (IHud* hud = player->GetHud()) hud->RefreshMiniMapItems();
     }
     if (GManager* gm = GManager::mObj) gm->RefreshEngageTriggerIcons();
 }

@@ -22,8 +22,6 @@ struct RaceFlowCalls {
     // GCareer::CareerRaceFinished and GRaceDatabase::UpdateEventScore(true).
     void (*mCareerRaceFinished)() = nullptr;
     void (*mUpdateEventScore)() = nullptr;
-    // IHud::RefreshMiniMapItems of the first local player's HUD.
-    void (*mRefreshMiniMap)() = nullptr;
 };
 inline constinit RaceFlowCalls gRaceFlowCalls;
 

@@ -8,6 +8,7 @@
 #include "script/api/script_api.h"
 
 #include "data/dal_manager.h"
+#include "fe/ingame/hud.h"
 #include "gameplay/career/career.h"
 #include "gameplay/career/hub.h"
 #include "gameplay/career/kerbline_game.h"
@@ -44,6 +45,26 @@ using K_ = kltools::GameplayAttributeDef::Kind;
 
 std::vector<std::string> sLog;
 
+// A HUD that only counts the minimap refreshes it is asked for; without a
+// bundle loader it stays uninitialised.
+class MiniMapHud : public FEngHud {
+public:
+    explicit MiniMapHud(IPlayer* player) : FEngHud(ePlayerHudType(4), "HUD_TEST", player, 0) {}
+    void RefreshMiniMapItems() override { ++mRefreshes; }
+    int mRefreshes = 0;
+};
+
+class RaceFlowCalls;
+
+// One case of a table: its set-up, its script and what the game then holds.
+struct Case {
+    const char* mWhat;
+    std::function<void(RaceFlowCalls&)> mSetUp;
+    const char* mScript; // sets ok
+    std::function<bool(RaceFlowCalls&)> mAfter;
+    std::vector<std::string> mLog;
+};
+
 class RaceFlowCalls : public ScriptTest::ScriptFixture {
 public:
     void SetUp() override {
@@ -59,6 +80,7 @@ public:
         core.mExtraDefinitions.push_back({"0x97D64B08", K_::Bool});
         core.mExtraDefinitions.push_back({"RaceBehaviour", K_::Int});
         core.mExtraDefinitions.push_back({"NeverInQuickRace", K_::Bool});
+        core.mExtraDefinitions.push_back({"KnockoutsPerLap", K_::Int});
         core.mCollections = kltools::GameplayTemplateSpecs();
         for (const char* parent : {"hub", "tier", "race"}) {
             GameplayCollectionSpec p = Instance(parent, Gameplay::kActivityTemplateKey, TemplateBinding::None);
@@ -73,14 +95,18 @@ public:
         GameplayCollectionSpec a = Instance("race_a", K("race"), TemplateBinding::Activity);
         a.mTexts = {{"EventID", "E_a"}};
         a.mReferences = {{"TrackLayout", {K("layout_a")}, false}};
-        a.mInts = {{"RaceBehaviour", 4}};
+        a.mInts = {{"RaceBehaviour", 4}, {"KnockoutsPerLap", 2}};
         // Not in the career until unlocked.
         a.mBools = {{"NeverInQuickRace", true}};
         GameplayCollectionSpec b = Instance("race_b", K("race"), TemplateBinding::Activity);
         b.mTexts = {{"EventID", "E_b"}};
         b.mBools = {{"IsPracticeMode", true}};
+        // A race whose own vault is out until the race is run.
+        GameplayCollectionSpec v = Instance("race_v", K("race"), TemplateBinding::Activity);
+        v.mTexts = {{"EventID", "E_v"}, {"gameplayvault", "race_v"}};
         core.mCollections.push_back(a);
         core.mCollections.push_back(b);
+        core.mCollections.push_back(v);
         for (const char* race : {"race_a", "race_b"}) {
             GameplayCollectionSpec t = Instance((std::string("engage_") + race).c_str(), Gameplay::kTriggerTemplateKey,
                                                 TemplateBinding::Trigger);
@@ -102,7 +128,11 @@ public:
         GameplayCollectionSpec tier = Instance("tier_one", K("tier"), TemplateBinding::Activity);
         tier.mReferences = {{"Hubs", {K("hub_end"), K("hub_plain")}, true}};
         core.mCollections.push_back(tier);
-        mImage.Assign(kltools::BuildGameplayPack({kltools::BuildGameplayVault(core)}));
+        kltools::GameplayVaultSpec raceVault;
+        raceVault.mName = "race_v";
+        raceVault.mCollections = {Instance("race_v_cop", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker)};
+        mImage.Assign(
+            kltools::BuildGameplayPack({kltools::BuildGameplayVault(core), kltools::BuildGameplayVault(raceVault)}));
         mManager = std::make_unique<GManager>();
         GManagerBase::mObj = GManager::mObj = mManager.get();
         mManager->InitializeInternalData();
@@ -126,7 +156,7 @@ public:
         LuaBindery::sCustomMethods = &ScriptApi::Bind;
         ScriptFixture::SetUp();
         Script::gGameplayCalls.mFindInstance = [](u32 key) { return GCollectionKey(key).GetInstance(); };
-        for (const char* name : {"race_a", "race_b", "engage_race_a", "engage_race_b", "hub_end"}) {
+        for (const char* name : {"race_a", "race_b", "race_v", "engage_race_a", "engage_race_b", "hub_end"}) {
             LuaBindery::LoadMetatable(State(), Script::kRuntimeInstanceMetatable);
             lua_pop(State(), 1);
             lua_pushstring(State(), name);
@@ -137,11 +167,21 @@ public:
         mHandlers = {Handler::Create<MLoadingComplete>(+[](const MLoadingComplete&) { sLog.push_back("loaded"); },
                                                        Verude::kPortGameplay, 0),
                      Handler::Create<MNotifyAudioTransitionDone>(
-                         +[](const MNotifyAudioTransitionDone&) { sLog.push_back("music done"); }, Verude::kPortGameplay, 0)};
+                         +[](const MNotifyAudioTransitionDone&) { sLog.push_back("music done"); }, Verude::kPortGameplay, 0),
+                     Handler::Create<MNotifyRacerFinished>(
+                         +[](const MNotifyRacerFinished& m) { sLog.push_back("finished " + std::to_string(m.GetReason())); },
+                         Verude::kPortGameplay, 0),
+                     Handler::Create<MNotifyMovieFinished>(
+                         +[](const MNotifyMovieFinished&) { sLog.push_back("movie finished"); }, Verude::kPortGameplay, 0),
+                     Handler::Create<MNotifyRoamStarted>(+[](const MNotifyRoamStarted&) { sLog.push_back("roaming"); },
+                                                         Verude::kPortGameplay, 0)};
         sLog.clear();
     }
     void TearDown() override {
         for (auto h : mHandlers) Verude::Handler::Destroy(h);
+        mPlayer.mHud = nullptr;
+        mHud.reset();
+        mSecond.reset();
         ScriptFixture::TearDown();
         LuaBindery::sCustomMethods = mSavedBind;
         GMoviePlayer::Shutdown();
@@ -176,6 +216,37 @@ public:
         GEvent::Shutdown();
         GRaceStatus::Shutdown();
     }
+    // Runs each case over the same race status and hub, their racers and
+    // race cleared between cases.
+    void RunCases(const Case* first, const Case* last) {
+        ASSERT_NE(GCollectionKey(K("race_a")).GetInstance(), nullptr);
+        ASSERT_NE(GCollectionKey(K("engage_race_a")).GetInstance(), nullptr);
+        ASSERT_NE(Race("race_a"), nullptr);
+        ASSERT_EQ(Run("ok = race_a ~= nil"), "");
+        ASSERT_TRUE(Ok());
+        for (const Case* it = first; it != last; ++it) {
+            const Case& c = *it;
+            SCOPED_TRACE(c.mWhat);
+            GRaceStatus::fObj->ClearRacers();
+            GRaceStatus::fObj->SetRaceParameters(nullptr);
+            sLog.clear();
+            mPlayer.UnList();
+            mPlayer.AddToList(PLAYER_LOCAL);
+            mPlayer.mHud = nullptr;
+            mHud.reset();
+            mSecond.reset();
+            if (c.mSetUp) c.mSetUp(*this);
+            ASSERT_EQ(Run(c.mScript), "");
+            EventSys::Flush(0);
+            EXPECT_TRUE(Ok());
+            if (c.mAfter) {
+                EXPECT_TRUE(c.mAfter(*this));
+            }
+            EXPECT_EQ(sLog, c.mLog);
+        }
+    }
+    // A script run from a case's check, after its own script.
+    std::string RunMore(const std::string& script) { return Run(script); }
     bool Ok() {
         lua_getglobal(State(), "ok");
         const bool b = lua_toboolean(State(), -1) != 0;
@@ -199,17 +270,29 @@ public:
     GKerblineGame* mGame = nullptr;
     PresentationTest::DamageCar mPlayerCar, mComputerCar;
     PresentationTest::TestPlayer mPlayer{0};
+    std::unique_ptr<MiniMapHud> mHud; // the player's, when a case gives it one
+    std::unique_ptr<PresentationTest::TestPlayer> mSecond; // a second local player, when a case asks for one
+    // The player's opponent on the first grid place, and a computer's
+    // opponent on the second; both are local racers.
+    GOpponent* LocalField() {
+        mPlayer.mCar = &mPlayerCar;
+        mPlayerCar.mPlayer = &mPlayer;
+        GOpponentManager& opponents = GOpponentManager::Get();
+        GOpponent* me = opponents.CreateLocalHumanOpponent("me", 41);
+        UCOM::QueryInterface<GILocalHumanOpponent>(static_cast<GIOpponent*>(me))->SetPlayer(&mPlayer);
+        me->Prepare(GIOpponent::Flags{});
+        GOpponent* rival = opponents.CreateAIOpponent("rival", 42);
+        GRaceStatus::fObj->AddSimablePlayer(&mComputerCar)->SetOpponent(rival);
+        return me;
+    }
+    void EndLocalField() {
+        GOpponentManager::Get().RemoveAllOpponents();
+        mPlayerCar.mPlayer = nullptr;
+    }
     std::vector<Verude::HHANDLER> mHandlers;
     void (*mSavedBind)(lua_State*) = nullptr;
 };
 
-struct Case {
-    const char* mWhat;
-    std::function<void(RaceFlowCalls&)> mSetUp;
-    const char* mScript; // sets ok
-    std::function<bool(RaceFlowCalls&)> mAfter;
-    std::vector<std::string> mLog;
-};
 
 TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
     const Case cases[] = {
@@ -233,15 +316,21 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
          "ok = ok and not Game.IsPracticeMode() and RaceStatus:GetRaceBehaviour() == 1",
          [](RaceFlowCalls&) { return GRaceStatus::fObj->GetRaceParameters() == nullptr; },
          {}},
-        {"a locked race unlocks in the career; its engage trigger then leads to an unlocked race",
-         nullptr,
+        {"a locked race unlocks in the career; its engage trigger then leads to an unlocked race, shown on the "
+         "player's minimap",
+         [](RaceFlowCalls& f) {
+             f.mHud = std::make_unique<MiniMapHud>(&f.mPlayer);
+             f.mPlayer.mHud = f.mHud.get();
+         },
          "before = Game.IsRaceUnlocked(race_a) or Game.IsTargetRaceUnlocked(engage_race_a)\n"
          "Game.UnlockRace(race_a) Game.UnlockRace(nil) Game.UnlockRace(hub_end)\n"
          "ok = not before and Game.IsRaceUnlocked(race_a) and Game.IsTargetRaceUnlocked(engage_race_a)\n"
          "  and Game.IsRaceUnlocked(race_b) and Game.IsTargetRaceUnlocked(engage_race_b)\n"
          "  and not Game.IsRaceUnlocked(nil) and not Game.IsTargetRaceUnlocked(race_a)",
          [](RaceFlowCalls& f) {
-             return GUnlockRace::IsUnlocked(f.Race("race_a")->GetEventHash(), GRace::kRaceContext_Career);
+             // Only the call that found a race refreshed the minimap.
+             return GUnlockRace::IsUnlocked(f.Race("race_a")->GetEventHash(), GRace::kRaceContext_Career) &&
+                    f.mHud->mRefreshes == 1;
          },
          {}},
         {"a race counts as completed once its finished career race stored its scores",
@@ -352,32 +441,336 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
              return !GRaceStatus::fObj->GetNotifyScriptWhenLoaded() && !GRaceStatus::fObj->GetWaitForMusicTransition();
          },
          {"loaded", "music done"}},
+        {"a race activity runs on its race's data: the race's own vault is in before its script starts",
+         [](RaceFlowCalls& f) { ASSERT_FALSE(f.mManager->FindVault("race_v")->IsLoaded()); },
+         "Activity.Run(race_v) Activity.Run(nil) ok = true",
+         [](RaceFlowCalls& f) {
+             return f.mManager->FindVault("race_v")->IsLoaded() &&
+                    GRuntimeInstance::FindObject<GActivity>(K("race_v"))->IsRunning();
+         },
+         {}},
         {"the movie player queues what a script asks",
          nullptr,
          "GMoviePlayer:Queue('intro01') GMoviePlayer:Queue('../x') ok = true",
          [](RaceFlowCalls&) { return GMoviePlayer::Get()->IsQueued("intro01") && !GMoviePlayer::Get()->IsQueued("../x"); },
          {}},
     };
-    ASSERT_NE(GCollectionKey(K("race_a")).GetInstance(), nullptr);
-    ASSERT_NE(GCollectionKey(K("engage_race_a")).GetInstance(), nullptr);
-    ASSERT_NE(Race("race_a"), nullptr);
-    ASSERT_EQ(Run("ok = race_a ~= nil"), "");
-    ASSERT_TRUE(Ok());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mWhat);
-        GRaceStatus::fObj->ClearRacers();
-        GRaceStatus::fObj->SetRaceParameters(nullptr);
-        sLog.clear();
-        mPlayer.UnList();
-        mPlayer.AddToList(PLAYER_LOCAL);
-        if (c.mSetUp) c.mSetUp(*this);
-        ASSERT_EQ(Run(c.mScript), "");
-        EventSys::Flush(0);
-        EXPECT_TRUE(Ok());
-        if (c.mAfter) {
-            EXPECT_TRUE(c.mAfter(*this));
-        }
-        EXPECT_EQ(sLog, c.mLog);
+    RunCases(std::begin(cases), std::end(cases));
+}
+
+// The global objects' and the bound classes' methods against the same game,
+// in a fresh script state of their own.
+TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
+    const Case cases[] = {
+        {"racer states are set for all, caught up from one state, and checked for all, for each kind and for none",
+         [](RaceFlowCalls& f) {
+             f.Field();
+             f.mPlayerCar.mPlayer = &f.mPlayer; // the human racer: its car is a player's
+         },
+         "RaceStatus:StateOverrideAll(4)\n"
+         "local all4 = RaceStatus:StateCheckAll(4) and not RaceStatus:StateCheckAll(5)\n"
+         "RaceStatus:GetRacerInfoByIndex(1):SetState(6)\n"
+         "RaceStatus:StateCatchupAll(4, 7)\n"
+         "ok = all4 and RaceStatus:GetRacerInfoByIndex(0):GetState() == 7 and RaceStatus:GetRacerInfoByIndex(1):GetState() == 6\n"
+         "  and RaceStatus:StateCheck(7, 1) and not RaceStatus:StateCheck(7, 2) and RaceStatus:StateCheck(99, 3)\n"
+         "  and RaceStatus:GetNumRacers() == 2",
+         [](RaceFlowCalls& f) {
+             f.mPlayerCar.mPlayer = nullptr;
+             return true;
+         },
+         {}},
+        {"the race clock starts and stops; bonus and task time, flags and the handicap are kept",
+         nullptr,
+         "Game.SetRaceActivity(race_a)\n"
+         "RaceStatus:StartMasterTimer() RaceStatus:AwardBonusTime(10) RaceStatus:AwardBonusTime(2.5) RaceStatus:SetTaskTime(5)\n"
+         "RaceStatus:SetIsLoading(true) RaceStatus:SetActivelyRacing(true) RaceStatus:SetHasBeenWon(true)\n"
+         "RaceStatus:SetIsRestartAllowed(false) RaceStatus:EnterSuddenDeath() RaceStatus:SetHandicap(1.5)\n"
+         "ok = true",
+         [](RaceFlowCalls& f) {
+             GRaceStatus* rs = GRaceStatus::fObj;
+             const bool running = rs->IsMasterTimerRunning();
+             EXPECT_EQ(f.RunMore("RaceStatus:StopMasterTimer()"), "");
+             const bool kept = running && !rs->IsMasterTimerRunning() && rs->GetBonusTime() == 12.5f &&
+                               rs->GetTaskTime() == 5.0f && rs->GetIsLoading() && rs->GetActivelyRacing() &&
+                               rs->GetHasBeenWon() && !rs->GetIsRestartAllowed() && rs->IsSuddenDeath() &&
+                               rs->GetHandicap() == 1.5f;
+             rs->SetIsLoading(false), rs->SetActivelyRacing(false), rs->SetHasBeenWon(false);
+             rs->SetIsRestartAllowed(true), rs->SetHandicap(0.0f), rs->SetTaskTime(0.0f);
+             return kept;
+         },
+         {}},
+        {"the race status keeps its sector figures by sector",
+         nullptr,
+         "RaceStatus:SetNumSectors(3) RaceStatus:SetSectorOwner(2, 2) RaceStatus:SetSectorBestPoints(3, 40)\n"
+         "RaceStatus:SetSectorTime(1, 12.5) ok = true",
+         [](RaceFlowCalls&) {
+             // Sectors and racers count from 1 here, from 0 in the race status.
+             GRaceStatus* rs = GRaceStatus::fObj;
+             const bool kept = rs->GetNumSectors() == 3u && rs->GetSectorOwner(1) == 1 && rs->GetSectorBestPoints(2) == 40.0f &&
+                               rs->GetSectorTime(0) == 12.5f;
+             rs->SetNumSectors(0);
+             return kept;
+         },
+         {}},
+        {"damage and the force stops reach the racers' cars; every car is let go again",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "local p, c = RaceStatus:GetRacerInfoByIndex(0), RaceStatus:GetRacerInfoByIndex(1)\n"
+         "RaceStatus:EnableDamage(false) p:EnableDamage(true)\n"
+         "p:ForceStop() c:ForceStop() ok = true",
+         [](RaceFlowCalls& f) {
+             const bool stopped = f.mPlayerCar.mForceStop == 1 && f.mComputerCar.mForceStop == 1;
+             const bool damage = !f.mPlayerCar.mDamageDisabled && f.mComputerCar.mDamageDisabled;
+             EXPECT_EQ(f.RunMore("RaceStatus:GetRacerInfoByIndex(0):RaceOver() RaceStatus:EndStopAll()"), "");
+             EXPECT_TRUE(f.mPlayerCar.mDamageDisabled) << "a racer whose race is over takes no more damage";
+             f.mComputerCar.mDamageDisabled = f.mPlayerCar.mDamageDisabled = false;
+             return stopped && damage && f.mPlayerCar.mForceStop == 0 && f.mComputerCar.mForceStop == 0;
+         },
+         {}},
+        {"a racer's car stages for the drag start, leaves it, stages on the grid and is launched",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "local c = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "c:EnterStaging() local staged = c:GetSimable() ~= nil\n"
+         "c:ExitStaging() c:SetStaging(true) c:Launch() ok = staged",
+         [](RaceFlowCalls& f) {
+             const bool done = !f.mComputerCar.mDragStaging && f.mComputerCar.mStaging && f.mComputerCar.mLaunches == 1;
+             f.mComputerCar.mStaging = false;
+             f.mComputerCar.mLaunches = 0;
+             return done;
+         },
+         {}},
+        {"a racer keeps one callback timer: a second name waits until the first is killed",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "local a, again, b = r:SetTimer('a', 2), r:SetTimer('a', 3), r:SetTimer('b', 1)\n"
+         "r:KillTimer('b') local stillBusy = not r:SetTimer('b', 1)\n"
+         "r:KillTimer('a')\n"
+         "ok = a and again and not b and stillBusy and r:SetTimer('b', 1)",
+         nullptr,
+         {}},
+        {"a started racer counts its race time from the race's start; laps and checkpoints count on; the timer resets",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "Game.SetRaceActivity(race_a)\n"
+         "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "r:StartRace() r:CheckpointReached(1)\n"
+         "ok = r:GetLapsCompleted() == 0 and r:GetRaceTime() == 0",
+         [](RaceFlowCalls& f) {
+             GRacerInfo* r = GRaceStatus::fObj->GetRacerInfo(1);
+             const bool on = r->GetRaceTimer().IsRunning() && r->GetCheckpointIndex() == 1;
+             r->GetRaceTimer().SetTime(4.0f);
+             EXPECT_EQ(f.RunMore("RaceStatus:GetRacerInfoByIndex(1):ResetRaceTimer()"), "");
+             return on && r->GetRaceTime() == 0.0f;
+         },
+         {}},
+        {"scores: sector points are set, the best sector is the larger, the distance is set and the handicap adds up",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "r:SetSectorPoints(5) r:SetForBestSector(3) r:SetForBestSector(2) r:SetDistDriven(100)\n"
+         "r:SetHandicap(1.5) r:SetHandicap(1)\n"
+         "ok = r:GetHandicap() == 2.5",
+         [](RaceFlowCalls&) {
+             GRacerInfo* r = GRaceStatus::fObj->GetRacerInfo(1);
+             return r->GetPoints() == 5.0f && r->GetBestSector() == 3.0f && r->GetDistDriven() == 100.0f;
+         },
+         {}},
+        {"a racer's car answers for itself whether it is a player's",
+         [](RaceFlowCalls& f) {
+             f.Field();
+             f.mPlayerCar.mPlayer = &f.mPlayer;
+         },
+         "ok = RaceStatus:GetRacerInfoByIndex(0):GetSimable():IsPlayer()\n"
+         "  and not RaceStatus:GetRacerInfoByIndex(1):GetSimable():IsPlayer()",
+         [](RaceFlowCalls& f) {
+             f.mPlayerCar.mPlayer = nullptr;
+             return true;
+         },
+         {}},
+        {"the player's opponent races as the local player, the computer's as a local racer",
+         [](RaceFlowCalls& f) { f.LocalField(); },
+         "local me, c = RaceStatus:GetRacerInfoByOpponentId(41), RaceStatus:GetRacerInfoByIndex(1)\n"
+         "ok = me ~= nil and me:GetIndex() == 0 and me:GetIsLocalRacer() and me:GetIsLocalPlayer()\n"
+         "  and c:GetIsLocalRacer() and not c:GetIsLocalPlayer() and me:GetName() == 'me'\n"
+         "  and RaceStatus:GetRacerInfoByOpponentId(42):GetIndex() == 1",
+         [](RaceFlowCalls& f) {
+             f.EndLocalField();
+             return true;
+         },
+         {}},
+        {"the finish ends the unfinished local racers, with no reason or as a forced end",
+         [](RaceFlowCalls& f) { f.LocalField(); },
+         "RaceStatus:Finish(0) RaceStatus:GetRacerInfoByIndex(1):FinishRace(6) RaceStatus:Finish(1) ok = true",
+         [](RaceFlowCalls& f) {
+             f.EndLocalField();
+             return true;
+         },
+         {"finished 0", "finished 0", "finished 10"}},
+        {"a disconnected opponent of the race is finished as disconnected; the clean-up takes the field off the grid",
+         [](RaceFlowCalls& f) {
+             GOpponent* me = f.LocalField();
+             GRaceStatus::fObj->AddOpponent(me);
+             GRaceStatus::fObj->AddOpponent(GOpponentManager::Get().Find(42));
+             me->Disconnect();
+         },
+         "RaceStatus:FinishDisconnected() RaceStatus:Cleanup() ok = true",
+         [](RaceFlowCalls& f) {
+             GOpponentManager& opponents = GOpponentManager::Get();
+             const bool off = opponents.Find(41)->GetGridNumber() == -1 && opponents.Find(42)->GetGridNumber() == -1 &&
+                              GRaceStatus::fObj->GetRacerInfo(0)->GetOpponent() == nullptr;
+             GRaceStatus::fObj->ClearOpponents();
+             f.EndLocalField();
+             return off;
+         },
+         {"finished 522"}},
+        {"the race status's racers are cleared",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "RaceStatus:ClearRacers() ok = RaceStatus:GetNumRacers() == 0 and RaceStatus:GetRacerInfo(nil) == nil",
+         nullptr,
+         {}},
+        {"the movie player plays its queue; career movies play in a career hub",
+         [](RaceFlowCalls& f) { ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_end")); },
+         "GMoviePlayer:Queue('intro02') GMoviePlayer:PlayAll()\n"
+         "ok = GMoviePlayer:ShouldPlayCareerMovie()",
+         [](RaceFlowCalls&) { return !GMoviePlayer::Get()->IsQueued("intro02"); },
+         {}},
+        {"the cinematic view gives the first local player the screen, the player view each its own",
+         [](RaceFlowCalls& f) { f.mSecond = std::make_unique<PresentationTest::TestPlayer>(1); },
+         "RaceStatus:ChangeToCinematicView() ok = true",
+         [](RaceFlowCalls& f) {
+             const bool cinematic = f.mPlayer.mRenderPort == 1 && f.mSecond->mRenderPort == -1;
+             EXPECT_EQ(f.RunMore("RaceStatus:ChangeToPlayerView()"), "");
+             return cinematic && f.mPlayer.mRenderPort == 1 && f.mSecond->mRenderPort == 2;
+         },
+         {}},
+        {"the finalised race time is the one the statistics' pre-pass worked out",
+         [](RaceFlowCalls& f) {
+             f.Field();
+             GRaceStatus::fObj->GetRacerInfo(1)->GetRaceTimer().SetTime(4.0f);
+         },
+         "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "r:PrePassStatistics() RaceStatus:FinalizeStatistics() ok = true",
+         [](RaceFlowCalls&) {
+             GRacerInfo* r = GRaceStatus::fObj->GetRacerInfo(1);
+             return r->GetRaceTime() == r->GetPrePassRaceTime();
+         },
+         {}},
+        {"offline, the start line, route triggers, extrapolation and the shadow car's recording change nothing",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "r:SetState(5)\n"
+         "r:StartingLineCrossed() r:HitRouteTrigger(1, 2) r:StartExtrapolation() r:StopExtrapolation()\n"
+         "RaceStatus:PickBestShadowCarRecording()\n"
+         "ok = r:GetState() == 5 and r:GetFinishReason() == 0",
+         nullptr,
+         {}},
+        {"a racer's next goal is the instance's collection",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "RaceStatus:GetRacerInfoByIndex(1):SetNextGoal(engage_race_a) RaceStatus:GetRacerInfoByIndex(1):SetNextGoal(nil)"
+         " ok = true",
+         [](RaceFlowCalls&) { return GRaceStatus::fObj->GetRacerInfo(1)->GetNextGoal() == K("engage_race_a"); },
+         {}},
+        {"a racer's start is where its car stands once a race is current",
+         [](RaceFlowCalls& f) {
+             f.Field();
+             f.mComputerCar.mPosition = {3.0f, 0.5f, -7.0f};
+         },
+         "Game.SetRaceActivity(race_a) RaceStatus:GetRacerInfoByIndex(1):SaveStartPosition() ok = true",
+         [](RaceFlowCalls& f) {
+             const UMath::Vector3& at = GRaceStatus::fObj->GetRacerInfo(1)->GetStartPosition();
+             f.mComputerCar.mPosition = {0.0f, 0.0f, 0.0f};
+             return at.x == 3.0f && at.y == 0.5f && at.z == -7.0f;
+         },
+         {}},
+        {"a racer's sector target times count from one",
+         [](RaceFlowCalls& f) {
+             f.Field();
+             GRaceStatus::fObj->GetRacerInfo(1)->SetSectorDynamicTargetTime(0, 21.0f);
+             GRaceStatus::fObj->GetRacerInfo(1)->SetSectorDynamicTargetTime(1, 34.0f);
+         },
+         "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "ok = r:GetSectorDynamicTargetTimeBaseOne(1) == 21 and r:GetSectorDynamicTargetTimeBaseOne(2) == 34",
+         nullptr,
+         {}},
+        {"a hub over both its thresholds is won and dominated; its practice mode is kept; a tutorial it lacks is done at once",
+         [](RaceFlowCalls& f) {
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_plain"));
+             f.mGame->GetCurrentHub()->AppendScore(0, 20);
+         },
+         "ok = GHub:IsWon() and GHub:IsDominated()\n"
+         "GHub:SetPracticeMode(true) GHub:OnExitHubSelect(true) GHub:DoTutorial()",
+         [](RaceFlowCalls& f) {
+             GHub* hub = f.mGame->GetCurrentHub();
+             const bool practice = hub->GetPracticeMode();
+             hub->SetPracticeMode(false);
+             return practice;
+         },
+         {"movie finished"}},
+        {"the race parameters answer the race's knock-outs per lap",
+         nullptr,
+         "Game.SetRaceActivity(race_a) ok = GRaceParameters:GetKnockoutsPerLap() == 2",
+         nullptr,
+         {}},
+        {"the race status's racer records are made ready for the next race",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "r:SetState(8) r:FinishRace(6) RaceStatus:ResetRaceData()\n"
+         "ok = r:GetState() == 1 and r:GetFinishReason() == 0 and RaceStatus:GetNumRacers() == 2",
+         nullptr,
+         {}},
+        {"a practice race's next go starts undamaged, the damage kept to restore",
+         [](RaceFlowCalls& f) { f.LocalField(); },
+         "Game.SetRaceActivity(race_b) RaceStatus:ResetRaceData() ok = Game.IsPracticeMode()",
+         [](RaceFlowCalls& f) {
+             // The player's car answers the repair; the computer's opponent has no car to repair.
+             const auto* me = static_cast<const GOpponent*>(GOpponentManager::Get().Find(41));
+             const auto* rival = static_cast<const GOpponent*>(GOpponentManager::Get().Find(42));
+             const bool asked = me->GetPendingRepairs() == 1 && rival->GetPendingRepairs() == 0;
+             f.EndLocalField();
+             return asked;
+         },
+         {}},
+        {"the world is roamed again: no race is current and the script hears so",
+         [](RaceFlowCalls&) { GRaceStatus::fObj->SetRaceContext(1); },
+         "Game.SetRaceActivity(race_a) RaceStatus:SetRoaming()\n"
+         "ok = GRaceParameters == nil and Game.IsCareerMode()",
+         [](RaceFlowCalls&) {
+             const bool roaming = !GRaceStatus::fObj->IsRacing();
+             GRaceStatus::fObj->SetRacing();
+             return roaming;
+         },
+         {"roaming"}},
+    };
+    RunCases(std::begin(cases), std::end(cases));
+}
+
+// A record has a finish reason once its finished bit is set: a forced or a
+// knocked-out bit alone, as a script's FinishRace can leave it, is none yet.
+TEST_F(RaceFlowCalls, ARacerHasAFinishReasonOnlyWithItsFinishedBit) {
+    struct Row {
+        unsigned mReason;
+        bool mHas, mKnockedOut, mDisconnected;
+    };
+    const Row rows[] = {
+        {0x000, false, false, false}, {0x008, false, false, false}, {0x010, false, false, false},
+        {0x018, false, false, false}, {0x002, true, false, false},  {0x00A, true, false, false},
+        {0x01A, true, true, false},   {0x20A, true, false, true},   {0x102, true, false, false},
+    };
+    Field();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mReason);
+        GRacerInfo* r = GRaceStatus::fObj->GetRacerInfo(1);
+        r->Reset();
+        r->SetFinishReason(row.mReason);
+        ASSERT_EQ(Run("local r = RaceStatus:GetRacerInfoByIndex(1)\n"
+                      "reason, has, finished, out, gone = r:GetFinishReason(), r:HasFinishReason(), r:IsFinishedRacing(),\n"
+                      "  r:GetIsKnockedOut(), r:GetDidDisconnect()"),
+                  "");
+        lua_State* L = State();
+        for (const char* g : {"reason", "has", "finished", "out", "gone"}) lua_getglobal(L, g);
+        EXPECT_EQ(unsigned(lua_tonumber(L, -5)), row.mReason);
+        EXPECT_EQ(lua_toboolean(L, -4) != 0, row.mHas);
+        EXPECT_EQ(lua_toboolean(L, -3) != 0, row.mHas);
+        EXPECT_EQ(lua_toboolean(L, -2) != 0, row.mKnockedOut);
+        EXPECT_EQ(lua_toboolean(L, -1) != 0, row.mDisconnected);
+        lua_pop(L, 5);
     }
 }
 
