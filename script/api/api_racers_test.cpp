@@ -7,8 +7,10 @@
 
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/objects/triggers.h"
+#include "gameplay/opponents/car_calls.h"
 #include "gameplay/opponents/opponents.h"
 #include "gameplay/race/race_status.h"
+#include "gameplay/race/race_tuning.h"
 #include "messages/messages_test_util.h"
 #include "sim/iface/engine.h"
 #include "sim/iface/input.h"
@@ -18,6 +20,7 @@
 #include "sim/iface/pursuit_ai.h"
 #include "sim/iface/racer.h"
 #include "sim/iface/render_calls.h"
+#include "sim/iface/reset_calls.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/iface/vehicle_ai.h"
@@ -75,7 +78,8 @@ public:
     int GetDriverClass() const override { return mDriverClass; }
     bool IsLoading() const override { return false; }
     bool IsDestroyed() const override { return false; }
-    void Deactivate() override {}
+    void Deactivate() override { mDeactivated = true; }
+    void ForceStopOn(char bits) override { mForceStop = char(mForceStop | bits); }
     float GetSpeedometer() const override { return mRired; }
     void SetRired(float s) override { mRired = s; }
     float GetAbsoluteRired() const override { return mRired; }
@@ -112,7 +116,8 @@ public:
     // IVehicleAI
     float GetRoadCurvature() const override { return 0.0f; }
     float GetRoadOffset() const override { return 0.0f; }
-    void SetDriverStyle(int) override {}
+    void SetDriverStyle(int style) override { mStyle = style; }
+    void SetDriveRired(float speed) override { mDriveRired = speed; }
     bool GetForceBrakeLightsOn() const override { return false; }
     void SetGoal(const UCrc32& goal) override { mGoal = goal; }
     // IEngineDamage
@@ -150,6 +155,10 @@ public:
     float mSabotage = 0.0f;
     bool mHasAI = true;
     UCrc32 mGoal;
+    int mStyle = -1;          // the AI's driver style, -1 until given one
+    float mDriveRired = -1.0f; // m/s the AI was told to drive, -1 until told
+    char mForceStop = 0;
+    bool mDeactivated = false;
     std::vector<RacePreparationInfo> mPrepared;
     std::vector<int> mStartedWith;
     int mQuits = 0;
@@ -516,6 +525,118 @@ TEST_F(ApiRacers, RacersStartWithTheModesStyleQuitOnAbandonAndRestoreThroughThei
     EXPECT_EQ(human.mQuits, 1);
     EXPECT_EQ(computer.mQuits, 1);
     GRaceStatus::fObj->SetRaceParameters(nullptr);
+}
+
+// What the race status's difficulty update sees when it runs: the finisher's
+// completion and whether the knocked-out car is already switched off.
+float sCompletionAtUpdate = -1.0f;
+bool sDeactivatedAtUpdate = false;
+const GRacerInfo* sWatched = nullptr;
+const Car* sWatchedCar = nullptr;
+
+// A career race of 5,000 m the difficulty judges: one human and the
+// computers, racing.
+void JudgedRace(int type) {
+    GRaceStatus* rs = GRaceStatus::fObj;
+    GRaceFigures f;
+    f.mType = type;
+    f.mNumLaps = 1;
+    rs->SetRaceFigures(f);
+    rs->GetRoute().mRaceLength = 5000.0f;
+    rs->SetRaceContext(GRace::kRaceContext_Career);
+    rs->SetRacing();
+    sCompletionAtUpdate = -1.0f;
+    sDeactivatedAtUpdate = false;
+    gRaceResultCalls.mSetAdaptiveDifficulty = [](float) {
+        if (sWatched) sCompletionAtUpdate = sWatched->GetHudPctRaceComplete();
+        if (sWatchedCar) sDeactivatedAtUpdate = sWatchedCar->mDeactivated;
+    };
+}
+
+std::vector<ISimable*> sBlocked;
+std::vector<ISimable*> sTargetsCleared;
+
+// A finish completes a local racer's race (the computers' drift is scored to
+// its end as the player's is), blocks only the player's pad, stops a computer
+// driven from elsewhere short of the line without a force stop, and only then
+// is the difficulty judged.
+TEST_F(ApiRacers, AFinishCompletesALocalRacersRaceStopsAComputerFromElsewhereShortAndThenJudgesTheDifficulty) {
+    Car human(true), computer, remote;
+    GRacerInfo* h = AddRacer(human, true);
+    GRacerInfo* c = AddRacer(computer, false);
+    GRacerInfo* elsewhere = GRaceStatus::fObj->AddSimablePlayer(&remote); // no opponent: not this console's
+    ASSERT_FALSE(elsewhere->GetIsLocalRacer());
+    ASSERT_FALSE(elsewhere->GetIsHuman());
+    JudgedRace(23); // a drift race
+    sBlocked.clear();
+    sTargetsCleared.clear();
+    Sim::gResetCalls.mBlockPlayerInput = [](ISimable* car, bool block) {
+        if (block) sBlocked.push_back(car);
+    };
+    gCarCalls.mClearAITarget = [](ISimable* car) { sTargetsCleared.push_back(car); };
+
+    computer.mRired = 20.0f;
+    c->SetHudPctRaceComplete(60.0f);
+    Game_NotifyRaceFinished(&computer);
+    EXPECT_TRUE(c->GetDriftScoring().IsFinalized()) << "a local computer's drift is scored to its end";
+    EXPECT_EQ(c->GetHudPctRaceComplete(), 100.0f);
+    EXPECT_TRUE(sBlocked.empty()) << "only the player's pad is blocked";
+    EXPECT_EQ(computer.mForceStop, 0) << "a local computer drives on";
+
+    // The human wins by a margin: the update runs after the completion is full.
+    GRaceStatus::fObj->ClearRacers();
+    mOpponents.clear();
+    Car rival;
+    h = AddRacer(human, true);
+    GRacerInfo* r = AddRacer(rival, false);
+    r->SetHudPctRaceComplete(80.0f);
+    JudgedRace(0);
+    h->SetHudPctRaceComplete(97.0f);
+    h->SetFinishReason(GRacerFinish::kFinished);
+    sWatched = h;
+    Game_NotifyRaceFinished(&human);
+    EXPECT_FALSE(h->GetDriftScoring().IsFinalized()) << "no drift race";
+    EXPECT_EQ(sBlocked, std::vector<ISimable*>{&human});
+    EXPECT_TRUE(GRaceStatus::fObj->GetAdaptiveUpdatedThisRace());
+    EXPECT_EQ(sCompletionAtUpdate, 100.0f) << "the difficulty is judged last";
+    sWatched = nullptr;
+
+    // A computer from elsewhere.
+    GRaceStatus::fObj->ClearRacers();
+    mOpponents.clear();
+    elsewhere = GRaceStatus::fObj->AddSimablePlayer(&remote);
+    elsewhere->SetHudPctRaceComplete(70.0f);
+    remote.mRired = 30.0f;
+    Game_NotifyRaceFinished(&remote);
+    EXPECT_EQ(remote.mGoal, UCrc32("AIGoalStopShort"));
+    EXPECT_EQ(remote.mStyle, 0);
+    EXPECT_EQ(remote.mDriveRired, 0.0f);
+    EXPECT_EQ(sTargetsCleared, std::vector<ISimable*>{&remote});
+    EXPECT_EQ(remote.mForceStop, 0) << "stopped short by its AI, not forced";
+    EXPECT_EQ(elsewhere->GetHudPctRaceComplete(), 70.0f) << "not this console's race to complete";
+
+    Sim::gResetCalls = {};
+    gCarCalls = {};
+    gRaceResultCalls = {};
+}
+
+// A knock-out switches a computer's car off before the difficulty is judged.
+TEST_F(ApiRacers, AKnockOutIsJudgedByTheDifficultyLast) {
+    Car human(true), winner, loser;
+    GRacerInfo* h = AddRacer(human, true);
+    GRacerInfo* w = AddRacer(winner, false);
+    AddRacer(loser, false);
+    JudgedRace(0);
+    h->SetHudPctRaceComplete(50.0f);
+    w->SetFinishReason(GRacerFinish::kFinished);
+    w->SetRanking(1);
+    sWatchedCar = &loser;
+    Game_KnockoutRacer(&loser);
+    EXPECT_TRUE(loser.mDeactivated);
+    EXPECT_TRUE(GRaceStatus::fObj->GetAdaptiveUpdatedThisRace()) << "a computer won: the difficulty moves";
+    EXPECT_TRUE(sDeactivatedAtUpdate) << "the difficulty is judged last";
+    sWatchedCar = nullptr;
+    gRaceResultCalls = {};
 }
 
 } // namespace

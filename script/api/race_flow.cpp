@@ -17,6 +17,7 @@
 #include "gameplay/objects/activities.h"
 #include "gameplay/objects/race_presentation.h"
 #include "gameplay/objects/triggers.h"
+#include "gameplay/opponents/car_calls.h"
 #include "gameplay/opponents/race_records.h"
 #include "gameplay/opponents/unlock_system.h"
 #include "gameplay/race/race_database.h"
@@ -36,6 +37,7 @@
 #include "sim/iface/reset_calls.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
+#include "sim/iface/vehicle_ai.h"
 #include "sim/sim/sim_system.h"
 #include "world/track/time_of_day.h"
 
@@ -48,6 +50,8 @@ inline constexpr int kRaceContextRestart = 1;
 inline constexpr int kFinishReasonTimeExpired = 10;
 inline constexpr int kFinishReasonRacing = 6;
 inline constexpr int kFinishReasonOther = 1034;
+// The AI goal of a computer that stops short of the finish line.
+inline constexpr const char* kGoalStopShort = "AIGoalStopShort";
 inline constexpr u32 kActivityHeatKey = 0xE4211F4Fu;
 // The race an engage trigger leads to (a collection key), and a hub's flag
 // that it ends the career's stay once dominated (the king's).
@@ -134,10 +138,14 @@ void Game_StartRace(GRuntimeInstance* activity) {
     if (GManager* manager = GManager::mObj) manager->UnspawnAllCharacters();
     Sim::Call(Sim::gPresentationCalls.mFESoundControl, false, "Game_StartRace");
     if (GPresentationController* presentation = GPresentationController::mObj) presentation->UpdateSelectionSets(true);
-    // The field is in place: every racer's laps are estimated for the target times.
+    // The field is in place: the race is measured, the catch-up data made, and
+    // every racer's laps are estimated for the target times. The multi-class
+    // teleport of the AI comes between; it never acts, no race giving out a
+    // third class, so it is not made.
+    rs->DetermineRaceLength();
+    rs->MakeCatchUpData();
     rs->EstimateLapTimesForAllRacers();
     rs->SetTargetTimesForAllRacers();
-    rs->MakeCatchUpData();
     GRaceParameters* race = rs->GetRaceParameters();
     const int style = DriverStyleForRaceMode(race ? int(race->GetRaceMode()) : 0);
     // The activity may ask for a least heat (a signed 32-bit count).
@@ -226,21 +234,38 @@ void Game_NotifyLapFinished(ISimable* simable, int lap) {
     rs->CalculateRankings();
 }
 
+namespace {
+IVehicleAI* AIOf(ISimable* simable) {
+    IVehicle* v = simable ? UCOM::QueryInterface<IVehicle>(simable) : nullptr;
+    return v ? v->GetAIVehiclePtr() : nullptr;
+}
+} // namespace
+
+// The difficulty is judged last, on the field as the finish left it.
 void Game_NotifyRaceFinished(ISimable* simable) {
     if (!simable) simable = GameHooks::Game::GetPlayerElement(0);
     GRacerInfo* r = RecordOf(simable);
     if (!r) return;
     GRaceStatus* rs = GRaceStatus::fObj;
-    const int type = rs->GetRaceType();
-    if (type >= 23 && type <= 31 && r->GetIsLocalPlayer()) r->GetDriftScoring().Finalize();
-    rs->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_Finished, simable);
     if (r->GetIsLocalRacer()) {
+        // Every local racer's drift is scored to its end, the computers' too.
+        const int type = rs->GetRaceType();
+        if (type >= 23 && type <= 31) r->GetDriftScoring().Finalize();
+        r->SetHudPctRaceComplete(100.0f);
         rs->CalculateRankings();
         // The player's car is driven no further by the pad.
         if (r->GetIsLocalPlayer()) Sim::Call(Sim::gResetCalls.mBlockPlayerInput, simable, true);
     } else if (!r->GetIsHuman()) {
-        r->ForceStop();
+        // A computer driven from elsewhere pulls up short of the line and
+        // aims at nothing more.
+        if (IVehicleAI* ai = AIOf(simable)) {
+            ai->SetDriverStyle(0);
+            ai->SetDriveRired(0.0f);
+            ai->SetGoal(UCrc32(kGoalStopShort));
+        }
+        Sim::Call(gCarCalls.mClearAITarget, simable);
     }
+    rs->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_Finished, simable);
 }
 
 void Game_NotifyRacerFinished(ISimable* simable) {
@@ -268,18 +293,19 @@ void Game_SetRaceExpired() {
 void Game_KnockoutRacer(ISimable* simable) {
     GRacerInfo* r = RecordOf(simable);
     if (!r || r->IsFinishReason(GRacerFinish::kKnockedOut)) return;
-    GRaceStatus::fObj->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_KnockedOut, simable);
     r->KnockOut();
-    ISimable* car = r->GetSimable();
-    if (!car) return;
-    MNotifyKnockedOut(car->GetInstanceHandle()).Enqueue(Verude::kPortGameplay, 0);
-    if (!car->IsPlayer()) {
-        if (IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(car)) vehicle->Deactivate();
+    if (ISimable* car = r->GetSimable()) {
+        MNotifyKnockedOut(car->GetInstanceHandle()).Enqueue(Verude::kPortGameplay, 0);
+        if (!car->IsPlayer()) {
+            if (IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(car)) vehicle->Deactivate();
+        }
+        if (car == GameHooks::Game::GetPlayerElement(0))
+            ScriptApi::HUD_ShowFlasher("HUD_PURSUIT_KNOCKOUT_KNOCKED_OUT", nullptr);
+        else
+            ScriptApi::HUD_ShowFlasher("HUD_PURSUIT_KNOCKOUT_OUT", r->GetName());
     }
-    if (car == GameHooks::Game::GetPlayerElement(0))
-        ScriptApi::HUD_ShowFlasher("HUD_PURSUIT_KNOCKOUT_KNOCKED_OUT", nullptr);
-    else
-        ScriptApi::HUD_ShowFlasher("HUD_PURSUIT_KNOCKOUT_OUT", r->GetName());
+    // The difficulty is judged last, with the racer already out.
+    GRaceStatus::fObj->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_KnockedOut, simable);
 }
 
 void Game_ChallengeComplete(ISimable* simable) {

@@ -33,6 +33,7 @@
 #include "sim/iface/presentation_calls.h"
 #include "sim/iface/vehicle_ai.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,6 +102,16 @@ public:
         GameplayCollectionSpec b = Instance("race_b", K("race"), TemplateBinding::Activity);
         b.mTexts = {{"EventID", "E_b"}};
         b.mBools = {{"IsPracticeMode", true}};
+        // A race from a start 50 m straight to its finish (no roads to follow).
+        GameplayCollectionSpec lenStart = Instance("len_start", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker);
+        GameplayCollectionSpec lenFinish = Instance("len_finish", Gameplay::kTriggerTemplateKey, TemplateBinding::Trigger);
+        lenFinish.mPosition[0] = 30.0f, lenFinish.mPosition[1] = 40.0f;
+        GameplayCollectionSpec lenLayout = Instance("layout_len", Gameplay::kTrackLayoutTemplateKey, TemplateBinding::TrackLayout);
+        lenLayout.mReferences = {{"racestart", {K("len_start")}, false}, {"racefinish", {K("len_finish")}, false}};
+        GameplayCollectionSpec len = Instance("race_len", K("race"), TemplateBinding::Activity);
+        len.mTexts = {{"EventID", "E_len"}};
+        len.mReferences = {{"TrackLayout", {K("layout_len")}, false}};
+        for (const auto& c : {lenStart, lenFinish, lenLayout, len}) core.mCollections.push_back(c);
         // A race whose own vault is out until the race is run.
         GameplayCollectionSpec v = Instance("race_v", K("race"), TemplateBinding::Activity);
         v.mTexts = {{"EventID", "E_v"}, {"gameplayvault", "race_v"}};
@@ -156,7 +167,7 @@ public:
         LuaBindery::sCustomMethods = &ScriptApi::Bind;
         ScriptFixture::SetUp();
         Script::gGameplayCalls.mFindInstance = [](u32 key) { return GCollectionKey(key).GetInstance(); };
-        for (const char* name : {"race_a", "race_b", "race_v", "engage_race_a", "engage_race_b", "hub_end"}) {
+        for (const char* name : {"race_a", "race_b", "race_v", "race_len", "engage_race_a", "engage_race_b", "hub_end"}) {
             LuaBindery::LoadMetatable(State(), Script::kRuntimeInstanceMetatable);
             lua_pop(State(), 1);
             lua_pushstring(State(), name);
@@ -441,6 +452,11 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
              return !GRaceStatus::fObj->GetNotifyScriptWhenLoaded() && !GRaceStatus::fObj->GetWaitForMusicTransition();
          },
          {"loaded", "music done"}},
+        {"a started race is measured from its start to its finish",
+         nullptr,
+         "Game.SetRaceActivity(race_len) Game.StartRace(race_len) ok = true",
+         [](RaceFlowCalls&) { return std::fabs(GRaceStatus::fObj->GetRaceLength() - 50.0f) < 1e-3f; },
+         {}},
         {"a race activity runs on its race's data: the race's own vault is in before its script starts",
          [](RaceFlowCalls& f) { ASSERT_FALSE(f.mManager->FindVault("race_v")->IsLoaded()); },
          "Activity.Run(race_v) Activity.Run(nil) ok = true",
