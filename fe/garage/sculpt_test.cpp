@@ -436,6 +436,12 @@ protected:
     }
     void TearDown() override {
         mFlow.reset();
+        // The screen a flow left up reads the garage until it goes: it is
+        // taken down before the garage is.
+        if (cFEng::Get().IsPackagePushed(FE_Autosculpt::kPackage)) {
+            cFEng::Get().QueuePackagePop();
+            cFEng::Get().Service(0);
+        }
         if (mScene) mScene->mRenderingCar = nullptr;
         mScene.reset();
         mCar3d.reset();
