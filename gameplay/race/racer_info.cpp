@@ -12,6 +12,7 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "sim/iface/attachment_system.h"
+#include "sim/iface/player.h"
 #include "sim/iface/pursuit_ai.h"
 #include "sim/iface/racer.h"
 #include "sim/iface/resetable.h"
@@ -357,17 +358,20 @@ void GRacerInfo::SetNextGoal(GRuntimeInstance* goal) {
     if (goal == nullptr) return;
     mNextGoal = goal->GetCollection();
     ISimable* car = GetSimable();
-    IVehicleAI* ai = car ? UCOM::QueryInterface<IVehicleAI>(car) : nullptr;
-    if (ai == nullptr) return;
-    // Goals are triggers; a marker serves as well, having a place and a heading.
-    if (goal->GetType() == GTrigger::kType) {
-        const GTrigger* t = static_cast<const GTrigger*>(goal);
-        ai->AquireTarget(t->GetPosition(), t->GetDirection(), false);
-    } else if (goal->GetType() == GMarker::kType) {
-        const GMarker* m = static_cast<const GMarker*>(goal);
-        ai->AquireTarget(m->GetPosition(), m->GetDirection(), false);
+    if (IVehicleAI* ai = car ? UCOM::QueryInterface<IVehicleAI>(car) : nullptr) {
+        // Goals are triggers; a marker serves as well, having a place and a heading.
+        if (goal->GetType() == GTrigger::kType) {
+            const GTrigger* t = static_cast<const GTrigger*>(goal);
+            ai->AquireTarget(t->GetPosition(), t->GetDirection(), false);
+        } else if (goal->GetType() == GMarker::kType) {
+            const GMarker* m = static_cast<const GMarker*>(goal);
+            ai->AquireTarget(m->GetPosition(), m->GetDirection(), false);
+        }
+        ai->CancelDriveToPathFinding();
     }
-    ai->CancelDriveToPathFinding();
+    // The first local player's goal is the one the checkpoint marker shows.
+    const IPlayer* first = IPlayer::First(PLAYER_LOCAL);
+    if (car && first && first->GetSimable() == car && GRaceStatus::fObj) GRaceStatus::fObj->SetNextCheckpointPos(goal);
 }
 
 void GRacerInfo::FinishRace(unsigned reason) {

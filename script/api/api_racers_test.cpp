@@ -639,4 +639,29 @@ TEST_F(ApiRacers, AKnockOutIsJudgedByTheDifficultyLast) {
     gRaceResultCalls = {};
 }
 
+// The checkpoint marker shows the first local player's next goal: the
+// player's own goal moves it there, a computer's goal leaves it.
+TEST_F(ApiRacers, TheFirstLocalPlayersNextGoalIsWhereTheCheckpointMarkerStands) {
+    static char slot;
+    const Sim::RenderCalls before = Sim::gRenderCalls;
+    Sim::gRenderCalls.mCreateWorldModel = [](u32) { return reinterpret_cast<WorldModel*>(&slot); };
+    Sim::gRenderCalls.mPlaceWorldModel = [](WorldModel*, const bMatrix4&) {};
+    Sim::gRenderCalls.mDeleteWorldModel = [](WorldModel*) {};
+    GRaceParameters race(K("race_shown"), nullptr);
+    GRaceStatus::fObj->SetRaceParameters(&race);
+    Car mine(true), computer;
+    Player p(&mine);
+    GRacerInfo* me = AddRacer(mine, true);
+    GRacerInfo* them = AddRacer(computer, false);
+    them->SetNextGoal(Start());
+    EXPECT_EQ(GRaceStatus::fObj->GetCheckpointMarker(), nullptr) << "a computer's goal is not marked";
+    EXPECT_EQ(them->GetNextGoal(), K("start"));
+    me->SetNextGoal(Start());
+    EXPECT_NE(GRaceStatus::fObj->GetCheckpointMarker(), nullptr);
+    EXPECT_EQ(me->GetNextGoal(), K("start"));
+    GRaceStatus::fObj->SetNextCheckpointPos(nullptr);
+    GRaceStatus::fObj->SetRaceParameters(nullptr);
+    Sim::gRenderCalls = before;
+}
+
 } // namespace
