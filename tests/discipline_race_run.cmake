@@ -27,8 +27,14 @@ file(WRITE ${dir}/race.log "${text}")
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused|no car|sample pack:")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")
 endif()
+# The go starts the racing; what the go itself does (the player's first goal
+# marked) may come before the script says so, so the further lines are
+# looked for from the go on.
+if(NOT text MATCHES "race script: go\n.*race script: racing, ${LAPS} lap\\(s\\)\n")
+  message(FATAL_ERROR "no \"race script: racing, ${LAPS} lap(s)\" after the go:\n${text}")
+endif()
 set(lines "race script: event ${RACE} enters initial\n" "race preparation: 6 opponent\\(s\\), 6 racer\\(s\\)\n"
-    "hud: 3\n" "hud: 2\n" "hud: 1\n" "race script: go\n" "race script: racing, ${LAPS} lap\\(s\\)\n")
+    "hud: 3\n" "hud: 2\n" "hud: 1\n" "race script: go\n")
 list(APPEND lines ${EXPECT})
 # A player's car put out of the race (wrecked in the field's contacts) ends
 # the race where it stopped, its row among the racers ended by force.
