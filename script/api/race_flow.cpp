@@ -355,6 +355,10 @@ namespace {
 GActivity* AsActivity(GRuntimeInstance* instance) {
     return instance && instance->GetType() == GActivity::kType ? static_cast<GActivity*>(instance) : nullptr;
 }
+GRaceParameters* RaceOfActivity(const GRuntimeInstance* activity) {
+    GRaceDatabase* db = GRaceDatabase::mObj;
+    return db && activity ? db->GetRaceFromActivity(activity) : nullptr;
+}
 } // namespace
 
 // A race activity runs on its race's data: the vaults it streams from are in
@@ -362,8 +366,7 @@ GActivity* AsActivity(GRuntimeInstance* instance) {
 void Activity_Run(GRuntimeInstance* instance) {
     GActivity* activity = AsActivity(instance);
     if (!activity) return;
-    GRaceDatabase* db = GRaceDatabase::mObj;
-    if (GRaceParameters* race = db ? db->GetRaceFromActivity(activity) : nullptr) race->BlockUntilLoaded();
+    if (GRaceParameters* race = RaceOfActivity(activity)) race->BlockUntilLoaded();
     activity->Reset();
     activity->Run();
 }
@@ -379,13 +382,6 @@ void Game_ShowRaceOverSummary() {
 }
 
 // ---- The race of an activity, unlocks and completion ----
-
-namespace {
-GRaceParameters* RaceOfActivity(const GRuntimeInstance* activity) {
-    GRaceDatabase* db = GRaceDatabase::mObj;
-    return db && activity ? db->GetRaceFromActivity(activity) : nullptr;
-}
-} // namespace
 
 void Game_SetRaceActivity(GRuntimeInstance* activity) {
     GRaceStatus* rs = GRaceStatus::fObj;

@@ -5,6 +5,7 @@
 #include "physics/performance/performance_format.h"
 #include "save/cardb/car_catalogue_format.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -187,9 +188,7 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
     for (const CarPartAttribSpec& p : parts) {
         if (p.mWindTunnel.empty()) continue;
         const uint32_t key = stringhash32(p.mWindTunnel.c_str());
-        bool known = false;
-        for (uint32_t k : windTunnels) known = known || k == key;
-        if (known) continue;
+        if (std::find(windTunnels.begin(), windTunnels.end(), key) != windTunnels.end()) continue;
         windTunnels.push_back(key);
         AttribCollectionSpec w;
         w.mKey = key;
