@@ -1047,6 +1047,31 @@ TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
              return taken && back;
          },
          {}},
+        {"the boosted staged launch of the player counts; a computer's, a softer one and a split-screen one do not",
+         [](RaceFlowCalls& f) {
+             f.LocalField();
+             f.mPlayerCar.mDragBoost = f.mComputerCar.mDragBoost = 0.96f;
+             GStats::GStatsImpl::SavableStats::mStats[29] = 0.0f;
+         },
+         "local me, c = RaceStatus:GetRacerInfoByIndex(0), RaceStatus:GetRacerInfoByIndex(1)\n"
+         "me:EnterStaging() me:ExitStaging() c:ExitStaging() ok = true",
+         [](RaceFlowCalls& f) {
+             float* launches = &GStats::GStatsImpl::SavableStats::mStats[29];
+             const bool counted = *launches == 1.0f && !f.mPlayerCar.mDragStaging;
+             f.mPlayerCar.mDragBoost = 0.95f;
+             EXPECT_EQ(f.RunMore("RaceStatus:GetRacerInfoByIndex(0):ExitStaging()"), "");
+             const bool softer = *launches == 1.0f;
+             f.mPlayerCar.mDragBoost = 1.0f;
+             EXPECT_TRUE(gTheDALManager.ServeInt(3035, 1));
+             EXPECT_EQ(f.RunMore("RaceStatus:GetRacerInfoByIndex(0):ExitStaging()"), "");
+             gTheDALManager.Unserve(3035);
+             const bool split = *launches == 1.0f;
+             *launches = 0.0f;
+             f.mPlayerCar.mDragBoost = f.mComputerCar.mDragBoost = 0.0f;
+             f.EndLocalField();
+             return counted && softer && split;
+         },
+         {}},
         {"the computers' cars are repaired, the player's is not",
          [](RaceFlowCalls& f) {
              f.LocalField();
