@@ -1072,6 +1072,25 @@ TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
              return counted && softer && split;
          },
          {}},
+        {"a practice race's clean-up takes the field off the grid, collects the cars' physics and restores the damage",
+         [](RaceFlowCalls& f) {
+             gRacePrepareCalls.mCollectPhysicsGarbage = [] { sLog.push_back("physics garbage"); };
+             GOpponent* me = f.LocalField();
+             GRaceStatus::fObj->AddOpponent(me);
+             me->SetInitialDamageLevel(0.5f);
+             me->SetDamageLevel(2.0f);
+             f.SetKeyGlobal("race_b", K("race_b"));
+         },
+         "Game.SetRaceActivity(race_b) RaceStatus:Cleanup() ok = true",
+         [](RaceFlowCalls& f) {
+             GOpponent* me = static_cast<GOpponent*>(GOpponentManager::Get().Find(41));
+             const bool restored = me->GetGridNumber() == -1 && me->GetDamageLevel() == 0.5f;
+             gRacePrepareCalls = f.mSavedPrepare;
+             GRaceStatus::fObj->ClearOpponents();
+             f.EndLocalField();
+             return restored;
+         },
+         {"physics garbage"}},
         {"the computers' cars are repaired, the player's is not",
          [](RaceFlowCalls& f) {
              f.LocalField();
