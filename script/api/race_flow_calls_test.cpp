@@ -1047,6 +1047,33 @@ TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
              return taken && back;
          },
          {}},
+        {"the player's HUD counts a grip race in aloud and a drag race silently on a hub whose drag starts count",
+         [](RaceFlowCalls& f) {
+             f.LocalField();
+             f.LoadedHud();
+             ASSERT_TRUE(f.mHud->WasInitialized());
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_day"));
+             // Not meant to be online: online every race counts in aloud.
+             gTheDALManager.Unserve(DALIds::kEventIsOnline);
+             f.SetKeyGlobal("race_grip", K("race_grip"));
+             f.SetKeyGlobal("race_drag", K("race_drag"));
+         },
+         "Game.SetRaceActivity(race_grip) RaceStatus:GetRacerInfoByIndex(0):StartCountdown()\n"
+         "RaceStatus:GetRacerInfoByIndex(1):StartCountdown() ok = true",
+         [](RaceFlowCalls& f) {
+             const std::vector<int> grip = f.mHud->mCountdowns;
+             f.mHud->mCountdowns.clear();
+             EXPECT_EQ(f.RunMore("Game.SetRaceActivity(race_drag) RaceStatus:GetRacerInfoByIndex(0):StartCountdown()"), "");
+             const std::vector<int> counted = f.mHud->mCountdowns;
+             f.mHud->mCountdowns.clear();
+             EXPECT_TRUE(f.mGame->ForceHubForSkipFE("hub_plain"));
+             EXPECT_EQ(f.RunMore("RaceStatus:GetRacerInfoByIndex(0):StartCountdown()"), "");
+             const bool elsewhere = f.mHud->mCountdowns.empty();
+             f.EndLocalField();
+             // The computer's car has no player and so no HUD to count.
+             return grip == std::vector<int>{0} && counted == std::vector<int>{1} && elsewhere;
+         },
+         {}},
         {"the boosted staged launch of the player counts; a computer's, a softer one and a split-screen one do not",
          [](RaceFlowCalls& f) {
              f.LocalField();
