@@ -1132,6 +1132,25 @@ TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
              return repaired;
          },
          {}},
+        {"an elite tier opens once in the career with its movie queued; outside the career nothing opens",
+         [](RaceFlowCalls& f) {
+             GRaceStatus::fObj->SetRaceContext(1);
+             f.SetKeyGlobal("tier_one", K("tier_one"));
+         },
+         "KerblineGame:UnlockEliteOrgTier(1, tier_one) ok = true",
+         [](RaceFlowCalls& f) {
+             GMoviePlayer* movies = GMoviePlayer::Get();
+             const bool outside = !movies->IsQueued("FMV07_GripElite");
+             GRaceStatus::fObj->SetRaceContext(GRace::kRaceContext_Career);
+             EXPECT_EQ(f.RunMore("KerblineGame:UnlockEliteOrgTier(1, tier_one)"), "");
+             const bool queued = movies->IsQueued("FMV07_GripElite") &&
+                                 GCareer::mObj->IsTierUnlocked(f.mGame->GetTier(K("tier_one")));
+             movies->Clear();
+             EXPECT_EQ(f.RunMore("KerblineGame:UnlockEliteOrgTier(1, tier_one)"), "");
+             const bool once = !movies->IsQueued("FMV07_GripElite");
+             return outside && queued && once;
+         },
+         {}},
         {"a race day's event is started by its index and run: the hub hears it started",
          [](RaceFlowCalls& f) { ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_day")); },
          "GHub:StartEventFromIndex(1) GHub:StartCurrentEvent() ok = true",
