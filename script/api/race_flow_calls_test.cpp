@@ -1183,6 +1183,24 @@ TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
              return kept && car == 12;
          },
          {"hub car 77 0"}},
+        {"a race day won for the first time is recorded so by the career; a reset starts its visit over with the hub's opponents",
+         [](RaceFlowCalls& f) {
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_day"));
+             f.mGame->GetCurrentHub()->AppendScore(0, 7);
+             f.mGame->GetCurrentHub()->IncrementEventCount();
+             GOpponentManager::Get().ClearOpponentPickers();
+         },
+         "local dominated = GHub:Unlock(true)\n"
+         "ok = not dominated and GHub:IsWon() and not GHub:IsDominated()",
+         [](RaceFlowCalls& f) {
+             GHub* hub = f.mGame->GetCurrentHub();
+             const bool firstWin = hub->IsWonFirstTime_ThisVisit() && !hub->IsDominatedFirstTime_ThisVisit();
+             EXPECT_EQ(f.RunMore("GHub:UpdatePostEventStats() GHub:Reset()"), "");
+             const bool over = !hub->IsWon() && hub->GetEventCount() == 0u && !hub->IsWonFirstTime_ThisVisit();
+             const std::vector<unsigned> named = GOpponentManager::Get().GetHubOpponents();
+             return firstWin && over && !named.empty() && named.front() == K("char_world");
+         },
+         {}},
     };
     RunCases(std::begin(cases), std::end(cases));
 }
