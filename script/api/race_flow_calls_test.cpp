@@ -618,6 +618,30 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
          "GMoviePlayer:Queue('intro01') GMoviePlayer:Queue('../x') ok = true",
          [](RaceFlowCalls&) { return GMoviePlayer::Get()->IsQueued("intro01") && !GMoviePlayer::Get()->IsQueued("../x"); },
          {}},
+        {"a local racer's crossing is posted as a racing finish while it races, as another otherwise; a racer from "
+         "elsewhere, nil and a racer already finished post nothing, and a local racer's finish completes its race",
+         [](RaceFlowCalls& f) {
+             f.LocalField();
+             f.mDriven = std::make_unique<DrivenCar>();
+             GRaceStatus::fObj->AddSimablePlayer(f.mDriven.get()); // no opponent: not this console's
+         },
+         "local c = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "c:SetState(8) Game.NotifyRacerFinished(c:GetSimable())\n"
+         "c:SetState(5) Game.NotifyRacerFinished(c:GetSimable())\n"
+         "Game.NotifyRacerFinished(RaceStatus:GetRacerInfoByIndex(2):GetSimable()) Game.NotifyRacerFinished(nil)\n"
+         "Game.NotifyRaceFinished(c:GetSimable()) ok = not RaceStatus:GetRacerInfoByIndex(2):GetIsLocalRacer()",
+         [](RaceFlowCalls& f) {
+             GRacerInfo* c = GRaceStatus::fObj->GetRacerInfo(1);
+             const bool completed = c->GetHudPctRaceComplete() == 100.0f;
+             c->SetFinishReason(GRacerFinish::kFinished);
+             EXPECT_EQ(f.RunMore("Game.NotifyRacerFinished(RaceStatus:GetRacerInfoByIndex(1):GetSimable())"), "");
+             EventSys::Flush(0);
+             GRaceStatus::fObj->ClearRacers();
+             f.mDriven.reset();
+             f.EndLocalField();
+             return completed;
+         },
+         {"finished 6", "finished 1034"}},
         {"the calls without effect leave the running race as it was and answer their constants",
          [](RaceFlowCalls& f) { f.Field(); },
          "Game.SetRaceActivity(race_a) local r = RaceStatus:GetRacerInfoByIndex(1) r:SetState(5)\n"
