@@ -63,8 +63,11 @@ const char* Compare(u32 func) {
 void Equation(std::string& out, bool color, const u8* in, u32 op, u32 bias, u32 scale, u32 clamp, u32 reg) {
     const char* t = color ? "ivec3" : "int";
     auto arg = [&](u32 i) { return color ? ColorArg(in[i]) : AlphaArg(in[i]); };
-    Add(out, "    { %s a = (%s) & 255; %s b = (%s) & 255; %s c = (%s) & 255; %s d = %s;\n", t, arg(0), t, arg(1), t,
-        arg(2), t, arg(3));
+    // Only a register may hold a value past 0..255 (a stage that does not
+    // clamp, or a register loaded so); texels, colours and konsts are 8-bit.
+    auto mask = [&](u32 i) { return (color ? (in[i] & 15) < GX_CC_TEXC : (in[i] & 7) < GX_CA_TEXA) ? " & 255" : ""; };
+    Add(out, "    { %s a = (%s)%s; %s b = (%s)%s; %s c = (%s)%s; %s d = %s;\n", t, arg(0), mask(0), t, arg(1), mask(1), t,
+        arg(2), mask(2), t, arg(3));
     Add(out, "      c += c >> 7; %s v = d %c ((a * (256 - c) + b * c + 128) >> 8)%s;\n", t, op == 1 ? '-' : '+',
         bias == 1 ? " + 128" : bias == 2 ? " - 128" : "");
     static const char* const scales[4] = {"", " v = v * 2;", " v = v * 4;", " v = v >> 1;"};
@@ -260,6 +263,7 @@ uniform sampler2D uTex[8];
     DeclareFlats(out, "in");
     out += R"(out vec4 oColor;
 ivec4 Q(vec4 c) { return ivec4(round(clamp(c, 0.0, 1.0) * 255.0)); }
+ivec4 T(vec4 c) { return ivec4(round(c * 255.0)); } // a texel of an 8-bit texture is within 0..1
 void main() {
     ivec4 prev = vReg0;
     ivec4 r0 = vReg1;
@@ -278,10 +282,10 @@ void main() {
         for (u32 st = 0; st < k.mNumStages && scaleMap == 0xFF; ++st)
             if (k.mStages[st].mTexCoord == k.mIndCoord[i] && k.mStages[st].mTexMap != 0xFF) scaleMap = k.mStages[st].mTexMap;
         if (scaleMap == 0xFF)
-            Add(out, "    vec3 ind%u = vec3(Q(texture(uTex[%u], vTex[%u].xy / vTex[%u].z)).abg);\n", i, k.mIndMap[i],
+            Add(out, "    vec3 ind%u = vec3(T(texture(uTex[%u], vTex[%u].xy / vTex[%u].z)).abg);\n", i, k.mIndMap[i],
                 k.mIndCoord[i], k.mIndCoord[i]);
         else
-            Add(out, "    vec3 ind%u = vec3(Q(texture(uTex[%u], vTex[%u].xy / vTex[%u].z * vTexSize%u / vTexSize%u)).abg);\n",
+            Add(out, "    vec3 ind%u = vec3(T(texture(uTex[%u], vTex[%u].xy / vTex[%u].z * vTexSize%u / vTexSize%u)).abg);\n",
                 i, k.mIndMap[i], k.mIndCoord[i], k.mIndCoord[i], scaleMap, k.mIndMap[i]);
     }
     out += "    vec2 prevCoord = vec2(0.0);\n";
@@ -321,7 +325,7 @@ void main() {
                 Add(out, "    prevCoord = uv * vTexSize%u;\n", m);
             }
             Swizzle(k, st.mTexSwap, swap);
-            Add(out, "    ztex = Q(texture(uTex[%u], uv));\n    tex = ztex%s;\n", m, swap);
+            Add(out, "    ztex = T(texture(uTex[%u], uv));\n    tex = ztex%s;\n", m, swap);
         }
         if (st.mChannel == GX_COLOR0A0 || st.mChannel == GX_COLOR1A1) {
             Swizzle(k, st.mRasSwap, swap);
