@@ -294,6 +294,7 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     u32 mEfbWidth = 0, mEfbHeight = 0;
     GLuint mFbo = 0, mColor = 0, mDepth = 0, mVao = 0, mVbo = 0, mQuadIbo = 0;
     bool mReady = false, mAniso = false;
+    bool mFlatConstants = true; // SetFlatConstants
     // Generations: mGen bumps on every state change (uniforms), mFixedGen on
     // those GL's fixed state follows, mShapeGen on those the program key reads.
     // mMtxGen on position and normal matrices alone (they change per model).
@@ -474,6 +475,11 @@ bool GxGlExecutor::Impl::Init(u32 w, u32 h, char* error, u32 errorSize) {
         if (std::strcmp(e, "GL_EXT_texture_filter_anisotropic") == 0 || std::strcmp(e, "GL_ARB_texture_filter_anisotropic") == 0)
             mAniso = true;
     }
+    GLint varyings = 0, outputs = 0;
+    glGetIntegerv(GL_MAX_VARYING_COMPONENTS, &varyings);
+    glGetIntegerv(GL_MAX_VERTEX_OUTPUT_COMPONENTS, &outputs);
+    const GLint most = static_cast<GLint>(GxMostVaryingComponents());
+    mFlatConstants = varyings >= most && outputs >= most;
     mVertices.resize(kMaxVertices);
     mPixels.reserve(1024 * 1024 * 4);
     mSource[0].reserve(16384);
@@ -634,6 +640,7 @@ Program* GxGlExecutor::Impl::SelectProgram() {
     if (mProgram && mKeyGen == mShapeGen) return mProgram;
     GxProgramKey key;
     GxBuildProgramKey(mState, key);
+    key.mFlatConstants = mFlatConstants ? 1 : 0;
     mKeyGen = mShapeGen;
     if (mProgram && std::memcmp(&mProgram->mKey, &key, sizeof(key)) == 0) return mProgram;
     for (u32 i = 0; i < mProgramCount; ++i) {
@@ -1422,6 +1429,13 @@ void GxGlExecutor::SetTracePasses(bool on) {
 }
 
 void GxGlExecutor::SetDrawing(bool on) { mImpl->mDrawing = on; }
+
+void GxGlExecutor::SetFlatConstants(bool on) {
+    mImpl->mFlatConstants = on;
+    mImpl->mKeyGen = 0; // the next draw's set-up is looked up again
+}
+
+bool GxGlExecutor::FlatConstants() const { return mImpl->mFlatConstants; }
 
 u16 GxGlExecutor::DrawSyncToken() const { return mImpl->mState.mDrawSync; }
 

@@ -80,23 +80,44 @@ void Equation(std::string& out, bool color, const u8* in, u32 op, u32 bias, u32 
 // outputs of the vertex shader rather than as its own uniforms: the software
 // rasteriser fetches each uniform a fragment shader reads lane by lane for
 // every eight pixels, where a flat input is set up once a triangle and
-// arrives bit for bit. What the fragment shader leaves unread the linker drops.
+// arrives bit for bit. What the fragment shader leaves unread the linker
+// drops. Where the driver passes too few varying components for all of them,
+// the fragment shader reads the uniforms under the same names.
 struct Flat {
     const char* mType;
+    u32 mComponents;
     const char* mName;
     const char* mUniform; // printf format of the uniform, given the index
     u32 mCount;
 };
-const Flat kFlats[] = {{"ivec4", "vReg", "uRegs[%u]", 4},       {"ivec4", "vKonst", "uKonst[%u]", 4},
-                       {"vec2", "vTexSize", "uTexSize[%u]", 8}, {"vec3", "vIndMtx", "uIndMtx[%u]", 6},
-                       {"ivec2", "vAlphaRef", "uAlphaRef", 1},  {"int", "vZBias", "uZBias", 1}};
+const Flat kFlats[] = {{"ivec4", 4, "vReg", "uRegs[%u]", 4},       {"ivec4", 4, "vKonst", "uKonst[%u]", 4},
+                       {"vec2", 2, "vTexSize", "uTexSize[%u]", 8}, {"vec3", 3, "vIndMtx", "uIndMtx[%u]", 6},
+                       {"ivec2", 2, "vAlphaRef", "uAlphaRef", 1},  {"int", 1, "vZBias", "uZBias", 1}};
+const char kConstantUniforms[] = R"(uniform vec2 uTexSize[8];
+uniform ivec4 uRegs[4];
+uniform ivec4 uKonst[4];
+uniform ivec2 uAlphaRef;
+uniform vec3 uIndMtx[6];
+uniform int uZBias;
+)";
 
-// Declares the flat constants as `dir` ("out" or "in").
-void DeclareFlats(std::string& out, const char* dir) {
+// The name of the i-th of f's constants.
+void FlatName(const Flat& f, u32 i, char* out, size_t n) {
+    if (f.mCount == 1) std::snprintf(out, n, "%s", f.mName);
+    else std::snprintf(out, n, "%s%u", f.mName, i);
+}
+
+// Declares the constants as flat `dir` ("out" or "in"), or, for a fragment
+// shader given no flat constants, names the uniforms.
+void DeclareFlats(std::string& out, const char* dir, bool flat) {
+    if (!flat) out += kConstantUniforms;
     for (const Flat& f : kFlats) {
         for (u32 i = 0; i < f.mCount; ++i) {
-            if (f.mCount == 1) Add(out, "flat %s %s %s;\n", dir, f.mType, f.mName);
-            else Add(out, "flat %s %s %s%u;\n", dir, f.mType, f.mName, i);
+            char name[24], from[24];
+            FlatName(f, i, name, sizeof(name));
+            std::snprintf(from, sizeof(from), f.mUniform, i);
+            if (flat) Add(out, "flat %s %s %s;\n", dir, f.mType, name);
+            else Add(out, "#define %s %s\n", name, from);
         }
     }
 }
@@ -147,9 +168,17 @@ void GxBuildProgramKey(const GxState& s, GxProgramKey& k) {
     k.mAlphaComp0 = s.mAlphaComp0, k.mAlphaOp = s.mAlphaOp, k.mAlphaComp1 = s.mAlphaComp1;
     k.mZTexOp = s.mZTexOp;
     k.mPixelFmt = s.mPixelFmt;
+    k.mFlatConstants = 1;
+}
+
+u32 GxMostVaryingComponents() {
+    u32 n = 2 * 4 + 8 * 3; // the colours and coordinates
+    for (const Flat& f : kFlats) n += f.mComponents * f.mCount;
+    return n;
 }
 
 void GxWriteVertexShader(const GxProgramKey& k, std::string& out) {
+    const bool flatConstants = k.mFlatConstants != 0;
     out = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNrm;
@@ -170,17 +199,14 @@ uniform vec3 uLightDir[8];
 uniform vec4 uLightColor[8];
 uniform vec3 uLightA[8];
 uniform vec3 uLightK[8];
-uniform vec2 uTexSize[8];
-uniform ivec4 uRegs[4];
-uniform ivec4 uKonst[4];
-uniform ivec2 uAlphaRef;
-uniform vec3 uIndMtx[6];
-uniform int uZBias;
 out vec4 vColor0;
 out vec4 vColor1;
 out vec3 vTex[8];
 )";
-    DeclareFlats(out, "out");
+    if (flatConstants) {
+        out += kConstantUniforms;
+        DeclareFlats(out, "out", true);
+    }
     out += R"(vec4 Light(int i, int diffFn, int attnFn, vec3 pos, vec3 n) {
     vec3 l = uLightPos[i] - pos;
     float d = length(l);
@@ -208,11 +234,11 @@ void main() {
     gl_Position.xy += uNdcShift * gl_Position.w;
 )";
     for (const Flat& f : kFlats) {
-        for (u32 i = 0; i < f.mCount; ++i) {
-            char from[24];
+        for (u32 i = 0; i < f.mCount && flatConstants; ++i) {
+            char name[24], from[24];
+            FlatName(f, i, name, sizeof(name));
             std::snprintf(from, sizeof(from), f.mUniform, i);
-            if (f.mCount == 1) Add(out, "    %s = %s;\n", f.mName, from);
-            else Add(out, "    %s%u = %s;\n", f.mName, i, from);
+            Add(out, "    %s = %s;\n", name, from);
         }
     }
     for (u32 c = 0; c < 2; ++c) {
@@ -254,13 +280,14 @@ void main() {
 }
 
 void GxWriteFragmentShader(const GxProgramKey& k, std::string& out) {
+    const bool flatConstants = k.mFlatConstants != 0;
     out = R"(#version 330 core
 in vec4 vColor0;
 in vec4 vColor1;
 in vec3 vTex[8];
 uniform sampler2D uTex[8];
 )";
-    DeclareFlats(out, "in");
+    DeclareFlats(out, "in", flatConstants);
     out += R"(out vec4 oColor;
 ivec4 Q(vec4 c) { return ivec4(round(clamp(c, 0.0, 1.0) * 255.0)); }
 ivec4 T(vec4 c) { return ivec4(round(c * 255.0)); } // a texel of an 8-bit texture is within 0..1

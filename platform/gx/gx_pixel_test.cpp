@@ -586,7 +586,8 @@ TEST_F(GxPixelTest, TexGenFromNormalAndPositionWithNormaliseAndPostTransform) {
 // the previous one, the four konst colours and alphas, both colour channels,
 // eight coordinates and maps, three offset matrices, both alpha references
 // and the z texture's bias. It builds (its constants all fit beside the
-// coordinates and colours a pixel is given) and each constant adds its share.
+// coordinates and colours a pixel is given) and each constant adds its share,
+// the constants passed as flat inputs and as the fragment shader's uniforms.
 TEST_F(GxPixelTest, ASetUpReadingEveryConstantBuildsAndAddsThemAll) {
     alignas(32) static u8 zero[32] = {}; // an 8x4 I8 tile of 0: each sample adds nothing
     GXTexObj tex;
@@ -645,8 +646,16 @@ TEST_F(GxPixelTest, ASetUpReadingEveryConstantBuildsAndAddsThemAll) {
     GXSetZTexture(GX_ZT_ADD, GX_TF_Z8, 0);
     GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
     const u32 refusals = sExecutor->Refusals();
-    Quad(0, 0, 8, 8, 0, 0x000010FF);
-    ExpectRgb(Pixel(4, 4), 15, 15, 48, "every constant added");
+    const bool flat = sExecutor->FlatConstants();
+    for (const bool passFlat : {true, false}) {
+        sExecutor->SetFlatConstants(passFlat);
+        const u32 compiled = sExecutor->ProgramsCompiled();
+        sExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+        Quad(0, 0, 8, 8, 0, 0x000010FF);
+        ExpectRgb(Pixel(4, 4), 15, 15, 48, passFlat ? "every constant added, flat" : "every constant added, uniforms");
+        EXPECT_EQ(sExecutor->ProgramsCompiled(), compiled + 1) << "a program of its own each way";
+    }
+    sExecutor->SetFlatConstants(flat);
     EXPECT_EQ(sExecutor->Refusals(), refusals);
     GXSetZTexture(GX_ZT_DISABLE, GX_TF_Z8, 0);
     GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
