@@ -7,11 +7,17 @@
 #include "cars/car_hooks.h"
 #include "cars/data/car_slots.h"
 #include "cars/data/ride_info.h"
+#include "cars/rendering/car_render_attrib.h"
 #include "cars/rendering/car_render_info.h"
+#include "cars/rendering/vehicle_effects.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "render/assets/defrag_fixer.h"
 #include "render/assets/solid.h"
+#include "render/assets/solid_format.h"
+#include "render/effects/effects_test_support.h"
+#include "render/effects/sprite_sparks.h"
+#include "render/effects/zorb_effect.h"
 #include "render/assets/stream_pack.h"
 #include "render/engine/view.h"
 #include "render/shading/light_material.h"
@@ -41,10 +47,15 @@ using RenderConn::Pkt_Car_Service;
 
 constexpr u32 kPlainKey = 0xA1u, kSkinnedKey = 0xA2u;
 
-// The "skinned" ecar flag for the second car type.
+// The glass bursts' emitter groups every car takes from the default record.
+constexpr u32 kRearGlassGroup = 0x6100u, kSideGlassGroupB = 0x6200u, kSideGlassGroupC = 0x6300u, kLightGlassGroup = 0x6400u;
+
+constexpr u32 kBoostContrail = 0xE3ABCC2Du, kPlainContrail = stringhash32("contrail");
+
+// The "skinned" ecar flag for the second car type; the default record's glass groups.
 std::vector<uint8_t> ECarVault() {
     kltools::VaultWriter v("db");
-    v.AddDatabase(1, {{"bool", 1}});
+    v.AddDatabase(1, {{"bool", 1}, {"Attrib::RefSpec", 12}});
     kltools::AttribClassSpec ecar;
     ecar.mKey = stringhash32("ecar");
     Attrib::Definition flag{};
@@ -52,12 +63,37 @@ std::vector<uint8_t> ECarVault() {
     flag.mType = stringhash32("bool");
     flag.mSize = 1;
     ecar.mDefinitions.push_back(flag);
+    using namespace CarRenderAttrib;
+    for (u32 key : {kRearWindowGlassEffect, kSideWindowGlassEffectB, kSideWindowGlassEffectC, kLightGlassEffect})
+        ecar.mDefinitions.push_back(kltools::DefinitionOf(key, stringhash32("Attrib::RefSpec"), 0, 12, Attrib::kDefArray));
     v.AddClass(ecar);
     kltools::AttribCollectionSpec desc;
     desc.mKey = stringhash32("skinned");
     desc.mClass = ecar.mKey;
     desc.mEntries.push_back(kltools::AttribEntrySpec::Inline(0xD9102C65u, stringhash32("bool"), 1u));
     v.AddCollection(desc);
+    kltools::AttribCollectionSpec fallback;
+    fallback.mKey = stringhash32("default");
+    fallback.mClass = ecar.mKey;
+    for (const auto& [key, group] : {std::pair{kRearWindowGlassEffect, kRearGlassGroup}, std::pair{kSideWindowGlassEffectB, kSideGlassGroupB},
+                                     std::pair{kSideWindowGlassEffectC, kSideGlassGroupC}, std::pair{kLightGlassEffect, kLightGlassGroup}}) {
+        const u32 words[3] = {stringhash32("emittergroup"), group, 0};
+        std::vector<uint8_t> bytes(sizeof words);
+        std::memcpy(bytes.data(), words, sizeof words);
+        fallback.mEntries.push_back(kltools::AttribEntrySpec::ArrayOf(key, stringhash32("Attrib::RefSpec"), 12, 1, bytes));
+    }
+    v.AddCollection(fallback);
+    // The contrails' spark effects, without emitters: what is started is what counts here.
+    kltools::AttribClassSpec spark;
+    spark.mKey = kSparkEffectClassKey;
+    spark.mDefinitions.push_back(kltools::DefinitionOf(kSparkEffectEmittersKey, stringhash32("Attrib::RefSpec"), 0, 12, Attrib::kDefArray, 4));
+    v.AddClass(spark);
+    for (u32 key : {kBoostContrail, kPlainContrail}) {
+        kltools::AttribCollectionSpec trail;
+        trail.mKey = key;
+        trail.mClass = spark.mKey;
+        v.AddCollection(trail);
+    }
     return kltools::WriteVaultPack({v.Build()});
 }
 
@@ -209,6 +245,82 @@ TEST_F(CarRenderConns, GlassBurstsFollowLightChangesAndFirstDamageOfAZone) {
         const int before = c->GetNumBurstsFired();
         c->Fetch(1.0f / 60.0f);
         EXPECT_EQ(c->GetNumBurstsFired() - before, f.mBursts) << std::hex << f.mLightsDamaged << " " << f.mZoneDamage;
+    }
+}
+
+// The particle system running, with the default record's glass groups defined.
+class CarGlassBursts : public CarRenderConns {
+protected:
+    void SetUp() override {
+        CarRenderConns::SetUp();
+        EnableParticleSystem = true;
+        IsInNIS = false;
+        gEmitterSystem.InitPools();
+        for (u32 g : {kRearGlassGroup, kSideGlassGroupB, kSideGlassGroupC, kLightGlassGroup}) {
+            gEmitterSystem.DefineEmitterData(g + 1, EffectsTest::Emitter(10.0f));
+            gEmitterSystem.DefineZorbEffect(g, {g + 1}, 100.0f);
+        }
+    }
+    void TearDown() override {
+        gEmitterSystem.Shutdown();
+        CarRenderConns::TearDown();
+    }
+    // The effects fired since `before` effects lived: (group, position) each.
+    static std::vector<std::pair<u32, bVector3>> FiredSince(int before) {
+        std::vector<std::pair<u32, bVector3>> fired;
+        int i = 0;
+        for (bNode* n = gEmitterSystem.Effects().GetHead(); n != gEmitterSystem.Effects().EndOfList(); n = n->GetNext(), ++i) {
+            if (i < before) continue;
+            const auto* e = static_cast<const ZorbEffect*>(n);
+            EXPECT_NE(e->mFlags & VehicleRenderConn::Effect::kSelfUpdating, 0u) << "the particle system ends it";
+            fired.push_back({e->GetGroup() ? e->GetGroup()->mKey : 0u, e->GetPosition()});
+        }
+        return fired;
+    }
+};
+
+// A burst is a one-shot effect of the car's group at each marker of its
+// position, fired the frame the glass breaks; a position without markers
+// fires nothing.
+TEST_F(CarGlassBursts, ABurstFiresTheCarsGroupAtEachMarkerOfItsPosition) {
+    CarRenderConn* c = Served();
+    ASSERT_NE(c, nullptr);
+    // Two markers on the rear window, one at the left brake light; the left
+    // side window has none.
+    ePositionMarker markers[3] = {};
+    const float at[3][3] = {{-1.8f, 0.3f, 1.0f}, {-1.8f, -0.3f, 1.0f}, {-2.1f, 0.6f, 0.7f}};
+    for (int i = 0; i < 3; ++i) {
+        for (int d = 0; d < 4; ++d) markers[i].mMatrix[d * 5] = 1.0f;
+        for (int d = 0; d < 3; ++d) markers[i].mMatrix[12 + d] = at[i][d];
+    }
+    c->GetRenderInfo()->AddEmitterPositionForTests(13, &markers[0]);
+    c->GetRenderInfo()->AddEmitterPositionForTests(13, &markers[1]);
+    c->GetRenderInfo()->AddEmitterPositionForTests(22, &markers[2]);
+    const struct {
+        u32 mLightsDamaged, mZoneDamage;
+        std::vector<std::pair<u32, int>> mFired; // group, marker
+    } frames[] = {
+        {0, 1u << 3, {{kRearGlassGroup, 0}, {kRearGlassGroup, 1}}}, // the rear window breaks
+        {0, 2u << 3, {}},                                            // already broken
+        {0x8u, 2u << 3, {{kLightGlassGroup, 2}}},                    // the left brake light
+        {0x8u, (2u << 3) | (1u << 6), {}},                           // the left window: no markers
+    };
+    for (const auto& f : frames) {
+        mCar.mFill = [&](Pkt_Car_Service& p) {
+            p.mLightsDamaged = f.mLightsDamaged;
+            p.mZoneDamage = f.mZoneDamage;
+        };
+        const int before = gEmitterSystem.GetEffectCount();
+        c->Fetch(1.0f / 60.0f);
+        const auto fired = FiredSince(before);
+        ASSERT_EQ(fired.size(), f.mFired.size()) << std::hex << f.mLightsDamaged << " " << f.mZoneDamage;
+        for (size_t i = 0; i < fired.size(); ++i) {
+            EXPECT_EQ(fired[i].first, f.mFired[i].first);
+            const float* m = at[f.mFired[i].second];
+            EXPECT_NEAR(fired[i].second.x, m[0], 1e-5f);
+            EXPECT_NEAR(fired[i].second.y, m[1], 1e-5f);
+            EXPECT_NEAR(fired[i].second.z, m[2], 1e-5f);
+        }
     }
 }
 
@@ -365,6 +477,69 @@ TEST_F(CarRenderConns, ContrailsFollowNitrousForThePlayerAndTheirAmountForOthers
         c->Fetch(1.0f / 60.0f);
         EXPECT_EQ(c->AreContrailsOn(), k.mOn) << k.mUsage << " " << k.mNitrous << " " << k.mAmount;
         EXPECT_FLOAT_EQ(c->GetContrailAmount(), k.mAmountOut);
+        mConns.pop_back();
+        delete c;
+    }
+}
+
+// A contrail is a spark effect started at the car in a player view with a
+// mover: the boost trail with an amount, faster and at 0.8 to 0.9; else, seen
+// from outside, the plain trail at the car's speed.
+TEST_F(CarRenderConns, ContrailsStartTheirSparkEffectInPlayerViewsWithAMover) {
+    constexpr int kNone = -1, kInside = 0, kOutside = 1;
+    const struct {
+        int mView, mMover;
+        bool mNitrous;
+        float mAmount, mSpeed;
+        u32 mStarted; // 0: nothing
+        float mVelocityScale, mIntensity;
+    } cases[] = {
+        {EVIEW_PLAYER1, kOutside, true, 0.0f, 30.0f, kPlainContrail, 1.0f, 0.14f},
+        {EVIEW_PLAYER1, kOutside, false, 0.0f, 1073.0f, kPlainContrail, 1.0f, 20.0f}, // speed alone, at the top
+        {EVIEW_PLAYER2, kOutside, true, 0.0f, 5.0f, kPlainContrail, 1.0f, 0.001f},
+        {EVIEW_PLAYER1, kOutside, true, 0.6f, 30.0f, kBoostContrail, 2.5f, 0.9f},
+        {EVIEW_PLAYER2, kInside, true, 0.6f, 5.0f, kBoostContrail, 2.5f, 0.8f},
+        {EVIEW_PLAYER1, kInside, true, 0.0f, 30.0f, 0, 0.0f, 0.0f},  // the plain trail is not seen from inside
+        {EVIEW_PLAYER1, kNone, true, 0.6f, 30.0f, 0, 0.0f, 0.0f},    // no mover
+        {EVIEW_PLAYER1_RVM, kOutside, true, 0.6f, 30.0f, 0, 0.0f, 0.0f},
+        {EVIEW_PLAYER1, kOutside, false, 0.0f, 10.0f, 0, 0.0f, 0.0f}, // off: slow, no nitrous
+    };
+    u32 worldId = 40;
+    for (const auto& k : cases) {
+        const u32 id = worldId++;
+        CarRenderConn* c = Open(kPlainKey, id, CARRENDERUSAGE_PLAYER);
+        ASSERT_NE(c, nullptr);
+        c->FinishLoadingForTests();
+        mCar.mFill = [&](Pkt_Car_Service& p) {
+            p.mNOS = k.mNitrous;
+            p.mContrailAmount = k.mAmount;
+        };
+        c->Fetch(1.0f / 60.0f); // the first read locks the body
+        WorldConn::Server::Body* body = WorldConn::_Server->FindID(id);
+        ASSERT_NE(body, nullptr);
+        bIdentity(&body->mMatrix);
+        body->mMatrix.v3 = bVector4(5.0f, 6.0f, 0.5f, 1.0f);
+        body->mVelocity = bVector3(0.0f, k.mSpeed, 0.0f);
+        body->mPosed = true;
+        c->Fetch(1.0f / 60.0f);
+        PovMover mover(k.mView, 999u, k.mMover == kOutside, true);
+        if (k.mMover != kNone) View::sViews[k.mView].AttachGameCameraMover(&mover);
+        ClearXenonEmitters();
+        c->Draw(&View::sViews[k.mView], 0, 0);
+        if (k.mMover != kNone) View::sViews[k.mView].UnattachGameCameraMover(&mover);
+        const char* what = k.mStarted == kBoostContrail ? "boost" : k.mStarted ? "plain" : "none";
+        if (k.mStarted == 0) {
+            EXPECT_EQ(NumPendingXenonEffects(), 0) << k.mView << " " << k.mMover << " " << k.mSpeed;
+        } else {
+            ASSERT_EQ(NumPendingXenonEffects(), 1) << what << " " << k.mView << " " << k.mSpeed;
+            const XenonEffectDef* d = GetPendingXenonEffect(0);
+            EXPECT_EQ(d->mEffect, gEmitterSystem.GetXenonEffect(Attrib::FindCollection(kSparkEffectClassKey, k.mStarted))) << what;
+            EXPECT_NEAR(d->mIntensity, k.mIntensity, 1e-5f) << what << " " << k.mSpeed;
+            EXPECT_FLOAT_EQ(d->mVelocity.y, k.mSpeed * k.mVelocityScale) << what;
+            EXPECT_FLOAT_EQ(d->mMatrix.v3.x, 5.0f);
+            EXPECT_FLOAT_EQ(d->mMatrix.v3.y, 6.0f);
+        }
+        ClearXenonEmitters();
         mConns.pop_back();
         delete c;
     }
