@@ -45,10 +45,12 @@ void TickCounter(benchmark::State& state) {
 
 // arg 0: simple props over the heap (42 for the full heap, 0 for the 64
 // boxes Bullet also steps). Resting bodies fall asleep, as Bullet's do with
-// its arg 1; "asleep" counts them after the last tick.
+// its arg 1; "asleep" counts them after the last tick, "grounded" the bodies
+// then standing on more than two ground contacts: only those may sleep here
+// (a body lying on another never does), where Bullet sleeps whole stacks.
 void BM_BodyHeap600Ticks(benchmark::State& state) {
     const Scenes::BodyHeapOptions options = HeapOptions(unsigned(state.range(0)));
-    unsigned sleeping = 0;
+    unsigned sleeping = 0, grounded = 0;
     for (auto _ : state) {
         // Timed by hand: building and tearing down the heap is not a tick.
         Scenes::BodyHeapScene scene(options);
@@ -56,12 +58,16 @@ void BM_BodyHeap600Ticks(benchmark::State& state) {
         for (int i = 0; i < kTicks; ++i) scene.Step();
         const double end = ThreadSeconds();
         benchmark::DoNotOptimize(scene.Hash());
-        sleeping = 0;
-        for (unsigned b = 0; b < scene.NumBodies(); ++b) sleeping += scene.Body(b).IsSleeping() ? 1u : 0u;
+        sleeping = grounded = 0;
+        for (unsigned b = 0; b < scene.NumBodies(); ++b) {
+            sleeping += scene.Body(b).IsSleeping() ? 1u : 0u;
+            grounded += scene.Body(b).GetNumContactPoints() > 2 ? 1u : 0u;
+        }
         state.SetIterationTime(end - start);
     }
     TickCounter(state);
     state.counters["asleep"] = double(sleeping);
+    state.counters["grounded"] = double(grounded);
 }
 BENCHMARK(BM_BodyHeap600Ticks)->Arg(42)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 

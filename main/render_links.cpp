@@ -25,6 +25,8 @@
 
 namespace {
 
+constexpr int kStreamPackRegionType = 6; // a plain bundle, in the pool the pack asks for
+
 const bool sInstalled = [] {
     RenderHooks& h = gRenderHooks;
     h.mGameFlowState = [] { return static_cast<int>(TheGameFlowManager.GetState()); };
@@ -59,6 +61,16 @@ const bool sInstalled = [] {
         TheTrackStreamer.SetUserMemoryIsDefragmentable(block, move);
     };
     s.mSetUserMemoryIsLoaded = [](void* block) { TheTrackStreamer.SetUserMemoryIsLoaded(block); };
+    // A pack's resource region is a resource file over its bytes of the pack's file.
+    s.mCreateResourceRegion = [](const char* fileName, u32 offset, u32 size, int allocFlags, const char* label,
+                                 eStreamPackCallback done, void* param) -> void* {
+        ResourceFile* file = CreateResourceFileRegion(fileName, kStreamPackRegionType, 0, offset, size);
+        file->SetAllocationParams(allocFlags, label);
+        file->BeginLoading(done, param);
+        return file;
+    };
+    s.mUnloadResourceRegion = [](void* file) { UnloadResourceFile(static_cast<ResourceFile*>(file)); };
+    s.mResourceRegionBuffer = [](void* file) { return static_cast<ResourceFile*>(file)->GetBuffer(); };
 
     // A section's light pack is noted in its visible-section record (slot 3, the lights).
     LightPackSectionHooks& l = gLightPackSectionHooks;

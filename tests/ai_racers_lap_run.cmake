@@ -21,7 +21,9 @@ function(run_long out_rc out_text)
   set(${out_text} "${out}${err}" PARENT_SCOPE)
 endfunction()
 
-run_long(rc text --skip-fe --set SkipFENumAICars=5 --capture ${dir}/race.jlg --frames 18000)
+# Every racer's two laps end by about frame 9,000.
+set(frames 12000)
+run_long(rc text --skip-fe --set SkipFENumAICars=5 --capture ${dir}/race.jlg --frames ${frames})
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")
 endif()
@@ -52,4 +54,4 @@ endif()
 # past the edge is back within 5 s.
 check_road_keeping("${text}" 5 40 5)
 
-check_development_race_replay("${text}" 18000)
+check_development_race_replay("${text}" ${frames})

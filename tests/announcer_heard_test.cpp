@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -405,19 +406,39 @@ double QuietBandLevel(const HeardRun& run, size_t from, size_t length, double hz
 TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
     AnnouncerRun run = RunMilestoneRace("quiet", 1500, "--trace-audio");
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
-    const std::map<long, Tyres> tyres = ReadTyres(run.mHeard.mLog);
     long start = -1;
     for (const SpokenLine& l : run.mLines)
         if (start < 0 && l.mName == "In_Start") start = l.mFrame;
     ASSERT_GE(start, 0) << "the race starts within the run";
-    // Frames with an impact or a pass attached, or an engine voice handed over.
-    std::map<long, bool> stitched;
+    // The race's events the families' bands are read away from.
+    struct RaceEvents {
+        std::map<long, bool> mStitched; // frames with an impact or a pass attached, or an engine voice handed over
+        std::map<long, bool> mShifted;  // frames in which a heard car's gear changed
+        std::map<long, Tyres> mTyres;
+        std::vector<double> mSpoken;
+    } events;
+    events.mTyres = ReadTyres(run.mHeard.mLog);
+    const std::map<long, Tyres>& tyres = events.mTyres;
+    std::map<int, int> gearOf; // car -> its gear in the frame before
     for (size_t at = 0; (at = run.mHeard.mLog.find("audio: frame ", at)) != std::string::npos; ++at) {
         long frame = 0;
+        int car = 0, used = 0;
         char what[16] = "";
-        if (std::sscanf(run.mHeard.mLog.c_str() + at, "audio: frame %ld %15s", &frame, what) == 2 &&
+        const char* line = run.mHeard.mLog.c_str() + at;
+        if (std::sscanf(line, "audio: frame %ld %15s", &frame, what) == 2 &&
             (std::string(what) == "collision" || std::string(what) == "drive-by"))
-            stitched[frame] = true;
+            events.mStitched[frame] = true;
+        // Every car's gear as its audio state has it, and the sound state
+        // hearing it: the AI cars' gear changes as well as the player's.
+        if (std::sscanf(line, "audio: frame %ld car %d:%n", &frame, &car, &used) != 2 || used == 0) continue;
+        const std::string record = run.mHeard.mLog.substr(at, run.mHeard.mLog.find('\n', at) - at);
+        const size_t state = record.find("; state gear ");
+        if (state == std::string::npos) continue;
+        const int gear = std::atoi(record.c_str() + state + 13);
+        const auto before = gearOf.find(car);
+        if (before != gearOf.end() && before->second != gear && record.find("heard by -;") == std::string::npos)
+            events.mShifted[frame] = true;
+        gearOf[car] = gear;
     }
     // Frames in which a heard engine voice plays off its cycle pitch: a voice
     // handed to another car starts at the pitch it had, up to an octave above.
@@ -429,9 +450,10 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
         if (std::sscanf(line.c_str(), "engines: frame %ld audio %*u:%n", &frame, &used) != 1 || used == 0) continue;
         for (const char* p = line.c_str() + used;
              std::sscanf(p, " car %d rpm %lf pitch %d level %d;%n", &car, &rpm, &pitch, &level, &n) == 4; p += n)
-            if (level > 0 && pitch != 4096) stitched[frame] = true;
+            if (level > 0 && pitch != 4096) events.mStitched[frame] = true;
     }
-    const std::vector<double> spoken = SpokenWindows(run.mHeard.mSamples);
+    ASSERT_FALSE(events.mShifted.empty()) << "the field changes gear in the first lap";
+    events.mSpoken = SpokenWindows(run.mHeard.mSamples);
     const auto secondsOf = [&](long f) { return double(run.mAudioAt[f] * kFrameSamples) / kRate; };
     const auto near = [](long f, long before, long after, auto holds) {
         for (long k = f - before; k <= f + after; ++k)
@@ -441,52 +463,66 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
     struct Family {
         const char* mName;
         double mHz;
-        bool (*mOwnEvent)(long frame, const std::map<long, bool>& stitched, const std::map<long, Tyres>& tyres,
-                          const std::vector<double>& spoken, double seconds);
+        bool (*mOwnEvent)(long frame, const RaceEvents& events, double seconds);
+        int mThroughShifts = 0; // windows at least read within a heard car's gear change
     };
     // As the stitch check reads them: an event's sound runs from three frames
     // before its first traced frame (the audio trace lags) to 15 after.
-    const auto byStitch = [](long f, const std::map<long, bool>& stitched, const std::map<long, Tyres>&,
-                             const std::vector<double>&, double) {
+    const auto byStitch = [](long f, const RaceEvents& e, double) {
         for (long k = f - 4; k <= f + 15; ++k)
-            if (stitched.count(k)) return true;
+            if (e.mStitched.count(k)) return true;
         return false;
     };
+    // The career race has no events of the body noise, the module wooshes,
+    // speech or wind, or the music: the sample mix gives its cars no
+    // body-noise or wind objects, nothing sounds the module wooshes or
+    // speech, and the sample career race plays no music. Their bands lie
+    // below the mix but where a knock or a pass sets in or is pitched across
+    // them, as the stitches' own are read.
+    using kltools::SoundFamily;
+    const auto toneOf = [](SoundFamily f) { return kltools::kFamilyToneHz[int(f)]; };
     const Family families[] = {
+        {"body noise", toneOf(SoundFamily::kImpacts), byStitch},
+        {"module wooshes", toneOf(SoundFamily::kWooshes), byStitch},
+        {"module speech", toneOf(SoundFamily::kSpeech), byStitch},
+        {"wind", toneOf(SoundFamily::kWind), byStitch},
+        {"music", toneOf(SoundFamily::kMusic), byStitch},
         {"stitched impacts", kImpactHz, byStitch},
         {"stitched wooshes", kWooshHz, byStitch},
-        {"scrapes", kltools::kFamilyToneHz[int(kltools::SoundFamily::kScrapes)], byStitch},
-        {"rumble strips", kltools::kFamilyToneHz[int(kltools::SoundFamily::kRumble)],
-         [](long f, const std::map<long, bool>&, const std::map<long, Tyres>& tyres, const std::vector<double>&, double) {
+        {"scrapes", toneOf(SoundFamily::kScrapes), byStitch},
+        {"rumble strips", toneOf(SoundFamily::kRumble),
+         [](long f, const RaceEvents& e, double) {
              for (long k = f - 4; k <= f + 4; ++k) {
-                 const auto t = tyres.find(k);
-                 if (t == tyres.end() || t->second.mSideStrip[0] != 0 || t->second.mSideStrip[1] != 0) return true;
+                 const auto t = e.mTyres.find(k);
+                 if (t == e.mTyres.end() || t->second.mSideStrip[0] != 0 || t->second.mSideStrip[1] != 0) return true;
              }
              return false;
          }},
         // A pass's woosh, pitched by its closing speed, sweeps through the
         // speech's tone, and so do a knock's and the player's gear change
         // (the engine held at the top of its range while the rpm falls): away
-        // from them too. The AI cars' gear changes are not traced.
+        // from them too. The AI cars' are read through: a drivetrain plays its
+        // shift pattern only for a player's car, so an AI car's engine just
+        // follows its rpm down within the engines' range.
         {"speech", kltools::kSampleSpeechToneHz,
-         [](long f, const std::map<long, bool>& stitched, const std::map<long, Tyres>& tyres,
-            const std::vector<double>& spoken, double s) {
-             for (const double w : spoken)
+         [](long f, const RaceEvents& e, double s) {
+             for (const double w : e.mSpoken)
                  if (w > s - 0.2 && w < s + 0.2) return true;
              for (long k = f - 4; k <= f + 15; ++k)
-                 if (stitched.count(k)) return true;
+                 if (e.mStitched.count(k)) return true;
              for (long k = f - 20; k <= f + 6; ++k) {
-                 const auto a = tyres.find(k - 1), b = tyres.find(k);
-                 if (a == tyres.end() || b == tyres.end() || a->second.mChanges != b->second.mChanges) return true;
+                 const auto a = e.mTyres.find(k - 1), b = e.mTyres.find(k);
+                 if (a == e.mTyres.end() || b == e.mTyres.end() || a->second.mChanges != b->second.mChanges) return true;
              }
              return false;
-         }},
+         },
+         100},
     };
     for (const Family& fam : families) {
-        int quiet = 0;
+        int quiet = 0, throughShifts = 0;
         for (const auto& [f, audio] : run.mAudioAt) {
             if (f < start || !run.mAudioAt.count(f - 1) || !run.mAudioAt.count(f + 4)) continue;
-            if (fam.mOwnEvent(f, stitched, tyres, spoken, secondsOf(f - 1))) continue;
+            if (fam.mOwnEvent(f, events, secondsOf(f - 1))) continue;
             const bool squealChanges = near(f, 4, 4, [&](long k) {
                 const auto a = tyres.find(k - 1), b = tyres.find(k);
                 if (a == tyres.end() || b == tyres.end()) return true;
@@ -498,8 +534,12 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
             const double level = QuietBandLevel(run.mHeard, size_t(run.mAudioAt[f - 1] * kFrameSamples), kRate / 50, fam.mHz);
             EXPECT_LT(level, -70.0) << fam.mName << " (" << fam.mHz << " Hz) in frame " << f << " away from its events";
             ++quiet;
+            throughShifts += near(f, 20, 6, [&](long k) { return events.mShifted.count(k) > 0; });
         }
+        std::printf("%s: %d windows measured away from its events, %d of them in a gear change\n", fam.mName, quiet,
+                    throughShifts);
         EXPECT_GT(quiet, 300) << fam.mName << ": windows measured away from its events";
+        EXPECT_GE(throughShifts, fam.mThroughShifts) << fam.mName << ": windows measured in a heard car's gear change";
     }
 }
 

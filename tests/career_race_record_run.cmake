@@ -5,7 +5,7 @@
 # completed in the career (flags 0x2E: unlocked for quick race and career
 # 0x0C, completed in the career 0x02, newly completed 0x20); the career ids
 # then name the sample hub and its events and give the career's progress.
-# The run is the shared one in RUN (shared_run_career_grip_race, 26,000
+# The run is the shared one in RUN (shared_run_career_grip_race, 12,500
 # frames from a fresh save directory: it plays a new career, whatever ran before).
 if(NOT EXISTS ${RUN}/status)
   message(FATAL_ERROR "${RUN}: the shared run is missing (its fixture makes it)")

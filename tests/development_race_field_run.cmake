@@ -13,7 +13,8 @@ set(dir ${RUN})
 if(NOT EXISTS ${dir}/status)
   message(FATAL_ERROR "${dir}: the shared run is missing (its fixture makes it)")
 endif()
-# Two laps of the field take minutes of simulated time.
+# Two laps of the field take minutes of simulated time: every car's end by
+# about frame 9,000, and the shared run (12,000 frames) stops soon after.
 function(run_long out_rc out_text)
   execute_process(COMMAND ${KERBLINE} --no-display --save ${dir}/save ${ARGN}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 560)
@@ -77,4 +78,4 @@ foreach(s ${stretches})
   message(STATUS "${s}")
 endforeach()
 
-check_development_race_replay("${text}" 18000)
+check_development_race_replay("${text}" 12000)

@@ -30,8 +30,11 @@ TEST(MusicHeard, TheMainMenuPlaysTheFrontEndScoreFromTheMusicStream) {
     EXPECT_GT(r.mPeak, 300.0);
     EXPECT_GE(r.mWindowsAbove, r.mWindows - 2) << "the score loops without a break";
     // Clear of the other families' bands.
-    for (double hz : {440.0, 600.0, 800.0, 150.0})
+    using kltools::SoundFamily;
+    for (SoundFamily f : {SoundFamily::kSpeech, SoundFamily::kWooshes, SoundFamily::kWind, SoundFamily::kImpacts}) {
+        const double hz = kltools::kFamilyToneHz[int(f)];
         EXPECT_LT(ReadTone(wav, hz, 150.0).mPeak, 10.0) << hz << " Hz";
+    }
     std::filesystem::remove(wav);
 }
 

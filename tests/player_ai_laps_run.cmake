@@ -9,9 +9,10 @@ file(MAKE_DIRECTORY ${dir})
 include(${CMAKE_CURRENT_LIST_DIR}/kerbline_run.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/road_keeping.cmake)
 
-# 15,000 frames take about a minute under the sanitizers on an idle host.
+# Two laps end by about frame 8,000; 10,000 frames take about 40 s under the
+# sanitizers on an idle host.
 set(RUN_TIMEOUT 280)
-run(rc text --skip-fe --set AIControlPlayerCar=1 --frames 15000)
+run(rc text --skip-fe --set AIControlPlayerCar=1 --frames 10000)
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")
 endif()

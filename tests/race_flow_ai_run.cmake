@@ -6,7 +6,7 @@
 set(dir ${WORK}/race_flow_ai_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
-set(frames 26000)
+set(frames 12500)
 execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} --skip-fe --set SkipFERaceID=1_1_1
                 --set AIControlPlayerCar=1 --capture ${dir}/race.jlg --frames ${frames}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)

@@ -7,7 +7,8 @@
 set(dir ${WORK}/spur_wall)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
-set(frames 18000)
+# Both laps, the spur car's included, end by about frame 9,000.
+set(frames 12000)
 set(args --no-display --save ${dir} --skip-fe --set SkipFENumAICars=5 --set SkipFEAIStartMarker=SpurWall)
 execute_process(COMMAND ${KERBLINE} ${args} --capture ${dir}/race.jlg --frames ${frames}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 1200)

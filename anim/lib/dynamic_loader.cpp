@@ -20,6 +20,7 @@ using UqGL4Internal::UqGL4Malloc;
 HashPointer* hashhead = nullptr;
 SymbolPool DynamicLoader::gSymbolPool;
 ConstructorPool DynamicLoader::gConsPool;
+RuntimeAllocConstructorPool DynamicLoader::gRuntimeAllocConsPool;
 
 namespace {
 
@@ -299,11 +300,44 @@ bool DynamicLoader::LookUpImport(int i, const char* name) {
         address = gSymbolPool.Search(name, found);
         if (found) source = kSourcePool;
     }
+    if (source == kSourceNone) {
+        address = RuntimeAllocate(i, name, found);
+        if (found) source = kSourceRuntimeAlloc;
+    }
     if (source == kSourceNone) return false;
     if (reinterpret_cast<uintptr_t>(address) > 0xFFFFFFFFu) return false;
     ix.mSymbols[i].st_other = source;
     ix.mImportAddress[i] = static_cast<u32>(reinterpret_cast<uintptr_t>(address));
     return true;
+}
+
+// An import named "RUNTIME_ALLOC::name" is made by the runtime allocator of its
+// type. The object is recorded for destruction before its address is checked,
+// so that one the relocation cannot use still goes with the loader.
+void* DynamicLoader::RuntimeAllocate(int i, const char* name, bool& found) {
+    found = false;
+    const size_t prefix = sizeof(kRuntimeAllocPrefix) - 1;
+    if (std::strncmp(name, kRuntimeAllocPrefix, prefix) != 0) return nullptr;
+    const char* type = GetSymbol(i).mType;
+    RuntimeAllocConstructorFn constructor = gRuntimeAllocConsPool.FindConstructor(type);
+    if (!constructor) return nullptr;
+    unsigned size = 0;
+    bool needsDestroying = false;
+    void* object = constructor(name + prefix, this, size, needsDestroying, name);
+    if (!object) return nullptr;
+    if (needsDestroying) {
+        auto* entry = static_cast<RuntimeAllocDestructorEntry*>(
+            UqGL4Malloc(sizeof(RuntimeAllocDestructorEntry), "UqGL4::DynamicLoader::RuntimeAllocDestructorEntry"));
+        RuntimeAllocDestructorFn destructor = gRuntimeAllocConsPool.FindDestructor(type);
+        if (!entry) {
+            if (destructor) destructor(object, size);
+            return nullptr;
+        }
+        *entry = {destructor, object, size, mRuntimeAllocs};
+        mRuntimeAllocs = entry;
+    }
+    found = true;
+    return object;
 }
 
 bool DynamicLoader::SymbolAddress(int i, u32& address) {
@@ -398,6 +432,11 @@ void DynamicLoader::RunDestructors() {
     if (mConstructed) UqGL4Free(mConstructed, static_cast<unsigned>(mConstructedCount > 0 ? mConstructedCount : 1) * sizeof(Constructed));
     mConstructed = nullptr;
     mConstructedCount = 0;
+    while (RuntimeAllocDestructorEntry* entry = mRuntimeAllocs) {
+        mRuntimeAllocs = entry->mNext;
+        if (entry->mDestructor) entry->mDestructor(entry->mObject, entry->mSize);
+        UqGL4Free(entry, sizeof(RuntimeAllocDestructorEntry));
+    }
 }
 
 void DynamicLoader::Release() {

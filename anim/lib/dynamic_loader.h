@@ -1,7 +1,8 @@
 // The relocatable object loader: links an ELF32 object held in memory in place
-// (symbol index, relocations against itself and the objects loaded before it),
-// runs the C++ constructor registered for each of its typed symbols and lets
-// its owner enumerate symbols by type. Objects are data: every offset and index
+// (symbol index, relocations against itself and the objects loaded before it,
+// and imports that a runtime allocator makes), runs the C++ constructor
+// registered for each of its typed symbols and lets its owner enumerate
+// symbols by type. Objects are data: every offset and index
 // is checked against the object, and nothing in it is ever executed.
 #pragma once
 #include "anim/lib/symbol_pool.h"
@@ -18,7 +19,7 @@ enum SymbolSource : u8 {
     kSourceOtherObject = 2, // defined by an object loaded earlier
     kSourceResolver = 3,
     kSourcePool = 4,        // the global symbol pool
-    kSourceRuntimeAlloc = 5 // not built: the runtime-allocation path is left out
+    kSourceRuntimeAlloc = 5 // made by a runtime allocator for a "RUNTIME_ALLOC::" import
 };
 
 class DynamicLoader;
@@ -86,6 +87,17 @@ public:
 
     static SymbolPool gSymbolPool;
     static ConstructorPool gConsPool;
+    static RuntimeAllocConstructorPool gRuntimeAllocConsPool;
+    static constexpr char kRuntimeAllocPrefix[] = "RUNTIME_ALLOC::";
+
+    // An object a runtime allocator made for this loader, destroyed with it.
+    struct RuntimeAllocDestructorEntry {
+        RuntimeAllocDestructorFn mDestructor;
+        void* mObject;
+        unsigned mSize;
+        RuntimeAllocDestructorEntry* mNext;
+    };
+    const RuntimeAllocDestructorEntry* RuntimeAllocations() const { return mRuntimeAllocs; } // newest first
 
 private:
     struct Constructed {
@@ -101,11 +113,13 @@ private:
     bool Fail(u64 offset, const char* format, ...) __attribute__((format(printf, 3, 4)));
     bool SymbolAddress(int i, u32& address);
     bool LookUpImport(int i, const char* name);
+    void* RuntimeAllocate(int i, const char* name, bool& found);
     const char* SymbolName(int i) const;
 
     HashPointer* mIndex = nullptr;
     int mConstructedCount = 0;
     Constructed* mConstructed = nullptr;
+    RuntimeAllocDestructorEntry* mRuntimeAllocs = nullptr; // owned, newest first
     u8* mPayload;
     unsigned mPayloadSize;
     ResolverFn mResolver;

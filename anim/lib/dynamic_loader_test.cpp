@@ -1,5 +1,6 @@
 // The relocatable object loader: typed names, lookups, relocations of each
-// type, constructors, enumeration, the symbol pool, and refused objects.
+// type, constructors, runtime allocation, enumeration, the symbol pool, and
+// refused objects.
 #include "anim/lib/anim_lib_test_support.h"
 #include "anim/lib/dynamic_loader.h"
 #include "anim/lib/elf_format.h"
@@ -199,6 +200,122 @@ TEST_F(Loader, ConstructorsInTableOrderDestructorsReversedImportsNone) {
     }
     EXPECT_EQ(sEvents, (std::vector<std::string>{"+second", "+third", "+first", "-1", "-3", "-2"}));
     DynamicLoader::gConsPool.FreeMemory();
+}
+
+// Runtime allocation: objects made by the allocator of an import's type, kept
+// in the arena below 4 GB like everything a relocation points at.
+alignas(8) u32 sPoolObjects[8][2];
+int sPoolNext = 0;
+void* MakePoolObject(const char* name, DynamicLoader* loader, unsigned& size, bool& needsDestroying, const char* fullName) {
+    sEvents.push_back(std::string("+") + name + " " + fullName);
+    EXPECT_NE(loader, nullptr);
+    const std::string n = name;
+    if (n == "refused") return nullptr;
+    if (n == "nomemory") RefuseAllocations() = true; // the loader's record of it cannot be made
+    size = 8;
+    needsDestroying = n != "kept";
+    u32* object = sPoolObjects[sPoolNext];
+    object[0] = u32(++sPoolNext);
+    return object;
+}
+void DestroyPoolObject(void* object, unsigned size) {
+    sEvents.push_back("~" + std::to_string(static_cast<u32*>(object)[0]) + " " + std::to_string(size));
+}
+
+class RuntimeAllocation : public Loader {
+protected:
+    void SetUp() override {
+        Loader::SetUp();
+        sEvents.clear();
+        sPoolNext = 0;
+        ASSERT_TRUE(DynamicLoader::gRuntimeAllocConsPool.AddType("TestPool", MakePoolObject, DestroyPoolObject));
+        ASSERT_TRUE(DynamicLoader::gConsPool.AddType("TestBank", RecordConstruct, RecordDestroy));
+    }
+    void TearDown() override {
+        RefuseAllocations() = false;
+        DynamicLoader::gRuntimeAllocConsPool.FreeMemory();
+        DynamicLoader::gConsPool.FreeMemory();
+        Loader::TearDown();
+    }
+};
+
+TEST_F(RuntimeAllocation, ImportsAreMadeOnceByTheirTypesAllocatorAndGoWithTheLoaderAfterItsObjects) {
+    ElfObjectWriter w;
+    std::vector<u8> contents = Words({0, 0, 0, 0, 7});
+    PatchLE(contents, 0, 4); // addend
+    int data = w.AddSection(".data", contents);
+    int first = w.AddSymbol("__TestPool:::RUNTIME_ALLOC::first", 0, 0);
+    int second = w.AddSymbol("__TestPool:::RUNTIME_ALLOC::second", 0, 0);
+    int kept = w.AddSymbol("__TestPool:::RUNTIME_ALLOC::kept", 0, 0);
+    w.AddSymbol("__TestBank:::bank", data, 16, 4);
+    w.AddReloc(data, 0, first, UqGL4::kRelocWord32);
+    w.AddReloc(data, 4, first, UqGL4::kRelocWord32);
+    w.AddReloc(data, 8, second, UqGL4::kRelocWord32);
+    w.AddReloc(data, 12, kept, UqGL4::kRelocWord32);
+    std::vector<u8> image = w.Write();
+    {
+        u8* at = PlaceAtEnd(image);
+        DynamicLoader loader(at, unsigned(image.size()), nullptr, "alloc.o");
+        ASSERT_TRUE(loader.Loaded()) << loader.Fault().mText;
+        const u8* words = at + w.GetLayout().mSectionOffset[data];
+        EXPECT_EQ(ReadNative32(words), Addr(sPoolObjects[0]) + 4);
+        EXPECT_EQ(ReadNative32(words + 4), Addr(sPoolObjects[0])) << "one object for both references";
+        EXPECT_EQ(ReadNative32(words + 8), Addr(sPoolObjects[1]));
+        EXPECT_EQ(ReadNative32(words + 12), Addr(sPoolObjects[2]));
+        EXPECT_EQ(sEvents, (std::vector<std::string>{"+first RUNTIME_ALLOC::first", "+second RUNTIME_ALLOC::second",
+                                                     "+kept RUNTIME_ALLOC::kept", "+bank"}));
+        DynamicLoader::Symbol s = loader.GetSymbol(first);
+        EXPECT_FALSE(s.mOwn);
+        EXPECT_EQ(s.mAddress, sPoolObjects[0]);
+        EXPECT_STREQ(s.mType, "TestPool");
+        EXPECT_EQ(loader.Index()->mSymbols[first].st_other, UqGL4::kSourceRuntimeAlloc);
+        EXPECT_EQ(DynamicLoader::dlsym(loader.Index(), "RUNTIME_ALLOC::first"), nullptr) << "imports are not exported";
+        const DynamicLoader::RuntimeAllocDestructorEntry* e = loader.RuntimeAllocations();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->mObject, sPoolObjects[1]); // newest first; the kept one is not listed
+        ASSERT_NE(e->mNext, nullptr);
+        EXPECT_EQ(e->mNext->mObject, sPoolObjects[0]);
+        EXPECT_EQ(e->mNext->mNext, nullptr);
+        sEvents.clear();
+    }
+    EXPECT_EQ(sEvents, (std::vector<std::string>{"-7", "~2 8", "~1 8"}));
+}
+
+// An import the allocators cannot make stays unresolved and is named; what
+// was made before the fault still goes with the loader, and nothing leaks.
+TEST_F(RuntimeAllocation, WhatTheAllocatorsCannotMakeIsNamedAndWhatTheyMadeIsStillDestroyed) {
+    struct Case {
+        const char* mSymbol;
+        const char* mUnresolved;
+        std::vector<std::string> mEvents; // after the first import's object
+    } cases[] = {
+        {"__Untyped:::RUNTIME_ALLOC::other", "RUNTIME_ALLOC::other", {}},
+        {"__TestPool:::plain", "plain", {}},
+        {"__TestPool:::RUNTIME_ALLOC::refused", "RUNTIME_ALLOC::refused", {"+refused RUNTIME_ALLOC::refused"}},
+        {"__TestPool:::RUNTIME_ALLOC::nomemory", "RUNTIME_ALLOC::nomemory", {"+nomemory RUNTIME_ALLOC::nomemory", "~2 8"}},
+    };
+    const int pools = LiveBlocks(); // the allocator pools' own blocks
+    for (const Case& c : cases) {
+        ElfObjectWriter w;
+        int data = w.AddSection(".data", Words({0, 0}));
+        int made = w.AddSymbol("__TestPool:::RUNTIME_ALLOC::made", 0, 0);
+        int bad = w.AddSymbol(c.mSymbol, 0, 0);
+        w.AddReloc(data, 0, made, UqGL4::kRelocWord32);
+        w.AddReloc(data, 4, bad, UqGL4::kRelocWord32);
+        std::vector<u8> image = w.Write();
+        sEvents.clear();
+        sPoolNext = 0;
+        DataFault fault;
+        EXPECT_EQ(DynamicLoader::Create(PlaceAtEnd(image), unsigned(image.size()), nullptr, "alloc.o", fault), nullptr);
+        RefuseAllocations() = false;
+        EXPECT_NE(std::string(fault.mText).find(std::string("unresolved symbol \"") + c.mUnresolved + "\""), std::string::npos)
+            << c.mSymbol << ": " << fault.mText;
+        std::vector<std::string> expected{"+made RUNTIME_ALLOC::made"};
+        expected.insert(expected.end(), c.mEvents.begin(), c.mEvents.end());
+        expected.push_back("~1 8");
+        EXPECT_EQ(sEvents, expected) << c.mSymbol;
+        EXPECT_EQ(LiveBlocks(), pools) << c.mSymbol;
+    }
 }
 
 TEST_F(Loader, SymbolPoolDoublesAtItsCapacityAndKeepsEveryName) {

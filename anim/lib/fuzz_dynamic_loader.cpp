@@ -1,6 +1,7 @@
 // Fuzz target: any bytes linked as a relocatable object at the end of a
 // guarded static block (below 4 GB), its symbols enumerated and looked up,
-// then unloaded; a refused object must leave nothing allocated.
+// then unloaded; a refused object must leave nothing allocated, and every
+// object a runtime allocator made must be destroyed with its loader.
 #include "anim/lib/dynamic_loader.h"
 #include "anim/lib/uqgl4_memory.h"
 
@@ -24,6 +25,21 @@ void* Resolver(const char* name, bool& found) {
     return found ? sBlock : nullptr;
 }
 void Construct(void* object, UqGL4::DynamicLoader*, const char*) { std::memset(object, 0, 1); }
+// Runtime allocations come from a second static block; "kept" ones are not destroyed.
+alignas(8) u8 sObjects[64 * 8];
+int sMade = 0;
+int sObjectsLive = 0;
+void* Allocate(const char* name, UqGL4::DynamicLoader*, unsigned& size, bool& needsDestroying, const char*) {
+    if (sMade >= 64) return nullptr;
+    size = 8;
+    needsDestroying = std::strcmp(name, "kept") != 0;
+    if (needsDestroying) ++sObjectsLive;
+    return sObjects + 8 * sMade++;
+}
+void Release(void*, unsigned size) {
+    if (size != 8) std::abort();
+    --sObjectsLive;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -33,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         UqGL4Internal::SetMallocOverride(Malloc);
         UqGL4Internal::SetFreeOverride(Free);
         if (!UqGL4::DynamicLoader::gConsPool.AddType("AnimationBank", Construct, nullptr)) std::abort();
+        if (!UqGL4::DynamicLoader::gRuntimeAllocConsPool.AddType("FuzzPool", Allocate, Release)) std::abort();
         return sLive;
     }();
+    sMade = 0;
     u8* at = sBlock + ((sizeof sBlock - size) & ~size_t(3));
     if (size) std::memcpy(at, data, size);
     {
@@ -44,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (loader.GetNextSymbol("AnimationBank", index, s)) (void)UqGL4::DynamicLoader::dlsym(loader.Index(), s.mName);
         for (int i = 0; i < loader.GetCount(); ++i) (void)std::strlen(loader.GetSymbol(i).mType);
     }
-    if (sLive != sBaseline) std::abort();
+    if (sLive != sBaseline || sObjectsLive != 0) std::abort();
     return 0;
 }

@@ -130,4 +130,20 @@ DestructorFn ConstructorPool::FindDestructor(const char* type) const {
     return reinterpret_cast<DestructorFn>(mDestructors.Search(type, found));
 }
 
+bool RuntimeAllocConstructorPool::AddType(const char* type, RuntimeAllocConstructorFn constructor,
+                                          RuntimeAllocDestructorFn destructor) {
+    return mConstructors.AddSymbol(type, reinterpret_cast<void*>(constructor)) &&
+           mDestructors.AddSymbol(type, reinterpret_cast<void*>(destructor));
+}
+
+RuntimeAllocConstructorFn RuntimeAllocConstructorPool::FindConstructor(const char* type) const {
+    bool found;
+    return reinterpret_cast<RuntimeAllocConstructorFn>(mConstructors.Search(type, found));
+}
+
+RuntimeAllocDestructorFn RuntimeAllocConstructorPool::FindDestructor(const char* type) const {
+    bool found;
+    return reinterpret_cast<RuntimeAllocDestructorFn>(mDestructors.Search(type, found));
+}
+
 } // namespace UqGL4

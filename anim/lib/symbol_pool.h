@@ -54,4 +54,27 @@ private:
     SymbolPool mDestructors;
 };
 
+// The runtime allocators: by the type of an import named "RUNTIME_ALLOC::name",
+// a constructor that makes the object the import then points at. It is given
+// the name behind the prefix, the loader and the full name; it reports the
+// object's size and whether the object must be destroyed with the loader.
+using RuntimeAllocConstructorFn = void* (*)(const char* name, DynamicLoader* loader, unsigned& size, bool& needsDestroying,
+                                            const char* fullName);
+using RuntimeAllocDestructorFn = void (*)(void* object, unsigned size);
+
+class RuntimeAllocConstructorPool {
+public:
+    bool AddType(const char* type, RuntimeAllocConstructorFn constructor, RuntimeAllocDestructorFn destructor);
+    RuntimeAllocConstructorFn FindConstructor(const char* type) const;
+    RuntimeAllocDestructorFn FindDestructor(const char* type) const;
+    void FreeMemory() {
+        mConstructors.FreeMemory();
+        mDestructors.FreeMemory();
+    }
+
+private:
+    SymbolPool mConstructors;
+    SymbolPool mDestructors;
+};
+
 } // namespace UqGL4

@@ -180,8 +180,11 @@ TEST_F(SputterDamageSound, OneOfFourDamageBanksIsChosenAndDestroyUnloadsThatOneA
         ReadFiles();
         ASSERT_GE(gAEMSMgr->IsAssetLoaded(Attrib::StringKey(names[i])), 0) << names[i];
         // Only the chosen bank is read, so the unloads below are Destroy's own.
-        for (int b = 0; b < 4; ++b)
-            if (b != i) EXPECT_LT(gAEMSMgr->IsAssetLoaded(Attrib::StringKey(names[b])), 0) << "seed " << seed << ": " << names[b];
+        for (int b = 0; b < 4; ++b) {
+            if (b != i) {
+                EXPECT_LT(gAEMSMgr->IsAssetLoaded(Attrib::StringKey(names[b])), 0) << "seed " << seed << ": " << names[b];
+            }
+        }
         mDamage->Destroy();
         for (int b = 0; b < 4; ++b)
             EXPECT_LT(gAEMSMgr->IsAssetLoaded(Attrib::StringKey(names[b])), 0) << "seed " << seed << ": " << names[b];

@@ -14,6 +14,7 @@
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/activities.h"
 #include "gameplay/opponents/gevent.h"
+#include "gameplay/opponents/opponents.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race_status.h"
 #include "messages/message.h"
@@ -388,6 +389,7 @@ void GHub::Reset() {
         std::memset(mRacesWon, 0, sizeof mRacesWon);
         mEventCount = 0;
         mFlags = 0;
+        if (GKerblineGame* game = GKerblineGame::mObj) game->ResetDamageSaveData();
     }
     sDontResetScore = false;
     mSunAndSkyIndex = -1;
@@ -396,6 +398,10 @@ void GHub::Reset() {
             a->Reset();
             a->Run();
         }
+    // The pickers' lists are the current hub's from now on: left alone, the
+    // next race would draw from the hub picked for before. (No manager yet:
+    // its first race list is drawn from the hub current then.)
+    if (GOpponentManager* opponents = GOpponentManager::sOpponentManager) opponents->SetupHubOpponents();
 }
 
 void GHub::OnEnterHubSelect() {

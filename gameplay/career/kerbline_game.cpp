@@ -424,7 +424,8 @@ void GKerblineGame::UnlockEliteOrgTier(int mode, const GRuntimeInstance* tierIns
         tier->UnlockChildren();
     }
     mEliteMovieFlags = u8(mEliteMovieFlags | flag);
-    // The movie is queued on the movie player, which is not built: nothing plays.
+    const char* movie = EliteMovieName(mode);
+    if (GMoviePlayer* player = GMoviePlayer::Get(); player && movie) player->Queue(movie);
 }
 
 // ---- Track records and saving ------------------------------------------------------

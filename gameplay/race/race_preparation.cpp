@@ -331,6 +331,7 @@ void GRaceStatus::DoDDayRaceResetDamageCleanup() {
 
 void GRaceStatus::CleanupOpponents() {
     EnumerateOpponents(&CleanupOpponent, nullptr, false);
+    Call(gRacePrepareCalls.mCollectPhysicsGarbage);
     if (!(mRaceParameters && mRaceParameters->GetIsPracticeMode())) return;
     for (GOpponentIterator it = GOpponentManager::Get().GetIterator(); it.IsValid(); it.Advance()) {
         GIOpponent* o = it.GetOpponent();

@@ -95,6 +95,9 @@ struct GRacePrepareCalls {
     bool (*mWorldLoading)() = nullptr;
     bool (*mSoundLoadsPending)() = nullptr;
     void (*mUnloadUnusedCars)() = nullptr;
+    // The physics objects' deferred deletion run at once when a race is
+    // cleaned up, so the cars it let go are gone before the next are made.
+    void (*mCollectPhysicsGarbage)() = nullptr;
 };
 inline constinit GRacePrepareCalls gRacePrepareCalls;
 

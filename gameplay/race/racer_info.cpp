@@ -2,16 +2,19 @@
 // comparison functions of the rankings.
 #include "gameplay/race/racer_info.h"
 
+#include "data/dal_manager.h"
 #include "foundation/base/bstring.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/math/bmath.h"
 #include "gameplay/objects/race_presentation.h"
+#include "gameplay/objects/stat_values.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/opponents.h"
 #include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "sim/iface/attachment_system.h"
+#include "sim/iface/chassis.h"
 #include "sim/iface/player.h"
 #include "sim/iface/pursuit_ai.h"
 #include "sim/iface/racer.h"
@@ -34,6 +37,10 @@ bool IsForced(unsigned reason) { return (reason & GRacerFinish::kForcedEnd) == G
 constexpr float kFalseStartDistance = 0.35f;
 constexpr u32 kFalseStartText = 0x38809A24u;
 constexpr u32 kFalseStartFlasher = 0xA2B7D07Cu;
+// A staged launch on a chassis boosted past this counts as a boosted drag start.
+constexpr float kDragBoostStatThreshold = 0.95f;
+constexpr int kStatDragBoostLaunches = 29;
+constexpr int kDalEventIsSplitScreen = 3035;
 } // namespace
 
 GRacerInfo::GRacerInfo() {
@@ -451,7 +458,19 @@ void GRacerInfo::EnterStaging() {
 }
 
 void GRacerInfo::ExitStaging() {
-    if (IVehicle* v = UCOM::QueryInterface<IVehicle>(GetSimable())) v->SetDragStaging(false);
+    ISimable* car = GetSimable();
+    int splitScreen = 0;
+    if (!gTheDALManager.GetInt(kDalEventIsSplitScreen, splitScreen)) splitScreen = 0;
+    if (splitScreen == 0 && GetIsLocalPlayer()) {
+        const IChassis* chassis = UCOM::QueryInterface<IChassis>(car);
+        if (chassis && chassis->GetDragBoost() > kDragBoostStatThreshold) {
+            GStats stats(nullptr, 0, 1);
+            if (GStats::GStatsImpl* impl = stats.GetImpl())
+                impl->UpdateStat(kStatDragBoostLaunches, 1.0f, GStats::GStatsImpl::Add);
+            stats.Execute();
+        }
+    }
+    if (IVehicle* v = UCOM::QueryInterface<IVehicle>(car)) v->SetDragStaging(false);
 }
 
 void GRacerInfo::SetStaging(bool on) {

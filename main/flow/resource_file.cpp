@@ -113,6 +113,24 @@ void ResourceFile::SetAllocationParams(int flags, const char* name) {
     bFreeSharedString(old);
 }
 
+void ResourceFile::SetFileRegion(unsigned offset, unsigned size) {
+    if (mSize == 0) return; // missing or too short: already reported
+    const unsigned fileSize = unsigned(mSize);
+    if (size < 8 || offset > fileSize || size > fileSize - offset || size > 0x7FFFFFFFu) {
+        OSReport("warning: %s holds no %u-byte region at 0x%X (the file has %u bytes); nothing is loaded from it\n",
+                 mFilename, size, offset, fileSize);
+        mSize = 0;
+        return;
+    }
+    mFileOffset = offset;
+    mSize = int(size);
+    char name[300];
+    bSNPrintf(name, int(sizeof name), "%s (region at 0x%X)", mFilename, offset);
+    const char* old = mReadName;
+    mReadName = bAllocateSharedString(name);
+    bFreeSharedString(old);
+}
+
 void ResourceFile::ChangeFilenameForHotChunking(const char* name) {
     const char* old = mFilename;
     mFilename = bAllocateSharedString(name);
@@ -154,7 +172,7 @@ void ResourceFile::BeginLoading(ResourceFileCallback callback, void* param) {
     ++mTransfersInFlight;
     QueuedFileParams params;
     params.mPriority = mPriority;
-    AddQueuedFile(mBuffer, mFilename, 0, mSize, &FileTransferCallback, this, &params);
+    AddQueuedFile(mBuffer, mFilename, int(mFileOffset), mSize, &FileTransferCallback, this, &params);
 }
 
 void ResourceFile::LoadResourceIfFileTransferFinished() {
@@ -234,6 +252,12 @@ void ResourceFile::DefragmentFunction(void* newAddress, void* oldAddress, int si
 ResourceFile* CreateResourceFile(const char* name, int type, int flags, int priority, int sizeOverride) {
     ResourceFile* file = new ResourceFile(name, type, flags, priority, sizeOverride);
     ResourceFileList.AddTail(file);
+    return file;
+}
+
+ResourceFile* CreateResourceFileRegion(const char* name, int type, int flags, unsigned offset, unsigned size) {
+    ResourceFile* file = CreateResourceFile(name, type, flags);
+    file->SetFileRegion(offset, size);
     return file;
 }
 

@@ -31,6 +31,11 @@ public:
     static void operator delete(void* p);
 
     void SetAllocationParams(int flags, const char* name);
+    // Reads only size bytes at offset of the file (a stream pack's resource
+    // region), named by its place in messages about its chunks. A region the
+    // file does not hold, or one too small for a chunk, is reported and loads
+    // nothing. Before BeginLoading.
+    void SetFileRegion(unsigned offset, unsigned size);
     // Reads into the caller's memory (not freed with the record): the anim player's scene block.
     void SetBuffer(void* buffer) {
         mBuffer = buffer;
@@ -72,6 +77,7 @@ private:
     int mFlags;
     int mPriority;
     int mSizeOverride;
+    unsigned mFileOffset = 0; // where the read starts in the file
     const char* mFilename = nullptr;  // shared string; the hot-chunking name once changed
     const char* mReadName = nullptr;  // shared string: the file read, for messages about its data
     const char* mAllocName = nullptr; // shared string
@@ -96,6 +102,8 @@ extern int CurrentlyHotChunking;
 void InitResourceLoader(); // the slot pool of 80 records
 bool IsResourceLoaderInitialized();
 ResourceFile* CreateResourceFile(const char* name, int type, int flags, int priority = 0, int sizeOverride = 0);
+// A resource file over size bytes at offset of the file (SetFileRegion).
+ResourceFile* CreateResourceFileRegion(const char* name, int type, int flags, unsigned offset, unsigned size);
 ResourceFile* LoadResourceFile(const char* name, int type, int flags, ResourceFileCallback callback, void* param,
                                int priority = 0, int sizeOverride = 0);
 // Services until the file is complete, then unloads its chunks and frees it. Null is ignored.

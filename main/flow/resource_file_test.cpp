@@ -8,6 +8,7 @@
 #include "foundation/files/file_layer_test_support.h"
 #include "foundation/joylog/joylog.h"
 #include "foundation/memory/heap.h"
+#include "platform/os_report.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/codec/lz_writer.h"
 
@@ -164,6 +165,53 @@ TEST_F(ResourceFiles, MissingShortAndFreedFilesCompleteWithTheirCallbacks) {
     EXPECT_EQ(sChunkLog, std::vector<std::string>{"load kept"});
 }
 
+// A region of a file loads only its own bytes: a chunk just before or after it
+// is never seen, and a region the file does not hold is named and loads nothing.
+TEST_F(ResourceFiles, ARegionLoadsOnlyItsBytesAndOneTheFileLacksLoadsNothing) {
+    const std::string before = Bundle({"before"}), inside = Bundle({"inside", "too"}), after = Bundle({"after"});
+    mDriver.AddFile("PACK.BIN", before + inside + after);
+    const unsigned fileSize = unsigned(before.size() + inside.size() + after.size());
+    std::string reports;
+    static std::string* sReports;
+    sReports = &reports;
+    const PlatformReportSink sink = PlatformSetReportSink([](const char* t) { *sReports += t; });
+    struct Case {
+        unsigned mOffset, mSize;
+        const char* mLoaded; // the chunks loaded, or null: the region is refused
+    } cases[] = {{unsigned(before.size()), unsigned(inside.size()), "inside too"},
+                 {fileSize - 8, 16, nullptr},
+                 {fileSize + 8, 8, nullptr},
+                 {0, 4, nullptr}};
+    for (const Case& c : cases) {
+        sChunkLog.clear();
+        reports.clear();
+        ResourceFile* f = CreateResourceFileRegion("PACK.BIN", 6, 0, c.mOffset, c.mSize);
+        f->BeginLoading(&Completed, const_cast<char*>("region"));
+        for (int i = 0; i < 3000 && !f->IsComplete(); ++i) {
+            ServiceQueuedFiles();
+            ServiceResourceLoading();
+            if (!f->IsComplete()) THREAD_yield(1);
+        }
+        ASSERT_TRUE(f->IsComplete()) << c.mOffset;
+        std::string loaded;
+        for (const std::string& l : sChunkLog) loaded += (loaded.empty() ? "" : " ") + l.substr(5);
+        if (c.mLoaded) {
+            EXPECT_EQ(loaded, c.mLoaded);
+            EXPECT_EQ(f->GetSize(), int(c.mSize));
+            EXPECT_EQ(std::memcmp(f->GetBuffer(), inside.data(), 8), 0);
+            EXPECT_EQ(reports, "");
+        } else {
+            EXPECT_EQ(loaded, "") << c.mOffset;
+            EXPECT_EQ(f->GetBuffer(), nullptr) << c.mOffset;
+            EXPECT_NE(reports.find("PACK.BIN holds no " + std::to_string(c.mSize) + "-byte region"), std::string::npos)
+                << reports;
+        }
+        UnloadResourceFile(f);
+    }
+    PlatformSetReportSink(sink);
+    EXPECT_EQ(sCompleted, std::vector<std::string>(4, "region"));
+}
+
 namespace {
 // A loader like the real ones: it fixes up the chunk's slot to a native address.
 constexpr unsigned kSlotChunk = 0x00AB0002;
@@ -275,4 +323,14 @@ TEST_F(ResourceFilesDeathTest, ADamagedFileStopsWithItsName) {
                  {"BAD.BUN", 0, "BAD\\.BUN"}};
     for (const Case& c : cases)
         EXPECT_DEATH(UnloadResourceFile(LoadResourceFile(c.mName, 2, c.mFlags, nullptr, nullptr)), c.mMessage) << c.mName;
+    // A region is read as a bundle of its own: a chunk running past its end
+    // stops, naming the file and the region, though the file holds the bytes.
+    const std::string region = Bundle({"cut"});
+    mDriver.AddFile("CUT.BIN", region + region);
+    auto cut = [&] {
+        ResourceFile* f = CreateResourceFileRegion("CUT.BIN", 6, 0, 8, unsigned(region.size()));
+        f->BeginLoading(nullptr, nullptr);
+        UnloadResourceFile(f);
+    };
+    EXPECT_DEATH(cut(), "CUT\\.BIN \\(region at 0x8\\)");
 }

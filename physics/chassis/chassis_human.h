@@ -153,6 +153,7 @@ public:
     const ChassisHumanSetup::DampingTables& GetDampingTables() const { return mDamping; }
     const Physics::Core::TirePatch::State& GetPatchState(unsigned i) const { return mPatchStates[i]; }
     const Wheel& GetWheel(unsigned i) const { return mWheels[i]; }
+    const Physics::Core::Tire::State& GetTireState(unsigned i) const { return mTireStates[i]; }
     void SetFrontSteerAngles(float left, float right) { mFrontSteer[0] = left, mFrontSteer[1] = right; }
     // The slide straightening's step (the player's car only, while a wheel
     // touches): arms past the arm angle, then steers back for its duration

@@ -5,6 +5,7 @@
 #include "physics/car_dev_settings.h"
 
 #include "physics/dynamics/bounds_pack.h"
+#include "physics/performance/vehicle_info.h"
 #include "physics/vehicle/pvehicle.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/iface/collision_bounds_format.h"
@@ -766,3 +767,107 @@ TEST_F(ChassisOnTheGround, BrakingHardNeitherAxleLocksUnderAntiLockAndTheCarKeep
 }
 
 } // namespace
+
+// 0-100 km/h from the sample car's attributes: the full-throttle torque of its
+// curve at the engine speed the rear wheels turn (while the clutch slips from
+// rest, the speed of peak torque), through the gear's ratio, the final drive
+// and the gear's efficiency, at the rear tyres' radius; less its drag
+// coefficient times the speed squared, the push capped at the static grip of
+// the rear axle's load (its share of the weight and what the acceleration
+// moves onto it over the wheelbase from the centre of gravity's height); an
+// upshift at the red line drives nothing for the upshift clutch curve's time.
+// The rear axle's differential hands its two wheels, slipping alike,
+// (1 - c) + c x sqrt 2 of the axle's torque for a lock c (each wheel's share
+// is its part of the slips' Euclidean length): that is how the car is built
+// to split it, and it counts here. The tyres' slip curve then pushes with up
+// to about a third more than a wheel is handed at part of the tyre's ideal
+// torque, which the tolerance takes in.
+TEST_F(ChassisOnTheGround, FromRestItReachesHundredInTheTimeItsAttributesGive) {
+    const Attrib::Gen::vehicle car(mChassis->GetPVehicleAttributes().vehicle(0).GetCollectionKey(), 0);
+    const auto& l = car.GetLayout();
+    const float radius = 0.5f * Physics::Info::WheelDiameter(car, false);
+    const float lock = mChassis->GetTransmissionState().mDiffCoefficient[1];
+    const float handed = (1.0f - lock) + lock * std::sqrt(2.0f);
+    const float grip = mChassis->GetStaticGripForRired(0.0f);
+    const float rearWeight = (1.0f - 0.01f * l.FrontWeightBias) * l.MASS * 9.81f;
+    const float transfer = l.MASS * 0.0254f * car.COG_HEIGHT() / l.WHEELBASE; // N of rear load per m/s^2
+    float peakRpm = 0.0f;
+    Physics::Info::MaxTorque(car, peakRpm);
+    const float shiftTime = l.UPSHIFT_CLUTCH_CURVE.mMaxX;
+    const unsigned gears = car.Num_GEAR_RATIO() - 2;
+    ASSERT_GT(gears, 1u);
+    ASSERT_GT(shiftTime, 0.0f);
+    constexpr float kHundred = 100.0f / 3.6f;
+    float expected = 0.0f;
+    {
+        constexpr float dT = 0.001f;
+        float v = 0.0f, a = 0.0f, shifting = 0.0f;
+        unsigned gear = 0;
+        while (v < kHundred && expected < 30.0f) {
+            const float ratio = car.GEAR_RATIO(gear + 2) * l.FINAL_DRIVE;
+            const float rpm = v / radius * ratio * 60.0f / 6.2831855f;
+            if (rpm >= l.RED_LINE && gear + 1 < gears) {
+                ++gear;
+                shifting = shiftTime;
+                continue;
+            }
+            float push = 0.0f;
+            if (shifting > 0.0f) {
+                shifting -= dT;
+            } else {
+                const float torque = 1.3558f * Physics::Info::Torque(l.TORQUE_CURVE, std::max(rpm, peakRpm));
+                push = std::min(handed * torque * ratio * car.GEAR_EFFICIENCY(gear + 2) / radius,
+                                grip * (rearWeight + transfer * a));
+            }
+            a = (push - l.DRAG_COEFFICIENT * v * v) / l.MASS;
+            v += a * dT;
+            expected += dT;
+        }
+    }
+    ASSERT_LT(expected, 30.0f);
+
+    Ticks(60);
+    Pedals::sGas = 1.0f;
+    int ticks = 0;
+    while (Body().GetRired() < kHundred && ticks < 60 * 30) Ticks(1), ++ticks;
+    const float measured = float(ticks) * Sim::kTickStep;
+    EXPECT_NEAR(measured, expected, 0.1f * expected) << "the attributes give " << expected << " s";
+}
+
+// The drive a steady pull hands the rear tyres and what they push the road
+// with, each as the car is built to: the rear differential hands the two
+// wheels (1 - c) + c x sqrt 2 of the engine's drive torque (each its part of
+// the slips' Euclidean length), and a tyre pushes with what its patch gives
+// at the slip its torque ratio asks for, from as much as it is handed at the
+// tyre's ideal torque to about a third more at two thirds of it.
+TEST_F(ChassisOnTheGround, ASteadyPullHandsTheRearTyresWhatTheDifferentialSplitsAndTheyPushWithWhatTheirSlipGives) {
+    ITransmission* transmission = nullptr;
+    ASSERT_TRUE(static_cast<ISimable*>(mCar)->QueryInterface(&transmission));
+    const float lock = mChassis->GetTransmissionState().mDiffCoefficient[1];
+    Ticks(60);
+    Pedals::sGas = 1.0f;
+    int steady = 0;
+    for (int i = 0; i < 60 * 25 && steady < 60; ++i) {
+        const GearID gear = transmission->GetGear();
+        const float engine = transmission->GetDriveTorque(); // what the chassis takes up this tick
+        Ticks(1);
+        // A tick in the same gear, the clutch in, well past the last shift.
+        if (gear != transmission->GetGear() || transmission->IsGearChanging() || transmission->GetClutchState() != 0 ||
+            gear < G_SECOND) {
+            steady = -30;
+            continue;
+        }
+        if (++steady <= 0) continue;
+        float handed = 0.0f;
+        for (unsigned w = 2; w < 4; ++w) {
+            const float drive = mChassis->GetTireState(w).mDriveTorque;
+            const float pushed = mChassis->GetWheelTorque(w);
+            const float ratio = mChassis->GetWheelTorqueRatio(w);
+            handed += drive;
+            EXPECT_GE(pushed, 0.95f * drive) << "wheel " << w << " at torque ratio " << ratio;
+            EXPECT_LE(pushed, 1.35f * drive) << "wheel " << w << " at torque ratio " << ratio;
+        }
+        EXPECT_NEAR(handed, ((1.0f - lock) + lock * std::sqrt(2.0f)) * engine, 0.01f * handed);
+    }
+    EXPECT_EQ(steady, 60) << "no steady second of pulling in one gear";
+}

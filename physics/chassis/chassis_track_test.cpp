@@ -10,10 +10,13 @@
 #include "foundation/files/chunk_loader.h"
 #include "foundation/memory/heap.h"
 #include "physics/dynamics/bounds_pack.h"
+#include "data/dal_manager.h"
 #include "physics/vehicle/pvehicle.h"
+#include "physics/vehicle/reset_car.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/iface/input.h"
 #include "sim/iface/nis_car_control.h"
+#include "sim/iface/resetable.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/sim/sim_surface.h"
 #include "sim/sim/sim_test_support.h"
@@ -128,11 +131,12 @@ protected:
         }
     }
 
-    // A car of the named record, heading along +z at z on the first straight,
+    // A car of the named record, heading along +z at z on the first straight
+    // (or x to its side),
     // its AI replaced by the given scripted driver.
-    PVehicle* Spawn(const char* record, int driverClass, float z, const char* driver) {
+    PVehicle* Spawn(const char* record, int driverClass, float z, const char* driver, float x = 0.0f) {
         const Attrib::Gen::pvehicle attributes(Attrib::StringToKey(record), 0);
-        const Vector3 direction{0.0f, 0.0f, 1.0f}, position{0.0f, 1.0f, z};
+        const Vector3 direction{0.0f, 0.0f, 1.0f}, position{x, 1.0f, z};
         const VehicleParams params(driverClass, attributes, direction, position, nullptr, nullptr, nullptr, 0);
         auto* car = static_cast<PVehicle*>(PVehicle::Construct(params.mHeader));
         EXPECT_NE(car, nullptr) << record;
@@ -390,3 +394,103 @@ TEST_F(ChassisOnTrack, ASplineCarFollowsTargetsAlongTheCentrelineOnItsWheels) {
 }
 
 } // namespace
+
+// Beyond the circuit's collision there is no face under a wheel: one that has
+// held none since the car was placed finds no ground, and the car falls. The
+// player's car (driver class 0) goes back to its reset point once two wheels
+// stand on no surface; a computer's car is left to its own driving.
+TEST_F(ChassisOnTrack, OverTheVoidACarFallsAndThePlayersIsPutBackOnTheRoad) {
+    constexpr float kVoidX = 3000.0f;
+    const WCollisionMgr query(0, 3);
+    float ground = 0.0f;
+    ASSERT_FALSE(query.GetWorldHeightAtPointRigorous(Vector3{kVoidX, 5.0f, 40.0f}, ground, nullptr));
+    for (int driverClass : {1, 0}) {
+        SCOPED_TRACE(driverClass == 0 ? "the player's car" : "a computer's car");
+        PVehicle* car = Spawn(kltools::kSampleCarName, driverClass, 40.0f, "TrackTestPlayerDriver", kVoidX);
+        ASSERT_NE(car, nullptr);
+        IRigidBody& body = *car->GetRigidBody();
+        IChassis* chassis = nullptr;
+        IResetable* resetable = nullptr;
+        ASSERT_TRUE(static_cast<ISimable*>(car)->QueryInterface(&chassis));
+        ASSERT_TRUE(static_cast<ISimable*>(car)->QueryInterface(&resetable));
+        // The race's start line is the car's reset point.
+        resetable->SetResetPosition(Vector3{0.0f, 1.0f, 40.0f}, Vector3{0.0f, 0.0f, 1.0f});
+        const float placed = body.GetPosition().y;
+        Ticks(30);
+        if (driverClass != 0) {
+            EXPECT_EQ(chassis->GetNumWheelsOnGround(), 0u);
+            for (unsigned w = 0; w < 4; ++w) EXPECT_EQ(chassis->GetWheelRoadHeight(w), -1.0f) << "a face under wheel " << w;
+            // Half a second of free fall: 1.2 m and 4.9 m/s.
+            EXPECT_LT(body.GetPosition().y, placed - 1.0f) << "its height holds";
+            EXPECT_LT(body.GetLinearVelocity().y, -4.0f);
+            EXPECT_NEAR(body.GetPosition().x, kVoidX, 0.1f) << "a computer's car was reset";
+        } else {
+            Ticks(60);
+            EXPECT_NEAR(body.GetPosition().x, 0.0f, 0.2f) << "not back at its reset point";
+            EXPECT_NEAR(body.GetPosition().z, 40.0f, 0.2f);
+            EXPECT_TRUE(WheelsOnAsphalt(*chassis));
+            EXPECT_LT(std::fabs(body.GetLinearVelocity().y), 0.1f);
+        }
+        car->Kill();
+        mCars.pop_back();
+        Ticks(1);
+    }
+
+    // A wheel that loses the collision under it keeps its last face (every
+    // chassis asks its wheels to keep it when none is found), so a computer's
+    // car carried past the mesh's edge stays at the road's height on its
+    // wheels, standing on no surface: what resets the player's car there.
+    PVehicle* car = Spawn(kltools::kSampleCarName, 1, 40.0f, "TrackTestPlayerDriver");
+    ASSERT_NE(car, nullptr);
+    IRigidBody& body = *car->GetRigidBody();
+    IChassis* chassis = nullptr;
+    ASSERT_TRUE(static_cast<ISimable*>(car)->QueryInterface(&chassis));
+    Ticks(60);
+    ASSERT_TRUE(WheelsOnAsphalt(*chassis));
+    const float onRoad = body.GetPosition().y;
+    body.SetPosition(Vector3{kVoidX, onRoad, 40.0f});
+    Ticks(120);
+    EXPECT_EQ(chassis->GetNumWheelsOnGround(), 4u);
+    EXPECT_NEAR(body.GetPosition().y, onRoad, 0.02f);
+    for (unsigned w = 0; w < 4; ++w)
+        EXPECT_EQ(chassis->GetWheelRoadSurface(w).GetConstCollection(), SimSurface::kNull.GetConstCollection()) << w;
+}
+
+// A car rolled onto its roof in a single-player event stays there: only a
+// multiplayer event's stuck time (over 4 s) resets it by itself. The player's
+// reset (the human driver asks for one once the car stands) puts it back on
+// its wheels at its oldest reset point.
+TEST_F(ChassisOnTrack, ARolledCarRightsItselfOnlyInAMultiplayerEventAndOtherwiseWhenThePlayerAsks) {
+    for (bool multiplayer : {false, true}) {
+        SCOPED_TRACE(multiplayer ? "multiplayer" : "single-player");
+        gTheDALManager.UnserveAll();
+        if (multiplayer) gTheDALManager.ServeInt(ResetCar::kMultiplayerEventKey, 1);
+        PVehicle* car = Spawn(kltools::kSampleCarName, 0, 40.0f, "TrackTestPlayerDriver");
+        ASSERT_NE(car, nullptr);
+        IRigidBody& body = *car->GetRigidBody();
+        IChassis* chassis = nullptr;
+        IResetable* resetable = nullptr;
+        ASSERT_TRUE(static_cast<ISimable*>(car)->QueryInterface(&chassis));
+        ASSERT_TRUE(static_cast<ISimable*>(car)->QueryInterface(&resetable));
+        Ticks(60); // on its wheels, its first reset point where it stands
+        ASSERT_TRUE(resetable->HasResetPosition());
+        body.SetOrientation(UMath::Vector4{0.0f, 0.0f, 1.0f, 0.0f});
+        body.SetPosition(Vector3{0.0f, 2.0f, 40.0f});
+        Ticks(60 * 5);
+        Vector3 up;
+        body.GetUpVector(up);
+        if (!multiplayer) {
+            EXPECT_LT(up.y, -0.8f) << "righted without being asked";
+            EXPECT_TRUE(resetable->ResetVehicle(true));
+        }
+        Ticks(60);
+        body.GetUpVector(up);
+        EXPECT_GT(up.y, 0.95f) << "not back on its wheels";
+        EXPECT_TRUE(WheelsOnAsphalt(*chassis));
+        EXPECT_NEAR(body.GetPosition().z, 40.0f, 0.2f);
+        car->Kill();
+        mCars.pop_back();
+        Ticks(1);
+    }
+    gTheDALManager.UnserveAll();
+}

@@ -18,7 +18,9 @@ Vector3 operator+(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x
 Vector3 operator-(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vector3 operator-(const Vector3& a) { return Vector3{-a.x, -a.y, -a.z}; }
 Vector3 operator*(const Vector3& a, float s) { return Vector3{a.x * s, a.y * s, a.z * s}; }
-float Dot(const Vector3& a, const Vector3& b) { return fpu::Dot(a, b); }
+// As the vector library computes it, term for term: every box test makes
+// dozens of these, and the library's out-of-line call cost more than the sum.
+float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // Writes a result's point and normal, keeping their fourth components at 0.
 void SetResult(Geometry* result, const Vector3& point, const Vector3& normal) {

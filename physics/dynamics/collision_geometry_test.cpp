@@ -10,6 +10,14 @@ using UMath::Vector3;
 Geometry Box(Vector3 centre, Vector3 half, Vector3 motion = {0, 0, 0}) {
     return Geometry(UMath::Matrix4::kIdentity, centre, half, Sim::Collision::kBox, motion);
 }
+// A box turned an eighth of a turn about x: one edge along x points down.
+Geometry EdgeDown(Vector3 centre, Vector3 half) {
+    const float c = 0.70710678f;
+    UMath::Matrix4 turned = UMath::Matrix4::kIdentity;
+    turned.v1 = UMath::Vector4{0, c, c, 0};
+    turned.v2 = UMath::Vector4{0, -c, c, 0};
+    return Geometry(turned, centre, half, Sim::Collision::kBox, Vector3{0, 0, 0});
+}
 Geometry Sphere(Vector3 centre, float radius, Vector3 motion = {0, 0, 0}) {
     return Geometry(UMath::Matrix4::kIdentity, centre, Vector3{radius, radius, radius}, Sim::Collision::kSphere,
                     motion);
@@ -43,6 +51,13 @@ TEST(CollisionGeometry, Intersections) {
         // slab: it leaves upwards, the way it came.
         {"tunnelled box keeps its start face", Box({0, 0, 0}, {5, 0.1f, 5}),
          Box({0, -0.5f, 0}, {1, 1, 1}, {0, -3.5f, 0}), false, true, {0, 1, 0}, -1.6f, 1},
+        // Its lower edge 0.5 under the top face of the cube below and lying
+        // in the plane of that cube's front face, overhanging its side from
+        // x = 1 to 1.25: the two overlap by about 0.1 m^3, but only the face
+        // axes are tried and the deepest corner falls outside the face
+        // kept, with no edge from it crossing that face: no contact.
+        {"edge across an edge", EdgeDown({0.75f, 1.2f, 1.0f}, {0.5f, 0.5f, 0.5f}), Box({0, 0, 0}, {1, 1, 1}), true,
+         false, {}, 0, 0},
         {"concentric spheres", Sphere({1, 2, 3}, 2), Sphere({1, 2, 3}, 1), true, true, {0, -1, 0}, -2, 1},
         {"spheres touching exactly", Sphere({0, 0, 0}, 1), Sphere({3, 0, 0}, 2), true, false, {}, 0, 0},
         {"overlapping spheres, result on the second", Sphere({0, 0, 0}, 1), Sphere({2.5f, 0, 0}, 2), false, true,

@@ -20,15 +20,16 @@ Vector3 operator-(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x
 Vector3 operator-(const Vector3& a) { return Vector3{-a.x, -a.y, -a.z}; }
 Vector3 operator*(const Vector3& a, float s) { return Vector3{a.x * s, a.y * s, a.z * s}; }
 Vector3& operator+=(Vector3& a, const Vector3& b) { return a = a + b; }
+// Dot, Cross and Rotate as the vector library computes them, term for term
+// (the same results to the bit), written out because every pass of every
+// contact makes several: the library's out-of-line calls cost more than the sums.
+float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vector3 Cross(const Vector3& a, const Vector3& b) {
-    Vector3 out;
-    fpu::Cross(a, b, out);
-    return out;
+    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 Vector3 Rotate(const Vector3& v, const Matrix4& m) {
-    Vector3 out;
-    fpu::Rotate(v, m, out);
-    return out;
+    return Vector3{v.x * m.v0.x + v.y * m.v1.x + v.z * m.v2.x, v.x * m.v0.y + v.y * m.v1.y + v.z * m.v2.y,
+                   v.x * m.v0.z + v.y * m.v1.z + v.z * m.v2.z};
 }
 
 Vector3 UnitNormal(const Vector3& n) {
@@ -73,7 +74,7 @@ float EffectiveMass(const Side& a, const Side& b) {
 
 void RecordContact(Moment& m, const Vector3& n, const Vector3& vrel, const Vector3& friction, int code) {
     m.FrictionResult = code;
-    m.NormalVelocity = n * fpu::Dot(n, vrel);
+    m.NormalVelocity = n * Dot(n, vrel);
     m.TangentVelocity = vrel - m.NormalVelocity;
     m.FrictionImpulse = friction;
 }
@@ -171,7 +172,7 @@ bool Moment::React(const Plane& plane, int passes) {
     for (int i = 0; i < passes; ++i) {
         const Vector3 vp = PointVelocity(v, omega, r);
         const Vector3 p = vp * Mass;
-        const float vn = fpu::Dot(n, p);
+        const float vn = Dot(n, p);
         if (vn >= 0.0f) break;
         Vector3 jn = n * -vn;
         Vector3 jf;
@@ -214,7 +215,7 @@ bool Moment::React(Moment& other, const Plane& plane, int passes) {
     for (int i = 0; i < passes; ++i) {
         const Vector3 vrel = a.PointVel() - b.PointVel();
         const Vector3 p = vrel * meff;
-        const float vn = fpu::Dot(n, p);
+        const float vn = Dot(n, p);
         if (vn >= 0.0f) break;
         Vector3 jf;
         const int code = plane.Friction.GetForce(p, vn, n, jf);

@@ -471,6 +471,34 @@ TEST_F(VehicleBodies, CollisionFilters) {
     EXPECT_FALSE(a->CanCollideWith(*b));
 }
 
+// A car standing on a wheel never sleeps, whatever its speed, except a
+// destroyed computer car that has rested 2 s on more than half its wheels;
+// then the rigid-body rule decides, its wheels counting as contacts. Off
+// its wheels the rigid-body rule alone decides.
+TEST_F(VehicleBodies, OnItsWheelsOnlyADestroyedComputerCarSleepsAfterTwoSeconds) {
+    const struct {
+        bool mDestroyed, mPlayer;
+        unsigned mWheels; // of 4 on the ground
+        float mSeconds;   // at rest
+        bool mSleeps;
+    } cases[] = {
+        {true, false, 3, 2.5f, true},   {true, false, 4, 1.5f, false}, {true, false, 2, 2.5f, false},
+        {false, false, 4, 2.5f, false}, {true, true, 4, 2.5f, false},  {false, false, 0, 0.0f, true},
+    };
+    float z = 0.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mDestroyed << c.mPlayer << c.mWheels << " " << c.mSeconds);
+        RBVehicle* car = Make({0, 50, z += 10.0f}, 1500.0f, true);
+        OwnerOf(car).mDestroyed = c.mDestroyed;
+        OwnerOf(car).mPlayer = c.mPlayer;
+        OwnerOf(car).mChassis->mOnGround = c.mWheels;
+        // Off its wheels (on its roof, say) its own ground contacts count.
+        car->SetNumContactPoints(c.mWheels == 0 ? 4 : 0);
+        for (float t = 0.0f; t < c.mSeconds; t += 0.5f) car->OnTaskSimulate(0.5f);
+        EXPECT_EQ(car->ShouldSleep(), c.mSleeps);
+    }
+}
+
 TEST_F(VehicleBodies, ChassisRules) {
     RBVehicle* a = Make({0, 50, 0}, 1500.0f, true);
     TestChassis& chassis = *OwnerOf(a).mChassis;

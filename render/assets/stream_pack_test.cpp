@@ -10,6 +10,7 @@
 #include "platform/os_report.h"
 #include "render/assets/defrag_fixer.h"
 #include "render/assets/solid.h"
+#include "render/assets/texture_anim.h"
 #include "render/assets/texture_pack.h"
 #include "render/shading/light_material.h"
 #include "tools/render/solid_writer.h"
@@ -206,6 +207,61 @@ TEST_F(StreamPacks, EntriesLoadWithTheirBytesAndLeaveOnRelease) {
     EXPECT_EQ(StreamingTexturePackLoader.GetNumLoadedEntries(), 0);
     EXPECT_EQ(StreamingTexturePackLoader.GetLoadedBytes(), 0);
     eUnloadStreamingTexturePack("TEX.BIN");
+}
+
+// A texture stream pack's flip-books come with its header and go with it. Only
+// a bundle's data binds frames (its bytes are all there at once and never move
+// alone); streamed frames arrive, move and leave one entry at a time, so each
+// keeps showing its own bytes and none is left pointing at a freed block.
+TEST_F(StreamPacks, AStreamedPacksFlipBooksLoadWithItsHeaderAndLeaveTheirFramesTheirOwnBytes) {
+    TexturePackDesc desc = Pack();
+    desc.mAnimations.push_back({{"ROAD", "KERB", "VERGE"}, 10, 0});
+    desc.mAnimations.push_back({{"ROAD"}, 10, 0, 0}); // no frames: refused, the pack still opens
+    std::string reports;
+    static std::string* sReports;
+    sReports = &reports;
+    const PlatformReportSink sink = PlatformSetReportSink([](const char* t) { *sReports += t; });
+    ASSERT_NE(OpenTextures(desc), nullptr);
+    PlatformSetReportSink(sink);
+    EXPECT_EQ(CountTextureAnimations(), 1);
+    EXPECT_NE(reports.find("TEX.BIN: texture animation refused: animation has no frames"), std::string::npos) << reports;
+
+    const u32 hashes[] = {kRoad, kKerb, kVerge};
+    eLoadStreamingTexture(hashes, 3, nullptr, nullptr, 0, -1);
+    Settle();
+    TextureInfo* frame[3];
+    for (int i = 0; i < 3; ++i) {
+        frame[i] = GetTextureInfo(hashes[i], false, false);
+        ASSERT_NE(frame[i], nullptr) << i;
+    }
+    for (float t : {0.15f, 0.25f}) {
+        UpdateTextureAnimationsAt(t, t, false);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(std::memcmp(frame[i]->mImageData.Get(), desc.mTextures[i].mImage.data(), 128), 0) << t << " " << i;
+    }
+    // A frame moved alone is found at its new place, and the others are untouched.
+    eStreamingEntry* kerb = StreamingTexturePackLoader.GetStreamingEntry(kKerb);
+    void* old = eStreamPackLoader::GetEntryBlock(kerb, nullptr);
+    const int size = bGetMallocSize(old);
+    void* target = bMalloc(size, bMallocAlignFlags(128));
+    ChunkMovementOffset = int(static_cast<u8*>(target) - static_cast<u8*>(old));
+    ASSERT_EQ(StreamingTexturePackLoader.DefragmentAllocation(target, old, size, MyOverlappedMemCpy), 1);
+    ChunkMovementOffset = 0;
+    bFree(old);
+    UpdateTextureAnimationsAt(0.05f, 0.05f, false);
+    TextureInfo* moved = GetTextureInfo(kKerb, false, false);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_GE(moved->mImageData.Get(), static_cast<u8*>(target));
+    EXPECT_LT(moved->mImageData.Get(), static_cast<u8*>(target) + size);
+    EXPECT_EQ(std::memcmp(moved->mImageData.Get(), desc.mTextures[1].mImage.data(), 128), 0);
+    EXPECT_EQ(std::memcmp(frame[0]->mImageData.Get(), desc.mTextures[0].mImage.data(), 128), 0);
+
+    eUnloadStreamingTexture(&kKerb, 1);
+    UpdateTextureAnimationsAt(0.35f, 0.35f, false);
+    EXPECT_EQ(std::memcmp(frame[2]->mImageData.Get(), desc.mTextures[2].mImage.data(), 128), 0);
+    EXPECT_EQ(CountTextureAnimations(), 1);
+    eUnloadStreamingTexturePack("TEX.BIN");
+    EXPECT_EQ(CountTextureAnimations(), 0);
 }
 
 TEST_F(StreamPacks, ReferenceCountsAcrossReadsInFlight) {

@@ -5,6 +5,7 @@
 #pragma once
 
 class View;
+class ScreenEffectDB;
 
 struct RenderHooks {
     int (*mGameFlowState)() = nullptr;     // GameFlowManager state: 3 front end, 6 racing; 0 when empty
@@ -26,7 +27,9 @@ struct RenderHooks {
     void (*mRenderVisibleZones)(View* view) = nullptr;
     void (*mRenderGpsArrows)(View* view) = nullptr;
     void (*mDynamicSurfaceUpdate)(float dt) = nullptr;           // DynamicSurface::Update
-    // The screen-effect databases of the views.
+    // The screen-effect databases of the views: a new one for a player view at
+    // start-up (the views keep none when empty), then their per-frame steps.
+    ScreenEffectDB* (*mNewScreenEffectDB)(View* owner) = nullptr;
     void (*mTickScreenEffects)() = nullptr;                      // TickSFX
     void (*mUpdateAllScreenEffects)() = nullptr;                 // UpdateAllScreenEFX
     bool (*mQueryFlushAccumulationBuffer)() = nullptr;           // false when empty

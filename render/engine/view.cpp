@@ -14,6 +14,7 @@
 #include "render/engine/frame_memory.h"
 #include "render/engine/render_hooks.h"
 #include "render/engine/render_target.h"
+#include "render/engine/screen_effects.h"
 #include "render/shading/render_maths.h"
 #include "sim/iface/render_calls.h"
 
@@ -119,10 +120,13 @@ void InitRenderTargetAndCameraObjects() {
 void epInitViews() {
     InitRenderTargetAndCameraObjects();
     Bind(EVIEW_FLAILER, 0, FlailerCamera, true);
-    // Screen effects and face pixelation belong to effects not built yet: the
-    // views keep null for them, which every reader allows.
     Bind(EVIEW_PLAYER1, 1, Player1Camera, true);
     Bind(EVIEW_PLAYER2, 2, Player2Camera, false);
+    // Each player view has its own screen effects; only player 1's face is
+    // pixelated, in its own view and in its reflection. Built once, never freed.
+    for (int id : {EVIEW_PLAYER1, EVIEW_PLAYER2})
+        if (!V(id).mScreenEffects && gRenderHooks.mNewScreenEffectDB) V(id).mScreenEffects = gRenderHooks.mNewScreenEffectDB(&V(id));
+    if (!V(EVIEW_PLAYER1).mFacePixelation) V(EVIEW_PLAYER1).mFacePixelation = new FacePixelation(&V(EVIEW_PLAYER1));
     // Player 1's rain record, and player 2's when two players see rain; the
     // reflection and specular views share them. Built once, never freed.
     if (!V(EVIEW_PLAYER1).mRain) V(EVIEW_PLAYER1).mRain = new Rain(&V(EVIEW_PLAYER1), RAIN_TYPE_0);
@@ -142,6 +146,7 @@ void epInitViews() {
     Bind(EVIEW_PLAYER2_GLOW, 9, Player2Camera, false);
     for (int q = 0; q < 4; ++q) Bind(EVIEW_QUADRANT_TOP_LEFT + q, 10 + q, Player1Camera, false);
     V(EVIEW_PLAYER1_REFLECTION).mRain = V(EVIEW_PLAYER1_SPECULAR).mRain = V(EVIEW_PLAYER1).mRain;
+    V(EVIEW_PLAYER1_REFLECTION).mFacePixelation = V(EVIEW_PLAYER1).mFacePixelation;
     V(EVIEW_PLAYER2_REFLECTION).mRain = V(EVIEW_PLAYER2_SPECULAR).mRain = V(EVIEW_PLAYER2).mRain;
 }
 

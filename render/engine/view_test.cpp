@@ -5,6 +5,7 @@
 
 #include "render/engine/render_target.h"
 #include "render/engine/render_test_support.h"
+#include "render/engine/screen_effects.h"
 #include "render/engine/view.h"
 #include "render/engine/view_test_mover.h"
 #include "render/shading/render_maths.h"
@@ -62,6 +63,18 @@ TEST_F(Views, TheTableHasItsNamesAndTargets) {
     EXPECT_STREQ(eGetRenderTarget(19)->mName, "TARGET_ENVMAP0D");
     EXPECT_EQ(eGetRenderTarget(14)->mX, 1);
     EXPECT_EQ(eGetRenderTarget(3)->mName, nullptr);
+}
+
+// Only player 1's face is pixelated: the pixelation is its view's, and its
+// reflection draws the same one; no other view has one.
+TEST_F(Views, PlayerOnesViewAndItsReflectionShareTheFacePixelation) {
+    FacePixelation* face = V(EVIEW_PLAYER1).mFacePixelation;
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->mView, &V(EVIEW_PLAYER1));
+    EXPECT_EQ(V(EVIEW_PLAYER1_REFLECTION).mFacePixelation, face);
+    for (int id = 0; id < View::kNumViews; ++id) {
+        if (id != EVIEW_PLAYER1 && id != EVIEW_PLAYER1_REFLECTION) EXPECT_EQ(V(id).mFacePixelation, nullptr) << id;
+    }
 }
 
 TEST_F(Views, ASecondMoverGivesSplitScreenWithHalfTheFieldOfView) {

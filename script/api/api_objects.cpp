@@ -6,6 +6,8 @@
 
 #include "fe/ingame/hud.h"
 #include "gameplay/career/career.h"
+#include "gameplay/career/hub.h"
+#include "gameplay/career/kerbline_game.h"
 #include "gameplay/career/message_adapters.h"
 #include "gameplay/career/race_stats.h"
 #include "gameplay/gameplay_startup.h"
@@ -219,6 +221,13 @@ void RacerInfo_Launch(GRacerInfo* o) {
     if (FEngHud* hud = LocalHudOf(o)) hud->ShowGO();
     o->Launch();
 }
+// A drag race counts in (silently) only on a hub of this track type.
+constexpr int kDragCountdownTrackType = 2;
+bool CurrentHubCountsDragStarts() {
+    const GKerblineGame* game = GKerblineGame::Get();
+    const GHub* hub = game ? game->GetCurrentHub() : nullptr;
+    return hub && hub->Value<s32>(Attrib::StringHash32("TrackType")) == kDragCountdownTrackType;
+}
 // The HUD counts in races of type codes 0 to 8 (or online); a drag race
 // counts only on a hub of track type 2, whose attribute no sample hub has.
 void RacerInfo_StartCountdown(GRacerInfo* o) {
@@ -227,7 +236,10 @@ void RacerInfo_StartCountdown(GRacerInfo* o) {
     GRaceStatus* status = GRaceStatus::fObj;
     GRaceParameters* race = status ? status->GetRaceParameters() : nullptr;
     const int type = race ? int(race->GetRaceType()) : 0;
-    if ((type >= 0 && type <= 8) || GIMessageAdapter::IsOnlineIntended()) hud->QueryCountdown()->BeginCountdown(0);
+    if ((type >= 0 && type <= 8) || GIMessageAdapter::IsOnlineIntended())
+        hud->QueryCountdown()->BeginCountdown(0);
+    else if (type >= 16 && type <= 22 && CurrentHubCountsDragStarts())
+        hud->QueryCountdown()->BeginCountdown(1);
 }
 void RacerInfo_SaveStartPosition(GRacerInfo* o) {
     if (o) o->SaveStartPosition();

@@ -9,15 +9,19 @@
 
 #include "data/dal_manager.h"
 #include "fe/ingame/hud.h"
+#include "fe/ui/fe_bundle_flow.h"
 #include "gameplay/career/career.h"
 #include "gameplay/career/hub.h"
 #include "gameplay/career/kerbline_game.h"
 #include "gameplay/career/message_adapters.h"
+#include "gameplay/career/race_stats.h"
+#include "gameplay/career/tier.h"
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/objects/activities.h"
 #include "gameplay/objects/characters.h"
 #include "gameplay/objects/movie_queue.h"
 #include "gameplay/objects/presentation_test_support.h"
+#include "gameplay/objects/stat_values.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/opponents.h"
 #include "gameplay/opponents/gevent.h"
@@ -30,13 +34,19 @@
 #include "messages/message_ports.h"
 #include "script/runtime/script_gameplay_calls.h"
 #include "script/runtime/script_test_support.h"
+#include "sim/iface/hud_event_calls.h"
+#include "sim/iface/main_calls.h"
 #include "sim/iface/presentation_calls.h"
+#include "sim/iface/render_calls.h"
 #include "sim/iface/vehicle_ai.h"
+#include "sim/sim/body_test_stubs.h"
+#include "sim/sim/sim_system.h"
 
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,12 +57,53 @@ using K_ = kltools::GameplayAttributeDef::Kind;
 std::vector<std::string> sLog;
 
 // A HUD that only counts the minimap refreshes it is asked for; without a
-// bundle loader it stays uninitialised.
+// bundle loader it stays uninitialised. The countdowns it is asked to begin
+// are kept (1 for a silent one).
 class MiniMapHud : public FEngHud {
 public:
     explicit MiniMapHud(IPlayer* player) : FEngHud(ePlayerHudType(4), "HUD_TEST", player, 0) {}
     void RefreshMiniMapItems() override { ++mRefreshes; }
+    void BeginCountdown(int silent) override { mCountdowns.push_back(silent); }
     int mRefreshes = 0;
+    std::vector<int> mCountdowns;
+};
+
+// The fixture's cars: a chassis whose drag boost a case sets, and a ground
+// placement that puts the car where it is asked.
+class RaceCar : public PresentationTest::DamageCar, public SimTest::ChassisStub {
+public:
+    RaceCar() : SimTest::ChassisStub(this) {}
+    float GetDragBoost() const override { return mDragBoost; }
+    bool SetVehicleOnGround(const UMath::Vector3& at, const UMath::Vector3&, bool) override {
+        mPosition = at;
+        return true;
+    }
+    float mDragBoost = 0.0f;
+};
+
+// A car a computer can drive: its human AI keeps whether the computer has
+// it, its vehicle AI the target it was given and whether it may start.
+class DrivenCar : public PresentationTest::DamageCar, public IHumanAI, public IVehicleAI {
+public:
+    DrivenCar() : IHumanAI(this), IVehicleAI(this) {}
+    bool IsPlayerSteering() const override { return !mAiControl; }
+    void SetAiControl(bool on) override { mAiControl = on; }
+    float GetRoadCurvature() const override { return 0.0f; }
+    float GetRoadOffset() const override { return 0.0f; }
+    void SetDriverStyle(int) override {}
+    bool GetForceBrakeLightsOn() const override { return false; }
+    void SetReadyToStart(bool on) override { mReady = on; }
+    void SetCanStart(bool on) override { mCanStart = on; }
+    void AquireTarget(const UMath::Vector3&, const UMath::Vector3&, bool) override { ++mTargets; }
+    bool mAiControl = false, mReady = false, mCanStart = false;
+    int mTargets = 0;
+};
+
+// A statistics recorder that only notes the moments it is told of.
+class StatsRecorder : public UCOM::Object, public IGameplayStats {
+public:
+    StatsRecorder() : UCOM::Object(1), IGameplayStats(this) {}
+    void UpdateStats(StatsUpdateType type) override { sLog.push_back("stats " + std::to_string(int(type))); }
 };
 
 class RaceFlowCalls;
@@ -82,6 +133,8 @@ public:
         core.mExtraDefinitions.push_back({"RaceBehaviour", K_::Int});
         core.mExtraDefinitions.push_back({"NeverInQuickRace", K_::Bool});
         core.mExtraDefinitions.push_back({"KnockoutsPerLap", K_::Int});
+        core.mExtraDefinitions.push_back({"DDayRace", K_::Bool});
+        core.mExtraDefinitions.push_back({"CheckpointsVisible", K_::Bool});
         core.mCollections = kltools::GameplayTemplateSpecs();
         for (const char* parent : {"hub", "tier", "race"}) {
             GameplayCollectionSpec p = Instance(parent, Gameplay::kActivityTemplateKey, TemplateBinding::None);
@@ -111,13 +164,31 @@ public:
         GameplayCollectionSpec len = Instance("race_len", K("race"), TemplateBinding::Activity);
         len.mTexts = {{"EventID", "E_len"}};
         len.mReferences = {{"TrackLayout", {K("layout_len")}, false}};
+        len.mBools = {{"CheckpointsVisible", true}};
         for (const auto& c : {lenStart, lenFinish, lenLayout, len}) core.mCollections.push_back(c);
+        // A grip race and a drag race by their variants (type codes 0 and 16).
+        for (const auto& [name, variant] : {std::pair{"race_grip", 1}, std::pair{"race_drag", 6}}) {
+            GameplayCollectionSpec r = Instance(name, K("race"), TemplateBinding::Activity);
+            r.mTexts = {{"EventID", std::string("E_") + name}};
+            r.mInts = {{"Variant", variant}};
+            core.mCollections.push_back(r);
+        }
+        GameplayCollectionSpec dday = Instance("race_dday", K("race"), TemplateBinding::Activity);
+        dday.mTexts = {{"EventID", "E_dday"}};
+        dday.mBools = {{"DDayRace", true}};
+        core.mCollections.push_back(dday);
         // A race whose own vault is out until the race is run.
         GameplayCollectionSpec v = Instance("race_v", K("race"), TemplateBinding::Activity);
         v.mTexts = {{"EventID", "E_v"}, {"gameplayvault", "race_v"}};
         core.mCollections.push_back(a);
         core.mCollections.push_back(b);
         core.mCollections.push_back(v);
+        // A turn of the route: its arrow (an eTURN_INDICATORS value) and flag, by their printed keys.
+        core.mExtraDefinitions.push_back({"0x192E0068", K_::Int});
+        core.mExtraDefinitions.push_back({"0xFC205AEB", K_::Int});
+        GameplayCollectionSpec turn = Instance("turn_left", Gameplay::kTriggerTemplateKey, TemplateBinding::Trigger);
+        turn.mInts = {{"0x192E0068", 3}, {"0xFC205AEB", 1}};
+        core.mCollections.push_back(turn);
         for (const char* race : {"race_a", "race_b"}) {
             GameplayCollectionSpec t = Instance((std::string("engage_") + race).c_str(), Gameplay::kTriggerTemplateKey,
                                                 TemplateBinding::Trigger);
@@ -134,11 +205,20 @@ public:
         plain.mTexts = {{"hub_id", "hub_plain"}};
         plain.mInts = {{"HubType", 6}, {"DominateThreshold", 10}};
         core.mCollections.push_back(plain);
+        // A race day of two races outside the tier, whose drag starts count in
+        // and whose named opponent is the world's driver.
+        core.mExtraDefinitions.push_back({"TrackType", K_::Int});
+        GameplayCollectionSpec day = Instance("hub_day", K("hub"), TemplateBinding::Activity);
+        day.mTexts = {{"hub_id", "hub_day"}};
+        day.mInts = {{"HubType", 6}, {"WinThreshold", 5}, {"DominateThreshold", 10}, {"TrackType", 2}};
+        day.mReferences = {{"Races", {K("race_a"), K("race_b")}, true}, {"Opponents", {K("char_world")}, true}};
+        core.mCollections.push_back(day);
         // A driver of the world's own, for the race's start to clear off the roads.
         core.mCollections.push_back(Instance("char_world", K("character"), TemplateBinding::Character));
         GameplayCollectionSpec tier = Instance("tier_one", K("tier"), TemplateBinding::Activity);
-        tier.mReferences = {{"Hubs", {K("hub_end"), K("hub_plain")}, true}};
+        tier.mReferences = {{"Hubs", {K("hub_end"), K("hub_plain")}, true}, {"UnlocksTier", {K("tier_two")}, false}};
         core.mCollections.push_back(tier);
+        core.mCollections.push_back(Instance("tier_two", K("tier"), TemplateBinding::Activity));
         kltools::GameplayVaultSpec raceVault;
         raceVault.mName = "race_v";
         raceVault.mCollections = {Instance("race_v_cop", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker)};
@@ -164,9 +244,15 @@ public:
             sLog.push_back("quit " + std::to_string(entry) + " " + std::to_string(location));
         };
         mSavedBind = LuaBindery::sCustomMethods;
+        mSavedPrepare = gRacePrepareCalls, mSavedAI = gRaceAICalls, mSavedHudEvents = Sim::gHudEventCalls;
+        mSavedMain = Sim::gMainCalls, mSavedBundles = gFEBundleLoader;
         LuaBindery::sCustomMethods = &ScriptApi::Bind;
         ScriptFixture::SetUp();
         Script::gGameplayCalls.mFindInstance = [](u32 key) { return GCollectionKey(key).GetInstance(); };
+        // As the gameplay activity wires them: keys of instances, timers on the gameplay manager.
+        Script::gGameplayCalls.mInstanceKey = [](const GRuntimeInstance* i) { return i ? i->GetCollection() : 0u; };
+        Script::gGameplayCalls.mSetTimer = [](const char* name, float seconds) { GManagerBase::mObj->SetTimer(name, seconds); };
+        Script::gGameplayCalls.mKillTimer = [](const char* name) { GManagerBase::mObj->KillTimer(name); };
         for (const char* name : {"race_a", "race_b", "race_v", "race_len", "engage_race_a", "engage_race_b", "hub_end"}) {
             LuaBindery::LoadMetatable(State(), Script::kRuntimeInstanceMetatable);
             lua_pop(State(), 1);
@@ -185,7 +271,32 @@ public:
                      Handler::Create<MNotifyMovieFinished>(
                          +[](const MNotifyMovieFinished&) { sLog.push_back("movie finished"); }, Verude::kPortGameplay, 0),
                      Handler::Create<MNotifyRoamStarted>(+[](const MNotifyRoamStarted&) { sLog.push_back("roaming"); },
-                                                         Verude::kPortGameplay, 0)};
+                                                         Verude::kPortGameplay, 0),
+                     Handler::Create<MNotifyPlayerRanking>(
+                         +[](const MNotifyPlayerRanking& m) {
+                             sLog.push_back("ranking " + std::to_string(m.GetPlayerIndex()) + " " +
+                                            std::to_string(m.GetPlacement()));
+                         },
+                         Verude::kPortGameplay, 0),
+                     Handler::Create<MNotifyChallengePassed>(
+                         +[](const MNotifyChallengePassed& m) {
+                             sLog.push_back(std::string("challenge passed '") + m.GetChallengeName() + "'");
+                         },
+                         Verude::kPortGameplay, 0),
+                     Handler::Create<MNotifyFinished>(
+                         +[](const MNotifyFinished& m) {
+                             sLog.push_back(m.GetSender() == K("race_a") ? "activity finished race_a"
+                                                                         : "activity finished " + std::to_string(m.GetSender()));
+                         },
+                         Verude::kPortGameplay, 0),
+                     Handler::Create<MHubEventStarted>(
+                         +[](const MHubEventStarted&) { sLog.push_back("hub event started"); }, Verude::kPortGameplay, 0),
+                     Handler::Create<MHubCarChanged>(
+                         +[](const MHubCarChanged& m) {
+                             sLog.push_back("hub car " + std::to_string(int(m.GetCarHandle())) + " " +
+                                            std::to_string(m.GetPlayerIndex()));
+                         },
+                         Verude::kPortFrontend, 0)};
         sLog.clear();
     }
     void TearDown() override {
@@ -212,6 +323,13 @@ public:
         GManager::mObj = nullptr;
         Script::gGameplayCalls = {};
         ScriptApi::gRaceFlowCalls = {};
+        gRacePrepareCalls = mSavedPrepare;
+        gRaceAICalls = mSavedAI;
+        Sim::gHudEventCalls = mSavedHudEvents;
+        Sim::gMainCalls = mSavedMain;
+        gFEBundleLoader = mSavedBundles;
+        gTheDALManager.Unserve(DALIds::kCareerCar);
+        gTheDALManager.Unserve(3035);
         gMessageAdapterCalls = {};
         gTheDALManager.Unserve(DALIds::kEventIsOnline);
         AttribTest::DestroyDatabase();
@@ -279,7 +397,28 @@ public:
     std::unique_ptr<GManager> mManager;
     std::unique_ptr<GRaceDatabase> mDatabase;
     GKerblineGame* mGame = nullptr;
-    PresentationTest::DamageCar mPlayerCar, mComputerCar;
+    RaceCar mPlayerCar, mComputerCar;
+    std::unique_ptr<DrivenCar> mDriven; // a case's car a computer can drive
+    // A key as the scripts hold one (a word box), under a global name, set by
+    // the case that needs it: a delivery's heap reset takes the script heap
+    // back to its snapshot, and globals set since may go with it.
+    void SetKeyGlobal(const char* name, u32 key) {
+        LuaBindery::LoadMetatable(State(), Script::kRuntimeInstanceMetatable);
+        lua_pop(State(), 1);
+        lua_pushstring(State(), name);
+        Script::PushWordBox(State(), key, Script::kRuntimeInstanceMetatable);
+        lua_settable(State(), LUA_GLOBALSINDEX);
+    }
+    // The player's HUD, initialised as a loaded bundle leaves it.
+    void LoadedHud() {
+        gFEBundleLoader.mLoad = [](const char*, int, void (*done)(void*)) -> void* {
+            done(nullptr);
+            return nullptr;
+        };
+        mHud = std::make_unique<MiniMapHud>(&mPlayer);
+        gFEBundleLoader = mSavedBundles;
+        mPlayer.mHud = mHud.get();
+    }
     PresentationTest::TestPlayer mPlayer{0};
     std::unique_ptr<MiniMapHud> mHud; // the player's, when a case gives it one
     std::unique_ptr<PresentationTest::TestPlayer> mSecond; // a second local player, when a case asks for one
@@ -302,6 +441,15 @@ public:
     }
     std::vector<Verude::HHANDLER> mHandlers;
     void (*mSavedBind)(lua_State*) = nullptr;
+    // The hooks cases change, as the program's statics left them.
+    GRacePrepareCalls mSavedPrepare;
+    GRaceAICalls mSavedAI;
+    Sim::HudEventCalls mSavedHudEvents;
+    Sim::MainCalls mSavedMain;
+    FEBundleLoaderCalls mSavedBundles;
+    Sim::RenderCalls mSavedRender;
+    GMovieCalls mSavedMovies;
+    std::unique_ptr<StatsRecorder> mRecorder; // a case's recorder of the statistics moments
 };
 
 
@@ -434,10 +582,10 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
          nullptr,
          "RaceStatus:AddCheckpoint(engage_race_a) RaceStatus:AddCheckpoint(race_a) RaceStatus:AddCheckpoint(engage_race_b)"
          " ok = true",
-         [](RaceFlowCalls&) {
+         [](RaceFlowCalls& f) {
              GRaceStatus* rs = GRaceStatus::fObj;
              const bool two = rs->GetCheckpointCount() == 2 && rs->GetCheckpoint(1)->GetCollection() == K("engage_race_b");
-             rs->ClearCheckpoints();
+             EXPECT_EQ(f.RunMore("RaceStatus:ClearCheckpoints()"), "");
              return two && rs->GetCheckpointCount() == 0;
          },
          {}},
@@ -469,6 +617,121 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
          nullptr,
          "GMoviePlayer:Queue('intro01') GMoviePlayer:Queue('../x') ok = true",
          [](RaceFlowCalls&) { return GMoviePlayer::Get()->IsQueued("intro01") && !GMoviePlayer::Get()->IsQueued("../x"); },
+         {}},
+        {"a local racer's crossing is posted as a racing finish while it races, as another otherwise; a racer from "
+         "elsewhere, nil and a racer already finished post nothing, and a local racer's finish completes its race",
+         [](RaceFlowCalls& f) {
+             f.LocalField();
+             f.mDriven = std::make_unique<DrivenCar>();
+             GRaceStatus::fObj->AddSimablePlayer(f.mDriven.get()); // no opponent: not this console's
+         },
+         "local c = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "c:SetState(8) Game.NotifyRacerFinished(c:GetSimable())\n"
+         "c:SetState(5) Game.NotifyRacerFinished(c:GetSimable())\n"
+         "Game.NotifyRacerFinished(RaceStatus:GetRacerInfoByIndex(2):GetSimable()) Game.NotifyRacerFinished(nil)\n"
+         "Game.NotifyRaceFinished(c:GetSimable()) ok = not RaceStatus:GetRacerInfoByIndex(2):GetIsLocalRacer()",
+         [](RaceFlowCalls& f) {
+             GRacerInfo* c = GRaceStatus::fObj->GetRacerInfo(1);
+             const bool completed = c->GetHudPctRaceComplete() == 100.0f;
+             c->SetFinishReason(GRacerFinish::kFinished);
+             EXPECT_EQ(f.RunMore("Game.NotifyRacerFinished(RaceStatus:GetRacerInfoByIndex(1):GetSimable())"), "");
+             EventSys::Flush(0);
+             GRaceStatus::fObj->ClearRacers();
+             f.mDriven.reset();
+             f.EndLocalField();
+             return completed;
+         },
+         {"finished 6", "finished 1034"}},
+        {"the calls without effect leave the running race as it was and answer their constants",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "Game.SetRaceActivity(race_a) local r = RaceStatus:GetRacerInfoByIndex(1) r:SetState(5)\n"
+         "Game.SetRacerLapsLeft(1, 3) Game.NotifyTurnFinished() Game.CareerPostRaceFlow() Game.YouWon()\n"
+         "Game.EnterRaceActivity() Game.ExitRaceActivity() Game.DumpLapTime() Game.HideRaceOverSummary()\n"
+         "Game.DoSpecialFinalization(race_a)\n"
+         "ok = not Game.InfiniteLaps() and not Game.DoSpecialSetup(race_a) and not Game.IsLANGame()\n"
+         "  and Game.GetPlayerClass() == 0 and r:GetState() == 5 and r:GetLapsCompleted() == 0\n"
+         "  and not r:IsFinishedRacing() and RaceStatus:GetNumRacers() == 2",
+         [](RaceFlowCalls& f) { return GRaceStatus::fObj->GetRaceParameters() == f.Race("race_a"); },
+         {}},
+        {"a local racer's challenge completes as its finish; the challenge passed and an activity's finish are posted",
+         [](RaceFlowCalls& f) { f.LocalField(); },
+         "Game.ChallengeComplete(RaceStatus:GetRacerInfoByIndex(1):GetSimable()) Game.ChallengeComplete(nil)\n"
+         "Game.ChallengeCompleted() Game.NotifyActivityFinsihed(race_a) ok = true",
+         [](RaceFlowCalls& f) {
+             f.EndLocalField();
+             return true;
+         },
+         {"finished 258", "challenge passed ''", "activity finished race_a"}},
+        {"the race-over summary shows for the one local player of a one-player game only",
+         [](RaceFlowCalls&) { Sim::gMainCalls.mCountLocalPlayers = [] { return 1; }; },
+         "Game.ShowRaceOverSummary() ok = not Game.IsSplitScreen()",
+         [](RaceFlowCalls& f) {
+             // The summary is an event of the general queue, run by the flush after the script.
+             const int alone = EventSys::Flush(EventSys::kQueueGeneral);
+             EXPECT_EQ(f.RunMore("Game.ShowRaceOverSummary()"), "");
+             const int once = EventSys::Flush(EventSys::kQueueGeneral);
+             Sim::gMainCalls.mCountLocalPlayers = [] { return 2; };
+             EXPECT_EQ(f.RunMore("Game.ShowRaceOverSummary() ok = Game.IsSplitScreen()"), "");
+             const bool split = f.Ok() && EventSys::Flush(EventSys::kQueueGeneral) == 0;
+             Sim::gMainCalls.mCountLocalPlayers = [] { return 1; };
+             f.mPlayer.UnList();
+             EXPECT_EQ(f.RunMore("Game.ShowRaceOverSummary()"), "");
+             const bool nobody = EventSys::Flush(EventSys::kQueueGeneral) == 0;
+             Sim::gMainCalls = f.mSavedMain;
+             return alone == 0 && once == 1 && split && nobody;
+         },
+         {}},
+        {"the player won once its car finished first; a computer's win is none",
+         [](RaceFlowCalls& f) {
+             f.Field();
+             f.mPlayer.mCar = &f.mPlayerCar;
+             f.mPlayerCar.mPlayer = &f.mPlayer;
+             f.mPlayer.AddToList(PLAYER_ALL);
+             GRaceStatus::fObj->GetRacerInfo(0)->SetRanking(1);
+         },
+         "local before = Game.PlayerWon()\n"
+         "RaceStatus:GetRacerInfoByIndex(0):FinishRace(2)\n"
+         "ok = not before and Game.PlayerWon()",
+         [](RaceFlowCalls& f) {
+             GRaceStatus::fObj->GetRacerInfo(0)->SetRanking(2);
+             GRaceStatus::fObj->GetRacerInfo(1)->SetRanking(1);
+             EXPECT_EQ(f.RunMore("RaceStatus:GetRacerInfoByIndex(1):FinishRace(2) ok = not Game.PlayerWon()"), "");
+             f.mPlayerCar.mPlayer = nullptr;
+             return f.Ok();
+         },
+         {}},
+        {"the development setting and the simulation clock are read as they stand",
+         [](RaceFlowCalls&) {
+             SkipCareerIntro = true;
+             Sim::Internal::mTime = 12.5f;
+         },
+         "ok = Game.SkipCareerIntro() and Game.GetSimTime() == 12.5",
+         [](RaceFlowCalls& f) {
+             SkipCareerIntro = false;
+             Sim::Internal::mTime = 0.0f;
+             EXPECT_EQ(f.RunMore("ok = not Game.SkipCareerIntro() and Game.GetSimTime() == 0"), "");
+             return f.Ok();
+         },
+         {}},
+        {"a script's named timer runs on the gameplay manager until it is killed",
+         nullptr,
+         "Game.SetTimer('lap', 30) Game.SetTimer('gone', 5) Game.KillTimer('gone') ok = true",
+         [](RaceFlowCalls& f) {
+             float left = -1.0f;
+             const bool lap = f.mManager->GetTimerTimeRemaining("lap", &left) && left == 30.0f;
+             const bool gone = !f.mManager->GetTimerTimeRemaining("gone", &left);
+             f.mManager->ResetTimers();
+             return lap && gone;
+         },
+         {}},
+        {"a running activity is suspended; nil and an instance that is no activity change nothing",
+         [](RaceFlowCalls& f) {
+             GRuntimeInstance::FindObject<GActivity>(K("race_b"))->Run();
+             ASSERT_TRUE(GRuntimeInstance::FindObject<GActivity>(K("race_b"))->IsRunning());
+             f.SetKeyGlobal("engage_race_a", K("engage_race_a"));
+         },
+         "Activity.Suspend(engage_race_a) Activity.Suspend(nil) Activity.Suspend(race_b) ok = true",
+         [](RaceFlowCalls&) { return !GRuntimeInstance::FindObject<GActivity>(K("race_b"))->IsRunning(); },
          {}},
     };
     RunCases(std::begin(cases), std::end(cases));
@@ -753,6 +1016,423 @@ TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
              return roaming;
          },
          {"roaming"}},
+        {"a practice race is prepared with the player alone on its grid, behind the loading screen, its assets committed",
+         [](RaceFlowCalls& f) {
+             gRacePrepareCalls.mLoadingScreenOn = [] { sLog.push_back("loading screen"); };
+             gRacePrepareCalls.mMiniMainLoop = [] { sLog.push_back("frame"); };
+             gRacePrepareCalls.mCommitAssets = [] { sLog.push_back("commit assets"); };
+             gRacePrepareCalls.mStartNewGamePlay = [] { sLog.push_back("new gameplay"); };
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_end"));
+             f.mPlayer.mCar = &f.mPlayerCar;
+             f.mPlayerCar.mPlayer = &f.mPlayer;
+             GOpponentManager& opponents = GOpponentManager::Get();
+             GOpponent* me = opponents.CreateLocalHumanOpponent("me", 41);
+             UCOM::QueryInterface<GILocalHumanOpponent>(static_cast<GIOpponent*>(me))->SetPlayer(&f.mPlayer);
+             me->EnterRace();
+         },
+         "Game.SetRaceActivity(race_b) GHub:StartEventFromKey(race_b) GEvent:Prepare() RaceStatus:Prepare()\n"
+         "local me = RaceStatus:GetRacerInfoByIndex(0)\n"
+         "ok = RaceStatus:GetNumRacers() == 1 and me:GetIsLocalPlayer() and me:GetSimable():IsPlayer()",
+         [](RaceFlowCalls& f) {
+             const bool placed = GOpponentManager::Get().Find(41)->GetGridNumber() == 0;
+             gRacePrepareCalls = f.mSavedPrepare;
+             GEvent::Get()->Cleanup();
+             GRaceStatus::fObj->ClearOpponents();
+             f.EndLocalField();
+             return placed;
+         },
+         // Three frames behind the screen, one after each opponent's preparation.
+         {"loading screen", "frame", "frame", "frame", "frame", "commit assets", "new gameplay"}},
+        {"the grid puts each racer's car at its place, wakes it and adds the race's handicap",
+         [](RaceFlowCalls& f) {
+             GOpponent* me = f.LocalField();
+             GRaceStatus::fObj->AddOpponent(me);
+             GRaceStatus::fObj->AddOpponent(GOpponentManager::Get().Find(42));
+             f.mComputerCar.mActive = false;
+             f.mPlayerCar.mPosition = f.mComputerCar.mPosition = {50.0f, 0.0f, 50.0f};
+         },
+         "RaceStatus:SetHandicap(1.5) RaceStatus:PlaceGrid(engage_race_a)\n"
+         "ok = RaceStatus:GetRacerInfoByIndex(0):GetHandicap() == 1.5 and RaceStatus:GetRacerInfoByIndex(1):GetHandicap() == 1.5",
+         [](RaceFlowCalls& f) {
+             // Places 0 and 1 stand either side of the grid's point (the trigger at the origin), one row.
+             const UMath::Vector3 a = f.mPlayerCar.mPosition, b = f.mComputerCar.mPosition;
+             const bool placed = f.mComputerCar.mActive && std::fabs(std::hypot(a.x, a.z) - 6.0f) < 1e-3f &&
+                                 std::fabs(std::hypot(a.x - b.x, a.z - b.z) - 12.0f) < 1e-3f;
+             GRaceStatus::fObj->SetHandicap(0.0f);
+             GRaceStatus::fObj->ClearOpponents();
+             f.mPlayerCar.mPosition = f.mComputerCar.mPosition = {0.0f, 0.0f, 0.0f};
+             f.EndLocalField();
+             return placed;
+         },
+         {}},
+        {"a sector whose end trigger is off the route ends at 0 m; sectors past the count keep theirs",
+         [](RaceFlowCalls&) {
+             GRaceStatus* rs = GRaceStatus::fObj;
+             rs->SetNumSectors(2);
+             rs->SetSectorDistance(0, 50.0f), rs->SetSectorDistance(1, 100.0f), rs->SetSectorDistance(2, 150.0f);
+         },
+         "RaceStatus:SetSectorDistances() ok = true",
+         [](RaceFlowCalls&) {
+             GRaceStatus* rs = GRaceStatus::fObj;
+             // Both ends at 0 m: any distance run is past the last sector.
+             const bool measured = rs->GetSectorDistancePercent(10.0f) == 100.0f;
+             rs->SetNumSectors(3);
+             const bool kept = rs->GetSectorDistancePercent(75.0f) == 100.0f * (2.0f + 0.5f) / 3.0f;
+             rs->ClearSectorShootoutData();
+             return measured && kept;
+         },
+         {}},
+        {"the rankings put the racer further round in front",
+         [](RaceFlowCalls& f) {
+             f.Field();
+             GRaceStatus::fObj->GetRacerInfo(0)->SetHudPctRaceComplete(20.0f);
+             GRaceStatus::fObj->GetRacerInfo(1)->SetHudPctRaceComplete(60.0f);
+             f.SetKeyGlobal("race_grip", K("race_grip"));
+         },
+         "Game.SetRaceActivity(race_grip) RaceStatus:CalculateRankings() ok = true",
+         [](RaceFlowCalls&) {
+             return GRaceStatus::fObj->GetRacerInfo(0)->GetRanking() == 2 && GRaceStatus::fObj->GetRacerInfo(1)->GetRanking() == 1;
+         },
+         {}},
+        {"the statistics give the player its ranking and store each racer's heat in the running event",
+         [](RaceFlowCalls& f) {
+             GOpponent* me = f.LocalField();
+             me->EnterRace();
+             GOpponentManager::Get().Find(42)->EnterRace();
+             GRaceStatus::fObj->GetRacerInfo(0)->SetHudPctRaceComplete(90.0f);
+             GRaceStatus::fObj->GetRacerInfo(1)->SetHudPctRaceComplete(50.0f);
+             GRaceStatus::fObj->SetRaceParameters(f.Race("race_a"));
+         },
+         "RaceStatus:CalculateRankings() ok = RaceStatus:GetRacerInfoByIndex(0) ~= nil",
+         [](RaceFlowCalls& f) {
+             // The ranking message reaches the race's scripts, whose delivery
+             // takes the heap back: the statistics are asked here.
+             EXPECT_EQ(f.RunMore("RaceStatus:CalculateStatistics()"), "");
+             EventSys::Flush(0);
+             // The hub's event of the race, with its first heat under way, takes the heat.
+             EXPECT_TRUE(f.mGame->ForceHubForSkipFE("hub_end"));
+             u32 key = K("race_a");
+             f.mGame->GetCurrentHub()->StartEventFromKey(key);
+             GEvent* event = GEvent::Get();
+             event->Prepare();
+             EXPECT_TRUE(event->IsValidHeat());
+             EXPECT_EQ(f.RunMore("RaceStatus:StoreStatistics()"), "");
+             const GEvent::HeatStats* mine = event->GetStat(GOpponentManager::Get().Find(41), event->GetCurrentHeat());
+             const bool stored = mine && mine->mRank == 1 && mine->mPlayerIndex == 0;
+             event->Cleanup();
+             f.EndLocalField();
+             return stored;
+         },
+         {"ranking 0 1"}},
+        {"the D-Day reset repairs every opponent only in a D-Day race",
+         [](RaceFlowCalls& f) { f.LocalField(); },
+         "Game.SetRaceActivity(race_a) RaceStatus:DoDDayReset() ok = true",
+         [](RaceFlowCalls& f) {
+             const auto* me = static_cast<const GOpponent*>(GOpponentManager::Get().Find(41));
+             const auto* rival = static_cast<const GOpponent*>(GOpponentManager::Get().Find(42));
+             const bool untouched = me->GetPendingRepairs() == 0;
+             f.SetKeyGlobal("race_dday", K("race_dday"));
+             EXPECT_EQ(f.RunMore("Game.SetRaceActivity(race_dday) RaceStatus:DoDDayReset()"), "");
+             // The player's car answers the repair; the computer's opponent has no car to repair.
+             const bool repaired = me->GetPendingRepairs() == 1 && rival->GetPendingRepairs() == 0;
+             f.EndLocalField();
+             return untouched && repaired;
+         },
+         {}},
+        {"the turn arrow goes up on the racer's player's HUD with the turn's indicator and flag, and comes down",
+         [](RaceFlowCalls& f) {
+             f.LocalField();
+             Sim::gHudEventCalls.mShowTurnIndicator = [](IPlayer* p, int indicator, bool flag) {
+                 sLog.push_back("arrow " + std::to_string(p->GetSettingsIndex()) + " " + std::to_string(indicator) +
+                                (flag ? " flagged" : ""));
+             };
+             f.SetKeyGlobal("turn_left", K("turn_left"));
+             Sim::gHudEventCalls.mHideTurnIndicator = [](IPlayer* p) {
+                 sLog.push_back("arrow off " + std::to_string(p->GetSettingsIndex()));
+             };
+         },
+         "RaceStatus:ShowTurnIndicator(0, turn_left) RaceStatus:HideTurnIndicator(0)\n"
+         "RaceStatus:HideTurnIndicator(-1) ok = true",
+         [](RaceFlowCalls& f) {
+             // Facing the wrong way, the arrow stays down.
+             gRaceAICalls.mIsFacingWrongWay = [](ISimable*) { return true; };
+             EXPECT_EQ(f.RunMore("RaceStatus:ShowTurnIndicator(0, turn_left)"), "");
+             Sim::gHudEventCalls = f.mSavedHudEvents;
+             gRaceAICalls = f.mSavedAI;
+             f.EndLocalField();
+             return true;
+         },
+         {"arrow 0 3 flagged", "arrow off 0"}},
+        {"an unfinished local racer's finish is made up once; a finished one keeps its own",
+         [](RaceFlowCalls& f) { f.LocalField(); },
+         "local c = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "c:ExtrapolateFinish() local first = c:GetFinishReason() c:ExtrapolateFinish()\n"
+         "ok = c:IsFinishedRacing() and c:GetFinishReason() == first",
+         [](RaceFlowCalls& f) {
+             f.EndLocalField();
+             return true;
+         },
+         {"finished 6"}},
+        {"the computer takes the car, aims at the racer's goal and may start; handing it back leaves the start alone",
+         [](RaceFlowCalls& f) {
+             f.mDriven = std::make_unique<DrivenCar>();
+             GRaceStatus::fObj->AddSimablePlayer(f.mDriven.get())->SetNextGoal(
+                 GCollectionKey(K("engage_race_a")).GetInstance());
+             f.mDriven->mTargets = 0;
+         },
+         "local r = RaceStatus:GetRacerInfoByIndex(0)\n"
+         "r:EnableAiControl(true) ok = true",
+         [](RaceFlowCalls& f) {
+             DrivenCar& car = *f.mDriven;
+             const bool taken = car.mAiControl && car.mTargets == 1 && car.mReady && car.mCanStart;
+             car.mReady = car.mCanStart = false;
+             EXPECT_EQ(f.RunMore("RaceStatus:GetRacerInfoByIndex(0):EnableAiControl(false)"), "");
+             const bool back = !car.mAiControl && car.mTargets == 1 && !car.mReady && !car.mCanStart;
+             GRaceStatus::fObj->ClearRacers();
+             f.mDriven.reset();
+             return taken && back;
+         },
+         {}},
+        {"the player's HUD counts a grip race in aloud and a drag race silently on a hub whose drag starts count",
+         [](RaceFlowCalls& f) {
+             f.LocalField();
+             f.LoadedHud();
+             ASSERT_TRUE(f.mHud->WasInitialized());
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_day"));
+             // Not meant to be online: online every race counts in aloud.
+             gTheDALManager.Unserve(DALIds::kEventIsOnline);
+             f.SetKeyGlobal("race_grip", K("race_grip"));
+             f.SetKeyGlobal("race_drag", K("race_drag"));
+         },
+         "Game.SetRaceActivity(race_grip) RaceStatus:GetRacerInfoByIndex(0):StartCountdown()\n"
+         "RaceStatus:GetRacerInfoByIndex(1):StartCountdown() ok = true",
+         [](RaceFlowCalls& f) {
+             const std::vector<int> grip = f.mHud->mCountdowns;
+             f.mHud->mCountdowns.clear();
+             EXPECT_EQ(f.RunMore("Game.SetRaceActivity(race_drag) RaceStatus:GetRacerInfoByIndex(0):StartCountdown()"), "");
+             const std::vector<int> counted = f.mHud->mCountdowns;
+             f.mHud->mCountdowns.clear();
+             EXPECT_TRUE(f.mGame->ForceHubForSkipFE("hub_plain"));
+             EXPECT_EQ(f.RunMore("RaceStatus:GetRacerInfoByIndex(0):StartCountdown()"), "");
+             const bool elsewhere = f.mHud->mCountdowns.empty();
+             f.EndLocalField();
+             // The computer's car has no player and so no HUD to count.
+             return grip == std::vector<int>{0} && counted == std::vector<int>{1} && elsewhere;
+         },
+         {}},
+        {"the boosted staged launch of the player counts; a computer's, a softer one and a split-screen one do not",
+         [](RaceFlowCalls& f) {
+             f.LocalField();
+             f.mPlayerCar.mDragBoost = f.mComputerCar.mDragBoost = 0.96f;
+             GStats::GStatsImpl::SavableStats::mStats[29] = 0.0f;
+         },
+         "local me, c = RaceStatus:GetRacerInfoByIndex(0), RaceStatus:GetRacerInfoByIndex(1)\n"
+         "me:EnterStaging() me:ExitStaging() c:ExitStaging() ok = true",
+         [](RaceFlowCalls& f) {
+             float* launches = &GStats::GStatsImpl::SavableStats::mStats[29];
+             const bool counted = *launches == 1.0f && !f.mPlayerCar.mDragStaging;
+             f.mPlayerCar.mDragBoost = 0.95f;
+             EXPECT_EQ(f.RunMore("RaceStatus:GetRacerInfoByIndex(0):ExitStaging()"), "");
+             const bool softer = *launches == 1.0f;
+             f.mPlayerCar.mDragBoost = 1.0f;
+             EXPECT_TRUE(gTheDALManager.ServeInt(3035, 1));
+             EXPECT_EQ(f.RunMore("RaceStatus:GetRacerInfoByIndex(0):ExitStaging()"), "");
+             gTheDALManager.Unserve(3035);
+             const bool split = *launches == 1.0f;
+             *launches = 0.0f;
+             f.mPlayerCar.mDragBoost = f.mComputerCar.mDragBoost = 0.0f;
+             f.EndLocalField();
+             return counted && softer && split;
+         },
+         {}},
+        {"a practice race's clean-up takes the field off the grid, collects the cars' physics and restores the damage",
+         [](RaceFlowCalls& f) {
+             gRacePrepareCalls.mCollectPhysicsGarbage = [] { sLog.push_back("physics garbage"); };
+             GOpponent* me = f.LocalField();
+             GRaceStatus::fObj->AddOpponent(me);
+             me->SetInitialDamageLevel(0.5f);
+             me->SetDamageLevel(2.0f);
+             f.SetKeyGlobal("race_b", K("race_b"));
+         },
+         "Game.SetRaceActivity(race_b) RaceStatus:Cleanup() ok = true",
+         [](RaceFlowCalls& f) {
+             GOpponent* me = static_cast<GOpponent*>(GOpponentManager::Get().Find(41));
+             const bool restored = me->GetGridNumber() == -1 && me->GetDamageLevel() == 0.5f;
+             gRacePrepareCalls = f.mSavedPrepare;
+             GRaceStatus::fObj->ClearOpponents();
+             f.EndLocalField();
+             return restored;
+         },
+         {"physics garbage"}},
+        {"the computers' cars are repaired, the player's is not",
+         [](RaceFlowCalls& f) {
+             f.LocalField();
+             GOpponentManager::Get().Find(41)->SetDamageLevel(2.0f);
+             GOpponentManager::Get().Find(42)->SetDamageLevel(2.0f);
+         },
+         "KerblineGame:RepairAllLocalAIs() ok = true",
+         [](RaceFlowCalls& f) {
+             const bool repaired = GOpponentManager::Get().Find(41)->GetDamageLevel() == 2.0f &&
+                                   GOpponentManager::Get().Find(42)->GetDamageLevel() == 0.0f;
+             f.EndLocalField();
+             return repaired;
+         },
+         {}},
+        {"an elite tier opens once in the career with its movie queued; outside the career nothing opens",
+         [](RaceFlowCalls& f) {
+             GRaceStatus::fObj->SetRaceContext(1);
+             f.SetKeyGlobal("tier_one", K("tier_one"));
+         },
+         "KerblineGame:UnlockEliteOrgTier(1, tier_one) ok = true",
+         [](RaceFlowCalls& f) {
+             GMoviePlayer* movies = GMoviePlayer::Get();
+             const bool outside = !movies->IsQueued("FMV07_GripElite");
+             GRaceStatus::fObj->SetRaceContext(GRace::kRaceContext_Career);
+             EXPECT_EQ(f.RunMore("KerblineGame:UnlockEliteOrgTier(1, tier_one)"), "");
+             const bool queued = movies->IsQueued("FMV07_GripElite") &&
+                                 GCareer::mObj->IsTierUnlocked(f.mGame->GetTier(K("tier_one")));
+             movies->Clear();
+             EXPECT_EQ(f.RunMore("KerblineGame:UnlockEliteOrgTier(1, tier_one)"), "");
+             const bool once = !movies->IsQueued("FMV07_GripElite");
+             return outside && queued && once;
+         },
+         {}},
+        {"a race day's event is started by its index and run: the hub hears it started",
+         [](RaceFlowCalls& f) { ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_day")); },
+         "GHub:StartEventFromIndex(1) GHub:StartCurrentEvent() ok = true",
+         [](RaceFlowCalls& f) {
+             GHub* hub = f.mGame->GetCurrentHub();
+             GActivity* race = GRuntimeInstance::FindObject<GActivity>(K("race_b"));
+             const bool started = hub->GetSelectedEventKey() == K("race_b") && hub->GetRunningEventKey() == K("race_b") &&
+                                  race && race->IsRunning();
+             if (race) race->Reset();
+             return started;
+         },
+         {"hub event started"}},
+        {"the hub keeps each user's career car in the world and tells the front end; a chosen car becomes the career's",
+         [](RaceFlowCalls& f) {
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_day"));
+             ASSERT_TRUE(gTheDALManager.ServeInt(DALIds::kCareerCar, 77));
+             Sim::gMainCalls.mCountLocalPlayers = [] { return 1; };
+             f.SetKeyGlobal("no_car", 0xFFFFFFFFu);
+             f.SetKeyGlobal("car_12", 12u);
+         },
+         "GHub:UpdateCars() GHub:SetupPlayerCar(no_car, 0) ok = true",
+         [](RaceFlowCalls& f) {
+             int car = -1;
+             gTheDALManager.GetInt(DALIds::kCareerCar, car, 0);
+             const bool kept = car == 77;
+             EXPECT_EQ(f.RunMore("GHub:SetupPlayerCar(car_12, 0)"), "");
+             gTheDALManager.GetInt(DALIds::kCareerCar, car, 0);
+             Sim::gMainCalls = f.mSavedMain;
+             gTheDALManager.Unserve(DALIds::kCareerCar);
+             return kept && car == 12;
+         },
+         {"hub car 77 0"}},
+        {"a race day won for the first time is recorded so by the career; a reset starts its visit over with the hub's opponents",
+         [](RaceFlowCalls& f) {
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_day"));
+             f.mGame->GetCurrentHub()->AppendScore(0, 7);
+             f.mGame->GetCurrentHub()->IncrementEventCount();
+             GOpponentManager::Get().ClearOpponentPickers();
+         },
+         "local dominated = GHub:Unlock(true)\n"
+         "ok = not dominated and GHub:IsWon() and not GHub:IsDominated()",
+         [](RaceFlowCalls& f) {
+             GHub* hub = f.mGame->GetCurrentHub();
+             const bool firstWin = hub->IsWonFirstTime_ThisVisit() && !hub->IsDominatedFirstTime_ThisVisit();
+             EXPECT_EQ(f.RunMore("GHub:UpdatePostEventStats() GHub:Reset()"), "");
+             const bool over = !hub->IsWon() && hub->GetEventCount() == 0u && !hub->IsWonFirstTime_ThisVisit();
+             const std::vector<unsigned> named = GOpponentManager::Get().GetHubOpponents();
+             return firstWin && over && !named.empty() && named.front() == K("char_world");
+         },
+         {}},
+        {"the next checkpoint's marker stands at the trigger while the race shows checkpoints, and comes down",
+         [](RaceFlowCalls& f) {
+             static char slot;
+             f.mSavedRender = Sim::gRenderCalls;
+             Sim::gRenderCalls.mCreateWorldModel = [](u32) {
+                 sLog.push_back("marker made");
+                 return reinterpret_cast<WorldModel*>(&slot);
+             };
+             Sim::gRenderCalls.mPlaceWorldModel = [](WorldModel*, const bMatrix4&) { sLog.push_back("marker placed"); };
+             Sim::gRenderCalls.mDeleteWorldModel = [](WorldModel*) { sLog.push_back("marker down"); };
+             for (const char* name : {"race_len", "engage_race_a", "engage_race_b"}) f.SetKeyGlobal(name, K(name));
+         },
+         "Game.SetRaceActivity(race_len) RaceStatus:SetNextCheckpointPos(engage_race_a)\n"
+         "RaceStatus:SetNextCheckpointPos(engage_race_b) RaceStatus:SetNextCheckpointPos(nil)\n"
+         "RaceStatus:SetNextCheckpointPos(engage_race_b) ok = true",
+         [](RaceFlowCalls& f) {
+             const bool up = GRaceStatus::fObj->GetCheckpointMarker() != nullptr;
+             // A race that hides its checkpoints takes the marker down.
+             for (const char* name : {"race_a", "engage_race_a"}) f.SetKeyGlobal(name, K(name));
+             EXPECT_EQ(f.RunMore("Game.SetRaceActivity(race_a) RaceStatus:SetNextCheckpointPos(engage_race_a)"), "");
+             Sim::gRenderCalls = f.mSavedRender;
+             return up && GRaceStatus::fObj->GetCheckpointMarker() == nullptr;
+         },
+         {"marker made", "marker placed", "marker placed", "marker down", "marker made", "marker placed", "marker down"}},
+        {"the post-race and the post-event moments reach every statistics recorder",
+         [](RaceFlowCalls& f) {
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_end"));
+             f.mRecorder = std::make_unique<StatsRecorder>();
+         },
+         "RaceStatus:UpdatePostRaceStats() GHub:UpdatePostEventStats() ok = true",
+         [](RaceFlowCalls& f) {
+             f.mRecorder.reset();
+             return true;
+         },
+         {"stats 1", "stats 2"}},
+        {"the movie player plays a movie once; asked again, the waiting script hears it is over",
+         [](RaceFlowCalls& f) {
+             f.mSavedMovies = gMovieCalls;
+             gMovieCalls.mPlayRaceMovie = [](const char* name) { sLog.push_back(std::string("play ") + name); };
+         },
+         "GMoviePlayer:Play('intro03') GMoviePlayer:Play('intro03') ok = true",
+         [](RaceFlowCalls& f) {
+             gMovieCalls = f.mSavedMovies;
+             return GMoviePlayer::Get()->HasPlayed(bStringHashUpper("intro03"));
+         },
+         {"play intro03", "movie finished"}},
+        {"a heat of the running event starts as a fresh copy of its race; a heat past the event starts nothing",
+         [](RaceFlowCalls& f) {
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_day"));
+             GRuntimeInstance::FindObject<GActivity>(K("race_a"))->Reset();
+         },
+         "GHub:StartEventFromIndex(0) GHub:StartRace(5) local none = GRaceParameters == nil\n"
+         "GHub:StartRace(0) ok = none and GRaceParameters ~= nil",
+         [](RaceFlowCalls& f) {
+             GRaceParameters* race = GRaceStatus::fObj->GetRaceParameters();
+             GActivity* activity = GRuntimeInstance::FindObject<GActivity>(K("race_a"));
+             const bool started = race && race != f.Race("race_a") && std::string(race->GetEventID()) == "E_a" &&
+                                  activity && activity->IsRunning();
+             if (activity) activity->Reset();
+             return started;
+         },
+         {}},
+        {"the hub's tier opens the tier it names in the career; the career is held, with no methods",
+         [](RaceFlowCalls& f) { ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_end")); },
+         "GTier:Initialize() GTier:Unlock() ok = Career ~= nil and GTier:GetHubWonCount() == 0",
+         [](RaceFlowCalls& f) { return GCareer::mObj->IsTierUnlocked(f.mGame->GetTier(K("tier_two"))); },
+         {}},
+        {"the players' cars are repaired, the computers' are not; the records broken are counted by mode",
+         [](RaceFlowCalls& f) {
+             f.LocalField();
+             GOpponentManager::Get().Find(41)->SetDamageLevel(2.0f);
+             GOpponentManager::Get().Find(42)->SetDamageLevel(2.0f);
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_end"));
+             f.mGame->IncTrackRecordsBroken(GRace::kRaceMode_Drag);
+             f.mGame->IncTrackRecordsBroken(GRace::kRaceMode_Drag);
+         },
+         "KerblineGame:RepairAllLocalPlayers()\n"
+         "ok = KerblineGame:GetTrackRecordCount(3) == 2 and KerblineGame:GetTrackRecordCount(1) == 0\n"
+         "  and KerblineGame:GetTrackRecordCount(7) == 0",
+         [](RaceFlowCalls& f) {
+             const bool repaired = GOpponentManager::Get().Find(41)->GetDamageLevel() == 0.0f &&
+                                   GOpponentManager::Get().Find(42)->GetDamageLevel() == 2.0f;
+             f.EndLocalField();
+             return repaired;
+         },
+         {}},
     };
     RunCases(std::begin(cases), std::end(cases));
 }

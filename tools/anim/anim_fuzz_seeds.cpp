@@ -40,6 +40,16 @@ int main(int argc, char** argv) {
     kltools::ElfObjectWriter empty;
     Write(std::string(argv[1]) + "/empty.o", empty.Write());
 
+    // Imports that the target's runtime allocator makes, one of them twice.
+    kltools::ElfObjectWriter alloc;
+    int words = alloc.AddSection(".data", std::vector<uint8_t>(12, 0));
+    int made = alloc.AddSymbol("__FuzzPool:::RUNTIME_ALLOC::made", 0, 0);
+    int kept = alloc.AddSymbol("__FuzzPool:::RUNTIME_ALLOC::kept", 0, 0);
+    alloc.AddReloc(words, 0, made, UqGL4::kRelocWord32);
+    alloc.AddReloc(words, 4, made, UqGL4::kRelocLo16);
+    alloc.AddReloc(words, 8, kept, UqGL4::kRelocWord32);
+    Write(std::string(argv[1]) + "/alloc.o", alloc.Write());
+
     // Codec maps: a type-selector byte, then the map with its pointer slots as offsets.
     auto codec = [&](const char* name, uint8_t selector, const kltools::CodecMap& map) {
         std::vector<uint8_t> bytes{selector};

@@ -44,6 +44,11 @@ int main(int argc, char** argv) {
     stream.mChildren = {{0x33310001, std::vector<uint8_t>(124, 0)}};
     stream.mEntries = {{0x100, std::vector<uint8_t>(300, 1)}, {0x200, std::vector<uint8_t>(260, 2), 600, 1}};
     Write(std::string(argv[2]) + "/stream0.bin", kltools::StreamPackFile(stream));
+    // A texture stream pack whose header carries a flip-book over its entries.
+    pack.mParameterRecords = true;
+    pack.mAnimations = {{{"ROAD", "KERB"}, 10, 0}};
+    Write(std::string(argv[2]) + "/stream1.bin", kltools::TextureStreamPackFile(pack));
+    pack.mAnimations.clear();
 
     // The light material target supplies the chunk header too.
     for (const char* name : {"DEFAULT", "CARPAINT"}) {

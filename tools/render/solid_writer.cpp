@@ -296,11 +296,20 @@ std::vector<uint8_t> SolidStreamPackFile(const SolidListDesc& list) {
     StreamPackDesc pack;
     pack.mHeaderId = kChunkListHeaderContainer;
     pack.mTableId = StreamPackData::kSolidEntryTable;
-    const eSolidListHeader h = HeaderRecord(sorted.size());
-    std::vector<uint8_t> record(sizeof(h));
-    std::memcpy(record.data(), &h, sizeof(h));
-    pack.mChildren = {{kChunkListHeader, record}, {kChunkIndex, IndexPayload(sorted)}};
+    eSolidListHeader h = HeaderRecord(sorted.size());
+    auto children = [&] {
+        std::vector<uint8_t> record(sizeof(h));
+        std::memcpy(record.data(), &h, sizeof(h));
+        return std::vector<StreamPackChild>{{kChunkListHeader, record}, {kChunkIndex, IndexPayload(sorted)}};
+    };
+    pack.mChildren = children();
     for (const SolidDesc* s : sorted) pack.mEntries.push_back({SolidNameHash(*s), SolidContainerBytes(*s)});
+    if (!list.mResourceRegion.empty()) {
+        pack.mTrailer = list.mResourceRegion;
+        h.mResourceOffset = StreamPackTrailerOffset(pack);
+        h.mResourceSize = uint32_t(list.mResourceRegion.size());
+        pack.mChildren = children();
+    }
     return StreamPackFile(pack);
 }
 

@@ -80,6 +80,9 @@ eMorphVertexData MorphVertexData(const SolidMorphVertexDesc& v);
 
 struct SolidListDesc {
     std::vector<SolidDesc> mSolids;
+    // A stream pack's resource region: a chunk bundle after the entries, which
+    // the list header names (offset and size); empty for none.
+    std::vector<uint8_t> mResourceRegion = {};
 };
 
 uint32_t SolidNameHash(const SolidDesc& s);
@@ -90,7 +93,8 @@ std::vector<uint8_t> SolidContainerBytes(const SolidDesc& s);
 // A solid list chunk of one header and its solids (the bundle must be loaded
 // at a 32-byte boundary).
 void WriteSolidList(ChunkWriter& w, const SolidListDesc& list);
-// A solid stream pack: the list header in the pack header, one solid per entry.
+// A solid stream pack: the list header in the pack header, one solid per
+// entry, and the resource region when the list has one.
 std::vector<uint8_t> SolidStreamPackFile(const SolidListDesc& list);
 
 } // namespace kltools

@@ -7,6 +7,10 @@
 
 namespace kltools {
 
+namespace {
+uint32_t Step(uint32_t at) { return (at + 127) / 128 * 128; }
+} // namespace
+
 std::vector<uint8_t> StreamPackFile(const StreamPackDesc& pack) {
     std::vector<const StreamPackEntryDesc*> sorted;
     for (const StreamPackEntryDesc& e : pack.mEntries) sorted.push_back(&e);
@@ -41,7 +45,7 @@ std::vector<uint8_t> StreamPackFile(const StreamPackDesc& pack) {
     std::vector<uint32_t> offsets;
     uint32_t at = uint32_t(out.size());
     for (const StreamPackEntryDesc* e : sorted) {
-        at = (at + 127) / 128 * 128;
+        at = Step(at);
         offsets.push_back(at);
         at += uint32_t(e->mStored.size());
     }
@@ -49,9 +53,19 @@ std::vector<uint8_t> StreamPackFile(const StreamPackDesc& pack) {
     out.resize(at, 0);
     for (size_t i = 0; i < sorted.size(); ++i)
         std::memcpy(out.data() + offsets[i], sorted[i]->mStored.data(), sorted[i]->mStored.size());
+    if (!pack.mTrailer.empty()) {
+        out.resize(Step(at), 0);
+        out.insert(out.end(), pack.mTrailer.begin(), pack.mTrailer.end());
+    }
     const uint32_t outer = uint32_t(out.size() - 8);
     std::memcpy(out.data() + 4, &outer, 4);
     return out;
+}
+
+uint32_t StreamPackTrailerOffset(const StreamPackDesc& pack) {
+    StreamPackDesc probe = pack;
+    probe.mTrailer = {0};
+    return uint32_t(StreamPackFile(probe).size() - 1);
 }
 
 } // namespace kltools

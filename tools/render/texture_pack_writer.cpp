@@ -118,6 +118,28 @@ TextureInfoPlatInfo PlatRecord(const Placed& p) {
     return r;
 }
 
+// The children of the animation container: one chunk per flip-book, its
+// record and its frame table.
+void WriteAnimations(ChunkWriter& w, const TexturePackDesc& pack) {
+    for (const TextureAnimDesc& a : pack.mAnimations) {
+        w.Begin(kChunkAnimation);
+        TextureAnim r;
+        std::memset(&r, 0, sizeof(r));
+        r.mNumFrames = a.mNumFrames >= 0 ? a.mNumFrames : int8_t(a.mFrames.size());
+        r.mFramesPerSecond = a.mFramesPerSecond;
+        r.mWallClock = a.mWallClock;
+        w.Chunk(0x33312001, &r, sizeof(r));
+        w.Begin(0x33312002);
+        for (const std::string& f : a.mFrames) {
+            w.Out().U32(bStringHash(f.c_str()));
+            w.Out().U32(0);
+            w.Out().U32(0);
+        }
+        w.End();
+        w.End();
+    }
+}
+
 } // namespace
 
 void WriteTexturePackHeader(ChunkWriter& w, const TexturePackDesc& pack) {
@@ -157,23 +179,7 @@ void WriteTexturePackHeader(ChunkWriter& w, const TexturePackDesc& pack) {
     }
     if (!pack.mAnimations.empty()) {
         w.Begin(kChunkAnimations);
-        for (const TextureAnimDesc& a : pack.mAnimations) {
-            w.Begin(kChunkAnimation);
-            TextureAnim r;
-            std::memset(&r, 0, sizeof(r));
-            r.mNumFrames = a.mNumFrames >= 0 ? a.mNumFrames : int8_t(a.mFrames.size());
-            r.mFramesPerSecond = a.mFramesPerSecond;
-            r.mWallClock = a.mWallClock;
-            w.Chunk(0x33312001, &r, sizeof(r));
-            w.Begin(0x33312002);
-            for (const std::string& f : a.mFrames) {
-                w.Out().U32(bStringHash(f.c_str()));
-                w.Out().U32(0);
-                w.Out().U32(0);
-            }
-            w.End();
-            w.End();
-        }
+        WriteAnimations(w, pack);
         w.End();
     }
     w.End();
@@ -236,6 +242,11 @@ std::vector<uint8_t> TextureStreamPackFile(const TexturePackDesc& pack, uint32_t
         index.insert(index.end(), wb, wb + 8);
     }
     sp.mChildren.push_back({kChunkIndex, index});
+    if (!pack.mAnimations.empty()) {
+        ChunkWriter anims;
+        WriteAnimations(anims, pack);
+        sp.mChildren.push_back({kChunkAnimations, anims.Take()});
+    }
     for (const Placed& p : placed) {
         const TextureDesc& d = *p.mDesc;
         std::vector<uint8_t> bytes(d.mImage);

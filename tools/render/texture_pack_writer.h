@@ -63,7 +63,7 @@ void WriteTexturePack(ChunkWriter& w, const TexturePackDesc& pack);
 std::vector<uint8_t> TexturePackBundle(const TexturePackDesc& pack);
 
 // A texture stream pack file: the header container (pack header, index,
-// entry table) and one entry per texture: its image bytes, its palette at a
+// animations when any, entry table) and one entry per texture: its image bytes, its palette at a
 // 32-byte step, then its 124-byte record and 104-byte parameter record.
 // Image offsets are distinct across the pack, as the loader requires.
 std::vector<uint8_t> TextureStreamPackFile(const TexturePackDesc& pack, uint32_t fillerSize = 0);

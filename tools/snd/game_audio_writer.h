@@ -23,15 +23,24 @@ constexpr double kFamilyToneHz[int(SoundFamily::kCount)] = {
     // tone would cancel each other by chance: the mix sets them apart.
     9000.0,  // skids: wheel n's n x 50 cents higher in the sample mix (9000, 9263, 9535, 9814 Hz)
     11000.0, // roll: surface 0; surface n is kRollSurfaceHz[n]
-    150.0,  // impacts
+    // The body noise, the module wooshes, the module speech and the wind
+    // sit on the half kilohertz between the tones above 2 kHz, the body
+    // noise beside the rolls (a gear change's one-shot, faded over 2 ms,
+    // spreads half a kilohertz about its 2 kHz). The engines sing from the sample
+    // cars' idle to their limiter (900 to 7,500 rpm: 30 to 250 Hz) and a
+    // voice handed to another car starts up to an octave higher; with the
+    // announcer's 700 Hz tone that fills everything below 1 kHz, and a 20 ms
+    // window's band is 200 Hz wide on either side, so no family heard alone
+    // could lie there.
+    10500.0, // impacts (the body noise)
     8000.0, // scrapes
-    600.0,  // wooshes
-    440.0,  // speech
+    4500.0, // wooshes
+    3500.0, // speech
     // The music's scores and songs: a kilohertz from the stitched wooshes
     // and scrapes, two from the squeals, where the tyres' short windows
     // leave nothing of it.
     7000.0, // music
-    800.0,  // wind
+    5500.0, // wind
     // The stitched impacts and wooshes, and the scrapes, sit on multiples of
     // 2 kHz: the engine-tone probes' 16-sample sums (at 32 kHz) null them.
     4000.0, // stitched impacts

@@ -99,6 +99,7 @@ bool ScreenEffectActive(View* view, int type) {
 }
 // The renderer reaches the effects through its hooks; installed once at start-up.
 const bool sInstalled = [] {
+    gRenderHooks.mNewScreenEffectDB = [](View*) { return new ScreenEffectDB(); };
     gRenderHooks.mTickScreenEffects = &TickSFX;
     gRenderHooks.mUpdateAllScreenEffects = &UpdateAllScreenEFX;
     gRenderHooks.mQueryFlushAccumulationBuffer = &QueryFlushAccumulationBuffer;

@@ -8,6 +8,8 @@
 #include "tools/track/track_scenery.h"
 #include "world/scenery/scenery.h"
 #include "world/track/visible_sections.h"
+#include "render/engine/render_hooks.h"
+#include "render/engine/view.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +207,35 @@ TEST_F(Events, SampleSectionSceneryAndDriveBys) {
     PlatformSetReportSink(sink);
     ResetSceneryForTests();
 }
+// The view set-up gives each player view a database of its own: an effect of
+// one player's screen neither shows on nor expires with the other's.
+TEST(ScreenEffects, EachPlayerViewHasADatabaseOfItsOwn) {
+    View& p1 = View::sViews[EVIEW_PLAYER1];
+    View& p2 = View::sViews[EVIEW_PLAYER2];
+    epInitViews();
+    ScreenEffectDB* one = p1.mScreenEffects;
+    ScreenEffectDB* two = p2.mScreenEffects;
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_NE(one, two);
+    for (int id : {int(EVIEW_FLAILER), int(EVIEW_PLAYER1_REFLECTION), int(EVIEW_PLAYER1_SPECULAR), int(EVIEW_PLAYER2_SPECULAR)})
+        EXPECT_EQ(View::sViews[id].mScreenEffects, nullptr) << id;
+    epInitViews(); // a second set-up keeps them
+    EXPECT_EQ(p1.mScreenEffects, one);
+    EXPECT_EQ(p2.mScreenEffects, two);
+
+    two->AddScreenEffect(SE_TYPE_4, 0.5f, 1, 1, 1); // lasts one update of its view
+    EXPECT_FALSE(gRenderHooks.mScreenEffectActive(&p1, 4));
+    EXPECT_TRUE(gRenderHooks.mScreenEffectActive(&p2, 4));
+    one->AddScreenEffect(SE_TYPE_1, 0.5f, 1, 1, 1);
+    ASSERT_TRUE(p1.IsActive());
+    ASSERT_FALSE(p2.IsActive()); // player 2's view is off with one player
+    UpdateAllScreenEFX();
+    EXPECT_FALSE(one->IsActive(SE_TYPE_1));
+    EXPECT_TRUE(two->IsActive(SE_TYPE_4));
+    EXPECT_FLOAT_EQ(one->GetTime(), 1.0f / 30.0f);
+    EXPECT_EQ(two->GetTime(), 0.0f);
+    two->RemoveScreenEffect(SE_TYPE_4);
+}
+
 } // namespace
