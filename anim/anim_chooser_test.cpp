@@ -327,4 +327,36 @@ TEST_F(Chooser, TheSampleDiscsIntroIsChosenForAnAutomaticIntro) {
     status.SetRaceParameters(nullptr);
 }
 
+// The wheelie race's cars stand apart in an intro of their own; every other
+// race type, one without a variant included, keeps the sample intro, however
+// the draw falls.
+TEST_F(Chooser, TheSampleDiscsWheelieRaceAloneHasItsOwnIntro) {
+    mDirectory = std::make_unique<AlignedChunkImage>(kltools::WriteAnimDirectoryChunk(kltools::SampleAnimDirectory()));
+    LoaderAnimDirectoryData(mDirectory->Chunk());
+    mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    struct Case {
+        int mRaceType;
+        const char* mScene;
+    } cases[] = {{19, "Intro05"}, {21, "Intro05"}, {0, "Intro03"}, {15, "Intro03"},
+                 {16, "Intro03"}, {22, "Intro03"}, {23, "Intro03"}, {31, "Intro03"}};
+    for (const Case& c : cases) {
+        for (float draw : {0.0f, 0.5f, 0.98f}) {
+            SCOPED_TRACE(testing::Message() << "race type " << c.mRaceType << ", draw " << draw);
+            GRaceStatus status;
+            GRaceIndexData index{};
+            GRaceParameters params(0, &index); // fills the index from its (absent) record
+            index.mRaceType = s8(c.mRaceType);
+            status.SetRaceParameters(&params);
+            sRandom = draw;
+            char name[CAnimChooser::kNameSize] = "(Automatic)";
+            int track = -5;
+            EXPECT_TRUE(mChooser->ChooseAnim("Intro", name, track));
+            EXPECT_STREQ(name, c.mScene);
+            EXPECT_EQ(track, 0);
+            status.SetRaceParameters(nullptr);
+        }
+    }
+}
+
 } // namespace

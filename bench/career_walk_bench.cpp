@@ -6,7 +6,10 @@
 // frames at one video field each, so the counters give the run's wall time
 // as a multiple of the time it plays for, and its frames per second.
 // The same run says whether the heap's counters are where they were after 600
-// frames of the grip race's driving (from 20 s after its go); a second, short run
+// frames of the grip race's driving (from 20 s after its go), and in how many
+// of those frames the heap took memory but for sections streaming and props
+// knocked loose (a stream out behind the field hands its props' blocks back for
+// good, so the counts need not come back to their first level); a second, short run
 // lets the main menu stand for 600 frames untouched and says the same of the
 // front end. Both read the program's --trace-race-frames and
 // --trace-fe-frames lines, so what is measured is the game as shipped.
@@ -19,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -96,6 +100,45 @@ Window FlatFrom(const std::map<long, Heap>& frames, long from) {
     return w;
 }
 
+// The race frames next to a section streaming in or out or a prop knocked
+// loose (their lines printed between the two frames' lines): loads and events
+// of the drive, which take and give memory when they happen, not per frame.
+std::set<long> StreamedFrames(const Run& r) {
+    std::set<long> streamed;
+    long previous = -1;
+    bool pending = false;
+    for (const std::string& l : r.mLines) {
+        long f = 0;
+        if (std::sscanf(l.c_str(), "race frame %ld: heap", &f) == 1) {
+            if (pending) {
+                streamed.insert(f);
+                streamed.insert(previous);
+            }
+            pending = false;
+            previous = f;
+        } else if (l.rfind("scenery section ", 0) == 0 || l.rfind("props: section ", 0) == 0) {
+            pending = true;
+        }
+    }
+    return streamed;
+}
+
+// Over frames from..from+kWindow, the frames that took memory from the frame
+// before (more pool allocations, fewer small blocks free, more carved), but
+// for those next to a load or a knock. Memory handed back is no allocation.
+long FramesTakingMemory(const std::map<long, Heap>& frames, const std::set<long>& streamed, long from) {
+    long taking = 0;
+    for (long f = from + 1; f < from + kWindow; ++f) {
+        const auto a = frames.find(f - 1), b = frames.find(f);
+        if (a == frames.end() || b == frames.end()) return -1;
+        if (streamed.count(f - 1) || streamed.count(f)) continue;
+        const auto [allocA, freeA, carvedA] = a->second;
+        const auto [allocB, freeB, carvedB] = b->second;
+        if (allocB > allocA || freeB < freeA || carvedB != carvedA) ++taking;
+    }
+    return taking;
+}
+
 // The frame the run's trace first names text at (the checksum line before it gives the frame).
 long FrameOf(const Run& r, const char* text) {
     long frame = 0;
@@ -141,6 +184,8 @@ void BM_CareerWalkHeadless(benchmark::State& state) {
         const Window race = lastGo > 0 ? FlatFrom(HeapFrames(r, "race"), lastGo + 1200) : Window{};
         state.counters["race_heap_flat"] = race.mFlat ? 1.0 : 0.0;
         state.counters["race_frames_holding_more"] = double(race.mFramesAway);
+        state.counters["race_frames_taking_memory"] =
+            lastGo > 0 ? double(FramesTakingMemory(HeapFrames(r, "race"), StreamedFrames(r), lastGo + 1200)) : -1.0;
     }
     std::filesystem::remove_all(work);
 }

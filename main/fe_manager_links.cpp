@@ -38,6 +38,7 @@
 #include "sim/iface/presentation_calls.h"
 #include "main/dev_settings.h"
 #include "render/assets/stream_pack.h"
+#include "render/engine/capture.h"
 #include "render/engine/display.h"
 #include "main/flow/game_flow.h"
 #include "main/flow/resource_file.h"
@@ -52,6 +53,9 @@ constexpr const char* kStrapTexturePack = "GLOBAL\\DYNTEX.BIN";
 const bool sInstalled = [] {
     FEManagerCalls& c = gFEManagerCalls;
     c.mSkipFE = [] { return SkipFE != 0; };
+    gGaragePrefixForEnvMap = [] {
+        return FEManager::mInstance ? FEManager::GetGaragePrefixFromType(FEManager::mInstance->GetGarageType()) : nullptr;
+    };
     c.mGameFlowState = [] { return int(TheGameFlowManager.GetState()); };
     c.mUnloadFrontend = [] { TheGameFlowManager.UnloadFrontend(); };
     c.mUnloadTrack = [] { TheGameFlowManager.UnloadTrack(); };

@@ -5,12 +5,15 @@
 // the countdown starts, the closing line after the finish (after the cheer
 // when the player won), and in 20 ms windows the speech tone sounds only
 // while a scheduled line can be streaming, and sounds after each of those;
-// beside it the player car's engine tone still follows its rpm.
+// beside it the player car's engine tone still follows its rpm. The other
+// families are heard where the audio trace puts their events (the body
+// noise while the player's car moves) and lie below -70 dBFS elsewhere.
 #include "tests/heard_race.h"
 #include "tests/heard_stitches.h"
 #include "tests/heard_tyres.h"
 #include "tools/speech/sample_speech.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +41,33 @@ struct AnnouncerRun {
     std::map<std::string, long> mFirstCall; // announcer entry point -> first frame
     std::map<long, unsigned long long> mAudioAt; // game frame -> audio frames rendered
     std::map<long, unsigned> mVehicleSum; // game frame -> the cars' checksum, frozen while the world is paused
+    std::map<long, std::array<long, 3>> mPlayerAt; // game frame -> the player car's place (cm), from the audio trace
+
+    // Whether the player car's place changed from the frame before, for
+    // every frame of [from, to]; a frame the trace lacks counts as neither.
+    bool MovesThrough(long from, long to) const {
+        for (long k = from; k <= to; ++k) {
+            const auto a = mPlayerAt.find(k - 1), b = mPlayerAt.find(k);
+            if (a == mPlayerAt.end() || b == mPlayerAt.end() || a->second == b->second) return false;
+        }
+        return true;
+    }
+    // Whether it stood (the same place to the centimetre) over all of [from, to].
+    bool StandsThrough(long from, long to) const {
+        for (long k = from; k <= to; ++k) {
+            const auto a = mPlayerAt.find(k - 1), b = mPlayerAt.find(k);
+            if (a == mPlayerAt.end() || b == mPlayerAt.end() || a->second != b->second) return false;
+        }
+        return true;
+    }
+    // The player car's speed in m/s over the frame before f (60 frames a second).
+    double SpeedAt(long f) const {
+        const auto a = mPlayerAt.find(f - 1), b = mPlayerAt.find(f);
+        if (a == mPlayerAt.end() || b == mPlayerAt.end()) return 0.0;
+        const double dx = double(b->second[0] - a->second[0]), dy = double(b->second[1] - a->second[1]),
+                     dz = double(b->second[2] - a->second[2]);
+        return std::sqrt(dx * dx + dy * dy + dz * dz) / 100.0 * 60.0;
+    }
 
     // The frame from which a line scheduled at `frame` can stream: a line
     // scheduled as the world pauses (the results page holds the race from the
@@ -78,6 +108,16 @@ AnnouncerRun RunMilestoneRace(const std::string& name = "run", int frames = 9000
             run.mFirstCall.emplace(name, frame);
         }
         ++at;
+    }
+    // The player car (its context 0) in the audio trace.
+    for (size_t a = 0; (a = text.find("audio: frame ", a)) != std::string::npos; ++a) {
+        long frame = 0, x = 0, y = 0, z = 0;
+        int car = 0, context = -1;
+        unsigned world = 0;
+        if (std::sscanf(text.c_str() + a, "audio: frame %ld car %d: world 0x%x context %d %*s at (%ld, %ld, %ld)", &frame, &car,
+                        &world, &context, &x, &y, &z) == 7 &&
+            context == 0)
+            run.mPlayerAt[frame] = {x, y, z};
     }
     return run;
 }
@@ -377,6 +417,41 @@ TEST(AnnouncerHeard, EachSideRollsAtItsSurfacesToneThroughTheKnocks) {
     EXPECT_GT(afterKnocks, 300u) << "the roll is heard after the first knocks";
 }
 
+// The countdown, the start and the first lap: the body noise (the grit the
+// tyres throw at the car) sounds while the player's car moves, full from
+// walking pace, and not while it stands.
+TEST(AnnouncerHeard, TheBodyNoiseSoundsWhileTheCarMovesAndNotWhileItStands) {
+    AnnouncerRun run = RunMilestoneRace("body", 1500, "--trace-audio");
+    ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
+    ASSERT_GE(run.mPlayerAt.size(), 1400u) << "the player car's places";
+    const double bodyHz = kltools::kFamilyToneHz[int(kltools::SoundFamily::kImpacts)];
+    const auto heardAfter = [&](long f) {
+        if (!run.mAudioAt.count(f) || !run.mAudioAt.count(f + 2)) return 0.0;
+        return Amplitude(run.mHeard, kFrameSamples * run.mAudioAt[f], kFrameSamples * run.mAudioAt[f + 2], bodyHz);
+    };
+    // From the countdown on: in the intro's cut-scene the car is carried
+    // along its path with no speed of its own.
+    ASSERT_TRUE(run.mFirstCall.count("Play_CountDown")) << "the countdown starts within the run";
+    const long countdown = run.mFirstCall["Play_CountDown"];
+    size_t moving = 0, standing = 0;
+    for (const auto& [f, at] : run.mPlayerAt) {
+        if (f < countdown || !run.mAudioAt.count(f + 2)) continue;
+        // 3 m/s is past the 5 mph from which the body noise is at its full level.
+        bool fast = run.MovesThrough(f - 2, f + 2);
+        for (long k = f - 2; k <= f + 2 && fast; ++k) fast = run.SpeedAt(k) > 3.0;
+        if (fast) {
+            EXPECT_GT(heardAfter(f), kHeard) << "frame " << f << " at " << run.SpeedAt(f) << " m/s";
+            ++moving;
+        } else if (run.StandsThrough(f - 4, f + 4)) {
+            EXPECT_LT(heardAfter(f), kSilent) << "frame " << f << ": the car stands";
+            ++standing;
+        }
+    }
+    std::printf("body noise: %zu frames measured moving, %zu standing\n", moving, standing);
+    EXPECT_GT(moving, 900u) << "the car drives for most of the run";
+    EXPECT_GT(standing, 20u) << "the car stands on the grid";
+}
+
 // The level in dBFS of the tone at hz in samples [from, from + length) of
 // the summed channels, through a four-term Blackman-Harris window: its
 // sidelobes lie 92 dB down, so six engines singing a few hundred hertz below
@@ -410,13 +485,18 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
     for (const SpokenLine& l : run.mLines)
         if (start < 0 && l.mName == "In_Start") start = l.mFrame;
     ASSERT_GE(start, 0) << "the race starts within the run";
+    ASSERT_TRUE(run.mFirstCall.count("Play_CountDown")) << "the countdown starts within the run";
+    const long countdown = run.mFirstCall["Play_CountDown"];
     // The race's events the families' bands are read away from.
     struct RaceEvents {
         std::map<long, bool> mStitched; // frames with an impact or a pass attached, or an engine voice handed over
+        std::map<long, bool> mKnocked;  // frames with an impact or a pass attached
         std::map<long, bool> mShifted;  // frames in which a heard car's gear changed
         std::map<long, Tyres> mTyres;
         std::vector<double> mSpoken;
+        const AnnouncerRun* mRun = nullptr;
     } events;
+    events.mRun = &run;
     events.mTyres = ReadTyres(run.mHeard.mLog);
     const std::map<long, Tyres>& tyres = events.mTyres;
     std::map<int, int> gearOf; // car -> its gear in the frame before
@@ -427,7 +507,7 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
         const char* line = run.mHeard.mLog.c_str() + at;
         if (std::sscanf(line, "audio: frame %ld %15s", &frame, what) == 2 &&
             (std::string(what) == "collision" || std::string(what) == "drive-by"))
-            events.mStitched[frame] = true;
+            events.mStitched[frame] = events.mKnocked[frame] = true;
         // Every car's gear as its audio state has it, and the sound state
         // hearing it: the AI cars' gear changes as well as the player's.
         if (std::sscanf(line, "audio: frame %ld car %d:%n", &frame, &car, &used) != 2 || used == 0) continue;
@@ -465,6 +545,8 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
         double mHz;
         bool (*mOwnEvent)(long frame, const RaceEvents& events, double seconds);
         int mThroughShifts = 0; // windows at least read within a heard car's gear change
+        bool mFromCountdown = false; // its events are the player car's moving: read where it stands, on the grid too
+        int mWindows = 300; // windows at least read away from its events
     };
     // As the stitch check reads them: an event's sound runs from three frames
     // before its first traced frame (the audio trace lags) to 15 after.
@@ -473,16 +555,29 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
             if (e.mStitched.count(k)) return true;
         return false;
     };
-    // The career race has no events of the body noise, the module wooshes,
-    // speech or wind, or the music: the sample mix gives its cars no
-    // body-noise or wind objects, nothing sounds the module wooshes or
-    // speech, and the sample career race plays no music. Their bands lie
-    // below the mix but where a knock or a pass sets in or is pitched across
-    // them, as the stitches' own are read.
+    // The body noise sounds while the player's car moves: its band is read
+    // where the car stands (from the frames before a standstill, the sound
+    // lagging the trace, to those after it), from the countdown on (the
+    // grid, where the engines rev and hand their voices over far below it),
+    // and away from the knocks and passes. The career race has no events of
+    // the module wooshes, speech or wind, or the music: nothing in it sends
+    // the common effects their sounds, no module class speaks, the wind's
+    // module is made as the player's car state attaches, before the bank
+    // that implements it has loaded (so it never sounds), and the sample
+    // career race plays no music. Their bands lie below the mix but where a
+    // knock or a pass sets in or is pitched across them, as the stitches'
+    // own are read.
+    const auto byMoving = [](long f, const RaceEvents& e, double) {
+        if (!e.mRun->StandsThrough(f - 6, f + 4)) return true;
+        for (long k = f - 4; k <= f + 15; ++k)
+            if (e.mKnocked.count(k)) return true;
+        return false;
+    };
     using kltools::SoundFamily;
     const auto toneOf = [](SoundFamily f) { return kltools::kFamilyToneHz[int(f)]; };
     const Family families[] = {
-        {"body noise", toneOf(SoundFamily::kImpacts), byStitch},
+        // Its windows are the grid's, from the countdown to the pull-away (some 110).
+        {"body noise", toneOf(SoundFamily::kImpacts), byMoving, 0, true, 80},
         {"module wooshes", toneOf(SoundFamily::kWooshes), byStitch},
         {"module speech", toneOf(SoundFamily::kSpeech), byStitch},
         {"wind", toneOf(SoundFamily::kWind), byStitch},
@@ -521,7 +616,7 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
     for (const Family& fam : families) {
         int quiet = 0, throughShifts = 0;
         for (const auto& [f, audio] : run.mAudioAt) {
-            if (f < start || !run.mAudioAt.count(f - 1) || !run.mAudioAt.count(f + 4)) continue;
+            if (f < (fam.mFromCountdown ? countdown : start) || !run.mAudioAt.count(f - 1) || !run.mAudioAt.count(f + 4)) continue;
             if (fam.mOwnEvent(f, events, secondsOf(f - 1))) continue;
             const bool squealChanges = near(f, 4, 4, [&](long k) {
                 const auto a = tyres.find(k - 1), b = tyres.find(k);
@@ -538,7 +633,7 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
         }
         std::printf("%s: %d windows measured away from its events, %d of them in a gear change\n", fam.mName, quiet,
                     throughShifts);
-        EXPECT_GT(quiet, 300) << fam.mName << ": windows measured away from its events";
+        EXPECT_GT(quiet, fam.mWindows) << fam.mName << ": windows measured away from its events";
         EXPECT_GE(throughShifts, fam.mThroughShifts) << fam.mName << ": windows measured in a heard car's gear change";
     }
 }

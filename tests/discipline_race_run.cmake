@@ -145,6 +145,12 @@ endif()
 if(ORDER STREQUAL "points" AND NOT rows MATCHES "results: [1-6]\\. Player, [^\n]*, points [1-9][0-9]*\n")
   message(FATAL_ERROR "the player scored no points:\n${rows}")
 endif()
+# In the wheelie run the player's car, the AI at its wheel, lifts its front
+# wheels off the strip: its distance is its own, not made up for it.
+if(ORDER STREQUAL "wheelie"
+   AND NOT rows MATCHES "results: [1-6]\\. Player, [^\n]*, wheelie ([1-9][0-9]*\\.[0-9]+|0\\.[0-9]*[1-9][0-9]*) m\n")
+  message(FATAL_ERROR "the player's car did not wheelie:\n${rows}")
+endif()
 # Every AI-driven car (the five computer drivers and the player's) reports its
 # road keeping; from the grid on, none drives past the road's edge for more
 # than 2 s unless the pack pushed it there (a contact up to 20 s before: in

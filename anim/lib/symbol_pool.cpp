@@ -115,35 +115,4 @@ void SymbolPool::FreeMemory() {
     mCapacity = INIT_TABLE_SIZE;
 }
 
-bool ConstructorPool::AddType(const char* type, ConstructorFn constructor, DestructorFn destructor) {
-    return mConstructors.AddSymbol(type, reinterpret_cast<void*>(constructor)) &&
-           mDestructors.AddSymbol(type, reinterpret_cast<void*>(destructor));
-}
-
-ConstructorFn ConstructorPool::FindConstructor(const char* type) const {
-    bool found;
-    return reinterpret_cast<ConstructorFn>(mConstructors.Search(type, found));
-}
-
-DestructorFn ConstructorPool::FindDestructor(const char* type) const {
-    bool found;
-    return reinterpret_cast<DestructorFn>(mDestructors.Search(type, found));
-}
-
-bool RuntimeAllocConstructorPool::AddType(const char* type, RuntimeAllocConstructorFn constructor,
-                                          RuntimeAllocDestructorFn destructor) {
-    return mConstructors.AddSymbol(type, reinterpret_cast<void*>(constructor)) &&
-           mDestructors.AddSymbol(type, reinterpret_cast<void*>(destructor));
-}
-
-RuntimeAllocConstructorFn RuntimeAllocConstructorPool::FindConstructor(const char* type) const {
-    bool found;
-    return reinterpret_cast<RuntimeAllocConstructorFn>(mConstructors.Search(type, found));
-}
-
-RuntimeAllocDestructorFn RuntimeAllocConstructorPool::FindDestructor(const char* type) const {
-    bool found;
-    return reinterpret_cast<RuntimeAllocDestructorFn>(mDestructors.Search(type, found));
-}
-
 } // namespace UqGL4

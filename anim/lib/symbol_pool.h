@@ -39,21 +39,6 @@ class DynamicLoader;
 using ConstructorFn = void (*)(void* object, DynamicLoader* loader, const char* name);
 using DestructorFn = void (*)(void* object);
 
-class ConstructorPool {
-public:
-    bool AddType(const char* type, ConstructorFn constructor, DestructorFn destructor);
-    ConstructorFn FindConstructor(const char* type) const;
-    DestructorFn FindDestructor(const char* type) const;
-    void FreeMemory() {
-        mConstructors.FreeMemory();
-        mDestructors.FreeMemory();
-    }
-
-private:
-    SymbolPool mConstructors;
-    SymbolPool mDestructors;
-};
-
 // The runtime allocators: by the type of an import named "RUNTIME_ALLOC::name",
 // a constructor that makes the object the import then points at. It is given
 // the name behind the prefix, the loader and the full name; it reports the
@@ -62,11 +47,24 @@ using RuntimeAllocConstructorFn = void* (*)(const char* name, DynamicLoader* loa
                                             const char* fullName);
 using RuntimeAllocDestructorFn = void (*)(void* object, unsigned size);
 
-class RuntimeAllocConstructorPool {
+// A type's constructor and destructor, each kept in a symbol pool by the
+// type's name; the loader's constructors and its runtime allocators differ
+// only in the functions' signatures.
+template <class Constructor, class Destructor>
+class TypeFunctionPool {
 public:
-    bool AddType(const char* type, RuntimeAllocConstructorFn constructor, RuntimeAllocDestructorFn destructor);
-    RuntimeAllocConstructorFn FindConstructor(const char* type) const;
-    RuntimeAllocDestructorFn FindDestructor(const char* type) const;
+    bool AddType(const char* type, Constructor constructor, Destructor destructor) {
+        return mConstructors.AddSymbol(type, reinterpret_cast<void*>(constructor)) &&
+               mDestructors.AddSymbol(type, reinterpret_cast<void*>(destructor));
+    }
+    Constructor FindConstructor(const char* type) const {
+        bool found;
+        return reinterpret_cast<Constructor>(mConstructors.Search(type, found));
+    }
+    Destructor FindDestructor(const char* type) const {
+        bool found;
+        return reinterpret_cast<Destructor>(mDestructors.Search(type, found));
+    }
     void FreeMemory() {
         mConstructors.FreeMemory();
         mDestructors.FreeMemory();
@@ -76,5 +74,8 @@ private:
     SymbolPool mConstructors;
     SymbolPool mDestructors;
 };
+
+using ConstructorPool = TypeFunctionPool<ConstructorFn, DestructorFn>;
+using RuntimeAllocConstructorPool = TypeFunctionPool<RuntimeAllocConstructorFn, RuntimeAllocDestructorFn>;
 
 } // namespace UqGL4

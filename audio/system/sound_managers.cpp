@@ -129,8 +129,15 @@ void CSTATEMGR_CarState::UpdateParams(float dt) {
             if (c.mCar->mContext != 1 && c.mCar->mContext != 2) continue;
             pairs[n++] = {c.mCar, GetStateObjFor(c.mCar), DistSq(Position(*c.mCar), SndCamera::m_CurCamPos[0])};
         }
-        // Farthest first; a stable sort keeps registry order between equals.
-        std::stable_sort(pairs, pairs + n, [](const Pair& a, const Pair& b) { return a.mSortSq > b.mSortSq; });
+        // Farthest first, registry order kept between equals: an insertion
+        // sort, since std::stable_sort takes a buffer from the C++ heap every
+        // frame and these are at most six.
+        for (int i = 1; i < n; ++i) {
+            const Pair p = pairs[i];
+            int j = i;
+            for (; j > 0 && pairs[j - 1].mSortSq < p.mSortSq; --j) pairs[j] = pairs[j - 1];
+            pairs[j] = p;
+        }
         // Detach before attaching, so a car entering the three finds the
         // state of the one it pushed out in the same frame.
         for (int i = 0; i < n; ++i) {

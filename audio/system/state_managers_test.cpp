@@ -1,5 +1,6 @@
 // The state managers: their pools and their rules for who is heard, with
-// fake cars, collision events, drive-by records and props.
+// fake cars, collision events, drive-by records and props; choosing the cars
+// heard takes nothing from the C++ heap.
 #include <gtest/gtest.h>
 
 #include "audio/system/audio_test_support.h"
@@ -26,7 +27,34 @@
 #include "world/scenery/scenery.h"
 #include "world/scenery/section_events.h"
 
+#include <cstdlib>
+#include <new>
 #include <vector>
+
+// This thread's plain heap allocations are counted, so that a frame's choice
+// of the cars heard is seen not to go around the audio system's own pools.
+namespace {
+thread_local unsigned long tPlainAllocations = 0;
+// Out of line, so that the compiler does not pair the replaced new with free.
+[[gnu::noinline]] void PlainFree(void* p) { std::free(p); }
+}
+void* operator new(std::size_t size) {
+    ++tPlainAllocations;
+    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++tPlainAllocations;
+    return std::malloc(size != 0 ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { PlainFree(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { PlainFree(p); }
+void operator delete(void* p) noexcept { PlainFree(p); }
+void operator delete[](void* p) noexcept { PlainFree(p); }
+void operator delete(void* p, std::size_t) noexcept { PlainFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { PlainFree(p); }
 
 namespace {
 
@@ -181,6 +209,34 @@ TEST_F(StateManagers, TheThreeNearestAICarsWithinHearingGetStates) {
     ai.UpdateParams(0.02f);
     EXPECT_EQ(AttachedCount(ai), 1) << "a car left out of the list keeps its state until a rule takes it";
     ai.ExitWorld();
+}
+
+// Six cars, the most the manager ranks: the three nearest are heard, and
+// between cars as near as each other the later one in the registry counts as
+// the nearer. Ranking them frame after frame takes no plain heap block.
+TEST_F(StateManagers, TheNearestThreeOfSixCarsAreChosenWithoutThePlainHeap) {
+    struct Case {
+        float mAt[6];
+        std::vector<int> mHeard;
+    };
+    const Case cases[] = {
+        {{60.0f, 10.0f, 50.0f, 20.0f, 30.0f, 40.0f}, {1, 3, 4}},
+        {{10.0f, 20.0f, 20.0f, 20.0f, 50.0f, 60.0f}, {0, 2, 3}}, // of three at 20 m the last two
+        {{30.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f}, {3, 4, 5}},
+        {{5.0f, 140.0f, 150.0f, 160.0f, 170.0f, 7.0f}, {0, 5}}, // the third nearest is beyond hearing
+    };
+    for (const Case& c : cases) {
+        CSTATEMGR_AICar ai;
+        Enter(ai, 3);
+        FakeCars cars(6);
+        for (int i = 0; i < 6; ++i) cars.Place(i, c.mAt[i]);
+        ai.UpdateParams(0.02f);
+        EXPECT_EQ(HeardCars(ai, cars, 6), c.mHeard) << "cars at " << c.mAt[0] << ", " << c.mAt[1] << " ... m";
+        const unsigned long before = tPlainAllocations;
+        for (int frame = 0; frame < 60; ++frame) ai.UpdateParams(0.02f);
+        EXPECT_EQ(tPlainAllocations, before) << "60 frames of ranking took plain heap blocks";
+        ai.ExitWorld();
+    }
 }
 
 // ---- Collisions -----------------------------------------------------------------------------------

@@ -19,5 +19,11 @@ inline constexpr u32 kCamberFront = stringhash32("CamberFront"); // float, degre
 inline constexpr u32 kCamberRear = stringhash32("CamberRear");
 inline constexpr u32 kWheelSize = 0x8F952090u;     // float per wheel
 inline constexpr u32 kKitWheelSizes = 0x7CE83504u; // (front, rear) float pair per kit art index
+// The glass bursts' emitter groups, references to emittergroup collections:
+// the rear window's, the two a side window fires, and the lights' glass.
+inline constexpr u32 kRearWindowGlassEffect = 0x32128A63u;
+inline constexpr u32 kSideWindowGlassEffectB = 0x64F5C09Bu;
+inline constexpr u32 kSideWindowGlassEffectC = 0xE311ACD3u;
+inline constexpr u32 kLightGlassEffect = 0x925D4FFAu;
 
 } // namespace CarRenderAttrib

@@ -1,6 +1,6 @@
 // The car render connection: its registry of six, loading through the car
 // loader, the per-frame service and state copy, the pose, and drawing in
-// each view. Effects the particle system draws are counted here until it does.
+// each view, and the one-shot glass bursts it hands the particle system.
 #include "cars/rendering/car_render_conn.h"
 
 #include "cars/rendering/car_lights.h"
@@ -11,7 +11,9 @@
 #include "cars/data/ride_info.h"
 #include "cars/data/vehicle_customizations.h"
 #include "cars/loading/car_loader.h"
+#include "cars/rendering/car_render_attrib.h"
 #include "cars/rendering/car_render_info.h"
+#include "cars/rendering/vehicle_effects.h"
 #include "cars/rendering/front_end_car.h"
 #include "cars/rendering/render_connections.h"
 #include "cars/rendering/tire_effects.h"
@@ -21,6 +23,7 @@
 #include "render/engine/render_hooks.h"
 #include "render/assets/stream_pack.h"
 #include "render/engine/view.h"
+#include "sim/attrib/attrib.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/nis_event_calls.h"
 #include "sim/sim/sim_service.h"
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -44,6 +48,13 @@ constexpr struct {
     int mPosition;
 } kLightGlass[4] = {{0x8, 22}, {0x10, 23}, {0x1, 19}, {0x2, 20}};
 
+// The emitter group an ecar attribute refers to; 0 when the car has none.
+u32 EmitterGroupOf(const CarRenderInfo* info, u32 key) {
+    if (info == nullptr || info->mAttributes == nullptr) return 0;
+    const Attrib::Instance ecar(info->mAttributes, 0);
+    const void* ref = ecar.GetAttributePointer(key, 0);
+    return ref ? static_cast<const Attrib::RefSpec*>(ref)->GetCollectionKey() : 0;
+}
 
 } // namespace
 
@@ -277,22 +288,36 @@ void CarRenderConn::UpdateParts(const RenderConn::Pkt_Car_Service& packet) {
     }
 }
 
-void CarRenderConn::FireParticles(int position) {
+// Glass leaves from markers: a position made from numbers has no matrix of its own.
+void CarRenderConn::FireParticles(u32 groupKey, int position) {
     ++mNumBursts;
     mLastBurstPosition = position;
+    if (groupKey == 0 || mRenderInfo == nullptr) return;
+    for (const CarEmitterPosition* e = mRenderInfo->GetEmitterPositionList(position); e != nullptr; e = e->mNext) {
+        if (e->mMarker == nullptr) continue;
+        bMatrix4 marker, where;
+        std::memcpy(&marker, e->mMarker->mMatrix, sizeof marker);
+        bMulMatrix(&where, &mPose.mBody, &marker);
+        FireOneShotEffect(where, groupKey, nullptr, 1.0f);
+    }
 }
 
 void CarRenderConn::UpdateEffects(const RenderConn::Pkt_Car_Service& packet, const DamageZone::Info& previousDamage,
                                   u32 lightChanges) {
     const DamageZone::Info damage(packet.mZoneDamage);
-    // A window shatters the frame its zone first takes damage.
-    if (CarRenderInfo::WillGlassBreak(damage, previousDamage, DamageZone::DZ_REAR)) FireParticles(kRearWindowPosition);
-    if (CarRenderInfo::WillGlassBreak(damage, previousDamage, DamageZone::DZ_LEFT))
-        for (int p : kLeftWindowPositions) FireParticles(p);
-    if (CarRenderInfo::WillGlassBreak(damage, previousDamage, DamageZone::DZ_RIGHT))
-        for (int p : kRightWindowPositions) FireParticles(p);
+    using namespace CarRenderAttrib;
+    // A window shatters the frame its zone first takes damage; the groups are
+    // looked up only then.
+    if (CarRenderInfo::WillGlassBreak(damage, previousDamage, DamageZone::DZ_REAR))
+        FireParticles(EmitterGroupOf(mRenderInfo, kRearWindowGlassEffect), kRearWindowPosition);
+    for (const auto& side : {std::pair{DamageZone::DZ_LEFT, kLeftWindowPositions}, std::pair{DamageZone::DZ_RIGHT, kRightWindowPositions}}) {
+        if (!CarRenderInfo::WillGlassBreak(damage, previousDamage, side.first)) continue;
+        FireParticles(EmitterGroupOf(mRenderInfo, kSideWindowGlassEffectC), side.second[0]);
+        FireParticles(EmitterGroupOf(mRenderInfo, kSideWindowGlassEffectB), side.second[1]);
+    }
+    const u32 lights = lightChanges ? EmitterGroupOf(mRenderInfo, kLightGlassEffect) : 0;
     for (const auto& l : kLightGlass)
-        if (lightChanges & l.mBit) FireParticles(l.mPosition);
+        if (lightChanges & l.mBit) FireParticles(lights, l.mPosition);
     mFlags &= ~FLAG_MISS_SHIFT;
 }
 

@@ -136,8 +136,8 @@ public:
     u32 GetFlags() const { return mFlags; }
     const char* GetDriverName() const { return mDriverName; }
     int GetLastDrawnFrame() const { return mLastDrawnFrame; }
-    // One-shot glass bursts fired since the connection opened, and the car
-    // effect position of the last (the particle system draws them).
+    // Glass bursts fired since the connection opened (whether or not the car
+    // has the group and markers for them), and the car effect position of the last.
     int GetNumBurstsFired() const { return mNumBursts; }
     int GetLastBurstPosition() const { return mLastBurstPosition; }
     // The stepping limit the wheel's spoke count gives (partSpokes from the
@@ -172,7 +172,8 @@ private:
     void Update(float dt, const RenderConn::Pkt_Car_Service& packet);
     void UpdateParts(const RenderConn::Pkt_Car_Service& packet);
     void UpdateEffects(const RenderConn::Pkt_Car_Service& packet, const DamageZone::Info& previousDamage, u32 lightChanges);
-    void FireParticles(int position);
+    // A one-shot effect of the group at each of the position's markers on the body.
+    void FireParticles(u32 groupKey, int position);
     void UpdateContrails(const RenderConn::Pkt_Car_Service& packet);
     void BuildRenderMatrix(float dt);
     bool IsAnchorOf(int viewId) const;

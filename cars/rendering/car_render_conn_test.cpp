@@ -7,11 +7,16 @@
 #include "cars/car_hooks.h"
 #include "cars/data/car_slots.h"
 #include "cars/data/ride_info.h"
+#include "cars/rendering/car_render_attrib.h"
 #include "cars/rendering/car_render_info.h"
+#include "cars/rendering/vehicle_effects.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "render/assets/defrag_fixer.h"
 #include "render/assets/solid.h"
+#include "render/assets/solid_format.h"
+#include "render/effects/effects_test_support.h"
+#include "render/effects/zorb_effect.h"
 #include "render/assets/stream_pack.h"
 #include "render/engine/view.h"
 #include "render/shading/light_material.h"
@@ -41,10 +46,13 @@ using RenderConn::Pkt_Car_Service;
 
 constexpr u32 kPlainKey = 0xA1u, kSkinnedKey = 0xA2u;
 
-// The "skinned" ecar flag for the second car type.
+// The glass bursts' emitter groups every car takes from the default record.
+constexpr u32 kRearGlassGroup = 0x6100u, kSideGlassGroupB = 0x6200u, kSideGlassGroupC = 0x6300u, kLightGlassGroup = 0x6400u;
+
+// The "skinned" ecar flag for the second car type; the default record's glass groups.
 std::vector<uint8_t> ECarVault() {
     kltools::VaultWriter v("db");
-    v.AddDatabase(1, {{"bool", 1}});
+    v.AddDatabase(1, {{"bool", 1}, {"Attrib::RefSpec", 12}});
     kltools::AttribClassSpec ecar;
     ecar.mKey = stringhash32("ecar");
     Attrib::Definition flag{};
@@ -52,12 +60,26 @@ std::vector<uint8_t> ECarVault() {
     flag.mType = stringhash32("bool");
     flag.mSize = 1;
     ecar.mDefinitions.push_back(flag);
+    using namespace CarRenderAttrib;
+    for (u32 key : {kRearWindowGlassEffect, kSideWindowGlassEffectB, kSideWindowGlassEffectC, kLightGlassEffect})
+        ecar.mDefinitions.push_back(kltools::DefinitionOf(key, stringhash32("Attrib::RefSpec"), 0, 12, Attrib::kDefArray));
     v.AddClass(ecar);
     kltools::AttribCollectionSpec desc;
     desc.mKey = stringhash32("skinned");
     desc.mClass = ecar.mKey;
     desc.mEntries.push_back(kltools::AttribEntrySpec::Inline(0xD9102C65u, stringhash32("bool"), 1u));
     v.AddCollection(desc);
+    kltools::AttribCollectionSpec fallback;
+    fallback.mKey = stringhash32("default");
+    fallback.mClass = ecar.mKey;
+    for (const auto& [key, group] : {std::pair{kRearWindowGlassEffect, kRearGlassGroup}, std::pair{kSideWindowGlassEffectB, kSideGlassGroupB},
+                                     std::pair{kSideWindowGlassEffectC, kSideGlassGroupC}, std::pair{kLightGlassEffect, kLightGlassGroup}}) {
+        const u32 words[3] = {stringhash32("emittergroup"), group, 0};
+        std::vector<uint8_t> bytes(sizeof words);
+        std::memcpy(bytes.data(), words, sizeof words);
+        fallback.mEntries.push_back(kltools::AttribEntrySpec::ArrayOf(key, stringhash32("Attrib::RefSpec"), 12, 1, bytes));
+    }
+    v.AddCollection(fallback);
     return kltools::WriteVaultPack({v.Build()});
 }
 
@@ -209,6 +231,82 @@ TEST_F(CarRenderConns, GlassBurstsFollowLightChangesAndFirstDamageOfAZone) {
         const int before = c->GetNumBurstsFired();
         c->Fetch(1.0f / 60.0f);
         EXPECT_EQ(c->GetNumBurstsFired() - before, f.mBursts) << std::hex << f.mLightsDamaged << " " << f.mZoneDamage;
+    }
+}
+
+// The particle system running, with the default record's glass groups defined.
+class CarGlassBursts : public CarRenderConns {
+protected:
+    void SetUp() override {
+        CarRenderConns::SetUp();
+        EnableParticleSystem = true;
+        IsInNIS = false;
+        gEmitterSystem.InitPools();
+        for (u32 g : {kRearGlassGroup, kSideGlassGroupB, kSideGlassGroupC, kLightGlassGroup}) {
+            gEmitterSystem.DefineEmitterData(g + 1, EffectsTest::Emitter(10.0f));
+            gEmitterSystem.DefineZorbEffect(g, {g + 1}, 100.0f);
+        }
+    }
+    void TearDown() override {
+        gEmitterSystem.Shutdown();
+        CarRenderConns::TearDown();
+    }
+    // The effects fired since `before` effects lived: (group, position) each.
+    static std::vector<std::pair<u32, bVector3>> FiredSince(int before) {
+        std::vector<std::pair<u32, bVector3>> fired;
+        int i = 0;
+        for (bNode* n = gEmitterSystem.Effects().GetHead(); n != gEmitterSystem.Effects().EndOfList(); n = n->GetNext(), ++i) {
+            if (i < before) continue;
+            const auto* e = static_cast<const ZorbEffect*>(n);
+            EXPECT_NE(e->mFlags & VehicleRenderConn::Effect::kSelfUpdating, 0u) << "the particle system ends it";
+            fired.push_back({e->GetGroup() ? e->GetGroup()->mKey : 0u, e->GetPosition()});
+        }
+        return fired;
+    }
+};
+
+// A burst is a one-shot effect of the car's group at each marker of its
+// position, fired the frame the glass breaks; a position without markers
+// fires nothing.
+TEST_F(CarGlassBursts, ABurstFiresTheCarsGroupAtEachMarkerOfItsPosition) {
+    CarRenderConn* c = Served();
+    ASSERT_NE(c, nullptr);
+    // Two markers on the rear window, one at the left brake light; the left
+    // side window has none.
+    ePositionMarker markers[3] = {};
+    const float at[3][3] = {{-1.8f, 0.3f, 1.0f}, {-1.8f, -0.3f, 1.0f}, {-2.1f, 0.6f, 0.7f}};
+    for (int i = 0; i < 3; ++i) {
+        for (int d = 0; d < 4; ++d) markers[i].mMatrix[d * 5] = 1.0f;
+        for (int d = 0; d < 3; ++d) markers[i].mMatrix[12 + d] = at[i][d];
+    }
+    c->GetRenderInfo()->AddEmitterPositionForTests(13, &markers[0]);
+    c->GetRenderInfo()->AddEmitterPositionForTests(13, &markers[1]);
+    c->GetRenderInfo()->AddEmitterPositionForTests(22, &markers[2]);
+    const struct {
+        u32 mLightsDamaged, mZoneDamage;
+        std::vector<std::pair<u32, int>> mFired; // group, marker
+    } frames[] = {
+        {0, 1u << 3, {{kRearGlassGroup, 0}, {kRearGlassGroup, 1}}}, // the rear window breaks
+        {0, 2u << 3, {}},                                            // already broken
+        {0x8u, 2u << 3, {{kLightGlassGroup, 2}}},                    // the left brake light
+        {0x8u, (2u << 3) | (1u << 6), {}},                           // the left window: no markers
+    };
+    for (const auto& f : frames) {
+        mCar.mFill = [&](Pkt_Car_Service& p) {
+            p.mLightsDamaged = f.mLightsDamaged;
+            p.mZoneDamage = f.mZoneDamage;
+        };
+        const int before = gEmitterSystem.GetEffectCount();
+        c->Fetch(1.0f / 60.0f);
+        const auto fired = FiredSince(before);
+        ASSERT_EQ(fired.size(), f.mFired.size()) << std::hex << f.mLightsDamaged << " " << f.mZoneDamage;
+        for (size_t i = 0; i < fired.size(); ++i) {
+            EXPECT_EQ(fired[i].first, f.mFired[i].first);
+            const float* m = at[f.mFired[i].second];
+            EXPECT_NEAR(fired[i].second.x, m[0], 1e-5f);
+            EXPECT_NEAR(fired[i].second.y, m[1], 1e-5f);
+            EXPECT_NEAR(fired[i].second.z, m[2], 1e-5f);
+        }
     }
 }
 

@@ -600,6 +600,16 @@ int CarRenderInfo::GetEmitterPositions(CarEmitterPosition*& list, const unsigned
     return added;
 }
 
+void CarRenderInfo::AddEmitterPositionForTests(int p, const ePositionMarker* marker) {
+    if (p < 0 || p >= kNumCarEffectPositions || marker == nullptr || CarEmitterPositionSlotPool == nullptr) return;
+    CarEmitterPosition* e = new (bMalloc(CarEmitterPositionSlotPool)) CarEmitterPosition();
+    e->mPosition = bVector3(marker->mMatrix[12], marker->mMatrix[13], marker->mMatrix[14]);
+    e->mMarker = marker;
+    CarEmitterPosition** tail = &mEmitterPositions[p];
+    while (*tail) tail = &(*tail)->mNext;
+    *tail = e;
+}
+
 void CarRenderInfo::InitEmitterPositions(const bVector4* wheels) {
     if (mCarTypeInfo == nullptr || mEmitterPositionsReady) return;
     for (int p = 0; p < kNumCarEffectPositions; ++p) {

@@ -147,6 +147,8 @@ public:
     const CarEmitterPosition* GetEmitterPositionList(int p) const {
         return p >= 0 && p < kNumCarEffectPositions ? mEmitterPositions[p] : nullptr;
     }
+    // Tests only: a position of kind p at a marker, as a model's marker gives it.
+    void AddEmitterPositionForTests(int p, const ePositionMarker* marker);
 
     // Drawing in one view (car_drawing.cpp). GetLOD: the body LOD, -1 when
     // the car is not drawn. PreRender: 1 when it is to be drawn. Render: 1 when

@@ -126,11 +126,7 @@ void Lerp(const Vector3& a, const Vector3& b, float t, Vector3& out) {
 void Lerp(const Vector4& a, const Vector4& b, float t, Vector4& out) {
     out = Vector4{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z), a.w + t * (b.w - a.w)};
 }
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float Dotxyz(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-void Cross(const Vector3& a, const Vector3& b, Vector3& out) {
-    out = Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 void Crossxyz(const Vector4& a, const Vector4& b, Vector4& out) {
     const float x = a.y * b.z - a.z * b.y, y = a.z * b.x - a.x * b.z, z = a.x * b.y - a.y * b.x;
     out.x = x, out.y = y, out.z = z;
@@ -239,12 +235,6 @@ void RotateTranslate(const Vector3& v, const Matrix4& m, Vector3& out) {
     const float x = v.x, y = v.y, z = v.z;
     out = Vector3{x * m.v0.x + y * m.v1.x + z * m.v2.x + m.v3.x, x * m.v0.y + y * m.v1.y + z * m.v2.y + m.v3.y,
                   x * m.v0.z + y * m.v1.z + z * m.v2.z + m.v3.z};
-}
-
-void Rotate(const Vector3& v, const Matrix4& m, Vector3& out) {
-    const float x = v.x, y = v.y, z = v.z;
-    out = Vector3{x * m.v0.x + y * m.v1.x + z * m.v2.x, x * m.v0.y + y * m.v1.y + z * m.v2.y,
-                  x * m.v0.z + y * m.v1.z + z * m.v2.z};
 }
 
 void RotateTranslate(const Vector4& v, const Matrix4& m, Vector4& out) {

@@ -101,9 +101,13 @@ void Negatexyz(Vector4& a);
 void Lerp(const Vector2& a, const Vector2& b, float t, Vector2& out);
 void Lerp(const Vector3& a, const Vector3& b, float t, Vector3& out);
 void Lerp(const Vector4& a, const Vector4& b, float t, Vector4& out);
-float Dot(const Vector3& a, const Vector3& b);
+// Dot, Cross and the rotation by a matrix are inline: the rigid-body step
+// calls them in its innermost loops, where a call took a fifth of a busy step.
+inline float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float Dotxyz(const Vector4& a, const Vector4& b);
-void Cross(const Vector3& a, const Vector3& b, Vector3& out);
+inline void Cross(const Vector3& a, const Vector3& b, Vector3& out) {
+    out = Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 void Crossxyz(const Vector4& a, const Vector4& b, Vector4& out);
 float Cross(const Vector2& a, const Vector2& b);
 float LengthSquare(const Vector3& a);
@@ -131,7 +135,11 @@ void Mult(const Matrix4& a, const Matrix4& b, Matrix4& out); // a x b: a first, 
 void Transpose(const Matrix4& in, Matrix4& out);
 void OrthoInverse(Matrix4& m); // rigid transforms; the fourth column is kept
 void RotateTranslate(const Vector3& v, const Matrix4& m, Vector3& out); // (v, 1) x m
-void Rotate(const Vector3& v, const Matrix4& m, Vector3& out); // v x upper 3x3
+inline void Rotate(const Vector3& v, const Matrix4& m, Vector3& out) { // v x upper 3x3
+    const float x = v.x, y = v.y, z = v.z;
+    out = Vector3{x * m.v0.x + y * m.v1.x + z * m.v2.x, x * m.v0.y + y * m.v1.y + z * m.v2.y,
+                  x * m.v0.z + y * m.v1.z + z * m.v2.z};
+}
 void RotateTranslate(const Vector4& v, const Matrix4& m, Vector4& out); // v x m with v's own w
 void Rotate(const Vector4& v, const Matrix4& m, Vector4& out); // x, y, z rotated, w copied
 void RotateTranslate(const Vector4* in, const Matrix4& m, Vector4* out, int n);

@@ -81,6 +81,111 @@ const bool sInstalled = [] {
 
 void DeleteRaceRoute(WRoadNav* route) { delete route; }
 
+// ---- Shortcuts and side routes ----------------------------------------------------------
+
+namespace {
+
+constexpr u16 kRaceSide = RoadFormat::kRace | RoadFormat::kSideRoute;
+
+// The node where the race enters a branch's end piece, when three or more
+// segments meet there: the junction the branch leaves the route at.
+const WRoadNode* BranchJunction(const WRoadSegment& s) {
+    const bool forward = (s.mFlags & RoadFormat::kRaceForward) != 0;
+    const int index = s.mNodeIndex[forward ? 0 : 1];
+    if (index >= WRoadNetwork::fNumNodes) return nullptr;
+    const WRoadNode& node = WRoadNetwork::GetNode(index);
+    return node.mNumSegments >= 3 ? &node : nullptr;
+}
+
+bool HasRoad(const WRoadSegment& s) { return s.mRoadIndex >= 0 && s.mRoadIndex < WRoadNetwork::fNumRoads; }
+
+} // namespace
+
+void GRaceStatus::ResetRuntimeShortcutData() {
+    std::fill(std::begin(mSideRoutes), std::end(mSideRoutes), short(-1));
+    std::fill(std::begin(mShortcutPairs), std::end(mShortcutPairs), u8(255));
+    std::fill(std::begin(mRacerSideRoute), std::end(mRacerSideRoute), u8(255));
+    mHasSideRoutes = false;
+}
+
+int GRaceStatus::GetSideRouteShortcutNumber(short road) const {
+    if (road == -1) return 255;
+    for (int n = 0; n < kMaxShortcuts; ++n)
+        if (mSideRoutes[n] == road) return n;
+    return 255;
+}
+
+void GRaceStatus::ResolveRuntimeShortcutData() {
+    if (mRaceParameters == nullptr || WRoadNetwork::fSegments == nullptr || WRoadNetwork::fRoads == nullptr) return;
+    constexpr u16 kRaceShortcutEnd = RoadFormat::kRace | RoadFormat::kShortcut | RoadFormat::kBranchEnd;
+    for (int i = 0; i < WRoadNetwork::fNumSegments; ++i) {
+        const WRoadSegment& s = WRoadNetwork::fSegments[i];
+        if ((s.mFlags & kRaceShortcutEnd) != kRaceShortcutEnd) continue;
+        const WRoadNode* junction = BranchJunction(s);
+        if (junction == nullptr || !HasRoad(s)) continue;
+        const int number = WRoadNetwork::fRoads[s.mRoadIndex].mShortcut;
+        if (number >= kMaxShortcuts) continue;
+        if ((s.mFlags & RoadFormat::kSideRoute) != 0) {
+            mSideRoutes[number] = s.mRoadIndex;
+            continue;
+        }
+        // The other way on from the junction: across a connector, the
+        // through road the race enters there, marked as a side route.
+        for (unsigned k = 0; k < junction->mNumSegments; ++k) {
+            const WRoadSegment& x = WRoadNetwork::GetSegment(junction->mSegmentIndex[k]);
+            if (!x.IsConnector()) continue;
+            const WRoadNode& far = WRoadNetwork::GetSegmentOppNode(x, *junction);
+            const WRoadSegment* d = WRoadNetwork::GetNextDriveSegment(far, -1);
+            if (d != nullptr && (d->mFlags & kRaceSide) == kRaceSide && !WRoadNetwork::WithTheRace(*d, far))
+                mSideRoutes[number] = d->mRoadIndex;
+        }
+    }
+    for (const short road : mSideRoutes) mHasSideRoutes = mHasSideRoutes || road >= 0;
+}
+
+void GRaceStatus::LinkSideRoutes() {
+    if (WRoadNetwork::fSegments == nullptr) return;
+    constexpr u16 kRaceSideEnd = kRaceSide | RoadFormat::kBranchEnd;
+    for (int i = 0; i < WRoadNetwork::fNumSegments; ++i) {
+        const WRoadSegment& s = WRoadNetwork::fSegments[i];
+        if ((s.mFlags & kRaceSideEnd) != kRaceSideEnd) continue;
+        const WRoadNode* junction = BranchJunction(s);
+        if (junction == nullptr || !HasRoad(s)) continue;
+        const int b = GetSideRouteShortcutNumber(s.mRoadIndex);
+        if (b >= kMaxShortcuts) continue;
+        const WRoadNode* across = WRoadNetwork::HasCrosscut(*junction);
+        if (across == nullptr) continue;
+        const WRoadSegment* d = WRoadNetwork::GetNextDriveSegment(*across, -1);
+        if (d == nullptr || (d->mFlags & kRaceSide) != kRaceSide || !HasRoad(*d)) continue;
+        const int k = GetSideRouteShortcutNumber(d->mRoadIndex);
+        if (k < kMaxShortcuts) mShortcutPairs[b] = u8(k);
+    }
+}
+
+void GRaceStatus::ReportSideRoutesTaken() {
+    if (!mHasSideRoutes || !WRoadNetwork::fValid) return;
+    // One navigator placed afresh at each car: nothing allocated per tick.
+    static WRoadNav sNav;
+    for (int i = 0; i < mRacerCount; ++i) {
+        ISimable* car = mRacers[i].GetSimable();
+        if (car == nullptr) continue;
+        UMath::Vector3 v;
+        car->GetLinearVelocity(v);
+        const float speed = UMath::fpu::Length(v);
+        if (!(speed > 1.0f)) continue; // standing, a car keeps the road it had
+        sNav.fNavType = WRoadNav::kTypeDirection;
+        sNav.SetPathType(WRoadNav::kPathRacer);
+        sNav.fRaceFilter = WRoadNetwork::fValidRaceFilter;
+        sNav.InitAtPoint(car->GetPosition(), UMath::Vector3{v.x / speed, v.y / speed, v.z / speed}, false, 1.0f);
+        const int n = sNav.fValid ? sNav.GetSideRouteShortcutNumber() : 255;
+        if (n == mRacerSideRoute[i]) continue;
+        mRacerSideRoute[i] = u8(n);
+        if (n != 255)
+            OSReport("race: racer %d \"%s\" is on the side route of shortcut %d (road %d) at %.1f s\n", i,
+                     mRacers[i].GetName(), n, int(mSideRoutes[n]), double(GetRaceTimeElapsed()));
+    }
+}
+
 void GRaceStatus::SetShortcutPair(int a, int b) {
     if (a < 0 || a >= kMaxShortcuts || b < 0 || b >= kMaxShortcuts) return;
     mShortcutPairs[a] = u8(b);
@@ -237,6 +342,7 @@ float GRaceStatus::DetermineRaceSegmentLength(const UMath::Vector3* positions, c
         nav.InitAtPoint(a, directions[from], true, 1.0f);
         found = nav.fValid && nav.FindPathNow(&b, &directions[to], allowed);
         if (!found) break;
+        WRoadNetwork::AddRaceSegments(nav);
         legs.push_back(LegOf(nav, nav.GetPathDistanceRemaining(false)));
         length = legs.back().mLength;
         const int shortcut = legs.back().mShortcut;
@@ -254,6 +360,7 @@ float GRaceStatus::DetermineRaceSegmentLength(const UMath::Vector3* positions, c
 void GRaceStatus::DoDetermineRaceLength(int n, const UMath::Vector3* positions, const UMath::Vector3* directions,
                                         bool looping, int laps) {
     mRoute = GRaceRoute();
+    ResetRuntimeShortcutData();
     mRouteStatus = 0;
     ClearNodeRaceDistances();
     const int points = n + 2;
@@ -280,11 +387,17 @@ void GRaceStatus::DoDetermineRaceLength(int n, const UMath::Vector3* positions, 
         // Past the finish and before the start the roads are the race's too.
         ExtendRaceRoute(points, positions, directions, true, -1, false);
         ExtendRaceRoute(points, positions, directions, false, -1, false);
-        return;
+    } else {
+        mRoute.mLapLength = total - mRoute.mSegmentLengths[0];
+        mRoute.mFirstLapLength = total - mRoute.mSegmentLengths[points - 1];
+        mRoute.mRaceLength = mRoute.mLapLength * float(laps > 1 ? laps - 1 : 0) + mRoute.mFirstLapLength;
     }
-    mRoute.mLapLength = total - mRoute.mSegmentLengths[0];
-    mRoute.mFirstLapLength = total - mRoute.mSegmentLengths[points - 1];
-    mRoute.mRaceLength = mRoute.mLapLength * float(laps > 1 ? laps - 1 : 0) + mRoute.mFirstLapLength;
+    // Every way a stretch found is marked by now, shortcuts and their side routes too.
+    ResolveRuntimeShortcutData();
+    LinkSideRoutes();
+    // A shortcut road the race does not use is not a route fault here: the
+    // racers stop on a route fault, and the circuit's infield shortcut is
+    // one no race of it takes.
 }
 
 void GRaceStatus::ExtendRaceRoute(int count, const UMath::Vector3* positions, const UMath::Vector3* directions,
@@ -382,6 +495,10 @@ bool GRaceStatus::SetUpRaceOnRoads(GRaceParameters* race) {
     OSReport("race set-up: %d stretches, lap %.1f m, first lap %.1f m, race %.1f m%s\n", mRoute.mSegmentCount,
              double(mRoute.mLapLength), double(mRoute.mFirstLapLength), double(mRoute.mRaceLength),
              (mRouteStatus & kRouteNoPath) != 0 ? ", a stretch without a road path" : "");
+    for (int n = 0; n < kMaxShortcuts; ++n)
+        if (mSideRoutes[n] >= 0)
+            OSReport("race set-up: shortcut %d has the side route road %d, paired with %d\n", n,
+                     int(mSideRoutes[n]), GetShortcutPair(n));
     // The AI drives the layout's race line; without one it makes do with the roads.
     const u32 layout = race->GetTrackLayout();
     if (::SetupAIRaceLine(layout))

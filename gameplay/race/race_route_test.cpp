@@ -3,6 +3,8 @@
 // its start marked as race route.
 #include "gameplay/race/race_status.h"
 
+#include "gameplay/race/race_parameters.h"
+
 #include "world/roads/path_finder.h"
 #include "world/roads/road_nav.h"
 #include "world/roads/road_test_support.h"
@@ -152,6 +154,134 @@ TEST_F(RaceRoute, AWreckIsPlacedOnTheNearestRoadFacingAlongIt) {
     GRace::CrashPlaceAt({500, 0, 150}, p, d); // beyond the search's 160 m
     EXPECT_EQ(p.x, 500.0f) << "off the roads the car's own place";
     EXPECT_EQ(d.z, 1.0f);
+}
+
+// A fork: road 0 comes north into junction node 1, where the end piece of a
+// shortcut's road 1 leaves for node 2 and a connector leads across to node
+// 3, the start of road 2 (reversed: the end piece is drawn from node 2 back
+// to the junction). The race marks are set by hand, as a race would leave them.
+kltools::RoadNetworkDesc Fork(bool reversed) {
+    kltools::RoadNetworkDesc d;
+    d.mProfiles = {roadtest::TwoLanes()};
+    d.mNodes = {{0, 0, 0, 0}, {0, 0, 100, 0}, {-20, 0, 200, 0}, {10, 0, 110, 0}, {10, 0, 200, 0}};
+    d.mSegments = {Seg(0, 1, 0, 0), reversed ? Seg(2, 1, RoadFormat::kBranchEnd, 1) : Seg(1, 2, RoadFormat::kBranchEnd, 1),
+                   Seg(1, 3, RoadFormat::kConnector), Seg(3, 4, RoadFormat::kSideRoute | RoadFormat::kBranchEnd, 2)};
+    d.mRoads.resize(3);
+    return d;
+}
+
+class SideRoutes : public roadtest::RoadFixture {
+protected:
+    static constexpr u16 kRace = RoadFormat::kRace, kForward = RoadFormat::kRaceForward,
+                         kShortcut = RoadFormat::kShortcut, kSide = RoadFormat::kSideRoute,
+                         kBranch = RoadFormat::kBranchEnd;
+    static WRoadSegment& S(int i) { return WRoadNetwork::GetSegment(i); }
+    GRaceParameters mRace{0x51DE0001u, nullptr};
+};
+
+TEST_F(SideRoutes, AShortcutsJunctionGivesItsSideRoute) {
+    // Segment 1's flags (the shortcut's end piece, shortcut 4 unless given),
+    // segment 3's (the road across the connector), and the side route found.
+    const struct {
+        const char* what;
+        bool reversed;
+        u16 piece, across;
+        int number;
+        short sideRoute;
+    } cases[] = {
+        {"across the connector, entered by the race", false, kRace | kShortcut | kBranch | kForward, kRace | kSide | kBranch | kForward, 4, 2},
+        {"drawn against the race, the junction its second node", true, kRace | kShortcut | kBranch, kRace | kSide | kBranch | kForward, 4, 2},
+        {"drawn against the race but marked forward: its first node is no junction", true, kRace | kShortcut | kBranch | kForward, kRace | kSide | kForward, 4, -1},
+        {"the road across is left by the race there", false, kRace | kShortcut | kBranch | kForward, kRace | kSide, 4, -1},
+        {"the road across is off the race", false, kRace | kShortcut | kBranch | kForward, kSide | kForward, 4, -1},
+        {"the road across is no side route", false, kRace | kShortcut | kBranch | kForward, kRace | kForward, 4, -1},
+        {"the end piece is itself the side route", false, kRace | kShortcut | kBranch | kForward | kSide, kRace | kForward, 4, 1},
+        {"no branch mark", false, kRace | kShortcut | kForward, kRace | kSide | kForward, 4, -1},
+        {"the shortcut off the race", false, kShortcut | kBranch | kForward, kRace | kSide | kForward, 4, -1},
+        {"shortcut 31, the last with a table entry", false, kRace | kShortcut | kBranch | kForward, kRace | kSide | kForward, 31, 2},
+        {"shortcut 32 has none", false, kRace | kShortcut | kBranch | kForward, kRace | kSide | kForward, 32, -1},
+    };
+    for (const auto& c : cases) {
+        Open(Fork(c.reversed));
+        GRaceStatus status;
+        status.SetRaceParameters(&mRace);
+        WRoadNetwork::fRoads[1].mShortcut = u8(c.number);
+        S(1).mFlags = u16((S(1).mFlags & ~(kBranch | kSide)) | c.piece);
+        S(3).mFlags = u16((S(3).mFlags & ~(kBranch | kSide)) | c.across);
+        status.ResetRuntimeShortcutData();
+        status.ResolveRuntimeShortcutData();
+        const int n = c.number < GRaceStatus::kMaxShortcuts ? c.number : 4;
+        EXPECT_EQ(status.GetSideRoute(n), c.sideRoute) << c.what;
+        if (c.sideRoute >= 0) {
+            EXPECT_EQ(status.GetSideRouteShortcutNumber(c.sideRoute), c.number) << c.what;
+        }
+        status.SetRaceParameters(nullptr);
+        WRoadNetwork::Shutdown();
+        WCollisionAssets::Shutdown();
+    }
+}
+
+TEST_F(SideRoutes, WithoutACurrentRaceNothingIsResolvedAndUnknownRoadsAnswerNone) {
+    Open(Fork(false));
+    GRaceStatus status;
+    WRoadNetwork::fRoads[1].mShortcut = 4;
+    S(1).mFlags |= kRace | kShortcut | kForward;
+    S(3).mFlags |= kRace | kForward;
+    status.ResolveRuntimeShortcutData();
+    EXPECT_EQ(status.GetSideRoute(4), -1) << "no race parameters";
+    status.SetRaceParameters(&mRace);
+    status.ResolveRuntimeShortcutData();
+    ASSERT_EQ(status.GetSideRoute(4), 2);
+    EXPECT_EQ(status.GetSideRouteShortcutNumber(2), 4);
+    EXPECT_EQ(status.GetSideRouteShortcutNumber(-1), 255) << "road -1, though the other table entries are -1";
+    EXPECT_EQ(status.GetSideRouteShortcutNumber(0), 255) << "a road that is no side route";
+    EXPECT_EQ(status.GetSideRouteShortcutNumber(-2), 255);
+    EXPECT_EQ(status.GetShortcutPair(4), 255) << "no crosscut, no pair";
+    status.ResetRuntimeShortcutData();
+    EXPECT_EQ(status.GetSideRoute(4), -1);
+    EXPECT_EQ(status.GetSideRouteShortcutNumber(2), 255);
+    status.SetRaceParameters(nullptr);
+}
+
+// Two side routes side by side: road 0 north from junction node 0 (shortcut
+// 3's side route), road 1 south from node 3 into junction node 2 and on east
+// to node 5 (shortcut 5's), a connector between the two junctions; road 2
+// leads into node 0. Each road's end piece at its junction is its own side
+// route, so the table is filled by that rule alone.
+kltools::RoadNetworkDesc Crosscut() {
+    kltools::RoadNetworkDesc d;
+    d.mProfiles = {roadtest::TwoLanes()};
+    d.mNodes = {{0, 0, 0, 0}, {0, 0, 100, 0}, {10, 0, 0, 0}, {10, 0, 100, 0}, {-20, 0, -50, 0}, {60, 0, 0, 0}};
+    const u16 side = RoadFormat::kSideRoute | RoadFormat::kBranchEnd;
+    d.mSegments = {Seg(0, 1, side, 0), Seg(3, 2, side, 1), Seg(0, 2, RoadFormat::kConnector), Seg(4, 0, 0, 2),
+                   Seg(2, 5, side, 1)};
+    d.mRoads.resize(3);
+    return d;
+}
+
+TEST_F(SideRoutes, SideRoutesAcrossACrosscutPairTheirShortcuts) {
+    Open(Crosscut());
+    GRaceStatus status;
+    status.SetRaceParameters(&mRace);
+    // Road 0 run by the race north from node 0; road 1 from node 3 into node 2 and on to node 5.
+    for (int s : {0, 1, 4}) S(s).mFlags |= kRace | kForward | kShortcut;
+    WRoadNetwork::fRoads[0].mShortcut = 3;
+    WRoadNetwork::fRoads[1].mShortcut = 5;
+    status.ResolveRuntimeShortcutData();
+    ASSERT_EQ(status.GetSideRoute(3), 0);
+    ASSERT_EQ(status.GetSideRoute(5), 1);
+    status.LinkSideRoutes();
+    // Node 0's through road (0) is entered there by the race, node 2's (the
+    // piece 3-2 of road 1) is left there: the two run side by side the same way.
+    EXPECT_EQ(status.GetShortcutPair(3), 5);
+    EXPECT_EQ(status.GetShortcutPair(5), 3);
+    // Run the same way at both junctions, they are no crosscut.
+    status.ResetRuntimeShortcutData();
+    S(1).mFlags &= u16(~kForward);
+    status.ResolveRuntimeShortcutData();
+    status.LinkSideRoutes();
+    EXPECT_EQ(status.GetShortcutPair(3), 255);
+    status.SetRaceParameters(nullptr);
 }
 
 } // namespace

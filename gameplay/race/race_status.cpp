@@ -49,7 +49,7 @@ void GRaceStatus::Shutdown() {
 
 GRaceStatus::GRaceStatus() {
     fObj = this;
-    std::fill(std::begin(mShortcutPairs), std::end(mShortcutPairs), u8(255));
+    ResetRuntimeShortcutData();
     ResetRaceData();
     ClearTimes();
     InitRankingFuncs();
@@ -368,6 +368,7 @@ void GRaceStatus::UpdateRacers(float dt, float elapsed, int type) {
         sum += w * r.GetHudPctRaceComplete();
     }
     mWeightedMeanCompletion = sum / (weights > 1.0f ? weights : 1.0f);
+    ReportSideRoutesTaken();
     UpdateFinishFlareVisibility();
     CalculateRankings();
     for (int i = 0; i < mRacerCount; ++i) mRacers[i].UpdateSplits();

@@ -304,9 +304,18 @@ public:
     }
     int GetShortcutPair(int n) const { return n >= 0 && n < kMaxShortcuts ? mShortcutPairs[n] : 255; }
     void SetShortcutPair(int a, int b);
-    // The shortcut whose side route is the road (255: none). No side routes
-    // are kept yet, so every road, and road -1, answers none.
-    int GetSideRouteShortcutNumber(int /*road*/) const { return 255; }
+    // The shortcut whose side route is the road (255: road -1 or none).
+    int GetSideRouteShortcutNumber(short road) const;
+    short GetSideRoute(int n) const { return n >= 0 && n < kMaxShortcuts ? mSideRoutes[n] : short(-1); }
+    // Which road is each shortcut's side route, found at the junctions where
+    // the race's shortcuts branch off the route, and which shortcuts face
+    // each other across a crosscut. Reset: no side routes, no pairs.
+    void ResetRuntimeShortcutData();
+    void ResolveRuntimeShortcutData();
+    void LinkSideRoutes();
+    // With side routes on the roads, a line for each racer that comes onto
+    // one, naming the shortcut the roads answer for it.
+    void ReportSideRoutesTaken();
     // Lays the current race on the roads: its route from the start through
     // the checkpoints to the finish, marked, with shortcuts and barriers
     // resolved; false (the roads left unmarked) without race parameters or a route.
@@ -540,6 +549,9 @@ private:
     float mSectorDistance[kMaxSectors] = {};
     u32 mShortcutsRevealed = 0;
     u8 mShortcutPairs[kMaxShortcuts];
+    short mSideRoutes[kMaxShortcuts]; // road index, -1: none
+    bool mHasSideRoutes = false;
+    u8 mRacerSideRoute[kMaxRacers] = {255, 255, 255, 255, 255, 255}; // the last answered, 255: none
     WRoadNav* mRaceRoute = nullptr; // owned; made when a race is first laid on the roads
     GTimer mRaceClock;
     float mBonusTime = 0.0f;

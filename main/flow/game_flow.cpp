@@ -22,6 +22,8 @@
 #include "main/flow/vault_loading.h"
 #include "main/main_loop.h"
 #include "platform/os_report.h"
+#include "render/engine/capture.h"
+#include "render/engine/display.h"
 #include "render/render_startup.h"
 #include "sim/sim/sim_system.h"
 #include "world/conn/world_conn.h"
@@ -219,7 +221,12 @@ void DelayWaitForLoadingScreen(int) {
     TheGameFlowManager.SetSingleFunction(&EndGameFlowLoadingFrontEnd, 0, "EndGameFlowLoadingFrontEnd");
 }
 
+// The garage shows the car against its own environment; a race reflects the
+// track's static one in split screen. Each is released when the other comes.
 void EndGameFlowLoadingFrontEnd(int) {
+    eInitFEEnvMapPlat();
+    eUnLoadStaticEnvMap();
+    eFixUpTables();
     if (FEManager::mInstance) FEManager::mInstance->StartFE();
     TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
 }
@@ -228,7 +235,10 @@ void EndGameFlowLoadingFrontEnd(int) {
 
 void BeginGameFlowUnloadingFrontEnd(int) {
     TheGameFlowManager.SetState(GAMEFLOW_STATE_UNLOADING_FRONTEND);
+    eWaitUntilRenderingDone();
     if (FEManager::mInstance) FEManager::mInstance->StopFE();
+    eRemoveFEEnvMapPlat();
+    eLoadStaticEnvMap(TheRaceParameters.mTrackNumber);
     GarageCarLoader::Destroy();
     TheCarLoader.UnloadEverything();
     if (IsQueuedFileBusy()) BlockWhileQueuedFileBusy();

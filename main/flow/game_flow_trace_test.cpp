@@ -17,6 +17,8 @@
 #include "main/main_loop.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
+#include "render/assets/texture_pack_format.h"
+#include "render/engine/capture.h"
 #include "sim/iface/build_region.h"
 #include "sim/sim/sim_system.h"
 #include "sndlib/bank/snd_bank.h"
@@ -69,6 +71,33 @@ std::vector<int> RunUntil(GameFlowState state, int maxFrames = 10000) {
     return sStates;
 }
 
+// Runs frames until `arrived` holds (a texture's read takes real time); false when it never does.
+template <class Pred> bool FramesUntil(Pred arrived, int maxFrames = 600) {
+    for (int frame = 0; frame < maxFrames && !arrived(); ++frame) {
+        MainLoop(16 << 16);
+        bThreadYield(1);
+    }
+    return arrived();
+}
+
+// The environment textures the flow holds: the garage's car-select one while
+// the front end is loaded, the race track's static one while racing.
+void ExpectFrontEndEnvironment(const char* when) {
+    EXPECT_TRUE(FramesUntil([] { return pTextureInfoCarSelectEnvMap != nullptr; })) << when;
+    if (pTextureInfoCarSelectEnvMap) {
+        EXPECT_EQ(pTextureInfoCarSelectEnvMap->mNameHash, bStringHash("QRACE_CARSELECTENVMAPWII")) << when;
+    }
+    EXPECT_EQ(pTextureInfoStaticEnvMap, nullptr) << when;
+}
+void ExpectRaceEnvironment(const char* when) {
+    EXPECT_EQ(pTextureInfoCarSelectEnvMap, nullptr) << when;
+    EXPECT_EQ(static_2p_envmap_hash, GetStaticEnvmapHash(TheRaceParameters.mTrackNumber)) << when;
+    EXPECT_TRUE(FramesUntil([] { return pTextureInfoStaticEnvMap != nullptr; })) << when;
+    if (pTextureInfoStaticEnvMap) {
+        EXPECT_EQ(pTextureInfoStaticEnvMap->mNameHash, static_2p_envmap_hash) << when;
+    }
+}
+
 } // namespace
 
 TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
@@ -78,6 +107,7 @@ TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
     EXPECT_TRUE(FEManager::mInstance->IsRunning());
     EXPECT_EQ(TrackInfo::GetLoadedTrackNumber(), 6500);
     EXPECT_NE(FindResourceFile("TRACKS\\L6R_FE.BUN"), nullptr);
+    EXPECT_EQ(pTextureInfoStaticEnvMap, nullptr) << "no race yet";
     // The resident packages: the disc-error screen from the global bundle, the
     // camera takes' overlay from the first front-end bundle.
     ASSERT_NE(FEPackageManager::mInstance, nullptr);
@@ -92,9 +122,11 @@ TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
     ASSERT_NE(g_pUqXSound->GetLanguageSettings(), nullptr);
     EXPECT_EQ(g_pUqXSound->GetLanguageSettings()->GetCollection(),
               stringhash32(AudioSystemKeys::kSampleLanguageCollections[UqXSound::LanguageIndexOf(BuildRegion::CurrentLanguage())]));
+    ExpectFrontEndEnvironment("the first front end");
 
     RaceStarter::StartSkipFERace(); // from the front end: through unloading it
     EXPECT_EQ(RunUntil(GAMEFLOW_STATE_RACING), (std::vector<int>{2, 4, 5, 6}));
+    ExpectRaceEnvironment("the first race");
     EXPECT_EQ(TrackInfo::GetLoadedTrackNumber(), SkipFETrackNumber);
     EXPECT_EQ(FindResourceFile(2), nullptr); // every front-end file is gone
     EXPECT_EQ(FEPackageManager::mInstance->FindFEPackageData("FEICEGradient.fng"), nullptr) << "gone with its bundle";
@@ -127,6 +159,7 @@ TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
     EXPECT_EQ(RunUntil(GAMEFLOW_STATE_IN_FRONTEND), (std::vector<int>{1, 3}));
     EXPECT_EQ(TheRaceParameters.mTrackNumber, 7000); // defaults again when the front end loads
     EXPECT_EQ(g_pUqXSound->GetFrontEndCallbacks(), 2) << "once for each front-end load";
+    ExpectFrontEndEnvironment("the front end after a race");
     EXPECT_EQ(g_pUqXSound->GetSndGameMode(), eSND_GAMEMODE_FRONTEND);
 
     RaceStarter::StartSkipFERace();
@@ -135,6 +168,7 @@ TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
     TheGameFlowManager.ReloadTrack();
     EXPECT_EQ(sStates, (std::vector<int>{7, 8}));
     EXPECT_EQ(RunUntil(GAMEFLOW_STATE_RACING), (std::vector<int>{4, 5, 6}));
+    ExpectRaceEnvironment("a restart keeps the track's");
 
     sStates.clear();
     BeginGameFlowUnloadTrack(2); // everything goes, nothing is scheduled

@@ -414,10 +414,19 @@ TEST_F(ChassisBase, TheCentreOfGravitySitsOnTheWeightShare) {
     EXPECT_NEAR(car.mCollision.mCog.y, 20.0f * 0.0254f - 0.01f - (0.65f + ride), 1e-5f);
     chassis.SetCogLowered(false);
 
-    // A drag car launching in first gear moves weight back by the launch table.
-    s.driverStyle = 1, s.gas = 1.0f;
-    chassis.SetCOG(s, 0.0f, 0.0f, 0.0f, 0.0f);
-    EXPECT_NEAR(car.mCollision.mCog.z, rear + 0.50f * 2.6f, 1e-5f);
+    // A drag car launching in first gear moves weight back by the sample
+    // car's launch table (0, -5, -42 % by thirds of the throttle): none below
+    // a third, all of it from two thirds on.
+    s.driverStyle = 1;
+    const struct {
+        float mGas, mFrontShare;
+    } launches[] = {{1.0f, 0.11f}, {0.75f, 0.11f}, {0.5f, 0.295f}, {0.2f, 0.53f}};
+    for (const auto& l : launches) {
+        s.gas = l.mGas;
+        chassis.SetCOG(s, 0.0f, 0.0f, 0.0f, 0.0f);
+        EXPECT_NEAR(car.mCollision.mCog.z, rear + l.mFrontShare * 2.6f, 1e-5f) << "gas " << l.mGas;
+    }
+    s.gas = 1.0f;
 
     // In the air the split is even whatever the bias.
     chassis.mOnGround = 0;

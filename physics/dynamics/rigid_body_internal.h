@@ -12,17 +12,17 @@ inline Vector3 operator+(const Vector3& a, const Vector3& b) { return Vector3{a.
 inline Vector3 operator-(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Vector3 operator*(const Vector3& a, float s) { return Vector3{a.x * s, a.y * s, a.z * s}; }
 inline Vector3 operator-(const Vector3& a) { return Vector3{-a.x, -a.y, -a.z}; }
-// Dot, Cross and Rotate are written out as the vector library computes them
-// (term for term, so the results are the same to the bit): called from the
-// library, these three small calls took a fifth of a busy step.
-inline float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Dot(const Vector3& a, const Vector3& b) { return UMath::fpu::Dot(a, b); }
 inline Vector3 Mul(const Vector3& a, const Vector3& b) { return Vector3{a.x * b.x, a.y * b.y, a.z * b.z}; }
 inline Vector3 Cross(const Vector3& a, const Vector3& b) {
-    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    Vector3 out;
+    UMath::fpu::Cross(a, b, out);
+    return out;
 }
 inline Vector3 Rotate(const Vector3& v, const Matrix4& m) {
-    return Vector3{v.x * m.v0.x + v.y * m.v1.x + v.z * m.v2.x, v.x * m.v0.y + v.y * m.v1.y + v.z * m.v2.y,
-                   v.x * m.v0.z + v.y * m.v1.z + v.z * m.v2.z};
+    Vector3 out;
+    UMath::fpu::Rotate(v, m, out);
+    return out;
 }
 // Through the reciprocal square root: 0 at a squared length of at most 5e-11.
 inline float Length(const Vector3& v) {

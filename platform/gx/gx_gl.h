@@ -91,6 +91,14 @@ class GxGlExecutor final : public GxBackend {
     // as the next drawn frame expects it; a copy passed over leaves its
     // destination's last picture until it is made again. On at first.
     void SetDrawing(bool on);
+    // On: a set-up's constants reach its fragment shader as flat outputs of
+    // the vertex shader, which the software rasteriser sets up once a
+    // triangle where it fetches a fragment shader's uniforms for every eight
+    // pixels. Init turns it off for a driver passing too few varying
+    // components for them all; the fragment shaders then read the uniforms.
+    // Set-ups drawn after a change get programs of the new kind.
+    void SetFlatConstants(bool on);
+    bool FlatConstants() const;
     u32 Refusals() const; // refused commands, blocks and lists since Init
     // For the presentation and copy code: the EFB's framebuffer and colour texture.
     u32 EfbFramebuffer() const;

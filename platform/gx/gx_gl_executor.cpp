@@ -103,10 +103,26 @@ constexpr u32 kMaxCopyTargets = 64;
 // every side of a branch, so each kind of copy (halving, format, opaque,
 // filter, lines scaled) has a program of its own, built from the same text by
 // defines, compiled when first used.
+// The copy's rectangles and weights reach the fragment shader as flat
+// outputs of the vertex shader: the software rasteriser fetches a fragment
+// shader's uniforms lane by lane for every eight texels, a flat input it sets
+// up once for the triangle.
 const char* const kCopyVertex = R"(#version 330 core
+uniform ivec4 uSrc;      // x, y, width, height, EFB lines from the top
+uniform ivec2 uDst;      // destination width, height
+uniform int uEfbHeight;
+uniform ivec3 uFilter;   // weights of the lines above, at, below (1/64)
+flat out ivec4 vSrc;
+flat out ivec2 vDst;
+flat out int vEfbHeight;
+flat out ivec3 vFilter;
 void main() {
     vec2 p = vec2((gl_VertexID & 1) != 0 ? 3.0 : -1.0, (gl_VertexID & 2) != 0 ? 3.0 : -1.0);
     gl_Position = vec4(p, 0.0, 1.0);
+    vSrc = uSrc;
+    vDst = uDst;
+    vEfbHeight = uEfbHeight;
+    vFilter = uFilter;
 }
 )";
 const char* const kCopyFragmentVersion = "#version 330 core\n";
@@ -117,24 +133,24 @@ const char* const kCopyFragmentVersion = "#version 330 core\n";
 const char* const kCopyFragment = R"(
 uniform sampler2D uColor;
 uniform sampler2D uDepth;
-uniform ivec4 uSrc;      // x, y, width, height, EFB lines from the top
-uniform ivec2 uDst;      // destination width, height
-uniform int uEfbHeight;
-uniform ivec3 uFilter;   // weights of the lines above, at, below (1/64)
+flat in ivec4 vSrc;
+flat in ivec2 vDst;
+flat in int vEfbHeight;
+flat in ivec3 vFilter;
 out vec4 oColor;
 
 ivec4 Efb(int x, int y) {
-    x = clamp(x, uSrc.x, uSrc.x + uSrc.z - 1);
-    y = clamp(y, uSrc.y, uSrc.y + uSrc.w - 1);
-    return ivec4(texelFetch(uColor, ivec2(x, uEfbHeight - 1 - y), 0) * 255.0 + 0.5);
+    x = clamp(x, vSrc.x, vSrc.x + vSrc.z - 1);
+    y = clamp(y, vSrc.y, vSrc.y + vSrc.w - 1);
+    return ivec4(texelFetch(uColor, ivec2(x, vEfbHeight - 1 - y), 0) * 255.0 + 0.5);
 }
 int EfbDepth(int x, int y) {
-    return int(texelFetch(uDepth, ivec2(x, uEfbHeight - 1 - y), 0).r * 16777215.0 + 0.5);
+    return int(texelFetch(uDepth, ivec2(x, vEfbHeight - 1 - y), 0).r * 16777215.0 + 0.5);
 }
 ivec4 Filtered(int x, int y) {
     ivec4 m = Efb(x, y);
 #if FILTER
-    ivec3 c = (uFilter.x * Efb(x, y - 1).rgb + uFilter.y * m.rgb + uFilter.z * Efb(x, y + 1).rgb) >> 6;
+    ivec3 c = (vFilter.x * Efb(x, y - 1).rgb + vFilter.y * m.rgb + vFilter.z * Efb(x, y + 1).rgb) >> 6;
     return ivec4(min(c, ivec3(255)), m.a);
 #else
     return m;
@@ -143,17 +159,17 @@ ivec4 Filtered(int x, int y) {
 void main() {
     ivec2 d = ivec2(gl_FragCoord.xy); // destination texel, line 0 at the top
 #if HALF
-    int x = uSrc.x + d.x * 2;
-    int y = uSrc.y + d.y * 2;
+    int x = vSrc.x + d.x * 2;
+    int y = vSrc.y + d.y * 2;
 #else
-    int x = uSrc.x + d.x;
+    int x = vSrc.x + d.x;
 #if SCALE
     // Lines scale from the source height to the destination's (display
     // copies). Of the same height the line is d.y itself: the rasteriser
     // divides integers one lane at a time, the dearest step of a copy.
-    int y = uSrc.y + (d.y * 2 + 1) * (uSrc.w) / (2 * uDst.y);
+    int y = vSrc.y + (d.y * 2 + 1) * (vSrc.w) / (2 * vDst.y);
 #else
-    int y = uSrc.y + d.y;
+    int y = vSrc.y + d.y;
 #endif
 #endif
     ivec4 c = ivec4(0);
@@ -278,6 +294,7 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     u32 mEfbWidth = 0, mEfbHeight = 0;
     GLuint mFbo = 0, mColor = 0, mDepth = 0, mVao = 0, mVbo = 0, mQuadIbo = 0;
     bool mReady = false, mAniso = false;
+    bool mFlatConstants = true; // SetFlatConstants
     // Generations: mGen bumps on every state change (uniforms), mFixedGen on
     // those GL's fixed state follows, mShapeGen on those the program key reads.
     // mMtxGen on position and normal matrices alone (they change per model).
@@ -458,6 +475,11 @@ bool GxGlExecutor::Impl::Init(u32 w, u32 h, char* error, u32 errorSize) {
         if (std::strcmp(e, "GL_EXT_texture_filter_anisotropic") == 0 || std::strcmp(e, "GL_ARB_texture_filter_anisotropic") == 0)
             mAniso = true;
     }
+    GLint varyings = 0, outputs = 0;
+    glGetIntegerv(GL_MAX_VARYING_COMPONENTS, &varyings);
+    glGetIntegerv(GL_MAX_VERTEX_OUTPUT_COMPONENTS, &outputs);
+    const GLint most = static_cast<GLint>(GxMostVaryingComponents());
+    mFlatConstants = varyings >= most && outputs >= most;
     mVertices.resize(kMaxVertices);
     mPixels.reserve(1024 * 1024 * 4);
     mSource[0].reserve(16384);
@@ -618,6 +640,7 @@ Program* GxGlExecutor::Impl::SelectProgram() {
     if (mProgram && mKeyGen == mShapeGen) return mProgram;
     GxProgramKey key;
     GxBuildProgramKey(mState, key);
+    key.mFlatConstants = mFlatConstants ? 1 : 0;
     mKeyGen = mShapeGen;
     if (mProgram && std::memcmp(&mProgram->mKey, &key, sizeof(key)) == 0) return mProgram;
     for (u32 i = 0; i < mProgramCount; ++i) {
@@ -1406,6 +1429,13 @@ void GxGlExecutor::SetTracePasses(bool on) {
 }
 
 void GxGlExecutor::SetDrawing(bool on) { mImpl->mDrawing = on; }
+
+void GxGlExecutor::SetFlatConstants(bool on) {
+    mImpl->mFlatConstants = on;
+    mImpl->mKeyGen = 0; // the next draw's set-up is looked up again
+}
+
+bool GxGlExecutor::FlatConstants() const { return mImpl->mFlatConstants; }
 
 u16 GxGlExecutor::DrawSyncToken() const { return mImpl->mState.mDrawSync; }
 

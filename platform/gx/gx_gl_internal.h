@@ -29,9 +29,15 @@ struct GxProgramKey {
     u8 mAlphaComp0, mAlphaOp, mAlphaComp1;
     u8 mZTexOp;
     u8 mPixelFmt;
+    // 1: the set-up's constants reach the fragment shader as flat outputs of
+    // the vertex shader; 0: as uniforms it reads itself. A program passes at
+    // most GxMostVaryingComponents() varying components the first way.
+    u8 mFlatConstants;
 };
 
-// Fills key from the state; every byte is set (keys compare with memcmp).
+// Fills key from the state; every byte is set (keys compare with memcmp),
+// mFlatConstants to 1.
 void GxBuildProgramKey(const GxState& state, GxProgramKey& key);
 void GxWriteVertexShader(const GxProgramKey& key, std::string& out);
 void GxWriteFragmentShader(const GxProgramKey& key, std::string& out);
+u32 GxMostVaryingComponents();

@@ -32,13 +32,13 @@ constexpr int kFractions[8] = {255, 223, 191, 159, 128, 96, 64, 32}; // 1, 7/8 .
 
 void KonstColor(u32 sel, char* out, size_t n) {
     if (sel < 8) std::snprintf(out, n, "ivec3(%d)", kFractions[sel]);
-    else if (sel < 0x10) std::snprintf(out, n, "uKonst[%u].rgb", sel & 3);
-    else std::snprintf(out, n, "ivec3(uKonst[%u].%c)", sel & 3, kChannels[(sel - 0x10) >> 2]);
+    else if (sel < 0x10) std::snprintf(out, n, "vKonst%u.rgb", sel & 3);
+    else std::snprintf(out, n, "ivec3(vKonst%u.%c)", sel & 3, kChannels[(sel - 0x10) >> 2]);
 }
 void KonstAlpha(u32 sel, char* out, size_t n) {
     if (sel < 8) std::snprintf(out, n, "%d", kFractions[sel]);
-    else if (sel < 0x10) std::snprintf(out, n, "uKonst[%u].a", sel & 3);
-    else std::snprintf(out, n, "uKonst[%u].%c", sel & 3, kChannels[(sel - 0x10) >> 2]);
+    else if (sel < 0x10) std::snprintf(out, n, "vKonst%u.a", sel & 3);
+    else std::snprintf(out, n, "vKonst%u.%c", sel & 3, kChannels[(sel - 0x10) >> 2]);
 }
 
 const char* kRegNames[4] = {"prev", "r0", "r1", "r2"};
@@ -63,13 +63,63 @@ const char* Compare(u32 func) {
 void Equation(std::string& out, bool color, const u8* in, u32 op, u32 bias, u32 scale, u32 clamp, u32 reg) {
     const char* t = color ? "ivec3" : "int";
     auto arg = [&](u32 i) { return color ? ColorArg(in[i]) : AlphaArg(in[i]); };
-    Add(out, "    { %s a = (%s) & 255; %s b = (%s) & 255; %s c = (%s) & 255; %s d = %s;\n", t, arg(0), t, arg(1), t,
-        arg(2), t, arg(3));
+    // Only a register may hold a value past 0..255 (a stage that does not
+    // clamp, or a register loaded so); texels, colours and konsts are 8-bit.
+    auto mask = [&](u32 i) { return (color ? (in[i] & 15) < GX_CC_TEXC : (in[i] & 7) < GX_CA_TEXA) ? " & 255" : ""; };
+    Add(out, "    { %s a = (%s)%s; %s b = (%s)%s; %s c = (%s)%s; %s d = %s;\n", t, arg(0), mask(0), t, arg(1), mask(1), t,
+        arg(2), mask(2), t, arg(3));
     Add(out, "      c += c >> 7; %s v = d %c ((a * (256 - c) + b * c + 128) >> 8)%s;\n", t, op == 1 ? '-' : '+',
         bias == 1 ? " + 128" : bias == 2 ? " - 128" : "");
     static const char* const scales[4] = {"", " v = v * 2;", " v = v * 4;", " v = v >> 1;"};
     Add(out, "     %s v = clamp(v, %s, %s); %s.%s = v; }\n", scales[scale & 3], clamp ? "0" : "-1024", clamp ? "255" : "1023",
         kRegNames[reg & 3], color ? "rgb" : "a");
+}
+
+// The set-up's constants (registers, konst colours, texture sizes, offset
+// matrices, alpha references, z bias) reach the fragment shader as flat
+// outputs of the vertex shader rather than as its own uniforms: the software
+// rasteriser fetches each uniform a fragment shader reads lane by lane for
+// every eight pixels, where a flat input is set up once a triangle and
+// arrives bit for bit. What the fragment shader leaves unread the linker
+// drops. Where the driver passes too few varying components for all of them,
+// the fragment shader reads the uniforms under the same names.
+struct Flat {
+    const char* mType;
+    u32 mComponents;
+    const char* mName;
+    const char* mUniform; // printf format of the uniform, given the index
+    u32 mCount;
+};
+const Flat kFlats[] = {{"ivec4", 4, "vReg", "uRegs[%u]", 4},       {"ivec4", 4, "vKonst", "uKonst[%u]", 4},
+                       {"vec2", 2, "vTexSize", "uTexSize[%u]", 8}, {"vec3", 3, "vIndMtx", "uIndMtx[%u]", 6},
+                       {"ivec2", 2, "vAlphaRef", "uAlphaRef", 1},  {"int", 1, "vZBias", "uZBias", 1}};
+const char kConstantUniforms[] = R"(uniform vec2 uTexSize[8];
+uniform ivec4 uRegs[4];
+uniform ivec4 uKonst[4];
+uniform ivec2 uAlphaRef;
+uniform vec3 uIndMtx[6];
+uniform int uZBias;
+)";
+
+// The name of the i-th of f's constants.
+void FlatName(const Flat& f, u32 i, char* out, size_t n) {
+    if (f.mCount == 1) std::snprintf(out, n, "%s", f.mName);
+    else std::snprintf(out, n, "%s%u", f.mName, i);
+}
+
+// Declares the constants as flat `dir` ("out" or "in"), or, for a fragment
+// shader given no flat constants, names the uniforms.
+void DeclareFlats(std::string& out, const char* dir, bool flat) {
+    if (!flat) out += kConstantUniforms;
+    for (const Flat& f : kFlats) {
+        for (u32 i = 0; i < f.mCount; ++i) {
+            char name[24], from[24];
+            FlatName(f, i, name, sizeof(name));
+            std::snprintf(from, sizeof(from), f.mUniform, i);
+            if (flat) Add(out, "flat %s %s %s;\n", dir, f.mType, name);
+            else Add(out, "#define %s %s\n", name, from);
+        }
+    }
 }
 
 } // namespace
@@ -118,9 +168,17 @@ void GxBuildProgramKey(const GxState& s, GxProgramKey& k) {
     k.mAlphaComp0 = s.mAlphaComp0, k.mAlphaOp = s.mAlphaOp, k.mAlphaComp1 = s.mAlphaComp1;
     k.mZTexOp = s.mZTexOp;
     k.mPixelFmt = s.mPixelFmt;
+    k.mFlatConstants = 1;
+}
+
+u32 GxMostVaryingComponents() {
+    u32 n = 2 * 4 + 8 * 3; // the colours and coordinates
+    for (const Flat& f : kFlats) n += f.mComponents * f.mCount;
+    return n;
 }
 
 void GxWriteVertexShader(const GxProgramKey& k, std::string& out) {
+    const bool flatConstants = k.mFlatConstants != 0;
     out = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNrm;
@@ -144,7 +202,12 @@ uniform vec3 uLightK[8];
 out vec4 vColor0;
 out vec4 vColor1;
 out vec3 vTex[8];
-vec4 Light(int i, int diffFn, int attnFn, vec3 pos, vec3 n) {
+)";
+    if (flatConstants) {
+        out += kConstantUniforms;
+        DeclareFlats(out, "out", true);
+    }
+    out += R"(vec4 Light(int i, int diffFn, int attnFn, vec3 pos, vec3 n) {
     vec3 l = uLightPos[i] - pos;
     float d = length(l);
     vec3 ln = d > 0.0 ? l / d : vec3(0.0, 0.0, 1.0);
@@ -170,6 +233,14 @@ void main() {
     gl_Position.z = 2.0 * gl_Position.z + gl_Position.w;
     gl_Position.xy += uNdcShift * gl_Position.w;
 )";
+    for (const Flat& f : kFlats) {
+        for (u32 i = 0; i < f.mCount && flatConstants; ++i) {
+            char name[24], from[24];
+            FlatName(f, i, name, sizeof(name));
+            std::snprintf(from, sizeof(from), f.mUniform, i);
+            Add(out, "    %s = %s;\n", name, from);
+        }
+    }
     for (u32 c = 0; c < 2; ++c) {
         if (c >= k.mNumChans) {
             Add(out, "    vColor%u = vec4(0.0);\n", c);
@@ -209,24 +280,22 @@ void main() {
 }
 
 void GxWriteFragmentShader(const GxProgramKey& k, std::string& out) {
+    const bool flatConstants = k.mFlatConstants != 0;
     out = R"(#version 330 core
 in vec4 vColor0;
 in vec4 vColor1;
 in vec3 vTex[8];
 uniform sampler2D uTex[8];
-uniform vec2 uTexSize[8];
-uniform ivec4 uRegs[4];
-uniform ivec4 uKonst[4];
-uniform ivec2 uAlphaRef;
-uniform vec3 uIndMtx[6];
-uniform int uZBias;
-out vec4 oColor;
+)";
+    DeclareFlats(out, "in", flatConstants);
+    out += R"(out vec4 oColor;
 ivec4 Q(vec4 c) { return ivec4(round(clamp(c, 0.0, 1.0) * 255.0)); }
+ivec4 T(vec4 c) { return ivec4(round(c * 255.0)); } // a texel of an 8-bit texture is within 0..1
 void main() {
-    ivec4 prev = uRegs[0];
-    ivec4 r0 = uRegs[1];
-    ivec4 r1 = uRegs[2];
-    ivec4 r2 = uRegs[3];
+    ivec4 prev = vReg0;
+    ivec4 r0 = vReg1;
+    ivec4 r1 = vReg2;
+    ivec4 r2 = vReg3;
     ivec4 ras0 = Q(vColor0);
     ivec4 ras1 = Q(vColor1);
     ivec4 ztex = ivec4(0);
@@ -240,10 +309,10 @@ void main() {
         for (u32 st = 0; st < k.mNumStages && scaleMap == 0xFF; ++st)
             if (k.mStages[st].mTexCoord == k.mIndCoord[i] && k.mStages[st].mTexMap != 0xFF) scaleMap = k.mStages[st].mTexMap;
         if (scaleMap == 0xFF)
-            Add(out, "    vec3 ind%u = vec3(Q(texture(uTex[%u], vTex[%u].xy / vTex[%u].z)).abg);\n", i, k.mIndMap[i],
+            Add(out, "    vec3 ind%u = vec3(T(texture(uTex[%u], vTex[%u].xy / vTex[%u].z)).abg);\n", i, k.mIndMap[i],
                 k.mIndCoord[i], k.mIndCoord[i]);
         else
-            Add(out, "    vec3 ind%u = vec3(Q(texture(uTex[%u], vTex[%u].xy / vTex[%u].z * uTexSize[%u] / uTexSize[%u])).abg);\n",
+            Add(out, "    vec3 ind%u = vec3(T(texture(uTex[%u], vTex[%u].xy / vTex[%u].z * vTexSize%u / vTexSize%u)).abg);\n",
                 i, k.mIndMap[i], k.mIndCoord[i], k.mIndCoord[i], scaleMap, k.mIndMap[i]);
     }
     out += "    vec2 prevCoord = vec2(0.0);\n";
@@ -261,7 +330,7 @@ void main() {
                 Add(out, "    vec2 uv = vTex[%u].xy / vTex[%u].z;\n", st.mTexCoord, st.mTexCoord);
             }
             if (st.mIndMtx != GX_ITM_OFF || st.mIndWrapS != GX_ITW_OFF || st.mIndWrapT != GX_ITW_OFF) {
-                Add(out, "    vec2 base = uv * uTexSize[%u];\n", m);
+                Add(out, "    vec2 base = uv * vTexSize%u;\n", m);
                 const u8 wraps[2] = {st.mIndWrapS, st.mIndWrapT};
                 for (int a = 0; a < 2; ++a) {
                     const char axis = a ? 'y' : 'x';
@@ -274,16 +343,16 @@ void main() {
                     // The bias takes 128 off the chosen components of an 8-bit offset.
                     Add(out, "    { vec3 o = ind%u - vec3(%d.0, %d.0, %d.0);\n", st.mIndStage, st.mIndBias & 1 ? 128 : 0,
                         st.mIndBias & 2 ? 128 : 0, st.mIndBias & 4 ? 128 : 0);
-                    Add(out, "      base += vec2(dot(uIndMtx[%u], o), dot(uIndMtx[%u], o)); }\n", 2 * mi, 2 * mi + 1);
+                    Add(out, "      base += vec2(dot(vIndMtx%u, o), dot(vIndMtx%u, o)); }\n", 2 * mi, 2 * mi + 1);
                 }
                 // The hardware samples a whole texel coordinate exactly; float
                 // division may land a hair short of it.
-                Add(out, "    prevCoord = base;\n    uv = (base + vec2(1.0 / 512.0)) / uTexSize[%u];\n", m);
+                Add(out, "    prevCoord = base;\n    uv = (base + vec2(1.0 / 512.0)) / vTexSize%u;\n", m);
             } else {
-                Add(out, "    prevCoord = uv * uTexSize[%u];\n", m);
+                Add(out, "    prevCoord = uv * vTexSize%u;\n", m);
             }
             Swizzle(k, st.mTexSwap, swap);
-            Add(out, "    ztex = Q(texture(uTex[%u], uv));\n    tex = ztex%s;\n", m, swap);
+            Add(out, "    ztex = T(texture(uTex[%u], uv));\n    tex = ztex%s;\n", m, swap);
         }
         if (st.mChannel == GX_COLOR0A0 || st.mChannel == GX_COLOR1A1) {
             Swizzle(k, st.mRasSwap, swap);
@@ -296,13 +365,13 @@ void main() {
     out += "    ivec4 outc = clamp(prev, 0, 255);\n";
     if (!(k.mAlphaOp == GX_AOP_AND && k.mAlphaComp0 == GX_ALWAYS && k.mAlphaComp1 == GX_ALWAYS)) {
         char c0[32], c1[32];
-        std::snprintf(c0, sizeof(c0), Compare(k.mAlphaComp0), "uAlphaRef.x");
-        std::snprintf(c1, sizeof(c1), Compare(k.mAlphaComp1), "uAlphaRef.y");
+        std::snprintf(c0, sizeof(c0), Compare(k.mAlphaComp0), "vAlphaRef.x");
+        std::snprintf(c1, sizeof(c1), Compare(k.mAlphaComp1), "vAlphaRef.y");
         static const char* const ops[4] = {"&&", "||", "!=", "=="};
         Add(out, "    { int a = outc.a; bool t0 = %s; bool t1 = %s; if (!(t0 %s t1)) discard; }\n", c0, c1, ops[k.mAlphaOp & 3]);
     }
     if (k.mZTexOp == GX_ZT_ADD || k.mZTexOp == GX_ZT_REPLACE) {
-        Add(out, "    { int z = ztex.r * 65536 + ztex.g * 256 + ztex.b + uZBias;\n");
+        Add(out, "    { int z = ztex.r * 65536 + ztex.g * 256 + ztex.b + vZBias;\n");
         if (k.mZTexOp == GX_ZT_ADD) out += "      z += int(gl_FragCoord.z * 16777215.0 + 0.5);\n";
         out += "      gl_FragDepth = float(clamp(z, 0, 16777215)) / 16777215.0; }\n";
     }

@@ -582,6 +582,88 @@ TEST_F(GxPixelTest, TexGenFromNormalAndPositionWithNormaliseAndPostTransform) {
     }
 }
 
+// A set-up reading every kind of constant at once: the three registers and
+// the previous one, the four konst colours and alphas, both colour channels,
+// eight coordinates and maps, three offset matrices, both alpha references
+// and the z texture's bias. It builds (its constants all fit beside the
+// coordinates and colours a pixel is given) and each constant adds its share,
+// the constants passed as flat inputs and as the fragment shader's uniforms.
+TEST_F(GxPixelTest, ASetUpReadingEveryConstantBuildsAndAddsThemAll) {
+    alignas(32) static u8 zero[32] = {}; // an 8x4 I8 tile of 0: each sample adds nothing
+    GXTexObj tex;
+    GXInitTexObj(&tex, zero, 8, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXSetNumTexGens(8);
+    for (u32 i = 0; i < 8; ++i) {
+        GXSetTexCoordGen(static_cast<GXTexCoordID>(i), GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+        GXLoadTexObj(&tex, static_cast<GXTexMapID>(i));
+    }
+    GXInvalidateTexAll();
+    GXSetNumChans(2);
+    GXSetChanCtrl(GX_COLOR1A1, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanMatColor(GX_COLOR1A1, GXColor{0, 0, 32, 0});
+    // Red from the registers, green from the konst colours, blue from the two channels;
+    // alpha from the registers and the konst alphas, 255 in all.
+    GXSetTevColor(GX_TEVPREV, GXColor{1, 0, 0, 1});
+    GXSetTevColor(GX_TEVREG0, GXColor{2, 0, 0, 2});
+    GXSetTevColor(GX_TEVREG1, GXColor{4, 0, 0, 4});
+    GXSetTevColor(GX_TEVREG2, GXColor{8, 0, 0, 8});
+    for (u32 k = 0; k < 4; ++k)
+        GXSetTevKColor(static_cast<GXTevKColorID>(k), GXColor{0, static_cast<u8>(1u << k), 0, static_cast<u8>(16u << k)});
+    // Stage s adds its argument to prev: a + (b - a) x tex, the texture 0.
+    const GXTevColorArg colors[9] = {GX_CC_KONST, GX_CC_KONST, GX_CC_KONST, GX_CC_KONST, GX_CC_C0,
+                                     GX_CC_C1,    GX_CC_C2,    GX_CC_RASC,  GX_CC_RASC};
+    const GXTevAlphaArg alphas[9] = {GX_CA_KONST, GX_CA_KONST, GX_CA_KONST, GX_CA_KONST, GX_CA_A0,
+                                     GX_CA_A1,    GX_CA_A2,    GX_CA_ZERO,  GX_CA_ZERO};
+    GXSetNumTevStages(9);
+    for (u32 s = 0; s < 9; ++s) {
+        const GXTevStageID st = static_cast<GXTevStageID>(s);
+        const GXChannelID chan = s == 7 ? GX_COLOR0A0 : s == 8 ? GX_COLOR1A1 : GX_COLOR_NULL;
+        if (s < 8) GXSetTevOrder(st, static_cast<GXTexCoordID>(s), static_cast<GXTexMapID>(s), chan);
+        else GXSetTevOrder(st, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, chan);
+        GXSetTevColorIn(st, colors[s], GX_CC_ONE, s < 8 ? GX_CC_TEXC : GX_CC_ZERO, GX_CC_CPREV);
+        GXSetTevAlphaIn(st, alphas[s], GX_CA_ZERO, s < 8 ? GX_CA_TEXA : GX_CA_ZERO, GX_CA_APREV);
+        GXSetTevColorOp(st, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+        GXSetTevAlphaOp(st, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+        if (s < 4) {
+            GXSetTevKColorSel(st, static_cast<GXTevKColorSel>(GX_TEV_KCSEL_K0 + s));
+            GXSetTevKAlphaSel(st, static_cast<GXTevKAlphaSel>(GX_TEV_KASEL_K0_A + s));
+        }
+    }
+    // Three offset stages, each through a matrix of zeros: the coordinates stay as they are.
+    const f32 none[2][3] = {{0, 0, 0}, {0, 0, 0}};
+    GXSetNumIndStages(3);
+    for (u32 i = 0; i < 3; ++i) {
+        const GXIndTexStageID ind = static_cast<GXIndTexStageID>(i);
+        const GXIndTexMtxID mtx = static_cast<GXIndTexMtxID>(GX_ITM_0 + i);
+        GXSetIndTexOrder(ind, GX_TEXCOORD0, GX_TEXMAP0);
+        GXSetIndTexMtx(mtx, none, 0);
+        GXSetTevIndirect(static_cast<GXTevStageID>(i), ind, GX_ITF_8, GX_ITB_NONE, mtx, GX_ITW_OFF, GX_ITW_OFF, GX_FALSE,
+                         GX_FALSE, GX_ITBA_OFF);
+    }
+    // Drawn only where alpha is 255 exactly; the z texture (the last map's 0) adds nothing.
+    GXSetAlphaCompare(GX_GEQUAL, 255, GX_AOP_AND, GX_LEQUAL, 255);
+    GXSetZTexture(GX_ZT_ADD, GX_TF_Z8, 0);
+    GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    const u32 refusals = sExecutor->Refusals();
+    const bool flat = sExecutor->FlatConstants();
+    for (const bool passFlat : {true, false}) {
+        sExecutor->SetFlatConstants(passFlat);
+        const u32 compiled = sExecutor->ProgramsCompiled();
+        sExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+        Quad(0, 0, 8, 8, 0, 0x000010FF);
+        ExpectRgb(Pixel(4, 4), 15, 15, 48, passFlat ? "every constant added, flat" : "every constant added, uniforms");
+        EXPECT_EQ(sExecutor->ProgramsCompiled(), compiled + 1) << "a program of its own each way";
+    }
+    sExecutor->SetFlatConstants(flat);
+    EXPECT_EQ(sExecutor->Refusals(), refusals);
+    GXSetZTexture(GX_ZT_DISABLE, GX_TF_Z8, 0);
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    GXSetNumIndStages(0);
+    for (u32 i = 0; i < 3; ++i) GXSetTevDirect(static_cast<GXTevStageID>(i));
+    GXSetTevColor(GX_TEVPREV, GXColor{0, 0, 0, 0});
+}
+
 TEST_F(GxPixelTest, RepeatedSetUpCompilesNoSecondProgram) {
     auto setUp = [] {
         GXSetNumTevStages(2);

@@ -393,33 +393,46 @@ bool eFormatCarSelectEnvMapName(char* out, int size, const char* prefix) {
 }
 
 namespace {
-u32 sCarSelectHash = 0;
+u32 sCarSelectHash = 0;       // asked of the stream packs; 0 while none is
+bool sStaticRequested = false; // static_2p_envmap_hash is asked of the stream packs
 
-void CarSelectLoaded(void*) { pTextureInfoCarSelectEnvMap = GetTextureInfo(sCarSelectHash, false, false); }
-void StaticLoaded(void*) { pTextureInfoStaticEnvMap = GetTextureInfo(static_2p_envmap_hash, false, false); }
+// A release may come before the texture arrives (the front end can unload the
+// frame after it loaded): a late arrival must not set the pointer again.
+void CarSelectLoaded(void*) {
+    if (sCarSelectHash) pTextureInfoCarSelectEnvMap = GetTextureInfo(sCarSelectHash, false, false);
+}
+void StaticLoaded(void*) {
+    if (sStaticRequested) pTextureInfoStaticEnvMap = GetTextureInfo(static_2p_envmap_hash, false, false);
+}
 } // namespace
 
 void eInitFEEnvMapPlat() {
     char name[64];
     const char* prefix = gGaragePrefixForEnvMap ? gGaragePrefixForEnvMap() : nullptr;
     if (!prefix || !eFormatCarSelectEnvMapName(name, int(sizeof(name)), prefix)) return;
+    if (sCarSelectHash) eRemoveFEEnvMapPlat(); // one texture at a time: the pack counts each request
     sCarSelectHash = bStringHash(name);
     eLoadStreamingTexture(&sCarSelectHash, 1, CarSelectLoaded, nullptr, 0, -1);
 }
 
+// The request is released even when the texture has not arrived: the stream
+// packs drop an entry released while it is being read.
 void eRemoveFEEnvMapPlat() {
-    if (sCarSelectHash && pTextureInfoCarSelectEnvMap) eUnloadStreamingTexture(&sCarSelectHash, 1);
+    if (sCarSelectHash) eUnloadStreamingTexture(&sCarSelectHash, 1);
     sCarSelectHash = 0;
     pTextureInfoCarSelectEnvMap = nullptr;
 }
 
 void eLoadStaticEnvMap(int track) {
+    if (sStaticRequested) eUnLoadStaticEnvMap();
     static_2p_envmap_hash = GetStaticEnvmapHash(track);
+    sStaticRequested = true;
     const int pool = bMemoryGetPoolRevMEM2();
     eLoadStreamingTexture(&static_2p_envmap_hash, 1, StaticLoaded, nullptr, pool > 0 ? pool : 0, 0);
 }
 
 void eUnLoadStaticEnvMap() {
-    if (pTextureInfoStaticEnvMap) eUnloadStreamingTexture(&static_2p_envmap_hash, 1);
+    if (sStaticRequested) eUnloadStreamingTexture(&static_2p_envmap_hash, 1);
+    sStaticRequested = false;
     pTextureInfoStaticEnvMap = nullptr;
 }

@@ -14,6 +14,7 @@
 #include "gameplay/career/hub.h"
 #include "gameplay/career/kerbline_game.h"
 #include "gameplay/career/message_adapters.h"
+#include "gameplay/career/race_stats.h"
 #include "gameplay/career/tier.h"
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/objects/activities.h"
@@ -36,8 +37,10 @@
 #include "sim/iface/hud_event_calls.h"
 #include "sim/iface/main_calls.h"
 #include "sim/iface/presentation_calls.h"
+#include "sim/iface/render_calls.h"
 #include "sim/iface/vehicle_ai.h"
 #include "sim/sim/body_test_stubs.h"
+#include "sim/sim/sim_system.h"
 
 #include <cmath>
 #include <functional>
@@ -96,6 +99,13 @@ public:
     int mTargets = 0;
 };
 
+// A statistics recorder that only notes the moments it is told of.
+class StatsRecorder : public UCOM::Object, public IGameplayStats {
+public:
+    StatsRecorder() : UCOM::Object(1), IGameplayStats(this) {}
+    void UpdateStats(StatsUpdateType type) override { sLog.push_back("stats " + std::to_string(int(type))); }
+};
+
 class RaceFlowCalls;
 
 // One case of a table: its set-up, its script and what the game then holds.
@@ -124,6 +134,7 @@ public:
         core.mExtraDefinitions.push_back({"NeverInQuickRace", K_::Bool});
         core.mExtraDefinitions.push_back({"KnockoutsPerLap", K_::Int});
         core.mExtraDefinitions.push_back({"DDayRace", K_::Bool});
+        core.mExtraDefinitions.push_back({"CheckpointsVisible", K_::Bool});
         core.mCollections = kltools::GameplayTemplateSpecs();
         for (const char* parent : {"hub", "tier", "race"}) {
             GameplayCollectionSpec p = Instance(parent, Gameplay::kActivityTemplateKey, TemplateBinding::None);
@@ -153,6 +164,7 @@ public:
         GameplayCollectionSpec len = Instance("race_len", K("race"), TemplateBinding::Activity);
         len.mTexts = {{"EventID", "E_len"}};
         len.mReferences = {{"TrackLayout", {K("layout_len")}, false}};
+        len.mBools = {{"CheckpointsVisible", true}};
         for (const auto& c : {lenStart, lenFinish, lenLayout, len}) core.mCollections.push_back(c);
         // A grip race and a drag race by their variants (type codes 0 and 16).
         for (const auto& [name, variant] : {std::pair{"race_grip", 1}, std::pair{"race_drag", 6}}) {
@@ -204,8 +216,9 @@ public:
         // A driver of the world's own, for the race's start to clear off the roads.
         core.mCollections.push_back(Instance("char_world", K("character"), TemplateBinding::Character));
         GameplayCollectionSpec tier = Instance("tier_one", K("tier"), TemplateBinding::Activity);
-        tier.mReferences = {{"Hubs", {K("hub_end"), K("hub_plain")}, true}};
+        tier.mReferences = {{"Hubs", {K("hub_end"), K("hub_plain")}, true}, {"UnlocksTier", {K("tier_two")}, false}};
         core.mCollections.push_back(tier);
+        core.mCollections.push_back(Instance("tier_two", K("tier"), TemplateBinding::Activity));
         kltools::GameplayVaultSpec raceVault;
         raceVault.mName = "race_v";
         raceVault.mCollections = {Instance("race_v_cop", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker)};
@@ -236,6 +249,10 @@ public:
         LuaBindery::sCustomMethods = &ScriptApi::Bind;
         ScriptFixture::SetUp();
         Script::gGameplayCalls.mFindInstance = [](u32 key) { return GCollectionKey(key).GetInstance(); };
+        // As the gameplay activity wires them: keys of instances, timers on the gameplay manager.
+        Script::gGameplayCalls.mInstanceKey = [](const GRuntimeInstance* i) { return i ? i->GetCollection() : 0u; };
+        Script::gGameplayCalls.mSetTimer = [](const char* name, float seconds) { GManagerBase::mObj->SetTimer(name, seconds); };
+        Script::gGameplayCalls.mKillTimer = [](const char* name) { GManagerBase::mObj->KillTimer(name); };
         for (const char* name : {"race_a", "race_b", "race_v", "race_len", "engage_race_a", "engage_race_b", "hub_end"}) {
             LuaBindery::LoadMetatable(State(), Script::kRuntimeInstanceMetatable);
             lua_pop(State(), 1);
@@ -259,6 +276,17 @@ public:
                          +[](const MNotifyPlayerRanking& m) {
                              sLog.push_back("ranking " + std::to_string(m.GetPlayerIndex()) + " " +
                                             std::to_string(m.GetPlacement()));
+                         },
+                         Verude::kPortGameplay, 0),
+                     Handler::Create<MNotifyChallengePassed>(
+                         +[](const MNotifyChallengePassed& m) {
+                             sLog.push_back(std::string("challenge passed '") + m.GetChallengeName() + "'");
+                         },
+                         Verude::kPortGameplay, 0),
+                     Handler::Create<MNotifyFinished>(
+                         +[](const MNotifyFinished& m) {
+                             sLog.push_back(m.GetSender() == K("race_a") ? "activity finished race_a"
+                                                                         : "activity finished " + std::to_string(m.GetSender()));
                          },
                          Verude::kPortGameplay, 0),
                      Handler::Create<MHubEventStarted>(
@@ -419,6 +447,9 @@ public:
     Sim::HudEventCalls mSavedHudEvents;
     Sim::MainCalls mSavedMain;
     FEBundleLoaderCalls mSavedBundles;
+    Sim::RenderCalls mSavedRender;
+    GMovieCalls mSavedMovies;
+    std::unique_ptr<StatsRecorder> mRecorder; // a case's recorder of the statistics moments
 };
 
 
@@ -551,10 +582,10 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
          nullptr,
          "RaceStatus:AddCheckpoint(engage_race_a) RaceStatus:AddCheckpoint(race_a) RaceStatus:AddCheckpoint(engage_race_b)"
          " ok = true",
-         [](RaceFlowCalls&) {
+         [](RaceFlowCalls& f) {
              GRaceStatus* rs = GRaceStatus::fObj;
              const bool two = rs->GetCheckpointCount() == 2 && rs->GetCheckpoint(1)->GetCollection() == K("engage_race_b");
-             rs->ClearCheckpoints();
+             EXPECT_EQ(f.RunMore("RaceStatus:ClearCheckpoints()"), "");
              return two && rs->GetCheckpointCount() == 0;
          },
          {}},
@@ -586,6 +617,121 @@ TEST_F(RaceFlowCalls, EachCallDoesWhatTheGameAsks) {
          nullptr,
          "GMoviePlayer:Queue('intro01') GMoviePlayer:Queue('../x') ok = true",
          [](RaceFlowCalls&) { return GMoviePlayer::Get()->IsQueued("intro01") && !GMoviePlayer::Get()->IsQueued("../x"); },
+         {}},
+        {"a local racer's crossing is posted as a racing finish while it races, as another otherwise; a racer from "
+         "elsewhere, nil and a racer already finished post nothing, and a local racer's finish completes its race",
+         [](RaceFlowCalls& f) {
+             f.LocalField();
+             f.mDriven = std::make_unique<DrivenCar>();
+             GRaceStatus::fObj->AddSimablePlayer(f.mDriven.get()); // no opponent: not this console's
+         },
+         "local c = RaceStatus:GetRacerInfoByIndex(1)\n"
+         "c:SetState(8) Game.NotifyRacerFinished(c:GetSimable())\n"
+         "c:SetState(5) Game.NotifyRacerFinished(c:GetSimable())\n"
+         "Game.NotifyRacerFinished(RaceStatus:GetRacerInfoByIndex(2):GetSimable()) Game.NotifyRacerFinished(nil)\n"
+         "Game.NotifyRaceFinished(c:GetSimable()) ok = not RaceStatus:GetRacerInfoByIndex(2):GetIsLocalRacer()",
+         [](RaceFlowCalls& f) {
+             GRacerInfo* c = GRaceStatus::fObj->GetRacerInfo(1);
+             const bool completed = c->GetHudPctRaceComplete() == 100.0f;
+             c->SetFinishReason(GRacerFinish::kFinished);
+             EXPECT_EQ(f.RunMore("Game.NotifyRacerFinished(RaceStatus:GetRacerInfoByIndex(1):GetSimable())"), "");
+             EventSys::Flush(0);
+             GRaceStatus::fObj->ClearRacers();
+             f.mDriven.reset();
+             f.EndLocalField();
+             return completed;
+         },
+         {"finished 6", "finished 1034"}},
+        {"the calls without effect leave the running race as it was and answer their constants",
+         [](RaceFlowCalls& f) { f.Field(); },
+         "Game.SetRaceActivity(race_a) local r = RaceStatus:GetRacerInfoByIndex(1) r:SetState(5)\n"
+         "Game.SetRacerLapsLeft(1, 3) Game.NotifyTurnFinished() Game.CareerPostRaceFlow() Game.YouWon()\n"
+         "Game.EnterRaceActivity() Game.ExitRaceActivity() Game.DumpLapTime() Game.HideRaceOverSummary()\n"
+         "Game.DoSpecialFinalization(race_a)\n"
+         "ok = not Game.InfiniteLaps() and not Game.DoSpecialSetup(race_a) and not Game.IsLANGame()\n"
+         "  and Game.GetPlayerClass() == 0 and r:GetState() == 5 and r:GetLapsCompleted() == 0\n"
+         "  and not r:IsFinishedRacing() and RaceStatus:GetNumRacers() == 2",
+         [](RaceFlowCalls& f) { return GRaceStatus::fObj->GetRaceParameters() == f.Race("race_a"); },
+         {}},
+        {"a local racer's challenge completes as its finish; the challenge passed and an activity's finish are posted",
+         [](RaceFlowCalls& f) { f.LocalField(); },
+         "Game.ChallengeComplete(RaceStatus:GetRacerInfoByIndex(1):GetSimable()) Game.ChallengeComplete(nil)\n"
+         "Game.ChallengeCompleted() Game.NotifyActivityFinsihed(race_a) ok = true",
+         [](RaceFlowCalls& f) {
+             f.EndLocalField();
+             return true;
+         },
+         {"finished 258", "challenge passed ''", "activity finished race_a"}},
+        {"the race-over summary shows for the one local player of a one-player game only",
+         [](RaceFlowCalls&) { Sim::gMainCalls.mCountLocalPlayers = [] { return 1; }; },
+         "Game.ShowRaceOverSummary() ok = not Game.IsSplitScreen()",
+         [](RaceFlowCalls& f) {
+             // The summary is an event of the general queue, run by the flush after the script.
+             const int alone = EventSys::Flush(EventSys::kQueueGeneral);
+             EXPECT_EQ(f.RunMore("Game.ShowRaceOverSummary()"), "");
+             const int once = EventSys::Flush(EventSys::kQueueGeneral);
+             Sim::gMainCalls.mCountLocalPlayers = [] { return 2; };
+             EXPECT_EQ(f.RunMore("Game.ShowRaceOverSummary() ok = Game.IsSplitScreen()"), "");
+             const bool split = f.Ok() && EventSys::Flush(EventSys::kQueueGeneral) == 0;
+             Sim::gMainCalls.mCountLocalPlayers = [] { return 1; };
+             f.mPlayer.UnList();
+             EXPECT_EQ(f.RunMore("Game.ShowRaceOverSummary()"), "");
+             const bool nobody = EventSys::Flush(EventSys::kQueueGeneral) == 0;
+             Sim::gMainCalls = f.mSavedMain;
+             return alone == 0 && once == 1 && split && nobody;
+         },
+         {}},
+        {"the player won once its car finished first; a computer's win is none",
+         [](RaceFlowCalls& f) {
+             f.Field();
+             f.mPlayer.mCar = &f.mPlayerCar;
+             f.mPlayerCar.mPlayer = &f.mPlayer;
+             f.mPlayer.AddToList(PLAYER_ALL);
+             GRaceStatus::fObj->GetRacerInfo(0)->SetRanking(1);
+         },
+         "local before = Game.PlayerWon()\n"
+         "RaceStatus:GetRacerInfoByIndex(0):FinishRace(2)\n"
+         "ok = not before and Game.PlayerWon()",
+         [](RaceFlowCalls& f) {
+             GRaceStatus::fObj->GetRacerInfo(0)->SetRanking(2);
+             GRaceStatus::fObj->GetRacerInfo(1)->SetRanking(1);
+             EXPECT_EQ(f.RunMore("RaceStatus:GetRacerInfoByIndex(1):FinishRace(2) ok = not Game.PlayerWon()"), "");
+             f.mPlayerCar.mPlayer = nullptr;
+             return f.Ok();
+         },
+         {}},
+        {"the development setting and the simulation clock are read as they stand",
+         [](RaceFlowCalls&) {
+             SkipCareerIntro = true;
+             Sim::Internal::mTime = 12.5f;
+         },
+         "ok = Game.SkipCareerIntro() and Game.GetSimTime() == 12.5",
+         [](RaceFlowCalls& f) {
+             SkipCareerIntro = false;
+             Sim::Internal::mTime = 0.0f;
+             EXPECT_EQ(f.RunMore("ok = not Game.SkipCareerIntro() and Game.GetSimTime() == 0"), "");
+             return f.Ok();
+         },
+         {}},
+        {"a script's named timer runs on the gameplay manager until it is killed",
+         nullptr,
+         "Game.SetTimer('lap', 30) Game.SetTimer('gone', 5) Game.KillTimer('gone') ok = true",
+         [](RaceFlowCalls& f) {
+             float left = -1.0f;
+             const bool lap = f.mManager->GetTimerTimeRemaining("lap", &left) && left == 30.0f;
+             const bool gone = !f.mManager->GetTimerTimeRemaining("gone", &left);
+             f.mManager->ResetTimers();
+             return lap && gone;
+         },
+         {}},
+        {"a running activity is suspended; nil and an instance that is no activity change nothing",
+         [](RaceFlowCalls& f) {
+             GRuntimeInstance::FindObject<GActivity>(K("race_b"))->Run();
+             ASSERT_TRUE(GRuntimeInstance::FindObject<GActivity>(K("race_b"))->IsRunning());
+             f.SetKeyGlobal("engage_race_a", K("engage_race_a"));
+         },
+         "Activity.Suspend(engage_race_a) Activity.Suspend(nil) Activity.Suspend(race_b) ok = true",
+         [](RaceFlowCalls&) { return !GRuntimeInstance::FindObject<GActivity>(K("race_b"))->IsRunning(); },
          {}},
     };
     RunCases(std::begin(cases), std::end(cases));
@@ -1199,6 +1345,92 @@ TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
              const bool over = !hub->IsWon() && hub->GetEventCount() == 0u && !hub->IsWonFirstTime_ThisVisit();
              const std::vector<unsigned> named = GOpponentManager::Get().GetHubOpponents();
              return firstWin && over && !named.empty() && named.front() == K("char_world");
+         },
+         {}},
+        {"the next checkpoint's marker stands at the trigger while the race shows checkpoints, and comes down",
+         [](RaceFlowCalls& f) {
+             static char slot;
+             f.mSavedRender = Sim::gRenderCalls;
+             Sim::gRenderCalls.mCreateWorldModel = [](u32) {
+                 sLog.push_back("marker made");
+                 return reinterpret_cast<WorldModel*>(&slot);
+             };
+             Sim::gRenderCalls.mPlaceWorldModel = [](WorldModel*, const bMatrix4&) { sLog.push_back("marker placed"); };
+             Sim::gRenderCalls.mDeleteWorldModel = [](WorldModel*) { sLog.push_back("marker down"); };
+             for (const char* name : {"race_len", "engage_race_a", "engage_race_b"}) f.SetKeyGlobal(name, K(name));
+         },
+         "Game.SetRaceActivity(race_len) RaceStatus:SetNextCheckpointPos(engage_race_a)\n"
+         "RaceStatus:SetNextCheckpointPos(engage_race_b) RaceStatus:SetNextCheckpointPos(nil)\n"
+         "RaceStatus:SetNextCheckpointPos(engage_race_b) ok = true",
+         [](RaceFlowCalls& f) {
+             const bool up = GRaceStatus::fObj->GetCheckpointMarker() != nullptr;
+             // A race that hides its checkpoints takes the marker down.
+             for (const char* name : {"race_a", "engage_race_a"}) f.SetKeyGlobal(name, K(name));
+             EXPECT_EQ(f.RunMore("Game.SetRaceActivity(race_a) RaceStatus:SetNextCheckpointPos(engage_race_a)"), "");
+             Sim::gRenderCalls = f.mSavedRender;
+             return up && GRaceStatus::fObj->GetCheckpointMarker() == nullptr;
+         },
+         {"marker made", "marker placed", "marker placed", "marker down", "marker made", "marker placed", "marker down"}},
+        {"the post-race and the post-event moments reach every statistics recorder",
+         [](RaceFlowCalls& f) {
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_end"));
+             f.mRecorder = std::make_unique<StatsRecorder>();
+         },
+         "RaceStatus:UpdatePostRaceStats() GHub:UpdatePostEventStats() ok = true",
+         [](RaceFlowCalls& f) {
+             f.mRecorder.reset();
+             return true;
+         },
+         {"stats 1", "stats 2"}},
+        {"the movie player plays a movie once; asked again, the waiting script hears it is over",
+         [](RaceFlowCalls& f) {
+             f.mSavedMovies = gMovieCalls;
+             gMovieCalls.mPlayRaceMovie = [](const char* name) { sLog.push_back(std::string("play ") + name); };
+         },
+         "GMoviePlayer:Play('intro03') GMoviePlayer:Play('intro03') ok = true",
+         [](RaceFlowCalls& f) {
+             gMovieCalls = f.mSavedMovies;
+             return GMoviePlayer::Get()->HasPlayed(bStringHashUpper("intro03"));
+         },
+         {"play intro03", "movie finished"}},
+        {"a heat of the running event starts as a fresh copy of its race; a heat past the event starts nothing",
+         [](RaceFlowCalls& f) {
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_day"));
+             GRuntimeInstance::FindObject<GActivity>(K("race_a"))->Reset();
+         },
+         "GHub:StartEventFromIndex(0) GHub:StartRace(5) local none = GRaceParameters == nil\n"
+         "GHub:StartRace(0) ok = none and GRaceParameters ~= nil",
+         [](RaceFlowCalls& f) {
+             GRaceParameters* race = GRaceStatus::fObj->GetRaceParameters();
+             GActivity* activity = GRuntimeInstance::FindObject<GActivity>(K("race_a"));
+             const bool started = race && race != f.Race("race_a") && std::string(race->GetEventID()) == "E_a" &&
+                                  activity && activity->IsRunning();
+             if (activity) activity->Reset();
+             return started;
+         },
+         {}},
+        {"the hub's tier opens the tier it names in the career; the career is held, with no methods",
+         [](RaceFlowCalls& f) { ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_end")); },
+         "GTier:Initialize() GTier:Unlock() ok = Career ~= nil and GTier:GetHubWonCount() == 0",
+         [](RaceFlowCalls& f) { return GCareer::mObj->IsTierUnlocked(f.mGame->GetTier(K("tier_two"))); },
+         {}},
+        {"the players' cars are repaired, the computers' are not; the records broken are counted by mode",
+         [](RaceFlowCalls& f) {
+             f.LocalField();
+             GOpponentManager::Get().Find(41)->SetDamageLevel(2.0f);
+             GOpponentManager::Get().Find(42)->SetDamageLevel(2.0f);
+             ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_end"));
+             f.mGame->IncTrackRecordsBroken(GRace::kRaceMode_Drag);
+             f.mGame->IncTrackRecordsBroken(GRace::kRaceMode_Drag);
+         },
+         "KerblineGame:RepairAllLocalPlayers()\n"
+         "ok = KerblineGame:GetTrackRecordCount(3) == 2 and KerblineGame:GetTrackRecordCount(1) == 0\n"
+         "  and KerblineGame:GetTrackRecordCount(7) == 0",
+         [](RaceFlowCalls& f) {
+             const bool repaired = GOpponentManager::Get().Find(41)->GetDamageLevel() == 0.0f &&
+                                   GOpponentManager::Get().Find(42)->GetDamageLevel() == 2.0f;
+             f.EndLocalField();
+             return repaired;
          },
          {}},
     };

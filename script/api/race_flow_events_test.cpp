@@ -10,6 +10,9 @@
 #include "gameplay/career/kerbline_game.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/movie_queue.h"
+#include "gameplay/opponents.h"
+#include "gameplay/race/race_status.h"
+#include "gameplay/race/race_tuning.h"
 
 #include "fe/engine/fe_engine.h"
 #include "fe/ui/fe_manager.h"
@@ -18,6 +21,7 @@
 #include "messages/message_ports.h"
 #include "messages/messages_test_util.h"
 #include "sim/iface/game_state.h"
+#include "sim/iface/main_calls.h"
 #include "sim/iface/moment_event_calls.h"
 #include "sim/iface/player_test_support.h"
 #include "sim/iface/presentation_calls.h"
@@ -123,6 +127,40 @@ TEST_F(RaceFlowEvents, ARestartShowsTheLoadingScreenAtOnceThenResetsTheWorldBefo
     EventSys::Flush(EventSys::kQueueGeneral);
     EXPECT_EQ(sRaceFlowLog, (std::vector<std::string>{"props", "skids", "treatment", "race reset", "shakers", "movers",
                                                        "camera track '' -1 0", "anims", "MRestartRace", "hud"}));
+}
+
+// A restart is a verdict on the race as it stood: behind the best computer,
+// the career's difficulty falls at once, before the world starts over.
+TEST_F(RaceFlowEvents, ARestartBehindTheBestComputerLowersTheCareersDifficultyAsItIsAsked) {
+    const Sim::MainCalls savedMain = Sim::gMainCalls;
+    Sim::gMainCalls.mCountLocalPlayers = [] { return 1; };
+    static float sStored;
+    sStored = 1.0f;
+    gRaceResultCalls.mSetAdaptiveDifficulty = [](float d) { sStored = d; };
+    {
+        GRaceStatus status;
+        status.SetRaceContext(GRace::kRaceContext_Career);
+        GRaceFigures figures;
+        figures.mNumLaps = 1;
+        status.SetRaceFigures(figures);
+        status.GetRoute().mRaceLength = 5000.0f;
+        status.SetRacing();
+        GOpponentManager& opponents = GOpponentManager::Get();
+        for (const auto& [human, pct] : {std::pair{true, 50.0f}, std::pair{false, 53.0f}}) {
+            GRacerInfo* r = status.AddRacer(nullptr);
+            r->SetOpponent(human ? opponents.CreateLocalHumanOpponent("human", opponents.GetNextOfflineID())
+                                 : opponents.CreateAIOpponent("computer", opponents.GetNextOfflineID()));
+            r->SetHudPctRaceComplete(pct);
+        }
+        ASSERT_TRUE(ScriptApi::FireEvent<ScriptApi::ERestartRace>());
+        // 150 m behind of 5,000 m: down by a tenth.
+        EXPECT_FLOAT_EQ(sStored, -0.1f);
+        EXPECT_FLOAT_EQ(status.GetAdaptiveDifficutly(), -0.1f);
+        EventSys::Flush(EventSys::kQueueGeneral);
+        opponents.RemoveAllOpponents();
+    }
+    gRaceResultCalls = GRaceResultCalls();
+    Sim::gMainCalls = savedMain;
 }
 
 TEST_F(RaceFlowEvents, ARestartWithoutTheGameStateOrAPlayerSkipsOnlyThoseSteps) {

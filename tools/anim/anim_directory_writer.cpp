@@ -2,6 +2,7 @@
 #include "tools/anim/anim_directory_writer.h"
 
 #include "foundation/base/name_hash.h"
+#include "tools/anim/anim_scene_writer.h"
 
 #include <cstring>
 
@@ -65,6 +66,9 @@ AnimDirectoryDesc SampleAnimDirectory() {
     d.mScenes.push_back(SceneInfo("Moment01", 1, 1));
     d.mScenes.push_back(SceneInfo("TracksideCharHD", 2, 1)); // the trackside crowd
     d.mMomentMarkers.push_back({bStringHash("Moment01"), 12}); // "ExplosionMoment"
+    // The wheelie race's intro in a file of its own, which no other race loads.
+    d.mFileNames.push_back("NIS\\NIS_Intro05_Wheelie.bun");
+    d.mScenes.push_back(SceneInfo(kSampleWheelieIntroSceneName, 3, 1, 0, 1));
     return d;
 }
 

@@ -20,7 +20,7 @@ AnimSceneLoadInfo SceneInfo(const std::string& name, int firstSceneFile, int sce
 std::vector<uint8_t> WriteAnimDirectoryChunk(const AnimDirectoryDesc& desc);
 // The container's payload alone (its nested chunks), for a bundle writer; place it 4-byte aligned.
 std::vector<uint8_t> WriteAnimDirectoryPayload(const AnimDirectoryDesc& desc);
-// The sample disc's directory: the intro scene, its files and one moment marker.
+// The sample disc's directory: the intro scenes (the wheelie race's last), their files and one moment marker.
 AnimDirectoryDesc SampleAnimDirectory();
 
 } // namespace kltools

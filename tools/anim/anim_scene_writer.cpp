@@ -96,20 +96,28 @@ std::vector<uint8_t> WriteAnimSceneChunk(const std::vector<AnimSceneDesc>& scene
     return out;
 }
 
-AnimSceneDesc SampleIntroScene() {
+namespace {
+// An intro of the sample disc: a flag girl and a driver seated in car 1, the
+// clips named by the scene's prefix.
+AnimSceneDesc IntroScene(const std::string& name, const std::string& prefix) {
     AnimSceneDesc d;
-    d.mName = "Intro03";
-    d.mPrefix = kSampleIntroPrefix;
+    d.mName = name;
+    d.mPrefix = prefix;
     d.mKind = kRaceStart;
     d.mAnimatesCars = true;
     d.mLengthFrames = 90;
-    AnimCharacterRecord girl = CharacterRecord("FlagGirl", kSampleFlagGirlSkeleton, "I03_FlagGirl", 0);
+    AnimCharacterRecord girl = CharacterRecord("FlagGirl", kSampleFlagGirlSkeleton, prefix + "_FlagGirl", 0);
     girl.mAltAnim = girl.mAnims[0];
     d.mEntities.push_back(RecordBytes(girl));
-    d.mEntities.push_back(RecordBytes(CharacterRecord("Driver1", kSampleSkeletonName, "I03_Driver", -1)));
+    d.mEntities.push_back(RecordBytes(CharacterRecord("Driver1", kSampleSkeletonName, prefix + "_Driver", -1)));
     d.mClips.push_back(CAnimClipSegment{0, 0, 90, bStringHash("FlagGirl")});
     return d;
 }
+} // namespace
+
+AnimSceneDesc SampleIntroScene() { return IntroScene("Intro03", kSampleIntroPrefix); }
+
+AnimSceneDesc SampleWheelieIntroScene() { return IntroScene(kSampleWheelieIntroSceneName, kSampleWheelieIntroPrefix); }
 
 AnimSceneDesc SampleCrowdScene() {
     AnimSceneDesc d;
@@ -140,7 +148,11 @@ std::vector<uint8_t> SampleCrowdBank() {
     return w.Write("trackside_crowd");
 }
 
-std::vector<uint8_t> SampleIntroBank() {
+namespace {
+// An intro's bank: the flag girl's and the driver's clips and one clip for
+// each of the six cars, driving up to its place (x back from the player's
+// car, y to its right).
+std::vector<uint8_t> IntroBank(const std::string& prefix, const std::string& bankName, const float (&places)[6][2]) {
     using UqGL4Anim::AnimTypeId;
     constexpr uint16_t kFrames = 90;
     constexpr unsigned kBone1 = 12 + UqGL4Anim::kSQTTranslation;
@@ -152,14 +164,14 @@ std::vector<uint8_t> SampleIntroBank() {
     auto clip = [&](const std::string& name, uint32_t stream, std::vector<uint16_t> outputs) {
         w.AddAnim(name, w.AddCompound(0, kFrames, {w.AddDeltaChan(AnimTypeId::DeltaLerpChan, stream, kFrames, outputs)}));
     };
-    clip("I03_FlagGirl", ramp(0), {uint16_t(UqGL4Anim::kSQTTranslation + 2), uint16_t(UqGL4Anim::kSQTTranslation + 1)});
-    clip("I03_Driver", ramp(0), {uint16_t(UqGL4Anim::kSQTTranslation + 2), uint16_t(UqGL4Anim::kSQTTranslation + 1)});
-    // The cars drive up to their places on the grid, car 1 to the scene's
-    // origin (where the players' car stands) and the others to the grid's
-    // further places from it: the scene's -x is the grid's forward and its +y the
-    // cars' right. Their bone turns half round about the up axis so the nose
-    // points the way they go. Car clips play at half rate: 45 of their frames
-    // span the scene's 90.
+    clip(prefix + "_FlagGirl", ramp(0), {uint16_t(UqGL4Anim::kSQTTranslation + 2), uint16_t(UqGL4Anim::kSQTTranslation + 1)});
+    clip(prefix + "_Driver", ramp(0), {uint16_t(UqGL4Anim::kSQTTranslation + 2), uint16_t(UqGL4Anim::kSQTTranslation + 1)});
+    // The cars drive up to their places, car 1 to the scene's origin (where
+    // the players' car stands) and the others to their places from it: the
+    // scene's -x is the grid's forward and its +y the cars' right. Their bone
+    // turns half round about the up axis so the nose points the way they go.
+    // Car clips play at half rate: 45 of their frames span the scene's 90.
+    // A car of the scene without a clip would stay deactivated.
     constexpr unsigned kRotation1 = 12 + UqGL4Anim::kSQTRotation;
     constexpr uint16_t kCarFrames = kFrames / 2 + 1;
     constexpr float kStep = 0.2f;
@@ -172,12 +184,26 @@ std::vector<uint8_t> SampleIntroBank() {
                                                       {uint16_t(kBone1), uint16_t(kBone1 + 1), uint16_t(kRotation1 + 2),
                                                        uint16_t(kRotation1 + 3)})}));
     };
+    for (int i = 0; i < 6; ++i) car(prefix + "ZPM_Car" + std::to_string(i + 1) + "_t", places[i][0], places[i][1]);
+    return w.Write(bankName);
+}
+} // namespace
+
+std::vector<uint8_t> SampleIntroBank() {
     // The race's start grid's six places from the first, as the sample races
     // lay it along the road: two columns 6 m apart, each car 4 m behind the
-    // one before. A car of the scene without a clip would stay deactivated.
-    const float places[][2] = {{0.0f, 0.0f}, {4.0f, 6.0f}, {8.0f, 0.0f}, {12.0f, 6.0f}, {16.0f, 0.0f}, {20.0f, 6.0f}};
-    for (int i = 0; i < 6; ++i) car("I03ZPM_Car" + std::to_string(i + 1) + "_t", places[i][0], places[i][1]);
-    return w.Write("nis_intro03");
+    // one before.
+    const float places[6][2] = {{0.0f, 0.0f}, {4.0f, 6.0f}, {8.0f, 0.0f}, {12.0f, 6.0f}, {16.0f, 0.0f}, {20.0f, 6.0f}};
+    return IntroBank(kSampleIntroPrefix, "nis_intro03", places);
+}
+
+std::vector<uint8_t> SampleWheelieIntroBank() {
+    // Three columns 3.5 m apart, each car 4 m behind the one before, so a car
+    // stands 12 m behind the one ahead in its column. At the launch every
+    // nose lifts and the steering straightens under it: a car only 8 m
+    // behind, swerving round the one ahead, ran off the road before it came
+    // down.
+    return IntroBank(kSampleWheelieIntroPrefix, "nis_intro05", kSampleWheelieIntroPlaces);
 }
 
 } // namespace kltools

@@ -48,7 +48,17 @@ constexpr const char* kSampleFlagGirlSkeleton = "FGirl1Askl"; // a flag girl's s
 // to "I03ZPM_Car6_t" (bone 1, turned half round, driving 9 m along -x over
 // the scene to the grid's six places).
 std::vector<uint8_t> SampleIntroBank();
-// Its event sequence (written with the scene): the scene's length, car 1's
+// The wheelie race's intro, "Intro05": the same scene as the intro above on
+// its own prefix, whose bank "I05ZPM_Car1_t" to "I05ZPM_Car6_t" drives the
+// cars to a staggered layout of three columns (x back from the player's car,
+// y to its right, in metres) in place of the grid's two.
+AnimSceneDesc SampleWheelieIntroScene();
+constexpr const char* kSampleWheelieIntroSceneName = "Intro05";
+constexpr const char* kSampleWheelieIntroPrefix = "I05";
+constexpr float kSampleWheelieIntroPlaces[6][2] = {{0.0f, 0.0f},  {4.0f, 3.5f},  {8.0f, 7.0f},
+                                                   {12.0f, 0.0f}, {16.0f, 3.5f}, {20.0f, 7.0f}};
+std::vector<uint8_t> SampleWheelieIntroBank();
+// Each intro's event sequence (written with the scene): the scene's length, car 1's
 // burnout (m/s) and hidden slot, and where the smoke puffs in the scene's
 // render axes (x, y, z up).
 constexpr float kSampleIntroSeconds = 3.0f;

@@ -2,6 +2,7 @@
 
 #include "anim/cinematics/nis_candidate_format.h"
 #include "camera/ice_user/generic_cameras_format.h"
+#include "tools/anim/anim_scene_writer.h"
 #include "tools/ice/sample_cameras.h"
 #include "tools/common/byte_writer.h"
 
@@ -53,15 +54,24 @@ void AddNISCandidates(VaultWriter& v, const char* className, const std::vector<N
 }
 
 void AddSampleNISCandidates(VaultWriter& v) {
+    // The wheelie race (variant 7) has its own intro, whose cars stand clear
+    // of each other's lifted noses; every other variant, -1 of the types
+    // without one included, keeps the first.
     NISCandidateDesc intro;
     intro.mKey = "intro03";
     intro.mScene = "Intro03";
     intro.mCameraTrack = 0;
+    intro.mRaceTypes = {-1, 1, 2, 3, 4, 5, 6, 8, 9, 10};
+    NISCandidateDesc wheelie;
+    wheelie.mKey = "intro05";
+    wheelie.mScene = kSampleWheelieIntroSceneName;
+    wheelie.mCameraTrack = 0;
+    wheelie.mRaceTypes = {kSampleWheelieRaceType};
     NISCandidateDesc fallback;
     fallback.mKey = NISCandidateKeys::kDefaultCollection;
     fallback.mScene = "INTRODEFAULT";
     fallback.mEnabled = false;
-    AddNISCandidates(v, NISCandidateKeys::kRaceStartClass, {intro, fallback});
+    AddNISCandidates(v, NISCandidateKeys::kRaceStartClass, {intro, wheelie, fallback});
 }
 
 void AddGenericCameras(VaultWriter& v, const std::vector<std::string>& cameraNames) {

@@ -28,8 +28,10 @@ struct NISCandidateDesc {
 // Adds the class (by name) and its candidates.
 void AddNISCandidates(VaultWriter& v, const char* className, const std::vector<NISCandidateDesc>& candidates);
 
-// The sample disc's: the sample track's intro, any race, any racer count.
+// The sample disc's: the sample track's intro for any race but the wheelie
+// race, which has its own, any racer count.
 inline constexpr unsigned kSampleNISCandidateClassCount = 1;
+inline constexpr int kSampleWheelieRaceType = 7; // the sample wheelie race's variant
 void AddSampleNISCandidates(VaultWriter& v);
 
 // The generic camera groups (`nis_generic_cameras`): the sample disc's one,

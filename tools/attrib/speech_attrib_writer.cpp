@@ -5,6 +5,7 @@
 #include "audio/system/nis_stream_format.h"
 #include "speech/announcer/speechtune_format.h"
 #include "speech/manager/speech_format.h"
+#include "tools/anim/anim_scene_writer.h"
 #include "tools/attrib/nis_audio_writer.h"
 #include "tools/common/byte_writer.h"
 
@@ -164,6 +165,10 @@ void AddSampleSpeechAttributes(VaultWriter& v) {
     intro.mScene = kSampleIntroSceneName;
     intro.mStreamIndex = NISAudio::kSampleIntroStreamIndex;
     v.AddCollection(NISAudioCollection(intro));
+    // The wheelie race's intro sounds as the other.
+    NISAudioDesc wheelie = intro;
+    wheelie.mScene = kSampleWheelieIntroSceneName;
+    v.AddCollection(NISAudioCollection(wheelie));
 }
 
 } // namespace kltools

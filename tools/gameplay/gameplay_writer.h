@@ -92,8 +92,9 @@ std::vector<uint8_t> CompressGameplayPack(const std::vector<uint8_t>& pack);
 // The sample disc's pack (uncompressed): "gpcore" (class, templates, the race,
 // race_bin and race_track parents, a free-roam activity) and a race-bin, race,
 // track and region vault of the sample track. Its vaults expect the types of
-// the sample attribute database.
-std::vector<uint8_t> BuildSampleGameplayPack();
+// the sample attribute database. With a side route (a test disc's roads), the
+// circuit's races have a second shortcut, the one across the first bend.
+std::vector<uint8_t> BuildSampleGameplayPack(bool sideRoute = false);
 // The number of the organisation that runs the sample hub (its "Organization"
 // text): the race day's backdrop streams its pictures by it ("HUB_2_...").
 inline constexpr int kSampleHubOrgBody = 2;

@@ -1070,7 +1070,7 @@ void AddSampleOpponents(GameplayVaultSpec& core) {
 }
 } // namespace
 
-std::vector<uint8_t> BuildSampleGameplayPack() {
+std::vector<uint8_t> BuildSampleGameplayPack(bool sideRoute) {
     using Gameplay::TemplateBinding;
     GameplayVaultSpec core;
     core.mName = "gpcore";
@@ -1252,6 +1252,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     // The track's own barrier group the race closes: the spur.
     layout.mTextArrays = {{"BarriersExtra", {"BARRIER_SPUR"}}};
     layout.mReferences.push_back({"Shortcuts", {stringhash32("region_l6r_shortcut")}, true});
+    if (sideRoute) layout.mReferences.back().mTargets.push_back(stringhash32("region_l6r_bend_shortcut"));
     // The start-finish line is the line whose flare waits: off while the
     // field is in its first tenth of a lap, so the grid does not see it.
     region.mExtraDefinitions.push_back({"0xB0A24ADC", GameplayAttributeDef::Kind::Int});
@@ -1289,6 +1290,13 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         across(OnCircuit("region_l6r_cp4", checkpoint, TemplateBinding::Trigger, 190.99f, 0.0f, -190.99f, 90.0f)),
         shortcut,
     };
+    if (sideRoute) {
+        // On the chord across the first bend's inside, half way, facing along it.
+        GameplayCollectionSpec bend = OnCircuit("region_l6r_bend_shortcut", Gameplay::kMarkerTemplateKey,
+                                                TemplateBinding::Marker, 31.225f, 0.0f, 492.24f, 330.0f);
+        bend.mFloats = {{"ShortcutMinChance", 20.0f}, {"ShortcutMaxChance", 80.0f}};
+        region.mCollections.push_back(bend);
+    }
     // The drag strip: an eighth of a mile (201 m) of the 400 m first straight
     // from the race's start, which leaves room to stop before the bend.
     GameplayCollectionSpec strip = Child("track_l6r_strip", Gameplay::kTrackLayoutTemplateKey, TemplateBinding::TrackLayout);

@@ -3,6 +3,7 @@
 
 #include "camera/ice/ice_math.h"
 #include "foundation/base/name_hash.h"
+#include "tools/anim/anim_scene_writer.h"
 
 namespace kltools {
 
@@ -47,7 +48,12 @@ std::vector<IceSetSpec> SampleIceSets() {
     shot.mValues[ICE::EYE_Z] = {{.f = 2.0f}, {.f = 2.5f}, {.f = 3.0f}, {.f = 2.0f}};
     shot.mValues[ICE::LENS_LENGTH] = {{.f = 24.0f}, {.f = 35.0f}, {.f = 50.0f}, {.f = 24.0f}};
     IceSetSpec generic{kIceGenericChunk, {{0x0003B202u, ICE::StringHash(kSampleGenericCamera), {shot}}}};
-    return {shake, generic, {kIceIntroChunk, {{0x0003B202u, bStringHash(kSampleIntroSceneName), {SampleIntroTake()}}}}};
+    // The wheelie race's intro is shot as the other.
+    return {shake,
+            generic,
+            {kIceIntroChunk,
+             {{0x0003B202u, bStringHash(kSampleIntroSceneName), {SampleIntroTake()}},
+              {0x0003B202u, bStringHash(kSampleWheelieIntroSceneName), {SampleIntroTake()}}}}};
 }
 
 } // namespace kltools

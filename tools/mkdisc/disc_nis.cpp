@@ -1,6 +1,6 @@
-// Sample-disc part: the intro scene's files as the anim directory names them:
-// the shared file with the "ROOT" skeleton the car clips play on, and the
-// scene's own file with its scene data, the flag girl's and driver's
+// Sample-disc part: the intro scenes' files as the anim directory names them:
+// the shared file with the "ROOT" skeleton the car clips play on, and each
+// intro's own file with its scene data, the flag girl's and driver's
 // skeletons, the bank of its clips and its event sequence.
 #include "anim/cinematics/anim_scene_format.h"
 #include "anim/lib/anim_bank.h"
@@ -46,7 +46,7 @@ int SampleIntroSpeechEvent() {
     return -1;
 }
 
-bool IntroSequence(std::vector<uint8_t>* out, std::string* error) {
+bool IntroSequence(const char* sceneName, std::vector<uint8_t>* out, std::string* error) {
     const auto key = [](const char* name) { return stringhash32(name); };
     kltools::EventSeqBuilder b;
     const uint32_t spoiler = b.AddText(kltools::kSampleIntroHiddenSlot);
@@ -85,7 +85,7 @@ bool IntroSequence(std::vector<uint8_t>* out, std::string* error) {
     const uint32_t waiting = b.AddState({{kSceneStarts, key("played"), play}}, 0, EventSys::Data::kActionOwn);
     const uint32_t played = b.AddState({}, 0, EventSys::Data::kActionOwn);
     const uint32_t system = b.AddSystem(key("waiting"), key("waiting"), {{key("waiting"), waiting}, {key("played"), played}});
-    b.AddEngine("Intro03", {{key("car1"), system}});
+    b.AddEngine(sceneName, {{key("car1"), system}});
     *out = b.Block();
     return true;
 }
@@ -99,24 +99,36 @@ bool BuildNisFiles(const std::filesystem::path& root) {
     shared.AlignNextPayload(16);
     shared.Chunk(kChunkSkeleton, kltools::WriteSkeletonObject("ROOT", kltools::SampleSkeletonBones()));
 
-    kltools::ChunkWriter scene;
-    // The block starts at a 16-byte boundary; records inside the scene data are aligned for where its payload lands.
-    scene.AlignNextPayload(16);
-    scene.Chunk(AnimSceneFormat::kChunkSceneData, kltools::WriteAnimScenePayload({kltools::SampleIntroScene()}, 0));
-    scene.AlignNextPayload(16);
-    scene.Chunk(kChunkSkeleton, kltools::WriteSkeletonObject(kltools::kSampleFlagGirlSkeleton, kltools::SampleSkeletonBones()));
-    scene.AlignNextPayload(16);
-    scene.Chunk(kChunkSkeleton, kltools::WriteSkeletonObject(kltools::kSampleSkeletonName, kltools::SampleSkeletonBones()));
-    scene.AlignNextPayload(16);
-    scene.Chunk(kChunkAnimBank, kltools::SampleIntroBank());
-    std::vector<uint8_t> sequence;
-    std::string error;
-    if (!IntroSequence(&sequence, &error)) {
-        fprintf(stderr, "mkdisc: the intro's sequence: %s\n", error.c_str());
+    // An intro's own file: its scene data, the flag girl's and driver's
+    // skeletons, its bank and its sequence.
+    const auto introFile = [](const kltools::AnimSceneDesc& desc, const std::vector<uint8_t>& bank,
+                              std::vector<uint8_t>* out) {
+        kltools::ChunkWriter scene;
+        // The block starts at a 16-byte boundary; records inside the scene data are aligned for where its payload lands.
+        scene.AlignNextPayload(16);
+        scene.Chunk(AnimSceneFormat::kChunkSceneData, kltools::WriteAnimScenePayload({desc}, 0));
+        scene.AlignNextPayload(16);
+        scene.Chunk(kChunkSkeleton, kltools::WriteSkeletonObject(kltools::kSampleFlagGirlSkeleton, kltools::SampleSkeletonBones()));
+        scene.AlignNextPayload(16);
+        scene.Chunk(kChunkSkeleton, kltools::WriteSkeletonObject(kltools::kSampleSkeletonName, kltools::SampleSkeletonBones()));
+        scene.AlignNextPayload(16);
+        scene.Chunk(kChunkAnimBank, bank);
+        std::vector<uint8_t> sequence;
+        std::string error;
+        if (!IntroSequence(desc.mName.c_str(), &sequence, &error)) {
+            fprintf(stderr, "mkdisc: the intro %s's sequence: %s\n", desc.mName.c_str(), error.c_str());
+            return false;
+        }
+        scene.AlignNextPayload(16);
+        kltools::WriteEventSequenceContainer(scene, {sequence});
+        *out = scene.Take();
+        return true;
+    };
+    std::vector<uint8_t> introBytes, wheelieBytes;
+    if (!introFile(kltools::SampleIntroScene(), kltools::SampleIntroBank(), &introBytes) ||
+        !introFile(kltools::SampleWheelieIntroScene(), kltools::SampleWheelieIntroBank(), &wheelieBytes))
         return false;
-    }
-    scene.AlignNextPayload(16);
-    kltools::WriteEventSequenceContainer(scene, {sequence});
+    const AnimSceneLoadInfo& wheelie = dir.mScenes.back();
 
     // The trackside crowd's file: its scene data, the spectators' skeleton and their idle clip.
     const AnimSceneLoadInfo& crowd = dir.mScenes[2];
@@ -129,7 +141,8 @@ bool BuildNisFiles(const std::filesystem::path& root) {
     spectators.Chunk(kChunkAnimBank, kltools::SampleCrowdBank());
 
     return kltools::WriteFileBytes(DiscPath(root, dir.mFileNames[intro.mFirstSharedFile]).string(), shared.Take()) &&
-           kltools::WriteFileBytes(DiscPath(root, dir.mFileNames[intro.mFirstSceneFile]).string(), scene.Take()) &&
+           kltools::WriteFileBytes(DiscPath(root, dir.mFileNames[intro.mFirstSceneFile]).string(), introBytes) &&
+           kltools::WriteFileBytes(DiscPath(root, dir.mFileNames[wheelie.mFirstSceneFile]).string(), wheelieBytes) &&
            kltools::WriteFileBytes(DiscPath(root, dir.mFileNames[crowd.mFirstSceneFile]).string(), spectators.Take());
 }
 

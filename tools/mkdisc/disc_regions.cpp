@@ -255,6 +255,7 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
         std::string error;
         TrackBuildOptions options;
         options.mSkipFEStartOnSpur = TheDiscVariant().mSkipFEStartOnSpur;
+        options.mSideRoute = TheDiscVariant().mSideRoute;
         if (!AppendDevelopmentTrack(w, &built, &error, options)) {
             fprintf(stderr, "mkdisc: %s\n", error.c_str());
             return false;

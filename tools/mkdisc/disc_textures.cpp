@@ -272,16 +272,25 @@ TexturePackDesc DynamicTextures() {
         p.mTextures.push_back(map);
     }
     if (!error.empty()) std::fprintf(stderr, "mkdisc: %s\n", error.c_str());
-    // Car reflections' fixed environments: the split screen's static ones by
-    // track, and the front end's car select per garage (sky above, ground below).
-    const char* const environments[] = {"GL_SKY_2P_ENVMAP_01",       "GL_SKY_2P_ENVMAP_02",     "GL_SKY_2P_ENVMAP_03",
-                                        "GL_SKY_2P_ENVMAP_04",       "QRACE_CARSELECTENVMAPWII", "CAREER_CARSELECTENVMAPWII",
-                                        "CSHOP_CARSELECTENVMAPWII", "CARLOT_CARSELECTENVMAPWII"};
-    for (int i = 0; i < 8; ++i)
-        p.mTextures.push_back(EncodedTexture(environments[i], 4, 32, 32, Texels(32, 32, [i](int, int y) {
+    // Car reflections' fixed environments. The split screen's static ones by
+    // track: sky above, ground below, each track's sky a little bluer.
+    const char* const skies[] = {"GL_SKY_2P_ENVMAP_01", "GL_SKY_2P_ENVMAP_02", "GL_SKY_2P_ENVMAP_03", "GL_SKY_2P_ENVMAP_04"};
+    for (int i = 0; i < 4; ++i)
+        p.mTextures.push_back(EncodedTexture(skies[i], 4, 32, 32, Texels(32, 32, [i](int, int y) {
                                                  const uint32_t tint = uint32_t(i * 24);
                                                  return y < 16 ? (uint32_t(96 + y * 6) << 16 | uint32_t(140 + y * 4) << 8 | (200 + tint / 4))
                                                                : (uint32_t(60 + tint) << 16 | 0x5040u);
+                                             })));
+    // The front end's car select per garage: a dim room with two strip lights
+    // overhead. The reflection is added to the paint, so a bright room would
+    // wash the car's colour out.
+    const char* const garages[] = {"QRACE_CARSELECTENVMAPWII", "CAREER_CARSELECTENVMAPWII", "CSHOP_CARSELECTENVMAPWII",
+                                   "CARLOT_CARSELECTENVMAPWII"};
+    for (int i = 0; i < 4; ++i)
+        p.mTextures.push_back(EncodedTexture(garages[i], 4, 32, 32, Texels(32, 32, [i](int x, int y) {
+                                                 const bool strip = (y == 4 || y == 5 || y == 10) && x % 16 > 2 && x % 16 < 13;
+                                                 const uint32_t v = strip ? 72u : y < 16 ? 20u : 12u;
+                                                 return v << 16 | v << 8 | (v + uint32_t(i * 4));
                                              })));
     AddStrapNoticeTextures(p);
     return p;

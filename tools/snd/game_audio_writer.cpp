@@ -33,7 +33,12 @@ struct Implementation {
     const char* mFile;
     SoundFamily mFamily;
     bool mOneShot;
+    // Played on the library's hardware voices: the software ones (16) are
+    // full in a pile-up of knocks, where one more looped tone has a knock
+    // take another's voice, which clicks across every band.
+    bool mHardwareVoice = false;
 };
+constexpr uint16_t kHardwareVoices = 0x200; // the render mask of the hardware device
 
 // The record words that drive the player of a class whose record is not the
 // common one: pitch, volume, azimuth, low-pass, the reverb send, and the
@@ -71,6 +76,7 @@ struct LongMap {
     int mGate, mGateCap;
     ToneChoice mChoice;
     bool mGateStops = false; // the gate word silences the sound instead: heard while it reads 0
+    bool mLevelHolds = false; // the voice is held only while the volume word is above 0 too
 };
 // The mix puts each wheel's squeal half a semitone above the one before
 // (4096, 4216, 4339, 4466 as pitch words): the word picks the wheel's tone.
@@ -84,9 +90,14 @@ constexpr LongMap kLongMaps[] = {
     {"FX_ROLL", 4, 1, 3, 5, 18, 12, 500, kRollToneOfSurface},
     // Dry_Rumble, gated by RumbleStrip: heard only on a strip.
     {"FX_RUMBLE", 4, 1, 3, 5, 9, 8, 1, {}},
+    // Dry_Rocks, gated by Rired: the grit the tyres throw at the body once
+    // the car moves, full from the roll's 5 mph; a side the mix leaves
+    // silent holds no voice.
+    {"FX_BODY", 4, 1, 3, 5, 12, 7, 500, {}, false, true},
+    // Dry_Wind, rising with Rired to its full level at 80 mph: no wind at rest.
+    {"FX_WIND", 2, 1, -1, 3, 30, 26, 8000, {}},
     // The rest gated by their own level: a module the mix leaves silent holds no voice.
     {"FX_ROLL_TRANS", 4, 1, 3, 5, 9, 1, 1, {}},
-    {"FX_BODY", 4, 1, 3, 5, 12, 1, 1, {}},
     {"FX_SHIFTING_01", 2, 1, 3, -1, 6, 1, 1, {}},
     {"CAR_SWTN", -1, 3, 4, -1, 7, 3, 1, {}},
     {"CAR_WHINE", -1, 2, 3, 6, 9, 2, 1, {}},
@@ -102,7 +113,7 @@ constexpr LongMap kLongMaps[] = {
     // The radiator's heard only while it fails (Rad).
     {"FX_RAD", -1, 1, 3, 5, 8, 7, 1, {}},
 };
-constexpr int kLongModuleWords = 24;
+constexpr int kLongModuleWords = 30; // FX_WIND's members, the most of any
 
 const LongMap* LongMapOf(const char* name) {
     for (const LongMap& m : kLongMaps)
@@ -121,7 +132,7 @@ constexpr Implementation kImplementations[] = {
     {"FX_Backfire", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
     {"FX_SKID", "FX_SKID.abk", SoundFamily::kSkids, false},
     {"FX_ROLL", "AEMS_AUDIO_CG.abk", SoundFamily::kRoll, false},
-    {"FX_BODY", "AEMS_AUDIO_CG.abk", SoundFamily::kImpacts, false},
+    {"FX_BODY", "AEMS_AUDIO_CG.abk", SoundFamily::kImpacts, false, true},
     {"FX_ROLL_TRANS", "AEMS_AUDIO_CG.abk", SoundFamily::kRoll, true},
     {"FX_RUMBLE", "AEMS_AUDIO_CG.abk", SoundFamily::kRumble, false},
     {"FX_ROADNOISE", "ENVIRO_AEMS.abk", SoundFamily::kRoll, false},
@@ -341,6 +352,8 @@ struct LongSampleInstance {
     TWOSTATE mCapped;       // min(|gate|, cap)
     TWOSTATE mOn;           // min(|gate|, 1): the player's state, stopped (its voice given up) while the gate reads 0
     SCALE2STATE mGated;     // volume x capped / cap
+    TWOSTATE mLevelOn;      // min(volume, 1)
+    TWOSTATE mBothOn;       // min(on, level on): the player's state where the level holds the voice too
     TWOSTATE mShifted;      // choice word - offset
     TWOSTATE mChoice;       // shifted / width: the tone picked
     ToneGate mGates[kMostTones];
@@ -384,6 +397,8 @@ ModuleClassSpec LongSampleClass(const Implementation& impl, const LongMap& map, 
     t.mCapped.mB = map.mGateCap;
     if (map.mGateStops) t.mOn.mA = 1;
     else t.mOn.mB = 1;
+    t.mLevelOn.mB = 1;
+    t.mBothOn.mB = 1;
     t.mGated.mFactor = map.mGateCap > 0 ? 1.0f / float(map.mGateCap) : 0.0f;
     t.mShifted.mB = choice.mOffset;
     t.mChoice.mB = choice.mWidth;
@@ -415,8 +430,13 @@ ModuleClassSpec LongSampleClass(const Implementation& impl, const LongMap& map, 
         const uint16_t cap = add(kFnMin2, offsetof(I, mCapped), 8, {{mag, 0}});
         // A stopping gate: on = 1 - min(|gate|, 1).
         on = map.mGateStops ? add(kFnSubtract, offsetof(I, mOn), 8, {{cap, 4}}) : add(kFnMin2, offsetof(I, mOn), 8, {{mag, 0}});
+        const uint16_t level = uint16_t(volume);
         volume = add(kFnScale2, offsetof(I, mGated), sizeof(SCALE2STATE),
-                     {{uint16_t(volume), offsetof(SCALE2STATE, mA)}, {uint16_t(map.mGateStops ? on : cap), offsetof(SCALE2STATE, mB)}});
+                     {{level, offsetof(SCALE2STATE, mA)}, {uint16_t(map.mGateStops ? on : cap), offsetof(SCALE2STATE, mB)}});
+        if (map.mLevelHolds) {
+            const uint16_t levelOn = add(kFnMin2, offsetof(I, mLevelOn), 8, {{level, 0}});
+            on = add(kFnMin2, offsetof(I, mBothOn), 8, {{uint16_t(on), 0}, {levelOn, 4}});
+        }
     }
     int plays[kMostTones] = {on, -1, -1, -1};
     if (tones > 1) {
@@ -496,6 +516,7 @@ std::vector<uint8_t> BuildGameAudioBank(const std::string& fileName) {
         for (int k = 0; k < tones; ++k) {
             samples.mEntries[k] = {int(patches.size()), {}, kPlayerBank};
             patches.push_back(TonePatch(tones > 1 ? map->mChoice.mHz[k] : kFamilyToneHz[int(impl.mFamily)], impl.mOneShot));
+            if (impl.mHardwareVoice) patches.back().mTimbres[0].mRenderMask = kHardwareVoices;
         }
         std::vector<uint8_t> table = RecordBytes(samples);
         table.resize(4 + sizeof(AEMSSAMPLE) * size_t(tones));

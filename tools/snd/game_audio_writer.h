@@ -51,9 +51,13 @@ constexpr double kFamilyToneHz[int(SoundFamily::kCount)] = {
     // changes and the stitched impacts and wooshes on either side.
     3000.0, // nitrous hiss
     5000.0, // blower whine
-    // The damaged engine and the radiator follow any crash: on the
-    // engine-tone probes' null too, clear of the rolls' and squeals' tones.
-    12000.0, // damaged engine
+    // The damaged engine and the radiator follow any crash, clear of the
+    // rolls' and squeals' tones: the radiator on the engine-tone probes'
+    // null, the damaged engine half a kilohertz from the first two
+    // surfaces' rolls on either side (the next 2 kHz multiple, 12 kHz, lies
+    // inside a window's band of the first), where those probes' 16-sample
+    // sums leave an 18th of it.
+    12650.0, // damaged engine
     14000.0, // failing radiator
 };
 // Each wheel's squeal, half a semitone above the one before (the mix's

@@ -222,7 +222,7 @@ mix 0x68000002 -10000             # 4: speech volume, input 2
 mix 0x68000000 -10000             # 5: front-end music volume, input 0
 mix 0x68000001 -10000             # 6: in-game music volume, input 1
 master 0x40000000 0 0 0:0,1:0,14:0 0x00000004 0x00000003   # speech: its playing level, the announcer's and the others'
-master 0x40000030 0 0 0:0 0x00000001 0x00000003   # common sounds
+master 0x40000030 0 0 0:0,2:0,3:0,4:0 0x00000001 0x00000003   # common sounds: the camera's and the three effects
 master 0x40000040 0 0 0:0 0x00000001              # the cut-scene stream
 master 0x40000060 0 0 0:0,1:0,2:0 0x00000001      # front-end HUD: the common and the front-end menu players' levels
 state 1
@@ -235,6 +235,8 @@ master 0x40020070 0 0 4:0,5:0 0x00000001 0x00000002        # its skids' forward 
 master 0x40020070 0 1 20:0,21:50,22:100,23:150             # each wheel's squeal half a semitone above the one before
 master 0x40020080 -600 0 2:0,3:-600,6:0,7:-600 0x00000001 0x00000002   # its rolling tyres and rumble strips, the right side 6 dB down
 master 0x40020100 0 0 2:0,3:0 0x00000001 0x00000002        # its gear changes up and down
+master 0x40020120 -1200 0 2:0,3:-600 0x00000001 0x00000002  # its body noise 12 dB down, the right side 6 dB further
+master 0x40020090 0 0 0:0 0x00000001 0x00000002            # its wind noise's plain wind (no slipstream, buffet, damage or rumble layers)
 master 0x40020040 0 0 1:-1200,2:-1200 0x00000001 0x00000002   # its nitrous hiss and purge, 12 dB under the engine
 master 0x40020030 0 0 1:-1200,2:-1200 0x00000001 0x00000002   # its blower and blow-off valve, 12 dB under the engine
 master 0x40020110 0 0 1:-1200,3:-1200 0x00000001 0x00000002   # its damaged engine and failing radiator, 12 dB under it

@@ -22,6 +22,11 @@ bool BuildSpeech(const std::filesystem::path& root) {
                      kltools::kSampleIntroSceneName, kltools::SampleIntroScene().mName.c_str());
         return false;
     }
+    if (kltools::SampleWheelieIntroScene().mName != kltools::kSampleWheelieIntroSceneName) {
+        std::fprintf(stderr, "mkdisc: the wheelie intro's cut-scene audio names scene %s, the anim writer makes %s\n",
+                     kltools::kSampleWheelieIntroSceneName, kltools::SampleWheelieIntroScene().mName.c_str());
+        return false;
+    }
     const char* voice = std::getenv("KL_SPEECH_VOICE");
     const kltools::SampleSpeechFiles s = kltools::BuildSampleSpeech(voice && std::strcmp(voice, "espeak") == 0);
     const std::filesystem::path speech = root / "SOUND" / "Speech", nis = root / "SOUND" / "NIS";

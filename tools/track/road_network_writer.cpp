@@ -209,7 +209,7 @@ RoadProfileDesc FourLanes(float width) {
 
 } // namespace
 
-RoadNetworkDesc CircuitRoadNetwork(const std::vector<CircuitPoint>& points) {
+RoadNetworkDesc CircuitRoadNetwork(const std::vector<CircuitPoint>& points, bool sideRoute) {
     RoadNetworkDesc d;
     const int n = int(points.size());
     if (n < 3) return d;
@@ -316,6 +316,52 @@ RoadNetworkDesc CircuitRoadNetwork(const std::vector<CircuitPoint>& points) {
         addSegment(v0, v1, road, oneWay);
         addSegment(v1, v2, road, oneWay);
         addSegment(v2, kServiceEndPoint, -1, RoadFormat::kConnector | oneWay);
+    }
+    if (sideRoute && kCircuitSideRoute.mRejoin < kShortcutEndPoint) {
+        const int leave = kCircuitSideRoute.mLeave, rejoin = kCircuitSideRoute.mRejoin;
+        const float lead = kCircuitSideRoute.mLead;
+        // The side route and the rest of the bend each get a road of their
+        // own, so that the route search tells the stretches apart.
+        const int side = int(d.mRoads.size());
+        d.mRoads.push_back(RoadDesc{uint16_t(side + 1)});
+        const int rest = int(d.mRoads.size());
+        d.mRoads.push_back(RoadDesc{uint16_t(rest + 1)});
+        for (int i = rejoin; i < kShortcutEndPoint; ++i) d.mSegments[size_t(i)].mRoad = rest;
+        // The side route runs from a lead along the loop's tangent past the
+        // junction to a lead before the other: its ends, like the shortcut's,
+        // are junctions of their own, joined across connectors.
+        const V3 a = at(leave), b = at(rejoin);
+        const V3 ta = Unit(Sub(at(leave + 1), at(leave - 1))), tb = Unit(Sub(at(rejoin + 1), at(rejoin - 1)));
+        const V3 fa{a.x + lead * ta.x, a.y, a.z + lead * ta.z}, fb{b.x - lead * tb.x, b.y, b.z - lead * tb.z};
+        const int first = addNode(fa.x, fa.z, profileOfWidth[points[size_t(leave)].mWidth]);
+        const int last = addNode(fb.x, fb.z, profileOfWidth[points[size_t(rejoin)].mWidth]);
+        RoadSegmentDesc& s0 = d.mSegments[size_t(leave)];
+        s0.mNode0 = first;
+        s0.mStartControl = s0.mEndControl = Len(Sub(at(leave + 1), fa)) / 3.0f;
+        RoadSegmentDesc& s1 = d.mSegments[size_t(rejoin - 1)];
+        s1.mNode1 = last;
+        s1.mStartControl = s1.mEndControl = Len(Sub(fb, at(rejoin - 1))) / 3.0f;
+        const uint16_t sideEnd = RoadFormat::kSideRoute | RoadFormat::kBranchEnd;
+        for (int i = leave; i < rejoin; ++i) {
+            d.mSegments[size_t(i)].mRoad = side;
+            d.mSegments[size_t(i)].mFlags |= (i == leave || i == rejoin - 1) ? sideEnd : uint16_t(RoadFormat::kSideRoute);
+        }
+        // The shortcut along the chord, a lead in from each end.
+        const int cut = int(d.mRoads.size());
+        d.mRoads.push_back(RoadDesc{uint16_t(cut + 1)});
+        const V3 c = Unit(Sub(b, a));
+        const float chord = Len(Sub(b, a));
+        const int j0 = addNode(a.x + lead * c.x, a.z + lead * c.z, shortcutProfile);
+        const int j1 = addNode(a.x + 0.5f * chord * c.x, a.z + 0.5f * chord * c.z, shortcutProfile);
+        const int j2 = addNode(b.x - lead * c.x, b.z - lead * c.z, shortcutProfile);
+        addSegment(leave, first, -1, RoadFormat::kConnector);
+        addSegment(leave, j0, -1, RoadFormat::kConnector);
+        addSegment(j0, j1, cut, RoadFormat::kBranchEnd);
+        addSegment(j1, j2, cut, RoadFormat::kBranchEnd);
+        addSegment(j2, rejoin, -1, RoadFormat::kConnector);
+        addSegment(last, rejoin, -1, RoadFormat::kConnector);
+        addSegment(j0, first, -1, RoadFormat::kConnector);
+        addSegment(j2, last, -1, RoadFormat::kConnector);
     }
     return d;
 }

@@ -63,12 +63,23 @@ UGroupSpec RoadNetworkGroup(const RoadNetworkRecords& records);
 // The sample circuit's roads: the loop through every centreline point cut into
 // roads at its junctions, a shortcut across the infield joined by connectors
 // at both ends, a dead-end spur and a one-way service road beside the back straight.
-RoadNetworkDesc CircuitRoadNetwork(const std::vector<CircuitPoint>& points);
+// With a side route (a test disc's), the loop's first bend also has a
+// shortcut along the chord of its inside from point 9 to point 11, and the
+// loop between them becomes that shortcut's side route: both leave point 9
+// and come back at point 11 across connectors, and a connector joins their
+// ends at either junction.
+RoadNetworkDesc CircuitRoadNetwork(const std::vector<CircuitPoint>& points, bool sideRoute = false);
 // The sample's junctions: loop nodes (= centreline points) where the branches join.
 struct CircuitRoadJunctions {
     int mSpur, mShortcutStart, mShortcutEnd, mServiceStart, mServiceEnd;
 };
 constexpr CircuitRoadJunctions kCircuitRoadJunctions{2, 6, 22, 25, 27};
+// The side route's junctions (loop nodes): where it and its shortcut leave and rejoin.
+struct CircuitSideRoute {
+    int mLeave, mRejoin;
+    float mLead; // metres from the junction to the first node of either way
+};
+constexpr CircuitSideRoute kCircuitSideRoute{9, 11, 5.0f};
 // The spur's shape: a straight dead end off the loop's left side at its
 // junction, running along simulation -x on the ground plane. Its roads, its
 // race barrier, its section's outline and its collision (ground, side walls

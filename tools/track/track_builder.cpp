@@ -101,6 +101,7 @@ bool BuildCircuit(const std::vector<CircuitPoint>& points, const TrackBuildOptio
     }
     *out = {};
     out->mPoints = points;
+    out->mSideRoute = o.mSideRoute;
     std::vector<Frame> frames(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) frames[size_t(i)].mCentre = ToRender(points[size_t(i)].mX, points[size_t(i)].mHeight, points[size_t(i)].mZ);
     for (int i = 0; i < n; ++i) {

@@ -29,6 +29,8 @@ struct TrackBuildOptions {
     // A test disc's: the development start marker parked half way down the
     // dead-end spur, facing back out to the loop, in place of on grid slot 0.
     bool mSkipFEStartOnSpur = false;
+    // A test disc's: a shortcut across the first bend's inside, with the bend as its side route.
+    bool mSideRoute = false;
 };
 
 struct BuiltTrack {
@@ -39,6 +41,7 @@ struct BuiltTrack {
     std::vector<TrackOBB> mBoxes;
     std::vector<int> mSegmentSection; // the section each centreline segment (point i to i + 1) was cut into
     std::vector<CircuitPoint> mPoints; // the description built
+    bool mSideRoute = false;           // the roads have the test disc's side route
 };
 
 // "point x z height width banking" lines; '#' starts a comment. Returns false

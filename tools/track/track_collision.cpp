@@ -380,7 +380,7 @@ TrackCollision BuildTrackCollision(const BuiltTrack& built) {
     RoadNetworkRecords roads;
     std::string roadFault;
     // The tools stop on a description their fields can't hold, as the other writers do.
-    if (!BuildRoadNetworkRecords(CircuitRoadNetwork(points), &roads, &roadFault))
+    if (!BuildRoadNetworkRecords(CircuitRoadNetwork(points, built.mSideRoute), &roads, &roadFault))
         throw std::out_of_range("circuit roads: " + roadFault);
     map.mGroups.push_back(RoadNetworkGroup(roads));
     AddRoadSegmentsToGrid(map, roads, out.mIsland.mNodes);

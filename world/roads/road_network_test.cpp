@@ -170,6 +170,48 @@ TEST_F(RoadNetwork, TheSampleCircuitsRoadsDecodeToTheBuildersValues) {
     for (int i = 0; i < WRoadNetwork::fNumRoads; ++i) EXPECT_EQ(WRoadNetwork::fRoads[i].mShortcut, RoadFormat::kNoShortcut);
 }
 
+// The test disc's side route: the first bend's two loop segments are a road
+// of their own, flagged side route with branch ends; it and the shortcut
+// along the chord each start and end at a node of three segments, joined to
+// the loop's junctions and to each other by connectors, so that the route
+// search and the race's junction rules meet road ends, not connectors.
+TEST_F(RoadNetwork, TheSideRouteVariantJoinsItsRoadEndsAcrossConnectors) {
+    kltools::ChunkWriter bundle;
+    kltools::BuiltTrack built;
+    std::string error;
+    ASSERT_TRUE(kltools::AppendDevelopmentTrack(bundle, &built, &error)) << error;
+    const size_t plain = kltools::CircuitRoadNetwork(built.mPoints).mSegments.size();
+    Open(Records(kltools::CircuitRoadNetwork(built.mPoints, true)));
+    const kltools::CircuitSideRoute& side = kltools::kCircuitSideRoute;
+    ASSERT_EQ(WRoadNetwork::fNumSegments, int(plain) + 8) << "two shortcut pieces and six connectors";
+    const int road = Seg(side.mLeave).mRoadIndex;
+    for (int i = side.mLeave; i < side.mRejoin; ++i) {
+        EXPECT_EQ(Seg(i).mRoadIndex, road) << i;
+        EXPECT_EQ(Seg(i).mFlags & (RoadFormat::kSideRoute | RoadFormat::kBranchEnd),
+                  RoadFormat::kSideRoute | RoadFormat::kBranchEnd) << i;
+    }
+    EXPECT_NE(Seg(side.mLeave - 1).mRoadIndex, road);
+    EXPECT_NE(Seg(side.mRejoin).mRoadIndex, road);
+    EXPECT_NE(Seg(side.mLeave - 1).mRoadIndex, Seg(side.mRejoin).mRoadIndex) << "the loop's stretches either side are roads apart";
+    // Every branch end of the bend meets three segments at its far end from
+    // the other piece; every connector added runs between such nodes or a loop junction.
+    int ends = 0;
+    for (int i = int(plain); i < WRoadNetwork::fNumSegments; ++i) {
+        const WRoadSegment& s = Seg(i);
+        if (s.IsConnector()) {
+            for (int k = 0; k < 2; ++k) EXPECT_GE(Node(s.mNodeIndex[k]).mNumSegments, 3) << i;
+            continue;
+        }
+        EXPECT_EQ(s.mFlags & (RoadFormat::kBranchEnd | RoadFormat::kSideRoute), RoadFormat::kBranchEnd) << i;
+        ++ends;
+    }
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(Node(Seg(side.mLeave).mNodeIndex[0]).mNumSegments, 3);
+    EXPECT_EQ(Node(Seg(side.mRejoin - 1).mNodeIndex[1]).mNumSegments, 3);
+    EXPECT_EQ(WRoadNetwork::GetNextDriveSegment(Node(Seg(side.mLeave).mNodeIndex[0]), -1), &Seg(side.mLeave))
+        << "the side route is the through road where it starts";
+}
+
 TEST_F(RoadNetwork, InitRunsOnceAndShutdownForgetsTheInstance) {
     Open(Records(Junction()));
     const WRoadNetwork* first = WRoadNetwork::fgRoadNetwork;

@@ -1,0 +1,50 @@
+# kerbline --skip-fe with five AI racers and the AI at the player's wheel, on
+# the test disc whose first bend has a shortcut across its inside with the
+# bend as its side route: the race's stretch through the bend finds both ways,
+# so the shortcut (number 1, after the infield's 0) is on the race and the
+# bend's road is resolved as its side route, with no shortcut across a
+# crosscut to pair it with; the infield road is still a shortcut the race
+# does not use. Shortcuts are never revealed to the racers, so every car
+# keeps to the bend: the roads answer shortcut 1 for each, on the bend's road.
+set(dir ${WORK}/side_route_run)
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir})
+
+if(NOT EXISTS ${SIDE_DISC}/SAMPLE.TXT)
+  message(FATAL_ERROR "the test disc with a side route is not built: ${SIDE_DISC}")
+endif()
+execute_process(COMMAND ${KERBLINE} --no-display --disc ${SIDE_DISC} --save ${dir} --skip-fe
+  --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames 2400
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 400)
+set(text "${out}${err}")
+if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
+  message(FATAL_ERROR "the run failed (${rc}):\n${text}")
+endif()
+
+if(NOT text MATCHES "race set-up: shortcut road [0-9]+ has number 0\n")
+  message(FATAL_ERROR "the infield road is not a shortcut off the race:\n${text}")
+endif()
+if(NOT text MATCHES "race set-up: shortcut 1 has the side route road ([0-9]+), paired with 255\n")
+  message(FATAL_ERROR "shortcut 1 has no side route, or a pair:\n${text}")
+endif()
+set(side ${CMAKE_MATCH_1})
+string(REGEX MATCHALL "race set-up: shortcut [0-9]+ has the side route[^\n]*" routes "${text}")
+list(LENGTH routes count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "not one side route:\n${routes}")
+endif()
+
+# Each of the six racers comes onto the bend's road once, answered shortcut 1.
+string(REGEX MATCHALL "race: racer [0-9]+ \"[^\"]*\" is on the side route of shortcut [0-9]+ \\(road [0-9]+\\)" taken "${text}")
+set(racers "")
+foreach(line IN LISTS taken)
+  if(NOT line MATCHES "racer ([0-9]+) \"[^\"]*\" is on the side route of shortcut 1 \\(road ${side}\\)$")
+    message(FATAL_ERROR "a car on another side route than shortcut 1's road ${side}: ${line}")
+  endif()
+  list(APPEND racers ${CMAKE_MATCH_1})
+endforeach()
+list(REMOVE_DUPLICATES racers)
+list(LENGTH racers onSide)
+if(NOT onSide EQUAL 6)
+  message(FATAL_ERROR "${onSide} of the six racers came onto the side route:\n${taken}\n${text}")
+endif()
