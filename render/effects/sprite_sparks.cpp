@@ -41,6 +41,9 @@ void AddXenonEffect(ZorbEffect* owner, const XenonEffectWrapper* effect, const b
 }
 
 int NumPendingXenonEffects() { return gNGEffectList.mNumPending; }
+const XenonEffectDef* GetPendingXenonEffect(int i) {
+    return i >= 0 && i < gNGEffectList.mNumPending ? &gNGEffectList.mPending[i] : nullptr;
+}
 
 void ClearXenonEmitters() { gNGEffectList.mNumPending = 0; }
 

@@ -120,5 +120,7 @@ void AddXenonEffect(ZorbEffect* owner, const XenonEffectWrapper* effect, const b
 void UpdateXenonEmitters(float dt);
 void ClearXenonEmitters();
 int NumPendingXenonEffects();
+// The i-th effect started this frame and not yet spawned; null past the count.
+const XenonEffectDef* GetPendingXenonEffect(int i);
 // One emitter's burst over span seconds.
 void SpawnSparkBurst(const NGEmitterWrapper& emitter, const XenonEffectDef& def, float span, float intensity);
