@@ -201,8 +201,11 @@ bool CameraMover::AdjustHeightAroundTopology(bVector3* eye, const bVector3* look
     WWorldPos ground(kGroundSearch);
     UMath::Vector4 plane{0.0f, 1.0f, 0.0f, 0.0f};
     ground.Update(simProbe, plane, false, mCollider, false);
-    if (!ground.OnValidFace()) return moved;
-    const float height = simProbe.y + plane.w; // render z of the face under the probe
+    // The plane's offset is along its normal: straight up, a bank's face is
+    // further away than that by 1 / the normal's height, and an eye inside a
+    // steep bank would be lifted only part of the way out.
+    if (!ground.OnValidFace() || !(plane.y > 1.0e-3f)) return moved;
+    const float height = simProbe.y + plane.w / plane.y; // render z of the face under the probe
     if (eye->z < height + kGroundClearance) {
         eye->z = height + kGroundClearance;
         moved = true;

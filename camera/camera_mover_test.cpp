@@ -31,8 +31,10 @@ public:
     void Gather(const Vector3&, float, u32, WCollisionObjectList&, WCollisionBarrierList&,
                 WCollisionInstanceList&) override {}
     bool FindGround(const Vector3& point, float tolerance, Vector4& plane, u32& surface) override {
-        if (std::fabs(point.y) > tolerance) return false;
-        plane = Vector4{0.0f, 1.0f, 0.0f, -point.y};
+        const float ground = -mSlope * point.z;
+        if (std::fabs(point.y - ground) > tolerance) return false;
+        const float k = 1.0f / std::sqrt(1.0f + mSlope * mSlope);
+        plane = Vector4{0.0f, k, mSlope * k, (ground - point.y) * k};
         surface = 0;
         return true;
     }
@@ -56,6 +58,7 @@ public:
         return true;
     }
     int mQueries = 0;
+    float mSlope = 0.0f; // the ground rises this much a metre towards render -x
 };
 
 // A mover that counts its updates and holds its camera still.
@@ -295,6 +298,15 @@ TEST_F(Movers, TheEyeStaysAboveTheRoadAndUnderATunnelRoof) {
         EXPECT_NEAR(eye.z, c.mWantZ, 1e-5f) << c.mName;
         EXPECT_EQ(eye.x, -1.0f) << c.mName;
     }
+
+    // A bank three in one rising behind the eye, its face 3 above the road
+    // there: an eye 1 under the face comes out 0.25 over it, however steep.
+    sInTunnel = false;
+    mWorld.mSlope = 3.0f;
+    bVector3 eye(-1.0f, 0.0f, 2.0f);
+    EXPECT_TRUE(mover.AdjustHeightAroundTopology(&eye, &look));
+    EXPECT_NEAR(eye.z, 3.25f, 1e-5f);
+    mWorld.mSlope = 0.0f;
 }
 
 TEST_F(Movers, MinGapTopologyLiftsTheViewAndKeepsTheLookPointOnScreen) {

@@ -145,6 +145,15 @@ endif()
 if(ORDER STREQUAL "points" AND NOT rows MATCHES "results: [1-6]\\. Player, [^\n]*, points [1-9][0-9]*\n")
   message(FATAL_ERROR "the player scored no points:\n${rows}")
 endif()
+# The post-race statistics read the field: in a sector race someone holds a
+# sector, in a top-speed race someone was fastest at a checkpoint.
+if(text MATCHES "SECTORS CLAIMED = " AND NOT text MATCHES "results: statistics of [^\n]*; SECTORS CLAIMED = [1-9]")
+  message(FATAL_ERROR "no racer claimed a sector:\n${text}")
+endif()
+if(ORDER STREQUAL "traps"
+   AND NOT text MATCHES "results: statistics of [^\n]*; CHECKPOINTS WON = [1-9][0-9]*; TOP CHECKPOINT SPEED = [1-9][0-9]* KM/H")
+  message(FATAL_ERROR "no racer won a checkpoint with its speed:\n${text}")
+endif()
 # In the wheelie run the player's car, the AI at its wheel, lifts its front
 # wheels off the strip: its distance is its own, not made up for it.
 if(ORDER STREQUAL "wheelie"

@@ -50,14 +50,6 @@ float HighestCheckpointSpeed(const GRacerInfo& r, GRaceParameters* race) {
         if (r.GetCheckpointRired(int(i)) > best) best = r.GetCheckpointRired(int(i));
     return best;
 }
-unsigned SectorsClaimed(const GRacerInfo& r) {
-    const GRaceStatus* rs = GRaceStatus::fObj;
-    if (!rs) return 0;
-    unsigned n = 0;
-    for (unsigned s = 0; s < unsigned(GRaceStatus::kMaxSectors); ++s)
-        if (rs->GetSectorOwner(s) == r.GetIndex()) ++n;
-    return n;
-}
 
 } // namespace
 
@@ -131,7 +123,7 @@ GRaceRecordValues GRaceRecordValues::FromRacer(const GRacerInfo& racer, GRacePar
     v.mTrapsWon = TrapsWon(racer);
     v.mHighestCheckpointSpeed = HighestCheckpointSpeed(racer, race);
     v.mPoints = racer.GetPoints();
-    v.mSectorsClaimed = SectorsClaimed(racer);
+    v.mSectorsClaimed = unsigned(racer.GetSectorsClaimed());
     v.mBestSector = racer.GetBestSector();
     v.mLaunchTime = racer.GetLaunchTime();
     v.mZeroTo60 = racer.GetDragFigure(GRacerInfo::kZeroTo60);

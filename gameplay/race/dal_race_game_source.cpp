@@ -143,6 +143,9 @@ public:
             v.mSplitPositions[i] = r->GetSplitRanking(i);
         }
         v.mTotalCheckpointSpeed = r->GetTotalCheckpointRired();
+        v.mBestCheckpointSpeed = r->GetBestCheckpointRired();
+        v.mCheckpointsWon = r->GetNumTopRiredCheckpointsWon();
+        v.mSectorsClaimed = r->GetSectorsClaimed();
         v.mNOSUsed = r->GetNOSUsed();
         v.mTrafficCollisions = r->GetTrafficCollisions();
         v.mSixtyFootTime = r->GetDragFigure(GRacerInfo::kSixtyFoot);

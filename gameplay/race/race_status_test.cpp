@@ -393,6 +393,42 @@ TEST_F(RaceStatusTest, LapsCheckpointsTrapsAndTollbooths) {
     EXPECT_EQ(r->GetTollboothCount(), 16);
 }
 
+// What the post-race statistics page shows of a checkpoint or sector race:
+// the fastest checkpoint, the checkpoints nobody beat and the sectors held.
+TEST_F(RaceStatusTest, CheckpointsWonAndSectorsClaimedAreReadAgainstTheWholeField) {
+    FakeCar a, b, c;
+    GRacerInfo* ra = Add(a);
+    GRacerInfo* rb = Add(b);
+    GRacerInfo* rc = Add(c);
+    ra->StoreCheckpointRired(0, 150.0f);
+    rb->StoreCheckpointRired(0, 140.0f);
+    ra->StoreCheckpointRired(1, 120.0f);
+    rb->StoreCheckpointRired(1, 120.0f); // a tie wins for both
+    rb->StoreCheckpointRired(2, 0.05f);  // under 0.1 km/h: not timed, wins nothing
+    rc->StoreCheckpointRired(3, 90.0f);
+    ra->StoreCheckpointRired(3, 95.0f);
+    struct Case {
+        const GRacerInfo* mRacer;
+        float mBest;
+        int mWon;
+    } cases[] = {{ra, 150.0f, 3}, {rb, 140.0f, 1}, {rc, 90.0f, 0}};
+    for (const Case& k : cases) {
+        EXPECT_FLOAT_EQ(k.mRacer->GetBestCheckpointRired(), k.mBest) << k.mRacer->GetIndex();
+        EXPECT_EQ(k.mRacer->GetNumTopRiredCheckpointsWon(), k.mWon) << k.mRacer->GetIndex();
+    }
+    EXPECT_FLOAT_EQ(ra->GetTotalCheckpointRired(), 365.0f);
+
+    mStatus.SetNumSectors(3);
+    mStatus.SetSectorOwner(1, 2); // sectors and racers count from 1 here
+    mStatus.SetSectorOwner(3, 2);
+    mStatus.SetSectorOwner(2, 1);
+    EXPECT_EQ(rb->GetSectorsClaimed(), 2);
+    EXPECT_EQ(ra->GetSectorsClaimed(), 1);
+    EXPECT_EQ(rc->GetSectorsClaimed(), 0);
+    GRacerInfo outside; // no place in the race status: no sectors
+    EXPECT_EQ(outside.GetSectorsClaimed(), 0);
+}
+
 TEST_F(RaceStatusTest, TimeAttackHudRankBeforeTheFirstLapIsZero) {
     Race(12);
     FakeCar a;

@@ -635,6 +635,41 @@ float GRacerInfo::GetRiredTrapSpeedSum() const {
     return sum;
 }
 
+float GRacerInfo::GetBestCheckpointRired() const {
+    float best = 0.0f;
+    for (float kmh : mCheckpointSpeeds)
+        if (kmh > best) best = kmh;
+    return best;
+}
+
+int GRacerInfo::GetNumTopRiredCheckpointsWon() const {
+    GRaceStatus* rs = GRaceStatus::fObj;
+    int won = 0;
+    for (int i = 0; i < kMaxCheckpointSpeeds; ++i) {
+        const float mine = mCheckpointSpeeds[i];
+        if (mine < 0.1f) continue;
+        bool beaten = false;
+        for (int k = 0; rs && k < rs->GetRacerCount() && !beaten; ++k) {
+            const GRacerInfo* other = rs->GetRacerInfo(k);
+            beaten = other != this && other->GetCheckpointRired(i) > mine;
+        }
+        if (!beaten) ++won;
+    }
+    return won;
+}
+
+int GRacerInfo::GetSectorsClaimed() const {
+    GRaceStatus* rs = GRaceStatus::fObj;
+    int position = -1;
+    for (int k = 0; rs && k < rs->GetRacerCount() && position < 0; ++k)
+        if (rs->GetRacerInfo(k) == this) position = k;
+    if (position < 0) return 0;
+    int claimed = 0;
+    for (unsigned s = 0; s < unsigned(GRaceStatus::kMaxSectors); ++s)
+        if (rs->GetSectorOwner(s) == position) ++claimed;
+    return claimed;
+}
+
 void GRacerInfo::NotifyTollboothCrossed(float timeRemaining) {
     if (mTollboothCount < 0 || mTollboothCount >= kMaxTollbooths) return;
     mTollboothTimes[mTollboothCount++] = timeRemaining;

@@ -334,6 +334,14 @@ public:
     float GetTotalCheckpointRired() const { return mTotalCheckpointSpeed; }
     float GetCheckpointRired(int i) const { return i >= 0 && i < kMaxCheckpointSpeeds ? mCheckpointSpeeds[i] : 0.0f; }
     void SetTotalCheckpointRired(float x) { mTotalCheckpointSpeed = x; }
+    // The fastest of the checkpoint speeds (km/h, 0 when none was taken).
+    float GetBestCheckpointRired() const;
+    // Checkpoints where this racer was timed (0.1 km/h or more) and no racer
+    // of the race status was faster: a tie wins for both.
+    int GetNumTopRiredCheckpointsWon() const;
+    // Sectors owned by this racer's place in the race status; 0 for a record
+    // the race status does not hold.
+    int GetSectorsClaimed() const;
     // A speed at a checkpoint counts in the total; it is kept in the
     // checkpoint's slot only when the slot exists.
     void StoreCheckpointRired(int checkpoint, float kmh);

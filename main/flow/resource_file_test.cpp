@@ -4,12 +4,11 @@
 // unloaders, lookups, delayed callbacks.
 #include "main/flow/resource_file.h"
 
-#include "foundation/files/chunk_loader.h"
 #include "foundation/files/file_layer_test_support.h"
 #include "foundation/joylog/joylog.h"
 #include "foundation/memory/heap.h"
+#include "main/flow/text_chunks_test_support.h"
 #include "platform/os_report.h"
-#include "tools/chunks/chunk_writer.h"
 #include "tools/codec/lz_writer.h"
 
 #include <gtest/gtest.h>
@@ -24,25 +23,12 @@ using namespace kltest;
 namespace {
 
 constexpr unsigned kTestChunk = 0x00AB0001;
-std::vector<std::string> sChunkLog;
-
-int LoadTestChunk(bChunk* c) {
-    sChunkLog.push_back("load " + std::string(reinterpret_cast<const char*>(c->GetData())));
-    return 1;
-}
-int UnloadTestChunk(bChunk* c) {
-    sChunkLog.push_back("unload " + std::string(reinterpret_cast<const char*>(c->GetData())));
-    return 1;
-}
+std::vector<std::string>& sChunkLog = sTextChunkLog;
 
 // A bundle of chunks carrying the given texts (each padded to 8 bytes).
 std::string Bundle(const std::vector<std::string>& texts, bool colourCube = false) {
     kltools::ChunkWriter w;
-    for (const std::string& t : texts) {
-        std::vector<uint8_t> payload(8, 0);
-        std::copy(t.begin(), t.end(), payload.begin());
-        w.Chunk(kTestChunk, payload);
-    }
+    AddTextChunks(w, kTestChunk, texts);
     if (colourCube) w.Chunk(0x17006, std::vector<uint8_t>(8, 0));
     std::vector<uint8_t> b = w.Take();
     return std::string(b.begin(), b.end());
@@ -73,7 +59,7 @@ protected:
         }
         ASSERT_FALSE(IsQueuedFileBusy());
     }
-    bChunkLoader mLoader{kTestChunk, &LoadTestChunk, &UnloadTestChunk};
+    bChunkLoader mLoader{kTestChunk, &LogTextChunkLoad, &LogTextChunkUnload};
 };
 
 } // namespace

@@ -4,12 +4,11 @@
 #include "main/flow/resource_file.h"
 
 #include "foundation/base/name_hash.h"
-#include "foundation/files/chunk_loader.h"
 #include "foundation/files/file_layer_test_support.h"
+#include "main/flow/text_chunks_test_support.h"
 #include "platform/os_report.h"
 #include "render/assets/solid.h"
 #include "render/assets/stream_pack.h"
-#include "tools/chunks/chunk_writer.h"
 #include "tools/render/solid_writer.h"
 
 #include <gtest/gtest.h>
@@ -23,25 +22,12 @@ using namespace kltest;
 namespace {
 
 constexpr unsigned kRegionChunk = 0x00AB0003;
-std::vector<std::string> sLog;
-
-int LoadRegionChunk(bChunk* c) {
-    sLog.push_back("load " + std::string(reinterpret_cast<const char*>(c->GetData())));
-    return 1;
-}
-int UnloadRegionChunk(bChunk* c) {
-    sLog.push_back("unload " + std::string(reinterpret_cast<const char*>(c->GetData())));
-    return 1;
-}
+std::vector<std::string>& sLog = sTextChunkLog;
 void Ready(void*) { sLog.push_back(eStreamPackLoader::GetCallbackFailures() ? "refused" : "ready"); }
 
 std::vector<uint8_t> RegionBundle(const std::vector<std::string>& texts) {
     kltools::ChunkWriter w;
-    for (const std::string& t : texts) {
-        std::vector<uint8_t> payload(8, 0);
-        std::copy(t.begin(), t.end(), payload.begin());
-        w.Chunk(kRegionChunk, payload);
-    }
+    AddTextChunks(w, kRegionChunk, texts);
     return w.Take();
 }
 
@@ -83,7 +69,7 @@ protected:
         }
         ServiceResourceLoading();
     }
-    bChunkLoader mLoader{kRegionChunk, &LoadRegionChunk, &UnloadRegionChunk};
+    bChunkLoader mLoader{kRegionChunk, &LogTextChunkLoad, &LogTextChunkUnload};
 };
 
 } // namespace

@@ -446,6 +446,9 @@ std::string AtGoal(Discipline d) {
                "local place = (vars[key] or 0) + 1; vars[key] = place; "
                "local pts = Game.CalculateSectorPoints(s, 2.5, 7 - place); "
                "vars[\"p\" .. i] = (vars[\"p\" .. i] or 0) + pts; r:SetSectorPoints(vars[\"p\" .. i]); r:SetForBestSector(pts); "
+               // The sector belongs to whoever scored the most in it so far.
+               "if pts > (vars[\"b\" .. k] or 0) then vars[\"b\" .. k] = pts; RaceStatus:SetSectorOwner(k, i + 1); "
+               "RaceStatus:SetSectorBestPoints(k, pts) end; "
                "Game.NotifySectorCompleted(s, k); "
                "if Game.PlayerIsLocal(s) then Debug.Print(\"race script: sector \" .. k .. \", place \" .. place .. \", \" "
                ".. pts .. \" point(s)\") end end; ";
