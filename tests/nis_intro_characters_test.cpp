@@ -3,7 +3,8 @@
 // outfit on screen) and casts its blob shadow on the road under her feet. A
 // second run with the characters' shadows switched off draws the same
 // pictures but for the shadow: every pixel the shadow darkens lies about the
-// foot of her figure, and nothing else changes.
+// foot of her figure, and nothing else changes. Once the intro is over and
+// the countdown runs, her scene is gone and she with it.
 #include "tools/track/sample_character.h"
 
 #include "platform/gx/gx_png.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kFrames = 250;
+constexpr int kFrames = 400;
 constexpr int kShotEvery = 5;
 constexpr int kFramesPerSecond = 50; // headless: each frame one field of the European build
 
@@ -105,6 +106,16 @@ TEST(NISIntroCharacters, TheFlagGirlStandsInTheIntroOnHerShadow) {
         ++probed;
     }
     EXPECT_GE(probed, 8);
+    // A second after the intro's 3 s the countdown runs: no pixel of her is left.
+    int after = 0;
+    for (int f = start + 4 * kFramesPerSecond; f <= kFrames; f += kShotEvery, ++after) {
+        ASSERT_TRUE(Load(on, f, shot)) << f;
+        int outfit = 0;
+        for (int y = 0; y < int(shot.mHeight); ++y)
+            for (int x = 0; x < int(shot.mWidth); ++x) outfit += shot.Outfit(x, y);
+        EXPECT_EQ(outfit, 0) << "frame " << f << ": she went with the intro";
+    }
+    EXPECT_GE(after, 5);
     if (HasFailure()) return; // the pictures stay to be looked at
     std::filesystem::remove_all(on + "/shots");
     std::filesystem::remove_all(off + "/shots");
