@@ -13,6 +13,7 @@
 #include "render/engine/view.h"
 #include "render/shading/light_flare.h"
 #include "render/shading/render_maths.h"
+#include "tools/track/scenery_solids.h"
 #include "tools/track/track_builder.h"
 #include "tools/track/track_scenery.h"
 #include "tools/track/track_solids.h"
@@ -111,7 +112,15 @@ TEST_F(SceneryLap, ViewOneDrawsOnlyWantedSectionsAtThePixelSizesDetailAndPassedD
     std::set<int> drawnSections;
     int drawn = 0, tooSmall = 0, flares = 0;
     std::set<const EventTrigger*> passed; // spheres the car was inside, by their loaded records
+    std::set<const SceneryInstance*> checked;
     const int n = int(points.size());
+    RoadOutline road;
+    for (const CircuitPoint& p : points) {
+        bVector3 r;
+        CoordSys::SimToRender(r, bVector3(p.mX, p.mHeight, p.mZ));
+        road.mCentre.emplace_back(r.x, r.y);
+        road.mHalfWidth.push_back(0.5f * p.mWidth);
+    }
     for (int i = 0; i < n; ++i)
         for (float t = 0; t < 1.0f; t += 0.25f) {
             const CircuitPoint& a = points[size_t(i)];
@@ -164,6 +173,15 @@ TEST_F(SceneryLap, ViewOneDrawsOnlyWantedSectionsAtThePixelSizesDetailAndPassedD
                 ScenerySectionHeader* h = GetScenerySectionHeader(s);
                 for (int k = 0; h && k < h->mNumInstances; ++k) {
                     const SceneryInstance& inst = h->mInstances[k];
+                    // The trees, the sign, the lamp posts and the grandstand stand off the road
+                    // (at most 8 m either side of its centreline) by a metre.
+                    const float footprints[] = {kTreeRadius, kSignBoardRadius,
+                                                kLampPostRadius, kGrandstandRadius};
+                    if (inst.mInfoIndex >= 4 && inst.mInfoIndex < 8 && checked.insert(&inst).second) {
+                        const bVector2 at(inst.mPosition.x, inst.mPosition.y);
+                        EXPECT_GT(DistanceToCentreline(road, at), 7.9f + footprints[inst.mInfoIndex - 4])
+                            << "section " << s << "'s instance " << k << " stands on the road at " << at.x << ", " << at.y;
+                    }
                     const bVector3 lo(inst.mBBoxMin.x, inst.mBBoxMin.y, inst.mBBoxMin.z), hi(inst.mBBoxMax.x, inst.mBBoxMax.y, inst.mBBoxMax.z);
                     const bVector3 p(inst.mPosition.x, inst.mPosition.y, inst.mPosition.z);
                     if (view.GetVisibleState(&lo, &hi, nullptr) != EVISIBLESTATE_NOT_VISIBLE &&
@@ -193,6 +211,7 @@ TEST_F(SceneryLap, ViewOneDrawsOnlyWantedSectionsAtThePixelSizesDetailAndPassedD
     EXPECT_GT(tooSmall, 0) << "some instances were too small to draw";
     EXPECT_GT(flares, 0) << "the lamp posts' lights were in the pool";
     EXPECT_GE(drawnSections.size(), 8u) << "every drivable section's scenery was drawn on the way";
+    EXPECT_GE(checked.size(), 8u * 6u) << "every section's trees, sign, lamps and grandstand were looked at";
     ASSERT_FALSE(passed.empty()) << "the lap passes drive-by spheres";
     const std::set<const EventTrigger*> raised(sRaised.begin(), sRaised.end());
     EXPECT_EQ(raised, passed);
