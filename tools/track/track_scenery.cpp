@@ -23,13 +23,23 @@ constexpr float kMargin = 1.0f; // a metre between a model and the road's edge
 } // namespace
 
 float DistanceToCentreline(const RoadOutline& road, bVector2 at) {
+    float halfWidth;
+    return DistanceToCentreline(road, at, &halfWidth);
+}
+
+float DistanceToCentreline(const RoadOutline& road, bVector2 at, float* halfWidth) {
     const size_t n = road.mCentre.size();
     float best = 1e30f;
+    *halfWidth = 0.0f;
     for (size_t i = 0; i < n; ++i) {
         const bVector2 a = road.mCentre[i], b = road.mCentre[(i + 1) % n];
         const float ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
         const float t = len2 > 0.0f ? std::clamp(((at.x - a.x) * ex + (at.y - a.y) * ey) / len2, 0.0f, 1.0f) : 0.0f;
-        best = std::min(best, std::hypot(at.x - (a.x + t * ex), at.y - (a.y + t * ey)));
+        const float d = std::hypot(at.x - (a.x + t * ex), at.y - (a.y + t * ey));
+        if (d < best) {
+            best = d;
+            if (road.mHalfWidth.size() == n) *halfWidth = std::max(road.mHalfWidth[i], road.mHalfWidth[(i + 1) % n]);
+        }
     }
     return best;
 }
@@ -155,13 +165,21 @@ void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c,
 
     TriggerPackDesc pack;
     pack.mSection = section;
-    // A drive-by is heard passing the model on the road: its sphere reaches
-    // the middle of the road beside it.
+    // A drive-by is heard passing a model beside the road: where its sphere
+    // reaches the road's edge, it reaches on to the middle, so either lane
+    // hears it. One farther off keeps its size: a grandstand across a field
+    // is no drive-by, and a sphere grown to reach the road from there would
+    // sound it over half a straight.
     auto reach = [&](bVector2 at, float radius) {
-        return road != nullptr ? std::max(radius, DistanceToCentreline(*road, at) + 1.0f) : radius;
+        if (road == nullptr) return radius;
+        float halfWidth;
+        const float fromMiddle = DistanceToCentreline(*road, at, &halfWidth);
+        return fromMiddle - halfWidth <= radius ? std::max(radius, fromMiddle + 1.0f) : radius;
     };
-    pack.mTriggers.push_back({kDriveByEventID, H("DRIVEBY_TREE"), {tree.x, tree.y, 0}, reach(tree, 10.0f)});
-    pack.mTriggers.push_back({kDriveByEventID, H("DRIVEBY_STAND"), {stand.x, stand.y, 0}, reach(stand, 12.0f)});
+    pack.mTriggers.push_back(
+        {kDriveByEventID, H("DRIVEBY_TREE"), {tree.x, tree.y, 0}, reach(tree, kDriveByTreeRadius)});
+    pack.mTriggers.push_back(
+        {kDriveByEventID, H("DRIVEBY_STAND"), {stand.x, stand.y, 0}, reach(stand, kDriveByStandRadius)});
     if (triggers != nullptr)
         for (const TrackTriggerPlacement& t : *triggers)
             if (t.mSection == section) pack.mTriggers.push_back(t.mTrigger);

@@ -17,6 +17,9 @@ struct TrackTriggerPlacement;
 
 constexpr u32 kDriveByEventID = 0x10007;
 constexpr int kSampleRaceSpecificSection = 2650;
+// How near a car passes a tree or a grandstand to hear it go by: the drive-by
+// spheres' sizes about the model (grown to the road's middle where they reach the road).
+constexpr float kDriveByTreeRadius = 10.0f, kDriveByStandRadius = 12.0f;
 
 // Appends the section's scenery and trigger pack to its chunks, keeping their alignment.
 // roadRadius: how far the section's road pieces reach from the centre (their
@@ -39,8 +42,10 @@ void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 ce
 // The point moved straight out from the road until a model of the radius
 // there stands a metre clear of its edge (unchanged when it does).
 bVector2 ClearOfRoad(const RoadOutline& road, bVector2 at, float radius);
-// How far the point is from the road's centreline.
+// How far the point is from the road's centreline; with halfWidth, the road's
+// half width on the stretch nearest it.
 float DistanceToCentreline(const RoadOutline& road, bVector2 at);
+float DistanceToCentreline(const RoadOutline& road, bVector2 at, float* halfWidth);
 // Where the section's two lamp posts stand: beside its centre, clear of the road.
 void SampleLampPosts(const RoadOutline* road, bVector2 centre, float out[2][2]);
 // With props, their override records follow the scenery's own.

@@ -6,6 +6,7 @@
 #include "world/scenery/section_events.h"
 #include "world/track/track_streamer_test_support.h"
 
+#include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_loader.h"
 #include "foundation/math/coord_sys.h"
 #include "render/assets/solid.h"
@@ -113,6 +114,7 @@ TEST_F(SceneryLap, ViewOneDrawsOnlyWantedSectionsAtThePixelSizesDetailAndPassedD
     int drawn = 0, tooSmall = 0, flares = 0;
     std::set<const EventTrigger*> passed; // spheres the car was inside, by their loaded records
     std::set<const SceneryInstance*> checked;
+    std::set<const EventTrigger*> driveBys; // every tree's and grandstand's sphere on the way
     const int n = int(points.size());
     RoadOutline road;
     for (const CircuitPoint& p : points) {
@@ -203,6 +205,7 @@ TEST_F(SceneryLap, ViewOneDrawsOnlyWantedSectionsAtThePixelSizesDetailAndPassedD
                     const EventTrigger* trig = &pack->mTriggers.Get()[k];
                     const float dx = car.x - trig->mX, dy = car.y - trig->mY, dz = car.z - trig->mZ;
                     if (dx * dx + dy * dy + dz * dz < trig->mRadius * trig->mRadius) passed.insert(trig);
+                    driveBys.insert(trig);
                 }
             }
             emProcessAllEvents();
@@ -215,6 +218,32 @@ TEST_F(SceneryLap, ViewOneDrawsOnlyWantedSectionsAtThePixelSizesDetailAndPassedD
     ASSERT_FALSE(passed.empty()) << "the lap passes drive-by spheres";
     const std::set<const EventTrigger*> raised(sRaised.begin(), sRaised.end());
     EXPECT_EQ(raised, passed);
+
+    // A tree or a grandstand whose sphere reaches the road (8 m at its widest)
+    // is heard going by in the middle of it; one standing farther off (the
+    // road 7 m at its narrowest) is not heard from the road at all.
+    const struct {
+        unsigned hash;
+        float radius;
+    } kinds[] = {{bStringHash("DRIVEBY_TREE"), kDriveByTreeRadius}, {bStringHash("DRIVEBY_STAND"), kDriveByStandRadius}};
+    int beside = 0, away = 0;
+    for (const EventTrigger* t : driveBys)
+        for (const auto& kind : kinds) {
+            if (t->mTypeHash != kind.hash) continue;
+            const float fromMiddle = DistanceToCentreline(road, bVector2(t->mX, t->mY));
+            if (fromMiddle - 8.0f <= kind.radius) {
+                ++beside;
+                EXPECT_EQ(passed.count(t), 1u) << "the drive-by " << std::hex << t->mTypeHash << std::dec << " at "
+                                               << t->mX << ", " << t->mY << " beside the road was not heard";
+            } else if (fromMiddle - 7.0f > kind.radius) {
+                ++away;
+                EXPECT_EQ(passed.count(t), 0u) << "the drive-by " << std::hex << t->mTypeHash << std::dec << " at "
+                                               << t->mX << ", " << t->mY << ", " << fromMiddle
+                                               << " m from the road's middle, was heard from it";
+            }
+        }
+    EXPECT_GT(beside, 0) << "some trees and grandstands stand beside the road";
+    EXPECT_GT(away, 0) << "some stand well off it";
 }
 
 } // namespace
