@@ -27,6 +27,13 @@ TEST(NISLook, ShaperLightsLandInTheirRigAndSwitchOffUnlessOn) {
 }
 
 TEST(NISLook, PixelationOffKeepsItsSizeAndTheLightsKeepTheirPlaceWhenOff) {
+    // What the events set is the renderer's own state: put back at the end
+    // for the tests that draw after this one in the same process.
+    const float width = FacePixelation::mWidth, height = FacePixelation::mHeight;
+    const bool lightOn = gTWEAKER_NISLightEnabled;
+    const float intensity = gTWEAKER_NISLightIntensity, lx = gTWEAKER_NISLightPosX, ly = gTWEAKER_NISLightPosY,
+                lz = gTWEAKER_NISLightPosZ;
+    const int detail = ForceAllSceneryDetailLevels;
     const Sim::NISEventCalls& c = Sim::gNISEventCalls;
     c.mSetPixelation(true, 40.0f, 30.0f);
     EXPECT_TRUE(FacePixelation::mPixelationOn);
@@ -41,6 +48,11 @@ TEST(NISLook, PixelationOffKeepsItsSizeAndTheLightsKeepTheirPlaceWhenOff) {
     EXPECT_EQ(gTWEAKER_NISLightPosZ, 3.0f);
     c.mForceSceneryDetail(-1);
     EXPECT_EQ(ForceAllSceneryDetailLevels, -1);
+    FacePixelation::mWidth = width, FacePixelation::mHeight = height;
+    gTWEAKER_NISLightEnabled = lightOn;
+    gTWEAKER_NISLightIntensity = intensity, gTWEAKER_NISLightPosX = lx, gTWEAKER_NISLightPosY = ly,
+    gTWEAKER_NISLightPosZ = lz;
+    ForceAllSceneryDetailLevels = detail;
 }
 
 TEST(NISLook, AMaterialThatIsNotLoadedIsNone) {

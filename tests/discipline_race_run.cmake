@@ -162,11 +162,22 @@ if(ORDER STREQUAL "wheelie"
 endif()
 # Every AI-driven car (the five computer drivers and the player's) reports its
 # road keeping; from the grid on, none drives past the road's edge for more
-# than 2 s unless the pack pushed it there (a contact up to 20 s before: in
-# the drift race the computer drivers stop short, and a car shoved near the
-# edge may come to rest past it some seconds later, where it stays).
+# than 2 s unless the pack pushed it there (a contact up to 20 s before: a
+# car shoved near the edge may come to rest past it some seconds later, where
+# it stays).
 check_road_keeping("${text}" 6 "")
 check_off_road_stretches("${text}" 2 20)
+# Every computer driver races: a racer given a made-up result (at its own
+# finish or at the player's) has more than a tenth of the race behind it,
+# where its made-up time would come from its pace. A field parked on the grid
+# would have its results made up at 0 %.
+string(REGEX MATCHALL "race result: \"[^\"]+\" made up at [0-9]+\\.[0-9][0-9] % of the race" made_up_at "${text}")
+foreach(line ${made_up_at})
+  string(REGEX MATCH "made up at ([0-9]+)\\.[0-9][0-9] %" _ "${line}")
+  if(CMAKE_MATCH_1 LESS 10)
+    message(FATAL_ERROR "a computer driver did not race: ${line}\n${text}")
+  endif()
+endforeach()
 # In a race ranked by time every racer's time comes from its own pace: at
 # most 1.35 x the laps x its best lap, whether it drove to the line or was
 # given a time at the player's finish. A made-up time grows from the racer's

@@ -22,6 +22,8 @@
 #include "render/engine/display.h"
 #include "render/engine/render_hooks.h"
 #include "render/assets/stream_pack.h"
+#include "render/effects/emitter_system.h"
+#include "render/effects/sprite_sparks.h"
 #include "render/engine/view.h"
 #include "sim/attrib/attrib.h"
 #include "sim/iface/nis.h"
@@ -47,6 +49,9 @@ constexpr struct {
     u32 mBit;
     int mPosition;
 } kLightGlass[4] = {{0x8, 22}, {0x10, 23}, {0x1, 19}, {0x2, 20}};
+// The contrails' fuelcell_effect collections: the boost trail, and the trail of plain speed.
+constexpr u32 kBoostContrailEffect = 0xE3ABCC2Du;
+constexpr u32 kContrailEffect = stringhash32("contrail");
 
 // The emitter group an ecar attribute refers to; 0 when the car has none.
 u32 EmitterGroupOf(const CarRenderInfo* info, u32 key) {
@@ -405,6 +410,32 @@ void CarRenderConn::RenderDriverName(View* view) {
     gCarHooks.mDrawName(view, mDriverName, 0x80800000u | unsigned(alpha), &m);
 }
 
+// A boost amount streams the boost trail from the car whatever the point of
+// view; plain speed leaves the thin trail, seen only from outside the car.
+void CarRenderConn::StartContrails(const View* view) const {
+    const ICameraMover* mover = view->GetCameraMover();
+    const bMatrix4* world = mWorldRef.GetMatrix();
+    if (mover == nullptr || world == nullptr) return;
+    const bVector3 v = mWorldRef.GetVelocity();
+    const float speed = bLength(&v);
+    u32 collection = 0;
+    float scale = 1.0f, intensity = 0.0f;
+    if (mContrailAmount >= 1e-6f) {
+        collection = kBoostContrailEffect;
+        scale = 2.5f;
+        intensity = std::clamp((speed - 1.0f) / 20.0f, 0.8f, 0.9f);
+    } else if (mover->IsOutsidePOV()) {
+        collection = kContrailEffect;
+        intensity = std::clamp((speed - 23.0f) / 50.0f, 0.001f, 20.0f);
+    } else {
+        return;
+    }
+    const XenonEffectWrapper* fx = gEmitterSystem.GetXenonEffect(Attrib::FindCollection(kSparkEffectClassKey, collection));
+    if (fx == nullptr) return;
+    const bVector4 velocity(v.x * scale, v.y * scale, v.z * scale, 0.0f);
+    AddXenonEffect(nullptr, fx, world, &velocity, intensity);
+}
+
 void CarRenderConn::UpdateContrails(const RenderConn::Pkt_Car_Service& packet) {
     const float speed = mWorldRef.GetMatrix() ? bLength(&mWorldRef.GetVelocity()) : 0.0f;
     const bool on = !INIS::Exists() &&
@@ -441,6 +472,7 @@ void CarRenderConn::OnRender(View* view, int reflection, unsigned options) {
     if (mLastPreRenderFrame != eFrameCounter) mViewDistance = kMaxViewDistance;
     mLastPreRenderFrame = eFrameCounter;
     if (IsLeftOutOfView(view)) return;
+    if (mContrailOn && (view->mID == EVIEW_PLAYER1 || view->mID == EVIEW_PLAYER2)) StartContrails(view);
     if (view->mID >= EVIEW_PLAYER1 && view->mID <= EVIEW_PLAYER1_RVM && view->GetCamera() != nullptr) {
         const bVector3 camera = view->GetCamera()->GetPosition();
         const bVector3 at(mPose.mBody.v3.x, mPose.mBody.v3.y, mPose.mBody.v3.z);

@@ -175,6 +175,8 @@ private:
     // A one-shot effect of the group at each of the position's markers on the body.
     void FireParticles(u32 groupKey, int position);
     void UpdateContrails(const RenderConn::Pkt_Car_Service& packet);
+    // Starts this frame's contrail burst in a player view (the spark list draws it).
+    void StartContrails(const View* view) const;
     void BuildRenderMatrix(float dt);
     bool IsAnchorOf(int viewId) const;
     bool TestVisibility(float range) const;

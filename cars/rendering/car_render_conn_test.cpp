@@ -16,6 +16,7 @@
 #include "render/assets/solid.h"
 #include "render/assets/solid_format.h"
 #include "render/effects/effects_test_support.h"
+#include "render/effects/sprite_sparks.h"
 #include "render/effects/zorb_effect.h"
 #include "render/assets/stream_pack.h"
 #include "render/engine/view.h"
@@ -49,6 +50,8 @@ constexpr u32 kPlainKey = 0xA1u, kSkinnedKey = 0xA2u;
 // The glass bursts' emitter groups every car takes from the default record.
 constexpr u32 kRearGlassGroup = 0x6100u, kSideGlassGroupB = 0x6200u, kSideGlassGroupC = 0x6300u, kLightGlassGroup = 0x6400u;
 
+constexpr u32 kBoostContrail = 0xE3ABCC2Du, kPlainContrail = stringhash32("contrail");
+
 // The "skinned" ecar flag for the second car type; the default record's glass groups.
 std::vector<uint8_t> ECarVault() {
     kltools::VaultWriter v("db");
@@ -80,6 +83,17 @@ std::vector<uint8_t> ECarVault() {
         fallback.mEntries.push_back(kltools::AttribEntrySpec::ArrayOf(key, stringhash32("Attrib::RefSpec"), 12, 1, bytes));
     }
     v.AddCollection(fallback);
+    // The contrails' spark effects, without emitters: what is started is what counts here.
+    kltools::AttribClassSpec spark;
+    spark.mKey = kSparkEffectClassKey;
+    spark.mDefinitions.push_back(kltools::DefinitionOf(kSparkEffectEmittersKey, stringhash32("Attrib::RefSpec"), 0, 12, Attrib::kDefArray, 4));
+    v.AddClass(spark);
+    for (u32 key : {kBoostContrail, kPlainContrail}) {
+        kltools::AttribCollectionSpec trail;
+        trail.mKey = key;
+        trail.mClass = spark.mKey;
+        v.AddCollection(trail);
+    }
     return kltools::WriteVaultPack({v.Build()});
 }
 
@@ -463,6 +477,69 @@ TEST_F(CarRenderConns, ContrailsFollowNitrousForThePlayerAndTheirAmountForOthers
         c->Fetch(1.0f / 60.0f);
         EXPECT_EQ(c->AreContrailsOn(), k.mOn) << k.mUsage << " " << k.mNitrous << " " << k.mAmount;
         EXPECT_FLOAT_EQ(c->GetContrailAmount(), k.mAmountOut);
+        mConns.pop_back();
+        delete c;
+    }
+}
+
+// A contrail is a spark effect started at the car in a player view with a
+// mover: the boost trail with an amount, faster and at 0.8 to 0.9; else, seen
+// from outside, the plain trail at the car's speed.
+TEST_F(CarRenderConns, ContrailsStartTheirSparkEffectInPlayerViewsWithAMover) {
+    constexpr int kNone = -1, kInside = 0, kOutside = 1;
+    const struct {
+        int mView, mMover;
+        bool mNitrous;
+        float mAmount, mSpeed;
+        u32 mStarted; // 0: nothing
+        float mVelocityScale, mIntensity;
+    } cases[] = {
+        {EVIEW_PLAYER1, kOutside, true, 0.0f, 30.0f, kPlainContrail, 1.0f, 0.14f},
+        {EVIEW_PLAYER1, kOutside, false, 0.0f, 1073.0f, kPlainContrail, 1.0f, 20.0f}, // speed alone, at the top
+        {EVIEW_PLAYER2, kOutside, true, 0.0f, 5.0f, kPlainContrail, 1.0f, 0.001f},
+        {EVIEW_PLAYER1, kOutside, true, 0.6f, 30.0f, kBoostContrail, 2.5f, 0.9f},
+        {EVIEW_PLAYER2, kInside, true, 0.6f, 5.0f, kBoostContrail, 2.5f, 0.8f},
+        {EVIEW_PLAYER1, kInside, true, 0.0f, 30.0f, 0, 0.0f, 0.0f},  // the plain trail is not seen from inside
+        {EVIEW_PLAYER1, kNone, true, 0.6f, 30.0f, 0, 0.0f, 0.0f},    // no mover
+        {EVIEW_PLAYER1_RVM, kOutside, true, 0.6f, 30.0f, 0, 0.0f, 0.0f},
+        {EVIEW_PLAYER1, kOutside, false, 0.0f, 10.0f, 0, 0.0f, 0.0f}, // off: slow, no nitrous
+    };
+    u32 worldId = 40;
+    for (const auto& k : cases) {
+        const u32 id = worldId++;
+        CarRenderConn* c = Open(kPlainKey, id, CARRENDERUSAGE_PLAYER);
+        ASSERT_NE(c, nullptr);
+        c->FinishLoadingForTests();
+        mCar.mFill = [&](Pkt_Car_Service& p) {
+            p.mNOS = k.mNitrous;
+            p.mContrailAmount = k.mAmount;
+        };
+        c->Fetch(1.0f / 60.0f); // the first read locks the body
+        WorldConn::Server::Body* body = WorldConn::_Server->FindID(id);
+        ASSERT_NE(body, nullptr);
+        bIdentity(&body->mMatrix);
+        body->mMatrix.v3 = bVector4(5.0f, 6.0f, 0.5f, 1.0f);
+        body->mVelocity = bVector3(0.0f, k.mSpeed, 0.0f);
+        body->mPosed = true;
+        c->Fetch(1.0f / 60.0f);
+        PovMover mover(k.mView, 999u, k.mMover == kOutside, true);
+        if (k.mMover != kNone) View::sViews[k.mView].AttachGameCameraMover(&mover);
+        ClearXenonEmitters();
+        c->Draw(&View::sViews[k.mView], 0, 0);
+        if (k.mMover != kNone) View::sViews[k.mView].UnattachGameCameraMover(&mover);
+        const char* what = k.mStarted == kBoostContrail ? "boost" : k.mStarted ? "plain" : "none";
+        if (k.mStarted == 0) {
+            EXPECT_EQ(NumPendingXenonEffects(), 0) << k.mView << " " << k.mMover << " " << k.mSpeed;
+        } else {
+            ASSERT_EQ(NumPendingXenonEffects(), 1) << what << " " << k.mView << " " << k.mSpeed;
+            const XenonEffectDef* d = GetPendingXenonEffect(0);
+            EXPECT_EQ(d->mEffect, gEmitterSystem.GetXenonEffect(Attrib::FindCollection(kSparkEffectClassKey, k.mStarted))) << what;
+            EXPECT_NEAR(d->mIntensity, k.mIntensity, 1e-5f) << what << " " << k.mSpeed;
+            EXPECT_FLOAT_EQ(d->mVelocity.y, k.mSpeed * k.mVelocityScale) << what;
+            EXPECT_FLOAT_EQ(d->mMatrix.v3.x, 5.0f);
+            EXPECT_FLOAT_EQ(d->mMatrix.v3.y, 6.0f);
+        }
+        ClearXenonEmitters();
         mConns.pop_back();
         delete c;
     }

@@ -451,4 +451,35 @@ TEST_F(SampleEffects, SparksStartTheirBurstFromItsCollections) {
     gParticleList.Clear();
 }
 
+// The sample car's trail: started as a car starts it (at the car, with its
+// velocity), it throws its four streaks with the contrail texture's look;
+// a burst spawns at full count whatever strength it was started with.
+TEST_F(SampleEffects, TheContrailThrowsContrailStreaksAtTheCar) {
+    ClearXenonEmitters();
+    gParticleList.Clear();
+    const XenonEffectWrapper* trail =
+        gEmitterSystem.GetXenonEffect(Attrib::FindCollection(kSparkEffectClassKey, stringhash32(kltools::kSampleContrail)));
+    ASSERT_NE(trail, nullptr);
+    ASSERT_EQ(trail->mEmitters.size(), 1u);
+    bMatrix4 at;
+    bIdentity(&at);
+    at.v3 = bVector4(10.0f, 20.0f, 0.0f, 1.0f);
+    const bVector4 velocity(30.0f, 0.0f, 0.0f, 0.0f);
+    const struct {
+        float mIntensity;
+        int mStreaks;
+    } cases[] = {{0.5f, 4}, {0.001f, 4}};
+    for (const auto& c : cases) {
+        AddXenonEffect(nullptr, trail, &at, &velocity, c.mIntensity);
+        gEmitterSystem.Update(1.0f / 60);
+        ASSERT_EQ(gParticleList.Count(), c.mStreaks) << c.mIntensity;
+        for (int i = 0; i < c.mStreaks; ++i) {
+            EXPECT_EQ(gParticleList.At(i).mLook, 127) << "the contrail texture";
+            EXPECT_NEAR(gParticleList.At(i).mStart[0], 10.0f, 1.5f) << "about the car";
+        }
+        ClearXenonEmitters();
+        gParticleList.Clear();
+    }
+}
+
 } // namespace

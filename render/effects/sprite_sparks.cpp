@@ -6,6 +6,7 @@
 #include "foundation/math/bmath.h"
 #include "render/assets/texture_pack.h"
 #include "render/effects/zorb_effect.h"
+#include "render/engine/display.h"
 #include "render/engine/screen_quad.h"
 #include "render/engine/view.h"
 
@@ -40,6 +41,9 @@ void AddXenonEffect(ZorbEffect* owner, const XenonEffectWrapper* effect, const b
 }
 
 int NumPendingXenonEffects() { return gNGEffectList.mNumPending; }
+const XenonEffectDef* GetPendingXenonEffect(int i) {
+    return i >= 0 && i < gNGEffectList.mNumPending ? &gNGEffectList.mPending[i] : nullptr;
+}
 
 void ClearXenonEmitters() { gNGEffectList.mNumPending = 0; }
 
@@ -105,17 +109,20 @@ void ParticleList::AgeParticles(float dt) {
 }
 
 void ParticleList::GeneratePolys() {
-    if (mCount == 0) return;
-    // Looked up every frame rather than once: a pack loaded after the first
-    // sparks would otherwise never be used, and an unloaded one left dangling.
-    mContrail = GetTextureInfo(kContrailTexture, false, false);
-    mSparks = GetTextureInfo(kSparksTexture, false, false);
+    // Emptied even with no particles: the last sparks must not outlive them.
+    NGSpriteManager.Clear();
     for (int i = 0; i < mCount; ++i)
-        NGSpriteManager.AddSpark(mParticles[i], mParticles[i].mLook == 127 ? mContrail : mSparks);
+        NGSpriteManager.AddSpark(mParticles[i], mParticles[i].mLook == 127 ? kContrailTexture : kSparksTexture);
 }
 
-void XSpriteManager::AddSpark(const NGParticle& p, TextureInfo* texture) {
+void XSpriteManager::Clear() {
+    mCount = 0;
+    mFrame = eFrameCounter;
+}
+
+void XSpriteManager::AddSpark(const NGParticle& p, u32 textureKey) {
     if (mCount >= kMax) return;
+    if (mCount == 0) mFrame = eFrameCounter;
     SparkRecord& s = mSparks[mCount++];
     auto at = [&p](float time) {
         bVector3 r(p.mStart[0] + p.mVelocity[0] * time, p.mStart[1] + p.mVelocity[1] * time,
@@ -123,7 +130,7 @@ void XSpriteManager::AddSpark(const NGParticle& p, TextureInfo* texture) {
         r.z += time * p.mGravity * time;
         return r;
     };
-    s.mTexture = texture;
+    s.mTextureKey = textureKey;
     // Stored byte-reversed so that memory holds c0, c1, c2, c3.
     s.mColour = (p.mColour & 0xFF) << 24 | ((p.mColour >> 8) & 0xFF) << 16 | ((p.mColour >> 16) & 0xFF) << 8 | p.mColour >> 24;
     s.mWidth = float(p.mWidth) / 2048.0f;
@@ -132,10 +139,22 @@ void XSpriteManager::AddSpark(const NGParticle& p, TextureInfo* texture) {
 }
 
 void XSpriteManager::RenderAll(eView* view) {
+    if (mFrame != eFrameCounter) mCount = 0; // built for a frame that drew no objects
+    if (mCount == 0) return;
     bMatrix4 identity;
     bIdentity(&identity);
+    // The records name the contrail's or the sparks' texture: each is looked up once a draw.
+    struct Resolved {
+        u32 mKey;
+        TextureInfo* mInfo;
+    } resolved[2] = {{kContrailTexture, GetTextureInfo(kContrailTexture, false, false)},
+                     {kSparksTexture, GetTextureInfo(kSparksTexture, false, false)}};
     for (int i = 0; i < mCount; ++i) {
         const SparkRecord& s = mSparks[i];
+        TextureInfo* texture = s.mTextureKey == resolved[0].mKey   ? resolved[0].mInfo
+                               : s.mTextureKey == resolved[1].mKey ? resolved[1].mInfo
+                                                                   : GetTextureInfo(s.mTextureKey, false, false);
+        if (texture == nullptr) continue;
         ePoly poly;
         const bVector3 corners[4] = {s.mHead, bVector3(s.mHead.x, s.mHead.y, s.mHead.z + s.mWidth),
                                      bVector3(s.mTail.x, s.mTail.y, s.mTail.z + s.mWidth), s.mTail};
@@ -144,7 +163,7 @@ void XSpriteManager::RenderAll(eView* view) {
             poly.mCorners[c][2] = corners[c].z, poly.mCorners[c][3] = 0.0f;
             poly.mColours[c] = s.mColour;
         }
-        eViewPlatInterface::Render(static_cast<View*>(view), &poly, s.mTexture, &identity, 0, 0.0f);
+        eViewPlatInterface::Render(static_cast<View*>(view), &poly, texture, &identity, 0, 0.0f);
     }
     mCount = 0; // rebuilt every frame
 }

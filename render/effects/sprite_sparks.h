@@ -11,7 +11,6 @@
 
 class ZorbEffect;
 class eView;
-struct TextureInfo;
 
 // The layout block of an emitter of a spark effect, as stored.
 struct NGEmitterData {
@@ -66,8 +65,10 @@ struct NGParticle {
 };
 static_assert(sizeof(NGParticle) == 48);
 
+// The texture is kept by name hash and looked up when the record is drawn: a
+// pack can leave between the frame's update and its drawing.
 struct SparkRecord {
-    TextureInfo* mTexture;
+    u32 mTextureKey;
     u32 mColour;
     float mWidth;
     bVector3 mHead, mTail;
@@ -86,14 +87,18 @@ public:
 private:
     NGParticle mParticles[kMax];
     int mCount = 0;
-    TextureInfo* mContrail = nullptr;
-    TextureInfo* mSparks = nullptr;
 };
 
+// One frame's streaks: rebuilt by each update, drawn (then emptied) by the
+// frame's object pass. A list left over from a frame that drew no objects
+// (a loading screen, a skipped frame) is dropped, never drawn later.
 class XSpriteManager {
 public:
     static constexpr int kMax = 300;
-    void AddSpark(const NGParticle& p, TextureInfo* texture);
+    // Starts the frame's list afresh, empty.
+    void Clear();
+    void AddSpark(const NGParticle& p, u32 textureKey);
+    // A record whose texture is not loaded now draws nothing.
     void RenderAll(eView* view);
     int Count() const { return mCount; }
     const SparkRecord& At(int i) const { return mSparks[i]; }
@@ -101,6 +106,7 @@ public:
 private:
     SparkRecord mSparks[kMax];
     int mCount = 0;
+    int mFrame = 0; // eFrameCounter when the list was started
 };
 
 extern ParticleList gParticleList;
@@ -114,5 +120,7 @@ void AddXenonEffect(ZorbEffect* owner, const XenonEffectWrapper* effect, const b
 void UpdateXenonEmitters(float dt);
 void ClearXenonEmitters();
 int NumPendingXenonEffects();
+// The i-th effect started this frame and not yet spawned; null past the count.
+const XenonEffectDef* GetPendingXenonEffect(int i);
 // One emitter's burst over span seconds.
 void SpawnSparkBurst(const NGEmitterWrapper& emitter, const XenonEffectDef& def, float span, float intensity);

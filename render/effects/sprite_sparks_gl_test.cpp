@@ -104,7 +104,7 @@ TEST(SparksOnGL, AStreakOfTheSparksTextureCoversItsComputedQuad) {
         executor.ReadColor(u32(x), u32(y), 1, 1, px);
         return std::array<int, 3>{px[0], px[1], px[2]};
     };
-    EXPECT_EQ(spark.mTexture, GetTextureInfo(kSparksTexture, false, false));
+    EXPECT_EQ(spark.mTextureKey, kSparksTexture);
     EXPECT_NEAR(spark.mTail.x * 500.0f, 400.0f, 1e-3f);
     EXPECT_NEAR(spark.mWidth * 500.0f, 48.828f, 1e-2f);
     for (auto [x, y] : {std::pair{300, 224}, {203, 203}, {397, 246}}) {

@@ -241,6 +241,7 @@ TEST_F(Effects, TheSeparableBlurRecapturesFromItsSecondPass) {
 TEST_F(Effects, FacePixelationDrawsTheFaceFromAnEighthSizeFrameAndRestoresTheCorner) {
     View& v = View::sViews[EVIEW_PLAYER1];
     FacePixelation face(&v);
+    FacePixelation* const own = v.mFacePixelation; // the view's own, given back at the end
     v.mFacePixelation = &face;
     eFacePixelate(&v);
     EXPECT_TRUE(gQuads.empty()) << "pixelation off: nothing";
@@ -251,7 +252,7 @@ TEST_F(Effects, FacePixelationDrawsTheFaceFromAnEighthSizeFrameAndRestoresTheCor
     eFacePixelate(&v);
     RenderTest::Get().mState = state;
     FacePixelation::mPixelationOn = false;
-    v.mFacePixelation = nullptr;
+    v.mFacePixelation = own;
     ASSERT_EQ(gQuads.size(), 3u);
     // The frame at quarter size into the corner's 80 x 60, the saved 160 x 120 back, then the face.
     EXPECT_FLOAT_EQ(gQuads[0].mPoly.mCorners[2][0], 80.0f);

@@ -70,6 +70,23 @@ NGEmitterData SparkBurst() {
     return d;
 }
 
+// A fast car's trail: pale streaks thrown off the body at three tenths of its
+// velocity, so that the car draws away from them and they trail behind it
+// for the quarter second they live.
+NGEmitterData Contrail() {
+    NGEmitterData d{};
+    d.mBoxSize[0] = 1.2f, d.mBoxSize[1] = 0.8f, d.mBoxSize[2] = 0.2f;
+    d.mBoxCentre[2] = 0.5f;
+    d.mOwnerVelocity[0] = d.mOwnerVelocity[1] = d.mOwnerVelocity[2] = 0.3f;
+    d.mVelocityVariance[0] = d.mVelocityVariance[1] = d.mVelocityVariance[2] = 0.05f;
+    d.mColour[0] = 0.85f, d.mColour[1] = 0.9f, d.mColour[2] = 1.0f, d.mColour[3] = 0.5f;
+    d.mCount = 4.0f; // a burst each frame: about sixty live streaks of the list's 300
+    d.mLife = 0.25f;
+    d.mTrailBase = 80.0f, d.mTrailRange = 40.0f;
+    d.mWidth = 16.0f;
+    return d;
+}
+
 std::vector<uint8_t> Ref(uint32_t classKey, uint32_t collectionKey) {
     ByteWriter b;
     b.U32(classKey);
@@ -135,30 +152,38 @@ void AddSampleParticleEffects(VaultWriter& v) {
     uvClass.mLayoutSize = kEmitterUVLayoutSize;
     v.AddClass(uvClass);
 
-    // The spark burst: its emitter's look is 0.2 x 255 = 51, the sparks texture.
-    const uint32_t uvKey = stringhash32("spark_uv"), burstEmitterKey = stringhash32("spark_burst_emitter");
-    AttribCollectionSpec uv;
-    uv.mKey = uvKey;
-    uv.mClass = kEmitterUVClassKey;
-    uv.mLayout.assign(kEmitterUVLayoutSize, 0);
-    const float look = 0.2f;
-    std::memcpy(uv.mLayout.data() + kEmitterUVLookOffset, &look, 4);
-    v.AddCollection(uv);
-    AttribCollectionSpec burstEmitter;
-    burstEmitter.mKey = burstEmitterKey;
-    burstEmitter.mClass = kSparkEmitterClassKey;
-    burstEmitter.mLayout.assign(kSparkEmitterLayoutSize, 0);
-    const NGEmitterData burst = SparkBurst();
-    std::memcpy(burstEmitter.mLayout.data(), &burst, sizeof(burst));
-    const std::vector<uint8_t> uvRef = Ref(kEmitterUVClassKey, uvKey);
-    std::memcpy(burstEmitter.mLayout.data() + kSparkEmitterUVRefOffset, uvRef.data(), uvRef.size());
-    v.AddCollection(burstEmitter);
-    AttribCollectionSpec burstEffect;
-    burstEffect.mKey = stringhash32(kSampleSparkBurst);
-    burstEffect.mClass = kSparkEffectClassKey;
-    burstEffect.mEntries.push_back(AttribEntrySpec::ArrayOf(kSparkEffectEmittersKey, stringhash32("Attrib::RefSpec"), 12,
-                                                            4, Ref(kSparkEmitterClassKey, burstEmitterKey)));
-    v.AddCollection(burstEffect);
+    // The spark burst: its emitter's look is 0.2 x 255 = 51, the sparks
+    // texture; the contrail's is 0.5 x 255 = 127, the contrail texture.
+    const struct {
+        const char* mEffect;
+        const char* mUV;
+        float mLook;
+        NGEmitterData mData;
+    } bursts[] = {{kSampleSparkBurst, "spark_uv", 0.2f, SparkBurst()}, {kSampleContrail, "contrail_uv", 0.5f, Contrail()}};
+    for (const auto& b : bursts) {
+        const uint32_t uvKey = stringhash32(b.mUV);
+        const uint32_t emitterKey = stringhash32((std::string(b.mEffect) + "_emitter").c_str());
+        AttribCollectionSpec uv;
+        uv.mKey = uvKey;
+        uv.mClass = kEmitterUVClassKey;
+        uv.mLayout.assign(kEmitterUVLayoutSize, 0);
+        std::memcpy(uv.mLayout.data() + kEmitterUVLookOffset, &b.mLook, 4);
+        v.AddCollection(uv);
+        AttribCollectionSpec emitterSpec;
+        emitterSpec.mKey = emitterKey;
+        emitterSpec.mClass = kSparkEmitterClassKey;
+        emitterSpec.mLayout.assign(kSparkEmitterLayoutSize, 0);
+        std::memcpy(emitterSpec.mLayout.data(), &b.mData, sizeof(b.mData));
+        const std::vector<uint8_t> uvRef = Ref(kEmitterUVClassKey, uvKey);
+        std::memcpy(emitterSpec.mLayout.data() + kSparkEmitterUVRefOffset, uvRef.data(), uvRef.size());
+        v.AddCollection(emitterSpec);
+        AttribCollectionSpec effect;
+        effect.mKey = stringhash32(b.mEffect);
+        effect.mClass = kSparkEffectClassKey;
+        effect.mEntries.push_back(AttribEntrySpec::ArrayOf(kSparkEffectEmittersKey, stringhash32("Attrib::RefSpec"), 12,
+                                                           4, Ref(kSparkEmitterClassKey, emitterKey)));
+        v.AddCollection(effect);
+    }
 
     const struct {
         const char* mName;

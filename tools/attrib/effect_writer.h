@@ -17,6 +17,8 @@ inline constexpr const char kSampleSparkEffect[] = "sparks";
 inline constexpr const char kSampleDustBurstEffect[] = "dust_burst";
 // The spark burst the sparks emitter starts with each spawn (a fuelcell_effect).
 inline constexpr const char kSampleSparkBurst[] = "spark_burst";
+// A fast car's trail (a fuelcell_effect the car's render connection starts).
+inline constexpr const char kSampleContrail[] = "contrail";
 // The type list's index of "Attrib::RefSpec" in the sample database.
 inline constexpr uint16_t kRefSpecTypeIndex = 3;
 

@@ -105,6 +105,14 @@ struct RaceHandler {
 // the go from the count's "2"; the master timer waits for the go.
 constexpr const char* kRaceStart = "Game.StartRace(activity); ";
 
+// The drift's computer drivers race it: the game would have them stop short
+// of the line (a drift's own style), its points made up for them. They drive
+// the racer's goal instead, round its laps with the player, and have their
+// made-up points at their own finish, computer drivers scoring no slides.
+constexpr const char* kDriftFieldRaces =
+    "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
+    "if r and not Game.PlayerIsLocal(r:GetSimable()) then Game.SetAIGoal(r:GetSimable(), \"AIGoalRacer\") end end; ";
+
 // Every racer's laps are timed; the player's are told.
 constexpr const char* kLapLine =
     "if Game.PlayerIsLocal(message.Racer) then "
@@ -497,11 +505,16 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
     if (desc.mDiscipline == Discipline::Drift)
         setup = "Game.DriftResetScore(); Game.UseSectionsInDrift(true); "
                 "for k = 1, 4 do Game.SetMaxScoreForSection(k, 10000) end; Game.ActivateDriftCamera(); ";
-    const std::string finishDrift = desc.mDiscipline == Discipline::Drift ? "Game.DriftFinalizeScore(s); " : "";
     // A racer done with its laps or its run finishes; the player's finish ends
-    // the race, every racer still driving given a made-up result.
+    // the race, every racer still driving given a made-up result. In the
+    // drift the player's slides are its score, and a computer driver's points
+    // are made up as it crosses the line.
+    const std::string finishRace = desc.mDiscipline == Discipline::Drift
+                                       ? "if Game.PlayerIsLocal(s) then r:FinishRace(6); Game.DriftFinalizeScore(s) "
+                                         "else r:ExtrapolateFinish() end; "
+                                       : "r:FinishRace(6); ";
     const std::string finish =
-        "local function finish(r, s) r:FinishRace(6); " + finishDrift +
+        "local function finish(r, s) " + finishRace +
         "if Game.PlayerIsLocal(s) then Debug.Print(\"race script: finished in \" .. r:GetRaceTime() .. \" s\"); " +
         (desc.mCheckpointsShown ? "RaceStatus:SetNextCheckpointPos(nil); " : "") +
         "for j = 0, RaceStatus:GetNumRacers() - 1 do local o = RaceStatus:GetRacerInfoByIndex(j); "
@@ -610,7 +623,8 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         if (desc.mStaged && std::string(h.mName) == "countdown_enter") body = kStagedCountdownEnter;
         if (desc.mStaged && std::string(h.mName) == "countdown_tick") body = StagedCountdownTick();
         // A staged race starts before its cars stage.
-        if (std::string(h.mName) == "countdown_enter") body = kRaceStart + body;
+        if (std::string(h.mName) == "countdown_enter")
+            body = kRaceStart + std::string(desc.mDiscipline == Discipline::Drift ? kDriftFieldRaces : "") + body;
         GameplayCollectionSpec handler = Child(name.c_str(), Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
         handler.mInts = {{"0x918C796E", int32_t(stringhash32(h.mState))},
                          {"0x857FE432", int32_t(race.Key())},

@@ -42,6 +42,12 @@ constexpr float kSignBoardRadius = 2.01f;  // the board, 4 m wide
 constexpr float kLampPostRadius = 0.15f;
 constexpr float kGrandstandRadius = 10.6f; // 20 m by 6.5 m with its roof
 
+// A box from lo to hi (model axes, z up) as one strip per face; the bottom
+// face is left out, as it stands on the ground.
+void AddSolidBox(SolidDesc& s, const float lo[3], const float hi[3], uint8_t texture);
+// The solid's bounds from its vertices (it has at least one).
+void SetSolidBounds(SolidDesc& s);
+
 // Appends one solid for each prop model the sample scenery names.
 void AppendSceneryPropSolids(SolidListDesc* list);
 
