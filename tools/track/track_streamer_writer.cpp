@@ -169,6 +169,7 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track, bool withProps
     const std::vector<TrackPropPlacement> props = withProps ? SampleTrackProps(track) : std::vector<TrackPropPlacement>();
     const std::vector<TrackTriggerPlacement> triggers =
         withProps ? SampleDriveByTriggers(track) : std::vector<TrackTriggerPlacement>();
+    const RoadOutline road = RoadOutlineOf(track.mPoints);
     for (const BoundarySpec& b : track.mVisible.mBoundaries) {
         bVector2 centre(0, 0);
         for (const bVector2& p : b.mOutline) {
@@ -183,9 +184,11 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track, bool withProps
         drivable.mChunks = SectionCollisionChunks(collision, b.mSection);
         float reach = 40.0f;
         for (const bVector2& p : b.mOutline) reach = std::max(reach, std::hypot(p.x - centre.x, p.y - centre.y));
-        AppendSectionScenery(&drivable.mChunks, b.mSection, centre, reach, withProps ? &props : nullptr, &triggers);
+        AppendSectionScenery(&drivable.mChunks, b.mSection, centre, reach, withProps ? &props : nullptr, &triggers, &road);
         AppendSectionSpawnerPack(&drivable.mChunks, b.mSection, props);
-        AppendSectionLightFlares(&drivable.mChunks, b.mSection, centre.x, centre.y);
+        float lamps[2][2];
+        SampleLampPosts(&road, centre, lamps); // their lights hang from them
+        AppendSectionLightFlares(&drivable.mChunks, b.mSection, centre.x, centre.y, lamps);
         // Room for the number chunk, the pack and a closing pad, in whole 4 KB steps.
         drivable.mSize = std::max(drivable.mSize, int((drivable.mChunks.size() + 24 + 4095) / 4096 * 4096));
         desc.mSections.push_back(drivable);
