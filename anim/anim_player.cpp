@@ -5,6 +5,7 @@
 #include "data/dal_manager.h"
 #include "foundation/files/bfile.h"
 #include "foundation/memory/heap.h"
+#include "sim/iface/anim_calls.h"
 #include "sim/iface/animated_driver.h"
 #include "sim/iface/vehicle.h"
 
@@ -33,6 +34,8 @@ struct LiveScenes : bList {
 CAnimScene::Link* Head() { return static_cast<CAnimScene::Link*>(sLiveScenes.GetHead()); }
 bool AtEnd(const bNode* n) { return n == &sLiveScenes; }
 CAnimScene* sGlobalAnim = nullptr;
+
+const bool sSceneEffectsInstalled = (Sim::gAnimCalls.mRenderSceneEffects = &RenderAnimSceneEffects, true);
 bool sFlagGirlLoop = false;
 
 bool sInProgress = false;       // gAnimLoader_InProgress
@@ -277,6 +280,10 @@ void CAnimPlayer::BreakFlagGirlLoop() {
     if (!sGlobalAnim || !sFlagGirlLoop) return;
     sGlobalAnim->BreakFlagGirlLoop();
     sFlagGirlLoop = false;
+}
+
+void RenderAnimSceneEffects(void* view, int flags) {
+    for (bNode* n = sLiveScenes.GetHead(); !AtEnd(n); n = n->GetNext()) static_cast<CAnimScene::Link*>(n)->mScene->RenderEffects(view, flags);
 }
 
 bool CAnimPlayer::IsFlagGirlLooping() { return sFlagGirlLoop; }

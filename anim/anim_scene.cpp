@@ -64,6 +64,7 @@ bool CAnimScene::Init() {
     }
     BindToGame();
     AnimatedCars_ResetToBeginning();
+    InitCharacterEffects();
     return true;
 }
 
@@ -72,6 +73,7 @@ bool CAnimScene::Purge() {
     ClearCarAnimationControllers();
     DeleteSpaceNode(mSceneNode);
     mSceneNode = nullptr;
+    CharacterShadowTexture = FloodLightTexture = nullptr;
     return true;
 }
 
@@ -295,6 +297,10 @@ void CAnimScene::ClearAnimEntities() {
     mEntities = nullptr;
     mClips = nullptr;
     mEntityCount = mEntityCapacity = 0;
+}
+
+void CAnimScene::RenderEffects(void* view, int flags) {
+    for (int i = 0; i < mEntityCount; ++i) mEntities[i]->RenderEffects(view, flags);
 }
 
 CBasicCharacterAnimEntity* CAnimScene::GetAnimEntityWithModelName(const char* name) const {

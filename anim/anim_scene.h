@@ -14,6 +14,8 @@
 
 class IVehicle;
 class SpaceNode;
+class WorldModel;
+struct TextureInfo;
 
 enum eAnimProperty : int {
     kAnimPropertyRaceStart = 0,       // no reader
@@ -39,6 +41,8 @@ public:
     virtual void SetTime(float t) = 0;
     virtual void UpdateTimeStep(float dt) = 0;
     virtual void RenderEffects(void* view, int flags) { (void)view, (void)flags; }
+    virtual void SetupWorldModel(const u32* modelHashes, u32 renderFlags, bool flag) { (void)modelHashes, (void)renderFlags, (void)flag; }
+    virtual WorldModel* GetWorldModel() const { return nullptr; }
     virtual void UpdateGroundPlacement() {}
     virtual int GetTypeID() const { return 0; }
     virtual CAnimCtrl* GetAnimCtrl() const { return nullptr; }
@@ -72,6 +76,12 @@ public:
     void SetTime(float t) override;
     void UpdateTimeStep(float dt) override;
     void UpdateGroundPlacement() override;
+    // The shadow under the role's two shadow bones, or the flood light's pool (role 11).
+    void RenderEffects(void* view, int flags) override;
+    void SetupWorldModel(const u32* modelHashes, u32 renderFlags, bool flag) override;
+    WorldModel* GetWorldModel() const override { return mWorldModel; }
+    // Shows or hides its world model (hidden while the car renderer draws it).
+    void SetModelEnabled(bool on);
     int GetTypeID() const override { return int(mTypeId); }
     CAnimCtrl* GetAnimCtrl() const override { return mManager ? mManager->mCtrl : nullptr; }
     float HandleSceneSkipped() override { return mManager ? mManager->HandleSceneSkipped() : -1.0f; }
@@ -89,11 +99,19 @@ public:
     static void StartGroundPlacement();
     // Seats every character with a negative placement in its cinematic car.
     static void LinkCharacterParts(IAnimEntity* const* entities, int count);
+    // A ground quad from bone a to bone b (render axes): d the unit ground-plane
+    // direction from b to a ((1, 0) when they coincide) scaled by along, n =
+    // (-d.y, d.x) scaled by across; corners a + d - n, a + d + n, b - d + n,
+    // b - d - n, all at the height.
+    static void GroundQuad(const bVector3& a, const bVector3& b, float height, float along, float across, float (*corners)[3]);
+    // Columns 0 and 1: the two shadow bones (1 also the flares' bone), 4 the face-pixelation bone.
+    static const int kBoneMap[12][5];
 
     u32 mTypeId = 0;
     u32 mInstanceHash = 0;
     SpaceNode* mNode = nullptr;          // owned
     const u32* mModelHashes = nullptr;   // in the record: the world model's names
+    WorldModel* mWorldModel = nullptr;   // owned (the renderer's); null when none could be made
     bool mModelEnabled = true;           // false while the car renderer draws it
     CCharacterVehicle mVehicle;
     bool mPassenger = false;
@@ -121,12 +139,14 @@ public:
     SpaceNode* GetSpaceNode() const override { return mNode; }
     void SetTime(float) override {}
     void UpdateTimeStep(float) override {}
+    WorldModel* GetWorldModel() const override { return mWorldModel; }
     int GetTypeID() const override { return int(mTypeId); }
 
     u32 mTypeId = 0;
     u32 mInstanceHash = 0;
     SpaceNode* mNode = nullptr; // owned
     const u32* mModelHashes = nullptr;
+    WorldModel* mWorldModel = nullptr; // owned (the renderer's)
     bool mPlaceOnGround = true;
 };
 
@@ -144,6 +164,15 @@ public:
 namespace CAnimEntityFactory {
 IAnimEntity* CreateAnimEntity(int typeId); // null for a type no entity has
 }
+
+// The characters' effects: 0 draws no shadows. The textures are looked up as a
+// scene starts (InitCharacterEffects) and forgotten as it goes.
+extern int RenderCharacterShadows;
+extern TextureInfo* CharacterShadowTexture;
+extern TextureInfo* FloodLightTexture;
+void InitCharacterEffects();
+// The effects of every live scene in a view the renderer draws (an eView).
+void RenderAnimSceneEffects(void* view, int flags);
 
 // One animated car of a scene.
 struct CarAnimationState {
@@ -239,6 +268,7 @@ public:
 
     void CreateAnimEntities();
     void ClearAnimEntities();
+    void RenderEffects(void* view, int flags);
     int CountEntities() const { return mEntityCount; }
     IAnimEntity* Entity(int i) const { return mEntities[i]; }
     // The character whose world model carries the name (bStringHash of its

@@ -1,18 +1,23 @@
 // Cinematic scene entities: characters with their body controller, roles,
-// ground groups and seats in cars; props placed on the terrain; faces that
-// never stay.
+// ground groups and seats in cars, their world models and their blob shadows
+// (or flood-light pools) on the ground; props placed on the terrain with
+// their world models; faces that never stay.
 #include "anim/anim_scene.h"
 
 #include "anim/lib/anim_bank.h"
 #include "anim/scenegraph/space_node.h"
 #include "anim/skeleton/anim_skeleton.h"
 #include "foundation/base/name_hash.h"
+#include "foundation/base/setting_registry.h"
 #include "foundation/math/coord_sys.h"
 #include "sim/iface/nis.h"
+#include "sim/iface/render_calls.h"
 #include "sim/iface/vehicle.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 using namespace AnimSceneFormat;
 
@@ -41,6 +46,73 @@ void CopyMatrix(bMatrix4& out, const float* rows) { std::memcpy(&out, rows, size
 } // namespace
 
 CCharacterVehicle::CCharacterVehicle() { bIdentity(&mCarMatrix); }
+
+int RenderCharacterShadows = 1;
+static SettingRegistration sCharacterShadowsSetting("RenderCharacterShadows", RenderCharacterShadows, 0, 1);
+TextureInfo* CharacterShadowTexture = nullptr;
+TextureInfo* FloodLightTexture = nullptr;
+
+void InitCharacterEffects() {
+    CharacterShadowTexture = Sim::CallOr<TextureInfo*>(nullptr, Sim::gRenderCalls.mGetTexture, bStringHash("CHARACTERSHADOW"));
+    FloodLightTexture = Sim::CallOr<TextureInfo*>(nullptr, Sim::gRenderCalls.mGetTexture, bStringHash("FLOODLIGHTSPOT"));
+}
+
+// Rows 0 (flag girls) and 2 (hub characters) cast their shadow between bones 4 and 8.
+const int CBasicCharacterAnimEntity::kBoneMap[12][5] = {
+    {4, 8, 0, 0, 0}, {}, {4, 8, 0, 0, 0}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+};
+
+void CBasicCharacterAnimEntity::GroundQuad(const bVector3& a, const bVector3& b, float height, float along, float across,
+                                           float (*corners)[3]) {
+    float dx = a.x - b.x, dy = a.y - b.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length > 0.0f) dx /= length, dy /= length;
+    else dx = 1.0f, dy = 0.0f;
+    const float nx = -dy * across, ny = dx * across;
+    dx *= along, dy *= along;
+    const float xy[4][2] = {{a.x + dx - nx, a.y + dy - ny},
+                            {a.x + dx + nx, a.y + dy + ny},
+                            {b.x - dx + nx, b.y - dy + ny},
+                            {b.x - dx - nx, b.y - dy - ny}};
+    for (int c = 0; c < 4; ++c) corners[c][0] = xy[c][0], corners[c][1] = xy[c][1], corners[c][2] = height;
+}
+
+void CBasicCharacterAnimEntity::RenderEffects(void* view, int flags) {
+    if (mRole == kFaceBlur) {
+        bVector3 face;
+        if (FindWorldBonePosition(kBoneMap[kFaceBlur][4], &face)) {
+            const float at[3] = {face.x, face.y, face.z};
+            Sim::Call(Sim::gRenderCalls.mSetFacePixelationLocation, static_cast<const float*>(at));
+        }
+    }
+    if (!RenderCharacterShadows || !mCastsShadow || flags != 0 || !CharacterShadowTexture || mRole < 0 || mRole >= 12 || !mNode)
+        return;
+    const bool flood = mRole == kFloodLight;
+    if (flood && !FloodLightTexture) return;
+    bVector3 a, b;
+    if (!FindWorldBonePosition(kBoneMap[mRole][0], &a) || !FindWorldBonePosition(kBoneMap[mRole][1], &b)) return;
+    float along = 0.25f, across = 0.35f, size = 4.6f;
+    u32 colour = 0x80808080u;
+    if (flood) {
+        Sim::Call(Sim::gRenderCalls.mGetFloodLight, std::ref(size), std::ref(colour));
+        along = 0.5f * size, across = 0.7f * size;
+    }
+    float corners[4][3];
+    // Just above the ground the character stands on, so the ground does not hide it.
+    GroundQuad(a, b, mNode->GetWorldMatrix()->v3.z + 0.01f, along, across, corners);
+    Sim::Call(Sim::gRenderCalls.mRenderWorldQuad, view, flood ? FloodLightTexture : CharacterShadowTexture,
+              static_cast<const float(*)[3]>(corners), colour);
+}
+
+void CBasicCharacterAnimEntity::SetModelEnabled(bool on) {
+    mModelEnabled = on;
+    if (mWorldModel) Sim::Call(Sim::gRenderCalls.mSetWorldModelEnabled, mWorldModel, on);
+}
+
+void CBasicCharacterAnimEntity::SetupWorldModel(const u32* modelHashes, u32 renderFlags, bool) {
+    if (mWorldModel) Sim::Call(Sim::gRenderCalls.mDeleteWorldModel, mWorldModel);
+    mWorldModel = Sim::CallOr<WorldModel*>(nullptr, Sim::gRenderCalls.mCreateNodeWorldModel, mNode, modelHashes, renderFlags);
+}
 
 IAnimEntity* CAnimEntityFactory::CreateAnimEntity(int typeId) {
     switch (typeId) {
@@ -73,6 +145,7 @@ bool CBasicCharacterAnimEntity::Init(void* data, SpaceNode* parent) {
     mPassenger = SkeletonIs(r->mSkeletonHash, kPassengerSkeletons, 2);
     mModelHashes = r->mModelHashes;
     mModelEnabled = true;
+    SetupWorldModel(r->mModelHashes, 0, true);
 
     // A full controller pool (reported by the pool) leaves the character out too.
     CAnimCtrl* body = CAnimCtrl::Create();
@@ -154,6 +227,9 @@ void CBasicCharacterAnimEntity::Purge() {
         delete mManager;
         mManager = nullptr;
     }
+    // The model first: it holds a lock on the node.
+    if (mWorldModel) Sim::Call(Sim::gRenderCalls.mDeleteWorldModel, mWorldModel);
+    mWorldModel = nullptr;
     DeleteSpaceNode(mNode);
     DeleteSpaceNode(mVehicle.mCarNode);
     mNode = mVehicle.mCarNode = nullptr;
@@ -281,7 +357,7 @@ void CBasicCharacterAnimEntity::LinkCharacterParts(IAnimEntity* const* entities,
         } else {
             calls.mSetAnimatedDriver(car, driver, c);
         }
-        c->mModelEnabled = false; // the car renderer draws it
+        c->SetModelEnabled(false); // the car renderer draws it
     }
 }
 
@@ -309,10 +385,13 @@ bool CPropAnimEntity::Init(void* data, SpaceNode* parent) {
         }
     }
     mModelHashes = r->mModelHashes;
+    mWorldModel = Sim::CallOr<WorldModel*>(nullptr, Sim::gRenderCalls.mCreateNodeWorldModel, mNode, mModelHashes, 0u);
     return true;
 }
 
 void CPropAnimEntity::Purge() {
+    if (mWorldModel) Sim::Call(Sim::gRenderCalls.mDeleteWorldModel, mWorldModel);
+    mWorldModel = nullptr;
     DeleteSpaceNode(mNode);
     mNode = nullptr;
     mModelHashes = nullptr;

@@ -9,14 +9,18 @@
 #include "anim/nis_activity.h"
 #include "anim/vehicle_test_support.h"
 #include "data/dal_manager.h"
+#include "sim/iface/anim_calls.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/nis_car_control.h"
+#include "sim/iface/render_calls.h"
 #include "sim/sim/body_test_stubs.h"
 #include "sim/sim/sim_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -524,6 +528,225 @@ TEST_F(Scenes, ARacerTouchingTheFlagGirlEndsTheGlobalScene) {
     CAnimPlayer::UpdateTime(1.0f / 30);
     EXPECT_EQ(CAnimPlayer::GetGlobalAnim(), nullptr) << "a car within 0.1 m";
     EXPECT_EQ(CAnimPlayer::FindAnimScene(made), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// What the renderer was asked for: world models made and shown, the effect quads.
+struct RenderLog {
+    struct Quad {
+        TextureInfo* mTexture;
+        float mCorners[4][3];
+        u32 mColour;
+    };
+    std::vector<std::string> mCalls;
+    std::vector<Quad> mQuads;
+    SpaceNode* mNode = nullptr;
+    u32 mHashes[4] = {};
+};
+RenderLog sRender;
+// Stand-ins for the renderer's objects: only their addresses are compared.
+alignas(16) u8 sModel[16], sShadowTexture[16], sFloodTexture[16];
+WorldModel* const kModel = reinterpret_cast<WorldModel*>(sModel);
+TextureInfo* const kShadow = reinterpret_cast<TextureInfo*>(sShadowTexture);
+TextureInfo* const kFlood = reinterpret_cast<TextureInfo*>(sFloodTexture);
+
+class CharacterEffects : public Scenes {
+protected:
+    void SetUp() override {
+        Scenes::SetUp();
+        sRender = {};
+        Sim::RenderCalls& r = Sim::gRenderCalls;
+        mSaved = r;
+        r.mCreateNodeWorldModel = [](SpaceNode* node, const u32* hashes, u32 flags) {
+            sRender.mCalls.push_back("create " + std::to_string(flags));
+            sRender.mNode = node;
+            std::memcpy(sRender.mHashes, hashes, sizeof sRender.mHashes);
+            return kModel;
+        };
+        r.mSetWorldModelEnabled = [](WorldModel* w, bool on) { sRender.mCalls.push_back(w == kModel && on ? "show" : "hide"); };
+        r.mDeleteWorldModel = [](WorldModel* w) {
+            // The model goes while the node it holds is still the character's.
+            sRender.mCalls.push_back(w == kModel && sRender.mNode && sRender.mNode->GetParent() ? "delete" : "delete late");
+        };
+        r.mGetTexture = [](u32 hash) -> TextureInfo* {
+            if (hash == bStringHash("CHARACTERSHADOW")) return sShadowMissing ? nullptr : kShadow;
+            if (hash == bStringHash("FLOODLIGHTSPOT")) return sFloodMissing ? nullptr : kFlood;
+            return nullptr;
+        };
+        r.mRenderWorldQuad = [](void*, TextureInfo* t, const float (*c)[3], u32 colour) {
+            RenderLog::Quad q{t, {}, colour};
+            std::memcpy(q.mCorners, c, sizeof q.mCorners);
+            sRender.mQuads.push_back(q);
+        };
+        r.mGetFloodLight = [](float& size, u32& colour) { size = 2.0f, colour = 0x50506090u; };
+        sShadowMissing = sFloodMissing = false;
+    }
+    void TearDown() override {
+        Sim::gRenderCalls = mSaved;
+        RenderCharacterShadows = 1;
+        Scenes::TearDown();
+    }
+    // A flag girl standing at (2, 3) in a scene of its own; her feet (bones 4
+    // and 8) as given, her clip moving only bone 2.
+    CAnimScene* FlagGirl(const char* skeleton, const float (&left)[3], const float (&right)[3]) {
+        std::vector<kltools::SkeletonBoneDesc> bones(9);
+        for (size_t b = 1; b < bones.size(); ++b) bones[b].mParent = 0;
+        std::memcpy(bones[4].mTranslation, left, sizeof left);
+        std::memcpy(bones[8].mTranslation, right, sizeof right);
+        mLib.Skeleton(skeleton, 0, bones);
+        mLib.Bank(AnimSceneTest::RampBank({{"Wave", 24 + UqGL4Anim::kSQTTranslation}}), 2);
+        kltools::AnimSceneDesc d = Desc(60);
+        d.mKind = kNoCars;
+        AnimCharacterRecord girl = kltools::CharacterRecord("Girl", skeleton, "Wave", 0);
+        girl.mAltAnim = girl.mAnims[0];
+        girl.mModelHashes[1] = 0x1234;
+        girl.mLocalMatrix[12] = 2.0f, girl.mLocalMatrix[13] = 3.0f;
+        d.mEntities.push_back(kltools::RecordBytes(girl));
+        // The scene faces its own axes (a quarter turn from heading 0): bone offsets are world offsets.
+        CAnimLocator::SetAnimOriginPosition(bVector3(0, 0, 0), 0x4000);
+        const int handle = CAnimPlayer::CreateAndPlayAnim(mLib.Scene(d)->mHeader->mSceneHash, 0);
+        CAnimLocator::SetAnimOriginPosition(bVector3(0, 0, 0), 0);
+        CAnimScene* s = CAnimPlayer::FindAnimScene(handle);
+        if (s) s->UpdateTime(1.0f / 30);
+        return s;
+    }
+    static bool sShadowMissing, sFloodMissing;
+    Sim::RenderCalls mSaved;
+};
+bool CharacterEffects::sShadowMissing = false, CharacterEffects::sFloodMissing = false;
+
+void ExpectQuad(const RenderLog::Quad& q, const float (&expect)[4][2], float height, const char* what) {
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_NEAR(q.mCorners[c][0], expect[c][0], 1e-4f) << what << " corner " << c;
+        EXPECT_NEAR(q.mCorners[c][1], expect[c][1], 1e-4f) << what << " corner " << c;
+        EXPECT_NEAR(q.mCorners[c][2], height, 1e-4f) << what << " corner " << c;
+    }
+}
+
+// The renderer draws the scenes' effects through the entry animation installs
+// (the simulation fixtures empty the tables while they run).
+TEST(SceneEffects, TheRenderersEntryDrawsTheLiveScenesEffects) {
+    EXPECT_EQ(Sim::gAnimCalls.mRenderSceneEffects, &RenderAnimSceneEffects);
+}
+
+TEST_F(CharacterEffects, ACharacterOwnsTheWorldModelItsRecordNames) {
+    CAnimScene* s = FlagGirl("FGirl1Askl", {0, 0.12f, 0}, {0, -0.12f, 0});
+    ASSERT_NE(s, nullptr);
+    auto* girl = static_cast<CBasicCharacterAnimEntity*>(s->Entity(0));
+    EXPECT_EQ(girl->GetWorldModel(), kModel);
+    EXPECT_EQ(sRender.mNode, girl->GetSpaceNode()) << "placed by the character's node";
+    EXPECT_EQ(sRender.mHashes[0], bStringHash("Girl"));
+    EXPECT_EQ(sRender.mHashes[1], 0x1234u);
+    // Hidden by the cinematic's event and shown again; gone with the scene, before its node.
+    ASSERT_NE(Sim::gNISEventCalls.mSetCharacterVisible, nullptr);
+    EXPECT_TRUE(Sim::gNISEventCalls.mSetCharacterVisible(s, "Girl", false));
+    EXPECT_TRUE(Sim::gNISEventCalls.mSetCharacterVisible(s, "Girl", true));
+    CAnimPlayer::Stop(s->mID, true);
+    EXPECT_EQ(sRender.mCalls, (std::vector<std::string>{"create 0", "hide", "show", "delete"}));
+    EXPECT_EQ(CharacterShadowTexture, nullptr) << "the scene forgets the effect textures";
+}
+
+TEST_F(CharacterEffects, APropOwnsTheWorldModelItsRecordNames) {
+    kltools::AnimSceneDesc d = Desc();
+    d.mKind = kNoCars;
+    d.mEntities.push_back(kltools::RecordBytes(kltools::PropRecord("Cone", "ConeModel")));
+    auto s = Make(mLib.Scene(d));
+    ASSERT_EQ(s->CountEntities(), 1);
+    EXPECT_EQ(s->Entity(0)->GetWorldModel(), kModel);
+    EXPECT_EQ(sRender.mNode, s->Entity(0)->GetSpaceNode());
+    EXPECT_EQ(sRender.mHashes[0], bStringHash("ConeModel"));
+    s->RenderEffects(nullptr, 0);
+    EXPECT_TRUE(sRender.mQuads.empty()) << "props cast no shadow";
+    s.reset();
+    EXPECT_EQ(sRender.mCalls, (std::vector<std::string>{"create 0", "delete"}));
+}
+
+TEST_F(CharacterEffects, TheShadowLiesBetweenTheShadowBonesJustAboveTheGround) {
+    struct Case {
+        const char* what;
+        float left[3], right[3];
+        float corners[4][2]; // about the character's place
+    } cases[] = {
+        // d = (0, 1) from the right foot to the left, n = (-1, 0): 0.25 beyond each foot, 0.35 to each side.
+        {"feet across", {0, 0.12f, 0}, {0, -0.12f, 0}, {{0.35f, 0.37f}, {-0.35f, 0.37f}, {-0.35f, -0.37f}, {0.35f, -0.37f}}},
+        // A stride along x, 0.6 long: d = (1, 0), n = (0, 1).
+        {"feet along", {0.3f, 0, 0}, {-0.3f, 0, 0}, {{0.55f, -0.35f}, {0.55f, 0.35f}, {-0.55f, 0.35f}, {-0.55f, -0.35f}}},
+        // Coinciding bones: along the x axis.
+        {"feet together", {0.1f, 0, 0}, {0.1f, 0, 0}, {{0.35f, -0.35f}, {0.35f, 0.35f}, {-0.15f, 0.35f}, {-0.15f, -0.35f}}},
+    };
+    for (const Case& c : cases) {
+        sRender.mQuads.clear();
+        CAnimScene* s = FlagGirl("FGirl1Askl", c.left, c.right);
+        ASSERT_NE(s, nullptr) << c.what;
+        const bMatrix4* at = s->Entity(0)->GetSpaceNode()->GetWorldMatrix();
+        EXPECT_NEAR(at->v3.x, 2.0f, 1e-4f) << "where the record places her";
+        EXPECT_NEAR(at->v3.z, 12.0f, 1e-4f) << "on the ground under her (the fixture's lies at 10 + x)";
+        RenderAnimSceneEffects(nullptr, 0);
+        ASSERT_EQ(sRender.mQuads.size(), 1u) << c.what;
+        const RenderLog::Quad& q = sRender.mQuads[0];
+        EXPECT_EQ(q.mTexture, kShadow) << c.what;
+        EXPECT_EQ(q.mColour, 0x80808080u) << c.what;
+        float expect[4][2];
+        for (int k = 0; k < 4; ++k) expect[k][0] = at->v3.x + c.corners[k][0], expect[k][1] = at->v3.y + c.corners[k][1];
+        ExpectQuad(q, expect, at->v3.z + 0.01f, c.what);
+        CAnimPlayer::Clear();
+        mLib.TearDown();
+        mLib.SetUp();
+    }
+}
+
+TEST_F(CharacterEffects, NoShadowWithoutItsTextureSwitchRoleOrInOtherPasses) {
+    struct Case {
+        const char* what;
+        const char* skeleton;
+        int flags;
+        int switchOn;
+        bool shadowMissing;
+        size_t quads;
+    } cases[] = {
+        {"a flag girl in the world pass", "FGirl1Askl", 0, 1, false, 1},
+        {"another pass", "FGirl1Askl", 0x20, 1, false, 0},
+        {"shadows switched off", "FGirl1Askl", 0, 0, false, 0},
+        {"no shadow texture", "FGirl1Askl", 0, 1, true, 0},
+        {"a flag man casts none", "FlagMSkel01", 0, 1, false, 0},
+        {"a character of no role", "sample_driver", 0, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        sRender.mQuads.clear();
+        sShadowMissing = c.shadowMissing;
+        RenderCharacterShadows = c.switchOn;
+        CAnimScene* s = FlagGirl(c.skeleton, {0, 0.12f, 0}, {0, -0.12f, 0});
+        ASSERT_NE(s, nullptr) << c.what;
+        RenderAnimSceneEffects(nullptr, c.flags);
+        EXPECT_EQ(sRender.mQuads.size(), c.quads) << c.what;
+        CAnimPlayer::Clear();
+        mLib.TearDown();
+        mLib.SetUp();
+    }
+}
+
+TEST_F(CharacterEffects, TheFloodLightsPoolTakesItsSizeAndColourFromTheCinematic) {
+    CAnimScene* s = FlagGirl("FGirl1Askl", {0, 0.12f, 0}, {0, -0.12f, 0});
+    ASSERT_NE(s, nullptr);
+    auto* c = static_cast<CBasicCharacterAnimEntity*>(s->Entity(0));
+    c->mRole = CBasicCharacterAnimEntity::kFloodLight; // no skeleton selects it
+    const bMatrix4* at = c->GetSpaceNode()->GetWorldMatrix();
+    RenderAnimSceneEffects(nullptr, 0);
+    ASSERT_EQ(sRender.mQuads.size(), 1u);
+    EXPECT_EQ(sRender.mQuads[0].mTexture, kFlood);
+    EXPECT_EQ(sRender.mQuads[0].mColour, 0x50506090u);
+    // Its row of the bone map is bones 0 and 0: along x, 0.5 x 2 beyond the root, 0.7 x 2 to each side.
+    const float x = at->v3.x, y = at->v3.y;
+    const float expect[4][2] = {{x + 1.0f, y - 1.4f}, {x + 1.0f, y + 1.4f}, {x - 1.0f, y + 1.4f}, {x - 1.0f, y - 1.4f}};
+    ExpectQuad(sRender.mQuads[0], expect, at->v3.z + 0.01f, "flood light");
+
+    sRender.mQuads.clear();
+    FloodLightTexture = nullptr;
+    RenderAnimSceneEffects(nullptr, 0);
+    EXPECT_TRUE(sRender.mQuads.empty()) << "no pool without its texture (and no shadow in its place)";
 }
 
 } // namespace

@@ -53,7 +53,7 @@ const bool sEventCallsInstalled = [] {
     c.mSetCharacterVisible = [](CAnimScene* scene, const char* modelName, bool visible) {
         CBasicCharacterAnimEntity* character = scene->GetAnimEntityWithModelName(modelName);
         if (character == nullptr || character->mModelHashes == nullptr) return false;
-        character->mModelEnabled = visible;
+        character->SetModelEnabled(visible);
         return true;
     };
     return true;

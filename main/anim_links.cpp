@@ -18,6 +18,7 @@
 #include "platform/os_time.h"
 #include "render/effects/emitter_system.h"
 #include "render/engine/view.h"
+#include "render/engine/render_hooks.h"
 #include "render/engine/screen_effects.h"
 #include "render/nis_look.h"
 #include "cars/loading/car_loader.h"
@@ -100,6 +101,9 @@ const bool sInstalled = [] {
         CAnimDriverManager::Service(dt);
         UpdateCopDoorPositions(dt);
     };
+    // The race-start scene goes on after its cinematic as the global scene (its
+    // flag girl at the start) until her clips are over: stepped with the render connections.
+    gRenderHooks.mUpdateAnimTime = &CAnimPlayer::UpdateTime;
     gAnimTrackMarkers = &WalkTrackMarkers;
     gAnimFrameCounter = [] { return eFrameCounter; };
     gAnimWorldHeight = &WorldHeight;

@@ -135,6 +135,29 @@ void ClearAITarget(ISimable* car) {
     if (AIVehicle* ai = AIOf(car)) ai->GetTarget().Clear();
 }
 
+bool IsPerformanceType(int type) { return type >= 0 && type < int(Physics::NUM_PERFORMANCE_TYPES); }
+
+// An opponent's stock and top levels are the ratings of its car model's
+// stock and high-end records under the race's blueprint.
+bool RecordLevels(u32 key, int performanceType, int blueprintType, float& stock, float& top) {
+    const Attrib::Gen::pvehicle attributes(key, 0);
+    if (!IsPerformanceType(performanceType) || !attributes.IsValid()) return false;
+    const Physics::Info::BiasedCorrectedPerformance rating(attributes, blueprintType);
+    stock = rating.mStockReference.mLevels.mLevels[performanceType];
+    top = rating.mHighReference.mLevels.mLevels[performanceType];
+    return true;
+}
+
+// The car as it is built keeps its corrected rating; the bias is its model's.
+bool CarLevel(ISimable* car, int performanceType, float& level) {
+    const PVehicle* vehicle = dynamic_cast<const PVehicle*>(UCOM::QueryInterface<IVehicle>(car));
+    Physics::Info::CorrectedPerformance built;
+    if (!IsPerformanceType(performanceType) || vehicle == nullptr || !vehicle->GetPerformance(built)) return false;
+    const Physics::Info::BiasedCorrectedPerformance rating(built, vehicle->GetVehicleAttributes());
+    level = rating.mLevels.mLevels[performanceType];
+    return true;
+}
+
 const bool sInstalled = [] {
     gCarCalls.mClearAITarget = &ClearAITarget;
     gCharacterCalls.mAimCar = &AimCar;
@@ -146,6 +169,8 @@ const bool sInstalled = [] {
     gCarCalls.mModelHash = &ModelHash;
     gCarCalls.mIsValidModel = &IsValidModel;
     gCarCalls.mCanWheelie = &CanWheelie;
+    gCarCalls.mRecordLevels = &RecordLevels;
+    gCarCalls.mCarLevel = &CarLevel;
     return true;
 }();
 

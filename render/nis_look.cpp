@@ -12,8 +12,8 @@
 bool gTWEAKER_NISLightEnabled = false;
 float gTWEAKER_NISLightIntensity = 1.0f, gTWEAKER_NISLightPosX = 0.0f, gTWEAKER_NISLightPosY = 0.0f,
       gTWEAKER_NISLightPosZ = 0.0f;
-float gFloodLightSize = 0.0f;
-u32 gFloodLightColour = 0;
+float gFloodLightSize = 4.6f;       // metres: the pool is 4.6 long and 6.44 wide
+u32 gFloodLightColour = 0x50506090; // a dim blue-white
 int ForceAllSceneryDetailLevels = -1;
 int PrecipitationEnable = 1;
 

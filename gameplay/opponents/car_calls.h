@@ -57,6 +57,12 @@ struct GCarCalls {
     bool (*mCanWheelie)(u32 pvehicleKey) = nullptr;
     // The car's AI aims at nothing (IVehicleAI's target cleared).
     void (*mClearAITarget)(ISimable* car) = nullptr;
+    // The biased, corrected rating for a performance type under a blueprint
+    // type: of a pvehicle collection's stock and high-end records (false
+    // without the collection), and of a car as it is built (false when it is
+    // no car with a rating).
+    bool (*mRecordLevels)(u32 pvehicleKey, int performanceType, int blueprintType, float& stock, float& top) = nullptr;
+    bool (*mCarLevel)(ISimable* car, int performanceType, float& level) = nullptr;
 };
 inline constinit GCarCalls gCarCalls;
 
@@ -69,4 +75,6 @@ bool HasVehicle(u32 key);
 u32 ModelHash(u32 pvehicleKey);
 bool IsValidModel(u32 modelHash);
 bool CanWheelie(u32 pvehicleKey);
+bool RecordLevels(u32 pvehicleKey, int performanceType, int blueprintType, float& stock, float& top);
+bool CarLevel(ISimable* car, int performanceType, float& level);
 } // namespace GCars

@@ -39,6 +39,7 @@ SettingRegistration sAICars("SkipFEAICars", SkipFEAICars, kSkipFEAICarsSize);
 SettingRegistration sMatching("SkipFEDoAIPerformanceMatching", SkipFEDoAIPerformanceMatching);
 
 constexpr u32 kCharacterDisplayName = 0xBEAB64C5u; // as GCharacter reads it
+constexpr int kGripPerformance = 36; // what cars are rated by outside a race
 
 bool IsOnlineIntended() {
     return gPerformanceMatchCalls.mIsOnlineIntended != nullptr && gPerformanceMatchCalls.mIsOnlineIntended();
@@ -81,6 +82,13 @@ bool HasVehicle(u32 key) { return gCarCalls.mHasVehicle != nullptr && key != 0 &
 u32 ModelHash(u32 key) { return gCarCalls.mModelHash ? gCarCalls.mModelHash(key) : 0; }
 bool IsValidModel(u32 hash) { return gCarCalls.mIsValidModel != nullptr && gCarCalls.mIsValidModel(hash); }
 bool CanWheelie(u32 key) { return gCarCalls.mCanWheelie != nullptr && gCarCalls.mCanWheelie(key); }
+bool RecordLevels(u32 key, int performanceType, int blueprintType, float& stock, float& top) {
+    return gCarCalls.mRecordLevels != nullptr && key != 0 &&
+           gCarCalls.mRecordLevels(key, performanceType, blueprintType, stock, top);
+}
+bool CarLevel(ISimable* car, int performanceType, float& level) {
+    return gCarCalls.mCarLevel != nullptr && car != nullptr && gCarCalls.mCarLevel(car, performanceType, level);
+}
 } // namespace GCars
 
 int GetDamageSeverityOf(float d) {
@@ -109,11 +117,28 @@ void GOpponent::SetName(const char* name) {
     if (name) std::strncpy(mName, name, kNameSize - 1);
 }
 
-// The figures of the physics performance records have no call into gameplay
-// yet: the levels are those the grid set, clamped as the records' would be.
+// Levels 0 and 2 are the ratings of the car model's stock and high-end
+// records, 1 that of the car as it is built, each for the race's performance
+// and blueprint types and clamped to 0..1; a level no car can give is 0.
 float GOpponent::GetPerformanceLevel(PerformanceLevel which) const {
     if (which < kPerformanceStock || which > kPerformanceTop) return 0.0f;
-    const float level = mPerformance[which];
+    float level = mPerformance[which];
+    if (!mPerformanceGiven) {
+        const GRaceStatus* race = GRaceStatus::fObj;
+        const int performance = race ? race->GetAppropriatePerformanceType() : kGripPerformance;
+        const int blueprint = race ? race->GetAppropriateBlueprintType() : 0;
+        if (which == kPerformanceLive) {
+            if (!GCars::CarLevel(GetSimable(), performance, level)) level = 0.0f;
+        } else {
+            RecordLevels& r = mRecordLevels;
+            const u32 key = GetVehicleKey();
+            if (!r.mKnown || r.mVehicleKey != key || r.mPerformanceType != performance || r.mBlueprintType != blueprint) {
+                r = RecordLevels{true, key, performance, blueprint, 0.0f, 0.0f};
+                if (!GCars::RecordLevels(key, performance, blueprint, r.mStock, r.mTop)) r.mStock = r.mTop = 0.0f;
+            }
+            level = which == kPerformanceStock ? r.mStock : r.mTop;
+        }
+    }
     return level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level;
 }
 

@@ -185,14 +185,15 @@ public:
     IPlayer* GetPlayer() const; // the local human's player; null otherwise
     float GetPerformanceLevel(int level) const { return GetPerformanceLevel(PerformanceLevel(level)); }
 
-    // Until the opponents' cars report their own figures, whoever puts a car
-    // on the grid tells its vehicle key (over the opponent's own) and its
-    // performance levels (stock, current, top; each read clamped to 0..1).
+    // Whoever puts a car on the grid may tell its vehicle key (over the
+    // opponent's own). Levels given outright (stock, current, top) stand over
+    // the car's ratings from then on, for a racer whose car has none to give.
     void SetVehicleKey(u32 key) { mVehicleKey = key; }
     void SetPerformanceLevels(float stock, float current, float top) {
         mPerformance[0] = stock;
         mPerformance[1] = current;
         mPerformance[2] = top;
+        mPerformanceGiven = true;
     }
     // The damage level at the severity's threshold (0 intact .. 4 totalled).
     void SetDamageSeverity(int severity);
@@ -219,7 +220,17 @@ protected:
     bool mHidden = false;
     int mPendingRepairs = 0;
     u32 mVehicleKey = 0;         // set by the grid; 0: the opponent's own
-    float mPerformance[3] = {};  // set by the grid
+    float mPerformance[3] = {};  // given outright
+    bool mPerformanceGiven = false;
+    // The stock and top ratings of the records last asked for: the same
+    // records rate the same while the car and the race's types stay.
+    struct RecordLevels {
+        bool mKnown = false;
+        u32 mVehicleKey = 0;
+        int mPerformanceType = 0, mBlueprintType = 0;
+        float mStock = 0.0f, mTop = 0.0f;
+    };
+    mutable RecordLevels mRecordLevels;
 
 private:
     friend class GOpponentManager;

@@ -298,6 +298,101 @@ TEST_F(Opponents, AComputerOpponentsCarIsToldTheRacerRecordItDrivesFor) {
     ai->Cleanup();
 }
 
+// The ratings the car calls give: stock and top by pvehicle key, the car's
+// own by car; what they were asked is kept.
+struct RatingCalls {
+    struct Asked {
+        u32 mKey;
+        int mPerformance, mBlueprint;
+    };
+    static inline std::vector<Asked> sRecords;
+    static inline std::vector<ISimable*> sCars;
+    static inline float sStock = 0.0f, sTop = 0.0f, sCar = 0.0f;
+    static inline bool sCarRated = true;
+    static void Install() {
+        sRecords.clear();
+        sCars.clear();
+        gCarCalls.mRecordLevels = [](u32 key, int performance, int blueprint, float& stock, float& top) {
+            sRecords.push_back({key, performance, blueprint});
+            stock = sStock, top = sTop;
+            return true;
+        };
+        gCarCalls.mCarLevel = [](ISimable* car, int, float& level) {
+            sCars.push_back(car);
+            level = sCar;
+            return sCarRated;
+        };
+    }
+};
+
+TEST_F(Opponents, AComputerDriversLevelsAreItsCarModelsStockAndTopRatingsAndItsCarsOwn) {
+    MatchCalls::Install();
+    RatingCalls::Install();
+    GRaceStatus status;
+    GIOpponent* ai = Manager().CreateLocalAI(kAlice, 5, 1);
+    LowObject<GCharacter> alice(kAlice);
+    ai->Prepare(GIOpponent::kFlagNone);
+    ASSERT_EQ(mCars.mCars.size(), 1u);
+    const struct {
+        const char* mName;
+        float mStock, mCar, mTop;
+        bool mCarRated;
+        float mLevels[3];
+    } cases[] = {
+        {"between the ends", 0.25f, 0.4f, 0.6f, true, {0.25f, 0.4f, 0.6f}},
+        {"each clamped to 0..1", -0.2f, 1.3f, 1.7f, true, {0.0f, 1.0f, 1.0f}},
+        {"a car with no rating of its own", 0.25f, 0.9f, 0.6f, false, {0.25f, 0.0f, 0.6f}},
+    };
+    unsigned id = 10;
+    for (const auto& c : cases) {
+        RatingCalls::sStock = c.mStock, RatingCalls::sTop = c.mTop, RatingCalls::sCar = c.mCar;
+        RatingCalls::sCarRated = c.mCarRated;
+        RatingCalls::sRecords.clear();
+        // Another driver of the same character in the same car, asking afresh.
+        GIOpponent* o = Manager().CreateLocalAI(kAlice, id++, 2);
+        static_cast<GOpponent*>(o)->SetSimable(ai->GetSimable());
+        for (int which = 0; which < 3; ++which)
+            EXPECT_FLOAT_EQ(o->GetPerformanceLevel(GIOpponent::PerformanceLevel(which)), c.mLevels[which])
+                << c.mName << ", level " << which;
+        EXPECT_FLOAT_EQ(o->GetPerformanceLevel(GIOpponent::kPerformanceStock), c.mLevels[0]) << c.mName;
+        EXPECT_EQ(o->GetPerformanceLevel(GIOpponent::PerformanceLevel(3)), 0.0f) << c.mName;
+        ASSERT_EQ(RatingCalls::sRecords.size(), 1u) << c.mName << ": the records rate the same every time";
+        EXPECT_EQ(RatingCalls::sRecords[0].mKey, Attrib::StringToKey("alice")) << "the preset ride's car";
+        EXPECT_EQ(RatingCalls::sRecords[0].mPerformance, 36) << "no race: grip";
+        EXPECT_EQ(RatingCalls::sRecords[0].mBlueprint, 0);
+        ASSERT_FALSE(RatingCalls::sCars.empty());
+        EXPECT_EQ(RatingCalls::sCars.back(), mCars.mCars[0].get()) << "the car it drives";
+    }
+    // A drift race rates cars by the drift composite of the drift blueprint,
+    // the records asked again; a race whose blueprint the character has no
+    // ride for has no records to rate.
+    const struct {
+        int mType, mRecords, mPerformance, mBlueprint;
+    } races[] = {{23, 1, 37, 1}, {0, 0, 0, 0}};
+    for (const auto& r : races) {
+        GRaceFigures figures;
+        figures.mType = r.mType;
+        status.SetRaceFigures(figures);
+        RatingCalls::sRecords.clear();
+        const float stock = ai->GetPerformanceLevel(GIOpponent::kPerformanceStock);
+        ai->GetPerformanceLevel(GIOpponent::kPerformanceTop);
+        ASSERT_EQ(int(RatingCalls::sRecords.size()), r.mRecords) << r.mType;
+        if (r.mRecords == 0) {
+            EXPECT_EQ(stock, 0.0f) << r.mType;
+            continue;
+        }
+        EXPECT_EQ(RatingCalls::sRecords[0].mKey, Attrib::StringToKey("alice")) << r.mType;
+        EXPECT_EQ(RatingCalls::sRecords[0].mPerformance, r.mPerformance) << r.mType;
+        EXPECT_EQ(RatingCalls::sRecords[0].mBlueprint, r.mBlueprint) << r.mType;
+    }
+    // Levels given outright stand over the ratings.
+    static_cast<GOpponent*>(ai)->SetPerformanceLevels(0.1f, 0.2f, 0.3f);
+    RatingCalls::sRecords.clear();
+    EXPECT_FLOAT_EQ(ai->GetPerformanceLevel(GIOpponent::kPerformanceLive), 0.2f);
+    EXPECT_FLOAT_EQ(ai->GetPerformanceLevel(GIOpponent::kPerformanceTop), 0.3f);
+    EXPECT_TRUE(RatingCalls::sRecords.empty());
+}
+
 TEST_F(Opponents, TheDevelopmentCarListOverridesTheRideAndAVehicleOnlyNameDrivesAsItsStem) {
     const SettingRegistration* skipFE = FindSetting("SkipFE");
     ASSERT_NE(skipFE, nullptr) << "registered by the gameplay tests";

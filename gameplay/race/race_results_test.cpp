@@ -287,7 +287,7 @@ TEST_F(RaceResults, TheSampleDiscCarriesTheTuning) {
     ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
     const GResolveTuning r = GResolveTuning::Load();
     EXPECT_EQ(r.mDragFalseStartChance, 5);
-    EXPECT_EQ(r.mDragWheelieDistance[3], 120.0f);
+    EXPECT_EQ(r.mDragWheelieDistance[3], 240.0f);
     EXPECT_EQ(r.mDriftFactor[1], 0.5f);
     EXPECT_EQ(r.mMaxWheeliePoints, 1000.0f);
     const GTargetTimeTuning t = GTargetTimeTuning::Load();

@@ -60,7 +60,7 @@ bool Once(const void* seen, Child c, const char* what, DataFault* fault) {
 // vertex one u16 index per attribute the format has, every index in range.
 bool CheckDisplayList(const u8* p, u32 size, const eSolidPlatInfo& plat, u32 at, DataFault* fault) {
     const VertexFormatDesc& f = kVertexFormats[plat.mVertexFormat];
-    const u32 attributes = 1u + (f.mNormalSize != 0) + (f.mColourSize != 0) + (f.mTexCoordSize != 0);
+    const u32 attributes = DisplayListAttributes(f);
     u32 i = 0;
     while (i < size) {
         const u8 op = p[i];

@@ -65,17 +65,25 @@ struct VertexFormatDesc {
     u8 mNormalSize;
     u8 mColourSize;
     u8 mTexCoordSize;
+    // The display lists index the colour array a second time, as colour 1:
+    // the baked colours feed light channel 1 too, and a lit draw puts its
+    // per-vertex specular and environment colours there.
+    bool mColour1 = false;
 };
 constexpr VertexFormatDesc kVertexFormats[kNumVertexFormats] = {
     {12, 0, 4, 8},  // xyz f32, RGBA8, st f32
     {12, 0, 4, 4},  // xyz f32, RGBA8, st s16 (12)
-    {6, 3, 4, 4},   // xyz s16 (11), xyz s8 (6), RGBA8, st s16 (12)
+    {6, 3, 4, 4, true}, // xyz s16 (11), xyz s8 (6), RGBA8 twice, st s16 (12)
     {6, 0, 4, 4},   // xyz s16 (8), RGBA8, st s16 (12)
     {12, 12, 2, 4}, // xyz f32, xyz f32, RGBA4, st s16 (12)
     {6, 3, 0, 4},   // xyz s16 (11), xyz s8 (6), st s16 (12)
     {12, 0, 4, 8},  // xyz f32, RGBA8, st f32 (the second set is not stored)
 };
 constexpr u32 kNoArray = 0xFFFFFFFFu; // an array offset for an attribute the format lacks
+// The u16 indices of one display-list vertex: position, normal, colour 0, colour 1, texture coordinate, those the format has.
+constexpr u32 DisplayListAttributes(const VertexFormatDesc& f) {
+    return 1u + (f.mNormalSize != 0) + (f.mColourSize != 0) + (f.mColour1 ? 1u : 0u) + (f.mTexCoordSize != 0);
+}
 } // namespace SolidData
 
 struct eSolid;
@@ -238,7 +246,7 @@ constexpr u8 kSolidNoTexture = 0xFF;
 
 // The platform info: where the strips and arrays are. Arrays hold one record
 // per vertex in the solid's vertex format; display lists index them with one
-// u16 per attribute the format has (position, normal, colour, texture coordinate).
+// u16 per attribute the format has (position, normal, colour 0, colour 1, texture coordinate).
 struct eSolidPlatInfo {
     u16 mWord0;
     u16 mDrawFlags;

@@ -5,11 +5,16 @@
 
 #include "foundation/memory/slot_pool.h"
 #include "render/assets/solid.h"
+#include "render/assets/texture_pack.h"
 #include "render/engine/display.h"
 #include "render/engine/frame_memory.h"
+#include "render/engine/screen_effects.h"
+#include "render/engine/screen_quad.h"
 #include "render/engine/submission.h"
 #include "render/engine/view.h"
+#include "render/nis_look.h"
 #include "render/shading/scene_lights.h"
+#include "sim/iface/anim_calls.h"
 #include "sim/iface/camera.h"
 #include "sim/iface/render_calls.h"
 #include "sim/iface/space_node_calls.h"
@@ -39,6 +44,40 @@ const bool sWorldModelCallsInstalled =
     (Sim::gRenderCalls.mCreateWorldModel = &CreateMarkerModel,
      Sim::gRenderCalls.mPlaceWorldModel = [](WorldModel* w, const bMatrix4& m) { w->SetMatrix(&m); },
      Sim::gRenderCalls.mDeleteWorldModel = [](WorldModel* w) { delete w; }, true);
+
+// A cinematic's ground quads (characters' shadows, the flood light's pool):
+// the texture's own blending, as every world quad of the effects.
+void RenderWorldQuad(void* view, TextureInfo* texture, const float (*corners)[3], u32 colour) {
+    static constexpr float kUV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    ePoly poly;
+    for (int c = 0; c < 4; ++c) {
+        for (int a = 0; a < 3; ++a) poly.mCorners[c][a] = corners[c][a];
+        poly.mCorners[c][3] = 0.0f;
+        poly.mUV[c][0] = kUV[c][0], poly.mUV[c][1] = kUV[c][1];
+        poly.mColours[c] = colour;
+    }
+    bMatrix4 identity;
+    bIdentity(&identity);
+    eViewPlatInterface::Render(static_cast<View*>(view), &poly, texture, &identity, 0, 0.0f);
+}
+
+const bool sCinematicCallsInstalled =
+    (Sim::gRenderCalls.mCreateNodeWorldModel =
+         [](SpaceNode* node, const u32* hashes, u32 extraRenderFlags) {
+             WorldModel* w = new WorldModel(node, hashes, true, false);
+             if (w) w->mExtraRenderFlags = extraRenderFlags;
+             return w;
+         },
+     Sim::gRenderCalls.mSetWorldModelEnabled = [](WorldModel* w, bool on) { w->SetEnabledFlag(on); },
+     Sim::gRenderCalls.mGetTexture = [](u32 hash) { return GetTextureInfo(hash, true, false); },
+     Sim::gRenderCalls.mRenderWorldQuad = &RenderWorldQuad,
+     Sim::gRenderCalls.mGetFloodLight = [](float& size, u32& colour) { size = gFloodLightSize, colour = gFloodLightColour; },
+     Sim::gRenderCalls.mSetFacePixelationLocation =
+         [](const float* p) {
+             const bVector3 at(p[0], p[1], p[2]);
+             FacePixelation::SetLocation(&at);
+         },
+     true);
 
 } // namespace
 
@@ -288,6 +327,7 @@ void RenderWorldModels(View* view, int flags, bool drawCars, bool drawOthers) {
             w->Render(view, u32(flags));
         w = next;
     }
+    if (drawOthers) Sim::Call(Sim::gAnimCalls.mRenderSceneEffects, static_cast<void*>(view), flags);
 }
 
 void RenderWorldModels(View* view, int flags) { RenderWorldModels(view, flags, true, true); }

@@ -16,6 +16,8 @@
 #include "render/engine/view.h"
 #include "render/engine/view_test_mover.h"
 #include "render/shading/render_maths.h"
+#include "sim/iface/anim_calls.h"
+#include "sim/iface/render_calls.h"
 #include "tools/render/solid_writer.h"
 #include "tools/render/texture_pack_writer.h"
 
@@ -257,6 +259,37 @@ TEST_F(WorldModels, HierarchiesFollowTheChildMaskOfTheirOwnNode) {
     EXPECT_EQ(outside->mHierarchy, nullptr);
     EXPECT_EQ(outside->mChildMask, 0u);
     EXPECT_EQ(outside->GetModel(), nullptr);
+}
+
+// A cinematic's character: slots from its four names, its extra render flags;
+// the scenes' effects drawn after the view's other world models, not with the cars alone.
+TEST_F(WorldModels, CinematicCharactersAndTheirEffectsAfterTheWorldModels) {
+    ASSERT_NE(Sim::gRenderCalls.mCreateNodeWorldModel, nullptr);
+    const u32 names[4] = {0, kCube, bStringHash("NOSUCHMODEL"), kLod};
+    WorldModel* w = Sim::gRenderCalls.mCreateNodeWorldModel(nullptr, names, 0x40);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->mNumModels, 2u) << "a name without a model fills no slot";
+    EXPECT_EQ(w->mCurrentModel, 1) << "the first slot made";
+    EXPECT_NE(w->mModels[3], nullptr);
+    EXPECT_EQ(w->mExtraRenderFlags, 0x40u);
+    EXPECT_TRUE(w->mLit);
+    Sim::gRenderCalls.mSetWorldModelEnabled(w, false);
+    EXPECT_FALSE(w->IsEnabled());
+    EXPECT_NE(Sim::gRenderCalls.mGetTexture(bStringHash("WMTEX")), nullptr);
+
+    static std::vector<int> sEffects;
+    sEffects.clear();
+    const auto saved = Sim::gAnimCalls.mRenderSceneEffects;
+    Sim::gAnimCalls.mRenderSceneEffects = [](void* view, int flags) {
+        EXPECT_EQ(view, static_cast<void*>(&View::sViews[EVIEW_PLAYER1]));
+        sEffects.push_back(flags);
+    };
+    RenderWorldModels(&V1(), 0);
+    RenderWorldModels(&V1(), 0x20, true, false);
+    RenderWorldModels(&V1(), 0x20, false, true);
+    Sim::gAnimCalls.mRenderSceneEffects = saved;
+    EXPECT_EQ(sEffects, (std::vector<int>{0, 0x20}));
+    Sim::gRenderCalls.mDeleteWorldModel(w);
 }
 
 TEST_F(WorldModels, CameraDistanceAndMatrixHandling) {

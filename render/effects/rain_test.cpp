@@ -1,13 +1,17 @@
 // Weather: the wind's advance and reset, the sway about the default axis, the
-// fog colour's packing, and the rain record's clock from the simulation's generator.
+// fog colour's packing, the rain record's clock from the simulation's
+// generator, and its shelter flags as the view's tunnel answer and the sun's
+// strength.
 #include "render/effects/rain.h"
 
 #include "render/effects/wind.h"
 #include "render/engine/view.h"
+#include "render/shading/sun_and_sky.h"
 #include "sim/iface/view_id.h"
 #include "render/shading/render_maths.h"
 
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +95,38 @@ TEST(Rain, InitSetsTheDropsAndTheClockFromTheSimulationsGenerator) {
     EXPECT_EQ(r.mTypeDrops[1], 350);
     EXPECT_EQ(r.mTypeDrops[0], 0);
     EXPECT_FLOAT_EQ(r.mHalfWindEffect, 0.15f);
+}
+
+// A view in a tunnel or under cover, by its rain record's two flags; without
+// a record never. The sun is gone from a sheltered view (which the sun's
+// flare and the camera's height clamp read) and full elsewhere.
+TEST(Rain, TheShelterFlagsMakeTheViewsTunnelAnswerAndPutTheSunOut) {
+    View& v = View::sViews[EVIEW_PLAYER1];
+    Rain* const kept = v.mRain;
+    float (*const override)(View*) = gSunIntensityOverride;
+    gSunIntensityOverride = nullptr;
+    Rain rain(&v, RAIN_TYPE_0);
+    EXPECT_EQ(rain.mInTunnel, 0u);
+    EXPECT_EQ(rain.mUnderCover, 0u);
+    struct Case {
+        bool mRecord;
+        u32 mInTunnel, mUnderCover;
+        bool mEither, mTunnelOnly;
+    };
+    const Case cases[] = {
+        {false, 0, 0, false, false}, {true, 0, 0, false, false}, {true, 1, 0, true, true},
+        {true, 0, 1, true, false},   {true, 1, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        rain.mInTunnel = c.mInTunnel, rain.mUnderCover = c.mUnderCover;
+        v.mRain = c.mRecord ? &rain : nullptr;
+        const std::string name = std::to_string(c.mRecord) + std::to_string(c.mInTunnel) + std::to_string(c.mUnderCover);
+        EXPECT_EQ(v.AmIinATunnel(1), c.mEither) << name;
+        EXPECT_EQ(v.AmIinATunnel(0), c.mTunnelOnly) << name;
+        EXPECT_EQ(GetSunIntensity(&v), c.mEither ? 0.0f : 1.0f) << name;
+    }
+    v.mRain = kept;
+    gSunIntensityOverride = override;
 }
 
 } // namespace

@@ -172,7 +172,7 @@ void LightEntries(u32* colours0, u32* colours1, int arrayLength, const VertexSou
 // The layout of this build's solids: one u16 per attribute their format has.
 StripLayout SolidLayout(int format) {
     const SolidData::VertexFormatDesc& f = SolidData::kVertexFormats[format];
-    return StripLayout{{2, u8(f.mNormalSize ? 2 : 0), u8(f.mColourSize ? 2 : 0), 0, u8(f.mTexCoordSize ? 2 : 0)}};
+    return StripLayout{{2, u8(f.mNormalSize ? 2 : 0), u8(f.mColourSize ? 2 : 0), u8(f.mColour1 ? 2 : 0), u8(f.mTexCoordSize ? 2 : 0)}};
 }
 
 int SolidFormat(const eSolidPlatInfo* plat) {
@@ -553,6 +553,8 @@ void eDataRender::Render(TextureInfo** pair) {
             const u64 skip = u64(mColourFrameOffset) * 4;
             const u64 room = plat->mVertexDataSize - plat->mColourOffset;
             if (skip < room) GXSetArray(GX_VA_CLR0, baked + skip, f.mColourSize, u32(room - skip));
+            // Colour 1 is the baked colours too, from the first frame's.
+            if (f.mColour1) GXSetArray(GX_VA_CLR1, baked, f.mColourSize, u32(room));
         }
     }
 

@@ -90,7 +90,12 @@ eView::~eView() {
 
 View::View() : eView(static_cast<int>(this - sViews)) {}
 
-bool View::AmIinATunnel(int) const { return false; } // no rain object exists yet
+// The rain record keeps the shelter flags; nothing in a race sets them yet, so
+// a player view stays out in the open.
+bool View::AmIinATunnel(int either) const {
+    if (!mRain) return false;
+    return either ? (mRain->mInTunnel != 0 || mRain->mUnderCover != 0) : mRain->mInTunnel != 0;
+}
 
 eViewPlatInfo* eViewPlatInterface::GimmeMyViewPlatInfo(int id) {
     static eViewPlatInfo sInfo[NUM_RENDER_VIEWS];

@@ -1,6 +1,7 @@
 // Hardware lighting modes through the recording back end: a repeated mode
-// sets the device up once, the car mode's channels and key light, and a
-// missing light context still records the mode.
+// sets the device up once, the car mode's channels and key light, a
+// missing light context still records the mode, and both car modes pass
+// colour 1 and alpha 1 from the vertex unlit.
 #include "render/shading/hw_lighting.h"
 
 #include "render/engine/render_test_support.h"
@@ -66,6 +67,47 @@ TEST(HWLighting, AModeCalledTwiceConfiguresTheDeviceOnce) {
     GXFlush();
     EXPECT_EQ(CurrentHWLightingMode, HWLIGHTING_CAR_CPU_VDOTN);
     EXPECT_EQ(Count(e.mRecorder.mOps, GxOp::NumChans), 0);
+    eLight_NoLighting(true);
+}
+
+// Channel 1 carries the per-vertex specular and environment terms in both car
+// modes: colour and alpha unlit, from the vertex; channel 0's alpha is the
+// vertex's ramp value in one mode and the view-angle light in the other.
+TEST(HWLighting, BothCarModesTakeChannelOneFromTheVertexUnlit) {
+    RenderTest::Engine& e = RenderTest::Get();
+    static eLightContext ctx;
+    std::memset(&ctx, 0, sizeof(ctx));
+    ctx.mColours[0] = bVector4(1.0f, 1.0f, 1.0f, 0.0f);
+    ctx.mDirections[0].x = 1.0f;
+    bMatrix4 model;
+    bIdentity(&model);
+    using Mode = void (*)(View*, eLightContext*, eLightMaterialRecord*, const bMatrix4*);
+    struct Case {
+        const char* mName;
+        Mode mMode;
+        u8 mAlpha0Enable, mAlpha0MatSrc, mAlpha0Lights;
+    };
+    const Case cases[] = {
+        {"per-vertex view angle", eLight_CarLighting_CPU_VDotN, 0, GX_SRC_VTX, 0},
+        {"hardware view angle", eLight_CarLighting_HW_VDotN, 1, GX_SRC_REG, GX_LIGHT4},
+    };
+    for (const Case& c : cases) {
+        eLight_NoLighting(true);
+        GXFlush();
+        e.mRecorder.Clear();
+        c.mMode(nullptr, &ctx, nullptr, &model);
+        GXFlush();
+        const GxState& s = e.mRecorder.mState;
+        EXPECT_EQ(s.mNumChans, 2) << c.mName;
+        for (int ch : {1, 3}) { // colour 1, alpha 1
+            EXPECT_EQ(s.mChan[ch].mEnable, 0) << c.mName << " channel " << ch;
+            EXPECT_EQ(s.mChan[ch].mMatSrc, u8(GX_SRC_VTX)) << c.mName << " channel " << ch;
+            EXPECT_EQ(s.mChan[ch].mLightMask, 0) << c.mName << " channel " << ch;
+        }
+        EXPECT_EQ(s.mChan[2].mEnable, c.mAlpha0Enable) << c.mName;
+        EXPECT_EQ(s.mChan[2].mMatSrc, c.mAlpha0MatSrc) << c.mName;
+        EXPECT_EQ(s.mChan[2].mLightMask, c.mAlpha0Lights) << c.mName;
+    }
     eLight_NoLighting(true);
 }
 

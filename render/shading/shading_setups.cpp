@@ -726,6 +726,7 @@ int vsModelSolid(int format) {
     GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
     if (f.mNormalSize) GXSetVtxDesc(GX_VA_NRM, GX_INDEX16);
     if (f.mColourSize) GXSetVtxDesc(GX_VA_CLR0, GX_INDEX16);
+    if (f.mColour1) GXSetVtxDesc(GX_VA_CLR1, GX_INDEX16);
     if (f.mTexCoordSize) GXSetVtxDesc(GX_VA_TEX0, GX_INDEX16);
     return format;
 }

@@ -111,6 +111,24 @@ TEST_F(SetUps, ModelDescriptorsFollowTheFormatCodeAndIndexDescription) {
     EXPECT_EQ(std::count(Rec().mOps.begin(), Rec().mOps.end(), GxOp::ClearVtxDesc), 1);
 }
 
+// This build's solids index every attribute their format stores with 16 bits;
+// only the format with normals and RGBA8 colours indexes its colours a second
+// time as colour 1, for light channel 1.
+TEST_F(SetUps, SolidDescriptorsIndexColourOneOnlyInTheFormatThatLightsThroughIt) {
+    const GXAttr attrs[] = {GX_VA_POS, GX_VA_NRM, GX_VA_CLR0, GX_VA_CLR1, GX_VA_TEX0};
+    const u8 N = GX_NONE, I16 = GX_INDEX16;
+    const u8 expected[7][5] = {
+        {I16, N, I16, N, I16},     {I16, N, I16, N, I16}, {I16, I16, I16, I16, I16}, {I16, N, I16, N, I16},
+        {I16, I16, I16, N, I16},   {I16, I16, N, N, I16}, {I16, N, I16, N, I16},
+    };
+    for (int format = 0; format < 7; ++format) {
+        vsReset(0);
+        EXPECT_EQ(vsModelSolid(format), format);
+        GXFlush();
+        for (int a = 0; a < 5; ++a) EXPECT_EQ(Desc(attrs[a]), expected[format][a]) << "format " << format << " attr " << a;
+    }
+}
+
 TEST_F(SetUps, AStripWithoutAViewDrawsNothing) {
     eInitStrip();
     Builds(); // forgets what the set-up sent

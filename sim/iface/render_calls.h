@@ -10,6 +10,8 @@ struct Vector3;
 }
 struct bMatrix4;
 class WorldModel;
+class SpaceNode;
+struct TextureInfo;
 
 namespace Sim {
 
@@ -34,6 +36,21 @@ struct RenderCalls {
     // Shows it at this render-space matrix.
     void (*mPlaceWorldModel)(WorldModel* model, const bMatrix4& matrix) = nullptr;
     void (*mDeleteWorldModel)(WorldModel* model) = nullptr;
+    // A cinematic's character: a world model the node places, slot i from
+    // hashes[i] when not 0 (i = 0 to 3), drawn with the extra render flags;
+    // null when no slot is free.
+    WorldModel* (*mCreateNodeWorldModel)(SpaceNode* node, const u32* hashes, u32 extraRenderFlags) = nullptr;
+    void (*mSetWorldModelEnabled)(WorldModel* model, bool on) = nullptr;
+    // GetTextureInfo(hash, true, false): the loaded texture, null when none.
+    TextureInfo* (*mGetTexture)(u32 nameHash) = nullptr;
+    // A textured quad in the world (render axes, identity matrix), corners in
+    // order with texture coordinates (0,0), (1,0), (1,1), (0,1), every corner
+    // in the colour (0xRRGGBBAA, 128 full intensity); view is an eView.
+    void (*mRenderWorldQuad)(void* view, TextureInfo* texture, const float (*corners)[3], u32 colour) = nullptr;
+    // The cinematic flood light's pool: gFloodLightSize and gFloodLightColour.
+    void (*mGetFloodLight)(float& size, u32& colour) = nullptr;
+    // FacePixelation::SetLocation: the world place (render axes) to pixelate.
+    void (*mSetFacePixelationLocation)(const float* position) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

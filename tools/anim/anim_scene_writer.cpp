@@ -108,6 +108,9 @@ AnimSceneDesc IntroScene(const std::string& name, const std::string& prefix) {
     d.mLengthFrames = 90;
     AnimCharacterRecord girl = CharacterRecord("FlagGirl", kSampleFlagGirlSkeleton, prefix + "_FlagGirl", 0);
     girl.mAltAnim = girl.mAnims[0];
+    // Rows of the local matrix: she faces the grid (+x) from her place ahead of it.
+    girl.mLocalMatrix[12] = kSampleFlagGirlPlace[0];
+    girl.mLocalMatrix[13] = kSampleFlagGirlPlace[1];
     d.mEntities.push_back(RecordBytes(girl));
     d.mEntities.push_back(RecordBytes(CharacterRecord("Driver1", kSampleSkeletonName, prefix + "_Driver", -1)));
     d.mClips.push_back(CAnimClipSegment{0, 0, 90, bStringHash("FlagGirl")});
@@ -164,7 +167,10 @@ std::vector<uint8_t> IntroBank(const std::string& prefix, const std::string& ban
     auto clip = [&](const std::string& name, uint32_t stream, std::vector<uint16_t> outputs) {
         w.AddAnim(name, w.AddCompound(0, kFrames, {w.AddDeltaChan(AnimTypeId::DeltaLerpChan, stream, kFrames, outputs)}));
     };
-    clip(prefix + "_FlagGirl", ramp(0), {uint16_t(UqGL4Anim::kSQTTranslation + 2), uint16_t(UqGL4Anim::kSQTTranslation + 1)});
+    // The flag girl's clip raises her flag's bone (2); her root and feet stay where she stands.
+    constexpr unsigned kBone2 = 24 + UqGL4Anim::kSQTTranslation;
+    const uint32_t raise = w.AddDeltaStream({{0, 0.005f, 0}, {0, 1, 0}}, 8, std::vector<std::vector<uint16_t>>(kFrames - 1, {1, 0}));
+    clip(prefix + "_FlagGirl", raise, {uint16_t(kBone2 + 2), uint16_t(kBone2 + 1)});
     clip(prefix + "_Driver", ramp(0), {uint16_t(UqGL4Anim::kSQTTranslation + 2), uint16_t(UqGL4Anim::kSQTTranslation + 1)});
     // The cars drive up to their places, car 1 to the scene's origin (where
     // the players' car stands) and the others to their places from it: the

@@ -39,11 +39,15 @@ std::vector<uint8_t> WriteAnimSceneChunk(const std::vector<AnimSceneDesc>& scene
 // 16-byte boundary of the loaded image (a bundle writer's placement).
 std::vector<uint8_t> WriteAnimScenePayload(const std::vector<AnimSceneDesc>& scenes, size_t payloadAt);
 
-// The sample disc's intro scene: a flag girl and a driver seated in car 1 on
-// the sample skeleton, and car clips for cars 1 and 2.
+// The sample disc's intro scene: a flag girl standing beside car 1 (her model
+// named by her instance name, on a skeleton of her own whose feet cast her
+// shadow), a driver seated in car 1 on the sample skeleton, and car clips.
 AnimSceneDesc SampleIntroScene();
 constexpr const char* kSampleIntroPrefix = "I03";
 constexpr const char* kSampleFlagGirlSkeleton = "FGirl1Askl"; // a flag girl's skeleton name
+// Where the flag girl stands in the scene (x, y in metres): level with the
+// first car, between the grid's two columns, in the intro camera's view.
+constexpr float kSampleFlagGirlPlace[2] = {0.0f, 3.0f};
 // Its anim bank: the flag girl's and the driver's clips and "I03ZPM_Car1_t"
 // to "I03ZPM_Car6_t" (bone 1, turned half round, driving 9 m along -x over
 // the scene to the grid's six places).

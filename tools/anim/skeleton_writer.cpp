@@ -48,4 +48,12 @@ std::vector<SkeletonBoneDesc> SampleSkeletonBones() {
     return bones;
 }
 
+std::vector<SkeletonBoneDesc> SampleFlagGirlSkeletonBones() {
+    std::vector<SkeletonBoneDesc> bones = SampleSkeletonBones();
+    bones.resize(9);
+    for (size_t i = 3; i < bones.size(); ++i) bones[i].mParent = 0;
+    for (int c = 0; c < 3; ++c) bones[4].mTranslation[c] = kSampleFlagGirlFeet[0][c], bones[8].mTranslation[c] = kSampleFlagGirlFeet[1][c];
+    return bones;
+}
+
 } // namespace kltools

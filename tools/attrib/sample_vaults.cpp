@@ -729,11 +729,13 @@ void AddSimSettings(VaultWriter& v) {
 
 // The race's result and target-time tuning: a computer racer's made-up
 // result lands near its pace with a small spread; opponents' targets tighten
-// with the hub's difficulty.
+// with the hub's difficulty. A made-up wheelie is the distance scaled by the
+// car's drag rating: the stock sample car rates about 0.21, so on an easy hub
+// it lifts about as far as a driven one (36-50 m on the sample strip).
 void AddSampleRaceTuning(VaultWriter& v) {
     GResolveTuning r;
     r.mDragFalseStartChance = 5;
-    const float wheelie[4] = {60.0f, 80.0f, 100.0f, 120.0f};
+    const float wheelie[4] = {180.0f, 200.0f, 220.0f, 240.0f};
     const float drift[4] = {0.4f, 0.5f, 0.6f, 0.7f};
     for (int i = 0; i < 4; ++i) {
         r.mDragWheelieDistance[i] = wheelie[i];

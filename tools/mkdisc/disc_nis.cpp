@@ -108,7 +108,7 @@ bool BuildNisFiles(const std::filesystem::path& root) {
         scene.AlignNextPayload(16);
         scene.Chunk(AnimSceneFormat::kChunkSceneData, kltools::WriteAnimScenePayload({desc}, 0));
         scene.AlignNextPayload(16);
-        scene.Chunk(kChunkSkeleton, kltools::WriteSkeletonObject(kltools::kSampleFlagGirlSkeleton, kltools::SampleSkeletonBones()));
+        scene.Chunk(kChunkSkeleton, kltools::WriteSkeletonObject(kltools::kSampleFlagGirlSkeleton, kltools::SampleFlagGirlSkeletonBones()));
         scene.AlignNextPayload(16);
         scene.Chunk(kChunkSkeleton, kltools::WriteSkeletonObject(kltools::kSampleSkeletonName, kltools::SampleSkeletonBones()));
         scene.AlignNextPayload(16);

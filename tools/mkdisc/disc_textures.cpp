@@ -16,6 +16,7 @@
 #include "tools/render/light_material_writer.h"
 #include "tools/render/texture_pack_writer.h"
 #include "tools/track/minimap_writer.h"
+#include "tools/track/sample_character.h"
 #include "tools/track/sky_solids.h"
 
 #include <algorithm>
@@ -118,6 +119,27 @@ TexturePackDesc EngineTextures() {
                 puff[size_t(y * 16 + x) * 4 + 3] = uint8_t(edge > 0.0f ? 255.0f * edge : 0.0f);
             }
         p.mTextures.push_back(EncodedTexture(name, 4, 16, 16, puff));
+    }
+    // The race intros' character: skin, the yellow outfit and a chequered flag;
+    // and the characters' effects: a dark blob shadow blended by its alpha,
+    // fading to the rim, and the flood light's pool, added to the ground.
+    p.mTextures.push_back(EncodedTexture(kSampleCharacterTextures[0], 4, 8, 8, Texels(8, 8, [](int, int) { return 0x7A5038u; })));
+    p.mTextures.push_back(EncodedTexture(kSampleCharacterTextures[1], 4, 8, 8,
+                                         Texels(8, 8, [](int, int) { return kSampleCharacterOutfitRgb; })));
+    p.mTextures.push_back(EncodedTexture(kSampleCharacterTextures[2], 4, 8, 8, Texels(8, 8, [](int x, int y) {
+                                             return ((x / 2 + y / 2) % 2) ? 0xFFFFFFu : 0x101010u;
+                                         })));
+    for (const bool flood : {false, true}) {
+        std::vector<uint8_t> pool = Texels(16, 16, [flood](int, int) { return flood ? 0xFFFFFFu : 0x000000u; });
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const float dx = (float(x) - 7.5f) / 7.5f, dy = (float(y) - 7.5f) / 7.5f;
+                const float edge = 1.0f - std::sqrt(dx * dx + dy * dy);
+                pool[size_t(y * 16 + x) * 4 + 3] = uint8_t(edge > 0.0f ? std::min(255.0f, 400.0f * edge) : 0.0f);
+            }
+        TextureDesc t = EncodedTexture(flood ? kFloodLightTexture : kCharacterShadowTexture, 4, 16, 16, pool);
+        t.mBlendType = flood ? 2 : 1;
+        p.mTextures.push_back(t);
     }
     // The sparks: the emitters' hot dot, and the streaks' hot core (PS2_SPARKS) and pale trail (PS2_CONTRAIL).
     p.mTextures.push_back(EncodedTexture("SPARK", 4, 8, 8, Texels(8, 8, [](int, int) { return 0xFFD080u; })));

@@ -85,7 +85,7 @@ void WritePlatform(ChunkWriter& w, const SolidDesc& s) {
     plat.mNormalOffset = array(f.mNormalSize, PutNormal);
     plat.mColourOffset = array(f.mColourSize, PutColour);
     plat.mTexCoordOffset = array(f.mTexCoordSize, PutUV);
-    const int attributes = 1 + (f.mNormalSize != 0) + (f.mColourSize != 0) + (f.mTexCoordSize != 0);
+    const int attributes = int(DisplayListAttributes(f));
     std::vector<eSolidStrip> strips;
     for (const SolidStripDesc& d : s.mStrips) {
         data.Align(32);

@@ -5,11 +5,7 @@
 
 namespace kltools {
 
-namespace {
-
-// A box from lo to hi (render axes, z up) as one strip per face; the bottom
-// face is left out, as it stands on the ground.
-void AddBox(SolidDesc& s, const float lo[3], const float hi[3], uint8_t texture) {
+void AddSolidBox(SolidDesc& s, const float lo[3], const float hi[3], uint8_t texture) {
     struct Face {
         int mAxis;    // the axis the face is normal to
         float mSide;  // -1 or 1
@@ -38,11 +34,14 @@ void AddBox(SolidDesc& s, const float lo[3], const float hi[3], uint8_t texture)
     }
 }
 
-void Bounds(SolidDesc& s) {
+void SetSolidBounds(SolidDesc& s) {
     for (int c = 0; c < 3; ++c) s.mMin[c] = s.mMax[c] = s.mVertices[0].mPosition[c];
     for (const SolidVertexDesc& v : s.mVertices)
         for (int c = 0; c < 3; ++c) s.mMin[c] = std::min(s.mMin[c], v.mPosition[c]), s.mMax[c] = std::max(s.mMax[c], v.mPosition[c]);
 }
+
+namespace {
+
 
 SolidDesc Prop(const char* name, const char* texture) {
     SolidDesc s;
@@ -61,21 +60,21 @@ void AppendSceneryPropSolids(SolidListDesc* list) {
     SolidDesc tree = Prop(kTree, "GRASS");
     const float trunkLo[3] = {-0.3f, -0.3f, 0.0f}, trunkHi[3] = {0.3f, 0.3f, 3.0f};
     const float crownLo[3] = {-2.5f, -2.5f, 3.0f}, crownHi[3] = {2.5f, 2.5f, 8.0f};
-    AddBox(tree, trunkLo, trunkHi, 0);
-    AddBox(tree, crownLo, crownHi, 0);
+    AddSolidBox(tree, trunkLo, trunkHi, 0);
+    AddSolidBox(tree, crownLo, crownHi, 0);
     SolidDesc medium = Prop(kTreeMedium, "GRASS");
-    AddBox(medium, crownLo, crownHi, 0);
+    AddSolidBox(medium, crownLo, crownHi, 0);
     SolidDesc low = Prop(kTreeLow, "GRASS");
     const float lowLo[3] = {-2.0f, -2.0f, 0.0f};
-    AddBox(low, lowLo, crownHi, 0);
+    AddSolidBox(low, lowLo, crownHi, 0);
 
     SolidDesc sign = Prop(kSignBoard, "SIGN");
     const float boardLo[3] = {-2.0f, -0.1f, 1.5f}, boardHi[3] = {2.0f, 0.1f, 3.5f};
-    AddBox(sign, boardLo, boardHi, 0);
+    AddSolidBox(sign, boardLo, boardHi, 0);
 
     SolidDesc lamp = Prop(kLampPost, "KERB");
     const float poleLo[3] = {-0.1f, -0.1f, 0.0f}, poleHi[3] = {0.1f, 0.1f, kLampPostHeight};
-    AddBox(lamp, poleLo, poleHi, 0);
+    AddSolidBox(lamp, poleLo, poleHi, 0);
     SolidMarkerDesc light;
     light.mName = kLampFlareMarkerName;
     light.mPosition[2] = kLampPostHeight;
@@ -84,30 +83,30 @@ void AppendSceneryPropSolids(SolidListDesc* list) {
     SolidDesc stand = Prop(kGrandstand, "VERGE");
     const float standLo[3] = {-10.0f, -3.0f, 0.0f}, standHi[3] = {10.0f, 3.0f, 8.0f};
     const float roofLo[3] = {-10.0f, -3.0f, 8.0f}, roofHi[3] = {10.0f, 3.5f, 8.5f};
-    AddBox(stand, standLo, standHi, 0);
-    AddBox(stand, roofLo, roofHi, 0);
+    AddSolidBox(stand, standLo, standHi, 0);
+    AddSolidBox(stand, roofLo, roofHi, 0);
     SolidDesc standLow = Prop(kGrandstandLow, "VERGE");
-    AddBox(standLow, standLo, roofHi, 0);
+    AddSolidBox(standLow, standLo, roofHi, 0);
 
     // The knockable props, centred on their origin as their bounds are: a
     // knocked one is drawn about its body's centre.
     SolidDesc cone = Prop(kTrafficCone, "KERB");
     const float* ch = kSampleConeHalfExtentsRender;
     const float coneLo[3] = {-ch[0], -ch[1], -ch[2]}, coneHi[3] = {ch[0], ch[1], ch[2]};
-    AddBox(cone, coneLo, coneHi, 0);
+    AddSolidBox(cone, coneLo, coneHi, 0);
     SolidDesc roadSign = Prop(kRoadSign, "SIGN");
     const float* sh = kSampleSignHalfExtentsRender;
     const float roadSignLo[3] = {-sh[0], -sh[1], -sh[2]}, roadSignHi[3] = {sh[0], sh[1], sh[2]};
-    AddBox(roadSign, roadSignLo, roadSignHi, 0);
+    AddSolidBox(roadSign, roadSignLo, roadSignHi, 0);
     SolidDesc barrel = Prop(kBarrel, "SIGN");
     const float* bh = kSampleBarrelHalfExtentsRender;
     const float barrelLo[3] = {-bh[0], -bh[1], -bh[2]}, barrelHi[3] = {bh[0], bh[1], bh[2]};
-    AddBox(barrel, barrelLo, barrelHi, 0);
+    AddSolidBox(barrel, barrelLo, barrelHi, 0);
 
     SolidDesc gantry = Prop(kStartGantry, "SIGN");
     const float* gh = kSampleGantryHalfExtentsRender;
     const float gantryLo[3] = {-gh[0], -gh[1], -gh[2]}, gantryHi[3] = {gh[0], gh[1], gh[2]};
-    AddBox(gantry, gantryLo, gantryHi, 0);
+    AddSolidBox(gantry, gantryLo, gantryHi, 0);
 
     // The next checkpoint's marker: a bar floating over the road, under the
     // model hash the race status asks for.
@@ -115,11 +114,11 @@ void AppendSceneryPropSolids(SolidListDesc* list) {
     marker.mNameHash = kCheckpointMarkerHash;
     const float barLo[3] = {-0.3f, -3.0f, 3.5f}, barHi[3] = {0.3f, 3.0f, 4.3f};
     const float stemLo[3] = {-0.3f, -0.4f, 2.6f}, stemHi[3] = {0.3f, 0.4f, 3.5f};
-    AddBox(marker, barLo, barHi, 0);
-    AddBox(marker, stemLo, stemHi, 0);
+    AddSolidBox(marker, barLo, barHi, 0);
+    AddSolidBox(marker, stemLo, stemHi, 0);
 
     for (SolidDesc* s : {&tree, &medium, &low, &sign, &lamp, &stand, &standLow, &cone, &roadSign, &barrel, &gantry, &marker}) {
-        Bounds(*s);
+        SetSolidBounds(*s);
         list->mSolids.push_back(std::move(*s));
     }
 }

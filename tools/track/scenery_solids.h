@@ -36,6 +36,12 @@ constexpr uint32_t kCheckpointMarkerHash = 0x738B1F9Bu;
 constexpr const char* kLampFlareMarkerName = "LAMP_FLARE";
 constexpr float kLampPostHeight = 6.0f; // metres
 
+// A box from lo to hi (model axes, z up) as one strip per face; the bottom
+// face is left out, as it stands on the ground.
+void AddSolidBox(SolidDesc& s, const float lo[3], const float hi[3], uint8_t texture);
+// The solid's bounds from its vertices (it has at least one).
+void SetSolidBounds(SolidDesc& s);
+
 // Appends one solid for each prop model the sample scenery names.
 void AppendSceneryPropSolids(SolidListDesc* list);
 

@@ -1,6 +1,7 @@
 #include "tools/track/track_solids.h"
 
 #include "foundation/math/coord_sys.h"
+#include "tools/track/sample_character.h"
 #include "tools/track/scenery_solids.h"
 #include "tools/track/sky_solids.h"
 
@@ -168,6 +169,7 @@ SolidListDesc BuildTrackSolids(const BuiltTrack& track) {
 void WriteTrackSolids(ChunkWriter& w, const BuiltTrack& track) {
     SolidListDesc list = BuildTrackSolids(track);
     AppendSceneryPropSolids(&list); // the props the sections' scenery places
+    list.mSolids.push_back(SampleCharacterSolid()); // the race intros' character
     AppendSkySolids(&list);
     WriteSolidList(w, list);
 }
