@@ -49,22 +49,23 @@ void WriteLightFlarePack(ChunkWriter& w, const LightFlarePackDesc& pack) {
     w.End();
 }
 
-LightFlarePackDesc SampleSectionLightFlares(int section, float x, float y) {
+LightFlarePackDesc SampleSectionLightFlares(int section, float x, float y, const float (*lamps)[2]) {
     LightFlarePackDesc pack;
     pack.mSection = uint32_t(section);
     const float down[3] = {0.0f, 0.0f, -1.0f};
     const float offsets[4][2] = {{16.0f, 0.0f}, {-16.0f, 0.0f}, {0.0f, 16.0f}, {0.0f, -16.0f}};
-    for (const auto& o : offsets) {
-        const float at[3] = {x + o[0], y + o[1], 6.0f};
+    for (int i = 0; i < 4; ++i) {
+        float at[3] = {x + offsets[i][0], y + offsets[i][1], 6.0f};
+        if (lamps != nullptr && i < 2) at[0] = lamps[i][0], at[1] = lamps[i][1];
         pack.mFlares.push_back(MakeLightFlare(12, at, down, 0, 0xFFE0B080u));
     }
     return pack;
 }
 
-void AppendSectionLightFlares(std::vector<uint8_t>* chunks, int section, float x, float y) {
+void AppendSectionLightFlares(std::vector<uint8_t>* chunks, int section, float x, float y, const float (*lamps)[2]) {
     ChunkWriter w;
     w.Out().Raw(*chunks); // the existing chunks first, so that alignment counts from the section's start
-    WriteLightFlarePack(w, SampleSectionLightFlares(section, x, y));
+    WriteLightFlarePack(w, SampleSectionLightFlares(section, x, y, lamps));
     *chunks = w.Take();
 }
 

@@ -27,8 +27,11 @@ void WriteLightFlarePack(ChunkWriter& w, const LightFlarePackDesc& pack);
 
 // The sample track's street lights of a section: lamps (type 12, entry 11)
 // 6 m up on the four sides of its centre (x, y), two beside its lamp posts.
-LightFlarePackDesc SampleSectionLightFlares(int section, float x, float y);
+// lamps: where the two lamp posts stand when the road moved them off their
+// places beside the centre (null: at x +- 16).
+LightFlarePackDesc SampleSectionLightFlares(int section, float x, float y, const float (*lamps)[2] = nullptr);
 // Appends that pack to a section's chunks, aligned from the section's start.
-void AppendSectionLightFlares(std::vector<uint8_t>* chunks, int section, float x, float y);
+void AppendSectionLightFlares(std::vector<uint8_t>* chunks, int section, float x, float y,
+                              const float (*lamps)[2] = nullptr);
 
 } // namespace kltools

@@ -24,7 +24,7 @@ constexpr double kFamilyToneHz[int(SoundFamily::kCount)] = {
     9000.0,  // skids: wheel n's n x 50 cents higher in the sample mix (9000, 9263, 9535, 9814 Hz)
     11000.0, // roll: surface 0; surface n is kRollSurfaceHz[n]
     // The body noise, the module wooshes, the module speech and the wind
-    // sit on the half kilohertz between the tones above 2 kHz, the body
+    // sit between the tones above 2 kHz, the body
     // noise beside the rolls (a gear change's one-shot, faded over 2 ms,
     // spreads half a kilohertz about its 2 kHz). The engines sing from the sample
     // cars' idle to their limiter (900 to 7,500 rpm: 30 to 250 Hz) and a
@@ -40,7 +40,10 @@ constexpr double kFamilyToneHz[int(SoundFamily::kCount)] = {
     // and scrapes, two from the squeals, where the tyres' short windows
     // leave nothing of it.
     7000.0, // music
-    5500.0, // wind
+    // The wind sounds whenever the car moves: three 5 ms windows' bands
+    // (200 Hz) below the stitched wooshes, whose echo probes' 160-sample
+    // sums null it.
+    5400.0, // wind
     // The stitched impacts and wooshes, and the scrapes, sit on multiples of
     // 2 kHz: the engine-tone probes' 16-sample sums (at 32 kHz) null them.
     4000.0, // stitched impacts

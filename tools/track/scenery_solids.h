@@ -35,6 +35,12 @@ constexpr uint32_t kCheckpointMarkerHash = 0x738B1F9Bu;
 // The lamp post's light: one marker at the top of the pole, type 0, value 0.
 constexpr const char* kLampFlareMarkerName = "LAMP_FLARE";
 constexpr float kLampPostHeight = 6.0f; // metres
+// How far each placed model reaches across the ground from its origin (its
+// boxes' corners), which its place keeps clear of the road.
+constexpr float kTreeRadius = 3.54f;       // the crown, 5 m square
+constexpr float kSignBoardRadius = 2.01f;  // the board, 4 m wide
+constexpr float kLampPostRadius = 0.15f;
+constexpr float kGrandstandRadius = 10.6f; // 20 m by 6.5 m with its roof
 
 // A box from lo to hi (model axes, z up) as one strip per face; the bottom
 // face is left out, as it stands on the ground.

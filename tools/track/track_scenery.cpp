@@ -9,6 +9,8 @@
 #include "tools/track/track_solids.h"
 #include "foundation/math/coord_sys.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kltools {
@@ -16,10 +18,74 @@ namespace kltools {
 namespace {
 // The road pieces are the section's own solids; the props are shared by every section (scenery_solids.h).
 u32 H(const std::string& s) { return bStringHash(s.c_str()); }
+
+constexpr float kMargin = 1.0f; // a metre between a model and the road's edge
 } // namespace
 
+float DistanceToCentreline(const RoadOutline& road, bVector2 at) {
+    float halfWidth;
+    return DistanceToCentreline(road, at, &halfWidth);
+}
+
+float DistanceToCentreline(const RoadOutline& road, bVector2 at, float* halfWidth) {
+    const size_t n = road.mCentre.size();
+    float best = 1e30f;
+    *halfWidth = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        const bVector2 a = road.mCentre[i], b = road.mCentre[(i + 1) % n];
+        const float ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
+        const float t = len2 > 0.0f ? std::clamp(((at.x - a.x) * ex + (at.y - a.y) * ey) / len2, 0.0f, 1.0f) : 0.0f;
+        const float d = std::hypot(at.x - (a.x + t * ex), at.y - (a.y + t * ey));
+        if (d < best) {
+            best = d;
+            if (road.mHalfWidth.size() == n) *halfWidth = std::max(road.mHalfWidth[i], road.mHalfWidth[(i + 1) % n]);
+        }
+    }
+    return best;
+}
+
+bVector2 ClearOfRoad(const RoadOutline& road, bVector2 at, float radius) {
+    const size_t n = road.mCentre.size();
+    if (n < 2 || road.mHalfWidth.size() != n) return at;
+    // A push off one stretch may land on another (across a hairpin): a few rounds.
+    for (int round = 0; round < 4; ++round) {
+        bool moved = false;
+        for (size_t i = 0; i < n; ++i) {
+            const bVector2 a = road.mCentre[i], b = road.mCentre[(i + 1) % n];
+            const float need = std::max(road.mHalfWidth[i], road.mHalfWidth[(i + 1) % n]) + kMargin + radius;
+            const float ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
+            if (len2 <= 0.0f) continue;
+            const float t = std::clamp(((at.x - a.x) * ex + (at.y - a.y) * ey) / len2, 0.0f, 1.0f);
+            const bVector2 near(a.x + t * ex, a.y + t * ey);
+            float dx = at.x - near.x, dy = at.y - near.y;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d >= need) continue;
+            if (d < 1e-3f) {
+                // On the centreline: out to the stretch's left.
+                const float len = std::sqrt(len2);
+                dx = -ey / len, dy = ex / len;
+            } else {
+                dx /= d, dy /= d;
+            }
+            at = bVector2(near.x + dx * need, near.y + dy * need);
+            moved = true;
+        }
+        if (!moved) break;
+    }
+    return at;
+}
+
+void SampleLampPosts(const RoadOutline* road, bVector2 centre, float out[2][2]) {
+    for (int i = 0; i < 2; ++i) {
+        bVector2 at(centre.x + (i == 0 ? 16.0f : -16.0f), centre.y);
+        if (road != nullptr) at = ClearOfRoad(*road, at, kLampPostRadius);
+        out[i][0] = at.x, out[i][1] = at.y;
+    }
+}
+
 void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c, float roadRadius,
-                          const std::vector<TrackPropPlacement>* props, const std::vector<TrackTriggerPlacement>* triggers) {
+                          const std::vector<TrackPropPlacement>* props, const std::vector<TrackTriggerPlacement>* triggers,
+                          const RoadOutline* road) {
     ChunkWriter w;
     w.Out().Raw(*chunks); // the existing chunks first, so that alignment counts from the section's start
     ScenerySectionDesc d;
@@ -45,22 +111,30 @@ void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c,
         road.mGuid = u32(section * 100 + i);
         d.mInstances.push_back(road);
     }
-    auto place = [&](int info, float dx, float dy, u32 flags, u16 bitmap) {
+    // Where a place would stand on the road (the centre of a section in a
+    // bend can be on it), it moves out to the road's side.
+    auto clear = [&](float dx, float dy, float radius) {
+        const bVector2 at(c.x + dx, c.y + dy);
+        return road != nullptr ? ClearOfRoad(*road, at, radius) : at;
+    };
+    const bVector2 tree = clear(18, 12, kTreeRadius), stand = clear(0, 30, kGrandstandRadius);
+    auto place = [&](int info, float dx, float dy, u32 flags, u16 bitmap, float radius) {
         SceneryInstanceDesc inst;
         inst.mInfo = info;
-        inst.mPosition = {c.x + dx, c.y + dy, 0.0f};
+        const bVector2 at = clear(dx, dy, radius);
+        inst.mPosition = {at.x, at.y, 0.0f};
         inst.mHalfSize = {4, 4, 8};
         inst.mFlags = flags;
         inst.mBitmap = bitmap;
         inst.mGuid = u32(section * 100 + int(d.mInstances.size()));
         d.mInstances.push_back(inst);
     };
-    place(4, 18, 12, SceneryFlags::kMirrorable | SceneryFlags::kWind, 0); // mirrored by an override in the first section
-    place(4, -18, 14, SceneryFlags::kWind, 0);
-    place(5, 22, -6, 0, SceneryInstance::kNoBitmap);
-    place(6, 16, 0, 0, SceneryInstance::kNoBitmap);
-    place(6, -16, 0, 0, SceneryInstance::kNoBitmap);
-    place(7, 0, 30, SceneryFlags::kFarther, SceneryInstance::kNoBitmap);
+    place(4, 18, 12, SceneryFlags::kMirrorable | SceneryFlags::kWind, 0, kTreeRadius); // mirrored by an override in the first section
+    place(4, -18, 14, SceneryFlags::kWind, 0, kTreeRadius);
+    place(5, 22, -6, 0, SceneryInstance::kNoBitmap, kSignBoardRadius);
+    place(6, 16, 0, 0, SceneryInstance::kNoBitmap, kLampPostRadius);
+    place(6, -16, 0, 0, SceneryInstance::kNoBitmap, kLampPostRadius);
+    place(7, 0, 30, SceneryFlags::kFarther, SceneryInstance::kNoBitmap, kGrandstandRadius);
     d.mAssignments = {{{0, 4}}, {{1, 9}}};
     d.mRefs = {{{9, 7}}};
     if (props != nullptr) {
@@ -91,8 +165,21 @@ void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c,
 
     TriggerPackDesc pack;
     pack.mSection = section;
-    pack.mTriggers.push_back({kDriveByEventID, H("DRIVEBY_TREE"), {c.x + 18, c.y + 12, 0}, 10.0f});
-    pack.mTriggers.push_back({kDriveByEventID, H("DRIVEBY_STAND"), {c.x, c.y + 30, 0}, 12.0f});
+    // A drive-by is heard passing a model beside the road: where its sphere
+    // reaches the road's edge, it reaches on to the middle, so either lane
+    // hears it. One farther off keeps its size: a grandstand across a field
+    // is no drive-by, and a sphere grown to reach the road from there would
+    // sound it over half a straight.
+    auto reach = [&](bVector2 at, float radius) {
+        if (road == nullptr) return radius;
+        float halfWidth;
+        const float fromMiddle = DistanceToCentreline(*road, at, &halfWidth);
+        return fromMiddle - halfWidth <= radius ? std::max(radius, fromMiddle + 1.0f) : radius;
+    };
+    pack.mTriggers.push_back(
+        {kDriveByEventID, H("DRIVEBY_TREE"), {tree.x, tree.y, 0}, reach(tree, kDriveByTreeRadius)});
+    pack.mTriggers.push_back(
+        {kDriveByEventID, H("DRIVEBY_STAND"), {stand.x, stand.y, 0}, reach(stand, kDriveByStandRadius)});
     if (triggers != nullptr)
         for (const TrackTriggerPlacement& t : *triggers)
             if (t.mSection == section) pack.mTriggers.push_back(t.mTrigger);

@@ -17,6 +17,9 @@ struct TrackTriggerPlacement;
 
 constexpr u32 kDriveByEventID = 0x10007;
 constexpr int kSampleRaceSpecificSection = 2650;
+// How near a car passes a tree or a grandstand to hear it go by: the drive-by
+// spheres' sizes about the model (grown to the road's middle where they reach the road).
+constexpr float kDriveByTreeRadius = 10.0f, kDriveByStandRadius = 12.0f;
 
 // Appends the section's scenery and trigger pack to its chunks, keeping their alignment.
 // roadRadius: how far the section's road pieces reach from the centre (their
@@ -24,9 +27,27 @@ constexpr int kSampleRaceSpecificSection = 2650;
 // props: the track's knockable props; those of this section are placed as
 // static instances (from kSampleFirstPropInstance) with their override assignments.
 // triggers: the track's further drive-by triggers; those of this section join its pack.
+// road: the circuit's road (render x-y) the trees, the sign, the lamp posts
+// and the grandstand stay clear of, each moved straight out from the road
+// where its place would stand on it; null leaves every place where the centre
+// gives it.
+struct RoadOutline {
+    std::vector<bVector2> mCentre; // a closed loop
+    std::vector<float> mHalfWidth; // per point
+};
 void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 centre, float roadRadius = 40.0f,
                           const std::vector<TrackPropPlacement>* props = nullptr,
-                          const std::vector<TrackTriggerPlacement>* triggers = nullptr);
+                          const std::vector<TrackTriggerPlacement>* triggers = nullptr,
+                          const RoadOutline* road = nullptr);
+// The point moved straight out from the road until a model of the radius
+// there stands a metre clear of its edge (unchanged when it does).
+bVector2 ClearOfRoad(const RoadOutline& road, bVector2 at, float radius);
+// How far the point is from the road's centreline; with halfWidth, the road's
+// half width on the stretch nearest it.
+float DistanceToCentreline(const RoadOutline& road, bVector2 at);
+float DistanceToCentreline(const RoadOutline& road, bVector2 at, float* halfWidth);
+// Where the section's two lamp posts stand: beside its centre, clear of the road.
+void SampleLampPosts(const RoadOutline* road, bVector2 centre, float out[2][2]);
 // With props, their override records follow the scenery's own.
 void WriteTrackSceneryResident(ChunkWriter& w, int firstSection, const std::vector<TrackPropPlacement>* props = nullptr);
 

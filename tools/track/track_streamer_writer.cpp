@@ -5,6 +5,7 @@
 #include "tools/track/track_props.h"
 #include "tools/track/track_scenery.h"
 
+#include "foundation/math/coord_sys.h"
 #include "tools/codec/lz_writer.h"
 #include "tools/track/track_builder.h"
 #include "tools/track/track_collision.h"
@@ -169,6 +170,13 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track, bool withProps
     const std::vector<TrackPropPlacement> props = withProps ? SampleTrackProps(track) : std::vector<TrackPropPlacement>();
     const std::vector<TrackTriggerPlacement> triggers =
         withProps ? SampleDriveByTriggers(track) : std::vector<TrackTriggerPlacement>();
+    RoadOutline road;
+    for (const CircuitPoint& p : track.mPoints) {
+        bVector3 r;
+        CoordSys::SimToRender(r, bVector3(p.mX, p.mHeight, p.mZ));
+        road.mCentre.emplace_back(r.x, r.y);
+        road.mHalfWidth.push_back(0.5f * p.mWidth);
+    }
     for (const BoundarySpec& b : track.mVisible.mBoundaries) {
         bVector2 centre(0, 0);
         for (const bVector2& p : b.mOutline) {
@@ -183,9 +191,11 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track, bool withProps
         drivable.mChunks = SectionCollisionChunks(collision, b.mSection);
         float reach = 40.0f;
         for (const bVector2& p : b.mOutline) reach = std::max(reach, std::hypot(p.x - centre.x, p.y - centre.y));
-        AppendSectionScenery(&drivable.mChunks, b.mSection, centre, reach, withProps ? &props : nullptr, &triggers);
+        AppendSectionScenery(&drivable.mChunks, b.mSection, centre, reach, withProps ? &props : nullptr, &triggers, &road);
         AppendSectionSpawnerPack(&drivable.mChunks, b.mSection, props);
-        AppendSectionLightFlares(&drivable.mChunks, b.mSection, centre.x, centre.y);
+        float lamps[2][2];
+        SampleLampPosts(&road, centre, lamps); // their lights hang from them
+        AppendSectionLightFlares(&drivable.mChunks, b.mSection, centre.x, centre.y, lamps);
         // Room for the number chunk, the pack and a closing pad, in whole 4 KB steps.
         drivable.mSize = std::max(drivable.mSize, int((drivable.mChunks.size() + 24 + 4095) / 4096 * 4096));
         desc.mSections.push_back(drivable);

@@ -6,6 +6,7 @@
 #include "world/scenery/section_events.h"
 #include "world/track/track_streamer_test_support.h"
 
+#include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_loader.h"
 #include "foundation/math/coord_sys.h"
 #include "render/assets/solid.h"
@@ -13,6 +14,7 @@
 #include "render/engine/view.h"
 #include "render/shading/light_flare.h"
 #include "render/shading/render_maths.h"
+#include "tools/track/scenery_solids.h"
 #include "tools/track/track_builder.h"
 #include "tools/track/track_scenery.h"
 #include "tools/track/track_solids.h"
@@ -111,7 +113,16 @@ TEST_F(SceneryLap, ViewOneDrawsOnlyWantedSectionsAtThePixelSizesDetailAndPassedD
     std::set<int> drawnSections;
     int drawn = 0, tooSmall = 0, flares = 0;
     std::set<const EventTrigger*> passed; // spheres the car was inside, by their loaded records
+    std::set<const SceneryInstance*> checked;
+    std::set<const EventTrigger*> driveBys; // every tree's and grandstand's sphere on the way
     const int n = int(points.size());
+    RoadOutline road;
+    for (const CircuitPoint& p : points) {
+        bVector3 r;
+        CoordSys::SimToRender(r, bVector3(p.mX, p.mHeight, p.mZ));
+        road.mCentre.emplace_back(r.x, r.y);
+        road.mHalfWidth.push_back(0.5f * p.mWidth);
+    }
     for (int i = 0; i < n; ++i)
         for (float t = 0; t < 1.0f; t += 0.25f) {
             const CircuitPoint& a = points[size_t(i)];
@@ -164,6 +175,15 @@ TEST_F(SceneryLap, ViewOneDrawsOnlyWantedSectionsAtThePixelSizesDetailAndPassedD
                 ScenerySectionHeader* h = GetScenerySectionHeader(s);
                 for (int k = 0; h && k < h->mNumInstances; ++k) {
                     const SceneryInstance& inst = h->mInstances[k];
+                    // The trees, the sign, the lamp posts and the grandstand stand off the road
+                    // (at most 8 m either side of its centreline) by a metre.
+                    const float footprints[] = {kTreeRadius, kSignBoardRadius,
+                                                kLampPostRadius, kGrandstandRadius};
+                    if (inst.mInfoIndex >= 4 && inst.mInfoIndex < 8 && checked.insert(&inst).second) {
+                        const bVector2 at(inst.mPosition.x, inst.mPosition.y);
+                        EXPECT_GT(DistanceToCentreline(road, at), 7.9f + footprints[inst.mInfoIndex - 4])
+                            << "section " << s << "'s instance " << k << " stands on the road at " << at.x << ", " << at.y;
+                    }
                     const bVector3 lo(inst.mBBoxMin.x, inst.mBBoxMin.y, inst.mBBoxMin.z), hi(inst.mBBoxMax.x, inst.mBBoxMax.y, inst.mBBoxMax.z);
                     const bVector3 p(inst.mPosition.x, inst.mPosition.y, inst.mPosition.z);
                     if (view.GetVisibleState(&lo, &hi, nullptr) != EVISIBLESTATE_NOT_VISIBLE &&
@@ -185,6 +205,7 @@ TEST_F(SceneryLap, ViewOneDrawsOnlyWantedSectionsAtThePixelSizesDetailAndPassedD
                     const EventTrigger* trig = &pack->mTriggers.Get()[k];
                     const float dx = car.x - trig->mX, dy = car.y - trig->mY, dz = car.z - trig->mZ;
                     if (dx * dx + dy * dy + dz * dz < trig->mRadius * trig->mRadius) passed.insert(trig);
+                    driveBys.insert(trig);
                 }
             }
             emProcessAllEvents();
@@ -193,9 +214,36 @@ TEST_F(SceneryLap, ViewOneDrawsOnlyWantedSectionsAtThePixelSizesDetailAndPassedD
     EXPECT_GT(tooSmall, 0) << "some instances were too small to draw";
     EXPECT_GT(flares, 0) << "the lamp posts' lights were in the pool";
     EXPECT_GE(drawnSections.size(), 8u) << "every drivable section's scenery was drawn on the way";
+    EXPECT_GE(checked.size(), 8u * 6u) << "every section's trees, sign, lamps and grandstand were looked at";
     ASSERT_FALSE(passed.empty()) << "the lap passes drive-by spheres";
     const std::set<const EventTrigger*> raised(sRaised.begin(), sRaised.end());
     EXPECT_EQ(raised, passed);
+
+    // A tree or a grandstand whose sphere reaches the road (8 m at its widest)
+    // is heard going by in the middle of it; one standing farther off (the
+    // road 7 m at its narrowest) is not heard from the road at all.
+    const struct {
+        unsigned hash;
+        float radius;
+    } kinds[] = {{bStringHash("DRIVEBY_TREE"), kDriveByTreeRadius}, {bStringHash("DRIVEBY_STAND"), kDriveByStandRadius}};
+    int beside = 0, away = 0;
+    for (const EventTrigger* t : driveBys)
+        for (const auto& kind : kinds) {
+            if (t->mTypeHash != kind.hash) continue;
+            const float fromMiddle = DistanceToCentreline(road, bVector2(t->mX, t->mY));
+            if (fromMiddle - 8.0f <= kind.radius) {
+                ++beside;
+                EXPECT_EQ(passed.count(t), 1u) << "the drive-by " << std::hex << t->mTypeHash << std::dec << " at "
+                                               << t->mX << ", " << t->mY << " beside the road was not heard";
+            } else if (fromMiddle - 7.0f > kind.radius) {
+                ++away;
+                EXPECT_EQ(passed.count(t), 0u) << "the drive-by " << std::hex << t->mTypeHash << std::dec << " at "
+                                               << t->mX << ", " << t->mY << ", " << fromMiddle
+                                               << " m from the road's middle, was heard from it";
+            }
+        }
+    EXPECT_GT(beside, 0) << "some trees and grandstands stand beside the road";
+    EXPECT_GT(away, 0) << "some stand well off it";
 }
 
 } // namespace
