@@ -41,9 +41,8 @@ TEST(SoundDataRun, TheFrontEndAndTheRaceLoadTheirSoundDataOnceInOrder) {
     expected.push_back("read sound\\FE\\FE_GLOBAL.abk");
     EXPECT_EQ(SoundDataLines(""), expected);
 
-    // The race waits for the engines' sample bank; the common files follow
-    // as a batch of their own (the cars' sound objects wait for it), then
-    // the player's synthesised engine's two recordings and, once every
+    // The race waits for the engines' sample bank; the common files follow,
+    // then the player's synthesised engine's two recordings and, once every
     // car's sound is in, its sweeteners, the reverb's nine preset files (in
     // their slots' order, each once) and its gear changes.
     expected = kEventSystems;
@@ -53,10 +52,7 @@ TEST(SoundDataRun, TheFrontEndAndTheRaceLoadTheirSoundDataOnceInOrder) {
                              "sound\\IG_Global\\ENVIRO_AEMS.abk", "sound\\IG_Global\\AEMS_AUDIO_CG.abk",
                              "sound\\IG_Global\\ENGINES_AEMS2.abk", "sound\\IG_Global\\STITCH.abk",
                              "sound\\Damage\\FX_SCRAPE.abk", "sound\\IG_Global\\INDUCTION.abk", "sound\\Skids\\FX_SKID.abk",
-                             "sound\\WSData\\WSDATA.bin"})
-        expected.push_back(std::string("read ") + file);
-    expected.push_back("batch of 11 files in");
-    for (const char* file : {"sound\\Engine\\QNT\\SAMPLECAR_ON.QNT",
+                             "sound\\WSData\\WSDATA.bin", "sound\\Engine\\QNT\\SAMPLECAR_ON.QNT",
                              "sound\\Engine\\QNT\\SAMPLECAR_OFF.QNT", "sound\\Engine\\SWTN_001.abk",
                              "sound\\FXEdit\\City_Dense.fx", "sound\\FXEdit\\Alley.fx", "sound\\FXEdit\\City_Open.fx",
                              "sound\\FXEdit\\Garage.fx", "sound\\FXEdit\\Garage_sml.fx", "sound\\FXEdit\\Simple_Tunnel.fx",

@@ -213,15 +213,6 @@ void CSTATE_Base::LoadData() {
     for (SndBase* o = mObjects; o; o = o->mNext) o->SetupLoadData();
 }
 
-void UqXCar::LoadData() {
-    mLoadHeld = g_pUqXSound && g_pUqXSound->AreCommonFilesPending();
-    if (!mLoadHeld) CSTATE_Base::LoadData();
-}
-
-void UqXCar::LoadHeldData() {
-    if (mLoadHeld && IsAttached()) LoadData();
-}
-
 void CSTATE_Base::UpdateParams(float dt) {
     if (!g_UqXIsPaused()) {
         mRunningTime += dt;

@@ -511,17 +511,8 @@ KL_SOUND_STATE(UqXCar, CSTATE_Base)
     }
     bool Detach() override {
         mCarState = nullptr;
-        mLoadHeld = false;
         return CSTATE_Base::Detach();
     }
-    // The race starts once the engines' sample bank is in, and a car is heard
-    // from then; its sound objects are set up (their data queued, or made
-    // ready at once) only once the in-game common banks are in too, so that
-    // a module an object makes as it is set up (the wind's) finds its bank.
-    void LoadData() override;
-    // Sets the objects up when that was held and the banks are now in.
-    void LoadHeldData();
-    bool IsLoadHeld() const { return mLoadHeld; }
     UqX_CarState* GetCarAudioState() const { return mCarState; }
     int GetPOVType() const { return mPOVType; }
     void SetPOVType(int type) { mPOVType = type; }
@@ -551,7 +542,6 @@ private:
     float mTorquePercent = 0.0f, mScaledRPM = 1000.0f, mThrottlePercent = 0.0f;
     bool mAccelerating = false;
     int mGear = 1;
-    bool mLoadHeld = false; // attached before the common banks were in
 };
 KL_SOUND_STATE(UqXTunerCar, UqXCar)
 };

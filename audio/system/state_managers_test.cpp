@@ -157,38 +157,6 @@ TEST_F(StateManagers, GameplayPutsTheAICarsOnTheSynthesisedEngine) {
     }
 }
 
-// The race starts on the engines' sample bank alone: a car attached before
-// the common banks are in sets its objects up once they are (a module made
-// then finds its bank), and one attached after them at once.
-TEST_F(StateManagers, ACarAttachedBeforeTheCommonBanksAreInSetsItsObjectsUpOnceTheyAre) {
-    LoadAemsInGame(nullptr, nullptr);
-    for (int i = 0; i < 10 && g_pUqXSound->GetInGameCallbacks() == 0; ++i) g_pUqXSound->Update(0.02f);
-    ASSERT_EQ(g_pUqXSound->GetInGameCallbacks(), 1);
-    ASSERT_TRUE(g_pUqXSound->AreCommonFilesPending()) << "the common banks follow the phase's callback";
-    g_pUqXSound->StartNewGamePlay();
-    UqX_CarState player, rival, gone;
-    auto* early = static_cast<UqXCar*>(UqXSound::m_pStateMgr[2]->GetStateObj(0));
-    auto* ai = static_cast<UqXCar*>(UqXSound::m_pStateMgr[3]->GetStateObj(0));
-    auto* left = static_cast<UqXCar*>(UqXSound::m_pStateMgr[3]->GetStateObj(1));
-    early->Attach(&player);
-    ai->Attach(&rival);
-    left->Attach(&gone);
-    EXPECT_TRUE(early->IsAttached()) << "the car is heard from its attach";
-    EXPECT_TRUE(early->IsLoadHeld());
-    EXPECT_TRUE(ai->IsLoadHeld());
-    left->Detach();
-    EXPECT_FALSE(left->IsLoadHeld()) << "a car let go while held is not set up later";
-    for (int i = 0; i < 10 && g_pUqXSound->AreCommonFilesPending(); ++i) g_pUqXSound->Update(0.02f);
-    ASSERT_FALSE(g_pUqXSound->AreCommonFilesPending());
-    EXPECT_FALSE(early->IsLoadHeld()) << "set up as the common banks came in";
-    EXPECT_FALSE(ai->IsLoadHeld());
-    EXPECT_FALSE(left->IsAttached());
-
-    early->Detach();
-    early->Attach(&player);
-    EXPECT_FALSE(early->IsLoadHeld()) << "the banks are in: set up at its attach";
-}
-
 // ---- AI cars ------------------------------------------------------------------------------------
 
 struct FakeCars {

@@ -251,7 +251,6 @@ void UqXSound::LoadInGameSoundBanks(SoundLoadCallback callback, void* param) {
         // files follow it (PhaseLoaded), so a race starts when it did.
         gAEMSMgr->LoadInGameSampleBank();
     }
-    mCommonFilesPending = gAEMSMgr != nullptr;
     StoreLoadCallback(2, callback, param);
     mPhase = Phase::kInGameLoading;
 }
@@ -346,24 +345,9 @@ void UqXSound::PhaseLoaded(void* self) {
     UqXSound& s = *static_cast<UqXSound*>(self);
     if (s.mLoadKind == 1) ++s.mFrontEndCallbacks, sFrontEndLoaded = true;
     if (s.mLoadKind == 2) ++s.mInGameCallbacks, sInGameLoaded = true;
-    if (s.mLoadKind == 3) {
-        s.mCommonFilesPending = false;
-        // The car states attached meanwhile set their objects up now.
-        for (int slot : {2, 3})
-            for (int i = 0; s.m_pStateMgr[slot] && i < s.m_pStateMgr[slot]->GetStateCount(); ++i)
-                if (CSTATE_Base* st = s.m_pStateMgr[slot]->GetStateObj(i)) static_cast<UqXCar*>(st)->LoadHeldData();
-        return;
-    }
     const SoundLoadCallback callback = s.mLoadCallback;
     s.mLoadCallback = nullptr;
-    if (s.mLoadKind == 2 && gAEMSMgr) {
-        // The common files make a batch of their own, told like a phase's:
-        // their banks are in (and the handles cached) before a car's sound
-        // objects are set up and make their modules.
-        gAEMSMgr->LoadCommonIngameFiles();
-        s.mLoadKind = 3;
-        gAEMSMgr->SetLoadCallback(&UqXSound::PhaseLoaded, &s);
-    }
+    if (s.mLoadKind == 2 && gAEMSMgr) gAEMSMgr->LoadCommonIngameFiles();
     if (callback) callback(s.mLoadParam);
 }
 
@@ -386,7 +370,6 @@ void UqXSound::WaitForLoads() {}
 void UqXSound::UnloadListedAssets() {
     // A phase unloaded before its data came in is never called back.
     mLoadCallback = nullptr;
-    mCommonFilesPending = false;
     if (!gAEMSMgr) return;
     gAEMSMgr->SetLoadCallback(nullptr, nullptr);
     // A read in flight is listed too; unloading lets it go.

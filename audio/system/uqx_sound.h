@@ -165,7 +165,6 @@ public:
     int GetGamePlayStarts() const { return mGamePlayStarts; }
     int GetFrontEndCallbacks() const { return mFrontEndCallbacks; }
     int GetInGameCallbacks() const { return mInGameCallbacks; }
-    bool AreCommonFilesPending() const { return mCommonFilesPending; }
 
     // The audio trace (kerbline --trace-audio): one line a frame.
     static void SetTrace(bool on);
@@ -218,10 +217,7 @@ private:
     Phase mPhase = Phase::kBooted;
     void StoreLoadCallback(int kind, SoundLoadCallback callback, void* param);
     static void PhaseLoaded(void* self);
-    int mLoadKind = 0; // the phase whose callback is waiting: 1 front end, 2 in game, 3 the in-game common files
-    // From the in-game load until its common files (the whole batch the
-    // audio settings list) are in: a car's sound objects wait for them.
-    bool mCommonFilesPending = false;
+    int mLoadKind = 0; // the phase whose callback is waiting: 1 front end, 2 in game
     SoundLoadCallback mLoadCallback = nullptr; // the caller's
     void* mLoadParam = nullptr;
     int mUpdates = 0, mServices = 0, mCloses = 0, mOverCliffs = 0, mGamePlayStarts = 0;

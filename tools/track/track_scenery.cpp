@@ -5,6 +5,7 @@
 #include "tools/track/event_writer.h"
 #include "tools/track/scenery_solids.h"
 #include "tools/track/scenery_writer.h"
+#include "tools/track/track_builder.h"
 #include "tools/track/track_props.h"
 #include "tools/track/track_solids.h"
 #include "foundation/math/coord_sys.h"
@@ -21,6 +22,17 @@ u32 H(const std::string& s) { return bStringHash(s.c_str()); }
 
 constexpr float kMargin = 1.0f; // a metre between a model and the road's edge
 } // namespace
+
+RoadOutline RoadOutlineOf(const std::vector<CircuitPoint>& points) {
+    RoadOutline road;
+    for (const CircuitPoint& p : points) {
+        bVector3 r;
+        CoordSys::SimToRender(r, bVector3(p.mX, p.mHeight, p.mZ));
+        road.mCentre.emplace_back(r.x, r.y);
+        road.mHalfWidth.push_back(0.5f * p.mWidth);
+    }
+    return road;
+}
 
 float DistanceToCentreline(const RoadOutline& road, bVector2 at) {
     float halfWidth;

@@ -12,6 +12,7 @@
 
 namespace kltools {
 
+struct CircuitPoint;
 struct TrackPropPlacement;
 struct TrackTriggerPlacement;
 
@@ -35,6 +36,8 @@ struct RoadOutline {
     std::vector<bVector2> mCentre; // a closed loop
     std::vector<float> mHalfWidth; // per point
 };
+// The circuit's points as that road, in render space.
+RoadOutline RoadOutlineOf(const std::vector<CircuitPoint>& points);
 void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 centre, float roadRadius = 40.0f,
                           const std::vector<TrackPropPlacement>* props = nullptr,
                           const std::vector<TrackTriggerPlacement>* triggers = nullptr,

@@ -5,7 +5,6 @@
 #include "tools/track/track_props.h"
 #include "tools/track/track_scenery.h"
 
-#include "foundation/math/coord_sys.h"
 #include "tools/codec/lz_writer.h"
 #include "tools/track/track_builder.h"
 #include "tools/track/track_collision.h"
@@ -170,13 +169,7 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track, bool withProps
     const std::vector<TrackPropPlacement> props = withProps ? SampleTrackProps(track) : std::vector<TrackPropPlacement>();
     const std::vector<TrackTriggerPlacement> triggers =
         withProps ? SampleDriveByTriggers(track) : std::vector<TrackTriggerPlacement>();
-    RoadOutline road;
-    for (const CircuitPoint& p : track.mPoints) {
-        bVector3 r;
-        CoordSys::SimToRender(r, bVector3(p.mX, p.mHeight, p.mZ));
-        road.mCentre.emplace_back(r.x, r.y);
-        road.mHalfWidth.push_back(0.5f * p.mWidth);
-    }
+    const RoadOutline road = RoadOutlineOf(track.mPoints);
     for (const BoundarySpec& b : track.mVisible.mBoundaries) {
         bVector2 centre(0, 0);
         for (const bVector2& p : b.mOutline) {

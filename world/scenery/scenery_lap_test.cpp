@@ -116,13 +116,7 @@ TEST_F(SceneryLap, ViewOneDrawsOnlyWantedSectionsAtThePixelSizesDetailAndPassedD
     std::set<const SceneryInstance*> checked;
     std::set<const EventTrigger*> driveBys; // every tree's and grandstand's sphere on the way
     const int n = int(points.size());
-    RoadOutline road;
-    for (const CircuitPoint& p : points) {
-        bVector3 r;
-        CoordSys::SimToRender(r, bVector3(p.mX, p.mHeight, p.mZ));
-        road.mCentre.emplace_back(r.x, r.y);
-        road.mHalfWidth.push_back(0.5f * p.mWidth);
-    }
+    const RoadOutline road = RoadOutlineOf(points);
     for (int i = 0; i < n; ++i)
         for (float t = 0; t < 1.0f; t += 0.25f) {
             const CircuitPoint& a = points[size_t(i)];
