@@ -397,8 +397,8 @@ TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
             // it: no roll, engine or other wheel folds an image into it. A
             // squeal fades in or out in steps a tick apart, each glided over
             // an audio frame (3 ms), which spreads it some 300 Hz either
-            // side: over the next wheel's band, 50 cents (263 to 279 Hz) off,
-            // at up to -64 dBFS in a two-frame window.
+            // side: over the next wheels' bands, 50 cents (263 to 279 Hz) off,
+            // at up to -58 dBFS in a two-frame window.
             bool settled = true;
             for (long k = f - 2; k <= f + 2 && settled; ++k)
                 for (int o = 0; o < 4 && settled; ++o) settled = (tyres.at(k).mSkid[o] != 0) == (tyres.at(f).mSkid[o] != 0);
@@ -560,12 +560,12 @@ double QuietBandLevel(const HeardRun& run, size_t from, size_t length, double hz
 // The countdown, the start and the first lap: in 20 ms windows away from a
 // family's own events its band lies below -70 dBFS. Measured from the start
 // line on (the intro's burnout and cut-scene sound before it), and away from
-// a wheel's squeal setting in or stopping. A squeal no longer clicks there
-// (it fades in and out over two ticks on a hardware voice, whose level
-// glides over an audio frame, and stops silent); read through those windows
-// too, every family's band holds but the module speech's at frame 660 on the
-// sample disc, where a squeal's blip comes with the nitrous hiss setting in:
-// its 3 kHz tone's 2 ms rise spreads 500 Hz up, to -69.5 dBFS.
+// a wheel's squeal setting in or stopping. The squeal itself clicks across
+// no band there (it fades in and out over two ticks on a hardware voice,
+// whose level glides over an audio frame, and stops silent): read through
+// those windows too, every family's band holds but the module speech's at
+// frame 660 on the sample disc, where a squeal's blip comes with the nitrous
+// hiss setting in, whose 3 kHz tone's 2 ms rise spreads 500 Hz up, to -69.7 dBFS.
 TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
     AnnouncerRun run = RunMilestoneRace("quiet", 1500, "--trace-audio");
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
