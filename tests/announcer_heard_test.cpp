@@ -7,7 +7,8 @@
 // while a scheduled line can be streaming, and sounds after each of those;
 // beside it the player car's engine tone still follows its rpm. The other
 // families are heard where the audio trace puts their events (the body
-// noise while the player's car moves) and lie below -70 dBFS elsewhere.
+// noise and the wind while the player's car moves) and lie below -70 dBFS
+// elsewhere.
 #include "tests/heard_race.h"
 #include "tests/heard_stitches.h"
 #include "tests/heard_tyres.h"
@@ -319,6 +320,47 @@ TEST(AnnouncerHeard, TheRacesImpactsAndPassesSoundWhereTheAudioTraceHasThem) {
     ExpectImpactsAndPassesHeard(run.mHeard, 1, 1, 0);
 }
 
+// The race to its finish: an AI car passing the player's car within 12 m
+// at 15 m/s or more relative to it is a kind-8 drive-by, and its woosh sounds
+// where the trace has it. The sample race's one such pass comes near the
+// finish (an AI car overtakes the player's, slowed to 18 m/s, at some 16 m/s
+// 5 m off); the first lap's fastest passes within 12 m stay below 10 m/s.
+TEST(AnnouncerHeard, AnAICarsFastPassWooshes) {
+    const AnnouncerRun run = RunMilestoneRace("ai_pass", 8400, "--trace-audio");
+    ASSERT_GE(run.mHeard.mTrace.size(), 8300u) << run.mHeard.mLog.substr(0, 2000);
+    struct Pass {
+        long mFrame;
+        float mClosing;
+    };
+    std::vector<Pass> passes; // each kind-8 record's first traced frame
+    std::string last;
+    long lastFrame = -2;
+    for (size_t at = 0; (at = run.mHeard.mLog.find("drive-by ", at)) != std::string::npos; ++at) {
+        const size_t line = run.mHeard.mLog.rfind('\n', at) + 1;
+        long frame = 0;
+        int slot = 0, kind = 0;
+        float closing = 0.0f;
+        if (std::sscanf(run.mHeard.mLog.c_str() + line, "audio: frame %ld drive-by %d: kind %d, closing %f m/s", &frame, &slot,
+                        &kind, &closing) != 4 ||
+            kind != 8)
+            continue;
+        const std::string record = run.mHeard.mLog.substr(at, run.mHeard.mLog.find('\n', at) - at);
+        if (record != last || frame > lastFrame + 1) passes.push_back({frame, closing});
+        last = record;
+        lastFrame = frame;
+    }
+    ASSERT_FALSE(passes.empty()) << "no AI car passed within 12 m at 15 m/s or more";
+    for (const Pass& p : passes) {
+        EXPECT_GE(p.mClosing, 15.0f) << "frame " << p.mFrame;
+        ASSERT_TRUE(run.mAudioAt.count(p.mFrame - 4) && run.mAudioAt.count(p.mFrame + 2)) << "frame " << p.mFrame;
+        // As the stitch check reads a pass: from three frames before its first traced frame to two after.
+        const double woosh = StitchAmplitude(run.mHeard, size_t(kFrameSamples * run.mAudioAt.at(p.mFrame - 4)),
+                                             size_t(kFrameSamples * run.mAudioAt.at(p.mFrame + 2)), kWooshHz);
+        std::printf("kind-8 pass in frame %ld at %.1f m/s: woosh %.0f\n", p.mFrame, p.mClosing, woosh);
+        EXPECT_GT(woosh, 200.0) << "the pass first traced in frame " << p.mFrame;
+    }
+}
+
 // The countdown, the start and the first lap's tyres: a wheel squeals while
 // it slips past its tyre's tolerance (the start and the first corners' knocks
 // make it slip) and is quiet while it grips.
@@ -351,9 +393,12 @@ TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
         for (long f : steady([w](const Tyres& t) { return Grips(t, w); })) {
             const double level = heardAfter(f, SkidHz(w));
             EXPECT_LT(level, kSilent) << "wheel " << w << " frame " << f << ": gripping";
-            // Away from the squeals' events (one setting in or stopping
-            // clicks across the squeals' band) nothing else of the mix
-            // reaches it: no roll, engine or other wheel folds an image into it.
+            // Away from the squeals' events nothing else of the mix reaches
+            // it: no roll, engine or other wheel folds an image into it. A
+            // squeal fades in or out in steps a tick apart, each glided over
+            // an audio frame (3 ms), which spreads it some 300 Hz either
+            // side: over the next wheels' bands, 50 cents (263 to 279 Hz) off,
+            // at up to -58 dBFS in a two-frame window.
             bool settled = true;
             for (long k = f - 2; k <= f + 2 && settled; ++k)
                 for (int o = 0; o < 4 && settled; ++o) settled = (tyres.at(k).mSkid[o] != 0) == (tyres.at(f).mSkid[o] != 0);
@@ -395,19 +440,14 @@ TEST(AnnouncerHeard, EachSideRollsAtItsSurfacesToneThroughTheKnocks) {
                 steady = tyres.count(k) && tyres.at(k).mSideSurface[0] == surface && tyres.at(k).mSideSurface[1] == surface;
             if (!steady) continue;
             EXPECT_GT(heardAfter(f, kltools::RollSurfaceHz(surface)), kHeard) << "frame " << f << " on surface " << surface;
-            // A squeal setting in or stopping clicks across every band (the
-            // library's 16-sample de-click), a wheel at its tolerance on every
-            // frame: the other surfaces' bands are held below the mix away from those.
-            bool settled = true;
-            for (long k = f - 2; k <= f + 2 && settled; ++k)
-                for (int w = 0; w < 4 && settled; ++w) settled = (tyres.at(k).mSkid[w] != 0) == (tyres.at(f).mSkid[w] != 0);
+            // The other surfaces' bands lie below the mix, through the
+            // squeals setting in and stopping too: the squeal fades in and
+            // out, and clicks across no band.
             for (int other = 1; other < kltools::kRollSurfaces; ++other) {
                 if (other == surface) continue;
                 const double level = heardAfter(f, kltools::RollSurfaceHz(other));
                 EXPECT_LT(level, kSilent) << "frame " << f << ": surface " << other << "'s tone";
-                if (settled) {
-                    EXPECT_LT(level, kBelowMix) << "frame " << f << ": surface " << other << "'s band at " << Dbfs(level) << " dBFS";
-                }
+                EXPECT_LT(level, kBelowMix) << "frame " << f << ": surface " << other << "'s band at " << Dbfs(level) << " dBFS";
             }
             ++rolled;
             afterKnocks += f > firstKnock + 10;
@@ -418,38 +458,83 @@ TEST(AnnouncerHeard, EachSideRollsAtItsSurfacesToneThroughTheKnocks) {
 }
 
 // The countdown, the start and the first lap: the body noise (the grit the
-// tyres throw at the car) sounds while the player's car moves, full from
-// walking pace, and not while it stands.
-TEST(AnnouncerHeard, TheBodyNoiseSoundsWhileTheCarMovesAndNotWhileItStands) {
+// tyres throw at the car) and the wind sound while the player's car moves
+// and not while it stands: the body noise full from walking pace, the wind
+// rising with the speed to its full level at 80 mph.
+TEST(AnnouncerHeard, TheBodyNoiseAndTheWindSoundWhileTheCarMovesAndNotWhileItStands) {
     AnnouncerRun run = RunMilestoneRace("body", 1500, "--trace-audio");
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
     ASSERT_GE(run.mPlayerAt.size(), 1400u) << "the player car's places";
-    const double bodyHz = kltools::kFamilyToneHz[int(kltools::SoundFamily::kImpacts)];
-    const auto heardAfter = [&](long f) {
-        if (!run.mAudioAt.count(f) || !run.mAudioAt.count(f + 2)) return 0.0;
-        return Amplitude(run.mHeard, kFrameSamples * run.mAudioAt[f], kFrameSamples * run.mAudioAt[f + 2], bodyHz);
-    };
     // From the countdown on: in the intro's cut-scene the car is carried
     // along its path with no speed of its own.
     ASSERT_TRUE(run.mFirstCall.count("Play_CountDown")) << "the countdown starts within the run";
     const long countdown = run.mFirstCall["Play_CountDown"];
-    size_t moving = 0, standing = 0;
+    // Whether the car keeps above a speed over frames f - 2 to f + 2.
+    const auto keeps = [&](long f, double lo) {
+        bool held = run.MovesThrough(f - 2, f + 2);
+        for (long k = f - 2; k <= f + 2 && held; ++k) held = run.SpeedAt(k) > lo;
+        return held;
+    };
+    using kltools::SoundFamily;
+    const struct {
+        const char* mName;
+        double mHz;
+        double mHeardFrom; // m/s from which it lies above kHeard
+        size_t mMoving;    // frames at least measured that fast
+    } families[] = {
+        // 3 m/s is past the 5 mph from which the body noise is at its full level.
+        {"body noise", kltools::kFamilyToneHz[int(SoundFamily::kImpacts)], 3.0, 900},
+        // The wind is 12 dB under the engine at its full level: from 25 m/s
+        // (56 mph) it is within 3 dB of that.
+        {"wind", kltools::kFamilyToneHz[int(SoundFamily::kWind)], 25.0, 300},
+    };
+    for (const auto& fam : families) {
+        const auto heardAfter = [&](long f) {
+            if (!run.mAudioAt.count(f) || !run.mAudioAt.count(f + 2)) return 0.0;
+            return Amplitude(run.mHeard, kFrameSamples * run.mAudioAt[f], kFrameSamples * run.mAudioAt[f + 2], fam.mHz);
+        };
+        size_t moving = 0, standing = 0;
+        for (const auto& [f, at] : run.mPlayerAt) {
+            if (f < countdown || !run.mAudioAt.count(f + 2)) continue;
+            if (keeps(f, fam.mHeardFrom)) {
+                EXPECT_GT(heardAfter(f), kHeard) << fam.mName << " in frame " << f << " at " << run.SpeedAt(f) << " m/s";
+                ++moving;
+            } else if (run.StandsThrough(f - 4, f + 4)) {
+                EXPECT_LT(heardAfter(f), kSilent) << fam.mName << " in frame " << f << ": the car stands";
+                ++standing;
+            }
+        }
+        std::printf("%s: %zu frames measured moving, %zu standing\n", fam.mName, moving, standing);
+        EXPECT_GT(moving, fam.mMoving) << fam.mName << ": the car drives for most of the run";
+        EXPECT_GT(standing, 20u) << fam.mName << ": the car stands on the grid";
+    }
+    // The wind follows the speed: at 30 m/s and more it is at least twice as
+    // loud as between 8 and 15 m/s (the speeds' ratio is some 2.6). The
+    // speeds are the mean over frames f - 3 to f + 2: now and then a frame
+    // takes two of the car's steps and the next one none.
+    const double windHz = kltools::kFamilyToneHz[int(SoundFamily::kWind)];
+    const auto meanSpeed = [&](long f) {
+        const auto a = run.mPlayerAt.find(f - 3), b = run.mPlayerAt.find(f + 2);
+        if (a == run.mPlayerAt.end() || b == run.mPlayerAt.end()) return 0.0;
+        const double dx = double(b->second[0] - a->second[0]), dy = double(b->second[1] - a->second[1]),
+                     dz = double(b->second[2] - a->second[2]);
+        return std::sqrt(dx * dx + dy * dy + dz * dz) / 100.0 * 60.0 / 5.0;
+    };
+    double slow = 0.0, fast = 0.0;
+    size_t slowFrames = 0, fastFrames = 0;
     for (const auto& [f, at] : run.mPlayerAt) {
         if (f < countdown || !run.mAudioAt.count(f + 2)) continue;
-        // 3 m/s is past the 5 mph from which the body noise is at its full level.
-        bool fast = run.MovesThrough(f - 2, f + 2);
-        for (long k = f - 2; k <= f + 2 && fast; ++k) fast = run.SpeedAt(k) > 3.0;
-        if (fast) {
-            EXPECT_GT(heardAfter(f), kHeard) << "frame " << f << " at " << run.SpeedAt(f) << " m/s";
-            ++moving;
-        } else if (run.StandsThrough(f - 4, f + 4)) {
-            EXPECT_LT(heardAfter(f), kSilent) << "frame " << f << ": the car stands";
-            ++standing;
-        }
+        const double level =
+            Amplitude(run.mHeard, kFrameSamples * run.mAudioAt[f], kFrameSamples * run.mAudioAt[f + 2], windHz);
+        const double v = meanSpeed(f);
+        if (v > 8.0 && v < 15.0) slow += level, ++slowFrames;
+        if (v > 30.0) fast += level, ++fastFrames;
     }
-    std::printf("body noise: %zu frames measured moving, %zu standing\n", moving, standing);
-    EXPECT_GT(moving, 900u) << "the car drives for most of the run";
-    EXPECT_GT(standing, 20u) << "the car stands on the grid";
+    ASSERT_GT(slowFrames, 20u) << "the car passes 8 to 15 m/s";
+    ASSERT_GT(fastFrames, 100u) << "the car passes 30 m/s";
+    std::printf("wind: %.1f dBFS between 8 and 15 m/s, %.1f dBFS from 30 m/s\n", Dbfs(slow / double(slowFrames)),
+                Dbfs(fast / double(fastFrames)));
+    EXPECT_GT(fast / double(fastFrames), 2.0 * slow / double(slowFrames)) << "the wind rises with the speed";
 }
 
 // The level in dBFS of the tone at hz in samples [from, from + length) of
@@ -475,9 +560,12 @@ double QuietBandLevel(const HeardRun& run, size_t from, size_t length, double hz
 // The countdown, the start and the first lap: in 20 ms windows away from a
 // family's own events its band lies below -70 dBFS. Measured from the start
 // line on (the intro's burnout and cut-scene sound before it), and away from
-// a wheel's squeal setting in or stopping: the gate starts or stops a
-// full-level voice within one frame and the sound library's de-click ramp is
-// 16 samples, which clicks across every band above 2 kHz at up to -58 dBFS.
+// a wheel's squeal setting in or stopping. The squeal itself clicks across
+// no band there (it fades in and out over two ticks on a hardware voice,
+// whose level glides over an audio frame, and stops silent): read through
+// those windows too, every family's band holds but the module speech's at
+// frame 660 on the sample disc, where a squeal's blip comes with the nitrous
+// hiss setting in, whose 3 kHz tone's 2 ms rise spreads 500 Hz up, to -69.7 dBFS.
 TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
     AnnouncerRun run = RunMilestoneRace("quiet", 1500, "--trace-audio");
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
@@ -555,18 +643,16 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
             if (e.mStitched.count(k)) return true;
         return false;
     };
-    // The body noise sounds while the player's car moves: its band is read
-    // where the car stands (from the frames before a standstill, the sound
-    // lagging the trace, to those after it), from the countdown on (the
-    // grid, where the engines rev and hand their voices over far below it),
-    // and away from the knocks and passes. The career race has no events of
-    // the module wooshes, speech or wind, or the music: nothing in it sends
-    // the common effects their sounds, no module class speaks, the wind's
-    // module is made as the player's car state attaches, before the bank
-    // that implements it has loaded (so it never sounds), and the sample
-    // career race plays no music. Their bands lie below the mix but where a
-    // knock or a pass sets in or is pitched across them, as the stitches'
-    // own are read.
+    // The body noise and the wind sound while the player's car moves: their
+    // bands are read where the car stands (from the frames before a
+    // standstill, the sound lagging the trace, to those after it), from the
+    // countdown on (the grid, where the engines rev and hand their voices
+    // over far below them), and away from the knocks and passes. The career
+    // race has no events of the module wooshes or speech, or the music:
+    // nothing in it sends the common effects their sounds, no module class
+    // speaks, and the sample career race plays no music. Their bands lie
+    // below the mix but where a knock or a pass sets in or is pitched across
+    // them, as the stitches' own are read.
     const auto byMoving = [](long f, const RaceEvents& e, double) {
         if (!e.mRun->StandsThrough(f - 6, f + 4)) return true;
         for (long k = f - 4; k <= f + 15; ++k)
@@ -580,7 +666,7 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
         {"body noise", toneOf(SoundFamily::kImpacts), byMoving, 0, true, 80},
         {"module wooshes", toneOf(SoundFamily::kWooshes), byStitch},
         {"module speech", toneOf(SoundFamily::kSpeech), byStitch},
-        {"wind", toneOf(SoundFamily::kWind), byStitch},
+        {"wind", toneOf(SoundFamily::kWind), byMoving, 0, true, 80},
         {"music", toneOf(SoundFamily::kMusic), byStitch},
         {"stitched impacts", kImpactHz, byStitch},
         {"stitched wooshes", kWooshHz, byStitch},
