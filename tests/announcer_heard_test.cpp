@@ -220,7 +220,7 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
 
     // The speech tone, in 20 ms windows.
     double longest = 0.0;
-    for (const double s : kltools::BuildSampleSpeech(false).mLineSeconds) longest = std::max(longest, s);
+    for (const double s : kltools::SampleSpeechLineSeconds(false)) longest = std::max(longest, s);
     std::vector<double> lineStarts; // seconds of the file at which scheduled lines begin to wait
     for (const SpokenLine& l : run.mLines)
         if (l.mResult == 0 && run.mAudioAt.count(run.WaitsFrom(l.mFrame)))
