@@ -19,8 +19,11 @@ ShapePoint ShapeCross(const ShapePoint& a, const ShapePoint& b) { return {a.y * 
 float ShapeDot(const ShapePoint& a, const ShapePoint& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 constexpr uint16_t kLitPanel = StripFlag::kCarLit | StripFlag::kEnvMapAllowed;
-// Lit panels need their normals: float positions and normals, 16-bit colours and coordinates.
-constexpr uint8_t kLitVertexFormat = 4;
+// Lit panels need their normals, and 8-bit colours indexed a second time as
+// colour 1: the front end's per-vertex car lighting writes RGBA8 arrays and
+// puts its specular value and environment colour in colour 1. Its 16-bit
+// positions (1/2048 m, +-16 m) hold a car.
+constexpr uint8_t kLitVertexFormat = 2;
 
 // Collects a solid's panels; textures and materials are numbered as first named.
 class PanelBuilder {
