@@ -7,7 +7,8 @@
 // while a scheduled line can be streaming, and sounds after each of those;
 // beside it the player car's engine tone still follows its rpm. The other
 // families are heard where the audio trace puts their events (the body
-// noise while the player's car moves) and lie below -70 dBFS elsewhere.
+// noise and the wind while the player's car moves) and lie below -70 dBFS
+// elsewhere.
 #include "tests/heard_race.h"
 #include "tests/heard_stitches.h"
 #include "tests/heard_tyres.h"
@@ -418,38 +419,83 @@ TEST(AnnouncerHeard, EachSideRollsAtItsSurfacesToneThroughTheKnocks) {
 }
 
 // The countdown, the start and the first lap: the body noise (the grit the
-// tyres throw at the car) sounds while the player's car moves, full from
-// walking pace, and not while it stands.
-TEST(AnnouncerHeard, TheBodyNoiseSoundsWhileTheCarMovesAndNotWhileItStands) {
+// tyres throw at the car) and the wind sound while the player's car moves
+// and not while it stands: the body noise full from walking pace, the wind
+// rising with the speed to its full level at 80 mph.
+TEST(AnnouncerHeard, TheBodyNoiseAndTheWindSoundWhileTheCarMovesAndNotWhileItStands) {
     AnnouncerRun run = RunMilestoneRace("body", 1500, "--trace-audio");
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
     ASSERT_GE(run.mPlayerAt.size(), 1400u) << "the player car's places";
-    const double bodyHz = kltools::kFamilyToneHz[int(kltools::SoundFamily::kImpacts)];
-    const auto heardAfter = [&](long f) {
-        if (!run.mAudioAt.count(f) || !run.mAudioAt.count(f + 2)) return 0.0;
-        return Amplitude(run.mHeard, kFrameSamples * run.mAudioAt[f], kFrameSamples * run.mAudioAt[f + 2], bodyHz);
-    };
     // From the countdown on: in the intro's cut-scene the car is carried
     // along its path with no speed of its own.
     ASSERT_TRUE(run.mFirstCall.count("Play_CountDown")) << "the countdown starts within the run";
     const long countdown = run.mFirstCall["Play_CountDown"];
-    size_t moving = 0, standing = 0;
+    // Whether the car keeps above a speed over frames f - 2 to f + 2.
+    const auto keeps = [&](long f, double lo) {
+        bool held = run.MovesThrough(f - 2, f + 2);
+        for (long k = f - 2; k <= f + 2 && held; ++k) held = run.SpeedAt(k) > lo;
+        return held;
+    };
+    using kltools::SoundFamily;
+    const struct {
+        const char* mName;
+        double mHz;
+        double mHeardFrom; // m/s from which it lies above kHeard
+        size_t mMoving;    // frames at least measured that fast
+    } families[] = {
+        // 3 m/s is past the 5 mph from which the body noise is at its full level.
+        {"body noise", kltools::kFamilyToneHz[int(SoundFamily::kImpacts)], 3.0, 900},
+        // The wind is 12 dB under the engine at its full level: from 25 m/s
+        // (56 mph) it is within 3 dB of that.
+        {"wind", kltools::kFamilyToneHz[int(SoundFamily::kWind)], 25.0, 300},
+    };
+    for (const auto& fam : families) {
+        const auto heardAfter = [&](long f) {
+            if (!run.mAudioAt.count(f) || !run.mAudioAt.count(f + 2)) return 0.0;
+            return Amplitude(run.mHeard, kFrameSamples * run.mAudioAt[f], kFrameSamples * run.mAudioAt[f + 2], fam.mHz);
+        };
+        size_t moving = 0, standing = 0;
+        for (const auto& [f, at] : run.mPlayerAt) {
+            if (f < countdown || !run.mAudioAt.count(f + 2)) continue;
+            if (keeps(f, fam.mHeardFrom)) {
+                EXPECT_GT(heardAfter(f), kHeard) << fam.mName << " in frame " << f << " at " << run.SpeedAt(f) << " m/s";
+                ++moving;
+            } else if (run.StandsThrough(f - 4, f + 4)) {
+                EXPECT_LT(heardAfter(f), kSilent) << fam.mName << " in frame " << f << ": the car stands";
+                ++standing;
+            }
+        }
+        std::printf("%s: %zu frames measured moving, %zu standing\n", fam.mName, moving, standing);
+        EXPECT_GT(moving, fam.mMoving) << fam.mName << ": the car drives for most of the run";
+        EXPECT_GT(standing, 20u) << fam.mName << ": the car stands on the grid";
+    }
+    // The wind follows the speed: at 30 m/s and more it is at least twice as
+    // loud as between 8 and 15 m/s (the speeds' ratio is some 2.6). The
+    // speeds are the mean over frames f - 3 to f + 2: now and then a frame
+    // takes two of the car's steps and the next one none.
+    const double windHz = kltools::kFamilyToneHz[int(SoundFamily::kWind)];
+    const auto meanSpeed = [&](long f) {
+        const auto a = run.mPlayerAt.find(f - 3), b = run.mPlayerAt.find(f + 2);
+        if (a == run.mPlayerAt.end() || b == run.mPlayerAt.end()) return 0.0;
+        const double dx = double(b->second[0] - a->second[0]), dy = double(b->second[1] - a->second[1]),
+                     dz = double(b->second[2] - a->second[2]);
+        return std::sqrt(dx * dx + dy * dy + dz * dz) / 100.0 * 60.0 / 5.0;
+    };
+    double slow = 0.0, fast = 0.0;
+    size_t slowFrames = 0, fastFrames = 0;
     for (const auto& [f, at] : run.mPlayerAt) {
         if (f < countdown || !run.mAudioAt.count(f + 2)) continue;
-        // 3 m/s is past the 5 mph from which the body noise is at its full level.
-        bool fast = run.MovesThrough(f - 2, f + 2);
-        for (long k = f - 2; k <= f + 2 && fast; ++k) fast = run.SpeedAt(k) > 3.0;
-        if (fast) {
-            EXPECT_GT(heardAfter(f), kHeard) << "frame " << f << " at " << run.SpeedAt(f) << " m/s";
-            ++moving;
-        } else if (run.StandsThrough(f - 4, f + 4)) {
-            EXPECT_LT(heardAfter(f), kSilent) << "frame " << f << ": the car stands";
-            ++standing;
-        }
+        const double level =
+            Amplitude(run.mHeard, kFrameSamples * run.mAudioAt[f], kFrameSamples * run.mAudioAt[f + 2], windHz);
+        const double v = meanSpeed(f);
+        if (v > 8.0 && v < 15.0) slow += level, ++slowFrames;
+        if (v > 30.0) fast += level, ++fastFrames;
     }
-    std::printf("body noise: %zu frames measured moving, %zu standing\n", moving, standing);
-    EXPECT_GT(moving, 900u) << "the car drives for most of the run";
-    EXPECT_GT(standing, 20u) << "the car stands on the grid";
+    ASSERT_GT(slowFrames, 20u) << "the car passes 8 to 15 m/s";
+    ASSERT_GT(fastFrames, 100u) << "the car passes 30 m/s";
+    std::printf("wind: %.1f dBFS between 8 and 15 m/s, %.1f dBFS from 30 m/s\n", Dbfs(slow / double(slowFrames)),
+                Dbfs(fast / double(fastFrames)));
+    EXPECT_GT(fast / double(fastFrames), 2.0 * slow / double(slowFrames)) << "the wind rises with the speed";
 }
 
 // The level in dBFS of the tone at hz in samples [from, from + length) of
@@ -555,18 +601,16 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
             if (e.mStitched.count(k)) return true;
         return false;
     };
-    // The body noise sounds while the player's car moves: its band is read
-    // where the car stands (from the frames before a standstill, the sound
-    // lagging the trace, to those after it), from the countdown on (the
-    // grid, where the engines rev and hand their voices over far below it),
-    // and away from the knocks and passes. The career race has no events of
-    // the module wooshes, speech or wind, or the music: nothing in it sends
-    // the common effects their sounds, no module class speaks, the wind's
-    // module is made as the player's car state attaches, before the bank
-    // that implements it has loaded (so it never sounds), and the sample
-    // career race plays no music. Their bands lie below the mix but where a
-    // knock or a pass sets in or is pitched across them, as the stitches'
-    // own are read.
+    // The body noise and the wind sound while the player's car moves: their
+    // bands are read where the car stands (from the frames before a
+    // standstill, the sound lagging the trace, to those after it), from the
+    // countdown on (the grid, where the engines rev and hand their voices
+    // over far below them), and away from the knocks and passes. The career
+    // race has no events of the module wooshes or speech, or the music:
+    // nothing in it sends the common effects their sounds, no module class
+    // speaks, and the sample career race plays no music. Their bands lie
+    // below the mix but where a knock or a pass sets in or is pitched across
+    // them, as the stitches' own are read.
     const auto byMoving = [](long f, const RaceEvents& e, double) {
         if (!e.mRun->StandsThrough(f - 6, f + 4)) return true;
         for (long k = f - 4; k <= f + 15; ++k)
@@ -580,7 +624,7 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
         {"body noise", toneOf(SoundFamily::kImpacts), byMoving, 0, true, 80},
         {"module wooshes", toneOf(SoundFamily::kWooshes), byStitch},
         {"module speech", toneOf(SoundFamily::kSpeech), byStitch},
-        {"wind", toneOf(SoundFamily::kWind), byStitch},
+        {"wind", toneOf(SoundFamily::kWind), byMoving, 0, true, 80},
         {"music", toneOf(SoundFamily::kMusic), byStitch},
         {"stitched impacts", kImpactHz, byStitch},
         {"stitched wooshes", kWooshHz, byStitch},

@@ -24,7 +24,7 @@ fail() {
 # the won celebration is drawn: the rest runs as it would drawn.
 run() {
   mkdir -p "$work/$1"
-  "$kerbline" --headless --draw-frames 10521-10581 --disc "$disc" --save "$work/$1" --pad-script "$pad" \
+  "$kerbline" --headless --draw-frames 10490-10550 --disc "$disc" --save "$work/$1" --pad-script "$pad" \
     --set SkipCareerIntro=1 --set AIControlPlayerCar=1 --seed 7 --frames "$2" --trace-fe >"$work/$1.log" 2>&1 ||
     fail "the run $1 ended with $?:
 $(tail -n 20 "$work/$1.log")"
@@ -39,7 +39,7 @@ in_order() {
 }
 
 # ---- 1: won and dominated in one race ---------------------------------------------------
-run first 10941
+run first 10910
 in_order "$work/first.log" 'script: hub script: the race day is won' 'script: hub script: the race day is dominated' \
   'script: hub script: back to the hub' 'fe: celebration: won, music 3' 'fe: celebration: dominated, music 4' \
   'fe: marker deal: basket 1, .*' 'fe: marker choice: basket 1, .*' \
@@ -77,7 +77,7 @@ cards=${cards%%;*}
 echo "run 1: the won pick stayed face up at card $1 of the dominated deal"
 
 # ---- 2: the same seed deals the same cards ------------------------------------------------
-run again 10741
+run again 10710
 cmp -s <(grep '^fe: marker deal: ' "$work/first.log") <(grep '^fe: marker deal: ' "$work/again.log") ||
   fail "the second run on the seed dealt other cards:
 $(grep '^fe: marker deal: ' "$work/first.log" "$work/again.log")"

@@ -1,8 +1,11 @@
 // The wind objects and their module bindings.
 #include "audio/sfx/wind_sfx.h"
 
+#include "audio/system/aems_manager.h"
+#include "audio/system/audiosystem_format.h"
 #include "audio/system/sound_interp.h"
 #include "audio/system/uqx_sound.h"
+#include "sim/attrib/attrib.h"
 
 #include <array>
 #include <cmath>
@@ -73,6 +76,12 @@ float CarSpeed(const SndBase& o) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
+const char* WindBankName() {
+    const Attrib::Instance* a = g_pUqXSound ? g_pUqXSound->GetAudioSettings() : nullptr;
+    const auto* s = a ? static_cast<const Attrib::StringKey*>(a->GetAttributePointer(AudioSystemKeys::kAEMSMiscBanks, 1)) : nullptr;
+    return s ? s->GetString() : "";
+}
+
 unsigned WindOwnerTicks(const SFXOBJ_WindNoise& o) {
     return o.GetOwner() ? unsigned(o.GetOwner()->GetRunningTime() * 4000.0f) : 0u;
 }
@@ -84,6 +93,17 @@ unsigned WindOwnerTicks(const SFXOBJ_WindNoise& o) {
 WindDraftSituation (*SFXOBJ_WindNoise::sDraftSituation)(const SFXOBJ_WindNoise&) = nullptr;
 bool (*SFXOBJ_WindNoise::sPlayerViewHasCamera)() = nullptr;
 unsigned (*SFXOBJ_WindNoise::sWorldTimer)(const SFXOBJ_WindNoise&) = &WindOwnerTicks;
+const char* (*SFXOBJ_WindNoise::sBankName)() = &WindBankName;
+
+void SFXOBJ_WindNoise::SetupLoadData() {
+    const char* bank = sBankName ? sBankName() : "";
+    if (!gAEMSMgr || !bank || !*bank) return InitSFX();
+    LoadAsset(bank, eSNDPATH_IG_GLOBAL, 4, eBANK_SLOT_NONE, false);
+}
+
+void SFXOBJ_WindNoise::Detach() {
+    if (gAEMSMgr) gAEMSMgr->DeleteRefToAsset(this);
+}
 
 void SFXOBJ_WindNoise::InitSFX() {
     if (IsSoundEnabled != 1) return;

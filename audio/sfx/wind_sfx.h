@@ -57,8 +57,15 @@ public:
     static constexpr float kDraftFadeSeconds = 2.0f;
     enum : u8 { kInDraft = 0x1, kLeavingDraft = 0x2 };
     ~SFXOBJ_WindNoise() override { Destroy(); }
+    // The race starts before the common banks are in, and a module instance
+    // made before its bank is registered never gets a module: the wind waits
+    // for the misc bank that holds it (InitSFX comes once it is in), as the
+    // skids and the rolling sounds wait for theirs.
+    void SetupLoadData() override;
     void InitSFX() override;
     void Destroy() override;
+    // A car let go before the bank came in is not started later.
+    void Detach() override;
     void UpdateParams(float dt) override;
     void ProcessUpdate() override;
 
@@ -74,6 +81,9 @@ public:
     static bool (*sPlayerViewHasCamera)();
     // The world timer in 1/4000 s (tests replace it; by default the owner's running time).
     static unsigned (*sWorldTimer)(const SFXOBJ_WindNoise& o);
+    // The misc bank holding the wind modules (tests replace it; by default
+    // the second of the audio settings' misc banks, empty when none is named).
+    static const char* (*sBankName)();
 
 private:
     Csis::FX_WIND* mWind = nullptr; // owned

@@ -1,14 +1,19 @@
 // The weather wind's level by speed, the wind around the car in and out of
 // a rival's draft (the buffet's fade after leaving it), the race leader's
-// still air, and the road speed the wind module is given; the garage wind
+// still air, the road speed the wind module is given, and a wind attached
+// before its bank is in starting once it is; the garage wind
 // tunnel's fan with its switch, its second-frame start and the car's figures.
 #include "audio/sfx/wind_sfx.h"
 
 #include "audio/sfx/car_sfx_test_support.h"
+#include "audio/system/aems_manager.h"
+#include "platform/os_thread.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -150,6 +155,84 @@ TEST_F(WindSound, TheWindsRoadSpeedIsHundredthsOfAMph) {
         EXPECT_EQ(mNoise->GetWind()->Get(Csis::FX_WIND::Pitch_Wind), 4096);
         EXPECT_EQ(mNoise->GetWind()->Get(Csis::FX_WIND::Damage), 0);
     }
+}
+
+// The race starts before the common banks are in. Here the wind's event
+// system is subscribed and its bank is listed, as the common files list it,
+// but not yet read: a module instance made now would never get a module.
+class WindSoundLateBank : public kltest::CarSfxFixture {
+protected:
+    void SetUp() override {
+        CarSfxFixture::SetUp();
+        const std::vector<uint8_t> system = kltools::BuildGameAudioEventSystem(3);
+        const std::vector<uint8_t> bank = kltools::BuildGameAudioBank(kBank);
+        ASSERT_FALSE(system.empty());
+        ASSERT_FALSE(bank.empty());
+        mSystem = gAudioMemoryManager.AllocateMemory(int(system.size()), "test event system", false);
+        std::memcpy(mSystem, system.data(), system.size());
+        Csis::System::Lock();
+        Csis::System::Subscribe(mSystem);
+        Csis::System::Unlock();
+        DiscFile(std::string("SOUND/IG_Global/") + kBank, std::string(bank.begin(), bank.end()));
+        mSavedBank = SFXOBJ_WindNoise::sBankName;
+        SFXOBJ_WindNoise::sBankName = [] { return kBank; };
+        g_LoadSndAsset(Attrib::StringKey(kBank), eSNDPATH_IG_GLOBAL, eSNDDATATYPE(4));
+    }
+    void TearDown() override {
+        mPlayers.ExitWorld();
+        mAI.ExitWorld();
+        SFXOBJ_WindNoise::sBankName = mSavedBank;
+        Csis::System::Lock();
+        Csis::System::Unsubscribe(mSystem);
+        Csis::System::Unlock();
+        CarSfxFixture::TearDown();
+    }
+    // Audio frames, the file system served, until the bank is in.
+    static void ReadTheBank() {
+        for (int f = 0; f < 60 && gAEMSMgr->IsAssetLoaded(Attrib::StringKey(kBank)) < 0; ++f) {
+            for (int i = 0; i < 2000 && IsQueuedFileBusy(); ++i) {
+                bServiceFileSystem();
+                ServiceQueuedFiles();
+                THREAD_yield(1);
+            }
+            gAEMSMgr->Update();
+        }
+    }
+    static SFXOBJ_WindNoise* Wind(UqXCar* s) { return Object<SFXOBJ_WindNoise>(s, 9); }
+    // A module took the instance: it holds references of its own beside the binding's.
+    static bool Sounds(const SFXOBJ_WindNoise* w) { return w->GetWind() && w->GetWind()->GetRefCount() > 1; }
+
+    static constexpr const char* kBank = "ENVIRO_AEMS.abk";
+    void* mSystem = nullptr; // in the audio pool, which the fixture's end clears
+    const char* (*mSavedBank)() = nullptr;
+};
+
+// A car attached before the bank is in starts its wind once the bank is, with
+// its module; one let go meanwhile is not started; one attached after it
+// starts at the next frame, its module found at once.
+TEST_F(WindSoundLateBank, TheWindWaitsForItsBankAndFindsItsModuleOnceItIsIn) {
+    ASSERT_GE(gAEMSMgr->IsAssetInList(Attrib::StringKey(kBank)), 0);
+    ASSERT_LT(gAEMSMgr->IsAssetLoaded(Attrib::StringKey(kBank)), 0);
+    UqXCar* early = State(mPlayers, kWindNoiseObject);
+    UqXCar* gone = State(mAI, kWindNoiseObject);
+    ASSERT_NE(Wind(early), nullptr);
+    ASSERT_NE(Wind(gone), nullptr);
+    EXPECT_FALSE(Wind(early)->IsStarted()) << "started before its bank is in";
+    EXPECT_EQ(Wind(early)->GetWind(), nullptr);
+    gone->Detach();
+
+    ReadTheBank();
+    ASSERT_GE(gAEMSMgr->IsAssetLoaded(Attrib::StringKey(kBank)), 0) << "the bank is read";
+    EXPECT_TRUE(Wind(early)->IsStarted()) << "started as its bank came in";
+    EXPECT_TRUE(Sounds(Wind(early))) << "its instance has a module";
+    EXPECT_FALSE(Wind(gone)->IsStarted()) << "a car let go before the bank came in";
+    EXPECT_EQ(gAEMSMgr->GetNumRequests(), 0);
+
+    gone->Attach(&mCar);
+    EXPECT_FALSE(Wind(gone)->IsStarted()) << "told by the loader, as every requester is";
+    gAEMSMgr->Update();
+    EXPECT_TRUE(Wind(gone)->IsStarted());
+    EXPECT_TRUE(Sounds(Wind(gone)));
 }
 
 // The wind tunnel's fan, made as the main manager would (no state's object

@@ -347,13 +347,13 @@ CSTATE_Base* CSTATEMGR_DriveBy::GetFreeState(void* thing) {
 
 int CSTATEMGR_DriveBy::KindForTriggerName(u32 hash) {
     switch (hash) {
-    case 0x001D5D4Fu: return eDRIVE_BY_TREE;
-    case 0xF6D173D2u: return eDRIVE_BY_OVERPASS;
-    case 0x55E7408Au: return eDRIVE_BY_13;
-    case 0xB69D246Eu: return eDRIVE_BY_14;
-    case 0xF33920EAu: return eDRIVE_BY_BILLBOARD;
-    case 0xB941CD50u: return eDRIVE_BY_16;
-    case 0xD1919B0Cu: return eDRIVE_BY_STAGING;
+    case kTreeTrigger: return eDRIVE_BY_TREE;
+    case kOverpassTrigger: return eDRIVE_BY_OVERPASS;
+    case kKind13Trigger: return eDRIVE_BY_13;
+    case kKind14Trigger: return eDRIVE_BY_14;
+    case kBillboardTrigger: return eDRIVE_BY_BILLBOARD;
+    case kKind16Trigger: return eDRIVE_BY_16;
+    case kStagingTrigger: return eDRIVE_BY_STAGING;
     default: return eDRIVE_BY_LAMPPOST; // lamp post, pillar and the rest
     }
 }

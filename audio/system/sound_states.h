@@ -744,6 +744,10 @@ class CSTATEMGR_DriveBy : public CSTATEMGR_Base {
 public:
     static constexpr int kStates = 6;
     static constexpr u32 kTriggerEventID = 0x10007;
+    // The trigger names the kinds are read from, as the world's data carries them.
+    static constexpr u32 kTreeTrigger = 0x001D5D4F, kOverpassTrigger = 0xF6D173D2, kBillboardTrigger = 0xF33920EA,
+                         kStagingTrigger = 0xD1919B0C, kKind13Trigger = 0x55E7408A, kKind14Trigger = 0xB69D246E,
+                         kKind16Trigger = 0xB941CD50;
     static constexpr float kCameraWooshOffset = 2.0f; // CAMERA_WOOSH_OFFSET
     ~CSTATEMGR_DriveBy() override { ExitWorld(); }
     const char* GetName() const override { return "CSTATEMGR_DriveBy"; }

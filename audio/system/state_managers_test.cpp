@@ -610,7 +610,8 @@ int gSampleSection = -1;
 int SampleSection(const bVector3&) { return gSampleSection; }
 
 // The sample track's lamp post and overpass: in their section's trigger pack,
-// heard as kinds 2 and 10. (The section events' pools outlive a test's heap:
+// heard as kinds 2 and 10; and the section's own tree, the pack's first
+// sphere, heard as a tree. (The section events' pools outlive a test's heap:
 // run within the test that made them.)
 void SampleStraightsLampPostAndOverpassArePassesOfTheirKinds() {
     kltools::ChunkWriter track;
@@ -641,6 +642,20 @@ void SampleStraightsLampPostAndOverpassArePassesOfTheirKinds() {
         m.UpdateParams(0.02f);
         ASSERT_EQ(AttachedCount(m), 1);
         EXPECT_EQ(static_cast<const CSTATE_DriveBy*>(m.GetStateObj(0))->GetInfo().mKind, int(eDRIVE_BY_OVERPASS));
+
+        const EventTriggerPack* pack = emGetTriggerPack(overpass.mSection);
+        ASSERT_NE(pack, nullptr);
+        ASSERT_GE(pack->mNumTriggers, 1u);
+        const EventTrigger& tree = pack->mTriggers.Get()[0];
+        SndCamera::m_v3WorldCarPos[0] = {tree.mX, tree.mY, tree.mZ};
+        m.UpdateParams(0.02f);
+        const CSTATE_DriveBy* heard = nullptr;
+        for (int i = 0; i < m.GetStateCount(); ++i) {
+            const auto* s = static_cast<const CSTATE_DriveBy*>(m.GetStateObj(i));
+            if (s->IsAttached() && s->GetInfo().mPosition.x == tree.mX && s->GetInfo().mPosition.y == tree.mY) heard = s;
+        }
+        ASSERT_NE(heard, nullptr) << "the car at the tree hears no pass";
+        EXPECT_EQ(heard->GetInfo().mKind, int(eDRIVE_BY_TREE)) << std::hex << "tree trigger 0x" << tree.mTypeHash;
         m.ExitWorld();
     }
     PlatformSetReportSink(sink);

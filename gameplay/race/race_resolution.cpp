@@ -180,13 +180,18 @@ unsigned GRacerInfo::ExtrapolateDriftPoints(unsigned r) {
     const float range = m * float(tuning.mDriftRatingSpreadPercent) / 100.0f;
     float r3 = 0.0f, r4 = 0.0f;
     GRaceTuning::ReadCarVehiclePair(mOpponent->GetVehicleKey(), RaceTuningKeys::kVehicleClassRating, r3, r4);
-    const float t = GRaceTuning::Ramp(mOpponent->GetPerformanceLevel(1), mOpponent->GetPerformanceLevel(0),
-                                      mOpponent->GetPerformanceLevel(2));
+    const float p0 = mOpponent->GetPerformanceLevel(0), p1 = mOpponent->GetPerformanceLevel(1),
+                p2 = mOpponent->GetPerformanceLevel(2);
+    const float t = GRaceTuning::Ramp(p1, p0, p2);
     const float rating = r3 + t * (r4 - r3);
     score = score - range * (1.0f - rating);
     const float k = m * tuning.mDriftSpread;
     score = score + bRandom(2.0f * k) - k;
     mPoints = std::ceil(score);
+    // The rating is the one figure of the car in a made-up drift score: the
+    // log tells it, so a field of alike-rated cars shows in a run.
+    OSReport("drift result: \"%s\" rated %.3f (car levels %.3f, %.3f, %.3f; class ratings %.2f, %.2f), points %.0f\n",
+             mName, double(rating), double(p0), double(p1), double(p2), double(r3), double(r4), double(mPoints));
     return r;
 }
 

@@ -16,11 +16,14 @@
 #include "sim/sim/sim_object.h"
 #include "sim/sim/sim_test_support.h"
 #include "tools/attrib/race_tuning_writer.h"
+#include "tools/attrib/performance_writer.h"
 #include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vehicle_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -80,6 +83,12 @@ protected:
         f.mNumLaps = laps;
         mStatus->SetRaceFigures(f);
         mStatus->GetRoute().mRaceLength = length;
+    }
+    // A race status of its own: a status holds only so many racers.
+    void NewStatus() {
+        mStatus = std::make_unique<GRaceStatus>();
+        mStatus->SetRaceContext(GRace::kRaceContext_Career);
+        GOpponentManager::Get().RemoveAllOpponents();
     }
     GRacerInfo* Racer(bool human, float pct = 0.0f, float time = 0.0f) {
         GOpponentManager& o = GOpponentManager::Get();
@@ -376,6 +385,95 @@ TEST_F(RaceResults, TheCarsBuildsGiveTheDriftFactorAndTheClassRating) {
     // The computer's made-up drift score: 1500 less the range left by a rating of 0.3.
     computer->ResolveRace(GRacerInfo::kExtrapolationTable, kCourseCompleted);
     EXPECT_EQ(computer->GetPoints(), std::ceil(1500.0f - 300.0f * (1.0f - 0.3f)));
+}
+
+// A computer driver's made-up drift score reads its car only through the
+// class rating, found between the ratings of its car's two builds where its
+// car's level sits between their levels. No random spread: the score is the
+// hub's share less the range the rating leaves.
+TEST_F(RaceResults, TheMadeUpDriftScoreFollowsTheCarsClassRating) {
+    const struct {
+        float r3, r4;     // the stock and the high-end build's class ratings
+        float p0, p1, p2; // the car's levels: stock, as built, high-end
+        float rating;
+        const char* what;
+    } cases[] = {
+        {0.5f, 1.0f, 0.25f, 0.25f, 0.75f, 0.5f, "a stock car: the stock build's rating"},
+        {0.5f, 1.0f, 0.25f, 0.75f, 0.75f, 1.0f, "built to the top: the high-end build's"},
+        {0.5f, 1.0f, 0.25f, 0.5f, 0.75f, 0.75f, "built half way: half way between"},
+        {0.5f, 1.0f, 0.25f, 0.125f, 0.75f, 0.5f, "below the stock level: held at the stock rating"},
+        {0.5f, 1.0f, 0.25f, 0.875f, 0.75f, 1.0f, "above the top level: held at the top rating"},
+        {0.5f, 1.0f, 0.5f, 0.625f, 0.5f, 0.5f, "stock and top levels alike: no ramp, the stock rating"},
+        {1.0f, 0.5f, 0.25f, 0.75f, 0.75f, 0.5f, "a high-end build rated lower: built up, it scores less"},
+        {0.0f, 0.0f, 0.25f, 0.75f, 0.75f, 0.0f, "builds rated 0: the whole range comes off"},
+    };
+    for (const auto& c : cases) {
+        kltools::VaultWriter w("db");
+        w.AddDatabase(kltools::kRaceTuningClassCount + 2, {{"float", 4}, {"int", 4},
+                                                           {RaceTuningKeys::kOverrideRecordTypeName, 28},
+                                                           {"Attrib::RefSpec", 12}});
+        GResolveTuning tuning;
+        tuning.mDriftFactor[0] = 0.5f;
+        tuning.mDriftRatingSpreadPercent = 20;
+        kltools::AddRaceTuning(w, tuning, GTargetTimeTuning());
+        const u32 car = stringhash32("drift_car");
+        AddCarBuilds(w, car, c.r3, c.r4, 1.0f, 1.0f);
+        mPack.reset();
+        mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");
+        ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        NewStatus();
+        Race(24);
+        GRacerInfo* computer = Racer(false);
+        computer->GetOpponent()->SetVehicleKey(car);
+        computer->GetOpponent()->SetPerformanceLevels(c.p0, c.p1, c.p2);
+        computer->ResolveRace(GRacerInfo::kExtrapolationTable, kCourseCompleted);
+        // 1500, the share of 3000, less 600 (20 % of 3000) times what the rating leaves.
+        EXPECT_EQ(computer->GetPoints(), 1500.0f - 600.0f * (1.0f - c.rating)) << c.what;
+    }
+    // A car whose builds are not known is rated 0, as builds rated 0 are.
+    GRacerInfo* unknown = Racer(false);
+    unknown->GetOpponent()->SetVehicleKey(stringhash32("no_such_car"));
+    unknown->ResolveRace(GRacerInfo::kExtrapolationTable, kCourseCompleted);
+    EXPECT_EQ(unknown->GetPoints(), 900.0f);
+}
+
+// The sample disc's drift figures: the sample car's stock and high-end
+// builds carry class ratings of their own, so a computer driver's car built
+// up scores more than a stock one by as much as the random spread can make
+// up, and every made-up score stays on the 3,000 scale. The car lot's cars
+// of other builds have none and are rated 0.
+TEST_F(RaceResults, TheSampleDriftCarsAreRatedByTheirBuilds) {
+    mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    const u32 sample = Attrib::StringToKey(kltools::kSampleCarName);
+    float stock = 0.0f, top = 0.0f;
+    ASSERT_TRUE(GRaceTuning::ReadCarVehiclePair(sample, RaceTuningKeys::kVehicleClassRating, stock, top));
+    EXPECT_EQ(stock, kltools::kSampleStockClassRating);
+    EXPECT_EQ(top, kltools::kSampleHighEndClassRating);
+    EXPECT_LT(stock, top) << "the high-end build rates higher";
+    for (const char* lot : {kltools::kSampleFrontDriveCarName, kltools::kSampleAllDriveCarName})
+        EXPECT_FALSE(GRaceTuning::ReadCarVehiclePair(Attrib::StringToKey(lot), RaceTuningKeys::kVehicleClassRating,
+                                                     stock, top))
+            << lot;
+
+    float lowestBuilt = 3000.0f, highestStock = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        const bool built = i % 2 == 1;
+        if (!built) {
+            NewStatus();
+            Race(24);
+        }
+        GRacerInfo* computer = Racer(false);
+        computer->GetOpponent()->SetVehicleKey(sample);
+        computer->GetOpponent()->SetPerformanceLevels(0.3f, built ? 0.6f : 0.3f, 0.6f);
+        computer->ResolveRace(GRacerInfo::kExtrapolationTable, kCourseCompleted);
+        const float points = computer->GetPoints();
+        EXPECT_GT(points, 0.0f);
+        EXPECT_LT(points, 3000.0f);
+        if (built) lowestBuilt = std::min(lowestBuilt, points);
+        else highestStock = std::max(highestStock, points);
+    }
+    EXPECT_GE(lowestBuilt, highestStock) << "a built-up car's made-up score lies at or above every stock car's";
 }
 
 // ---- Target times ----

@@ -871,3 +871,93 @@ TEST_F(ChassisOnTheGround, ASteadyPullHandsTheRearTyresWhatTheDifferentialSplits
     }
     EXPECT_EQ(steady, 60) << "no steady second of pulling in one gear";
 }
+
+namespace {
+
+// What a tick shows of the car: its body, engine and wheels.
+struct Sample {
+    UMath::Vector3 at, v, w, forward;
+    float rpm;
+    int gear;
+    float spin[4], compression[4];
+};
+
+} // namespace
+
+// A car put back on the ground mid-drive (full gas through a gear change,
+// hard braking, reversing) stands as at its first placement: in first gear
+// at idle with the clutch in and no change under way, still, its wheels
+// still, and its first tick from there moves it as the first placement's did,
+// to the bit. Later ticks may part, as the car is built to: a reset carries
+// over what each tyre's contact patch hands on from tick to tick, and the
+// clutch's last change (a car that last shifted up lets its clutch out at
+// rest in first gear, where one fresh from the factory keeps it in).
+TEST_F(ChassisOnTheGround, AResetMidDrivePutsTheCarBackAsItsFirstPlacementDid) {
+    ITransmission* transmission = nullptr;
+    ASSERT_TRUE(static_cast<ISimable*>(mCar)->QueryInterface(&transmission));
+    IEngine* engine = UCOM::QueryInterface<IEngine>(static_cast<ISimable*>(mCar));
+    ASSERT_NE(engine, nullptr);
+    const ICollisionBody* collision = UCOM::QueryInterface<ICollisionBody>(static_cast<ISimable*>(mCar));
+    ASSERT_NE(collision, nullptr);
+    const float idle = engine->GetMinRPM();
+    // The fixture's ground has no faces to set the wheels on: the car is put
+    // where asked, which is where it rests.
+    const UMath::Vector3 at{0.3f, 20.0f, 0.7f}, direction{0.0f, 0.0f, 1.0f};
+    auto tick = [&] {
+        Pedals::sGas = Pedals::sBrake = Pedals::sSteer = 0.0f;
+        Ticks(1);
+        Sample s{Body().GetPosition(), Body().GetLinearVelocity(), Body().GetAngularVelocity(), {},
+                 engine->GetRPM(), int(transmission->GetGear()), {}, {}};
+        Body().GetForwardVector(s.forward);
+        for (unsigned i = 0; i < 4; ++i) {
+            s.spin[i] = mChassis->GetWheelAngularVelocity(int(i));
+            s.compression[i] = mChassis->GetCompression(i);
+        }
+        return s;
+    };
+    mCar->SetVehicleOnGround(at, direction, true);
+    const Sample placed = tick();
+
+    struct Case {
+        const char* name;
+        bool reverse;
+        int gasTicks;     // of full gas before the reset, at most
+        bool untilChange; // reset the first tick a gear change is under way, above first
+        int brakeTicks;   // of full brake after the gas
+    } const cases[] = {
+        {"full gas, mid gear change", false, 60 * 20, true, 0},
+        {"braking hard from speed", false, 60 * 6, false, 20},
+        {"reversing", true, 60 * 3, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mCar->SetVehicleOnGround(at, direction, true);
+        if (c.reverse) transmission->Shift(G_REVERSE);
+        bool changing = false;
+        for (int i = 0; i < c.gasTicks && !changing; ++i) {
+            Pedals::sGas = 1.0f;
+            Ticks(1);
+            changing = c.untilChange && transmission->IsGearChanging() && transmission->GetGear() > G_FIRST;
+        }
+        if (c.untilChange) { ASSERT_TRUE(changing) << "no gear change to reset in"; }
+        Pedals::sGas = 0.0f;
+        Pedals::sBrake = 1.0f;
+        Ticks(c.brakeTicks);
+        ASSERT_GT(std::fabs(Body().GetRired()), 3.0f) << "not moving when reset";
+        mCar->SetVehicleOnGround(at, direction, true);
+        EXPECT_EQ(transmission->GetGear(), G_FIRST);
+        EXPECT_FALSE(transmission->IsGearChanging());
+        EXPECT_EQ(transmission->GetClutchState(), 0);
+        EXPECT_EQ(engine->GetRPM(), idle);
+        EXPECT_EQ(mCar->GetRired(), 0.0f);
+        const UMath::Vector3& force = collision->GetForce();
+        const UMath::Vector3& torque = collision->GetTorque();
+        EXPECT_EQ(std::fabs(force.x) + std::fabs(force.y) + std::fabs(force.z), 0.0f);
+        EXPECT_EQ(std::fabs(torque.x) + std::fabs(torque.y) + std::fabs(torque.z), 0.0f);
+        for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(mChassis->GetWheelAngularVelocity(int(i)), 0.0f) << "wheel " << i;
+        const Sample first = tick();
+        EXPECT_EQ(std::memcmp(&first, &placed, sizeof(Sample)), 0)
+            << "rpm " << first.rpm << " against " << placed.rpm << ", rear spin " << first.spin[2] << " against "
+            << placed.spin[2] << ", pitch rate " << first.w.x << " against " << placed.w.x;
+    }
+}

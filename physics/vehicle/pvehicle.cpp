@@ -637,13 +637,18 @@ bool PVehicle::SetVehicleOnGround(const UMath::Vector3& position, const UMath::V
 
 void PVehicle::SetRired(float speed) {
     mSpeed = speed;
+    mLaunch.Clear();
     IRigidBody* body = GetRigidBody();
     if (body == nullptr || Face<ICollisionBody>() == nullptr) return;
     Vector3 forward;
     body->GetForwardVector(forward);
     body->SetLinearVelocity(Scaled(forward, speed));
     if (IChassis* chassis = Face<IChassis>()) chassis->MatchRired(speed);
-    // The engine's speed match comes with the engine's own behaviour.
+    // The engine takes up the speed too: its reset alone leaves the wheels'
+    // side of the clutch standing against an idling engine and the automatic
+    // box's hold as it was, and the car's first tick would rev it.
+    if (IEngine* engine = Face<IEngine>()) engine->MatchRired(speed);
+    UpdateLocalVelocities();
     if (IArticulatedVehicle* hitch = Face<IArticulatedVehicle>())
         if (IVehicle* trailer = hitch->GetTrailer()) trailer->SetRired(speed);
 }

@@ -689,7 +689,8 @@ TEST(AnnouncerRaceDay, TheSampleHubsGiveTheRaceDayLinesTheirCodes) {
             {"hub_sample", stringhash32("hub_sample"), 0x20, 0, false, 900, 1200},
             {"hub_sample_king", 0xD8243C7Cu, 0, 0x10, false, 0, 0},
             {"hub_sample_challenge", 0x055DB9CAu, 0x20, 0, true, 700, 700},
-            {"hub_sample_second", 0x25ACC392u, 0x20, 0, true, 2800, 100000},
+            {"hub_sample_second", 0x25ACC392u, 0x20, 0, true, kltools::kSampleFourDisciplineWinThreshold,
+             kltools::kSampleFourDisciplineDominateThreshold},
         };
         for (const auto& c : cases) {
             World w;

@@ -2,6 +2,7 @@
 #include "tools/attrib/performance_writer.h"
 
 #include "cars/data/car_attrib_format.h"
+#include "gameplay/race/race_tuning_format.h"
 #include "tools/attrib/sample_vaults.h"
 
 #include <cstring>
@@ -250,6 +251,8 @@ VehicleSpec SampleHighEndVehicleSpec() {
     for (auto& [key, pairs] : s.mPairArrays)
         if (key == Attrib::Gen::VehicleKeys::Mu0)
             for (Attrib::Gen::AxlePair& p : pairs) p = {p.Front * 1.15f, p.Rear * 1.15f};
+    for (auto& [key, value] : s.mFloats)
+        if (key == RaceTuningKeys::kVehicleClassRating) value = kSampleHighEndClassRating;
     return s;
 }
 

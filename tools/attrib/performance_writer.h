@@ -13,6 +13,7 @@ namespace kltools {
 
 // The sample car at its best: more torque and grip, stiffer springs, lighter.
 inline constexpr const char kSampleHighEndCarName[] = "samplecar_highend";
+inline constexpr float kSampleHighEndClassRating = 1.0f;
 // The upgrade parts of the sample car, at kit 0: car_part collections for an
 // engine stage, a turbo and tyres, a car_kit for the suspension.
 inline constexpr const char kSampleEngineStagePart[] = "samplecar_engine_stage1";

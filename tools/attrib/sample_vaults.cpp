@@ -731,7 +731,10 @@ void AddSimSettings(VaultWriter& v) {
 // result lands near its pace with a small spread; opponents' targets tighten
 // with the hub's difficulty. A made-up wheelie is the distance scaled by the
 // car's drag rating: the stock sample car rates about 0.21, so on an easy hub
-// it lifts about as far as a driven one (36-50 m on the sample strip).
+// it lifts about as far as a driven one (36-50 m on the sample strip). A
+// made-up drift score is the hub's share of 3000 (1200 to 2100) less up to
+// 600 by the car's class rating: the stock sample car (rated 0.5) gives 300
+// of it away, its high-end build none, twice the random spread of 150 each way.
 void AddSampleRaceTuning(VaultWriter& v) {
     GResolveTuning r;
     r.mDragFalseStartChance = 5;
@@ -742,7 +745,7 @@ void AddSampleRaceTuning(VaultWriter& v) {
         r.mDriftFactor[i] = drift[i];
     }
     r.mDragWheelieSpread = 0.1f;
-    r.mDriftRatingSpreadPercent = 10;
+    r.mDriftRatingSpreadPercent = 20;
     r.mDriftSpread = 0.05f;
     r.mMaxWheeliePoints = 1000.0f;
     GTargetTimeTuning t;

@@ -6,6 +6,7 @@
 #include "ai/aivehicle_format.h"
 #include "save/cardb/car_catalogue_format.h"
 #include "cars/rendering/car_render_attrib.h"
+#include "gameplay/race/race_tuning_format.h"
 #include "physics/smackable_format.h"
 #include "sim/sim/sim_surface.h"
 #include "tools/attrib/camera_writer.h"
@@ -507,6 +508,9 @@ VehicleSpec SampleVehicleSpec() {
     s.mFloats.push_back({stringhash32("AI_STEER_KI"), 0.02f});
     s.mFloats.push_back({stringhash32("AI_STEER_KD"), 0.08f});
     s.mFloats.push_back({stringhash32("AI_STEER_FADE_RATING"), 80.0f});
+    // Its class rating, which a computer driver's made-up drift score reads
+    // between this stock car and its high-end build.
+    s.mFloats.push_back({RaceTuningKeys::kVehicleClassRating, kSampleStockClassRating});
     return s;
 }
 

@@ -16,6 +16,10 @@ namespace kltools {
 // The pvehicle and vehicle collection of the sample car ("samplecar" in both
 // classes): a 1,300-kg road coupé, 2.6 m wheelbase, 225/45 R17 tyres.
 inline constexpr const char kSampleCarName[] = "samplecar";
+// The sample car's class rating (0 to 1), which a computer driver's made-up
+// drift score reads: the stock car here, its high-end build in
+// performance_writer.h.
+inline constexpr float kSampleStockClassRating = 0.5f;
 // A second pvehicle collection of the sample car, with its own car-type
 // record (car type id 1, the sample car's) and collision bounds: a stock car
 // of this name is built as the preset ride of the same name.

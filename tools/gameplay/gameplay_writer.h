@@ -98,6 +98,21 @@ std::vector<uint8_t> BuildSampleGameplayPack(bool sideRoute = false);
 // The number of the organisation that runs the sample hub (its "Organization"
 // text): the race day's backdrop streams its pictures by it ("HUB_2_...").
 inline constexpr int kSampleHubOrgBody = 2;
+// The sample drift races' maximum score (whole points), which every section
+// gets and the shown score is scaled by: 3000 x points / this. A slide of
+// two seconds at 25 degrees and 15 m/s scores about 200,000 points, so a run
+// with five such slides in the eight sections of its two laps reads the full
+// 3,000 that a computer driver's made-up score is a share of; a wobble of a
+// few degrees (about 4,000 points) reads about 12.
+inline constexpr int kSampleDriftSectionMaxScore = 1000000;
+// The four-discipline race day's thresholds. Its score is the four events'
+// sum: ranking points (1000 for a win, 500 for a third place), 250 for an
+// undamaged car and, in the drift, the shown drift score on top. A third
+// place in each with a drift near a computer driver's made-up score (about
+// 1,200 on its normal difficulty) wins it; every event won undamaged, the
+// drift won against those made-up scores (up to about 1,350), dominates it.
+inline constexpr int kSampleFourDisciplineWinThreshold = 4000;
+inline constexpr int kSampleFourDisciplineDominateThreshold = 6000;
 // The Lua of the sample world activity's MEnteringGameplay handler (its
 // function named after the handler's key), as the sample pack compiles it.
 std::string SampleWorldHandlerSource();

@@ -504,7 +504,8 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
     if (desc.mDiscipline == Discipline::Sectors) setup = "RaceStatus:SetNumSectors(4); RaceStatus:SetSectorDistances(); ";
     if (desc.mDiscipline == Discipline::Drift)
         setup = "Game.DriftResetScore(); Game.UseSectionsInDrift(true); "
-                "for k = 1, 4 do Game.SetMaxScoreForSection(k, 10000) end; Game.ActivateDriftCamera(); ";
+                "for k = 1, 4 do Game.SetMaxScoreForSection(k, " + std::to_string(kSampleDriftSectionMaxScore) +
+                ") end; Game.ActivateDriftCamera(); ";
     // A racer done with its laps or its run finishes; the player's finish ends
     // the race, every racer still driving given a made-up result. In the
     // drift the player's slides are its score, and a computer driver's points
@@ -961,16 +962,9 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
         core.mExtraDefinitions.push_back(d);
     second.mTexts.insert(second.mTexts.end(), {{"0xADC9658F", "samplecar_grip"}, {"0xB2F598CD", "samplecar_drift"},
                                                {"0x790E34E3", "samplecar_drag"}, {"0x61739EA2", "samplecar_speed"}});
-    // Its score is the four events' sum. About a third place in each (750
-    // points) reaches the win threshold; the dominate threshold is more
-    // than three events can bring, so the day is raced to its end before a
-    // challenge's domination takes the player back to the map. A win with
-    // its undamaged bonus is 1250, and the drift adds its better heat's
-    // points as its event bonus: a heat of long slides brings from about
-    // 4000 to over 50,000 with the AI at the player's wheel, so the
-    // dominate threshold stays above what the four events can bring and
-    // the day ends won.
-    second.mInts.insert(second.mInts.end(), {{"WinThreshold", 2800}, {"DominateThreshold", 100000}});
+    // Its thresholds and why: gameplay_writer.h.
+    second.mInts.insert(second.mInts.end(), {{"WinThreshold", kSampleFourDisciplineWinThreshold},
+                                             {"DominateThreshold", kSampleFourDisciplineDominateThreshold}});
     GameplayCollectionSpec secondTier = Child("tier_sample_second", stringhash32("tier"), TemplateBinding::None);
     secondTier.mKey = 0xF4BBD847u;
     secondTier.mReferences = {{"Hubs", {second.mKey}, true}};

@@ -137,7 +137,7 @@ constexpr Implementation kImplementations[] = {
     {"FX_RUMBLE", "AEMS_AUDIO_CG.abk", SoundFamily::kRumble, false},
     {"FX_ROADNOISE", "ENVIRO_AEMS.abk", SoundFamily::kRoll, false},
     {"FX_ROADNOISE_TRANS", "ENVIRO_AEMS.abk", SoundFamily::kRoll, true},
-    {"FX_WIND", "ENVIRO_AEMS.abk", SoundFamily::kWind, false},
+    {"FX_WIND", "ENVIRO_AEMS.abk", SoundFamily::kWind, false, true},
     {"FX_WIND_Weather", "ENVIRO_AEMS.abk", SoundFamily::kWind, false},
     {"PlayCommonSample", "FE_AEMS.abk", SoundFamily::kMenuBlips, true},
     {"PlayFrontEndSample", "FE_AEMS.abk", SoundFamily::kMenuBlips, true},

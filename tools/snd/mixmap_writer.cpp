@@ -236,7 +236,7 @@ master 0x40020070 0 1 20:0,21:50,22:100,23:150             # each wheel's squeal
 master 0x40020080 -600 0 2:0,3:-600,6:0,7:-600 0x00000001 0x00000002   # its rolling tyres and rumble strips, the right side 6 dB down
 master 0x40020100 0 0 2:0,3:0 0x00000001 0x00000002        # its gear changes up and down
 master 0x40020120 -1200 0 2:0,3:-600 0x00000001 0x00000002  # its body noise 12 dB down, the right side 6 dB further
-master 0x40020090 0 0 0:0 0x00000001 0x00000002            # its wind noise's plain wind (no slipstream, buffet, damage or rumble layers)
+master 0x40020090 0 0 0:-1200 0x00000001 0x00000002        # its wind noise's plain wind 12 dB down, under the engine at speed (no slipstream, buffet, damage or rumble layers)
 master 0x40020040 0 0 1:-1200,2:-1200 0x00000001 0x00000002   # its nitrous hiss and purge, 12 dB under the engine
 master 0x40020030 0 0 1:-1200,2:-1200 0x00000001 0x00000002   # its blower and blow-off valve, 12 dB under the engine
 master 0x40020110 0 0 1:-1200,3:-1200 0x00000001 0x00000002   # its damaged engine and failing radiator, 12 dB under it

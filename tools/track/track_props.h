@@ -62,6 +62,8 @@ struct TrackTriggerPlacement {
 };
 // Name hashes of the sample track's drive-by triggers (the sound's kinds 2 and 10).
 constexpr u32 kDriveByLampPostHash = 0xF40A48EF, kDriveByOverpassHash = 0xF6D173D2;
+// A tree's drive-by sphere, beside the road in every section (the sound's kind 1).
+constexpr u32 kDriveByTreeHash = 0x001D5D4F;
 constexpr float kSampleDriveBysAt[2] = {120.0f, 200.0f}; // metres along the start straight
 // A lamp post beside the start straight and an overpass across it.
 std::vector<TrackTriggerPlacement> SampleDriveByTriggers(const BuiltTrack& track);

@@ -189,7 +189,7 @@ void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c,
         return fromMiddle - halfWidth <= radius ? std::max(radius, fromMiddle + 1.0f) : radius;
     };
     pack.mTriggers.push_back(
-        {kDriveByEventID, H("DRIVEBY_TREE"), {tree.x, tree.y, 0}, reach(tree, kDriveByTreeRadius)});
+        {kDriveByEventID, kDriveByTreeHash, {tree.x, tree.y, 0}, reach(tree, kDriveByTreeRadius)});
     pack.mTriggers.push_back(
         {kDriveByEventID, H("DRIVEBY_STAND"), {stand.x, stand.y, 0}, reach(stand, kDriveByStandRadius)});
     if (triggers != nullptr)

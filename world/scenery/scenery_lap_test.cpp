@@ -16,6 +16,7 @@
 #include "render/shading/render_maths.h"
 #include "tools/track/scenery_solids.h"
 #include "tools/track/track_builder.h"
+#include "tools/track/track_props.h"
 #include "tools/track/track_scenery.h"
 #include "tools/track/track_solids.h"
 #include "world/track/visible_sections.h"
@@ -219,7 +220,7 @@ TEST_F(SceneryLap, ViewOneDrawsOnlyWantedSectionsAtThePixelSizesDetailAndPassedD
     const struct {
         unsigned hash;
         float radius;
-    } kinds[] = {{bStringHash("DRIVEBY_TREE"), kDriveByTreeRadius}, {bStringHash("DRIVEBY_STAND"), kDriveByStandRadius}};
+    } kinds[] = {{kDriveByTreeHash, kDriveByTreeRadius}, {bStringHash("DRIVEBY_STAND"), kDriveByStandRadius}};
     int beside = 0, away = 0;
     for (const EventTrigger* t : driveBys)
         for (const auto& kind : kinds) {
