@@ -4,7 +4,7 @@
 // picture again. The sample car's body drawn so during a race is lit by the
 // sun and sky: the development track's collection and "default" shade its
 // paint otherwise; drawn in the garage, its paint's specular and environment
-// colours show.
+// colours show, and its glass shows over the black garage by its sheen.
 #include "cars/rendering/front_end_car.h"
 
 #include "cars/data/auto_sculpt.h"
@@ -520,6 +520,65 @@ TEST_F(GarageCarOnGL, TheGarageCarShowsTheSpecularAndEnvironmentColoursOfItsPain
         EXPECT_GT(f.mOtherwise, f.mDrawn / 3) << cases[i].mName; // the painted panels; the glass wears its own material
         EXPECT_GT(brighter, 30.0) << cases[i].mName;
     }
+}
+
+// The sample glass in the garage, black as the garage behind it but for the
+// garage light's sheen on it: its specular ramp emptied, its pixels go dark.
+// A race lights glass in hardware, where the ramp is not read: its picture
+// stays the same to the byte.
+TEST_F(GarageCarOnGL, TheSampleGlassShowsOverTheBlackGarageByItsSheenAndTheRaceGlassAsItWas) {
+    mExpectNoLeaks = false; // the attribute database keeps the collections' caches
+    char err[256] = {};
+    GxEglHeadless* context = ContextOrSkip(err, sizeof(err));
+    if (!context) {
+        if (std::getenv("CI")) FAIL() << "no headless GL context: " << err;
+        GTEST_SKIP() << "SKIPPED: no headless GL context (" << err << ")";
+    }
+    RenderTest::Get();
+    SampleBodyScene scene;
+    ASSERT_EQ(scene.Fault(), "");
+    eLightMaterialRecord* glass = elGetLightMaterial(bStringHash(kltools::kSampleGlassMaterial), 0);
+    ASSERT_NE(glass, nullptr);
+    eLightMaterialPlatInfo* sheen = glass->mPlatInfo.Get();
+    ASSERT_NE(sheen, nullptr);
+
+    GxGlExecutor* gl = HeadlessExecutor(*context, err, sizeof(err));
+    ASSERT_NE(gl, nullptr) << err;
+    GxGlExecutor& executor = *gl;
+    TakeOverWithGl(executor);
+    const eLightMaterialPlatInfo kept = *sheen;
+    // The frame as the sample lights it, then with the glass's ramp empty.
+    const auto Frames = [&](int (*state)()) {
+        FlowState flow(state);
+        std::vector<std::vector<u8>> out;
+        out.push_back(DrawFrontEndCarFrame(executor, scene.View(), false));
+        std::memset(sheen->mSpecularRamp, 0, sizeof sheen->mSpecularRamp);
+        out.push_back(DrawFrontEndCarFrame(executor, scene.View(), false));
+        *sheen = kept;
+        return out;
+    };
+    const std::vector<std::vector<u8>> garage = Frames([] { return 3; });
+    const std::vector<std::vector<u8>> race = Frames([] { return 6; });
+    const u32 refused = executor.Refusals();
+    GxSetBackend(&RenderTest::Get().mRecorder);
+
+    EXPECT_EQ(refused, 0u) << "the GL back end refused part of the frame";
+    // Lit: brighter than 24 in some channel, as the garage's pictures are read over its black.
+    const auto lit = [](const u8* p) { return p[0] > 24 || p[1] > 24 || p[2] > 24; };
+    const auto clear = [](const u8* p) { return p[0] == 0 && p[1] == 255 && p[2] == 0; };
+    int drawn = 0, sheened = 0;
+    for (size_t i = 0; i + 3 < garage[0].size(); i += 4) {
+        if (clear(&garage[0][i])) continue;
+        ++drawn;
+        sheened += lit(&garage[0][i]) && !lit(&garage[1][i]);
+    }
+    std::printf("garage car: %d pixels, %d lit only by the glass's sheen\n", drawn, sheened);
+    ASSERT_GT(drawn, 2000) << "the car was not drawn";
+    EXPECT_GT(sheened, drawn / 20) << "the glass is as dark as the garage without its sheen";
+    int raced = 0;
+    for (size_t i = 0; i + 3 < race[0].size(); i += 4) raced += !clear(&race[0][i]);
+    ASSERT_GT(raced, 2000) << "the race did not draw the car";
+    EXPECT_TRUE(race[0] == race[1]) << "the race's glass read the specular ramp";
 }
 
 } // namespace

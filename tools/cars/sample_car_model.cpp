@@ -1,6 +1,7 @@
 // The sample car's shape as solids: each panel a quad (or a fan) with its
 // outward normal, texture and light material.
 #include "tools/cars/sample_car_model.h"
+#include "tools/cars/sample_car_render.h"
 
 #include "render/assets/solid_format.h"
 
@@ -113,7 +114,7 @@ private:
     ShapePoint mCentre;
 };
 
-constexpr const char kGlass[] = "WINDOW_FRONT", kGlassMaterial[] = "WINDSHIELD", kHubMaterial[] = "MAGSILVER",
+constexpr const char kGlass[] = "WINDOW_FRONT", kHubMaterial[] = "MAGSILVER",
                      kTyreMaterial[] = "RUBBER", kLampMaterial[] = "CARLIGHTS";
 
 void BuildBody(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
@@ -133,10 +134,10 @@ void BuildBody(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
     b.Quad({L, -W, z0}, {L, W, z0}, {-L, W, z0}, {-L, -W, z0}, skin, kSampleCarPaintMaterial);       // floor
     // The cabin: glass on its four sloping faces, the roof painted.
     const float R = W - k.mRoofInset, zr = k.mRoof, rf = k.mRoofSpan[1], rr = k.mRoofSpan[0];
-    b.Quad({xf, -W, cowl}, {xf, W, cowl}, {rf, R, zr}, {rf, -R, zr}, kGlass, kGlassMaterial);  // windscreen
-    b.Quad({xr, -W, tail}, {xr, W, tail}, {rr, R, zr}, {rr, -R, zr}, kGlass, kGlassMaterial);  // rear window
+    b.Quad({xf, -W, cowl}, {xf, W, cowl}, {rf, R, zr}, {rf, -R, zr}, kGlass, kSampleGlassMaterial);  // windscreen
+    b.Quad({xr, -W, tail}, {xr, W, tail}, {rr, R, zr}, {rr, -R, zr}, kGlass, kSampleGlassMaterial);  // rear window
     for (float side : {1.0f, -1.0f})
-        b.Quad({xr, side * W, tail}, {xf, side * W, cowl}, {rf, side * R, zr}, {rr, side * R, zr}, kGlass, kGlassMaterial);
+        b.Quad({xr, side * W, tail}, {xf, side * W, cowl}, {rf, side * R, zr}, {rr, side * R, zr}, kGlass, kSampleGlassMaterial);
     b.Quad({rf, -R, zr}, {rf, R, zr}, {rr, R, zr}, {rr, -R, zr}, skin, kSampleCarPaintMaterial); // roof
     b.Bounds();
 }
