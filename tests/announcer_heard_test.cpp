@@ -22,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -82,16 +83,10 @@ struct AnnouncerRun {
     }
 };
 
-AnnouncerRun RunMilestoneRace(const std::string& name = "run", int frames = 9000, const std::string& extra = "") {
-    const std::string dir = std::string(KL_WORK_DIR) + "/announcer_heard";
-    std::filesystem::create_directories(dir);
-    const std::string wav = dir + "/" + name + ".wav", log = dir + "/" + name + ".log";
-    const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save_" + name + " --skip-fe" +
-                            " --set SkipFERaceID=1_1_1 --set SkipFERaceType=3 --set SkipFEForceHubSelectionSet=hub_sample" +
-                            " --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames " + std::to_string(frames) +
-                            " --audio-out " + wav + " --trace-speech --trace-engines " + extra;
+// The lines, calls, checksums and player places a heard run's log holds.
+AnnouncerRun ReadAnnouncerRun(HeardRun heard) {
     AnnouncerRun run;
-    run.mHeard = RunHeard(cmd, wav, log);
+    run.mHeard = std::move(heard);
     for (const TraceFrame& f : run.mHeard.mTrace) run.mAudioAt[f.mFrame] = f.mAudio;
     size_t at = 0;
     const std::string& text = run.mHeard.mLog;
@@ -121,6 +116,27 @@ AnnouncerRun RunMilestoneRace(const std::string& name = "run", int frames = 9000
             run.mPlayerAt[frame] = {x, y, z};
     }
     return run;
+}
+
+AnnouncerRun RunMilestoneRace(const std::string& name = "run", int frames = 9000, const std::string& extra = "") {
+    const std::string dir = std::string(KL_WORK_DIR) + "/announcer_heard";
+    std::filesystem::create_directories(dir);
+    const std::string wav = dir + "/" + name + ".wav", log = dir + "/" + name + ".log";
+    const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save_" + name + " --skip-fe" +
+                            " --set SkipFERaceID=1_1_1 --set SkipFERaceType=3 --set SkipFEForceHubSelectionSet=hub_sample" +
+                            " --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames " + std::to_string(frames) +
+                            " --audio-out " + wav + " --trace-speech --trace-engines " + extra;
+    return ReadAnnouncerRun(RunHeard(cmd, wav, log));
+}
+
+// The countdown, the start and the first lap with the audio trace: the run
+// the tests that listen to the other families read, made once for them all
+// (shared_run_announcer_race, the same command line as RunMilestoneRace's
+// 1,500 frames with --trace-audio).
+const AnnouncerRun& SharedRaceWithAudioTrace() {
+    static const AnnouncerRun* run = new AnnouncerRun(
+        ReadAnnouncerRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_ANNOUNCER_RACE_DIR, KL_ANNOUNCER_RACE_ARGS)));
+    return *run;
 }
 
 // The level in dBFS of the tone at hz in the 20 ms window from sample (frame) `from`, both channels summed.
@@ -205,7 +221,7 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
 
     // The speech tone, in 20 ms windows.
     double longest = 0.0;
-    for (const double s : kltools::BuildSampleSpeech(false).mLineSeconds) longest = std::max(longest, s);
+    for (const double s : kltools::SampleSpeechLineSeconds(false)) longest = std::max(longest, s);
     std::vector<double> lineStarts; // seconds of the file at which scheduled lines begin to wait
     for (const SpokenLine& l : run.mLines)
         if (l.mResult == 0 && run.mAudioAt.count(run.WaitsFrom(l.mFrame)))
@@ -312,7 +328,7 @@ TEST(AnnouncerHeard, ACaptureReplaysTheLinesAndTheSoundExactly) {
 // announcer, the impacts and wooshes sound where the audio trace has them and
 // not elsewhere.
 TEST(AnnouncerHeard, TheRacesImpactsAndPassesSoundWhereTheAudioTraceHasThem) {
-    const AnnouncerRun run = RunMilestoneRace("stitches", 1500, "--trace-audio");
+    const AnnouncerRun& run = SharedRaceWithAudioTrace();
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
     ASSERT_FALSE(run.mLines.empty()) << "the announcer speaks in the run";
     // The grid's knocks come close together here: none stands alone to be
@@ -326,7 +342,9 @@ TEST(AnnouncerHeard, TheRacesImpactsAndPassesSoundWhereTheAudioTraceHasThem) {
 // finish (an AI car overtakes the player's, slowed to 18 m/s, at some 16 m/s
 // 5 m off); the first lap's fastest passes within 12 m stay below 10 m/s.
 TEST(AnnouncerHeard, AnAICarsFastPassWooshes) {
-    const AnnouncerRun run = RunMilestoneRace("ai_pass", 8400, "--trace-audio");
+    // The whole race with the audio trace, as the sound-event tests read it (shared_run_sound_events).
+    const AnnouncerRun run =
+        ReadAnnouncerRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_SOUND_EVENTS_DIR, KL_SOUND_EVENTS_ARGS));
     ASSERT_GE(run.mHeard.mTrace.size(), 8300u) << run.mHeard.mLog.substr(0, 2000);
     struct Pass {
         long mFrame;
@@ -365,7 +383,7 @@ TEST(AnnouncerHeard, AnAICarsFastPassWooshes) {
 // it slips past its tyre's tolerance (the start and the first corners' knocks
 // make it slip) and is quiet while it grips.
 TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
-    AnnouncerRun run = RunMilestoneRace("tyres", 1500, "--trace-audio");
+    AnnouncerRun run = SharedRaceWithAudioTrace(); // a copy: its maps are read with []
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
     const std::map<long, Tyres> tyres = ReadTyres(run.mHeard.mLog);
     ASSERT_GE(tyres.size(), 900u) << "the tyre trace";
@@ -415,7 +433,7 @@ TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
 // rolling through the knocks of the first corners (a pile-up of one-shots
 // fills the voices the module tones share).
 TEST(AnnouncerHeard, EachSideRollsAtItsSurfacesToneThroughTheKnocks) {
-    AnnouncerRun run = RunMilestoneRace("rolls", 1500, "--trace-audio");
+    AnnouncerRun run = SharedRaceWithAudioTrace(); // a copy: its maps are read with []
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
     const std::map<long, Tyres> tyres = ReadTyres(run.mHeard.mLog);
     long start = -1, firstKnock = -1;
@@ -462,7 +480,7 @@ TEST(AnnouncerHeard, EachSideRollsAtItsSurfacesToneThroughTheKnocks) {
 // and not while it stands: the body noise full from walking pace, the wind
 // rising with the speed to its full level at 80 mph.
 TEST(AnnouncerHeard, TheBodyNoiseAndTheWindSoundWhileTheCarMovesAndNotWhileItStands) {
-    AnnouncerRun run = RunMilestoneRace("body", 1500, "--trace-audio");
+    AnnouncerRun run = SharedRaceWithAudioTrace(); // a copy: its maps are read with []
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
     ASSERT_GE(run.mPlayerAt.size(), 1400u) << "the player car's places";
     // From the countdown on: in the intro's cut-scene the car is carried
@@ -567,7 +585,7 @@ double QuietBandLevel(const HeardRun& run, size_t from, size_t length, double hz
 // frame 660 on the sample disc, where a squeal's blip comes with the nitrous
 // hiss setting in, whose 3 kHz tone's 2 ms rise spreads 500 Hz up, to -69.7 dBFS.
 TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
-    AnnouncerRun run = RunMilestoneRace("quiet", 1500, "--trace-audio");
+    AnnouncerRun run = SharedRaceWithAudioTrace(); // a copy: its maps are read with []
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
     long start = -1;
     for (const SpokenLine& l : run.mLines)
