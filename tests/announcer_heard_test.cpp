@@ -339,6 +339,47 @@ TEST(AnnouncerHeard, TheRacesImpactsAndPassesSoundWhereTheAudioTraceHasThem) {
     ExpectImpactsAndPassesHeard(run.mHeard, 1, 1, 0);
 }
 
+// The race to its finish: an AI car passing the player's car within 12 m
+// at 15 m/s or more relative to it is a kind-8 drive-by, and its woosh sounds
+// where the trace has it. The sample race's one such pass comes near the
+// finish (an AI car overtakes the player's, slowed to 18 m/s, at some 16 m/s
+// 5 m off); the first lap's fastest passes within 12 m stay below 10 m/s.
+TEST(AnnouncerHeard, AnAICarsFastPassWooshes) {
+    const AnnouncerRun run = RunMilestoneRace("ai_pass", 8400, "--trace-audio");
+    ASSERT_GE(run.mHeard.mTrace.size(), 8300u) << run.mHeard.mLog.substr(0, 2000);
+    struct Pass {
+        long mFrame;
+        float mClosing;
+    };
+    std::vector<Pass> passes; // each kind-8 record's first traced frame
+    std::string last;
+    long lastFrame = -2;
+    for (size_t at = 0; (at = run.mHeard.mLog.find("drive-by ", at)) != std::string::npos; ++at) {
+        const size_t line = run.mHeard.mLog.rfind('\n', at) + 1;
+        long frame = 0;
+        int slot = 0, kind = 0;
+        float closing = 0.0f;
+        if (std::sscanf(run.mHeard.mLog.c_str() + line, "audio: frame %ld drive-by %d: kind %d, closing %f m/s", &frame, &slot,
+                        &kind, &closing) != 4 ||
+            kind != 8)
+            continue;
+        const std::string record = run.mHeard.mLog.substr(at, run.mHeard.mLog.find('\n', at) - at);
+        if (record != last || frame > lastFrame + 1) passes.push_back({frame, closing});
+        last = record;
+        lastFrame = frame;
+    }
+    ASSERT_FALSE(passes.empty()) << "no AI car passed within 12 m at 15 m/s or more";
+    for (const Pass& p : passes) {
+        EXPECT_GE(p.mClosing, 15.0f) << "frame " << p.mFrame;
+        ASSERT_TRUE(run.mAudioAt.count(p.mFrame - 4) && run.mAudioAt.count(p.mFrame + 2)) << "frame " << p.mFrame;
+        // As the stitch check reads a pass: from three frames before its first traced frame to two after.
+        const double woosh = StitchAmplitude(run.mHeard, size_t(kFrameSamples * run.mAudioAt.at(p.mFrame - 4)),
+                                             size_t(kFrameSamples * run.mAudioAt.at(p.mFrame + 2)), kWooshHz);
+        std::printf("kind-8 pass in frame %ld at %.1f m/s: woosh %.0f\n", p.mFrame, p.mClosing, woosh);
+        EXPECT_GT(woosh, 200.0) << "the pass first traced in frame " << p.mFrame;
+    }
+}
+
 // The countdown, the start and the first lap's tyres: a wheel squeals while
 // it slips past its tyre's tolerance (the start and the first corners' knocks
 // make it slip) and is quiet while it grips.
@@ -371,9 +412,12 @@ TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
         for (long f : steady([w](const Tyres& t) { return Grips(t, w); })) {
             const double level = heardAfter(f, SkidHz(w));
             EXPECT_LT(level, kSilent) << "wheel " << w << " frame " << f << ": gripping";
-            // Away from the squeals' events (one setting in or stopping
-            // clicks across the squeals' band) nothing else of the mix
-            // reaches it: no roll, engine or other wheel folds an image into it.
+            // Away from the squeals' events nothing else of the mix reaches
+            // it: no roll, engine or other wheel folds an image into it. A
+            // squeal fades in or out in steps a tick apart, each glided over
+            // an audio frame (3 ms), which spreads it some 300 Hz either
+            // side: over the next wheels' bands, 50 cents (263 to 279 Hz) off,
+            // at up to -58 dBFS in a two-frame window.
             bool settled = true;
             for (long k = f - 2; k <= f + 2 && settled; ++k)
                 for (int o = 0; o < 4 && settled; ++o) settled = (tyres.at(k).mSkid[o] != 0) == (tyres.at(f).mSkid[o] != 0);
@@ -415,19 +459,14 @@ TEST(AnnouncerHeard, EachSideRollsAtItsSurfacesToneThroughTheKnocks) {
                 steady = tyres.count(k) && tyres.at(k).mSideSurface[0] == surface && tyres.at(k).mSideSurface[1] == surface;
             if (!steady) continue;
             EXPECT_GT(heardAfter(f, kltools::RollSurfaceHz(surface)), kHeard) << "frame " << f << " on surface " << surface;
-            // A squeal setting in or stopping clicks across every band (the
-            // library's 16-sample de-click), a wheel at its tolerance on every
-            // frame: the other surfaces' bands are held below the mix away from those.
-            bool settled = true;
-            for (long k = f - 2; k <= f + 2 && settled; ++k)
-                for (int w = 0; w < 4 && settled; ++w) settled = (tyres.at(k).mSkid[w] != 0) == (tyres.at(f).mSkid[w] != 0);
+            // The other surfaces' bands lie below the mix, through the
+            // squeals setting in and stopping too: the squeal fades in and
+            // out, and clicks across no band.
             for (int other = 1; other < kltools::kRollSurfaces; ++other) {
                 if (other == surface) continue;
                 const double level = heardAfter(f, kltools::RollSurfaceHz(other));
                 EXPECT_LT(level, kSilent) << "frame " << f << ": surface " << other << "'s tone";
-                if (settled) {
-                    EXPECT_LT(level, kBelowMix) << "frame " << f << ": surface " << other << "'s band at " << Dbfs(level) << " dBFS";
-                }
+                EXPECT_LT(level, kBelowMix) << "frame " << f << ": surface " << other << "'s band at " << Dbfs(level) << " dBFS";
             }
             ++rolled;
             afterKnocks += f > firstKnock + 10;
@@ -540,9 +579,12 @@ double QuietBandLevel(const HeardRun& run, size_t from, size_t length, double hz
 // The countdown, the start and the first lap: in 20 ms windows away from a
 // family's own events its band lies below -70 dBFS. Measured from the start
 // line on (the intro's burnout and cut-scene sound before it), and away from
-// a wheel's squeal setting in or stopping: the gate starts or stops a
-// full-level voice within one frame and the sound library's de-click ramp is
-// 16 samples, which clicks across every band above 2 kHz at up to -58 dBFS.
+// a wheel's squeal setting in or stopping. The squeal itself clicks across
+// no band there (it fades in and out over two ticks on a hardware voice,
+// whose level glides over an audio frame, and stops silent): read through
+// those windows too, every family's band holds but the module speech's at
+// frame 660 on the sample disc, where a squeal's blip comes with the nitrous
+// hiss setting in, whose 3 kHz tone's 2 ms rise spreads 500 Hz up, to -69.7 dBFS.
 TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
     AnnouncerRun run = RunMilestoneRace("quiet", 1500, "--trace-audio");
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);

@@ -3,9 +3,11 @@
 // the car through its action queue and human driver. On the scripted gas the
 // car pulls away from the grid along the first straight to 100 km/h, shifting
 // up on its way, and stops again on the brakes; then a test-side driver
-// working the same pad takes it round the circuit, and the world script tells
-// each time the car enters the start line.
+// working the same pad takes it round the circuit, the car's drawn front
+// wheels turning with its steering, and the world script tells each time the
+// car enters the start line.
 #include "camera/director/camera_actions.h"
+#include "cars/rendering/car_render_conn.h"
 #include "camera/movers/driving_camera_mover.h"
 #include "foundation/base/bmutex.h"
 #include "foundation/base/setting_registry.h"
@@ -130,6 +132,35 @@ struct LineDriver {
         const float error = std::atan2(right, ahead); // radians, positive to the right
         // The pad's pedals are buttons: on below the speed, the brake well above it.
         pad->Set(v < mTargetRired, v > mTargetRired + 2.0f, 2.0f * error);
+    }
+};
+
+// The player's front wheels as its render connection poses them, against the
+// chassis' steering: the drawn heading (about the render z axis, left
+// positive) follows the chassis angle (right positive, in turns) at the
+// connection's steering rate, up to its lock. Worst gap, in degrees, between
+// the drawn angle and the nearer of the angle it moves towards this frame
+// and the one it was moving towards the frame before (the connection is
+// served once per frame, before or after the chassis steps).
+struct WheelSteerFollow {
+    float mWorst = 0.0f, mMostLeft = 0.0f, mMostRight = 0.0f; // degrees of the drawn front wheels
+    float mLastTarget[2] = {};
+    int mFrames = 0;
+
+    void Check(CarRenderConn* c, const IChassis* chassis) {
+        if (c == nullptr || !c->CanUpdate()) return;
+        const CarAnim::Params& params = c->GetAnimationParams();
+        const float lock = params.mMaxTireSteer, step = params.mSteerRate / 60.0f;
+        for (int w = 0; w < 2; ++w) {
+            const bMatrix4& m = c->GetPose().mWheelSteering[w];
+            const float drawn = std::atan2(m.v0.y, m.v0.x) * 57.29578f;
+            const float target = std::clamp(-chassis->GetWheelSteer(unsigned(w)) * 360.0f, -lock, lock);
+            const float gap = std::min(std::fabs(drawn - target), std::fabs(drawn - mLastTarget[w]));
+            if (mFrames > 0) mWorst = std::max(mWorst, std::max(gap - step, 0.0f));
+            mLastTarget[w] = target;
+            mMostLeft = std::max(mMostLeft, drawn), mMostRight = std::min(mMostRight, drawn);
+        }
+        ++mFrames;
     }
 };
 
@@ -355,6 +386,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     body->GetForwardVector(startHeading);
     const size_t sections = size_t(TheTrackStreamer.GetNumSections());
     std::vector<bool> everActive(sections, false), everDropped(sections, false), wasActive(sections, false);
+    WheelSteerFollow wheels;
     for (; lapFrames < 240 * 60 && covered < line.mLength; ++lapFrames) {
         driver.Drive(body, &pad);
         tick();
@@ -365,6 +397,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
             wasActive[i] = active;
         }
         follow.Check(car, engine);
+        wheels.Check(static_cast<CarRenderConn*>(VehicleRenderConn::Find(car->GetWorldID())), chassis);
         const UMath::Vector3 p = body->GetPosition();
         const float along = line.Project(p.x, p.z, nullptr, nullptr);
         float step = along - last;
@@ -406,6 +439,15 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
                 "eye %d frames not behind and %d not above it\n",
                 follow.mFrames, follow.mOther, follow.mWorstAnchor, follow.mWorstSpeed, follow.mNotBehind,
                 follow.mNotAbove);
+    // The drawn front wheels follow the steering round the lap: both ways
+    // through the bends, never more than a frame's steering step behind.
+    std::printf("front wheels: %d frames drawn from %.1f to %.1f degrees, at most %.2f degrees past a frame's step "
+                "off the steering\n",
+                wheels.mFrames, wheels.mMostRight, wheels.mMostLeft, wheels.mWorst);
+    EXPECT_EQ(wheels.mFrames, lapFrames) << "the player's car render connection was not served every frame";
+    EXPECT_GT(wheels.mMostLeft, 3.0f) << "the drawn front wheels never turned left";
+    EXPECT_LT(wheels.mMostRight, -3.0f) << "the drawn front wheels never turned right";
+    EXPECT_LT(wheels.mWorst, 0.05f) << "the drawn front wheels lag the steering";
     EXPECT_EQ(follow.mOther, 0);
     EXPECT_LT(follow.mWorstAnchor, 0.6f) << "the anchor lags the car by more than a frame at speed";
     EXPECT_LT(follow.mWorstSpeed, 1.0f);

@@ -8,8 +8,16 @@
 #include "audio/controllers/car_controllers.h"
 #include "audio/mixer/mix_shape.h"
 #include "audio/sfx/car_sfx_test_support.h"
+#include "audio/system/audiosystem_format.h"
+#include "platform/ax/ax.h"
+#include "platform/os_thread.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -334,6 +342,84 @@ TEST_F(TyreSounds, OffTheChaseViewsTheRearWheelsSpeakForEachSide) {
             EXPECT_EQ(roll->GetRoll(side)->Get(Csis::FX_ROLL::Long_Slip), side == 0 ? 50 : 60) << "always the rear wheel";
         }
     }
+}
+
+// The sample skid module heard: its squeal sets in and dies away over its
+// fade, and a squeal stopping or coming back mid-fade leaves nothing in the
+// bands beside it (a voice stopped at its level has the mixer fade its last
+// sample over 16 samples, which clicks across every band).
+class SampleSkidHeard : public TyreSounds {
+protected:
+    static constexpr int kTick = 6; // audio frames (96 samples) to a variable tick, 18 ms
+    // The level in dBFS of hz in the summed channels of 640 samples (20 ms)
+    // from `from`, through a Blackman-Harris window (sidelobes 92 dB down).
+    static double Band(const std::vector<s16>& lr, size_t from, double hz) {
+        constexpr size_t kLength = 640;
+        double c = 0.0, s = 0.0;
+        for (size_t i = 0; i < kLength; ++i) {
+            const double q = 2.0 * M_PI * double(i) / double(kLength - 1);
+            const double win = 0.35875 - 0.48829 * std::cos(q) + 0.14128 * std::cos(2.0 * q) - 0.01168 * std::cos(3.0 * q);
+            const double x = (double(lr[2 * (from + i)]) + double(lr[2 * (from + i) + 1])) / 65536.0 * win;
+            c += x * std::cos(2.0 * M_PI * hz * double(from + i) / 32000.0);
+            s += x * std::sin(2.0 * M_PI * hz * double(from + i) / 32000.0);
+        }
+        return 20.0 * std::log10(2.0 * std::hypot(c, s) / (0.35875 * double(kLength)) + 1e-12);
+    }
+    void Render(std::vector<s16>& lr, int frames) {
+        const size_t at = lr.size();
+        lr.resize(at + size_t(frames) * AX_FRAME_SAMPLES * 2);
+        for (int f = 0; f < frames; ++f) {
+            AXRenderFrame(lr.data() + at + size_t(f) * AX_FRAME_SAMPLES * 2);
+            PlatformWaitWokenThreads();
+        }
+    }
+    void Gate(Csis::FX_SKID& skid, s32 longSlip) {
+        skid.SetParam(Csis::FX_SKID::Long_Slip, longSlip);
+        EXPECT_GE(skid.CommitMemberData(), 0);
+    }
+};
+
+TEST_F(SampleSkidHeard, ASquealFadesInAndOutAndStopsWithoutAClick) {
+    kltest::SampleModules modules(2, AudioSystemKeys::kSampleSkidBank); // FX_SKID's system, 0x574F
+    auto* skid = new Csis::FX_SKID;
+    ASSERT_TRUE(skid->HasInstance());
+    skid->SetParam(Csis::FX_SKID::Dry_Fwd, 32767);
+    const double squeal = kltools::kSkidHz[0];
+    // The bands of the families nearest the squeal's, and one far off. (The
+    // next wheel's, half a semitone up, is not among them: a fade's steps
+    // glide over 3 ms, which spreads the squeal 300 Hz either side.)
+    const double beside[] = {kltools::kFamilyToneHz[int(kltools::SoundFamily::kScrapes)],
+                             kltools::kFamilyToneHz[int(kltools::SoundFamily::kImpacts)], kltools::kRollSurfaceHz[0],
+                             kltools::kFamilyToneHz[int(kltools::SoundFamily::kWind)]};
+    std::vector<s16> lr;
+    // Each case: the gate's slip for the ticks given, from the squeal's set-in.
+    const struct {
+        const char* mWhat;
+        s32 mSlip;
+        int mTicks;
+        bool mHeardAfter; // the squeal sounds at the case's end
+    } steps[] = {{"silent", 0, 3, false}, {"sets in", 8192, 6, true}, {"stops", 0, 6, false},
+                 {"sets in again", 8192, 6, true}, {"stops", 0, 1, true}, {"comes back mid-fade", 8192, 6, true},
+                 {"stops for good", 0, 8, false}};
+    for (const auto& step : steps) {
+        const size_t from = lr.size() / 2;
+        Gate(*skid, step.mSlip);
+        Render(lr, step.mTicks * kTick);
+        const size_t end = lr.size() / 2;
+        const double last = Band(lr, end - 640, squeal);
+        if (step.mHeardAfter) EXPECT_GT(last, -40.0) << step.mWhat;
+        else EXPECT_LT(last, -90.0) << step.mWhat << ": gone within its ticks";
+        // Every 20 ms window of the case, in 3 ms steps: nothing beside the squeal's tone.
+        double loudest = -240.0;
+        for (size_t w = from >= 320 ? from - 320 : 0; w + 640 <= end; w += AX_FRAME_SAMPLES)
+            for (const double hz : beside) {
+                const double level = Band(lr, w, hz);
+                EXPECT_LT(level, -80.0) << step.mWhat << ": " << hz << " Hz at sample " << w;
+                loudest = std::max(loudest, level);
+            }
+        std::printf("%s: the squeal %.1f dBFS at the end, the bands beside it %.1f dBFS at most\n", step.mWhat, last, loudest);
+    }
+    delete skid;
 }
 
 TEST_F(TyreSounds, ADamagedWheelWobblesItsSide) {

@@ -19,6 +19,17 @@ inline constexpr u32 kCamberFront = stringhash32("CamberFront"); // float, degre
 inline constexpr u32 kCamberRear = stringhash32("CamberRear");
 inline constexpr u32 kWheelSize = 0x8F952090u;     // float per wheel
 inline constexpr u32 kKitWheelSizes = 0x7CE83504u; // (front, rear) float pair per kit art index
+// The drawn car's animation (CarAnim::Params), one float each; missing: 0, that motion off.
+inline constexpr u32 kMaxTireSteer = stringhash32("MaxTireSteer");             // degrees: the front wheels' drawn lock
+inline constexpr u32 kSteerRired = stringhash32("SteerRired");                 // degrees/s the drawn front wheels turn at
+inline constexpr u32 kWheelHopScale = stringhash32("WheelHopScale");           // factor, squared
+inline constexpr u32 kRoadNoise = stringhash32("RoadNoise");                   // factor
+inline constexpr u32 kShiftAngle = stringhash32("ShiftAngle");                 // degrees
+inline constexpr u32 kShiftRired = stringhash32("ShiftRired");                 // degrees/s
+inline constexpr u32 kEngineRev = stringhash32("EngineRev");                   // factor
+inline constexpr u32 kEngineRevRired = stringhash32("EngineRevRired");         // degrees/s
+inline constexpr u32 kEngineVibrationMax = stringhash32("EngineVibrationMax"); // degrees
+inline constexpr u32 kEngineVibrationMin = stringhash32("EngineVibrationMin"); // degrees
 // The glass bursts' emitter groups, references to emittergroup collections:
 // the rear window's, the two a side window fires, and the lights' glass.
 inline constexpr u32 kRearWindowGlassEffect = 0x32128A63u;

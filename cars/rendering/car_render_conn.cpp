@@ -193,6 +193,29 @@ CarRenderConn::CarRenderConn(const Sim::ConnectionData& data, int carType, const
     Load(open.mWorldID, open.mUsage, !open.mSpooled, open.mLowRez, open.mAttachments, open.mCustomizations);
 }
 
+// The animation values the car's ecar record names; what it lacks stays as it was.
+void CarRenderConn::ReadAnimationParams(const Attrib::Collection* ecar, CarAnim::Params* out) {
+    if (ecar == nullptr || out == nullptr) return;
+    const Attrib::Instance in(ecar, 0);
+    const struct {
+        u32 mKey;
+        float CarAnim::Params::*mField;
+    } fields[] = {
+        {CarRenderAttrib::kMaxTireSteer, &CarAnim::Params::mMaxTireSteer},
+        {CarRenderAttrib::kSteerRired, &CarAnim::Params::mSteerRate},
+        {CarRenderAttrib::kWheelHopScale, &CarAnim::Params::mWheelHopScale},
+        {CarRenderAttrib::kRoadNoise, &CarAnim::Params::mRoadNoise},
+        {CarRenderAttrib::kShiftAngle, &CarAnim::Params::mShiftAngle},
+        {CarRenderAttrib::kShiftRired, &CarAnim::Params::mShiftRate},
+        {CarRenderAttrib::kEngineRev, &CarAnim::Params::mEngineRev},
+        {CarRenderAttrib::kEngineRevRired, &CarAnim::Params::mEngineRevRate},
+        {CarRenderAttrib::kEngineVibrationMax, &CarAnim::Params::mEngineVibrationMax},
+        {CarRenderAttrib::kEngineVibrationMin, &CarAnim::Params::mEngineVibrationMin},
+    };
+    for (const auto& f : fields)
+        if (const float* v = static_cast<const float*>(in.GetAttributePointer(f.mKey, 0))) out->*f.mField = *v;
+}
+
 CarRenderConn::~CarRenderConn() {
     delete mTires;
     if (mDriverName != nullptr) bFree(mDriverName);
@@ -205,6 +228,7 @@ void CarRenderConn::SetSpokeCounts(int partSpokes, int recordSpokes) {
 void CarRenderConn::OnLoaded(CarRenderInfo* info) {
     VehicleRenderConn::OnLoaded(info);
     if (info == nullptr) return;
+    ReadAnimationParams(info->mAttributes, &mParams);
     for (int i = 0; i < 4; ++i) {
         mTireOffsets[i] = info->mTireOffsets[i];
         mTireRadius[i] = std::max(mTireOffsets[i].w, 0.1f);

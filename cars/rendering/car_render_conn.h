@@ -18,6 +18,9 @@ namespace CarEffects {
 class CarTires;
 }
 class View;
+namespace Attrib {
+class Collection;
+}
 
 class VehicleRenderConn : public Sim::Connection {
 public:
@@ -129,6 +132,8 @@ public:
     CarRenderConn(const Sim::ConnectionData& data, int carType, const RenderConn::Pkt_Car_Open& open);
     ~CarRenderConn() override;
 
+    // The animation values of the car's ecar record (MaxTireSteer, SteerRired, ...) into out; null record: none.
+    static void ReadAnimationParams(const Attrib::Collection* ecar, CarAnim::Params* out);
     const CarAnim::Pose& GetPose() const { return mPose; }
     const CarAnim::State& GetAnimation() const { return mAnim; }
     CarAnim::Params& GetAnimationParams() { return mParams; }

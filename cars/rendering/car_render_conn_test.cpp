@@ -449,6 +449,48 @@ TEST_F(CarRenderConns, TheFrontWheelsTurnWithTheSteering) {
     View::sViews[EVIEW_PLAYER1].UnattachGameCameraMover(&mover);
 }
 
+// A car's ecar record gives its drawn animation: the values it has replace
+// the connection's, those it lacks are left (0 on a new connection: that
+// motion is off), and a missing record changes nothing.
+TEST(CarRenderConnParams, TheEcarRecordsAnimationValuesAreReadAndTheMissingOnesKept) {
+    using namespace CarRenderAttrib;
+    kltools::VaultWriter v("db");
+    v.AddDatabase(1, {{"float", 4}});
+    kltools::AttribClassSpec ecar;
+    ecar.mKey = kECarClass;
+    for (u32 key : {kMaxTireSteer, kSteerRired, kShiftAngle, kEngineVibrationMin})
+        ecar.mDefinitions.push_back(kltools::DefinitionOf(key, stringhash32("float"), 0, 4, Attrib::kDefArray));
+    v.AddClass(ecar);
+    kltools::AttribCollectionSpec car;
+    car.mKey = stringhash32("steered");
+    car.mClass = ecar.mKey;
+    for (const auto& [key, value] : {std::pair{kMaxTireSteer, 35.0f}, std::pair{kSteerRired, 600.0f}, std::pair{kShiftAngle, 2.5f}}) {
+        std::vector<uint8_t> bytes(4);
+        std::memcpy(bytes.data(), &value, 4);
+        car.mEntries.push_back(kltools::AttribEntrySpec::ArrayOf(key, stringhash32("float"), 4, 1, bytes));
+    }
+    v.AddCollection(car);
+    AttribTest::LoadedPack vault(kltools::WriteVaultPack({v.Build()}), "db");
+    ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    const Attrib::Collection* record = Attrib::FindCollection(kECarClass, stringhash32("steered"));
+    ASSERT_NE(record, nullptr);
+
+    CarAnim::Params p;
+    p.mEngineVibrationMin = 0.4f; // defined by the class, not in the record: kept
+    p.mRoadNoise = 1.5f;          // not even defined: kept
+    CarRenderConn::ReadAnimationParams(record, &p);
+    EXPECT_EQ(p.mMaxTireSteer, 35.0f);
+    EXPECT_EQ(p.mSteerRate, 600.0f);
+    EXPECT_EQ(p.mShiftAngle, 2.5f);
+    EXPECT_EQ(p.mEngineVibrationMin, 0.4f);
+    EXPECT_EQ(p.mRoadNoise, 1.5f);
+    EXPECT_EQ(p.mShiftRate, 0.0f);
+    CarAnim::Params none;
+    none.mMaxTireSteer = 12.0f;
+    CarRenderConn::ReadAnimationParams(nullptr, &none);
+    EXPECT_EQ(none.mMaxTireSteer, 12.0f);
+}
+
 TEST_F(CarRenderConns, ContrailsFollowNitrousForThePlayerAndTheirAmountForOthers) {
     const struct {
         int mUsage;

@@ -28,7 +28,9 @@ const RenderDef kDefs[] = {{CarRenderAttrib::kTireOffsets, "UMath::Vector4", 16}
                            {CarRenderAttrib::kKitWheelOffsetFront, "char", 1},
                            {CarRenderAttrib::kKitWheelOffsetRear, "char", 1},
                            {CarRenderAttrib::kWheelSize, "float", 4},
-                           {CarRenderAttrib::kKitWheelSizes, "AxlePair", 8}};
+                           {CarRenderAttrib::kKitWheelSizes, "AxlePair", 8},
+                           {CarRenderAttrib::kMaxTireSteer, "float", 4},
+                           {CarRenderAttrib::kSteerRired, "float", 4}};
 
 } // namespace
 
@@ -54,6 +56,8 @@ void AddECarRenderEntries(AttribCollectionSpec& c, const ECarSpec& car) {
     add(2, car.mKitWheelOffsetRear.size(), Bytes(car.mKitWheelOffsetRear));
     add(3, car.mWheelSizes.size(), Bytes(car.mWheelSizes));
     add(4, car.mKitWheelSizes.size() / 2, Bytes(car.mKitWheelSizes));
+    if (car.mMaxTireSteer > 0.0f) add(5, 1, Bytes(std::vector<float>{car.mMaxTireSteer}));
+    if (car.mSteerRired > 0.0f) add(6, 1, Bytes(std::vector<float>{car.mSteerRired}));
 }
 
 ECarSpec SampleECarRender() {
@@ -67,6 +71,10 @@ ECarSpec SampleECarRender() {
     car.mKitWheelOffsetRear = {0, 30};
     car.mWheelSizes = {0.225f, 0.225f, 0.245f, 0.245f};
     car.mKitWheelSizes = {1.0f, 1.0f, 1.1f, 1.1f};
+    // The drawn front wheels turn up to 35 degrees, 10 a frame at 60 Hz: as
+    // fast as a driver's hands, so they show the steering as it is.
+    car.mMaxTireSteer = 35.0f;
+    car.mSteerRired = 600.0f;
     return car;
 }
 

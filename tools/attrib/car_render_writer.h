@@ -1,5 +1,6 @@
 // Writes the car renderer's ecar records into an attribute vault, over the
-// runtime's keys: tyre offsets, kit wheel offsets and the wheel sizes.
+// runtime's keys: tyre offsets, kit wheel offsets, the wheel sizes and the
+// drawn front wheels' lock and turning rate.
 #pragma once
 #include "tools/attrib/vault_writer.h"
 
@@ -15,6 +16,8 @@ struct ECarSpec {
     std::vector<int8_t> mKitWheelOffsetRear;
     std::vector<float> mWheelSizes;           // one per wheel
     std::vector<float> mKitWheelSizes;        // (front, rear) per kit art index
+    float mMaxTireSteer = 0.0f;               // degrees, the drawn front wheels' lock; 0: not written
+    float mSteerRired = 0.0f;                 // degrees/s the drawn front wheels turn at; 0: not written
 };
 
 // The render attributes of the ecar class (their types "UMath::Vector4" 16,
@@ -22,7 +25,7 @@ struct ECarSpec {
 // record's entries for them; the class itself is the camera writer's.
 void AddECarRenderDefinitions(AttribClassSpec& ecar);
 void AddECarRenderEntries(AttribCollectionSpec& car, const ECarSpec& desc);
-// The sample car's: its tyres, kit wheel offsets and wheel sizes.
+// The sample car's: its tyres, kit wheel offsets, wheel sizes and drawn steering.
 ECarSpec SampleECarRender();
 
 } // namespace kltools

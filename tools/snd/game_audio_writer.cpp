@@ -77,6 +77,12 @@ struct LongMap {
     ToneChoice mChoice;
     bool mGateStops = false; // the gate word silences the sound instead: heard while it reads 0
     bool mLevelHolds = false; // the voice is held only while the volume word is above 0 too
+    // Variable-timer time units (ms) the gated level takes to reach a new
+    // level, up or down, through a ramp block; 0: none, the level steps. A
+    // voice stopped at its level has the mixer fade its last sample over 16
+    // samples, which clicks across every band: with a fade the voice is held
+    // until the ramp has brought it to 0 and stops silent a tick later.
+    int mFadeMs = 0;
 };
 // The mix puts each wheel's squeal half a semitone above the one before
 // (4096, 4216, 4339, 4466 as pitch words): the word picks the wheel's tone.
@@ -84,8 +90,11 @@ constexpr ToneChoice kSkidToneOfWheel = {13, 4096 - 61, 122, 4, {kSkidHz[0], kSk
 constexpr ToneChoice kRollToneOfSurface = {13, 0, 1, kRollSurfaces,
                                            {kRollSurfaceHz[0], kRollSurfaceHz[1], kRollSurfaceHz[2], kRollSurfaceHz[3]}};
 constexpr LongMap kLongMaps[] = {
-    // Dry_Fwd, gated by Long_Slip: a spinning or locked wheel squeals, a rolling one does not.
-    {"FX_SKID", 13, 1, 12, 14, 24, 18, 2048, kSkidToneOfWheel},
+    // Dry_Fwd, gated by Long_Slip: a spinning or locked wheel squeals, a
+    // rolling one does not. A squeal sets in and dies away over two ticks
+    // (40 ms): its gate drops from full to 0 within a frame, and the wheel
+    // is quiet two frames after it grips.
+    {"FX_SKID", 13, 1, 12, 14, 24, 18, 2048, kSkidToneOfWheel, false, false, 40},
     // Dry_Road, gated by Rired (silent at rest), its tone by Surface_ID.
     {"FX_ROLL", 4, 1, 3, 5, 18, 12, 500, kRollToneOfSurface},
     // Dry_Rumble, gated by RumbleStrip: heard only on a strip.
@@ -130,7 +139,10 @@ constexpr Implementation kImplementations[] = {
     {"CAR_SputOutput", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
     {"FX_BOG", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
     {"FX_Backfire", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
-    {"FX_SKID", "FX_SKID.abk", SoundFamily::kSkids, false},
+    // On a hardware voice too: its level glides over an audio frame (3 ms)
+    // where a software voice's steps in 16 samples, and a squeal's fade
+    // steps from full to half to 0 a tick apart.
+    {"FX_SKID", "FX_SKID.abk", SoundFamily::kSkids, false, true},
     {"FX_ROLL", "AEMS_AUDIO_CG.abk", SoundFamily::kRoll, false},
     {"FX_BODY", "AEMS_AUDIO_CG.abk", SoundFamily::kImpacts, false, true},
     {"FX_ROLL_TRANS", "AEMS_AUDIO_CG.abk", SoundFamily::kRoll, true},
@@ -213,27 +225,31 @@ constexpr uint8_t kLoopTonePriority = 10;
 
 // A 0.1 s tone for one-shots, else a loop of whole cycles (about 0.1 s).
 // A tone that sets in or stops at full level clicks across every band: the
-// one-shots fade in and out over 2 ms, a loop fades in over the 2 ms before
-// its loop. The loop's tone is the one its whole cycles make, so that its
-// end runs on into its start without a step.
+// one-shots fade in and out over 2 ms, a loop fades in over the `attack`
+// samples before its loop (2 ms unless given). The loop's tone is the one
+// its whole cycles make, so that its end runs on into its start without a step.
 constexpr int kToneFadeSamples = 64;
-SoundPatchSpec TonePatch(double hz, bool oneShot) {
+// A fading class's loop sets in over 10 ms: a 2 ms rise spreads its tone
+// some 500 Hz either side, over the next wheel's squeal half a semitone off.
+constexpr int kFadingToneAttackSamples = 320;
+SoundPatchSpec TonePatch(double hz, bool oneShot, int attack = kToneFadeSamples) {
     const double kPi = 3.14159265358979323846;
     const int cycles = std::max(1, int(std::lround(hz * 0.1)));
     const int loop = int(std::lround(cycles * 32000.0 / hz));
-    const int samples = oneShot ? 3200 : kToneFadeSamples + loop;
+    const int fadeIn = oneShot ? kToneFadeSamples : attack;
+    const int samples = oneShot ? 3200 : fadeIn + loop;
     const double played = oneShot ? hz : cycles * 32000.0 / loop;
     std::vector<int16_t> pcm(static_cast<size_t>(samples));
     for (int i = 0; i < samples; ++i) {
         const int edge = oneShot ? std::min(i, samples - 1 - i) : i;
-        const double fade = edge < kToneFadeSamples ? std::pow(std::sin(0.5 * kPi * edge / kToneFadeSamples), 2.0) : 1.0;
+        const double fade = edge < fadeIn ? std::pow(std::sin(0.5 * kPi * edge / fadeIn), 2.0) : 1.0;
         pcm[size_t(i)] = int16_t(std::lround(8000.0 * fade * std::sin(2.0 * kPi * played * i / 32000.0)));
     }
     SoundTimbreSpec t;
     t.mCodec = kCodecPcm16;
     t.mSampleCount = samples;
     if (!oneShot) {
-        t.mLoopStart = kToneFadeSamples;
+        t.mLoopStart = fadeIn;
         t.mLoopEnd = samples - 1;
     }
     t.mRenderMask = 0x4;
@@ -354,10 +370,14 @@ struct LongSampleInstance {
     SCALE2STATE mGated;     // volume x capped / cap
     TWOSTATE mLevelOn;      // min(volume, 1)
     TWOSTATE mBothOn;       // min(on, level on): the player's state where the level holds the voice too
+    RAMPSTATE mFade;        // the gated level, ramped (where the class fades)
+    TWOSTATE mFadeHeld;     // max(fade, the fade a tick before): sounding while either is above 0
+    TWOSTATE mFadeOn;       // min(held, 1): the player's state where the class fades
     TWOSTATE mShifted;      // choice word - offset
     TWOSTATE mChoice;       // shifted / width: the tone picked
     ToneGate mGates[kMostTones];
     TonePlayer mPlayers[kMostTones];
+    TWOSTATE mFadeEcho;     // max(fade, 0), run after the players: what the held level reads next tick
     s32 mOutputs[2 + kLongModuleWords + 64];
 };
 
@@ -402,6 +422,9 @@ ModuleClassSpec LongSampleClass(const Implementation& impl, const LongMap& map, 
     t.mGated.mFactor = map.mGateCap > 0 ? 1.0f / float(map.mGateCap) : 0.0f;
     t.mShifted.mB = choice.mOffset;
     t.mChoice.mB = choice.mWidth;
+    t.mFade.mTime = map.mFadeMs;
+    t.mFade.mRate = 4096;
+    t.mFadeOn.mB = 1;
 
     constexpr auto at = [](size_t off) { return uint16_t(off); };
     const uint16_t out = at(offsetof(I, mOutputs));
@@ -438,6 +461,17 @@ ModuleClassSpec LongSampleClass(const Implementation& impl, const LongMap& map, 
             on = add(kFnMin2, offsetof(I, mBothOn), 8, {{uint16_t(on), 0}, {levelOn, 4}});
         }
     }
+    // The fade: the players sound the ramped level, and keep their voices
+    // while it or the tick before's is above 0, so the tick it reaches 0
+    // still hands the voice its 0 before the next one stops it.
+    int fade = -1, echoWire = -1; // the ramp's node; the wire that reads the echo, set once its node is made
+    if (map.mFadeMs > 0 && on >= 0) {
+        fade = add(kFnRamp, offsetof(I, mFade), sizeof(RAMPSTATE), {{uint16_t(volume), offsetof(RAMPSTATE, mTarget)}});
+        echoWire = int(wires.size()) + 1;
+        const uint16_t held = add(kFnMax2, offsetof(I, mFadeHeld), 8, {{uint16_t(fade), 0}, {uint16_t(fade), 4}});
+        on = add(kFnMin2, offsetof(I, mFadeOn), 8, {{held, 0}});
+        volume = fade;
+    }
     int plays[kMostTones] = {on, -1, -1, -1};
     if (tones > 1) {
         const uint16_t shifted = add(kFnSubtract, offsetof(I, mShifted), 8, {{uint16_t(nodeOf[choice.mWord]), 0}});
@@ -466,6 +500,7 @@ ModuleClassSpec LongSampleClass(const Implementation& impl, const LongMap& map, 
         c.mPointers.push_back({uint32_t(p + offsetof(PLAYERSTATE, mBank)), ModulePointerSpec::kBankItself});
         c.mPointers.push_back({uint32_t(p + offsetof(PLAYERSTATE, mSamples)), uint32_t(patch)});
     }
+    if (fade >= 0) wires[size_t(echoWire)].mSourceNode = add(kFnMax2, offsetof(I, mFadeEcho), 8, {{uint16_t(fade), 0}});
 
     c.mClass = {impl.mClass, uint16_t(id->mSystemId), id->mEntryId};
     c.mMaxInstances = 8;
@@ -515,7 +550,8 @@ std::vector<uint8_t> BuildGameAudioBank(const std::string& fileName) {
         ToneTable samples{tones, {}};
         for (int k = 0; k < tones; ++k) {
             samples.mEntries[k] = {int(patches.size()), {}, kPlayerBank};
-            patches.push_back(TonePatch(tones > 1 ? map->mChoice.mHz[k] : kFamilyToneHz[int(impl.mFamily)], impl.mOneShot));
+            patches.push_back(TonePatch(tones > 1 ? map->mChoice.mHz[k] : kFamilyToneHz[int(impl.mFamily)], impl.mOneShot,
+                                        map && map->mFadeMs > 0 ? kFadingToneAttackSamples : kToneFadeSamples));
             if (impl.mHardwareVoice) patches.back().mTimbres[0].mRenderMask = kHardwareVoices;
         }
         std::vector<uint8_t> table = RecordBytes(samples);
