@@ -9,6 +9,7 @@
 #include "foundation/base/setting_registry.h"
 #include "gameplay/career/dal_gameplay_source.h"
 #include "gameplay/gameplay_startup.h"
+#include "gameplay/objects/drift_scoring.h"
 #include "gameplay/opponents/race_records.h"
 #include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
@@ -247,6 +248,7 @@ int main(int argc, char** argv) {
     UqXSound::SetTrace(cl.mTraceAudio);
     AIVehicle::sTraceInput = cl.mTraceAIInput;
     FeedbackTrace::sEnabled = cl.mTraceRumble;
+    DriftScoring::sTrace = cl.mTraceRumble;
     RaceFrameTrace::SetEnabled(cl.mTraceRaceFrames);
     RaceFrameTrace::SetFrontEndEnabled(cl.mTraceFeFrames);
     SpeechTrace::SetEnabled(cl.mTraceSpeech);

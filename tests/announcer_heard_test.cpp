@@ -22,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -85,16 +86,10 @@ struct AnnouncerRun {
 // The log's line from `at` to its end.
 std::string LineAt(const std::string& text, size_t at) { return text.substr(at, text.find('\n', at) - at); }
 
-AnnouncerRun RunMilestoneRace(const std::string& name = "run", int frames = 9000, const std::string& extra = "") {
-    const std::string dir = std::string(KL_WORK_DIR) + "/announcer_heard";
-    std::filesystem::create_directories(dir);
-    const std::string wav = dir + "/" + name + ".wav", log = dir + "/" + name + ".log";
-    const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save_" + name + " --skip-fe" +
-                            " --set SkipFERaceID=1_1_1 --set SkipFERaceType=3 --set SkipFEForceHubSelectionSet=hub_sample" +
-                            " --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames " + std::to_string(frames) +
-                            " --audio-out " + wav + " --trace-speech --trace-engines " + extra;
+// The lines, calls, checksums and player places a heard run's log holds.
+AnnouncerRun ReadAnnouncerRun(HeardRun heard) {
     AnnouncerRun run;
-    run.mHeard = RunHeard(cmd, wav, log);
+    run.mHeard = std::move(heard);
     for (const TraceFrame& f : run.mHeard.mTrace) run.mAudioAt[f.mFrame] = f.mAudio;
     size_t at = 0;
     const std::string& text = run.mHeard.mLog;
@@ -126,6 +121,27 @@ AnnouncerRun RunMilestoneRace(const std::string& name = "run", int frames = 9000
             run.mPlayerAt[frame] = {x, y, z};
     }
     return run;
+}
+
+AnnouncerRun RunMilestoneRace(const std::string& name = "run", int frames = 9000, const std::string& extra = "") {
+    const std::string dir = std::string(KL_WORK_DIR) + "/announcer_heard";
+    std::filesystem::create_directories(dir);
+    const std::string wav = dir + "/" + name + ".wav", log = dir + "/" + name + ".log";
+    const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save_" + name + " --skip-fe" +
+                            " --set SkipFERaceID=1_1_1 --set SkipFERaceType=3 --set SkipFEForceHubSelectionSet=hub_sample" +
+                            " --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames " + std::to_string(frames) +
+                            " --audio-out " + wav + " --trace-speech --trace-engines " + extra;
+    return ReadAnnouncerRun(RunHeard(cmd, wav, log));
+}
+
+// The countdown, the start and the first lap with the audio trace: the run
+// the tests that listen to the other families read, made once for them all
+// (shared_run_announcer_race, the same command line as RunMilestoneRace's
+// 1,500 frames with --trace-audio).
+const AnnouncerRun& SharedRaceWithAudioTrace() {
+    static const AnnouncerRun* run = new AnnouncerRun(
+        ReadAnnouncerRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_ANNOUNCER_RACE_DIR, KL_ANNOUNCER_RACE_ARGS)));
+    return *run;
 }
 
 // A pad script, written as `name`, that accepts the results page: the race's
@@ -224,7 +240,7 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
 
     // The speech tone, in 20 ms windows.
     double longest = 0.0;
-    for (const double s : kltools::BuildSampleSpeech(false).mLineSeconds) longest = std::max(longest, s);
+    for (const double s : kltools::SampleSpeechLineSeconds(false)) longest = std::max(longest, s);
     std::vector<double> lineStarts; // seconds of the file at which scheduled lines begin to wait
     for (const SpokenLine& l : run.mLines)
         if (l.mResult == 0 && run.mAudioAt.count(run.WaitsFrom(l.mFrame)))
@@ -331,7 +347,7 @@ TEST(AnnouncerHeard, ACaptureReplaysTheLinesAndTheSoundExactly) {
 // announcer, the impacts and wooshes sound where the audio trace has them and
 // not elsewhere.
 TEST(AnnouncerHeard, TheRacesImpactsAndPassesSoundWhereTheAudioTraceHasThem) {
-    const AnnouncerRun run = RunMilestoneRace("stitches", 1500, "--trace-audio");
+    const AnnouncerRun& run = SharedRaceWithAudioTrace();
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
     ASSERT_FALSE(run.mLines.empty()) << "the announcer speaks in the run";
     // The grid's knocks come close together here: none stands alone to be
@@ -384,7 +400,7 @@ TEST(AnnouncerHeard, AnAICarsFastPassWooshes) {
 // it slips past its tyre's tolerance (the start and the first corners' knocks
 // make it slip) and is quiet while it grips.
 TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
-    AnnouncerRun run = RunMilestoneRace("tyres", 1500, "--trace-audio");
+    AnnouncerRun run = SharedRaceWithAudioTrace(); // a copy: its maps are read with []
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
     const std::map<long, Tyres> tyres = ReadTyres(run.mHeard.mLog);
     ASSERT_GE(tyres.size(), 900u) << "the tyre trace";
@@ -434,7 +450,7 @@ TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
 // rolling through the knocks of the first corners (a pile-up of one-shots
 // fills the voices the module tones share).
 TEST(AnnouncerHeard, EachSideRollsAtItsSurfacesToneThroughTheKnocks) {
-    AnnouncerRun run = RunMilestoneRace("rolls", 1500, "--trace-audio");
+    AnnouncerRun run = SharedRaceWithAudioTrace(); // a copy: its maps are read with []
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
     const std::map<long, Tyres> tyres = ReadTyres(run.mHeard.mLog);
     long start = -1, firstKnock = -1;
@@ -481,7 +497,7 @@ TEST(AnnouncerHeard, EachSideRollsAtItsSurfacesToneThroughTheKnocks) {
 // and not while it stands: the body noise full from walking pace, the wind
 // rising with the speed to its full level at 80 mph.
 TEST(AnnouncerHeard, TheBodyNoiseAndTheWindSoundWhileTheCarMovesAndNotWhileItStands) {
-    AnnouncerRun run = RunMilestoneRace("body", 1500, "--trace-audio");
+    AnnouncerRun run = SharedRaceWithAudioTrace(); // a copy: its maps are read with []
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
     ASSERT_GE(run.mPlayerAt.size(), 1400u) << "the player car's places";
     // From the countdown on: in the intro's cut-scene the car is carried
@@ -586,7 +602,7 @@ double QuietBandLevel(const HeardRun& run, size_t from, size_t length, double hz
 // frame 660 on the sample disc, where a squeal's blip comes with the nitrous
 // hiss setting in, whose 3 kHz tone's 2 ms rise spreads 500 Hz up, to -69.7 dBFS.
 TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
-    AnnouncerRun run = RunMilestoneRace("quiet", 1500, "--trace-audio");
+    AnnouncerRun run = SharedRaceWithAudioTrace(); // a copy: its maps are read with []
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
     long start = -1;
     for (const SpokenLine& l : run.mLines)

@@ -25,8 +25,11 @@ echo "window status=$?"
 grep -m1 "^display: window, " "$work/out.log"
 grep -m1 "^fe: push FeMainMenu.fng" "$work/out.log"
 grep -m1 "^display: [0-9]* frames shown" "$work/out.log"
-"$kerbline" --headless --disc "$disc" --save "$work/save_replay" --trace-speech --replay "$work/one.jlg" \
-  >"$work/replay.log" 2>&1
+# Off screen the replay draws only the stretches before the window's two
+# screenshots (frames 900 and 1800): the frames between run undrawn, and
+# drawing them or not must leave the game's state alone as the window must.
+"$kerbline" --headless --draw-frames 850-900,1750-1800 --disc "$disc" --save "$work/save_replay" --trace-speech \
+  --replay "$work/one.jlg" >"$work/replay.log" 2>&1
 echo "replay status=$?"
 grep "checksums" "$work/out.log" >"$work/run.sums"
 grep "checksums" "$work/replay.log" >"$work/replay.sums"

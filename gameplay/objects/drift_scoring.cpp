@@ -3,6 +3,7 @@
 
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "platform/os_report.h"
 
 #include <cmath>
 #include <limits>
@@ -182,6 +183,10 @@ void DriftScoring::Finalize() {
     if (mFinalized) return;
     FinalizeLastDrift();
     mFinalized = 1;
+    if (sTrace)
+        OSReport("drift score: %u chain(s), %u bonus point(s), total %u point(s), shown %.0f of a section maximum of %d\n",
+                 unsigned(mReport.mNumChains), unsigned(mReport.mBonusPoints), unsigned(mReport.mTotalScore),
+                 double(std::ceil(GetTotalScoreScaled())), int(mSectionMaxScores[0]));
 }
 
 void DriftScoring::FinalizeLastDrift() {
@@ -197,6 +202,15 @@ void DriftScoring::FinalizeLastDrift() {
         mReport.mTotalScore = SaturatingAdd(mReport.mTotalScore, c.mAwardedScore);
         mReport.mLaps[c.mLapIndex].mSections[c.mSectionIndex].mChains.push_back(c);
         mReport.Update();
+        if (sTrace) {
+            static const char* const kEnds[] = {"running", "broken", "wrong way", "ended", "off track"};
+            OSReport("drift chain: lap %d, section %d: %.2f s, %.1f m, %u segment(s), %u point(s) x %.1f = %u (%s); "
+                     "total %u, shown %.0f\n",
+                     int(c.mLapIndex), int(c.mSectionIndex), double(c.mTotalTime), double(c.mDistance),
+                     unsigned(c.mAccumulators.size()), unsigned(c.mPoints / 5), double(ComputeAwardedMultiplier(c)),
+                     unsigned(c.mAwardedScore), c.mEndState < 5 ? kEnds[c.mEndState] : "?",
+                     unsigned(mReport.mTotalScore), double(std::ceil(GetTotalScoreScaled())));
+        }
     }
     mChains.emplace_back();
 }

@@ -122,6 +122,9 @@ public:
     void FinalizeLastDrift();
     // The owner's way of breaking the running chain at the next update.
     void SetChainBreak() { mChainBreak = 1; }
+    // Each chain as it is filed, and the score once finalized, printed (the
+    // player's drift traced): what a driven run's slides scored is read from it.
+    static inline bool sTrace = false;
 
     float ComputeAwardedMultiplier(const DriftChainInfo& chain) const;
     u32 GetCurrentDriftScore() const;

@@ -99,12 +99,19 @@ std::vector<uint8_t> BuildSampleGameplayPack(bool sideRoute = false);
 // text): the race day's backdrop streams its pictures by it ("HUB_2_...").
 inline constexpr int kSampleHubOrgBody = 2;
 // The sample drift races' maximum score (whole points), which every section
-// gets and the shown score is scaled by: 3000 x points / this. A slide of
-// two seconds at 25 degrees and 15 m/s scores about 200,000 points, so a run
-// with five such slides in the eight sections of its two laps reads the full
-// 3,000 that a computer driver's made-up score is a share of; a wobble of a
-// few degrees (about 4,000 points) reads about 12.
-inline constexpr int kSampleDriftSectionMaxScore = 1000000;
+// gets and the shown score is scaled by: 3000 x points / this. A slide's
+// points grow with the square of the time it is held and with its speed to
+// the power 1.65, and the one-off bonuses (250 shown each, multiplied with
+// their chain's swings) come on top whatever this is. Driven flat out, each
+// bend's half circle held in one slide of 14 to 23 s at about 40 m/s (one of
+// them six swings linked), the race's two laps score 863 million slide
+// points, 2,590 of the 3,000 scale, and read 4,839 with the bonuses (a chain
+// held past 15 s, the first drift entered above 75 mph); held without the
+// linked swings they would read about 2,100, and slides held for half of each
+// bend about 600, below the computer drivers' made-up 800 to 1,000 for the
+// stock car. The AI at the player's wheel, whose few wobbles bank a few
+// thousand points, reads 1.
+inline constexpr int kSampleDriftSectionMaxScore = 1000000000;
 // The four-discipline race day's thresholds. Its score is the four events'
 // sum: ranking points (1000 for a win, 500 for a third place), 250 for an
 // undamaged car and, in the drift, the shown drift score on top. A third

@@ -85,6 +85,13 @@ std::vector<int16_t> SamplePhrase(const char* text, bool voice) {
     return out;
 }
 
+std::vector<double> SampleSpeechLineSeconds(bool voice) {
+    std::vector<double> seconds;
+    for (const SampleSpeechLine& line : kSampleSpeechLines)
+        seconds.push_back(double(SamplePhrase(line.mText, voice).size()) / kSampleSpeechRate);
+    return seconds;
+}
+
 SampleSpeechFiles BuildSampleSpeech(bool voice) {
     SampleSpeechFiles f;
     SpeechIndexDesc index;

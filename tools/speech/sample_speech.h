@@ -30,6 +30,9 @@ struct SampleSpeechFiles {
 // `voice` and the program runs), else the tone. Tone mode is what tests use.
 std::vector<int16_t> SamplePhrase(const char* text, bool voice);
 SampleSpeechFiles BuildSampleSpeech(bool voice);
+// Each line's length in seconds, as BuildSampleSpeech gives them, without
+// encoding the lines (which takes far longer than making their samples).
+std::vector<double> SampleSpeechLineSeconds(bool voice);
 // The English cut-scene stream file: zeros up to the intro's stream index, then its tone.
 std::vector<uint8_t> BuildSampleNISStream(double seconds);
 
