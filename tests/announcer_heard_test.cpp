@@ -361,7 +361,9 @@ TEST(AnnouncerHeard, TheRacesImpactsAndPassesSoundWhereTheAudioTraceHasThem) {
 // finish (an AI car overtakes the player's, slowed to 18 m/s, at some 16 m/s
 // 5 m off); the first lap's fastest passes within 12 m stay below 10 m/s.
 TEST(AnnouncerHeard, AnAICarsFastPassWooshes) {
-    const AnnouncerRun run = RunMilestoneRace("ai_pass", 8400, "--trace-audio");
+    // The whole race with the audio trace, as the sound-event tests read it (shared_run_sound_events).
+    const AnnouncerRun run =
+        ReadAnnouncerRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_SOUND_EVENTS_DIR, KL_SOUND_EVENTS_ARGS));
     ASSERT_GE(run.mHeard.mTrace.size(), 8300u) << run.mHeard.mLog.substr(0, 2000);
     struct Pass {
         long mFrame;
