@@ -297,8 +297,6 @@ TEST(FrontEndCarOnGL, ASculptedFrontBumperCoversOtherPaintedPixels) {
     EXPECT_EQ(back, stock) << "sculpted back to 0 the car is not its stock shape";
 }
 
-class RaceCarOnGL : public AttribTest::Fixture {};
-class GarageCarOnGL : public AttribTest::Fixture {};
 
 // The sample car's body as the car loader leaves it, with the sample's
 // attributes and car light materials loaded, in the sample's stock paint,
@@ -405,31 +403,38 @@ FrameDifference Compare(const std::vector<u8>& a, const std::vector<u8>& b) {
     return f;
 }
 
-GxEglHeadless* ContextOrSkip(char* err, size_t size) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("LP_NUM_THREADS", "2", 0);
-    return HeadlessContext(err, size);
-}
+// The sample body's GL tests: a headless software context, or the test
+// skipped where there is none (failed under CI, which always has one).
+class SampleBodyOnGL : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        mExpectNoLeaks = false; // the attribute database keeps the collections' caches
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        setenv("LP_NUM_THREADS", "2", 0);
+        mContext = HeadlessContext(mErr, sizeof(mErr));
+        if (mContext) return;
+        if (std::getenv("CI")) FAIL() << "no headless GL context: " << mErr;
+        GTEST_SKIP() << "SKIPPED: no headless GL context (" << mErr << ")";
+    }
+    char mErr[256] = {};
+    GxEglHeadless* mContext = nullptr;
+};
+class RaceCarOnGL : public SampleBodyOnGL {};
+class GarageCarOnGL : public SampleBodyOnGL {};
 
 // The sample car's body in a race frame (the in-game car rig, whose sun and
 // counter-light take the sun and sky's car colours and direction), under the
 // development track's sun-and-sky collection and under "default": its paint
 // is shaded otherwise.
 TEST_F(RaceCarOnGL, TheTracksSunAndSkyShadesTheCarOtherThanTheDefault) {
-    mExpectNoLeaks = false; // the attribute database keeps the collections' caches
-    char err[256] = {};
-    GxEglHeadless* context = ContextOrSkip(err, sizeof(err));
-    if (!context) {
-        if (std::getenv("CI")) FAIL() << "no headless GL context: " << err;
-        GTEST_SKIP() << "SKIPPED: no headless GL context (" << err << ")";
-    }
     RenderTest::Get(); // the renderer started on its recording back end before anything else is loaded
     SampleBodyScene scene;
     ASSERT_EQ(scene.Fault(), "");
     FlowState racing([] { return 6; }); // the in-game rig and the track's collection
 
-    GxGlExecutor* gl = HeadlessExecutor(*context, err, sizeof(err));
-    ASSERT_NE(gl, nullptr) << err;
+    GxGlExecutor* gl = HeadlessExecutor(*mContext, mErr, sizeof(mErr));
+    ASSERT_NE(gl, nullptr) << mErr;
     GxGlExecutor& executor = *gl;
     TakeOverWithGl(executor);
     const auto Frame = [&](const char* collection) {
@@ -461,13 +466,6 @@ TEST_F(RaceCarOnGL, TheTracksSunAndSkyShadesTheCarOtherThanTheDefault) {
 // its channel-1 inputs full and then empty (the sample's paints have a dim
 // highlight and no environment colour of their own); the full one is brighter.
 TEST_F(GarageCarOnGL, TheGarageCarShowsTheSpecularAndEnvironmentColoursOfItsPaint) {
-    mExpectNoLeaks = false; // the attribute database keeps the collections' caches
-    char err[256] = {};
-    GxEglHeadless* context = ContextOrSkip(err, sizeof(err));
-    if (!context) {
-        if (std::getenv("CI")) FAIL() << "no headless GL context: " << err;
-        GTEST_SKIP() << "SKIPPED: no headless GL context (" << err << ")";
-    }
     RenderTest::Get();
     SampleBodyScene scene;
     ASSERT_EQ(scene.Fault(), "");
@@ -479,8 +477,8 @@ TEST_F(GarageCarOnGL, TheGarageCarShowsTheSpecularAndEnvironmentColoursOfItsPain
     pTextureInfoCarSelectEnvMap = GetTextureInfo(bStringHash("PAINT"), false, false);
     ASSERT_NE(pTextureInfoCarSelectEnvMap, nullptr);
 
-    GxGlExecutor* gl = HeadlessExecutor(*context, err, sizeof(err));
-    ASSERT_NE(gl, nullptr) << err;
+    GxGlExecutor* gl = HeadlessExecutor(*mContext, mErr, sizeof(mErr));
+    ASSERT_NE(gl, nullptr) << mErr;
     GxGlExecutor& executor = *gl;
     TakeOverWithGl(executor);
     const eLightMaterialPlatInfo kept = *paint;
@@ -527,13 +525,6 @@ TEST_F(GarageCarOnGL, TheGarageCarShowsTheSpecularAndEnvironmentColoursOfItsPain
 // A race lights glass in hardware, where the ramp is not read: its picture
 // stays the same to the byte.
 TEST_F(GarageCarOnGL, TheSampleGlassShowsOverTheBlackGarageByItsSheenAndTheRaceGlassAsItWas) {
-    mExpectNoLeaks = false; // the attribute database keeps the collections' caches
-    char err[256] = {};
-    GxEglHeadless* context = ContextOrSkip(err, sizeof(err));
-    if (!context) {
-        if (std::getenv("CI")) FAIL() << "no headless GL context: " << err;
-        GTEST_SKIP() << "SKIPPED: no headless GL context (" << err << ")";
-    }
     RenderTest::Get();
     SampleBodyScene scene;
     ASSERT_EQ(scene.Fault(), "");
@@ -542,8 +533,8 @@ TEST_F(GarageCarOnGL, TheSampleGlassShowsOverTheBlackGarageByItsSheenAndTheRaceG
     eLightMaterialPlatInfo* sheen = glass->mPlatInfo.Get();
     ASSERT_NE(sheen, nullptr);
 
-    GxGlExecutor* gl = HeadlessExecutor(*context, err, sizeof(err));
-    ASSERT_NE(gl, nullptr) << err;
+    GxGlExecutor* gl = HeadlessExecutor(*mContext, mErr, sizeof(mErr));
+    ASSERT_NE(gl, nullptr) << mErr;
     GxGlExecutor& executor = *gl;
     TakeOverWithGl(executor);
     const eLightMaterialPlatInfo kept = *sheen;
