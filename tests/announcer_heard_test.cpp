@@ -83,6 +83,9 @@ struct AnnouncerRun {
     }
 };
 
+// The log's line from `at` to its end.
+std::string LineAt(const std::string& text, size_t at) { return text.substr(at, text.find('\n', at) - at); }
+
 // The lines, calls, checksums and player places a heard run's log holds.
 AnnouncerRun ReadAnnouncerRun(HeardRun heard) {
     AnnouncerRun run;
@@ -94,10 +97,12 @@ AnnouncerRun ReadAnnouncerRun(HeardRun heard) {
         long frame = 0;
         char name[64] = {};
         int used = 0;
-        const char* line = text.c_str() + at;
+        // Scanned as its own string: the scanner measures what it is given, and a traced log is tens of megabytes.
+        const std::string whole = LineAt(text, at);
+        const char* line = whole.c_str();
         if (std::sscanf(line, "speech: frame %ld line %63s speaker %*d codes%n", &frame, name, &used) == 2) {
-            const size_t result = text.find(" result ", at);
-            if (result != std::string::npos) run.mLines.push_back({frame, name, std::atoi(text.c_str() + result + 8)});
+            const size_t result = whole.find(" result ");
+            if (result != std::string::npos) run.mLines.push_back({frame, name, std::atoi(line + result + 8)});
         } else if (unsigned sum = 0; std::sscanf(line, "speech: frame %ld checksums %x", &frame, &sum) == 2) {
             run.mVehicleSum[frame] = sum;
         } else if (std::sscanf(line, "speech: frame %ld announcer %63s", &frame, name) == 2) {
@@ -110,8 +115,8 @@ AnnouncerRun ReadAnnouncerRun(HeardRun heard) {
         long frame = 0, x = 0, y = 0, z = 0;
         int car = 0, context = -1;
         unsigned world = 0;
-        if (std::sscanf(text.c_str() + a, "audio: frame %ld car %d: world 0x%x context %d %*s at (%ld, %ld, %ld)", &frame, &car,
-                        &world, &context, &x, &y, &z) == 7 &&
+        if (std::sscanf(LineAt(text, a).c_str(), "audio: frame %ld car %d: world 0x%x context %d %*s at (%ld, %ld, %ld)",
+                        &frame, &car, &world, &context, &x, &y, &z) == 7 &&
             context == 0)
             run.mPlayerAt[frame] = {x, y, z};
     }
@@ -137,6 +142,26 @@ const AnnouncerRun& SharedRaceWithAudioTrace() {
     static const AnnouncerRun* run = new AnnouncerRun(
         ReadAnnouncerRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_ANNOUNCER_RACE_DIR, KL_ANNOUNCER_RACE_ARGS)));
     return *run;
+}
+
+// A pad script, written as `name`, that accepts the results page: the race's
+// finish moves with the start-up's load time, so it presses twice, the
+// first press before the page is up doing nothing.
+std::string WriteAcceptResultsPad(const std::string& name) {
+    const std::string dir = std::string(KL_WORK_DIR) + "/announcer_heard", pad = dir + "/" + name + ".pad";
+    std::filesystem::create_directories(dir);
+    std::ofstream out(pad);
+    out << "0 0 buttons=none\n8430 0 buttons=A\n8434 0 buttons=none\n8630 0 buttons=A\n8634 0 buttons=none\n";
+    return pad;
+}
+
+// The first frame traced after the first line of the log holding `text`; 0 when none.
+long FrameAfter(const HeardRun& run, const std::string& text) {
+    const size_t at = run.mLog.find(text);
+    if (at == std::string::npos) return 0;
+    long frame = 0;
+    const size_t next = run.mLog.find("engines: frame ", at);
+    return next != std::string::npos && std::sscanf(run.mLog.c_str() + next, "engines: frame %ld", &frame) == 1 ? frame : 0;
 }
 
 // The level in dBFS of the tone at hz in the 20 ms window from sample (frame) `from`, both channels summed.
@@ -183,13 +208,7 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
     // disc) until then. The finish moves with the start-up's load time (the
     // AI's race runs on the random state loading leaves), so each line is
     // timed from the frame it can stream from.
-    const std::string pad = std::string(KL_WORK_DIR) + "/announcer_heard/accept_results.pad";
-    std::filesystem::create_directories(std::string(KL_WORK_DIR) + "/announcer_heard");
-    {
-        std::ofstream out(pad);
-        out << "0 0 buttons=none\n8430 0 buttons=A\n8434 0 buttons=none\n8630 0 buttons=A\n8634 0 buttons=none\n";
-    }
-    AnnouncerRun run = RunMilestoneRace("run", 9200, "--pad-script " + pad);
+    AnnouncerRun run = RunMilestoneRace("run", 9200, "--pad-script " + WriteAcceptResultsPad("accept_results"));
     ASSERT_GE(run.mHeard.mTrace.size(), 9000u) << run.mHeard.mLog;
 
     // The order of the lines.
@@ -342,7 +361,9 @@ TEST(AnnouncerHeard, TheRacesImpactsAndPassesSoundWhereTheAudioTraceHasThem) {
 // finish (an AI car overtakes the player's, slowed to 18 m/s, at some 16 m/s
 // 5 m off); the first lap's fastest passes within 12 m stay below 10 m/s.
 TEST(AnnouncerHeard, AnAICarsFastPassWooshes) {
-    const AnnouncerRun run = RunMilestoneRace("ai_pass", 8400, "--trace-audio");
+    // The whole race with the audio trace, as the sound-event tests read it (shared_run_sound_events).
+    const AnnouncerRun run =
+        ReadAnnouncerRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_SOUND_EVENTS_DIR, KL_SOUND_EVENTS_ARGS));
     ASSERT_GE(run.mHeard.mTrace.size(), 8300u) << run.mHeard.mLog.substr(0, 2000);
     struct Pass {
         long mFrame;
@@ -738,6 +759,101 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
         EXPECT_GT(quiet, fam.mWindows) << fam.mName << ": windows measured away from its events";
         EXPECT_GE(throughShifts, fam.mThroughShifts) << fam.mName << ": windows measured in a heard car's gear change";
     }
+}
+
+// The results page holds the world after the finish, the player car's audio
+// state at its last speed: the post-race screen's sound state, switched on as
+// the page is asked for and left on until the next count, quiets the car's
+// running noises. In 20 ms windows from then to the end of the run (the page
+// accepted, the world moving again) the body noise, the wind, every
+// surface's roll and every wheel's squeal lie below -70 dBFS, where in the
+// seconds between the finish and the page the body noise and the wind still
+// sound; the announcer's closing line is heard under it.
+TEST(AnnouncerHeard, TheResultsPageQuietsTheCarsRunningNoisesAndTheAnnouncerSpeaksOn) {
+    AnnouncerRun run =
+        RunMilestoneRace("results", 9200, "--trace-audio --pad-script " + WriteAcceptResultsPad("accept_results_quiet"));
+    ASSERT_GE(run.mHeard.mTrace.size(), 9000u) << run.mHeard.mLog.substr(0, 2000);
+    const long finish = FrameAfter(run.mHeard, "race script: finished in ");
+    ASSERT_GT(finish, 0) << "the race is finished within the run";
+    ASSERT_TRUE(run.mFirstCall.count("RaceFinished"));
+    const long page = run.mFirstCall["RaceFinished"]; // the post-race flow's word, with the results page
+    ASSERT_GT(page, finish + 60) << "the verdict is read for a while before the results page";
+
+    // The script's flag: off through the race, on from the page to the end.
+    constexpr unsigned kPostRaceScreen = 1u << 6; // eFE_PostRaceScreen, the seventh of the fifteen
+    long on = 0;
+    unsigned last = 0;
+    for (size_t at = 0; (at = run.mHeard.mLog.find("audio: frame ", at)) != std::string::npos; ++at) {
+        long frame = 0;
+        unsigned states = 0;
+        if (std::sscanf(LineAt(run.mHeard.mLog, at).c_str(), "audio: frame %ld game-flow sound states 0x%x", &frame, &states) != 2)
+            continue;
+        if (frame < page - 1) {
+            EXPECT_EQ(states & kPostRaceScreen, 0u) << "on before the results page, frame " << frame;
+        }
+        if (on == 0 && (states & kPostRaceScreen)) on = frame;
+        last = states;
+    }
+    ASSERT_GT(on, 0) << "the post-race screen's flag never went on";
+    EXPECT_LE(std::labs(on - page), 1) << "the flag goes on with the results page";
+    EXPECT_NE(last & kPostRaceScreen, 0u) << "no count follows: the flag stays on";
+
+    const auto secondsOf = [&](long f) { return double(run.mAudioAt[f] * kFrameSamples) / kRate; };
+    using kltools::SoundFamily;
+    struct Family {
+        std::string mName;
+        double mHz;
+        double mHeardFrom = 0.0; // m/s from which it sounds before the page; 0: not read there
+        double mHeardAbove = 0.0; // dBFS it lies above there
+        long mSettles = 3; // frames from the flag to the mix heard (the sound lags the trace)
+    };
+    // The AI drives the player's car on at some 22 m/s after the finish: the
+    // body noise is full there, the wind 3 dB under its full level.
+    std::vector<Family> families = {
+        {"body noise", kltools::kFamilyToneHz[int(SoundFamily::kImpacts)], 3.0, Dbfs(kHeard)},
+        {"wind", kltools::kFamilyToneHz[int(SoundFamily::kWind)], 15.0, -50.0},
+        // A pass the page holds half-way would woosh on; the stitch playing
+        // as the page comes up (150 ms) plays out at the level it began with.
+        {"stitched wooshes", kWooshHz, 0.0, 0.0, 12},
+    };
+    for (int surface = 0; surface < kltools::kRollSurfaces; ++surface)
+        families.push_back({"roll on surface " + std::to_string(surface), kltools::RollSurfaceHz(surface)});
+    for (int w = 0; w < 4; ++w) families.push_back({"squeal of wheel " + std::to_string(w), SkidHz(w)});
+    for (const Family& fam : families) {
+        // Before the page the car drives on under the verdict: heard.
+        size_t before = 0;
+        if (fam.mHeardFrom > 0.0) {
+            for (long f = finish + 10; f < page - 4; ++f) {
+                bool keeps = run.MovesThrough(f - 2, f + 2) && run.mAudioAt.count(f + 2);
+                for (long k = f - 2; k <= f + 2 && keeps; ++k) keeps = run.SpeedAt(k) > fam.mHeardFrom;
+                if (!keeps) continue;
+                const double level =
+                    Dbfs(Amplitude(run.mHeard, kFrameSamples * run.mAudioAt[f], kFrameSamples * run.mAudioAt[f + 2], fam.mHz));
+                EXPECT_GT(level, fam.mHeardAbove) << fam.mName << " in frame " << f << " before the results page";
+                ++before;
+            }
+            EXPECT_GT(before, 30u) << fam.mName << ": frames measured between the finish and the page";
+        }
+        // From the page on: below the mix.
+        size_t quiet = 0;
+        double loudest = -200.0;
+        for (const auto& [f, audio] : run.mAudioAt) {
+            if (f < on + fam.mSettles || !run.mAudioAt.count(f - 1) || !run.mAudioAt.count(f + 4)) continue;
+            const double level = QuietBandLevel(run.mHeard, size_t(run.mAudioAt[f - 1] * kFrameSamples), kRate / 50, fam.mHz);
+            EXPECT_LT(level, -70.0) << fam.mName << " (" << fam.mHz << " Hz) in frame " << f << " under the results page";
+            loudest = std::max(loudest, level);
+            ++quiet;
+        }
+        std::printf("%s: %zu frames heard before the results page; %zu windows under it, the loudest %.1f dBFS\n",
+                    fam.mName.c_str(), before, quiet, loudest);
+        EXPECT_GT(quiet, 500u) << fam.mName << ": windows measured under the results page";
+    }
+
+    // The announcer is not of the car: its closing line is heard under the flag.
+    const std::vector<double> spoken = SpokenWindows(run.mHeard.mSamples);
+    size_t under = 0;
+    for (const double t : spoken) under += t >= secondsOf(on);
+    EXPECT_GE(under, 5u) << "the closing line is heard once the results page is up";
 }
 
 } // namespace

@@ -220,6 +220,34 @@ quietest = [min(level(f, f + 50) for f in range(r["go"] + 50, r["finish"] - 50, 
 print("heard: quietest second of each race %s dBFS" % ", ".join("%.0f" % q for q in quietest))
 print("heard: " + ("every race's cars are heard from its go to its finish" if len(quietest) == 6 and
                    min(quietest) > -40 else "FAILED"))
+# The player's car is heard in each race, not only the first: the results
+# page's sound state, which quiets its running noises, is lifted by the next
+# count. Its body noise (the tone's band at 10.5 kHz, read in 20 ms windows
+# through a Blackman-Harris window) has its median second from the go to the
+# finish above -50 dBFS: some -30 at speed, below -90 under a results page.
+def band(first, hz):
+    w.setpos(min(first * 640, w.getnframes()))
+    samples = array.array("h")
+    samples.frombytes(w.readframes(640))
+    n = len(samples) // w.getnchannels()
+    if n < 2:
+        return -200.0
+    c = s = 0.0
+    for i in range(n):
+        q = 2 * math.pi * i / (n - 1)
+        x = sum(samples[w.getnchannels() * i:w.getnchannels() * (i + 1)]) / 65536.0 * (
+            0.35875 - 0.48829 * math.cos(q) + 0.14128 * math.cos(2 * q) - 0.01168 * math.cos(3 * q))
+        c += x * math.cos(2 * math.pi * hz * i / 32000)
+        s += x * math.sin(2 * math.pi * hz * i / 32000)
+    return 20 * math.log10(2 * math.hypot(c, s) / (0.35875 * n) + 1e-12)
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2] if values else -200.0
+body = [median(band(f, 10500.0) for f in range(r["go"] + 50, r["finish"] - 50, 50)) for r in runs
+        if "go" in r and "finish" in r and r["finish"] - r["go"] > 200]
+print("heard: the player car's body noise through each race %s dBFS" % ", ".join("%.0f" % b for b in body))
+print("heard: " + ("the player car's running noises sound in every race" if len(body) == 6 and min(body) > -50
+                   else "FAILED"))
 PY
 # The replay, on an empty save directory: every frame's input-log checksums as the run had them.
 "$kerbline" --no-display --disc "$disc" --save "$work/save_replay" --trace-speech --replay "$work/one.jlg" \

@@ -6,9 +6,9 @@
 # placement moves it a step and commits the layer; the blueprint is checked
 # out and leaving the garage saves the career. The pictures show the stripe
 # white on the car while it is chosen and red once coloured, over the body's
-# own pink, which stays round it. A second boot on that save
+# own paint, which stays round it. A second boot on that save
 # (vinyl_again.pad) builds the sold car in the blueprint garage with its red
-# stripe on the pink, which the cars before it do not wear.
+# stripe on the paint, which the cars before it do not wear.
 # Usage: vinyl_run.sh KERBLINE WORKDIR DISC PAD AGAIN.pad
 set -u
 kerbline=$1
@@ -32,9 +32,9 @@ in_order() {
 # the grid's first swatch (full saturation and brightness); placed one step
 # up from where the choice fitted it.
 stripe='fe: garage car: vinyl layer 0 faedb281, area 0 hue [0-9a-f]+ at saturation 255 brightness 255, placed at 0 -154'
-# Drawn only for the pictures read (4130 and 4600), each from 50 frames
+# Drawn only for the pictures read (4160 and 4600), each from 50 frames
 # before it: the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 4080-4130,4550-4600 --disc "$disc" --save "$work/save" --pad-script "$pad" --trace-fe \
+"$kerbline" --headless --draw-frames 4110-4160,4550-4600 --disc "$disc" --save "$work/save" --pad-script "$pad" --trace-fe \
   --set SkipCareerIntro=1 --set StartingCash=25000 --frames 5560 --screenshot-every 10 "$work/shots" \
   >"$work/run.log" 2>&1 || fail "the vinyl run ended with $?:
 $(tail -n 20 "$work/run.log")"
@@ -74,39 +74,42 @@ def points(shots, frame, test):
             if test(rows[int(y * sy)][int(x * sx) * channels:int(x * sx) * channels + 3])]
 def count(shots, frame, test):
     return len(points(shots, frame, test))
-# The bar's red at full saturation and brightness, which nothing else by the
-# car wears; lit on the body, with the paint's sheen over it.
-red = lambda v: v[0] > 190 and v[1] < 150 and v[2] < 150 and v[0] - v[1] > 60 and v[0] - v[2] > 60
+# The bar's red at full saturation and brightness on the lit body: deep, with
+# hardly any green or blue (the brake lamps' red is darker, the paint bluer).
+red = lambda v: v[0] > 150 and v[1] < 40 and v[2] < 60
+# The stripe's own white; the head lamps' cream stays under it in blue.
 white = lambda v: min(v) > 200
-# The sample car's stock pink, lit or in shade (bluer than it is green,
-# unlike the red): the body round the stripe.
-pink = lambda v: v[0] > 150 and v[2] > v[1] + 15 and v[0] - v[1] > 50
-def pink_by_red(shots, frame):
+# The sample car's stock paint, lit or in shade (bluer than it is green,
+# unlike the red; redder than it is blue): the body round the stripe.
+paint = lambda v: v[0] > 90 and v[2] > v[1] + 20 and v[0] > v[2] and v[0] - v[1] > 50
+def paint_by_red(shots, frame):
     reds = set(points(shots, frame, red))
     near = lambda p: any((p[0] + dx, p[1] + dy) in reds for dx in range(-8, 9, 2) for dy in range(-8, 9, 2))
-    return sum(1 for p in points(shots, frame, pink) if near(p))
+    return sum(1 for p in points(shots, frame, paint) if near(p))
 ok = True
-# The choice shows the car's rear with the stripe in its own white; the layer
-# list after the commit shows it from nearly the same place, in red.
-chosen_white, chosen_red = count("shots", 4130, white), count("shots", 4130, red)
+# The stripe is a thin band: of the bonnet's edge and the side once the
+# choice has turned the car towards the camera (4160), of the rear panel in
+# the layer list after the commit (4600). The counts are of every second
+# pixel and row: some 60 of the stripe in each.
+chosen_white, chosen_red = count("shots", 4160, white), count("shots", 4160, red)
 listed_white, listed_red = count("shots", 4600, white), count("shots", 4600, red)
 print("probe: chosen, white %d red %d; committed, white %d red %d" % (chosen_white, chosen_red, listed_white, listed_red))
-ok = ok and chosen_white > 200 and chosen_red == 0 and listed_red > 200 and listed_white * 2 < chosen_white
+ok = ok and chosen_white > 30 and chosen_red == 0 and listed_red > 30 and listed_white * 2 < chosen_white
 print("probe: " + ("the stripe is white when chosen and red on the body once coloured" if ok else "FAILED"))
-# The stripe goes on over the body's own colour: the body stays pink round
-# it, never black, when chosen and once committed.
-chosen_pink, listed_pink, listed_by_red = count("shots", 4130, pink), count("shots", 4600, pink), pink_by_red("shots", 4600)
-print("probe: body pink, chosen %d, committed %d, %d of it by the red" % (chosen_pink, listed_pink, listed_by_red))
-body = chosen_pink > 1000 and listed_pink > 1000 and listed_by_red > 100
-print("probe: " + ("the body keeps its pink under the stripe" if body else "FAILED"))
+# The stripe goes on over the body's own colour: the body keeps its paint
+# round it, never black, when chosen and once committed.
+chosen_paint, listed_paint, listed_by_red = count("shots", 4160, paint), count("shots", 4600, paint), paint_by_red("shots", 4600)
+print("probe: body paint, chosen %d, committed %d, %d of it by the red" % (chosen_paint, listed_paint, listed_by_red))
+body = chosen_paint > 1000 and listed_paint > 1000 and listed_by_red > 100
+print("probe: " + ("the body keeps its paint under the stripe" if body else "FAILED"))
 ok = ok and body
 # The second boot: the fifth car stands bare; the sixth, the one sold, wears red.
 before = count("again_shots", 2040, red)
 reddest = max(range(2200, 2401, 20), key=lambda f: count("again_shots", f, red))
-after, after_by_red = count("again_shots", reddest, red), pink_by_red("again_shots", reddest)
-print("probe: second boot, the fifth car's red %d, the sixth car's most %d with %d pink by it" % (before, after, after_by_red))
-again = before == 0 and after > 200 and after_by_red > 100
-print("probe: " + ("the second boot's garage car wears the red stripe on its pink" if again else "FAILED"))
+after, after_by_red = count("again_shots", reddest, red), paint_by_red("again_shots", reddest)
+print("probe: second boot, the fifth car's red %d, the sixth car's most %d with %d paint by it" % (before, after, after_by_red))
+again = before == 0 and after > 30 and after_by_red > 100
+print("probe: " + ("the second boot's garage car wears the red stripe on its paint" if again else "FAILED"))
 sys.exit(0 if ok and again else 1)
 PY
 echo "vinyl run: passed"

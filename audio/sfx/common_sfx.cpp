@@ -30,11 +30,7 @@ void ReleaseIfEnded(T*& m) {
 }
 
 // Element `index` of the main audio settings' common banks: empty for none.
-const char* CommonBank(unsigned index) {
-    const Attrib::Instance* s = g_pUqXSound ? g_pUqXSound->GetAudioSettings() : nullptr;
-    const auto* name = s ? static_cast<const Attrib::StringKey*>(s->GetAttributePointer(AudioSystemKeys::kCommonBanks, index)) : nullptr;
-    return name ? name->GetString() : "";
-}
+const char* CommonBank(unsigned index) { return AudioSettingString(AudioSystemKeys::kCommonBanks, index); }
 
 void QueueCommon(SndBase& owner, const char* name, eSNDDATAPATH folder, eBANK_SLOT_TYPE slot) {
     if (!gAEMSMgr || !*name) return;

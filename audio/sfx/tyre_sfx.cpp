@@ -118,19 +118,11 @@ int TyreSurfaceInt(const void* surface, u32 key) {
     return v;
 }
 
-const char* TyreSkidBankName() {
-    const Attrib::Instance* a = g_pUqXSound ? g_pUqXSound->GetAudioSettings() : nullptr;
-    const auto* s = a ? static_cast<const Attrib::StringKey*>(a->GetAttributePointer(AudioSystemKeys::kSkidBank, 0)) : nullptr;
-    return s ? s->GetString() : "";
-}
+const char* TyreSkidBankName() { return AudioSettingString(AudioSystemKeys::kSkidBank, 0); }
 
 // The in-game misc bank that holds the rolling and body modules (the third
 // of the audio settings' misc banks); empty when the settings name none.
-const char* TyreSideBankName() {
-    const Attrib::Instance* a = g_pUqXSound ? g_pUqXSound->GetAudioSettings() : nullptr;
-    const auto* s = a ? static_cast<const Attrib::StringKey*>(a->GetAttributePointer(AudioSystemKeys::kAEMSMiscBanks, 2)) : nullptr;
-    return s ? s->GetString() : "";
-}
+const char* TyreSideBankName() { return AudioSettingString(AudioSystemKeys::kAEMSMiscBanks, 2); }
 
 UqX_CarState* TyreCarAudio(const SndBase& o) { return o.GetCarState() ? o.GetCarState()->GetCarAudioState() : nullptr; }
 

@@ -76,11 +76,9 @@ float CarSpeed(const SndBase& o) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
-const char* WindBankName() {
-    const Attrib::Instance* a = g_pUqXSound ? g_pUqXSound->GetAudioSettings() : nullptr;
-    const auto* s = a ? static_cast<const Attrib::StringKey*>(a->GetAttributePointer(AudioSystemKeys::kAEMSMiscBanks, 1)) : nullptr;
-    return s ? s->GetString() : "";
-}
+// The in-game misc bank that holds the wind's module (the second of the
+// audio settings' misc banks).
+const char* WindBankName() { return AudioSettingString(AudioSystemKeys::kAEMSMiscBanks, 1); }
 
 unsigned WindOwnerTicks(const SFXOBJ_WindNoise& o) {
     return o.GetOwner() ? unsigned(o.GetOwner()->GetRunningTime() * 4000.0f) : 0u;

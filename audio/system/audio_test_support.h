@@ -11,6 +11,7 @@
 #include "foundation/memory/heap.h"
 #include "foundation/syslib/file_system_test_support.h"
 #include "platform/os_arena.h"
+#include "sndlib/aems/module_bank.h"
 #include "sndlib/csis/csis.h"
 #include "sndlib/stream/snd_pktplay.h"
 #include "sndlib/system/snd_system.h"
@@ -40,6 +41,10 @@ protected:
         mSavedNIS = IsNISAudioEnabled;
     }
     void TearDown() override {
+        // A module bank the test left loaded keeps its running instances on
+        // the module timer's list, in the pool the reset below clears: the next
+        // test's first bank would restart the timer over them.
+        SNDAEMSI_restore();
         UqXSoundResetForTests();
         ResetSound();
         IsSoundEnabled = mSavedSound;

@@ -44,6 +44,12 @@ static SettingRegistration sSoundSettings[] = {
 };
 
 UqXSound* g_pUqXSound = nullptr;
+
+const char* AudioSettingString(u32 key, unsigned index) {
+    const Attrib::Instance* a = g_pUqXSound ? g_pUqXSound->GetAudioSettings() : nullptr;
+    const auto* s = a ? static_cast<const Attrib::StringKey*>(a->GetAttributePointer(key, index)) : nullptr;
+    return s ? s->GetString() : "";
+}
 CSTATEMGR_Base* UqXSound::m_pStateMgr[UqXSound::kStateManagers] = {};
 void* UqXSound::m_pMixMap = nullptr;
 

@@ -227,6 +227,10 @@ private:
 
 extern UqXSound* g_pUqXSound; // null until the sound driver is set up
 
+// Element `index` of a string array of the main audio settings: empty when
+// there are no settings or no such element.
+const char* AudioSettingString(u32 key, unsigned index);
+
 // Start-up, in the program's order.
 void InitializeSoundDriver();
 void InitializeSoundLoad();

@@ -3,7 +3,8 @@
 // of the painted shape on screen, and sculpting it back gives the stock
 // picture again. The sample car's body drawn so during a race is lit by the
 // sun and sky: the development track's collection and "default" shade its
-// paint otherwise.
+// paint otherwise; drawn in the garage, its paint's specular and environment
+// colours show, and its glass shows over the black garage by its sheen.
 #include "cars/rendering/front_end_car.h"
 
 #include "cars/data/auto_sculpt.h"
@@ -16,6 +17,7 @@
 #include "foundation/memory/heap.h"
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_gl.h"
+#include "render/assets/texture_pack.h"
 #include "render/assets/texture_plat.h"
 #include "render/engine/display.h"
 #include "render/engine/frame_memory.h"
@@ -41,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -294,103 +297,279 @@ TEST(FrontEndCarOnGL, ASculptedFrontBumperCoversOtherPaintedPixels) {
     EXPECT_EQ(back, stock) << "sculpted back to 0 the car is not its stock shape";
 }
 
-class RaceCarOnGL : public AttribTest::Fixture {};
+
+// The sample car's body as the car loader leaves it, with the sample's
+// attributes and car light materials loaded, in the sample's stock paint,
+// seen from the rear quarter. Made after the renderer started.
+class SampleBodyScene {
+public:
+    SampleBodyScene() : mVault(kltools::BuildSampleAttributePack(), "db"), mMover(EVIEW_PLAYER1, Player1Camera) {
+        if (!mVault.mVault) {
+            mFault = std::string("the sample attributes did not load: ") + Attrib::GetVaultLoadFault();
+            return;
+        }
+        mMover.Enable();
+        elInit();
+        eInitModels();
+        InitCarRenderPools();
+        mParts = std::make_unique<LoadedBundle>(PartBundle(), "GLOBAL\\GLOBALB.BUN");
+        mTextures = std::make_unique<Bundle>(TextureBundle(), "SCULPTGLT.BUN");
+        mModels = std::make_unique<Bundle>(SolidBundle(), "SCULPTGLS.BUN");
+        kltools::ChunkWriter materials;
+        kltools::WriteSampleCarLightMaterials(materials);
+        mLights = std::make_unique<LoadedBundle>(materials.Take(), "GLOBAL\\LIGHTS.BUN");
+        eAllocateFrameMallocBuffers(eGetDesiredFrameMallocBufferSize(false), 0);
+        bMatrix4 look;
+        eCreateLookAtMatrix(&look, bVector3(-7.0f, 4.0f, 2.5f), bVector3(0.0f, 0.0f, 0.7f), bVector3(0.0f, 0.0f, 1.0f));
+        Player1Camera->SetCameraMatrix(look, 1.0f);
+        Player1Camera->SetCameraMatrix(look, 1.0f);
+        eViewPlatInfo::CalculateViewMatricies(View(), 0.0f, 0.0f, 0.0f);
+        const DBCarPart* body =
+            CarPartDB.GetFirstCarPart("test", 0, CARSLOTID_BODY, bStringHash((kType + "_SHAPED_BODY").c_str()), -1);
+        if (!body) {
+            mFault = "no shaped body part";
+            return;
+        }
+        mRide.SetCarPart(CARSLOTID_BODY, body);
+        mRide.mMinLod = CARPART_LOD_A;
+        mRide.mMaxLod = CARPART_LOD_E;
+        mCar = std::make_unique<FrontEndRenderingCar>(&mRide, 0);
+        // The body in the sample's stock paint, as a ride wearing it replaces its "CARSKIN".
+        mStock = elGetLightMaterial(bStringHash(kltools::kSamplePaintStock), 0);
+        if (!mCar->GetRenderInfo() || !mStock) {
+            mFault = "the car has no render info or the stock paint is not loaded";
+            return;
+        }
+        for (int l = CARPART_LOD_A; l <= CARPART_LOD_E; ++l)
+            if (eModel* m = mCar->GetRenderInfo()->GetModel(CARSLOTID_BODY, l))
+                m->ReplaceLightMaterial(bStringHash(kltools::kSampleCarPaintMaterial), mStock);
+    }
+    ~SampleBodyScene() {
+        mCar.reset();
+        eFreeFrameMallocBuffers();
+        mMover.Disable();
+    }
+    SampleBodyScene(const SampleBodyScene&) = delete;
+    SampleBodyScene& operator=(const SampleBodyScene&) = delete;
+
+    const std::string& Fault() const { return mFault; } // empty when the scene stands
+    ::View* View() const { return &View::sViews[EVIEW_PLAYER1]; }
+    eLightMaterialRecord* Stock() const { return mStock; }
+
+private:
+    AttribTest::LoadedPack mVault;
+    TestViewMover mMover;
+    std::unique_ptr<LoadedBundle> mParts, mLights;
+    std::unique_ptr<Bundle> mTextures, mModels;
+    RideInfo mRide{0, 0, 0, 0, nullptr};
+    std::unique_ptr<FrontEndRenderingCar> mCar;
+    eLightMaterialRecord* mStock = nullptr;
+    std::string mFault;
+};
+
+// Sets the game flow state the renderer sees while it lives.
+class FlowState {
+public:
+    explicit FlowState(int (*state)()) : mWas(gRenderHooks.mGameFlowState) { gRenderHooks.mGameFlowState = state; }
+    ~FlowState() { gRenderHooks.mGameFlowState = mWas; }
+    FlowState(const FlowState&) = delete;
+    FlowState& operator=(const FlowState&) = delete;
+
+private:
+    int (*mWas)();
+};
+
+// The pixels other than the clear colour in both frames, and those of them
+// whose colours differ by more than 8 in sum.
+struct FrameDifference {
+    int mDrawn = 0, mOtherwise = 0;
+    double mMean[2][3] = {}; // per frame, red, green, blue over the drawn pixels
+};
+FrameDifference Compare(const std::vector<u8>& a, const std::vector<u8>& b) {
+    const auto clear = [](const u8* p) { return p[0] == 0 && p[1] == 255 && p[2] == 0; };
+    FrameDifference f;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        if (clear(&a[i]) || clear(&b[i])) continue;
+        ++f.mDrawn;
+        int d = 0;
+        for (int c = 0; c < 3; ++c) {
+            d += std::abs(a[i + c] - b[i + c]);
+            f.mMean[0][c] += a[i + c], f.mMean[1][c] += b[i + c];
+        }
+        f.mOtherwise += d > 8;
+    }
+    for (auto& m : f.mMean)
+        for (double& c : m) c /= std::max(f.mDrawn, 1);
+    return f;
+}
+
+// The sample body's GL tests: a headless software context, or the test
+// skipped where there is none (failed under CI, which always has one).
+class SampleBodyOnGL : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        mExpectNoLeaks = false; // the attribute database keeps the collections' caches
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        setenv("LP_NUM_THREADS", "2", 0);
+        mContext = HeadlessContext(mErr, sizeof(mErr));
+        if (mContext) return;
+        if (std::getenv("CI")) FAIL() << "no headless GL context: " << mErr;
+        GTEST_SKIP() << "SKIPPED: no headless GL context (" << mErr << ")";
+    }
+    char mErr[256] = {};
+    GxEglHeadless* mContext = nullptr;
+};
+class RaceCarOnGL : public SampleBodyOnGL {};
+class GarageCarOnGL : public SampleBodyOnGL {};
 
 // The sample car's body in a race frame (the in-game car rig, whose sun and
-// counter-light take the sun and sky's car colours and direction), seen from
-// the rear quarter in the sample's stock paint, under the development
-// track's sun-and-sky collection and under "default": its paint is shaded
-// otherwise.
+// counter-light take the sun and sky's car colours and direction), under the
+// development track's sun-and-sky collection and under "default": its paint
+// is shaded otherwise.
 TEST_F(RaceCarOnGL, TheTracksSunAndSkyShadesTheCarOtherThanTheDefault) {
-    mExpectNoLeaks = false; // the attribute database keeps the collections' caches
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("LP_NUM_THREADS", "2", 0);
-    char err[256] = {};
-    GxEglHeadless* context = HeadlessContext(err, sizeof(err));
-    if (!context) {
-        if (std::getenv("CI")) FAIL() << "no headless GL context: " << err;
-        GTEST_SKIP() << "SKIPPED: no headless GL context (" << err << ")";
-    }
     RenderTest::Get(); // the renderer started on its recording back end before anything else is loaded
-    AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");
-    ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
-    TestViewMover mover(EVIEW_PLAYER1, Player1Camera);
-    mover.Enable();
-    elInit();
-    eInitModels();
-    InitCarRenderPools();
-    LoadedBundle parts(PartBundle(), "GLOBAL\\GLOBALB.BUN");
-    Bundle textures(TextureBundle(), "SCULPTGLT.BUN");
-    Bundle models(SolidBundle(), "SCULPTGLS.BUN");
-    kltools::ChunkWriter materials;
-    kltools::WriteSampleCarLightMaterials(materials);
-    LoadedBundle lights(materials.Take(), "GLOBAL\\LIGHTS.BUN");
-    eAllocateFrameMallocBuffers(eGetDesiredFrameMallocBufferSize(false), 0);
-    bMatrix4 look;
-    eCreateLookAtMatrix(&look, bVector3(-7.0f, 4.0f, 2.5f), bVector3(0.0f, 0.0f, 0.7f), bVector3(0.0f, 0.0f, 1.0f));
-    Player1Camera->SetCameraMatrix(look, 1.0f);
-    Player1Camera->SetCameraMatrix(look, 1.0f);
-    View* view = &View::sViews[EVIEW_PLAYER1];
-    eViewPlatInfo::CalculateViewMatricies(view, 0.0f, 0.0f, 0.0f);
-    RideInfo ride(0, 0, 0, 0, nullptr);
-    const DBCarPart* body = CarPartDB.GetFirstCarPart("test", 0, CARSLOTID_BODY, bStringHash((kType + "_SHAPED_BODY").c_str()), -1);
-    ASSERT_NE(body, nullptr);
-    ride.SetCarPart(CARSLOTID_BODY, body);
-    ride.mMinLod = CARPART_LOD_A;
-    ride.mMaxLod = CARPART_LOD_E;
-    FrontEndRenderingCar car(&ride, 0);
-    ASSERT_NE(car.GetRenderInfo(), nullptr);
-    // The body in the sample's stock paint, as a ride wearing it replaces its "CARSKIN".
-    eLightMaterialRecord* stock = elGetLightMaterial(bStringHash(kltools::kSamplePaintStock), 0);
-    ASSERT_NE(stock, nullptr);
-    for (int l = CARPART_LOD_A; l <= CARPART_LOD_E; ++l)
-        if (eModel* m = car.GetRenderInfo()->GetModel(CARSLOTID_BODY, l))
-            m->ReplaceLightMaterial(bStringHash(kltools::kSampleCarPaintMaterial), stock);
-    int (*flowState)() = gRenderHooks.mGameFlowState;
-    gRenderHooks.mGameFlowState = [] { return 6; }; // racing: the in-game rig and the track's collection
+    SampleBodyScene scene;
+    ASSERT_EQ(scene.Fault(), "");
+    FlowState racing([] { return 6; }); // the in-game rig and the track's collection
 
-    GxGlExecutor* gl = HeadlessExecutor(*context, err, sizeof(err));
-    ASSERT_NE(gl, nullptr) << err;
+    GxGlExecutor* gl = HeadlessExecutor(*mContext, mErr, sizeof(mErr));
+    ASSERT_NE(gl, nullptr) << mErr;
     GxGlExecutor& executor = *gl;
     TakeOverWithGl(executor);
     const auto Frame = [&](const char* collection) {
         SunAndSky::Set(collection);
         SunAndSky::Update();
-        return DrawFrontEndCarFrame(executor, view, false);
+        return DrawFrontEndCarFrame(executor, scene.View(), false);
     };
     const std::vector<u8> track = Frame("sdtrack6000");
     const std::vector<u8> fallback = Frame("default");
     const u32 refused = executor.Refusals(); // over the process's frames so far
     GxSetBackend(&RenderTest::Get().mRecorder);
-    gRenderHooks.mGameFlowState = flowState;
     SunAndSky::Init();
-    eFreeFrameMallocBuffers();
-    mover.Disable();
 
     EXPECT_EQ(refused, 0u) << "the GL back end refused part of the frame";
-    // The car's pixels (all but the clear colour) and those the collections shade otherwise.
-    const auto clear = [](const u8* p) { return p[0] == 0 && p[1] == 255 && p[2] == 0; };
-    int drawn = 0, shadedOtherwise = 0;
-    double sum[2][3] = {};
-    for (size_t i = 0; i < track.size(); i += 4) {
-        if (clear(&track[i]) || clear(&fallback[i])) continue;
-        ++drawn;
-        int d = 0;
-        for (int c = 0; c < 3; ++c) {
-            d += std::abs(track[i + c] - fallback[i + c]);
-            sum[0][c] += track[i + c], sum[1][c] += fallback[i + c];
-        }
-        shadedOtherwise += d > 8;
-    }
+    const FrameDifference f = Compare(track, fallback);
     std::printf("car: %d pixels, %d shaded otherwise; mean %.1f %.1f %.1f under the track's, %.1f %.1f %.1f under default\n",
-                drawn, shadedOtherwise, sum[0][0] / drawn, sum[0][1] / drawn, sum[0][2] / drawn, sum[1][0] / drawn,
-                sum[1][1] / drawn, sum[1][2] / drawn);
-    ASSERT_GT(drawn, 2000) << "the car was not drawn";
+                f.mDrawn, f.mOtherwise, f.mMean[0][0], f.mMean[0][1], f.mMean[0][2], f.mMean[1][0], f.mMean[1][1],
+                f.mMean[1][2]);
+    ASSERT_GT(f.mDrawn, 2000) << "the car was not drawn";
     // The lit faces (the glass and the unlit sides keep theirs) and the car's mean colour move.
-    EXPECT_GT(shadedOtherwise, drawn / 10) << "the collection left the car's shading as it was";
+    EXPECT_GT(f.mOtherwise, f.mDrawn / 10) << "the collection left the car's shading as it was";
     double moved = 0.0;
-    for (int c = 0; c < 3; ++c) moved += std::abs(sum[0][c] - sum[1][c]) / drawn;
+    for (int c = 0; c < 3; ++c) moved += std::abs(f.mMean[0][c] - f.mMean[1][c]);
     EXPECT_GT(moved, 6.0);
+}
+
+// The same body in the garage, lit per vertex: what the lighting writes to
+// light channel 1 reaches the pixels. Each case draws the paint with one of
+// its channel-1 inputs full and then empty (the sample's paints have a dim
+// highlight and no environment colour of their own); the full one is brighter.
+TEST_F(GarageCarOnGL, TheGarageCarShowsTheSpecularAndEnvironmentColoursOfItsPaint) {
+    RenderTest::Get();
+    SampleBodyScene scene;
+    ASSERT_EQ(scene.Fault(), "");
+    FlowState frontEnd([] { return 3; });
+    eLightMaterialPlatInfo* paint = scene.Stock()->mPlatInfo.Get();
+    ASSERT_NE(paint, nullptr);
+    // The environment texture the garage binds: the magenta paint, so a reflection shows in red and blue.
+    TextureInfo* envMap = pTextureInfoCarSelectEnvMap;
+    pTextureInfoCarSelectEnvMap = GetTextureInfo(bStringHash("PAINT"), false, false);
+    ASSERT_NE(pTextureInfoCarSelectEnvMap, nullptr);
+
+    GxGlExecutor* gl = HeadlessExecutor(*mContext, mErr, sizeof(mErr));
+    ASSERT_NE(gl, nullptr) << mErr;
+    GxGlExecutor& executor = *gl;
+    TakeOverWithGl(executor);
+    const eLightMaterialPlatInfo kept = *paint;
+    struct Case {
+        const char* mName;
+        void (*mSet)(eLightMaterialPlatInfo&, float); // the input at the given strength, 0 to 1
+    };
+    const Case cases[] = {
+        {"specular value",
+         [](eLightMaterialPlatInfo& m, float k) { std::memset(m.mSpecularRamp, int(255 * k), sizeof m.mSpecularRamp); }},
+        {"environment colour",
+         [](eLightMaterialPlatInfo& m, float k) {
+             for (int c = 0; c < 3; ++c) m.mEnvmapLow[c] = 0.5f * k, m.mEnvmapDelta[c] = 0.0f;
+         }},
+    };
+    std::vector<FrameDifference> differences;
+    for (const Case& c : cases) {
+        c.mSet(*paint, 1.0f);
+        const std::vector<u8> full = DrawFrontEndCarFrame(executor, scene.View(), false);
+        c.mSet(*paint, 0.0f);
+        differences.push_back(Compare(full, DrawFrontEndCarFrame(executor, scene.View(), false)));
+        *paint = kept;
+    }
+    const u32 refused = executor.Refusals();
+    GxSetBackend(&RenderTest::Get().mRecorder);
+    pTextureInfoCarSelectEnvMap = envMap;
+
+    EXPECT_EQ(refused, 0u) << "the GL back end refused part of the frame";
+    for (size_t i = 0; i < differences.size(); ++i) {
+        const FrameDifference& f = differences[i];
+        double brighter = 0.0;
+        for (int c = 0; c < 3; ++c) brighter += f.mMean[0][c] - f.mMean[1][c];
+        std::printf("garage car, %s full and empty: %d pixels, %d otherwise; mean %.1f %.1f %.1f and %.1f %.1f %.1f\n",
+                    cases[i].mName, f.mDrawn, f.mOtherwise, f.mMean[0][0], f.mMean[0][1], f.mMean[0][2], f.mMean[1][0],
+                    f.mMean[1][1], f.mMean[1][2]);
+        ASSERT_GT(f.mDrawn, 2000) << "the car was not drawn";
+        EXPECT_GT(f.mOtherwise, f.mDrawn / 3) << cases[i].mName; // the painted panels; the glass wears its own material
+        EXPECT_GT(brighter, 30.0) << cases[i].mName;
+    }
+}
+
+// The sample glass in the garage, black as the garage behind it but for the
+// garage light's sheen on it: its specular ramp emptied, its pixels go dark.
+// A race lights glass in hardware, where the ramp is not read: its picture
+// stays the same to the byte.
+TEST_F(GarageCarOnGL, TheSampleGlassShowsOverTheBlackGarageByItsSheenAndTheRaceGlassAsItWas) {
+    RenderTest::Get();
+    SampleBodyScene scene;
+    ASSERT_EQ(scene.Fault(), "");
+    eLightMaterialRecord* glass = elGetLightMaterial(bStringHash(kltools::kSampleGlassMaterial), 0);
+    ASSERT_NE(glass, nullptr);
+    eLightMaterialPlatInfo* sheen = glass->mPlatInfo.Get();
+    ASSERT_NE(sheen, nullptr);
+
+    GxGlExecutor* gl = HeadlessExecutor(*mContext, mErr, sizeof(mErr));
+    ASSERT_NE(gl, nullptr) << mErr;
+    GxGlExecutor& executor = *gl;
+    TakeOverWithGl(executor);
+    const eLightMaterialPlatInfo kept = *sheen;
+    // The frame as the sample lights it, then with the glass's ramp empty.
+    const auto Frames = [&](int (*state)()) {
+        FlowState flow(state);
+        std::vector<std::vector<u8>> out;
+        out.push_back(DrawFrontEndCarFrame(executor, scene.View(), false));
+        std::memset(sheen->mSpecularRamp, 0, sizeof sheen->mSpecularRamp);
+        out.push_back(DrawFrontEndCarFrame(executor, scene.View(), false));
+        *sheen = kept;
+        return out;
+    };
+    const std::vector<std::vector<u8>> garage = Frames([] { return 3; });
+    const std::vector<std::vector<u8>> race = Frames([] { return 6; });
+    const u32 refused = executor.Refusals();
+    GxSetBackend(&RenderTest::Get().mRecorder);
+
+    EXPECT_EQ(refused, 0u) << "the GL back end refused part of the frame";
+    // Lit: brighter than 24 in some channel, as the garage's pictures are read over its black.
+    const auto lit = [](const u8* p) { return p[0] > 24 || p[1] > 24 || p[2] > 24; };
+    const auto clear = [](const u8* p) { return p[0] == 0 && p[1] == 255 && p[2] == 0; };
+    int drawn = 0, sheened = 0;
+    for (size_t i = 0; i + 3 < garage[0].size(); i += 4) {
+        if (clear(&garage[0][i])) continue;
+        ++drawn;
+        sheened += lit(&garage[0][i]) && !lit(&garage[1][i]);
+    }
+    std::printf("garage car: %d pixels, %d lit only by the glass's sheen\n", drawn, sheened);
+    ASSERT_GT(drawn, 2000) << "the car was not drawn";
+    EXPECT_GT(sheened, drawn / 20) << "the glass is as dark as the garage without its sheen";
+    int raced = 0;
+    for (size_t i = 0; i + 3 < race[0].size(); i += 4) raced += !clear(&race[0][i]);
+    ASSERT_GT(raced, 2000) << "the race did not draw the car";
+    EXPECT_TRUE(race[0] == race[1]) << "the race's glass read the specular ramp";
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -350,18 +351,24 @@ void AddCarBuilds(kltools::VaultWriter& w, u32 car, float rating3, float rating4
     }
 }
 
-TEST_F(RaceResults, TheCarsBuildsGiveTheDriftFactorAndTheClassRating) {
+// The race tuning (the players' drift factor 0.5, the class rating's range
+// `spreadPercent` of the scale) and `car`'s two builds, as one pack.
+std::vector<uint8_t> DriftTuningPack(int spreadPercent, u32 car, float rating3, float rating4, float drift3, float drift4) {
     kltools::VaultWriter w("db");
     w.AddDatabase(kltools::kRaceTuningClassCount + 2, {{"float", 4}, {"int", 4},
                                                        {RaceTuningKeys::kOverrideRecordTypeName, 28},
                                                        {"Attrib::RefSpec", 12}});
     GResolveTuning tuning;
     tuning.mDriftFactor[0] = 0.5f;
-    tuning.mDriftRatingSpreadPercent = 10;
+    tuning.mDriftRatingSpreadPercent = spreadPercent;
     kltools::AddRaceTuning(w, tuning, GTargetTimeTuning());
+    AddCarBuilds(w, car, rating3, rating4, drift3, drift4);
+    return kltools::WriteVaultPack({w.Build()});
+}
+
+TEST_F(RaceResults, TheCarsBuildsGiveTheDriftFactorAndTheClassRating) {
     const u32 car = stringhash32("drift_car");
-    AddCarBuilds(w, car, 0.2f, 0.6f, 1.0f, 2.0f);
-    mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");
+    mPack = std::make_unique<AttribTest::LoadedPack>(DriftTuningPack(10, car, 0.2f, 0.6f, 1.0f, 2.0f), "db");
     ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
 
     Race(24);
@@ -408,18 +415,9 @@ TEST_F(RaceResults, TheMadeUpDriftScoreFollowsTheCarsClassRating) {
         {0.0f, 0.0f, 0.25f, 0.75f, 0.75f, 0.0f, "builds rated 0: the whole range comes off"},
     };
     for (const auto& c : cases) {
-        kltools::VaultWriter w("db");
-        w.AddDatabase(kltools::kRaceTuningClassCount + 2, {{"float", 4}, {"int", 4},
-                                                           {RaceTuningKeys::kOverrideRecordTypeName, 28},
-                                                           {"Attrib::RefSpec", 12}});
-        GResolveTuning tuning;
-        tuning.mDriftFactor[0] = 0.5f;
-        tuning.mDriftRatingSpreadPercent = 20;
-        kltools::AddRaceTuning(w, tuning, GTargetTimeTuning());
         const u32 car = stringhash32("drift_car");
-        AddCarBuilds(w, car, c.r3, c.r4, 1.0f, 1.0f);
         mPack.reset();
-        mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");
+        mPack = std::make_unique<AttribTest::LoadedPack>(DriftTuningPack(20, car, c.r3, c.r4, 1.0f, 1.0f), "db");
         ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
         NewStatus();
         Race(24);

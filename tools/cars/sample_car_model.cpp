@@ -1,6 +1,7 @@
 // The sample car's shape as solids: each panel a quad (or a fan) with its
 // outward normal, texture and light material.
 #include "tools/cars/sample_car_model.h"
+#include "tools/cars/sample_car_render.h"
 
 #include "render/assets/solid_format.h"
 
@@ -19,8 +20,11 @@ ShapePoint ShapeCross(const ShapePoint& a, const ShapePoint& b) { return {a.y * 
 float ShapeDot(const ShapePoint& a, const ShapePoint& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 constexpr uint16_t kLitPanel = StripFlag::kCarLit | StripFlag::kEnvMapAllowed;
-// Lit panels need their normals: float positions and normals, 16-bit colours and coordinates.
-constexpr uint8_t kLitVertexFormat = 4;
+// Lit panels need their normals, and 8-bit colours indexed a second time as
+// colour 1: the front end's per-vertex car lighting writes RGBA8 arrays and
+// puts its specular value and environment colour in colour 1. Its 16-bit
+// positions (1/2048 m, +-16 m) hold a car.
+constexpr uint8_t kLitVertexFormat = 2;
 
 // Collects a solid's panels; textures and materials are numbered as first named.
 class PanelBuilder {
@@ -110,7 +114,7 @@ private:
     ShapePoint mCentre;
 };
 
-constexpr const char kGlass[] = "WINDOW_FRONT", kGlassMaterial[] = "WINDSHIELD", kHubMaterial[] = "MAGSILVER",
+constexpr const char kGlass[] = "WINDOW_FRONT", kHubMaterial[] = "MAGSILVER",
                      kTyreMaterial[] = "RUBBER", kLampMaterial[] = "CARLIGHTS";
 
 void BuildBody(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
@@ -130,10 +134,10 @@ void BuildBody(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
     b.Quad({L, -W, z0}, {L, W, z0}, {-L, W, z0}, {-L, -W, z0}, skin, kSampleCarPaintMaterial);       // floor
     // The cabin: glass on its four sloping faces, the roof painted.
     const float R = W - k.mRoofInset, zr = k.mRoof, rf = k.mRoofSpan[1], rr = k.mRoofSpan[0];
-    b.Quad({xf, -W, cowl}, {xf, W, cowl}, {rf, R, zr}, {rf, -R, zr}, kGlass, kGlassMaterial);  // windscreen
-    b.Quad({xr, -W, tail}, {xr, W, tail}, {rr, R, zr}, {rr, -R, zr}, kGlass, kGlassMaterial);  // rear window
+    b.Quad({xf, -W, cowl}, {xf, W, cowl}, {rf, R, zr}, {rf, -R, zr}, kGlass, kSampleGlassMaterial);  // windscreen
+    b.Quad({xr, -W, tail}, {xr, W, tail}, {rr, R, zr}, {rr, -R, zr}, kGlass, kSampleGlassMaterial);  // rear window
     for (float side : {1.0f, -1.0f})
-        b.Quad({xr, side * W, tail}, {xf, side * W, cowl}, {rf, side * R, zr}, {rr, side * R, zr}, kGlass, kGlassMaterial);
+        b.Quad({xr, side * W, tail}, {xf, side * W, cowl}, {rf, side * R, zr}, {rr, side * R, zr}, kGlass, kSampleGlassMaterial);
     b.Quad({rf, -R, zr}, {rf, R, zr}, {rr, R, zr}, {rr, -R, zr}, skin, kSampleCarPaintMaterial); // roof
     b.Bounds();
 }

@@ -3,7 +3,21 @@
 
 #include "tools/render/light_material_writer.h"
 
+#include <cstring>
+
 namespace kltools {
+
+namespace {
+
+// The glass's sheen: a broad, cool highlight from the low end up. Its dark
+// diffuse colour keeps it black against the black garage, and in the garage
+// only the specular ramp lights it without changing a race's glass (a race
+// lights glass in hardware and reads no specular); the ramp's floor at a
+// power this low gives even glass turned from the key light a faint grey.
+constexpr float kGlassSheenPower = 0.25f, kGlassSheenLow = 1.0f, kGlassSheenHigh = 1.5f;
+constexpr float kGlassSheenTint[3] = {0.7f, 0.8f, 1.0f};
+
+} // namespace
 
 void WriteSampleCarLightMaterials(ChunkWriter& w) {
     const struct {
@@ -16,7 +30,7 @@ void WriteSampleCarLightMaterials(ChunkWriter& w) {
         {kSamplePaintStock, {0.1f, 0.3f, 0.7f}, 0.5f},  {"METPAINTSILVER", {0.7f, 0.7f, 0.72f}, 0.6f},
         {kSamplePaintGlossGreen, {0.1f, 0.65f, 0.2f}, 0.8f},
         {"MAGCHROME", {0.9f, 0.9f, 0.9f}, 1.0f},       {"MAGSILVER", {0.75f, 0.75f, 0.75f}, 0.7f},
-        {"MAGGUNMETAL", {0.3f, 0.3f, 0.32f}, 0.6f},    {"WINDSHIELD", {0.1f, 0.12f, 0.15f}, 1.0f},
+        {"MAGGUNMETAL", {0.3f, 0.3f, 0.32f}, 0.6f},    {kSampleGlassMaterial, {0.1f, 0.12f, 0.15f}, 1.0f},
         {"RUBBER", {0.05f, 0.05f, 0.05f}, 0.05f},      {"CARLIGHTS", {1.0f, 1.0f, 0.95f}, 1.0f},
     };
     for (const auto& m : materials) {
@@ -29,6 +43,10 @@ void WriteSampleCarLightMaterials(ChunkWriter& w) {
         // a vinyl shows in its own colour rather than darkened to black.
         d.Set(0x110, 1.0f).Set(0x114, 1.0f);
         for (uint32_t c = 0; c < 3; ++c) d.Set(0xAC + 4 * c, 1.0f);
+        if (std::strcmp(m.mName, kSampleGlassMaterial) == 0) {
+            d.Set(0x8C, kGlassSheenPower).Set(0x98, kGlassSheenLow).Set(0xA8, kGlassSheenHigh);
+            for (uint32_t c = 0; c < 3; ++c) d.Set(0x9C + 4 * c, kGlassSheenTint[c]).Set(0xAC + 4 * c, kGlassSheenTint[c]);
+        }
         WriteLightMaterial(w, d);
     }
 }

@@ -22,6 +22,9 @@ inline constexpr const char kSamplePaintGlossGreen[] = "SAMPLECAR_PAINT_GLOSS_GR
 // The swatches' group attributes, blends and hues are in tools/attrib/sample_vaults.h
 // (the part records list a kit per hue).
 
+// The window glass's material, the model's and the sample lights' name for it.
+inline constexpr const char kSampleGlassMaterial[] = "WINDSHIELD";
+
 // One chunk per material, each with its own diffuse colour.
 void WriteSampleCarLightMaterials(ChunkWriter& w);
 // The markers of the sample car's model of a part ("WHEEL", "BUMPER_REAR",

@@ -105,6 +105,12 @@ struct RaceHandler {
 // the go from the count's "2"; the master timer waits for the go.
 constexpr const char* kRaceStart = "Game.StartRace(activity); ";
 
+// The results page holds the world, the cars' sounds at their last speed:
+// the post-race screen's sound state, switched on as the results are asked
+// for, quiets the player car's running noises (the mix map's game-state
+// channel). The next count lifts it, so a later heat is heard again.
+constexpr const char* kResultsQuietLifted = "Audio.SetFlag(\"eFE_PostRaceScreen\", false); ";
+
 // The drift's computer drivers race it: the game would have them stop short
 // of the line (a drift's own style), its points made up for them. They drive
 // the racer's goal instead, round its laps with the player, and have their
@@ -245,7 +251,7 @@ const RaceHandler kRaceHandlers[] = {
      "Audio.SetFlag(\"eNIS_EndofRace\", true); Game.ShowRaceOverSummary(); Game.SetTimer(\"race_over\", 3.0)"},
     {"race_sample_finished_over", "race_sample_finished", "MNotifyTimer",
      "if message.Name == \"race_over\" then Game.KillTimer(\"race_over\"); "
-     "Game.EnterPostRaceFlow(); ChangeState(\"postrace\") end"},
+     "Audio.SetFlag(\"eFE_PostRaceScreen\", true); Game.EnterPostRaceFlow(); ChangeState(\"postrace\") end"},
     // The race is over: the message adapter decides whether the event's next
     // heat loads or the event ends.
     // A heat before an event's last is merged into the event's totals here,
@@ -325,7 +331,7 @@ void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race, c
     for (const RaceHandler& h : kRaceHandlers) {
         const std::string name = std::string(prefix) + h.mName;
         std::string body = h.mBody;
-        if (std::strcmp(h.mName, "race_sample_countdown_enter") == 0) body = kRaceStart + body;
+        if (std::strcmp(h.mName, "race_sample_countdown_enter") == 0) body = std::string(kResultsQuietLifted) + kRaceStart + body;
         // The intro's pre-movie is NIS.Play's fifth argument.
         if (preMovie) {
             const std::string none = "\"Intro\", 0, \"\"", named = "\"Intro\", 0, \"" + std::string(preMovie) + "\"";
@@ -415,7 +421,8 @@ const SampleRace kSampleRaces[] = {
 constexpr const char* kDDayFinishedEnter =
     "RaceStatus:StoreStatistics(); Game.UpdateScores(); EDDayFlowDone(); Audio.SetFlag(\"eNIS_EndofRace\", true); "
     "MEnterPostRaceFlow(\"Gameplay\"); "
-    "Debug.Print(\"race script: race-day results\"); Game.ShowWinningPostRaceScreen(); ChangeState(\"postrace\")";
+    "Debug.Print(\"race script: race-day results\"); Audio.SetFlag(\"eFE_PostRaceScreen\", true); "
+    "Game.ShowWinningPostRaceScreen(); ChangeState(\"postrace\")";
 
 // A drag race's cars stage before the count, held on their marks from the
 // first wait to the go: a short wait under the staging camera with the input
@@ -625,7 +632,8 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         if (desc.mStaged && std::string(h.mName) == "countdown_tick") body = StagedCountdownTick();
         // A staged race starts before its cars stage.
         if (std::string(h.mName) == "countdown_enter")
-            body = kRaceStart + std::string(desc.mDiscipline == Discipline::Drift ? kDriftFieldRaces : "") + body;
+            body = std::string(kResultsQuietLifted) + kRaceStart +
+                   (desc.mDiscipline == Discipline::Drift ? kDriftFieldRaces : "") + body;
         GameplayCollectionSpec handler = Child(name.c_str(), Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
         handler.mInts = {{"0x918C796E", int32_t(stringhash32(h.mState))},
                          {"0x857FE432", int32_t(race.Key())},

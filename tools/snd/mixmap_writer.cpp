@@ -210,6 +210,11 @@ namespace {
 // options into attenuations (0 full, 32767 silent) and the game-state
 // controller (1) the control states' sound groups: falling curves make them
 // levels, which every main-state sound's channel and the cars' engines add up.
+// Sound group 11 is the post-race screen's alone: the results page holds the
+// world, the car's audio state at its last speed, so the player car's running
+// noises (the wind, the body noise, the tyres' rolls and squeals) and a pass
+// held half-way (its drive-by's woosh) fall silent under it; the engines, the
+// announcer and the rest of the mix go on.
 // The music state's object hears the music volumes; the other managers' states
 // are present, their objects' channels coming with them.
 constexpr const char* kSampleMixMap = R"(
@@ -221,6 +226,7 @@ mix 0x68000010 -600               # 3: game state, controller 1 input 0 (sound g
 mix 0x68000002 -10000             # 4: speech volume, input 2
 mix 0x68000000 -10000             # 5: front-end music volume, input 0
 mix 0x68000001 -10000             # 6: in-game music volume, input 1
+mix 0x6800001B -10000             # 7: the post-race screen, controller 1 input 11 (sound group 11)
 master 0x40000000 0 0 0:0,1:0,14:0 0x00000004 0x00000003   # speech: its playing level, the announcer's and the others'
 master 0x40000030 0 0 0:0,2:0,3:0,4:0 0x00000001 0x00000003   # common sounds: the camera's and the three effects
 master 0x40000040 0 0 0:0 0x00000001              # the cut-scene stream
@@ -231,12 +237,12 @@ master 0x40010000 0 0 1:0,5:0 0x00000006       # and in game (songs and stingers
 state 2
 master 0x40020020 0 0 0:0,2:0,3:0 0x00000000 0x00000002   # the player car's engine: car volume, pause
 master 0x400200E0 0 0 1:0 0x00000001 0x00000002            # its pre-collision woosh: effects volume, pause
-master 0x40020070 0 0 4:0,5:0 0x00000001 0x00000002        # its skids' forward layer, front and rear wheels
+master 0x40020070 0 0 4:0,5:0 0x00000001 0x00000002 0x00000007   # its skids' forward layer, front and rear wheels
 master 0x40020070 0 1 20:0,21:50,22:100,23:150             # each wheel's squeal half a semitone above the one before
-master 0x40020080 -600 0 2:0,3:-600,6:0,7:-600 0x00000001 0x00000002   # its rolling tyres and rumble strips, the right side 6 dB down
+master 0x40020080 -600 0 2:0,3:-600,6:0,7:-600 0x00000001 0x00000002 0x00000007   # its rolling tyres and rumble strips, the right side 6 dB down
 master 0x40020100 0 0 2:0,3:0 0x00000001 0x00000002        # its gear changes up and down
-master 0x40020120 -1200 0 2:0,3:-600 0x00000001 0x00000002  # its body noise 12 dB down, the right side 6 dB further
-master 0x40020090 0 0 0:-1200 0x00000001 0x00000002        # its wind noise's plain wind 12 dB down, under the engine at speed (no slipstream, buffet, damage or rumble layers)
+master 0x40020120 -1200 0 2:0,3:-600 0x00000001 0x00000002 0x00000007   # its body noise 12 dB down, the right side 6 dB further
+master 0x40020090 0 0 0:-1200 0x00000001 0x00000002 0x00000007   # its wind noise's plain wind 12 dB down, under the engine at speed (no slipstream, buffet, damage or rumble layers)
 master 0x40020040 0 0 1:-1200,2:-1200 0x00000001 0x00000002   # its nitrous hiss and purge, 12 dB under the engine
 master 0x40020030 0 0 1:-1200,2:-1200 0x00000001 0x00000002   # its blower and blow-off valve, 12 dB under the engine
 master 0x40020110 0 0 1:-1200,3:-1200 0x00000001 0x00000002   # its damaged engine and failing radiator, 12 dB under it
@@ -247,7 +253,7 @@ state 5
 state 6
 master 0x40060000 0 0 3:0,4:0,5:0,6:0,7:0,8:0,10:0,11:0,12:0 0x00000001 0x00000002   # each collision's impact or scrape
 state 7
-master 0x40070000 0 0 1:0,2:0,3:0,4:0,5:0,6:0,7:0,8:0,9:0,10:0,15:-1200 0x00000001 0x00000002   # each drive-by's woosh, and its send to the reverb 12 dB down (a pile of cones' wooshes and their echoes stays under full scale)
+master 0x40070000 0 0 1:0,2:0,3:0,4:0,5:0,6:0,7:0,8:0,9:0,10:0,15:-1200 0x00000001 0x00000002 0x00000007   # each drive-by's woosh, and its send to the reverb 12 dB down (a pile of cones' wooshes and their echoes stays under full scale)
 )";
 
 } // namespace
