@@ -7,7 +7,7 @@ change, the old presses spin the car or put it off the road. This search
 finds new ones the way a player would learn them, half a second at a time:
 
   drift_pad_search.py PAD --kerbline K [--disc D] [--from F] [--to T] [--step N]
-                      [--ahead N] [--back N] [--jobs N] [--out OUT] [--work DIR]
+                      [--ahead N] [--back N] [--weight W] [--jobs N] [--out OUT] [--work DIR]
 
 It keeps PAD's presses before frame F (its comments too) and from there
 tries, every --step frames, each of a few inputs a driver uses (the gas with
@@ -84,7 +84,7 @@ def run(args, comments, presses, frames, workdir, tag):
     return updates, FINISHED in out
 
 
-def score(updates, ahead, start_race):
+def score(updates, ahead, start_race, weight=50.0):
     """How well the last `ahead` ticks drove: (kept the band, slid ticks + progress)."""
     stretch = updates[-ahead:]
     if not stretch:
@@ -95,7 +95,7 @@ def score(updates, ahead, start_race):
     if covered < -50.0:  # a lap completed: the race's share runs on from the lap's
         covered += 100.0
     moving = 0 if stretch[-1][1] > 8.0 else -100
-    return (1 if kept else 0, slid + 50.0 * covered + moving)
+    return (1 if kept else 0, slid + weight * covered + moving)
 
 
 def main():
@@ -108,6 +108,7 @@ def main():
     p.add_argument("--step", type=int, default=25)
     p.add_argument("--ahead", type=int, default=90)
     p.add_argument("--jobs", type=int, default=6)
+    p.add_argument("--weight", type=float, default=50.0, help="a percent of the race covered against a tick slid")
     p.add_argument("--back", type=int, default=6, help="steps the search may go back where no input keeps the band")
     p.add_argument("--out", default="")
     p.add_argument("--work", default=None, help="where the runs' pads and saves go (a new folder in it)")
@@ -128,7 +129,8 @@ def main():
             start_race = base[-1][4] if base else 0.0
             jobs = {pool.submit(run, args, comments, kept + [(t, c)], t + args.ahead, workdir, str(i)): c
                     for i, c in enumerate(CANDIDATES)}
-            results = sorted(((score(j.result()[0], args.ahead, start_race), jobs[j]) for j in jobs), reverse=True)
+            results = sorted(((score(j.result()[0], args.ahead, start_race, args.weight), jobs[j]) for j in jobs),
+                             reverse=True)
             good = [c for sc, c in results if sc[0] == 1]
             if not good:
                 back = [s for s in steps[-args.back:] if s[2]]
