@@ -5,8 +5,8 @@
 #include "anim/lib/channel_format.h"
 #include "anim/lib/fn_anim.h"
 #include "tools/anim/anim_bank_writer.h"
+#include "tools/anim/sample_character_skeleton.h"
 #include "tools/anim/skeleton_writer.h"
-#include "tools/track/sample_character.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 
 #include "anim/skeleton/anim_skeleton.h"
 #include "tools/anim/elf_object_writer.h"
-#include "tools/track/sample_character.h"
+#include "tools/anim/sample_character_skeleton.h"
 
 #include <cstring>
 

@@ -24,7 +24,7 @@ std::vector<uint8_t> WriteSkeletonChunk(const std::string& symbolName, const std
 // The sample disc's driver skeleton: a root, a spine and a head.
 std::vector<SkeletonBoneDesc> SampleSkeletonBones();
 constexpr const char* kSampleSkeletonName = "sample_driver";
-// The flag girl's: the bones her figure is skinned to (tools/track/sample_character.h).
+// The flag girl's: the bones her figure is skinned to (sample_character_skeleton.h).
 std::vector<SkeletonBoneDesc> SampleFlagGirlSkeletonBones();
 
 } // namespace kltools
