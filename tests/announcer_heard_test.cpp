@@ -435,7 +435,13 @@ TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
             // squeal fades in or out in steps a tick apart, each glided over
             // an audio frame (3 ms), which spreads it some 300 Hz either
             // side: over the next wheels' bands, 50 cents (263 to 279 Hz) off,
-            // at up to -58 dBFS in a two-frame window.
+            // at up to -58 dBFS in a two-frame window. Those are one family's
+            // four tones, not two families' bands: held below the mix through
+            // a fade's steps they would need some 800 Hz from each other and
+            // from the scrapes and the body noise on either side (the hiss's
+            // steps leave -70 dBFS 500 Hz off), 4 kHz in all, where those two
+            // lie 2.5 kHz apart; so a wheel's band is read apart from the
+            // other wheels' fades.
             bool settled = true;
             for (long k = f - 2; k <= f + 2 && settled; ++k)
                 for (int o = 0; o < 4 && settled; ++o) settled = (tyres.at(k).mSkid[o] != 0) == (tyres.at(f).mSkid[o] != 0);
@@ -596,13 +602,12 @@ double QuietBandLevel(const HeardRun& run, size_t from, size_t length, double hz
 
 // The countdown, the start and the first lap: in 20 ms windows away from a
 // family's own events its band lies below -70 dBFS. Measured from the start
-// line on (the intro's burnout and cut-scene sound before it), and away from
-// a wheel's squeal setting in or stopping. The squeal itself clicks across
-// no band there (it fades in and out over two ticks on a hardware voice,
-// whose level glides over an audio frame, and stops silent): read through
-// those windows too, every family's band holds but the module speech's at
-// frame 660 on the sample disc, where a squeal's blip comes with the nitrous
-// hiss setting in, whose 3 kHz tone's 2 ms rise spreads 500 Hz up, to -69.7 dBFS.
+// line on (the intro's burnout and cut-scene sound before it), through the
+// squeals setting in and stopping and the nitrous hiss's start in the first
+// lap: each fades in and out over two ticks on a hardware voice, whose level
+// glides over an audio frame, and stops silent, so neither clicks across
+// another family's band (the hiss, stepped on at its level, spread 500 Hz
+// up into the module speech's to -69.7 dBFS).
 TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
     AnnouncerRun run = SharedRaceWithAudioTrace(); // a copy: its maps are read with []
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
@@ -623,7 +628,6 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
     } events;
     events.mRun = &run;
     events.mTyres = ReadTyres(run.mHeard.mLog);
-    const std::map<long, Tyres>& tyres = events.mTyres;
     std::map<int, int> gearOf; // car -> its gear in the frame before
     for (size_t at = 0; (at = run.mHeard.mLog.find("audio: frame ", at)) != std::string::npos; ++at) {
         long frame = 0;
@@ -741,14 +745,6 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
         for (const auto& [f, audio] : run.mAudioAt) {
             if (f < (fam.mFromCountdown ? countdown : start) || !run.mAudioAt.count(f - 1) || !run.mAudioAt.count(f + 4)) continue;
             if (fam.mOwnEvent(f, events, secondsOf(f - 1))) continue;
-            const bool squealChanges = near(f, 4, 4, [&](long k) {
-                const auto a = tyres.find(k - 1), b = tyres.find(k);
-                if (a == tyres.end() || b == tyres.end()) return true;
-                for (int w = 0; w < 4; ++w)
-                    if ((a->second.mSkid[w] != 0) != (b->second.mSkid[w] != 0)) return true;
-                return false;
-            });
-            if (squealChanges) continue;
             const double level = QuietBandLevel(run.mHeard, size_t(run.mAudioAt[f - 1] * kFrameSamples), kRate / 50, fam.mHz);
             EXPECT_LT(level, -70.0) << fam.mName << " (" << fam.mHz << " Hz) in frame " << f << " away from its events";
             ++quiet;
