@@ -8,7 +8,8 @@
 // beside it the player car's engine tone still follows its rpm. The other
 // families are heard where the audio trace puts their events (the body
 // noise and the wind while the player's car moves) and lie below -70 dBFS
-// elsewhere.
+// elsewhere; under the results page every car's engine and the player car's
+// running noises are quiet while the closing line is heard.
 #include "tests/heard_race.h"
 #include "tests/heard_stitches.h"
 #include "tests/heard_tyres.h"
