@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -144,15 +143,12 @@ const AnnouncerRun& SharedRaceWithAudioTrace() {
     return *run;
 }
 
-// A pad script, written as `name`, that accepts the results page: the race's
-// finish moves with the start-up's load time, so it presses twice, the
-// first press before the page is up doing nothing.
-std::string WriteAcceptResultsPad(const std::string& name) {
-    const std::string dir = std::string(KL_WORK_DIR) + "/announcer_heard", pad = dir + "/" + name + ".pad";
-    std::filesystem::create_directories(dir);
-    std::ofstream out(pad);
-    out << "0 0 buttons=none\n8430 0 buttons=A\n8434 0 buttons=none\n8630 0 buttons=A\n8634 0 buttons=none\n";
-    return pad;
+// The whole race to its results page, accepted (race_accept_results.pad), and
+// on after it with every trace: the run the line order's test and the results
+// page's read, made once for both (shared_run_announcer_results).
+AnnouncerRun SharedResultsRace() {
+    return ReadAnnouncerRun(
+        SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_ANNOUNCER_RESULTS_DIR, KL_ANNOUNCER_RESULTS_ARGS));
 }
 
 // The first frame traced after the first line of the log holding `text`; 0 when none.
@@ -208,7 +204,7 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
     // disc) until then. The finish moves with the start-up's load time (the
     // AI's race runs on the random state loading leaves), so each line is
     // timed from the frame it can stream from.
-    AnnouncerRun run = RunMilestoneRace("run", 9200, "--pad-script " + WriteAcceptResultsPad("accept_results"));
+    AnnouncerRun run = SharedResultsRace();
     ASSERT_GE(run.mHeard.mTrace.size(), 9000u) << run.mHeard.mLog;
 
     // The order of the lines.
@@ -770,8 +766,7 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
 // seconds between the finish and the page the body noise and the wind still
 // sound; the announcer's closing line is heard under it.
 TEST(AnnouncerHeard, TheResultsPageQuietsTheCarsRunningNoisesAndTheAnnouncerSpeaksOn) {
-    AnnouncerRun run =
-        RunMilestoneRace("results", 9200, "--trace-audio --pad-script " + WriteAcceptResultsPad("accept_results_quiet"));
+    AnnouncerRun run = SharedResultsRace();
     ASSERT_GE(run.mHeard.mTrace.size(), 9000u) << run.mHeard.mLog.substr(0, 2000);
     const long finish = FrameAfter(run.mHeard, "race script: finished in ");
     ASSERT_GT(finish, 0) << "the race is finished within the run";
