@@ -133,13 +133,13 @@ AnnouncerRun RunMilestoneRace(const std::string& name = "run", int frames = 9000
     return ReadAnnouncerRun(RunHeard(cmd, wav, log));
 }
 
-// The countdown, the start and the first lap with the audio trace: the run
-// the tests that listen to the other families read, made once for them all
-// (shared_run_announcer_race, the same command line as RunMilestoneRace's
-// 1,500 frames with --trace-audio).
+// The countdown, the start and the first lap with the audio trace, which the
+// tests that listen to the other families read: the first 1,500 frames of the
+// whole race's run the sound-event tests read (shared_run_sound_events), as
+// RunMilestoneRace's 1,500 frames with --trace-audio would have written them.
 const AnnouncerRun& SharedRaceWithAudioTrace() {
-    static const AnnouncerRun* run = new AnnouncerRun(
-        ReadAnnouncerRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_ANNOUNCER_RACE_DIR, KL_ANNOUNCER_RACE_ARGS)));
+    static const AnnouncerRun* run = new AnnouncerRun(ReadAnnouncerRun(
+        FirstFrames(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_SOUND_EVENTS_DIR, KL_SOUND_EVENTS_ARGS), 1500)));
     return *run;
 }
 

@@ -144,6 +144,25 @@ inline HeardRun SharedHeardRun(const std::string& kerbline, const std::string& d
     return ReadHeardLog(dir + "/race.wav", SharedRunLog(kerbline, disc, dir, args));
 }
 
+// The first `frames` frames of a longer heard run, as a run of that many frames
+// writes them: a run's frames do not depend on where it stops, so the readers
+// of a shorter run may read a longer one's start. The log is cut before the
+// next frame's engine trace (the longer run's closing lines go with it), the
+// trace and the samples at the end of frame `frames`.
+inline HeardRun FirstFrames(HeardRun run, long frames) {
+    const size_t cut = run.mLog.find("\nengines: frame " + std::to_string(frames + 1) + " ");
+    const auto past = std::find_if(run.mTrace.begin(), run.mTrace.end(), [&](const TraceFrame& f) { return f.mFrame > frames; });
+    if (cut == std::string::npos || past == run.mTrace.begin() || past == run.mTrace.end()) {
+        ADD_FAILURE() << "the run ends before frame " << frames + 1;
+        return run;
+    }
+    run.mLog.resize(cut + 1);
+    const size_t samples = size_t(std::prev(past)->mAudio) * kFrameSamples * 2;
+    run.mTrace.erase(past, run.mTrace.end());
+    if (samples < run.mSamples.size()) run.mSamples.resize(samples);
+    return run;
+}
+
 // The period in samples of a steady tone (the first dip of the cumulative
 // mean normalised difference, refined by a parabola): 0 when none is found.
 inline double PeriodOf(const std::vector<float>& x, int minLag, int maxLag) {
