@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # A run in a window (a virtual X server), paced by the field rate, replays
 # off screen: the boot and its movies, the splash's profile notices and the
-# main menu under career_walk.pad's first presses, captured in the window; the
-# capture, replayed headless on an empty save directory, gives every frame's
-# checksums again. What differs between a window and off-screen drawing (the
-# wall clock, the swap's pacing, the window's events) must stay out of the
-# game's state.
+# main menu under window_walk.pad, captured in the window; the capture,
+# replayed headless on an empty save directory, gives every frame's checksums
+# again. What differs between a window and off-screen drawing (the wall clock,
+# the swap's pacing, the window's events) must stay out of the game's state.
+# In a window the movies end by the wall clock, so the script's presses wait
+# for the screens they answer: a loaded host that draws fewer frames a second
+# reaches the same menus in fewer frames.
 # Usage: window_replay.sh XVFB_RUN KERBLINE DISC WORKDIR PADSCRIPT
 set -u
 xvfb=$1
