@@ -33,7 +33,7 @@ EmitterData Smoke() {
 EmitterData Dust() {
     EmitterData d = Smoke();
     d.mRate = 10.0f, d.mLife = 1.0f, d.mGravity = 2.0f;
-    d.mTextureHash = bStringHash("DUST");
+    d.mTextureHash = bStringHash(kSampleGlassTexture);
     return d;
 }
 
@@ -51,6 +51,24 @@ EmitterData Sparks() {
     for (float& k : d.mSizeKeys) k = 0.1f;
     for (u32& c : d.mColour) c = 0xFFD080FF;
     d.mTextureHash = bStringHash("SPARK");
+    return d;
+}
+
+// A window's worth of shards at once: 24 in a twentieth of a second, thrown
+// up and out at 7 m/s over a wide cone (over the roof of a car), falling and
+// tumbling; they keep their pale blue to the end of the second they live and
+// only then fade. Chunky, a fifth of a metre: seen from the chase camera.
+EmitterData Glass() {
+    EmitterData d{};
+    d.mRate = 480.0f, d.mOneShot = 1, d.mOnTime = 0.05f;
+    d.mLife = 1.0f, d.mLifeVariance = 0.2f;
+    d.mSpeed = 7.0f, d.mSpeedVariance = 0.3f, d.mSpread = 80.0f, d.mGravity = 9.8f; // variances are fractions of the value
+    d.mBoxSize[0] = d.mBoxSize[1] = d.mBoxSize[2] = 0.3f;
+    for (float& k : d.mSizeKeys) k = 0.5f;
+    d.mSizeVariance = 0.3f, d.mRotSpeedStart = d.mRotSpeedEnd = 360.0f, d.mRandomSpinDir = 1;
+    const u32 shard = kSampleGlassShardRgb << 8;
+    d.mColour[0] = shard | 0x00u, d.mColour[1] = shard | 0xFFu, d.mColour[2] = shard | 0xFFu, d.mColour[3] = shard | 0xFFu;
+    d.mTextureHash = bStringHash(kSampleGlassTexture);
     return d;
 }
 
@@ -190,7 +208,7 @@ void AddSampleParticleEffects(VaultWriter& v) {
         EmitterData mData;
         float mRadius;
     } effects[] = {{kSampleSmokeEffect, Smoke(), 60.0f}, {kSampleDustEffect, Dust(), 40.0f}, {kSampleSparkEffect, Sparks(), 30.0f},
-                   {kSampleDustBurstEffect, DustBurst(), 40.0f}};
+                   {kSampleDustBurstEffect, DustBurst(), 40.0f}, {kSampleGlassEffect, Glass(), 20.0f}};
     for (const auto& e : effects) {
         const uint32_t emitterKey = stringhash32((std::string(e.mName) + "_emitter").c_str());
         AttribCollectionSpec c;
