@@ -51,7 +51,7 @@ constexpr struct {
     int mPosition;
 } kLightGlass[4] = {{0x8, 22}, {0x10, 23}, {0x1, 19}, {0x2, 20}};
 // The contrails' fuelcell_effect collections: the boost trail, and the trail of plain speed.
-constexpr u32 kBoostContrailEffect = 0xE3ABCC2Du;
+constexpr u32 kBoostContrailEffect = kBoostContrailEffectKey;
 constexpr u32 kContrailEffect = stringhash32("contrail");
 
 // The emitter group an ecar attribute refers to; 0 when the car has none.

@@ -105,6 +105,18 @@ NGEmitterData Contrail() {
     return d;
 }
 
+// The boost trail: fuller, bluer streaks than the plain trail's, thrown off
+// the body at three tenths of the (already boosted) velocity it is given.
+NGEmitterData BoostContrail() {
+    NGEmitterData d = Contrail();
+    d.mBoxSize[1] = 1.2f;
+    d.mColour[0] = 0.6f, d.mColour[1] = 0.75f, d.mColour[2] = 1.0f, d.mColour[3] = 0.7f;
+    d.mCount = 6.0f;
+    d.mLife = 0.3f;
+    d.mWidth = 24.0f;
+    return d;
+}
+
 std::vector<uint8_t> Ref(uint32_t classKey, uint32_t collectionKey) {
     ByteWriter b;
     b.U32(classKey);
@@ -171,13 +183,17 @@ void AddSampleParticleEffects(VaultWriter& v) {
     v.AddClass(uvClass);
 
     // The spark burst: its emitter's look is 0.2 x 255 = 51, the sparks
-    // texture; the contrail's is 0.5 x 255 = 127, the contrail texture.
+    // texture; the contrails' are 0.5 x 255 = 127, the contrail texture. The
+    // boost trail's collection is known by its key alone.
     const struct {
         const char* mEffect;
         const char* mUV;
         float mLook;
         NGEmitterData mData;
-    } bursts[] = {{kSampleSparkBurst, "spark_uv", 0.2f, SparkBurst()}, {kSampleContrail, "contrail_uv", 0.5f, Contrail()}};
+        uint32_t mKey; // 0: the name's
+    } bursts[] = {{kSampleSparkBurst, "spark_uv", 0.2f, SparkBurst(), 0},
+                  {kSampleContrail, "contrail_uv", 0.5f, Contrail(), 0},
+                  {"boost_contrail", "boost_contrail_uv", 0.5f, BoostContrail(), kBoostContrailEffectKey}};
     for (const auto& b : bursts) {
         const uint32_t uvKey = stringhash32(b.mUV);
         const uint32_t emitterKey = stringhash32((std::string(b.mEffect) + "_emitter").c_str());
@@ -196,7 +212,7 @@ void AddSampleParticleEffects(VaultWriter& v) {
         std::memcpy(emitterSpec.mLayout.data() + kSparkEmitterUVRefOffset, uvRef.data(), uvRef.size());
         v.AddCollection(emitterSpec);
         AttribCollectionSpec effect;
-        effect.mKey = stringhash32(b.mEffect);
+        effect.mKey = b.mKey != 0 ? b.mKey : stringhash32(b.mEffect);
         effect.mClass = kSparkEffectClassKey;
         effect.mEntries.push_back(AttribEntrySpec::ArrayOf(kSparkEffectEmittersKey, stringhash32("Attrib::RefSpec"), 12,
                                                            4, Ref(kSparkEmitterClassKey, emitterKey)));

@@ -21,7 +21,8 @@ inline constexpr const char kSampleGlassTexture[] = "GLASS";
 inline constexpr uint32_t kSampleGlassShardRgb = 0x78C8FFu;
 // The spark burst the sparks emitter starts with each spawn (a fuelcell_effect).
 inline constexpr const char kSampleSparkBurst[] = "spark_burst";
-// A fast car's trail (a fuelcell_effect the car's render connection starts).
+// A fast car's trail (a fuelcell_effect the car's render connection starts);
+// the boost trail is the collection of the key kBoostContrailEffectKey.
 inline constexpr const char kSampleContrail[] = "contrail";
 // The type list's index of "Attrib::RefSpec" in the sample database.
 inline constexpr uint16_t kRefSpecTypeIndex = 3;
