@@ -8,18 +8,19 @@
 // beside it the player car's engine tone still follows its rpm. The other
 // families are heard where the audio trace puts their events (the body
 // noise and the wind while the player's car moves) and lie below -70 dBFS
-// elsewhere.
+// elsewhere; under the results page every car's engine and the player car's
+// running noises are quiet while the closing line is heard.
 #include "tests/heard_race.h"
 #include "tests/heard_stitches.h"
 #include "tests/heard_tyres.h"
 #include "tools/speech/sample_speech.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -144,17 +145,6 @@ const AnnouncerRun& SharedRaceWithAudioTrace() {
     return *run;
 }
 
-// A pad script, written as `name`, that accepts the results page: the race's
-// finish moves with the start-up's load time, so it presses twice, the
-// first press before the page is up doing nothing.
-std::string WriteAcceptResultsPad(const std::string& name) {
-    const std::string dir = std::string(KL_WORK_DIR) + "/announcer_heard", pad = dir + "/" + name + ".pad";
-    std::filesystem::create_directories(dir);
-    std::ofstream out(pad);
-    out << "0 0 buttons=none\n8430 0 buttons=A\n8434 0 buttons=none\n8630 0 buttons=A\n8634 0 buttons=none\n";
-    return pad;
-}
-
 // The first frame traced after the first line of the log holding `text`; 0 when none.
 long FrameAfter(const HeardRun& run, const std::string& text) {
     const size_t at = run.mLog.find(text);
@@ -208,7 +198,7 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
     // disc) until then. The finish moves with the start-up's load time (the
     // AI's race runs on the random state loading leaves), so each line is
     // timed from the frame it can stream from.
-    AnnouncerRun run = RunMilestoneRace("run", 9200, "--pad-script " + WriteAcceptResultsPad("accept_results"));
+    AnnouncerRun run = RunMilestoneRace("run", 9200, "--pad-script " + std::string(KL_PAD_DIR) + "/accept_results.pad");
     ASSERT_GE(run.mHeard.mTrace.size(), 9000u) << run.mHeard.mLog;
 
     // The order of the lines.
@@ -269,8 +259,10 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
            (!run.mHeard.mTrace[firstHeard].mHeard || run.mHeard.mTrace[firstHeard].mFrame < start->mFrame))
         ++firstHeard;
     const TraceFrame* base = run.mHeard.mTrace.data();
+    // Under the results page every engine is taken down (level 0): silent,
+    // it has no tone to follow its rpm.
     const int measured = MeasureSteadyTones(run.mHeard, firstHeard, [&](const TraceFrame& f) {
-        return f.mOffToneLevel == 0 && !speaking[size_t(&f - base)];
+        return f.mLevel > 0 && f.mOffToneLevel == 0 && !speaking[size_t(&f - base)];
     });
     std::printf("steady engine stretches measured beside the speech: %d\n", measured);
     EXPECT_GE(measured, 1) << "the engine was not heard at a steady speed beside the speech";
@@ -435,7 +427,13 @@ TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
             // squeal fades in or out in steps a tick apart, each glided over
             // an audio frame (3 ms), which spreads it some 300 Hz either
             // side: over the next wheels' bands, 50 cents (263 to 279 Hz) off,
-            // at up to -58 dBFS in a two-frame window.
+            // at up to -58 dBFS in a two-frame window. Those are one family's
+            // four tones, not two families' bands: held below the mix through
+            // a fade's steps they would need some 800 Hz from each other and
+            // from the scrapes and the body noise on either side (the hiss's
+            // steps leave -70 dBFS 500 Hz off), 4 kHz in all, where those two
+            // lie 2.5 kHz apart; so a wheel's band is read apart from the
+            // other wheels' fades.
             bool settled = true;
             for (long k = f - 2; k <= f + 2 && settled; ++k)
                 for (int o = 0; o < 4 && settled; ++o) settled = (tyres.at(k).mSkid[o] != 0) == (tyres.at(f).mSkid[o] != 0);
@@ -596,13 +594,12 @@ double QuietBandLevel(const HeardRun& run, size_t from, size_t length, double hz
 
 // The countdown, the start and the first lap: in 20 ms windows away from a
 // family's own events its band lies below -70 dBFS. Measured from the start
-// line on (the intro's burnout and cut-scene sound before it), and away from
-// a wheel's squeal setting in or stopping. The squeal itself clicks across
-// no band there (it fades in and out over two ticks on a hardware voice,
-// whose level glides over an audio frame, and stops silent): read through
-// those windows too, every family's band holds but the module speech's at
-// frame 660 on the sample disc, where a squeal's blip comes with the nitrous
-// hiss setting in, whose 3 kHz tone's 2 ms rise spreads 500 Hz up, to -69.7 dBFS.
+// line on (the intro's burnout and cut-scene sound before it), through the
+// squeals setting in and stopping and the nitrous hiss's start in the first
+// lap: each fades in and out over two ticks on a hardware voice, whose level
+// glides over an audio frame, and stops silent, so neither clicks across
+// another family's band (the hiss, stepped on at its level, spread 500 Hz
+// up into the module speech's to -69.7 dBFS).
 TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
     AnnouncerRun run = SharedRaceWithAudioTrace(); // a copy: its maps are read with []
     ASSERT_GE(run.mHeard.mTrace.size(), 1500u) << run.mHeard.mLog.substr(0, 2000);
@@ -623,7 +620,6 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
     } events;
     events.mRun = &run;
     events.mTyres = ReadTyres(run.mHeard.mLog);
-    const std::map<long, Tyres>& tyres = events.mTyres;
     std::map<int, int> gearOf; // car -> its gear in the frame before
     for (size_t at = 0; (at = run.mHeard.mLog.find("audio: frame ", at)) != std::string::npos; ++at) {
         long frame = 0;
@@ -741,14 +737,6 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
         for (const auto& [f, audio] : run.mAudioAt) {
             if (f < (fam.mFromCountdown ? countdown : start) || !run.mAudioAt.count(f - 1) || !run.mAudioAt.count(f + 4)) continue;
             if (fam.mOwnEvent(f, events, secondsOf(f - 1))) continue;
-            const bool squealChanges = near(f, 4, 4, [&](long k) {
-                const auto a = tyres.find(k - 1), b = tyres.find(k);
-                if (a == tyres.end() || b == tyres.end()) return true;
-                for (int w = 0; w < 4; ++w)
-                    if ((a->second.mSkid[w] != 0) != (b->second.mSkid[w] != 0)) return true;
-                return false;
-            });
-            if (squealChanges) continue;
             const double level = QuietBandLevel(run.mHeard, size_t(run.mAudioAt[f - 1] * kFrameSamples), kRate / 50, fam.mHz);
             EXPECT_LT(level, -70.0) << fam.mName << " (" << fam.mHz << " Hz) in frame " << f << " away from its events";
             ++quiet;
@@ -769,9 +757,18 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
 // surface's roll and every wheel's squeal lie below -70 dBFS, where in the
 // seconds between the finish and the page the body noise and the wind still
 // sound; the announcer's closing line is heard under it.
+// The race to its finish, its results page and on once the page is accepted
+// (tests/scenes/pad/accept_results.pad), with the audio trace: the run the
+// tests that listen under the page read, made once for them all
+// (shared_run_results_page).
+const AnnouncerRun& RaceThroughItsResultsPage() {
+    static const AnnouncerRun* run = new AnnouncerRun(
+        ReadAnnouncerRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_RESULTS_PAGE_DIR, KL_RESULTS_PAGE_ARGS)));
+    return *run;
+}
+
 TEST(AnnouncerHeard, TheResultsPageQuietsTheCarsRunningNoisesAndTheAnnouncerSpeaksOn) {
-    AnnouncerRun run =
-        RunMilestoneRace("results", 9200, "--trace-audio --pad-script " + WriteAcceptResultsPad("accept_results_quiet"));
+    AnnouncerRun run = RaceThroughItsResultsPage(); // a copy: its maps are read with []
     ASSERT_GE(run.mHeard.mTrace.size(), 9000u) << run.mHeard.mLog.substr(0, 2000);
     const long finish = FrameAfter(run.mHeard, "race script: finished in ");
     ASSERT_GT(finish, 0) << "the race is finished within the run";
@@ -854,6 +851,91 @@ TEST(AnnouncerHeard, TheResultsPageQuietsTheCarsRunningNoisesAndTheAnnouncerSpea
     size_t under = 0;
     for (const double t : spoken) under += t >= secondsOf(on);
     EXPECT_GE(under, 5u) << "the closing line is heard once the results page is up";
+}
+
+// The results page holds the world, and with it every car's revs: the engines
+// would sing on at the revs they had as the page came up. The post-race
+// screen's sound state takes their channels down with the running noises: in
+// 20 ms windows from the page to the end of the run each heard car's firing
+// tone (rpm x 4 / 120 Hz, as its engine trace has it that frame) lies below
+// -70 dBFS, where between the finish and the page the player car's engine,
+// driven on by the AI, is heard at its tone.
+TEST(AnnouncerHeard, TheResultsPageQuietsEveryCarsEngine) {
+    AnnouncerRun run = RaceThroughItsResultsPage(); // a copy: its maps are read with []
+    ASSERT_GE(run.mHeard.mTrace.size(), 9000u) << run.mHeard.mLog.substr(0, 2000);
+    const long finish = FrameAfter(run.mHeard, "race script: finished in ");
+    ASSERT_GT(finish, 0) << "the race is finished within the run";
+    ASSERT_TRUE(run.mFirstCall.count("RaceFinished"));
+    const long page = run.mFirstCall["RaceFinished"];
+    // Each frame's heard engines: car -> its firing tone in hertz.
+    std::map<long, std::map<int, double>> tones;
+    for (size_t at = 0; (at = run.mHeard.mLog.find("engines: frame ", at)) != std::string::npos; ++at) {
+        const std::string line = LineAt(run.mHeard.mLog, at);
+        long frame = 0;
+        int used = 0, car = 0, pitch = 0, level = 0, n = 0;
+        double rpm = 0.0;
+        if (std::sscanf(line.c_str(), "engines: frame %ld audio %*u:%n", &frame, &used) != 1 || used == 0) continue;
+        for (const char* p = line.c_str() + used;
+             std::sscanf(p, " car %d rpm %lf pitch %d level %d;%n", &car, &rpm, &pitch, &level, &n) == 4; p += n)
+            tones[frame][car] = rpm * 4.0 / 120.0;
+    }
+    const auto windowAt = [&](long f) { return size_t(run.mAudioAt[f - 1] * kFrameSamples); };
+    // Between the finish and the page the player's engine is heard at its
+    // tone, where it holds (within 1 % over the window's frames: a gear
+    // change sweeps it out of a 20 ms window's band). The AI cars' engines
+    // near its revs beat with it, so its windows are read for their median.
+    const auto steady = [&](long f) {
+        for (long k = f - 1; k <= f + 1; ++k)
+            if (!tones.count(k) || !tones[k].count(0) || std::fabs(tones[k][0] / tones[f][0] - 1.0) > 0.01) return false;
+        return true;
+    };
+    std::vector<double> before;
+    for (long f = finish + 10; f < page - 4; ++f)
+        if (steady(f) && run.mAudioAt.count(f - 1) && run.mAudioAt.count(f + 4))
+            before.push_back(QuietBandLevel(run.mHeard, windowAt(f), kRate / 50, tones[f][0]));
+    ASSERT_GT(before.size(), 40u) << "frames measured between the finish and the page";
+    std::sort(before.begin(), before.end());
+    const double median = before[before.size() / 2];
+    EXPECT_GT(median, -30.0) << "the player's engine between the finish and the page";
+    // From the page on (the sound lagging the trace three frames): every heard engine below the mix.
+    constexpr long kSettles = 3;
+    long on = 0;
+    for (size_t at = 0; on == 0 && (at = run.mHeard.mLog.find("audio: frame ", at)) != std::string::npos; ++at) {
+        long frame = 0;
+        unsigned states = 0;
+        if (std::sscanf(LineAt(run.mHeard.mLog, at).c_str(), "audio: frame %ld game-flow sound states 0x%x", &frame, &states) == 2 &&
+            (states & (1u << 6)))
+            on = frame;
+    }
+    ASSERT_GT(on, 0) << "the post-race screen's flag never went on";
+    // The announcer's closing line streams under the page: its 700 Hz words,
+    // each setting in and stopping, spread down over the engines' tones (30
+    // to 250 Hz) to -54 dBFS, two families' bands meeting, so the engines are
+    // read away from its words.
+    const std::vector<double> spoken = SpokenWindows(run.mHeard.mSamples);
+    const auto speaking = [&](long f) {
+        const double t = double(run.mAudioAt[f - 1] * kFrameSamples) / kRate;
+        for (const double w : spoken)
+            if (w > t - 0.2 && w < t + 0.2) return true;
+        return false;
+    };
+    size_t unspoken = 0;
+    std::map<int, double> loudest; // car -> its loudest window under the page, dBFS
+    for (const auto& [f, cars] : tones) {
+        if (f < on + kSettles || !run.mAudioAt.count(f - 1) || !run.mAudioAt.count(f + 4)) continue;
+        if (speaking(f)) continue;
+        ++unspoken;
+        for (const auto& [car, hz] : cars) {
+            const double level = QuietBandLevel(run.mHeard, windowAt(f), kRate / 50, hz);
+            EXPECT_LT(level, -70.0) << "car " << car << "'s engine (" << hz << " Hz) in frame " << f << " under the results page";
+            loudest[car] = loudest.count(car) ? std::max(loudest[car], level) : level;
+        }
+    }
+    std::printf("the player's engine: %zu windows before the results page, their median %.1f dBFS\n", before.size(), median);
+    for (const auto& [car, level] : loudest)
+        std::printf("car %d's engine under the results page: %.1f dBFS at its loudest\n", car, level);
+    EXPECT_GT(unspoken, 500u) << "frames measured under the results page";
+    EXPECT_GE(loudest.size(), 2u) << "the player's and an AI car's engines are heard under the page";
 }
 
 } // namespace

@@ -7,11 +7,14 @@
 #include "audio/system/audio_memory.h"
 #include "audio/system/audio_test_support.h"
 #include "audio/system/csis_bindings.h"
+#include "platform/ax/ax.h"
+#include "platform/os_thread.h"
 #include "sndlib/aems/module_bank.h"
 #include "tools/snd/game_audio_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -74,6 +77,34 @@ public:
 private:
     void* mSystem = nullptr; // in the audio pool, which the fixture's end clears
     int mBank = -1;
+};
+
+// A sample module heard: what the mixer renders, and the level of one tone in it.
+struct HeardModule {
+    static constexpr int kTick = 6; // audio frames (96 samples) to a variable tick, 18 ms
+    static constexpr size_t kWindow = 640; // 20 ms of samples
+    // The level in dBFS of hz in the summed channels of a 20 ms window
+    // from `from`, through a Blackman-Harris window (sidelobes 92 dB down).
+    static double Band(const std::vector<s16>& lr, size_t from, double hz) {
+        double c = 0.0, s = 0.0;
+        for (size_t i = 0; i < kWindow; ++i) {
+            const double q = 2.0 * M_PI * double(i) / double(kWindow - 1);
+            const double win = 0.35875 - 0.48829 * std::cos(q) + 0.14128 * std::cos(2.0 * q) - 0.01168 * std::cos(3.0 * q);
+            const double x = (double(lr[2 * (from + i)]) + double(lr[2 * (from + i) + 1])) / 65536.0 * win;
+            c += x * std::cos(2.0 * M_PI * hz * double(from + i) / 32000.0);
+            s += x * std::sin(2.0 * M_PI * hz * double(from + i) / 32000.0);
+        }
+        return 20.0 * std::log10(2.0 * std::hypot(c, s) / (0.35875 * double(kWindow)) + 1e-12);
+    }
+    // Renders `frames` more audio frames onto lr (interleaved stereo).
+    static void Render(std::vector<s16>& lr, int frames) {
+        const size_t at = lr.size();
+        lr.resize(at + size_t(frames) * AX_FRAME_SAMPLES * 2);
+        for (int f = 0; f < frames; ++f) {
+            AXRenderFrame(lr.data() + at + size_t(f) * AX_FRAME_SAMPLES * 2);
+            PlatformWaitWokenThreads();
+        }
+    }
 };
 
 class CarSfxFixture : public AudioSystemFixture {

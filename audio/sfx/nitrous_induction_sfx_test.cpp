@@ -1,15 +1,19 @@
 // The nitrous hiss of a player's car, silent in the mix under a cinematic,
-// its stop and its restart a frame later; the blower's road speed and dry
-// level, and the blower id its bank's name gives.
+// its stop and its restart a frame later, and the sample hiss heard setting in
+// and stopping without a click; the blower's road speed and dry level, and the
+// blower id its bank's name gives.
 #include "audio/sfx/nitrous_induction_sfx.h"
 
 #include "audio/controllers/car_controllers.h"
+#include "audio/mixer/mix_shape.h"
 #include "audio/sfx/engine_audio_keys.h"
 #include "audio/sfx/car_sfx_test_support.h"
 #include "sim/iface/nis_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -150,6 +154,58 @@ TEST_F(NitrousInductionSound, APurgeRequestPlaysOnePurgeAndIsTakenAtOnce) {
     EXPECT_EQ(purge->Get(Csis::FX_PURGE::PURGE_pitch), 4096);
     EXPECT_EQ(Input(mNitrousLink, 2), 32767);
     EXPECT_EQ(mNitrous->GetNitrous(), nullptr) << "no burn, no hiss";
+}
+
+// The sample nitrous module heard at the level the sample mix gives it (12 dB
+// down): its hiss sets in and dies away over its fade, and nothing of a
+// burn's start or stop reaches the bands beside it (a 3 kHz tone stepped on
+// at its level spread 500 Hz up, into the module speech's band, to -70 dBFS).
+// A burn begun while the stopped hiss still fades is not among the cases:
+// Play lets the old instance go at once, and its voice, cut at half its
+// level, clicks.
+class SampleHissHeard : public NitrousInductionSound, public kltest::HeardModule {};
+
+TEST_F(SampleHissHeard, AHissSetsInAndStopsWithoutAClick) {
+    using kltools::SoundFamily;
+    const double hiss = kltools::kFamilyToneHz[int(SoundFamily::kNitrous)];
+    const double beside[] = {kltools::kFamilyToneHz[int(SoundFamily::kSpeech)], kltools::kFamilyToneHz[int(SoundFamily::kShifting)],
+                             kltools::kFamilyToneHz[int(SoundFamily::kStitchImpacts)],
+                             kltools::kFamilyToneHz[int(SoundFamily::kWooshes)]};
+    const int mixLevel = ZqfMixShape::GetQ15FromHundredthsdB(-1200);
+    std::vector<s16> lr;
+    std::unique_ptr<Hiss> hissing;
+    // Each case: the burn starting or stopping, then the ticks rendered.
+    const struct {
+        const char* mWhat;
+        int mBurns; // 1 a new burn, 0 its stop, -1 nothing
+        int mTicks;
+        bool mHeardAfter; // the hiss sounds at the case's end
+    } steps[] = {{"silent", -1, 3, false},           {"a burn sets in", 1, 6, true}, {"it stops", 0, 6, false},
+                 {"the next burn sets in", 1, 8, true}, {"it stops for good", 0, 8, false}};
+    for (const auto& step : steps) {
+        const size_t from = lr.size() / 2;
+        if (step.mBurns == 1) {
+            hissing = std::make_unique<Hiss>(0, mixLevel, 0); // as Play makes it, the stopped one let go first
+            ASSERT_TRUE(hissing->HasInstance()) << step.mWhat;
+        } else if (step.mBurns == 0) {
+            hissing->SetParam(Hiss::NIT_STOP, 1);
+            EXPECT_GE(hissing->CommitMemberData(), 0);
+        }
+        Render(lr, step.mTicks * kTick);
+        const size_t end = lr.size() / 2;
+        const double last = Band(lr, end - kWindow, hiss);
+        if (step.mHeardAfter) EXPECT_GT(last, -40.0) << step.mWhat;
+        else EXPECT_LT(last, -90.0) << step.mWhat << ": gone within its ticks";
+        // Every 20 ms window of the case, in 3 ms steps: nothing beside the hiss's tone.
+        double loudest = -240.0;
+        for (size_t w = from >= kWindow / 2 ? from - kWindow / 2 : 0; w + kWindow <= end; w += AX_FRAME_SAMPLES)
+            for (const double hz : beside) {
+                const double level = Band(lr, w, hz);
+                EXPECT_LT(level, -80.0) << step.mWhat << ": " << hz << " Hz at sample " << w;
+                loudest = std::max(loudest, level);
+            }
+        std::printf("%s: the hiss %.1f dBFS at the end, the bands beside it %.1f dBFS at most\n", step.mWhat, last, loudest);
+    }
 }
 
 TEST_F(NitrousInductionSound, TheBlowersRoadSpeedIsHundredthsOfAMphLimitedTwice) {

@@ -10,7 +10,6 @@
 #include "audio/sfx/car_sfx_test_support.h"
 #include "audio/system/audiosystem_format.h"
 #include "platform/ax/ax.h"
-#include "platform/os_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -348,31 +347,8 @@ TEST_F(TyreSounds, OffTheChaseViewsTheRearWheelsSpeakForEachSide) {
 // fade, and a squeal stopping or coming back mid-fade leaves nothing in the
 // bands beside it (a voice stopped at its level has the mixer fade its last
 // sample over 16 samples, which clicks across every band).
-class SampleSkidHeard : public TyreSounds {
+class SampleSkidHeard : public TyreSounds, public kltest::HeardModule {
 protected:
-    static constexpr int kTick = 6; // audio frames (96 samples) to a variable tick, 18 ms
-    // The level in dBFS of hz in the summed channels of 640 samples (20 ms)
-    // from `from`, through a Blackman-Harris window (sidelobes 92 dB down).
-    static double Band(const std::vector<s16>& lr, size_t from, double hz) {
-        constexpr size_t kLength = 640;
-        double c = 0.0, s = 0.0;
-        for (size_t i = 0; i < kLength; ++i) {
-            const double q = 2.0 * M_PI * double(i) / double(kLength - 1);
-            const double win = 0.35875 - 0.48829 * std::cos(q) + 0.14128 * std::cos(2.0 * q) - 0.01168 * std::cos(3.0 * q);
-            const double x = (double(lr[2 * (from + i)]) + double(lr[2 * (from + i) + 1])) / 65536.0 * win;
-            c += x * std::cos(2.0 * M_PI * hz * double(from + i) / 32000.0);
-            s += x * std::sin(2.0 * M_PI * hz * double(from + i) / 32000.0);
-        }
-        return 20.0 * std::log10(2.0 * std::hypot(c, s) / (0.35875 * double(kLength)) + 1e-12);
-    }
-    void Render(std::vector<s16>& lr, int frames) {
-        const size_t at = lr.size();
-        lr.resize(at + size_t(frames) * AX_FRAME_SAMPLES * 2);
-        for (int f = 0; f < frames; ++f) {
-            AXRenderFrame(lr.data() + at + size_t(f) * AX_FRAME_SAMPLES * 2);
-            PlatformWaitWokenThreads();
-        }
-    }
     void Gate(Csis::FX_SKID& skid, s32 longSlip) {
         skid.SetParam(Csis::FX_SKID::Long_Slip, longSlip);
         EXPECT_GE(skid.CommitMemberData(), 0);

@@ -110,8 +110,10 @@ constexpr LongMap kLongMaps[] = {
     {"FX_SHIFTING_01", 2, 1, 3, -1, 6, 1, 1, {}},
     {"CAR_SWTN", -1, 3, 4, -1, 7, 3, 1, {}},
     {"CAR_WHINE", -1, 2, 3, 6, 9, 2, 1, {}},
-    // NIT_volume, heard until NIT_STOP: the hiss stops with its burn.
-    {"FX_NITROUS", -1, 1, 2, -1, 9, 3, 1, {}, true},
+    // NIT_volume, heard until NIT_STOP: the hiss stops with its burn. It
+    // sets in and dies away over two ticks as a squeal does: a 3 kHz tone
+    // stepped on at its level spreads 500 Hz up, into the module speech's band.
+    {"FX_NITROUS", -1, 1, 2, -1, 9, 3, 1, {}, true, false, 40},
     {"FX_PURGE", 3, 0, 1, -1, 8, 0, 1, {}},
     // Dry_Blow, its level following the spool (full from a quarter of it).
     {"FX_BLOWER", -1, 1, 12, -1, 24, 15, 8192, {}},
@@ -154,7 +156,8 @@ constexpr Implementation kImplementations[] = {
     {"PlayCommonSample", "FE_AEMS.abk", SoundFamily::kMenuBlips, true},
     {"PlayFrontEndSample", "FE_AEMS.abk", SoundFamily::kMenuBlips, true},
     {"FX_Wind_Tunnel", "FE_AEMS.abk", SoundFamily::kWind, false},
-    {"FX_NITROUS", CarExtraSoundKeys::kSampleNosBank, SoundFamily::kNitrous, false},
+    // On a hardware voice as the squeal is, its level gliding over an audio frame.
+    {"FX_NITROUS", CarExtraSoundKeys::kSampleNosBank, SoundFamily::kNitrous, false, true},
     {"FX_PURGE", CarExtraSoundKeys::kSampleNosBank, SoundFamily::kNitrous, true},
     {"FX_SHIFTING_01", DrivetrainSoundKeys::kSampleShiftBank, SoundFamily::kShifting, true},
     {"FX_Weather", "MAIN_AEMS.abk", SoundFamily::kWind, false},

@@ -211,10 +211,11 @@ namespace {
 // controller (1) the control states' sound groups: falling curves make them
 // levels, which every main-state sound's channel and the cars' engines add up.
 // Sound group 11 is the post-race screen's alone: the results page holds the
-// world, the car's audio state at its last speed, so the player car's running
-// noises (the wind, the body noise, the tyres' rolls and squeals) and a pass
-// held half-way (its drive-by's woosh) fall silent under it; the engines, the
-// announcer and the rest of the mix go on.
+// world, every car's audio state at its last speed and revs, so the cars'
+// engines (which would sing on at the revs the page froze) and the player
+// car's running noises (the wind, the body noise, the tyres' rolls and
+// squeals) and a pass held half-way (its drive-by's woosh) fall silent under
+// it; the announcer and the rest of the mix go on.
 // The music state's object hears the music volumes; the other managers' states
 // are present, their objects' channels coming with them.
 constexpr const char* kSampleMixMap = R"(
@@ -235,7 +236,7 @@ state 1
 master 0x40010000 0 0 0:0,2:0,4:0 0x00000005   # the music's levels in the front end's states, under its music volume
 master 0x40010000 0 0 1:0,5:0 0x00000006       # and in game (songs and stingers, the score), under the in-game one
 state 2
-master 0x40020020 0 0 0:0,2:0,3:0 0x00000000 0x00000002   # the player car's engine: car volume, pause
+master 0x40020020 0 0 0:0,2:0,3:0 0x00000000 0x00000002 0x00000007   # the player car's engine: car volume, pause, the results page
 master 0x400200E0 0 0 1:0 0x00000001 0x00000002            # its pre-collision woosh: effects volume, pause
 master 0x40020070 0 0 4:0,5:0 0x00000001 0x00000002 0x00000007   # its skids' forward layer, front and rear wheels
 master 0x40020070 0 1 20:0,21:50,22:100,23:150             # each wheel's squeal half a semitone above the one before
@@ -247,7 +248,7 @@ master 0x40020040 0 0 1:-1200,2:-1200 0x00000001 0x00000002   # its nitrous hiss
 master 0x40020030 0 0 1:-1200,2:-1200 0x00000001 0x00000002   # its blower and blow-off valve, 12 dB under the engine
 master 0x40020110 0 0 1:-1200,3:-1200 0x00000001 0x00000002   # its damaged engine and failing radiator, 12 dB under it
 state 3
-master 0x40030010 0 0 0:0,2:0,3:0 0x00000000 0x00000002   # each heard AI car's engine
+master 0x40030010 0 0 0:0,2:0,3:0 0x00000000 0x00000002 0x00000007   # each heard AI car's engine, quiet under the results page too
 state 4
 state 5
 state 6
