@@ -273,9 +273,10 @@ bool CBasicCharacterAnimEntity::FindWorldBonePosition(int bone, bVector3* out) c
 
 namespace {
 // The controller's bone matrices as the node's pose (the renderer skins with them).
-const bMatrix4* PoseOf(const CAnimCtrl* body) {
+void SetPose(SpaceNode* node, const CAnimCtrl* body) {
     static_assert(sizeof(UqGL4::Transform) == sizeof(bMatrix4));
-    return reinterpret_cast<const bMatrix4*>(body->mPart.mMatrices);
+    node->mPose = reinterpret_cast<const bMatrix4*>(body->mPart.mMatrices);
+    node->mPoseCount = node->mPose ? body->mPart.mBoneCount : 0;
 }
 } // namespace
 
@@ -286,10 +287,10 @@ void CBasicCharacterAnimEntity::UpdateTimeStep(float dt) {
     body->UpdateAnimPose(true);
     ApplyCarRot();
     if (mNamedSkeleton) {
-        mNode->mPose = PoseOf(body);
+        SetPose(mNode, body);
     } else if (body->mPart.mBoneCount > 1 && body->mPart.mMatrices) {
         // A "ROOT" character moves as its bone 1: from its initial place, so the motion does not compound frame by frame.
-        mNode->mPose = nullptr;
+        mNode->mPose = nullptr, mNode->mPoseCount = 0;
         bMatrix4 bone, base = mInitialLocalMatrix, local;
         if (mPlacement < 0) bMulMatrix(&base, &mVehicle.mCarMatrix, &mInitialLocalMatrix);
         std::memcpy(&bone, body->mPart.mMatrices[1].m, sizeof bone);
@@ -333,7 +334,7 @@ void CBasicCharacterAnimEntity::UpdateGroundPlacement() {
     local.v3.z = height - parentHeight;
     mNode->SetLocalMatrix(&local);
     mNode->SetDirty();
-    if (CAnimCtrl* body = GetAnimCtrl()) mNode->mPose = PoseOf(body);
+    if (CAnimCtrl* body = GetAnimCtrl()) SetPose(mNode, body);
 }
 
 void CBasicCharacterAnimEntity::LinkCharacterParts(IAnimEntity* const* entities, int count) {

@@ -161,6 +161,12 @@ TEST_F(Scenes, CharactersOnTheGroundInGroupsAndLeftOut) {
         auto* c = static_cast<CBasicCharacterAnimEntity*>(s->Entity(i));
         EXPECT_EQ(c->GetInstanceNameHash(), bStringHash(expects[i].name));
         EXPECT_FLOAT_EQ(c->GetSpaceNode()->mLocalMatrix.v3.z, expects[i].height) << expects[i].name;
+        // The renderer skins the character's model with the node's pose: every bone matrix, counted.
+        const CAnimCtrl* body = c->GetAnimCtrl();
+        ASSERT_NE(body, nullptr) << expects[i].name;
+        EXPECT_EQ(c->GetSpaceNode()->mPose, reinterpret_cast<const bMatrix4*>(body->mPart.mMatrices)) << expects[i].name;
+        EXPECT_EQ(c->GetSpaceNode()->mPoseCount, body->mPart.mBoneCount) << expects[i].name;
+        EXPECT_GT(c->GetSpaceNode()->mPoseCount, 1) << expects[i].name;
     }
     EXPECT_EQ(static_cast<CBasicCharacterAnimEntity*>(s->Entity(4))->mPlacement, 77) << "kept, but placed as group 0";
     EXPECT_EQ(s->Entity(5)->GetTypeID(), int(kProp));

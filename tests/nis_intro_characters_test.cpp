@@ -1,10 +1,12 @@
 // The grip race's intro draws its flag girl, headless with a picture of every
-// fifth frame: her world model stands in the intro camera's view (her yellow
+// fifth frame: her world model stands in the intro camera's view (her purple
 // outfit on screen) and casts its blob shadow on the road under her feet. A
 // second run with the characters' shadows switched off draws the same
 // pictures but for the shadow: every pixel the shadow darkens lies about the
-// foot of her figure, and nothing else changes. Once the intro is over and
-// the countdown runs, her scene is gone and she with it.
+// foot of her figure, and nothing else changes. Her figure is skinned to her
+// clip's pose: the raised hand waves out from her body while her other arm
+// stays where it hangs. Once the intro is over and the countdown runs, her
+// scene is gone and she with it.
 #include "tools/track/sample_character.h"
 
 #include "platform/gx/gx_png.h"
@@ -35,6 +37,28 @@ struct Shot {
     bool Outfit(int x, int y) const {
         const u8* p = At(x, y);
         return p[0] > 200 && p[2] > 200 && p[1] >= 40 && p[1] <= 120;
+    }
+    // Her skin as the intro lights it: red over green over blue (the road is
+    // grey, the glow white, the cars' paint red over blue).
+    bool Skin(int x, int y) const {
+        const u8* p = At(x, y);
+        return p[0] > 140 && p[0] > p[1] + 15 && p[1] > p[2] + 15;
+    }
+    // The mean column of the skin pixels of rows y0..y1 (clipped) and columns
+    // x0..x1 (clipped), only the topmost two rows of them when top; -1 for none.
+    double SkinColumn(int x0, int x1, int y0, int y1, bool top) const {
+        x0 = std::max(x0, 0), x1 = std::min(x1, int(mWidth) - 1), y0 = std::max(y0, 0), y1 = std::min(y1, int(mHeight) - 1);
+        int first = -1;
+        double sum = 0;
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                if (!Skin(x, y)) continue;
+                if (first < 0) first = y;
+                if (top && y > first + 2) return n ? sum / n : -1;
+                sum += x, ++n;
+            }
+        return n ? sum / n : -1;
     }
 };
 
@@ -70,6 +94,8 @@ TEST(NISIntroCharacters, TheFlagGirlStandsInTheIntroOnHerShadow) {
     }
     ASSERT_GT(start, 0) << "the intro never faded in from white";
     int probed = 0;
+    // Her raised hand's and her other arm's columns from her outfit's middle, in outfit heights.
+    double handLo = 1e9, handHi = -1e9, armLo = 1e9, armHi = -1e9;
     for (int f = start + 2 * kFramesPerSecond; f < start + 3 * kFramesPerSecond - kShotEvery; f += kShotEvery) {
         ASSERT_TRUE(Load(on, f, shot) && Load(off, f, plain)) << f;
         ASSERT_EQ(shot.mWidth, plain.mWidth);
@@ -103,9 +129,25 @@ TEST(NISIntroCharacters, TheFlagGirlStandsInTheIntroOnHerShadow) {
         EXPECT_EQ(darkerAtFeet, darker) << "frame " << f << ": all of it at her feet (rows " << feetLo << " to " << feetHi
                                         << ", columns " << x0 - width << " to " << x1 + width << ")";
         EXPECT_EQ(brighter, 0) << "frame " << f << ": a shadow only darkens";
+        // Her raised hand: the topmost skin above her outfit, beside or over it. Her
+        // other arm: the skin beside her outfit on the side away from the hand.
+        const double middle = 0.5 * (x0 + x1);
+        const double hand = shot.SkinColumn(x0 - width, x1 + width, y0 - height, y0 - 1, true);
+        ASSERT_GE(hand, 0.0) << "frame " << f << ": her raised arm is on screen";
+        const bool right = hand > middle;
+        const double arm = right ? shot.SkinColumn(x0 - width / 2, x0 - 1, y0, y1, false)
+                                 : shot.SkinColumn(x1 + 1, x1 + width / 2, y0, y1, false);
+        ASSERT_GE(arm, 0.0) << "frame " << f << ": her other arm is on screen";
+        const double handAt = (hand - middle) / height, armAt = (arm - middle) / height;
+        handLo = std::min(handLo, handAt), handHi = std::max(handHi, handAt);
+        armLo = std::min(armLo, armAt), armHi = std::max(armHi, armAt);
         ++probed;
     }
     EXPECT_GE(probed, 8);
+    // Her clip swings the hand 0.3 m out, two fifths of her outfit's height; the
+    // other arm is skinned to her hips and moves only as the view does.
+    EXPECT_GT(handHi - handLo, 0.15) << "her hand waves (from " << handLo << " to " << handHi << " outfit heights)";
+    EXPECT_LT(armHi - armLo, 0.05) << "her other arm stays (from " << armLo << " to " << armHi << ")";
     // A second after the intro's 3 s the countdown runs: no pixel of her is left.
     int after = 0;
     for (int f = start + 4 * kFramesPerSecond; f <= kFrames; f += kShotEvery, ++after) {

@@ -25,8 +25,10 @@ const bool sInstalled = [] {
     Sim::gSpaceNodeCalls.mGetWorldMatrix = [](void* node) -> const bMatrix4* {
         return node ? static_cast<SpaceNode*>(node)->GetWorldMatrix() : nullptr;
     };
-    Sim::gSpaceNodeCalls.mGetPose = [](void* node) -> const bMatrix4* {
-        return node ? static_cast<SpaceNode*>(node)->mPose : nullptr;
+    Sim::gSpaceNodeCalls.mGetPose = [](void* node, int& count) -> const bMatrix4* {
+        const SpaceNode* n = static_cast<SpaceNode*>(node);
+        count = n && n->mPose ? n->mPoseCount : 0;
+        return n && count > 0 ? n->mPose : nullptr;
     };
     Sim::gSpaceNodeCalls.mLock = [](void* node) { static_cast<SpaceNode*>(node)->Lock(); };
     Sim::gSpaceNodeCalls.mUnlock = [](void* node) { static_cast<SpaceNode*>(node)->Unlock(); };

@@ -54,6 +54,7 @@ public:
     SpaceNode* mParent = nullptr;    // null for a root
     int mDirty = 1;                  // 1: the world matrix must be recomputed
     const bMatrix4* mPose = nullptr; // the skinning controller's bone matrices, read by the renderer; null for none
+    int mPoseCount = 0;              // matrices at mPose: a skinned model's bone indices are bounded by it
 };
 
 constexpr int kSpaceNodeSlots = 90;

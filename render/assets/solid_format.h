@@ -227,6 +227,24 @@ constexpr u16 kSkinned = 0x4000;
 constexpr u16 kCpuLitMask = 0x4180;
 } // namespace StripFlag
 
+// A skinned strip's vertex: one per strip vertex, right after the strip's
+// display list, blended on the CPU between two bones of the draw's blend
+// matrices. The bone indices ride in the low byte of the bit patterns of x
+// (first bone) and y (second bone): those positions lose their last mantissa
+// byte, a few micrometres at the sizes models have.
+struct eSkinVertex {
+    f32 mPosition[3];
+    s8 mNormal[3]; // each x kSkinNormalScale
+    u8 mWeight;    // of the second bone, 0..255 for 0..1; 0.25 or less draws on the first bone alone
+    s16 mUV[2];    // 12 fraction bits, as the model vertex format's
+};
+static_assert(sizeof(eSkinVertex) == 20 && offsetof(eSkinVertex, mNormal) == 12 && offsetof(eSkinVertex, mWeight) == 15 &&
+              offsetof(eSkinVertex, mUV) == 16);
+namespace SolidData {
+constexpr f32 kSkinNormalScale = 0.0155039f; // 1 / 64.5
+constexpr f32 kSkinWeightFloor = 0.25f;      // a second bone's weight at or below it counts as 0
+} // namespace SolidData
+
 // One strip: a display list within the vertex data drawing one texture and
 // light material. Texture numbers index the solid's texture table; 0xFF: none.
 struct eSolidStrip {

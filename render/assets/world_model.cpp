@@ -33,6 +33,43 @@ constexpr u32 kDrawFlags = 0x00080000, kDrawFlagsUnskinned = 0x00000200;
 
 bool HasSolid(const eModel* m) { return m && m->GetSolid(); }
 
+// A character's pose: its node's bone matrices (matrix 1 places its root), or
+// null for anything else.
+const bMatrix4* NodePose(SpaceNode* node, int& count) {
+    count = 0;
+    if (!node || !Sim::gSpaceNodeCalls.mGetPose) return nullptr;
+    const bMatrix4* pose = Sim::gSpaceNodeCalls.mGetPose(node, count);
+    if (!pose || count < 2) count = 0; // without a matrix 1 there is no root to place
+    return count ? pose : nullptr;
+}
+
+// Moves a character's solid box to where its root bone stands for one draw, so
+// the draw's visibility test sees it there, and puts it back on every way out.
+// The box lives in the solid, shared by every handle of it: the draw is the
+// only reader while it is moved.
+class AABBAdjustor {
+public:
+    AABBAdjustor(eModel* model, const bMatrix4* blend) {
+        if (!blend || !model || !model->GetSolid()) return;
+        mSolid = model->GetSolid();
+        mOffset = &blend[1].v3;
+        Adjust(1.0f);
+    }
+    ~AABBAdjustor() {
+        if (mOffset) Adjust(-1.0f);
+    }
+    AABBAdjustor(const AABBAdjustor&) = delete;
+    AABBAdjustor& operator=(const AABBAdjustor&) = delete;
+
+private:
+    void Adjust(float s) {
+        const float o[3] = {mOffset->x, mOffset->y, mOffset->z};
+        for (int c = 0; c < 3; ++c) mSolid->mBBoxMin[c] += s * o[c], mSolid->mBBoxMax[c] += s * o[c];
+    }
+    eSolid* mSolid = nullptr;
+    const bVector4* mOffset = nullptr;
+};
+
 // Gameplay's markers (the next checkpoint's) come and go through these, as
 // gameplay sits above the renderer.
 WorldModel* CreateMarkerModel(u32 hash) {
@@ -213,6 +250,11 @@ void WorldModel::SetMatrix(const bMatrix4* m) {
     else mMatrix = *m;
 }
 
+bool WorldModel::IsCharacter() const {
+    int bones = 0;
+    return NodePose(mSpaceNode, bones) != nullptr;
+}
+
 bMatrix4* WorldModel::GetMatrix() {
     if (mSpaceNode) return const_cast<bMatrix4*>(Sim::gSpaceNodeCalls.mGetWorldMatrix(mSpaceNode));
     return &mMatrix;
@@ -265,33 +307,42 @@ void WorldModel::Render(View* view, u32 flags) {
     eModel* model = (flags & kFlagAlternate) ? mModels[3] : GetModel(view);
     if (!HasSolid(model)) return;
     if ((flags & kFlagShadow) && !mShadow) return;
-    const bVector3 at(matrix->v3.x, matrix->v3.y, matrix->v3.z);
+    // A character is tested where its root bone (blend matrix 1) takes it.
+    int bones = 0;
+    const bMatrix4* blend = NodePose(mSpaceNode, bones);
+    bMatrix4 placed;
+    if (blend) bMulMatrix(&placed, matrix, &blend[1]);
+    const bMatrix4* test = blend ? &placed : matrix;
+    const bVector3 at(test->v3.x, test->v3.y, test->v3.z);
     if (view->GetPixelSize(&at, kCullRadius) < view->mMinPixelSize) return;
     bVector3 lo, hi;
     model->GetBoundingBox(&lo, &hi);
-    if (view->GetVisibleState(&lo, &hi, matrix) == EVISIBLESTATE_NOT_VISIBLE) return;
-    if (mHierarchy) RenderNode(mHierarchy, mNodeIndex, view, int(flags), matrix, 0);
-    else RenderModel(model, view, int(flags), matrix);
+    if (view->GetVisibleState(&lo, &hi, test) == EVISIBLESTATE_NOT_VISIBLE) return;
+    if (mHierarchy) RenderNode(mHierarchy, mNodeIndex, view, int(flags), matrix, blend, bones, 0);
+    else RenderModel(model, view, int(flags), matrix, blend, bones);
     mLastDrawnFrame = u32(eFrameCounter);
 }
 
-void WorldModel::RenderNode(const ModelHeirarchy* h, u32 node, View* view, int flags, const bMatrix4* world, int depth) {
+void WorldModel::RenderNode(const ModelHeirarchy* h, u32 node, View* view, int flags, const bMatrix4* world,
+                            const bMatrix4* blend, int bones, int depth) {
     // Loaded hierarchies are data: a child link outside the array or a cycle ends the walk.
     if (node >= h->mNumNodes || depth > 255) return;
     const ModelHeirarchy::Node& n = h->mNodes[node];
-    if (HasSolid(n.mModel)) RenderModel(n.mModel, view, flags, world);
+    if (HasSolid(n.mModel)) RenderModel(n.mModel, view, flags, world, blend, bones);
     const bool own = h == mHierarchy && node == mNodeIndex && depth == 0;
     for (int i = 0; i < n.mNumChildren; ++i) {
         // Only 32 mask bits exist: the own node's children from 32 on are never drawn.
         if (own && (i >= 32 || (mChildMask & (1u << i)) == 0)) continue;
         const u32 child = u32(n.mFirstChild) + u32(i);
         if (child >= h->mNumNodes || (h->mNodes[child].mFlags & 1)) continue;
-        RenderNode(h, child, view, flags, world, depth + 1);
+        RenderNode(h, child, view, flags, world, blend, bones, depth + 1);
     }
 }
 
-void WorldModel::RenderModel(eModel* model, View* view, int flags, const bMatrix4* world) {
-    const u32 drawFlags = mExtraRenderFlags | kDrawFlags | kDrawFlagsUnskinned;
+void WorldModel::RenderModel(eModel* model, View* view, int flags, const bMatrix4* world, const bMatrix4* blend, int bones) {
+    // A skinned draw leaves 0x200 out.
+    const u32 drawFlags = mExtraRenderFlags | kDrawFlags | (blend ? 0u : kDrawFlagsUnskinned);
+    const AABBAdjustor box(model, blend);
     bMatrix4* out = static_cast<bMatrix4*>(eFrameMalloc(sizeof(bMatrix4)));
     if (!out) return;
     *out = *world;
@@ -307,10 +358,31 @@ void WorldModel::RenderModel(eModel* model, View* view, int flags, const bMatrix
             eye = bVector4(p.x, p.y, p.z, 1.0f);
             camera = &c->GetCameraMatrix();
         }
-        elSetupLightContext(ctx, GetShaperLightsCars(), out, camera, &eye, view, 0);
+        if (blend) LightCharacter(ctx, out, blend, camera, eye, view);
+        else elSetupLightContext(ctx, GetShaperLightsCars(), out, camera, &eye, view, 0);
     }
     if (mLightMaterialOverride) model->ReplaceLightMaterial(mReplacedMaterialHash, mLightMaterialOverride);
-    eViewPlatInterface::Render(view, model, out, ctx, drawFlags, nullptr, nullptr);
+    eViewPlatInterface::Render(view, model, out, ctx, drawFlags, blend, nullptr, bones);
+}
+
+// A character is lit by the character rig where its root bone stands, and
+// sees the eye from its own frame.
+void WorldModel::LightCharacter(eLightContext* ctx, const bMatrix4* out, const bMatrix4* blend, const bMatrix4* camera,
+                                const bVector4& eye, View* view) {
+    bVector4 root;
+    bMulMatrix(&root, out, &blend[1].v3);
+    bMatrix4 at = *out;
+    at.v3 = root;
+    elSetupLightContext(ctx, &ShaperLightsCharacter1, &at, camera, &eye, view, 0);
+    ShaperLightsCharacter1.mReserved84 = 0;
+    bMatrix4 rotation = *out, inverse;
+    rotation.v3 = bVector4(0, 0, 0, 1);
+    bIdentity(&inverse);
+    bInvertMatrix(&inverse, &rotation);
+    const bVector3 d(eye.x - out->v3.x, eye.y - out->v3.y, eye.z - out->v3.z);
+    bVector3 local;
+    bMulMatrix(&local, &inverse, &d);
+    ctx->mEye = bVector4(local.x, local.y, local.z, 1.0f);
 }
 
 void WorldModelsResetForTests() { WorldModelSlotPool = nullptr; }

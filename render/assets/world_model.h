@@ -11,6 +11,7 @@ class eModel;
 class eView;
 class SpaceNode;
 class View;
+struct eLightContext;
 struct eLightMaterialRecord;
 class eReplacementTextures;
 
@@ -53,7 +54,7 @@ public:
     bVector4* GetPosition() { return &GetMatrix()->v3; }
     bool IsEnabled() const { return mEnabled != 0; }
     bool IsCar() const { return mCar != 0; }
-    bool IsCharacter() const { return false; } // only scene nodes carry blend matrices
+    bool IsCharacter() const; // a scene node places it and carries blend matrices (an animated character)
     void SetEnabledFlag(bool on) { mEnabled = on; }
     void SetExcludeFlags(u32 flags) { mExcludeFlags = flags; }
     bool CanRenderInSplitScreen() const { return mRenderInSplitScreen != 0; }
@@ -104,8 +105,12 @@ public:
 
 private:
     void Construct(SpaceNode* node, const bMatrix4* matrix, const ModelHeirarchy* hierarchy, u32 nodeIndex, bool lit);
-    void RenderNode(const ModelHeirarchy* h, u32 node, View* view, int flags, const bMatrix4* world, int depth);
-    void RenderModel(eModel* model, View* view, int flags, const bMatrix4* world);
+    // blend: the node's bone matrices (bones of them) for a character, else null.
+    void RenderNode(const ModelHeirarchy* h, u32 node, View* view, int flags, const bMatrix4* world, const bMatrix4* blend,
+                    int bones, int depth);
+    void RenderModel(eModel* model, View* view, int flags, const bMatrix4* world, const bMatrix4* blend, int bones);
+    void LightCharacter(eLightContext* ctx, const bMatrix4* out, const bMatrix4* blend, const bMatrix4* camera,
+                        const bVector4& eye, View* view);
 };
 
 // 16-byte aligned like the world models (their matrix) that its sentinel stands in for.

@@ -1,6 +1,7 @@
 // World models: the radius of their box, the model a view draws by pixel
 // size, the draw's exclusion flags, hierarchies and their child mask, the
-// camera distance owners read back, and hiding through a null matrix.
+// camera distance owners read back, hiding through a null matrix, and
+// characters drawn skinned by their node's bone matrices.
 #include "render/assets/world_model.h"
 
 #include "foundation/base/name_hash.h"
@@ -15,9 +16,11 @@
 #include "render/engine/submission.h"
 #include "render/engine/view.h"
 #include "render/engine/view_test_mover.h"
+#include "render/shading/light_context.h"
 #include "render/shading/render_maths.h"
 #include "sim/iface/anim_calls.h"
 #include "sim/iface/render_calls.h"
+#include "sim/iface/space_node_calls.h"
 #include "tools/render/solid_writer.h"
 #include "tools/render/texture_pack_writer.h"
 
@@ -290,6 +293,60 @@ TEST_F(WorldModels, CinematicCharactersAndTheirEffectsAfterTheWorldModels) {
     Sim::gAnimCalls.mRenderSceneEffects = saved;
     EXPECT_EQ(sEffects, (std::vector<int>{0, 0x20}));
     Sim::gRenderCalls.mDeleteWorldModel(w);
+}
+
+// A character's node (a stand-in here) carries bone matrices: the model is
+// drawn skinned by them, tested for view where bone 1 takes it, and lit by
+// the character rig with the eye in its own frame.
+TEST_F(WorldModels, ACharacterDrawsSkinnedByItsNodesBonesWhereItsRootStands) {
+    static bMatrix4 sWorld, sPose[2];
+    static int sBones;
+    const Sim::SpaceNodeCalls saved = Sim::gSpaceNodeCalls;
+    Sim::gSpaceNodeCalls.mGetWorldMatrix = [](void*) -> const bMatrix4* { return &sWorld; };
+    Sim::gSpaceNodeCalls.mGetPose = [](void*, int& n) -> const bMatrix4* { return (n = sBones) ? sPose : nullptr; };
+    Sim::gSpaceNodeCalls.mLock = Sim::gSpaceNodeCalls.mUnlock = [](void*) {};
+    const u32 names[4] = {kCube, 0, 0, 0};
+    WorldModel* w = Sim::gRenderCalls.mCreateNodeWorldModel(reinterpret_cast<SpaceNode*>(&sWorld), names, 0);
+    ASSERT_NE(w, nullptr);
+    eSolid* solid = w->GetModel()->GetSolid();
+    const struct {
+        const char* name;
+        int bones;
+        float nodeX, rootX; // the node's place and bone 1's in it, along the camera's line of sight (camera at -5)
+        bool drawn, skinned;
+    } cases[] = {
+        {"no pose", 0, 0, 0, true, false},
+        {"one bone places no root", 1, 0, 0, true, false},
+        {"a pose", 2, 0, 0, true, true},
+        {"the root behind the camera", 2, 0, -20, false, false},
+        {"the node behind, the root in view", 2, -20, 20, true, true},
+    };
+    for (const auto& c : cases) {
+        bIdentity(&sWorld), bIdentity(&sPose[0]), bIdentity(&sPose[1]);
+        sWorld.v3.x = c.nodeX, sPose[1].v3.x = c.rootX;
+        sBones = c.bones;
+        EXPECT_EQ(w->IsCharacter(), c.bones >= 2) << c.name;
+        const float lo = solid->mBBoxMin[0], hi = solid->mBBoxMax[0];
+        ASSERT_EQ(DrawAndCount(w), c.drawn ? 1 : 0) << c.name;
+        EXPECT_EQ(solid->mBBoxMin[0], lo) << c.name << ": the box is put back";
+        EXPECT_EQ(solid->mBBoxMax[0], hi) << c.name;
+        if (!c.drawn) continue;
+        const eDataRender* r = nullptr;
+        for (const eTextureBucketList& list : g_TextureBucketList)
+            for (const eTextureBucket* b = list.mHead; b; b = b->mNext)
+                if (b->mHead) r = b->mHead;
+        ASSERT_NE(r, nullptr) << c.name;
+        EXPECT_EQ(r->mBlendMatrices, c.skinned ? sPose : nullptr) << c.name;
+        EXPECT_EQ(r->mNumBlendMatrices, c.skinned ? 2 : 0) << c.name;
+        EXPECT_EQ(r->mFlags & 0x00080200u, c.skinned ? 0x00080000u : 0x00080200u) << c.name << ": a skinned draw leaves 0x200 out";
+        ASSERT_NE(r->mLightContext, nullptr) << c.name;
+        // The eye (the camera at x = -5) from the character's frame, not scaled to length 4 as a car's.
+        if (c.skinned && c.nodeX == 0.0f) {
+            EXPECT_NEAR(r->mLightContext->mEye.x, -5.0f, 1e-4f) << c.name;
+        }
+    }
+    Sim::gRenderCalls.mDeleteWorldModel(w);
+    Sim::gSpaceNodeCalls = saved;
 }
 
 TEST_F(WorldModels, CameraDistanceAndMatrixHandling) {

@@ -51,7 +51,7 @@ alignas(32) f32 tP[2][kMaxSkinVertices][3];
 alignas(32) f32 tN[2][kMaxSkinVertices][3];
 alignas(32) s16 tT[2][kMaxSkinVertices][2];
 
-constexpr u32 kSkinVertexSize = 20;
+constexpr u32 kSkinVertexSize = sizeof(eSkinVertex);
 
 bool FrontEnd() { return gRenderHooks.mGameFlowState && gRenderHooks.mGameFlowState() == 3; }
 bool CinematicExists() { return INIS::Exists(); }
@@ -239,25 +239,27 @@ void SkinStrip(const eDataRender& r, const eSolidPlatInfo* plat, const eSolidStr
     const u8* v = base + start;
     const int half = cBfW;
     for (int i = 0; i < n; ++i, v += kSkinVertexSize) {
-        f32 pos[3];
-        std::memcpy(pos, v, 12);
+        eSkinVertex sv;
+        std::memcpy(&sv, v, sizeof sv); // vertex data is only 4-byte aligned past a display list
         u32 bx, by;
-        std::memcpy(&bx, v, 4), std::memcpy(&by, v + 4, 4);
+        std::memcpy(&bx, &sv.mPosition[0], 4), std::memcpy(&by, &sv.mPosition[1], 4);
         const u32 b0 = (bx & 0xFF) % r.mNumBlendMatrices, b1 = (by & 0xFF) % r.mNumBlendMatrices;
-        const float w = v[15] / 255.0f;
-        const float w0 = w > 0.25f ? 1.0f - w : 1.0f, w1 = w > 0.25f ? w : 0.0f;
+        const float w = sv.mWeight / 255.0f;
+        const bool blend = w > SolidData::kSkinWeightFloor;
+        const float w0 = blend ? 1.0f - w : 1.0f, w1 = blend ? w : 0.0f;
         const float(*m0)[4] = r.mBlendMatrices[b0].Rows();
         const float(*m1)[4] = r.mBlendMatrices[b1].Rows();
         float m[4][4];
         for (int a = 0; a < 4; ++a)
             for (int b = 0; b < 4; ++b) m[a][b] = w0 * m0[a][b] + w1 * m1[a][b];
-        const s8* nn = reinterpret_cast<const s8*>(v + 12);
-        const float nx = nn[0] * 0.0155039f, ny = nn[1] * 0.0155039f, nz = nn[2] * 0.0155039f;
+        const float nx = sv.mNormal[0] * SolidData::kSkinNormalScale, ny = sv.mNormal[1] * SolidData::kSkinNormalScale,
+                    nz = sv.mNormal[2] * SolidData::kSkinNormalScale;
+        const f32* pos = sv.mPosition;
         for (int c = 0; c < 3; ++c) {
             tP[half][i][c] = pos[0] * m[0][c] + pos[1] * m[1][c] + pos[2] * m[2][c] + m[3][c];
             tN[half][i][c] = nx * m[0][c] + ny * m[1][c] + nz * m[2][c];
         }
-        std::memcpy(tT[half][i], v + 16, 4);
+        std::memcpy(tT[half][i], sv.mUV, sizeof sv.mUV);
     }
     GXBegin(GX_TRIANGLESTRIP, GXVtxFmt(format), u16(n));
     for (int i = 0; i < n; ++i) {

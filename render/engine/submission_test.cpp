@@ -42,6 +42,7 @@ struct DrawCapture final : GxBackend, GxStreamSink {
         f32 mProjection22;
         u8 mStages;
         u32 mCount;
+        std::vector<GxVertex> mVertices;
     };
     GxState mState{};
     std::vector<Draw> mDraws;
@@ -50,7 +51,8 @@ struct DrawCapture final : GxBackend, GxStreamSink {
     void Execute(const u8* stream, u32 size) override { GxRunStream(mState, stream, size, *this); }
     u16 DrawSyncToken() const override { return mState.mDrawSync; }
     void OnDraw(const GxState& s, const GxDraw& d) override {
-        mDraws.push_back({s.mTexMaps[0].mImage, s.mProjection[2][2], s.mNumTevStages, d.mCount});
+        mDraws.push_back({s.mTexMaps[0].mImage, s.mProjection[2][2], s.mNumTevStages, d.mCount, {}});
+        for (u32 i = 0; i < d.mCount; ++i) GxDecodeVertex(s, d, i, mDraws.back().mVertices.emplace_back());
     }
     void OnLoadTlut(u32, const GXTlutObj&) override {}
     void OnInvalidateTextures(const void*, u32) override {}
@@ -379,6 +381,65 @@ TEST_F(Submission, ASkinnedDrawDrawsOnlyItsSkinnedStripsAndNeverOneOverTheBuffer
     eFlushTextureBucketList();
     GXFlush();
     EXPECT_EQ(mCapture.mDraws.size(), 6u);
+}
+
+TEST_F(Submission, SkinnedVerticesBlendTwoBonesAndTheFloorWeightDrawsOnTheFirstAlone) {
+    // Bone 0 moves by (1, 2, 3); bone 1 turns a quarter about z (x to y) and lifts by 10.
+    static bMatrix4 bones[2];
+    bIdentity(&bones[0]), bIdentity(&bones[1]);
+    bones[0].v3 = bVector4(1, 2, 3, 1);
+    bones[1].v0 = bVector4(0, 1, 0, 0), bones[1].v1 = bVector4(-1, 0, 0, 0), bones[1].v3 = bVector4(0, 0, 10, 1);
+    const float n = 65.0f / 64.5f; // a unit normal as its s8 stores it
+    const struct {
+        const char* name;
+        float position[3];
+        u8 bone0, bone1;
+        float weight; // of bone 1, as stored (x 255, rounded)
+        float expect[3], normal[3];
+    } cases[] = {
+        {"first bone alone", {1, 0, 0}, 0, 1, 0.0f, {2, 2, 3}, {n, 0, 0}},
+        {"second bone alone", {1, 0, 0}, 0, 1, 1.0f, {0, 1, 10}, {0, n, 0}},
+        {"63/255 is below the floor", {1, 0, 0}, 0, 1, 63 / 255.0f, {2, 2, 3}, {n, 0, 0}},
+        // 64/255 = 0.25098: (1 - w) x (2, 2, 3) + w x (0, 1, 10); then 128/255 with the bones swapped:
+        // (1 - w) x (-1, 0, 10) + w x (1, 3, 3)
+        {"64/255 blends", {1, 0, 0}, 0, 1, 64 / 255.0f, {1.49804f, 1.74902f, 4.75686f}, {0.75483f, 0.25293f, 0}},
+        {"half and half", {0, 1, 0}, 1, 0, 0.5f, {0.00392f, 1.50588f, 6.48627f}, {-0.50190f, 0.50585f, 0}},
+        // Bone indices beyond the palette wrap into it rather than read past it.
+        {"bone 3 of 2 is bone 1", {1, 0, 0}, 3, 3, 0.0f, {0, 1, 10}, {0, n, 0}},
+    };
+    SolidDesc s = Square("SKINMATHS", {});
+    for (const auto& c : cases) {
+        kltools::SolidStripDesc strip;
+        strip.mFlags = StripFlag::kSkinned;
+        strip.mIndices = {0, 1, 2};
+        for (int i = 0; i < 3; ++i) {
+            kltools::SolidSkinVertexDesc v;
+            for (int k = 0; k < 3; ++k) v.mPosition[k] = c.position[k];
+            v.mNormal[0] = c.position[0], v.mNormal[1] = c.position[1], v.mNormal[2] = 0.0f;
+            v.mBones[0] = c.bone0, v.mBones[1] = c.bone1;
+            v.mWeight = c.weight;
+            v.mUV[0] = 0.5f, v.mUV[1] = 0.25f * float(i);
+            strip.mSkin.push_back(v);
+        }
+        s.mStrips.push_back(strip);
+    }
+    LoadSolids({s});
+    epRenderStrips(&V1(), eFindSolid(bStringHash("SKINMATHS")), &mIdentity, nullptr, 0, bones, nullptr, 2);
+    eFlushTextureBucketList();
+    GXFlush();
+    ASSERT_EQ(mCapture.mDraws.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const std::vector<GxVertex>& v = mCapture.mDraws[i].mVertices;
+        ASSERT_EQ(v.size(), 3u) << c.name;
+        for (int k = 0; k < 3; ++k) {
+            // The bone bytes in x's and y's last mantissa byte move them by under 1e-5 here.
+            EXPECT_NEAR(v[0].mPos[k], c.expect[k], 1e-4f) << c.name << " axis " << k;
+            EXPECT_NEAR(v[0].mNrm[k], c.normal[k], 1e-4f) << c.name << " normal " << k;
+        }
+        EXPECT_FLOAT_EQ(v[2].mTex[0][0], 0.5f) << c.name << ": texture coordinates pass through";
+        EXPECT_FLOAT_EQ(v[2].mTex[0][1], 0.5f) << c.name;
+    }
 }
 
 TEST_F(Submission, ABiasedDepthBucketRestoresTheProjectionAfterEachMeshRender) {

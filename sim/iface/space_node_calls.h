@@ -10,7 +10,8 @@ namespace Sim {
 
 struct SpaceNodeCalls {
     const bMatrix4* (*mGetWorldMatrix)(void* node) = nullptr; // SpaceNode::GetWorldMatrix; null node gives null
-    const bMatrix4* (*mGetPose)(void* node) = nullptr;        // the node's pose matrices, null for none
+    // The node's pose matrices and their count; null (count 0) for none.
+    const bMatrix4* (*mGetPose)(void* node, int& count) = nullptr;
     // A world model placed by a node holds a lock on it and moves it through its local matrix.
     void (*mLock)(void* node) = nullptr;
     void (*mUnlock)(void* node) = nullptr;

@@ -5,6 +5,7 @@
 #include "anim/lib/channel_format.h"
 #include "anim/lib/fn_anim.h"
 #include "tools/anim/anim_bank_writer.h"
+#include "tools/anim/sample_character_skeleton.h"
 #include "tools/anim/skeleton_writer.h"
 
 #include <cstring>
@@ -167,10 +168,18 @@ std::vector<uint8_t> IntroBank(const std::string& prefix, const std::string& ban
     auto clip = [&](const std::string& name, uint32_t stream, std::vector<uint16_t> outputs) {
         w.AddAnim(name, w.AddCompound(0, kFrames, {w.AddDeltaChan(AnimTypeId::DeltaLerpChan, stream, kFrames, outputs)}));
     };
-    // The flag girl's clip raises her flag's bone (2); her root and feet stay where she stands.
-    constexpr unsigned kBone2 = 24 + UqGL4Anim::kSQTTranslation;
-    const uint32_t raise = w.AddDeltaStream({{0, 0.005f, 0}, {0, 1, 0}}, 8, std::vector<std::vector<uint16_t>>(kFrames - 1, {1, 0}));
-    clip(prefix + "_FlagGirl", raise, {uint16_t(kBone2 + 2), uint16_t(kBone2 + 1)});
+    // The flag girl's clip waves the hand that holds her flag out to her right
+    // (-y) and back, 0.3 m each way in half a second, at the height it has at
+    // rest; her hips and feet stay where she stands.
+    constexpr unsigned kHand = 12 * kSampleCharacterHandBone + UqGL4Anim::kSQTTranslation;
+    constexpr int kWaveHalf = 15; // frames out, then as many back
+    constexpr float kWaveStep = 0.02f;
+    const CharacterBoneDesc& hand = kSampleCharacterBones[kSampleCharacterHandBone];
+    std::vector<std::vector<uint16_t>> wave;
+    for (int f = 0; f + 1 < kFrames; ++f) wave.push_back({uint16_t((f / kWaveHalf) % 2), 0}); // 0 out, 1 back
+    const uint32_t waving =
+        w.AddDeltaStream({{-kWaveStep, 2 * kWaveStep, hand.mTranslation[1]}, {0, 0, hand.mTranslation[2]}}, 8, wave);
+    clip(prefix + "_FlagGirl", waving, {uint16_t(kHand + 1), uint16_t(kHand + 2)});
     clip(prefix + "_Driver", ramp(0), {uint16_t(UqGL4Anim::kSQTTranslation + 2), uint16_t(UqGL4Anim::kSQTTranslation + 1)});
     // The cars drive up to their places, car 1 to the scene's origin (where
     // the players' car stands) and the others to their places from it: the

@@ -3,6 +3,7 @@
 
 #include "anim/skeleton/anim_skeleton.h"
 #include "tools/anim/elf_object_writer.h"
+#include "tools/anim/sample_character_skeleton.h"
 
 #include <cstring>
 
@@ -49,10 +50,13 @@ std::vector<SkeletonBoneDesc> SampleSkeletonBones() {
 }
 
 std::vector<SkeletonBoneDesc> SampleFlagGirlSkeletonBones() {
-    std::vector<SkeletonBoneDesc> bones = SampleSkeletonBones();
-    bones.resize(9);
-    for (size_t i = 3; i < bones.size(); ++i) bones[i].mParent = 0;
-    for (int c = 0; c < 3; ++c) bones[4].mTranslation[c] = kSampleFlagGirlFeet[0][c], bones[8].mTranslation[c] = kSampleFlagGirlFeet[1][c];
+    std::vector<SkeletonBoneDesc> bones;
+    for (const CharacterBoneDesc& b : kSampleCharacterBones) {
+        SkeletonBoneDesc d;
+        d.mParent = b.mParent;
+        for (int c = 0; c < 3; ++c) d.mTranslation[c] = b.mTranslation[c];
+        bones.push_back(d);
+    }
     return bones;
 }
 

@@ -24,10 +24,7 @@ std::vector<uint8_t> WriteSkeletonChunk(const std::string& symbolName, const std
 // The sample disc's driver skeleton: a root, a spine and a head.
 std::vector<SkeletonBoneDesc> SampleSkeletonBones();
 constexpr const char* kSampleSkeletonName = "sample_driver";
-// The flag girl's: the driver's three bones, then bones 3 to 8 at the root,
-// bones 4 and 8 her feet (render axes, y to her left): the bones her shadow
-// lies between.
+// The flag girl's: the bones her figure is skinned to (sample_character_skeleton.h).
 std::vector<SkeletonBoneDesc> SampleFlagGirlSkeletonBones();
-constexpr float kSampleFlagGirlFeet[2][3] = {{0.0f, 0.12f, 0.0f}, {0.0f, -0.12f, 0.0f}};
 
 } // namespace kltools

@@ -98,6 +98,10 @@ void WritePlatform(ChunkWriter& w, const SolidDesc& s) {
             for (int a = 0; a < attributes; ++a) data.U16(i);
         data.Align(GxDl::kAlignment, GxDl::kNop);
         strip.mDisplayListSize = uint32_t(data.Size()) - strip.mDisplayList.Raw();
+        for (const SolidSkinVertexDesc& v : d.mSkin) {
+            const eSkinVertex sv = SkinVertex(v);
+            data.Raw(&sv, sizeof sv);
+        }
         strip.mFlags = d.mFlags;
         plat.mDrawFlags = uint16_t(plat.mDrawFlags | d.mFlags); // what any strip asks of the shading
         strip.mNumVertices = uint8_t(std::min<size_t>(d.mIndices.size(), 255));
@@ -158,6 +162,22 @@ eMorphVertexData MorphVertexData(const SolidMorphVertexDesc& v) {
     for (int i = 0; i < 2; ++i) d.mUV[i] = clamp16(v.mUV[i] * kMorphUVScale);
     for (int i = 0; i < 3; ++i) d.mNormal[i] = int8_t(std::clamp(v.mNormal[i] * kMorphNormalScale, -128.0f, 127.0f));
     return d;
+}
+
+eSkinVertex SkinVertex(const SolidSkinVertexDesc& v) {
+    eSkinVertex sv;
+    std::memset(&sv, 0, sizeof sv);
+    for (int c = 0; c < 3; ++c) sv.mPosition[c] = v.mPosition[c];
+    for (int c = 0; c < 2; ++c) {
+        uint32_t bits;
+        std::memcpy(&bits, &sv.mPosition[c], 4);
+        bits = (bits & ~0xFFu) | v.mBones[c];
+        std::memcpy(&sv.mPosition[c], &bits, 4);
+    }
+    for (int c = 0; c < 3; ++c) sv.mNormal[c] = int8_t(std::clamp(std::round(v.mNormal[c] * 64.5f), -128.0f, 127.0f));
+    sv.mWeight = uint8_t(std::clamp(std::round(v.mWeight * 255.0f), 0.0f, 255.0f));
+    for (int c = 0; c < 2; ++c) sv.mUV[c] = Fixed16(v.mUV[c], 12);
+    return sv;
 }
 
 uint32_t SolidNameHash(const SolidDesc& s) { return s.mNameHash ? s.mNameHash : bStringHash(s.mName.c_str()); }

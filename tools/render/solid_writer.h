@@ -21,11 +21,26 @@ struct SolidVertexDesc {
     float mUV[2] = {};
 };
 
+// A skinned strip's vertex: its position in the space the blended bone
+// matrices take it from (the model's, less where the bones stand at rest).
+struct SolidSkinVertexDesc {
+    float mPosition[3] = {};
+    float mNormal[3] = {0.0f, 0.0f, 1.0f};
+    float mUV[2] = {};
+    uint8_t mBones[2] = {};
+    float mWeight = 0.0f; // of the second bone, 0 to 1
+};
+
 struct SolidStripDesc {
     std::vector<uint16_t> mIndices; // a triangle strip over the solid's vertices
     uint8_t mTexture0 = 0, mTexture1 = kSolidNoTexture, mLightMaterial = kSolidNoTexture;
     uint16_t mFlags = 0;
+    // A skinned strip's (StripFlag::kSkinned) vertices, one per index, written
+    // after its display list; at most 48, the renderer's skinning buffers.
+    std::vector<SolidSkinVertexDesc> mSkin = {};
 };
+// The 20-byte form of a skinned vertex: the bones in the low bytes of x and y.
+eSkinVertex SkinVertex(const SolidSkinVertexDesc& v);
 
 struct SolidMarkerDesc {
     std::string mName;
