@@ -3,6 +3,7 @@
 #include "ai/ai_vehicle.h"
 #include "audio/engine_voices.h"
 #include "audio/game_audio.h"
+#include "cars/rendering/car_render_conn.h"
 #include "fe/ingame/results_screen.h"
 #include "fe/ui/fe_state_manager.h"
 #include "game/feedback_trace.h"
@@ -260,6 +261,7 @@ int main(int argc, char** argv) {
     FeedbackTrace::sEnabled = cl.mTraceRumble;
     DriftScoring::sTrace = cl.mTraceRumble;
     RaceFrameTrace::SetEnabled(cl.mTraceRaceFrames);
+    CarRenderConn::SetBurstTrace(cl.mTraceRaceFrames);
     RaceFrameTrace::SetFrontEndEnabled(cl.mTraceFeFrames);
     SpeechTrace::SetEnabled(cl.mTraceSpeech);
     SoundEventTrace::SetEnabled(cl.mTraceAudio);

@@ -8,6 +8,7 @@
 # every frame's checksums again. The window's pacing line says how it kept up.
 # Usage: window_race_replay.sh XVFB_RUN KERBLINE DISC WORKDIR
 set -u
+. "$(dirname "$0")/window_replay_compare.sh"
 xvfb=$1
 kerbline=$2
 disc=$3
@@ -27,16 +28,7 @@ grep -m1 "^display: window, " "$work/out.log"
 "$kerbline" --headless --draw-frames 550-600 --disc "$disc" --save "$work/save_replay" --trace-speech \
   --replay "$work/race.jlg" >"$work/replay.log" 2>&1
 echo "replay status=$?"
-grep "checksums" "$work/out.log" >"$work/run.sums"
-grep "checksums" "$work/replay.log" >"$work/replay.sums"
-a=$(grep "^frames:" "$work/out.log")
-b=$(grep "^frames:" "$work/replay.log")
-echo "window: $a"
-if [ "$(wc -l <"$work/run.sums")" -eq "$frames" ] && cmp -s "$work/run.sums" "$work/replay.sums" && [ -n "$a" ] && [ "$a" = "$b" ]; then
-  echo "replay: every frame in step"
-else
-  echo "replay: out of step"
-fi
+window_replay_compare "$work" "$frames"
 # The race ran more ticks than frames: frames of several ticks were replayed.
 pacing=$(grep -m1 "^pacing: " "$work/out.log")
 echo "$pacing"

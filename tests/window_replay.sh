@@ -10,6 +10,7 @@
 # reaches the same menus in fewer frames.
 # Usage: window_replay.sh XVFB_RUN KERBLINE DISC WORKDIR PADSCRIPT
 set -u
+. "$(dirname "$0")/window_replay_compare.sh"
 xvfb=$1
 kerbline=$2
 disc=$3
@@ -33,13 +34,4 @@ grep -m1 "^display: [0-9]* frames shown" "$work/out.log"
 "$kerbline" --headless --draw-frames 850-900,1750-1800 --disc "$disc" --save "$work/save_replay" --trace-speech \
   --replay "$work/one.jlg" >"$work/replay.log" 2>&1
 echo "replay status=$?"
-grep "checksums" "$work/out.log" >"$work/run.sums"
-grep "checksums" "$work/replay.log" >"$work/replay.sums"
-a=$(grep "^frames:" "$work/out.log")
-b=$(grep "^frames:" "$work/replay.log")
-echo "window: $a"
-if [ "$(wc -l <"$work/run.sums")" -eq "$frames" ] && cmp -s "$work/run.sums" "$work/replay.sums" && [ -n "$a" ] && [ "$a" = "$b" ]; then
-  echo "replay: every frame in step"
-else
-  echo "replay: out of step"
-fi
+window_replay_compare "$work" "$frames"
