@@ -45,7 +45,7 @@ const char* CommandLineUsage() {
            "                  what the remote's rumble motor then does; each update of the player's\n"
            "                  drift score, each drift chain it files and its total at the finish\n"
            "  --trace-race-frames print each race frame the heap's allocation counts and the\n"
-           "                  animated props' headings\n"
+           "                  animated props' headings, and each glass burst a car fires\n"
            "  --trace-fe-frames print each front-end frame the heap's allocation counts\n"
            "  --trace-speech  print when the sound AI comes and goes, each call the announcer\n"
            "                  records, each line it schedules, and each frame's input-log checksums\n"

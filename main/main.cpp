@@ -3,6 +3,7 @@
 #include "ai/ai_vehicle.h"
 #include "audio/engine_voices.h"
 #include "audio/game_audio.h"
+#include "cars/rendering/car_render_conn.h"
 #include "fe/ingame/results_screen.h"
 #include "fe/ui/fe_state_manager.h"
 #include "game/feedback_trace.h"
@@ -143,6 +144,16 @@ int FinishRun() {
     OSReport("frames: %ld; %s time: %d ticks (%s); loop counter: %d; seed: 0x%08x; state: 0x%08x\n", GetFramesRun(),
              GetRunClockIsVirtual() ? "virtual-clock" : "wall-clock", RealTimer.GetPackedTime(), time, RealLoopCounter,
              GetRunSeed(), GetFinalStateChecksum());
+    // A run paced by the wall clock says how its frames kept up with it.
+    const RunPacing pacing = GetRunPacing();
+    if (GetFramePacing() == FramePacing::kWallClock && !sRun.mReplaying && pacing.mMeasured && pacing.mWallSeconds > 0.0) {
+        const double wall = pacing.mWallSeconds;
+        OSReport("pacing: %ld frames after frame %ld in %.2f s of wall clock: %.1f frames a second (video %.0f); %llu "
+                 "simulation ticks, %.1f a wall second (real time 60); the step's cap dropped %.2f s in %d frames\n",
+                 pacing.mFrames, pacing.mFromFrame, wall, double(pacing.mFrames) / wall, 1000.0 / GetVideoFieldMs(),
+                 static_cast<unsigned long long>(pacing.mTicks), double(pacing.mTicks) / wall, pacing.mDroppedSeconds,
+                 pacing.mCappedFrames);
+    }
     if (sRun.mReplaying) {
         if (Joylog::IsReplaying()) {
             OSReport("replay: stopped after %ld frames, in step\n", GetFramesRun());
@@ -250,6 +261,7 @@ int main(int argc, char** argv) {
     FeedbackTrace::sEnabled = cl.mTraceRumble;
     DriftScoring::sTrace = cl.mTraceRumble;
     RaceFrameTrace::SetEnabled(cl.mTraceRaceFrames);
+    CarRenderConn::SetBurstTrace(cl.mTraceRaceFrames);
     RaceFrameTrace::SetFrontEndEnabled(cl.mTraceFeFrames);
     SpeechTrace::SetEnabled(cl.mTraceSpeech);
     SoundEventTrace::SetEnabled(cl.mTraceAudio);

@@ -126,6 +126,16 @@ long sFramesRun = 0;
 unsigned sFinalStateChecksum = 0;
 bool sFinalStateTaken = false;
 void (*sGameLoadedHook)() = nullptr;
+// The pacing measure's start (once the game has loaded) and end marks.
+struct PacingMark {
+    long mFrame = 0;
+    OSTime mTime = 0;
+    u64 mTicks = 0;
+    RealTimestepCapped mCapped = {};
+};
+bool sPacingStarted = false;
+PacingMark sPacingFrom, sPacingTo;
+PacingMark TakePacingMark() { return PacingMark{sFramesRun, OSGetTime(), Sim::GetTicksRun(), gRealTimestepCapped}; }
 unsigned sStartupEndTicks = 0;
 unsigned sFrameStartMark = 0;
 unsigned sFrameEndMark = 0;
@@ -216,6 +226,19 @@ void TakeFinalStateChecksum() {
     sFinalStateTaken = true;
 }
 void SetGameLoadedHook(void (*hook)()) { sGameLoadedHook = hook; }
+
+RunPacing GetRunPacing() {
+    RunPacing p;
+    if (!sPacingStarted || sPacingTo.mFrame <= sPacingFrom.mFrame) return p;
+    p.mMeasured = true;
+    p.mFromFrame = sPacingFrom.mFrame;
+    p.mFrames = sPacingTo.mFrame - sPacingFrom.mFrame;
+    p.mWallSeconds = double(sPacingTo.mTime - sPacingFrom.mTime) / double(OS_TIMER_CLOCK);
+    p.mTicks = sPacingTo.mTicks - sPacingFrom.mTicks;
+    p.mCappedFrames = sPacingTo.mCapped.mFrames - sPacingFrom.mCapped.mFrames;
+    p.mDroppedSeconds = sPacingTo.mCapped.mSeconds - sPacingFrom.mCapped.mSeconds;
+    return p;
+}
 
 void InitEventSystem() {
     EventSys::InitParameters p = EventSys::DefaultParameters();
@@ -513,6 +536,7 @@ int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
     unsigned mark = bGetTicker();
     sFramesRun = 0;
     sFinalStateTaken = false;
+    sPacingStarted = false;
     void (*loaded)() = sGameLoadedHook;
     if (frames == 0 || (stopWhenReplayEnds && !Joylog::IsReplaying())) ExitTheGameFlag = 1;
     while (!ExitTheGameFlag) {
@@ -525,10 +549,16 @@ int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
         RaceFrameTrace::Trace(sFramesRun);
         SpeechTrace::Trace(sFramesRun);
         SoundEventTrace::Trace(sFramesRun);
-        if (loaded && (TheGameFlowManager.IsInFrontend() || TheGameFlowManager.IsInGame())) {
+        const bool inGame = TheGameFlowManager.IsInFrontend() || TheGameFlowManager.IsInGame();
+        if (loaded && inGame) {
             loaded();
             loaded = nullptr;
         }
+        if (inGame && !sPacingStarted) {
+            sPacingStarted = true;
+            sPacingFrom = TakePacingMark();
+        }
+        if (sPacingStarted) sPacingTo = TakePacingMark();
         if (frames >= 0 && sFramesRun >= frames) ExitTheGameFlag = 1;
         if (stopWhenReplayEnds && !Joylog::IsReplaying()) ExitTheGameFlag = 1;
     }

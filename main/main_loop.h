@@ -6,6 +6,7 @@
 // order. Main thread only.
 #pragma once
 #include "foundation/base/assert_hook.h"
+#include "platform/os_types.h"
 
 extern float HackTime;                         // s of drawn frames: 0.01666 per drawn frame
 extern InstructionRange* gCodeSpaceToRecycle;  // run-once code handed to the small-block allocator
@@ -73,6 +74,20 @@ long GetFramesRun();
 unsigned GetFinalStateChecksum();
 // Takes the final state checksum now unless the run has taken it already.
 void TakeFinalStateChecksum();
+// How the frames kept up with the wall clock, from the end of the first frame
+// that found the game loaded (in the front end or racing) to the last frame:
+// the figures a windowed run reports at its end (the loading before is left
+// out, as its blocking loads stall the frames by design).
+struct RunPacing {
+    bool mMeasured = false; // the game loaded and a frame ran after
+    long mFromFrame = 0;    // the frame the measure starts after
+    long mFrames = 0;
+    double mWallSeconds = 0.0;
+    u64 mTicks = 0;               // simulation ticks run
+    int mCappedFrames = 0;        // frames whose step the cap cut
+    float mDroppedSeconds = 0.0f; // what the cap dropped from them
+};
+RunPacing GetRunPacing();
 // Called once, at the end of the first frame that finds the game loaded: in
 // the front end or racing. Null for none (the default).
 void SetGameLoadedHook(void (*hook)());

@@ -33,6 +33,7 @@ float AccumulatedWorldTimeSeconds = 0.0f;
 constinit Timer MessengerCreationTimer;
 
 RealTimestepProblem gRealTimestepProblem;
+RealTimestepCapped gRealTimestepCapped;
 
 // The simulation frame's world update hands its step over through the main hook table.
 static const bool sWorldStepInstalled = (Sim::gMainCalls.mPrepareWorldTimestep = &PrepareWorldTimestep, true);
@@ -50,7 +51,11 @@ void PrepareRealTimestep(float seconds) {
     } else {
         step += RealTimeElapsedError;
         float cap = CurrentVideoMode == 0 ? MaxTicksPerTimestep / 50.0f : MaxTicksPerTimestep / 60.0f;
-        if (step > cap) step = cap;
+        if (step > cap) {
+            ++gRealTimestepCapped.mFrames;
+            gRealTimestepCapped.mSeconds += step - cap;
+            step = cap;
+        }
         q = static_cast<int>(3600.0f * step + 0.5f);
         // The remainder is measured against the step rounded to Timer resolution.
         int r = static_cast<int>(4000.0f * (static_cast<float>(q) / 3600.0f) + 0.5f);
@@ -142,6 +147,7 @@ void ResetTimeForTests() {
     WorldTimeSeconds = 1.0f;
     AccumulatedWorldTimeSeconds = 0.0f;
     gRealTimestepProblem = {};
+    gRealTimestepCapped = {};
 }
 
 // ---- Timer ----

@@ -91,5 +91,14 @@ struct RealTimestepProblem {
 };
 extern RealTimestepProblem gRealTimestepProblem;
 
+// What the step's cap took from measured steps: the frames whose step it cut
+// and the seconds it dropped (the game ran that much slower than the wall
+// clock). Replayed steps are the log's and count nothing.
+struct RealTimestepCapped {
+    int mFrames;
+    float mSeconds;
+};
+extern RealTimestepCapped gRealTimestepCapped;
+
 // Tests: every counter back to its start-up value.
 void ResetTimeForTests();

@@ -54,6 +54,10 @@ TEST_F(RealTimeTest, StepsAreQuantisedCappedAndCarryTheirRemainder) {
     PrepareRealTimestep(3.0f);
     PrepareRealTimestep(0.01f);
     EXPECT_EQ(RealTimeElapsedQuantized, 36);
+    // The dropped excess is counted (the game ran 2.92 s slower than the wall
+    // clock); a step within the cap and a replayed one count nothing.
+    EXPECT_EQ(gRealTimestepCapped.mFrames, 1);
+    EXPECT_NEAR(gRealTimestepCapped.mSeconds, 2.92f, 1e-5f);
 }
 
 TEST_F(RealTimeTest, AdvanceCountsFramesAndAShortFrameStillCountsOne) {
@@ -95,6 +99,7 @@ TEST_F(RealTimeTest, CapturedStepsAndLoopCountersReplayInPlaceOfTheMeasuredOnes)
     PrepareRealTimestep(9.0f);
     EXPECT_EQ(RealTimeElapsedQuantized, 36);
     EXPECT_FLOAT_EQ(RealTimeElapsedError, 0.5f);
+    EXPECT_EQ(gRealTimestepCapped.mFrames, 0);
     EXPECT_FALSE(Joylog::IsReplaying()); // its data is used up
     EXPECT_TRUE(Joylog::ReplayRanToEnd());
     PlatformHostIOUseMemory(false);

@@ -5,6 +5,7 @@
 
 #include "platform/host_messages.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 namespace {
 PlatformStopHook sStopHook = nullptr;
 PlatformReportSink sReportSink = nullptr;
+std::atomic<PlatformReportWatcher> sReportWatcher{nullptr};
 bool sStopAborts = false;
 }
 
@@ -33,9 +35,12 @@ PlatformReportSink PlatformSetReportSink(PlatformReportSink sink) {
     return old;
 }
 
+PlatformReportWatcher PlatformSetReportWatcher(PlatformReportWatcher watcher) { return sReportWatcher.exchange(watcher); }
+
 void OSVReport(const char* fmt, va_list args) {
     char text[1024];
     vsnprintf(text, sizeof(text), fmt, args);
+    if (PlatformReportWatcher watcher = sReportWatcher.load()) watcher(text);
     if (sReportSink) {
         sReportSink(text);
         return;

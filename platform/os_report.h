@@ -23,3 +23,7 @@ void PlatformStopAborts(bool abort);
 // Where OSReport writes: stdout by default; tests may capture it.
 typedef void (*PlatformReportSink)(const char* text);
 PlatformReportSink PlatformSetReportSink(PlatformReportSink sink);
+// Sees every report's text before it is written, from whichever thread
+// reports (a pad script's waits read the run's lines). Null for none.
+typedef void (*PlatformReportWatcher)(const char* text);
+PlatformReportWatcher PlatformSetReportWatcher(PlatformReportWatcher watcher);

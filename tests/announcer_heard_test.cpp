@@ -135,13 +135,23 @@ AnnouncerRun RunMilestoneRace(const std::string& name = "run", int frames = 9000
     return ReadAnnouncerRun(RunHeard(cmd, wav, log));
 }
 
-// The countdown, the start and the first lap with the audio trace: the run
-// the tests that listen to the other families read, made once for them all
-// (shared_run_announcer_race, the same command line as RunMilestoneRace's
-// 1,500 frames with --trace-audio).
+// The countdown, the start and the first lap with the audio trace, which the
+// tests that listen to the other families read: the first 1,500 frames of the
+// whole race's run the sound-event tests read (shared_run_sound_events), as
+// RunMilestoneRace's 1,500 frames with --trace-audio would have written them.
 const AnnouncerRun& SharedRaceWithAudioTrace() {
+    static const AnnouncerRun* run = new AnnouncerRun(ReadAnnouncerRun(
+        FirstFrames(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_SOUND_EVENTS_DIR, KL_SOUND_EVENTS_ARGS), 1500)));
+    return *run;
+}
+
+// The race to its finish, its results page and on once the page is accepted
+// (tests/scenes/pad/accept_results.pad), with every trace: the run the line
+// order's test and the tests that listen under the page read, made once for
+// them all (shared_run_results_page).
+const AnnouncerRun& RaceThroughItsResultsPage() {
     static const AnnouncerRun* run = new AnnouncerRun(
-        ReadAnnouncerRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_ANNOUNCER_RACE_DIR, KL_ANNOUNCER_RACE_ARGS)));
+        ReadAnnouncerRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_RESULTS_PAGE_DIR, KL_RESULTS_PAGE_ARGS)));
     return *run;
 }
 
@@ -198,7 +208,7 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
     // disc) until then. The finish moves with the start-up's load time (the
     // AI's race runs on the random state loading leaves), so each line is
     // timed from the frame it can stream from.
-    AnnouncerRun run = RunMilestoneRace("run", 9200, "--pad-script " + std::string(KL_PAD_DIR) + "/accept_results.pad");
+    AnnouncerRun run = RaceThroughItsResultsPage(); // a copy: its maps are read with []
     ASSERT_GE(run.mHeard.mTrace.size(), 9000u) << run.mHeard.mLog;
 
     // The order of the lines.
@@ -757,16 +767,6 @@ TEST(AnnouncerHeard, AwayFromItsEventsEachFamilysBandLiesBelowMinus70dBFS) {
 // surface's roll and every wheel's squeal lie below -70 dBFS, where in the
 // seconds between the finish and the page the body noise and the wind still
 // sound; the announcer's closing line is heard under it.
-// The race to its finish, its results page and on once the page is accepted
-// (tests/scenes/pad/accept_results.pad), with the audio trace: the run the
-// tests that listen under the page read, made once for them all
-// (shared_run_results_page).
-const AnnouncerRun& RaceThroughItsResultsPage() {
-    static const AnnouncerRun* run = new AnnouncerRun(
-        ReadAnnouncerRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_RESULTS_PAGE_DIR, KL_RESULTS_PAGE_ARGS)));
-    return *run;
-}
-
 TEST(AnnouncerHeard, TheResultsPageQuietsTheCarsRunningNoisesAndTheAnnouncerSpeaksOn) {
     AnnouncerRun run = RaceThroughItsResultsPage(); // a copy: its maps are read with []
     ASSERT_GE(run.mHeard.mTrace.size(), 9000u) << run.mHeard.mLog.substr(0, 2000);

@@ -4,9 +4,11 @@
 // the player car's engine share.
 #pragma once
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,23 +42,33 @@ struct HeardRun {
     std::string mLog;
 };
 
+// The whole file in one read: a traced log is tens of megabytes, and taken a
+// character at a time through the stream's iterator it was most of a heard
+// test's time in the unoptimised sanitizer build. Empty when it cannot be read.
 inline std::string Slurp(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (ec || !in) return {};
+    std::string bytes(size, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
-// Reads a run's WAV file and, from its output in log, its engine trace.
-inline HeardRun ReadHeard(const std::string& wav, const std::string& log) {
+// Reads a run's WAV file and, from its output `log` (the text, not its path), its engine trace.
+inline HeardRun ReadHeardLog(const std::string& wav, std::string log) {
     HeardRun run;
-    run.mLog = Slurp(log);
+    run.mLog = std::move(log);
     const std::string bytes = Slurp(wav);
     if (bytes.size() < 44) {
         ADD_FAILURE() << wav << ": no WAV file";
         return run;
     }
+    // The samples are little-endian, as is every host the game builds for.
+    static_assert(std::endian::native == std::endian::little);
     run.mSamples.resize((bytes.size() - 44) / 2);
-    for (size_t i = 0; i < run.mSamples.size(); ++i)
-        run.mSamples[i] = static_cast<int16_t>(uint8_t(bytes[44 + 2 * i]) | uint8_t(bytes[45 + 2 * i]) << 8);
+    std::memcpy(run.mSamples.data(), bytes.data() + 44, run.mSamples.size() * sizeof(int16_t));
     size_t at = 0;
     while ((at = run.mLog.find("engines: frame ", at)) != std::string::npos) {
         TraceFrame f;
@@ -89,6 +101,9 @@ inline HeardRun ReadHeard(const std::string& wav, const std::string& log) {
     }
     return run;
 }
+
+// Reads a run's WAV file and, from its output in the file `log`, its engine trace.
+inline HeardRun ReadHeard(const std::string& wav, const std::string& log) { return ReadHeardLog(wav, Slurp(log)); }
 
 // Runs cmd with its output into log, then reads the WAV file and the engine trace.
 inline HeardRun RunHeard(const std::string& cmd, const std::string& wav, const std::string& log) {
@@ -126,8 +141,26 @@ inline std::string SharedRunLog(const std::string& kerbline, const std::string& 
 // A shared heard run (SharedRunLog), its sound in dir/race.wav.
 inline HeardRun SharedHeardRun(const std::string& kerbline, const std::string& disc, const std::string& dir,
                                const std::string& args) {
-    SharedRunLog(kerbline, disc, dir, args);
-    return ReadHeard(dir + "/race.wav", dir + "/run.log");
+    return ReadHeardLog(dir + "/race.wav", SharedRunLog(kerbline, disc, dir, args));
+}
+
+// The first `frames` frames of a longer heard run, as a run of that many frames
+// writes them: a run's frames do not depend on where it stops, so the readers
+// of a shorter run may read a longer one's start. The log is cut before the
+// next frame's engine trace (the longer run's closing lines go with it), the
+// trace and the samples at the end of frame `frames`.
+inline HeardRun FirstFrames(HeardRun run, long frames) {
+    const size_t cut = run.mLog.find("\nengines: frame " + std::to_string(frames + 1) + " ");
+    const auto past = std::find_if(run.mTrace.begin(), run.mTrace.end(), [&](const TraceFrame& f) { return f.mFrame > frames; });
+    if (cut == std::string::npos || past == run.mTrace.begin() || past == run.mTrace.end()) {
+        ADD_FAILURE() << "the run ends before frame " << frames + 1;
+        return run;
+    }
+    run.mLog.resize(cut + 1);
+    const size_t samples = size_t(std::prev(past)->mAudio) * kFrameSamples * 2;
+    run.mTrace.erase(past, run.mTrace.end());
+    if (samples < run.mSamples.size()) run.mSamples.resize(samples);
+    return run;
 }
 
 // The period in samples of a steady tone (the first dip of the cumulative

@@ -292,7 +292,7 @@ TEST(RaceCones, ThePlayersCarKnocksLooseTheConesItTouchesAndEachIsHandedBackAtRe
         EXPECT_EQ(IModel::FindInstance(handle), nullptr) << "its model stays";
     }
 
-    std::printf("drive state: hash %08x, vehicle sum %04x over %d frames\n", hash.mHash, hash.mVehicleSum, hash.mFrames);
+    kltest::PrintDriveState(hash.mHash, hash.mVehicleSum, hash.mFrames);
     if (replay != nullptr) {
         EXPECT_TRUE(Joylog::IsReplaying() || Joylog::ReplayRanToEnd()) << Joylog::GetReplayEndReason();
         std::printf("drive replay: %s\n", Joylog::IsReplaying() ? "in step" : Joylog::GetReplayEndReason());

@@ -1,9 +1,11 @@
 # The drive of race_drive_test captured, then replayed from its input log in
 # a second process with the pads off: both print the same hash of every car's
 # body, wheel and engine state folded over every frame, and the same vehicle
-# sum, so the capture replays bit for bit.
+# sum, so the capture replays bit for bit. The drive's own test is the capture
+# (its ctest fixture, run with KL_DRIVE_CAPTURE=WORK/race_drive_replay.jlg),
+# which leaves its state line beside the log: the drive is not run a third
+# time to capture it again.
 set(log ${WORK}/race_drive_replay.jlg)
-file(REMOVE ${log} ${log}.saved)
 
 function(drive out)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} ${DRIVE} RESULT_VARIABLE rc OUTPUT_VARIABLE text
@@ -19,10 +21,11 @@ function(drive out)
   set(${out}_text "${text}" PARENT_SCOPE)
 endfunction()
 
-drive(captured KL_DRIVE_CAPTURE=${log})
-if(NOT EXISTS ${log})
-  message(FATAL_ERROR "the capture wrote no input log")
+if(NOT EXISTS ${log} OR NOT EXISTS ${log}.state)
+  message(FATAL_ERROR "the capture wrote no input log and state line (${log})")
 endif()
+file(READ ${log}.state captured)
+string(STRIP "${captured}" captured)
 drive(replayed KL_DRIVE_REPLAY=${log})
 if(NOT replayed_text MATCHES "drive replay: (in step|ran to its end)\n")
   message(FATAL_ERROR "the replay did not stay in step:\n${replayed_text}")

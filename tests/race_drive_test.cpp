@@ -466,7 +466,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
 
     // Printed for the repeat check (tests/race_drive_repeat.cmake): a second
     // run prints the same line.
-    std::printf("drive state: hash %08x, vehicle sum %04x over %d frames\n", hash.mHash, hash.mVehicleSum, hash.mFrames);
+    kltest::PrintDriveState(hash.mHash, hash.mVehicleSum, hash.mFrames);
     if (replay != nullptr) {
         EXPECT_TRUE(Joylog::IsReplaying() || Joylog::ReplayRanToEnd()) << Joylog::GetReplayEndReason();
         std::printf("drive replay: %s\n", Joylog::IsReplaying() ? "in step" : Joylog::GetReplayEndReason());

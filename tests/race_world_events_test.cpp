@@ -248,7 +248,7 @@ TEST(RaceWorldEvents, CrossingCarsLayPuddlesAndGainOneMetrePerSecondAndKnockedCo
             << "the blast is away from the barrel";
     }
 
-    std::printf("drive state: hash %08x, vehicle sum %04x over %d frames\n", hash.mHash, hash.mVehicleSum, hash.mFrames);
+    kltest::PrintDriveState(hash.mHash, hash.mVehicleSum, hash.mFrames);
     if (replay != nullptr) {
         EXPECT_TRUE(Joylog::IsReplaying() || Joylog::ReplayRanToEnd()) << Joylog::GetReplayEndReason();
         std::printf("drive replay: %s\n", Joylog::IsReplaying() ? "in step" : Joylog::GetReplayEndReason());

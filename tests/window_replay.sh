@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # A run in a window (a virtual X server), paced by the field rate, replays
 # off screen: the boot and its movies, the splash's profile notices and the
-# main menu under career_walk.pad's first presses, captured in the window; the
-# capture, replayed headless on an empty save directory, gives every frame's
-# checksums again. What differs between a window and off-screen drawing (the
-# wall clock, the swap's pacing, the window's events) must stay out of the
-# game's state.
+# main menu under window_walk.pad, captured in the window; the capture,
+# replayed headless on an empty save directory, gives every frame's checksums
+# again. What differs between a window and off-screen drawing (the wall clock,
+# the swap's pacing, the window's events) must stay out of the game's state.
+# In a window the movies end by the wall clock, so the script's presses wait
+# for the screens they answer: a loaded host that draws fewer frames a second
+# reaches the same menus in fewer frames.
 # Usage: window_replay.sh XVFB_RUN KERBLINE DISC WORKDIR PADSCRIPT
 set -u
+. "$(dirname "$0")/window_replay_compare.sh"
 xvfb=$1
 kerbline=$2
 disc=$3
@@ -31,13 +34,4 @@ grep -m1 "^display: [0-9]* frames shown" "$work/out.log"
 "$kerbline" --headless --draw-frames 850-900,1750-1800 --disc "$disc" --save "$work/save_replay" --trace-speech \
   --replay "$work/one.jlg" >"$work/replay.log" 2>&1
 echo "replay status=$?"
-grep "checksums" "$work/out.log" >"$work/run.sums"
-grep "checksums" "$work/replay.log" >"$work/replay.sums"
-a=$(grep "^frames:" "$work/out.log")
-b=$(grep "^frames:" "$work/replay.log")
-echo "window: $a"
-if [ "$(wc -l <"$work/run.sums")" -eq "$frames" ] && cmp -s "$work/run.sums" "$work/replay.sums" && [ -n "$a" ] && [ "$a" = "$b" ]; then
-  echo "replay: every frame in step"
-else
-  echo "replay: out of step"
-fi
+window_replay_compare "$work" "$frames"

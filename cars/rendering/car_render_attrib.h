@@ -37,4 +37,11 @@ inline constexpr u32 kSideWindowGlassEffectB = 0x64F5C09Bu;
 inline constexpr u32 kSideWindowGlassEffectC = 0xE311ACD3u;
 inline constexpr u32 kLightGlassEffect = 0x925D4FFAu;
 
+// The markers the glass bursts leave from, by their keys (a model's position
+// markers named so become the car effect positions 13 to 17, 19 and 20).
+inline constexpr u32 kRearWindowMarker = 0x3A1F611Au;
+inline constexpr u32 kLeftWindowMarkers[2] = {0xF42535C3u, 0xED6C14E4u};
+inline constexpr u32 kRightWindowMarkers[2] = {0x793AB5B6u, 0x9B5D78F7u};
+inline constexpr u32 kHeadlightGlassMarkers[2] = {0x8DEADF46u, 0x4BB58F99u}; // left, right
+
 } // namespace CarRenderAttrib

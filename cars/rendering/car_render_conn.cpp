@@ -19,6 +19,7 @@
 #include "cars/rendering/tire_effects.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/memory/heap.h"
+#include "platform/os_report.h"
 #include "render/engine/display.h"
 #include "render/engine/render_hooks.h"
 #include "render/assets/stream_pack.h"
@@ -50,7 +51,7 @@ constexpr struct {
     int mPosition;
 } kLightGlass[4] = {{0x8, 22}, {0x10, 23}, {0x1, 19}, {0x2, 20}};
 // The contrails' fuelcell_effect collections: the boost trail, and the trail of plain speed.
-constexpr u32 kBoostContrailEffect = 0xE3ABCC2Du;
+constexpr u32 kBoostContrailEffect = kBoostContrailEffectKey;
 constexpr u32 kContrailEffect = stringhash32("contrail");
 
 // The emitter group an ecar attribute refers to; 0 when the car has none.
@@ -64,6 +65,7 @@ u32 EmitterGroupOf(const CarRenderInfo* info, u32 key) {
 } // namespace
 
 u32 VehicleRenderConn::sOpenSkinSlots = 0x3FFFFFFFu;
+bool CarRenderConn::sTraceBursts = false;
 
 VehicleRenderConn::VehicleRenderConn(const Sim::ConnectionData& data, int carType) : Connection(data), mCarType(carType) {
     for (int i = 0; i < kMaxConnections; ++i)
@@ -321,14 +323,18 @@ void CarRenderConn::UpdateParts(const RenderConn::Pkt_Car_Service& packet) {
 void CarRenderConn::FireParticles(u32 groupKey, int position) {
     ++mNumBursts;
     mLastBurstPosition = position;
-    if (groupKey == 0 || mRenderInfo == nullptr) return;
-    for (const CarEmitterPosition* e = mRenderInfo->GetEmitterPositionList(position); e != nullptr; e = e->mNext) {
-        if (e->mMarker == nullptr) continue;
-        bMatrix4 marker, where;
-        std::memcpy(&marker, e->mMarker->mMatrix, sizeof marker);
-        bMulMatrix(&where, &mPose.mBody, &marker);
-        FireOneShotEffect(where, groupKey, nullptr, 1.0f);
-    }
+    int started = 0;
+    if (groupKey != 0 && mRenderInfo != nullptr)
+        for (const CarEmitterPosition* e = mRenderInfo->GetEmitterPositionList(position); e != nullptr; e = e->mNext) {
+            if (e->mMarker == nullptr) continue;
+            bMatrix4 marker, where;
+            std::memcpy(&marker, e->mMarker->mMatrix, sizeof marker);
+            bMulMatrix(&where, &mPose.mBody, &marker);
+            if (FireOneShotEffect(where, groupKey, nullptr, 1.0f)) ++started;
+        }
+    if (sTraceBursts)
+        OSReport("glass burst: car %08x position %d group %08x: %d effects at %.2f %.2f %.2f\n", GetWorldID(), position,
+                 groupKey, started, double(mPose.mBody.v3.x), double(mPose.mBody.v3.y), double(mPose.mBody.v3.z));
 }
 
 void CarRenderConn::UpdateEffects(const RenderConn::Pkt_Car_Service& packet, const DamageZone::Info& previousDamage,

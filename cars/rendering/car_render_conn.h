@@ -33,8 +33,9 @@ public:
     ~VehicleRenderConn() override;
 
     class Effect; // an exhaust or engine particle effect placed on the body (vehicle_effects.h)
-    // Starts a one-shot effect of the emitter group that the particle system runs and ends on its own.
-    static void FireOneShotEffect(const bMatrix4& where, unsigned groupKey, const bVector3* velocity, float intensity);
+    // Starts a one-shot effect of the emitter group that the particle system runs and ends on its own;
+    // false when none was made (no such group, or the particle system is full).
+    static bool FireOneShotEffect(const bMatrix4& where, unsigned groupKey, const bVector3* velocity, float intensity);
 
     static VehicleRenderConn* Find(u32 worldId);
     static int GetNumConnections();
@@ -145,6 +146,9 @@ public:
     // has the group and markers for them), and the car effect position of the last.
     int GetNumBurstsFired() const { return mNumBursts; }
     int GetLastBurstPosition() const { return mLastBurstPosition; }
+    // Prints a line for every glass burst a car fires: the car, the effect
+    // position, the group and how many effects it started (the race-frame trace's).
+    static void SetBurstTrace(bool on) { sTraceBursts = on; }
     // The stepping limit the wheel's spoke count gives (partSpokes from the
     // front wheel part, recordSpokes from the ecar record).
     void SetSpokeCounts(int partSpokes, int recordSpokes);
@@ -205,6 +209,7 @@ private:
     float mContrailAmount = 0.0f;
     int mNumBursts = 0, mLastBurstPosition = -1;
     CarEffects::CarTires* mTires = nullptr; // owned
+    static bool sTraceBursts;
 };
 
 // After memory that render states point into has moved or gone (the car

@@ -545,6 +545,10 @@ TEST_F(CarRenderConns, ContrailsStartTheirSparkEffectInPlayerViewsWithAMover) {
         {EVIEW_PLAYER1, kNone, true, 0.6f, 30.0f, 0, 0.0f, 0.0f},    // no mover
         {EVIEW_PLAYER1_RVM, kOutside, true, 0.6f, 30.0f, 0, 0.0f, 0.0f},
         {EVIEW_PLAYER1, kOutside, false, 0.0f, 10.0f, 0, 0.0f, 0.0f}, // off: slow, no nitrous
+        // The car's own amount is 0 (no behaviour sets one): from 23 m/s its speed alone starts the plain trail.
+        {EVIEW_PLAYER1, kOutside, false, 0.0f, 23.0f, kPlainContrail, 1.0f, 0.001f},
+        {EVIEW_PLAYER1, kOutside, false, 0.0f, 22.9f, 0, 0.0f, 0.0f},
+        {EVIEW_PLAYER1, kOutside, false, 0.0f, 48.0f, kPlainContrail, 1.0f, 0.5f},
     };
     u32 worldId = 40;
     for (const auto& k : cases) {

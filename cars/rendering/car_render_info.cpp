@@ -43,7 +43,9 @@ void FillFXMarkers() {
     one(10, bStringHash("EXHAUST_FX"));
     for (int p : {11, 12, 18, 21, 24, 25, 26}) FXMarkerNameHashMappings[p] = {{}, 0};
     const int numbered[] = {13, 14, 15, 16, 17, 19, 20};
-    const u32 hashes[] = {0x3A1F611Au, 0xF42535C3u, 0xED6C14E4u, 0x793AB5B6u, 0x9B5D78F7u, 0x8DEADF46u, 0x4BB58F99u};
+    using namespace CarRenderAttrib;
+    const u32 hashes[] = {kRearWindowMarker,        kLeftWindowMarkers[0],     kLeftWindowMarkers[1], kRightWindowMarkers[0],
+                          kRightWindowMarkers[1], kHeadlightGlassMarkers[0], kHeadlightGlassMarkers[1]};
     for (int i = 0; i < 7; ++i) one(numbered[i], hashes[i]);
     one(22, bStringHash("BRAKELIGHT_LEFT"));
     one(23, bStringHash("BRAKELIGHT_RIGHT"));

@@ -70,13 +70,14 @@ void VehicleRenderConn::Effect::SetLocalWorld(const bMatrix4& m) {
     if (mEffect != nullptr) mEffect->MoveTo(&m);
 }
 
-void VehicleRenderConn::FireOneShotEffect(const bMatrix4& where, unsigned groupKey, const bVector3* velocity,
+bool VehicleRenderConn::FireOneShotEffect(const bMatrix4& where, unsigned groupKey, const bVector3* velocity,
                                           float intensity) {
     ZorbEffect* e = groupKey != 0 ? gEmitterSystem.CreateZorbEffect(groupKey, Effect::kOneShotFlags) : nullptr;
-    if (e == nullptr) return;
+    if (e == nullptr) return false;
     e->mIntensity = intensity;
     e->MakeOneShot(true);
     e->mFlags |= Effect::kSelfUpdating;
     e->SetLocalWorld(&where);
     if (velocity != nullptr) e->SetInheritVelocity(velocity);
+    return true;
 }

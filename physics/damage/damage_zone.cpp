@@ -7,8 +7,6 @@ namespace {
 
 constexpr const char* kSystemNames[DZ_MAX] = {"DZ_FRONT",  "DZ_REAR",   "DZ_LEFT",  "DZ_RIGHT", "DZ_LFRONT",
                                               "DZ_RFRONT", "DZ_LREAR",  "DZ_RREAR", "DZ_TOP",   "DZ_BOTTOM"};
-constexpr u32 kDamageKeys[kStimulusLevels] = {0x5E6906CDu, 0xD26DA825u, 0xC2E881EFu, 0x69F4A3BAu,
-                                              0x72F7C774u, 0x79C5AA6Au, 0x95D2A082u};
 // Impacts never raise a zone this high; only the destroyed look sets it.
 constexpr unsigned kDestroyedLevel = 6;
 
@@ -16,7 +14,7 @@ constexpr unsigned kDestroyedLevel = 6;
 
 const char* GetSystemName(ID zone) { return zone < DZ_MAX ? kSystemNames[zone] : nullptr; }
 u32 GetImpactStimulus(unsigned i) { return i < kStimulusLevels ? kImpactStimuli[i] : 0u; }
-u32 GetDamageStimulus(unsigned i) { return i < kStimulusLevels ? kDamageKeys[i] : 0u; }
+u32 GetDamageStimulus(unsigned i) { return i < kStimulusLevels ? kDamageStimuli[i] : 0u; }
 
 ID Classify(const UMath::Vector3& p, const UMath::Vector3& n, const UMath::Vector3& d) {
     const bool right = p.x > 0.5f * d.x && n.x < -0.8f;

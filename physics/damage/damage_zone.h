@@ -47,6 +47,9 @@ inline constexpr unsigned kStimulusLevels = 7;
 // The impact stimuli by level, 0 the mildest (what data answers, so the writers share them).
 inline constexpr u32 kImpactStimuli[kStimulusLevels] = {0x4867478Bu, 0xC6C065C5u, 0x5B5EEF00u, 0xA0021482u,
                                                         0x8F96F68Bu, 0x5BD74B1Bu, 0x89B3FB50u};
+// The damage stimuli by level: entry i is sent as a zone's level rises past i.
+inline constexpr u32 kDamageStimuli[kStimulusLevels] = {0x5E6906CDu, 0xD26DA825u, 0xC2E881EFu, 0x69F4A3BAu,
+                                                        0x72F7C774u, 0x79C5AA6Au, 0x95D2A082u};
 
 // The key of "IMPACT_<i + 1>" / "DAMAGE_<i + 1>"; 0 for i of 7 or more.
 u32 GetImpactStimulus(unsigned i);

@@ -61,7 +61,7 @@ TEST_F(VehicleAttributes, TheSampleCarReadsBackThroughItsVehicleReference) {
     EXPECT_EQ(car.MechanicSignature(0x8BA55001u), UCrc32("RBVehicle"));
     EXPECT_EQ(car.MechanicSignature(0xFB0B5BE9u), UCrc32("SoundRacer")); // AUDIO: the cars are heard
     EXPECT_EQ(car.MechanicSignature(BEHAVIOR_MECHANIC_DRAW.GetValue()), UCrc32("DrawRaceCar"));
-    EXPECT_TRUE(car.EventSequencer().IsEmpty());
+    EXPECT_STREQ(car.EventSequencer().GetString(), kltools::kSampleCarDamageEngine); // its damage zones break its lamps
     EXPECT_EQ(car.Trailer().GetCollectionKey(), 0u);
 
     ASSERT_EQ(car.Num_vehicle(), 9u); // the car, then a stock and high-end pair per blueprint

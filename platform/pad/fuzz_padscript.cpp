@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PadScript script;
     std::string error;
     if (!ParsePadScript(reinterpret_cast<const char*>(data), size, "fuzz.pad", script, error)) {
-        if (error.rfind("fuzz.pad:", 0) != 0 || !script.mLines.empty()) abort();
+        if (error.rfind("fuzz.pad:", 0) != 0 || !script.mLines.empty() || !script.mWaits.empty()) abort();
         return 0;
     }
     PadScriptState ports[4];

@@ -8,10 +8,13 @@
 #include "platform/pad/pad_host.h"
 #include "platform/pad/pad_internal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,7 +31,15 @@ Channel sChannels[WPAD_MAX_CONTROLLERS];
 std::atomic<PadBackEnd> sBackEnd{PadBackEnd::kNone}; // read by the sampling alarm's thread
 PadScript sScript;
 size_t sScriptNext = 0;
-int sFrame = 0;
+int sFrame = 0;       // frames stepped
+int sScriptFrame = 0; // the script's frame of the next step: frames stepped, moved by its waits
+size_t sWaitNext = 0; // the first wait not yet met
+
+// The waits' texts and how many of them have had their line printed, in
+// order: written by the report watcher on whichever thread printed.
+std::mutex sWaitLock;
+std::vector<std::string> sWaitTexts;
+size_t sWaitsSeen = 0;
 std::atomic<OSTime> sScriptTime{0};
 
 OSAlarm* sAlarm = nullptr; // script back end: the alarm fired from the frame
@@ -81,12 +92,58 @@ void TakeStates(const PadScriptState (&ports)[4]) {
     }
 }
 
+// Whether `text` holds a line that begins with `start`.
+bool HasLineStarting(const char* text, const std::string& start) {
+    for (const char* line = text; *line;) {
+        if (std::strncmp(line, start.c_str(), start.size()) == 0) return true;
+        const char* newline = std::strchr(line, '\n');
+        if (!newline) return false;
+        line = newline + 1;
+    }
+    return false;
+}
+
+// One report: it meets the next wait whose line it is, and then the waits
+// after it in turn when the same report holds theirs too.
+void WatchReport(const char* text) {
+    std::lock_guard<std::mutex> lock(sWaitLock);
+    while (sWaitsSeen < sWaitTexts.size() && HasLineStarting(text, sWaitTexts[sWaitsSeen])) ++sWaitsSeen;
+}
+
+void WatchWaits(const PadScript& script) {
+    {
+        std::lock_guard<std::mutex> lock(sWaitLock);
+        sWaitTexts.clear();
+        for (const PadScriptWait& w : script.mWaits) sWaitTexts.push_back(w.mText);
+        sWaitsSeen = 0;
+    }
+    PlatformSetReportWatcher(script.mWaits.empty() ? nullptr : &WatchReport);
+}
+
+size_t WaitsSeen() {
+    std::lock_guard<std::mutex> lock(sWaitLock);
+    return sWaitsSeen;
+}
+
+// The script's frame for this step: the waits whose lines were printed move
+// it on to theirs; the wait not yet met holds it short of its frame.
+int ScriptFrameOfStep() {
+    int frame = sScriptFrame;
+    const size_t seen = WaitsSeen();
+    for (; sWaitNext < seen; ++sWaitNext) frame = std::max(frame, sScript.mWaits[sWaitNext].mFrame);
+    if (sWaitNext < sScript.mWaits.size()) frame = std::min(frame, sScript.mWaits[sWaitNext].mFrame - 1);
+    return frame;
+}
+
 void SwitchTo(PadBackEnd backEnd) {
     if (sBackEnd == PadBackEnd::kHost) PadSdlStop();
+    WatchWaits(PadScript());
     std::lock_guard<std::mutex> lock(sLibrary);
     sBackEnd = backEnd;
     ResetChannels();
     sFrame = 0;
+    sScriptFrame = 0;
+    sWaitNext = 0;
     sScriptNext = 0;
     sScriptTime = kPadScriptFrameTicks;
 }
@@ -116,6 +173,7 @@ bool PlatformPadUseHost() {
 void PlatformPadUseScript(const PadScript& script) {
     SwitchTo(PadBackEnd::kScript);
     sScript = script;
+    WatchWaits(sScript);
 }
 
 PadBackEnd PlatformPadGetBackEnd() { return sBackEnd; }
@@ -141,7 +199,9 @@ void PlatformPadFrame() {
     case PadBackEnd::kScript: break;
     }
     for (int i = 0; i < WPAD_MAX_CONTROLLERS; ++i) ports[i] = sChannels[i].mState;
-    sScript.Apply(sFrame, ports, sScriptNext);
+    const int frame = ScriptFrameOfStep();
+    sScript.Apply(frame, ports, sScriptNext);
+    sScriptFrame = frame + 1;
     PlatformSetResetButton(ports[0].mReset || ports[1].mReset || ports[2].mReset || ports[3].mReset);
     TakeStates(ports);
     const OSTime frameStart = kPadScriptFrameTicks * (sFrame + 1);
@@ -176,7 +236,7 @@ int PlatformPadMotorLog(const PadMotorCommand** commands) {
 void PlatformPadClearMotorLog() { sMotorLogCount = 0; }
 
 bool PlatformPadAddScriptLine(const PadScriptLine& line) {
-    if (sBackEnd != PadBackEnd::kScript || line.mFrame < sFrame || line.mPort < 0 || line.mPort >= WPAD_MAX_CONTROLLERS)
+    if (sBackEnd != PadBackEnd::kScript || line.mFrame < sScriptFrame || line.mPort < 0 || line.mPort >= WPAD_MAX_CONTROLLERS)
         return false;
     if (!sScript.mLines.empty() && line.mFrame < sScript.mLines.back().mFrame) return false;
     sScript.mLines.push_back(line);

@@ -23,7 +23,8 @@ void PlatformPadShutdown();
 
 // Once per input frame, before the remotes are drained: the host back end takes
 // the SDL events that arrived; the script back end applies the lines of the
-// next frame and fires the sampling alarm three times at that frame's times.
+// script's next frame (its waits hold it or move it on, pad_script.h) and fires
+// the sampling alarm three times at the times of the frame stepped.
 void PlatformPadFrame();
 int PlatformPadFrameNumber(); // frames stepped since the back end was chosen
 
@@ -47,7 +48,7 @@ struct PadMotorCommand {
 int PlatformPadMotorLog(const PadMotorCommand** commands);
 // Test support: a line joins the running script, so a test-side driver can
 // steer the pad frame by frame. False (and nothing added) without the script
-// back end, for a frame already stepped or one before the script's last line.
+// back end, for a script frame already stepped or one before the script's last line.
 bool PlatformPadAddScriptLine(const PadScriptLine& line);
 void PlatformPadClearMotorLog();
 void PlatformPadHoldLibrary(bool hold);

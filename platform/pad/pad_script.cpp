@@ -185,6 +185,25 @@ bool ParsePadScript(const char* text, size_t size, const char* name, PadScript& 
             t = e;
         }
         if (tokens.empty()) continue;
+        if (tokens.size() >= 2 && tokens[1] == "wait") {
+            long frame = 0;
+            if (!ParseInt(tokens[0], 0, kMaxFrame, frame)) return fail("frame must be a number 0..100000000");
+            if (frame < lastFrame) return fail("frame goes back");
+            if (!out.mWaits.empty() && frame <= out.mWaits.back().mFrame) return fail("a wait needs a frame after the wait before it");
+            // The text runs from its first word to the line's last, inner spaces kept.
+            const size_t from = raw.find(tokens[1]) + tokens[1].size();
+            const size_t first = raw.find_first_not_of(" \t", from);
+            const size_t last = raw.find_last_not_of(" \t");
+            if (first == std::string::npos) return fail("a wait needs the text of the line it waits for");
+            PadScriptWait wait;
+            wait.mFrame = static_cast<int>(frame);
+            wait.mText = raw.substr(first, last + 1 - first);
+            wait.mSourceLine = lineNumber;
+            if (wait.mText.size() > PadScriptWait::kMaxText) return fail("a wait's text is longer than 200 characters");
+            lastFrame = wait.mFrame;
+            out.mWaits.push_back(std::move(wait));
+            continue;
+        }
         if (tokens.size() < 3) return fail("a line needs a frame, a port and at least one item");
         PadScriptLine line;
         line.mSourceLine = lineNumber;

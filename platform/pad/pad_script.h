@@ -14,6 +14,18 @@
 // ncacc=X,Y,Z in g (-8..8); stick=X,Y (-1..1); attach=none|nunchuk|classic;
 // error=N (a transient read error -16..-2, or 0 to end it); plug; unplug;
 // reset=down|up (the console's reset button, on whichever port's line).
+//
+//   FRAME wait TEXT
+//   300 wait fe: push Splash.fng
+//
+// ties the script's frame FRAME to the game: it is the first frame read after
+// the run prints a line that begins with TEXT. A script that gets there first
+// holds (its lines from FRAME on wait for the line); one whose line came
+// sooner goes on from FRAME at once, the lines before FRAME taking effect
+// together. A wait watches for its line from the frame the wait before it was
+// met (the first from the start). So presses after a wait count from a screen
+// or a state, not from a frame whose place depends on the wall clock (a
+// window's movies end by it). The line must be printed: its trace option on.
 #pragma once
 #include "platform/os_types.h"
 
@@ -42,9 +54,18 @@ struct PadScriptLine {
     int mSourceLine = 0;
 };
 
+// A wait: frame mFrame is the first after a printed line beginning with mText.
+struct PadScriptWait {
+    int mFrame = 0;
+    std::string mText; // not empty, at most kMaxText characters
+    int mSourceLine = 0;
+    static constexpr size_t kMaxText = 200;
+};
+
 struct PadScript {
     std::string mName;                // the file, for messages
     std::vector<PadScriptLine> mLines; // in frame order
+    std::vector<PadScriptWait> mWaits; // in rising frame order
 
     // Applies every line of `frame` to the four port states.
     void Apply(int frame, PadScriptState (&ports)[4], size_t& next) const;

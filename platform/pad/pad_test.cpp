@@ -2,6 +2,7 @@
 // back end: pushed SDL key events and a virtual SDL controller give the same
 // samples as the equivalent script lines.
 #include "platform/os_power.h"
+#include "platform/os_report.h"
 #include "platform/pad/kpad.h"
 #include "platform/pad/pad_host.h"
 
@@ -47,6 +48,11 @@ TEST(PadScript, RefusesMalformedAndOutOfRangeLinesNamingFileAndLine) {
         {"0 0 jump\n", "t.pad:1: unknown item: jump"},
         {"0 0 tilt=1\n", "t.pad:1: unknown item: tilt=1"},
         {"99999999999 0 plug\n", "t.pad:1: frame must be"},
+        {"5 wait   # no text\n", "t.pad:1: a wait needs the text of the line it waits for"},
+        {"x wait go\n", "t.pad:1: frame must be a number"},
+        {"5 wait go\n4 0 plug\n", "t.pad:2: frame goes back"},
+        {"5 0 plug\n4 wait go\n", "t.pad:2: frame goes back"},
+        {"5 wait go\n5 wait on\n", "t.pad:2: a wait needs a frame after the wait before it"},
     };
     for (const Case& c : cases) {
         PadScript s;
@@ -54,6 +60,14 @@ TEST(PadScript, RefusesMalformedAndOutOfRangeLinesNamingFileAndLine) {
         EXPECT_FALSE(ParsePadScript(c.mText, strlen(c.mText), "t.pad", s, error)) << c.mText;
         EXPECT_EQ(error.rfind(c.mError, 0), 0u) << c.mText << " gave: " << error;
         EXPECT_TRUE(s.mLines.empty());
+    }
+    const std::string longWait = "1 wait " + std::string(PadScriptWait::kMaxText + 1, 'x') + "\n";
+    {
+        PadScript s;
+        std::string error;
+        EXPECT_FALSE(ParsePadScript(longWait.data(), longWait.size(), "t.pad", s, error));
+        EXPECT_EQ(error, "t.pad:1: a wait's text is longer than 200 characters");
+        EXPECT_TRUE(s.mWaits.empty());
     }
     const char nul[] = "0 0 plug\n1 0 \0plug\n";
     PadScript s;
@@ -112,6 +126,70 @@ void ExpectSameSample(const KPADStatus& a, const KPADStatus& b, const char* what
     EXPECT_NEAR(a.mAcc.z, b.mAcc.z, 1e-4f) << what;
     EXPECT_NEAR(a.mStick.x, b.mStick.x, 1e-4f) << what;
     EXPECT_NEAR(a.mStick.y, b.mStick.y, 1e-4f) << what;
+}
+
+// A wait keeps its text whole, inner spaces and all, without the comment.
+TEST(PadScript, AWaitKeepsTheTextOfItsLine) {
+    PadScript script = Parse("300\twait   fe: push Splash.fng 17  # the splash\n300 0 buttons=PLUS\n");
+    ASSERT_EQ(script.mWaits.size(), 1u);
+    EXPECT_EQ(script.mWaits[0].mFrame, 300);
+    EXPECT_EQ(script.mWaits[0].mText, "fe: push Splash.fng 17");
+    EXPECT_EQ(script.mWaits[0].mSourceLine, 1);
+    ASSERT_EQ(script.mLines.size(), 1u);
+}
+
+void DropReport(const char*) {}
+
+// The script's frame meets its waits' frames where the run prints their
+// lines: A is held from the wait's frame 10 and let go at 12, so the step
+// that first sees it held and the steps it stays held for say where the
+// script's clock stood. Each report is printed after its step's pad frame,
+// as the game's lines come after the frame's input.
+TEST(PadScript, AWaitTiesItsFrameToTheFirstStepAfterItsLine) {
+    struct Report {
+        int mAfterStep;
+        const char* mText;
+    };
+    struct Case {
+        const char* mWhat;
+        const char* mScript;
+        std::vector<Report> mReports;
+        int mFirstHeld; // -1: never within the steps
+        int mHeldSteps;
+    } cases[] = {
+        {"the line on time: as without the wait", "10 wait go\n10 0 buttons=A\n12 0 buttons=none\n", {{9, "go\n"}}, 10, 2},
+        {"no wait", "10 0 buttons=A\n12 0 buttons=none\n", {}, 10, 2},
+        {"the line early: the script jumps ahead", "10 wait go\n10 0 buttons=A\n12 0 buttons=none\n", {{3, "go on\n"}}, 4, 2},
+        {"the line late: the script holds", "10 wait go\n10 0 buttons=A\n12 0 buttons=none\n", {{20, "go\n"}}, 21, 2},
+        {"never printed: held to the end", "10 wait go\n10 0 buttons=A\n12 0 buttons=none\n", {{5, "ago\n"}, {6, " go\n"}}, -1, 0},
+        {"a later line of one report", "10 wait go\n10 0 buttons=A\n12 0 buttons=none\n", {{5, "so\ngo\n"}}, 6, 2},
+        {"lines before the frame jumped over take effect together",
+         "5 0 buttons=A\n10 wait go\n10 0 buttons=B\n", {{2, "go\n"}}, -1, 0},
+        {"the second wait's line before the first is met does not count",
+         "5 wait one\n10 wait two\n10 0 buttons=A\n12 0 buttons=none\n", {{2, "two\n"}, {3, "one\n"}, {8, "two\n"}}, 9, 2},
+        {"one report meets two waits", "5 wait one\n10 wait two\n10 0 buttons=A\n12 0 buttons=none\n",
+         {{2, "one\ntwo\n"}}, 3, 2},
+    };
+    const PlatformReportSink sink = PlatformSetReportSink(&DropReport);
+    for (const Case& c : cases) {
+        PlatformPadUseScript(Parse(c.mScript));
+        int firstHeld = -1, held = 0;
+        for (int step = 0; step < 40; ++step) {
+            const KPADStatus s = Sample();
+            if (s.mHold & WPAD_BUTTON_A) {
+                if (firstHeld < 0) firstHeld = step;
+                ++held;
+            }
+            for (const Report& r : c.mReports)
+                if (r.mAfterStep == step) OSReport("%s", r.mText);
+        }
+        EXPECT_EQ(firstHeld, c.mFirstHeld) << c.mWhat;
+        EXPECT_EQ(held, c.mHeldSteps) << c.mWhat;
+    }
+    PlatformSetReportSink(sink);
+    PlatformPadShutdown();
+    // Once the script is gone nothing watches the reports.
+    EXPECT_EQ(PlatformSetReportWatcher(nullptr), nullptr);
 }
 
 class HostPads : public ::testing::Test {

@@ -26,6 +26,8 @@ inline constexpr u32 kEmitterConsoleFxKey = 0xFE40E637;   // collection referenc
 inline constexpr u32 kGroupIntensityWindowsKey = 0x6D261BDE; // pairs of f32 (min, max)
 // The spark effects the console-effect references lead to.
 inline constexpr u32 kSparkEffectClassKey = stringhash32("fuelcell_effect");
+// The boost trail a car given a contrail amount starts: a collection of that class known by its key alone.
+inline constexpr u32 kBoostContrailEffectKey = 0xE3ABCC2Du;
 inline constexpr u32 kSparkEmitterClassKey = stringhash32("fuelcell_emitter"); // the NGEmitter collections
 inline constexpr u32 kEmitterUVClassKey = stringhash32("emitteruv");
 inline constexpr u32 kSparkEffectEmittersKey = 0xB0D98A89; // NGEmitter: collection references

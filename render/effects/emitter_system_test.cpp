@@ -482,4 +482,42 @@ TEST_F(SampleEffects, TheContrailThrowsContrailStreaksAtTheCar) {
     }
 }
 
+// The boost trail a contrail amount starts is the collection of its key, not
+// of a name: fuller than the plain trail, with the same contrail look.
+TEST_F(SampleEffects, TheBoostTrailIsTheCollectionOfItsKeyAndThrowsFullerStreaks) {
+    ClearXenonEmitters();
+    gParticleList.Clear();
+    const XenonEffectWrapper* boost = gEmitterSystem.GetXenonEffect(Attrib::FindCollection(kSparkEffectClassKey, kBoostContrailEffectKey));
+    ASSERT_NE(boost, nullptr);
+    ASSERT_EQ(boost->mEmitters.size(), 1u);
+    bMatrix4 at;
+    bIdentity(&at);
+    const bVector4 velocity(75.0f, 0.0f, 0.0f, 0.0f);
+    AddXenonEffect(nullptr, boost, &at, &velocity, 0.9f);
+    gEmitterSystem.Update(1.0f / 60);
+    ASSERT_EQ(gParticleList.Count(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(gParticleList.At(i).mLook, 127) << "the contrail texture";
+    ClearXenonEmitters();
+    gParticleList.Clear();
+}
+
+// A glass burst is one spray: its shards all leave in the burst's first
+// twentieth of a second and no more follow, with the shards' own texture.
+TEST_F(SampleEffects, TheGlassBurstThrowsItsShardsOnce) {
+    ZorbEffect* glass =
+        gEmitterSystem.CreateZorbEffect(stringhash32(kltools::kSampleGlassEffect), ZFX_SYSTEM_UPDATES | ZFX_ALWAYS_CLOSE);
+    ASSERT_NE(glass, nullptr);
+    glass->MakeOneShot(true);
+    const EmitterDataAttribWrapper* data = static_cast<ZorbEmitter*>(glass->Emitters().GetHead())->GetAttributes();
+    EXPECT_EQ(data->mData.mTextureHash, bStringHash(kltools::kSampleGlassTexture));
+    int after[2] = {};
+    for (int f = 0; f < 30; ++f) {
+        gEmitterSystem.Update(1.0f / 60);
+        if (f == 5) after[0] = gEmitterSystem.GetNumParticles();
+    }
+    after[1] = gEmitterSystem.GetNumParticles();
+    EXPECT_NEAR(after[0], 24, 1) << "480 a second for 0.05 s";
+    EXPECT_EQ(after[1], after[0]) << "half a second on: none more, none gone (they live a second)";
+}
+
 } // namespace

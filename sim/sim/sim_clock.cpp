@@ -45,6 +45,12 @@ KL_DEFINE_SIM_EVENT(EAnimUpdate)
 
 namespace Sim {
 
+namespace {
+u64 sTicksRun = 0;
+}
+
+u64 GetTicksRun() { return sTicksRun; }
+
 float QueueEvents(float step) {
     using namespace Internal;
     if (mSystem == nullptr || step <= 0.0f) return 0.0f;
@@ -73,6 +79,7 @@ namespace Internal {
 void BeginFrame(const Frame& frame) { QueueEvent<ESimTick>(kQueueSimFrame, frame); }
 
 float Tick(const Frame& frame) {
+    ++sTicksRun;
     const float step = mSystem->UpdateState();
     if (step <= 0.0f) return 0.0f; // a stopped tick: no tasks, no simulated time
     mTime += step;

@@ -93,6 +93,9 @@ State GetState();   // 0 without a simulation
 float GetTimeStep(); // the current tick step; 0 without a simulation
 float GetRired();    // the speed factor; 0 without a simulation
 float GetTime();     // simulated seconds since Init
+// Ticks run by every simulation of the process (stopped ticks too): what a
+// run's pacing report counts against the wall clock.
+u64 GetTicksRun();
 // Banks the frame's wall-clock step and queues the frame; returns the seconds
 // of banked time dropped by the cap of 8 ticks.
 float QueueEvents(float step);

@@ -2,6 +2,8 @@
 #include "tools/attrib/car_render_writer.h"
 
 #include "cars/rendering/car_render_attrib.h"
+#include "render/effects/emitter_data.h"
+#include "tools/attrib/effect_writer.h"
 #include "sim/attrib/attrib_format.h"
 
 #include <cstring>
@@ -58,6 +60,12 @@ void AddECarRenderEntries(AttribCollectionSpec& c, const ECarSpec& car) {
     add(4, car.mKitWheelSizes.size() / 2, Bytes(car.mKitWheelSizes));
     if (car.mMaxTireSteer > 0.0f) add(5, 1, Bytes(std::vector<float>{car.mMaxTireSteer}));
     if (car.mSteerRired > 0.0f) add(6, 1, Bytes(std::vector<float>{car.mSteerRired}));
+    if (car.mGlassEffect == 0) return;
+    // One group for the rear window, both of a side window's bursts and the lamps.
+    using namespace CarRenderAttrib;
+    const std::vector<uint32_t> ref = {kEmitterGroupClassKey, car.mGlassEffect, 0};
+    for (uint32_t key : {kRearWindowGlassEffect, kSideWindowGlassEffectB, kSideWindowGlassEffectC, kLightGlassEffect})
+        c.mEntries.push_back(AttribEntrySpec::Value(key, stringhash32("Attrib::RefSpec"), Bytes(ref)));
 }
 
 ECarSpec SampleECarRender() {
@@ -75,6 +83,7 @@ ECarSpec SampleECarRender() {
     // fast as a driver's hands, so they show the steering as it is.
     car.mMaxTireSteer = 35.0f;
     car.mSteerRired = 600.0f;
+    car.mGlassEffect = stringhash32(kSampleGlassEffect);
     return car;
 }
 

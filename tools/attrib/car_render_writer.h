@@ -1,6 +1,6 @@
 // Writes the car renderer's ecar records into an attribute vault, over the
 // runtime's keys: tyre offsets, kit wheel offsets, the wheel sizes and the
-// drawn front wheels' lock and turning rate.
+// drawn front wheels' lock and turning rate, and the glass bursts' emitter groups.
 #pragma once
 #include "tools/attrib/vault_writer.h"
 
@@ -18,6 +18,7 @@ struct ECarSpec {
     std::vector<float> mKitWheelSizes;        // (front, rear) per kit art index
     float mMaxTireSteer = 0.0f;               // degrees, the drawn front wheels' lock; 0: not written
     float mSteerRired = 0.0f;                 // degrees/s the drawn front wheels turn at; 0: not written
+    uint32_t mGlassEffect = 0; // the emittergroup every window and lamp of the car bursts with; 0: none written
 };
 
 // The render attributes of the ecar class (their types "UMath::Vector4" 16,
@@ -25,7 +26,7 @@ struct ECarSpec {
 // record's entries for them; the class itself is the camera writer's.
 void AddECarRenderDefinitions(AttribClassSpec& ecar);
 void AddECarRenderEntries(AttribCollectionSpec& car, const ECarSpec& desc);
-// The sample car's: its tyres, kit wheel offsets, wheel sizes and drawn steering.
+// The sample car's: its tyres, kit wheel offsets, wheel sizes, drawn steering and glass.
 ECarSpec SampleECarRender();
 
 } // namespace kltools

@@ -33,7 +33,7 @@ EmitterData Smoke() {
 EmitterData Dust() {
     EmitterData d = Smoke();
     d.mRate = 10.0f, d.mLife = 1.0f, d.mGravity = 2.0f;
-    d.mTextureHash = bStringHash("DUST");
+    d.mTextureHash = bStringHash(kSampleGlassTexture);
     return d;
 }
 
@@ -51,6 +51,24 @@ EmitterData Sparks() {
     for (float& k : d.mSizeKeys) k = 0.1f;
     for (u32& c : d.mColour) c = 0xFFD080FF;
     d.mTextureHash = bStringHash("SPARK");
+    return d;
+}
+
+// A window's worth of shards at once: 24 in a twentieth of a second, thrown
+// up and out at 7 m/s over a wide cone (over the roof of a car), falling and
+// tumbling; they keep their pale blue to the end of the second they live and
+// only then fade. Chunky, a fifth of a metre: seen from the chase camera.
+EmitterData Glass() {
+    EmitterData d{};
+    d.mRate = 480.0f, d.mOneShot = 1, d.mOnTime = 0.05f;
+    d.mLife = 1.0f, d.mLifeVariance = 0.2f;
+    d.mSpeed = 7.0f, d.mSpeedVariance = 0.3f, d.mSpread = 80.0f, d.mGravity = 9.8f; // variances are fractions of the value
+    d.mBoxSize[0] = d.mBoxSize[1] = d.mBoxSize[2] = 0.3f;
+    for (float& k : d.mSizeKeys) k = 0.5f;
+    d.mSizeVariance = 0.3f, d.mRotSpeedStart = d.mRotSpeedEnd = 360.0f, d.mRandomSpinDir = 1;
+    const u32 shard = kSampleGlassShardRgb << 8;
+    d.mColour[0] = shard | 0x00u, d.mColour[1] = shard | 0xFFu, d.mColour[2] = shard | 0xFFu, d.mColour[3] = shard | 0xFFu;
+    d.mTextureHash = bStringHash(kSampleGlassTexture);
     return d;
 }
 
@@ -84,6 +102,18 @@ NGEmitterData Contrail() {
     d.mLife = 0.25f;
     d.mTrailBase = 80.0f, d.mTrailRange = 40.0f;
     d.mWidth = 16.0f;
+    return d;
+}
+
+// The boost trail: fuller, bluer streaks than the plain trail's, thrown off
+// the body at three tenths of the (already boosted) velocity it is given.
+NGEmitterData BoostContrail() {
+    NGEmitterData d = Contrail();
+    d.mBoxSize[1] = 1.2f;
+    d.mColour[0] = 0.6f, d.mColour[1] = 0.75f, d.mColour[2] = 1.0f, d.mColour[3] = 0.7f;
+    d.mCount = 6.0f;
+    d.mLife = 0.3f;
+    d.mWidth = 24.0f;
     return d;
 }
 
@@ -153,13 +183,17 @@ void AddSampleParticleEffects(VaultWriter& v) {
     v.AddClass(uvClass);
 
     // The spark burst: its emitter's look is 0.2 x 255 = 51, the sparks
-    // texture; the contrail's is 0.5 x 255 = 127, the contrail texture.
+    // texture; the contrails' are 0.5 x 255 = 127, the contrail texture. The
+    // boost trail's collection is known by its key alone.
     const struct {
         const char* mEffect;
         const char* mUV;
         float mLook;
         NGEmitterData mData;
-    } bursts[] = {{kSampleSparkBurst, "spark_uv", 0.2f, SparkBurst()}, {kSampleContrail, "contrail_uv", 0.5f, Contrail()}};
+        uint32_t mKey; // 0: the name's
+    } bursts[] = {{kSampleSparkBurst, "spark_uv", 0.2f, SparkBurst(), 0},
+                  {kSampleContrail, "contrail_uv", 0.5f, Contrail(), 0},
+                  {"boost_contrail", "boost_contrail_uv", 0.5f, BoostContrail(), kBoostContrailEffectKey}};
     for (const auto& b : bursts) {
         const uint32_t uvKey = stringhash32(b.mUV);
         const uint32_t emitterKey = stringhash32((std::string(b.mEffect) + "_emitter").c_str());
@@ -178,7 +212,7 @@ void AddSampleParticleEffects(VaultWriter& v) {
         std::memcpy(emitterSpec.mLayout.data() + kSparkEmitterUVRefOffset, uvRef.data(), uvRef.size());
         v.AddCollection(emitterSpec);
         AttribCollectionSpec effect;
-        effect.mKey = stringhash32(b.mEffect);
+        effect.mKey = b.mKey != 0 ? b.mKey : stringhash32(b.mEffect);
         effect.mClass = kSparkEffectClassKey;
         effect.mEntries.push_back(AttribEntrySpec::ArrayOf(kSparkEffectEmittersKey, stringhash32("Attrib::RefSpec"), 12,
                                                            4, Ref(kSparkEmitterClassKey, emitterKey)));
@@ -190,7 +224,7 @@ void AddSampleParticleEffects(VaultWriter& v) {
         EmitterData mData;
         float mRadius;
     } effects[] = {{kSampleSmokeEffect, Smoke(), 60.0f}, {kSampleDustEffect, Dust(), 40.0f}, {kSampleSparkEffect, Sparks(), 30.0f},
-                   {kSampleDustBurstEffect, DustBurst(), 40.0f}};
+                   {kSampleDustBurstEffect, DustBurst(), 40.0f}, {kSampleGlassEffect, Glass(), 20.0f}};
     for (const auto& e : effects) {
         const uint32_t emitterKey = stringhash32((std::string(e.mName) + "_emitter").c_str());
         AttribCollectionSpec c;

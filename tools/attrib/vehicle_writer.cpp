@@ -210,6 +210,8 @@ AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc) {
     if (desc.mDebugSelectable)
         c.mEntries.push_back(AttribEntrySpec::Inline(0xF099B6ACu, stringhash32("bool"), 1));
     if (!desc.mModel.empty()) c.mEntries.push_back(StringKeyEntry(stringhash32("MODEL"), desc.mModel));
+    if (!desc.mEventSequencer.empty())
+        c.mEntries.push_back(StringKeyEntry(Attrib::Gen::PVehicleKeys::EventSequencer, desc.mEventSequencer));
     if (desc.mShowInFE) c.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kShowInFE, stringhash32("char"), 1));
     if (!desc.mVehicle.empty()) {
         std::vector<std::string> names = {desc.mVehicle};
@@ -795,6 +797,8 @@ void AddSampleVehicles(VaultWriter& v) {
     // front end shows it.
     sample.mModel = "SAMPLECAR";
     sample.mShowInFE = true;
+    // Its damage zones break its lamps.
+    sample.mEventSequencer = kSampleCarDamageEngine;
     sample.mRefs.push_back({CarCatalogue::kFrontEndRef, {CarCatalogue::kFrontEndClass, kSampleCarName}});
     v.AddCollection(PVehicleCollectionSpec(sample));
     PVehicleSpec second = sample;

@@ -53,6 +53,7 @@ struct PVehicleSpec {
     bool mDebugSelectable = false; // the flag (0xF099B6AC) of the cars a developer switches between
     std::string mModel;            // "MODEL", the car type's name; "": none
     bool mShowInFE = false;        // the byte the car database's stock cars are shown by
+    std::string mEventSequencer;   // the event-sequencer engine the car runs; "": none
 };
 
 // The attribute class of the effects the sample cars' contact lists name, and
@@ -155,6 +156,9 @@ PVehicleSpec SamplePVehicleSpec();
 inline constexpr const char kSampleTrafficCarName[] = "sampletraffic";
 VehicleSpec SampleTrafficVehicleSpec();
 PVehicleSpec SampleTrafficPVehicleSpec();
+
+// The event-sequencer engine the sample car runs (its damage sequence, tools/cars).
+inline constexpr const char kSampleCarDamageEngine[] = "samplecar_damage";
 
 // An array of Attrib::StringKey: each element's hash, its text behind the array.
 AttribEntrySpec StringKeyArray(uint32_t key, const std::vector<std::string>& texts);

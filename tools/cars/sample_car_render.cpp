@@ -1,6 +1,7 @@
 // The sample car's light materials and the markers on its solids.
 #include "tools/cars/sample_car_render.h"
 
+#include "cars/rendering/car_render_attrib.h"
 #include "tools/render/light_material_writer.h"
 
 #include <cstring>
@@ -71,7 +72,18 @@ std::vector<SolidMarkerDesc> SampleCarModelMarkers(const std::string& part) {
     // Car space, render axes: x forward, y to the left, z up (metres).
     if (part == "WHEEL") return {{"BRAKE_FRONT", 0, 0.0f, {0.0f, 0.06f, 0.12f}}};
     if (part == "WHEEL_REAR") return {{"BRAKE_REAR", 0, 0.0f, {0.0f, 0.05f, -0.1f}}};
-    if (part == "BODY") return {{"ENGINE_FX", 0, 0.0f, {1.6f, 0.0f, 0.6f}}};
+    // The glass bursts leave from the middle of each pane: the rear window
+    // between the cabin's foot and the roof, each side's front and rear
+    // window at the cabin's waist-to-roof midway, just outside the glass;
+    // upright, so that a burst's spread throws its shards up and out.
+    using namespace CarRenderAttrib;
+    if (part == "BODY")
+        return {{"ENGINE_FX", 0, 0.0f, {1.6f, 0.0f, 0.6f}},
+                {"WINDOW_REAR_FX", 0, 0.0f, {-1.3f, 0.0f, 1.1f}, {0.0f, 0.0f, 1.0f}, kRearWindowMarker},
+                {"WINDOW_LEFT_FRONT_FX", 0, 0.0f, {0.15f, 0.8f, 1.05f}, {0.0f, 0.0f, 1.0f}, kLeftWindowMarkers[0]},
+                {"WINDOW_LEFT_REAR_FX", 0, 0.0f, {-0.75f, 0.8f, 1.05f}, {0.0f, 0.0f, 1.0f}, kLeftWindowMarkers[1]},
+                {"WINDOW_RIGHT_FRONT_FX", 0, 0.0f, {0.15f, -0.8f, 1.05f}, {0.0f, 0.0f, 1.0f}, kRightWindowMarkers[0]},
+                {"WINDOW_RIGHT_REAR_FX", 0, 0.0f, {-0.75f, -0.8f, 1.05f}, {0.0f, 0.0f, 1.0f}, kRightWindowMarkers[1]}};
     if (part == "BUMPER_FRONT") return {{"FRONT_LICENSE_PLATE", 0, 0.0f, {2.25f, 0.0f, 0.35f}}};
     if (part == "BUMPER_REAR")
         return {{"LICENSE_PLATE_REAR", 0, 0.0f, {-2.25f, 0.0f, 0.45f}},
@@ -82,8 +94,13 @@ std::vector<SolidMarkerDesc> SampleCarModelMarkers(const std::string& part) {
                 {"REVERSE_LEFT", 0, 0.0f, {-2.2f, 0.4f, 0.55f}, {-1.0f, 0.0f, 0.0f}},
                 {"REVERSE_RIGHT", 0, 0.0f, {-2.2f, -0.4f, 0.55f}, {-1.0f, 0.0f, 0.0f}}};
     // The lights shine along their markers' z axes: the headlights forward, the rest back.
-    if (part == "HEADLIGHT_LEFT") return {{"HEADLIGHT_LEFT", 0, 0.0f, {2.05f, 0.6f, 0.6f}, {1.0f, 0.0f, 0.0f}}};
-    if (part == "HEADLIGHT_RIGHT") return {{"HEADLIGHT_RIGHT", 0, 0.0f, {2.05f, -0.6f, 0.6f}, {1.0f, 0.0f, 0.0f}}};
+    // A headlight's glass bursts from the lamp's face.
+    if (part == "HEADLIGHT_LEFT")
+        return {{"HEADLIGHT_LEFT", 0, 0.0f, {2.05f, 0.6f, 0.6f}, {1.0f, 0.0f, 0.0f}},
+                {"HEADLIGHT_LEFT_FX", 0, 0.0f, {2.1f, 0.6f, 0.6f}, {0.0f, 0.0f, 1.0f}, kHeadlightGlassMarkers[0]}};
+    if (part == "HEADLIGHT_RIGHT")
+        return {{"HEADLIGHT_RIGHT", 0, 0.0f, {2.05f, -0.6f, 0.6f}, {1.0f, 0.0f, 0.0f}},
+                {"HEADLIGHT_RIGHT_FX", 0, 0.0f, {2.1f, -0.6f, 0.6f}, {0.0f, 0.0f, 1.0f}, kHeadlightGlassMarkers[1]}};
     if (part == "BRAKELIGHT_LEFT") return {{"BRAKELIGHT_LEFT", 0, 0.0f, {-2.15f, 0.62f, 0.75f}, {-1.0f, 0.0f, 0.0f}}};
     if (part == "BRAKELIGHT_RIGHT") return {{"BRAKELIGHT_RIGHT", 0, 0.0f, {-2.15f, -0.62f, 0.75f}, {-1.0f, 0.0f, 0.0f}}};
     return {};

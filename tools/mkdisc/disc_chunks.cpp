@@ -1,12 +1,14 @@
 // Sample-disc part: the global bundle the start-up loads ("GLOBAL\GLOBALB.LZC",
-// a compressed block holding a pad chunk, the sample car-info chunks and the
-// track table).
+// a compressed block holding a pad chunk, the sample car-info chunks, the
+// cars' damage sequence and the track table).
 #include "tools/anim/anim_directory_writer.h"
+#include "tools/cars/sample_car_damage.h"
 #include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/chunks/embedded_bundles.h"
 #include "tools/codec/lz_writer.h"
+#include "tools/events/event_seq_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/fng/fng_disc_packages.h"
 #include "tools/fng/fng_frontend_packages.h"
@@ -30,6 +32,15 @@ bool BuildChunkFiles(const std::filesystem::path& root) {
     kltools::WriteSampleCarLightMaterials(cars);
     kltools::WriteSampleVinylGlobalChunks(cars);
     kltools::WriteSamplePresetChunks(cars);
+    // The cars' damage sequence, which every race's cars run.
+    std::vector<uint8_t> damage;
+    std::string sequenceError;
+    if (!kltools::SampleCarDamageSequence(&damage, &sequenceError)) {
+        fprintf(stderr, "mkdisc: %s\n", sequenceError.c_str());
+        return false;
+    }
+    cars.AlignNextPayload(16);
+    kltools::WriteEventSequenceContainer(cars, {damage});
     cars.AlignNextPayload(4);
     cars.Chunk(AnimDirectoryFormat::kChunkAnimDirectory, kltools::WriteAnimDirectoryPayload(kltools::SampleAnimDirectory()));
     std::string error; // the disc-error screen stays resident from start-up

@@ -5,6 +5,7 @@
 // global loading opens.
 #include "render/assets/stream_pack_format.h"
 #include "render/shading/light_flare_format.h"
+#include "tools/attrib/effect_writer.h"
 #include "tools/cars/sample_car_render.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/common/byte_writer.h"
@@ -119,6 +120,14 @@ TexturePackDesc EngineTextures() {
                 puff[size_t(y * 16 + x) * 4 + 3] = uint8_t(edge > 0.0f ? 255.0f * edge : 0.0f);
             }
         p.mTextures.push_back(EncodedTexture(name, 4, 16, 16, puff));
+    }
+    // A glass shard: a diamond of the shards' pale blue, hard-edged as broken glass is.
+    {
+        std::vector<uint8_t> shard = Texels(8, 8, [](int, int) { return kSampleGlassShardRgb; });
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                shard[size_t(y * 8 + x) * 4 + 3] = std::abs(2 * x - 7) + std::abs(2 * y - 7) <= 8 ? 255 : 0;
+        p.mTextures.push_back(EncodedTexture(kSampleGlassTexture, 4, 8, 8, shard));
     }
     // The race intros' character: skin, the yellow outfit and a chequered flag;
     // and the characters' effects: a dark blob shadow blended by its alpha,

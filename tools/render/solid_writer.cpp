@@ -215,7 +215,7 @@ void WriteSolidContainer(ChunkWriter& w, const SolidDesc& s) {
         for (const SolidMarkerDesc& d : s.mMarkers) {
             ePositionMarker m;
             std::memset(&m, 0, sizeof(m));
-            m.mNameHash = bStringHash(d.mName.c_str());
+            m.mNameHash = d.mNameHash != 0 ? d.mNameHash : bStringHash(d.mName.c_str());
             m.mIntParam = d.mIntParam;
             m.mFloatParam = d.mFloatParam;
             for (int i = 0; i < 4; ++i) m.mMatrix[i * 5] = 1.0f;

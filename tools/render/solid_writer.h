@@ -48,6 +48,7 @@ struct SolidMarkerDesc {
     float mFloatParam = 0.0f;
     float mPosition[3] = {};
     float mZAxis[3] = {0.0f, 0.0f, 1.0f}; // the matrix's third row (a light marker shines along it); x and y stay x and y
+    uint32_t mNameHash = 0; // nonzero: the key the runtime knows the marker by, written in place of the name's hash
 };
 
 // A morph vertex as floats; written in the 14-byte integer form.

@@ -23,6 +23,14 @@
 
 namespace kltest {
 
+void PrintDriveState(u32 hash, u32 vehicleSum, int frames) {
+    char line[96];
+    std::snprintf(line, sizeof line, "drive state: hash %08x, vehicle sum %04x over %d frames\n", unsigned(hash),
+                  unsigned(vehicleSum), frames);
+    std::fputs(line, stdout);
+    if (const char* capture = std::getenv("KL_DRIVE_CAPTURE")) std::ofstream(std::string(capture) + ".state") << line;
+}
+
 bool DriveLog::Start(std::string* error) {
     const char* capture = std::getenv("KL_DRIVE_CAPTURE");
     const char* replay = std::getenv("KL_DRIVE_REPLAY");
@@ -42,7 +50,7 @@ bool DriveLog::Start(std::string* error) {
 }
 
 bool DriveLog::Finish(u32 hash, u32 vehicleSum, int frames, std::string* error) {
-    std::printf("drive state: hash %08x, vehicle sum %04x over %d frames\n", unsigned(hash), unsigned(vehicleSum), frames);
+    PrintDriveState(hash, vehicleSum, frames);
     bool ok = true;
     if (!mReplay.empty()) {
         const bool inStep = Joylog::IsReplaying();

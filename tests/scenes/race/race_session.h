@@ -32,6 +32,12 @@ struct ConsoleLines {
     static bool Heard(const std::string& text);
 };
 
+// Prints a drive's state line, which race_drive_repeat.cmake compares between
+// the captured drive and its replay. A captured drive (KL_DRIVE_CAPTURE=FILE)
+// also leaves the line in FILE.state: the drive's own test is the capture,
+// and the replay reads it from there.
+void PrintDriveState(u32 hash, u32 vehicleSum, int frames);
+
 // A drive's input log as race_drive_repeat.cmake asks for it:
 // KL_DRIVE_CAPTURE=FILE records the race's input, KL_DRIVE_REPLAY=FILE
 // replays one; the pads are off either way.
