@@ -11,6 +11,7 @@
 #include "tests/heard_race.h"
 #include "tests/heard_tyres.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -107,7 +108,7 @@ SoundEventsRun RunCrashDrive(const std::string& name, const std::string& input =
 
 // The whole race, made once for the tests that read it (the ctest fixture
 // shared_run_sound_events): the player car finishes its two laps near frame
-// 8,300, and the run goes on 300 frames past it.
+// 8,000, its results page comes near 8,130, and the run goes on to 8,600.
 const SoundEventsRun& WholeRace() {
     static const SoundEventsRun run =
         ReadRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_SOUND_EVENTS_DIR, KL_SOUND_EVENTS_ARGS));
@@ -151,12 +152,22 @@ TEST(SoundEventsHeard, TheCarsSoundDataIsCommittedByItsEventAndTheEngineIsHeardF
 
     // The file is silent until the engine starts and stands above silence
     // in every 0.1 s from the next window on: through the intro, the grid's
-    // countdown and both laps.
+    // countdown, both laps and the finish, up to the results page, whose
+    // post-race sound state takes the cars' noises down on purpose.
     constexpr size_t kWindow = kRate / 10;
     ASSERT_GT(first, 0u) << "the engine started before the race loaded";
     const size_t silentEnd = kFrameSamples * run.mHeard.mTrace[first - 1].mAudio;
     const size_t start = kFrameSamples * run.mHeard.mTrace[first].mAudio;
-    const size_t end = run.mHeard.mSamples.size() / 2;
+    constexpr unsigned kPostRaceScreen = 1u << 6; // eFE_PostRaceScreen, the seventh of the fifteen
+    long page = 0;
+    for (const auto& [frame, states] : run.mStates)
+        if (states & kPostRaceScreen) {
+            page = frame;
+            break;
+        }
+    size_t end = run.mHeard.mSamples.size() / 2;
+    for (const TraceFrame& f : run.mHeard.mTrace)
+        if (page > 0 && f.mFrame == page - 1) end = std::min(end, size_t(kFrameSamples * f.mAudio));
     for (size_t i = 0; i < silentEnd; ++i)
         ASSERT_EQ(run.mHeard.mSamples[2 * i], 0) << "sound before the engine started, sample " << i;
     for (size_t w = (start / kWindow + 1) * kWindow; w + kWindow <= end; w += kWindow)
