@@ -15,7 +15,7 @@ the stick in one of five places, a hand-brake flick to either side, a lift,
 a dab of the brake), each held --ahead frames, and keeps the one whose
 stretch reads best in the drift score's own updates (--trace-rumble prints
 one a tick: slip, speed, the drift section, the racing band): never off
-the band, then the most ticks slid at 10 to 45 degrees inside a drift
+the band nor spun to a stop, then the most ticks slid at 10 to 45 degrees inside a drift
 section, then the most of the race covered. Where every input leaves the
 band, it steps back up to --back steps and takes the next best input there;
 past that it keeps the one that reads best. It stops at frame T
@@ -89,7 +89,9 @@ def score(updates, ahead, start_race, weight=50.0):
     stretch = updates[-ahead:]
     if not stretch:
         return (0, -1e9)
-    kept = all(off == 0 for _, _, _, off, _, _ in stretch)
+    # A stretch that ends spun to a stop keeps the band but loses the race:
+    # it counts as leaving it, so the search steps back from it.
+    kept = all(off == 0 for _, _, _, off, _, _ in stretch) and stretch[-1][1] > 8.0
     slid = sum(1 for slip, _, sec, _, _, d in stretch if sec and d and 10.0 <= abs(slip) <= 45.0)
     covered = stretch[-1][4] - start_race
     if covered < -50.0:  # a lap completed: the race's share runs on from the lap's
