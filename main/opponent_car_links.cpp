@@ -6,6 +6,7 @@
 #include "cars/data/car_part_db.h"
 #include "cars/data/preset_ride_format.h"
 #include "cars/data/ride_info.h"
+#include "cars/data/vehicle_customizations.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/ucom/factory.h"
 #include "gameplay/objects/characters.h"
@@ -49,16 +50,32 @@ void WriteSavedCar(u32 handle, RideInfo& ride) {
     if (custom != nullptr) custom->WriteRecordIntoRide(custom->GetActiveBlueprint(), &ride);
 }
 
+// A computer driver's car is its preset ride as a whole: the parts over the
+// stock car and kit, the paints, the parts taken back to the kit's and the
+// sculpt, so a preset's performance parts rate and drive as installed. A key
+// naming no preset leaves the stock ride.
+void WritePreset(u32 presetKey, RideInfo& ride) {
+    const Attrib::Gen::presetride preset(Attrib::Key(presetKey), 0);
+    if (!preset.IsValid()) return;
+    VehicleCustomizations packed;
+    packed.ReadFrom(preset);
+    packed.WriteTo(&ride);
+}
+
 ISimable* CreateVehicle(const GVehicleRequest& r) {
     const Attrib::Gen::pvehicle attributes(r.mVehicleKey, 0);
     if (!attributes.IsValid()) return nullptr;
     RideInfo ride(CarTypeOfCollection(r.mVehicleKey), 0, 0, 0, nullptr);
     if (r.mHasRide) {
         ride.SetStockParts();
-        GPresetRideInfo preset;
-        if (r.mPresetRide != 0 && gCarCalls.mGetPresetRide && gCarCalls.mGetPresetRide(r.mPresetRide, &preset))
-            ride.SetBlueprintType(preset.mBluePrint);
-        if (r.mSavedCar != GVehicleRequest::kNoSavedCar) WriteSavedCar(r.mSavedCar, ride);
+        if (r.mSavedCar != GVehicleRequest::kNoSavedCar) {
+            GPresetRideInfo preset;
+            if (r.mPresetRide != 0 && gCarCalls.mGetPresetRide && gCarCalls.mGetPresetRide(r.mPresetRide, &preset))
+                ride.SetBlueprintType(preset.mBluePrint);
+            WriteSavedCar(r.mSavedCar, ride);
+        } else if (r.mPresetRide != 0) {
+            WritePreset(r.mPresetRide, ride);
+        }
     }
     Physics::Info::PerformanceMatching match;
     const bool matched = r.mMatch != nullptr && r.mMatch->mEnabled;

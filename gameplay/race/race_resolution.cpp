@@ -192,7 +192,11 @@ unsigned GRacerInfo::ExtrapolateDriftPoints(unsigned r) {
     // log tells it, so a field of alike-rated cars shows in a run.
     OSReport("drift result: \"%s\" rated %.3f (car levels %.3f, %.3f, %.3f; class ratings %.2f, %.2f), points %.0f\n",
              mName, double(rating), double(p0), double(p1), double(p2), double(r3), double(r4), double(mPoints));
-    return r;
+    // Points rank the field, but the results still show each racer's time,
+    // and equal points are ranked by it: left on the race clock, every racer
+    // made up at the player's finish would show the player's time. It comes
+    // from the racer's own completion and pace, as a made-up drag time does.
+    return ExtrapolateTime(r);
 }
 
 void GRacerInfo::ExtrapolateFinish() {

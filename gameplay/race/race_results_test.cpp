@@ -275,6 +275,57 @@ TEST_F(RaceResults, WheelieAndDriftExtrapolationsFollowTheTuning) {
     EXPECT_EQ(alone->GetPoints(), 3.0f);
 }
 
+// The player wins a drift race at 180 s and the field's results are made up
+// on the spot, every racer's clock reading the player's time: each one's time
+// comes from its own completion and pace all the same, never below the
+// player's, while its points come from the drift tuning and rank the field.
+TEST_F(RaceResults, AMadeUpDriftResultTakesItsTimeFromTheRacersOwnPace) {
+    constexpr float kPlayerTime = 180.0f;
+    const struct Case {
+        const char* mName;
+        float mCompletion, mTargetTime;
+    } cases[] = {
+        {"half way: twice the time", 50.0f, 0.0f},
+        {"four fifths of the way", 80.0f, 0.0f},
+        {"a few metres short: the spread of 1 % lifted past the player", 99.0f, 0.0f},
+        {"a tenth or less behind it: the opponent's target time", 10.0f, 420.0f},
+    };
+    for (const Case& c : cases) {
+        NewStatus();
+        Race(23, 5000.0f, 2);
+        GRacerInfo* player = Racer(true, 100.0f, kPlayerTime);
+        player->FinishRace(kCourseCompleted);
+        ASSERT_EQ(player->GetRaceTime(), kPlayerTime) << c.mName;
+        GRacerInfo* r = Racer(false, c.mCompletion, kPlayerTime);
+        r->GetOpponent()->SetDynamicTargetTime(c.mTargetTime);
+        bDefaultSeed = 0x13579BDFu;
+        unsigned copy = bDefaultSeed;
+        bRandom(0.0f, &copy); // the drift score's spread, none without tuning
+        float e = c.mCompletion > 10.0f ? kPlayerTime / (0.01f * c.mCompletion) : c.mTargetTime;
+        const float s = c.mCompletion > 10.0f ? std::min(5.0f, 100.0f - c.mCompletion) : 5.0f;
+        const float h = e * s / 100.0f * 0.5f;
+        e = e + bRandom(e * s / 100.0f, &copy) - h;
+        if (e < kPlayerTime) e = kPlayerTime + bRandom(h, &copy);
+        r->ExtrapolateFinish();
+        EXPECT_EQ(r->GetFinishReason(), kCourseCompleted) << c.mName;
+        EXPECT_FLOAT_EQ(r->GetRaceTime(), e) << c.mName;
+        EXPECT_GT(r->GetRaceTime(), kPlayerTime) << c.mName;
+    }
+    // Points still rank the field; only equal points go by the made-up times.
+    NewStatus();
+    Race(23, 5000.0f, 2);
+    GRacerInfo* slowHigh = Racer(false, 50.0f, kPlayerTime);
+    GRacerInfo* fastLow = Racer(false, 90.0f, kPlayerTime);
+    slowHigh->ExtrapolateFinish();
+    fastLow->ExtrapolateFinish();
+    ASSERT_GT(slowHigh->GetRaceTime(), fastLow->GetRaceTime());
+    slowHigh->SetPoints(900.0f);
+    fastLow->SetPoints(800.0f);
+    EXPECT_TRUE(DriftAndSectorShootoutRacerInFrontComp(*slowHigh, *fastLow));
+    fastLow->SetPoints(900.0f);
+    EXPECT_TRUE(DriftAndSectorShootoutRacerInFrontComp(*fastLow, *slowHigh));
+}
+
 TEST_F(RaceResults, ExtrapolateFinishEndsOnlyUnfinishedLocalRacersAndPrePassKeepsTheTime) {
     Race(0);
     GRacerInfo* r = Racer(false, 50.0f, 30.0f);

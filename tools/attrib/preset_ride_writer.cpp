@@ -104,12 +104,16 @@ void AddPresetRideRecords(VaultWriter& v, const std::vector<PresetRideSpec>& rid
 
 std::vector<PresetRideSpec> SamplePresetRides() {
     std::vector<PresetRideSpec> rides;
+    // The computer drivers' rides, one per race mode. A preset wears the paint
+    // it names and one that names none is built at no saturation and no value
+    // (a near black), so each names the car's stock paint.
     const char* names[] = {"samplecar_grip", "samplecar_drift", "samplecar_drag", "samplecar_speed"};
     for (int type = 0; type < 4; ++type) {
         PresetRideSpec r;
         r.mName = names[type];
         r.mCarType = "samplecar";
         r.mBlueprintType = type;
+        r.mPaints = {{0, "samplecar_paint_group", "samplecar_paint_swatch", 0, 0.8f, 0.9f}};
         rides.push_back(r);
     }
     // The career's starter cars, one per race mode, under the keys the hub
