@@ -4,7 +4,8 @@
 // picture again. The sample car's body drawn so during a race is lit by the
 // sun and sky: the development track's collection and "default" shade its
 // paint otherwise; drawn in the garage, its paint's specular and environment
-// colours show, and its glass shows over the black garage by its sheen.
+// colours show, its glass shows over the black garage by its sheen, and in
+// the garage and the race alike its paint mirrors the colours of the room.
 #include "cars/rendering/front_end_car.h"
 
 #include "cars/data/auto_sculpt.h"
@@ -132,6 +133,9 @@ std::vector<uint8_t> SolidBundle() {
     return w.Take();
 }
 
+constexpr const char kWarmRoom[] = "ENVTEST_WARM", kCoolRoom[] = "ENVTEST_COOL";
+constexpr std::array<uint8_t, 3> kWarmRoomRgb{200, 90, 20}, kCoolRoomRgb{20, 90, 200};
+
 // The paint: one flat magenta, for the panels and the car's skin alike.
 std::vector<uint8_t> TextureBundle() {
     kltools::TexturePackDesc p;
@@ -141,6 +145,12 @@ std::vector<uint8_t> TextureBundle() {
     std::vector<uint8_t> magenta(8 * 8 * 4);
     for (size_t i = 0; i < magenta.size(); i += 4) magenta[i] = magenta[i + 2] = magenta[i + 3] = 0xFF;
     for (const char* n : {"PAINT", "sculptgl_SKIN1"}) p.mTextures.push_back(kltools::EncodedTexture(n, 4, 8, 8, magenta));
+    // Two rooms for the car to mirror, as bright as each other: one warm, one cool.
+    for (const auto& [name, rgb] : {std::pair{kWarmRoom, kWarmRoomRgb}, std::pair{kCoolRoom, kCoolRoomRgb}}) {
+        std::vector<uint8_t> room;
+        for (int i = 0; i < 64; ++i) room.insert(room.end(), {rgb[0], rgb[1], rgb[2], 255});
+        p.mTextures.push_back(kltools::EncodedTexture(name, 6, 8, 8, room)); // RGBA8: the colours as given
+    }
     return kltools::TexturePackBundle(p);
 }
 
@@ -463,8 +473,8 @@ TEST_F(RaceCarOnGL, TheTracksSunAndSkyShadesTheCarOtherThanTheDefault) {
 
 // The same body in the garage, lit per vertex: what the lighting writes to
 // light channel 1 reaches the pixels. Each case draws the paint with one of
-// its channel-1 inputs full and then empty (the sample's paints have a dim
-// highlight and no environment colour of their own); the full one is brighter.
+// its channel-1 inputs full and then empty (whatever the sample's paint has
+// of its own); the full one is brighter.
 TEST_F(GarageCarOnGL, TheGarageCarShowsTheSpecularAndEnvironmentColoursOfItsPaint) {
     RenderTest::Get();
     SampleBodyScene scene;
@@ -517,6 +527,95 @@ TEST_F(GarageCarOnGL, TheGarageCarShowsTheSpecularAndEnvironmentColoursOfItsPain
         ASSERT_GT(f.mDrawn, 2000) << "the car was not drawn";
         EXPECT_GT(f.mOtherwise, f.mDrawn / 3) << cases[i].mName; // the painted panels; the glass wears its own material
         EXPECT_GT(brighter, 30.0) << cases[i].mName;
+    }
+}
+
+// The sample body in its stock paint as the sample lights it, mirroring a
+// warm room and then a cool one as bright (bound as the front end's
+// environment texture, which the car pass prefers to the race's sphere map),
+// in the garage (lit per vertex) and in a race (the view angle in hardware).
+// Each painted pixel moves towards the room's colour by no less than the
+// paint mirrors face on and no more than at a grazing view; the rooms' green
+// is the same, and so is the pixels'; under the warm room the paint still
+// reads as its own blue. The painted pixels are those the paint's mirror
+// reaches: the same frame with it emptied differs there.
+TEST_F(GarageCarOnGL, TheSamplePaintMirrorsTheColoursOfItsEnvironment) {
+    RenderTest::Get();
+    SampleBodyScene scene;
+    ASSERT_EQ(scene.Fault(), "");
+    eLightMaterialPlatInfo* paint = scene.Stock()->mPlatInfo.Get();
+    ASSERT_NE(paint, nullptr);
+    // The mirror's strength, alike in every channel (the paint mirrors in the room's own colours).
+    const float grazing = paint->mEnvmapLow[0], faceOn = paint->mEnvmapLow[0] + paint->mEnvmapDelta[0];
+    ASSERT_GT(faceOn, 0.0f) << "the sample paint mirrors nothing face on";
+    ASSERT_GT(grazing, faceOn) << "the sample paint mirrors no more at its edges than face on";
+    TextureInfo* warm = GetTextureInfo(bStringHash(kWarmRoom), false, false);
+    TextureInfo* cool = GetTextureInfo(bStringHash(kCoolRoom), false, false);
+    ASSERT_NE(warm, nullptr);
+    ASSERT_NE(cool, nullptr);
+    TextureInfo* const envMap = pTextureInfoCarSelectEnvMap;
+
+    GxGlExecutor* gl = HeadlessExecutor(*mContext, mErr, sizeof(mErr));
+    ASSERT_NE(gl, nullptr) << mErr;
+    GxGlExecutor& executor = *gl;
+    TakeOverWithGl(executor);
+    const eLightMaterialPlatInfo kept = *paint;
+    struct Case {
+        const char* mName;
+        int (*mState)();
+    };
+    const Case cases[] = {{"garage", [] { return 3; }}, {"race", [] { return 6; }}};
+    struct Frames {
+        std::vector<u8> mWarm, mCool, mUnmirrored;
+    };
+    std::vector<Frames> frames;
+    for (const Case& c : cases) {
+        FlowState flow(c.mState);
+        Frames f;
+        pTextureInfoCarSelectEnvMap = warm;
+        f.mWarm = DrawFrontEndCarFrame(executor, scene.View(), false);
+        pTextureInfoCarSelectEnvMap = cool;
+        f.mCool = DrawFrontEndCarFrame(executor, scene.View(), false);
+        pTextureInfoCarSelectEnvMap = warm;
+        for (int k = 0; k < 3; ++k) paint->mEnvmapLow[k] = paint->mEnvmapDelta[k] = 0.0f;
+        paint->mEnvmapLowRGBA = paint->mEnvmapHighRGBA = 0;
+        f.mUnmirrored = DrawFrontEndCarFrame(executor, scene.View(), false);
+        *paint = kept;
+        frames.push_back(std::move(f));
+    }
+    const u32 refused = executor.Refusals();
+    GxSetBackend(&RenderTest::Get().mRecorder);
+    pTextureInfoCarSelectEnvMap = envMap;
+
+    EXPECT_EQ(refused, 0u) << "the GL back end refused part of the frame";
+    // The rooms' difference, red and blue, as far as the paint mirrors it; a
+    // byte either way for the arithmetic's rounding.
+    const float reach = float(kWarmRoomRgb[0] - kCoolRoomRgb[0]);
+    const float least = faceOn * reach - 2.0f, most = grazing * reach + 2.0f;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Frames& f = frames[i];
+        int painted = 0, within = 0;
+        double shift[3] = {}, warmMean[3] = {};
+        for (size_t p = 0; p + 3 < f.mWarm.size(); p += 4) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d += std::abs(f.mWarm[p + c] - f.mUnmirrored[p + c]);
+            if (d <= 8) continue;
+            ++painted;
+            // A channel the brighter room drives to full shows less of it: only its upper bound holds.
+            const auto moved = [&](int by, u8 brighter) { return (by >= least || brighter == 255) && by <= most; };
+            within += moved(f.mWarm[p] - f.mCool[p], f.mWarm[p]) &&
+                      moved(f.mCool[p + 2] - f.mWarm[p + 2], f.mCool[p + 2]);
+            for (int c = 0; c < 3; ++c) shift[c] += f.mWarm[p + c] - f.mCool[p + c], warmMean[c] += f.mWarm[p + c];
+        }
+        for (int c = 0; c < 3; ++c) shift[c] /= std::max(painted, 1), warmMean[c] /= std::max(painted, 1);
+        std::printf("%s: %d painted pixels, %d moved by %.0f to %.0f; warm minus cool %.1f %.1f %.1f; under the warm "
+                    "room %.1f %.1f %.1f\n",
+                    cases[i].mName, painted, within, least, most, shift[0], shift[1], shift[2], warmMean[0], warmMean[1],
+                    warmMean[2]);
+        ASSERT_GT(painted, 2000) << cases[i].mName << ": the paint mirrors nothing";
+        EXPECT_GE(within, painted * 98 / 100) << cases[i].mName << ": the paint mirrors otherwise than it says";
+        EXPECT_LT(std::abs(shift[1]), 2.0) << cases[i].mName << ": the rooms' green is the same";
+        EXPECT_GT(warmMean[2], warmMean[0] + 20.0) << cases[i].mName << ": the warm room outshines the blue paint";
     }
 }
 

@@ -169,7 +169,10 @@ unsigned GRacerInfo::ExtrapolateDragWheelie(unsigned r) {
     w = w + bRandom(2.0f * k) - k;
     mWheelieDistance = w;
     mPoints = tuning.mMaxWheeliePoints * w / Clamp(RaceLengthMeters(), 400.0f, 1000.0f);
-    return r;
+    // The distance ranks the field, but the results still show each racer's
+    // time: left on the race clock, every racer made up at the player's finish
+    // would show the player's.
+    return ExtrapolateTime(r);
 }
 
 unsigned GRacerInfo::ExtrapolateDriftPoints(unsigned r) {

@@ -275,11 +275,12 @@ TEST_F(RaceResults, WheelieAndDriftExtrapolationsFollowTheTuning) {
     EXPECT_EQ(alone->GetPoints(), 3.0f);
 }
 
-// The player wins a drift race at 180 s and the field's results are made up
-// on the spot, every racer's clock reading the player's time: each one's time
-// comes from its own completion and pace all the same, never below the
-// player's, while its points come from the drift tuning and rank the field.
-TEST_F(RaceResults, AMadeUpDriftResultTakesItsTimeFromTheRacersOwnPace) {
+// The player wins a drift or a wheelie race at 180 s and the field's results
+// are made up on the spot, every racer's clock reading the player's time: each
+// one's time comes from its own completion and pace all the same, never below
+// the player's, while its points or distance come from the tuning and rank the
+// field.
+TEST_F(RaceResults, AMadeUpDriftOrWheelieResultTakesItsTimeFromTheRacersOwnPace) {
     constexpr float kPlayerTime = 180.0f;
     const struct Case {
         const char* mName;
@@ -290,26 +291,29 @@ TEST_F(RaceResults, AMadeUpDriftResultTakesItsTimeFromTheRacersOwnPace) {
         {"a few metres short: the spread of 1 % lifted past the player", 99.0f, 0.0f},
         {"a tenth or less behind it: the opponent's target time", 10.0f, 420.0f},
     };
-    for (const Case& c : cases) {
-        NewStatus();
-        Race(23, 5000.0f, 2);
-        GRacerInfo* player = Racer(true, 100.0f, kPlayerTime);
-        player->FinishRace(kCourseCompleted);
-        ASSERT_EQ(player->GetRaceTime(), kPlayerTime) << c.mName;
-        GRacerInfo* r = Racer(false, c.mCompletion, kPlayerTime);
-        r->GetOpponent()->SetDynamicTargetTime(c.mTargetTime);
-        bDefaultSeed = 0x13579BDFu;
-        unsigned copy = bDefaultSeed;
-        bRandom(0.0f, &copy); // the drift score's spread, none without tuning
-        float e = c.mCompletion > 10.0f ? kPlayerTime / (0.01f * c.mCompletion) : c.mTargetTime;
-        const float s = c.mCompletion > 10.0f ? std::min(5.0f, 100.0f - c.mCompletion) : 5.0f;
-        const float h = e * s / 100.0f * 0.5f;
-        e = e + bRandom(e * s / 100.0f, &copy) - h;
-        if (e < kPlayerTime) e = kPlayerTime + bRandom(h, &copy);
-        r->ExtrapolateFinish();
-        EXPECT_EQ(r->GetFinishReason(), kCourseCompleted) << c.mName;
-        EXPECT_FLOAT_EQ(r->GetRaceTime(), e) << c.mName;
-        EXPECT_GT(r->GetRaceTime(), kPlayerTime) << c.mName;
+    for (const int type : {23, 19}) { // drift, wheelie
+        for (const Case& c : cases) {
+            SCOPED_TRACE(type == 23 ? "drift" : "wheelie");
+            NewStatus();
+            Race(type, 5000.0f, 2);
+            GRacerInfo* player = Racer(true, 100.0f, kPlayerTime);
+            player->FinishRace(kCourseCompleted);
+            ASSERT_EQ(player->GetRaceTime(), kPlayerTime) << c.mName;
+            GRacerInfo* r = Racer(false, c.mCompletion, kPlayerTime);
+            r->GetOpponent()->SetDynamicTargetTime(c.mTargetTime);
+            bDefaultSeed = 0x13579BDFu;
+            unsigned copy = bDefaultSeed;
+            bRandom(0.0f, &copy); // the drift score's or the distance's spread, none without tuning
+            float e = c.mCompletion > 10.0f ? kPlayerTime / (0.01f * c.mCompletion) : c.mTargetTime;
+            const float s = c.mCompletion > 10.0f ? std::min(5.0f, 100.0f - c.mCompletion) : 5.0f;
+            const float h = e * s / 100.0f * 0.5f;
+            e = e + bRandom(e * s / 100.0f, &copy) - h;
+            if (e < kPlayerTime) e = kPlayerTime + bRandom(h, &copy);
+            r->ExtrapolateFinish();
+            EXPECT_EQ(r->GetFinishReason(), kCourseCompleted) << c.mName;
+            EXPECT_FLOAT_EQ(r->GetRaceTime(), e) << c.mName;
+            EXPECT_GT(r->GetRaceTime(), kPlayerTime) << c.mName;
+        }
     }
     // Points still rank the field; only equal points go by the made-up times.
     NewStatus();

@@ -18,6 +18,19 @@ namespace {
 constexpr float kGlassSheenPower = 0.25f, kGlassSheenLow = 1.0f, kGlassSheenHigh = 1.5f;
 constexpr float kGlassSheenTint[3] = {0.7f, 0.8f, 1.0f};
 
+// How much of the surroundings a surface mirrors, at a grazing view (the
+// ramp's low end) and face on (its high end), as the ends' scales: half of
+// each is the share of the room's colour added, the ramp straight between
+// them. The reflection is added to the lit colour, so a paint keeps its hue
+// with the room's lights or the sky laid over it, strongest at its edges as
+// a clear coat's is. Every paint mirrors alike, so that a custom paint's
+// blend of them mirrors so too; chrome mirrors nearly all, glass little face on.
+struct Mirror {
+    float mGrazing, mFaceOn;
+};
+constexpr Mirror kPaintMirror{0.4f, 0.12f}, kChromeMirror{1.6f, 1.2f}, kSilverMirror{1.0f, 0.6f},
+    kGunmetalMirror{0.6f, 0.3f}, kGlassMirror{0.7f, 0.2f}, kNoMirror{0.0f, 0.0f};
+
 } // namespace
 
 void WriteSampleCarLightMaterials(ChunkWriter& w) {
@@ -25,14 +38,21 @@ void WriteSampleCarLightMaterials(ChunkWriter& w) {
         const char* mName;
         float mRgb[3];
         float mSpecular; // scale of the specular high end
+        Mirror mMirror;
     } materials[] = {
-        {kSamplePaintBase, {0.5f, 0.5f, 0.5f}, 0.2f},  {kSamplePaintDark, {0.05f, 0.05f, 0.05f}, 0.1f},
-        {kSamplePaintGlossA, {0.8f, 0.1f, 0.1f}, 0.8f}, {kSamplePaintGlossB, {0.4f, 0.0f, 0.6f}, 0.8f},
-        {kSamplePaintStock, {0.1f, 0.3f, 0.7f}, 0.5f},  {"METPAINTSILVER", {0.7f, 0.7f, 0.72f}, 0.6f},
-        {kSamplePaintGlossGreen, {0.1f, 0.65f, 0.2f}, 0.8f},
-        {"MAGCHROME", {0.9f, 0.9f, 0.9f}, 1.0f},       {"MAGSILVER", {0.75f, 0.75f, 0.75f}, 0.7f},
-        {"MAGGUNMETAL", {0.3f, 0.3f, 0.32f}, 0.6f},    {kSampleGlassMaterial, {0.1f, 0.12f, 0.15f}, 1.0f},
-        {"RUBBER", {0.05f, 0.05f, 0.05f}, 0.05f},      {"CARLIGHTS", {1.0f, 1.0f, 0.95f}, 1.0f},
+        {kSamplePaintBase, {0.5f, 0.5f, 0.5f}, 0.2f, kPaintMirror},
+        {kSamplePaintDark, {0.05f, 0.05f, 0.05f}, 0.1f, kPaintMirror},
+        {kSamplePaintGlossA, {0.8f, 0.1f, 0.1f}, 0.8f, kPaintMirror},
+        {kSamplePaintGlossB, {0.4f, 0.0f, 0.6f}, 0.8f, kPaintMirror},
+        {kSamplePaintStock, {0.1f, 0.3f, 0.7f}, 0.5f, kPaintMirror},
+        {"METPAINTSILVER", {0.7f, 0.7f, 0.72f}, 0.6f, kPaintMirror},
+        {kSamplePaintGlossGreen, {0.1f, 0.65f, 0.2f}, 0.8f, kPaintMirror},
+        {"MAGCHROME", {0.9f, 0.9f, 0.9f}, 1.0f, kChromeMirror},
+        {"MAGSILVER", {0.75f, 0.75f, 0.75f}, 0.7f, kSilverMirror},
+        {"MAGGUNMETAL", {0.3f, 0.3f, 0.32f}, 0.6f, kGunmetalMirror},
+        {kSampleGlassMaterial, {0.1f, 0.12f, 0.15f}, 1.0f, kGlassMirror},
+        {"RUBBER", {0.05f, 0.05f, 0.05f}, 0.05f, kNoMirror},
+        {"CARLIGHTS", {1.0f, 1.0f, 0.95f}, 1.0f, kNoMirror},
     };
     for (const auto& m : materials) {
         LightMaterialDesc d;
@@ -44,6 +64,10 @@ void WriteSampleCarLightMaterials(ChunkWriter& w) {
         // a vinyl shows in its own colour rather than darkened to black.
         d.Set(0x110, 1.0f).Set(0x114, 1.0f);
         for (uint32_t c = 0; c < 3; ++c) d.Set(0xAC + 4 * c, 1.0f);
+        // The environment ramp: the view angle straight through (power and
+        // limit 1), mirroring the environment in its own colours.
+        d.Set(0xE4, 1.0f).Set(0xE8, 1.0f).Set(0xF0, m.mMirror.mGrazing).Set(0x100, m.mMirror.mFaceOn);
+        for (uint32_t c = 0; c < 3; ++c) d.Set(0xF4 + 4 * c, 1.0f).Set(0x104 + 4 * c, 1.0f);
         if (std::strcmp(m.mName, kSampleGlassMaterial) == 0) {
             d.Set(0x8C, kGlassSheenPower).Set(0x98, kGlassSheenLow).Set(0xA8, kGlassSheenHigh);
             for (uint32_t c = 0; c < 3; ++c) d.Set(0x9C + 4 * c, kGlassSheenTint[c]).Set(0xAC + 4 * c, kGlassSheenTint[c]);

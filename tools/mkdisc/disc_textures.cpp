@@ -321,15 +321,17 @@ TexturePackDesc DynamicTextures() {
                                                  return y < 16 ? (uint32_t(96 + y * 6) << 16 | uint32_t(140 + y * 4) << 8 | (200 + tint / 4))
                                                                : (uint32_t(60 + tint) << 16 | 0x5040u);
                                              })));
-    // The front end's car select per garage: a dim room with two strip lights
-    // overhead. The reflection is added to the paint, so a bright room would
-    // wash the car's colour out.
+    // The front end's car select per garage, as the paint mirrors it (its
+    // top is what upturned panels face): a dim room with a broad light panel
+    // overhead and a strip light below it. The reflection is added to the
+    // paint, so the room stays dark: only the lights show on the car.
     const char* const garages[] = {"QRACE_CARSELECTENVMAPWII", "CAREER_CARSELECTENVMAPWII", "CSHOP_CARSELECTENVMAPWII",
                                    "CARLOT_CARSELECTENVMAPWII"};
     for (int i = 0; i < 4; ++i)
         p.mTextures.push_back(EncodedTexture(garages[i], 4, 32, 32, Texels(32, 32, [i](int x, int y) {
-                                                 const bool strip = (y == 4 || y == 5 || y == 10) && x % 16 > 2 && x % 16 < 13;
-                                                 const uint32_t v = strip ? 72u : y < 16 ? 20u : 12u;
+                                                 const bool panel = y >= 2 && y < 9 && x > 4 && x < 27;
+                                                 const bool strip = (y == 11 || y == 12) && x % 16 > 2 && x % 16 < 13;
+                                                 const uint32_t v = panel ? 176u : strip ? 120u : y < 16 ? 20u : 12u;
                                                  return v << 16 | v << 8 | (v + uint32_t(i * 4));
                                              })));
     AddStrapNoticeTextures(p);
