@@ -15,7 +15,14 @@
 
 namespace {
 
-bool IsBodyBase(const u8* p) { return p[0] < 24 && p[1] < 24 && p[2] < 24; }
+// The skin is black where the vinyl leaves it clear, but the paint mirrors the
+// race's grey sphere map, up to its grazing strength: the base reads as a dark
+// grey, every channel under 80 and within 16 of the others (the stock magenta
+// and the lamps' red are far from grey, the road far brighter).
+bool IsBodyBase(const u8* p) {
+    const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+    return hi < 80 && hi - lo < 16;
+}
 bool IsStripe(const u8* p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; }
 bool IsStockBody(const u8* p) { return kltest::IsStockPaintColour(p); }
 
@@ -32,14 +39,16 @@ TEST(RaceStripedPreset, ThePresetsStripesShowOnTheCarBody) {
     ASSERT_TRUE(GxReadPng((dir + "/shots/frame_000300.png").c_str(), rgba, w, h));
     ASSERT_EQ(w, 640u);
     ASSERT_EQ(h, 480u);
-    // The body: the dark patch in the lower half, behind which the chase camera sits.
+    // The body: the dark patch in the lower half, behind which the chase camera
+    // sits, above the HUD's bottom bar (the frame's last tenth), whose grey
+    // boxes would read as the base too.
     u32 x0 = w, x1 = 0, y0 = h, y1 = 0;
     size_t base = 0, stock = 0;
     for (u32 y = h / 2; y < h; ++y)
         for (u32 x = 0; x < w; ++x) {
             const u8* p = &rgba[(size_t(y) * w + x) * 4];
             stock += IsStockBody(p);
-            if (!IsBodyBase(p)) continue;
+            if (y >= h * 9 / 10 || !IsBodyBase(p)) continue;
             ++base;
             x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
         }

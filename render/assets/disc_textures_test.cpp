@@ -1,7 +1,8 @@
 // The sample disc's textures: the dynamic textures' stream pack and the
 // development track's texture pack load from the files mkdisc wrote, one
-// texture drawn on a quad on a headless GL context shows its texels, and the
-// track's section solids find their textures and light materials.
+// texture drawn on a quad on a headless GL context shows its texels, the
+// particle textures shape their billboards, and the track's section solids
+// find their textures and light materials.
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_walk.h"
 #include "foundation/files/file_layer_test_support.h"
@@ -17,6 +18,11 @@
 #include "render/assets/texture_pack.h"
 #include "render/assets/texture_plat.h"
 #include "render/shading/light_material.h"
+#include "render/engine/display.h"
+#include "render/engine/view.h"
+#include "render/shading/hw_lighting.h"
+#include "render/shading/render_maths.h"
+#include "render/shading/shading_setups.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -272,6 +278,83 @@ TEST_F(DiscTextures, TheTrackBundleCarriesItsSunRecordsAndALightPack) {
     for (bChunk* c : chunks) UnloadChunks(c, int(8 + c->GetSize()), "TRACKS\\L6R.BUN");
     EXPECT_EQ(GetNumLightPacks(), 0);
     EXPECT_EQ(GetNumSunInfo(), 0);
+    bFree(bundle);
+}
+
+// The particle effects' textures, from the race's global bundle, each drawn
+// as a billboard particle of the emitters' drawing (white, opaque) over a dark
+// ground: the middle of the quad shows the texel, its corners (outside the
+// puff's disc and the shard's diamond) the ground, as a particle takes its
+// shape from its texture's alpha and its blending from the texture.
+TEST_F(DiscTextures, TheParticleTexturesShapeTheirBillboardsByTheirAlpha) {
+    const std::string global = ReadDiscFile("GLOBAL/InGameA.bun");
+    ASSERT_FALSE(global.empty());
+    void* bundle = bMalloc(int(global.size()), bMallocAlignFlags(128));
+    std::memcpy(bundle, global.data(), global.size());
+    bChunk* pack = static_cast<bChunk*>(bundle);
+    bChunk* end = reinterpret_cast<bChunk*>(static_cast<u8*>(bundle) + global.size());
+    while (pack < end && pack->GetID() != 0xB3300000u) pack = pack->GetNext();
+    ASSERT_LT(pack, end);
+    const int packSize = int(8 + pack->GetSize());
+    LoadChunks(pack, packSize, "GLOBAL\\InGameA.bun");
+
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    char err[256] = {};
+    std::unique_ptr<GxEglHeadless> context = GxEglHeadless::Create(err, sizeof(err));
+    if (!context) {
+        UnloadChunks(pack, packSize, "GLOBAL\\InGameA.bun");
+        bFree(bundle);
+        if (std::getenv("CI")) FAIL() << "no headless GL context: " << err;
+        GTEST_SKIP() << "SKIPPED: no headless GL context (" << err << ")";
+    }
+    GxGlExecutor executor(*context);
+    ASSERT_TRUE(executor.Init(640, 528, err, sizeof(err))) << err;
+    GxSetBackend(&executor);
+    GXInit(gFifo, kFifoSize);
+    const struct {
+        const char* mName;
+        u8 mMiddle[3]; // the texel: the ambient of 128 is doubled to one
+    } cases[] = {{"SMOKE", {0xB0, 0xB0, 0xB0}}, {"DUST", {0xA0, 0x88, 0x60}}, {"GLASS", {0xFF, 0xFF, 0xFF}}};
+    constexpr u8 kGround = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        TextureInfo* t = GetTextureInfo(bStringHash(c.mName), false, false);
+        ASSERT_NE(t, nullptr);
+        executor.ClearEfb(GXColor{kGround, kGround, kGround, 255}, 0xFFFFFF);
+        Mtx44 ortho;
+        C_MTXOrtho(ortho, 0, 480, 0, 640, 0, 1);
+        GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+        GXSetViewport(0, 0, 640, 480, 0, 1);
+        GXSetScissor(0, 0, 640, 480);
+        eResetShadingState();
+        eClearCachedTextureState();
+        AmbientColor[0] = AmbientColor[1] = AmbientColor[2] = 128;
+        View& view = View::sViews[EVIEW_PLAYER1];
+        bIdentity(&view.mPlatInfo->mViewMatrix);
+        PlatStartParticleRender(&view, t, 1);
+        ePlatParticle particle{};
+        particle.mPosition = bVector3(320, 240, 0);
+        particle.mTexCorner1 = 0xFFFFFFFFu; // the whole texture, as an emitter spawns it
+        PlatAddParticle(&particle, nullptr, nullptr, 0, nullptr, nullptr, 64.0f, 0xFFFFFFFFu);
+        PlatEndParticleRender();
+        GXFlush();
+        auto at = [&](int x, int y, u8 out[3]) {
+            u8 p[4];
+            executor.ReadColor(u32(x), u32(y), 1, 1, p);
+            out[0] = p[0], out[1] = p[1], out[2] = p[2];
+        };
+        u8 middle[3];
+        at(320, 240, middle);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(middle[k], c.mMiddle[k], 8) << "channel " << k;
+        for (const auto& corner : {std::pair{260, 180}, std::pair{378, 180}, std::pair{260, 298}, std::pair{378, 298}}) {
+            u8 p[3];
+            at(corner.first, corner.second, p);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(p[k], kGround, 2) << "corner " << corner.first << "," << corner.second << " channel " << k;
+        }
+    }
+    GxSetBackend(nullptr);
+    UnloadChunks(pack, packSize, "GLOBAL\\InGameA.bun");
     bFree(bundle);
 }
 

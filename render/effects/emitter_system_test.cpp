@@ -428,6 +428,26 @@ TEST_F(SampleEffects, EffectsAndEmittersComeFromTheirCollections) {
     EXPECT_EQ(gEmitterSystem.CreateZorbEffect(stringhash32("no_such_effect"), 0), nullptr);
 }
 
+// Each sample effect draws its particles with its own texture: the dust
+// puffs were once drawn with the glass shards' diamond.
+TEST_F(SampleEffects, EachEffectDrawsWithItsOwnTexture) {
+    const struct {
+        const char* mEffect;
+        const char* mTexture;
+    } cases[] = {{kltools::kSampleSmokeEffect, "SMOKE"},
+                 {kltools::kSampleDustEffect, "DUST"},
+                 {kltools::kSampleDustBurstEffect, "DUST"},
+                 {kltools::kSampleSparkEffect, "SPARK"},
+                 {kltools::kSampleGlassEffect, kltools::kSampleGlassTexture}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mEffect);
+        ZorbEffect* effect = gEmitterSystem.CreateZorbEffect(stringhash32(c.mEffect), ZFX_ALWAYS_CLOSE);
+        ASSERT_NE(effect, nullptr);
+        const EmitterDataAttribWrapper* data = static_cast<ZorbEmitter*>(effect->Emitters().GetHead())->GetAttributes();
+        EXPECT_EQ(data->mData.mTextureHash, bStringHash(c.mTexture));
+    }
+}
+
 // Sparks start their spark burst with each spawn: at the end of the same
 // update its emitter throws its sparks with the look of its emitteruv collection.
 TEST_F(SampleEffects, SparksStartTheirBurstFromItsCollections) {

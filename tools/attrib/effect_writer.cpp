@@ -33,7 +33,7 @@ EmitterData Smoke() {
 EmitterData Dust() {
     EmitterData d = Smoke();
     d.mRate = 10.0f, d.mLife = 1.0f, d.mGravity = 2.0f;
-    d.mTextureHash = bStringHash(kSampleGlassTexture);
+    d.mTextureHash = bStringHash("DUST");
     return d;
 }
 

@@ -110,7 +110,9 @@ TexturePackDesc EngineTextures() {
         t.mBlendType = 2;
         p.mTextures.push_back(t);
     }
-    // The particle effects' puffs: soft discs, grey smoke and brown dust.
+    // The particle effects' puffs: soft discs, grey smoke and brown dust,
+    // blended by their alpha. In RGBA8: a particle's shape is its texture's
+    // alpha, which RGB565 has not (every puff drew as its whole square).
     for (const auto& [name, rgb] : {std::pair<const char*, uint32_t>{"SMOKE", 0xB0B0B0u}, {"DUST", 0xA08860u}}) {
         std::vector<uint8_t> puff = Texels(16, 16, [rgb = rgb](int, int) { return rgb; });
         for (int y = 0; y < 16; ++y)
@@ -119,15 +121,22 @@ TexturePackDesc EngineTextures() {
                 const float edge = 1.0f - (dx * dx + dy * dy);
                 puff[size_t(y * 16 + x) * 4 + 3] = uint8_t(edge > 0.0f ? 255.0f * edge : 0.0f);
             }
-        p.mTextures.push_back(EncodedTexture(name, 4, 16, 16, puff));
+        TextureDesc t = EncodedTexture(name, 6, 16, 16, puff);
+        t.mBlendType = 1;
+        p.mTextures.push_back(t);
     }
-    // A glass shard: a diamond of the shards' pale blue, hard-edged as broken glass is.
+    // A glass shard: a white diamond, hard-edged as broken glass is (its alpha
+    // is all or nothing), blended by its alpha so that the shard fades as its
+    // colour does. White: the emitter's colour is the shards' pale blue, which
+    // a blue texel would deepen.
     {
-        std::vector<uint8_t> shard = Texels(8, 8, [](int, int) { return kSampleGlassShardRgb; });
+        std::vector<uint8_t> shard = Texels(8, 8, [](int, int) { return 0xFFFFFFu; });
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
                 shard[size_t(y * 8 + x) * 4 + 3] = std::abs(2 * x - 7) + std::abs(2 * y - 7) <= 8 ? 255 : 0;
-        p.mTextures.push_back(EncodedTexture(kSampleGlassTexture, 4, 8, 8, shard));
+        TextureDesc t = EncodedTexture(kSampleGlassTexture, 6, 8, 8, shard);
+        t.mBlendType = 1;
+        p.mTextures.push_back(t);
     }
     // The race intros' character: skin, the yellow outfit and a chequered flag;
     // and the characters' effects: a dark blob shadow blended by its alpha,
