@@ -127,6 +127,32 @@ bool DrawAndRead(TextureInfo* t, std::vector<u8>* pixels, std::string* error, in
     return true;
 }
 
+// The race's global bundle in a heap block, its texture pack loaded for as
+// long as the test holds it (on a failed assertion too).
+struct GlobalTexturePack {
+    void* mBundle = nullptr;
+    bChunk* mPack = nullptr;
+    int mPackSize = 0;
+    bool Load(const std::string& file) {
+        if (file.empty()) return false;
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        mBundle = bMalloc(int(file.size()), bMallocAlignFlags(128));
+        std::memcpy(mBundle, file.data(), file.size());
+        bChunk* pack = static_cast<bChunk*>(mBundle);
+        bChunk* end = reinterpret_cast<bChunk*>(static_cast<u8*>(mBundle) + file.size());
+        while (pack < end && pack->GetID() != 0xB3300000u) pack = pack->GetNext();
+        if (pack >= end) return false;
+        mPack = pack;
+        mPackSize = int(8 + pack->GetSize());
+        LoadChunks(mPack, mPackSize, "GLOBAL\\InGameA.bun");
+        return true;
+    }
+    ~GlobalTexturePack() {
+        if (mPack) UnloadChunks(mPack, mPackSize, "GLOBAL\\InGameA.bun");
+        if (mBundle) bFree(mBundle);
+    }
+};
+
 } // namespace
 
 TEST_F(DiscTextures, TheDynamicTexturesLoadAndOneDrawsItsTexels) {
@@ -291,23 +317,11 @@ TEST_F(DiscTextures, TheTrackBundleCarriesItsSunRecordsAndALightPack) {
 // puff's disc and the shard's diamond) the ground, as a particle takes its
 // shape from its texture's alpha and its blending from the texture.
 TEST_F(DiscTextures, TheParticleTexturesShapeTheirBillboardsByTheirAlpha) {
-    const std::string global = ReadDiscFile("GLOBAL/InGameA.bun");
-    ASSERT_FALSE(global.empty());
-    void* bundle = bMalloc(int(global.size()), bMallocAlignFlags(128));
-    std::memcpy(bundle, global.data(), global.size());
-    bChunk* pack = static_cast<bChunk*>(bundle);
-    bChunk* end = reinterpret_cast<bChunk*>(static_cast<u8*>(bundle) + global.size());
-    while (pack < end && pack->GetID() != 0xB3300000u) pack = pack->GetNext();
-    ASSERT_LT(pack, end);
-    const int packSize = int(8 + pack->GetSize());
-    LoadChunks(pack, packSize, "GLOBAL\\InGameA.bun");
-
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    GlobalTexturePack global;
+    ASSERT_TRUE(global.Load(ReadDiscFile("GLOBAL/InGameA.bun")));
     char err[256] = {};
     std::unique_ptr<GxEglHeadless> context = GxEglHeadless::Create(err, sizeof(err));
     if (!context) {
-        UnloadChunks(pack, packSize, "GLOBAL\\InGameA.bun");
-        bFree(bundle);
         if (std::getenv("CI")) FAIL() << "no headless GL context: " << err;
         GTEST_SKIP() << "SKIPPED: no headless GL context (" << err << ")";
     }
@@ -358,8 +372,6 @@ TEST_F(DiscTextures, TheParticleTexturesShapeTheirBillboardsByTheirAlpha) {
         }
     }
     GxSetBackend(nullptr);
-    UnloadChunks(pack, packSize, "GLOBAL\\InGameA.bun");
-    bFree(bundle);
 }
 
 // The sun's glow, the lens flare's elements, a character's shadow, the flood
@@ -370,23 +382,11 @@ TEST_F(DiscTextures, TheParticleTexturesShapeTheirBillboardsByTheirAlpha) {
 // (the middle; on the ring, its rim), and its corners, where the alpha is
 // none, show the ground. A texture without alpha draws its whole square.
 TEST_F(DiscTextures, TheGlowFlareAndShadowTexturesShapeTheirQuadsByTheirAlpha) {
-    const std::string global = ReadDiscFile("GLOBAL/InGameA.bun");
-    ASSERT_FALSE(global.empty());
-    void* bundle = bMalloc(int(global.size()), bMallocAlignFlags(128));
-    std::memcpy(bundle, global.data(), global.size());
-    bChunk* pack = static_cast<bChunk*>(bundle);
-    bChunk* end = reinterpret_cast<bChunk*>(static_cast<u8*>(bundle) + global.size());
-    while (pack < end && pack->GetID() != 0xB3300000u) pack = pack->GetNext();
-    ASSERT_LT(pack, end);
-    const int packSize = int(8 + pack->GetSize());
-    LoadChunks(pack, packSize, "GLOBAL\\InGameA.bun");
-
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    GlobalTexturePack global;
+    ASSERT_TRUE(global.Load(ReadDiscFile("GLOBAL/InGameA.bun")));
     char err[256] = {};
     std::unique_ptr<GxEglHeadless> context = GxEglHeadless::Create(err, sizeof(err));
     if (!context) {
-        UnloadChunks(pack, packSize, "GLOBAL\\InGameA.bun");
-        bFree(bundle);
         if (std::getenv("CI")) FAIL() << "no headless GL context: " << err;
         GTEST_SKIP() << "SKIPPED: no headless GL context (" << err << ")";
     }
@@ -508,8 +508,6 @@ TEST_F(DiscTextures, TheGlowFlareAndShadowTexturesShapeTheirQuadsByTheirAlpha) {
         }
     }
     GxSetBackend(nullptr);
-    UnloadChunks(pack, packSize, "GLOBAL\\InGameA.bun");
-    bFree(bundle);
 }
 
 TEST_F(DiscTextures, TheTrackSectionsSolidsDrawWithTheTracksTexturesAndMaterials) {
