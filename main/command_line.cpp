@@ -38,7 +38,7 @@ const char* CommandLineUsage() {
            "  --trace-audio   print each frame the audio system's phase, sound game mode, mix map,\n"
            "                  streams, callbacks and free audio memory; each commit of the car sound\n"
            "                  data, the front-barrier reflections heard, the game flow's sound states and\n"
-           "                  the road-noise switch\n"
+           "                  the road-noise switch; each mixer voice cut while it sounds\n"
            "  --trace-ai-input print each tick every AI-driven car whose driving input is not at rest\n"
            "  --trace-rumble  print each local player's feedback update (steering, each wheel's shock,\n"
            "                  slip and skid, rpm, shift advice, nitrous, engine) and its hits, with\n"

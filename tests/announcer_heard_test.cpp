@@ -400,6 +400,18 @@ TEST(AnnouncerHeard, AnAICarsFastPassWooshes) {
     }
 }
 
+// The audio frames (as --trace-engines counts them) at whose start a mixer
+// voice was cut while it sounded: a steal or a stop before its end, whose
+// 16-sample de-click is heard there (the audio trace's cut lines).
+std::vector<unsigned long long> VoiceCuts(const std::string& log) {
+    std::vector<unsigned long long> cuts;
+    for (size_t at = 0; (at = log.find("mixer: audio frame ", at)) != std::string::npos; ++at) {
+        unsigned long long audio = 0;
+        if (std::sscanf(LineAt(log, at).c_str(), "mixer: audio frame %llu voice %*d cut", &audio) == 1) cuts.push_back(audio);
+    }
+    return cuts;
+}
+
 // The countdown, the start and the first lap's tyres: a wheel squeals while
 // it slips past its tyre's tolerance (the start and the first corners' knocks
 // make it slip) and is quiet while it grips.
@@ -423,7 +435,22 @@ TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
         }
         return out;
     };
-    size_t squeals = 0;
+    // In the first lap's pile-up every mixer voice is taken, and a knock
+    // takes the voice of one still sounding: the cut's de-click clicks across
+    // every band, a wheel's too (to -69.5 dBFS), as a mixer cuts a voice. A
+    // two-frame window holding a cut's 16 samples (the audio frames are
+    // whole, so it holds the audio frame the cut's line names) is not read for
+    // the mix beside its band; every other window is, and each is read for its
+    // squeal and for silence.
+    const std::vector<unsigned long long> cuts = VoiceCuts(run.mHeard.mLog);
+    ASSERT_FALSE(cuts.empty()) << "the first lap's pile-up cuts its knocks' voices";
+    const auto byCut = [&](long f) {
+        const unsigned long long from = run.mAudioAt[f], to = run.mAudioAt[f + 2];
+        for (const unsigned long long a : cuts)
+            if (a >= from && a < to) return true;
+        return false;
+    };
+    size_t squeals = 0, beside = 0, besideCut = 0;
     for (int w = 0; w < 4; ++w) {
         for (long f : steady([w](const Tyres& t) { return Skids(t, w); })) {
             EXPECT_GT(heardAfter(f, SkidHz(w)), kHeard) << "wheel " << w << " frame " << f;
@@ -447,11 +474,15 @@ TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
             bool settled = true;
             for (long k = f - 2; k <= f + 2 && settled; ++k)
                 for (int o = 0; o < 4 && settled; ++o) settled = (tyres.at(k).mSkid[o] != 0) == (tyres.at(f).mSkid[o] != 0);
-            if (settled) {
+            if (settled && byCut(f)) {
+                ++besideCut;
+            } else if (settled) {
                 EXPECT_LT(level, kBelowMix) << "wheel " << w << " frame " << f << ": " << Dbfs(level) << " dBFS while it grips";
+                ++beside;
             }
         }
     }
+    std::printf("gripping windows read beside their band: %zu; beside a voice cut, left out: %zu\n", beside, besideCut);
     EXPECT_GT(squeals, 10u) << "the run's wheels slip for a while";
 }
 
