@@ -32,6 +32,9 @@ namespace {
 
 using namespace heard;
 
+// The log's line from `at` to its end.
+std::string LineAt(const std::string& text, size_t at) { return text.substr(at, text.find('\n', at) - at); }
+
 struct SpokenLine {
     long mFrame = 0;
     std::string mName;
@@ -72,6 +75,36 @@ struct AnnouncerRun {
         return std::sqrt(dx * dx + dy * dy + dz * dz) / 100.0 * 60.0;
     }
 
+    // The stretches (seconds of the file) from a frame the log has a speech
+    // module's stream start playing to the frame it has it stop; one still
+    // playing runs to the end.
+    std::vector<std::pair<double, double>> StreamedSeconds() const {
+        std::vector<std::pair<double, double>> out;
+        std::map<int, double> since; // module -> the second its stream started
+        const auto secondsOf = [&](long f) {
+            const auto at = mAudioAt.find(f);
+            return at == mAudioAt.end() ? -1.0 : double(at->second * kFrameSamples) / kRate;
+        };
+        const std::string& text = mHeard.mLog;
+        for (size_t at = 0; (at = text.find("speech: frame ", at)) != std::string::npos; ++at) {
+            long frame = 0;
+            int module = 0;
+            char state[16] = "";
+            if (std::sscanf(LineAt(text, at).c_str(), "speech: frame %ld module %d stream %15s", &frame, &module, state) != 3)
+                continue;
+            const double t = secondsOf(frame);
+            if (t < 0.0) continue;
+            if (std::string(state) == "sounding") {
+                since[module] = t;
+            } else if (const auto s = since.find(module); s != since.end()) {
+                out.emplace_back(s->second, t);
+                since.erase(s);
+            }
+        }
+        for (const auto& [module, t] : since) out.emplace_back(t, 1e9);
+        return out;
+    }
+
     // The frame from which a line scheduled at `frame` can stream: a line
     // scheduled as the world pauses (the results page holds the race from the
     // finish until it is accepted) waits for the frame the cars move again.
@@ -84,8 +117,6 @@ struct AnnouncerRun {
     }
 };
 
-// The log's line from `at` to its end.
-std::string LineAt(const std::string& text, size_t at) { return text.substr(at, text.find('\n', at) - at); }
 
 // The lines, calls, checksums and player places a heard run's log holds.
 AnnouncerRun ReadAnnouncerRun(HeardRun heard) {
@@ -256,12 +287,24 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
         for (const double l : lineStarts) waiting = waiting || (l <= t + 0.02 && t < l + kStreaming);
         EXPECT_TRUE(waiting) << "speech at " << t << " s with no line scheduled in the " << kStreaming << " s before it";
     }
+    // The stretches (seconds) in which the speech stream played, as the log
+    // has them, each widened by 0.2 s for the audio trace's lag and a word's
+    // fade: every speaking window lies within one.
+    const std::vector<std::pair<double, double>> streamed = run.StreamedSeconds();
+    ASSERT_FALSE(streamed.empty()) << "the log has the speech stream playing";
+    const auto whileStreamed = [&](double from, double to) {
+        for (const auto& [s, e] : streamed)
+            if (to > s - 0.2 && from < e + 0.2) return true;
+        return false;
+    };
+    for (const double t : spoken) EXPECT_TRUE(whileStreamed(t, t + 0.02)) << "speech at " << t << " s while no stream plays";
     // Beside the speech, the player car's engine: where no other engine sings
-    // off its tone and no speech window falls, its fundamental follows its rpm.
+    // off its tone and the speech stream is quiet, its fundamental follows
+    // its rpm.
     std::vector<bool> speaking(run.mHeard.mTrace.size(), false);
     for (size_t i = 0; i < run.mHeard.mTrace.size(); ++i) {
         const double t = double(run.mHeard.mTrace[i].mAudio * kFrameSamples) / kRate;
-        for (const double w : spoken) speaking[i] = speaking[i] || (w > t - 1.0 && w < t + 1.0);
+        speaking[i] = whileStreamed(t, t);
     }
     // From the start on: on the grid six engines idle within a hair of each other.
     size_t firstHeard = 0;
