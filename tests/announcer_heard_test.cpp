@@ -400,16 +400,17 @@ TEST(AnnouncerHeard, TheRacesImpactsAndPassesSoundWhereTheAudioTraceHasThem) {
     ExpectImpactsAndPassesHeard(run.mHeard, 1, 1, 0);
 }
 
-// The race to its finish: an AI car passing the player's car within 12 m
-// at 15 m/s or more relative to it is a kind-8 drive-by, and its woosh sounds
-// where the trace has it. The sample race's one such pass comes near the
-// finish (an AI car overtakes the player's, slowed to 18 m/s, at some 16 m/s
-// 5 m off); the first lap's fastest passes within 12 m stay below 10 m/s.
+// The player's car standing on the grid through the field's first lap: an
+// AI car passing it within 12 m at 15 m/s or more relative to it is a kind-8
+// drive-by, and its woosh sounds where the trace has it. The field pulls away
+// past it at 15 to 17 m/s after the start, and the first car round comes by
+// at 29 to 31 m/s down the start straight; each change of a pass's closing
+// speed is traced as a record of its own, each read for its woosh.
 TEST(AnnouncerHeard, AnAICarsFastPassWooshes) {
-    // The whole race with the audio trace, as the sound-event tests read it (shared_run_sound_events).
-    const AnnouncerRun run =
-        ReadAnnouncerRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_SOUND_EVENTS_DIR, KL_SOUND_EVENTS_ARGS));
-    ASSERT_GE(run.mHeard.mTrace.size(), 8300u) << run.mHeard.mLog.substr(0, 2000);
+    // The run of its own (shared_run_grid_wait): the AI-driven player's car
+    // is passed that fast nowhere in the race.
+    const AnnouncerRun run = ReadAnnouncerRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_GRID_WAIT_DIR, KL_GRID_WAIT_ARGS));
+    ASSERT_GE(run.mHeard.mTrace.size(), 4700u) << run.mHeard.mLog.substr(0, 2000);
     struct Pass {
         long mFrame;
         float mClosing;
