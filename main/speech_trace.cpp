@@ -1,12 +1,15 @@
 // One line per sound AI change, per recorded announcer call and per line
 // the announcer schedules (its codes and the scheduling result), and one
-// checksum line per frame.
+// checksum line per frame; and each frame a speech module's stream starts or
+// stops playing a request, the stretch in which a line is heard.
 #include "main/speech_trace.h"
 
 #include "main/joylog/joylog_services.h"
 #include "platform/os_report.h"
 #include "speech/announcer/announcer.h"
 #include "speech/announcer/sound_ai.h"
+#include "speech/manager/speech_manager.h"
+#include "speech/manager/speech_module.h"
 
 #include <cstdio>
 
@@ -17,6 +20,7 @@ bool sEnabled = false;
 int sCallsShown = 0;
 int sLinesShown = 0;
 const SoundAI* sSoundAI = nullptr;
+bool sSounding[Speech::Manager::kNumModules] = {};
 } // namespace
 
 void SetEnabled(bool on) { sEnabled = on; }
@@ -51,6 +55,13 @@ void Trace(long frame) {
         words[at] = '\0';
         OSReport("speech: frame %ld line %s speaker %d codes%s result %d\n", frame, Speech::InfoOf(r.mLine).mName,
                  r.mWords[0], words, r.mResult);
+    }
+    for (int i = 0; i < Speech::Manager::kNumModules; ++i) {
+        const Speech::Module* m = Speech::Manager::GetSpeechModule(i);
+        const bool sounding = m != nullptr && m->IsStreamSounding();
+        if (sounding != sSounding[i])
+            OSReport("speech: frame %ld module %d stream %s\n", frame, i, sounding ? "sounding" : "quiet");
+        sSounding[i] = sounding;
     }
     const JoylogChecksum c = ComputeJoylogChecksum();
     OSReport("speech: frame %ld checksums %04x %04x %04x %04x %04x\n", frame, c.mVehicleSum, c.mFrontEnd, c.mSeed, c.mLoop,

@@ -32,6 +32,9 @@ namespace {
 
 using namespace heard;
 
+// The log's line from `at` to its end.
+std::string LineAt(const std::string& text, size_t at) { return text.substr(at, text.find('\n', at) - at); }
+
 struct SpokenLine {
     long mFrame = 0;
     std::string mName;
@@ -72,6 +75,36 @@ struct AnnouncerRun {
         return std::sqrt(dx * dx + dy * dy + dz * dz) / 100.0 * 60.0;
     }
 
+    // The stretches (seconds of the file) from a frame the log has a speech
+    // module's stream start playing to the frame it has it stop; one still
+    // playing runs to the end.
+    std::vector<std::pair<double, double>> StreamedSeconds() const {
+        std::vector<std::pair<double, double>> out;
+        std::map<int, double> since; // module -> the second its stream started
+        const auto secondsOf = [&](long f) {
+            const auto at = mAudioAt.find(f);
+            return at == mAudioAt.end() ? -1.0 : double(at->second * kFrameSamples) / kRate;
+        };
+        const std::string& text = mHeard.mLog;
+        for (size_t at = 0; (at = text.find("speech: frame ", at)) != std::string::npos; ++at) {
+            long frame = 0;
+            int module = 0;
+            char state[16] = "";
+            if (std::sscanf(LineAt(text, at).c_str(), "speech: frame %ld module %d stream %15s", &frame, &module, state) != 3)
+                continue;
+            const double t = secondsOf(frame);
+            if (t < 0.0) continue;
+            if (std::string(state) == "sounding") {
+                since[module] = t;
+            } else if (const auto s = since.find(module); s != since.end()) {
+                out.emplace_back(s->second, t);
+                since.erase(s);
+            }
+        }
+        for (const auto& [module, t] : since) out.emplace_back(t, 1e9);
+        return out;
+    }
+
     // The frame from which a line scheduled at `frame` can stream: a line
     // scheduled as the world pauses (the results page holds the race from the
     // finish until it is accepted) waits for the frame the cars move again.
@@ -84,8 +117,6 @@ struct AnnouncerRun {
     }
 };
 
-// The log's line from `at` to its end.
-std::string LineAt(const std::string& text, size_t at) { return text.substr(at, text.find('\n', at) - at); }
 
 // The lines, calls, checksums and player places a heard run's log holds.
 AnnouncerRun ReadAnnouncerRun(HeardRun heard) {
@@ -256,12 +287,24 @@ TEST(AnnouncerHeard, TheRacesLinesComeInTheirOrderAndTheSpeechToneSoundsWhileThe
         for (const double l : lineStarts) waiting = waiting || (l <= t + 0.02 && t < l + kStreaming);
         EXPECT_TRUE(waiting) << "speech at " << t << " s with no line scheduled in the " << kStreaming << " s before it";
     }
+    // The stretches (seconds) in which the speech stream played, as the log
+    // has them, each widened by 0.2 s for the audio trace's lag and a word's
+    // fade: every speaking window lies within one.
+    const std::vector<std::pair<double, double>> streamed = run.StreamedSeconds();
+    ASSERT_FALSE(streamed.empty()) << "the log has the speech stream playing";
+    const auto whileStreamed = [&](double from, double to) {
+        for (const auto& [s, e] : streamed)
+            if (to > s - 0.2 && from < e + 0.2) return true;
+        return false;
+    };
+    for (const double t : spoken) EXPECT_TRUE(whileStreamed(t, t + 0.02)) << "speech at " << t << " s while no stream plays";
     // Beside the speech, the player car's engine: where no other engine sings
-    // off its tone and no speech window falls, its fundamental follows its rpm.
+    // off its tone and the speech stream is quiet, its fundamental follows
+    // its rpm.
     std::vector<bool> speaking(run.mHeard.mTrace.size(), false);
     for (size_t i = 0; i < run.mHeard.mTrace.size(); ++i) {
         const double t = double(run.mHeard.mTrace[i].mAudio * kFrameSamples) / kRate;
-        for (const double w : spoken) speaking[i] = speaking[i] || (w > t - 1.0 && w < t + 1.0);
+        speaking[i] = whileStreamed(t, t);
     }
     // From the start on: on the grid six engines idle within a hair of each other.
     size_t firstHeard = 0;
@@ -357,16 +400,17 @@ TEST(AnnouncerHeard, TheRacesImpactsAndPassesSoundWhereTheAudioTraceHasThem) {
     ExpectImpactsAndPassesHeard(run.mHeard, 1, 1, 0);
 }
 
-// The race to its finish: an AI car passing the player's car within 12 m
-// at 15 m/s or more relative to it is a kind-8 drive-by, and its woosh sounds
-// where the trace has it. The sample race's one such pass comes near the
-// finish (an AI car overtakes the player's, slowed to 18 m/s, at some 16 m/s
-// 5 m off); the first lap's fastest passes within 12 m stay below 10 m/s.
+// The player's car standing on the grid through the field's first lap: an
+// AI car passing it within 12 m at 15 m/s or more relative to it is a kind-8
+// drive-by, and its woosh sounds where the trace has it. The field pulls away
+// past it at 15 to 17 m/s after the start, and the first car round comes by
+// at 29 to 31 m/s down the start straight; each change of a pass's closing
+// speed is traced as a record of its own, each read for its woosh.
 TEST(AnnouncerHeard, AnAICarsFastPassWooshes) {
-    // The whole race with the audio trace, as the sound-event tests read it (shared_run_sound_events).
-    const AnnouncerRun run =
-        ReadAnnouncerRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_SOUND_EVENTS_DIR, KL_SOUND_EVENTS_ARGS));
-    ASSERT_GE(run.mHeard.mTrace.size(), 8300u) << run.mHeard.mLog.substr(0, 2000);
+    // The run of its own (shared_run_grid_wait): the AI-driven player's car
+    // is passed that fast nowhere in the race.
+    const AnnouncerRun run = ReadAnnouncerRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_GRID_WAIT_DIR, KL_GRID_WAIT_ARGS));
+    ASSERT_GE(run.mHeard.mTrace.size(), 4700u) << run.mHeard.mLog.substr(0, 2000);
     struct Pass {
         long mFrame;
         float mClosing;
@@ -400,6 +444,18 @@ TEST(AnnouncerHeard, AnAICarsFastPassWooshes) {
     }
 }
 
+// The audio frames (as --trace-engines counts them) at whose start a mixer
+// voice was cut while it sounded: a steal or a stop before its end, whose
+// 16-sample de-click is heard there (the audio trace's cut lines).
+std::vector<unsigned long long> VoiceCuts(const std::string& log) {
+    std::vector<unsigned long long> cuts;
+    for (size_t at = 0; (at = log.find("mixer: audio frame ", at)) != std::string::npos; ++at) {
+        unsigned long long audio = 0;
+        if (std::sscanf(LineAt(log, at).c_str(), "mixer: audio frame %llu voice %*d cut", &audio) == 1) cuts.push_back(audio);
+    }
+    return cuts;
+}
+
 // The countdown, the start and the first lap's tyres: a wheel squeals while
 // it slips past its tyre's tolerance (the start and the first corners' knocks
 // make it slip) and is quiet while it grips.
@@ -423,7 +479,22 @@ TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
         }
         return out;
     };
-    size_t squeals = 0;
+    // In the first lap's pile-up every mixer voice is taken, and a knock
+    // takes the voice of one still sounding: the cut's de-click clicks across
+    // every band, a wheel's too (to -69.5 dBFS), as a mixer cuts a voice. A
+    // two-frame window holding a cut's 16 samples (the audio frames are
+    // whole, so it holds the audio frame the cut's line names) is not read for
+    // the mix beside its band; every other window is, and each is read for its
+    // squeal and for silence.
+    const std::vector<unsigned long long> cuts = VoiceCuts(run.mHeard.mLog);
+    ASSERT_FALSE(cuts.empty()) << "the first lap's pile-up cuts its knocks' voices";
+    const auto byCut = [&](long f) {
+        const unsigned long long from = run.mAudioAt[f], to = run.mAudioAt[f + 2];
+        for (const unsigned long long a : cuts)
+            if (a >= from && a < to) return true;
+        return false;
+    };
+    size_t squeals = 0, beside = 0, besideCut = 0;
     for (int w = 0; w < 4; ++w) {
         for (long f : steady([w](const Tyres& t) { return Skids(t, w); })) {
             EXPECT_GT(heardAfter(f, SkidHz(w)), kHeard) << "wheel " << w << " frame " << f;
@@ -447,11 +518,15 @@ TEST(AnnouncerHeard, AWheelSquealsWhileItSlipsAndNotWhileItGrips) {
             bool settled = true;
             for (long k = f - 2; k <= f + 2 && settled; ++k)
                 for (int o = 0; o < 4 && settled; ++o) settled = (tyres.at(k).mSkid[o] != 0) == (tyres.at(f).mSkid[o] != 0);
-            if (settled) {
+            if (settled && byCut(f)) {
+                ++besideCut;
+            } else if (settled) {
                 EXPECT_LT(level, kBelowMix) << "wheel " << w << " frame " << f << ": " << Dbfs(level) << " dBFS while it grips";
+                ++beside;
             }
         }
     }
+    std::printf("gripping windows read beside their band: %zu; beside a voice cut, left out: %zu\n", beside, besideCut);
     EXPECT_GT(squeals, 10u) << "the run's wheels slip for a while";
 }
 

@@ -53,8 +53,8 @@ $(tail -n 20 "$work/$name.log")"
 # ---- 1: the race day, then the garage --------------------------------------------------
 # Drawn only from 50 frames before the movie's picture read, with the sound.
 display=--headless
-run career "$pad" 13700 --set AIControlPlayerCar=1 --set StartingCash=$start_cash \
-  --draw-frames 12010-12070 --screenshot-every 10 "$work/movie_shots" --audio-out "$work/career.wav"
+run career "$pad" 14095 --set AIControlPlayerCar=1 --set StartingCash=$start_cash \
+  --draw-frames 12410-12470 --screenshot-every 10 "$work/movie_shots" --audio-out "$work/career.wav"
 display=--no-display
 # Before the race the map offers the sample hub alone on its tier.
 in_order "$work/career.log" 'fe: map: tier 3: 02 \(not selectable\) 01' \
@@ -88,7 +88,7 @@ $(grep '^fe: \|^script: \|^game: ' "$work/career.log" | tail -n 60)"
 # The tutorial movie on screen: the sample movie's five bars (grey, red,
 # green, blue, yellow) pillar-boxed, its 440 Hz tone heard under it alone
 # (one video field is 640 samples of the left channel).
-KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/movie_shots/frame_012060.png" "$work/career.wav" <<'PY' \
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/movie_shots/frame_012460.png" "$work/career.wav" <<'PY' \
   || fail "the garage's tutorial movie was not seen and heard"
 import array, math, os, sys, wave
 sys.path.insert(0, os.environ['KL_TEST_SCRIPTS'])
@@ -110,7 +110,7 @@ def tone(first, last, freq=440.0, rate=32000):
     for x in s:
         s1, s2 = x + k * s1 - s2, s1
     return math.sqrt(max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0)) / len(s) * 2
-before, during, after = tone(11838, 11998), tone(12018, 12148), tone(12178, 12338)
+before, during, after = tone(12233, 12393), tone(12413, 12543), tone(12573, 12733)
 print("probe: movie bars %s; 440 Hz before %.0f, under the movie %.0f, after %.0f" % (seen, before, during, after))
 sys.exit(0 if all(near(c, want) for c, (_, want) in zip(seen, bars)) and during > 1000 and before < 100 and after < 100
          else 1)

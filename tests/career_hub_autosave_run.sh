@@ -70,7 +70,7 @@ cmp -s "$work/hub/nand/PAB" "$work/menu/nand/PAB" || fail "the hub's autosave ch
 echo "run 2: the hub root autosaved the career on its entry from the map"
 
 # ---- 3: the race and back ----------------------------------------------------------------
-run race 11903
+run race 12245
 in_order "$work/race.log" 'fe: hub event 0: not raced, score 0, ranking 0' 'script: hub script: event 0 starts' \
   'script: race script: finished in .*' 'script: hub script: the race day is won' 'script: hub script: back to the hub' \
   'fe: FESDHubRootStateManager state 0' 'fe: push FESdominate.fng 17' \

@@ -83,7 +83,7 @@ PY
 }
 
 # ---- 1: the race, its race day retired, the statistics and the records ------------------
-run first "$records_pad" 12475 12020-12070,12410-12475
+run first "$records_pad" 12857 12402-12452,12792-12857
 in_order "$work/first.log" 'script: race script: finished in .*' 'script: hub script: the race day is won' \
   'fe: FESDHubRootStateManager state 3' 'game: quit to the front end at entry point 25' 'fe: FEHubMapStateManager state 39' \
   'fe: FEHubMapStateManager state 1' \
@@ -94,7 +94,7 @@ time=$(grep -m1 '^fe: matchup row [1-6]: [1-6]\. | Player | ' "$work/first.log" 
 [ -n "$time" ] || fail "no race time of the player's in the results"
 shown "$work/first.log" "$time" || fail "the statistics and the records did not show the race in $time:
 $(grep '^fe: statistics row: \|^fe: event records: \|^fe: FE[A-Za-z]*Stats' "$work/first.log")"
-drawn "$work/first_shots" 12060 12460 || fail "run 1's screens were not drawn with their rows"
+drawn "$work/first_shots" 12440 12840 || fail "run 1's screens were not drawn with their rows"
 # The records' speeds carry the speedometer's unit, not the missing-text mark.
 grep -Eq '^fe: statistics row: BEST TRAP SPEED = 0 (KM/H|MPH)$' "$work/first.log" || fail "the speed trap's record has no speed unit:
 $(grep '^fe: statistics row: BEST [A-Z]* SPEED' "$work/first.log")"

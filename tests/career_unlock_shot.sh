@@ -19,11 +19,11 @@ pad=$4
 rm -rf "$work"
 mkdir -p "$work/save"
 # Drawn only for the first visit's map (1200) and the return from the retire
-# question's OK (9801) on, each stretch from at least 50 frames before its
+# question's OK (10397) on, each stretch from at least 50 frames before its
 # first picture: what the GPU side keeps from frame to frame is made again by
 # then; the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 1150-1200,9736-10156 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --set SkipCareerIntro=1 \
-  --set AIControlPlayerCar=1 --frames 10156 --trace-fe --pad-script "$pad" --screenshot-every 5 "$work/shots" \
+"$kerbline" --headless --draw-frames 1150-1200,10332-10752 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --set SkipCareerIntro=1 \
+  --set AIControlPlayerCar=1 --frames 10752 --trace-fe --pad-script "$pad" --screenshot-every 5 "$work/shots" \
   >"$work/out.log" 2>&1
 echo "status=$?"
 grep -E "^(script: hub script: (event over|the race day is won)|game: quit|fe: (FEHubMapStateManager|map: tier 3|push (FESdominate|FEMarkerSelection)|marker choice))" "$work/out.log"
@@ -47,7 +47,7 @@ fields_per_second = 50
 before = shot(1200)(*challenge)
 print("probe: first visit %s" % (before,))
 # The shots after the retire question's OK, in order, each read once.
-frames = sorted(int(n[6:12]) for n in os.listdir(shots) if n.startswith("frame_") and int(n[6:12]) >= 9801)
+frames = sorted(int(n[6:12]) for n in os.listdir(shots) if n.startswith("frame_") and int(n[6:12]) >= 10397)
 seen = {}
 for f in frames:
     px = shot(f)
@@ -94,6 +94,6 @@ ok = [near(probes[0], ring), near(probes[1], (19, 19, 20)), near(probes[2], (234
 print("probe: " + ("the popup shows the selected hub's events and its track picture" if all(ok) else "FAILED"))
 # The race's pictures are not needed again: only the first visit's map and the return stay.
 for n in os.listdir(shots):
-    if n.startswith("frame_") and int(n[6:12]) < 9736 and int(n[6:12]) != 1200:
+    if n.startswith("frame_") and int(n[6:12]) < 10332 and int(n[6:12]) != 1200:
         os.remove(os.path.join(shots, n))
 PY

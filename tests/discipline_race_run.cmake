@@ -12,6 +12,8 @@
 #            with the rank; "" no rule checked. Under every rule a racer whose
 #            race was ended by force ("out") ranks after all the others.
 #   EXPECT further lines, in order, after the go (a list of regular expressions)
+#   PLAYER_SCORES under "points", 0 where the AI at the player's wheel is not
+#            expected to score (default 1)
 cmake_policy(SET CMP0054 NEW) # quoted words are words, never variables
 include(${CMAKE_CURRENT_LIST_DIR}/road_keeping.cmake)
 set(dir ${WORK}/discipline_${RACE})
@@ -140,9 +142,15 @@ endforeach()
 if(NOT player EQUAL 1)
   message(FATAL_ERROR "the player is not in the results once:\n${rows}")
 endif()
-# Where points rank the field, the player's car scores some: sector points,
-# or the drift points of its slides.
-if(ORDER STREQUAL "points" AND NOT rows MATCHES "results: [1-6]\\. Player, [^\n]*, points [1-9][0-9]*\n")
+# Where points rank the field, the player's car scores some sector points.
+# A drift race is the exception: no driver style selects the drift
+# controller, so the AI at the player's wheel drives it as a grip race and
+# any points would come only from a slide it fell into; a drift driven by a
+# player is held to the field's scale by its own pad-script run.
+if(NOT DEFINED PLAYER_SCORES)
+  set(PLAYER_SCORES 1)
+endif()
+if(ORDER STREQUAL "points" AND PLAYER_SCORES AND NOT rows MATCHES "results: [1-6]\\. Player, [^\n]*, points [1-9][0-9]*\n")
   message(FATAL_ERROR "the player scored no points:\n${rows}")
 endif()
 # The post-race statistics read the field: in a sector race someone holds a

@@ -17,8 +17,9 @@ file(MAKE_DIRECTORY ${dir})
 execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} --skip-fe --set SkipFERaceID=1_6_1
                 --set SkipFENumAICars=5 --pad-script ${SCRIPT} --trace-rumble --frames ${FRAMES}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 800)
-# The feedback lines of every frame are not what is checked: only the rest is kept.
-string(REGEX REPLACE "rumble: [^\n]*\n" "" text "${out}${err}")
+# The feedback lines and the drift score's updates of every frame are not what is
+# checked: only the rest is kept.
+string(REGEX REPLACE "(rumble|drift update): [^\n]*\n" "" text "${out}${err}")
 file(WRITE ${dir}/race.log "${text}")
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused|no car|sample pack:")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")

@@ -24,9 +24,9 @@ work=$3/milestone_race
 script=$4
 rm -rf "$work"
 mkdir -p "$work/save"
-"$kerbline" --headless --draw-frames 800-880,1410-1480,1960-2050,2130-2250,2850-3030,11590-11670,12400-12490 \
+"$kerbline" --headless --draw-frames 800-880,1410-1480,1960-2050,2130-2250,2850-3030,11630-11710,12440-12530 \
   --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --set SkipCareerIntro=1 --set AIControlPlayerCar=1 \
-  --frames 12500 --trace-fe --pad-script "$script" --screenshot-every 10 "$work/shots" \
+  --frames 12540 --trace-fe --pad-script "$script" --screenshot-every 10 "$work/shots" \
   --audio-out "$work/run.wav" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 status=$?
 grep -E "^fe: push (FeMainMenu|FERaceDayHubMap|Car_Select|FePauseMain|FeEventMatchup)|^script: race script: event [0-9_]+ started|^fe: movie |^fe: FEManager's flow of state (6|9|14) ended|^game flow: (UnloadingFrontEnd|LoadingRegion|FinishedGameLoading)|^loading screen: |^cinematic: Intro03 went|^race status: the (race starts over|restart's loading screen|restarted race counts in)|^script: race script: (countdown|go|finished in)|^hud: (GO|[0-9])$|^fe: NIS flashers: |^game: quit|^career: hub |^script: hub script: (event [0-9] starts|back to the hub)" "$work/out.log"
@@ -98,10 +98,10 @@ with open(os.path.join(os.path.dirname(sys.argv[1]), "out.log")) as log:
         if line.startswith("results: ") and ". Player, " in line:
             place = int(line.split()[1].rstrip("."))
 row = 100 + 24 * (place - 1)
-probe("results", 11660, [(320, row, (48, 94, 206))] +
+probe("results", 11700, [(320, row, (48, 94, 206))] +
       [(320, y, (40, 48, 70)) for y in (row - 24, row + 24) if 100 <= y <= 220],
       "the results show the field with the player's row (place %d) highlighted" % place)
-probe("menu again", 12480, menu, "the main menu is back")
+probe("menu again", 12520, menu, "the main menu is back")
 
 # The movie's tone (440 Hz) in the left channel, one video field 640 samples.
 w = wave.open(sys.argv[2])

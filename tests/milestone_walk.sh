@@ -12,7 +12,7 @@
 # its grid; the race's sky probed and its picture changing (3100, 3600).
 # The walk goes on through the race, the AI driving it to its finish (the
 # first lap's time flashed once the crew prompt, a looping message of a
-# higher priority, gives the panel up on the back straight: 9120-9160, before
+# higher priority, gives the panel up on the back straight: 8580-8620, before
 # the gaps to the cars ahead and behind take the panel), which
 # opens the race-day rewards page (the trace reads the page's objects), whose
 # accept (frame 13600) quits to the front end: the main menu is pushed again
@@ -30,7 +30,7 @@ mkdir -p "$work/save"
 frames=14000
 printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=A\n1004 0 buttons=none\n1200 0 buttons=PLUS\n1204 0 buttons=none\n1400 0 buttons=A\n1404 0 buttons=none\n1600 0 buttons=A\n1604 0 buttons=none\n2200 0 buttons=A\n2204 0 buttons=none\n' >"$work/walk.pad"
 printf '2600 0 buttons=A\n2604 0 buttons=none\n2660 0 buttons=DOWN\n2664 0 buttons=none\n2680 0 buttons=DOWN\n2684 0 buttons=none\n2720 0 buttons=A\n2724 0 buttons=none\n13600 0 buttons=A\n13604 0 buttons=none\n' >>"$work/walk.pad"
-"$kerbline" --headless --draw-frames 250-300,450-500,2500-2550,2950-3650,7350-7550,9050-9160,13525-13575,13650-13700 --disc "$disc" \
+"$kerbline" --headless --draw-frames 250-300,450-500,2500-2550,2950-3650,6625-6825,8510-8620,13525-13575,13650-13700 --disc "$disc" \
   --save "$work/save" --set AIControlPlayerCar=1 --frames $frames --trace-fe --trace-race-frames \
   --pad-script "$work/walk.pad" --screenshot-every 5 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 echo "status=$?"
@@ -127,19 +127,19 @@ def shot(frame):
     return lambda x, y: tuple(rows[int(y * sy)][int(x * sx) * channels:int(x * sx) * channels + 3])
 near = lambda c, want, tol: all(abs(a - b) <= tol for a, b in zip(c, want))
 # Across the first lap's end the HUD stays: the race information's quad and the position's.
-lap = [(f, shot(f)) for f in range(7400, 7551, 25)]
+lap = [(f, shot(f)) for f in range(6675, 6826, 25)]
 held = [(f, s(50, 160), s(510, 112)) for f, s in lap]
 print("probe: HUD across the lap's end %s" % held)
 print("probe: " + ("the HUD stays up across the lap's end" if all(
     near(i, (0x18, 0x30, 0xA0), 12) and near(p, (0x20, 0x78, 0x60), 12) for f, i, p in held) else "FAILED"))
-# The first lap's time flasher, its second line ("LAP TIME 1:26,52") white
-# across the panel's middle, not up yet under the crew prompt (9100), then
-# drawn (9120-9160): it is up for some 50 frames only, so the shots come
+# The first lap's time flasher, its second line ("LAP TIME 1:12,03") white
+# across the panel's middle, not up yet under the crew prompt (8560), then
+# drawn (8580-8620): it is up for some 50 frames only, so the shots come
 # every 5 frames.
 def flasher(s):
     xs = [x for y in range(232, 248) for x in range(240, 400) if min(s(x, y)) >= 215]
     return (min(xs), max(xs)) if len(xs) > 50 else None
-lapTime = [(f, flasher(shot(f))) for f in (9100, 9120, 9140, 9160)]
+lapTime = [(f, flasher(shot(f))) for f in (8560, 8580, 8600, 8620)]
 print("probe: lap-time flasher %s" % lapTime)
 print("probe: " + ("the first lap's time is flashed" if lapTime[0][1] is None and all(
     e and e[0] < 260 and e[1] > 380 for f, e in lapTime[1:]) else "FAILED"))

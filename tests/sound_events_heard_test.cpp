@@ -11,6 +11,7 @@
 #include "tests/heard_race.h"
 #include "tests/heard_tyres.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -38,12 +39,17 @@ struct SoundEventsRun {
     long mSceneSpeech = 0;                               // the frame the announcer was given the scene's line; 0: never
     std::set<long> mPlayerNitrous;                       // the frames the player car's nitrous is engaged in
     long mCrash = 0;                                     // the first frame the player car's engine is damaged; 0: never
+    std::vector<long> mWallContacts; // the first frame of each of the player car's collision events with a wall, in order
 };
+
+// A collision event's description bits: the player car's, and against a wall.
+constexpr unsigned kCollisionPrimary = 0x001, kCollisionWall = 0x004;
 
 SoundEventsRun ReadRun(HeardRun heard) {
     SoundEventsRun run;
     run.mHeard = std::move(heard);
     const std::string& text = run.mHeard.mLog;
+    std::set<unsigned> events; // the collision events seen so far, by serial
     for (size_t at = 0; (at = text.find("audio: frame ", at)) != std::string::npos; ++at) {
         // Scanned as its own string: the scanner measures what it is given, and the log is tens of megabytes.
         const std::string whole = text.substr(at, text.find('\n', at) - at);
@@ -66,7 +72,11 @@ SoundEventsRun ReadRun(HeardRun heard) {
             run.mStates.push_back({frame, states});
         else if (std::sscanf(line, "audio: frame %ld car 0: world %*x context %*d %*s at (%lf, %lf", &frame, &x, &y) == 3)
             run.mPlayerAt[frame] = {x, y};
-        else if (std::sscanf(line, "audio: frame %ld road noise %*s (%d)", &frame, &a) == 2)
+        else if (unsigned serial = 0, flags = 0;
+                 std::sscanf(line, "audio: frame %ld collision %*d: event %u %*s flags 0x%x", &frame, &serial, &flags) == 3) {
+            const unsigned wall = kCollisionPrimary | kCollisionWall;
+            if (events.insert(serial).second && (flags & wall) == wall) run.mWallContacts.push_back(frame);
+        } else if (std::sscanf(line, "audio: frame %ld road noise %*s (%d)", &frame, &a) == 2)
             run.mRoadNoise.push_back({frame, a});
         else if (std::sscanf(line, "audio: frame %ld sputter 2:0: flags %*u intensity %*d level %*d; damage %d", &frame, &a) == 2 &&
                  a > 0 && run.mCrash == 0)
@@ -98,7 +108,7 @@ SoundEventsRun RunCrashDrive(const std::string& name, const std::string& input =
 
 // The whole race, made once for the tests that read it (the ctest fixture
 // shared_run_sound_events): the player car finishes its two laps near frame
-// 8,300, and the run goes on 300 frames past it.
+// 8,000, its results page comes near 8,130, and the run goes on to 8,600.
 const SoundEventsRun& WholeRace() {
     static const SoundEventsRun run =
         ReadRun(SharedHeardRun(KL_KERBLINE, KL_SAMPLE_DISC, KL_SOUND_EVENTS_DIR, KL_SOUND_EVENTS_ARGS));
@@ -142,12 +152,22 @@ TEST(SoundEventsHeard, TheCarsSoundDataIsCommittedByItsEventAndTheEngineIsHeardF
 
     // The file is silent until the engine starts and stands above silence
     // in every 0.1 s from the next window on: through the intro, the grid's
-    // countdown and both laps.
+    // countdown, both laps and the finish, up to the results page, whose
+    // post-race sound state takes the cars' noises down on purpose.
     constexpr size_t kWindow = kRate / 10;
     ASSERT_GT(first, 0u) << "the engine started before the race loaded";
     const size_t silentEnd = kFrameSamples * run.mHeard.mTrace[first - 1].mAudio;
     const size_t start = kFrameSamples * run.mHeard.mTrace[first].mAudio;
-    const size_t end = run.mHeard.mSamples.size() / 2;
+    constexpr unsigned kPostRaceScreen = 1u << 6; // eFE_PostRaceScreen, the seventh of the fifteen
+    long page = 0;
+    for (const auto& [frame, states] : run.mStates)
+        if (states & kPostRaceScreen) {
+            page = frame;
+            break;
+        }
+    size_t end = run.mHeard.mSamples.size() / 2;
+    for (const TraceFrame& f : run.mHeard.mTrace)
+        if (page > 0 && f.mFrame == page - 1) end = std::min(end, size_t(kFrameSamples * f.mAudio));
     for (size_t i = 0; i < silentEnd; ++i)
         ASSERT_EQ(run.mHeard.mSamples[2 * i], 0) << "sound before the engine started, sample " << i;
     for (size_t w = (start / kWindow + 1) * kWindow; w + kWindow <= end; w += kWindow)
@@ -158,16 +178,38 @@ TEST(SoundEventsHeard, TheCarsSoundDataIsCommittedByItsEventAndTheEngineIsHeardF
 // along the straight the barriers run beside the car and are never met;
 // approaching the corner's barrier head on, they are, in the last fraction of
 // a second before the impact (and for the few frames the car takes to turn
-// off it).
+// off it). Glanced off, the car runs on with its throttle held, and where its
+// path meets a barrier again the same holds of that contact: each run of
+// reflections ends at a wall contact of the car the run itself led up to,
+// taken from the drive's own collision events, so the bound follows the
+// car's path wherever the physics sends it.
 TEST(SoundEventsHeard, TheFrontBarrierHandlerHearsReflectionsAsTheBarrierAheadComesWithinReach) {
     const SoundEventsRun run = RunCrashDrive("crash");
     ASSERT_GT(run.mCrash, 300) << "the drive never met the barrier\n" << run.mHeard.mLog.substr(0, 4000);
+    ASSERT_FALSE(run.mWallContacts.empty()) << "the drive's crash touched no wall";
+    EXPECT_EQ(run.mWallContacts.front(), run.mCrash) << "the first wall contact is not the crash that damaged the engine";
     constexpr long kReach = 50, kTurningOff = 10; // frames: a second before, a fifth after
+    // Runs of reflections on consecutive frames: first, last.
+    std::vector<std::pair<long, long>> runs;
     int heard = 0;
     for (const auto& [f, n] : run.mReflections) {
         heard += n;
-        EXPECT_GE(f, run.mCrash - kReach) << n << " reflection(s) on frame " << f << ", on the straight";
-        EXPECT_LE(f, run.mCrash + kTurningOff) << n << " reflection(s) on frame " << f << ", after the impact";
+        if (!runs.empty() && runs.back().second == f - 1) runs.back().second = f;
+        else runs.push_back({f, f});
+    }
+    for (const auto& [first, last] : runs) {
+        // The contact the run leads up to: the first one from the run's start on.
+        long contact = 0;
+        for (long c : run.mWallContacts)
+            if (c >= first) {
+                contact = c;
+                break;
+            }
+        ASSERT_GT(contact, 0) << "reflections on frames " << first << "-" << last << " met no barrier after them";
+        EXPECT_GE(first, contact - kReach) << "reflections from frame " << first << ", on the way to frame " << contact
+                                           << "'s contact but beyond the probe's reach";
+        EXPECT_LE(last, contact + kTurningOff) << "reflections up to frame " << last << ", after frame " << contact
+                                               << "'s contact";
     }
     EXPECT_GE(heard, 10) << "the handler heard no run of reflections approaching the barrier";
 }

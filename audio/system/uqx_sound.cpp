@@ -17,6 +17,7 @@
 #include "platform/sc_sound.h"
 #include "sim/iface/build_region.h"
 #include "sim/sim/sim_system.h"
+#include "sndlib/platform/snd_platform.h"
 #include "sndlib/system/snd_system.h"
 
 #include <cstdarg>
@@ -668,7 +669,10 @@ CSTATE_Base* UqXSound::GetPlayerTunerCar(int index) const {
 
 // ---- The trace ----------------------------------------------------------------------------------
 
-void UqXSound::SetTrace(bool on) { sTrace = on; }
+void UqXSound::SetTrace(bool on) {
+    sTrace = on;
+    SNDPLATFORM_tracecuts(on);
+}
 bool UqXSound::IsTracing() { return sTrace; }
 
 void UqXSound::Trace(long frame) const {

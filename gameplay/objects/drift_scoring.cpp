@@ -237,6 +237,13 @@ void DriftScoring::UpdateScore(float dt, const DriftCarSample& car, bool facingW
     int direction = 0;
     if (slip > kMinSlip && car.mSpeed > kMinSpeed) direction = car.mSlip > 0.0f ? 1 : 2;
     const bool drifting = direction != 0 && mCountdownA <= 0.0f && mCountdownB <= 0.0f;
+    // Every update as the scorer sees the car: what a search for a driven
+    // line reads its slides and its keeping to the road from.
+    if (sTrace)
+        OSReport("drift update: slip %.2f deg, speed %.2f m/s, in section %d, off track %d, wheels on the band %d of %d, "
+                 "race %.1f %%, drifting %d\n",
+                 double(car.mSlip * 360.0f), double(car.mSpeed), mInSection ? 1 : 0, offTrack ? 1 : 0, car.mWheelsOnBand,
+                 car.mWheels, double(car.mAIPctComplete), drifting ? 1 : 0);
 
     bool ending = false;
     if (mDriftActive) {

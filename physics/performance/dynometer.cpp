@@ -85,6 +85,8 @@ Dynometer::~Dynometer() {
 
 float Dynometer::Now() const { return Sim::GetTime(); }
 
+bool Dynometer::Settling() const { return Tweak_DynoOptimization == 4 && Now() - mBaseTime <= 3.0f; }
+
 void Dynometer::Refetch() {
     const ISimable* owner = GetOwner();
     mInput = Find<IInput>(owner);
@@ -211,9 +213,7 @@ Dynometer::Test Dynometer::OnTest(Test current, float) {
         mLaunched = false;
         return kSettle;
     }
-    case kSettle:
-        if (Tweak_DynoOptimization == 4 && Now() - mBaseTime <= 3.0f) return kSettle;
-        return kAcceleration;
+    case kSettle: return Settling() ? kSettle : kAcceleration;
     case kAcceleration: return Accelerate(speed);
     case kTopSpeed: return TopSpeed(speed);
     case kBraking: return Brake(speed);

@@ -62,6 +62,12 @@ public:
     void BlockInput(bool block);
     void Dump();
 
+    // The settle test holds while no more than 3 s have passed on the
+    // simulation clock since it began (the built-in mode only). That clock is
+    // a float sum of tick steps, so the same 3 s last 180 or 181 ticks by
+    // where in the run the test begins.
+    bool Settling() const;
+
     Test GetTest() const { return mTest; }
     float GetStat(unsigned i) const { return i < kNumStats ? mStats[i] : 0.0f; }
     u32 GetValidMask() const { return mValidMask; }

@@ -5,6 +5,7 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "messages/messages_test_util.h"
+#include "sim/sim/sim_system.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,35 @@ TEST_F(DynoRecords, BrakingMarksCountAtOrBelowTheirSpeed) {
     EXPECT_EQ(d.GetRecord(PERFORMANCE_TIME_100_TO_0_MPH).mDistance, 10.0f);
     EXPECT_EQ(d.GetRecord(PERFORMANCE_DISTANCE_60_TO_0_MPH).mTime, 1.5f) << "61 mph is not yet 60, 50 is past it";
     EXPECT_EQ(d.GetRecord(PERFORMANCE_DISTANCE_60_TO_0_MPH).mDistance, 30.0f);
+}
+
+// The settle test's 3 s run on the simulation clock, a float sum of tick
+// steps: begun where the grid run's three sequences begin it, it lasts 181,
+// 181, then 180 ticks (an exact clock would give 181 every time), so
+// repeated sequences launch a tick apart and their figures differ by what
+// one tick makes (the grid run's repeat check allows that much).
+TEST_F(DynoRecords, TheSettleLastsOneTickLessWhereTheFloatClockRoundsPastThreeSeconds) {
+    Dynometer& d = *Rig();
+    struct Case {
+        int beginsAtTick;
+        int ticks; // settle ticks, the one that ends it included
+    };
+    const Case cases[] = {{1, 181}, {2128, 181}, {4256, 180}};
+    for (const Case& c : cases) {
+        Sim::Internal::mTime = 0.0f;
+        for (int i = 0; i < c.beginsAtTick; ++i) Sim::Internal::mTime += Sim::kTickStep;
+        d.OnTestChange(Dynometer::kSetup, Dynometer::kSettle);
+        int ticks = 0;
+        do {
+            Sim::Internal::mTime += Sim::kTickStep;
+            ++ticks;
+        } while (d.Settling() && ticks < 400);
+        EXPECT_EQ(ticks, c.ticks) << "settle begun at tick " << c.beginsAtTick << " (" << Sim::GetTime() << " s)";
+    }
+    Tweak_DynoOptimization = 0;
+    EXPECT_FALSE(d.Settling()) << "a single-run mode does not settle";
+    Tweak_DynoOptimization = 4;
+    Sim::Internal::mTime = 0.0f;
 }
 
 TEST_F(DynoRecords, ANeverClosedSeventyTo150ReportsFiftySeconds) {

@@ -235,6 +235,35 @@ TEST_F(VehicleBodies, ReactionsByPlaceOfContact) {
     }
 }
 
+// A race car's attributes are a private copy under a key of its own: its
+// body still takes the sample car's specs, which the sample car's attributes
+// name; a car whose owner names none takes the "default" specs.
+TEST_F(VehicleBodies, ARaceCarTakesItsOwnCarsBodySpecs) {
+    const Attrib::Gen::rigidbodyspecs own(stringhash32(kltools::kSampleCarSpecsName), 0);
+    const Attrib::Gen::rigidbodyspecs fallback(stringhash32("default"), 0);
+    ASSERT_TRUE(own.IsValid() && fallback.IsValid());
+    ASSERT_NE(own.GetLayout().GROUND_MOMENT_SCALE.x, fallback.GetLayout().GROUND_MOMENT_SCALE.x);
+    RBVehicle* raceCar = MakeSampleCar({0, 50, 0}, {0, 0, 0});
+    RBVehicle* bare = Make({10, 50, 0});
+    ASSERT_TRUE(raceCar != nullptr && bare != nullptr);
+    ASSERT_TRUE(OwnerOf(raceCar).mAttributes->IsDynamic());
+    const struct {
+        const char* name;
+        const RBVehicle* body;
+        const Attrib::Gen::rigidbodyspecs& specs;
+    } cases[] = {{"race car", raceCar, own}, {"no attributes", bare, fallback}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Attrib::Gen::RigidBodySpecsLayout& got = c.body->GetSpecs().GetLayout();
+        const Attrib::Gen::RigidBodySpecsLayout& want = c.specs.GetLayout();
+        EXPECT_EQ(c.body->GetGroundMomentScale().x, want.GROUND_MOMENT_SCALE.x);
+        EXPECT_EQ(got.OBJ_RESTITUTION.x, want.OBJ_RESTITUTION.x);
+        EXPECT_EQ(got.BOX_MARGIN.x, want.BOX_MARGIN.x);
+        EXPECT_EQ(got.ANGULAR_DRAG.y, want.ANGULAR_DRAG.y);
+        EXPECT_EQ(got.SLEEP_SPEED, want.SLEEP_SPEED);
+    }
+}
+
 // Two racers in sample cars touching as they do in a race, each with the
 // reactions the race binds: the reaction is a rigid-body one. The pair's
 // momentum and its angular momentum about the vertical (about a fixed point,

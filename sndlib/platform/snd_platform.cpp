@@ -2,7 +2,9 @@
 // thread and the audio-frame callback, hardware voices and their controls.
 #include "sndlib/platform/snd_platform.h"
 #include "platform/ax/ai.h"
+#include "platform/ax/audio_device.h"
 #include "platform/os_interrupt.h"
+#include "platform/os_report.h"
 #include "platform/os_thread.h"
 #include "sndlib/bank/snd_bank.h"
 #include "sndlib/mixer/snd_fx.h"
@@ -16,6 +18,8 @@
 #include <cstring>
 
 namespace {
+
+bool sTraceCuts = false;
 
 struct Driver {
     SNDDRVSLOT mSlots[kSndDrvSlots];
@@ -582,6 +586,8 @@ int SNDPLATFORM_playtimbre(SNDIPATCHHEADER* h, const void* base, int voice, int 
     return kSndErrNoFree;
 }
 
+void SNDPLATFORM_tracecuts(bool on) { sTraceCuts = on; }
+
 int SNDPLATFORM_stop(int voice) {
     if (voice < 0 || voice >= sndgs.mNumVoices) return kSndErrHandle;
     int voices[6];
@@ -602,7 +608,15 @@ int SNDPLATFORM_stop(int voice) {
         }
     }
     if (IsSoftware(voice) && snddrv.mSoftware)
-        for (int k = 0; k < n; ++k) MIX_stop(voices[k] - HardwareCount());
+        for (int k = 0; k < n; ++k) {
+            const int mi = voices[k] - HardwareCount();
+            if (sTraceCuts && mi >= 0 && mi < sndmix.mVoices && sndmix.mVoice && sndmix.mVoice[mi].mState == 2 &&
+                sndmix.mVoice[mi].mLast != 0.0f)
+                OSReport("mixer: audio frame %llu voice %d cut at %.0f\n",
+                         static_cast<unsigned long long>(PlatformAudioFramesRendered()), mi,
+                         static_cast<double>(sndmix.mVoice[mi].mLast));
+            MIX_stop(mi);
+        }
     // Whatever the device, the library's voices end with the stop.
     for (int k = 0; k < n; ++k)
         if (V(voices[k]).mState != kVoiceFree) SNDVOICEI_free(voices[k]);

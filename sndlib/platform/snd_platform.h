@@ -88,5 +88,9 @@ constexpr int kSndFrameSamples = 96;
 // the file and null outputs, for tests and tools that run the library alone.
 void SNDPLATFORM_advanceclock(int samples);
 
+// The audio trace's cut lines: each software voice stopped while its last
+// sample is not 0 (a steal, a stop before its end), whose de-click spreads
+// across the mix at the start of the audio frame rendered next.
+void SNDPLATFORM_tracecuts(bool on);
 // Tests: the next SNDPLATFORM_init fails with `code` (negative), once.
 void SNDPLATFORM_failnextinit(int code);

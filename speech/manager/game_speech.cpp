@@ -485,6 +485,7 @@ void GameSpeech::IssuePlayback(ScheduledSpeechEvent* e) {
 }
 
 void GameSpeech::Update() {
+    mSounding = false;
     if (mFlags & kModuleOff) return;
     if (mStream == nullptr || !SpeechOn() || mObjects[0] == nullptr) return;
     SNDSTREAMSTATUS status{};
@@ -506,6 +507,7 @@ void GameSpeech::Update() {
             case 0:
             case 1: SetInput(2, (mFlags & kPanned) ? 32767 : 0); break;
             case 2: {
+                mSounding = true;
                 SetInput(0, 32767);
                 // The next phrase of the event counts from its own start: the
                 // stream may never show the one before as finished.

@@ -74,6 +74,7 @@ public:
     bool HasStream() const override { return mStream != nullptr; }
     bool IsStreamPlaying() const override { return (mFlags & kStreamBusy) != 0; }
     bool DonePlaying() const override { return mStream == nullptr || mStream->AlmostDone(); }
+    bool IsStreamSounding() const override { return mSounding; }
     int GetLastBusyTime() const override { return mLastBusy; }
     ScheduledSpeechEvent* GetCurrentEvent() const override { return mCurrent; }
     int GetFlags() const override { return mFlags; }
@@ -116,6 +117,7 @@ private:
     int mBankCount = 0;
     int mFlags = 0;
     SpeechStream* mStream = nullptr;
+    bool mSounding = false;
     char mStreamFile[kNameSize] = {};
     int mLastBusy = 0;
     SndBase* mObjects[4] = {};      // attachment types 0, 5, 4, 7

@@ -37,6 +37,9 @@ public:
     virtual bool HasStream() const { return mStreamPlaying; }
     virtual bool IsStreamPlaying() const { return mStreamPlaying; }
     virtual bool DonePlaying() const { return !mStreamPlaying; }
+    // Whether the stream played one of its requests at the last update: what
+    // is heard, where busy holds from the queueing to after the event.
+    virtual bool IsStreamSounding() const { return false; }
     // The time (1/4000 s) the stream was last busy.
     virtual int GetLastBusyTime() const { return mLastBusy; }
     virtual ScheduledSpeechEvent* GetCurrentEvent() const { return mCurrentEvent; }

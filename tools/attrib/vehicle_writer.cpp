@@ -7,10 +7,12 @@
 #include "save/cardb/car_catalogue_format.h"
 #include "cars/rendering/car_render_attrib.h"
 #include "gameplay/race/race_tuning_format.h"
+#include "physics/dynamics/rigidbodyspecs_format.h"
 #include "physics/smackable_format.h"
 #include "sim/sim/sim_surface.h"
 #include "tools/attrib/camera_writer.h"
 #include "tools/attrib/performance_writer.h"
+#include "tools/attrib/sample_vaults.h"
 #include "tools/common/byte_writer.h"
 
 #include <algorithm>
@@ -532,12 +534,15 @@ PVehicleSpec SamplePVehicleSpec() {
                     {"BEHAVIOR_MECHANIC_DRAW", "DrawRaceCar"},
                     {"BEHAVIOR_MECHANIC_AUDIO", "SoundRacer"}};
     p.mVehicle = kSampleCarName;
-    // Its AI attributes (the AI writer's collection of the same name) and its
+    // Its AI attributes (the AI writer's collection of the same name), its
     // render attributes, the same for each blueprint type (grip, drift, drag,
-    // speed): a car is drawn by its blueprint type's entry.
+    // speed): a car is drawn by its blueprint type's entry; and its body's
+    // specs: a car written from a ride is a private copy under a key of its
+    // own, which names no specs.
     p.mRefs = {{Attrib::Gen::kPVehicleAIVehicleKey, {Attrib::Gen::kAIVehicleClass, kSampleCarName}}};
     for (int type = 0; type < 4; ++type)
         p.mRefs.push_back({CarRenderAttrib::kPVehicleECar, {CarRenderAttrib::kECarClass, kSampleECarName}});
+    p.mRefs.push_back({Attrib::Gen::kRigidBodySpecsClass, {Attrib::Gen::kRigidBodySpecsClass, kSampleCarSpecsName}});
     return p;
 }
 
