@@ -251,20 +251,42 @@ TEST_F(Marks, ShortcutDecisionsByPathTypeRevealAndPair) {
     EXPECT_FALSE(player.MakeShortcutDecision(1, nullptr, nullptr));
 }
 
-// A racer's route search at a shortcut and its side route: the shortcut
-// straight north from junction B (z 100) to E (z 300), the side route round
-// by x 100; the goal beyond E. A racer keeping off the shortcut goes by the
-// side route, one taking it leaves the side route, and one already on the
-// side route keeps to it.
-TEST_F(Marks, ARacersSearchKeepsToTheSideRouteOfAShortcutItDoesNotTake) {
+// A shortcut straight north from junction B (z 100) to E (z 300), its side
+// route round by x 100, a road in to B and out of E; the shortcut's marker
+// numbers it 0.
+enum { sIn, sCut, sSide0, sSide1, sOut };
+kltools::RoadNetworkDesc ShortcutAndSideRoute() {
     kltools::RoadNetworkDesc d;
     d.mProfiles = {roadtest::TwoLanes()};
     d.mNodes = {{0, 0, 0, 0}, {0, 0, 100, 0}, {0, 0, 300, 0}, {0, 0, 400, 0}, {100, 0, 200, 0}};
-    enum { sIn, sCut, sSide0, sSide1, sOut };
     const uint16_t side = RoadFormat::kSideRoute;
     d.mSegments = {Seg(0, 1, 0, 0), Seg(1, 2, 0, 1), Seg(1, 4, side, 2), Seg(4, 2, side, 2), Seg(2, 3, 0, 0)};
     d.mRoads = {{}, {}, {}};
     sRace.mShortcuts = {Vector3{0, 0, 200}}; // on road 1
+    return d;
+}
+
+// The race's route, laid before the race knows its shortcuts, still keeps
+// off them: past a shortcut it runs the road the shortcut cuts off.
+TEST_F(Marks, TheRaceRouteKeepsToTheRoadItsShortcutsCutOff) {
+    Open(ShortcutAndSideRoute());
+    PathFinder* finder = new PathFinder();
+    const Vector3 goal{0, 0, 350};
+    const Vector3 north{0, 0, 1};
+    WRoadNav route;
+    ASSERT_TRUE(WRoadNetwork::LayRaceRoute(Vector3{0, 0, 20}, north, &goal, &north, 1, route));
+    EXPECT_EQ(std::vector<int>(route.fPathSegments, route.fPathSegments + route.fNumPathSegments),
+              (std::vector<int>{sIn, sSide0, sSide1, sOut}));
+    EXPECT_EQ(S(sCut).mFlags & RoadFormat::kRace, 0);
+    EXPECT_EQ(WRoadNetwork::GetSegmentShortcutNumber(S(sCut)), 0) << "the shortcut is still numbered";
+    delete finder;
+}
+
+// A racer's route search at a shortcut and its side route, the goal beyond
+// E. A racer keeping off the shortcut goes by the side route, one taking it
+// leaves the side route, and one already on the side route keeps to it.
+TEST_F(Marks, ARacersSearchKeepsToTheSideRouteOfAShortcutItDoesNotTake) {
+    const kltools::RoadNetworkDesc d = ShortcutAndSideRoute();
     Sim::gRaceCalls.mGetSideRouteShortcutNumber = [](int road) { return road == 2 ? 0 : 255; };
     Sim::gAICalls.mShortcutSkill = [](const AIVehicle*) { return 1.0f; };
     sRace.mMinChance = sRace.mMaxChance = 1.0f;
