@@ -1,7 +1,9 @@
 // The sample car's glass bursts in a hard crash, seen through
 // --trace-race-frames: race_lift_crash.pad drives the player's car flat out
-// into the first corner's barrier. The nose corner's first damage breaks the
-// left headlight (the car's damage sequence), the nose's the right one, and
+// into the first corner's barrier, which its left front corner meets first;
+// it glances off and is steered back in, nose first. The nose corner's first
+// damage breaks the left headlight (the car's damage sequence), the nose's
+// the right one, and
 // each broken lamp bursts its glass from its own marker with the car's glass
 // group, one effect each. Nothing else breaks: the crash never reaches the
 // windows' zones. The same run draws the stretch around the first burst:

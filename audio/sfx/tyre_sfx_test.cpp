@@ -398,6 +398,61 @@ TEST_F(SampleSkidHeard, ASquealFadesInAndOutAndStopsWithoutAClick) {
     delete skid;
 }
 
+// A squeal's fade hands its voice the 0 it ends on before the voice is let
+// go; the driver glides a hardware voice to a level it is handed at its next
+// 100 Hz service, which its 111 calls a second skip one in ten of, so a
+// voice let go the tick after its 0 was at times stopped at the level it
+// faded from. The skip drifts against the ticks, back on the same one after
+// some 55: each stop is heard from 60 ticks in turn. Stopped before its fade
+// has set in, from full, and coming back in the middle of its fade, the
+// squeal is gone within its stop's ticks, and from the tick its fade reaches
+// 0 on nothing sounds in the bands beside it.
+TEST_F(SampleSkidHeard, ASquealStopsSilentOnEveryTickOfTheDriversServiceCycle) {
+    kltest::SampleModules modules(2, AudioSystemKeys::kSampleSkidBank);
+    auto* skid = new Csis::FX_SKID;
+    ASSERT_TRUE(skid->HasInstance());
+    skid->SetParam(Csis::FX_SKID::Dry_Fwd, 32767);
+    const double squeal = kltools::kSkidHz[0];
+    const double beside[] = {kltools::kFamilyToneHz[int(kltools::SoundFamily::kScrapes)],
+                             kltools::kFamilyToneHz[int(kltools::SoundFamily::kImpacts)], kltools::kRollSurfaceHz[0]};
+    const struct {
+        const char* mWhat;
+        int mOn, mOff, mOnAgain; // ticks gated on, then off, then on again before the stop (0: none)
+    } stops[] = {{"stopped during its set-in", 1, 0, 0}, {"stopped from full", 6, 0, 0}, {"back mid-fade, then stopped", 6, 1, 3}};
+    std::vector<s16> lr;
+    for (const auto& stop : stops) {
+        for (int phase = 0; phase < 60; ++phase) {
+            Gate(*skid, 0);
+            Render(lr, (8 + phase) * kTick); // silent, and on to this case's tick of the cycle
+            const size_t from = lr.size() / 2;
+            Gate(*skid, 8192);
+            Render(lr, stop.mOn * kTick);
+            if (stop.mOnAgain > 0) {
+                Gate(*skid, 0);
+                Render(lr, stop.mOff * kTick);
+                Gate(*skid, 8192);
+                Render(lr, stop.mOnAgain * kTick);
+            }
+            Gate(*skid, 0);
+            const size_t stopped = lr.size() / 2;
+            Render(lr, 8 * kTick);
+            const size_t end = lr.size() / 2;
+            EXPECT_GT(Band(lr, from, squeal), -60.0) << stop.mWhat << ", tick " << phase << ": the squeal sets in";
+            EXPECT_LT(Band(lr, end - kWindow, squeal), -90.0) << stop.mWhat << ", tick " << phase << ": gone within its ticks";
+            // From the tick its fade reaches 0 on: what letting its voice go leaves.
+            double loudest = -240.0;
+            for (size_t w = stopped + 2 * kTick * AX_FRAME_SAMPLES - kWindow / 2; w + kWindow <= end; w += AX_FRAME_SAMPLES)
+                for (const double hz : beside) {
+                    const double level = Band(lr, w, hz);
+                    EXPECT_LT(level, -80.0) << stop.mWhat << ", tick " << phase << ": " << hz << " Hz at sample " << w;
+                    loudest = std::max(loudest, level);
+                }
+            std::printf("%s, tick %d of the cycle: the bands beside the squeal %.1f dBFS at most\n", stop.mWhat, phase, loudest);
+        }
+    }
+    delete skid;
+}
+
 TEST_F(TyreSounds, ADamagedWheelWobblesItsSide) {
     SFXOBJ_RollFX* roll = Sides<SFXOBJ_RollFX>(8, kRollObject);
     ASSERT_NE(roll, nullptr);

@@ -50,7 +50,7 @@ void WriteSampleCarLightMaterials(ChunkWriter& w) {
         {"MAGCHROME", {0.9f, 0.9f, 0.9f}, 1.0f, kChromeMirror},
         {"MAGSILVER", {0.75f, 0.75f, 0.75f}, 0.7f, kSilverMirror},
         {"MAGGUNMETAL", {0.3f, 0.3f, 0.32f}, 0.6f, kGunmetalMirror},
-        {kSampleGlassMaterial, {0.1f, 0.12f, 0.15f}, 1.0f, kGlassMirror},
+        {kSampleGlassMaterial, {0.1f, 0.14f, 0.3f}, 1.0f, kGlassMirror},
         {"RUBBER", {0.05f, 0.05f, 0.05f}, 0.05f, kNoMirror},
         {"CARLIGHTS", {1.0f, 1.0f, 0.95f}, 1.0f, kNoMirror},
     };

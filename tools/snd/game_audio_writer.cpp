@@ -374,13 +374,18 @@ struct LongSampleInstance {
     TWOSTATE mLevelOn;      // min(volume, 1)
     TWOSTATE mBothOn;       // min(on, level on): the player's state where the level holds the voice too
     RAMPSTATE mFade;        // the gated level, ramped (where the class fades)
-    TWOSTATE mFadeHeld;     // max(fade, the fade a tick before): sounding while either is above 0
+    TWOSTATE mFadeHeld;     // max(fade, the fade a tick before)
+    TWOSTATE mFadeHeld2;    // max(that, the fade two ticks before)
+    TWOSTATE mFadeHeld3;    // max(that, the fade three ticks before): sounding while any is above 0
     TWOSTATE mFadeOn;       // min(held, 1): the player's state where the class fades
     TWOSTATE mShifted;      // choice word - offset
     TWOSTATE mChoice;       // shifted / width: the tone picked
     ToneGate mGates[kMostTones];
     TonePlayer mPlayers[kMostTones];
-    TWOSTATE mFadeEcho;     // max(fade, 0), run after the players: what the held level reads next tick
+    // Run after the players, the last first: what the held levels read next tick.
+    TWOSTATE mFadeEcho3;    // the second echo's last: the fade three ticks before, as read next tick
+    TWOSTATE mFadeEcho2;    // the first echo's last: the fade two ticks before
+    TWOSTATE mFadeEcho;     // max(fade, 0): the fade a tick before
     s32 mOutputs[2 + kLongModuleWords + 64];
 };
 
@@ -465,13 +470,23 @@ ModuleClassSpec LongSampleClass(const Implementation& impl, const LongMap& map, 
         }
     }
     // The fade: the players sound the ramped level, and keep their voices
-    // while it or the tick before's is above 0, so the tick it reaches 0
-    // still hands the voice its 0 before the next one stops it.
-    int fade = -1, echoWire = -1; // the ramp's node; the wire that reads the echo, set once its node is made
+    // while it or any of the three ticks before's is above 0. The driver
+    // glides a hardware voice to the 0 it is handed at its next 100 Hz
+    // service, in a later pass than the tick's (the service runs first in
+    // each pass), and its 111 calls a second skip one in ten; ticks come a
+    // call or two apart. Let go the tick after its 0, a voice was stopped
+    // in the pass whose service glides it, at the level it faded from, and
+    // clicked across every band: three ticks leave at least two passes
+    // between, one of which serves it.
+    int fade = -1, echoWires[3] = {-1, -1, -1}; // the ramp's node; the wires reading the echoes, set once their nodes are made
     if (map.mFadeMs > 0 && on >= 0) {
         fade = add(kFnRamp, offsetof(I, mFade), sizeof(RAMPSTATE), {{uint16_t(volume), offsetof(RAMPSTATE, mTarget)}});
-        echoWire = int(wires.size()) + 1;
-        const uint16_t held = add(kFnMax2, offsetof(I, mFadeHeld), 8, {{uint16_t(fade), 0}, {uint16_t(fade), 4}});
+        uint16_t held = uint16_t(fade);
+        const size_t heldAt[3] = {offsetof(I, mFadeHeld), offsetof(I, mFadeHeld2), offsetof(I, mFadeHeld3)};
+        for (int k = 0; k < 3; ++k) {
+            echoWires[k] = int(wires.size()) + 1;
+            held = add(kFnMax2, heldAt[k], 8, {{held, 0}, {held, 4}});
+        }
         on = add(kFnMin2, offsetof(I, mFadeOn), 8, {{held, 0}});
         volume = fade;
     }
@@ -503,7 +518,16 @@ ModuleClassSpec LongSampleClass(const Implementation& impl, const LongMap& map, 
         c.mPointers.push_back({uint32_t(p + offsetof(PLAYERSTATE, mBank)), ModulePointerSpec::kBankItself});
         c.mPointers.push_back({uint32_t(p + offsetof(PLAYERSTATE, mSamples)), uint32_t(patch)});
     }
-    if (fade >= 0) wires[size_t(echoWire)].mSourceNode = add(kFnMax2, offsetof(I, mFadeEcho), 8, {{uint16_t(fade), 0}});
+    if (fade >= 0) {
+        // Each echo reads the one before it as that one stood last tick: they run from the last to the first.
+        const uint16_t third = add(kFnMax2, offsetof(I, mFadeEcho3), 8, {{0, 0}});
+        const uint16_t second = add(kFnMax2, offsetof(I, mFadeEcho2), 8, {{0, 0}});
+        const uint16_t first = add(kFnMax2, offsetof(I, mFadeEcho), 8, {{uint16_t(fade), 0}});
+        wires[nodes[third].mFirstWire].mSourceNode = second;
+        wires[nodes[second].mFirstWire].mSourceNode = first;
+        const uint16_t echoes[3] = {first, second, third};
+        for (int k = 0; k < 3; ++k) wires[size_t(echoWires[k])].mSourceNode = echoes[k];
+    }
 
     c.mClass = {impl.mClass, uint16_t(id->mSystemId), id->mEntryId};
     c.mMaxInstances = 8;

@@ -73,11 +73,20 @@ std::vector<int16_t> SamplePhrase(const char* text, bool voice) {
         std::vector<int16_t> spoken = Spoken(text);
         if (!spoken.empty()) return spoken;
     }
-    // A tone a word long for each word, each with a short gap after it.
+    // A tone a word long for each word, each with a short gap after it. A
+    // word that sets in or stops at its full level clicks across every band
+    // of the mix (into the squeals' 8 kHz above it at -70 dBFS in a race's
+    // 6 ms windows): each word fades in and out over its first and last 5 ms.
     const size_t word = size_t(kSampleToneSecondsPerWord * kSampleSpeechRate);
     const size_t gap = word / 5;
     std::vector<int16_t> out;
-    const std::vector<int16_t> tone = ToneSamples(kSampleSpeechToneHz, kSampleSpeechRate, word - gap, 12000);
+    std::vector<int16_t> tone = ToneSamples(kSampleSpeechToneHz, kSampleSpeechRate, word - gap, 12000);
+    const size_t fade = size_t(kSampleSpeechWordFadeSeconds * kSampleSpeechRate);
+    for (size_t i = 0; i < fade && i < tone.size(); ++i) {
+        const double rise = std::pow(std::sin(0.5 * M_PI * double(i) / double(fade)), 2.0);
+        tone[i] = int16_t(std::lround(tone[i] * rise));
+        tone[tone.size() - 1 - i] = int16_t(std::lround(tone[tone.size() - 1 - i] * rise));
+    }
     for (int w = 0; w < Words(text); ++w) {
         out.insert(out.end(), tone.begin(), tone.end());
         out.insert(out.end(), gap, 0);

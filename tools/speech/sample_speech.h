@@ -16,6 +16,7 @@ namespace kltools {
 
 inline constexpr int kSampleSpeechRate = 22050;
 inline constexpr double kSampleToneSecondsPerWord = 0.4;
+inline constexpr double kSampleSpeechWordFadeSeconds = 0.005; // each word's tone sets in and stops over it
 inline constexpr double kSampleSpeechToneHz = 700.0; // within the voice band
 inline constexpr int kSampleIntroToneRate = 32000;
 inline constexpr double kSampleIntroToneHz = 330.0;
