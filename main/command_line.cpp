@@ -50,7 +50,7 @@ const char* CommandLineUsage() {
            "  --trace-speech  print when the sound AI comes and goes, each call the announcer\n"
            "                  records, each line it schedules, and each frame's input-log checksums\n"
            "  --trace-screenshots print with each screenshot view 1's matrices, every car's position\n"
-           "                  and, in a race, its clock and the race time the HUD shows\n"
+           "                  and speed and, in a race, its clock and the race time the HUD shows\n"
            "  --trace-platform print what SDL, ALSA, EGL and Mesa write as the display, the sound and\n"
            "                  the controllers start and stop (kept off the console otherwise)\n"
            "  --trace-disc    print every disc file opened, with its size, and each one asked for\n"

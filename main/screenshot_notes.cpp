@@ -17,6 +17,8 @@
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int kMaxCars = 10;
@@ -32,6 +34,7 @@ struct FrameNotes {
         u32 mWorldID;
         bool mPlayer;
         float mPosition[3]; // simulation space, metres
+        float mSpeed;       // m/s
     } mCars[kMaxCars];
     // The race clock, and the race time as the first local player's HUD
     // prints it, so a reader can tell a clock that stands from one that runs.
@@ -63,8 +66,8 @@ void Report(const FrameNotes& n) {
                  p[r][3]);
     for (int i = 0; i < n.mNumCars; ++i) {
         const FrameNotes::Car& c = n.mCars[i];
-        OSReport("screenshot %06u: car %08x%s at %.9g %.9g %.9g\n", shown, c.mWorldID, c.mPlayer ? " (player)" : "",
-                 c.mPosition[0], c.mPosition[1], c.mPosition[2]);
+        OSReport("screenshot %06u: car %08x%s at %.9g %.9g %.9g speed %.3f\n", shown, c.mWorldID,
+                 c.mPlayer ? " (player)" : "", c.mPosition[0], c.mPosition[1], c.mPosition[2], double(c.mSpeed));
     }
     if (n.mRacing)
         OSReport("screenshot %06u: race clock %.3f s, HUD race time \"%s\"\n", shown, double(n.mRaceClock), n.mHudRaceTime);
@@ -100,6 +103,9 @@ void Keep(FrameNotes& n) {
         c.mWorldID = simable->GetWorldID();
         c.mPlayer = IsPlayer(car);
         c.mPosition[0] = at.x, c.mPosition[1] = at.y, c.mPosition[2] = at.z;
+        UMath::Vector3 v;
+        simable->GetLinearVelocity(v);
+        c.mSpeed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     }
     n.mRacing = GRaceStatus::fObj && GRaceStatus::fObj->HasCurrentRace();
     n.mRaceClock = n.mRacing ? GRaceStatus::fObj->GetRaceTimeElapsed() : 0.0f;

@@ -42,6 +42,9 @@ VehicleRenderConn* sRegistry[VehicleRenderConn::kMaxConnections] = {};
 int sNumRegistered = 0;
 
 constexpr float kMaxViewDistance = 999999.0f;
+// Metres from a player's camera within which a car's wheels get their detail
+// and the car its particle effects.
+constexpr float kEffectsRange = 80.0f;
 // Car effect positions the glass bursts leave from.
 constexpr int kRearWindowPosition = 13;
 constexpr int kLeftWindowPositions[2] = {14, 15};
@@ -142,6 +145,11 @@ void VehicleRenderConn::OnLoaded(CarRenderInfo* info) {
     info->Init();
     // No collision geometry is consulted yet: the model's box centre stands in.
     mCentreOffset = info->mBoundingBoxCentre;
+}
+
+void CarRenderConn::SeenForTests(float distance) {
+    mLastPreRenderFrame = mLastDrawnFrame = std::max(eFrameCounter, 1);
+    mViewDistance = distance;
 }
 
 void VehicleRenderConn::FinishLoadingForTests() {
@@ -259,7 +267,7 @@ bool CarRenderConn::IsAnchorOf(int viewId) const {
 }
 
 bool CarRenderConn::TestVisibility(float range) const {
-    if (IsAnchorOf(EVIEW_PLAYER1) || IsAnchorOf(EVIEW_PLAYER2)) return true;
+    if (INIS::Exists() || IsAnchorOf(EVIEW_PLAYER1) || IsAnchorOf(EVIEW_PLAYER2)) return true;
     const bool drawnRecently = mLastDrawnFrame != 0 && mLastDrawnFrame >= mLastPreRenderFrame;
     return drawnRecently && mViewDistance <= range;
 }
@@ -339,6 +347,9 @@ void CarRenderConn::FireParticles(u32 groupKey, int position) {
 
 void CarRenderConn::UpdateEffects(const RenderConn::Pkt_Car_Service& packet, const DamageZone::Info& previousDamage,
                                   u32 lightChanges) {
+    // Past 80 m (less while the cops' lights cut the detail) a car throws no
+    // particles: glass broken out there breaks unseen.
+    if (!TestVisibility(kEffectsRange * Render::RenderModifier)) return;
     const DamageZone::Info damage(packet.mZoneDamage);
     using namespace CarRenderAttrib;
     // A window shatters the frame its zone first takes damage; the groups are
@@ -387,7 +398,7 @@ void CarRenderConn::Update(float dt, const RenderConn::Pkt_Car_Service& packet) 
     frame.mSpeed = speed;
     frame.mAcceleration = mAcceleration;
     frame.mNear = TestVisibility(30.0f);
-    frame.mDetail = TestVisibility(80.0f);
+    frame.mDetail = TestVisibility(kEffectsRange); // the tyres' effects: not scaled by the cops' lights
     frame.mSteer = TestVisibility(100.0f);
     CarAnim::UpdateSteering(mAnim, mParams, frame, packet);
     CarAnim::UpdateTires(mAnim, mPose, mParams, frame, packet, mTireOffsets, mTireRadius, mHalfWheelDiameter);

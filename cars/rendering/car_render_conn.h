@@ -154,6 +154,8 @@ public:
     void SetSpokeCounts(int partSpokes, int recordSpokes);
     // Tests drive frames by hand.
     void Fetch(float dt) { OnFetch(dt); }
+    // Tests only: as if the car had just been drawn, this far (m) from a player's camera.
+    void SeenForTests(float distance);
     void Draw(View* view, int reflection, unsigned options) { OnRender(view, reflection, options); }
     // The boost contrails of this frame: whether they are drawn and how strongly.
     bool AreContrailsOn() const { return mContrailOn; }

@@ -1,7 +1,7 @@
 // The car render connection against a fake simulation that serves scripted
 // packets: which open packets make a connection, the registry of six, skin
-// slots, hiding on a frame without service, the driver name, and the glass
-// bursts of lights and damage zones.
+// slots, hiding on a frame without service, the driver name, the glass
+// bursts of lights and damage zones, and the distance the car's effects reach.
 #include "cars/rendering/car_render_conn.h"
 
 #include "cars/car_hooks.h"
@@ -9,6 +9,7 @@
 #include "cars/data/ride_info.h"
 #include "cars/rendering/car_render_attrib.h"
 #include "cars/rendering/car_render_info.h"
+#include "cars/rendering/tire_effects.h"
 #include "cars/rendering/vehicle_effects.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
@@ -19,6 +20,7 @@
 #include "render/effects/sprite_sparks.h"
 #include "render/effects/zorb_effect.h"
 #include "render/assets/stream_pack.h"
+#include "render/engine/display.h"
 #include "render/engine/view.h"
 #include "render/shading/light_material.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -225,6 +227,7 @@ TEST_F(CarRenderConns, AFrameWithoutServiceHidesTheCarUntilServedAgain) {
 TEST_F(CarRenderConns, GlassBurstsFollowLightChangesAndFirstDamageOfAZone) {
     CarRenderConn* c = Served();
     ASSERT_NE(c, nullptr);
+    c->SeenForTests(10.0f); // near enough for its effects
     const struct {
         u32 mLightsDamaged, mZoneDamage;
         int mBursts; // fired by this frame
@@ -285,6 +288,7 @@ protected:
 TEST_F(CarGlassBursts, ABurstFiresTheCarsGroupAtEachMarkerOfItsPosition) {
     CarRenderConn* c = Served();
     ASSERT_NE(c, nullptr);
+    c->SeenForTests(10.0f); // near enough for its effects
     // Two markers on the rear window, one at the left brake light; the left
     // side window has none.
     ePositionMarker markers[3] = {};
@@ -356,6 +360,7 @@ TEST_F(CarRenderConns, ShiftEventsRockTheBodyOnlyOnceLoaded) {
     EXPECT_EQ(c->GetAnimation().mShiftPhase, -1.0f);
     c->HandleEvent(VehicleRenderConn::MISSED_SHIFT);
     EXPECT_NE(c->GetFlags() & CarRenderConn::FLAG_MISS_SHIFT, 0u);
+    c->SeenForTests(10.0f); // near enough for its effects
     c->Fetch(1.0f / 60.0f);
     EXPECT_EQ(c->GetFlags() & CarRenderConn::FLAG_MISS_SHIFT, 0u); // one burst, then cleared
 }
@@ -411,6 +416,68 @@ TEST_F(CarRenderConns, EachViewsPointOfViewLeavesOutTheCarItRidesIn) {
         View::sViews[k.mMoverOn].UnattachGameCameraMover(&mover);
     }
     EXPECT_FALSE(c->IsLeftOutOfView(&View::sViews[EVIEW_PLAYER1])); // no mover: nothing is left out
+}
+
+// A car's effects run only within 80 m of a player's camera: its tyres' (a
+// locked wheel's skid and smoke timer) at 80 m whatever the cops' lights, its
+// glass bursts at 80 m times the render modifier the lights lower. A
+// cinematic, or a player's camera on the car, keeps them at any distance.
+TEST_F(CarRenderConns, CarEffectsRunWithinEightyMetresOfAPlayersCamera) {
+    enum Kind { kTyres, kRearWindow, kSideWindow, kLampGlass };
+    enum Reach { kDistance, kCinematic, kAnchor };
+    const struct {
+        Kind mKind;
+        float mDistance; // m from the camera, as drawing last measured it
+        float mModifier; // Render::RenderModifier
+        Reach mReach;
+        bool mRuns;
+    } cases[] = {
+        {kTyres, 79.0f, 1.0f, kDistance, true},       {kTyres, 80.0f, 1.0f, kDistance, true},
+        {kTyres, 81.0f, 1.0f, kDistance, false},      {kRearWindow, 79.0f, 1.0f, kDistance, true},
+        {kRearWindow, 80.0f, 1.0f, kDistance, true},  {kRearWindow, 81.0f, 1.0f, kDistance, false},
+        {kSideWindow, 79.0f, 1.0f, kDistance, true},  {kSideWindow, 80.0f, 1.0f, kDistance, true},
+        {kSideWindow, 81.0f, 1.0f, kDistance, false}, {kLampGlass, 79.0f, 1.0f, kDistance, true},
+        {kLampGlass, 80.0f, 1.0f, kDistance, true},   {kLampGlass, 81.0f, 1.0f, kDistance, false},
+        // Four cops' lights or more (the modifier's floor): the bursts reach 20 m, the tyres still 80.
+        {kTyres, 79.0f, 0.25f, kDistance, true},      {kLampGlass, 20.0f, 0.25f, kDistance, true},
+        {kLampGlass, 21.0f, 0.25f, kDistance, false}, {kRearWindow, 21.0f, 0.25f, kDistance, false},
+        {kTyres, 500.0f, 1.0f, kCinematic, true},     {kRearWindow, 500.0f, 1.0f, kCinematic, true},
+        {kTyres, 500.0f, 1.0f, kAnchor, true},        {kLampGlass, 500.0f, 1.0f, kAnchor, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << k.mKind << " at " << k.mDistance << " m, modifier " << k.mModifier
+                                        << ", reach " << k.mReach);
+        mCar.mFill = nullptr; // a new car, undamaged
+        CarRenderConn* c = Served();
+        ASSERT_NE(c, nullptr);
+        c->SeenForTests(k.mDistance);
+        Render::RenderModifier = k.mModifier;
+        std::unique_ptr<NISTest::Cinematic> cinematic;
+        if (k.mReach == kCinematic) cinematic = std::make_unique<NISTest::Cinematic>();
+        PovMover mover(EVIEW_PLAYER1, k.mReach == kAnchor ? c->GetWorldID() : 0u, true, true);
+        View::sViews[EVIEW_PLAYER1].AttachGameCameraMover(&mover);
+        mCar.mFill = [&](Pkt_Car_Service& p) {
+            if (k.mKind == kTyres) {
+                p.mOnGround = 0xF;
+                for (int i = 0; i < 4; ++i) p.mLoad[i] = 1000.0f, p.mSlipRatio[i] = -1.0f, p.mToleratedSlipRatio[i] = 0.1f;
+            }
+            if (k.mKind == kRearWindow) p.mZoneDamage = 1u << 3;
+            if (k.mKind == kSideWindow) p.mZoneDamage = 1u << 6;
+            if (k.mKind == kLampGlass) p.mLightsDamaged = 0x1u;
+        };
+        const int before = c->GetNumBurstsFired();
+        c->Fetch(1.0f / 60.0f);
+        View::sViews[EVIEW_PLAYER1].UnattachGameCameraMover(&mover);
+        Render::RenderModifier = 1.0f;
+        if (k.mKind == kTyres) {
+            EXPECT_EQ(c->GetTires()->mLastSkidIntensity[0] > 0.0f, k.mRuns);
+            EXPECT_EQ(c->GetTires()->mSlipTime[0] > 0.0f, k.mRuns);
+        } else {
+            EXPECT_EQ(c->GetNumBurstsFired() - before, k.mRuns ? (k.mKind == kSideWindow ? 2 : 1) : 0);
+        }
+        mConns.pop_back();
+        delete c;
+    }
 }
 
 // The front wheels turn with the simulation's steering, at the steering rate

@@ -1,8 +1,8 @@
 // The sample disc's textures: the dynamic textures' stream pack and the
 // development track's texture pack load from the files mkdisc wrote, one
 // texture drawn on a quad on a headless GL context shows its texels, the
-// particle textures shape their billboards, and the track's section solids
-// find their textures and light materials.
+// particle, glow, flare and shadow textures shape what they draw, and the
+// track's section solids find their textures and light materials.
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_walk.h"
 #include "foundation/files/file_layer_test_support.h"
@@ -17,7 +17,11 @@
 #include "render/assets/texture_anim.h"
 #include "render/assets/texture_pack.h"
 #include "render/assets/texture_plat.h"
+#include "render/shading/light_flare_format.h"
 #include "render/shading/light_material.h"
+#include "render/effects/lens_flare.h"
+#include "render/engine/screen_quad.h"
+#include "sim/iface/render_calls.h"
 #include "render/engine/display.h"
 #include "render/engine/view.h"
 #include "render/shading/hw_lighting.h"
@@ -122,6 +126,32 @@ bool DrawAndRead(TextureInfo* t, std::vector<u8>* pixels, std::string* error, in
     GxSetBackend(nullptr);
     return true;
 }
+
+// The race's global bundle in a heap block, its texture pack loaded for as
+// long as the test holds it (on a failed assertion too).
+struct GlobalTexturePack {
+    void* mBundle = nullptr;
+    bChunk* mPack = nullptr;
+    int mPackSize = 0;
+    bool Load(const std::string& file) {
+        if (file.empty()) return false;
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        mBundle = bMalloc(int(file.size()), bMallocAlignFlags(128));
+        std::memcpy(mBundle, file.data(), file.size());
+        bChunk* pack = static_cast<bChunk*>(mBundle);
+        bChunk* end = reinterpret_cast<bChunk*>(static_cast<u8*>(mBundle) + file.size());
+        while (pack < end && pack->GetID() != 0xB3300000u) pack = pack->GetNext();
+        if (pack >= end) return false;
+        mPack = pack;
+        mPackSize = int(8 + pack->GetSize());
+        LoadChunks(mPack, mPackSize, "GLOBAL\\InGameA.bun");
+        return true;
+    }
+    ~GlobalTexturePack() {
+        if (mPack) UnloadChunks(mPack, mPackSize, "GLOBAL\\InGameA.bun");
+        if (mBundle) bFree(mBundle);
+    }
+};
 
 } // namespace
 
@@ -287,23 +317,11 @@ TEST_F(DiscTextures, TheTrackBundleCarriesItsSunRecordsAndALightPack) {
 // puff's disc and the shard's diamond) the ground, as a particle takes its
 // shape from its texture's alpha and its blending from the texture.
 TEST_F(DiscTextures, TheParticleTexturesShapeTheirBillboardsByTheirAlpha) {
-    const std::string global = ReadDiscFile("GLOBAL/InGameA.bun");
-    ASSERT_FALSE(global.empty());
-    void* bundle = bMalloc(int(global.size()), bMallocAlignFlags(128));
-    std::memcpy(bundle, global.data(), global.size());
-    bChunk* pack = static_cast<bChunk*>(bundle);
-    bChunk* end = reinterpret_cast<bChunk*>(static_cast<u8*>(bundle) + global.size());
-    while (pack < end && pack->GetID() != 0xB3300000u) pack = pack->GetNext();
-    ASSERT_LT(pack, end);
-    const int packSize = int(8 + pack->GetSize());
-    LoadChunks(pack, packSize, "GLOBAL\\InGameA.bun");
-
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    GlobalTexturePack global;
+    ASSERT_TRUE(global.Load(ReadDiscFile("GLOBAL/InGameA.bun")));
     char err[256] = {};
     std::unique_ptr<GxEglHeadless> context = GxEglHeadless::Create(err, sizeof(err));
     if (!context) {
-        UnloadChunks(pack, packSize, "GLOBAL\\InGameA.bun");
-        bFree(bundle);
         if (std::getenv("CI")) FAIL() << "no headless GL context: " << err;
         GTEST_SKIP() << "SKIPPED: no headless GL context (" << err << ")";
     }
@@ -354,8 +372,142 @@ TEST_F(DiscTextures, TheParticleTexturesShapeTheirBillboardsByTheirAlpha) {
         }
     }
     GxSetBackend(nullptr);
-    UnloadChunks(pack, packSize, "GLOBAL\\InGameA.bun");
-    bFree(bundle);
+}
+
+// The sun's glow, the lens flare's elements, a character's shadow, the flood
+// light's pool and the light flares' glows, from the race's global bundle,
+// each drawn over a dark ground as the game draws it (the sun and the flare
+// by their own drawing, the ground quads and light flares as the world quads
+// they are, in their colours): where the texture's alpha is, the quad shows
+// (the middle; on the ring, its rim), and its corners, where the alpha is
+// none, show the ground. A texture without alpha draws its whole square.
+TEST_F(DiscTextures, TheGlowFlareAndShadowTexturesShapeTheirQuadsByTheirAlpha) {
+    GlobalTexturePack global;
+    ASSERT_TRUE(global.Load(ReadDiscFile("GLOBAL/InGameA.bun")));
+    char err[256] = {};
+    std::unique_ptr<GxEglHeadless> context = GxEglHeadless::Create(err, sizeof(err));
+    if (!context) {
+        if (std::getenv("CI")) FAIL() << "no headless GL context: " << err;
+        GTEST_SKIP() << "SKIPPED: no headless GL context (" << err << ")";
+    }
+    GxGlExecutor executor(*context);
+    ASSERT_TRUE(executor.Init(640, 528, err, sizeof(err))) << err;
+    GxSetBackend(&executor);
+    GXInit(gFifo, kFifoSize);
+    ASSERT_NE(Sim::gRenderCalls.mRenderWorldQuad, nullptr);
+
+    enum Drawing { kSun, kLensFlare, kWorldQuad };
+    constexpr float kHalf = 48.0f; // the flare's and the world quads' half size on screen
+    const struct {
+        const char* mName;
+        u32 mHash; // 0: the hash of the name
+        Drawing mDrawing;
+        u32 mColour;       // a world quad's: 0xRRGGBBAA, 128 is one
+        float mShowsAt;    // where the quad shows, from the middle in half sizes along x
+        u8 mShows[3];      // the colour there
+    } cases[] = {
+        // The sun's layer (159, 122, 90, alpha 127 x 0.7) doubled, times the
+        // warm white texel, added by the glow's alpha in the middle (0.91).
+        {"SUN_GLOW", kSunTextureHash, kSun, 0, 0.0f, {201, 187, 136}},
+        // Flare elements of full white and alpha: added to the ground past white.
+        {"LF_A", 0, kLensFlare, 0, 0.0f, {255, 255, 255}},
+        {"LF_B", 0, kLensFlare, 0, 0.0f, {255, 255, 255}},
+        {"LF_C", 0, kLensFlare, 0, 0.0f, {255, 255, 255}},
+        {"LF_D", 0, kLensFlare, 0, 0.0f, {255, 255, 255}},
+        {"LF_CRCL", 0, kLensFlare, 0, 0.0f, {255, 255, 255}},
+        {"LF_FLAR", 0, kLensFlare, 0, 0.0f, {255, 255, 255}},
+        {"LF_HXGN", 0, kLensFlare, 0, 0.0f, {255, 255, 255}},
+        // The ring's rim falls between two texels of two thirds alpha.
+        {"LF_RING", 0, kLensFlare, 0, 0.8f, {209, 209, 209}},
+        {"LF_SUN", 0, kLensFlare, 0, 0.0f, {255, 255, 255}},
+        // The shadow's colour (0x80808080): black over the ground at full alpha in its middle.
+        {"CHARACTERSHADOW", 0, kWorldQuad, 0x80808080u, 0.0f, {0, 0, 0}},
+        // The flood light's colour (0x50506090) doubled, added at full alpha.
+        {"FLOODLIGHTSPOT", 0, kWorldQuad, 0x50506090u, 0.0f, {200, 200, 232}},
+        // The light flares' glows at half intensity, added by their alpha (0.91 in the middle).
+        {"LIGHTFLARE0", LightFlareData::kTextureHashes[0], kWorldQuad, 0x40404080u, 0.0f, {156, 156, 156}},
+        {"LIGHTFLARE1", LightFlareData::kTextureHashes[1], kWorldQuad, 0x40404080u, 0.0f, {156, 156, 156}},
+        {"LIGHTFLARE2", LightFlareData::kTextureHashes[2], kWorldQuad, 0x40404080u, 0.0f, {156, 156, 156}},
+        {"LIGHTFLARE3", LightFlareData::kTextureHashes[3], kWorldQuad, 0x40404080u, 0.0f, {156, 156, 156}},
+        {"LIGHTFLARE4", LightFlareData::kTextureHashes[4], kWorldQuad, 0x40404080u, 0.0f, {156, 156, 156}},
+    };
+    static_assert(LightFlareData::kNumTextures == 5);
+    constexpr u8 kGround = 40;
+    auto at = [&](float x, float y, u8 out[3]) {
+        u8 p[4];
+        executor.ReadColor(u32(x + 0.5f), u32(y + 0.5f), 1, 1, p);
+        out[0] = p[0], out[1] = p[1], out[2] = p[2];
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        TextureInfo* t = GetTextureInfo(c.mHash ? c.mHash : bStringHash(c.mName), false, false);
+        ASSERT_NE(t, nullptr);
+        executor.ClearEfb(GXColor{kGround, kGround, kGround, 255}, 0xFFFFFF);
+        Mtx44 ortho;
+        C_MTXOrtho(ortho, 0, 480, 0, 640, 0, -10);
+        GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+        GXSetViewport(0, 0, 640, 480, 0, 1);
+        GXSetScissor(0, 0, 640, 480);
+        Mtx id = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        GXLoadPosMtxImm(id, GX_PNMTX0);
+        GXSetCurrentMtx(GX_PNMTX0);
+        eResetShadingState();
+        eLight_NoLighting(true); // a new GX context: the cached lighting mode is not its
+        eClearCachedTextureState();
+        View& view = View::sViews[EVIEW_PLAYER1];
+        bIdentity(&view.mPlatInfo->mViewMatrix);
+        // The quad's middle and its corner half-vectors on screen.
+        float half[2][2] = {{kHalf, 0.0f}, {0.0f, kHalf}};
+        if (c.mDrawing == kSun) {
+            eInitSunPat();
+            SunVisibility = 1.0f;
+            ePoly square;
+            eBuildSunPoly(&square, &sunCombinedLayer, 200.0f, 320.0f, 240.0f);
+            // The square turns as it crosses the screen: its half-vectors from two corners.
+            for (int k = 0; k < 2; ++k) {
+                half[0][k] = 0.5f * (square.mCorners[1][k] - square.mCorners[0][k]);
+                half[1][k] = 0.5f * (square.mCorners[3][k] - square.mCorners[0][k]);
+            }
+            eRenderSun(&view, 320.0f, 240.0f);
+        } else if (c.mDrawing == kLensFlare) {
+            // One element of the standard texture in the middle of the screen,
+            // the sun half way out: its size scale of 2 gives it kHalf pixels.
+            LensFlare flare(1, 1);
+            static constexpr const char* kStandard[kLensFlareStandardTextures] = {
+                "LF_A", "LF_B", "LF_C", "LF_D", "LF_CRCL", "LF_FLAR", "LF_HXGN", "LF_RING", "LF_SUN"};
+            int index = 0;
+            while (index < kLensFlareStandardTextures - 1 && std::strcmp(kStandard[index], c.mName) != 0) ++index;
+            // Screen x is 320 a normalised unit and an element's width 0.525 of it; y is 240.
+            flare.InitElement(0, 0, kHalf / (320.0f * 0.525f), kHalf / 240.0f, index, 0.0f, 0.0f, nullptr);
+            flare.Element(0, 0)->mEnabled = 1;
+            const float size[2] = {2.0f, 1.0f}, colour[6] = {1, 1, 1, 1, 1, 1}, alpha[2] = {1, 1};
+            flare.ModifyElement(0, 0, 1, size);
+            flare.ModifyElement(0, 0, 3, colour);
+            flare.ModifyElement(0, 0, 4, alpha);
+            flare.UpdateProjected(0, 0.5f, 0.0f, false, 1.0f);
+            ASSERT_EQ(flare.Render(0), 1);
+        } else {
+            const float corners[4][3] = {{320 - kHalf, 240 - kHalf, 0}, {320 + kHalf, 240 - kHalf, 0},
+                                         {320 + kHalf, 240 + kHalf, 0}, {320 - kHalf, 240 + kHalf, 0}};
+            Sim::gRenderCalls.mRenderWorldQuad(&view, t, corners, c.mColour);
+        }
+        GXFlush();
+        u8 shows[3];
+        at(320.0f + c.mShowsAt * half[0][0], 240.0f + c.mShowsAt * half[0][1], shows);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(shows[k], c.mShows[k], 8) << "channel " << k;
+        // Nine tenths of the way to each corner: outside the disc, the ring and the pool.
+        std::vector<std::pair<float, float>> none;
+        for (const float sa : {-0.9f, 0.9f})
+            for (const float sb : {-0.9f, 0.9f})
+                none.push_back({320.0f + sa * half[0][0] + sb * half[1][0], 240.0f + sa * half[0][1] + sb * half[1][1]});
+        if (c.mShowsAt != 0.0f) none.push_back({320.0f, 240.0f}); // the ring's hole
+        for (const auto& [x, y] : none) {
+            u8 p[3];
+            at(x, y, p);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], kGround, 2) << "at " << x << "," << y << " channel " << k;
+        }
+    }
+    GxSetBackend(nullptr);
 }
 
 TEST_F(DiscTextures, TheTrackSectionsSolidsDrawWithTheTracksTexturesAndMaterials) {

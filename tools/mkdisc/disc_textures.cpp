@@ -67,7 +67,9 @@ TexturePackDesc EngineTextures() {
                                           }));
     fallback.mNameHash = 0x66994F4A;
     p.mTextures.push_back(fallback);
-    // The sun sprite's glow, found by its bare hash: a warm white core fading out to the rim.
+    // The sun sprite's glow, found by its bare hash: a warm white core fading
+    // out to the rim. The sun is added to the sky by its alpha, so the glow
+    // keeps it (RGBA8): in RGB565 the whole square was added.
     std::vector<uint8_t> glow = Texels(32, 32, [](int, int) { return 0xFFF4D8u; });
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
@@ -75,8 +77,9 @@ TexturePackDesc EngineTextures() {
             const float edge = 1.0f - std::sqrt(dx * dx + dy * dy);
             glow[size_t(y * 32 + x) * 4 + 3] = uint8_t(edge > 0.0f ? 255.0f * edge * edge : 0.0f);
         }
-    TextureDesc sun = EncodedTexture("SUN_GLOW", 4, 32, 32, glow);
+    TextureDesc sun = EncodedTexture("SUN_GLOW", 6, 32, 32, glow);
     sun.mNameHash = 0x9E8209BF;
+    sun.mBlendType = 2;
     p.mTextures.push_back(sun);
     // The tyres' skid marks: one row per texture band, each a teal that
     // nothing else on the sample track has, darker at the edges of the mark.
@@ -95,7 +98,7 @@ TexturePackDesc EngineTextures() {
     arrows.mBlendType = 1;
     p.mTextures.push_back(arrows);
     // The lens flare's nine standard elements: soft white discs (LF_RING a
-    // ring), added to the sky's light.
+    // ring), added to the sky's light by their alpha, which RGBA8 keeps.
     for (const char* name : {"LF_A", "LF_B", "LF_C", "LF_D", "LF_CRCL", "LF_FLAR", "LF_HXGN", "LF_RING", "LF_SUN"}) {
         const bool ring = std::string(name) == "LF_RING";
         std::vector<uint8_t> disc = Texels(16, 16, [](int, int) { return 0xFFFFFFu; });
@@ -106,7 +109,7 @@ TexturePackDesc EngineTextures() {
                 const float a = ring ? 1.0f - std::fabs(r - 0.8f) * 5.0f : 1.0f - r;
                 disc[size_t(y * 16 + x) * 4 + 3] = uint8_t(a > 0.0f ? 255.0f * a : 0.0f);
             }
-        TextureDesc t = EncodedTexture(name, 4, 16, 16, disc);
+        TextureDesc t = EncodedTexture(name, 6, 16, 16, disc);
         t.mBlendType = 2;
         p.mTextures.push_back(t);
     }
@@ -140,7 +143,8 @@ TexturePackDesc EngineTextures() {
     }
     // The race intros' character: skin, the yellow outfit and a chequered flag;
     // and the characters' effects: a dark blob shadow blended by its alpha,
-    // fading to the rim, and the flood light's pool, added to the ground.
+    // fading to the rim, and the flood light's pool, added to the ground by
+    // its alpha. Both in RGBA8: the ground quads take their shape from it.
     p.mTextures.push_back(EncodedTexture(kSampleCharacterTextures[0], 4, 8, 8, Texels(8, 8, [](int, int) { return 0x7A5038u; })));
     p.mTextures.push_back(EncodedTexture(kSampleCharacterTextures[1], 4, 8, 8,
                                          Texels(8, 8, [](int, int) { return kSampleCharacterOutfitRgb; })));
@@ -155,7 +159,7 @@ TexturePackDesc EngineTextures() {
                 const float edge = 1.0f - std::sqrt(dx * dx + dy * dy);
                 pool[size_t(y * 16 + x) * 4 + 3] = uint8_t(edge > 0.0f ? std::min(255.0f, 400.0f * edge) : 0.0f);
             }
-        TextureDesc t = EncodedTexture(flood ? kFloodLightTexture : kCharacterShadowTexture, 4, 16, 16, pool);
+        TextureDesc t = EncodedTexture(flood ? kFloodLightTexture : kCharacterShadowTexture, 6, 16, 16, pool);
         t.mBlendType = flood ? 2 : 1;
         p.mTextures.push_back(t);
     }
