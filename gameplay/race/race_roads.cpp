@@ -183,6 +183,9 @@ void GRaceStatus::ReportSideRoutesTaken() {
         if (n != 255)
             OSReport("race: racer %d \"%s\" is on the side route of shortcut %d (road %d) at %.1f s\n", i,
                      mRacers[i].GetName(), n, int(mSideRoutes[n]), double(GetRaceTimeElapsed()));
+        else
+            OSReport("race: racer %d \"%s\" is on no side route at %.1f s\n", i, mRacers[i].GetName(),
+                     double(GetRaceTimeElapsed()));
     }
 }
 

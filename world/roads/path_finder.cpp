@@ -89,8 +89,12 @@ bool AStarSearch::Admissible(int segment, int fromNode) const {
     case 5:
         if (shortcut) return mNav->MakeShortcutDecision(WRoadNetwork::GetSegmentShortcutNumber(s), decided, taken);
         if (sideRoute) {
+            // Taking the shortcut means leaving its side route, as the
+            // navigator's own step holds: read the other way round, a racer
+            // that keeps off a shortcut it was never shown finds no way along
+            // the side route either, and its search fails at the junction.
             const int n = WRoadNetwork::GetSideRouteShortcutNumber(s);
-            if (n != RoadFormat::kNoShortcut) return mNav->MakeShortcutDecision(n, decided, taken);
+            if (n != RoadFormat::kNoShortcut) return !mNav->MakeShortcutDecision(n, decided, taken);
         }
         return true;
     case 4:

@@ -75,6 +75,11 @@ bool WRoadNetwork::LayRaceRoute(const Vector3& startPosition, const Vector3& sta
                                 const Vector3* goalDirections, int numGoals, WRoadNav& route) {
     ResetRaceSegments();
     if (!fValid || WRoadNav::fPathFinder == nullptr || numGoals <= 0) return false;
+    // The route is the race's own way round: its shortcuts are numbered first
+    // and none is allowed, so past a shortcut the route keeps to the road it
+    // cuts off, where a shortcut not yet known for one would be the shorter way.
+    ResolveShortcuts();
+    static constexpr char kNoShortcuts[32] = {};
     uint16_t joined[WRoadNav::kMaxPathSegments];
     int count = 0;
     WRoadNav leg;
@@ -86,7 +91,7 @@ bool WRoadNetwork::LayRaceRoute(const Vector3& startPosition, const Vector3& sta
     route.fNoConnectors = true;
     PlaceMarkerNav(route, startPosition, startDirection);
     for (int g = 0; g < numGoals; ++g) {
-        if (!leg.FindPathNow(&goalPositions[g], &goalDirections[g], nullptr)) return false;
+        if (!leg.FindPathNow(&goalPositions[g], &goalDirections[g], kNoShortcuts)) return false;
         // Each leg starts on the segment the last one ended on: that one is kept once.
         for (int k = 0; k < leg.fNumPathSegments; ++k) {
             const uint16_t s = leg.fPathSegments[k];

@@ -251,6 +251,77 @@ TEST_F(Marks, ShortcutDecisionsByPathTypeRevealAndPair) {
     EXPECT_FALSE(player.MakeShortcutDecision(1, nullptr, nullptr));
 }
 
+// A shortcut straight north from junction B (z 100) to E (z 300), its side
+// route round by x 100, a road in to B and out of E; the shortcut's marker
+// numbers it 0.
+enum { sIn, sCut, sSide0, sSide1, sOut };
+kltools::RoadNetworkDesc ShortcutAndSideRoute() {
+    kltools::RoadNetworkDesc d;
+    d.mProfiles = {roadtest::TwoLanes()};
+    d.mNodes = {{0, 0, 0, 0}, {0, 0, 100, 0}, {0, 0, 300, 0}, {0, 0, 400, 0}, {100, 0, 200, 0}};
+    const uint16_t side = RoadFormat::kSideRoute;
+    d.mSegments = {Seg(0, 1, 0, 0), Seg(1, 2, 0, 1), Seg(1, 4, side, 2), Seg(4, 2, side, 2), Seg(2, 3, 0, 0)};
+    d.mRoads = {{}, {}, {}};
+    sRace.mShortcuts = {Vector3{0, 0, 200}}; // on road 1
+    return d;
+}
+
+// The race's route, laid before the race knows its shortcuts, still keeps
+// off them: past a shortcut it runs the road the shortcut cuts off.
+TEST_F(Marks, TheRaceRouteKeepsToTheRoadItsShortcutsCutOff) {
+    Open(ShortcutAndSideRoute());
+    PathFinder* finder = new PathFinder();
+    const Vector3 goal{0, 0, 350};
+    const Vector3 north{0, 0, 1};
+    WRoadNav route;
+    ASSERT_TRUE(WRoadNetwork::LayRaceRoute(Vector3{0, 0, 20}, north, &goal, &north, 1, route));
+    EXPECT_EQ(std::vector<int>(route.fPathSegments, route.fPathSegments + route.fNumPathSegments),
+              (std::vector<int>{sIn, sSide0, sSide1, sOut}));
+    EXPECT_EQ(S(sCut).mFlags & RoadFormat::kRace, 0);
+    EXPECT_EQ(WRoadNetwork::GetSegmentShortcutNumber(S(sCut)), 0) << "the shortcut is still numbered";
+    delete finder;
+}
+
+// A racer's route search at a shortcut and its side route, the goal beyond
+// E. A racer keeping off the shortcut goes by the side route, one taking it
+// leaves the side route, and one already on the side route keeps to it.
+TEST_F(Marks, ARacersSearchKeepsToTheSideRouteOfAShortcutItDoesNotTake) {
+    const kltools::RoadNetworkDesc d = ShortcutAndSideRoute();
+    Sim::gRaceCalls.mGetSideRouteShortcutNumber = [](int road) { return road == 2 ? 0 : 255; };
+    Sim::gAICalls.mShortcutSkill = [](const AIVehicle*) { return 1.0f; };
+    sRace.mMinChance = sRace.mMaxChance = 1.0f;
+    Open(d);
+    WRoadNetwork::ResolveShortcuts();
+    ASSERT_EQ(WRoadNetwork::GetSegmentShortcutNumber(S(sCut)), 0);
+    ASSERT_EQ(WRoadNetwork::GetSideRouteShortcutNumber(S(sSide1)), 0);
+    PathFinder* finder = new PathFinder();
+    struct Case {
+        const char* mName;
+        uint32_t mRevealed;
+        int mFrom; // the segment the racer starts half-way along, heading up its node 1
+        std::vector<int> mPath;
+    } cases[] = {
+        {"never shown the shortcut", 0x0, sIn, {sIn, sSide0, sSide1, sOut}},
+        {"shown it, certain to take it", 0x1, sIn, {sIn, sCut, sOut}},
+        {"on the side route", 0x1, sSide0, {sSide0, sSide1, sOut}},
+    };
+    const Vector3 goal{0, 0, 350};
+    for (const Case& c : cases) {
+        sRace.mRevealed = c.mRevealed;
+        WRoadNav racer;
+        racer.SetPathType(WRoadNav::kPathRacer);
+        racer.fNavType = WRoadNav::kTypeDirection;
+        racer.SetVehicle(reinterpret_cast<AIVehicle*>(&racer)); // only its identity is passed on
+        racer.InitAtSegment(c.mFrom, 0, 0.5f);
+        ASSERT_TRUE(racer.fValid) << c.mName;
+        if (racer.fHeadingEnd != 1) racer.Reverse();
+        ASSERT_TRUE(racer.FindPathNow(&goal, nullptr, nullptr)) << c.mName;
+        EXPECT_EQ(std::vector<int>(racer.fPathSegments, racer.fPathSegments + racer.fNumPathSegments), c.mPath)
+            << c.mName;
+    }
+    delete finder;
+}
+
 // The sample race on the sample circuit: from the start marker (z 20) through
 // the four checkpoints to the line at z 50, with the shortcut's marker on the
 // infield road and a barrier across the spur.
