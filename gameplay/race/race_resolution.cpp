@@ -66,6 +66,12 @@ unsigned GRacerInfo::ResolveRace(int table, unsigned r) {
         r = (this->*ops[2])(r);
     } else if (InGroup(23, 32)) {
         r = (this->*ops[3])(r);
+    } else if (table == kExtrapolationTable && InGroup(3, 6)) {
+        // A top-speed race ranks by its trap speeds and has no extrapolation
+        // of its own, but its results still show each racer's time: left on
+        // the race clock, every racer made up at the player's finish would
+        // show the player's.
+        r = ExtrapolateTime(r);
     }
     return r;
 }

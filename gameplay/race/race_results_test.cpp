@@ -212,11 +212,14 @@ TEST_F(RaceResults, WithoutTuningADragRacerGetsItsTopSpeedAndATime) {
     EXPECT_FLOAT_EQ(r->GetRaceTime(), e);
 }
 
-TEST_F(RaceResults, EachRaceKindGoesThroughItsEntryAndSpeedRacesAreNeverResolved) {
+// A top-speed race (3..5) has no entry of its own: its made-up results take
+// only a time from the racer's pace, so the results page does not show the
+// player's time for every racer made up at its finish.
+TEST_F(RaceResults, EachRaceKindGoesThroughItsEntryAndTopSpeedRacesOnlyTakeATime) {
     struct Case {
         int mType;
         bool mResolved;
-    } cases[] = {{0, true},  {2, true},  {3, false}, {4, false}, {5, false}, {6, true},  {9, true},
+    } cases[] = {{0, true},  {2, true},  {3, true},  {4, true},   {5, true},   {6, true},   {9, true},
                  {10, true}, {11, true}, {15, true}, {22, false}, {32, false}, {40, false}, {-1, false}};
     for (const Case& c : cases) {
         Race(c.mType);
@@ -275,12 +278,12 @@ TEST_F(RaceResults, WheelieAndDriftExtrapolationsFollowTheTuning) {
     EXPECT_EQ(alone->GetPoints(), 3.0f);
 }
 
-// The player wins a drift or a wheelie race at 180 s and the field's results
-// are made up on the spot, every racer's clock reading the player's time: each
-// one's time comes from its own completion and pace all the same, never below
-// the player's, while its points or distance come from the tuning and rank the
-// field.
-TEST_F(RaceResults, AMadeUpDriftOrWheelieResultTakesItsTimeFromTheRacersOwnPace) {
+// The player wins a drift, a wheelie or a top-speed race at 180 s and the
+// field's results are made up on the spot, every racer's clock reading the
+// player's time: each one's time comes from its own completion and pace all
+// the same, never below the player's, while its points, distance or trap
+// speeds rank the field.
+TEST_F(RaceResults, AMadeUpDriftWheelieOrTopSpeedResultTakesItsTimeFromTheRacersOwnPace) {
     constexpr float kPlayerTime = 180.0f;
     const struct Case {
         const char* mName;
@@ -291,9 +294,9 @@ TEST_F(RaceResults, AMadeUpDriftOrWheelieResultTakesItsTimeFromTheRacersOwnPace)
         {"a few metres short: the spread of 1 % lifted past the player", 99.0f, 0.0f},
         {"a tenth or less behind it: the opponent's target time", 10.0f, 420.0f},
     };
-    for (const int type : {23, 19}) { // drift, wheelie
+    for (const int type : {23, 19, 3}) { // drift, wheelie, top speed
         for (const Case& c : cases) {
-            SCOPED_TRACE(type == 23 ? "drift" : "wheelie");
+            SCOPED_TRACE(type == 23 ? "drift" : type == 19 ? "wheelie" : "top speed");
             NewStatus();
             Race(type, 5000.0f, 2);
             GRacerInfo* player = Racer(true, 100.0f, kPlayerTime);
@@ -303,7 +306,7 @@ TEST_F(RaceResults, AMadeUpDriftOrWheelieResultTakesItsTimeFromTheRacersOwnPace)
             r->GetOpponent()->SetDynamicTargetTime(c.mTargetTime);
             bDefaultSeed = 0x13579BDFu;
             unsigned copy = bDefaultSeed;
-            bRandom(0.0f, &copy); // the drift score's or the distance's spread, none without tuning
+            if (type != 3) bRandom(0.0f, &copy); // the drift score's or the distance's spread, none without tuning
             float e = c.mCompletion > 10.0f ? kPlayerTime / (0.01f * c.mCompletion) : c.mTargetTime;
             const float s = c.mCompletion > 10.0f ? std::min(5.0f, 100.0f - c.mCompletion) : 5.0f;
             const float h = e * s / 100.0f * 0.5f;
