@@ -664,6 +664,7 @@ TEST_F(Cinematics, TheScenesOwnCarsAreMadeForTheSlotsTheRaceLeftAndKilledAtTheEn
     }
     gNISRuntimeHooks.mSceneCarRide = nullptr;
     TheAnimDirectory = nullptr;
+    pack.Unload(); // while the database stands, so that no record of the vault outlives the test
     AttribTest::DestroyDatabase();
 }
 } // namespace

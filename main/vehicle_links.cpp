@@ -239,13 +239,15 @@ ISimable* CreateSelectedCar(u32 key, const UMath::Vector3& forward, const UMath:
 
 // A cinematic's own car: the stock build of its type, dressed as the preset
 // ride it came from, and as the front-end preset skin the scene names for it.
+// With neither there is no ride, and the car is built as its record stands.
 const RideInfo* MakeSceneCarRide(u32 vehicleKey, u32 presetKey, u32 skinKey) {
     const int type = CarTypeOf(vehicleKey);
-    if (type < 0) return nullptr;
+    const PresetSkin* skin = skinKey != 0 ? FindFEPresetSkin(skinKey) : nullptr;
+    if (type < 0 || (presetKey == 0 && skin == nullptr)) return nullptr;
     RideInfo* ride = new RideInfo(type, 0, 0, 0, nullptr);
     ride->SetStockParts();
     if (presetKey != 0) ride->FillWithPreset(Attrib::Gen::presetride(presetKey, 0));
-    if (const PresetSkin* skin = skinKey != 0 ? FindFEPresetSkin(skinKey) : nullptr) {
+    if (skin != nullptr) {
         ride->SetStockParts();
         ride->FillWithPreset(skin);
     }
