@@ -323,6 +323,10 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     // and one more pass with the test and all writes off (entering).
     bool mCounting = false;
     bool mDrawing = true; // SetDrawing
+    // Every texture and copy is already invalidated and none was looked at
+    // since: a frame not drawn invalidates them all again at each of its
+    // passes, which then changes nothing.
+    bool mAllStale = false;
     // The clears of the copies passed over while not drawing, held: with
     // nothing drawn between them a clear hides each earlier one inside its
     // rectangle, so a stretch of undrawn frames leaves the rasteriser a few
@@ -745,6 +749,7 @@ void GxGlExecutor::Impl::Upload(Program& p) {
 }
 
 Texture* GxGlExecutor::Impl::TextureFor(const GXTexObj& o) {
+    mAllStale = false;
     const bool indexed = GxTexIsIndexed(o.mFormat);
     const u32 tlut = indexed ? (o.mTlut < GX_MAX_TLUT ? o.mTlut : 0) : 0;
     const u32 tlutGen = indexed ? mTluts[tlut].mGen : 0;
@@ -966,6 +971,10 @@ void GxGlExecutor::Impl::OnLoadTlut(u32 slot, const GXTlutObj& tlut) {
 void GxGlExecutor::Impl::OnInvalidateTextures(const void* start, u32 size) {
     // Addresses compare as integers: a texture loaded with no image (which
     // decodes to nothing) has a null pointer, and no range may be formed from it.
+    if (size == 0) {
+        if (mAllStale) return;
+        mAllStale = true;
+    }
     const uintptr_t lo = reinterpret_cast<uintptr_t>(start);
     for (Texture& t : mTextures) {
         if (!t.mValid) continue;
@@ -980,6 +989,7 @@ void GxGlExecutor::Impl::OnInvalidateTextures(const void* start, u32 size) {
 }
 
 CopyTarget* GxGlExecutor::Impl::LiveCopy(const void* image) {
+    mAllStale = false;
     CopyTarget* c = FindCopy(image);
     if (!c || !c->mQuestioned) return c;
     if (GxHashTextureBytes(c->mDest, c->mMemoryBytes) == c->mMemoryHash) {
@@ -1182,6 +1192,7 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
         }
     }
     t->mQuestioned = false;
+    mAllStale = false;
     t->mLastUse = ++mCopyUse;
     t->mDisplay = display;
     t->mFormat = format;

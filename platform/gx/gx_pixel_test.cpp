@@ -55,6 +55,13 @@ class GxPixelTest : public ::testing::Test {
         GxSetBackend(sExecutor.get());
         ASSERT_NE(GXInit(gFifo, kFifoSize), nullptr);
         sExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+        StartGx();
+    }
+
+    // The state every test starts from (GXInit's, then screen space and one
+    // stage passing the vertex colour).
+    static void StartGx() {
+        ASSERT_NE(GXInit(gFifo, kFifoSize), nullptr);
         // Screen space: 640 x 480 pixels, origin top-left, depth 0 (near) to -1 (far).
         Mtx44 ortho;
         C_MTXOrtho(ortho, 0, 480, 0, 640, 0, 1);
@@ -1134,6 +1141,94 @@ TEST_F(GxPixelTest, ClearsOfFramesPassedOverShowOnceDrawingResumes) {
         EXPECT_EQ(Depth(p.x, p.y), p.depth) << p.what;
     }
     ExpectRgb(Pixel(4, 24), 148, 148, 148, "drawn again, blended half over the clear");
+}
+
+alignas(32) u8 gPassedOverImage[32];
+void LoadPassedOverTexture(u8 value) {
+    static GXTexObj tex;
+    std::memset(gPassedOverImage, value, sizeof(gPassedOverImage));
+    GXInitTexObj(&tex, gPassedOverImage, 8, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, GX_TEXMAP0);
+}
+
+// What a frame passed over leaves for the next drawn one (textures loaded or
+// rewritten, state set, matrices loaded) is kept: each case's drawn frame is
+// the same picture, byte for byte, whether the frames before it were drawn or
+// passed over. Each frame starts by invalidating every texture, twice as the
+// game's passes do, and ends with a copy that clears the whole EFB. (A copy
+// passed over is not made: its destination keeps its last picture, as
+// SkippedDrawsLeaveTheEfbButClearsAndStateStillApply shows.)
+TEST_F(GxPixelTest, AFramePassedOverLeavesTheNextDrawnFrameAsDrawingItWould) {
+    alignas(32) static u8 scratch[64 * 64 * 4];
+    using Frame = void (*)();
+    const struct {
+        const char* what;
+        Frame before, passed, drawn;
+        u32 x, y; // a pixel of the drawn frame only what the frame passed over left puts there
+        int red;
+    } cases[] = {
+        {"a texture loaded in the frame passed over", [] {},
+         [] {
+             LoadPassedOverTexture(90);
+             TextureOnly();
+             Quad(0, 0, 8, 4, 0, 0xFFFFFFFF);
+         },
+         [] { Quad(0, 0, 8, 4, 0, 0xFFFFFFFF); }, 2, 2, 90},
+        {"a drawn texture's memory rewritten in the frame passed over",
+         [] {
+             LoadPassedOverTexture(60);
+             TextureOnly();
+             Quad(0, 0, 8, 4, 0, 0xFFFFFFFF);
+         },
+         [] {
+             std::memset(gPassedOverImage, 170, sizeof(gPassedOverImage));
+             GXInvalidateTexAll();
+             Quad(0, 0, 8, 4, 0, 0xFFFFFFFF);
+         },
+         [] { Quad(0, 0, 8, 4, 0, 0xFFFFFFFF); }, 2, 2, 170},
+        {"a constant, blending and a matrix set only in the frame passed over", [] {},
+         [] {
+             GXSetTevColor(GX_TEVREG0, GXColor{200, 100, 50, 128});
+             GXSetNumTevStages(1);
+             GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+             GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_C0);
+             GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_A0);
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+             Mtx shift = {{1, 0, 0, 2}, {0, 1, 0, 2}, {0, 0, 1, 0}};
+             GXLoadPosMtxImm(shift, GX_PNMTX1);
+             GXSetCurrentMtx(GX_PNMTX1);
+             Quad(0, 0, 8, 8, 0, 0xFFFFFFFF);
+         },
+         [] { Quad(0, 0, 4, 4, 0, 0xFFFFFFFF); }, 5, 5, 100},
+    };
+    for (const auto& c : cases) {
+        std::vector<u8> pictures[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool passedOver = pass == 1;
+            StartGx();
+            sExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+            GXSetCopyClear(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+            GXSetTexCopySrc(0, 0, 64, 64);
+            GXSetTexCopyDst(64, 64, GX_TF_RGBA8, GX_FALSE);
+            const Frame frames[] = {c.before, c.passed, c.drawn};
+            for (int f = 0; f < 3; ++f) {
+                sExecutor->SetDrawing(!(passedOver && f == 1));
+                GXInvalidateTexAll();
+                GXInvalidateTexAll();
+                frames[f]();
+                if (f == 2) break;
+                GXCopyTex(scratch, GX_TRUE);
+                GXFlush();
+            }
+            EXPECT_NEAR(Pixel(c.x, c.y).r, c.red, 1) << c.what << (passedOver ? ", passed over" : ", drawn");
+            pictures[pass].resize(16 * 16 * 4);
+            sExecutor->ReadColor(0, 0, 16, 16, pictures[pass].data());
+            GXCopyTex(scratch, GX_TRUE);
+            GXFlush();
+        }
+        EXPECT_EQ(pictures[0], pictures[1]) << c.what;
+    }
 }
 
 TEST_F(GxPixelTest, TextureCopyFormatsQuantiseAsTheTextureReadsThem) {

@@ -126,17 +126,22 @@ struct Reader {
     // Checks the block at data[at]; on success fills draw.
     bool CheckBlock(const u8* data, u32 size, u32 at, GxDraw& draw) {
         if (size - at < GxDl::kBlockHeaderSize) return Refuse("vertex block header at offset %u runs past the end (%u bytes)", at, size);
+        ReadBlock(data, at, draw);
+        if (draw.mVertexSize == 0) return Refuse("vertex block at offset %u: vertex format %u has no position", at, draw.mFormat);
+        const u64 bytes = u64(draw.mCount) * draw.mVertexSize;
+        if (bytes > size - at - GxDl::kBlockHeaderSize)
+            return Refuse("vertex block at offset %u: %u vertices run past the end (%u bytes)", at, draw.mCount, size);
+        return CheckIndices(draw, at);
+    }
+
+    // The header of a block whose whole header is there.
+    void ReadBlock(const u8* data, u32 at, GxDraw& draw) const {
         const u8 op = data[at];
         draw.mPrim = static_cast<GXPrimitive>(op & GxDl::kPrimitiveMask);
         draw.mFormat = op & GxDl::kVertexFormatMask;
         draw.mCount = Read<u16>(data + at + 1);
         draw.mVertexSize = GxVertexSize(s.mLayout, draw.mFormat);
         draw.mData = data + at + GxDl::kBlockHeaderSize;
-        if (draw.mVertexSize == 0) return Refuse("vertex block at offset %u: vertex format %u has no position", at, draw.mFormat);
-        const u64 bytes = u64(draw.mCount) * draw.mVertexSize;
-        if (bytes > size - at - GxDl::kBlockHeaderSize)
-            return Refuse("vertex block at offset %u: %u vertices run past the end (%u bytes)", at, draw.mCount, size);
-        return CheckIndices(draw, at);
     }
 
     bool CheckIndices(const GxDraw& d, u32 at) {
@@ -179,7 +184,8 @@ struct Reader {
                 ++at;
                 continue;
             }
-            CheckBlock(list, size, at, draw);
+            // Checked above against the same state: the header is all that is left to read.
+            ReadBlock(list, at, draw);
             sink.OnDraw(s, draw);
             at += GxDl::kBlockHeaderSize + draw.mCount * draw.mVertexSize;
         }
@@ -500,8 +506,13 @@ bool GxRunStream(GxState& s, const u8* data, u32 size, GxStreamSink& sink) {
         const u32 words = size - at >= 2 ? data[at + 1] : 0;
         if (size - at < 2 || words != kOpWords[op - static_cast<u32>(GxOp::kFirst) - 1] || size - at - 2 < 4 * words)
             return r.Refuse("command 0x%02x at offset %u is cut or has %u words", op, at, words);
+        // A copy of a length known only here becomes a string move whose
+        // start-up costs more than these few words, on every command: away
+        // from the stream's end the whole buffer is copied at a fixed length,
+        // the words past this command's unread.
         u32 w[40];
-        std::memcpy(w, data + at + 2, 4 * words);
+        if (size - at - 2 >= sizeof(w)) std::memcpy(w, data + at + 2, sizeof(w));
+        else std::memcpy(w, data + at + 2, 4 * words);
         at += 2 + 4 * words;
         const GxOp gop = static_cast<GxOp>(op);
         switch (gop) {
