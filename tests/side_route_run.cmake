@@ -6,6 +6,7 @@
 # crosscut to pair it with; the infield road is still a shortcut the race
 # does not use. Shortcuts are never revealed to the racers, so every car
 # keeps to the bend: the roads answer shortcut 1 for each, on the bend's road.
+cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
 set(dir ${WORK}/side_route_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -47,4 +48,30 @@ list(REMOVE_DUPLICATES racers)
 list(LENGTH racers onSide)
 if(NOT onSide EQUAL 6)
   message(FATAL_ERROR "${onSide} of the six racers came onto the side route:\n${taken}\n${text}")
+endif()
+
+# A car that cuts across the bend's inside comes onto the shortcut's own road
+# (the chord runs inside the bend's road): there the roads answer it no side
+# route, so between its coming onto the shortcut and its leaving it no line
+# answers it the bend's.
+string(REGEX MATCHALL "race: racer [0-9]+ \"[^\"]*\" (drives shortcut [0-9]+|leaves shortcut [0-9]+|is on the side route of shortcut [0-9]+|is on no side route)" answers "${text}")
+set(onCut "")
+set(cutters "")
+foreach(line IN LISTS answers)
+  string(REGEX MATCH "racer ([0-9]+)" _ "${line}")
+  set(racer ${CMAKE_MATCH_1})
+  if(line MATCHES "drives shortcut ([0-9]+)$")
+    if(NOT CMAKE_MATCH_1 EQUAL 1)
+      message(FATAL_ERROR "a car on another shortcut than the bend's: ${line}")
+    endif()
+    list(APPEND onCut ${racer})
+    list(APPEND cutters ${racer})
+  elseif(line MATCHES "leaves shortcut")
+    list(REMOVE_ITEM onCut ${racer})
+  elseif(line MATCHES "is on the side route" AND racer IN_LIST onCut)
+    message(FATAL_ERROR "racer ${racer} on the shortcut's road was answered its side route:\n${answers}")
+  endif()
+endforeach()
+if(cutters STREQUAL "")
+  message(FATAL_ERROR "no car came onto the shortcut's road, so nothing shows its answer there:\n${answers}")
 endif()

@@ -105,6 +105,7 @@ void GRaceStatus::ResetRuntimeShortcutData() {
     std::fill(std::begin(mSideRoutes), std::end(mSideRoutes), short(-1));
     std::fill(std::begin(mShortcutPairs), std::end(mShortcutPairs), u8(255));
     std::fill(std::begin(mRacerSideRoute), std::end(mRacerSideRoute), u8(255));
+    std::fill(std::begin(mRacerShortcut), std::end(mRacerShortcut), u8(255));
     mHasSideRoutes = false;
 }
 
@@ -177,6 +178,16 @@ void GRaceStatus::ReportSideRoutesTaken() {
         sNav.SetPathType(WRoadNav::kPathRacer);
         sNav.fRaceFilter = WRoadNetwork::fValidRaceFilter;
         sNav.InitAtPoint(car->GetPosition(), UMath::Vector3{v.x / speed, v.y / speed, v.z / speed}, false, 1.0f);
+        const int cut = sNav.fValid ? sNav.GetShortcutNumber() : 255;
+        if (cut != mRacerShortcut[i]) {
+            if (cut != 255)
+                OSReport("race: racer %d \"%s\" drives shortcut %d at %.1f s\n", i, mRacers[i].GetName(), cut,
+                         double(GetRaceTimeElapsed()));
+            else
+                OSReport("race: racer %d \"%s\" leaves shortcut %d at %.1f s\n", i, mRacers[i].GetName(),
+                         int(mRacerShortcut[i]), double(GetRaceTimeElapsed()));
+            mRacerShortcut[i] = u8(cut);
+        }
         const int n = sNav.fValid ? sNav.GetSideRouteShortcutNumber() : 255;
         if (n == mRacerSideRoute[i]) continue;
         mRacerSideRoute[i] = u8(n);

@@ -314,7 +314,9 @@ public:
     void ResolveRuntimeShortcutData();
     void LinkSideRoutes();
     // With side routes on the roads, a line for each racer that comes onto
-    // one, naming the shortcut the roads answer for it.
+    // one, naming the shortcut the roads answer for it, and for each that
+    // comes onto a shortcut's own road or leaves it: the roads answer a car
+    // there no side route, so only these lines tell it from a car off both.
     void ReportSideRoutesTaken();
     // Lays the current race on the roads: its route from the start through
     // the checkpoints to the finish, marked, with shortcuts and barriers
@@ -552,6 +554,7 @@ private:
     short mSideRoutes[kMaxShortcuts]; // road index, -1: none
     bool mHasSideRoutes = false;
     u8 mRacerSideRoute[kMaxRacers] = {255, 255, 255, 255, 255, 255}; // the last answered, 255: none
+    u8 mRacerShortcut[kMaxRacers] = {255, 255, 255, 255, 255, 255};  // the shortcut last driven, 255: none
     WRoadNav* mRaceRoute = nullptr; // owned; made when a race is first laid on the roads
     GTimer mRaceClock;
     float mBonusTime = 0.0f;

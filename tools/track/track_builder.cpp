@@ -206,6 +206,20 @@ bool BuildCircuit(const std::vector<CircuitPoint>& points, const TrackBuildOptio
         const CircuitPoint& b = points[size_t(j.mShortcutEnd)];
         const float x = a.mX + 0.75f * (b.mX - a.mX), z = a.mZ + 0.75f * (b.mZ - a.mZ);
         out->mBarriers.push_back({bVector2(z - 6.0f, -x), bVector2(z + 6.0f, -x), "BARRIER_SHORTCUT_GATE"});
+        // With the bend's shortcut, a barrier across its chord a third of the
+        // way along, short of the bend's own road: a race that does not race
+        // the shortcut closes it, so its route and its cars keep to the bend.
+        if (o.mSideRoute) {
+            const CircuitPoint& leave = points[size_t(kCircuitSideRoute.mLeave)];
+            const CircuitPoint& rejoin = points[size_t(kCircuitSideRoute.mRejoin)];
+            const float dx = rejoin.mX - leave.mX, dz = rejoin.mZ - leave.mZ, len = std::sqrt(dx * dx + dz * dz);
+            const float ux = dx / len, uz = dz / len;
+            const float cx = leave.mX + len * ux / 3.0f, cz = leave.mZ + len * uz / 3.0f;
+            const float h = kBendShortcutBarrierHalfLength;
+            // Its ends either side of the chord (simulation x, z), in render axes.
+            out->mBarriers.push_back({bVector2(cz + h * ux, -(cx - h * uz)), bVector2(cz - h * ux, -(cx + h * uz)),
+                                      kBendShortcutBarrierGroup});
+        }
         // The pit entry, where the service road leaves the loop: a dynamic-region
         // zone over it, which the box across the road there marks visited.
         const CircuitPoint& pit = points[size_t(j.mServiceStart)];

@@ -29,9 +29,16 @@ struct TrackBuildOptions {
     // A test disc's: the development start marker parked half way down the
     // dead-end spur, facing back out to the loop, in place of on grid slot 0.
     bool mSkipFEStartOnSpur = false;
-    // A test disc's: a shortcut across the first bend's inside, with the bend as its side route.
+    // A test disc's: a shortcut across the first bend's inside, with the bend
+    // as its side route, and a barrier across the shortcut for a race to close.
     bool mSideRoute = false;
 };
+
+// The barrier group across the bend's shortcut, and how far it reaches either
+// side of the shortcut's centreline: within the shortcut's 8 m road and short
+// of the bend's own segments.
+constexpr const char* kBendShortcutBarrierGroup = "BARRIER_BEND_SHORTCUT";
+constexpr float kBendShortcutBarrierHalfLength = 2.0f;
 
 struct BuiltTrack {
     VisibleSectionsSpec mVisible;

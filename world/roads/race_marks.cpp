@@ -79,6 +79,9 @@ bool WRoadNetwork::LayRaceRoute(const Vector3& startPosition, const Vector3& sta
     // and none is allowed, so past a shortcut the route keeps to the road it
     // cuts off, where a shortcut not yet known for one would be the shorter way.
     ResolveShortcuts();
+    // So are the barriers the race has just closed: a road behind one is no
+    // way round for it either.
+    ResolveBarriers();
     static constexpr char kNoShortcuts[32] = {};
     uint16_t joined[WRoadNav::kMaxPathSegments];
     int count = 0;

@@ -388,4 +388,79 @@ TEST_F(Marks, TheSampleRaceCoversTheCircuitOnceInItsDrivingDirection) {
     delete finder;
 }
 
+// The sample circuit with the bend's shortcut: its chord and the bend (the
+// shortcut's side route) leave node 9 and rejoin at node 11. A race that does
+// not list the shortcut's marker closes the barrier across the chord, so its
+// route, laid after the race has closed its barriers, keeps to the bend as a
+// race that lists it does; with the barrier open the unnumbered chord would
+// be a plain, shorter way through.
+TEST_F(Marks, TheSampleRaceKeepsToTheBendUnlessItsShortcutIsNeitherRacedNorClosed) {
+    kltools::ChunkWriter bundle;
+    kltools::BuiltTrack built;
+    std::string error;
+    kltools::TrackBuildOptions options;
+    options.mSideRoute = true;
+    ASSERT_TRUE(kltools::AppendDevelopmentTrack(bundle, &built, &error, options)) << error;
+    const kltools::TrackCollision collision = kltools::BuildTrackCollision(built);
+    kltools::GridMapSpec map = collision.mMap;
+    map.mGroups.clear();
+    const kltools::RoadNetworkDesc desc = kltools::CircuitRoadNetwork(built.mPoints, true);
+    const int loop = int(built.mPoints.size());
+    const int chord = int(desc.mRoads.size()) - 1; // the bend's shortcut road, the last laid
+    const kltools::CircuitSideRoute& bend = kltools::kCircuitSideRoute;
+    const Vector3 infield{190.0f, 0, 300.0f}, onChord{31.225f, 0, 492.24f};
+    struct Case {
+        const char* mName;
+        std::vector<Vector3> mShortcuts;
+        bool mClosed; // the barrier across the chord
+        bool mRoundTheBend;
+    } cases[] = {
+        {"not raced, closed", {infield}, true, true},
+        {"raced", {infield, onChord}, false, true},
+        {"not raced, left open", {infield}, false, false},
+    };
+    const Vector3 north{0, 0, 1};
+    const Vector3 goals[] = {{0, 0, 300}, {190.99f, 0, 590.99f}, {381.97f, 8, 200}, {190.99f, 0, -190.99f}, {0, 0, 50}};
+    const Vector3 dirs[] = {north, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}, north};
+    Open(desc, map);
+    PathFinder* finder = new PathFinder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        sRace.mShortcuts = c.mShortcuts;
+        // The track's barrier across the chord, its group enabled or not.
+        std::vector<TrackPathBarrier> barriers;
+        for (const kltools::BarrierSpec& b : built.mBarriers) {
+            if (b.mGroup != kltools::kBendShortcutBarrierGroup) continue;
+            TrackPathBarrier r = {};
+            r.mPoints[0] = b.mStart, r.mPoints[1] = b.mEnd;
+            r.mEnabled = c.mClosed ? 1 : 0;
+            barriers.push_back(r);
+        }
+        ASSERT_EQ(barriers.size(), 1u);
+        if (mBarrierChunk != nullptr) TheTrackPathManager.Unloader(mBarrierChunk), mBarrierChunk = nullptr;
+        LoadBarriers(barriers);
+        WRoadNav route;
+        ASSERT_TRUE(WRoadNetwork::LayRaceRoute(Vector3{0, 0, 20}, north, goals, dirs, 5, route));
+        int bendPieces = 0, chordPieces = 0, connectors = 0, closed = 0;
+        for (int k = 0; k < route.fNumPathSegments; ++k) {
+            const int i = route.fPathSegments[k];
+            bendPieces += i >= bend.mLeave && i < bend.mRejoin ? 1 : 0;
+            chordPieces += S(i).mRoadIndex == chord ? 1 : 0;
+            connectors += i >= loop && S(i).mRoadIndex < 0 ? 1 : 0;
+        }
+        for (int i = loop; i < WRoadNetwork::fNumSegments; ++i)
+            closed += S(i).mRoadIndex == chord && S(i).CrossesBarrier(false) ? 1 : 0;
+        EXPECT_EQ(bendPieces, c.mRoundTheBend ? bend.mRejoin - bend.mLeave : 0);
+        EXPECT_EQ(chordPieces, c.mRoundTheBend ? 0 : 2);
+        EXPECT_EQ(connectors, 2) << "onto and off the bend or the chord";
+        EXPECT_EQ(closed, c.mClosed ? 1 : 0);
+        // Numbered only where the race lists its marker.
+        int numbered = 255;
+        for (int i = loop; i < WRoadNetwork::fNumSegments; ++i)
+            if (S(i).mRoadIndex == chord) numbered = WRoadNetwork::GetSegmentShortcutNumber(S(i));
+        EXPECT_EQ(numbered, c.mShortcuts.size() > 1 ? 1 : 255);
+    }
+    delete finder;
+}
+
 } // namespace
