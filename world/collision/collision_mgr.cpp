@@ -122,14 +122,25 @@ float NearPtLineXZT(const Vector3& p, const Vector3& a, const Vector3& d) {
     return std::clamp(((p.x - a.x) * d.x + (p.z - a.z) * d.z) / lenSq, 0.0f, 1.0f);
 }
 
+namespace {
+// Vertex k of a strip about origin. Every face of the strip that uses the
+// vertex decodes it with this one expression, so a walk that decodes each
+// vertex once finds the same faces, bit for bit.
+Vector3 DecodeStripVertex(const WCollisionStripVertex* strip, unsigned k, const Vector3& origin) {
+    const WCollisionStripVertex& v = strip[k];
+    return Vector3{origin.x + kStripUnit * v.mX, origin.y + kStripUnit * v.mY, origin.z + kStripUnit * v.mZ};
+}
+
+// std::fmin and std::fmax as they order (a NaN loses to a number) without
+// the library call; for comparisons only, where the sign of a zero is moot.
+float MinOf(float a, float b) { return (a < b || b != b) ? a : b; }
+float MaxOf(float a, float b) { return (a > b || b != b) ? a : b; }
+} // namespace
+
 void MakeStripFace(const WCollisionStripVertex* strip, unsigned i, const Vector3& origin, WCollisionTri& face) {
-    auto vertex = [&](unsigned k) {
-        const WCollisionStripVertex& v = strip[k];
-        return Vector3{origin.x + kStripUnit * v.mX, origin.y + kStripUnit * v.mY, origin.z + kStripUnit * v.mZ};
-    };
-    face.fPt0 = vertex(i);
-    face.fPt1 = vertex(i + 1);
-    face.fPt2 = vertex(i + 2);
+    face.fPt0 = DecodeStripVertex(strip, i, origin);
+    face.fPt1 = DecodeStripVertex(strip, i + 1, origin);
+    face.fPt2 = DecodeStripVertex(strip, i + 2, origin);
     face.fPad0 = 0;
     face.fSurface = nullptr;
     face.fSurfaceIndex = u8(strip[i + 2].mWord & 0xFFu);
@@ -164,19 +175,35 @@ bool WCollisionMgr::FindFaceInTriStrip(const Vector3& point, const WCollisionStr
     if (flags & mMask) return false;
     const Vector3 origin{sphere.mCentre[0], sphere.mCentre[1], sphere.mCentre[2]};
     const unsigned faces = strip[0].mWord - 2u;
+    if (faces == 0) return false;
+    // Each vertex is decoded once, and each edge's side of the point worked
+    // out once: face i's edge (v1, v2) is face i + 1's edge (v0, v1), in the
+    // same direction, so it is the same value.
+    Vector3 v0 = DecodeStripVertex(strip, 0, origin), v1 = DecodeStripVertex(strip, 1, origin);
+    float side01 = PtDir(v0, v1, point);
     bool right = (flags & 1u) != 0;
     for (unsigned i = 0; i < faces; ++i, right = !right) {
-        WCollisionTri f;
-        MakeStripFace(strip, i, origin, f);
-        if (f.fFaceFlags & WCollisionTri::kSkipInPointSearch) continue;
-        if (f.fFaceFlags & mMask) continue;
-        if (flags & 2u) {
-            if (!InTri(point, f) || !(f.MinY() < point.y + 1.0f)) continue;
-        } else if (!(right ? InTriR(point, f) : InTriL(point, f))) {
-            continue;
+        const Vector3 v2 = DecodeStripVertex(strip, i + 2, origin);
+        const float side12 = PtDir(v1, v2, point);
+        const u8 faceFlags = u8(strip[i + 2].mWord >> 8);
+        bool inside = false;
+        if (!(faceFlags & WCollisionTri::kSkipInPointSearch) && !(faceFlags & mMask)) {
+            // Left: every side >= 0; right: every side <= 0; either, for a two-sided strip.
+            const bool left = !(right && !(flags & 2u)) && side01 >= 0.0f && side12 >= 0.0f;
+            const bool rightSide = !(!right && !(flags & 2u)) && side01 <= 0.0f && side12 <= 0.0f;
+            if (left || rightSide) {
+                const float side20 = PtDir(v2, v0, point);
+                inside = (left && side20 >= 0.0f) || (rightSide && side20 <= 0.0f);
+            }
+            if (inside && (flags & 2u)) inside = MinOf(v0.y, MinOf(v1.y, v2.y)) < point.y + 1.0f;
         }
-        face = f;
-        return true;
+        if (inside) {
+            MakeStripFace(strip, i, origin, face);
+            return true;
+        }
+        v0 = v1;
+        v1 = v2;
+        side01 = side12;
     }
     return false;
 }
@@ -246,15 +273,20 @@ bool WCollisionMgr::FindFaceInTriStrip(const UMath::Matrix4& relative, const Vec
     if (strip[1].mWord & mMask) return false;
     const Vector3 origin{sphere.mCentre[0], sphere.mCentre[1], sphere.mCentre[2]};
     const unsigned faces = strip[0].mWord - 2u;
+    if (faces == 0) return false;
     float best = kFar;
     unsigned bestIndex = 0;
+    // Each vertex goes into the frame once, shared by the faces that use it.
+    Vector3 t0 = Transform(relative, DecodeStripVertex(strip, 0, origin));
+    Vector3 t1 = Transform(relative, DecodeStripVertex(strip, 1, origin));
     for (unsigned i = 0; i < faces; ++i) {
         WCollisionTri f;
-        MakeStripFace(strip, i, origin, f);
-        if (f.fFaceFlags & mMask) continue;
-        f.fPt0 = Transform(relative, f.fPt0);
-        f.fPt1 = Transform(relative, f.fPt1);
-        f.fPt2 = Transform(relative, f.fPt2);
+        f.fPt0 = t0;
+        f.fPt1 = t1;
+        f.fPt2 = Transform(relative, DecodeStripVertex(strip, i + 2, origin));
+        t0 = t1;
+        t1 = f.fPt2;
+        if (u8(strip[i + 2].mWord >> 8) & mMask) continue;
         if (!InTri(point, f)) continue;
         Vector3 n;
         f.GetNormal(&n);
@@ -356,16 +388,23 @@ void WCollisionMgr::GetTriList(const WCollisionInstanceCacheList& instances, con
             if (!(XZDistSq(local, c) < reach * reach)) continue;
             const WCollisionStripVertex* strip = Strip(*a, sp);
             const unsigned faces = strip[0].mWord - 2u;
+            if (faces == 0) continue;
+            // Whole into the world, rotation included: a tilted or turned
+            // instance's faces lie where the point queries find them. Each
+            // vertex goes once, shared by the up to three faces that use it.
+            Vector3 w0 = ToWorld(m, DecodeStripVertex(strip, 0, c)), w1 = ToWorld(m, DecodeStripVertex(strip, 1, c));
             for (unsigned i = 0; i < faces; ++i) {
+                const Vector3 w2 = ToWorld(m, DecodeStripVertex(strip, i + 2, c));
+                const float minX = MinOf(w0.x, MinOf(w1.x, w2.x));
+                const float maxX = MaxOf(w0.x, MaxOf(w1.x, w2.x));
+                const float minZ = MinOf(w0.z, MinOf(w1.z, w2.z));
+                const float maxZ = MaxOf(w0.z, MaxOf(w1.z, w2.z));
                 WCollisionTri f;
-                MakeStripFace(strip, i, c, f);
-                // Whole into the world, rotation included: a tilted or turned
-                // instance's faces lie where the point queries find them.
-                FaceToWorld(m, *a, f);
-                const float minX = std::fmin(f.fPt0.x, std::fmin(f.fPt1.x, f.fPt2.x));
-                const float maxX = std::fmax(f.fPt0.x, std::fmax(f.fPt1.x, f.fPt2.x));
-                const float minZ = std::fmin(f.fPt0.z, std::fmin(f.fPt1.z, f.fPt2.z));
-                const float maxZ = std::fmax(f.fPt0.z, std::fmax(f.fPt1.z, f.fPt2.z));
+                f.fPt0 = w0;
+                f.fPt1 = w1;
+                f.fPt2 = w2;
+                w0 = w1;
+                w1 = w2;
                 if (minX > rectMaxX || minZ > rectMaxZ || maxX < rectMinX || maxZ < rectMinZ) continue;
                 const float winding = PtDir(f.fPt0, f.fPt1, f.fPt2);
                 const Vector3* v[3] = {&f.fPt0, &f.fPt1, &f.fPt2};
@@ -380,7 +419,12 @@ void WCollisionMgr::GetTriList(const WCollisionInstanceCacheList& instances, con
                     const Vector3 n{p0.x + t * dx, 0.0f, p0.z + t * dz};
                     keep = XZDistSq(point, n) < radius * radius;
                 }
-                if (keep) list.add_tri(f);
+                if (!keep) continue;
+                const u16 word = strip[i + 2].mWord;
+                f.fSurfaceIndex = u8(word & 0xFFu);
+                f.fFaceFlags = u8(word >> 8);
+                f.fSurface = GetSurface(*a, f.fSurfaceIndex);
+                list.add_tri(f);
             }
         }
     }

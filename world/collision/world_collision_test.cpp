@@ -906,3 +906,93 @@ TEST(GroundPatch, IsFoundToItsEdgesAtItsHeightAndNowhereElse) {
     }
     WCollisionAssets::Shutdown();
 }
+
+namespace {
+// The point search as it reads face by face: every face decoded whole, then
+// the skip and mask flags, then the side test its strip asks for.
+bool FaceByFace(const WCollisionMgr& q, const Vector3& p, const StripSphere& sphere, const StripVertex* strip,
+                WCollisionTri& face) {
+    const Vector3 origin{sphere.mCentre[0], sphere.mCentre[1], sphere.mCentre[2]};
+    const uint16_t flags = strip[1].mWord;
+    if (flags & q.GetMask()) return false;
+    bool right = (flags & 1u) != 0;
+    for (unsigned i = 0; i + 2 < strip[0].mWord; ++i, right = !right) {
+        WCollisionTri f;
+        MakeStripFace(strip, i, origin, f);
+        if ((f.fFaceFlags & WCollisionTri::kSkipInPointSearch) || (f.fFaceFlags & q.GetMask())) continue;
+        const bool in = (flags & 2u) ? InTri(p, f) && f.MinY() < p.y + 1.0f : right ? InTriR(p, f) : InTriL(p, f);
+        if (!in) continue;
+        face = f;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+// The strip walk decodes each vertex and each shared edge's side once; it must
+// find the face the face-by-face reading finds, bit for bit, on every kind of
+// strip, at vertices, on edges, on degenerate faces and off the strip.
+TEST(WorldFaces, StripWalkFindsTheFaceEachFaceReadAloneFinds) {
+    struct Case {
+        const char* name;
+        uint16_t stripFlags; // 1: first face right-handed; 2: either winding
+        uint32_t mask;
+        std::vector<StripVertex> vertices;
+        bool stoodOn; // false: every probe misses (faces wound against the strip's handedness, or the strip masked)
+    };
+    auto v = [](int16_t x, int16_t y, int16_t z, uint16_t word = 0) { return StripVertex{x, y, z, word}; };
+    const uint16_t skip = uint16_t(WCollisionTri::kSkipInPointSearch << 8), masked = 0x1000, surface = 0x0003;
+    const std::vector<StripVertex> zigzag = {v(0, 0, 0), v(0, 0, 256), v(256, 64, 0, surface), v(256, 64, 256),
+                                             v(512, 128, 0), v(512, -128, 256), v(768, 0, 0, 5)};
+    std::vector<StripVertex> mirrored = zigzag; // its faces wind the other way
+    for (StripVertex& m : mirrored) m.mZ = int16_t(256 - m.mZ);
+    std::vector<StripVertex> flaggedFaces = zigzag;
+    flaggedFaces[3].mWord = skip;
+    flaggedFaces[4].mWord = masked;
+    std::vector<StripVertex> degenerate = zigzag;
+    degenerate[3] = v(128, 32, 0); // face 1 lies on a line, face 2 folds back over face 0
+    degenerate.push_back(v(768, 0, 0));
+    degenerate.push_back(v(768, 0, 0)); // a face that is one point twice
+    std::vector<StripVertex> steps = zigzag;
+    steps[4].mY = 600; // a face more than a metre above the probes below it
+    const Case cases[] = {
+        {"left-handed first", 0, 0, zigzag, true},
+        {"right-handed first", 1, 0, mirrored, true},
+        {"right-handed first, wound left", 1, 0, zigzag, false},
+        {"either winding", 2, 0, zigzag, true},
+        {"either winding, a face high above", 2, 0, steps, true},
+        {"skipped and masked faces", 0, 0x10, flaggedFaces, true},
+        {"skipped and masked faces, either winding", 2, 0x10, flaggedFaces, true},
+        {"degenerate faces", 0, 0, degenerate, true},
+        {"degenerate faces, either winding", 2, 0, degenerate, true},
+        {"strip masked whole", 0x10, 0x10, zigzag, false},
+    };
+    for (const Case& c : cases) {
+        // The count and flag words ride on the first two vertices.
+        std::vector<StripVertex> strip = c.vertices;
+        strip[0].mWord = uint16_t(strip.size());
+        strip[1].mWord = c.stripFlags;
+        const StripSphere sphere{{10.0f, 2.0f, -3.0f}, 400, 0};
+        const WCollisionMgr q(c.mask, 3);
+        unsigned hits = 0;
+        // Probes an eighth of a vertex step apart cover the vertices, the edges and beyond the strip.
+        for (int ix = -20; ix <= 7 * 8 + 20; ++ix)
+            for (int iz = -12; iz <= 2 * 8 + 12; ++iz)
+                for (float y : {-1.5f, 0.2f, 2.6f}) {
+                    const Vector3 p{10.0f + ix * 0.25f, y, -3.0f + iz * 0.25f};
+                    WCollisionTri expected{}, walked{};
+                    const bool want = FaceByFace(q, p, sphere, strip.data(), expected);
+                    const bool got = q.FindFaceInTriStrip(p, sphere, strip.data(), walked);
+                    ASSERT_EQ(got, want) << c.name << " at " << p.x << ", " << p.y << ", " << p.z;
+                    if (!want) continue;
+                    ++hits;
+                    EXPECT_EQ(std::memcmp(&walked.fPt0, &expected.fPt0, sizeof(Vector3)), 0) << c.name;
+                    EXPECT_EQ(std::memcmp(&walked.fPt1, &expected.fPt1, sizeof(Vector3)), 0) << c.name;
+                    EXPECT_EQ(std::memcmp(&walked.fPt2, &expected.fPt2, sizeof(Vector3)), 0) << c.name;
+                    EXPECT_EQ(walked.fSurfaceIndex, expected.fSurfaceIndex) << c.name;
+                    EXPECT_EQ(walked.fFaceFlags, expected.fFaceFlags) << c.name;
+                }
+        if (c.stoodOn) EXPECT_GT(hits, 100u) << c.name << ": the probes must land on faces";
+        else EXPECT_EQ(hits, 0u) << c.name;
+    }
+}

@@ -32,6 +32,7 @@ FECodeListBox::FECodeListBox(const FECodeListBox& source, bool reference)
       mPulse(source.mPulse), mPulseRate(source.mPulseRate), mHighlightColor(source.mHighlightColor),
       mSelectCallback(source.mSelectCallback), mFillCallback(source.mFillCallback),
       mFillUserData(source.mFillUserData) {
+    mClass = Class::kCodeListBox;
     mTargetColumn = source.mTargetColumn;
     mTargetRow = source.mTargetRow;
     if (source.mCodeFlags & kCellsAllocated) Initialize(source.mNumColumns, source.mNumRows);

@@ -21,7 +21,10 @@ public:
     static void DefaultSelectCallback(FECodeListBox* box);
     static SelectCallbackFn mpDefaultCallback;
 
-    FECodeListBox() { mType = FE_CodeList; }
+    FECodeListBox() {
+        mType = FE_CodeList;
+        mClass = Class::kCodeListBox;
+    }
     FECodeListBox(const FECodeListBox& source, bool reference);
     ~FECodeListBox() override;
     FEObject* Clone(bool reference) override;

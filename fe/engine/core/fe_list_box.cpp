@@ -82,6 +82,7 @@ FEListBox::FEListBox(const FEListBox& source, bool reference)
     : FEObject(source, reference), mBoxFlags(source.mBoxFlags & ~kOwnsArrays), mViewSize(source.mViewSize),
       mScrollOffset(source.mScrollOffset), mScrollRired(source.mScrollRired), mTargetOffset(source.mTargetOffset),
       mScrollDirection(source.mScrollDirection), mPulse(source.mPulse), mPulseRate(source.mPulseRate) {
+    mClass = Class::kListBox;
     // The copy owns its own arrays, whoever owned the source's.
     SetNumColumns(source.mNumColumns);
     SetNumRows(source.mNumRows);

@@ -58,7 +58,10 @@ public:
     static constexpr u32 kColumnScroll = 0x20;
     static constexpr u32 kRowScroll = 0x40;
 
-    FEListBox() { mType = FE_List; }
+    FEListBox() {
+        mType = FE_List;
+        mClass = Class::kListBox;
+    }
     FEListBox(const FEListBox& source, bool reference);
     ~FEListBox() override;
     FEObject* Clone(bool reference) override;

@@ -53,6 +53,12 @@ public:
     // Setters leave objects of these kinds alone.
     static constexpr u32 kFirstUnsettableType = 256;
 
+    // The C++ class an object was made as, set by its constructor. mType
+    // comes from the package and may name another kind; the per-frame walks
+    // branch on this where a dynamic_cast would compare type names.
+    enum class Class : u8 { kPlain, kGroup, kListBox, kCodeListBox, kMovie };
+    Class GetClass() const { return mClass; }
+
     FEObject();
     // A fresh GUID; everything else copied, the data block afresh. Response
     // and script-event references to the source become references to the
@@ -118,6 +124,7 @@ protected:
     // Points response and script-event targets that name a source object at
     // its copy (objects matched by walking both trees in parallel).
     void RetargetCopies(const FEObject* sourceRoot, const FEObject* copyRoot);
+    Class mClass = Class::kPlain; // each subclass's constructors set their own; a copy starts plain
 
 private:
     template <class V>
@@ -197,8 +204,13 @@ public:
 
 class FEMovie : public FEObject {
 public:
-    FEMovie() { mType = FE_Movie; }
-    FEMovie(const FEMovie& source, bool reference) : FEObject(source, reference), mMovieTime(source.mMovieTime) {}
+    FEMovie() {
+        mType = FE_Movie;
+        mClass = Class::kMovie;
+    }
+    FEMovie(const FEMovie& source, bool reference) : FEObject(source, reference), mMovieTime(source.mMovieTime) {
+        mClass = Class::kMovie;
+    }
     FEObject* Clone(bool reference) override;
 
     u32 mMovieTime = 0; // advanced by the frame time while the package runs
@@ -206,9 +218,12 @@ public:
 
 class FEGroup : public FEObject {
 public:
-    FEGroup() { mType = FE_Group; }
+    FEGroup() {
+        mType = FE_Group;
+        mClass = Class::kGroup;
+    }
     // The group alone (children are cloned by Clone).
-    FEGroup(const FEGroup& source, bool reference) : FEObject(source, reference) {}
+    FEGroup(const FEGroup& source, bool reference) : FEObject(source, reference) { mClass = Class::kGroup; }
     // deep: every child cloned too, in order; references inside the copy to
     // objects of the source subtree then name their copies.
     FEObject* Clone(bool deep) override;
@@ -224,3 +239,8 @@ public:
 // Tests only: the engine's pools forget their blocks (the heap was reset under
 // them) and the engine pool is chosen afresh.
 void FEngPoolsResetForTests();
+
+// Null unless the object was made as a group.
+inline FEGroup* AsGroup(FEObject* object) {
+    return object->GetClass() == FEObject::Class::kGroup ? static_cast<FEGroup*>(object) : nullptr;
+}

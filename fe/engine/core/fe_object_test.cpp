@@ -1,6 +1,8 @@
 // Front-end objects: identities, the setters' change flags, kinds' members,
 // copies that follow their own references, and group clones.
 #include "fe/engine/core/fe_core_test_support.h"
+#include "fe/engine/core/fe_code_list_box.h"
+#include "fe/engine/core/fe_list_box.h"
 #include "fe/engine/core/fe_object.h"
 #include "fe/engine/core/fengine.h"
 
@@ -422,4 +424,46 @@ TEST(FEObjData, FieldsSitAtTheirWordOffsets) {
     EXPECT_EQ(GetDataOffset(0), 0u);
     EXPECT_EQ(GetDataOffset(11), 0u);
     EXPECT_EQ(GetDataOffset(-1), 0u);
+}
+
+// The class tag the per-frame walks branch on says what the object was made
+// as, for every kind and for both kinds of clone, whatever its kind id says.
+TEST_F(FEObjectTest, EveryObjectKnowsTheClassItWasMadeAsAndSoDoItsClones) {
+    struct Case {
+        const char* name;
+        FEObject* (*make)();
+        FEObject::Class made;
+    };
+    const Case cases[] = {
+        {"plain", [] { return static_cast<FEObject*>(MakeObject<FEObject>()); }, FEObject::Class::kPlain},
+        {"image", [] { return static_cast<FEObject*>(MakeObject<FEImage>()); }, FEObject::Class::kPlain},
+        {"group", [] { return static_cast<FEObject*>(MakeObject<FEGroup>()); }, FEObject::Class::kGroup},
+        {"list box", [] { return static_cast<FEObject*>(MakeObject<FEListBox>()); }, FEObject::Class::kListBox},
+        {"code list box", [] { return static_cast<FEObject*>(MakeObject<FECodeListBox>()); },
+         FEObject::Class::kCodeListBox},
+        {"movie", [] { return static_cast<FEObject*>(MakeObject<FEMovie>()); }, FEObject::Class::kMovie},
+        {"plain with a group's kind id",
+         [] {
+             FEObject* o = MakeObject<FEObject>();
+             o->mType = FE_Group;
+             return o;
+         },
+         FEObject::Class::kPlain},
+    };
+    for (const Case& c : cases) {
+        FEObject* object = c.make();
+        FEObject* byReference = object->Clone(true);
+        FEObject* deep = object->Clone(false);
+        for (FEObject* o : {object, byReference, deep}) {
+            EXPECT_EQ(o->GetClass(), c.made) << c.name;
+            EXPECT_EQ(AsGroup(o), dynamic_cast<FEGroup*>(o)) << c.name;
+            EXPECT_EQ(o->GetClass() == FEObject::Class::kListBox, dynamic_cast<FEListBox*>(o) != nullptr) << c.name;
+            EXPECT_EQ(o->GetClass() == FEObject::Class::kCodeListBox, dynamic_cast<FECodeListBox*>(o) != nullptr)
+                << c.name;
+            EXPECT_EQ(o->GetClass() == FEObject::Class::kMovie, dynamic_cast<FEMovie*>(o) != nullptr) << c.name;
+        }
+        delete deep;
+        delete byReference;
+        delete object;
+    }
 }

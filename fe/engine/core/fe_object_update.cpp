@@ -73,7 +73,7 @@ void FEPackage::UpdateObject(FEObject* object, s32 deltaTime, u32 inherited) {
         // is left alone; a group of them still updates its children, which
         // have scripts of their own.
         object->mFlags |= inherited;
-        if (FEGroup* group = dynamic_cast<FEGroup*>(object)) UpdateGroup(group, deltaTime);
+        if (FEGroup* group = AsGroup(object)) UpdateGroup(group, deltaTime);
         return;
     }
     // Last frame's redraw is consumed before the group's bits come in: a
@@ -140,14 +140,15 @@ void FEPackage::UpdateObject(FEObject* object, s32 deltaTime, u32 inherited) {
 
     // The kind's own step (looked up by class: a record whose kind id does
     // not match its class is only animated).
-    if (FEGroup* group = dynamic_cast<FEGroup*>(object))
-        UpdateGroup(group, deltaTime);
-    else if (FEListBox* list = dynamic_cast<FEListBox*>(object))
-        list->Update(deltaTime);
-    else if (FECodeListBox* code = dynamic_cast<FECodeListBox*>(object))
-        code->Update(deltaTime);
-    else if (FEMovie* movie = dynamic_cast<FEMovie*>(object); movie && executing)
-        movie->mMovieTime += u32(deltaTime);
+    switch (object->GetClass()) {
+    case FEObject::Class::kGroup: UpdateGroup(static_cast<FEGroup*>(object), deltaTime); break;
+    case FEObject::Class::kListBox: static_cast<FEListBox*>(object)->Update(deltaTime); break;
+    case FEObject::Class::kCodeListBox: static_cast<FECodeListBox*>(object)->Update(deltaTime); break;
+    case FEObject::Class::kMovie:
+        if (executing) static_cast<FEMovie*>(object)->mMovieTime += u32(deltaTime);
+        break;
+    case FEObject::Class::kPlain: break;
+    }
 
     if ((object->mFlags & FEObject::kMouseAware) && (object->mFlags & (FEObject::kValueChanged | FEObject::kTrackAnimating)))
         UpdateMouseObjectOffsets(object);

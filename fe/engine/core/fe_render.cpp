@@ -31,7 +31,7 @@ void FEngine::Render() {
         mSorterWarned = false;
         for (FEMinNode* child = package->mObjects.GetHead(); child; child = child->mNext) {
             FEObject* object = static_cast<FEObject*>(child);
-            if (FEGroup* group = dynamic_cast<FEGroup*>(object))
+            if (FEGroup* group = AsGroup(object))
                 RenderGroup(group, identity, view, 0);
             else
                 RenderObject(object, view, 0);
@@ -81,7 +81,7 @@ void FEngine::RenderGroup(FEGroup* group, const FEMatrix4& parent, const FEMatri
     mGameInterface->GenerateRenderContext(own, group);
     for (FEMinNode* node = group->mChildren.GetHead(); node; node = node->mNext) {
         FEObject* child = static_cast<FEObject*>(node);
-        if (FEGroup* inner = dynamic_cast<FEGroup*>(child))
+        if (FEGroup* inner = AsGroup(child))
             RenderGroup(inner, local, view, own);
         else
             RenderObject(child, full, own);
