@@ -41,6 +41,9 @@ void EmitWords(GxOp op, const u32* words, u32 n) {
         OSReport("GX: %s inside GXBegin/GXEnd is ignored\n", GxOpName(op));
         return;
     }
+    // With no back end a flush throws the FIFO away unread, and GXInit
+    // empties it before one is attached: a run that draws nothing keeps none.
+    if (!sBackend) return;
     if (!Reserve(2 + 4 * n)) return;
     u8* p = sW.mFifo.mBase + sW.mFifo.mWrite;
     p[0] = static_cast<u8>(op);

@@ -227,6 +227,46 @@ TEST_F(GxStreamTest, CacheStoresAndInvalidationReachTheBackEnd) {
     EXPECT_EQ(mRecorder.TextureInvalidations(), 1u);
 }
 
+// A run that draws nothing has no back end: its commands are kept nowhere,
+// not even in the FIFO, while its draw syncs still pass their tokens and
+// its vertices still go where the primitive asked; a back end attached with
+// GXInit afterwards gets every command from then on.
+TEST(GxNoBackEnd, CommandsLeaveTheFifoUnwrittenAndTokensStillPass) {
+    GxSetBackend(nullptr);
+    std::memset(gFifo, 0xAB, sizeof(gFifo));
+    GXFifoObj* fifo = GXInit(gFifo, sizeof(gFifo));
+    ASSERT_NE(fifo, nullptr);
+    // Far more than the FIFO holds, of several command kinds.
+    for (u32 i = 0; i < 20000; ++i) GXSetTevColor(GX_TEVREG0, GXColor{static_cast<u8>(i), 0, 0, 0});
+    const Mtx m = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(m, GX_PNMTX0);
+    GXSetTevDirect(GX_TEVSTAGE0);
+    GXInvalidateTexAll();
+    EXPECT_EQ(fifo->mWrite, 0u);
+    GXSetDrawSync(7);
+    EXPECT_EQ(GXReadDrawSync(), 7u);
+    EXPECT_EQ(fifo->mWrite, 0u);
+    bool untouched = true;
+    for (u8 b : gFifo) untouched = untouched && b == 0xAB;
+    EXPECT_TRUE(untouched);
+    alignas(32) static u8 list[32];
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXBeginDisplayList(list, sizeof(list));
+    GXBegin(GX_POINTS, GX_VTXFMT0, 1);
+    GXPosition3f32(0, 0, 0);
+    GXEnd();
+    EXPECT_EQ(GXEndDisplayList(), 32u);
+
+    GxRecorder recorder;
+    GxSetBackend(&recorder);
+    ASSERT_NE(GXInit(gFifo, sizeof(gFifo)), nullptr);
+    GXSetCullMode(GX_CULL_BACK);
+    GXFlush();
+    EXPECT_EQ(recorder.Ops(), std::vector<GxOp>{GxOp::CullMode});
+    GxSetBackend(nullptr);
+}
+
 TEST(GxSetUp, RenderModesAndScale) {
     EXPECT_EQ(GXNtsc480IntDf.efbHeight, 480);
     EXPECT_EQ(GXPal528IntDf.efbHeight, 528);
