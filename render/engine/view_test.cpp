@@ -73,7 +73,9 @@ TEST_F(Views, PlayerOnesViewAndItsReflectionShareTheFacePixelation) {
     EXPECT_EQ(face->mView, &V(EVIEW_PLAYER1));
     EXPECT_EQ(V(EVIEW_PLAYER1_REFLECTION).mFacePixelation, face);
     for (int id = 0; id < View::kNumViews; ++id) {
-        if (id != EVIEW_PLAYER1 && id != EVIEW_PLAYER1_REFLECTION) EXPECT_EQ(V(id).mFacePixelation, nullptr) << id;
+        if (id != EVIEW_PLAYER1 && id != EVIEW_PLAYER1_REFLECTION) {
+            EXPECT_EQ(V(id).mFacePixelation, nullptr) << id;
+        }
     }
 }
 
