@@ -3,16 +3,19 @@
 # Build speed. Compiles go through ccache when it is installed; its cache lives
 # in the user's cache directory (~/.cache/ccache unless CCACHE_DIR says
 # otherwise), so a later build on the same machine reuses it. With clang the
-# GoogleTest header is precompiled once and shared by every test binary, and
-# binaries link with lld when it is there.
+# GoogleTest header is precompiled once and shared by every test binary; with
+# clang and GCC the libraries share the standard headers precompiled; binaries
+# link with lld when it is there.
 option(KL_CCACHE "Compile through ccache when it is installed" ON)
 # Measured: the shared header saves about a fifth of a sanitized test file's
 # compile with clang and nothing with GCC 12, so it is used with clang only.
 option(KL_TEST_PCH "Precompile the GoogleTest header for the test binaries (clang)" ON)
 # The standard headers nearly every library file includes, precompiled once and
-# shared by the libraries and tools (clang): measured with -ftime-trace, reading
-# them was most of a unity batch's front end under the sanitizers.
-option(KL_LIB_PCH "Precompile the standard headers the libraries share (clang)" ON)
+# shared by the libraries and tools: measured with -ftime-trace, reading them
+# was most of a unity batch's front end under the sanitizers, and with GCC 12
+# at -O2 parsing was two fifths of a library batch's time (-ftime-report);
+# a cold Release build took 616 s of CPU with the header, 700 s without.
+option(KL_LIB_PCH "Precompile the standard headers the libraries share" ON)
 option(KL_LLD "Link with lld when it is installed" ON)
 option(KL_TESTS "Build and register the test binaries (OFF: the programs only)" ON)
 # A test process costs about a fifth of a CPU second under the sanitizers
@@ -99,7 +102,7 @@ endfunction()
 set(KL_LIB_PCH_HEADERS <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
   <functional> <map> <memory> <new> <string> <string_view> <unordered_map> <utility> <vector>)
 function(kl_library_pch target)
-  if(NOT KL_LIB_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(NOT KL_LIB_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(Clang|GNU)$")
     return()
   endif()
   if(NOT TARGET kl_lib_pch)
@@ -109,7 +112,9 @@ function(kl_library_pch target)
     target_compile_options(kl_lib_pch PRIVATE -fno-pie)
     target_precompile_headers(kl_lib_pch PRIVATE ${KL_LIB_PCH_HEADERS})
     # Without a timestamp in it, ccache can cache the header and its users.
-    target_compile_options(kl_lib_pch PRIVATE -Xclang -fno-pch-timestamp)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(kl_lib_pch PRIVATE -Xclang -fno-pch-timestamp)
+    endif()
   endif()
   target_precompile_headers(${target} REUSE_FROM kl_lib_pch)
 endfunction()

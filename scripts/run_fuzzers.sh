@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs every fuzz target in BUILD/bin on its seed corpus, a fixed number of runs
+# Runs every fuzz target in BUILD/bin on its seed corpus SEEDS/<target> (SEEDS:
+# the second argument, a folder of corpora another tree wrote, see KL_FUZZ_SEEDS;
+# BUILD/fuzz_seeds without it), a fixed number of runs
 # from a fixed seed so that a run repeats exactly. The whole stage has one time
 # budget however many targets there are: as many targets run at once as there
 # are cores, and each gets its share of the budget as a time limit.
@@ -25,6 +27,12 @@ if [ "${1:-}" = "--budget-for" ]; then
   exit 0
 fi
 build=${1:-build/fuzz}
+seed_root=${2:-$build/fuzz_seeds}
+# Named seeds that are not there would leave every target fuzzing from nothing, unseen.
+if [ $# -ge 2 ] && [ ! -d "$seed_root" ]; then
+  echo "fuzz: no seed corpora in $seed_root"
+  exit 1
+fi
 runs=${KL_FUZZ_RUNS:-100000}
 jobs=${KL_FUZZ_JOBS:-$(nproc)}
 budget=$(budget_for "$jobs")
@@ -54,16 +62,18 @@ if [ "$seconds" -lt 1 ]; then
   seconds=1
   echo "fuzz: warning: $count targets in rounds of $jobs need $((rounds * 2))s at 1s each, over the ${budget}s budget"
 fi
-echo "fuzz: $count targets, $jobs at once, $runs runs or ${seconds}s each (budget ${budget}s)"
+seeded=0
+for f in "${targets[@]}"; do [ ! -d "$seed_root/$(basename "$f")" ] || seeded=$((seeded + 1)); done
+echo "fuzz: $count targets ($seeded with seeds from $seed_root), $jobs at once, $runs runs or ${seconds}s each (budget ${budget}s)"
 
 run_one() {
-  local f=$1 build=$2 runs=$3 seconds=$4 timeout=$5
+  local f=$1 build=$2 runs=$3 seconds=$4 timeout=$5 seed_root=$6
   local name corpus seeds log
   name=$(basename "$f")
   corpus="$build/fuzz_corpus/$name"
   rm -rf "$corpus"
   mkdir -p "$corpus"
-  seeds="$build/fuzz_seeds/$name"
+  seeds="$seed_root/$name"
   [ -d "$seeds" ] || seeds=""
   log="$build/fuzz_artifacts/$name.log"
   if "$f" -seed=1 -runs="$runs" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 \
@@ -75,7 +85,7 @@ run_one() {
   fi
 }
 export -f run_one
-printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$build" "$runs" "$seconds" "$timeout"
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$build" "$runs" "$seconds" "$timeout" "$seed_root"
 
 failed=0
 for marker in "$artifacts"/*.failed; do

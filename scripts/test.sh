@@ -146,18 +146,17 @@ build_tree() {
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
 
-# The fuzz targets and their seed corpora only: the tests ran above. Unity
+# The fuzz targets only: the tests ran above, and the Release tree wrote the
+# seed corpora (KL_FUZZ_SEEDS) with the tool libraries it builds anyway, so
+# this tree builds no seed writer nor the tool libraries only they need. Unity
 # batches as in the sanitizer tree (the same files kept apart), and line tables
-# only: a finding's stack trace needs no more. The seeds taken from the sample
-# disc come from the sanitizer tree's disc, so this tree builds no disc.
+# only: a finding's stack trace needs no more.
 build_fuzzers() {
-  cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKL_BENCH=OFF -DKL_FUZZ=ON -DKL_TESTS=OFF -DKL_UNITY=ON \
-    -DKL_FUZZ_SEED_DISC="$PWD/$asan_dir/disc" \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKL_BENCH=OFF -DKL_FUZZ=ON -DKL_FUZZ_SEEDS=OFF -DKL_TESTS=OFF \
+    -DKL_UNITY=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only >/dev/null || return
   local fuzzers
-  fuzzers=$(ninja -C "$fuzz_dir" -t targets all |
-    sed -n 's/^\(fuzz_[A-Za-z0-9_]*\|[A-Za-z0-9_]*_fuzz_seed_corpus\): .*/\1/p' | sort -u)
+  fuzzers=$(ninja -C "$fuzz_dir" -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
   [ -z "$fuzzers" ] || cmake --build "$fuzz_dir" -j "$jobs" --target $fuzzers
 }
 
@@ -177,8 +176,12 @@ fi
 stage "sanitizer build" build_tree "$asan_dir" -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_BENCH=OFF -DKL_UNITY=ON \
   -DKL_TEST_WHOLE=ON "${sanitizer_compiler[@]}" || exit 1
 stage "sanitizer tests" run_ctest
-stage "release build" build_tree "$release_dir" -DCMAKE_BUILD_TYPE=Release -DKL_BENCH=ON -DKL_TESTS=OFF -DKL_UNITY=ON
-if command -v clang++ >/dev/null 2>&1; then
-  stage "fuzz build" build_fuzzers && stage fuzz bash scripts/run_fuzzers.sh "$fuzz_dir"
+# Where the fuzz stage follows, the Release tree writes its seed corpora too.
+fuzz_seeds=OFF
+command -v clang++ >/dev/null 2>&1 && fuzz_seeds=ON
+stage "release build" build_tree "$release_dir" -DCMAKE_BUILD_TYPE=Release -DKL_BENCH=ON -DKL_TESTS=OFF -DKL_UNITY=ON \
+  -DKL_FUZZ_SEEDS=$fuzz_seeds
+if [ "$fuzz_seeds" = ON ]; then
+  stage "fuzz build" build_fuzzers && stage fuzz bash scripts/run_fuzzers.sh "$fuzz_dir" "$release_dir/fuzz_seeds"
 fi
 exit "$failed"

@@ -13,6 +13,7 @@
 #include "tools/snd/stream_writer.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -206,6 +207,36 @@ TEST_F(SndStreams, AFileAndTheSameDataInMemorySoundAlike) {
         EXPECT_EQ(heard[0], heard[1]);
     }
     mRealTime = false;
+}
+
+// A stream written whole carries each channel's XA history from chunk to
+// chunk: every data chunk is the one encoded afresh from the stream's start.
+TEST(StreamWriter, AWholeStreamsChunksMatchChunksEncodedFromTheStart) {
+    struct Case {
+        const char* mName;
+        size_t mCount;
+        int mChunk;
+        int mChannels;
+    } cases[] = {
+        {"one chunk", 500, 960, 1},
+        {"a short last chunk", 4000, 700, 1},     // 700 rounds up to 25 blocks
+        {"a short last block", 28 * 60 + 5, 280, 1},
+        {"two channels", 3000, 560, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        SoundStreamSpec s = Tone(1500, kRate, c.mCount, 10, c.mChunk);
+        if (c.mChannels == 2) s.mChannels.push_back(ToneSamples(400, kRate, c.mCount, 12000));
+        std::vector<u8> oneByOne = StreamHeaderChunk(s);
+        const size_t step = (size_t(c.mChunk) + 27) / 28 * 28;
+        int chunks = 0;
+        for (size_t at = 0; at < c.mCount; at += step, ++chunks) {
+            std::vector<u8> d = StreamDataChunk(s, at, std::min(step, c.mCount - at));
+            oneByOne.insert(oneByOne.end(), d.begin(), d.end());
+        }
+        EXPECT_EQ(chunks, int((c.mCount + step - 1) / step));
+        EXPECT_EQ(WriteStream({s}, false), oneByOne);
+    }
 }
 
 TEST_F(SndStreams, APurgeMidRequestReleasesEveryChunkAndLeavesTheReaderIdle) {

@@ -55,23 +55,31 @@ MadPlanes PlanesOf(MadPicture& p) {
     return {p.mY.data(), p.mU.data(), p.mV.data(), p.mWidth, p.mHeight};
 }
 
-uint8_t At(const std::vector<uint8_t>& plane, int w, int h, int x, int y) {
-    return plane[size_t(std::clamp(y, 0, h - 1)) * size_t(w) + size_t(std::clamp(x, 0, w - 1))];
-}
-
-// The best brightness offset of a copy and its summed error.
+// The best brightness offset of a copy and its summed error. The reference
+// block is read once, its edge-clamped rows and columns worked out once: the
+// motion search calls this 150 times a macroblock, and reading each pixel
+// through the clamps twice was two thirds of writing the sample disc's movies.
 int CopyError(const std::vector<uint8_t>& cur, const std::vector<uint8_t>& ref, int w, int h, int bx, int by, int rx,
               int ry, int& delta) {
+    int rows[8], cols[8];
+    for (int i = 0; i < 8; ++i) {
+        rows[i] = std::clamp(ry + i, 0, h - 1);
+        cols[i] = std::clamp(rx + i, 0, w - 1);
+    }
+    int curBlock[64], refBlock[64];
     int sum = 0;
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c) sum += int(cur[size_t(by + r) * size_t(w) + size_t(bx + c)]) - int(At(ref, w, h, rx + c, ry + r));
+    for (int r = 0; r < 8; ++r) {
+        const uint8_t* curRow = &cur[size_t(by + r) * size_t(w) + size_t(bx)];
+        const uint8_t* refRow = &ref[size_t(rows[r]) * size_t(w)];
+        for (int c = 0; c < 8; ++c) {
+            curBlock[r * 8 + c] = curRow[c];
+            refBlock[r * 8 + c] = refRow[cols[c]];
+            sum += curBlock[r * 8 + c] - refBlock[r * 8 + c];
+        }
+    }
     delta = std::clamp(int(std::lround(double(sum) / 128.0)), -16, 16);
     int err = 0;
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c) {
-            const int pred = std::clamp(int(At(ref, w, h, rx + c, ry + r)) + 2 * delta, 0, 255);
-            err += std::abs(int(cur[size_t(by + r) * size_t(w) + size_t(bx + c)]) - pred);
-        }
+    for (int i = 0; i < 64; ++i) err += std::abs(curBlock[i] - std::clamp(refBlock[i] + 2 * delta, 0, 255));
     return err;
 }
 

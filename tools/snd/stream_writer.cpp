@@ -32,30 +32,60 @@ size_t ChunkStep(const SoundStreamSpec& s) {
     return step;
 }
 
-// The coded bytes of samples [first, first + count) of one channel.
-std::vector<uint8_t> Coded(const SoundStreamSpec& s, const std::vector<int16_t>& pcm, size_t first, size_t count) {
+// Where the XA encoding of one channel has got to: the first sample not yet
+// encoded (a chunk start) and the decoder history there, before rounding.
+struct XaCursor {
+    size_t mAt = 0;
+    float mPrevious = 0, mBefore = 0;
+};
+
+// The coded bytes of samples [first, first + count) of one channel, `first`
+// a chunk start at or after the cursor, which is left after the chunk. A
+// stream written chunk by chunk carries its cursor along, so each block is
+// encoded once: started over for every chunk, the tools' largest streams
+// spent most of the sample disc's build re-encoding the chunks before.
+std::vector<uint8_t> Coded(const SoundStreamSpec& s, const std::vector<int16_t>& pcm, size_t first, size_t count,
+                           XaCursor& cursor) {
     std::vector<uint8_t> out;
     if (s.mCodec != kCodecXaAdpcm) {
         for (size_t i = first; i < first + count; ++i) Be16(out, pcm[i]);
         return out;
     }
-    // Encoded from the start; each chunk opens with the history the decoder
-    // has there, rounded to 16 bits as the chunk stores it, and is encoded
-    // from that rounded history so the decoder follows the encoder exactly.
+    // Each chunk opens with the history the decoder has there, rounded to 16
+    // bits as the chunk stores it, and is encoded from that rounded history
+    // so the decoder follows the encoder exactly.
     const size_t step = ChunkStep(s);
-    float prev = 0, before = 0;
     std::vector<uint8_t> blocks;
-    for (size_t at = 0; at < first + count; at += step) {
-        prev = static_cast<float>(Round16(prev));
-        before = static_cast<float>(Round16(before));
-        size_t n = std::min(step, first + count - at);
-        if (at == first) {
-            Be16(out, static_cast<int16_t>(prev));
-            Be16(out, static_cast<int16_t>(before));
+    for (; cursor.mAt < first + count; cursor.mAt += step) {
+        cursor.mPrevious = static_cast<float>(Round16(cursor.mPrevious));
+        cursor.mBefore = static_cast<float>(Round16(cursor.mBefore));
+        size_t n = std::min(step, first + count - cursor.mAt);
+        if (cursor.mAt == first) {
+            Be16(out, static_cast<int16_t>(cursor.mPrevious));
+            Be16(out, static_cast<int16_t>(cursor.mBefore));
         }
-        blocks = XaAdpcmEncodeFrom(pcm.data() + at, n, prev, before);
+        blocks = XaAdpcmEncodeFrom(pcm.data() + cursor.mAt, n, cursor.mPrevious, cursor.mBefore);
     }
     out.insert(out.end(), blocks.begin(), blocks.end());
+    return out;
+}
+
+std::vector<uint8_t> DataChunk(const SoundStreamSpec& s, size_t first, size_t count, std::vector<XaCursor>& cursors) {
+    std::vector<std::vector<uint8_t>> coded;
+    for (size_t c = 0; c < s.mChannels.size(); ++c) coded.push_back(Coded(s, s.mChannels[c], first, count, cursors[c]));
+    std::vector<uint8_t> payload;
+    Be32(payload, static_cast<uint32_t>(count));
+    uint32_t at = 0;
+    for (const std::vector<uint8_t>& c : coded) {
+        Be32(payload, at);
+        at += static_cast<uint32_t>((c.size() + 3) & ~size_t{3});
+    }
+    for (std::vector<uint8_t>& c : coded) {
+        while (c.size() % 4) c.push_back(0);
+        payload.insert(payload.end(), c.begin(), c.end());
+    }
+    std::vector<uint8_t> out;
+    AppendStreamChunk(out, SndStream::kDataId, payload);
     return out;
 }
 
@@ -84,22 +114,8 @@ std::vector<uint8_t> StreamHeaderChunk(const SoundStreamSpec& s) {
 }
 
 std::vector<uint8_t> StreamDataChunk(const SoundStreamSpec& s, size_t first, size_t count) {
-    std::vector<std::vector<uint8_t>> coded;
-    for (const std::vector<int16_t>& ch : s.mChannels) coded.push_back(Coded(s, ch, first, count));
-    std::vector<uint8_t> payload;
-    Be32(payload, static_cast<uint32_t>(count));
-    uint32_t at = 0;
-    for (const std::vector<uint8_t>& c : coded) {
-        Be32(payload, at);
-        at += static_cast<uint32_t>((c.size() + 3) & ~size_t{3});
-    }
-    for (std::vector<uint8_t>& c : coded) {
-        while (c.size() % 4) c.push_back(0);
-        payload.insert(payload.end(), c.begin(), c.end());
-    }
-    std::vector<uint8_t> out;
-    AppendStreamChunk(out, SndStream::kDataId, payload);
-    return out;
+    std::vector<XaCursor> fromStart(s.mChannels.size());
+    return DataChunk(s, first, count, fromStart);
 }
 
 std::vector<uint8_t> WriteStream(const std::vector<SoundStreamSpec>& sections, bool endChunk) {
@@ -108,8 +124,9 @@ std::vector<uint8_t> WriteStream(const std::vector<SoundStreamSpec>& sections, b
         std::vector<uint8_t> h = StreamHeaderChunk(s);
         out.insert(out.end(), h.begin(), h.end());
         const size_t step = ChunkStep(s);
+        std::vector<XaCursor> cursors(s.mChannels.size());
         for (size_t at = 0; at < Length(s); at += step) {
-            std::vector<uint8_t> d = StreamDataChunk(s, at, std::min(step, Length(s) - at));
+            std::vector<uint8_t> d = DataChunk(s, at, std::min(step, Length(s) - at), cursors);
             out.insert(out.end(), d.begin(), d.end());
         }
     }
