@@ -135,6 +135,43 @@ Vector3 DecodeStripVertex(const WCollisionStripVertex* strip, unsigned k, const 
 // the library call; for comparisons only, where the sign of a zero is moot.
 float MinOf(float a, float b) { return (a < b || b != b) ? a : b; }
 float MaxOf(float a, float b) { return (a > b || b != b) ? a : b; }
+
+// Faces a region's list walks between tests of their shared bounds.
+constexpr unsigned kRunFaces = 8;
+
+// Whether every vertex in strip[from..to] lands wholly off the x-z rectangle
+// once put into the world. Their box is taken from the packed steps and
+// turned as a box, widened well past the rounding the per-vertex transform
+// can make, so it only ever says so of vertices whose every face the exact
+// test would drop too; a NaN or infinite bound says no.
+bool RunOffRect(const UMath::Matrix4& m, const WCollisionStripVertex* strip, unsigned from, unsigned to,
+                const Vector3& origin, float rectMinX, float rectMaxX, float rectMinZ, float rectMaxZ) {
+    int lo[3] = {strip[from].mX, strip[from].mY, strip[from].mZ}, hi[3] = {lo[0], lo[1], lo[2]};
+    for (unsigned k = from + 1; k <= to; ++k) {
+        const int q[3] = {strip[k].mX, strip[k].mY, strip[k].mZ};
+        for (unsigned j = 0; j < 3; ++j) {
+            lo[j] = std::min(lo[j], q[j]);
+            hi[j] = std::max(hi[j], q[j]);
+        }
+    }
+    const float o[3] = {origin.x, origin.y, origin.z};
+    const float t[3] = {m.v3.x, m.v3.y, m.v3.z};
+    float d[3], h[3], size = 1.0f;
+    for (unsigned j = 0; j < 3; ++j) {
+        const float mid = kStripUnit * 0.5f * float(lo[j] + hi[j]);
+        d[j] = o[j] + mid - t[j];
+        h[j] = kStripUnit * 0.5f * float(hi[j] - lo[j]);
+        size += std::fabs(o[j]) + std::fabs(mid) + std::fabs(t[j]) + h[j];
+    }
+    constexpr float kSlack = 1e-5f; // about eighty float steps of the sizes summed
+    auto off = [&](const Vector4& row, float rectMin, float rectMax) {
+        const float ax = std::fabs(row.x), ay = std::fabs(row.y), az = std::fabs(row.z);
+        const float centre = d[0] * row.x + d[1] * row.y + d[2] * row.z;
+        const float reach = ax * h[0] + ay * h[1] + az * h[2] + kSlack * (ax + ay + az) * size + 1e-4f;
+        return centre - reach > rectMax || centre + reach < rectMin;
+    };
+    return off(m.v0, rectMinX, rectMaxX) || off(m.v2, rectMinZ, rectMaxZ);
+}
 } // namespace
 
 void MakeStripFace(const WCollisionStripVertex* strip, unsigned i, const Vector3& origin, WCollisionTri& face) {
@@ -391,40 +428,51 @@ void WCollisionMgr::GetTriList(const WCollisionInstanceCacheList& instances, con
             if (faces == 0) continue;
             // Whole into the world, rotation included: a tilted or turned
             // instance's faces lie where the point queries find them. Each
-            // vertex goes once, shared by the up to three faces that use it.
-            Vector3 w0 = ToWorld(m, DecodeStripVertex(strip, 0, c)), w1 = ToWorld(m, DecodeStripVertex(strip, 1, c));
-            for (unsigned i = 0; i < faces; ++i) {
-                const Vector3 w2 = ToWorld(m, DecodeStripVertex(strip, i + 2, c));
-                const float minX = MinOf(w0.x, MinOf(w1.x, w2.x));
-                const float maxX = MaxOf(w0.x, MaxOf(w1.x, w2.x));
-                const float minZ = MinOf(w0.z, MinOf(w1.z, w2.z));
-                const float maxZ = MaxOf(w0.z, MaxOf(w1.z, w2.z));
-                WCollisionTri f;
-                f.fPt0 = w0;
-                f.fPt1 = w1;
-                f.fPt2 = w2;
-                w0 = w1;
-                w1 = w2;
-                if (minX > rectMaxX || minZ > rectMaxZ || maxX < rectMinX || maxZ < rectMinZ) continue;
-                const float winding = PtDir(f.fPt0, f.fPt1, f.fPt2);
-                const Vector3* v[3] = {&f.fPt0, &f.fPt1, &f.fPt2};
-                bool keep = true;
-                for (unsigned e = 0; e < 3 && keep; ++e) {
-                    const Vector3& p0 = *v[e];
-                    const Vector3& p1 = *v[(e + 1) % 3];
-                    if (PtDir(p0, p1, point) * winding > 0.0f) continue; // strictly inside this edge
-                    // Near the edge's line (taken whole, as the x-z projection does).
-                    const float dx = p1.x - p0.x, dz = p1.z - p0.z, lenSq = dx * dx + dz * dz;
-                    const float t = lenSq > 0.000001f ? ((point.x - p0.x) * dx + (point.z - p0.z) * dz) / lenSq : 0.0f;
-                    const Vector3 n{p0.x + t * dx, 0.0f, p0.z + t * dz};
-                    keep = XZDistSq(point, n) < radius * radius;
+            // vertex goes once, shared by the up to three faces that use it;
+            // a run of faces whose shared bounds miss the region goes not at all.
+            Vector3 w0, w1;
+            unsigned heldAt = ~0u; // the face whose first two vertices w0 and w1 hold
+            for (unsigned first = 0; first < faces; first += kRunFaces) {
+                const unsigned end = std::min(faces, first + kRunFaces);
+                if (RunOffRect(m, strip, first, end + 1, c, rectMinX, rectMaxX, rectMinZ, rectMaxZ)) continue;
+                if (heldAt != first) {
+                    w0 = ToWorld(m, DecodeStripVertex(strip, first, c));
+                    w1 = ToWorld(m, DecodeStripVertex(strip, first + 1, c));
                 }
-                if (!keep) continue;
-                const u16 word = strip[i + 2].mWord;
-                f.fSurfaceIndex = u8(word & 0xFFu);
-                f.fFaceFlags = u8(word >> 8);
-                f.fSurface = GetSurface(*a, f.fSurfaceIndex);
-                list.add_tri(f);
+                heldAt = end;
+                for (unsigned i = first; i < end; ++i) {
+                    const Vector3 w2 = ToWorld(m, DecodeStripVertex(strip, i + 2, c));
+                    const float minX = MinOf(w0.x, MinOf(w1.x, w2.x));
+                    const float maxX = MaxOf(w0.x, MaxOf(w1.x, w2.x));
+                    const float minZ = MinOf(w0.z, MinOf(w1.z, w2.z));
+                    const float maxZ = MaxOf(w0.z, MaxOf(w1.z, w2.z));
+                    WCollisionTri f;
+                    f.fPt0 = w0;
+                    f.fPt1 = w1;
+                    f.fPt2 = w2;
+                    w0 = w1;
+                    w1 = w2;
+                    if (minX > rectMaxX || minZ > rectMaxZ || maxX < rectMinX || maxZ < rectMinZ) continue;
+                    const float winding = PtDir(f.fPt0, f.fPt1, f.fPt2);
+                    const Vector3* v[3] = {&f.fPt0, &f.fPt1, &f.fPt2};
+                    bool keep = true;
+                    for (unsigned e = 0; e < 3 && keep; ++e) {
+                        const Vector3& p0 = *v[e];
+                        const Vector3& p1 = *v[(e + 1) % 3];
+                        if (PtDir(p0, p1, point) * winding > 0.0f) continue; // strictly inside this edge
+                        // Near the edge's line (taken whole, as the x-z projection does).
+                        const float dx = p1.x - p0.x, dz = p1.z - p0.z, lenSq = dx * dx + dz * dz;
+                        const float t = lenSq > 0.000001f ? ((point.x - p0.x) * dx + (point.z - p0.z) * dz) / lenSq : 0.0f;
+                        const Vector3 n{p0.x + t * dx, 0.0f, p0.z + t * dz};
+                        keep = XZDistSq(point, n) < radius * radius;
+                    }
+                    if (!keep) continue;
+                    const u16 word = strip[i + 2].mWord;
+                    f.fSurfaceIndex = u8(word & 0xFFu);
+                    f.fFaceFlags = u8(word >> 8);
+                    f.fSurface = GetSurface(*a, f.fSurfaceIndex);
+                    list.add_tri(f);
+                }
             }
         }
     }

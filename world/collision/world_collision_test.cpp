@@ -996,3 +996,162 @@ TEST(WorldFaces, StripWalkFindsTheFaceEachFaceReadAloneFinds) {
         else EXPECT_EQ(hits, 0u) << c.name;
     }
 }
+
+namespace {
+
+// A region's face list as it reads with every face of every near strip put
+// into the world before its bounds are looked at.
+void EveryFaceIntoTheWorld(const WCollisionInstanceCacheList& instances, const Vector3& point, float radius,
+                           WCollisionTriList& list) {
+    auto minOf = [](float a, float b) { return (a < b || b != b) ? a : b; };
+    auto maxOf = [](float a, float b) { return (a > b || b != b) ? a : b; };
+    for (const Instance* inst : instances) {
+        const WCollisionArticle* a = inst->mArticlePtr.Get();
+        UMath::Matrix4 m;
+        WCollisionRecords::MakeMatrix(*inst, m, true);
+        const Vector3 local = WCollisionRecords::ToLocal(m, point);
+        const WCollisionStripSphere* spheres = WCollisionRecords::Spheres(*a);
+        for (unsigned s = 0; s < a->mStripCount; ++s) {
+            const WCollisionStripSphere& sp = spheres[s];
+            const Vector3 c{sp.mCentre[0], sp.mCentre[1], sp.mCentre[2]};
+            const float reach = radius + sp.mRadius * kSphereRadiusUnit;
+            const float dx = local.x - c.x, dz = local.z - c.z;
+            if (!(dx * dx + dz * dz < reach * reach)) continue;
+            const StripVertex* strip = WCollisionRecords::Strip(*a, sp);
+            auto world = [&](unsigned k) {
+                const Vector3 v{c.x + kStripUnit * strip[k].mX, c.y + kStripUnit * strip[k].mY,
+                                c.z + kStripUnit * strip[k].mZ};
+                return WCollisionRecords::ToWorld(m, v);
+            };
+            for (unsigned i = 0; i + 2u < strip[0].mWord; ++i) {
+                WCollisionTri f{};
+                f.fPt0 = world(i), f.fPt1 = world(i + 1), f.fPt2 = world(i + 2);
+                const float minX = minOf(f.fPt0.x, minOf(f.fPt1.x, f.fPt2.x));
+                const float maxX = maxOf(f.fPt0.x, maxOf(f.fPt1.x, f.fPt2.x));
+                const float minZ = minOf(f.fPt0.z, minOf(f.fPt1.z, f.fPt2.z));
+                const float maxZ = maxOf(f.fPt0.z, maxOf(f.fPt1.z, f.fPt2.z));
+                if (minX > point.x + radius || minZ > point.z + radius || maxX < point.x - radius ||
+                    maxZ < point.z - radius)
+                    continue;
+                const float winding = PtDir(f.fPt0, f.fPt1, f.fPt2);
+                const Vector3* v[3] = {&f.fPt0, &f.fPt1, &f.fPt2};
+                bool keep = true;
+                for (unsigned e = 0; e < 3 && keep; ++e) {
+                    const Vector3& p0 = *v[e];
+                    const Vector3& p1 = *v[(e + 1) % 3];
+                    if (PtDir(p0, p1, point) * winding > 0.0f) continue;
+                    const float ex = p1.x - p0.x, ez = p1.z - p0.z, lenSq = ex * ex + ez * ez;
+                    const float t = lenSq > 0.000001f ? ((point.x - p0.x) * ex + (point.z - p0.z) * ez) / lenSq : 0.0f;
+                    const float nx = point.x - (p0.x + t * ex), nz = point.z - (p0.z + t * ez);
+                    keep = nx * nx + nz * nz < radius * radius;
+                }
+                if (!keep) continue;
+                f.fSurfaceIndex = uint8_t(strip[i + 2].mWord & 0xFFu);
+                f.fFaceFlags = uint8_t(strip[i + 2].mWord >> 8);
+                f.fSurface = WCollisionRecords::GetSurface(*a, f.fSurfaceIndex);
+                list.add_tri(f);
+            }
+        }
+    }
+}
+
+std::vector<WCollisionTri> Faces(const WCollisionTriList& list) {
+    std::vector<WCollisionTri> out;
+    for (unsigned b = 0; b < list.NumBlocks(); ++b)
+        for (const WCollisionTri& f : list.Block(b)) out.push_back(f);
+    return out;
+}
+
+} // namespace
+
+// Runs of faces whose shared bounds miss a region are passed over before
+// their vertices go into the world; the list must hold the faces, in the
+// order and with the very floats, that putting every face into the world finds.
+TEST_F(World, RegionFaceListSkipsNoFaceEveryFaceIntoTheWorldKeeps) {
+    // A long winding strip of narrow faces, far from the origin where a float's
+    // step is coarse, in a second pack beside the fixture's.
+    kltools::CollisionStripSpec winding;
+    winding.mCentre = {0.0f, 1.0f, 0.0f};
+    for (int k = 0; k < 42; ++k) {
+        const float x = -120.0f + 6.0f * float(k / 2), z = 30.0f * std::sin(float(k / 2) * 0.3f) + (k % 2 ? 2.5f : 0.0f);
+        winding.mVertices.push_back({x, 1.0f + 0.25f * float(k % 7), z});
+    }
+    winding.mFlags = 2;
+    for (int i = 0; i < 40; ++i) winding.mFaceSurfaces.push_back(uint16_t((i % 2) | (i % 5 == 0 ? 0x0400 : 0)));
+    kltools::CollisionArticleSpec article;
+    article.mNumber = 1;
+    article.mStrips = {winding, Quad(-4, 4, 40, 48, 0, 3)};
+    article.mSurfaceKeys = {1u, 2u};
+    kltools::CollisionPackSpec pack;
+    pack.mPackNumber = 1;
+    pack.mArticles = {article};
+    const float turn = 0.6f, cs = std::cos(turn), sn = std::sin(turn);
+    Instance turned = Placed(0, 0, 0, 130, 130, 1);
+    turned.mRow0[0] = cs, turned.mRow0[2] = sn;
+    turned.mRow2[0] = -sn, turned.mRow2[2] = cs;
+    Instance tiltedTurned = Tilted(0, 0, 130, 1);
+    tiltedTurned.mRow0[0] = 0.8f * cs, tiltedTurned.mRow0[2] = 0.8f * sn;
+    tiltedTurned.mRow2[0] = -sn, tiltedTurned.mRow2[2] = cs;
+    pack.mInstances = {Placed(0, 0, 0, 130, 130, 1), turned, tiltedTurned};
+    for (Instance& i : pack.mInstances) {
+        i.mTranslation[0] += -3071.3f, i.mTranslation[1] += 7.1f, i.mTranslation[2] += 2113.9f; // far off
+    }
+    kltools::ChunkWriter w;
+    kltools::WriteCollisionPackChunk(w, pack);
+    const std::vector<bChunk*> chunks = PlaceChunks(w.Take(), 128 * 1024);
+    ASSERT_EQ(chunks.size(), 1u);
+    Assets().LoadCollisionPack(chunks[0]);
+    ASSERT_NE(Assets().Pack(1), nullptr);
+
+    const WCollisionMgr q(0, 3);
+    const char* names[] = {"placed", "turned", "tilted and turned"};
+    for (unsigned n = 0; n < 3; ++n) {
+        const Instance* inst = Assets().Instance(1u << 16 | n);
+        ASSERT_NE(inst, nullptr);
+        const WCollisionInstanceCacheList one{inst};
+        // Every face, to find where the strip lies in the world.
+        WCollisionTriList all;
+        EveryFaceIntoTheWorld(one, Vector3{0, 0, 0}, 1e6f, all);
+        ASSERT_EQ(all.Count(), 42u) << names[n];
+        float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f}, y = 0.0f;
+        for (const WCollisionTri& f : Faces(all))
+            for (const Vector3* p : {&f.fPt0, &f.fPt1, &f.fPt2}) {
+                lo[0] = std::min(lo[0], p->x), hi[0] = std::max(hi[0], p->x);
+                lo[1] = std::min(lo[1], p->z), hi[1] = std::max(hi[1], p->z);
+                y += p->y / (3.0f * 42.0f);
+            }
+        // Regions across the strip and past its edges, from one that holds a
+        // face's edge or two to ones that take whole runs and ones that meet nothing,
+        // at the strip's height: a tilted instance's strips are found in its own space.
+        unsigned regions = 0, some = 0, none = 0;
+        for (float radius : {0.0f, 0.3f, 2.0f, 9.0f, 40.0f})
+            for (int ix = -3; ix <= 40; ++ix)
+                for (int iz = -3; iz <= 18; ++iz) {
+                    const Vector3 p{lo[0] + (hi[0] - lo[0]) * float(ix) / 37.0f, y,
+                                    lo[1] + (hi[1] - lo[1]) * float(iz) / 15.0f};
+                    WCollisionTriList expected, got;
+                    EveryFaceIntoTheWorld(one, p, radius, expected);
+                    q.GetTriList(one, p, radius, got);
+                    const std::vector<WCollisionTri> want = Faces(expected), have = Faces(got);
+                    ASSERT_EQ(have.size(), want.size()) << names[n] << " at " << p.x << ", " << p.z << " r " << radius;
+                    for (size_t i = 0; i < want.size(); ++i) {
+                        EXPECT_EQ(std::memcmp(&have[i].fPt0, &want[i].fPt0, sizeof(Vector3)), 0) << names[n] << " " << i;
+                        EXPECT_EQ(std::memcmp(&have[i].fPt1, &want[i].fPt1, sizeof(Vector3)), 0) << names[n] << " " << i;
+                        EXPECT_EQ(std::memcmp(&have[i].fPt2, &want[i].fPt2, sizeof(Vector3)), 0) << names[n] << " " << i;
+                        EXPECT_EQ(have[i].fSurfaceIndex, want[i].fSurfaceIndex) << names[n] << " " << i;
+                        EXPECT_EQ(have[i].fFaceFlags, want[i].fFaceFlags) << names[n] << " " << i;
+                        EXPECT_EQ(have[i].fSurface, want[i].fSurface) << names[n] << " " << i;
+                    }
+                    ++regions;
+                    if (!want.empty() && want.size() < 42u) ++some;
+                    if (want.empty()) ++none;
+                }
+        // The sweep must clip the strip, not only take it whole or miss it.
+        EXPECT_GT(some, regions / 8) << names[n];
+        EXPECT_GT(none, regions / 8) << names[n];
+    }
+    // A region far from every face lists nothing.
+    WCollisionTriList empty;
+    q.GetTriList(WCollisionInstanceCacheList{Assets().Instance(1u << 16)}, Vector3{0, 0, 0}, 5.0f, empty);
+    EXPECT_EQ(empty.Count(), 0u);
+}
