@@ -14,6 +14,7 @@
 #   EXPECT further lines, in order, after the go (a list of regular expressions)
 #   PLAYER_SCORES under "points", 0 where the AI at the player's wheel is not
 #            expected to score (default 1)
+#   TRACK  the track the race is laid out for, when not the development one
 cmake_policy(SET CMP0054 NEW) # quoted words are words, never variables
 include(${CMAKE_CURRENT_LIST_DIR}/road_keeping.cmake)
 set(dir ${WORK}/discipline_${RACE})
@@ -21,6 +22,9 @@ file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
 set(run_args --no-display --save ${dir} --skip-fe --set SkipFERaceID=${RACE} --set SkipFENumAICars=5
     --set AIControlPlayerCar=1)
+if(TRACK)
+  list(APPEND run_args --set SkipFETrackNumber=${TRACK})
+endif()
 execute_process(COMMAND ${KERBLINE} ${run_args} --capture ${dir}/race.jlg --frames ${FRAMES}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 800)
 set(text "${out}${err}")

@@ -1,6 +1,7 @@
-# kerbline --skip-fe on the sample hub's first race on the test disc with a
-# side route, six cars with the AI at the player's wheel, its pad script (scenes/pad/side_route_restart.pad)
-# pausing while the field is in the first bend and restarting the race. The
+# kerbline --skip-fe on the time-attack race (1_3_1) on the track laid out for
+# it (6100), whose first bend has a shortcut with the bend as its side route,
+# six cars with the AI at the player's wheel, its pad script
+# (scenes/pad/side_route_restart.pad) pausing while the field is in the first bend and restarting the race. The
 # bend is the side route of the shortcut across its inside: each car on it is
 # answered that shortcut, and once past it no side route. The restarted race
 # is measured again at its new start, which resets the shortcut data and
@@ -11,10 +12,7 @@ cmake_policy(SET CMP0054 NEW) # quoted words in if() are words, not variables
 set(dir ${WORK}/side_route_restart_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
-if(NOT EXISTS ${DISC}/SAMPLE.TXT)
-  message(FATAL_ERROR "the test disc with a side route is not built: ${DISC}")
-endif()
-execute_process(COMMAND ${KERBLINE} --no-display --disc ${DISC} --save ${dir} --skip-fe --set SkipFERaceID=1_1_1
+execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} --skip-fe --set SkipFERaceID=1_3_1 --set SkipFETrackNumber=6100
   --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --pad-script ${PAD} --frames 3400
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 400)
 set(text "${out}${err}")

@@ -1,20 +1,17 @@
-# kerbline --skip-fe with five AI racers and the AI at the player's wheel, on
-# the test disc whose first bend has a shortcut across its inside with the
-# bend as its side route: the race's stretch through the bend finds both ways,
-# so the shortcut (number 1, after the infield's 0) is on the race and the
-# bend's road is resolved as its side route, with no shortcut across a
-# crosscut to pair it with; the infield road is still a shortcut the race
-# does not use. Shortcuts are never revealed to the racers, so every car
-# keeps to the bend: the roads answer shortcut 1 for each, on the bend's road.
+# kerbline --skip-fe on the time-attack race (1_3_1) on the track laid out
+# for it (6100), whose first bend has a shortcut across its inside with the
+# bend as its side route, five AI racers and the AI at the player's wheel: the
+# race's stretch through the bend finds both ways, so the shortcut (number 1,
+# after the infield's 0) is on the race and the bend's road is resolved as its
+# side route, with no shortcut across a crosscut to pair it with; the infield
+# road is still a shortcut the race does not use. Each car's roads answer
+# shortcut 1 on the bend's road.
 cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
 set(dir ${WORK}/side_route_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
 
-if(NOT EXISTS ${SIDE_DISC}/SAMPLE.TXT)
-  message(FATAL_ERROR "the test disc with a side route is not built: ${SIDE_DISC}")
-endif()
-execute_process(COMMAND ${KERBLINE} --no-display --disc ${SIDE_DISC} --save ${dir} --skip-fe
+execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} --skip-fe --set SkipFERaceID=1_3_1 --set SkipFETrackNumber=6100
   --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames 2400
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 400)
 set(text "${out}${err}")

@@ -112,8 +112,9 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
                                               "start, the next heat's word, a car change, an event's end, the way "
                                               "back after the post-race screens); the custom race days' arrival handler; the "
                                               "three-heat event";
-    EXPECT_EQ(region->GetObjectCount(), 12u) << "the layout, its start, finish, four checkpoints and a shortcut "
-                                                "marker; the drag strip's layout and its end; two speed traps";
+    EXPECT_EQ(region->GetObjectCount(), 14u) << "the layout, its start, finish, four checkpoints and a shortcut "
+                                                "marker; the bend's shortcut marker and the layout that lists it; "
+                                                "the drag strip's layout and its end; two speed traps";
     EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 215u)
         << "the grip race, run as an activity, its five states and seventeen handlers (one for a start by its "
            "hub, one for a later heat's start, one for the HUD's countdown done, one for the end of the verdict's "

@@ -92,9 +92,12 @@ std::vector<uint8_t> CompressGameplayPack(const std::vector<uint8_t>& pack);
 // The sample disc's pack (uncompressed): "gpcore" (class, templates, the race,
 // race_bin and race_track parents, a free-roam activity) and a race-bin, race,
 // track and region vault of the sample track. Its vaults expect the types of
-// the sample attribute database. With a side route (a test disc's roads), the
-// circuit's races have a second shortcut, the one across the first bend.
-std::vector<uint8_t> BuildSampleGameplayPack(bool sideRoute = false);
+// the sample attribute database. The time-attack race (1_3_1) is laid out for
+// the circuit whose first bend has a shortcut across its inside (the disc's
+// track 6100): its layout lists that shortcut after the infield's.
+std::vector<uint8_t> BuildSampleGameplayPack();
+// That layout's collection name; the disc's race lines name it too.
+inline constexpr const char* kSampleSideRouteLayout = "track_l6r_layout_bend";
 // The number of the organisation that runs the sample hub (its "Organization"
 // text): the race day's backdrop streams its pictures by it ("HUB_2_...").
 inline constexpr int kSampleHubOrgBody = 2;

@@ -379,6 +379,8 @@ struct SampleRace {
     int mHandicap = 0;              // "HandicapMode": 1 and 3 move the race type one and two past its variant's first
     // Raced only in the race days the player makes: left out of quick race and of every career hub.
     bool mRaceDayOnly = false;
+    // Laid out on the circuit whose first bend has a shortcut (track kSampleSideRouteTrack).
+    bool mBendShortcut = false;
 };
 
 uint32_t SampleRaceKey(const SampleRace& r) { return r.mKey ? r.mKey : stringhash32(r.mName); }
@@ -386,7 +388,10 @@ uint32_t SampleRaceKey(const SampleRace& r) { return r.mKey ? r.mKey : stringhas
 const SampleRace kSampleRaces[] = {
     {"race_sample_sectors", "1_2_1", 4, Discipline::Sectors},
     // Against the clock the player is shown the way: a marker over the next checkpoint.
-    {"race_sample_timeattack", "1_3_1", 5, Discipline::Circuit, false, false, 0, true},
+    // It runs on the track whose first bend has a shortcut across its inside,
+    // the bend its side route: the one race that lays a side route.
+    {.mName = "race_sample_timeattack", .mEventId = "1_3_1", .mVariant = 5, .mDiscipline = Discipline::Circuit,
+     .mCheckpointsShown = true, .mBendShortcut = true},
     // The speed race and the drift are raced from the second tier's race day.
     {.mName = "race_sample_speed", .mEventId = "1_4_1", .mVariant = 1, .mDiscipline = Discipline::Circuit,
      .mInSampleHub = true},
@@ -1089,7 +1094,7 @@ void AddSampleOpponents(GameplayVaultSpec& core) {
 }
 } // namespace
 
-std::vector<uint8_t> BuildSampleGameplayPack(bool sideRoute) {
+std::vector<uint8_t> BuildSampleGameplayPack() {
     using Gameplay::TemplateBinding;
     GameplayVaultSpec core;
     core.mName = "gpcore";
@@ -1228,7 +1233,8 @@ std::vector<uint8_t> BuildSampleGameplayPack(bool sideRoute) {
         if (desc.mDDay) c.mBools.push_back({"DDayRace", true});
         if (desc.mCheckpointsShown) c.mBools.push_back({"CheckpointsVisible", true});
         c.mTexts = {{"gameplayvault", "race_sample"}, {"EventID", desc.mEventId}};
-        c.mReferences = {{"TrackLayout", {stringhash32(run ? "track_l6r_strip" : "track_l6r_layout")}, false}};
+        const char* layout = run ? "track_l6r_strip" : desc.mBendShortcut ? kSampleSideRouteLayout : "track_l6r_layout";
+        c.mReferences = {{"TrackLayout", {stringhash32(layout)}, false}};
         AddSampleDisciplineRace(bin, c, desc);
         bin.mCollections.insert(bin.mCollections.begin() + at++, c);
     }
@@ -1271,7 +1277,6 @@ std::vector<uint8_t> BuildSampleGameplayPack(bool sideRoute) {
     // The track's own barrier group the race closes: the spur.
     layout.mTextArrays = {{"BarriersExtra", {"BARRIER_SPUR"}}};
     layout.mReferences.push_back({"Shortcuts", {stringhash32("region_l6r_shortcut")}, true});
-    if (sideRoute) layout.mReferences.back().mTargets.push_back(stringhash32("region_l6r_bend_shortcut"));
     // The start-finish line is the line whose flare waits: off while the
     // field is in its first tenth of a lap, so the grid does not see it.
     region.mExtraDefinitions.push_back({"0xB0A24ADC", GameplayAttributeDef::Kind::Int});
@@ -1309,12 +1314,20 @@ std::vector<uint8_t> BuildSampleGameplayPack(bool sideRoute) {
         across(OnCircuit("region_l6r_cp4", checkpoint, TemplateBinding::Trigger, 190.99f, 0.0f, -190.99f, 90.0f)),
         shortcut,
     };
-    if (sideRoute) {
+    {
         // On the chord across the first bend's inside, half way, facing along it.
         GameplayCollectionSpec bend = OnCircuit("region_l6r_bend_shortcut", Gameplay::kMarkerTemplateKey,
                                                 TemplateBinding::Marker, 31.225f, 0.0f, 492.24f, 330.0f);
         bend.mFloats = {{"ShortcutMinChance", 20.0f}, {"ShortcutMaxChance", 80.0f}};
         region.mCollections.push_back(bend);
+        // The circuit as the track with the bend's shortcut lays it: both
+        // shortcuts, the infield's first, and the same closed barriers.
+        GameplayCollectionSpec bendLayout = layout;
+        bendLayout.mName = kSampleSideRouteLayout;
+        for (GameplayCollectionSpec::Reference& ref : bendLayout.mReferences)
+            if (ref.mAttribute == "Shortcuts")
+                ref.mTargets.push_back(stringhash32("region_l6r_bend_shortcut"));
+        region.mCollections.push_back(bendLayout);
     }
     // The drag strip: an eighth of a mile (201 m) of the 400 m first straight
     // from the race's start, which leaves room to stop before the bend.

@@ -8,7 +8,7 @@
 namespace {
 
 bool BuildGameplayPackFiles(const std::filesystem::path& root) {
-    const std::vector<uint8_t> pack = kltools::BuildSampleGameplayPack(kltools::TheDiscVariant().mSideRoute);
+    const std::vector<uint8_t> pack = kltools::BuildSampleGameplayPack();
     return kltools::WriteFileBytes((root / "GLOBAL" / "GAMEPLAY.BIN").string(), pack) &&
            kltools::WriteFileBytes((root / "GLOBAL" / "GAMEPLAY.LZC").string(), kltools::CompressGameplayPack(pack));
 }

@@ -20,7 +20,6 @@ DiscPart* FirstDiscPart();
 // What a test disc changes from the sample disc, from mkdisc's options.
 struct DiscVariant {
     bool mSkipFEStartOnSpur = false; // --skip-fe-start-on-spur: the development start parked on the spur
-    bool mSideRoute = false;         // --side-route: a second shortcut across the first bend, the bend its side route
 };
 const DiscVariant& TheDiscVariant();
 

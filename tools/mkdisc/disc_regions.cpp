@@ -44,6 +44,7 @@
 #include "tools/track/fountain_writer.h"
 #include "world/collision/world_trigger.h"
 #include "tools/track/sample_race_line.h"
+#include "tools/gameplay/gameplay_writer.h"
 #include "tools/track/surface_effect_writer.h"
 #include "tools/track/track_collision.h"
 #include "tools/track/track_data_writer.h"
@@ -61,7 +62,7 @@
 
 namespace kltools {
 
-const SampleTrack kSampleTracks[3] = {{6500, "L6R_FE"}, {6000, "L6R"}, {7000, "L7R"}};
+const SampleTrack kSampleTracks[4] = {{6500, "L6R_FE"}, {6000, "L6R"}, {7000, "L7R"}, {kSampleSideRouteTrack, "L6S"}};
 
 namespace {
 // The chunk the game's front-end vault loader turns into the vault in place
@@ -248,14 +249,14 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
         ground.mSurfaceKey = kSurfaceAsphalt;
         WriteGroundPatch(w, ground);
     }
-    if (number == 6000) {
+    if (number == 6000 || number == kSampleSideRouteTrack) {
         WriteTrackTextures(w);
         WriteTrackLightMaterials(w);
         BuiltTrack built;
         std::string error;
         TrackBuildOptions options;
         options.mSkipFEStartOnSpur = TheDiscVariant().mSkipFEStartOnSpur;
-        options.mSideRoute = TheDiscVariant().mSideRoute;
+        options.mSideRoute = number == kSampleSideRouteTrack;
         if (!AppendDevelopmentTrack(w, &built, &error, options)) {
             fprintf(stderr, "mkdisc: %s\n", error.c_str());
             return false;
@@ -267,7 +268,11 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
             return false;
         }
         w.AlignNextPayload(16);
-        WriteRaceLineTableChunk(w, {RaceLineRecord(SampleRaceLineLayoutKey(), line)});
+        // The track with the bend's shortcut also has the line of the race
+        // laid out for it; that line keeps to the bend as the circuit's does.
+        std::vector<WRaceLineInfo> lines = {RaceLineRecord(SampleRaceLineLayoutKey(), line)};
+        if (number == kSampleSideRouteTrack) lines.push_back(RaceLineRecord(stringhash32(kSampleSideRouteLayout), line));
+        WriteRaceLineTableChunk(w, lines);
         const std::vector<TrackPropPlacement> props = SampleTrackProps(built);
         if (!built.mVisible.mBoundaries.empty()) WriteTrackSceneryResident(w, built.mVisible.mBoundaries[0].mSection, &props);
         // The section's prop animations (section A1 = 101).

@@ -10,8 +10,11 @@ struct SampleTrack {
     int mNumber;
     const char* mDirectory; // names "TRACKS\<dir>.BUN" and "TRACKS\STREAM<dir>.BUN"
 };
-// The front end's track 6500, the development race's 6000 and the default 7000.
-extern const SampleTrack kSampleTracks[3];
+// The front end's track 6500, the development race's 6000, the default 7000,
+// and 6100: the development circuit again with a shortcut across its first
+// bend, the bend its side route, for the race laid out for it (1_3_1).
+extern const SampleTrack kSampleTracks[4];
+inline constexpr int kSampleSideRouteTrack = 6100;
 
 // A chunk 0x34201 of 408-byte track records (number at 274, directory name at 128).
 std::vector<uint8_t> BuildTrackTableChunk();

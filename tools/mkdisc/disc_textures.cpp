@@ -5,6 +5,7 @@
 // global loading opens.
 #include "render/assets/stream_pack_format.h"
 #include "render/shading/light_flare_format.h"
+#include "tools/gameplay/gameplay_writer.h"
 #include "tools/attrib/effect_writer.h"
 #include "tools/cars/sample_car_render.h"
 #include "tools/chunks/chunk_writer.h"
@@ -310,7 +311,7 @@ TexturePackDesc DynamicTextures() {
     }
     // The sample track's minimaps, streamed by the HUD while racing (blended: clear around the road).
     std::string error;
-    for (const MinimapDrawing& m : SampleTrackMinimaps(&error)) {
+    for (const MinimapDrawing& m : SampleTrackMinimaps(&error, {kSampleSideRouteLayout})) {
         TextureDesc map = EncodedTexture(m.mName, 5, int16_t(m.mTexels), int16_t(m.mTexels), m.mRGBA);
         map.mBlendType = 1;
         p.mTextures.push_back(map);
@@ -398,7 +399,7 @@ std::vector<uint8_t> HudTexturePackFile(const char* name, const char* file, uint
 // The minimaps' placement and flip files beside the maps in the dynamic textures' pack.
 bool WriteMinimapFiles(const std::filesystem::path& root) {
     std::string error;
-    const std::vector<MinimapDrawing> maps = SampleTrackMinimaps(&error);
+    const std::vector<MinimapDrawing> maps = SampleTrackMinimaps(&error, {kSampleSideRouteLayout});
     if (maps.empty()) {
         std::fprintf(stderr, "mkdisc: %s\n", error.c_str());
         return false;

@@ -37,11 +37,10 @@ int main(int argc, char** argv) {
     bool usage = argc < 2 || argv[1][0] == '-';
     for (int i = 2; i < argc && !usage; ++i) {
         if (!strcmp(argv[i], "--skip-fe-start-on-spur")) kltools::sVariant.mSkipFEStartOnSpur = true;
-        else if (!strcmp(argv[i], "--side-route")) kltools::sVariant.mSideRoute = true;
         else usage = true;
     }
     if (usage) {
-        fprintf(stderr, "usage: mkdisc OUTDIR [--skip-fe-start-on-spur] [--side-route]\n");
+        fprintf(stderr, "usage: mkdisc OUTDIR [--skip-fe-start-on-spur]\n");
         return 2;
     }
     std::filesystem::path out(argv[1]);

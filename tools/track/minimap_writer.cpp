@@ -101,7 +101,7 @@ std::string MinimapFlipText(const std::vector<std::string>& flipped) {
     return s;
 }
 
-std::vector<MinimapDrawing> SampleTrackMinimaps(std::string* error) {
+std::vector<MinimapDrawing> SampleTrackMinimaps(std::string* error, const std::vector<const char*>& moreCircuitLayouts) {
     std::ifstream in(DevelopmentCircuitPath());
     std::stringstream text;
     text << in.rdbuf();
@@ -112,7 +112,9 @@ std::vector<MinimapDrawing> SampleTrackMinimaps(std::string* error) {
         return {};
     }
     std::vector<MinimapDrawing> maps;
-    for (const char* layout : {"track_l6r_layout", "track_l6r_strip"}) {
+    std::vector<const char*> layouts = {"track_l6r_layout", "track_l6r_strip"};
+    layouts.insert(layouts.end(), moreCircuitLayouts.begin(), moreCircuitLayouts.end());
+    for (const char* layout : layouts) {
         char name[40];
         std::snprintf(name, sizeof name, "MINIMAP_%u", stringhash32(layout));
         maps.push_back(DrawMinimap(points, name, kSampleMinimapTexels, kSampleMinimapUnits));

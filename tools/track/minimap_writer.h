@@ -32,7 +32,9 @@ std::string MinimapFlipText(const std::vector<std::string>& flipped);
 inline constexpr int kSampleMinimapTexels = 64;
 inline constexpr float kSampleMinimapUnits = 160.0f;
 
-// The sample track's maps, one per layout of its races ("MINIMAP_<layout key>").
-std::vector<MinimapDrawing> SampleTrackMinimaps(std::string* error);
+// The sample track's maps, one per layout of its races ("MINIMAP_<layout key>"):
+// the circuit's, the drag strip's and one of the circuit for each further
+// layout named (a layout of the circuit on the track with the bend's shortcut).
+std::vector<MinimapDrawing> SampleTrackMinimaps(std::string* error, const std::vector<const char*>& moreCircuitLayouts = {});
 
 } // namespace kltools

@@ -63,7 +63,7 @@ UGroupSpec RoadNetworkGroup(const RoadNetworkRecords& records);
 // The sample circuit's roads: the loop through every centreline point cut into
 // roads at its junctions, a shortcut across the infield joined by connectors
 // at both ends, a dead-end spur and a one-way service road beside the back straight.
-// With a side route (a test disc's), the loop's first bend also has a
+// With a side route (the disc's second track), the loop's first bend also has a
 // shortcut along the chord of its inside from point 9 to point 11, and the
 // loop between them becomes that shortcut's side route: both leave point 9
 // and come back at point 11 across connectors, and a connector joins their

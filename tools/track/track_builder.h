@@ -29,8 +29,8 @@ struct TrackBuildOptions {
     // A test disc's: the development start marker parked half way down the
     // dead-end spur, facing back out to the loop, in place of on grid slot 0.
     bool mSkipFEStartOnSpur = false;
-    // A test disc's: a shortcut across the first bend's inside, with the bend
-    // as its side route, and a barrier across the shortcut for a race to close.
+    // The second track's: a shortcut across the first bend's inside, with the
+    // bend as its side route, and a barrier across the shortcut for a race to close.
     bool mSideRoute = false;
 };
 
@@ -48,7 +48,7 @@ struct BuiltTrack {
     std::vector<TrackOBB> mBoxes;
     std::vector<int> mSegmentSection; // the section each centreline segment (point i to i + 1) was cut into
     std::vector<CircuitPoint> mPoints; // the description built
-    bool mSideRoute = false;           // the roads have the test disc's side route
+    bool mSideRoute = false;           // the roads have the bend's shortcut and its side route
 };
 
 // "point x z height width banking" lines; '#' starts a comment. Returns false

@@ -217,6 +217,7 @@ std::string SamplePrecullerScript() {
     const std::string grid = std::to_string(int(kSamplePrecullerFix[0])) + " " + std::to_string(int(kSamplePrecullerFix[1])) + " " +
                              std::to_string(int(kSamplePrecullerFix[2]));
     return "BOOBOO: L6R grid SET at " + grid + "\n"
+           "BOOBOO: L6S grid SET at " + grid + "\n"
            "BOOBOO: L6R bend SET at 400 -200 0\n"
            "BOOBOO: L6R bend CLR at 400 -200 0\n"
            "BOOBOO: L7R grid SET at 400 -200 0\n";
