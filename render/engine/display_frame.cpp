@@ -283,7 +283,10 @@ void AntiAlias(int pass) {
 
 void LatePasses(const FrameState& f) {
     View& p1 = V(EVIEW_PLAYER1);
-    if (f.mUnseen) return;
+    if (f.mUnseen) {
+        if (f.mInRace) MakeLensFlareAsTestWould();
+        return;
+    }
     if (RenderHorizonFogEnable && f.mInRace && Drawable(p1)) {
         eSetCopyFilter(1, false);
         eRenderHorizonFog(&p1);
