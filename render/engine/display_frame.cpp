@@ -416,7 +416,8 @@ void eDisplayFrame() {
         for (int id : {int(EVIEW_PLAYER1), int(EVIEW_PLAYER2)})
             if (V(id).IsActive()) V(id).SetupWorldLightContext();
     if (!f.mMovie) {
-        // The culling is kept unseen: it places the scenery's light flares and the zone the camera is in.
+        // Kept unseen: the culling's section look-ups reorder the drivable sections' list, and it places
+        // the scenery's light flares.
         SetupWorldCulling(nullptr);
         if (!f.mUnseen) SpecularSky(f);
         if (EnableEnvMap && f.mInRace) EnvironmentMap(f);
