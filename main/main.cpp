@@ -40,6 +40,7 @@
 #include "platform/os_thread.h"
 #include "platform/os_time.h"
 #include "platform/pad/pad_host.h"
+#include "render/engine/display.h"
 #include "save/memcard_manager.h"
 
 #include <csignal>
@@ -289,6 +290,8 @@ int main(int argc, char** argv) {
         }
         OSReport("display: none (%s); nothing is drawn\n", displayError);
     }
+    // With no display no frame is ever shown: the renderer builds only what the rest of the game reads.
+    eSetNoFrameSeen(!GxDisplayIsOpen());
     const bool wallClock = cl.mWallClock || GxDisplayIsWindowed();
     // Headless runs repeat: frames, disc reads and the seed all follow the
     // virtual clock, which moves one video field per frame.

@@ -216,11 +216,22 @@ void UpdateLensFlareParameters() {
         }
 }
 
-void TestLensFlare() {
+namespace {
+// The flare set a race frame's flare shows; -1 outside a race, in a movie or where the sky names none.
+int RaceFlareSet() {
     const int state = gRenderHooks.mGameFlowState ? gRenderHooks.mGameFlowState() : 0;
-    if (state != 6) return;
-    if (gRenderHooks.mIsMoviePlaying && gRenderHooks.mIsMoviePlaying()) return;
-    const int set = GetCurrentFlareSet();
+    if (state != 6) return -1;
+    if (gRenderHooks.mIsMoviePlaying && gRenderHooks.mIsMoviePlaying()) return -1;
+    return GetCurrentFlareSet();
+}
+} // namespace
+
+void MakeLensFlareAsTestWould() {
+    if (RaceFlareSet() >= 0) Screen();
+}
+
+void TestLensFlare() {
+    const int set = RaceFlareSet();
     if (set < 0) return;
     UpdateLensFlareParameters();
     View* view = &View::sViews[EVIEW_PLAYER1];

@@ -68,6 +68,10 @@ private:
 extern LensFlare* ScreenLensFlare; // created on first use, lives for the program
 
 void TestLensFlare();
+// For a frame nobody sees: the screen flare made where TestLensFlare would
+// first make it (its heap blocks come at the same point of the run), neither
+// updated nor drawn.
+void MakeLensFlareAsTestWould();
 void UpdateLensFlareParameters();
 // The sky's set for the time of day; -1 (no flare) for an index of 10 or more.
 int GetCurrentFlareSet();

@@ -111,6 +111,14 @@ extern u32 e_resync, e_keepalive;
 
 // ---- the frame
 void eDisplayFrame();
+// On: no frame of the run is ever shown (it has no display at all), so the
+// display frame builds only what something besides the picture reads: the
+// views' matrices, the cars' and props' visibility, the scenery culling and
+// its flares, the particles' draw counts, the counters and fades; the sky,
+// fog, flares, captures, screen effects and model batches are passed over.
+// Off at start-up.
+void eSetNoFrameSeen(bool on);
+bool eNoFrameSeen();
 // A frame of the Home-button menu's modal run: nothing of the game, only what
 // the menu draws (its wallpaper and overlay), shown as any frame is.
 void eDisplayModalFrame();

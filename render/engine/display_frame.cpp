@@ -47,7 +47,10 @@ struct FrameState {
     bool mInRace;
     bool mFrontEnd;
     bool mMovie;
+    bool mUnseen; // eNoFrameSeen: only what other parts read of the frame is built
 };
+
+bool sNoFrameSeen = false;
 
 View& V(int id) { return View::sViews[id]; }
 
@@ -148,10 +151,15 @@ void SpecularSky(const FrameState& f) {
     }
 }
 
-void EnvironmentMap() {
+void EnvironmentMap(const FrameState& f) {
     for (int face = 0; face < 6; ++face) {
         View& v = V(EVIEW_ENVMAP0F + face);
         if (!Drawable(v)) continue;
+        if (f.mUnseen) {
+            // A prop drawn in a face counts as seen, which its simulation is told.
+            if (!EnableMinimalEnvMap) RenderWorldModels(&v, 0);
+            continue;
+        }
         eClearCachedTextureState();
         eSetCurrentRenderTarget(v.mRenderTarget);
         LoadProjection(v);
@@ -167,7 +175,7 @@ void EnvironmentMap() {
         SphereMap.faces[face].CaptureEFB(true, false, GX_TF_RGB5A3, true);
         eTrace("environment map face", v.mID);
     }
-    SphereMap.BuildSphereMap();
+    if (!f.mUnseen) SphereMap.BuildSphereMap();
     eLight_NoLighting(true);
 }
 
@@ -175,6 +183,16 @@ void WorldPass(const FrameState& f, int pass) {
     for (int id : {int(EVIEW_PLAYER1), int(EVIEW_PLAYER2)}) {
         View& v = V(id);
         if (!Drawable(v)) continue;
+        if (f.mUnseen) {
+            // The props' being drawn is told to their simulation; the rest is only drawing.
+            RenderClans(&v);
+            if (gRenderHooks.mRenderVisibleZones) gRenderHooks.mRenderVisibleZones(&v);
+            if (bBestLineOn) RenderBestLine(&v);
+            RenderWorldModels(&v, 0);
+            eFlushBuckets(&v);
+            eTrace("world", id, pass);
+            continue;
+        }
         if (f.mFrontEnd) eSetCurrentRenderTarget(v.mRenderTarget, antialiasOffset[pass][0], antialiasOffset[pass][1]);
         else eSetCurrentRenderTarget(v.mRenderTarget);
         LoadProjection(v);
@@ -206,13 +224,14 @@ void MotionBlur() {
     }
 }
 
-void Bloom() {
+void Bloom(const FrameState& f) {
     View& v = V(EVIEW_PLAYER1);
     if (!v.mCamera) return;
     float dir[3], visibility, sun[3], ambient[3];
     eSunState(dir, visibility, sun, ambient);
     const bVector3& c = v.mCamera->GetDirection();
     eStepBloomCounters(dir[0] * c.x + dir[1] * c.y + dir[2] * c.z, visibility);
+    if (f.mUnseen) return;
     eSetCurrentRenderTarget(eGetRenderTarget(10));
     eRenderBloomQuads(&v);
     eSetCurrentRenderTarget(v.mRenderTarget);
@@ -227,6 +246,9 @@ void ObjectPass(const FrameState& f, int pass) {
         else eSetCurrentRenderTarget(v.mRenderTarget);
         LoadProjection(v);
         if (gRenderHooks.mRenderGpsArrows) gRenderHooks.mRenderGpsArrows(&v);
+        // Unseen, the cars still go through their drawing: whether each was
+        // in view, and how near, reaches its simulation, and it starts the
+        // contrails; the particles report what they drew.
         RenderCars(&v, 0, 0);
         if (f.mFrontEnd) RenderFrontEndCars(&v, 0, 0);
         eFlushBuckets(&v);
@@ -234,10 +256,12 @@ void ObjectPass(const FrameState& f, int pass) {
         RenderLightStreaks(&v);
         RenderSprites(&v);
         eFlushBuckets(&v);
-        RenderVehicleFlares(&v, 0, 0);
-        RenderFEFlares(&v, 0);
-        if (gRenderHooks.mRenderCarNames) gRenderHooks.mRenderCarNames(&v);
-        eFlushBuckets(&v);
+        if (!f.mUnseen) {
+            RenderVehicleFlares(&v, 0, 0);
+            RenderFEFlares(&v, 0);
+            if (gRenderHooks.mRenderCarNames) gRenderHooks.mRenderCarNames(&v);
+            eFlushBuckets(&v);
+        }
         eTrace("objects", id, pass);
     }
 }
@@ -259,6 +283,10 @@ void AntiAlias(int pass) {
 
 void LatePasses(const FrameState& f) {
     View& p1 = V(EVIEW_PLAYER1);
+    if (f.mUnseen) {
+        if (f.mInRace) MakeLensFlareAsTestWould();
+        return;
+    }
     if (RenderHorizonFogEnable && f.mInRace && Drawable(p1)) {
         eSetCopyFilter(1, false);
         eRenderHorizonFog(&p1);
@@ -345,6 +373,7 @@ void eDisplayFrame() {
     f.mMovie = gRenderHooks.mIsMoviePlaying && gRenderHooks.mIsMoviePlaying();
     f.mInRace = state == 6 && !f.mMovie;
     f.mFrontEnd = state == 3;
+    f.mUnseen = sNoFrameSeen;
 
     if (f.mInRace) {
         // Last frame's depth is still in the buffer: the probe is tested against it before it is presented.
@@ -382,17 +411,21 @@ void eDisplayFrame() {
         eCalcSunScreenPosition(&V(EVIEW_PLAYER1), &sun);
         Player1SunScreenPos[0] = sun.x, Player1SunScreenPos[1] = sun.y;
     }
-    for (int id : {int(EVIEW_PLAYER1), int(EVIEW_PLAYER2)})
-        if (V(id).IsActive()) V(id).SetupWorldLightContext();
+    // The world's light reaches only the drawn scenery.
+    if (!f.mUnseen)
+        for (int id : {int(EVIEW_PLAYER1), int(EVIEW_PLAYER2)})
+            if (V(id).IsActive()) V(id).SetupWorldLightContext();
     if (!f.mMovie) {
+        // Kept unseen: the culling's section look-ups reorder the drivable sections' list, and it places
+        // the scenery's light flares.
         SetupWorldCulling(nullptr);
-        SpecularSky(f);
-        if (EnableEnvMap && f.mInRace) EnvironmentMap();
+        if (!f.mUnseen) SpecularSky(f);
+        if (EnableEnvMap && f.mInRace) EnvironmentMap(f);
         eSetPixelFormat(eGetRenderMode().aa ? 2 : 0, 0);
         for (int pass = 0;;) {
             WorldPass(f, pass);
-            if (f.mInRace) MotionBlur();
-            if (BloomEnable && (f.mInRace || f.mFrontEnd)) Bloom();
+            if (f.mInRace && !f.mUnseen) MotionBlur();
+            if (BloomEnable && (f.mInRace || f.mFrontEnd)) Bloom(f);
             ObjectPass(f, pass);
             if (!f.mFrontEnd) break;
             AntiAlias(pass);
@@ -401,7 +434,7 @@ void eDisplayFrame() {
         LatePasses(f);
     }
     // The colour grading, a quadrant at a time; a desaturation word of 0 turns it off.
-    if (IVisualTreatment::Get() && gQuadMaps.mVisualTreatmentColour != 0 && (f.mInRace || f.mFrontEnd)) {
+    if (IVisualTreatment::Get() && gQuadMaps.mVisualTreatmentColour != 0 && (f.mInRace || f.mFrontEnd) && !f.mUnseen) {
         for (int q = 0; q < 4; ++q) eRenderVisualTreatment(&V(EVIEW_QUADRANT_TOP_LEFT + q));
         eResetIndirectTextureSetup();
         eTrace("visual treatment", EVIEW_PLAYER1);
@@ -435,6 +468,9 @@ void eDisplayFrame() {
 }
 
 int eGetFrameCounter() { return eFrameCounter; }
+
+void eSetNoFrameSeen(bool on) { sNoFrameSeen = on; }
+bool eNoFrameSeen() { return sNoFrameSeen; }
 
 int Render::NumCopsActiveView = 0, Render::NumCopsActiveTotal = 0, Render::NumCopsActiveCherry = 0;
 float Render::RenderModifier = 1.0f;

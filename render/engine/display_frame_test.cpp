@@ -85,6 +85,7 @@ protected:
         Player2().Disable();
         Get().mState = 6;
         Get().mStrap = false;
+        eSetNoFrameSeen(false);
     }
     // Made once the engine has made the player cameras.
     std::unique_ptr<TestViewMover> mPlayer1Mover, mPlayer2Mover;
@@ -135,6 +136,76 @@ TEST_F(DisplayFrame, OnePlayerRacePasses) {
     const u8* got = Get().mRecorder.mDisplayCopies[0].mClear;
     EXPECT_EQ((std::vector<int>{got[0], got[1], got[2], got[3]}), (std::vector<int>{want[0], want[1], want[2], want[3]}));
     EXPECT_EQ(want[3], 255);
+}
+
+// A frame nobody sees still does what the game reads of it: the scenery
+// culling (which places the scenery's flares), the cars' drawing (which tells
+// each car's simulation whether it was in view, and how near) and the bloom
+// counters; it draws no sky, scenery, car flares or screen effects and
+// captures nothing. A frame seen after a run of unseen ones makes the same
+// graphics calls as one seen after seen ones.
+TEST_F(DisplayFrame, AFrameNobodySeesBuildsOnlyWhatTheGameReads) {
+    static std::vector<std::string> sCalls;
+    const RenderHooks saved = gRenderHooks;
+    gRenderHooks.mDoCulling = [] { sCalls.push_back("culling"); };
+    gRenderHooks.mStuffScenery = [](View* v, int) { sCalls.push_back("scenery " + std::to_string(v->mID)); };
+    gRenderHooks.mRenderCars = [](View* v, int, unsigned) { sCalls.push_back("cars " + std::to_string(v->mID)); };
+    gRenderHooks.mRenderVehicleFlares = [](View* v, int, int) { sCalls.push_back("car flares " + std::to_string(v->mID)); };
+    std::vector<std::string> seenCalls = {"culling"};
+    for (int face = EVIEW_ENVMAP0F; face <= EVIEW_ENVMAP0D; ++face)
+        seenCalls.insert(seenCalls.end(), {"scenery " + std::to_string(face), "car flares " + std::to_string(face)});
+    seenCalls.insert(seenCalls.end(), {"scenery 1", "cars 1", "car flares 1"});
+    const struct {
+        bool mUnseen;
+        std::vector<Step> mPasses;
+        std::vector<std::string> mCalls;
+    } cases[] = {
+        {false,
+         {{"sun visibility", 1, 0}, {"specular sky", 16, 0}, {"environment map face", 41, 0},
+          {"environment map face", 42, 0}, {"environment map face", 43, 0}, {"environment map face", 44, 0},
+          {"environment map face", 45, 0}, {"environment map face", 46, 0}, {"world", 1, 0}, {"motion blur", 1, 0},
+          {"bloom", 1, 0}, {"objects", 1, 0}, {"horizon fog", 1, 0}, {"sun", 1, 0}, {"front end", 0, 0}},
+         seenCalls},
+        {true, {{"sun visibility", 1, 0}, {"world", 1, 0}, {"objects", 1, 0}, {"front end", 0, 0}}, {"culling", "cars 1"}},
+    };
+    int counters[2][2];
+    for (const auto& c : cases) {
+        eSetNoFrameSeen(c.mUnseen);
+        sCalls.clear();
+        blendFacCounter = 64, worldDarkenFacCounter = 200;
+        GXFlush();
+        Get().mRecorder.Clear();
+        EXPECT_EQ(TraceFrame(6), c.mPasses) << c.mUnseen;
+        GXFlush();
+        EXPECT_EQ(sCalls, c.mCalls) << c.mUnseen;
+        int captures = 0;
+        for (GxOp op : Get().mRecorder.mOps) captures += op == GxOp::CopyTex;
+        EXPECT_EQ(captures == 0, c.mUnseen);
+        counters[c.mUnseen][0] = blendFacCounter, counters[c.mUnseen][1] = worldDarkenFacCounter;
+    }
+    EXPECT_EQ(counters[1][0], counters[0][0]);
+    EXPECT_EQ(counters[1][1], counters[0][1]);
+    EXPECT_NE(counters[1][1], 200);
+
+    // The calls of a seen frame, after a seen frame and after three unseen ones.
+    std::vector<GxOp> ops[2];
+    for (int unseenBefore = 0; unseenBefore < 2; ++unseenBefore) {
+        eSetNoFrameSeen(false);
+        eDisplayFrame();
+        for (int i = 0; i < 3; ++i) {
+            eSetNoFrameSeen(unseenBefore != 0);
+            eDisplayFrame();
+        }
+        eSetNoFrameSeen(false);
+        GXFlush();
+        Get().mRecorder.Clear();
+        eDisplayFrame();
+        GXFlush();
+        ops[unseenBefore] = Get().mRecorder.mOps;
+    }
+    EXPECT_FALSE(ops[0].empty());
+    EXPECT_EQ(ops[1], ops[0]);
+    gRenderHooks = saved;
 }
 
 TEST_F(DisplayFrame, PoliceCountersArePublishedAndCleared) {

@@ -628,9 +628,12 @@ void eDataRender::Render(TextureInfo** pair) {
 void eTextureBucket::Flush() {
     TextureInfo* t0 = mTexture[0];
     useBiasedZ = t0 ? t0->mBiasedDepth : 0;
+    // Batches of a frame nobody sees go back to their pool undrawn: drawing
+    // them feeds nothing but the graphics calls.
+    const bool seen = !eNoFrameSeen();
     while (eDataRender* r = mHead) {
         mHead = r->mNext;
-        r->Render(mTexture);
+        if (seen) r->Render(mTexture);
         bFree(eMeshRenderSlotPool, r);
     }
     mTail = nullptr;
