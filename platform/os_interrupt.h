@@ -18,7 +18,9 @@ bool PlatformInterruptsDisabled(); // by the calling thread
 // driver wakes inside a handler runs once the handler has returned, not at
 // the wake: taking its turn at once, it met the interrupt lock the handler
 // holds and handed the turn back, two turns for one wake. Leave takes the
-// turn. Host threads off the virtual clock are woken at once, as elsewhere.
+// turn, or, for a wake handed over with PlatformWakeupOrTakeTurn, takes it
+// on the driver itself. Host threads off the virtual clock are woken at once,
+// as elsewhere.
 void PlatformInterruptHandlerEnter();
 void PlatformInterruptHandlerLeave();
 struct PlatformInterruptHandlerScope {

@@ -101,6 +101,17 @@ std::atomic<u64> sWakeUps{0};
 thread_local int tHandlerDepth = 0;
 thread_local bool tWakesHeld = false;
 
+// Turns handed to the handler's end in place of a wake (PlatformWakeupOrTakeTurn).
+struct HeldTurn {
+    OSThreadQueue* mQueue;
+    const OSThread* mSleeper;
+    bool (*mTurn)(void*);
+    void* mContext;
+};
+constexpr int kMaxHeldTurns = 4;
+thread_local HeldTurn tHeldTurns[kMaxHeldTurns];
+thread_local int tHeldTurnCount = 0;
+
 void PostWaiter(HostWaiter* w) {
     sWakeUps.fetch_add(1, std::memory_order_relaxed);
     w->mWord.fetch_add(1, std::memory_order_release);
@@ -137,6 +148,8 @@ void FindReady(Wakes& wakes) {
     }
 }
 
+bool WakeQueue(OSThreadQueue* queue); // Lock() held; false when nobody slept on it
+
 void WakeReady(std::unique_lock<std::mutex>& lock) {
     Wakes wakes;
     FindReady(wakes);
@@ -148,6 +161,10 @@ void WakeReady(std::unique_lock<std::mutex>& lock) {
 
 bool Block(std::unique_lock<std::mutex>& lock, bool (*ready)(const void*), const void* ctx,
            const std::chrono::steady_clock::time_point* deadline) {
+    // A driver blocking inside a handler must not wait on a thread it has not
+    // released yet: the turns it held become the wakes they stand for.
+    for (int i = 0; i < tHeldTurnCount; ++i) tWakesHeld = WakeQueue(tHeldTurns[i].mQueue) || tWakesHeld;
+    tHeldTurnCount = 0;
     if (tWakesHeld) {
         tWakesHeld = false;
         WakeReady(lock);
@@ -500,6 +517,15 @@ bool OSTryLockMutex(OSMutex* mutex) {
     return true;
 }
 
+bool PlatformTryLockFreeMutex(OSMutex* mutex) {
+    OSThread* self = Current();
+    Guard lock(State().mLock);
+    if (mutex->mThread != nullptr) return false;
+    mutex->mThread = self;
+    mutex->mCount = 1;
+    return true;
+}
+
 bool OSUnlockMutex(OSMutex* mutex) {
     OSThread* self = Current();
     Guard lock(State().mLock);
@@ -542,9 +568,8 @@ void OSSleepThread(OSThreadQueue* queue) {
     WaitUntil(lock, self, [self] { return self->mSleepingOn == nullptr; });
 }
 
-void OSWakeupThread(OSThreadQueue* queue) {
-    Guard lock(State().mLock);
-    if (queue->mSleepers == 0) return;
+bool PlatformOs::WakeQueue(OSThreadQueue* queue) {
+    if (queue->mSleepers == 0) return false;
     ++queue->mWakes;
     for (OSThread* t = State().mSleeping; t;) {
         OSThread* next = t->mSleepNext;
@@ -555,8 +580,23 @@ void OSWakeupThread(OSThreadQueue* queue) {
         }
         t = next;
     }
+    return true;
+}
+
+void OSWakeupThread(OSThreadQueue* queue) {
+    Guard lock(State().mLock);
+    if (!PlatformOs::WakeQueue(queue)) return;
     WakeReadyAndUnlock(lock);
     TakeTurns(Current());
+}
+
+void PlatformWakeupOrTakeTurn(OSThreadQueue* queue, const OSThread* sleeper, bool (*turn)(void* context),
+                              void* context) {
+    if (!HoldingWakes() || PlatformOs::tHeldTurnCount == PlatformOs::kMaxHeldTurns) {
+        OSWakeupThread(queue);
+        return;
+    }
+    PlatformOs::tHeldTurns[PlatformOs::tHeldTurnCount++] = {queue, sleeper, turn, context};
 }
 
 bool PlatformWaitWokenThreads() {
@@ -606,13 +646,31 @@ bool OSRestoreInterrupts(bool level) {
 void PlatformInterruptHandlerEnter() { ++PlatformOs::tHandlerDepth; }
 
 void PlatformInterruptHandlerLeave() {
-    if (PlatformOs::tHandlerDepth <= 0 || --PlatformOs::tHandlerDepth > 0 || !PlatformOs::tWakesHeld) return;
-    PlatformOs::tWakesHeld = false;
-    {
-        Guard lock(State().mLock);
-        PlatformOs::WakeReady(lock);
+    if (PlatformOs::tHandlerDepth <= 0 || --PlatformOs::tHandlerDepth > 0) return;
+    // Taken out before the held wakes take their turns: the driver blocks for
+    // those, and a block inside would hand the held turns over as wakes.
+    PlatformOs::HeldTurn turns[PlatformOs::kMaxHeldTurns];
+    const int count = PlatformOs::tHeldTurnCount;
+    for (int i = 0; i < count; ++i) turns[i] = PlatformOs::tHeldTurns[i];
+    PlatformOs::tHeldTurnCount = 0;
+    if (PlatformOs::tWakesHeld) {
+        PlatformOs::tWakesHeld = false;
+        {
+            Guard lock(State().mLock);
+            PlatformOs::WakeReady(lock);
+        }
+        TakeTurns(Current());
     }
-    TakeTurns(Current());
+    for (int i = 0; i < count; ++i) {
+        const PlatformOs::HeldTurn& t = turns[i];
+        bool asleep;
+        {
+            Guard lock(State().mLock);
+            asleep = t.mSleeper->mSleepingOn == t.mQueue && t.mQueue->mSleepers == 1 &&
+                     State().mInterruptOwner == nullptr;
+        }
+        if (!asleep || !t.mTurn(t.mContext)) OSWakeupThread(t.mQueue);
+    }
 }
 
 bool PlatformInterruptsDisabled() {

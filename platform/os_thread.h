@@ -94,6 +94,9 @@ struct OSMutex {
 void OSInitMutex(OSMutex* mutex);
 void OSLockMutex(OSMutex* mutex);
 bool OSTryLockMutex(OSMutex* mutex);
+// Takes the mutex only when no thread holds it, the caller included: false
+// where a thread of its own would have waited for it.
+bool PlatformTryLockFreeMutex(OSMutex* mutex);
 // Refused (reported, returns false, mutex unchanged) when the caller is not the
 // owner or the mutex is not locked.
 bool OSUnlockMutex(OSMutex* mutex);
@@ -111,6 +114,17 @@ void OSInitThreadQueue(OSThreadQueue* queue);
 // OSCancelThread ends a thread asleep here.
 void OSSleepThread(OSThreadQueue* queue);
 void OSWakeupThread(OSThreadQueue* queue);
+// OSWakeupThread, except where the waker would only wait for the woken
+// thread's turn: inside an interrupt handler on the virtual clock's driver.
+// There `turn(context)` stands for the turn of `sleeper` and is taken on the
+// calling thread once the outermost handler has returned, `sleeper` sleeping
+// on, which saves a wake-up and a wait each way. It is taken only while
+// `sleeper` still sleeps alone on `queue` and no thread has interrupts
+// disabled; `turn` returns false when it cannot run as the thread would have
+// (a lock it takes is held), and then, as when the driver blocks inside the
+// handler first, the queue is woken instead.
+void PlatformWakeupOrTakeTurn(OSThreadQueue* queue, const OSThread* sleeper, bool (*turn)(void* context),
+                              void* context);
 
 // Alarms: one-shot or periodic callbacks on the time base. Handlers run in
 // "interrupt context": keep them short and non-blocking (post a message, set a

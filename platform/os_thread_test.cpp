@@ -72,6 +72,43 @@ TEST(OsMutex, IsRecursiveWithOwnerAndCount) {
     EXPECT_EQ(m.mThread, nullptr);
 }
 
+// A thread's turn taken on another thread may take a lock only where the
+// thread itself would have got it at once: held by anyone, the caller
+// included, the lock is refused and its holder's count left as it was.
+TEST(OsMutex, TryLockFreeTakesOnlyAMutexNobodyHolds) {
+    OSMutex m;
+    OSInitMutex(&m);
+    ASSERT_TRUE(PlatformTryLockFreeMutex(&m));
+    EXPECT_EQ(m.mThread, OSGetCurrentThread());
+    EXPECT_EQ(m.mCount, 1);
+    EXPECT_FALSE(PlatformTryLockFreeMutex(&m)) << "held by the caller";
+    EXPECT_EQ(m.mCount, 1);
+
+    struct Probe {
+        OSMutex* mMutex;
+        bool mGot;
+    } probe{&m, true};
+    auto tryLock = [](void* p) -> void* {
+        auto* pr = static_cast<Probe*>(p);
+        pr->mGot = PlatformTryLockFreeMutex(pr->mMutex);
+        if (pr->mGot) OSUnlockMutex(pr->mMutex);
+        return nullptr;
+    };
+    TestThread other;
+    ASSERT_TRUE(other.Start(tryLock, &probe));
+    other.Join();
+    EXPECT_FALSE(probe.mGot) << "held by another thread";
+    EXPECT_EQ(m.mThread, OSGetCurrentThread());
+    EXPECT_EQ(m.mCount, 1);
+
+    EXPECT_TRUE(OSUnlockMutex(&m));
+    TestThread again;
+    ASSERT_TRUE(again.Start(tryLock, &probe));
+    again.Join();
+    EXPECT_TRUE(probe.mGot) << "free";
+    EXPECT_EQ(m.mThread, nullptr);
+}
+
 TEST(OsMutex, BlockedLockerGetsTheMutexOnRelease) {
     OSMutex m;
     OSInitMutex(&m);
@@ -505,6 +542,107 @@ TEST(OsClockDriver, ThreadsWokenInAHandlerRunOnceItReturns) {
     }
     OSCancelThread(&sleeper.mThread);
     PlatformClockSetDriver(nullptr);
+}
+
+// A handler's wake whose turn the driver would only wait for is taken on the
+// driver as it returns, the sleeper sleeping on: no wake-up either way. Where
+// the sleeper's own turn would differ it is woken as before: the turn refused
+// (a lock it needs is held), another thread with interrupts disabled, the
+// driver blocking inside the handler (it must not wait on a thread it has not
+// released), and a waker that is not the clock's driver.
+TEST(OsClockDriver, AHandlersWakeIsTakenAsATurnOnTheDriverWhereItWouldOnlyWait) {
+    enum Setup { kPlain, kTurnRefuses, kInterruptsHeld, kDriverBlocksInside, kNoDriver };
+    struct Case {
+        const char* mName;
+        Setup mSetup;
+        bool mOnCaller; // the turn runs on the waker, else the sleeper takes it
+    };
+    const Case cases[] = {
+        {"on the clock's driver", kPlain, true},
+        {"refused by the turn", kTurnRefuses, false},
+        {"interrupts disabled by another thread", kInterruptsHeld, false},
+        {"the driver blocks inside the handler", kDriverBlocksInside, false},
+        {"no clock driver", kNoDriver, false},
+    };
+    struct Ctx {
+        OSThreadQueue mQueue;
+        OSMessage mSlots[4];
+        OSMessageQueue mReplies;
+        OSMessage mGoSlot;
+        OSMessageQueue mGo;
+        OSThread* mCaller = nullptr;
+        bool mAccept = true;
+        int mThreadPasses = 0; // by the sleeper, read between turns
+        int mTurns = 0;
+        int mTurnsElsewhere = 0; // taken on a thread other than the waker
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        VirtualClock clock;
+        if (c.mSetup != kNoDriver) PlatformClockSetDriver(OSGetCurrentThread());
+        Ctx ctx;
+        ctx.mCaller = OSGetCurrentThread();
+        ctx.mAccept = c.mSetup != kTurnRefuses;
+        OSInitThreadQueue(&ctx.mQueue);
+        OSInitMessageQueue(&ctx.mReplies, ctx.mSlots, 4);
+        OSInitMessageQueue(&ctx.mGo, &ctx.mGoSlot, 1);
+        TestThread sleeper, holder;
+        ASSERT_TRUE(sleeper.Start([](void* p) -> void* {
+            auto* x = static_cast<Ctx*>(p);
+            for (;;) {
+                OSSleepThread(&x->mQueue);
+                ++x->mThreadPasses;
+                OSSendMessage(&x->mReplies, nullptr, OS_MESSAGE_NOBLOCK);
+            }
+        }, &ctx));
+        if (c.mSetup == kInterruptsHeld) {
+            ASSERT_TRUE(holder.Start([](void* p) -> void* {
+                auto* x = static_cast<Ctx*>(p);
+                const bool level = OSDisableInterrupts();
+                OSReceiveMessage(&x->mGo, nullptr, OS_MESSAGE_BLOCK);
+                OSRestoreInterrupts(level);
+                return nullptr;
+            }, &ctx));
+        }
+        ASSERT_TRUE(PlatformThreadsSettle());
+        const u64 wakeUps = PlatformThreadWakeUps();
+        constexpr int kFrames = 5;
+        for (int frame = 1; frame <= kFrames; ++frame) {
+            {
+                PlatformInterruptHandlerScope handler;
+                // As the audio frame does, the wake under the interrupt lock (the other thread has it in one case).
+                const bool lock = c.mSetup != kInterruptsHeld;
+                const bool level = lock && OSDisableInterrupts();
+                PlatformWakeupOrTakeTurn(&ctx.mQueue, &sleeper.mThread, [](void* p) {
+                    auto* x = static_cast<Ctx*>(p);
+                    if (!x->mAccept) return false;
+                    ++x->mTurns;
+                    if (OSGetCurrentThread() != x->mCaller) ++x->mTurnsElsewhere;
+                    return true;
+                }, &ctx);
+                if (lock) OSRestoreInterrupts(level);
+                if (c.mSetup == kDriverBlocksInside) {
+                    ASSERT_TRUE(OSReceiveMessage(&ctx.mReplies, nullptr, OS_MESSAGE_BLOCK));
+                }
+                ASSERT_EQ(ctx.mTurns, c.mOnCaller ? frame - 1 : 0) << "not while the handler runs";
+            }
+            ASSERT_TRUE(PlatformWaitWokenThreads());
+            ASSERT_EQ(ctx.mTurns, c.mOnCaller ? frame : 0);
+            ASSERT_EQ(ctx.mThreadPasses, c.mOnCaller ? 0 : frame);
+            ASSERT_EQ(OSReceiveMessage(&ctx.mReplies, nullptr, OS_MESSAGE_NOBLOCK), !c.mOnCaller && c.mSetup != kDriverBlocksInside);
+        }
+        EXPECT_EQ(ctx.mTurnsElsewhere, 0);
+        EXPECT_EQ(sleeper.mThread.mSleepingOn, &ctx.mQueue) << "asleep for the next frame";
+        if (c.mOnCaller) {
+            EXPECT_EQ(PlatformThreadWakeUps(), wakeUps) << "no thread woken";
+        }
+        if (c.mSetup == kInterruptsHeld) {
+            OSSendMessage(&ctx.mGo, nullptr, OS_MESSAGE_BLOCK);
+            holder.Join();
+        }
+        OSCancelThread(&sleeper.mThread);
+        PlatformClockSetDriver(nullptr);
+    }
 }
 
 // Turns are taken one at a time, so while the clock has a driver the driver

@@ -434,6 +434,10 @@ void System::Lock() {
     OSLockMutex(&gMutexHandle);
 }
 void System::Unlock() { OSUnlockMutex(&gMutexHandle); }
+bool System::TryLockFree() {
+    EnsureMutex();
+    return PlatformTryLockFreeMutex(&gMutexHandle);
+}
 
 namespace {
 template <class Entry>

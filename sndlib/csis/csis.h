@@ -130,6 +130,7 @@ void* Alloc(unsigned size);
 void Free(void* p);
 void Lock();
 void Unlock();
+bool TryLockFree(); // takes the lock only when no thread holds it, the caller included
 // Callers hold the lock. The block must have passed CheckBlock (or come from
 // a checked bank) and lie below 4 GB; it stays registered in place.
 void Subscribe(void* block);

@@ -85,6 +85,22 @@ void ResetSlot(SNDDRVSLOT& s) {
     s.mFree = 1;
 }
 
+// The driver's work for one audio frame, the library's lock held.
+void DriverPass() {
+    if (sndgs.mPreMix) sndgs.mPreMix();
+    if (snddrv.mSoftware) MIX_audioslice(sSliceOut, kMixSlice);
+    SNDPKTPLAYI_flushcallbackdata();
+    if (everythird.load() > 2) {
+        everythird.store(0);
+        SNDSYSI_timerservice(111);
+        sVariableAccum += snddrv.mVariableStep;
+        gVariableTimerTick = SNDI_ftoiround(sVariableAccum);
+        if (sVariableAccum > 30.0f) sVariableAccum -= 30.0f;
+        SNDSYSI_variabletimerservice();
+    }
+    if (sndgs.mPostMix) sndgs.mPostMix();
+}
+
 void* SNDDRV_thread(void*) {
     for (;;) {
         gMutexLockFn();
@@ -92,21 +108,21 @@ void* SNDDRV_thread(void*) {
             gMutexUnlockFn();
             return nullptr;
         }
-        if (sndgs.mPreMix) sndgs.mPreMix();
-        if (snddrv.mSoftware) MIX_audioslice(sSliceOut, kMixSlice);
-        SNDPKTPLAYI_flushcallbackdata();
-        if (everythird.load() > 2) {
-            everythird.store(0);
-            SNDSYSI_timerservice(111);
-            sVariableAccum += snddrv.mVariableStep;
-            gVariableTimerTick = SNDI_ftoiround(sVariableAccum);
-            if (sVariableAccum > 30.0f) sVariableAccum -= 30.0f;
-            SNDSYSI_variabletimerservice();
-        }
-        if (sndgs.mPostMix) sndgs.mPostMix();
+        DriverPass();
         gMutexUnlockFn();
         OSSleepThread(&snddrv.mQueue);
     }
+}
+
+// The driver thread's turn, taken by the thread that ended the audio frame
+// where that one would only have waited for it (a frame paced by the main
+// loop, not a device's own thread). Refused while a thread holds the library's
+// lock, which the driver thread would have waited for.
+bool DriverTurn(void*) {
+    if (sQuit.load() || !gMutexTryLockFreeFn || !gMutexTryLockFreeFn()) return false;
+    DriverPass();
+    gMutexUnlockFn();
+    return true;
 }
 
 // Waits until the driver thread sleeps on its queue (or has ended, or waits
@@ -528,7 +544,7 @@ void SNDDRV_audiocallback(s32** buffers, void*) {
             if (buffers[to[c]]) std::memcpy(buffers[to[c]], sSlice[c], sizeof(sSlice[c]));
     }
     everythird.fetch_add(1);
-    OSWakeupThread(&snddrv.mQueue);
+    PlatformWakeupOrTakeTurn(&snddrv.mQueue, &snddrv.mThread, DriverTurn, nullptr);
 }
 
 void SNDDRV_callbackdropvoice(AXVPB* ax) {
@@ -799,6 +815,10 @@ void SNDI_mutexlock() {
     OSLockMutex(&snddrv.mMutex);
 }
 void SNDI_mutexunlock() { OSUnlockMutex(&snddrv.mMutex); }
+bool SNDI_mutextrylockfree() {
+    SNDI_mutexalloc();
+    return PlatformTryLockFreeMutex(&snddrv.mMutex);
+}
 
 int Snd::Hal::SetCustomFx(GlobalFxProcessor* processor, void* preset) {
     if (!processor || !preset) return 0;

@@ -49,6 +49,7 @@ void SNDI_mutexalloc();
 void SNDI_mutexfree();
 void SNDI_mutexlock();   // recursive
 void SNDI_mutexunlock();
+bool SNDI_mutextrylockfree(); // takes the lock only when no thread holds it, the caller included
 
 namespace Snd::Hal {
 void SetVolInternal(int voice);

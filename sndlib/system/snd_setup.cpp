@@ -124,6 +124,7 @@ bool Snd::System::IsLockedAroundCallsToSTREAM_Queuefile() { return false; }
 int Snd::System::VectorToCsisMutex() {
     gMutexLockFn = Csis::System::Lock;
     gMutexUnlockFn = Csis::System::Unlock;
+    gMutexTryLockFreeFn = Csis::System::TryLockFree;
     return 0;
 }
 

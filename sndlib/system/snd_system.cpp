@@ -22,6 +22,7 @@ void* pheap = nullptr;
 int heapsize = 0;
 void (*gMutexLockFn)() = Snd::DefaultMutexLockFn;
 void (*gMutexUnlockFn)() = Snd::DefaultMutexUnlockFn;
+bool (*gMutexTryLockFreeFn)() = Snd::DefaultMutexTryLockFreeFn;
 CListDStack gVariableTimerList;
 int gVariableTimerTick = 0;
 float gVariableTimerPeriod = 20.0f;
@@ -71,6 +72,7 @@ SNDSYSSET& SNDSYSSET::operator=(const SNDSYSSET& o) {
 
 void Snd::DefaultMutexLockFn() { SNDI_mutexlock(); }
 void Snd::DefaultMutexUnlockFn() { SNDI_mutexunlock(); }
+bool Snd::DefaultMutexTryLockFreeFn() { return SNDI_mutextrylockfree(); }
 
 int SNDSYS_getopts(SNDSYSOPTS* opts) {
     int result = 0;
@@ -369,6 +371,7 @@ void SNDSYSI_resetfortests() {
     gMasterVol = 1.0f;
     gMutexLockFn = Snd::DefaultMutexLockFn;
     gMutexUnlockFn = Snd::DefaultMutexUnlockFn;
+    gMutexTryLockFreeFn = Snd::DefaultMutexTryLockFreeFn;
     gVariableTimerList.mHead = nullptr;
     gVariableTimerTick = 0;
 }

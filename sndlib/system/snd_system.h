@@ -111,10 +111,15 @@ extern void* pheap;
 extern int heapsize;
 extern void (*gMutexLockFn)();
 extern void (*gMutexUnlockFn)();
+// Takes the same lock only when no thread holds it, the caller included (the
+// driver's turn taken on another thread asks it: the driver thread would have
+// waited for the lock). Null answers false.
+extern bool (*gMutexTryLockFreeFn)();
 
 namespace Snd {
 void DefaultMutexLockFn();
 void DefaultMutexUnlockFn();
+bool DefaultMutexTryLockFreeFn();
 
 // A variable-timer client; its callback may remove the client itself.
 struct VariableTimerClient : CListDNode {

@@ -1,4 +1,7 @@
 // The sound library's heap, utilities, options, start-up, clocks and client tables.
+#include "platform/ax/audio_device.h"
+#include "platform/os_thread.h"
+#include "platform/os_time.h"
 #include "sndlib/platform/snd_platform.h"
 #include "sndlib/system/snd_mem.h"
 #include "sndlib/system/snd_system.h"
@@ -210,6 +213,96 @@ TEST_F(SndSystem, TimerServiceRunsAHundredTicksPerSecondOfCalls) {
     u32 before = sndgs.mTimerCalls;
     for (int f = 0; f < 333; ++f) SNDPLATFORM_advanceclock(96);
     EXPECT_EQ(sndgs.mTimerCalls - before, 111u);
+}
+
+namespace {
+struct PassLog {
+    OSThread* mCaller;
+    int mPre, mPost;
+    int mOnCaller, mOnAnother; // passes by the thread that ran them
+    bool mInOrder;
+} sPass;
+void PassPre() {
+    PassLog& p = sPass;
+    p.mInOrder = p.mInOrder && p.mPre == p.mPost;
+    ++p.mPre;
+    ++(OSGetCurrentThread() == p.mCaller ? p.mOnCaller : p.mOnAnother);
+}
+void PassPost() {
+    sPass.mInOrder = sPass.mInOrder && sPass.mPre == sPass.mPost + 1;
+    ++sPass.mPost;
+}
+} // namespace
+
+// Frames the main loop hands to a sink of no device, on the thread that drives
+// the virtual clock: the driver's pass for each frame runs on that thread as
+// the frame ends, once a frame and whole, and no thread is woken for it, as the
+// driver thread would have run it while that thread waited. While another
+// thread holds the library's lock, or with no clock driver, the driver thread
+// takes it as before: the held lock delays it until it is let go.
+TEST_F(SndSystem, TheDriversPassRunsOnTheThreadThatPacesTheFrames) {
+    enum Setup { kPaced, kLockHeld, kNoDriver };
+    const struct {
+        const char* mName;
+        Setup mSetup;
+    } cases[] = {{"paced by the clock's driver", kPaced}, {"the lock held by another thread", kLockHeld},
+                 {"no clock driver", kNoDriver}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        SNDSYSI_resetfortests();
+        PlatformClockUseVirtual(true, 0);
+        if (c.mSetup != kNoDriver) PlatformClockSetDriver(OSGetCurrentThread());
+        ASSERT_EQ(Start(), 0);
+        char error[256];
+        ASSERT_TRUE(PlatformAudioOpen(AudioSinkKind::kNull, nullptr, error, sizeof(error))) << error;
+        sPass = PassLog{OSGetCurrentThread(), 0, 0, 0, 0, true};
+        sndgs.mPreMix = PassPre;
+        sndgs.mPostMix = PassPost;
+
+        struct Holder {
+            OSThread mThread;
+            alignas(16) u8 mStack[8192];
+            OSMessage mSlot;
+            OSMessageQueue mGo;
+        } holder;
+        if (c.mSetup == kLockHeld) {
+            OSInitMessageQueue(&holder.mGo, &holder.mSlot, 1);
+            ASSERT_TRUE(OSCreateThread(&holder.mThread, [](void* p) -> void* {
+                SNDSYS_entercritical();
+                OSReceiveMessage(&static_cast<Holder*>(p)->mGo, nullptr, OS_MESSAGE_BLOCK);
+                SNDSYS_leavecritical();
+                return nullptr;
+            }, &holder, holder.mStack + sizeof(holder.mStack), sizeof(holder.mStack), 16, OS_THREAD_ATTR_DETACH));
+            OSResumeThread(&holder.mThread);
+            ASSERT_TRUE(PlatformThreadsSettle());
+            PlatformAudioAdvance(3, 1000); // 96 samples: one frame
+            EXPECT_EQ(sPass.mPre, 0) << "the driver thread waits for the lock";
+            OSSendMessage(&holder.mGo, nullptr, OS_MESSAGE_BLOCK);
+            while (!OSIsThreadTerminated(&holder.mThread)) OSYieldThread();
+            ASSERT_TRUE(PlatformThreadsSettle());
+            EXPECT_EQ(sPass.mOnAnother, 1) << "then takes its pass";
+        }
+        const int before = sPass.mPre;
+        const u64 wakeUps = PlatformThreadWakeUps();
+        for (int frame = 1; frame <= 6; ++frame) {
+            PlatformAudioAdvance(3, 1000);
+            ASSERT_EQ(sPass.mPre - before, frame) << "the frame's pass, done as the frame ends";
+            ASSERT_EQ(sPass.mPost, sPass.mPre);
+        }
+        EXPECT_TRUE(sPass.mInOrder);
+        EXPECT_EQ(PlatformAudioFramesRendered(), u64(sPass.mPre));
+        if (c.mSetup == kNoDriver) {
+            EXPECT_EQ(sPass.mOnCaller, 0);
+            EXPECT_GT(PlatformThreadWakeUps(), wakeUps);
+        } else {
+            EXPECT_EQ(sPass.mOnCaller, 6);
+            EXPECT_EQ(PlatformThreadWakeUps(), wakeUps) << "no thread woken";
+        }
+        PlatformAudioClose();
+        SNDSYSI_resetfortests();
+        PlatformClockSetDriver(nullptr);
+        PlatformClockUseVirtual(false);
+    }
 }
 
 TEST_F(SndSystem, ClientTablesHoldSixAndRemovalKeepsTheOrder) {
