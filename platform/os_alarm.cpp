@@ -103,6 +103,9 @@ void AlarmFireDue(OSTime now) {
         sFiringThread = self;
         lock.unlock();
         handler(a, nullptr);
+        // Still as the handler: a receiver's turn falling back to a send
+        // must not settle the threads between two alarms.
+        TakeHeldMessages();
         lock.lock();
         sFiring = nullptr;
         sFiringThread = nullptr;

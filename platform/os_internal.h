@@ -59,5 +59,8 @@ OSTime AlarmNextDue();          // earliest pending alarm time, or INT64_MAX
 void AlarmFireDue(OSTime now);  // runs every alarm due at or before now
 void AlarmClockChanged();       // the clock switched between host and virtual
 bool AlarmFiringOn(const OSThread* thread); // an alarm handler runs on this thread now; Lock() held
+// Takes the receivers' turns the alarm handler just returned on this thread
+// handed over (PlatformSendMessageOrTakeTurn). Without the lock.
+void TakeHeldMessages();
 
 } // namespace PlatformOs

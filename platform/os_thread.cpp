@@ -112,6 +112,37 @@ constexpr int kMaxHeldTurns = 4;
 thread_local HeldTurn tHeldTurns[kMaxHeldTurns];
 thread_local int tHeldTurnCount = 0;
 
+// Messages an alarm handler handed to their receiver's turn (PlatformSendMessageOrTakeTurn).
+struct HeldMessage {
+    OSMessageQueue* mQueue;
+    OSMessage mMsg;
+    const OSThread* mReceiver;
+    bool (*mTurn)(OSMessage);
+};
+thread_local HeldMessage tHeldMessages[kMaxHeldTurns];
+thread_local int tHeldMessageCount = 0;
+
+bool Enqueue(OSMessageQueue* mq, OSMessage msg) { // Lock() held
+    if (mq->mUsedCount >= mq->mMsgCount) return false;
+    mq->mMsgArray[(mq->mFirstIndex + mq->mUsedCount) % mq->mMsgCount] = msg;
+    ++mq->mUsedCount;
+    return true;
+}
+
+// Sends the held messages for `mq` (every queue when null) ahead of whatever
+// follows them, in the order they were held. Lock() held; true when any was queued.
+bool SendHeldMessages(const OSMessageQueue* mq) {
+    bool sent = false;
+    int kept = 0;
+    for (int i = 0; i < tHeldMessageCount; ++i) {
+        HeldMessage& h = tHeldMessages[i];
+        if (mq && h.mQueue != mq) tHeldMessages[kept++] = h;
+        else sent = Enqueue(h.mQueue, h.mMsg) || sent;
+    }
+    tHeldMessageCount = kept;
+    return sent;
+}
+
 void PostWaiter(HostWaiter* w) {
     sWakeUps.fetch_add(1, std::memory_order_relaxed);
     w->mWord.fetch_add(1, std::memory_order_release);
@@ -165,6 +196,7 @@ bool Block(std::unique_lock<std::mutex>& lock, bool (*ready)(const void*), const
     // released yet: the turns it held become the wakes they stand for.
     for (int i = 0; i < tHeldTurnCount; ++i) tWakesHeld = WakeQueue(tHeldTurns[i].mQueue) || tWakesHeld;
     tHeldTurnCount = 0;
+    tWakesHeld = SendHeldMessages(nullptr) || tWakesHeld;
     if (tWakesHeld) {
         tWakesHeld = false;
         WakeReady(lock);
@@ -463,11 +495,53 @@ bool OSSendMessage(OSMessageQueue* mq, OSMessage msg, s32 flags) {
         WaitUntil(lock, self, hasRoom);
         --mq->mWaiters;
     }
-    mq->mMsgArray[(mq->mFirstIndex + mq->mUsedCount) % mq->mMsgCount] = msg;
-    ++mq->mUsedCount;
+    PlatformOs::SendHeldMessages(mq); // they were sent first
+    if (!PlatformOs::Enqueue(mq, msg)) {
+        WakeReadyAndUnlock(lock);
+        return false;
+    }
     WakeReadyAndUnlock(lock);
     TakeTurns(self);
     return true;
+}
+
+namespace {
+// The receiver would take the next message at once and wait again. Lock() held.
+bool WaitsAloneToReceive(const OSMessageQueue* mq, const OSThread* receiver) {
+    return receiver->mReceivingOn == mq && receiver->mState == OS_THREAD_STATE_WAITING &&
+           !receiver->mCancelRequested && mq->mUsedCount == 0 && mq->mWaiters == 1 &&
+           State().mInterruptOwner == nullptr;
+}
+} // namespace
+
+bool PlatformSendMessageOrTakeTurn(OSMessageQueue* mq, OSMessage msg, const OSThread* receiver,
+                                   bool (*turn)(OSMessage msg)) {
+    OSThread* self = Current();
+    if (PlatformClockIsDriver(self) && PlatformOs::tHandlerDepth == 0 &&
+        PlatformOs::tHeldMessageCount < PlatformOs::kMaxHeldTurns) {
+        Guard lock(State().mLock);
+        if (PlatformOs::AlarmFiringOn(self) && PlatformOs::tHeldMessageCount == 0 && WaitsAloneToReceive(mq, receiver)) {
+            PlatformOs::tHeldMessages[PlatformOs::tHeldMessageCount++] = {mq, msg, receiver, turn};
+            return true;
+        }
+    }
+    return OSSendMessage(mq, msg, OS_MESSAGE_NOBLOCK);
+}
+
+void PlatformOs::TakeHeldMessages() {
+    HeldMessage held[kMaxHeldTurns];
+    const int count = tHeldMessageCount;
+    for (int i = 0; i < count; ++i) held[i] = tHeldMessages[i];
+    tHeldMessageCount = 0;
+    for (int i = 0; i < count; ++i) {
+        const HeldMessage& h = held[i];
+        bool alone;
+        {
+            Guard lock(State().mLock);
+            alone = WaitsAloneToReceive(h.mQueue, h.mReceiver);
+        }
+        if (!alone || !h.mTurn(h.mMsg)) OSSendMessage(h.mQueue, h.mMsg, OS_MESSAGE_NOBLOCK);
+    }
 }
 
 bool OSReceiveMessage(OSMessageQueue* mq, OSMessage* msg, s32 flags) {
@@ -477,7 +551,9 @@ bool OSReceiveMessage(OSMessageQueue* mq, OSMessage* msg, s32 flags) {
     if (!hasMessage()) {
         if (flags != OS_MESSAGE_BLOCK) return false;
         ++mq->mWaiters;
+        self->mReceivingOn = mq;
         WaitUntil(lock, self, hasMessage);
+        self->mReceivingOn = nullptr;
         --mq->mWaiters;
     }
     if (msg) *msg = mq->mMsgArray[mq->mFirstIndex];

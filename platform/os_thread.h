@@ -43,6 +43,8 @@ struct OSThread {
     const struct OSThreadQueue* mSleepingOn;
     OSThread* mSleepNext;
     OSThread* mSleepPrev;
+    // While blocked receiving: the message queue it waits on.
+    const struct OSMessageQueue* mReceivingOn;
 };
 
 // Creates a suspended thread. `stack` is the top of the caller's stack
@@ -83,6 +85,18 @@ void OSInitMessageQueue(OSMessageQueue* mq, OSMessage* msgArray, s32 msgCount);
 bool OSSendMessage(OSMessageQueue* mq, OSMessage msg, s32 flags);
 // NOBLOCK: false when empty. BLOCK: waits for a message. `msg` may be null.
 bool OSReceiveMessage(OSMessageQueue* mq, OSMessage* msg, s32 flags);
+// OSSendMessage (NOBLOCK), except where the sender would only wait for the
+// receiver's turn: inside an alarm handler on the virtual clock's driver,
+// `receiver` blocked alone on the empty queue. There `turn(msg)` stands for
+// `receiver` taking `msg` and waiting again, and is taken on the calling
+// thread as the handler returns, `receiver` blocked throughout. It is taken
+// only while `receiver` still waits alone on the empty queue and no thread
+// has interrupts disabled; `turn` returns false when it cannot run as the
+// thread would have, and then, as when the handler blocks or sends to the
+// queue itself first, the message is sent instead. Returns false only when
+// the queue is full.
+bool PlatformSendMessageOrTakeTurn(OSMessageQueue* mq, OSMessage msg, const OSThread* receiver,
+                                   bool (*turn)(OSMessage msg));
 
 // Recursive mutexes: the owner may lock again and must unlock as often.
 struct OSMutex {

@@ -645,6 +645,112 @@ TEST(OsClockDriver, AHandlersWakeIsTakenAsATurnOnTheDriverWhereItWouldOnlyWait) 
     }
 }
 
+// An alarm handler on the clock's driver posting to a thread blocked alone on
+// an empty queue takes that thread's pass over the message as it returns;
+// everywhere else the message is sent. Either way the messages arrive once
+// each and in order, a message the handler sends itself after the held one too.
+namespace {
+struct HeldMessageCtx {
+    OSMessage mSlots[8];
+    OSMessageQueue mQueue;
+    OSMessage mGoSlot;
+    OSMessageQueue mGo;
+    OSThread* mCaller = nullptr;
+    const OSThread* mReceiver = nullptr;
+    bool mAccept = true;
+    bool mSendAfter = false;
+    uintptr_t mNext = 0;
+    uintptr_t mSeen[32] = {};
+    int mSeenCount = 0;
+    int mByReceiver = 0;
+    int mTurnsElsewhere = 0;
+};
+HeldMessageCtx* sHeldMessageCtx = nullptr;
+} // namespace
+
+TEST(OsClockDriver, AnAlarmsMessageIsTakenAsTheReceiversTurnOnTheDriverWhereItWouldOnlyWait) {
+    enum Setup { kPlain, kTurnRefuses, kInterruptsHeld, kHandlerSendsAfter, kNoDriver };
+    struct Case {
+        const char* mName;
+        Setup mSetup;
+        bool mOnCaller;
+    };
+    const Case cases[] = {
+        {"on the clock's driver", kPlain, true},
+        {"refused by the turn", kTurnRefuses, false},
+        {"interrupts disabled by another thread", kInterruptsHeld, false},
+        {"the handler sends to the queue after", kHandlerSendsAfter, false},
+        {"no clock driver", kNoDriver, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        VirtualClock clock;
+        if (c.mSetup != kNoDriver) PlatformClockSetDriver(OSGetCurrentThread());
+        HeldMessageCtx ctx;
+        sHeldMessageCtx = &ctx;
+        ctx.mCaller = OSGetCurrentThread();
+        ctx.mAccept = c.mSetup != kTurnRefuses;
+        ctx.mSendAfter = c.mSetup == kHandlerSendsAfter;
+        OSInitMessageQueue(&ctx.mQueue, ctx.mSlots, 8);
+        OSInitMessageQueue(&ctx.mGo, &ctx.mGoSlot, 1);
+        TestThread receiver, holder;
+        ASSERT_TRUE(receiver.Start([](void* p) -> void* {
+            auto* x = static_cast<HeldMessageCtx*>(p);
+            for (;;) {
+                OSMessage m;
+                OSReceiveMessage(&x->mQueue, &m, OS_MESSAGE_BLOCK);
+                x->mSeen[x->mSeenCount++] = reinterpret_cast<uintptr_t>(m);
+                ++x->mByReceiver;
+            }
+        }, &ctx));
+        if (c.mSetup == kInterruptsHeld) {
+            ASSERT_TRUE(holder.Start([](void* p) -> void* {
+                auto* x = static_cast<HeldMessageCtx*>(p);
+                const bool level = OSDisableInterrupts();
+                OSReceiveMessage(&x->mGo, nullptr, OS_MESSAGE_BLOCK);
+                OSRestoreInterrupts(level);
+                return nullptr;
+            }, &ctx));
+        }
+        ctx.mReceiver = &receiver.mThread;
+        ASSERT_TRUE(PlatformThreadsSettle());
+        const u64 wakeUps = PlatformThreadWakeUps();
+        OSAlarm alarm;
+        OSCreateAlarm(&alarm);
+        constexpr int kFrames = 5;
+        for (int frame = 1; frame <= kFrames; ++frame) {
+            OSSetAlarm(&alarm, 10, [](OSAlarm*, OSContext*) {
+                HeldMessageCtx* x = sHeldMessageCtx;
+                PlatformSendMessageOrTakeTurn(&x->mQueue, reinterpret_cast<OSMessage>(++x->mNext), x->mReceiver,
+                                              [](OSMessage m) {
+                                                  HeldMessageCtx* y = sHeldMessageCtx;
+                                                  if (!y->mAccept) return false;
+                                                  y->mSeen[y->mSeenCount++] = reinterpret_cast<uintptr_t>(m);
+                                                  if (OSGetCurrentThread() != y->mCaller) ++y->mTurnsElsewhere;
+                                                  return true;
+                                              });
+                if (x->mSendAfter) OSSendMessage(&x->mQueue, reinterpret_cast<OSMessage>(++x->mNext), OS_MESSAGE_NOBLOCK);
+            });
+            PlatformClockAdvance(10);
+            ASSERT_TRUE(PlatformThreadsSettle());
+            ASSERT_EQ(ctx.mSeenCount, static_cast<int>(ctx.mNext)) << "frame " << frame;
+            ASSERT_EQ(ctx.mByReceiver, c.mOnCaller ? 0 : ctx.mSeenCount);
+        }
+        for (int i = 0; i < ctx.mSeenCount; ++i) EXPECT_EQ(ctx.mSeen[i], static_cast<uintptr_t>(i + 1)) << "in order";
+        EXPECT_EQ(ctx.mTurnsElsewhere, 0);
+        EXPECT_EQ(receiver.mThread.mState, OS_THREAD_STATE_WAITING) << "blocked for the next frame";
+        if (c.mOnCaller) {
+            EXPECT_EQ(PlatformThreadWakeUps(), wakeUps) << "no thread woken";
+        }
+        if (c.mSetup == kInterruptsHeld) {
+            OSSendMessage(&ctx.mGo, nullptr, OS_MESSAGE_BLOCK);
+            holder.Join();
+        }
+        OSCancelThread(&receiver.mThread);
+        PlatformClockSetDriver(nullptr);
+    }
+}
+
 // Turns are taken one at a time, so while the clock has a driver the driver
 // and every console thread keep to the driver's CPU: threads started before
 // the driver took the clock as well as after. The CPUs they had come back once

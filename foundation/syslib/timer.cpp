@@ -57,7 +57,26 @@ void* TimerThreadFunc(void*) {
     }
 }
 
-void AlarmHandler(OSAlarm*, OSContext*) { ttMsg(TIMERMSG_TICK); }
+// The timer thread's pass over one message, taken by the thread whose alarm
+// sent it. Not with a subscriber: it may block, or care which thread it runs on.
+bool TimerTurn(OSMessage msg) {
+    for (TimerSubscriber fn : tmrsub) {
+        if (fn) return false;
+    }
+    for (TimerSubscriber fn : vbltmrsub) {
+        if (fn) return false;
+    }
+    const u32 m = static_cast<u32>(reinterpret_cast<uintptr_t>(msg));
+    if (m == TIMERMSG_TICK) TickHandler();
+    else if (m == TIMERMSG_VBL) VblHandler();
+    else return false;
+    return true;
+}
+
+void AlarmHandler(OSAlarm*, OSContext*) {
+    PlatformSendMessageOrTakeTurn(&TimerThreadMsgQ, reinterpret_cast<OSMessage>(static_cast<uintptr_t>(TIMERMSG_TICK)),
+                                  &sTimerThread, TimerTurn);
+}
 
 } // namespace
 
