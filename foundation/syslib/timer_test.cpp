@@ -56,10 +56,10 @@ TEST(SyslibTimer, RunsAtItsRateOnTheVirtualClock) {
     PlatformClockAdvance(0);
 }
 
-// A headless run advances the clock as its driver: each 100 Hz tick wakes
-// the timer thread, whose next wait hands the turn back. A hand-off that woke
-// every waiter, or a wait that polled, would keep the counts right and show
-// only as a slower race.
+// A headless run advances the clock as its driver: a 100 Hz tick costs at
+// most a wake of the timer thread, whose next wait hands the turn back. A
+// hand-off that woke every waiter, or a wait that polled, would keep the
+// counts right and show only as a slower race.
 TEST(SyslibTimer, EachTickCostsOneWakeUpEachWay) {
     VirtualClock clock;
     PlatformClockSetDriver(OSGetCurrentThread());
@@ -74,6 +74,46 @@ TEST(SyslibTimer, EachTickCostsOneWakeUpEachWay) {
     TIMER_restore();
     PlatformClockAdvance(0);
     PlatformClockSetDriver(nullptr);
+}
+
+namespace {
+std::atomic<int> sSubscriberCalls{0};
+std::atomic<int> sSubscriberOnDriver{0};
+OSThread* sDriver = nullptr;
+void CountingSubscriber() {
+    ++sSubscriberCalls;
+    if (OSGetCurrentThread() == sDriver) ++sSubscriberOnDriver;
+}
+} // namespace
+
+// On the clock's driver the tick is counted as the alarm returns, the timer
+// thread left asleep; a subscriber still runs on the timer thread, where it
+// may block without stopping the clock.
+TEST(SyslibTimer, TheDriverCountsTheTickItselfUnlessATickSubscriberRuns) {
+    const bool withSubscriber[] = {false, true};
+    for (bool subscribed : withSubscriber) {
+        SCOPED_TRACE(subscribed ? "with a subscriber" : "no subscriber");
+        VirtualClock clock;
+        sDriver = OSGetCurrentThread();
+        PlatformClockSetDriver(sDriver);
+        sSubscriberCalls = 0;
+        sSubscriberOnDriver = 0;
+        ToviSystem::tmrsub[0] = subscribed ? CountingSubscriber : nullptr;
+        TIMER_init(100);
+        PlatformClockAdvance(0);
+        const u32 t0 = TIMER_gettick();
+        const u64 before = PlatformThreadWakeUps();
+        PlatformClockAdvance(OSSecondsToTicks(1));
+        EXPECT_EQ(TIMER_gettick() - t0, 100u);
+        EXPECT_EQ(sSubscriberCalls.load(), subscribed ? 100 : 0);
+        EXPECT_EQ(sSubscriberOnDriver.load(), 0);
+        if (subscribed) EXPECT_GE(PlatformThreadWakeUps() - before, 100u);
+        else EXPECT_EQ(PlatformThreadWakeUps() - before, 0u);
+        TIMER_restore();
+        PlatformClockAdvance(0);
+        ToviSystem::tmrsub[0] = nullptr;
+        PlatformClockSetDriver(nullptr);
+    }
 }
 
 namespace {
