@@ -197,16 +197,23 @@ void cFEngRender::RenderObject(FEObject* object) {
 
 FERenderObject* cFEngRender::Begin(FEObject* object, TextureInfo* texture, FEColor& colour, float factor,
                                    float squeeze) {
+    // The matrix and colour go only into the quads' corners and colours; with
+    // nothing to read those the object is made and counted all the same.
+    const bool unread = FERenderObject::QuadsUnread();
     FEMatrix4 m;
-    MakeRenderMatrix(*object->mData, m, colour, object->mRenderContext, factor);
-    Translate(m, kScreenX, kScreenY, 0.0f);
-    if (squeeze != 1.0f) {
-        // Applied to the text in its own space, before the object's matrix.
-        FEMatrix4 s;
-        s.Identify();
-        s.m[0] = squeeze;
-        Then(s, m);
-        m = s;
+    if (unread) {
+        colour = object->mData->Col;
+    } else {
+        MakeRenderMatrix(*object->mData, m, colour, object->mRenderContext, factor);
+        Translate(m, kScreenX, kScreenY, 0.0f);
+        if (squeeze != 1.0f) {
+            // Applied to the text in its own space, before the object's matrix.
+            FEMatrix4 s;
+            s.Identify();
+            s.m[0] = squeeze;
+            Then(s, m);
+            m = s;
+        }
     }
     FERenderObject* cached = FindCachedRender(object);
     if (cached) {
@@ -215,7 +222,7 @@ FERenderObject* cFEngRender::Begin(FEObject* object, TextureInfo* texture, FECol
     } else {
         cached = CreateCachedRender(object, texture);
     }
-    ToMatrix(cached->mMatrix, m);
+    if (!unread) ToMatrix(cached->mMatrix, m);
     ++mRebuilt;
     return cached;
 }

@@ -13,6 +13,7 @@
 #include "foundation/files/chunk_walk.h"
 #include "foundation/memory/heap.h"
 #include "foundation/memory/slot_pool.h"
+#include "render/engine/display.h"
 #include "tools/render/texture_pack_writer.h"
 
 #include <gtest/gtest.h>
@@ -280,3 +281,61 @@ TEST_F(RenderTest, GroupContextsHandDownTheirTransformAndColourAndHighNumbersMea
 }
 
 } // namespace
+
+// With no display and nothing recording the quads, the objects are made,
+// counted and pooled as in a drawn run, frame by frame, but their quads are
+// left unworked: nothing reads their corners, coordinates or colours.
+TEST_F(RenderTest, ARunWithNoDisplayBuildsAndCountsWhatADrawnOneDoesButWorksOutNoQuads) {
+    struct Seen {
+        std::vector<u32> mDrawnColours;
+        std::vector<int> mRebuilt, mLayers, mPolys, mRenderCounts, mPoolSlots;
+        std::vector<bool> mBuilt;
+        bool operator==(const Seen&) const = default;
+    };
+    auto run = [&](bool unseen, Seen& seen) {
+        for (FEObject* o : mMade) delete o;
+        mMade.clear();
+        FEImage* image = Image(-100, 50, 2);
+        FEColoredImage* coloured = Make<FEColoredImage, FEColoredImageData>(0, 0, 2, 8, 8);
+        FEMultiImage* multi = Make<FEMultiImage, FEMultiImageData>(30, 0, 1, 8, 8);
+        static_cast<FEMultiImageData*>(multi->mData)->PivotRot = FEVector3(0, 0, 90);
+        FEGroup* group = Make<FEGroup, FEImageData>(10, 20, 0, 1, 1);
+        image->mRenderContext = 1;
+        FERenderObject::sSubmit = unseen ? nullptr : +[](const ePoly&, TextureInfo*, TextureInfo*) {};
+        eSetNoFrameSeen(unseen);
+        cFEngRender& r = *cFEngRender::mInstance;
+        for (int frame = 0; frame < 3; ++frame) {
+            r.Clear();
+            r.PrepForPackage(nullptr);
+            group->mData->Pos.x = float(frame); // the child's context moves: rebuilt every frame
+            image->mFlags |= FEObject::kNeedsRedraw;
+            r.GenerateRenderContext(1, group);
+            if (frame == 1) FE::Object::SetColor(coloured, 0x80FF4000u);
+            for (FEObject* o : std::initializer_list<FEObject*>{image, coloured, multi}) r.AddToRenderList(o);
+            for (const cFEngRender::Drawn& d : r.GetDrawn()) seen.mDrawnColours.push_back(d.mColour);
+            seen.mRebuilt.push_back(r.GetRebuilt());
+            seen.mLayers.push_back(r.GetLayers());
+            seen.mPoolSlots.push_back(FERenderPools::Polys()->CountAllocatedSlots());
+            for (FEObject* o : std::initializer_list<FEObject*>{image, coloured, multi}) {
+                ASSERT_NE(o->mCached, nullptr);
+                seen.mBuilt.push_back(o->mCached->IsBuilt());
+                seen.mPolys.push_back(o->mCached->GetPolyCount());
+                seen.mRenderCounts.push_back(o->mCached->GetRenderCount());
+                o->mFlags &= ~FEObject::kAllDirty; // as the engine's update clears them
+            }
+        }
+        const FERenderPoly* imageQuad = image->mCached->GetFirstPoly();
+        const FERenderPoly* colouredQuad = coloured->mCached->GetFirstPoly();
+        if (unseen && imageQuad && colouredQuad) {
+            const ePoly untouched;
+            EXPECT_EQ(imageQuad->mPoly.mCorners[2][0], untouched.mCorners[2][0]) << "no corners worked out";
+            EXPECT_EQ(colouredQuad->mPoly.mColours[0], untouched.mColours[0]);
+        }
+        eSetNoFrameSeen(false);
+    };
+    Seen drawn, unseen;
+    run(false, drawn);
+    run(true, unseen);
+    EXPECT_EQ(drawn.mRebuilt, (std::vector<int>{3, 1, 1})) << "the moved image is rebuilt every frame";
+    EXPECT_EQ(unseen, drawn);
+}

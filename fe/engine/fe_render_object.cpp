@@ -3,6 +3,7 @@
 
 #include "fe/engine/core/fe_memory.h"
 #include "foundation/memory/slot_pool.h"
+#include "render/engine/display.h"
 
 #include <new>
 
@@ -41,6 +42,8 @@ void FERenderObject::ForgetPoolsForTests() {
 }
 
 void (*FERenderObject::sSubmit)(const ePoly&, TextureInfo*, TextureInfo*) = nullptr;
+
+bool FERenderObject::QuadsUnread() { return !sSubmit && eNoFrameSeen(); }
 
 void* FERenderObject::operator new(size_t size) {
     if (!sObjects) Initialize();
@@ -87,11 +90,12 @@ FERenderPoly* FERenderObject::NewPoly() {
 void FERenderObject::AddPoly(const u32 colours[4], float x0, float y0, float x1, float y1, float z, float u0, float v0,
                              float u1, float v1) {
     FERenderPoly* poly = NewPoly();
+    poly->mBlend = FERenderPoly::kBlendPlain;
+    poly->mPoly.mFlags = 1;
+    if (QuadsUnread()) return;
     poly->SetVertices(x0, y0, x1, y1, z, mMatrix);
     poly->SetUVs(u0, v0, u1, v1);
     for (int i = 0; i < 4; ++i) poly->mPoly.mColours[i] = colours[i];
-    poly->mBlend = FERenderPoly::kBlendPlain;
-    poly->mPoly.mFlags = 1;
 }
 
 void FERenderObject::AddPolyWithRotatedMask(const u32 colours[4], TextureInfo* texture, TextureInfo* mask, float x0,
@@ -100,15 +104,23 @@ void FERenderObject::AddPolyWithRotatedMask(const u32 colours[4], TextureInfo* t
     FERenderPoly* poly = NewPoly();
     poly->mTexture = texture;
     poly->mMask = mask;
+    poly->mBlend = FERenderPoly::kBlendMasked;
+    poly->mPoly.mFlags = 1;
+    if (QuadsUnread()) return;
     poly->SetVertices(x0, y0, x1, y1, z, mMatrix);
     poly->SetUVs(u0, v0, u1, v1);
     poly->SetUVsMask(maskUVs);
     for (int i = 0; i < 4; ++i) poly->mPoly.mColours[i] = colours[i];
-    poly->mBlend = FERenderPoly::kBlendMasked;
-    poly->mPoly.mFlags = 1;
 }
 
 void FERenderObject::Render() {
+    // With no display the quads would go only to the graphics calls: the
+    // object is still built and counted, as what the game reads of it.
+    if (QuadsUnread()) {
+        mFlags |= kBuilt;
+        ++mRenderCount;
+        return;
+    }
     // The front end draws in screen space: the quads ignore the view.
     eViewPlatInterface::FEBeginBatchRender(0);
     for (FERenderPoly* p = mHead; p; p = p->mNext) {

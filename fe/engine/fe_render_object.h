@@ -45,6 +45,10 @@ public:
     static void ForgetPoolsForTests();
     // Where quads go; empty: to the renderer (tests and tools record them instead).
     static void (*sSubmit)(const ePoly& poly, TextureInfo* texture, TextureInfo* mask);
+    // True when no frame of the run is seen and nothing records the quads:
+    // their corners, coordinates and colours then have no reader, though the
+    // quads themselves are still taken from the pools, as the heap shows.
+    static bool QuadsUnread();
 
     // From the slot pool; from the front end's memory pool when that is full.
     static void* operator new(size_t size);
