@@ -43,6 +43,17 @@ struct TestThread {
     }
 };
 
+// Starts `holder` with interrupts disabled until a message comes on `go`: the
+// other thread whose held interrupts a turn taken on the driver must respect.
+bool StartInterruptHolder(TestThread& holder, OSMessageQueue* go) {
+    return holder.Start([](void* p) -> void* {
+        const bool level = OSDisableInterrupts();
+        OSReceiveMessage(static_cast<OSMessageQueue*>(p), nullptr, OS_MESSAGE_BLOCK);
+        OSRestoreInterrupts(level);
+        return nullptr;
+    }, go);
+}
+
 } // namespace
 
 TEST(OsMutex, IsRecursiveWithOwnerAndCount) {
@@ -596,13 +607,7 @@ TEST(OsClockDriver, AHandlersWakeIsTakenAsATurnOnTheDriverWhereItWouldOnlyWait) 
             }
         }, &ctx));
         if (c.mSetup == kInterruptsHeld) {
-            ASSERT_TRUE(holder.Start([](void* p) -> void* {
-                auto* x = static_cast<Ctx*>(p);
-                const bool level = OSDisableInterrupts();
-                OSReceiveMessage(&x->mGo, nullptr, OS_MESSAGE_BLOCK);
-                OSRestoreInterrupts(level);
-                return nullptr;
-            }, &ctx));
+            ASSERT_TRUE(StartInterruptHolder(holder, &ctx.mGo));
         }
         ASSERT_TRUE(PlatformThreadsSettle());
         const u64 wakeUps = PlatformThreadWakeUps();
@@ -704,13 +709,7 @@ TEST(OsClockDriver, AnAlarmsMessageIsTakenAsTheReceiversTurnOnTheDriverWhereItWo
             }
         }, &ctx));
         if (c.mSetup == kInterruptsHeld) {
-            ASSERT_TRUE(holder.Start([](void* p) -> void* {
-                auto* x = static_cast<HeldMessageCtx*>(p);
-                const bool level = OSDisableInterrupts();
-                OSReceiveMessage(&x->mGo, nullptr, OS_MESSAGE_BLOCK);
-                OSRestoreInterrupts(level);
-                return nullptr;
-            }, &ctx));
+            ASSERT_TRUE(StartInterruptHolder(holder, &ctx.mGo));
         }
         ctx.mReceiver = &receiver.mThread;
         ASSERT_TRUE(PlatformThreadsSettle());
