@@ -15,11 +15,11 @@ work=$3/career_raceday_shot
 pad=$4
 rm -rf "$work"
 mkdir -p "$work/save"
-# Drawn only for the car choice from its first picture read (1290) and the
-# race day's menu (2040), each stretch from at least 50 frames before its
-# first picture: what the GPU side keeps from frame to frame is made again by
-# then; the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 1240-1600,1990-2050 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --set SkipCareerIntro=1 \
+# Drawn only for the pictures read, the car choice's (1290 to 1600) and the
+# race day's menu (2040), each from ten frames before it: what the GPU side
+# keeps from frame to frame is made again by then; the rest runs as it would
+# undrawn.
+"$kerbline" --headless --draw-frames 1280-1290,1340-1350,1400-1410,1490-1500,1590-1600,2030-2040 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --set SkipCareerIntro=1 \
   --frames 2050 --trace-fe --pad-script "$pad" --screenshot-every 10 "$work/shots" >"$work/out.log" 2>&1
 echo "status=$?"
 grep -E "^fe: (FEHubMapStateManager state 11|FEHubMapCarSelectStateManager|car choice|FEHubStateManager state 1|hub cars)|^script: hub script: the race day opens" "$work/out.log"

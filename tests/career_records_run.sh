@@ -10,10 +10,10 @@
 #     circuit races, show the same race time as its best;
 #  2. records_again.pad, a boot on the same directory: the saved career
 #     continued to its tree shows both again, unchanged.
-# Both runs are --headless, drawn only for the last stretch of each of the two
-# screens (at least 50 frames before its picture is read, so what the GPU side
-# keeps from frame to frame is made again by then); pixel probes read that
-# the statistics and the records are drawn with their rows.
+# Both runs are --headless, drawn only for the picture read of each of the
+# two screens (from ten frames before it, so what the GPU side keeps from
+# frame to frame is made again by then); pixel probes read that the
+# statistics and the records are drawn with their rows.
 # Usage: career_records_run.sh KERBLINE WORKDIR DISC RECORDS.pad AGAIN.pad
 set -u
 kerbline=$1
@@ -83,7 +83,7 @@ PY
 }
 
 # ---- 1: the race, its race day retired, the statistics and the records ------------------
-run first "$records_pad" 12857 12402-12452,12792-12857
+run first "$records_pad" 12857 12430-12440,12830-12840
 in_order "$work/first.log" 'script: race script: finished in .*' 'script: hub script: the race day is won' \
   'fe: FESDHubRootStateManager state 3' 'game: quit to the front end at entry point 25' 'fe: FEHubMapStateManager state 39' \
   'fe: FEHubMapStateManager state 1' \
@@ -102,7 +102,7 @@ $(grep '^fe: statistics row: BEST [A-Z]* SPEED' "$work/first.log")"
 echo "run 1: the statistics count one grip race and the records its time $time as the best on the sample track's circuit"
 
 # ---- 2: the saved career's tree shows both again ----------------------------------------------
-run again "$again_pad" 2300 1850-1900,2240-2300
+run again "$again_pad" 2300 1880-1890,2280-2290
 in_order "$work/again.log" 'fe: main menu: profile loaded 1, career loaded 1, .*' 'fe: FEHubMapStateManager state 1' \
   || fail "the saved career did not continue to its tree:
 $(grep '^fe: ' "$work/again.log" | grep -v '^fe: map:' | tail -n 12)"

@@ -19,10 +19,10 @@ pad=$4
 rm -rf "$work"
 mkdir -p "$work/save"
 # Drawn only for the first visit's map (1200) and the return from the retire
-# question's OK (10397) on, each stretch from at least 50 frames before its
-# first picture: what the GPU side keeps from frame to frame is made again by
-# then; the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 1150-1200,10332-10752 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --set SkipCareerIntro=1 \
+# question's OK (10397) on, each stretch from ten frames before its first
+# picture: what the GPU side keeps from frame to frame is made again by then;
+# the rest runs as it would undrawn.
+"$kerbline" --headless --draw-frames 1190-1200,10390-10752 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --set SkipCareerIntro=1 \
   --set AIControlPlayerCar=1 --frames 10752 --trace-fe --pad-script "$pad" --screenshot-every 5 "$work/shots" \
   >"$work/out.log" 2>&1
 echo "status=$?"

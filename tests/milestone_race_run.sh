@@ -13,9 +13,9 @@
 # screen (the flashers read off the intro's picture), the WAV the movie's
 # tone (440 Hz, heard nowhere else in the race), and the capture replays in
 # step.
-# Drawn only for the pictures read, each stretch from at least 50 frames
-# before its first picture: what the GPU side keeps from frame to frame is
-# made again by then; the rest runs as it would undrawn.
+# Drawn only for the pictures read, each from ten frames before it: what the
+# GPU side keeps from frame to frame is made again by then; the rest runs as
+# it would undrawn.
 # Usage: milestone_race_run.sh KERBLINE DISC WORKDIR SCRIPT
 set -u
 kerbline=$1
@@ -24,7 +24,7 @@ work=$3/milestone_race
 script=$4
 rm -rf "$work"
 mkdir -p "$work/save"
-"$kerbline" --headless --draw-frames 800-880,1410-1480,1960-2050,2130-2250,2850-3030,11630-11710,12440-12530 \
+"$kerbline" --headless --draw-frames 860-870,1470-1480,2010-2020,2180-2190,2230-2240,2910-2920,3000-3010,3020-3030,11690-11700,12510-12520 \
   --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --set SkipCareerIntro=1 --set AIControlPlayerCar=1 \
   --frames 12540 --trace-fe --pad-script "$script" --screenshot-every 10 "$work/shots" \
   --audio-out "$work/run.wav" --capture "$work/run.jlg" >"$work/out.log" 2>&1

@@ -18,8 +18,8 @@
 # accept (frame 13600) quits to the front end: the main menu is pushed again
 # over the garage car, which draws from the race's freed memory no more. The
 # walk's capture, its saves with it, replays in step. Drawing the whole walk
-# costs many minutes, so only the stretches the probes read are drawn, each
-# from 50 frames before its first picture; the rest runs as it does undrawn.
+# costs many minutes, so only the pictures the probes read are drawn, each
+# from ten frames before it; the rest runs as it does undrawn.
 # Usage: milestone_walk.sh KERBLINE DISC WORKDIR
 set -u
 kerbline=$1
@@ -30,7 +30,14 @@ mkdir -p "$work/save"
 frames=14000
 printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=A\n1004 0 buttons=none\n1200 0 buttons=PLUS\n1204 0 buttons=none\n1400 0 buttons=A\n1404 0 buttons=none\n1600 0 buttons=A\n1604 0 buttons=none\n2200 0 buttons=A\n2204 0 buttons=none\n' >"$work/walk.pad"
 printf '2600 0 buttons=A\n2604 0 buttons=none\n2660 0 buttons=DOWN\n2664 0 buttons=none\n2680 0 buttons=DOWN\n2684 0 buttons=none\n2720 0 buttons=A\n2724 0 buttons=none\n13600 0 buttons=A\n13604 0 buttons=none\n' >>"$work/walk.pad"
-"$kerbline" --headless --draw-frames 250-300,450-500,2500-2550,2950-3650,6625-6825,8510-8620,13525-13575,13650-13700 --disc "$disc" \
+# The pictures read: the splash, the menu, the count and the race's first
+# stretch every 50 frames, the HUD across the lap's end, the flasher, the
+# rewards page and the menu after it.
+draw=""
+for f in 300 500 2550 $(seq 3000 50 3600) $(seq 6675 25 6825) 8560 8580 8600 8620 13575 13700; do
+  draw="$draw${draw:+,}$((f - 10))-$f"
+done
+"$kerbline" --headless --draw-frames "$draw" --disc "$disc" \
   --save "$work/save" --set AIControlPlayerCar=1 --frames $frames --trace-fe --trace-race-frames \
   --pad-script "$work/walk.pad" --screenshot-every 5 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 echo "status=$?"
