@@ -265,7 +265,12 @@ bool ShowsTheNotice(const Shot& s) {
 }
 
 TEST(BootNoticeRun, TheNoticeShowsBeforeTheRaceAndEndsOnTheScriptsButton) {
-    const HomeRun run = RunWithScript("boot_notice", KL_BOOT_NOTICE_PAD, "--set ShowStrapNotice=1");
+    // Drawn through the notice and a little past the latest end checked
+    // (200), so that the shots keep their places 5 frames apart, and for the
+    // last shots, of the race: the notice's retraces and the race's loading
+    // make the 520 frames some 697 shown.
+    const HomeRun run = RunWithScript("boot_notice", KL_BOOT_NOTICE_PAD, "--set ShowStrapNotice=1",
+                                      "--skip-fe --draw-frames 1-210,680-800 --frames 520 --screenshot-every 5");
     ASSERT_EQ(run.mStatus, 0) << run.mLog;
     int first = -1, last = -1;
     for (size_t i = 0; i < run.mShots.size(); ++i) {
