@@ -104,6 +104,8 @@ TEST(MovieShown, TheBootMoviesBarsShowAtTheirEncodedColoursTopBandOnTop) {
 // This build's languages show none, so the run asks for them: the trace names
 // each line as it shows and the box's hiding, and the shots show the dark box
 // and the white text over the bars while a line is up, then the bars alone.
+// Drawn for the movie's shots (1980 to 2120 on the sample disc) and one shot
+// either side of them, which shows the movie has not begun and is over.
 TEST(MovieShown, ARacesMovieShowsItsSubtitlesOverThePicture) {
     const std::string dir = std::string(KL_WORK_DIR) + "/movie_shown/race_subtitles";
     fs::remove_all(dir);
@@ -112,7 +114,7 @@ TEST(MovieShown, ARacesMovieShowsItsSubtitlesOverThePicture) {
     const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir + "/save --headless" +
                             " --set IsMemcardEnabled=0 --set SkipCareerIntro=1 --set AIControlPlayerCar=1" +
                             " --set ForceSubtitles=1 --trace-fe --pad-script " + KL_PAD_DIR + "/milestone_race.pad" +
-                            " --draw-frames 1900-2200 --frames 2200 --screenshot-every 10 " + dir + "/shots > " + log +
+                            " --draw-frames 1960-2130 --frames 2200 --screenshot-every 10 " + dir + "/shots > " + log +
                             " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 

@@ -25,6 +25,13 @@ namespace {
 constexpr int kFrames = 400;
 constexpr int kShotEvery = 5;
 constexpr int kFramesPerSecond = 50; // headless: each frame one field of the European build
+// Drawn only for the pictures read: up to the intro's fade from white (frame
+// 90 on the sample disc, 10 frames to spare), its third second and from a
+// second after it to the end, each from 10 frames before its first picture
+// but the third second from 20, in both runs: it is the one compared, and
+// at 10 her outfit's edge still differs by a pixel or two between them.
+constexpr const char* kDrawnWithShadows = "--draw-frames 1-100,170-230,280-400";
+constexpr const char* kDrawnWithoutShadows = "--draw-frames 170-230";
 
 struct Shot {
     std::vector<u8> mRgba;
@@ -80,9 +87,9 @@ bool Load(const std::string& dir, int frame, Shot& shot) {
 
 TEST(NISIntroCharacters, TheFlagGirlStandsInTheIntroOnHerShadow) {
     const std::string on = std::string(KL_WORK_DIR) + "/nis_intro_characters", off = on + "_no_shadow";
-    std::string failed = RunKerbline(on, "");
+    std::string failed = RunKerbline(on, kDrawnWithShadows);
     ASSERT_EQ(failed, "");
-    failed = RunKerbline(off, "--set RenderCharacterShadows=0");
+    failed = RunKerbline(off, std::string("--set RenderCharacterShadows=0 ") + kDrawnWithoutShadows);
     ASSERT_EQ(failed, "");
 
     // The scene starts faded to white; its second half is past the flash and the fade.

@@ -1,5 +1,5 @@
 // The grip race's intro plays its event sequence, headless with a picture of
-// every shown frame: the first car follows the scene on its spline chassis and
+// every frame drawn: the first car follows the scene on its spline chassis and
 // from 0.5 s burns out on locked front brakes; from 0.5 s its spoiler is hidden in its
 // render state until just before the scene ends; at 1.0 s the screen flashes
 // (probed pixels of that frame brighter than the frame before, as the fade
@@ -46,9 +46,12 @@ TEST(NISIntroEvents, TheIntroPlaysItsEventSequence) {
     const std::string dir = std::string(KL_WORK_DIR) + "/nis_intro_events";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    // Drawn only as far as the pictures read: the fade from white (frame 90 on
+    // the sample disc) and the flash a second on, with 7 frames to spare.
     const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir +
                             "/save --skip-fe --set SkipFERaceID=1_1_1 --set SkipFENumAICars=1 --headless --frames " +
-                            std::to_string(kFrames) + " --screenshot-every 1 " + dir + "/shots > " + dir + "/run.log 2>&1";
+                            std::to_string(kFrames) + " --draw-frames 1-150 --screenshot-every 1 " + dir + "/shots > " + dir +
+                            "/run.log 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const std::string log = Slurp(dir + "/run.log");
     ASSERT_NE(log.find("cinematic: Intro03 went through states 1 2 3 6 8\n"), std::string::npos) << log;

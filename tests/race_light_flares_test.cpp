@@ -29,7 +29,10 @@ std::string RunRace(const std::string& name, const char* extra) {
 
 TEST(RaceLightFlares, StreetLightsAndCarLightsBrightenTheirPixels) {
     const std::string on = kltest::drawn::SharedRun("race", KL_DRAWN_RACE_ARGS) + "/shots/";
-    const std::string off = RunRace("race_light_flares_off", "--set DrawLightFlares=0");
+    // Drawn from 10 frames before the first picture read and on through the
+    // second: after an undrawn stretch the second comes back a level brighter
+    // in places than the drawn run's, which would read as darkened by flares.
+    const std::string off = RunRace("race_light_flares_off", "--set DrawLightFlares=0 --draw-frames 110-240");
     for (const char* name : kShots) {
         std::vector<u8> lit, dark;
         u32 w = 0, h = 0, w2 = 0, h2 = 0;

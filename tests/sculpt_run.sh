@@ -31,7 +31,7 @@ in_order() {
   awk -v want="$(printf '%s\n' "${@:2}")" 'BEGIN { n = split(want, w, "\n"); i = 1 }
     i <= n && $0 ~ ("^" w[i] "$") { ++i } END { exit !(i > n) }' "$1"
 }
-# boot NAME SAVE PAD FRAMES DRAWN [OPTION...]: drawn only from 50 frames before
+# boot NAME SAVE PAD FRAMES DRAWN [OPTION...]: drawn only from 10 frames before
 # each picture read (what the GPU side keeps from frame to frame is made
 # again by then), every tenth frame kept in NAME_shots.
 boot() {
@@ -47,8 +47,8 @@ $(tail -n 20 "$work/$name.log")"
 # The pictures: the sculpt screen's car after the slider presses, the
 # blueprint garage's after the checkout and the second boot's, each framed by
 # the turntable with its front bumper in view.
-first_frames=5050-5100,6070-6120
-again_frames=2800-2850
+first_frames=5090-5100,6110-6120
+again_frames=2840-2850
 boot run "$work/save" "$pad" 6420 $first_frames --set StartingCash=25000
 mkdir -p "$work/still_save"
 awk '!($1 >= 4620 && $1 <= 4876)' "$pad" >"$work/still.pad" # the slider presses

@@ -138,6 +138,11 @@ std::vector<double> HomeToneWindows(const std::vector<double>& s, double hz) {
 // The sample disc's button tones (tools/mkdisc/disc_home_menu.cpp): a move, then resume, quit and reset chosen.
 constexpr double kMoveToneHz = 523.0, kResumeToneHz = 659.0;
 
+// The menu's runs drawn only from 10 frames before the HOME of frame 400 to
+// their end (the modal run's frames are shown frames too, some 35 of them):
+// the shots before it show the race, which nothing reads.
+constexpr const char* kHomeRunMode = "--skip-fe --draw-frames 390-600 --frames 520 --screenshot-every 5";
+
 // The stretch of the sound (seconds) rendered through the menu's modal run,
 // from the engine trace (--trace-engines): the main loop stands still
 // through it, so the audio frames its frames count jump across it.
@@ -160,7 +165,7 @@ std::pair<double, double> ModalRunSeconds(const std::string& log) {
 TEST(HomeMenuRun, HomeShowsTheDimmedWallpaperAndThreeButtonsAndResumeReturnsToTheRace) {
     const std::string wav = std::string(KL_WORK_DIR) + "/home_menu_resume.wav";
     const std::string audio = "--trace-engines --audio-out " + wav;
-    const HomeRun run = RunWithScript("resume", KL_HOME_RESUME_PAD, audio.c_str());
+    const HomeRun run = RunWithScript("resume", KL_HOME_RESUME_PAD, audio.c_str(), kHomeRunMode);
     ASSERT_EQ(run.mStatus, 0) << run.mLog;
     EXPECT_EQ(LastFrame(run.mLog), 520) << "the race runs on to its last frame";
     size_t first = run.mShots.size(), last = 0;
@@ -201,7 +206,7 @@ TEST(HomeMenuRun, HomeShowsTheDimmedWallpaperAndThreeButtonsAndResumeReturnsToTh
 TEST(HomeMenuRun, ChoosingQuitEndsTheRunThereWithStatusZero) {
     const std::string wav = std::string(KL_WORK_DIR) + "/home_menu_quit.wav";
     const std::string audio = "--trace-engines --audio-out " + wav;
-    const HomeRun run = RunWithScript("quit", KL_HOME_QUIT_PAD, audio.c_str());
+    const HomeRun run = RunWithScript("quit", KL_HOME_QUIT_PAD, audio.c_str(), kHomeRunMode);
     EXPECT_EQ(run.mStatus, 0) << run.mLog;
     const int frames = LastFrame(run.mLog);
     EXPECT_GT(frames, 400) << "after the HOME of frame 400";
@@ -260,7 +265,12 @@ bool ShowsTheNotice(const Shot& s) {
 }
 
 TEST(BootNoticeRun, TheNoticeShowsBeforeTheRaceAndEndsOnTheScriptsButton) {
-    const HomeRun run = RunWithScript("boot_notice", KL_BOOT_NOTICE_PAD, "--set ShowStrapNotice=1");
+    // Drawn through the notice and a little past the latest end checked
+    // (200), so that the shots keep their places 5 frames apart, and for the
+    // last shots, of the race: the notice's retraces and the race's loading
+    // make the 520 frames some 697 shown.
+    const HomeRun run = RunWithScript("boot_notice", KL_BOOT_NOTICE_PAD, "--set ShowStrapNotice=1",
+                                      "--skip-fe --draw-frames 1-210,680-800 --frames 520 --screenshot-every 5");
     ASSERT_EQ(run.mStatus, 0) << run.mLog;
     int first = -1, last = -1;
     for (size_t i = 0; i < run.mShots.size(); ++i) {

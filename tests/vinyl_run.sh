@@ -32,9 +32,9 @@ in_order() {
 # the grid's first swatch (full saturation and brightness); placed one step
 # up from where the choice fitted it.
 stripe='fe: garage car: vinyl layer 0 faedb281, area 0 hue [0-9a-f]+ at saturation 255 brightness 255, placed at 0 -154'
-# Drawn only for the pictures read (4160 and 4600), each from 50 frames
+# Drawn only for the pictures read (4160 and 4600), each from 10 frames
 # before it: the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 4110-4160,4550-4600 --disc "$disc" --save "$work/save" --pad-script "$pad" --trace-fe \
+"$kerbline" --headless --draw-frames 4150-4160,4590-4600 --disc "$disc" --save "$work/save" --pad-script "$pad" --trace-fe \
   --set SkipCareerIntro=1 --set StartingCash=25000 --frames 5560 --screenshot-every 10 "$work/shots" \
   >"$work/run.log" 2>&1 || fail "the vinyl run ended with $?:
 $(tail -n 20 "$work/run.log")"
@@ -51,8 +51,10 @@ $(grep '^fe: ' "$work/run.log" | tail -n 40)"
 echo "vinyl run: the stripe was chosen, coloured red, placed and committed as the first layer"
 echo "vinyl run: the blueprint was checked out with it and the career saved"
 
-# The same for the second boot's pictures (2040, then 2200 to 2400).
-"$kerbline" --headless --draw-frames 1990-2040,2150-2400 --disc "$disc" --save "$work/save" --pad-script "$again_pad" --trace-fe \
+# The same for the second boot's pictures (2040, then every 20th from 2200 to 2400).
+again_drawn=2030-2040
+for f in $(seq 2200 20 2400); do again_drawn+=,$((f - 10))-$f; done
+"$kerbline" --headless --draw-frames "$again_drawn" --disc "$disc" --save "$work/save" --pad-script "$again_pad" --trace-fe \
   --set SkipCareerIntro=1 --frames 2400 --screenshot-every 10 "$work/again_shots" >"$work/again.log" 2>&1 \
   || fail "the second boot ended with $?:
 $(tail -n 20 "$work/again.log")"
