@@ -68,9 +68,11 @@ T Read(const u8* p) {
 // A command's words where they lie in the stream, each read as it is used.
 // Copied out first, every command paid for a copy of the longest command's
 // length, and under the sanitizer a check of that whole span on both sides.
+// A read is kept inline even where the sanitizers' checks make it too big
+// for -O1 to inline by itself: a call a word cost more than the read.
 struct Words {
     const u8* mAt;
-    u32 operator[](u32 i) const { return Read<u32>(mAt + 4 * i); }
+    [[gnu::always_inline]] u32 operator[](u32 i) const { return Read<u32>(mAt + 4 * i); }
     const u8* From(u32 i) const { return mAt + 4 * i; }
 };
 
@@ -126,6 +128,9 @@ struct Reader {
     GxStreamSink& sink;
     bool draws; // GxDrawPass::kDraw
     char error[160];
+    // Each vertex format's size, worked out at its first block and again
+    // after the layout changes (0: not known, or no position).
+    u32 vertexSizes[GX_MAX_VTXFMT];
 
     bool Refuse(const char* fmt, u32 a, u32 b, u32 c = 0) {
         std::snprintf(error, sizeof(error), fmt, a, b, c);
@@ -145,12 +150,14 @@ struct Reader {
     }
 
     // The header of a block whose whole header is there.
-    void ReadBlock(const u8* data, u32 at, GxDraw& draw) const {
+    void ReadBlock(const u8* data, u32 at, GxDraw& draw) {
         const u8 op = data[at];
         draw.mPrim = static_cast<GXPrimitive>(op & GxDl::kPrimitiveMask);
         draw.mFormat = op & GxDl::kVertexFormatMask;
         draw.mCount = Read<u16>(data + at + 1);
-        draw.mVertexSize = GxVertexSize(s.mLayout, draw.mFormat);
+        u32& size = vertexSizes[draw.mFormat];
+        if (!size) size = GxVertexSize(s.mLayout, draw.mFormat);
+        draw.mVertexSize = size;
         draw.mData = data + at + GxDl::kBlockHeaderSize;
     }
 
@@ -248,13 +255,18 @@ void Reader::Apply(GxOp op, Words w) {
     case GxOp::Misc:
         if (w[0] < 3) s.mMisc[w[0]] = w[1];
         break;
-    case GxOp::ClearVtxDesc: std::memset(s.mLayout.mDesc, 0, sizeof(s.mLayout.mDesc)); break;
+    case GxOp::ClearVtxDesc:
+        std::memset(s.mLayout.mDesc, 0, sizeof(s.mLayout.mDesc));
+        std::memset(vertexSizes, 0, sizeof(vertexSizes));
+        break;
     case GxOp::VtxDesc:
         if (w[0] >= kGxAttrFirst && w[0] < kGxAttrFirst + kGxAttrCount) s.mLayout.mDesc[w[0] - kGxAttrFirst] = w[1];
+        std::memset(vertexSizes, 0, sizeof(vertexSizes));
         break;
     case GxOp::VtxAttrFmt:
         if (w[0] < GX_MAX_VTXFMT && w[1] >= kGxAttrFirst && w[1] < kGxAttrFirst + kGxAttrCount)
             s.mLayout.mFormat[w[0]][w[1] - kGxAttrFirst] = GxAttrFormat{u8(w[2]), u8(w[3]), u8(w[4])};
+        std::memset(vertexSizes, 0, sizeof(vertexSizes));
         break;
     case GxOp::Array:
         if (w[0] >= kGxAttrFirst && w[0] < kGxAttrFirst + kGxAttrCount)
@@ -504,7 +516,7 @@ void GxStateReset(GxState& s, u32 efbWidth, u32 efbHeight) {
 }
 
 bool GxRunStream(GxState& s, const u8* data, u32 size, GxStreamSink& sink, GxDrawPass pass) {
-    Reader r{s, sink, pass == GxDrawPass::kDraw, {}};
+    Reader r{s, sink, pass == GxDrawPass::kDraw, {}, {}};
     for (u32 at = 0; at < size;) {
         const u8 op = data[at];
         if (op == GxDl::kNop) {
