@@ -969,12 +969,13 @@ void GxGlExecutor::Impl::OnLoadTlut(u32 slot, const GXTlutObj& tlut) {
 }
 
 void GxGlExecutor::Impl::OnInvalidateTextures(const void* start, u32 size) {
+    // With every texture and copy already in question no range can add one:
+    // a frame passed over invalidates the ranges the CPU stores to, after its
+    // passes have invalidated everything.
+    if (mAllStale) return;
+    if (size == 0) mAllStale = true;
     // Addresses compare as integers: a texture loaded with no image (which
     // decodes to nothing) has a null pointer, and no range may be formed from it.
-    if (size == 0) {
-        if (mAllStale) return;
-        mAllStale = true;
-    }
     const uintptr_t lo = reinterpret_cast<uintptr_t>(start);
     for (Texture& t : mTextures) {
         if (!t.mValid) continue;
@@ -1424,8 +1425,15 @@ void GxGlExecutor::Execute(const u8* stream, u32 size) {
     glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
     glBindVertexArray(m.mVao);
     glBindBuffer(GL_ARRAY_BUFFER, m.mVbo);
-    if (m.mDrawing) m.RunHeldClears();
-    GxRunStream(m.mState, stream, size, m);
+    if (m.mDrawing) {
+        m.RunHeldClears();
+        GxRunStream(m.mState, stream, size, m);
+    } else {
+        // Passed over, the stream tells of no state change: whatever it set
+        // is taken as changed, and the next draw sets up GL from it in full.
+        GxRunStream(m.mState, stream, size, m, GxDrawPass::kPassOver);
+        ++m.mGen, ++m.mFixedGen, ++m.mShapeGen, ++m.mMtxGen;
+    }
     if (m.mTrace.mOn) {
         m.mTrace.mSeconds += TraceNow() - m.mTrace.mMark;
         m.mTrace.mCpu += TraceNow(CLOCK_PROCESS_CPUTIME_ID) - m.mTrace.mCpuMark;

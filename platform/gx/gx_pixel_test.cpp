@@ -1143,6 +1143,28 @@ TEST_F(GxPixelTest, ClearsOfFramesPassedOverShowOnceDrawingResumes) {
     ExpectRgb(Pixel(4, 24), 148, 148, 148, "drawn again, blended half over the clear");
 }
 
+// A quad over [0, 8) x [0, 8) in a display list, its positions indexed by
+// 16-bit indices and its colours by 8-bit ones: laid out and recorded by the
+// frame passed over, called again by the drawn one.
+alignas(32) s16 gListPositions[4][3] = {{0, 0, 0}, {8 << 11, 0, 0}, {8 << 11, 8 << 11, 0}, {0, 8 << 11, 0}};
+alignas(32) u8 gListColours[4] = {255, 255, 255, 255};
+alignas(32) u8 gIndexedList[64];
+u32 gIndexedListSize = 0;
+void RecordIndexedQuad() {
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_S16, 11);
+    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetArray(GX_VA_POS, gListPositions, 6, sizeof(gListPositions));
+    GXSetArray(GX_VA_CLR0, gListColours, 4, sizeof(gListColours));
+    GXBeginDisplayList(gIndexedList, sizeof(gIndexedList));
+    GXBegin(GX_QUADS, GX_VTXFMT2, 4);
+    for (u16 i = 0; i < 4; ++i) GXPosition1x16(i), GXColor1x8(0);
+    GXEnd();
+    gIndexedListSize = GXEndDisplayList();
+}
+
 alignas(32) u8 gPassedOverImage[32];
 void LoadPassedOverTexture(u8 value) {
     static GXTexObj tex;
@@ -1153,7 +1175,8 @@ void LoadPassedOverTexture(u8 value) {
 }
 
 // What a frame passed over leaves for the next drawn one (textures loaded or
-// rewritten, state set, matrices loaded) is kept: each case's drawn frame is
+// rewritten, state set, matrices loaded, a vertex layout and its arrays set
+// around draws and a display list passed over) is kept: each case's drawn frame is
 // the same picture, byte for byte, whether the frames before it were drawn or
 // passed over. Each frame starts by invalidating every texture, twice as the
 // game's passes do, and ends with a copy that clears the whole EFB. (A copy
@@ -1201,6 +1224,15 @@ TEST_F(GxPixelTest, AFramePassedOverLeavesTheNextDrawnFrameAsDrawingItWould) {
              Quad(0, 0, 8, 8, 0, 0xFFFFFFFF);
          },
          [] { Quad(0, 0, 4, 4, 0, 0xFFFFFFFF); }, 5, 5, 100},
+        {"an indexed display list and a direct quad passed over, a constant set after them", [] {},
+         [] {
+             Quad(0, 0, 8, 8, 0, 0xFFFFFFFF);
+             RecordIndexedQuad();
+             GXCallDisplayList(gIndexedList, gIndexedListSize);
+             GXSetTevColor(GX_TEVREG0, GXColor{120, 60, 30, 255});
+             GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_C0);
+         },
+         [] { GXCallDisplayList(gIndexedList, gIndexedListSize); }, 6, 6, 120},
     };
     for (const auto& c : cases) {
         std::vector<u8> pictures[2];
@@ -1226,6 +1258,57 @@ TEST_F(GxPixelTest, AFramePassedOverLeavesTheNextDrawnFrameAsDrawingItWould) {
             sExecutor->ReadColor(0, 0, 16, 16, pictures[pass].data());
             GXCopyTex(scratch, GX_TRUE);
             GXFlush();
+        }
+        EXPECT_EQ(pictures[0], pictures[1]) << c.what;
+    }
+}
+
+// State set in a stream passed over with no copy after it holds for the next
+// draw, which sets nothing itself: a display list drawn once before (so its
+// set-up is already made) and again after. Each case sets up one kind of
+// state: a constant, GL's fixed state, the stages' shape, a matrix.
+TEST_F(GxPixelTest, StatePassedOverWithNoCopyAfterItHoldsForTheNextDraw) {
+    using Set = void (*)();
+    const struct {
+        const char* what;
+        Set set;
+        u32 x, y;
+        int red;
+    } cases[] = {
+        {"a constant", [] { GXSetTevColor(GX_TEVREG0, GXColor{200, 0, 0, 255}); }, 2, 2, 200},
+        {"the scissor",
+         [] {
+             GXSetTevColor(GX_TEVREG0, GXColor{200, 0, 0, 255});
+             GXSetScissor(0, 0, 4, 4);
+         },
+         6, 6, 50},
+        {"the stage's input", [] { GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_C1); }, 2, 2, 90},
+        {"a position matrix",
+         [] {
+             Mtx shift = {{1, 0, 0, 8}, {0, 1, 0, 8}, {0, 0, 1, 0}};
+             GXLoadPosMtxImm(shift, GX_PNMTX0);
+         },
+         10, 10, 50},
+    };
+    for (const auto& c : cases) {
+        std::vector<u8> pictures[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            StartGx();
+            sExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+            RecordIndexedQuad();
+            GXSetTevColor(GX_TEVREG0, GXColor{50, 0, 0, 255});
+            GXSetTevColor(GX_TEVREG1, GXColor{90, 0, 0, 255});
+            GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_C0);
+            GXCallDisplayList(gIndexedList, gIndexedListSize);
+            GXFlush();
+            sExecutor->SetDrawing(pass == 0);
+            c.set();
+            GXFlush();
+            sExecutor->SetDrawing(true);
+            GXCallDisplayList(gIndexedList, gIndexedListSize);
+            EXPECT_NEAR(Pixel(c.x, c.y).r, c.red, 1) << c.what << (pass ? ", passed over" : ", drawn");
+            pictures[pass].resize(16 * 16 * 4);
+            sExecutor->ReadColor(0, 0, 16, 16, pictures[pass].data());
         }
         EXPECT_EQ(pictures[0], pictures[1]) << c.what;
     }

@@ -65,6 +65,17 @@ T Read(const u8* p) {
     return v;
 }
 
+// A command's words where they lie in the stream, each read as it is used.
+// Copied out first, every command paid for a copy of the longest command's
+// length, and under the sanitizer a check of that whole span on both sides.
+// A read is kept inline even where the sanitizers' checks make it too big
+// for -O1 to inline by itself: a call a word cost more than the read.
+struct Words {
+    const u8* mAt;
+    [[gnu::always_inline]] u32 operator[](u32 i) const { return Read<u32>(mAt + 4 * i); }
+    const u8* From(u32 i) const { return mAt + 4 * i; }
+};
+
 f32 Component(const u8* p, u32 type, u32 frac) {
     const f32 scale = 1.0f / static_cast<f32>(1u << (frac & 31));
     switch (type) {
@@ -115,7 +126,11 @@ void DecodeColor(const u8* p, u32 type, f32 out[4]) {
 struct Reader {
     GxState& s;
     GxStreamSink& sink;
+    bool draws; // GxDrawPass::kDraw
     char error[160];
+    // Each vertex format's size, worked out at its first block and again
+    // after the layout changes (0: not known, or no position).
+    u32 vertexSizes[GX_MAX_VTXFMT];
 
     bool Refuse(const char* fmt, u32 a, u32 b, u32 c = 0) {
         std::snprintf(error, sizeof(error), fmt, a, b, c);
@@ -135,12 +150,14 @@ struct Reader {
     }
 
     // The header of a block whose whole header is there.
-    void ReadBlock(const u8* data, u32 at, GxDraw& draw) const {
+    void ReadBlock(const u8* data, u32 at, GxDraw& draw) {
         const u8 op = data[at];
         draw.mPrim = static_cast<GXPrimitive>(op & GxDl::kPrimitiveMask);
         draw.mFormat = op & GxDl::kVertexFormatMask;
         draw.mCount = Read<u16>(data + at + 1);
-        draw.mVertexSize = GxVertexSize(s.mLayout, draw.mFormat);
+        u32& size = vertexSizes[draw.mFormat];
+        if (!size) size = GxVertexSize(s.mLayout, draw.mFormat);
+        draw.mVertexSize = size;
         draw.mData = data + at + GxDl::kBlockHeaderSize;
     }
 
@@ -154,12 +171,18 @@ struct Reader {
                 offset += valueSize;
                 continue;
             }
+            // The highest index whose value lies inside the array, worked out
+            // once for the block; none when not even entry 0 does.
             const GxArray& arr = s.mArrays[a];
-            for (u32 i = 0; i < d.mCount; ++i) {
-                const u8* v = d.mData + i * d.mVertexSize + offset;
-                const u32 index = desc == GX_INDEX8 ? v[0] : Read<u16>(v);
-                if (!arr.mBase || u64(index) * arr.mStride + valueSize > arr.mSize)
-                    return Refuse("vertex block at offset %u: index %u of attribute %u is past its array", at, index, a + kGxAttrFirst);
+            const bool any = arr.mBase && arr.mSize >= valueSize;
+            const u32 top = !any ? 0 : arr.mStride ? (arr.mSize - valueSize) / arr.mStride : 0xFFFFu;
+            if (!any || top < (desc == GX_INDEX8 ? 0xFFu : 0xFFFFu)) {
+                for (u32 i = 0; i < d.mCount; ++i) {
+                    const u8* v = d.mData + i * d.mVertexSize + offset;
+                    const u32 index = desc == GX_INDEX8 ? v[0] : Read<u16>(v);
+                    if (!any || index > top)
+                        return Refuse("vertex block at offset %u: index %u of attribute %u is past its array", at, index, a + kGxAttrFirst);
+                }
             }
             offset += desc == GX_INDEX8 ? 1 : 2;
         }
@@ -179,6 +202,7 @@ struct Reader {
             if (!CheckBlock(list, size, at, draw)) return false;
             at += GxDl::kBlockHeaderSize + draw.mCount * draw.mVertexSize;
         }
+        if (!draws) return true;
         for (u32 at = 0; at < size;) {
             if (list[at] == GxDl::kNop) {
                 ++at;
@@ -192,15 +216,15 @@ struct Reader {
         return true;
     }
 
-    void Apply(GxOp op, const u32* w);
+    void Apply(GxOp op, Words w);
 };
 
-void Reader::Apply(GxOp op, const u32* w) {
+void Reader::Apply(GxOp op, Words w) {
     switch (op) {
     case GxOp::Viewport:
         for (int i = 0; i < 6; ++i) s.mViewport[i] = Fl(w[i]);
         break;
-    case GxOp::Scissor: std::memcpy(s.mScissor, w, sizeof(s.mScissor)); break;
+    case GxOp::Scissor: std::memcpy(s.mScissor, w.From(0), sizeof(s.mScissor)); break;
     case GxOp::PixelFmt:
         s.mPixelFmt = w[0];
         s.mZFmt = w[1];
@@ -231,13 +255,18 @@ void Reader::Apply(GxOp op, const u32* w) {
     case GxOp::Misc:
         if (w[0] < 3) s.mMisc[w[0]] = w[1];
         break;
-    case GxOp::ClearVtxDesc: std::memset(s.mLayout.mDesc, 0, sizeof(s.mLayout.mDesc)); break;
+    case GxOp::ClearVtxDesc:
+        std::memset(s.mLayout.mDesc, 0, sizeof(s.mLayout.mDesc));
+        std::memset(vertexSizes, 0, sizeof(vertexSizes));
+        break;
     case GxOp::VtxDesc:
         if (w[0] >= kGxAttrFirst && w[0] < kGxAttrFirst + kGxAttrCount) s.mLayout.mDesc[w[0] - kGxAttrFirst] = w[1];
+        std::memset(vertexSizes, 0, sizeof(vertexSizes));
         break;
     case GxOp::VtxAttrFmt:
         if (w[0] < GX_MAX_VTXFMT && w[1] >= kGxAttrFirst && w[1] < kGxAttrFirst + kGxAttrCount)
             s.mLayout.mFormat[w[0]][w[1] - kGxAttrFirst] = GxAttrFormat{u8(w[2]), u8(w[3]), u8(w[4])};
+        std::memset(vertexSizes, 0, sizeof(vertexSizes));
         break;
     case GxOp::Array:
         if (w[0] >= kGxAttrFirst && w[0] < kGxAttrFirst + kGxAttrCount)
@@ -275,7 +304,7 @@ void Reader::Apply(GxOp op, const u32* w) {
     }
     case GxOp::LoadTexObj:
         if (w[0] < GX_MAX_TEXMAP) {
-            std::memcpy(&s.mTexMaps[w[0]], w + 1, sizeof(GXTexObj));
+            std::memcpy(&s.mTexMaps[w[0]], w.From(1), sizeof(GXTexObj));
             s.mTexMapLoaded[w[0]] = 1;
         }
         break;
@@ -378,22 +407,22 @@ void Reader::Apply(GxOp op, const u32* w) {
         break;
     }
     case GxOp::Light:
-        if (w[0] < 8) std::memcpy(&s.mLights[w[0]], w + 1, sizeof(GXLightObj));
+        if (w[0] < 8) std::memcpy(&s.mLights[w[0]], w.From(1), sizeof(GXLightObj));
         break;
     case GxOp::DrawSync: s.mDrawSync = w[0]; break;
     case GxOp::CopyClear:
         Unpack(w[0], s.mCopyClear);
         s.mCopyClearZ = w[1] & 0xFFFFFF;
         break;
-    case GxOp::TexCopySrc: std::memcpy(s.mTexCopySrc, w, sizeof(s.mTexCopySrc)); break;
+    case GxOp::TexCopySrc: std::memcpy(s.mTexCopySrc, w.From(0), sizeof(s.mTexCopySrc)); break;
     case GxOp::TexCopyDst:
         s.mTexCopyDst[0] = w[0], s.mTexCopyDst[1] = w[1];
         s.mTexCopyFmt = static_cast<u8>(w[2]);
         s.mTexCopyHalf = w[3] ? 1 : 0;
         break;
-    case GxOp::DispCopySrc: std::memcpy(s.mDispCopySrc, w, sizeof(s.mDispCopySrc)); break;
+    case GxOp::DispCopySrc: std::memcpy(s.mDispCopySrc, w.From(0), sizeof(s.mDispCopySrc)); break;
     case GxOp::DispCopyDst: s.mDispCopyDst[0] = w[0], s.mDispCopyDst[1] = w[1]; break;
-    case GxOp::DispCopyYScale: std::memcpy(&s.mDispYScale, w, 4); break;
+    case GxOp::DispCopyYScale: s.mDispYScale = Fl(w[0]); break;
     case GxOp::CopyFilter:
         s.mCopyFilterOn = w[0] ? 1 : 0;
         for (u32 i = 0; i < 7; ++i) s.mCopyFilter[i] = static_cast<u8>(w[1 + i / 4] >> (8 * (i % 4)));
@@ -486,8 +515,8 @@ void GxStateReset(GxState& s, u32 efbWidth, u32 efbHeight) {
     for (auto& l : s.mLights) l.mA[0] = l.mK[0] = 1.0f;
 }
 
-bool GxRunStream(GxState& s, const u8* data, u32 size, GxStreamSink& sink) {
-    Reader r{s, sink, {}};
+bool GxRunStream(GxState& s, const u8* data, u32 size, GxStreamSink& sink, GxDrawPass pass) {
+    Reader r{s, sink, pass == GxDrawPass::kDraw, {}, {}};
     for (u32 at = 0; at < size;) {
         const u8 op = data[at];
         if (op == GxDl::kNop) {
@@ -497,7 +526,7 @@ bool GxRunStream(GxState& s, const u8* data, u32 size, GxStreamSink& sink) {
         if (GxDl::IsPrimitive(op)) {
             GxDraw draw;
             if (!r.CheckBlock(data, size, at, draw)) return false;
-            sink.OnDraw(s, draw);
+            if (r.draws) sink.OnDraw(s, draw);
             at += GxDl::kBlockHeaderSize + draw.mCount * draw.mVertexSize;
             continue;
         }
@@ -506,13 +535,7 @@ bool GxRunStream(GxState& s, const u8* data, u32 size, GxStreamSink& sink) {
         const u32 words = size - at >= 2 ? data[at + 1] : 0;
         if (size - at < 2 || words != kOpWords[op - static_cast<u32>(GxOp::kFirst) - 1] || size - at - 2 < 4 * words)
             return r.Refuse("command 0x%02x at offset %u is cut or has %u words", op, at, words);
-        // A copy of a length known only here becomes a string move whose
-        // start-up costs more than these few words, on every command: away
-        // from the stream's end the whole buffer is copied at a fixed length,
-        // the words past this command's unread.
-        u32 w[40];
-        if (size - at - 2 >= sizeof(w)) std::memcpy(w, data + at + 2, sizeof(w));
-        else std::memcpy(w, data + at + 2, 4 * words);
+        const Words w{data + at + 2};
         at += 2 + 4 * words;
         const GxOp gop = static_cast<GxOp>(op);
         switch (gop) {
@@ -529,7 +552,7 @@ bool GxRunStream(GxState& s, const u8* data, u32 size, GxStreamSink& sink) {
         case GxOp::ClearPixMetric: sink.OnClearPixMetric(); break;
         default:
             r.Apply(gop, w);
-            sink.OnState(gop, s);
+            if (r.draws) sink.OnState(gop, s);
             break;
         }
     }

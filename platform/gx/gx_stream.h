@@ -216,10 +216,18 @@ class GxStreamSink {
     virtual void OnRefused(const char* what) = 0;
 };
 
+// What a run tells its sink of the stream. A pass over (a frame nobody sees)
+// applies every command to the state and refuses what a drawn pass refuses,
+// each vertex block and display list checked alike, but hands on no draw and
+// tells of no state change: the sink takes all of its state as changed before
+// it draws again. Palette loads, invalidations, copies and refusals reach it
+// either way.
+enum class GxDrawPass : u8 { kDraw, kPassOver };
+
 // Runs a command stream into state. Display-list calls are run from where
 // they point (memory owned by the caller). Returns false when anything was
 // refused (the rest of a bad stream is dropped; a bad list is dropped whole).
-bool GxRunStream(GxState& state, const u8* data, u32 size, GxStreamSink& sink);
+bool GxRunStream(GxState& state, const u8* data, u32 size, GxStreamSink& sink, GxDrawPass pass = GxDrawPass::kDraw);
 
 // One decoded vertex: every attribute the layer draws, as floats.
 struct GxVertex {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -225,6 +226,109 @@ TEST_F(GxStreamTest, CacheStoresAndInvalidationReachTheBackEnd) {
     EXPECT_EQ(mRecorder.TextureInvalidations(), 0u);
     GXFlush();
     EXPECT_EQ(mRecorder.TextureInvalidations(), 1u);
+}
+
+// Runs each flushed stream twice, drawn and passed over, each pass into a
+// state of its own, counting what each pass tells its sink.
+class DrawnAndPassedOver final : public GxBackend {
+  public:
+    struct Sink final : GxStreamSink {
+        u32 mDraws = 0, mStates = 0, mTluts = 0, mInvalidations = 0, mCopies = 0;
+        std::vector<std::string> mRefusals;
+        void OnDraw(const GxState&, const GxDraw&) override { ++mDraws; }
+        void OnLoadTlut(u32, const GXTlutObj&) override { ++mTluts; }
+        void OnInvalidateTextures(const void*, u32) override { ++mInvalidations; }
+        void OnState(GxOp, const GxState&) override { ++mStates; }
+        void OnCopy(const GxState&, const void*, bool, bool) override { ++mCopies; }
+        void OnRefused(const char* what) override { mRefusals.emplace_back(what); }
+    };
+    void Reset(u32 efbWidth, u32 efbHeight) override {
+        for (GxState& s : mState) GxStateReset(s, efbWidth, efbHeight);
+    }
+    void Execute(const u8* stream, u32 size) override {
+        for (int p = 0; p < 2; ++p) {
+            const bool ran = GxRunStream(mState[p], stream, size, mSink[p], p == 0 ? GxDrawPass::kDraw : GxDrawPass::kPassOver);
+            mRan[p].push_back(ran);
+        }
+    }
+    u16 DrawSyncToken() const override { return mState[0].mDrawSync; }
+    GxState mState[2];
+    Sink mSink[2];
+    std::vector<bool> mRan[2];
+};
+
+// A pass over hands on no draw and tells of no state change, but leaves the
+// state as the drawn pass does and refuses the same blocks: here a block
+// whose index is past its array drops the rest of its stream (the cull mode
+// after it) either way, while a bad display list drops only itself.
+TEST(GxDrawPass, APassOverLeavesTheStateAndRefusalsOfADrawnOne) {
+    DrawnAndPassedOver both;
+    GxSetBackend(&both);
+    ASSERT_NE(GXInit(gFifo, sizeof(gFifo)), nullptr);
+    alignas(32) static const f32 positions[2][3] = {{0, 0, 0}, {1, 1, 1}};
+    alignas(32) static const u8 colours[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    alignas(32) static u8 list[64];
+    alignas(32) static u8 copy[64];
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    for (int i = 0; i < 3; ++i) GXPosition3f32(0, 0, 0);
+    GXEnd();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+    GXSetArray(GX_VA_POS, positions, 12, sizeof(positions));
+    GXSetArray(GX_VA_CLR0, colours, 4, sizeof(colours));
+    GXBeginDisplayList(list, sizeof(list));
+    GXBegin(GX_LINES, GX_VTXFMT0, 2);
+    GXPosition1x16(0), GXColor1x8(1);
+    GXPosition1x16(1), GXColor1x8(0);
+    GXEnd();
+    const u32 listSize = GXEndDisplayList();
+    GXCallDisplayList(list, listSize);
+    const std::vector<u8> badList = Block(GX_TRIANGLES, 1, {0, 0, 2});
+    GXCallDisplayList(badList.data(), static_cast<u32>(badList.size()));
+    GXSetTevColor(GX_TEVREG1, GXColor{9, 8, 7, 6});
+    GXInvalidateTexAll();
+    GXSetTexCopySrc(0, 0, 8, 8);
+    GXSetTexCopyDst(8, 8, GX_TF_RGBA8, GX_FALSE);
+    GXCopyTex(copy, GX_TRUE);
+    GXFlush();
+    GXBegin(GX_POINTS, GX_VTXFMT0, 1);
+    GXPosition1x16(2), GXColor1x8(0);
+    GXEnd();
+    GXSetCullMode(GX_CULL_BACK);
+    GXFlush();
+    GxSetBackend(nullptr);
+
+    const auto& drawn = both.mSink[0];
+    const auto& passed = both.mSink[1];
+    EXPECT_EQ(drawn.mDraws, 2u) << "the direct triangle and the list's lines";
+    EXPECT_GT(drawn.mStates, 0u);
+    EXPECT_EQ(passed.mDraws, 0u);
+    EXPECT_EQ(passed.mStates, 0u);
+    EXPECT_EQ(passed.mInvalidations, drawn.mInvalidations);
+    EXPECT_EQ(passed.mCopies, 1u);
+    EXPECT_EQ(drawn.mCopies, 1u);
+    ASSERT_EQ(drawn.mRefusals.size(), 2u);
+    EXPECT_NE(drawn.mRefusals[0].find("index 2 of attribute 11"), std::string::npos) << drawn.mRefusals[0];
+    EXPECT_NE(drawn.mRefusals[1].find("index 2 of attribute 9"), std::string::npos) << drawn.mRefusals[1];
+    EXPECT_EQ(passed.mRefusals, drawn.mRefusals);
+    EXPECT_EQ(both.mRan[1], both.mRan[0]);
+    EXPECT_EQ(both.mRan[0], (std::vector<bool>{true, false}));
+    for (const GxState& s : both.mState) {
+        EXPECT_EQ(s.mCullMode, GX_CULL_NONE) << "set after the refused block";
+        EXPECT_EQ(s.mTevRegs[2][0], 9);
+        EXPECT_EQ(s.mTexCopySrc[2], 8u);
+    }
+    const GxState& a = both.mState[0];
+    const GxState& b = both.mState[1];
+    EXPECT_EQ(std::memcmp(&a.mLayout, &b.mLayout, sizeof(a.mLayout)), 0);
+    for (u32 i = 0; i < kGxAttrCount; ++i) {
+        EXPECT_EQ(a.mArrays[i].mBase, b.mArrays[i].mBase) << i;
+        EXPECT_EQ(a.mArrays[i].mSize, b.mArrays[i].mSize) << i;
+        EXPECT_EQ(a.mArrays[i].mStride, b.mArrays[i].mStride) << i;
+    }
+    EXPECT_EQ(std::memcmp(a.mTevRegs, b.mTevRegs, sizeof(a.mTevRegs)), 0);
 }
 
 // A run that draws nothing has no back end: its commands are kept nowhere,
