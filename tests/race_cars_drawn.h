@@ -14,8 +14,20 @@
 namespace kltest::cars_drawn {
 
 constexpr u32 kFrames = 1200;
+constexpr u32 kShotEvery = 50; // the capture's screenshots
 constexpr u32 kShots[] = {300, 600, 900, 1200}; // the pictures a replay draws again, bit for bit
 constexpr u32 kWidth = 640, kHeight = 480;
+
+// The frames drawn: each screenshot's and the ten before it, the rest run
+// undrawn. A picture drawn after an undrawn stretch differs from a wholly drawn
+// run's by a few levels where an effect reads earlier frames, so the headless
+// replay draws the same frames as the capture to give its pictures bit for bit.
+inline std::string DrawnFrames() {
+    std::string ranges;
+    for (u32 frame = kShotEvery; frame <= kFrames; frame += kShotEvery)
+        ranges += (ranges.empty() ? "" : ",") + std::to_string(frame - 10) + "-" + std::to_string(frame);
+    return ranges;
+}
 
 // The capture test's run: its log (race.log), screenshots (shots/) and input log (race.jlg).
 inline std::string CaptureDir() { return std::string(KL_WORK_DIR) + "/race_cars_drawn_capture"; }

@@ -1,7 +1,7 @@
 // The drawn six-car race's capture (made by race_cars_drawn_test, which ctest
 // runs first) replayed headless and in a window: each is the captured run to
-// its end, and the headless replay draws the captured run's pictures, bit for
-// bit. The two replays run side by side.
+// its end, and the headless replay, drawing the frames the capture drew, draws
+// the captured run's pictures bit for bit. The two replays run side by side.
 #include "tests/race_cars_drawn.h"
 
 #include <cstdlib>
@@ -32,7 +32,9 @@ class RaceCarsDrawnReplay : public ::testing::Test {
 TEST_F(RaceCarsDrawnReplay, HeadlessDrawsTheCapturedPicturesBitForBit) {
     const std::string log = mDir + "/replay.log";
     const std::string replay =
-        Kerbline(mDir, "--headless --replay " + mCapture + "/race.jlg --screenshot-every 300 " + mDir + "/shots", log);
+        Kerbline(mDir, "--headless --draw-frames " + DrawnFrames() + " --replay " + mCapture + "/race.jlg --screenshot-every 300 " +
+                           mDir + "/shots",
+                 log);
     ASSERT_EQ(std::system(replay.c_str()), 0) << replay;
     const std::string replayed = ReadFile(log);
     EXPECT_NE(replayed.find("replay: ran to its end after " + std::to_string(kFrames) + " frames"), std::string::npos)

@@ -1,5 +1,5 @@
 // The headless race with five AI cars and the AI driving the player's car,
-// every 50th shown frame written; four of them are read back, chosen by how
+// every 50th shown frame written (each drawn from ten frames before it); four of them are read back, chosen by how
 // far the player's car has come (never by frame: how many frames the loading
 // takes is not the race's concern). Each picture has the sky in its top rows
 // and the road below; wherever a car lies in view (worked out from the car
@@ -30,7 +30,6 @@ namespace {
 using namespace kltest::cars_drawn;
 
 constexpr float kCheckedDistance = 40.0f; // metres from view 1's camera
-constexpr u32 kShotEvery = 50;
 
 // Where the pictures are taken: the first shot by which the player's car has
 // come this far from its grid place (metres, summed between shots). Leaving
@@ -181,7 +180,8 @@ class RaceCarsDrawn : public ::testing::Test {
 TEST_F(RaceCarsDrawn, EveryCarInViewIsDrawnWhereItStands) {
     const std::string log = mDir + "/race.log";
     const std::string cmd = Kerbline(mDir,
-                                     "--headless --trace-screenshots --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames " +
+                                     "--headless --draw-frames " + DrawnFrames() +
+                                         " --trace-screenshots --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames " +
                                          std::to_string(kFrames) + " --screenshot-every " +
                                          std::to_string(kShotEvery) + " " + mDir + "/shots --capture " +
                                          mDir + "/race.jlg",
