@@ -238,7 +238,7 @@ const std::vector<std::string> kStartupSteps = {
 };
 
 const std::vector<std::string> kFrameHead = {
-    "MainLoopBreakpoint()", "PrepareRealTimestep(seconds)", "bSyncTaskRun()",
+    "MainLoopBreakpoint()", "PrepareRealTimestep(seconds)", "TellDriveOfHostDisc()", "bSyncTaskRun()",
     "Tovimc::REVInterface::RunFramePasses(RealTimeElapsed * 1000.0f)", "IOModule::GetIOModule()->Update()",
     "WiiHomeMenu::mObj->Update()",
 };
@@ -410,7 +410,7 @@ TEST_F(FrameTest, AFullFrameCallsEverythingInOrder) {
 
 TEST_F(FrameTest, AReducedFrameLeavesOutTheSimulationQueuesChecksumAndWorld) {
     const std::vector<std::string> expected = {
-        "PrepareRealTimestep(d / 1000.0f)", "Sim::Suspend()", "ServiceResourceLoading()",
+        "PrepareRealTimestep(d / 1000.0f)", "TellDriveOfHostDisc()", "Sim::Suspend()", "ServiceResourceLoading()",
         "IOModule::GetIOModule()->Update()", "FEManager::mInstance->Update()", "WiiHomeMenu::mObj->Update()",
         "TheTrackStreamer.ServiceGameState()", "TheTrackStreamer.ServiceNonGameState()",
         "g_pUqXSound->Update(RealTimeElapsed)", "eDisplayFrame()", "AdvanceRealTime()",

@@ -333,14 +333,25 @@ bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, s32 length, s32 offs
     return true;
 }
 
+namespace {
+std::atomic<int> sToldDiscPresent{-1}; // -1: never told, the host is looked at live
+} // namespace
+
+bool PlatformDvdHostDiscPresent() {
+    // A disc directory that went away (unmounted, removed) is a drive without its disc.
+    const char* root = PlatformDiscGetRoot();
+    struct stat st;
+    return !*root || (::stat(root, &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+void PlatformDvdTellDiscPresent(bool present) { sToldDiscPresent = present ? 1 : 0; }
+
 s32 DVDGetDriveStatus() {
     Drive& d = TheDrive();
     Guard lock(d.mLock);
     if (!d.mTest) {
-        // A disc directory that went away (unmounted, removed) is a drive without its disc.
-        const char* root = PlatformDiscGetRoot();
-        struct stat st;
-        if (*root && (::stat(root, &st) != 0 || !S_ISDIR(st.st_mode))) return kDvdDriveNoDisc;
+        const int told = sToldDiscPresent;
+        if (told >= 0 ? told == 0 : !PlatformDvdHostDiscPresent()) return kDvdDriveNoDisc;
         return d.mInFlight > 0 ? kDvdDriveBusy : kDvdDriveReady;
     }
     ++d.mPolls;
@@ -370,6 +381,7 @@ void PlatformDvdSetTestMode(bool on) {
     Drive& d = TheDrive();
     Guard lock(d.mLock);
     d.mTest = on;
+    sToldDiscPresent = -1;
     d.mLatency = 0;
     d.mHold = false;
     d.mHeld.clear();
