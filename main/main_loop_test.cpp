@@ -537,7 +537,7 @@ TEST_F(FrameTest, TheSimulationStepFollowsTheLocksWhileSoundKeepsTheWallClock) {
         EXPECT_NEAR(Sim::GetTime() - before, c.simSeconds, 1e-5f) << c.lock;
         EXPECT_FLOAT_EQ(g_pUqXSound->GetLastStep(), RealTimeElapsed);
         EXPECT_LT(RealTimeElapsed, 0.002f);
-        EXPECT_EQ(steps[6], "Sim::QueueEvents(step)");
+        EXPECT_EQ(steps[kFrameHead.size()], "Sim::QueueEvents(step)");
         EXPECT_NE(std::find(steps.begin(), steps.end(), "World_Service()"), steps.end()); // a simulation exists
     }
 }

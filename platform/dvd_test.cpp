@@ -271,6 +271,37 @@ TEST_F(DiscFixture, ADiscDirectoryThatGoesAwayReadsAsNoDisc) {
     PlatformDvdSetTestMode(true);
 }
 
+// Once told, the status keeps what it was told whatever the host's
+// directory does in between: a capture and its replay see the same disc.
+TEST_F(DiscFixture, ADiscPresenceToldOnceOverridesTheHostUntilToldAgain) {
+    PlatformDvdSetTestMode(false);
+    const std::filesystem::path moved = mDir / "away";
+    struct Case {
+        bool mHostThere;
+        bool mTold;
+        s32 mStatus;
+    } cases[] = {
+        {true, false, kDvdDriveNoDisc}, // a replay whose capture had lost its disc here
+        {false, true, kDvdDriveReady},  // gone since the frame was told: read on till the next telling
+        {false, false, kDvdDriveNoDisc},
+        {true, true, kDvdDriveReady},
+    };
+    for (const Case& c : cases) {
+        if (!c.mHostThere) std::filesystem::rename(mDir / "disc", moved);
+        EXPECT_EQ(PlatformDvdHostDiscPresent(), c.mHostThere);
+        PlatformDvdTellDiscPresent(c.mTold);
+        EXPECT_EQ(DVDGetDriveStatus(), c.mStatus) << c.mHostThere << c.mTold;
+        if (!c.mHostThere) std::filesystem::rename(moved, mDir / "disc");
+        EXPECT_EQ(DVDGetDriveStatus(), c.mStatus) << "the host's change waits for the next telling";
+    }
+    // Test mode forgets the telling: the host is looked at live again.
+    PlatformDvdTellDiscPresent(false);
+    PlatformDvdSetTestMode(true);
+    PlatformDvdSetTestMode(false);
+    EXPECT_EQ(DVDGetDriveStatus(), kDvdDriveReady);
+    PlatformDvdSetTestMode(true);
+}
+
 TEST_F(DiscFixture, OutsideTestModeTheDriveThreadCompletesReads) {
     PlatformDvdSetTestMode(false);
     DVDFileInfo fi;
