@@ -6,9 +6,11 @@
 
 #include "platform/host_disc.h"
 #include "platform/host_path_internal.h"
+#include "platform/os_power.h"
 #include "platform/os_report.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
@@ -167,6 +169,24 @@ std::string DiscName(const Drive& d, const std::string& path) {
 
 void PlatformDvdTraceOpens(bool on) { sTraceOpens = on; }
 
+namespace {
+// The console's drive holds a command while its disc is out and carries it
+// out once the disc is back; a host file asked for while the disc directory
+// is away waits for it the same way, a field at a time, so that it is found
+// (as in a replay, whose disc never went away) rather than missing for good.
+// The power button ends the wait: the player has given up on the disc.
+std::atomic<int> sDiscWaits{0};
+void WaitForHostDisc() {
+    ++sDiscWaits;
+    while (!PlatformDvdHostDiscPresent() && !PlatformPowerButtonWasPressed()) {
+        timespec field{0, 16666667};
+        nanosleep(&field, nullptr);
+    }
+}
+} // namespace
+
+int PlatformDvdHostDiscWaits() { return sDiscWaits; }
+
 s32 DVDConvertPathToEntrynum(const char* path) {
     if (!path) return -1;
     Drive& d = TheDrive();
@@ -175,6 +195,12 @@ s32 DVDConvertPathToEntrynum(const char* path) {
     std::string key = FoldName(path);
     auto known = d.mByName.find(key);
     if (known != d.mByName.end()) return known->second;
+    if (!PlatformDvdHostDiscPresent()) {
+        lock.unlock();
+        WaitForHostDisc();
+        lock.lock();
+        SyncRoot(d);
+    }
     std::string hostPath, fault;
     PlatformHostPath::Result r = PlatformHostPath::ResolveInside(d.mRoot, path, false, hostPath, fault);
     if (r == PlatformHostPath::Result::kRefused) {
@@ -225,7 +251,12 @@ bool DVDFastOpen(s32 entrynum, DVDFileInfo* fileInfo) {
     }
     // Checked before opening: a FIFO would block the open, a device would read without end.
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
+    int statted = ::stat(path.c_str(), &st);
+    if (statted != 0 && errno == ENOENT && !PlatformDvdHostDiscPresent()) {
+        WaitForHostDisc();
+        statted = ::stat(path.c_str(), &st);
+    }
+    if (statted != 0) {
         if (errno != ENOENT) OSReport("disc: %s: cannot be opened: %s\n", name.c_str(), strerror(errno));
         return false;
     }

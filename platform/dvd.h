@@ -67,6 +67,10 @@ bool PlatformDvdHostDiscPresent();
 // gives back), every status read in between, on any thread, sees the same
 // disc in a capture and in its replay. Before it, the host is looked at live.
 void PlatformDvdTellDiscPresent(bool present);
+// Opens and look-ups of names new to the drive made while the host's disc
+// directory is away wait for it to come back (or for the power button) and
+// then go ahead; the number of such waits so far.
+int PlatformDvdHostDiscWaits();
 
 // The disc's identity: its game name first (four characters).
 struct DVDDiskID {
