@@ -39,6 +39,7 @@
 #include "input/io_module.h"
 #include "main/joylog/joylog_services.h"
 #include "main/main_step.h"
+#include "main/platform/disc_error_task.h"
 #include "main/platform/platform_startup.h"
 #include "main/real_time.h"
 #include "main/screenshot_notes.h"
@@ -387,6 +388,7 @@ void MainLoop(int elapsed) {
     float seconds = (static_cast<float>(elapsed) / 65536.0f) / 1000.0f;
     KL_MAIN_STEP(MainLoopBreakpoint());
     KL_MAIN_STEP(PrepareRealTimestep(seconds));
+    KL_MAIN_STEP(TellDriveOfHostDisc());
     KL_MAIN_STEP(bSyncTaskRun());
     // On the virtual clock the memory-card back end's thread passes run here,
     // one per 5 ms of the frame, so a headless run repeats; else its thread runs them.
@@ -457,6 +459,7 @@ void MiniMainLoop() {
     sMiniMark = bGetTicker();
 
     KL_MAIN_STEP(PrepareRealTimestep(d / 1000.0f));
+    KL_MAIN_STEP(TellDriveOfHostDisc());
     KL_MAIN_STEP(Sim::Suspend());
     KL_MAIN_STEP(ServiceResourceLoading());
     KL_MAIN_STEP(IOModule::GetIOModule()->Update());

@@ -238,7 +238,7 @@ const std::vector<std::string> kStartupSteps = {
 };
 
 const std::vector<std::string> kFrameHead = {
-    "MainLoopBreakpoint()", "PrepareRealTimestep(seconds)", "bSyncTaskRun()",
+    "MainLoopBreakpoint()", "PrepareRealTimestep(seconds)", "TellDriveOfHostDisc()", "bSyncTaskRun()",
     "Tovimc::REVInterface::RunFramePasses(RealTimeElapsed * 1000.0f)", "IOModule::GetIOModule()->Update()",
     "WiiHomeMenu::mObj->Update()",
 };
@@ -410,7 +410,7 @@ TEST_F(FrameTest, AFullFrameCallsEverythingInOrder) {
 
 TEST_F(FrameTest, AReducedFrameLeavesOutTheSimulationQueuesChecksumAndWorld) {
     const std::vector<std::string> expected = {
-        "PrepareRealTimestep(d / 1000.0f)", "Sim::Suspend()", "ServiceResourceLoading()",
+        "PrepareRealTimestep(d / 1000.0f)", "TellDriveOfHostDisc()", "Sim::Suspend()", "ServiceResourceLoading()",
         "IOModule::GetIOModule()->Update()", "FEManager::mInstance->Update()", "WiiHomeMenu::mObj->Update()",
         "TheTrackStreamer.ServiceGameState()", "TheTrackStreamer.ServiceNonGameState()",
         "g_pUqXSound->Update(RealTimeElapsed)", "eDisplayFrame()", "AdvanceRealTime()",
@@ -537,7 +537,7 @@ TEST_F(FrameTest, TheSimulationStepFollowsTheLocksWhileSoundKeepsTheWallClock) {
         EXPECT_NEAR(Sim::GetTime() - before, c.simSeconds, 1e-5f) << c.lock;
         EXPECT_FLOAT_EQ(g_pUqXSound->GetLastStep(), RealTimeElapsed);
         EXPECT_LT(RealTimeElapsed, 0.002f);
-        EXPECT_EQ(steps[6], "Sim::QueueEvents(step)");
+        EXPECT_EQ(steps[kFrameHead.size()], "Sim::QueueEvents(step)");
         EXPECT_NE(std::find(steps.begin(), steps.end(), "World_Service()"), steps.end()); // a simulation exists
     }
 }

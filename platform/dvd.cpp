@@ -6,9 +6,11 @@
 
 #include "platform/host_disc.h"
 #include "platform/host_path_internal.h"
+#include "platform/os_power.h"
 #include "platform/os_report.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
@@ -167,6 +169,24 @@ std::string DiscName(const Drive& d, const std::string& path) {
 
 void PlatformDvdTraceOpens(bool on) { sTraceOpens = on; }
 
+namespace {
+// The console's drive holds a command while its disc is out and carries it
+// out once the disc is back; a host file asked for while the disc directory
+// is away waits for it the same way, a field at a time, so that it is found
+// (as in a replay, whose disc never went away) rather than missing for good.
+// The power button ends the wait: the player has given up on the disc.
+std::atomic<int> sDiscWaits{0};
+void WaitForHostDisc() {
+    ++sDiscWaits;
+    while (!PlatformDvdHostDiscPresent() && !PlatformPowerButtonWasPressed()) {
+        timespec field{0, 16666667};
+        nanosleep(&field, nullptr);
+    }
+}
+} // namespace
+
+int PlatformDvdHostDiscWaits() { return sDiscWaits; }
+
 s32 DVDConvertPathToEntrynum(const char* path) {
     if (!path) return -1;
     Drive& d = TheDrive();
@@ -175,6 +195,12 @@ s32 DVDConvertPathToEntrynum(const char* path) {
     std::string key = FoldName(path);
     auto known = d.mByName.find(key);
     if (known != d.mByName.end()) return known->second;
+    if (!PlatformDvdHostDiscPresent()) {
+        lock.unlock();
+        WaitForHostDisc();
+        lock.lock();
+        SyncRoot(d);
+    }
     std::string hostPath, fault;
     PlatformHostPath::Result r = PlatformHostPath::ResolveInside(d.mRoot, path, false, hostPath, fault);
     if (r == PlatformHostPath::Result::kRefused) {
@@ -225,7 +251,12 @@ bool DVDFastOpen(s32 entrynum, DVDFileInfo* fileInfo) {
     }
     // Checked before opening: a FIFO would block the open, a device would read without end.
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
+    int statted = ::stat(path.c_str(), &st);
+    if (statted != 0 && errno == ENOENT && !PlatformDvdHostDiscPresent()) {
+        WaitForHostDisc();
+        statted = ::stat(path.c_str(), &st);
+    }
+    if (statted != 0) {
         if (errno != ENOENT) OSReport("disc: %s: cannot be opened: %s\n", name.c_str(), strerror(errno));
         return false;
     }
@@ -333,14 +364,25 @@ bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, s32 length, s32 offs
     return true;
 }
 
+namespace {
+std::atomic<int> sToldDiscPresent{-1}; // -1: never told, the host is looked at live
+} // namespace
+
+bool PlatformDvdHostDiscPresent() {
+    // A disc directory that went away (unmounted, removed) is a drive without its disc.
+    const char* root = PlatformDiscGetRoot();
+    struct stat st;
+    return !*root || (::stat(root, &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+void PlatformDvdTellDiscPresent(bool present) { sToldDiscPresent = present ? 1 : 0; }
+
 s32 DVDGetDriveStatus() {
     Drive& d = TheDrive();
     Guard lock(d.mLock);
     if (!d.mTest) {
-        // A disc directory that went away (unmounted, removed) is a drive without its disc.
-        const char* root = PlatformDiscGetRoot();
-        struct stat st;
-        if (*root && (::stat(root, &st) != 0 || !S_ISDIR(st.st_mode))) return kDvdDriveNoDisc;
+        const int told = sToldDiscPresent;
+        if (told >= 0 ? told == 0 : !PlatformDvdHostDiscPresent()) return kDvdDriveNoDisc;
         return d.mInFlight > 0 ? kDvdDriveBusy : kDvdDriveReady;
     }
     ++d.mPolls;
@@ -370,6 +412,7 @@ void PlatformDvdSetTestMode(bool on) {
     Drive& d = TheDrive();
     Guard lock(d.mLock);
     d.mTest = on;
+    sToldDiscPresent = -1;
     d.mLatency = 0;
     d.mHold = false;
     d.mHeld.clear();

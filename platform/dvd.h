@@ -59,6 +59,18 @@ bool DVDClose(DVDFileInfo* fileInfo);
 bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, s32 length, s32 offset, DVDCallback callback, s32 priority);
 // A disc directory that has gone away reads as no disc (kDvdDriveNoDisc).
 s32 DVDGetDriveStatus();
+// Whether the host's disc directory is there at this moment (it goes away
+// when it is unmounted or moved, at a time no run can repeat).
+bool PlatformDvdHostDiscPresent();
+// From the first call on, the drive status takes the disc's presence only
+// from here: told at fixed points of a run (with the value its input log
+// gives back), every status read in between, on any thread, sees the same
+// disc in a capture and in its replay. Before it, the host is looked at live.
+void PlatformDvdTellDiscPresent(bool present);
+// Opens and look-ups of names new to the drive made while the host's disc
+// directory is away wait for it to come back (or for the power button) and
+// then go ahead; the number of such waits so far.
+int PlatformDvdHostDiscWaits();
 
 // The disc's identity: its game name first (four characters).
 struct DVDDiskID {

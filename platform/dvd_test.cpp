@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -268,6 +271,66 @@ TEST_F(DiscFixture, ADiscDirectoryThatGoesAwayReadsAsNoDisc) {
     EXPECT_EQ(DVDGetDriveStatus(), kDvdDriveNoDisc);
     std::filesystem::rename(moved, mDir / "disc");
     EXPECT_EQ(DVDGetDriveStatus(), kDvdDriveReady);
+    PlatformDvdSetTestMode(true);
+}
+
+// Once told, the status keeps what it was told whatever the host's
+// directory does in between: a capture and its replay see the same disc.
+TEST_F(DiscFixture, ADiscPresenceToldOnceOverridesTheHostUntilToldAgain) {
+    PlatformDvdSetTestMode(false);
+    const std::filesystem::path moved = mDir / "away";
+    struct Case {
+        bool mHostThere;
+        bool mTold;
+        s32 mStatus;
+    } cases[] = {
+        {true, false, kDvdDriveNoDisc}, // a replay whose capture had lost its disc here
+        {false, true, kDvdDriveReady},  // gone since the frame was told: read on till the next telling
+        {false, false, kDvdDriveNoDisc},
+        {true, true, kDvdDriveReady},
+    };
+    for (const Case& c : cases) {
+        if (!c.mHostThere) std::filesystem::rename(mDir / "disc", moved);
+        EXPECT_EQ(PlatformDvdHostDiscPresent(), c.mHostThere);
+        PlatformDvdTellDiscPresent(c.mTold);
+        EXPECT_EQ(DVDGetDriveStatus(), c.mStatus) << c.mHostThere << c.mTold;
+        if (!c.mHostThere) std::filesystem::rename(moved, mDir / "disc");
+        EXPECT_EQ(DVDGetDriveStatus(), c.mStatus) << "the host's change waits for the next telling";
+    }
+    // Test mode forgets the telling: the host is looked at live again.
+    PlatformDvdTellDiscPresent(false);
+    PlatformDvdSetTestMode(true);
+    PlatformDvdSetTestMode(false);
+    EXPECT_EQ(DVDGetDriveStatus(), kDvdDriveReady);
+    PlatformDvdSetTestMode(true);
+}
+
+// A file opened while the disc directory is away is opened once it is back,
+// whether its name was looked up before (the open waits) or not (the
+// look-up waits), and reads its own bytes: it is never taken as missing.
+TEST_F(DiscFixture, AFileAskedForWhileTheDiscIsAwayIsOpenedOnceItIsBack) {
+    PlatformDvdSetTestMode(false);
+    const s32 known = DVDConvertPathToEntrynum("GLOBAL/Attributes.bin");
+    ASSERT_GE(known, 0);
+    for (bool lookedUpBefore : {true, false}) {
+        const std::filesystem::path moved = mDir / "away";
+        std::filesystem::rename(mDir / "disc", moved);
+        const int waits = PlatformDvdHostDiscWaits();
+        static DVDFileInfo sInfo;
+        static std::atomic<bool> sOpened;
+        sOpened = false;
+        std::thread opener(lookedUpBefore ? +[] { sOpened = DVDFastOpen(DVDConvertPathToEntrynum("GLOBAL/Attributes.bin"), &sInfo); }
+                                          : +[] { sOpened = DVDFastOpen(DVDConvertPathToEntrynum("Sub/Dir/File.TXT"), &sInfo); });
+        // Until the opener waits for the disc (bounded: a hang is a failure, not a stall).
+        for (int i = 0; i < 10000 && PlatformDvdHostDiscWaits() == waits; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(PlatformDvdHostDiscWaits(), waits + 1) << lookedUpBefore;
+        std::filesystem::rename(moved, mDir / "disc");
+        opener.join();
+        ASSERT_TRUE(sOpened) << lookedUpBefore;
+        EXPECT_EQ(sInfo.mLength, lookedUpBefore ? 1000u : 5u);
+        DVDClose(&sInfo);
+    }
     PlatformDvdSetTestMode(true);
 }
 

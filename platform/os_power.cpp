@@ -53,7 +53,14 @@ OSPowerCallback OSSetPowerCallback(OSPowerCallback callback) {
     return old;
 }
 
+namespace {
+std::atomic<bool> sPowerWasPressed{false};
+} // namespace
+
+bool PlatformPowerButtonWasPressed() { return sPowerWasPressed; }
+
 void PlatformPressPowerButton() {
+    sPowerWasPressed = true;
     OSPowerCallback cb = sPowerCallback.load();
     if (cb) cb();
     else sPowerPending = 1;

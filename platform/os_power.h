@@ -24,6 +24,9 @@ void OSRebootSystem();
 // Presses the power button: async-signal-safe (it only calls the callback,
 // which only sets a flag, or marks the press pending).
 void PlatformPressPowerButton();
+// Whether the power button has been pressed since start-up (waits on the
+// host's disc give up then: the player has stopped waiting too).
+bool PlatformPowerButtonWasPressed();
 // SIGINT and SIGTERM press the power button; a second one of either ends the
 // program at once, so a run that no longer serves its tasks can still be stopped.
 void PlatformInstallPowerSignals();

@@ -7,6 +7,7 @@
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/wii_home_menu.h"
+#include "foundation/joylog/joylog.h"
 #include "foundation/files/bfile.h"
 #include "input/io_module.h"
 #include "main/flow/resource_file.h"
@@ -40,6 +41,15 @@ void WaitField() {
     GxDisplayAdvanceFrame(); // a window waits for its retrace here
     if (PlatformClockIsVirtual()) {
         if (PlatformClockIsDriver(OSGetCurrentThread())) PlatformClockAdvance(OS_TIMER_CLOCK / 60);
+        // Waiting for the player to bring the disc back takes a field of the
+        // host's time as well: unpaced, a headless run would count passes,
+        // and input frames with them, as fast as the host can while nobody
+        // has had the time to press anything. A replay's disc is there, and
+        // its passes (from its log) run unpaced.
+        if (!windowed && !PlatformDvdHostDiscPresent()) {
+            timespec ts{0, 16666667};
+            nanosleep(&ts, nullptr);
+        }
     } else if (!windowed) {
         timespec ts{0, 16666667};
         nanosleep(&ts, nullptr);
@@ -49,6 +59,12 @@ void WaitField() {
 } // namespace
 
 void (*gDiscErrorFieldWait)() = &WaitField;
+
+void TellDriveOfHostDisc() {
+    unsigned present = PlatformDvdHostDiscPresent() ? 1u : 0u;
+    present = Joylog::AddOrGetData(present, 1, JOYLOG_CHANNEL_QUEUEDFILE_STATUS);
+    PlatformDvdTellDiscPresent(present != 0);
+}
 
 namespace {
 
@@ -241,6 +257,9 @@ void RunDVDErrorTask() {
     if (InDVDErrorTask) return;
     InDVDErrorTask = true;
     for (int pass = 0;; ++pass) {
+        // Each pass of the screen looks for the disc again; the first keeps
+        // what its frame was told, wherever in the frame the task runs.
+        if (pass > 0) TellDriveOfHostDisc();
         // Input is the frame's own until the screen takes over: the task also
         // runs at sync-task times, which follow the wall clock, and input read
         // there would not come back at the same point of a replay.

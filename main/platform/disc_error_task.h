@@ -22,6 +22,11 @@ const char16_t* DiscErrorMessage(int language, int message);
 
 // What the file layer's hook runs.
 void RunDVDErrorTask();
+// Tells the drive whether the host's disc is there, through the input log:
+// run at the start of every frame (and by each pass of the error screen), so
+// that a disc taken away and put back at wall-clock moments is seen at the
+// same points of a capture and of its replay.
+void TellDriveOfHostDisc();
 
 // Reset bookkeeping, for tests: the requested mode (-1 none), the queued
 // resets, and a fresh start of the task's state.

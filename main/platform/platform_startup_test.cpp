@@ -17,12 +17,14 @@
 #include "fe/ingame/hud/fe_hud.h"
 #include "foundation/codec/compressed_block.h"
 #include "foundation/files/disc_error.h"
+#include "foundation/joylog/joylog.h"
 #include "foundation/syslib/file_system.h"
 #include "foundation/syslib/synctask.h"
 #include "input/kpad_status_queue.h"
 #include "main/platform/disc_error_task.h"
 #include "movie/movie_player.h"
 #include "platform/dvd.h"
+#include "platform/host_disc.h"
 #include "platform/gx/vi.h"
 #include "platform/os_fastcast.h"
 #include "platform/os_power.h"
@@ -38,7 +40,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -225,6 +229,65 @@ TEST_F(DiscErrorTest, CoverOpenPausesSoundThenLoadingDotsStepUntilIdle) {
     EXPECT_FALSE(fe.GetLastPauseRequest().mFlag);
     EXPECT_EQ(fe.GetLastPauseRequest().mValue, 0);
     EXPECT_EQ(cFEng::mInstance->GetErrorPackage(), "");
+}
+
+// A host disc directory that goes away for a stretch of passes and comes
+// back: the capture's screen passes, and the pause request that ends them,
+// come back in its replay on a disc that never went away, and the log is
+// used up in step (the replay reads the next frame's telling where the
+// capture wrote it, not the passes' input).
+TEST_F(DiscErrorTest, ADiscAwayForSomePassesComesBackAtTheSamePassInTheReplay) {
+    namespace fs = std::filesystem;
+    const std::string oldRoot = PlatformDiscGetRoot();
+    const fs::path dir = fs::temp_directory_path() / ("kl_disc_away_" + std::to_string(std::random_device()()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "disc");
+    char err[256];
+    ASSERT_TRUE(PlatformDiscSetRoot((dir / "disc").c_str(), err, sizeof(err))) << err;
+    PlatformDvdSetTestMode(false);
+    FEManager& fe = *FEManager::mInstance;
+    static fs::path sDisc, sAway;
+    static int sFields;
+    sDisc = dir / "disc";
+    sAway = dir / "away";
+    gDiscErrorFieldWait = [] {
+        if (++sFields == 5 && fs::exists(sAway)) fs::rename(sAway, sDisc); // the player puts the disc back
+    };
+    struct Run {
+        size_t mPasses;
+        int mPauses;
+        bool mPresentAfter;
+    };
+    const auto run = [&](bool takeAway) {
+        sShown.clear();
+        sFields = 0;
+        const int pauses = fe.GetPauseRequests();
+        if (takeAway) fs::rename(sDisc, sAway);
+        TellDriveOfHostDisc(); // the frame's telling
+        DVDErrorTask(nullptr, 0);
+        TellDriveOfHostDisc(); // the next frame's
+        return Run{sShown.size(), fe.GetPauseRequests() - pauses, DVDGetDriveStatus() != kDvdDriveNoDisc};
+    };
+    ASSERT_TRUE(Joylog::StartCapturing("disc_away.jlg", "disc_away_saved.jlg"));
+    const Run captured = run(true);
+    Joylog::StopCapturing();
+    EXPECT_EQ(captured.mPasses, 5u) << "shown until the disc came back";
+    EXPECT_EQ(captured.mPauses, 1);
+    EXPECT_TRUE(captured.mPresentAfter);
+
+    ASSERT_TRUE(Joylog::StartReplaying("disc_away.jlg"));
+    const Run replayed = run(false);
+    EXPECT_EQ(replayed.mPasses, captured.mPasses);
+    EXPECT_EQ(replayed.mPauses, captured.mPauses);
+    EXPECT_TRUE(replayed.mPresentAfter);
+    EXPECT_TRUE(Joylog::ReplayRanToEnd()) << Joylog::GetReplayEndReason();
+    Joylog::StopReplaying();
+
+    PlatformDvdSetTestMode(true);
+    if (!oldRoot.empty()) {
+        EXPECT_TRUE(PlatformDiscSetRoot(oldRoot.c_str(), err, sizeof(err))) << err;
+    }
+    fs::remove_all(dir);
 }
 
 // The game's own pause wiring: the error package pauses the data layer and
