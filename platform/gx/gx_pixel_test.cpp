@@ -382,6 +382,24 @@ TEST_F(GxPixelTest, DepthTextureReplacesDepth) {
     EXPECT_NEAR(Depth(1, 1), 0x7FFFFF, 2);
 }
 
+// A quad in a display list `list`, its four positions (s16 with 11 fraction
+// bits) indexed by 16-bit indices and its colour by 8-bit ones, with the
+// layout and arrays it needs set first; the list's size.
+u32 RecordIndexedQuad(s16 (&positions)[4][3], u8 (&colours)[4], u8* list, u32 listBytes) {
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_S16, 11);
+    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetArray(GX_VA_POS, positions, 6, sizeof(positions));
+    GXSetArray(GX_VA_CLR0, colours, 4, sizeof(colours));
+    GXBeginDisplayList(list, listBytes);
+    GXBegin(GX_QUADS, GX_VTXFMT2, 4);
+    for (u16 i = 0; i < 4; ++i) GXPosition1x16(i), GXColor1x8(0);
+    GXEnd();
+    return GXEndDisplayList();
+}
+
 TEST_F(GxPixelTest, IndexedFixedPointDisplayListHitsTheSamePixelsAsFloats) {
     // Immediate f32 quad over [3, 11) x [5, 9), red.
     Quad(3, 5, 11, 9, 0, 0xFF0000FF);
@@ -393,19 +411,8 @@ TEST_F(GxPixelTest, IndexedFixedPointDisplayListHitsTheSamePixelsAsFloats) {
     alignas(32) static s16 positions[4][3] = {{3 << 11, 5 << 11, 0}, {11 << 11, 5 << 11, 0}, {11 << 11, 9 << 11, 0}, {3 << 11, 9 << 11, 0}};
     alignas(32) static u8 colors[4] = {0xFF, 0, 0, 0xFF};
     DCStoreRange(positions, sizeof(positions));
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
-    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
-    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_S16, 11);
-    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    GXSetArray(GX_VA_POS, positions, 6, sizeof(positions));
-    GXSetArray(GX_VA_CLR0, colors, 4, sizeof(colors));
     alignas(32) static u8 list[64];
-    GXBeginDisplayList(list, sizeof(list));
-    GXBegin(GX_QUADS, GX_VTXFMT2, 4);
-    for (u16 i = 0; i < 4; ++i) GXPosition1x16(i), GXColor1x8(0);
-    GXEnd();
-    const u32 size = GXEndDisplayList();
+    const u32 size = RecordIndexedQuad(positions, colors, list, sizeof(list));
     ASSERT_EQ(size, 32u);
     GXCallDisplayList(list, size);
     GXFlush();
@@ -1151,18 +1158,7 @@ alignas(32) u8 gListColours[4] = {255, 255, 255, 255};
 alignas(32) u8 gIndexedList[64];
 u32 gIndexedListSize = 0;
 void RecordIndexedQuad() {
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
-    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
-    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_S16, 11);
-    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    GXSetArray(GX_VA_POS, gListPositions, 6, sizeof(gListPositions));
-    GXSetArray(GX_VA_CLR0, gListColours, 4, sizeof(gListColours));
-    GXBeginDisplayList(gIndexedList, sizeof(gIndexedList));
-    GXBegin(GX_QUADS, GX_VTXFMT2, 4);
-    for (u16 i = 0; i < 4; ++i) GXPosition1x16(i), GXColor1x8(0);
-    GXEnd();
-    gIndexedListSize = GXEndDisplayList();
+    gIndexedListSize = RecordIndexedQuad(gListPositions, gListColours, gIndexedList, sizeof(gIndexedList));
 }
 
 alignas(32) u8 gPassedOverImage[32];
