@@ -127,11 +127,12 @@ trap summary EXIT
 run_ctest() {
   local log=$asan_dir/ctest.log
   rm -rf "$asan_dir/gtest"
-  # No thread-local storage is scanned for pointers: this clang's leak checker
-  # misreads the dynamic TLS the GL driver's libraries get under this glibc and
-  # stops the program at exit. Scanning less can only report more leaks; the
-  # loader's and GLib's blocks that only TLS holds are suppressed by name.
-  LSAN_OPTIONS=use_tls=0:print_suppressions=0:suppressions=$PWD/scripts/lsan_suppressions.txt \
+  # Thread-local storage is scanned for pointers (the leak checker's default,
+  # given here as the choice it is): the blocks only TLS holds (SDL's, GLib's,
+  # the loader's) are then no leaks, so a clean run matches no suppression by
+  # name and never starts the symbolizer at its exit, which cost each run of
+  # the game a quarter of its time.
+  LSAN_OPTIONS=use_tls=1:print_suppressions=0:suppressions=$PWD/scripts/lsan_suppressions.txt \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$asan_dir" -j "$test_jobs" --output-on-failure --timeout 600 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
