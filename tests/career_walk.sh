@@ -24,13 +24,13 @@
 # into the race day run 1 quit, whose hub menu holds run 1's four events with
 # their scores and places; the race day retired, the career map shows the
 # first challenge and the fifth tier's race day open; that run's capture
-# replays on a copy of the directory as it found it. Last, run 1 again on an
-# empty directory, the power cut inside its last save (the flash stand-in
-# stops it at the last sector run 1 wrote, and it is killed there), drawing
-# on the way the pictures the probes read (the main menu, the race-weekend
-# movie, the speed race's HUD, the drift's results): the next
-# boot loads the save before it whole, run 1's career with its cash, and
-# clears the unfinished write.
+# replays on a copy of the directory as it found it. Run 1's replay draws on
+# its way the pictures the probes read (the main menu, the race-weekend
+# movie, the speed race's HUD, the drift's results). Last, run 2 again on
+# another copy, the power cut inside its last save, the autosave its quit
+# from the race day makes (the flash stand-in stops it at the last sector
+# run 2 wrote, and it is killed there): the next boot loads the save before
+# it whole, with run 1's career, and clears the unfinished write.
 # Usage: career_walk.sh KERBLINE DISC WORKDIR PADSCRIPT RESUMEPAD
 set -u
 kerbline=$1
@@ -39,18 +39,16 @@ work=$3/career_walk
 pad=$4
 resume=$5
 rm -rf "$work"
-mkdir -p "$work/save" "$work/save_replay" "$work/save_three"
+mkdir -p "$work/save" "$work/save_replay"
 # The quit ends the run well before this; --frames only stops a run gone astray.
 frames=72000
 "$kerbline" --no-display --disc "$disc" --save "$work/save" --set AIControlPlayerCar=1 --frames $frames \
   --trace-fe --trace-speech --pad-script "$pad" --capture "$work/one.jlg" --audio-out "$work/a.wav" >"$work/out.log" 2>&1
 echo "status=$?"
-# Run 3 (below) runs beside the checks and the replays: run 1 again on an
-# empty directory, to be stopped inside the last sector run 1 wrote.
-sectors=$(sed -n 's/^flash: \([0-9]*\) sectors written$/\1/p' "$work/out.log")
-# It draws four pictures, found in run 1's log (each from ten frames before,
-# the rest undrawn, as the same run): the main menu after the opening race,
-# the race-weekend movie, the speed race's HUD and the drift's results.
+# Its replay draws four pictures, found in run 1's log (each from ten frames
+# before, the rest undrawn; drawing changes no frame's checksums): the main
+# menu after the opening race, the race-weekend movie, the speed race's HUD
+# and the drift's results.
 pictures=$(python3 - "$work/out.log" <<'PY'
 import re, sys
 frame, menus, found = 0, 0, {}
@@ -76,10 +74,6 @@ PY
 read -r shot_menu shot_movie shot_hud shot_results <<<"$pictures"
 draw=""
 for f in $pictures; do draw="$draw${draw:+,}$((f > 10 ? f - 10 : 0))-$f"; done
-"$kerbline" --headless --draw-frames "$draw" --screenshot-every 1 "$work/shots_three" --disc "$disc" \
-  --save "$work/save_three" --set AIControlPlayerCar=1 --frames $frames \
-  --trace-fe --pad-script "$pad" --set NandStopAfterSector="${sectors:-0}" >"$work/three.log" 2>"$work/three.err" &
-pid=$!
 grep -E "^fe: (push (Splash|FeMainMenu|FEHubMap|FEHubOnline|FeEventMatchup)\.fng|movie |FEMainStateManager state [34]$|WiiFEMemcardAutoSaveStateManager state 0|celebration:|reward car:|map: hub [0-9]+ selected)|^boot flow: movie [A-Za-z_]+$|^script: (hub script: (the race day opens|event [0-9] starts|event over|back to the hub)|race script: (event [0-9_]+ (enters initial|started by its hub)|countdown|go|finished in .*|race-day results|post-race))$|^game: quit to the front end|^save: career saved" \
   "$work/out.log"
 last=$(grep "^frames:" "$work/out.log")
@@ -250,8 +244,8 @@ print("heard: " + ("the player car's running noises sound in every race" if len(
                    else "FAILED"))
 PY
 # The replay, on an empty save directory: every frame's input-log checksums as the run had them.
-"$kerbline" --no-display --disc "$disc" --save "$work/save_replay" --trace-speech --replay "$work/one.jlg" \
-  >"$work/replay.log" 2>&1
+"$kerbline" --headless --draw-frames "$draw" --screenshot-every 1 "$work/shots" --disc "$disc" \
+  --save "$work/save_replay" --trace-speech --replay "$work/one.jlg" >"$work/replay.log" 2>&1
 echo "replay status=$?"
 grep "checksums" "$work/out.log" >"$work/run.sums"
 grep "checksums" "$work/replay.log" >"$work/replay.sums"
@@ -262,71 +256,8 @@ if [ -s "$work/run.sums" ] && cmp -s "$work/run.sums" "$work/replay.sums" && [ -
 else
   echo "replay: out of step"
 fi
-
-# ---- 2: the saved career, resumed ---------------------------------------------------
-menu_line() { grep "^fe: main menu: profile loaded" "$1" | tail -n 1; }
-events() { grep -E "^fe: hub event [0-9]: " "$1" | tail -n 4; }
-cp -r "$work/save" "$work/save_two_replay"
-"$kerbline" --no-display --disc "$disc" --save "$work/save" --frames 3000 --trace-fe --trace-speech \
-  --pad-script "$resume" --capture "$work/two.jlg" >"$work/two.log" 2>&1
-echo "run 2 status=$?"
-last=$(grep "^frames:" "$work/two.log")
-last=${last%%;*}
-[ "${last#frames: }" -lt 3000 ] && echo "run 2: the Home-button menu ended the run"
-if [ -n "$(menu_line "$work/out.log")" ] && [ "$(menu_line "$work/two.log")" = "$(menu_line "$work/out.log")" ]; then
-  echo "run 2: the main menu offers run 1's career: $(menu_line "$work/two.log" | sed 's/^fe: main menu: //')"
-else
-  echo "run 2: FAILED: the main menu: '$(menu_line "$work/two.log")', run 1 left '$(menu_line "$work/out.log")'"
-fi
-if [ "$(events "$work/two.log" | wc -l)" -eq 4 ] && [ "$(events "$work/two.log")" = "$(events "$work/out.log")" ]; then
-  echo "run 2: the race day's hub menu holds run 1's four events: $(events "$work/two.log" | sed 's/^fe: hub //' | tr '\n' ';')"
-else
-  echo "run 2: FAILED: the hub menu's events:
-$(events "$work/two.log")
-run 1 left:
-$(events "$work/out.log")"
-fi
-# The map's tiers as the pushed map lists them.
-map=$(awk '/^fe: push FEHubMap.fng/ { p = 1; next } p && /^fe: map: tier / { print } p && /^fe: map: tier arrows/ { exit }' \
-  "$work/two.log" | tr '\n' ';')
-if [[ "$map" == *"fe: map: tier 3: 02 01;fe: map: tier 5: 04;"* ]]; then
-  echo "run 2: the career map offers the won challenge and the fifth tier's race day"
-else
-  echo "run 2: FAILED: the map: $(grep '^fe: map: ' "$work/two.log" | tr '\n' ';')"
-fi
-"$kerbline" --no-display --disc "$disc" --save "$work/save_two_replay" --trace-speech --replay "$work/two.jlg" \
-  >"$work/two_replay.log" 2>&1
-echo "run 2 replay status=$?"
-a=$(grep "^frames:" "$work/two.log")
-b=$(grep "^frames:" "$work/two_replay.log")
-if cmp -s <(grep "checksums" "$work/two.log") <(grep "checksums" "$work/two_replay.log") && [ -n "$a" ] && [ "$a" = "$b" ]; then
-  echo "run 2 replay: every frame in step"
-else
-  echo "run 2 replay: out of step"
-fi
-
-# ---- 3: run 1 again, the power cut inside its last save ------------------------------
-state=
-for _ in $(seq 1 6000); do
-  state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)
-  case "$state" in T | Z | '') break ;; esac
-  sleep 0.25
-done
-if [ "$state" = "T" ]; then
-  cp "$work/save_three/nand/C01" "$work/three_c01_at_the_cut"
-  kill -KILL "$pid"
-  # (The shell's own word on the killed job stays out of the test's output.)
-  wait "$pid" 2>/dev/null
-  echo "run 3: killed with status $? at $(grep -m1 '^nand: sector' "$work/three.err" | sed 's/; stopping.*//')"
-  grep -q "^system: return to the system menu" "$work/three.log" && echo "run 3: the cut came in the save the quit made"
-  [ -f "$work/save_three/nand/C01~" ] && echo "run 3: the last save's write was left unfinished"
-else
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  echo "run 3: FAILED: the run never stopped inside a save (state '$state'): $(tail -n 3 "$work/three.err")"
-fi
-# The pictures run 3 drew before its cut.
-KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots_three" \
+# The pictures the replay drew.
+KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work/shots" \
   "$shot_menu" "$shot_movie" "$shot_hud" "$shot_results" <<'PY'
 import os, sys
 sys.path.insert(0, os.environ["KL_TEST_SCRIPTS"])
@@ -357,8 +288,82 @@ checks = [
      sum(near(results(200, y), (40, 48, 70), 16) for y in (99, 124, 148, 172, 197, 221)) == 5),
 ]
 for what, ok in checks:
-    print("run 3: picture: " + (what if ok else "FAILED: " + what))
+    print("replay: picture: " + (what if ok else "FAILED: " + what))
 PY
+
+# ---- 2: the saved career, resumed ---------------------------------------------------
+menu_line() { grep "^fe: main menu: profile loaded" "$1" | tail -n 1; }
+events() { grep -E "^fe: hub event [0-9]: " "$1" | tail -n 4; }
+cp -r "$work/save" "$work/save_two_replay"
+cp -r "$work/save" "$work/save_three"
+"$kerbline" --no-display --disc "$disc" --save "$work/save" --frames 3000 --trace-fe --trace-speech \
+  --pad-script "$resume" --capture "$work/two.jlg" >"$work/two.log" 2>&1
+echo "run 2 status=$?"
+last=$(grep "^frames:" "$work/two.log")
+last=${last%%;*}
+[ "${last#frames: }" -lt 3000 ] && echo "run 2: the Home-button menu ended the run"
+if [ -n "$(menu_line "$work/out.log")" ] && [ "$(menu_line "$work/two.log")" = "$(menu_line "$work/out.log")" ]; then
+  echo "run 2: the main menu offers run 1's career: $(menu_line "$work/two.log" | sed 's/^fe: main menu: //')"
+else
+  echo "run 2: FAILED: the main menu: '$(menu_line "$work/two.log")', run 1 left '$(menu_line "$work/out.log")'"
+fi
+if [ "$(events "$work/two.log" | wc -l)" -eq 4 ] && [ "$(events "$work/two.log")" = "$(events "$work/out.log")" ]; then
+  echo "run 2: the race day's hub menu holds run 1's four events: $(events "$work/two.log" | sed 's/^fe: hub //' | tr '\n' ';')"
+else
+  echo "run 2: FAILED: the hub menu's events:
+$(events "$work/two.log")
+run 1 left:
+$(events "$work/out.log")"
+fi
+# The map's tiers as the pushed map lists them.
+map=$(awk '/^fe: push FEHubMap.fng/ { p = 1; next } p && /^fe: map: tier / { print } p && /^fe: map: tier arrows/ { exit }' \
+  "$work/two.log" | tr '\n' ';')
+if [[ "$map" == *"fe: map: tier 3: 02 01;fe: map: tier 5: 04;"* ]]; then
+  echo "run 2: the career map offers the won challenge and the fifth tier's race day"
+else
+  echo "run 2: FAILED: the map: $(grep '^fe: map: ' "$work/two.log" | tr '\n' ';')"
+fi
+# Run 3 (below) runs beside run 2's replay: run 2 again on the directory as
+# run 2 found it, to be stopped inside the last sector run 2 wrote.
+sectors=$(sed -n 's/^flash: \([0-9]*\) sectors written$/\1/p' "$work/two.log")
+"$kerbline" --no-display --disc "$disc" --save "$work/save_three" --frames 3000 --trace-fe --pad-script "$resume" \
+  --set NandStopAfterSector="${sectors:-0}" >"$work/three.log" 2>"$work/three.err" &
+pid=$!
+"$kerbline" --no-display --disc "$disc" --save "$work/save_two_replay" --trace-speech --replay "$work/two.jlg" \
+  >"$work/two_replay.log" 2>&1
+echo "run 2 replay status=$?"
+a=$(grep "^frames:" "$work/two.log")
+b=$(grep "^frames:" "$work/two_replay.log")
+if cmp -s <(grep "checksums" "$work/two.log") <(grep "checksums" "$work/two_replay.log") && [ -n "$a" ] && [ "$a" = "$b" ]; then
+  echo "run 2 replay: every frame in step"
+else
+  echo "run 2 replay: out of step"
+fi
+
+# ---- 3: run 2 again, the power cut inside its last save ------------------------------
+state=
+for _ in $(seq 1 6000); do
+  state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)
+  case "$state" in T | Z | '') break ;; esac
+  sleep 0.25
+done
+if [ "$state" = "T" ]; then
+  cp "$work/save_three/nand/C01" "$work/three_c01_at_the_cut"
+  kill -KILL "$pid"
+  # (The shell's own word on the killed job stays out of the test's output.)
+  wait "$pid" 2>/dev/null
+  echo "run 3: killed with status $? at $(grep -m1 '^nand: sector' "$work/three.err" | sed 's/; stopping.*//')"
+  # Run 2's last save is the autosave its quit from the race day makes, before
+  # the run leaves the race day for the map.
+  [ "$(grep '^fe: ' "$work/three.log" | tail -n 1)" = "fe: WiiFEMemcardAutoSaveStateManager state 0" ] &&
+    ! grep -q "^game: quit to the front end" "$work/three.log" &&
+    echo "run 3: the cut came in the autosave the race day's quit made"
+  [ -f "$work/save_three/nand/C01~" ] && echo "run 3: the last save's write was left unfinished"
+else
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  echo "run 3: FAILED: the run never stopped inside a save (state '$state'): $(tail -n 3 "$work/three.err")"
+fi
 "$kerbline" --no-display --disc "$disc" --save "$work/save_three" --frames 1300 --trace-fe --pad-script "$resume" \
   >"$work/three_boot.log" 2>&1
 echo "run 3 boot status=$?"

@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -48,6 +49,9 @@ void CountSectors(const std::string& name, u32 start, u32 size) {
     const u32 stop = gNandStopAfterSector > 0 ? u32(gNandStopAfterSector) : 0;
     if (stop == 0 || before >= stop || sSectorsWritten < stop) return;
     OSReportError("nand: sector %u written (%s); stopping here (NandStopAfterSector=%u)\n", stop, name.c_str(), stop);
+    // The cut is the console's, not the host's: the log up to it is what the
+    // one who kills the stopped process reads.
+    std::fflush(nullptr);
     raise(SIGSTOP);
 }
 
