@@ -38,6 +38,11 @@ bool MapFixed(u32 base, u32 size, const char* name) {
         if (got != MAP_FAILED) munmap(got, size);
         return false;
     }
+    // The memory pools fill their whole range at boot (the free-memory
+    // pattern), so every page is touched at once: in huge pages that is a
+    // few dozen faults instead of some twenty thousand, a fifth of a short
+    // run's time. Only a hint: where the host gives none, nothing changes.
+    madvise(got, size, MADV_HUGEPAGE);
     return true;
 }
 
