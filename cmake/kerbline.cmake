@@ -29,10 +29,9 @@ option(KL_TESTS "Build and register the test binaries (OFF: the programs only)" 
 # test of its own (ctest -R NAME in a working tree).
 option(KL_TEST_WHOLE "Run each subsystem's test binary whole, as one ctest test" OFF)
 # Binaries that do not pass run whole yet, kept test by test until each of
-# their tests leaves nothing behind: the disc root a platform test leaves set
-# to "/" refuses the flash tests' save directory, and after the render tests
-# before it the face pixelation test draws another face size.
-set(KL_TEST_EACH_BINARIES platform_test render_test)
+# their tests leaves nothing behind (none now: add a binary's name here while
+# one of its tests depends on what an earlier one left).
+set(KL_TEST_EACH_BINARIES "")
 # Unity builds: each target's sources compile in batches of KL_UNITY_BATCH
 # files, one compiler run a batch, so the headers a folder shares are read and
 # their inline code generated once a batch, not once a file. CI's trees use it;

@@ -4,6 +4,7 @@
 #include "platform/dvd.h"
 #include "platform/host_disc.h"
 #include "platform/host_files.h"
+#include "platform/os_power.h"
 #include "platform/os_report.h"
 #include "platform/os_time.h"
 
@@ -56,6 +57,7 @@ protected:
         char err[256];
         ASSERT_TRUE(PlatformDiscSetRoot((mDir / "disc").c_str(), err, sizeof(err))) << err;
         PlatformDvdSetTestMode(true);
+        PlatformPowerButtonForgetForTests();
     }
     void TearDown() override {
         PlatformDvdSetTestMode(false);

@@ -59,6 +59,8 @@ std::atomic<bool> sPowerWasPressed{false};
 
 bool PlatformPowerButtonWasPressed() { return sPowerWasPressed; }
 
+void PlatformPowerButtonForgetForTests() { sPowerWasPressed = false; }
+
 void PlatformPressPowerButton() {
     sPowerWasPressed = true;
     OSPowerCallback cb = sPowerCallback.load();

@@ -27,6 +27,9 @@ void PlatformPressPowerButton();
 // Whether the power button has been pressed since start-up (waits on the
 // host's disc give up then: the player has stopped waiting too).
 bool PlatformPowerButtonWasPressed();
+// Tests that wait on the host's disc in a binary whose earlier tests pressed
+// the button start from a console nobody has switched off.
+void PlatformPowerButtonForgetForTests();
 // SIGINT and SIGTERM press the power button; a second one of either ends the
 // program at once, so a run that no longer serves its tasks can still be stopped.
 void PlatformInstallPowerSignals();
