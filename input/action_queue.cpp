@@ -5,6 +5,7 @@
 #include "foundation/math/bmath.h"
 #include "input/input_calls.h"
 #include "input/input_device.h"
+#include "input/input_shaping.h"
 #include "input/io_module.h"
 #include "foundation/joylog/joylog.h"
 #include "platform/os_report.h"
@@ -20,13 +21,7 @@ namespace {
 
 constexpr float kNoChange = 0.000001f;
 
-// (v - a) / (b - a) clamped to 0..1; 0 when b - a is not above 0.000001.
-float Ramp(float v, float a, float b) {
-    const float d = b - a;
-    if (!(d > 0.000001f)) return 0.0f;
-    float r = (v - a) / d;
-    return r < 0.0f ? 0.0f : (r > 1.0f ? 1.0f : r);
-}
+using InputShaping::Ramp;
 
 int FirstScalar(InputDevice* device, u32 hash) {
     for (int i = 0; i < device->GetNumDeviceScalar(); ++i)

@@ -4,6 +4,7 @@
 
 #include "input/controllers.h"
 #include "input/input_calls.h"
+#include "input/input_shaping.h"
 #include "input/kpad_status_queue.h"
 
 #include <cmath>
@@ -44,7 +45,7 @@ const DeviceInfo device_infos[] = {
 constexpr int kNumInfos = sizeof(device_infos) / sizeof(device_infos[0]) - 1;
 static_assert(kNumInfos == 60 && kNumInfos <= GameDevice::kMaxScalars);
 
-constexpr float kPi = 3.14159265f;
+using InputShaping::kPi;
 constexpr float K = 4.0f / (2.0f * kPi); // a quarter turn gives 1
 constexpr float kTiltThreshold = 0.707f;
 constexpr float kShakeThreshold = 1.4f;
@@ -53,7 +54,7 @@ constexpr float kTiltTimeMs = 100.0f;
 GameDevice* sPortDevices[WPAD_MAX_CONTROLLERS]; // for the battery callback
 bool sLowLevelDone = false;
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+using InputShaping::Clamp;
 
 // Normalised to length 1, each component then clamped to -1..1; zero stays zero.
 void Direction(const KPADVec3& a, float (&out)[3]) {

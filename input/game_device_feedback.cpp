@@ -2,6 +2,7 @@
 // on/off duty cycle over 200 ms) or a pulse (a regular beat), and the motor is
 // switched in the device's poll.
 #include "input/game_device.h"
+#include "input/input_shaping.h"
 
 #include "foundation/math/umath.h"
 #include "sim/sim/sim_surface.h"
@@ -10,21 +11,15 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using InputShaping::Clamp;
+using InputShaping::kPi;
+using InputShaping::Ramp;
+
 constexpr float kVibrationPeriod = 200.0f; // ms
 constexpr float kQuarterTurn = 0.785385f;  // the drift angle from which the fold-over ramp starts
 constexpr float kDriftFull = 0.959915f;
 constexpr u32 kShockThresholdKey = 0xE289A6B0u; // float attributes of the surface collection
 constexpr u32 kShockScaleKey = 0x2D1022A0u;
-
-float Ramp(float v, float a, float b) {
-    const float d = b - a;
-    if (!(d > 0.000001f)) return 0.0f;
-    float r = (v - a) / d;
-    return r < 0.0f ? 0.0f : (r > 1.0f ? 1.0f : r);
-}
-
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 float SurfaceFloat(const SimSurface& surface, u32 key) {
     float v = 0.0f;
