@@ -66,5 +66,5 @@ void FESimActivity::UnloadSimCar() {
 }
 
 namespace {
-const Sim::ActivityFactory::Prototype sPrototype(UCrc32("FESimActivity"), &FESimActivity::Construct);
+const Sim::ActivityFactory::Prototype sFESimActivityPrototype(UCrc32("FESimActivity"), &FESimActivity::Construct);
 }

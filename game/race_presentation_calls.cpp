@@ -14,7 +14,7 @@
 namespace {
 constexpr int kLoopingMode = 2, kOneShotMode = 1, kFlasherPlacement = 1;
 
-const bool sInstalled = [] {
+const bool sPresentationCallsInstalled = [] {
     GPresentationCalls& c = gPresentationCalls;
     c.mUpdateAllSceneryGroups = &UpdateAllSceneryGroups;
     c.mEnableSceneryGroup = &EnableSceneryGroup;

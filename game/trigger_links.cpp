@@ -21,7 +21,7 @@ static_assert(sizeof(GWorldTriggerRecord) == sizeof(WTrigger) &&
 
 WTrigger* AsVolume(GWorldTriggerRecord* r) { return reinterpret_cast<WTrigger*>(r); }
 
-const bool sInstalled = [] {
+const bool sTriggerLinksInstalled = [] {
     gTriggerWorldCalls.mAddTrigger = [](GWorldTriggerRecord* r) {
         // The gameplay trigger owns the record and its event.
         r->mFlags |= WTrigger::kTriggerExternallyOwned;
