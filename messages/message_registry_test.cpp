@@ -113,10 +113,10 @@ TEST(MessageRegistry, KeyTreeOfTheCatalogueSize) {
 class StaticDelivery : public MessagesTest::MessageSystemTest {};
 
 std::vector<u32> sSizes;
-void OnHub(const MHubLeaderChanged& m) { sSizes.push_back(m.GetSize()); }
+void OnRegisteredHub(const MHubLeaderChanged& m) { sSizes.push_back(m.GetSize()); }
 
 TEST_F(StaticDelivery, SendsAtOnceOrAtTheNextFlush) {
-    Verude::HHANDLER h = Verude::Handler::Create<MHubLeaderChanged>(&OnHub, Verude::kPortGameplay, 0);
+    Verude::HHANDLER h = Verude::Handler::Create<MHubLeaderChanged>(&OnRegisteredHub, Verude::kPortGameplay, 0);
     const Verude::StaticData block{0xDEADBEEF, Verude::kPortGameplay.GetValue()};
     sSizes.clear();
     MHubLeaderChanged::Deliver(&block, false);

@@ -99,15 +99,15 @@ constexpr u32 kFifoSize = 512 * 1024;
 alignas(32) u8 gFifo[kFifoSize];
 bool sWide = true;
 
-// 32-byte aligned at `offset`, the block's start kept just before for TestFree.
-void* TestAlloc(const char*, unsigned size, unsigned, unsigned offset, int) {
+// 32-byte aligned at `offset`, the block's start kept just before for AlignedTestFree.
+void* AlignedTestAlloc(const char*, unsigned size, unsigned, unsigned offset, int) {
     u8* block = static_cast<u8*>(std::malloc(size_t(size) + 64));
     if (!block) return nullptr;
     u8* p = reinterpret_cast<u8*>((reinterpret_cast<uintptr_t>(block) + 16 + offset + 31) & ~uintptr_t{31}) - offset;
     std::memcpy(p - sizeof(void*), &block, sizeof(void*));
     return p;
 }
-void TestFree(void* p) {
+void AlignedTestFree(void* p) {
     void* block;
     std::memcpy(&block, static_cast<u8*>(p) - sizeof(void*), sizeof(void*));
     std::free(block);
@@ -163,8 +163,8 @@ protected:
             if (std::getenv("CI")) FAIL() << "no headless GL context: " << sError;
             GTEST_SKIP() << "SKIPPED: no headless GL context (" << sError << ")";
         }
-        RCMP::rcmp_sys.alloc = TestAlloc;
-        RCMP::rcmp_sys.free = TestFree;
+        RCMP::rcmp_sys.alloc = AlignedTestAlloc;
+        RCMP::rcmp_sys.free = AlignedTestFree;
         gMovieScreen.mWidescreen = [] { return sWide; };
         sWide = true;
         GxSetBackend(sExecutor.get());

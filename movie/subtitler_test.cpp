@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-using namespace kltools;
-
 namespace {
 
 struct Seen {
@@ -27,7 +25,7 @@ struct Seen {
     bool mTextVisible = false;
 };
 Seen sSeen;
-int sLanguage = 0;
+int sSubtitleLanguage = 0;
 bool sShow = true;
 int sString = 1, sBacking = 2;
 
@@ -44,9 +42,9 @@ protected:
         PlatformClockUseVirtual(true, OSSecondsToTicks(1));
         PlatformClockSetDriver(OSGetCurrentThread());
         sSeen = Seen{};
-        sLanguage = 0;
+        sSubtitleLanguage = 0;
         sShow = true;
-        BuildRegion::gCurrentLanguage = [] { return sLanguage; };
+        BuildRegion::gCurrentLanguage = [] { return sSubtitleLanguage; };
         SubtitlePackageCalls& p = gSubtitlePackage;
         p = SubtitlePackageCalls{};
         p.mShouldShowSubtitles = [] { return sShow; }; // this build's own languages show none
@@ -70,8 +68,8 @@ protected:
         PlatformClockUseVirtual(false);
         FileLayerFixture::TearDown();
     }
-    void Sub(const std::string& file, const std::vector<SubtitleLine>& lines, bool withEnd = true) {
-        const std::vector<u8> b = WriteSubtitleFile(lines, withEnd);
+    void Sub(const std::string& file, const std::vector<kltools::SubtitleLine>& lines, bool withEnd = true) {
+        const std::vector<u8> b = kltools::WriteSubtitleFile(lines, withEnd);
         DiscFile("SUBTITLES/" + file, std::string(b.begin(), b.end()));
     }
     static void Advance(double seconds) { PlatformClockAdvance(OSTime(seconds * OS_TIMER_CLOCK)); }
@@ -170,11 +168,11 @@ TEST_F(Subtitles, ThisBuildsLanguagesShowNone) {
     Sub("Boot_FRENCH.sub", {{0, "SUB_ONE"}});
     Sub("Boot.sub", {{0, "SUB_PLAIN"}});
     for (int language : {BuildRegion::kFrench, BuildRegion::kGerman}) {
-        sLanguage = language;
+        sSubtitleLanguage = language;
         mSub->BeginningMovie("Boot", "Boot.fng");
         EXPECT_FALSE(mSub->IsLoaded()) << language;
     }
-    sLanguage = BuildRegion::kEnglish;
+    sSubtitleLanguage = BuildRegion::kEnglish;
     mSub->BeginningMovie("Boot", "Boot.fng");
     EXPECT_TRUE(mSub->IsLoaded());
 }
@@ -187,7 +185,7 @@ TEST_F(Subtitles, AFileWithoutItsEndRecordStopsAtItsLastWholeRecord) {
     for (int i = 0; i < 10; ++i) Tick();
     EXPECT_EQ(sSeen.mEvents, (std::vector<std::string>{"SUB_ONE", "SUB_TWO", "SUB_THREE"}));
     // A partial record at the end is no record.
-    std::vector<u8> b = WriteSubtitleFile({{0, "SUB_ONE"}}, false);
+    std::vector<u8> b = kltools::WriteSubtitleFile({{0, "SUB_ONE"}}, false);
     b.insert(b.end(), {0, 0, 0, 0});
     EXPECT_EQ(PrepareSubtitleRecords(b.data(), int(b.size())), 1);
     EXPECT_EQ(PrepareSubtitleRecords(b.data(), 7), 0);
@@ -203,7 +201,7 @@ TEST_F(Subtitles, OnlyMovieNamesBecomeFileNames) {
     for (const char* bad : {"..\\..\\save", "../x", "a.b", "", "C:x", tooLong.c_str()})
         EXPECT_FALSE(SubtitleFileName(name, sizeof name, bad, nullptr)) << bad;
     EXPECT_FALSE(SubtitleFileName(name, sizeof name, "Boot", "..\\X"));
-    DiscFile("evil.sub", std::string(WriteSubtitleFile({{0, "SUB_ONE"}}).size(), '\0'));
+    DiscFile("evil.sub", std::string(kltools::WriteSubtitleFile({{0, "SUB_ONE"}}).size(), '\0'));
     mSub->BeginningMovie("..\\evil", "Boot.fng");
     EXPECT_FALSE(mSub->IsLoaded());
 }
