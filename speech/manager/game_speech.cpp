@@ -97,8 +97,6 @@ const char* SettingName(u32 key) {
     return k && !k->IsEmpty() ? k->GetString() : "";
 }
 
-bool SpeechOn() { return Sim::CallOr(1, gManagerCalls.mIsSpeechEnabled) != 0; }
-
 } // namespace
 
 // ---- set-up ----
@@ -415,7 +413,7 @@ void GameSpeech::PurgeSpeech() {
 }
 
 void GameSpeech::IssueSampleRequests() {
-    if (!SpeechOn()) return;
+    if (!SpeechEnabled()) return;
     SampleReqList& requests = Manager::mSampleRequests;
     // In the order they were raised: phrase order within each event.
     for (int i = 0; i < requests.size();) {
@@ -487,7 +485,7 @@ void GameSpeech::IssuePlayback(ScheduledSpeechEvent* e) {
 void GameSpeech::Update() {
     mSounding = false;
     if (mFlags & kModuleOff) return;
-    if (mStream == nullptr || !SpeechOn() || mObjects[0] == nullptr) return;
+    if (mStream == nullptr || !SpeechEnabled() || mObjects[0] == nullptr) return;
     SNDSTREAMSTATUS status{};
     status.mFirstRequest = -1;
     if (mStream->GetStatus(&status) < 0) return; // ignored for the frame

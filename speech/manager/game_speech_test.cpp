@@ -29,7 +29,7 @@ using Speech::GameSpeech;
 using Speech::Manager;
 using Speech::ScheduledSpeechEvent;
 
-unsigned gNow = 4000; // WorldTimer
+unsigned gGameSpeechNow = 4000; // WorldTimer
 
 std::vector<u8> BankHeader(u16 id) {
     kltools::SpeechBankDesc bank;
@@ -86,9 +86,9 @@ protected:
         bMemoryInit(); // the heap pools over the low arenas, as the console has them
         gAudioMemoryManager.InitMemoryPool(eAUDMEMPOOL_AUDIO, 1 << 20);
         Manager::ResetForTests();
-        gNow = 4000;
+        gGameSpeechNow = 4000;
         Speech::gManagerCalls = {};
-        Speech::gManagerCalls.mWorldTimer = [] { return gNow; };
+        Speech::gManagerCalls.mWorldTimer = [] { return gGameSpeechNow; };
         Speech::gManagerCalls.mCreateGameSpeech = []() -> Speech::Module* { return new GameSpeech; };
         mIn.fill(0);
         mOut.fill(0);
@@ -140,7 +140,7 @@ protected:
     // One frame of the module at 60 frames a second, the stream playing its
     // first request `ms` further (or finishing it).
     void Frame(GameSpeech& m, int ms = 0) {
-        gNow += 4000 / 60;
+        gGameSpeechNow += 4000 / 60;
         mStream.mPlayedMs += ms;
         m.Update();
     }
@@ -164,7 +164,7 @@ protected:
     Csis::FunctionHandle mHandle;
 };
 
-kltools::SpeechCollectionDesc Event(const char* name, int id, float hold = 0.0f) {
+kltools::SpeechCollectionDesc SpokenEvent(const char* name, int id, float hold = 0.0f) {
     kltools::SpeechCollectionDesc d;
     d.mName = name;
     d.mEventID = id;
@@ -244,7 +244,7 @@ TEST(SpeechIndexFile, ADamagedIndexIsRefusedAtTheWordAtFault) {
 TEST_F(GameSpeechTest, DataFilesBuildTheBankTableFromTheIndex) {
     speechtest::PrepareSpeech("Evt");
     Speech::gManagerCalls.mCreateGameSpeech = []() -> Speech::Module* { return new GameSpeech; };
-    GameSpeech& m = Start({Event("Evt", 3)}, false);
+    GameSpeech& m = Start({SpokenEvent("Evt", 3)}, false);
     const std::vector<u8> h0 = BankHeader(1), h1 = BankHeader(2), h3 = BankHeader(4);
     kltools::SpeechIndexDesc d;
     d.mGroups = {1, 2}; // three banks, the third missing
@@ -289,7 +289,7 @@ TEST_F(GameSpeechTest, DataFilesBuildTheBankTableFromTheIndex) {
 }
 
 TEST_F(GameSpeechTest, ABadIndexLeavesTheModuleSilent) {
-    GameSpeech& m = Start({Event("Evt", 3)}, false);
+    GameSpeech& m = Start({SpokenEvent("Evt", 3)}, false);
     std::vector<u8> bad = kltools::WriteSpeechIndex({std::vector<uint32_t>(21, 1), {}}); // 21 groups
     char* p = static_cast<char*>(bMalloc(int(bad.size()), 0));
     std::memcpy(p, bad.data(), bad.size());
@@ -308,7 +308,7 @@ TEST_F(GameSpeechTest, PlaybackIsRecordedAtDrainOrOnceAfterThreeSeconds) {
     for (const auto& c : cases) {
         Manager::ResetForTests();
         mStream = ScriptedStream();
-        GameSpeech& m = Start({Event("Evt", 3)});
+        GameSpeech& m = Start({SpokenEvent("Evt", 3)});
         m.AttachSFXOBJ(&mObject, 0);
         SetMix(32767);
         Waiting("Evt", 1, 256);
@@ -336,7 +336,7 @@ TEST_F(GameSpeechTest, PlaybackIsRecordedAtDrainOrOnceAfterThreeSeconds) {
 // own start; their times add up. The stream moves on to the second without
 // ever showing the first finished.
 TEST_F(GameSpeechTest, ThePhrasesOfAnEventAddUpToItsPlayTime) {
-    GameSpeech& m = Start({Event("Two", 3)});
+    GameSpeech& m = Start({SpokenEvent("Two", 3)});
     m.AttachSFXOBJ(&mObject, 0);
     SetMix(32767);
     ScheduledSpeechEvent* e = Waiting("Two", 1, 256);
@@ -366,7 +366,7 @@ TEST_F(GameSpeechTest, AHeldEventMakesAnOrdinaryEventWaitButNotAnInterrupt) {
     for (const auto& c : cases) {
         Manager::ResetForTests();
         mStream = ScriptedStream();
-        GameSpeech& m = Start({Event("Held", 3, 2.5f), Event("Next", 4)});
+        GameSpeech& m = Start({SpokenEvent("Held", 3, 2.5f), SpokenEvent("Next", 4)});
         m.AttachSFXOBJ(&mObject, 0);
         SetMix(32767);
         ScheduledSpeechEvent* held = Waiting("Held", 1, 0);
@@ -393,7 +393,7 @@ TEST_F(GameSpeechTest, AHeldEventMakesAnOrdinaryEventWaitButNotAnInterrupt) {
 }
 
 TEST_F(GameSpeechTest, TheStreamIsSilentUntilTheSpeechObjectAttaches) {
-    GameSpeech& m = Start({Event("Evt", 3)});
+    GameSpeech& m = Start({SpokenEvent("Evt", 3)});
     SetMix(16384);
     Waiting("Evt", 1, 0);
     Frame(m);
@@ -421,7 +421,7 @@ TEST_F(GameSpeechTest, TheStreamIsSilentUntilTheSpeechObjectAttaches) {
 // Two waiting events share one sample record: it stays while the second
 // still refers to it and goes when that one is done.
 TEST_F(GameSpeechTest, ASharedSampleRecordLivesWhileAnEventRefersToIt) {
-    GameSpeech& m = Start({Event("First", 3), Event("Second", 4)});
+    GameSpeech& m = Start({SpokenEvent("First", 3), SpokenEvent("Second", 4)});
     m.AttachSFXOBJ(&mObject, 0);
     SetMix(32767);
     ScheduledSpeechEvent* first = Waiting("First", 2, 128);

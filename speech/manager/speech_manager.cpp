@@ -68,7 +68,6 @@ bool sOwnsModule[Manager::kNumModules] = {}; // made by Init through the factory
 int sClears = 0;
 
 int SoundOn() { return Sim::CallOr(1, gManagerCalls.mIsSoundEnabled); }
-int SpeechOn() { return Sim::CallOr(1, gManagerCalls.mIsSpeechEnabled); }
 
 // Seconds since a stored time, the difference taken as a signed 32-bit value.
 float Since(int t) { return float(s32(u32(Manager::Now()) - u32(t))) * kTicksToSeconds; }
@@ -141,7 +140,7 @@ void Manager::Release(ScheduledSpeechEvent* e) { delete e; }
 // ---- life cycle ----
 
 void Manager::Init(int mode) {
-    if (!SoundOn() || !SpeechOn()) return;
+    if (!SoundOn() || !SpeechEnabled()) return;
     mSampleIndexCount = 0;
     mEvtHistoryCount = 0;
     ClearPlayback();
@@ -190,7 +189,7 @@ void Manager::PopulateHashMap() {
 }
 
 void Manager::Init2() {
-    if (!SoundOn() || !SpeechOn()) return;
+    if (!SoundOn() || !SpeechEnabled()) return;
     Module* m = m_SpeechModule[1];
     if (m_speechMode == 1 && m != nullptr) {
         if (m->IsDataLoaded() && m_gameSpeechInitted == 0) {
@@ -241,7 +240,7 @@ void Manager::Update(float dt) {
     m_timestep = dt;
     m_frameindex = 0;
     Module* m = m_SpeechModule[1];
-    if (m_speechMode != 1 || m == nullptr || !SpeechOn()) return;
+    if (m_speechMode != 1 || m == nullptr || !SpeechEnabled()) return;
     m_deadair = Sim::CallOr(false, gManagerCalls.mAudioPaused) ? 65535.0f : Since(GetTimeSinceLastEvent(1));
     mProbPlayback = 1.0f;
     if (!mSampleRequests.empty() &&
@@ -272,7 +271,7 @@ ScheduleSpeechReturnCode Manager::ScheduleSpeechPartII(unsigned size, const void
     if (!GameAllowsSpeech()) return kNotInThisHub;
     float volume = 0.0f;
     if (gManagerCalls.mSpeechVolume == nullptr || !gManagerCalls.mSpeechVolume(&volume)) volume = 0.0f;
-    if (!SpeechOn() || m_speechMode == 3 || !Sim::CallOr(false, gManagerCalls.mAudioSystemExists) || volume == 0.0f ||
+    if (!SpeechEnabled() || m_speechMode == 3 || !Sim::CallOr(false, gManagerCalls.mAudioSystemExists) || volume == 0.0f ||
         mEventPool == nullptr)
         return kSpeechOff;
     if (mEventPool->IsFull()) return kPoolFull;
@@ -579,7 +578,7 @@ bool Manager::ServiceInterruptEvents() {
 }
 
 int Manager::IndirectSpeechEvent(ScheduledSpeechEvent* e, bool chooseOnly) {
-    if (!SpeechOn() || m_speechMode == 3 || e == nullptr) return -2;
+    if (!SpeechEnabled() || m_speechMode == 3 || e == nullptr) return -2;
     Csis::Parameter* args = reinterpret_cast<Csis::Parameter*>(e->mArgs);
     int r = Csis::Function::Call(e->mHandle, args);
     if (r < 0) {

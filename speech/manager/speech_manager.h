@@ -5,6 +5,7 @@
 // One manager, all static, main thread only.
 #pragma once
 #include "foundation/memory/slot_pool.h"
+#include "sim/iface/hook_call.h"
 #include "speech/manager/persistent_speech.h"
 #include "speech/manager/speech_module.h"
 #include "speech/manager/speech_tables.h"
@@ -47,6 +48,9 @@ struct ManagerCalls {
     bool (*mSpeechAllowedHere)() = nullptr;
 };
 inline constinit ManagerCalls gManagerCalls;
+
+// The speech option, read the same way by the manager and the game's module: on while unset.
+inline bool SpeechEnabled() { return Sim::CallOr(1, gManagerCalls.mIsSpeechEnabled) != 0; }
 
 // A list of scheduled events: the pool's 200 slots bound it, so it never grows.
 class EventList {
