@@ -34,8 +34,6 @@ FEVector2 AbsSize(const FEObject* object) {
     return FEVector2(std::fabs(object->mData->Size.x), std::fabs(object->mData->Size.y));
 }
 
-bool IsIdentity(const FEQuaternion& q) { return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f; }
-
 // A string's text extent needs its font: without one the string is neither
 // measured nor moved.
 bool StringFont(const FEObject* object) { return FindFont(object->mHandle) != nullptr; }
@@ -570,7 +568,7 @@ bool FE::Object::Get2DExtentsForMouse(const FEObject* object, FERect& rect) {
     }
     const FEObjData& d = *object->mData;
     LocalExtents(object, rect);
-    if (!IsIdentity(d.Rot)) {
+    if (!d.Rot.IsIdentity()) {
         FEMatrix4 m;
         d.Rot.GetMatrix(m);
         const FEVector3 corners[4] = {FEVector3(rect.left, rect.top, d.Pos.z), FEVector3(rect.right, rect.top, d.Pos.z),

@@ -21,8 +21,6 @@ constexpr float kDegrees = 0.017453292f;
 
 void DeleteCached(FERenderObject* cached) { delete cached; }
 
-bool IsIdentity(const FEQuaternion& q) { return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f; }
-
 // m := m then x (row vectors: p * m * x).
 void Then(FEMatrix4& m, const FEMatrix4& x) {
     FEMatrix4 out;
@@ -115,7 +113,7 @@ void cFEngRender::MakeRenderMatrix(const FEObjData& data, FEMatrix4& matrix, FEC
         matrix.m[5] = sy;
         matrix.m[10] = sz;
     }
-    if (!IsIdentity(data.Rot)) {
+    if (!data.Rot.IsIdentity()) {
         const bool pivot = data.Pivot.x != 0.0f || data.Pivot.y != 0.0f || data.Pivot.z != 0.0f;
         if (pivot) Translate(matrix, -data.Pivot.x, -data.Pivot.y, -data.Pivot.z);
         FEMatrix4 r;

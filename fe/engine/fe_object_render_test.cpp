@@ -280,8 +280,6 @@ TEST_F(RenderTest, GroupContextsHandDownTheirTransformAndColourAndHighNumbersMea
     EXPECT_EQ(m.m[12], 0.0f);
 }
 
-} // namespace
-
 // With no display and nothing recording the quads, the objects are made,
 // counted and pooled as in a drawn run, frame by frame, but their quads are
 // left unworked: nothing reads their corners, coordinates or colours.
@@ -339,3 +337,5 @@ TEST_F(RenderTest, ARunWithNoDisplayBuildsAndCountsWhatADrawnOneDoesButWorksOutN
     EXPECT_EQ(drawn.mRebuilt, (std::vector<int>{3, 1, 1})) << "the moved image is rebuilt every frame";
     EXPECT_EQ(unseen, drawn);
 }
+
+} // namespace

@@ -65,8 +65,6 @@ protected:
 
 std::string Str(const char* s) { return s ? s : "(null)"; }
 
-} // namespace
-
 TEST_F(LocalizerTest, TablesOfOneTwoAndThreeEntriesFindEachAndMissBetween) {
     const char* sources[] = {"0x00000064 = a\n", "0x00000064 = a\n0x000000C8 = b\n",
                              "0x00000064 = a\n0x000000C8 = b\n0x0000012C = c\n"};
@@ -309,6 +307,8 @@ TEST_F(LocalizerTest, LanguageSamplesSetTheFormats) {
     EXPECT_STREQ(out, "1:02,3");
 }
 
+} // namespace
+
 // Languages: the files each game-flow state loads, through a recording host.
 #include "fe/engine/fe_engine.h"
 #include "foundation/base/bprintf.h"
@@ -355,7 +355,6 @@ protected:
         Localize::SetLanguageHost({});
     }
 };
-} // namespace
 
 TEST_F(LanguagesTest, EachGameFlowStateLoadsItsParts) {
     struct Case {
@@ -413,3 +412,5 @@ TEST_F(LanguagesTest, SettingTheCurrentLanguageAgainDoesNothingAndAChangeSwapsTh
     EXPECT_STREQ(Localize::GetLanguageStreamFilter(11), "EN");
     EXPECT_STREQ(Localize::GetLanguageStreamFilter(Localize::kJapanese), "JA");
 }
+
+} // namespace

@@ -80,8 +80,6 @@ public:
     std::vector<u32> mSeen;
 };
 
-} // namespace
-
 TEST_F(FEObjectTest, FreshObjectsTakeTheirIdentityFromTheCounterOneByOne) {
     u32 next = FEngine::SysGUID;
     FEObject* a = new FEObject();
@@ -467,3 +465,5 @@ TEST_F(FEObjectTest, EveryObjectKnowsTheClassItWasMadeAsAndSoDoItsClones) {
         delete object;
     }
 }
+
+} // namespace

@@ -58,6 +58,8 @@ struct FEQuaternion {
 
     FEQuaternion() = default;
     FEQuaternion(float ax, float ay, float az, float aw) : x(ax), y(ay), z(az), w(aw) {}
+    // Exactly the identity: an object without a rotation skips its rotation maths.
+    bool IsIdentity() const { return x == 0.0f && y == 0.0f && z == 0.0f && w == 1.0f; }
     void Conjugate() {
         x = -x;
         y = -y;
