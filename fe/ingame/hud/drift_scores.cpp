@@ -20,14 +20,14 @@ constexpr int kDalLastAwardedMultiplier = 1077, kDalDriftCap = 2009, kDalShareOf
 constexpr float kFreshStartPercent = 1.0f;
 constexpr int kRoleIcon = 0, kRoleMode = 1, kRolePlacement = 1, kRolePriority = 2;
 
-const u32 kAppear = bStringHash("APPEAR"), kHide = bStringHash("HIDE"), kLeave = bStringHash("LEAVE");
+const u32 kDriftAppear = bStringHash("APPEAR"), kDriftHide = bStringHash("HIDE"), kDriftLeave = bStringHash("LEAVE");
 const u32 kWinLeave = bStringHash("WIN_LEAVE"), kLoseLeave = bStringHash("LOSE_LEAVE");
 const u32 kZoomInBlue = bStringHash("ZOOMINBLUE"), kPulseYellow = bStringHash("PULSEYELLOW");
 const u32 kZoomInWhite = bStringHash("ZOOMINWHITE");
 const u32 kZones[] = {bStringHash("RED_ZONE"), bStringHash("ORANGE_ZONE"), bStringHash("YELLOW_ZONE"),
                       bStringHash("GREEN_ZONE"), bStringHash("BLUE_ZONE")};
 
-const char* Label(const char* name) { return Localize::GetLocalizedString(bStringHash(name)); }
+const char* DriftLabel(const char* name) { return Localize::GetLocalizedString(bStringHash(name)); }
 
 FEObject* Group(const char* package, const char* name) { return FE::Object::FindObject(package, bStringHash(name)); }
 
@@ -61,7 +61,7 @@ u32 DriftScores::MeterZoneScript(float share) {
 void DriftScores::StartNewMode(IPlayer* player, int eventType) {
     mCommand.SetupNewRaceMode(player, eventType);
     if (eventType == kComboEventType)
-        FE::String::Printf(mHeaderGroup, "{0:s}", {LocArg::Text(Label("HUD_DRIFT_COMBO_MULTIPLIER"))});
+        FE::String::Printf(mHeaderGroup, "{0:s}", {LocArg::Text(DriftLabel("HUD_DRIFT_COMBO_MULTIPLIER"))});
     if (eventType != kTandemEventType) FE::Object::SetVisibility(mDistanceText, false);
     // A fresh start shows the tandem role; a restart mid-race does not.
     DALRacerView r;
@@ -74,16 +74,16 @@ void DriftScores::StartNewMode(IPlayer* player, int eventType) {
 void DriftScores::Multiplier(IPlayer* player, int m) {
     if (m >= 2) FE::String::Printf(mMultiplierText, "{0:d}", {LocArg::Int(m)});
     if (m < 2) {
-        if (FE::Object::IsScriptSet(mMultiplierGroup, kAppear)) {
+        if (FE::Object::IsScriptSet(mMultiplierGroup, kDriftAppear)) {
             int last = 0;
             if (gTheDALManager.GetInt(kDalLastAwardedMultiplier, last, DALHud::SettingsIndex(player)))
                 FE::Object::SetScript(mMultiplierGroup, last >= 2 ? kWinLeave : kLoseLeave, true);
         }
-        if (!FE::Object::IsScriptSet(mHeaderGroup, kHide)) FE::Object::SetScript(mHeaderGroup, kHide, true);
+        if (!FE::Object::IsScriptSet(mHeaderGroup, kDriftHide)) FE::Object::SetScript(mHeaderGroup, kDriftHide, true);
     } else if (unsigned(m) > mLastMultiplier) {
-        FE::Object::SetScript(mMultiplierGroup, kAppear, true);
+        FE::Object::SetScript(mMultiplierGroup, kDriftAppear, true);
         Sim::Call(Sim::gPresentationCalls.mPlayUISound, kMultiplierSound);
-        if (!FE::Object::IsScriptSet(mHeaderGroup, kAppear)) FE::Object::SetScript(mHeaderGroup, kAppear, true);
+        if (!FE::Object::IsScriptSet(mHeaderGroup, kDriftAppear)) FE::Object::SetScript(mHeaderGroup, kDriftAppear, true);
     }
 }
 
@@ -106,9 +106,9 @@ void DriftScores::Banner() {
             FE::Object::SetScript(mBannerText, kZoomInBlue, true);
             Sim::Call(Sim::gPresentationCalls.mPlayUISound, kPerfectEntrySound);
         }
-        FE::String::Printf(mBannerText, "{0:s}", {LocArg::Text(Label("HUD_DRIFT_PERFECT_ENTRY"))});
+        FE::String::Printf(mBannerText, "{0:s}", {LocArg::Text(DriftLabel("HUD_DRIFT_PERFECT_ENTRY"))});
     } else if (FE::Object::IsScriptSet(mBannerText, kPulseYellow)) {
-        FE::Object::SetScript(mBannerText, kLeave, true);
+        FE::Object::SetScript(mBannerText, kDriftLeave, true);
     }
 }
 
@@ -124,7 +124,7 @@ void DriftScores::Update(IPlayer* player) {
     mLastMultiplier = m > 0 ? unsigned(m) : 0u;
     if (!mRoleShown && mCommand.mRaceVariant == kTandemVariant) {
         const char* label = (mRacerIndex & 1) != 0 ? "HUD_DRIFT_FOLLOWER" : "HUD_DRIFT_LEADER";
-        Sim::Call(gHudCalls.mFlasherGeneric, DALHud::SettingsIndex(player), Label(label), unsigned(kRoleIcon),
+        Sim::Call(gHudCalls.mFlasherGeneric, DALHud::SettingsIndex(player), DriftLabel(label), unsigned(kRoleIcon),
                   kZoomInWhite, kRoleMode, kRolePlacement, kRolePriority);
         mRoleShown = true;
     }

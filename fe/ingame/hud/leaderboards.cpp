@@ -14,9 +14,9 @@ namespace {
 
 using FE::String::LocArg;
 
-constexpr int kDalInGameLeaderboard = 5043, kDalRacersInClass = 3010;
+constexpr int kBoardDalOption = 5043, kBoardDalRacersInClass = 3010;
 constexpr int kSectorShootout = 4; // the race variant without a target time
-constexpr float kSecondsPerTick = 0.00025f;
+constexpr float kBoardSecondsPerTick = 0.00025f;
 
 const u32 kHide = bStringHash("HIDE"), kFadeIn = bStringHash("FADEIN"), kFadeOut = bStringHash("FADEOUT");
 const u32 kLeave = bStringHash("LEAVE"), kAppear = bStringHash("APPEAR");
@@ -24,24 +24,24 @@ const u32 kAhead = bStringHash("AHEAD"), kBehind = bStringHash("BEHIND");
 const u32 kVoipUnavailable = bStringHash("VOIP_UNAVAILABLE");
 const u32 kTargetLabel = bStringHash("HUD_TARGET_TIME");
 
-unsigned Now() { return Sim::CallOr(0u, gHudCalls.mWorldTimer); }
+unsigned BoardNow() { return Sim::CallOr(0u, gHudCalls.mWorldTimer); }
 
-float Seconds(unsigned now, unsigned since) { return float(now - since) * kSecondsPerTick; }
+float Seconds(unsigned now, unsigned since) { return float(now - since) * kBoardSecondsPerTick; }
 
 // The option is on unless the player's settings say otherwise.
 bool OptionOn(const IPlayer* player) {
     int on = 1;
-    gTheDALManager.GetInt(kDalInGameLeaderboard, on, DALHud::SettingsIndex(player));
+    gTheDALManager.GetInt(kBoardDalOption, on, DALHud::SettingsIndex(player));
     return on != 0;
 }
 
-FEObject* Find(const char* package, const char* format, int row) {
+FEObject* BoardObject(const char* package, const char* format, int row) {
     return FE::Object::FindObject(package, FE::String::HashString(format, row));
 }
 
-FEObject* Find(const char* package, const char* name) { return FE::Object::FindObject(package, bStringHash(name)); }
+FEObject* BoardObject(const char* package, const char* name) { return FE::Object::FindObject(package, bStringHash(name)); }
 
-void Print(FEObject* object, const char* text) { FE::String::Printf(object, "{0:s}", {LocArg::Text(text)}); }
+void BoardPrint(FEObject* object, const char* text) { FE::String::Printf(object, "{0:s}", {LocArg::Text(text)}); }
 
 int RacersInRace() {
     DALRaceSource* race = DALHud::Race();
@@ -53,7 +53,7 @@ void BackingFor(FEObject* backing, int rows) { FE::Object::SetScript(backing, FE
 
 void TargetTimeLine(DALRacerCommands::LeaderboardCmd& command, FEObject* label, FEObject* time) {
     FE::String::SetLanguageHash(label, kTargetLabel);
-    Print(time, command.GetTargetTime());
+    BoardPrint(time, command.GetTargetTime());
     const u32 script = command.IsAheadOfTarget() ? kAhead : kBehind;
     FE::Object::SetScript(label, script, false);
     FE::Object::SetScript(time, script, false);
@@ -65,20 +65,20 @@ void TargetTimeLine(DALRacerCommands::LeaderboardCmd& command, FEObject* label, 
 
 LeaderBoard::LeaderBoard(FEngHud* hud, const char* package, int)
     : HudLeaderboard(hud, package, "HUD_LeaderBoard") {
-    mGroup = Find(package, "LEADERBOARDGROUP");
+    mGroup = BoardObject(package, "LEADERBOARDGROUP");
     RegisterGroup(bStringHash("LEADERBOARDGROUP"));
     RegisterGroup(bStringHash("LBBACKING_BOTTOM"));
     mBacking = FE::Object::FindObject(package, FEHash("LBBACKING_BOTTOM"));
     for (int i = 0; i < kRows; ++i) {
         Row& r = mRows[i];
-        r.mGroup = Find(package, "RACER_%d", i + 1);
-        r.mName = Find(package, "RACER_POSITION_%d", i + 1);
-        r.mPosition = Find(package, "POSITION_%d", i + 1);
-        r.mVoip = Find(package, "VOIP_ICON_RACER_%d", i + 1);
+        r.mGroup = BoardObject(package, "RACER_%d", i + 1);
+        r.mName = BoardObject(package, "RACER_POSITION_%d", i + 1);
+        r.mPosition = BoardObject(package, "POSITION_%d", i + 1);
+        r.mVoip = BoardObject(package, "VOIP_ICON_RACER_%d", i + 1);
     }
-    mTargetLabel = Find(package, "RACER_POSITION_13");
-    mTargetTime = Find(package, "RACER_POSITION_14");
-    mTargetBacking = Find(package, "BASEPOLY_6");
+    mTargetLabel = BoardObject(package, "RACER_POSITION_13");
+    mTargetTime = BoardObject(package, "RACER_POSITION_14");
+    mTargetBacking = BoardObject(package, "BASEPOLY_6");
     FE::Object::SetScript(mGroup, kHide, true);
 }
 
@@ -91,7 +91,7 @@ void LeaderBoard::OnEvent(eHudEvent event) {
     // Mend: shown is its own flag, so a world clock still at 0 does not
     // read as hidden and fade the list in again every update.
     mShown = true;
-    mShownSince = Now();
+    mShownSince = BoardNow();
     mToggleState = kNames;
     FE::Object::SetScript(mGroup, kFadeIn, false);
 }
@@ -113,8 +113,8 @@ void LeaderBoard::StartNewMode(IPlayer* player, int eventType) {
             Row& target = mRows[mRowCount];
             FE::Object::SetVisibility(target.mGroup, true);
             FE::Object::SetScript(target.mVoip, kVoipUnavailable, true);
-            Print(target.mName, "");
-            Print(target.mPosition, "");
+            BoardPrint(target.mName, "");
+            BoardPrint(target.mPosition, "");
         }
     }
     mShown = false;
@@ -172,7 +172,7 @@ void LeaderBoard::Update(IPlayer* player) {
     if (!mShown) return;
 
     gTheDALManager.HandleCommand(&mCommand, -1);
-    const unsigned now = Now();
+    const unsigned now = BoardNow();
     ToggleNamesAndScores(now, Seconds(now, mShownSince));
 
     const bool scores = mToggleState == kScores || mToggleState == kToNames;
@@ -182,13 +182,13 @@ void LeaderBoard::Update(IPlayer* player) {
         if (row < 0 || row >= kRows) continue;
         Row& r = mRows[row];
         r.mHasScore = mCommand.HasScoreToToggleTo(i);
-        Print(r.mPosition, mCommand.GetPosition(i));
+        BoardPrint(r.mPosition, mCommand.GetPosition(i));
         const u32 colour = mCommand.GetColorScript(i);
         FE::Object::SetScript(r.mName, colour, false);
         FE::Object::SetScript(r.mPosition, colour, false);
         FE::Object::SetScript(r.mVoip, mCommand.GetVoipStatusScript(i), false);
         // A row without a score keeps its name while the others show theirs.
-        Print(r.mName, scores && r.mHasScore ? mCommand.GetRacerScore(i) : mCommand.GetRacerName(i));
+        BoardPrint(r.mName, scores && r.mHasScore ? mCommand.GetRacerScore(i) : mCommand.GetRacerName(i));
     }
 
     if (mVariant != kSectorShootout) {
@@ -204,18 +204,18 @@ void LeaderBoard::Update(IPlayer* player) {
 
 LeaderBoard4Up::LeaderBoard4Up(FEngHud* hud, const char* package)
     : HudLeaderboard(hud, package, "HUD_LeaderBoard4Up") {
-    mGroup = Find(package, "LEADERBOARD4UPGROUP");
+    mGroup = BoardObject(package, "LEADERBOARD4UPGROUP");
     RegisterGroup(bStringHash("LEADERBOARD4UPGROUP"));
     for (int i = 0; i < kRows; ++i) {
         Row& r = mRows[i];
-        r.mGroup = Find(package, "RACER_4UP_%d", i + 1);
-        r.mName = Find(package, "RACER_POSITION_4UP_%d", i + 1);
-        r.mPosition = Find(package, "POSITION_4UP_%d", i + 1);
-        r.mScore = Find(package, "RACER_SCORE_4UP_%d", i + 1);
-        r.mVoip = Find(package, "VOIP_ICON_RACER_4UP_%d", i + 1);
+        r.mGroup = BoardObject(package, "RACER_4UP_%d", i + 1);
+        r.mName = BoardObject(package, "RACER_POSITION_4UP_%d", i + 1);
+        r.mPosition = BoardObject(package, "POSITION_4UP_%d", i + 1);
+        r.mScore = BoardObject(package, "RACER_SCORE_4UP_%d", i + 1);
+        r.mVoip = BoardObject(package, "VOIP_ICON_RACER_4UP_%d", i + 1);
     }
-    mTargetLabel = Find(package, "RACER_POSITION_15");
-    mTargetTime = Find(package, "RACER_POSITION_16");
+    mTargetLabel = BoardObject(package, "RACER_POSITION_15");
+    mTargetTime = BoardObject(package, "RACER_POSITION_16");
     mVariant = DALHud::RaceVariant();
     FE::Object::SetScript(mGroup, kHide, true);
 }
@@ -227,7 +227,7 @@ void LeaderBoard4Up::OnEvent(eHudEvent event) {
         return;
     }
     mShown = true;
-    mShownSince = Now();
+    mShownSince = BoardNow();
     mRefreshed = false;
     FE::Object::SetScript(mGroup, kFadeIn, false);
 }
@@ -241,8 +241,8 @@ void LeaderBoard4Up::Leave() {
 void LeaderBoard4Up::StartNewMode(IPlayer* player, int eventType) {
     mRowCount = RacersInRace();
     int inClass = 0;
-    gTheDALManager.GetInt(kDalRacersInClass, inClass, DALHud::SettingsIndex(player));
-    FEObject* bottom = Find(mPackage, "LBBACKING_BOTTOM_4UP");
+    gTheDALManager.GetInt(kBoardDalRacersInClass, inClass, DALHud::SettingsIndex(player));
+    FEObject* bottom = BoardObject(mPackage, "LBBACKING_BOTTOM_4UP");
     FEObject* second = FE::Object::FindObject(mPackage, kSecondBacking);
     if (mVariant != kSectorShootout) {
         FE::Object::SetScript(bottom, kHide, true);
@@ -266,7 +266,7 @@ void LeaderBoard4Up::Update(IPlayer* player) {
         Leave();
     if (!mShown) return;
 
-    const unsigned now = Now();
+    const unsigned now = BoardNow();
     if (!mRefreshed || Seconds(now, mLastRefresh) > kRefreshSeconds) {
         mRefreshed = true;
         mLastRefresh = now;
@@ -276,9 +276,9 @@ void LeaderBoard4Up::Update(IPlayer* player) {
             const int row = mCommand.GetLeaderboardIndex(i);
             if (row < 0 || row >= kRows) continue;
             Row& r = mRows[row];
-            Print(r.mPosition, mCommand.GetPosition(i));
-            Print(r.mName, mCommand.GetRacerName(i));
-            Print(r.mScore, mCommand.GetRacerScore(i));
+            BoardPrint(r.mPosition, mCommand.GetPosition(i));
+            BoardPrint(r.mName, mCommand.GetRacerName(i));
+            BoardPrint(r.mScore, mCommand.GetRacerScore(i));
             const u32 colour = mCommand.GetColorScript(i);
             for (FEObject* o : {r.mPosition, r.mName, r.mScore}) FE::Object::SetScript(o, colour, false);
             FE::Object::SetScript(r.mVoip, mCommand.GetVoipStatusScript(i), false);

@@ -24,9 +24,9 @@
 
 namespace {
 
-constexpr int kDalEventVariant = 3014, kDalEventHash = 3023, kDalTrackMinimap = 3068, kDalMiniMapMode = 5054;
+constexpr int kDalEventVariant = 3014, kDalEventHash = 3023, kDalTrackMinimap = 3068, kMapDalMode = 5054;
 constexpr int kSpeedVariant = 2, kSectorVariant = 4, kDriftVariant = 8;
-constexpr unsigned kClockStopped = 0x7FFFFFFFu;
+constexpr unsigned kMapClockStopped = 0x7FFFFFFFu;
 constexpr float kDegreesToRadians = 0.017453292f, kQuarterTurn = 1.5707964f;
 constexpr float kFlipDegrees = 180.0f;
 constexpr int kNameBytes = MinimapFiles::kMaxName + 2; // the name and its ':'
@@ -72,7 +72,7 @@ char* ReadWhole(const char* name, int& size) {
     return text;
 }
 
-unsigned Now() { return Sim::CallOr(0u, gHudCalls.mWorldTimer); }
+unsigned MapNow() { return Sim::CallOr(0u, gHudCalls.mWorldTimer); }
 
 } // namespace
 
@@ -310,7 +310,7 @@ void Minimap::StartNewMode(IPlayer*, int) {
 
 void Minimap::Update(IPlayer* player) {
     int mode = 1;
-    gTheDALManager.GetInt(kDalMiniMapMode, mode, player ? player->GetSettingsIndex() : mSettingsIndex);
+    gTheDALManager.GetInt(kMapDalMode, mode, player ? player->GetSettingsIndex() : mSettingsIndex);
     if (mInstance) {
         if (mode != 0)
             mInstance->ShowMinimap();
@@ -365,8 +365,8 @@ void Minimap::UpdateIcons(IPlayer* player) {
         for (int i = 0; i < mCheckpointCount; ++i)
             UpdateElementArt(mCheckpointPositions[i], mCheckpointDirections[i], NextCheckpointIcon());
     ClearRemainingCheckpointIcons();
-    const unsigned now = Now();
-    if (now != 0 && now != kClockStopped &&
+    const unsigned now = MapNow();
+    if (now != 0 && now != kMapClockStopped &&
         (!mSlowUpdated || float(now - mLastSlowUpdate) * 0.00025f > kSlowUpdateSeconds)) {
         mSlowUpdated = true;
         mLastSlowUpdate = now;
