@@ -59,8 +59,7 @@ constexpr u32 kModeNames[4] = {0xAC8A4B87, 0x3D9D71EE, 0xAC88A553, 0x3EABB786};
 constexpr const char* kNoPaintText = "DEBUG ERROR: No paint parts could be found!";
 constexpr u32 kSilentMessage = 0x610FB236;
 // Menu sound triggers.
-constexpr int kSoundAccept = 1, kSoundBack = 2, kSoundDown = 5, kSoundUp = 6, kSoundLeft = 7, kSoundRight = 8,
-              kSoundToggle = 11, kSoundButton5 = 12, kSoundPrevious = 13, kSoundNext = 14, kSoundLeftEnd = 22,
+constexpr int kSoundToggle = 11, kSoundButton5 = 12, kSoundPrevious = 13, kSoundNext = 14, kSoundLeftEnd = 22,
               kSoundRightEnd = 23, kSoundRefused = 26;
 
 // Cars keyed by name hash whose tree leaves out parts they cannot take.

@@ -12,14 +12,12 @@
 
 namespace {
 
-using namespace FlowsTest;
-
 std::vector<std::string> sLoaded;
 std::vector<bool> sToggles;
 bool sGrant = false;
 std::string sRequestPlayerList, sRequestPractice;
 
-class RequestTest : public Fixture {
+class RequestTest : public FlowsTest::Fixture {
 protected:
     void SetUp() override {
         // The series, practice and race results' pages, which stay until the player leaves them.
@@ -114,7 +112,7 @@ TEST_F(RequestTest, AFlowInGameMode15KeepsThePauseMenuAwayAndOneInGameMode14TheP
     } rows[] = {{15, 0, false}, {14, 3, true}, {14, 4, true}, {14, 5, true}};
     for (const auto& r : rows) {
         M().SetControllingPlayer(0);
-        M().PushChildManager(new Holding(&M(), r.mMode), 7);
+        M().PushChildManager(new FlowsTest::Holding(&M(), r.mMode), 7);
         FEStateManager* holding = M().GetActiveChild();
         const int fired = ESetShouldDeleteHuds::sFired;
         M().OnPauseRequest(r.mKind, true, 1);

@@ -72,3 +72,8 @@ public:
     FESoundTemplateScope(const FESoundTemplateScope&) = delete;
     FESoundTemplateScope& operator=(const FESoundTemplateScope&) = delete;
 };
+
+// The ids of the menu moves every sound template maps the same way, for the
+// screens that play them without a class of their own to hold them.
+inline constexpr int kSoundAccept = 1, kSoundBack = 2, kSoundDown = 5, kSoundUp = 6, kSoundLeft = 7, kSoundRight = 8;
+inline constexpr int kSoundBlockedDown = 20, kSoundBlockedUp = 21, kSoundBlockedLeft = 22, kSoundBlockedRight = 23;

@@ -16,7 +16,6 @@ using DALCareerCommands::CarDamageInfoFromRace;
 namespace {
 
 constexpr int kDalEventHasCash = 3033;
-constexpr int kSoundAccept = 1, kSoundBack = 2, kSoundLeft = 7, kSoundRight = 8, kSoundBlockedLeft = 22, kSoundBlockedRight = 23;
 // The sound triggers after which the dialog's current button may have moved.
 constexpr u32 kSoundMoveTriggers[2] = {0x480DF13F, 0xB205316C};
 

@@ -26,8 +26,7 @@ FEBootFlowStateManager* FEBootFlowStateManager::sInstance = nullptr;
 namespace {
 constexpr const char* kBlackScreenPackage = "FeBlackScreen.fng";
 constexpr float kSecondsPerTick = 0.00025f;
-constexpr int kSoundAccept = 1;
-constexpr int kLanguages = 20;
+constexpr int kBootLanguages = 20;
 } // namespace
 
 // ---- Nodes ----------------------------------------------------------------------
@@ -204,7 +203,7 @@ void FEBootFlowStateManager::BuildLanguageList() {
                                         FETreeDataNode::kNoLabelHash));
     };
     add(current);
-    for (int l = 0; l < kLanguages; ++l)
+    for (int l = 0; l < kBootLanguages; ++l)
         if (l != current && Localize::GetLanguageInfo(l)) add(l);
     screen->SetRootLevel(&list);
 }

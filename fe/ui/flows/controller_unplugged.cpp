@@ -47,7 +47,7 @@ struct Releases {
         return false;
     }
 };
-const Releases& Buttons() {
+const Releases& UnpluggedButtons() {
     static const Releases sReleases;
     return sReleases;
 }
@@ -93,7 +93,7 @@ void ControllerUnplugged::Setup() {
 }
 
 void ControllerUnplugged::NotificationMessage(u32 message, FEObject*, u32 param1, u32) {
-    if (!Buttons().Has(message) || mPlayer == -1) return;
+    if (!UnpluggedButtons().Has(message) || mPlayer == -1) return;
     FEManager* manager = FEManager::mInstance;
     if (manager == nullptr) return;
     const int b = manager->mUnpluggedPlayer;

@@ -16,8 +16,6 @@
 
 namespace {
 
-using namespace FlowsTest;
-
 // A remote whose attachments the test sets (1 remote, 2 nunchuk).
 class Remote : public InputDevice {
 public:
@@ -45,7 +43,7 @@ public:
 unsigned sRequired = 0;
 std::vector<int> sPauses;
 
-class UnpluggedTest : public Fixture {
+class UnpluggedTest : public FlowsTest::Fixture {
 protected:
     void SetUp() override {
         Fixture::SetUp();
@@ -53,7 +51,7 @@ protected:
         sPauses.clear();
         gControllerUnpluggedCalls.mRequiredFeatures = [](IPlayer*) { return sRequired; };
         gControllerUnpluggedCalls.mPause = [](int player) { sPauses.push_back(player); };
-        Input::gCalls.mRealTime = [] { return sNow; };
+        Input::gCalls.mRealTime = [] { return FlowsTest::sNow; };
         IOModule::GetIOModule()->Reset();
         mSavedPads = cFEngJoyInput::mInstance;
         cFEngJoyInput::mInstance = &mPads;
@@ -89,7 +87,7 @@ protected:
 };
 
 TEST_F(UnpluggedTest, OnlyAButtonReleasedOnTheUnpluggedPlayersSideBringsThePlayerBack) {
-    sGameFlow = FEManager::kGameFlowRacing;
+    FlowsTest::sGameFlow = FEManager::kGameFlowRacing;
     FEManager::SetPlayersJoystickPort(0, 0);
     FEManager::SetPlayersJoystickPort(1, 1);
     M().SetControllingPlayer(0);
@@ -118,7 +116,7 @@ TEST_F(UnpluggedTest, OnlyAButtonReleasedOnTheUnpluggedPlayersSideBringsThePlaye
 }
 
 TEST_F(UnpluggedTest, WithANunchukRequiredARemoteWithoutOneIsIgnoredAndTheTextAsksForIt) {
-    sGameFlow = FEManager::kGameFlowRacing;
+    FlowsTest::sGameFlow = FEManager::kGameFlowRacing;
     sRequired = 2;
     auto* remote = new Remote(0, 1);
     IOModule::GetIOModule()->AdoptDevice(0, remote);
@@ -171,7 +169,7 @@ TEST_F(UnpluggedTest, AfterReconnectingTheOnePlayerFrontEndListensToEveryPortSpl
 }
 
 TEST_F(UnpluggedTest, TheFramesCheckRaisesTheScreenOnlyWhileNoMovieScreenOrMoviesFlowExists) {
-    sGameFlow = FEManager::kGameFlowRacing;
+    FlowsTest::sGameFlow = FEManager::kGameFlowRacing;
     const struct {
         bool mMoviesFlow, mMovieScreen, mRaised;
     } rows[] = {{false, false, true}, {true, false, false}, {false, true, false}};
@@ -190,7 +188,7 @@ TEST_F(UnpluggedTest, TheFramesCheckRaisesTheScreenOnlyWhileNoMovieScreenOrMovie
         Send(0, ACTION_UNPLUGGED);
         M().Update();
         EXPECT_TRUE(mPads.IsControllerErrorWanted(0));
-        sNow += cFEngJoyInput::kUnplugDelayTicks + 1;
+        FlowsTest::sNow += cFEngJoyInput::kUnplugDelayTicks + 1;
         M().Update();
         Pump(2);
         EXPECT_EQ(IsUp(), r.mRaised) << "movies flow " << r.mMoviesFlow << ", movie screen " << r.mMovieScreen;

@@ -34,7 +34,7 @@ bool InFrontEnd() {
     return gFEManagerCalls.mGameFlowState && gFEManagerCalls.mGameFlowState() == FEManager::kGameFlowInFrontEnd;
 }
 
-int Now() { return gFEManagerCalls.mRealTimer ? gFEManagerCalls.mRealTimer() : 0; }
+int MovieScreenNow() { return gFEManagerCalls.mRealTimer ? gFEManagerCalls.mRealTimer() : 0; }
 
 FEPackageScreen* GarageScreen() {
     return FEPackageManager::mInstance ? FEPackageManager::mInstance->FindScreen(FEManager::kGarageMainPackage) : nullptr;
@@ -68,7 +68,7 @@ void FEAnyMovieScreen::SwitchMovie(const char* name) {
 
 // ---- The screen --------------------------------------------------------------------
 
-FEAnyMovieScreen::FEAnyMovieScreen(ScreenConstructorData* data) : MenuScreen(data), mStartTime(Now()) {
+FEAnyMovieScreen::FEAnyMovieScreen(ScreenConstructorData* data) : MenuScreen(data), mStartTime(MovieScreenNow()) {
     ++sScreens;
     gSkipMovieFromTimeOut = 0;
     cFEng& host = cFEng::Get();
@@ -113,7 +113,7 @@ FEAnyMovieScreen::~FEAnyMovieScreen() {
 
 void FEAnyMovieScreen::NotificationMessage(u32 message, FEObject* object, u32 param1, u32 param2) {
     if (mSubtitler && gFEMovieScreenCalls.mUpdateSubtitles) gFEMovieScreenCalls.mUpdateSubtitles(mSubtitler, message);
-    if (message == kScreenTick && float(Now() - mStartTime) * 0.00025f > kSkipAfterSeconds) gSkipMovieFromTimeOut = 1;
+    if (message == kScreenTick && float(MovieScreenNow() - mStartTime) * 0.00025f > kSkipAfterSeconds) gSkipMovieFromTimeOut = 1;
     MenuScreen::NotificationMessage(message, object, param1, param2);
 }
 

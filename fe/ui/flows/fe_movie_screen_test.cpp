@@ -12,19 +12,17 @@
 
 namespace {
 
-using namespace FlowsTest;
-
 // A movie that plays until it is skipped or left.
-class MovieTest : public Fixture {
+class MovieTest : public FlowsTest::Fixture {
 protected:
     void SetUp() override {
-        mMoviePackage = kPlayingMoviePackage;
+        mMoviePackage = FlowsTest::kPlayingMoviePackage;
         Fixture::SetUp();
     }
 };
 
 // The sample disc's movie package: its movie ends as the package loads.
-using SampleMovieTest = Fixture;
+using SampleMovieTest = FlowsTest::Fixture;
 
 TEST_F(SampleMovieTest, UntilThePlayerRunsInPackagesAMovieEndsAtOnce) {
     M().PushChildManager(new FEMoviesStateManager(&M(), "Attract", false), 18);
@@ -137,7 +135,7 @@ TEST_F(MovieTest, AMovieEndingInTheFrontEndBringsTheSoundtrackBack) {
     } rows[] = {{FEManager::kGameFlowInFrontEnd, true}, {FEManager::kGameFlowRacing, false}};
     for (const auto& r : rows) {
         sStates.clear();
-        sGameFlow = r.mGameFlow;
+        FlowsTest::sGameFlow = r.mGameFlow;
         ASSERT_FALSE(cFEng::Get().IsPackagePushed(FEManager::kVibelistPackage));
         M().PushMovie("Attract", 7, false);
         Pump(2);

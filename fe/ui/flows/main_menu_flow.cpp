@@ -24,13 +24,13 @@
 FeMainMenu* FeMainMenu::mInstance = nullptr;
 
 namespace {
-constexpr int kSoundBack = 2, kSoundBackAtRoot = 19;
+constexpr int kSoundBackAtRoot = 19;
 constexpr int kRootMenu = 23;
 
 FETreeDataNode* Node(int option, const char* label) {
     return new FETreeDataNode(option, Localize::GetLocalizedString(bStringHash(label)), -1, bStringHash(label));
 }
-int DalInt(int id) {
+int MenuDalInt(int id) {
     int v = 0;
     gTheDALManager.GetInt(id, v);
     return v;
@@ -132,8 +132,8 @@ void FEMainStateManager::HandleScreenConstructed(MenuScreen*) {
         gTheDALManager.GetString(kDalProfileName, name, int(sizeof name));
         name[sizeof name - 1] = 0;
         OSReport("fe: main menu: profile loaded %d, career loaded %d, profile \"%s\", assist level %d, cash %d\n",
-                 DalInt(kDalProfileLoaded), DalInt(kDalCareerLoaded), name, DalInt(kDalAssistLevel),
-                 DalInt(kDalCareerCash));
+                 MenuDalInt(kDalProfileLoaded), MenuDalInt(kDalCareerLoaded), name, MenuDalInt(kDalAssistLevel),
+                 MenuDalInt(kDalCareerCash));
         TraceCareerCars();
     }
     bTList<FETreeDataNode> root;
@@ -166,12 +166,12 @@ void FEMainStateManager::HandleOptionHighlighted(u32 option) {
 void FEMainStateManager::BuildAliasBranch(bTList<FETreeDataNode>* list) {
     list->AddTail(Node(111, "MAIN_LOAD"));
     list->AddTail(Node(113, "MAIN_NEW"));
-    if (DalInt(kDalProfileLoaded)) list->AddTail(Node(112, "MAIN_SAVE"));
+    if (MenuDalInt(kDalProfileLoaded)) list->AddTail(Node(112, "MAIN_SAVE"));
 }
 
 void FEMainStateManager::BuildCareerBranch(bTList<FETreeDataNode>* list) {
-    const int canResume = DalInt(kDalCanResumeCareer), memcard = DalInt(kDalMemcardEnabled);
-    const int career = DalInt(kDalCareerLoaded), profile = DalInt(kDalProfileLoaded);
+    const int canResume = MenuDalInt(kDalCanResumeCareer), memcard = MenuDalInt(kDalMemcardEnabled);
+    const int career = MenuDalInt(kDalCareerLoaded), profile = MenuDalInt(kDalProfileLoaded);
     if ((canResume >= 1 && career && profile) || SkipIntro()) list->AddTail(Node(107, "COMMON_CONTINUE"));
     else if (memcard && career && profile) list->AddTail(Node(107, "MAIN_START_CAREER"));
     list->AddTail(Node(108, "MAIN_LOAD"));
@@ -195,7 +195,7 @@ void FEMainStateManager::HandleOptionSelected(u32 option, int) {
     case 30: ShowDialog(kStateQuitDialog); return;
     case 107: ContinueCareer(); return;
     case 108:
-        if (DalInt(kDalProfileLoaded)) PushMemcard(27, 10);
+        if (MenuDalInt(kDalProfileLoaded)) PushMemcard(27, 10);
         else ShowDialog(kStateNoProfile);
         return;
     case 109: PushMemcard(26, 9); return;
@@ -208,8 +208,8 @@ void FEMainStateManager::HandleOptionSelected(u32 option, int) {
 }
 
 void FEMainStateManager::ContinueCareer() {
-    const bool canResume = DalInt(kDalCanResumeCareer) != 0 || SkipIntro();
-    const bool hasHub = DalInt(kDalHasStartupHub) != 0;
+    const bool canResume = MenuDalInt(kDalCanResumeCareer) != 0 || SkipIntro();
+    const bool hasHub = MenuDalInt(kDalHasStartupHub) != 0;
     if (!canResume) {
         StartCareer();
         return;

@@ -12,7 +12,7 @@ SplashScreen* SplashScreen::mInstance = nullptr;
 LanguageSelectScreen* LanguageSelectScreen::sInstance = nullptr;
 
 namespace {
-void SoundControl(bool on, int state, const char* owner) {
+void SplashSoundControl(bool on, int state, const char* owner) {
     Sim::Call(Sim::gPresentationCalls.mSetSoundControlState, on, state, owner);
 }
 FEObject* Obj(const char* package, const char* name) { return FE::Object::FindObject(package, FEHashUpper(name)); }
@@ -30,7 +30,7 @@ SplashScreen::SplashScreen(ScreenConstructorData* data) : MenuScreen(data) {
     host.QueuePackageMessage(kMsgShown, nullptr, nullptr);
     host.QueuePackageMessage(FEHashUpper("WII"), nullptr, nullptr);
     mInstance = this;
-    SoundControl(true, kSoundControlState, "FESplashScreen()");
+    SplashSoundControl(true, kSoundControlState, "FESplashScreen()");
     int widescreen = 0;
     gTheDALManager.GetInt(kWidescreenOption, widescreen);
     Script(Obj(mPackageName, "movie"), widescreen ? (IsLetterBox() ? "WS_LETTERBOX_MOVIE" : "WS_MOVIE") : "STANDARD_LETTERBOX");
@@ -48,7 +48,7 @@ SplashScreen::SplashScreen(ScreenConstructorData* data) : MenuScreen(data) {
 SplashScreen::~SplashScreen() {
     cFEng::Get().QueuePackageMessage(kMsgGone, nullptr, nullptr);
     if (mInstance == this) mInstance = nullptr;
-    SoundControl(false, kSoundControlState, "~FESplashScreen()");
+    SplashSoundControl(false, kSoundControlState, "~FESplashScreen()");
 }
 
 LanguageSelectScreen::LanguageSelectScreen(ScreenConstructorData* data) : FEAnimMenu(data) {

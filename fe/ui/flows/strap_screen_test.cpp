@@ -14,15 +14,13 @@
 
 namespace {
 
-using namespace FlowsTest;
-
 // The package as the sample disc carries it.
 const std::string& StrapPackage() {
     static const std::string package = kltools::FngStrapScreenDescription();
     return package;
 }
 
-class StrapTest : public Fixture {
+class StrapTest : public FlowsTest::Fixture {
 protected:
     void SetUp() override {
         mExtraPackages = {StrapPackage().c_str()};

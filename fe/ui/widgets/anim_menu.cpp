@@ -13,7 +13,6 @@
 
 #include <cstring>
 
-using namespace AnimMenu;
 
 void AnimMenu::MarkForRender(FEObject* object) {
     if (object == nullptr) return;
@@ -31,7 +30,6 @@ char* CopyTitle(const char* text) {
     return copy;
 }
 
-constexpr int kSoundAccept = 1, kSoundLeft = 7, kSoundRight = 8, kSoundBlockedRight = 23;
 
 } // namespace
 
@@ -92,7 +90,7 @@ void FEAnimMenu::SetRootLevel(const bTList<FETreeDataNode>* nodes) {
     FEAnimMenuLevel* level = new FEAnimMenuLevel(nodes, this);
     if (mLevels.IsEmpty()) {
         AddLevelToLevelList(level);
-        Run(Find(mPackageName, kTreeFrame), "POS1");
+        AnimMenu::Run(AnimMenu::Find(mPackageName, kTreeFrame), "POS1");
         level->Enter(true);
         cFEng::Get().QueuePackageMessage(FEHashUpper("APPEAR"), mPackageName, nullptr);
         return;
@@ -183,31 +181,31 @@ void FEAnimMenu::RemoveNodesWithText(const char* text) {
 
 void FEAnimMenu::UpdateNavBar(bool appear) {
     const int n = mLevels.CountElements();
-    if (n < mDepth) Show(Find(mPackageName, "LOOK_BACK_%d", mDepth), false);
+    if (n < mDepth) AnimMenu::Show(AnimMenu::Find(mPackageName, "LOOK_BACK_%d", mDepth), false);
     mDepth = n;
-    cFEng::Get().QueuePackageMessage(NameHash("GOTO%d", n), mPackageName, nullptr);
-    FEObject* frame = Find(mPackageName, kTreeFrame);
+    cFEng::Get().QueuePackageMessage(AnimMenu::NameHash("GOTO%d", n), mPackageName, nullptr);
+    FEObject* frame = AnimMenu::Find(mPackageName, kTreeFrame);
     if (n <= 1) {
-        Run(frame, "POS1");
-        Show(Find(mPackageName, "LOOK_BACK_%d", 1), false);
+        AnimMenu::Run(frame, "POS1");
+        AnimMenu::Show(AnimMenu::Find(mPackageName, "LOOK_BACK_%d", 1), false);
     } else {
-        MarkForRender(frame);
-        RunN(frame, "POS%d", 2);
-        RunShow(Find(mPackageName, "LOOK_BACK_%d", 1), appear ? "APPEAR" : "SHOW");
-        RunShow(Find(mPackageName, "LOOK_BACK_%d", n), "SHOW");
+        AnimMenu::MarkForRender(frame);
+        AnimMenu::RunN(frame, "POS%d", 2);
+        AnimMenu::RunShow(AnimMenu::Find(mPackageName, "LOOK_BACK_%d", 1), appear ? "APPEAR" : "SHOW");
+        AnimMenu::RunShow(AnimMenu::Find(mPackageName, "LOOK_BACK_%d", n), "SHOW");
     }
-    FEObject* hint = Find(mPackageName, kUpDownHint);
+    FEObject* hint = AnimMenu::Find(mPackageName, kUpDownHint);
     const FEAnimMenuLevel* current = GetCurrentLevel();
-    if (current && current->GetCount() < 2) Run(hint, "HIDE");
-    else if (!appear) Run(hint, "SHOW");
+    if (current && current->GetCount() < 2) AnimMenu::Run(hint, "HIDE");
+    else if (!appear) AnimMenu::Run(hint, "SHOW");
 }
 
 void FEAnimMenu::SetTitle(const char* text) {
     char* copy = CopyTitle(text);
     delete[] mTitle;
     mTitle = copy;
-    FEObject* title = Find(mPackageName, kTitleText);
-    FEObject* backing = Find(mPackageName, kTitleBacking);
+    FEObject* title = AnimMenu::Find(mPackageName, kTitleText);
+    FEObject* backing = AnimMenu::Find(mPackageName, kTitleBacking);
     if (title == nullptr || backing == nullptr) return;
     if (mTitleHash == 0 || mTitleHash == FETreeDataNode::kNoLabelHash) {
         char16_t wide[128];
@@ -234,7 +232,7 @@ void FEAnimMenu::SetTitle(const char* text) {
 
 void FEAnimMenu::SetTitleHash(u32 hash) {
     mTitleHash = hash;
-    FE::String::SetLanguageHash(Find(mPackageName, kTitleText), hash);
+    FE::String::SetLanguageHash(AnimMenu::Find(mPackageName, kTitleText), hash);
     SetTitle(Localize::GetLocalizedString(hash));
 }
 

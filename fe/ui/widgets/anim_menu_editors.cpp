@@ -10,13 +10,10 @@
 
 #include <cstring>
 
-using namespace AnimMenu;
 
 namespace {
-constexpr int kSoundDown = 5, kSoundUp = 6, kSoundLeft = 7, kSoundRight = 8;
-constexpr int kSoundBlockedDown = 20, kSoundBlockedUp = 21, kSoundBlockedLeft = 22, kSoundBlockedRight = 23;
 
-void PrintText(FEObject* object, const char* text) {
+void PrintOptionText(FEObject* object, const char* text) {
     if (object == nullptr || object->mType != FE_String) return;
     char16_t wide[FETreeOptionItem::kLabelSize];
     int n = 0;
@@ -29,8 +26,8 @@ void PrintText(FEObject* object, const char* text) {
 // ---- Drop-down ------------------------------------------------------------------------
 
 void FEAnimMenuDropdown::SetSlotVisible(int slot, bool visible) {
-    AnimMenu::Show(Find(mPackage, "LIST_OPTION_TEXT_1_%d", slot), visible);
-    AnimMenu::Show(Find(mPackage, "LIST_BACKING_1_%d", slot), visible);
+    AnimMenu::Show(AnimMenu::Find(mPackage, "LIST_OPTION_TEXT_1_%d", slot), visible);
+    AnimMenu::Show(AnimMenu::Find(mPackage, "LIST_BACKING_1_%d", slot), visible);
 }
 
 void FEAnimMenuDropdown::HideAllSlots() {
@@ -57,16 +54,16 @@ void FEAnimMenuDropdown::Show(int row, int value, const bTList<FETreeOptionItem>
     mTop = mIndex < kSlots ? 0 : mIndex - kSlots + 1;
     Refresh();
     // The package places the list beside its row; the list shows with it.
-    RunShow(Find(mPackage, kGroup), "SHOW");
-    RunN(Find(mPackage, kGroup), "POS%d", row);
+    AnimMenu::RunShow(AnimMenu::Find(mPackage, kGroup), "SHOW");
+    AnimMenu::RunN(AnimMenu::Find(mPackage, kGroup), "POS%d", row);
 }
 
 void FEAnimMenuDropdown::Refresh() {
     for (int slot = 1; slot <= kSlots; ++slot) {
         const int item = mTop + slot - 1;
-        FEObject* text = Find(mPackage, "LIST_OPTION_TEXT_1_%d", slot);
-        PrintText(text, item < mCount ? mTexts[item] : "");
-        Run(Find(mPackage, "LIST_BACKING_1_%d", slot), item == mIndex ? "HIGHLIGHT" : "UNHIGHLIGHT");
+        FEObject* text = AnimMenu::Find(mPackage, "LIST_OPTION_TEXT_1_%d", slot);
+        PrintOptionText(text, item < mCount ? mTexts[item] : "");
+        AnimMenu::Run(AnimMenu::Find(mPackage, "LIST_BACKING_1_%d", slot), item == mIndex ? "HIGHLIGHT" : "UNHIGHLIGHT");
     }
 }
 
@@ -100,15 +97,15 @@ int FEAnimMenuDropdown::Accept() {
 }
 
 void FEAnimMenuDropdown::Cancel() {
-    FEObject* group = Find(mPackage, kGroup);
-    Run(group, "HIDE");
+    FEObject* group = AnimMenu::Find(mPackage, kGroup);
+    AnimMenu::Run(group, "HIDE");
     AnimMenu::Show(group, false);
 }
 
 // ---- Slider ---------------------------------------------------------------------------
 
 FEAnimMenuSlider::FEAnimMenuSlider(const char* package)
-    : mPackage(package), mBar(Find(package, kBar)), mFill(Find(package, kFill)) {}
+    : mPackage(package), mBar(AnimMenu::Find(package, kBar)), mFill(AnimMenu::Find(package, kFill)) {}
 
 void FEAnimMenuSlider::Show(int nodeId, int dataId, int row, float value, float minimum, float maximum, float step) {
     mNodeId = nodeId;
@@ -117,8 +114,8 @@ void FEAnimMenuSlider::Show(int nodeId, int dataId, int row, float value, float 
     mMin = minimum;
     mMax = maximum;
     mStep = step;
-    FEObject* group = Find(mPackage, kGroup);
-    RunN(group, "POS%d", row);
+    FEObject* group = AnimMenu::Find(mPackage, kGroup);
+    AnimMenu::RunN(group, "POS%d", row);
     AnimMenu::Show(group, true); // shown with its placement, hidden with "HIDE"
     PushSoundTemplate();
     Update();
@@ -175,7 +172,7 @@ float FEAnimMenuSlider::Accept() {
 
 void FEAnimMenuSlider::Hide() {
     PopSoundTemplate();
-    FEObject* group = Find(mPackage, kGroup);
-    Run(group, "HIDE");
+    FEObject* group = AnimMenu::Find(mPackage, kGroup);
+    AnimMenu::Run(group, "HIDE");
     AnimMenu::Show(group, false);
 }

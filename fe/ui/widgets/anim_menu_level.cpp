@@ -10,7 +10,6 @@
 #include <cstring>
 #include <strings.h>
 
-using namespace AnimMenu;
 
 namespace {
 
@@ -24,7 +23,7 @@ constexpr u32 kPointerHighlighted = 0xFC651E20;
 constexpr u32 kLookAheadIndicator = 0x8324DF29;
 constexpr u32 kOptionsColumnA = 0xF7128860, kOptionsColumnB = 0x1C4D2F9C;
 constexpr u32 kOptionsPreviewBacking = 0x882F7985;
-constexpr int kSoundDown = 5, kSoundUp = 6, kSoundCancel = 2, kSoundGreyed = 18;
+constexpr int kSoundCancel = 2, kSoundGreyed = 18;
 constexpr int kSelectButton = FEStateManager::kGenericButton;
 
 void CloneInto(const bTList<FETreeDataNode>* from, bTList<FETreeDataNode>& to) {
@@ -34,7 +33,7 @@ void CloneInto(const bTList<FETreeDataNode>* from, bTList<FETreeDataNode>& to) {
 }
 
 // Text printed unchanged into a string object (or every string of a group).
-void PrintText(FEObject* object, const char* text) {
+void PrintLevelText(FEObject* object, const char* text) {
     if (object == nullptr) return;
     char16_t wide[FETreeDataNode::kValueStringSize];
     int n = 0;
@@ -74,8 +73,8 @@ FEAnimMenuLevelStateData* FEAnimMenuLevel::GetStateData() const {
 }
 
 const char* FEAnimMenuLevel::Package() const { return mMenu->GetPackageName(); }
-FEObject* FEAnimMenuLevel::Row(const char* format, int row) const { return Find(Package(), format, row); }
-FEObject* FEAnimMenuLevel::Obj(u32 hash) const { return Find(Package(), hash); }
+FEObject* FEAnimMenuLevel::Row(const char* format, int row) const { return AnimMenu::Find(Package(), format, row); }
+FEObject* FEAnimMenuLevel::Obj(u32 hash) const { return AnimMenu::Find(Package(), hash); }
 
 float FEAnimMenuLevel::GetHighlightedValue() const { return mHighlighted ? mHighlighted->mValue : -1.0f; }
 
@@ -91,9 +90,9 @@ void FEAnimMenuLevel::SetHighlighted(int index, bool forced) {
     mMenu->DeletePreviewLevel();
     if (Flow() && mHighlighted) Flow()->OnOptionHighlighted(u32(mHighlighted->mId));
     if (mMenu->GetPreview()) {
-        for (FEObject* column : {Obj(kPreviewColumn), Find(Package(), "OPTION_MASTER")}) MarkForRender(column);
-        RunShow(Obj(kHighlightPointer), "APPEAR");
-        Run(Obj(FEAnimMenu::kSubDelay), "Delay");
+        for (FEObject* column : {Obj(kPreviewColumn), AnimMenu::Find(Package(), "OPTION_MASTER")}) AnimMenu::MarkForRender(column);
+        AnimMenu::RunShow(Obj(kHighlightPointer), "APPEAR");
+        AnimMenu::Run(Obj(FEAnimMenu::kSubDelay), "Delay");
     }
     ShowHighlighter();
     mMenu->SetBusy(false);
@@ -113,7 +112,7 @@ bool FEAnimMenuLevel::IsCurrentNodeEnabled() const {
 
 void FEAnimMenuLevel::SetNodeText(int row, const char* format, const FETreeDataNode* node) {
     FEObject* label = Row(format, row);
-    if (node->mLabelHash == FETreeDataNode::kNoLabelHash || node->mLabelHash == 0) PrintText(label, node->mLabel);
+    if (node->mLabelHash == FETreeDataNode::kNoLabelHash || node->mLabelHash == 0) PrintLevelText(label, node->mLabel);
     else FE::String::SetLanguageHash(label, node->mLabelHash);
 }
 
@@ -127,12 +126,12 @@ void FEAnimMenuLevel::PopulateLabels(const char* format, u32 groupA, u32 groupB,
             SetNodeText(row, format, n);
             n = n->GetNext();
         }
-        Show(Row(base, row), filled);
+        AnimMenu::Show(Row(base, row), filled);
     }
     for (u32 group : {groupA, groupB}) {
         FEObject* g = Obj(group);
-        RunN(g, appear ? "APPEAR_%d" : "STATIC_%d", mCount);
-        Show(g, true);
+        AnimMenu::RunN(g, appear ? "APPEAR_%d" : "STATIC_%d", mCount);
+        AnimMenu::Show(g, true);
     }
 }
 
@@ -145,32 +144,32 @@ void FEAnimMenuLevel::Enter(bool appear) {
 
 void FEAnimMenuLevel::HideAllNodes() {
     for (int row = 1; row <= kRows; ++row)
-        for (const char* f : {"ITEM_GROUP_%d", "ITEM_DATA_%d", "ITEM_DATA_GREY_%d", "LOOK_AHEAD_%d"}) Show(Row(f, row), false);
+        for (const char* f : {"ITEM_GROUP_%d", "ITEM_DATA_%d", "ITEM_DATA_GREY_%d", "LOOK_AHEAD_%d"}) AnimMenu::Show(Row(f, row), false);
 }
 
 void FEAnimMenuLevel::ShowAllNodes() {
     for (int row = 1; row <= mCount && row <= kRows; ++row) {
-        RunShow(Row("ITEM_GROUP_%d", row), "SHOW");
+        AnimMenu::RunShow(Row("ITEM_GROUP_%d", row), "SHOW");
         FEObject* data = Row("ITEM_DATA_%d", row);
-        Run(data, "SHOW");
-        RunShow(data, "UNHIGHLIGHT");
+        AnimMenu::Run(data, "SHOW");
+        AnimMenu::RunShow(data, "UNHIGHLIGHT");
     }
 }
 
 void FEAnimMenuLevel::HideAllPreviewNodes() {
-    for (int row = 1; row <= kRows; ++row) Show(Row("SUB_ITEM_GROUP_%d", row), false);
+    for (int row = 1; row <= kRows; ++row) AnimMenu::Show(Row("SUB_ITEM_GROUP_%d", row), false);
 }
 
 void FEAnimMenuLevel::RevealRow(int row) {
     const bool filled = row <= mCount;
     if (filled) FESound::Play("SOUND_COMMON_EXP_TREE_DRAW");
     FEObject* group = Row("ITEM_GROUP_%d", row);
-    Run(group, "SHOW");
-    Show(group, filled);
+    AnimMenu::Run(group, "SHOW");
+    AnimMenu::Show(group, filled);
     for (const char* f : {"ITEM_BASE_%d", "ITEM_DATA_GREY_%d", "ITEM_DATA_%d"}) {
         FEObject* o = Row(f, row);
-        Run(o, "APPEAR");
-        Show(o, filled);
+        AnimMenu::Run(o, "APPEAR");
+        AnimMenu::Show(o, filled);
     }
     // The package reveals rows 1 to 9 only: a longer level ends its entry
     // with the ninth, or it would stay busy and take no input.
@@ -180,18 +179,18 @@ void FEAnimMenuLevel::RevealRow(int row) {
 void FEAnimMenuLevel::HighlightCurNode() {
     if (mIndex < 0) return;
     const int row = mIndex + 1;
-    Run(Row("ITEM_DATA_%d", row), "HIGHLIGHT");
-    Run(Row("ITEM_DATA_GREY_%d", row), "HIGHLIGHT");
-    RunN(Obj(kHighlightBar), "POS%d", row);
-    Run(Obj(kHighlightPointer), kPointerHighlighted);
-    Show(Obj(kLookAheadIndicator), false);
+    AnimMenu::Run(Row("ITEM_DATA_%d", row), "HIGHLIGHT");
+    AnimMenu::Run(Row("ITEM_DATA_GREY_%d", row), "HIGHLIGHT");
+    AnimMenu::RunN(Obj(kHighlightBar), "POS%d", row);
+    AnimMenu::Run(Obj(kHighlightPointer), kPointerHighlighted);
+    AnimMenu::Show(Obj(kLookAheadIndicator), false);
 }
 
 void FEAnimMenuLevel::UnhighlightCurNode() {
     if (mIndex < 0) return;
     const int row = mIndex + 1;
-    for (const char* f : {"ITEM_UNHIGHLIGHT_%d", "ITEM_DATA_%d", "ITEM_DATA_GREY_%d"}) Run(Row(f, row), "UNHIGHLIGHT");
-    Show(Row("LOOK_AHEAD_%d", row), false);
+    for (const char* f : {"ITEM_UNHIGHLIGHT_%d", "ITEM_DATA_%d", "ITEM_DATA_GREY_%d"}) AnimMenu::Run(Row(f, row), "UNHIGHLIGHT");
+    AnimMenu::Show(Row("LOOK_AHEAD_%d", row), false);
 }
 
 void FEAnimMenuLevel::RefreshHighlighted(const FETreeDataNode* node) {
@@ -222,47 +221,47 @@ bool FEAnimMenuLevel::RemoveNodesWithText(const char* text) {
 
 void FEAnimMenuLevel::EnterPreview(int row, bool show) {
     FEObject* column = Obj(kPreviewColumn);
-    RunN(column, "SUB_POS_%d", row);
-    RunShow(Obj(kPreviewBacking), "SHOW");
+    AnimMenu::RunN(column, "SUB_POS_%d", row);
+    AnimMenu::RunShow(Obj(kPreviewBacking), "SHOW");
     HideAllPreviewNodes();
     PopulateLabels("SUB_ITEM_GROUP_%d", kPreviewColumnA, kPreviewColumnB, true);
-    Show(column, show);
+    AnimMenu::Show(column, show);
 }
 
 void FEAnimMenuLevel::ShowPreviewRows(bool) {
     for (int row = 1; row <= mCount && row <= kRows; ++row) {
-        Run(Row("SUB_ITEM_REVEAL_%d", row), "Delay");
-        RunShow(Row("SUB_ITEM_GROUP_%d", row), "SHOW");
-        RunShow(Row("SUB_ITEM_DATA_%d", row), "APPEAR");
-        RunShow(Row("SUB_ITEM_BASE_%d", row), "APPEAR");
+        AnimMenu::Run(Row("SUB_ITEM_REVEAL_%d", row), "Delay");
+        AnimMenu::RunShow(Row("SUB_ITEM_GROUP_%d", row), "SHOW");
+        AnimMenu::RunShow(Row("SUB_ITEM_DATA_%d", row), "APPEAR");
+        AnimMenu::RunShow(Row("SUB_ITEM_BASE_%d", row), "APPEAR");
     }
 }
 
 void FEAnimMenuLevel::HidePreview() {
     for (int row = 1; row <= kRows; ++row) {
-        Show(Row("SUB_LOOK_AHEAD_%d", row), false);
-        Show(Row("SUB_ITEM_GROUP_%d", row), false);
+        AnimMenu::Show(Row("SUB_LOOK_AHEAD_%d", row), false);
+        AnimMenu::Show(Row("SUB_ITEM_GROUP_%d", row), false);
     }
-    Show(Obj(kPreviewColumn), false);
-    Show(Obj(kPreviewBacking), false);
+    AnimMenu::Show(Obj(kPreviewColumn), false);
+    AnimMenu::Show(Obj(kPreviewBacking), false);
 }
 
 void FEAnimMenuLevel::OnEnterPreview() {
     if (mMenu->GetPreview() == nullptr) return;
-    RunShow(Obj(kLookAheadIndicator), "SHOW");
-    RunShow(Row("LOOK_AHEAD_%d", mIndex + 1), "SHOW");
+    AnimMenu::RunShow(Obj(kLookAheadIndicator), "SHOW");
+    AnimMenu::RunShow(Row("LOOK_AHEAD_%d", mIndex + 1), "SHOW");
 }
 
 void FEAnimMenuLevel::Transition() {
     mMenu->SetBusy(true);
     FEObject* column = Obj(kPreviewColumn);
-    RunShow(column, "Transition");
+    AnimMenu::RunShow(column, "Transition");
 }
 
 void FEAnimMenuLevel::OnTransitionComplete() {
     // The column moved into the current one: its rows show there now.
-    Show(Obj(kPreviewColumn), false);
-    Show(Obj(kPreviewBacking), false);
+    AnimMenu::Show(Obj(kPreviewColumn), false);
+    AnimMenu::Show(Obj(kPreviewBacking), false);
     HideAllPreviewNodes();
     Enter(false);
     SetHighlighted(mIndex, true);
@@ -275,8 +274,8 @@ void FEAnimMenuLevel::Select() {
         return;
     }
     if (mMenu->GetPreview()) {
-        Run(Obj(kHighlightBar), "HIDE");
-        for (u32 group : {kColumnA, kColumnB}) RunN(Obj(group), "LEAVE_%d", mCount);
+        AnimMenu::Run(Obj(kHighlightBar), "HIDE");
+        for (u32 group : {kColumnA, kColumnB}) AnimMenu::RunN(Obj(group), "LEAVE_%d", mCount);
         HideAllNodes();
     }
     if (Flow()) Flow()->OnOptionSelected(u32(mHighlighted->mId), kSelectButton);
@@ -318,7 +317,7 @@ float FEAnimMenuOptionsLevel::GetHighlightedValue() const {
 
 void FEAnimMenuOptionsLevel::SetNodeText(int row, const char* format, const FETreeDataNode* node) {
     FEAnimMenuLevel::SetNodeText(row, format, node);
-    PrintText(Row("OPTION_DATA_%d", row), node->mValueString ? node->mValueString : "");
+    PrintLevelText(Row("OPTION_DATA_%d", row), node->mValueString ? node->mValueString : "");
 }
 
 void FEAnimMenuOptionsLevel::Enter(bool) { PopulateOptions(false); }
@@ -327,63 +326,63 @@ void FEAnimMenuOptionsLevel::PopulateOptions(bool appear) {
     int row = 1;
     for (FETreeDataNode* n = mNodes.GetHead(); n != mNodes.EndOfList() && row <= kRows; n = n->GetNext(), ++row)
         SetNodeText(row, "OPTION_HEADER_%d", n);
-    for (u32 group : {kOptionsColumnA, kOptionsColumnB}) RunN(Obj(group), appear ? "APPEAR_%d" : "STATIC_%d", mCount);
+    for (u32 group : {kOptionsColumnA, kOptionsColumnB}) AnimMenu::RunN(Obj(group), appear ? "APPEAR_%d" : "STATIC_%d", mCount);
     mMenu->SetBusy(appear);
 }
 
 void FEAnimMenuOptionsLevel::EnterPreview(int row, bool show) {
-    FEObject* master = Find(Package(), "OPTION_MASTER");
-    RunN(master, "SUB_OPTION_POS_%d", row);
-    Run(Obj(kOptionsPreviewBacking), "SHOW");
-    Show(master, show);
+    FEObject* master = AnimMenu::Find(Package(), "OPTION_MASTER");
+    AnimMenu::RunN(master, "SUB_OPTION_POS_%d", row);
+    AnimMenu::Run(Obj(kOptionsPreviewBacking), "SHOW");
+    AnimMenu::Show(master, show);
     PopulateOptions(true);
 }
 
 void FEAnimMenuOptionsLevel::ShowPreviewRows(bool reveal) {
     for (int row = 1; row <= mCount && row <= kRows; ++row) {
-        Run(Row("OPTION_ITEM_REVEAL_%d", row), reveal ? "Delay" : "HIDE");
-        Run(Row("OPTION_GROUP_%d", row), "SHOW");
-        Run(Row("ITEM_OPTION_DIMMER_%d", row), "HIDE");
+        AnimMenu::Run(Row("OPTION_ITEM_REVEAL_%d", row), reveal ? "Delay" : "HIDE");
+        AnimMenu::Run(Row("OPTION_GROUP_%d", row), "SHOW");
+        AnimMenu::Run(Row("ITEM_OPTION_DIMMER_%d", row), "HIDE");
     }
 }
 
 void FEAnimMenuOptionsLevel::HidePreview() {
     for (int row = 1; row <= kRows; ++row) {
-        Run(Row("OPTION_GROUP_%d", row), "HIDE");
-        Run(Row("OPTION_DATA_BASE_%d", row), "UNHIGHLIGHT");
+        AnimMenu::Run(Row("OPTION_GROUP_%d", row), "HIDE");
+        AnimMenu::Run(Row("OPTION_DATA_BASE_%d", row), "UNHIGHLIGHT");
     }
-    if (mIndex >= 0) Run(Row("OPTION_DATA_%d", mIndex + 1), "UNHIGHLIGHT");
-    Run(Find(Package(), "OPTION_MASTER"), "HIDE");
-    Run(Obj(kOptionsPreviewBacking), "HIDE");
+    if (mIndex >= 0) AnimMenu::Run(Row("OPTION_DATA_%d", mIndex + 1), "UNHIGHLIGHT");
+    AnimMenu::Run(AnimMenu::Find(Package(), "OPTION_MASTER"), "HIDE");
+    AnimMenu::Run(Obj(kOptionsPreviewBacking), "HIDE");
 }
 
 void FEAnimMenuOptionsLevel::Minimize(int row) {
     mMenu->SetBusy(true);
     UnhighlightCurNode();
-    RunN(Find(Package(), "OPTION_MASTER"), "MINIMISE_TRANSITION_%d", row);
+    AnimMenu::RunN(AnimMenu::Find(Package(), "OPTION_MASTER"), "MINIMISE_TRANSITION_%d", row);
 }
 
 void FEAnimMenuOptionsLevel::Transition() {
     mMenu->SetBusy(true);
     ShowPreviewRows(false);
-    RunShow(Find(Package(), "OPTION_MASTER"), "Transition");
+    AnimMenu::RunShow(AnimMenu::Find(Package(), "OPTION_MASTER"), "Transition");
 }
 
 void FEAnimMenuOptionsLevel::HighlightCurNode() {
     if (mIndex < 0) return;
-    Run(Row("OPTION_DATA_BASE_%d", mIndex + 1), "HIGHLIGHT");
-    Run(Row("OPTION_DATA_%d", mIndex + 1), "HIGHLIGHT");
+    AnimMenu::Run(Row("OPTION_DATA_BASE_%d", mIndex + 1), "HIGHLIGHT");
+    AnimMenu::Run(Row("OPTION_DATA_%d", mIndex + 1), "HIGHLIGHT");
 }
 
 void FEAnimMenuOptionsLevel::UnhighlightCurNode() {
     if (mIndex < 0) return;
-    Run(Row("OPTION_DATA_BASE_%d", mIndex + 1), "UNHIGHLIGHT");
-    Run(Row("OPTION_DATA_%d", mIndex + 1), "UNHIGHLIGHT");
+    AnimMenu::Run(Row("OPTION_DATA_BASE_%d", mIndex + 1), "UNHIGHLIGHT");
+    AnimMenu::Run(Row("OPTION_DATA_%d", mIndex + 1), "UNHIGHLIGHT");
 }
 
 void FEAnimMenuOptionsLevel::SetDim(bool dim) {
     for (int row = 1; row <= mCount && row <= kRows; ++row)
-        if (row != mIndex + 1) Run(Row("ITEM_OPTION_DIMMER_%d", row), dim ? "SHOW" : "HIDE");
+        if (row != mIndex + 1) AnimMenu::Run(Row("ITEM_OPTION_DIMMER_%d", row), dim ? "SHOW" : "HIDE");
 }
 
 void FEAnimMenuOptionsLevel::EnterEdit() {

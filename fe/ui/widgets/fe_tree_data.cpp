@@ -224,7 +224,7 @@ const FETreeDatum kTable[FETreeData::kRows] = {
     {215, 127, 0x4413CF8Au, 2, 5084},
 };
 
-char* CopyText(const char* text) {
+char* CopyTreeText(const char* text) {
     const size_t n = std::strlen(text);
     char* copy = new char[n + 1];
     std::memcpy(copy, text, n + 1);
@@ -261,13 +261,13 @@ FETreeDataNode::~FETreeDataNode() {
 void FETreeDataNode::CopyLabel(const char* text) {
     if (text == nullptr) return;
     delete[] mLabel;
-    mLabel = CopyText(text);
+    mLabel = CopyTreeText(text);
 }
 
 void FETreeDataNode::CopyValueStr(const char* text) {
     if (text == nullptr) return;
     delete[] mValueString;
-    mValueString = CopyText(text);
+    mValueString = CopyTreeText(text);
 }
 
 float FETreeDataNode::MeasureText(FEString* s, const char* text) {
