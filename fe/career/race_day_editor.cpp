@@ -17,7 +17,6 @@ FERaceDayManageScreen* FERaceDayManageScreen::spInstance = nullptr;
 
 namespace {
 
-using namespace HubFE;
 using Manage = FERaceDayManageStateManager;
 
 void ManageSound(int id) { FESound::Play(id); }
@@ -326,7 +325,7 @@ void FERaceDayManageStateManager::HandlePadButton(int button) {
 FERaceDayManageScreen::FERaceDayManageScreen(ScreenConstructorData* data) : MenuScreen(data) {
     spInstance = this;
     for (int n = 1; n <= FERaceDayManageStateManager::kNumSlots; ++n)
-        FE::Image::SetTextureHash(Find(mPackageName, Hashf("SLOT_%d_SUB", n)), Hashf("WII_HUB_%d", kFirstSlotTexture - 1 + n));
+        FE::Image::SetTextureHash(HubFE::Find(mPackageName, HubFE::Hashf("SLOT_%d_SUB", n)), HubFE::Hashf("WII_HUB_%d", kFirstSlotTexture - 1 + n));
 }
 
 FERaceDayManageScreen::~FERaceDayManageScreen() {
@@ -336,67 +335,67 @@ FERaceDayManageScreen::~FERaceDayManageScreen() {
 void FERaceDayManageScreen::Init(const FERaceDayManageScreenOptions* slots, int playMode) {
     mPlayMode = u8(playMode);
     for (int n = 0; n < FERaceDayManageStateManager::kNumSlots; ++n)
-        Script(mPackageName, Hashf("SLOT_%d_SUB", n + 1), slots[n].mInUse ? "FILLED" : "AVAILABLE");
-    Label(mPackageName, Hash("TITLE_PLAY_MODE"), PlayModeTitle(playMode));
+        HubFE::Script(mPackageName, HubFE::Hashf("SLOT_%d_SUB", n + 1), slots[n].mInUse ? "FILLED" : "AVAILABLE");
+    HubFE::Label(mPackageName, HubFE::Hash("TITLE_PLAY_MODE"), PlayModeTitle(playMode));
 }
 
 void FERaceDayManageScreen::EnableSlot(int slot, bool) {
-    Script(mPackageName, Hash("SLOT_ARROW_LEFT"), slot > 0 ? "HIGHLIGHT" : "UNHIGHLIGHT");
-    Script(mPackageName, Hash("SLOT_ARROW_RIGHT"), slot < FERaceDayManageStateManager::kNumSlots - 1 ? "HIGHLIGHT" : "UNHIGHLIGHT");
-    FEObject* icon = Find(mPackageName, Hash("SLOT_ICON"));
-    FEObject* frame = Find(mPackageName, Hash("SLOT_HIGHLIGHT"));
-    Script(icon, "HIGHLIGHT");
-    Script(frame, "HIGHLIGHT");
-    FE::Image::SetTextureHash(icon, Hashf("WII_HUB_%d", kFirstSlotTexture + slot));
-    FE::Image::SetTextureHash(frame, Hashf("WII_HUB_HIGHLIGHT_%d", kFirstSlotTexture + slot));
+    HubFE::Script(mPackageName, HubFE::Hash("SLOT_ARROW_LEFT"), slot > 0 ? "HIGHLIGHT" : "UNHIGHLIGHT");
+    HubFE::Script(mPackageName, HubFE::Hash("SLOT_ARROW_RIGHT"), slot < FERaceDayManageStateManager::kNumSlots - 1 ? "HIGHLIGHT" : "UNHIGHLIGHT");
+    FEObject* icon = HubFE::Find(mPackageName, HubFE::Hash("SLOT_ICON"));
+    FEObject* frame = HubFE::Find(mPackageName, HubFE::Hash("SLOT_HIGHLIGHT"));
+    HubFE::Script(icon, "HIGHLIGHT");
+    HubFE::Script(frame, "HIGHLIGHT");
+    FE::Image::SetTextureHash(icon, HubFE::Hashf("WII_HUB_%d", kFirstSlotTexture + slot));
+    FE::Image::SetTextureHash(frame, HubFE::Hashf("WII_HUB_HIGHLIGHT_%d", kFirstSlotTexture + slot));
 }
 
 void FERaceDayManageScreen::UnhighlightSlot() {
     for (const char* name : {"SLOT_ARROW_LEFT", "SLOT_ARROW_RIGHT", "SLOT_HIGHLIGHT"})
-        Script(mPackageName, Hash(name), "UNHIGHLIGHT");
+        HubFE::Script(mPackageName, HubFE::Hash(name), "UNHIGHLIGHT");
 }
 
 void FERaceDayManageScreen::DisplayRaceDaySettings(FERaceDayManageScreenOptions* options, int slot) {
     mOptions = options;
     if (options == nullptr || options->mCurrentRow < 0) return;
     const bool filled = options->mInUse != 0;
-    Label(mPackageName, Hash("TITLE_TEXT"), filled ? kTextFilledTitle : kTextEmptyTitle);
-    Label(mPackageName, Hash("DESCRIPTION_TEXT"), filled ? kTextFilledDescription : kTextEmptyDescription);
-    Label(mPackageName, Hash("HELP_TEXT"), filled ? kTextFilledHelp : kTextEmptyHelp);
-    Script(mPackageName, Hash("BUTTON5_HELP"), filled ? "HIDE" : "SHOW");
-    if (FEObject* name = Find(mPackageName, Hash("SLOT_NAME")))
+    HubFE::Label(mPackageName, HubFE::Hash("TITLE_TEXT"), filled ? kTextFilledTitle : kTextEmptyTitle);
+    HubFE::Label(mPackageName, HubFE::Hash("DESCRIPTION_TEXT"), filled ? kTextFilledDescription : kTextEmptyDescription);
+    HubFE::Label(mPackageName, HubFE::Hash("HELP_TEXT"), filled ? kTextFilledHelp : kTextEmptyHelp);
+    HubFE::Script(mPackageName, HubFE::Hash("BUTTON5_HELP"), filled ? "HIDE" : "SHOW");
+    if (FEObject* name = HubFE::Find(mPackageName, HubFE::Hash("SLOT_NAME")))
         FE::String::Printf(name, Localize::GetLocalizedString(kTextSlotName), {FE::String::LocArg::Int(slot + 1)});
     for (int r = 0; r < FERaceDayManageStateManager::kNumRows; ++r) ShowSelected(r);
-    Label(mPackageName, Hash("PLAY_MODE_DATA"), PlayModeTitle(filled ? options->mPlayMode : mPlayMode));
+    HubFE::Label(mPackageName, HubFE::Hash("PLAY_MODE_DATA"), PlayModeTitle(filled ? options->mPlayMode : mPlayMode));
     const int count = options->mEventCount < FERaceDayManageScreenOptions::kMaxEvents ? options->mEventCount
                                                                                     : FERaceDayManageScreenOptions::kMaxEvents;
     for (int i = 0; i < count; ++i) {
-        Script(mPackageName, Hashf("EVENT_GROUP_%d", i + 1), "SHOW");
-        FEObject* icon = Find(mPackageName, Hashf("EVENT_ICON_%d", i + 1));
-        Script(icon, "UNHIGHLIGHT");
+        HubFE::Script(mPackageName, HubFE::Hashf("EVENT_GROUP_%d", i + 1), "SHOW");
+        FEObject* icon = HubFE::Find(mPackageName, HubFE::Hashf("EVENT_ICON_%d", i + 1));
+        HubFE::Script(icon, "UNHIGHLIGHT");
         FE::Image::SetTextureHash(icon, options->mEvents[i].mModeIcon);
     }
     for (int i = count; i < FERaceDayManageScreenOptions::kMaxEvents; ++i)
-        Script(mPackageName, Hashf("EVENT_GROUP_%d", i + 1), "HIDE");
+        HubFE::Script(mPackageName, HubFE::Hashf("EVENT_GROUP_%d", i + 1), "HIDE");
     options->mSelectedEvent = 0;
-    Script(mPackageName, Hashf("EVENT_ICON_%d", 1), "HIGHLIGHT");
-    Label(mPackageName, Hash("EVENT_NAME"), options->mEvents[0].mEventName);
+    HubFE::Script(mPackageName, HubFE::Hashf("EVENT_ICON_%d", 1), "HIGHLIGHT");
+    HubFE::Label(mPackageName, HubFE::Hash("EVENT_NAME"), options->mEvents[0].mEventName);
 }
 
 // The row's value object shows the label of its selected entry, when there is one.
 void FERaceDayManageScreen::ShowSelected(int row) {
     const FERaceDayManageList& list = mOptions->mLists[row];
     if (list.mSelected < 0 || size_t(list.mSelected) >= list.mOptions.size()) return;
-    Label(mPackageName, Hashf("SCROLL_DATA_%d", row + 1), list.mOptions[size_t(list.mSelected)].mLabelHash);
+    HubFE::Label(mPackageName, HubFE::Hashf("SCROLL_DATA_%d", row + 1), list.mOptions[size_t(list.mSelected)].mLabelHash);
 }
 
 void FERaceDayManageScreen::RowLook(int row, bool highlighted) {
     const char* look = highlighted ? "HIGHLIGHT" : "UNHIGHLIGHT";
-    Script(mPackageName, Hashf("UNDER_SCROLL_%d", row + 1), look);
-    Script(mPackageName, Hashf("SCROLL_DATA_%d", row + 1), look);
+    HubFE::Script(mPackageName, HubFE::Hashf("UNDER_SCROLL_%d", row + 1), look);
+    HubFE::Script(mPackageName, HubFE::Hashf("SCROLL_DATA_%d", row + 1), look);
     if (highlighted) return;
-    Script(mPackageName, Hashf("SCROLL_ARROW_LEFT_%d", row + 1), "INACTIVE");
-    Script(mPackageName, Hashf("SCROLL_ARROW_RIGHT_%d", row + 1), "INACTIVE");
+    HubFE::Script(mPackageName, HubFE::Hashf("SCROLL_ARROW_LEFT_%d", row + 1), "INACTIVE");
+    HubFE::Script(mPackageName, HubFE::Hashf("SCROLL_ARROW_RIGHT_%d", row + 1), "INACTIVE");
 }
 
 void FERaceDayManageScreen::ShowTrackDescription() {
@@ -404,7 +403,7 @@ void FERaceDayManageScreen::ShowTrackDescription() {
     if (tracks.mSelected < 0 || size_t(tracks.mSelected) >= tracks.mOptions.size()) return;
     int description = 0;
     gTheDALManager.GetInt(kDalTrackDescription, description, int(tracks.mOptions[size_t(tracks.mSelected)].mValue));
-    Label(mPackageName, Hash("DESCRIPTION_TEXT"), u32(description));
+    HubFE::Label(mPackageName, HubFE::Hash("DESCRIPTION_TEXT"), u32(description));
 }
 
 void FERaceDayManageScreen::DisableSettings() {
@@ -419,17 +418,17 @@ void FERaceDayManageScreen::EnableSetting(int row) {
     const FERaceDayManageList& list = mOptions->mLists[row];
     // A row of one entry never lights an arrow: there is nowhere to go.
     if (list.mOptions.size() >= 2) {
-        if (size_t(list.mSelected) + 1 < list.mOptions.size()) Script(mPackageName, Hashf("SCROLL_ARROW_RIGHT_%d", row + 1), "ACTIVE");
-        if (list.mSelected > 0) Script(mPackageName, Hashf("SCROLL_ARROW_LEFT_%d", row + 1), "ACTIVE");
+        if (size_t(list.mSelected) + 1 < list.mOptions.size()) HubFE::Script(mPackageName, HubFE::Hashf("SCROLL_ARROW_RIGHT_%d", row + 1), "ACTIVE");
+        if (list.mSelected > 0) HubFE::Script(mPackageName, HubFE::Hashf("SCROLL_ARROW_LEFT_%d", row + 1), "ACTIVE");
     }
     switch (row) {
     case FERaceDayManageScreenOptions::kLocation: ShowTrackDescription(); return;
-    case FERaceDayManageScreenOptions::kChallenge: Label(mPackageName, Hash("DESCRIPTION_TEXT"), kTextKindDescription); return;
+    case FERaceDayManageScreenOptions::kChallenge: HubFE::Label(mPackageName, HubFE::Hash("DESCRIPTION_TEXT"), kTextKindDescription); return;
     case FERaceDayManageScreenOptions::kDifficulty:
-        Label(mPackageName, Hash("DESCRIPTION_TEXT"), kTextDifficultyDescription);
+        HubFE::Label(mPackageName, HubFE::Hash("DESCRIPTION_TEXT"), kTextDifficultyDescription);
         return;
     default:
-        Label(mPackageName, Hash("DESCRIPTION_TEXT"), mOptions->mPlayMode == 2 ? kTextOneMarkerDescription : kTextMarkersDescription);
+        HubFE::Label(mPackageName, HubFE::Hash("DESCRIPTION_TEXT"), mOptions->mPlayMode == 2 ? kTextOneMarkerDescription : kTextMarkersDescription);
         return;
     }
 }
@@ -442,8 +441,8 @@ bool FERaceDayManageScreen::HighlightNextSetting() {
     if (mCurrentRow == FERaceDayManageScreenOptions::kLocation) ShowTrackDescription();
     ShowSelected(mCurrentRow);
     if (size_t(list.mSelected) + 1 == list.mOptions.size())
-        Script(mPackageName, Hashf("SCROLL_ARROW_RIGHT_%d", mCurrentRow + 1), "INACTIVE");
-    Script(mPackageName, Hashf("SCROLL_ARROW_LEFT_%d", mCurrentRow + 1), "ACTIVE");
+        HubFE::Script(mPackageName, HubFE::Hashf("SCROLL_ARROW_RIGHT_%d", mCurrentRow + 1), "INACTIVE");
+    HubFE::Script(mPackageName, HubFE::Hashf("SCROLL_ARROW_LEFT_%d", mCurrentRow + 1), "ACTIVE");
     return true;
 }
 
@@ -454,35 +453,35 @@ bool FERaceDayManageScreen::HighlightPrevSetting() {
     --list.mSelected;
     if (mCurrentRow == FERaceDayManageScreenOptions::kLocation) ShowTrackDescription();
     ShowSelected(mCurrentRow);
-    if (list.mSelected == 0) Script(mPackageName, Hashf("SCROLL_ARROW_LEFT_%d", mCurrentRow + 1), "INACTIVE");
-    Script(mPackageName, Hashf("SCROLL_ARROW_RIGHT_%d", mCurrentRow + 1), "ACTIVE");
+    if (list.mSelected == 0) HubFE::Script(mPackageName, HubFE::Hashf("SCROLL_ARROW_LEFT_%d", mCurrentRow + 1), "INACTIVE");
+    HubFE::Script(mPackageName, HubFE::Hashf("SCROLL_ARROW_RIGHT_%d", mCurrentRow + 1), "ACTIVE");
     return true;
 }
 
 void FERaceDayManageScreen::DisplayEventDetails() {
     const bool filled = mOptions && mOptions->mInUse;
-    Script(mPackageName, Hash("DEFINE_EVENTS_BUTTON"), filled ? "HIDE" : "SHOW");
-    Script(mPackageName, Hash("EVENT_LIST"), filled ? "SHOW" : "HIDE");
+    HubFE::Script(mPackageName, HubFE::Hash("DEFINE_EVENTS_BUTTON"), filled ? "HIDE" : "SHOW");
+    HubFE::Script(mPackageName, HubFE::Hash("EVENT_LIST"), filled ? "SHOW" : "HIDE");
 }
 
 void FERaceDayManageScreen::EnableEventDetails() {
     if (mOptions == nullptr || mOptions->mInUse) return;
-    Script(mPackageName, Hash("DEFINE_EVENTS_BUTTON"), "HIGHLIGHT");
-    Script(mPackageName, Hash("DEFINE_EVENTS_TEXT"), "HIGHLIGHT");
-    Label(mPackageName, Hash("DESCRIPTION_TEXT"), kTextDefineEvents);
+    HubFE::Script(mPackageName, HubFE::Hash("DEFINE_EVENTS_BUTTON"), "HIGHLIGHT");
+    HubFE::Script(mPackageName, HubFE::Hash("DEFINE_EVENTS_TEXT"), "HIGHLIGHT");
+    HubFE::Label(mPackageName, HubFE::Hash("DESCRIPTION_TEXT"), kTextDefineEvents);
 }
 
 void FERaceDayManageScreen::DisableEventDetails() {
     if (mOptions == nullptr || mOptions->mInUse) return;
-    Script(mPackageName, Hash("DEFINE_EVENTS_BUTTON"), "UNHIGHLIGHT");
-    Script(mPackageName, Hash("DEFINE_EVENTS_TEXT"), "UNHIGHLIGHT");
+    HubFE::Script(mPackageName, HubFE::Hash("DEFINE_EVENTS_BUTTON"), "UNHIGHLIGHT");
+    HubFE::Script(mPackageName, HubFE::Hash("DEFINE_EVENTS_TEXT"), "UNHIGHLIGHT");
 }
 
 void FERaceDayManageScreen::HighlightEvent(bool forward) {
     if (mOptions == nullptr) return;
     const int i = mOptions->mSelectedEvent;
     if (i >= FERaceDayManageScreenOptions::kMaxEvents) return;
-    Script(mPackageName, Hashf("EVENT_ICON_%d", i + 1), "HIGHLIGHT");
-    Label(mPackageName, Hash("EVENT_NAME"), mOptions->mEvents[i].mEventName);
-    Script(mPackageName, Hashf("EVENT_ICON_%d", forward ? i : i + 2), "UNHIGHLIGHT");
+    HubFE::Script(mPackageName, HubFE::Hashf("EVENT_ICON_%d", i + 1), "HIGHLIGHT");
+    HubFE::Label(mPackageName, HubFE::Hash("EVENT_NAME"), mOptions->mEvents[i].mEventName);
+    HubFE::Script(mPackageName, HubFE::Hashf("EVENT_ICON_%d", forward ? i : i + 2), "UNHIGHLIGHT");
 }

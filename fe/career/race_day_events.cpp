@@ -19,7 +19,6 @@ FERaceDayEventManageScreen* FERaceDayEventManageScreen::spInstance = nullptr;
 
 namespace {
 
-using namespace HubFE;
 using Editor = FERaceDayEventManageStateManager;
 
 void EventSound(int id) { FESound::Play(id); }
@@ -486,9 +485,9 @@ const FERaceDayEventData* FERaceDayEventManageScreen::RaceOf(const FERaceDayEven
 
 // Line n (1-9): its group, highlight and text.
 void FERaceDayEventManageScreen::Line(int n, const char* script) {
-    Script(mPackageName, Hashf("EVENT_GROUP_%d", n), script);
-    Script(mPackageName, Hashf("EVENTS_HIGHLIGHT_%d", n), script);
-    Script(mPackageName, Hashf("EVENT_LIST_DATA_%d", n), script);
+    HubFE::Script(mPackageName, HubFE::Hashf("EVENT_GROUP_%d", n), script);
+    HubFE::Script(mPackageName, HubFE::Hashf("EVENTS_HIGHLIGHT_%d", n), script);
+    HubFE::Script(mPackageName, HubFE::Hashf("EVENT_LIST_DATA_%d", n), script);
 }
 
 void FERaceDayEventManageScreen::Init(FERaceDayManageScreenOptions* options, const FERaceDayEventManageModeScreenOptions* modes) {
@@ -499,13 +498,13 @@ void FERaceDayEventManageScreen::Init(FERaceDayManageScreenOptions* options, con
     const int count = options->mEventCount;
     char script[16];
     std::snprintf(script, sizeof script, "DELAY_%d", count + 1 < Editor::kMaxEvents ? count + 1 : Editor::kMaxEvents);
-    Script(mPackageName, Hash("EVENT_LIST"), script);
+    HubFE::Script(mPackageName, HubFE::Hash("EVENT_LIST"), script);
     for (int i = 0; i < count; ++i) {
-        Script(mPackageName, Hashf("EVENT_GROUP_%d", i + 1), "SHOW");
-        Label(mPackageName, Hashf("EVENT_LIST_DATA_%d", i + 1), options->mEvents[i].mEventName);
+        HubFE::Script(mPackageName, HubFE::Hashf("EVENT_GROUP_%d", i + 1), "SHOW");
+        HubFE::Label(mPackageName, HubFE::Hashf("EVENT_LIST_DATA_%d", i + 1), options->mEvents[i].mEventName);
     }
     if (count < Editor::kMaxEvents) {
-        Script(mPackageName, Hashf("EVENT_GROUP_%d", count + 1), "SHOW");
+        HubFE::Script(mPackageName, HubFE::Hashf("EVENT_GROUP_%d", count + 1), "SHOW");
         ShowAddText(count);
     }
     const FERaceDayManageList* lists = options->mLists;
@@ -514,43 +513,43 @@ void FERaceDayEventManageScreen::Init(FERaceDayManageScreenOptions* options, con
     };
     int location = 0;
     gTheDALManager.GetInt(kDalTrackLocationName, location, int(selected(lists[FERaceDayManageScreenOptions::kLocation])));
-    Label(mPackageName, Hash("TRACK_NAME"), u32(location));
-    Label(mPackageName, Hash("DIFFICULTY_DATA"), FE::String::HashString("HUB_DIFFICULTY_%d", int(selected(lists[FERaceDayManageScreenOptions::kDifficulty]))));
+    HubFE::Label(mPackageName, HubFE::Hash("TRACK_NAME"), u32(location));
+    HubFE::Label(mPackageName, HubFE::Hash("DIFFICULTY_DATA"), FE::String::HashString("HUB_DIFFICULTY_%d", int(selected(lists[FERaceDayManageScreenOptions::kDifficulty]))));
     const int markers = int(selected(lists[FERaceDayManageScreenOptions::kRepairMarkers]));
     if (markers == 1) {
-        Label(mPackageName, Hash("REPAIR_MARKERS_DATA"), kTextOneMarker);
-    } else if (FEObject* o = Find(mPackageName, Hash("REPAIR_MARKERS_DATA"))) {
+        HubFE::Label(mPackageName, HubFE::Hash("REPAIR_MARKERS_DATA"), kTextOneMarker);
+    } else if (FEObject* o = HubFE::Find(mPackageName, HubFE::Hash("REPAIR_MARKERS_DATA"))) {
         FE::String::Printf(o, Localize::GetLocalizedString(kTextMarkers), {FE::String::LocArg::Int(markers)});
     }
 }
 
 void FERaceDayEventManageScreen::ShowAddText(int index) {
-    Label(mPackageName, Hashf("EVENT_LIST_DATA_%d", index + 1), kTextAddEvent);
+    HubFE::Label(mPackageName, HubFE::Hashf("EVENT_LIST_DATA_%d", index + 1), kTextAddEvent);
 }
 
 void FERaceDayEventManageScreen::FinishCaption() {
     const bool challenge = mOptions->mLists[FERaceDayManageScreenOptions::kChallenge].mSelected != 0;
-    Label(mPackageName, Hash("SAVE_RACE_DAY_TEXT"), challenge ? kTextFinishChallenge : kTextFinishStandard);
+    HubFE::Label(mPackageName, HubFE::Hash("SAVE_RACE_DAY_TEXT"), challenge ? kTextFinishChallenge : kTextFinishStandard);
 }
 
 void FERaceDayEventManageScreen::PlaceFinish(int n) {
     char script[16];
     std::snprintf(script, sizeof script, "ITEM_%d", n);
-    Script(mPackageName, Hash("SAVE_RACE_DAY"), script);
+    HubFE::Script(mPackageName, HubFE::Hash("SAVE_RACE_DAY"), script);
 }
 
 void FERaceDayEventManageScreen::AddEvent() {
     const int n = mOptions->mEventCount + 1;
     if (n <= Editor::kMaxEvents) {
-        Script(mPackageName, Hashf("EVENT_GROUP_%d", n), "SHOW");
+        HubFE::Script(mPackageName, HubFE::Hashf("EVENT_GROUP_%d", n), "SHOW");
         ShowAddText(n - 1);
     }
     char script[16];
     std::snprintf(script, sizeof script, "STATIC_%d", n);
-    Script(mPackageName, Hash("EVENT_LIST"), script);
+    HubFE::Script(mPackageName, HubFE::Hash("EVENT_LIST"), script);
     if (mOptions->mEventCount == 0) return;
     PlaceFinish(n);
-    Script(mPackageName, Hash("SAVE_RACE_DAY_GROUP"), "SHOW");
+    HubFE::Script(mPackageName, HubFE::Hash("SAVE_RACE_DAY_GROUP"), "SHOW");
     FinishCaption();
 }
 
@@ -558,115 +557,115 @@ void FERaceDayEventManageScreen::RemoveEvent() {
     const int n = mOptions->mEventCount + 1;
     char script[16];
     std::snprintf(script, sizeof script, "STATIC_%d", n);
-    Script(mPackageName, Hash("EVENT_LIST"), script);
-    Script(mPackageName, Hashf("EVENT_GROUP_%d", n + 1), "HIDE");
+    HubFE::Script(mPackageName, HubFE::Hash("EVENT_LIST"), script);
+    HubFE::Script(mPackageName, HubFE::Hashf("EVENT_GROUP_%d", n + 1), "HIDE");
     PlaceFinish(n);
-    if (mOptions->mEventCount == 0) Script(mPackageName, Hash("SAVE_RACE_DAY_GROUP"), "HIDE");
+    if (mOptions->mEventCount == 0) HubFE::Script(mPackageName, HubFE::Hash("SAVE_RACE_DAY_GROUP"), "HIDE");
 }
 
 void FERaceDayEventManageScreen::HighlightEvent() { Line(mOptions->mSelectedEvent + 1, "HIGHLIGHT"); }
 void FERaceDayEventManageScreen::UnHighlightEvent() { Line(mOptions->mSelectedEvent + 1, "UNHIGHLIGHT"); }
 
 void FERaceDayEventManageScreen::FreezeEventHighlight() {
-    Script(mPackageName, Hashf("EVENT_GROUP_%d", mOptions->mSelectedEvent + 1), "EDIT");
-    Script(mPackageName, Hashf("EVENTS_HIGHLIGHT_%d", mOptions->mSelectedEvent + 1), "EDIT");
+    HubFE::Script(mPackageName, HubFE::Hashf("EVENT_GROUP_%d", mOptions->mSelectedEvent + 1), "EDIT");
+    HubFE::Script(mPackageName, HubFE::Hashf("EVENTS_HIGHLIGHT_%d", mOptions->mSelectedEvent + 1), "EDIT");
 }
 
 void FERaceDayEventManageScreen::DisplayModeOptions(const FERaceDayEventEventBuffer& buffer) {
     mCurrentBuffer = buffer;
     if (!mPanelsShown) {
-        Script(mPackageName, Hash("MODE_OPTIONS_1"), "APPEAR");
-        Script(mPackageName, Hash("MODE_OPTIONS_2"), "APPEAR");
+        HubFE::Script(mPackageName, HubFE::Hash("MODE_OPTIONS_1"), "APPEAR");
+        HubFE::Script(mPackageName, HubFE::Hash("MODE_OPTIONS_2"), "APPEAR");
         mPanelsShown = true;
     }
     for (int m = 1; m <= Editor::kNumModes; ++m) {
-        Script(mPackageName, Hashf("MODE_YELLOW_HIGHLIGHT_%d", m), "HIDE");
-        Script(mPackageName, Hashf("EVENT_ICON_GROUP_%d", m), "UNHIGHLIGHT");
+        HubFE::Script(mPackageName, HubFE::Hashf("MODE_YELLOW_HIGHLIGHT_%d", m), "HIDE");
+        HubFE::Script(mPackageName, HubFE::Hashf("EVENT_ICON_GROUP_%d", m), "UNHIGHLIGHT");
     }
-    Script(mPackageName, Hashf("EVENT_ICON_GROUP_%d", buffer.mMode + 1), "HIGHLIGHT");
+    HubFE::Script(mPackageName, HubFE::Hashf("EVENT_ICON_GROUP_%d", buffer.mMode + 1), "HIGHLIGHT");
     UpdateData(buffer);
 }
 
 void FERaceDayEventManageScreen::HideModeOptions() {
     if (!mPanelsShown) return;
-    Script(mPackageName, Hash("MODE_OPTIONS_1"), "LEAVE");
-    Script(mPackageName, Hash("MODE_OPTIONS_2"), "LEAVE");
+    HubFE::Script(mPackageName, HubFE::Hash("MODE_OPTIONS_1"), "LEAVE");
+    HubFE::Script(mPackageName, HubFE::Hash("MODE_OPTIONS_2"), "LEAVE");
     mPanelsShown = false;
 }
 
 void FERaceDayEventManageScreen::EnableMode(int mode) {
-    Script(mPackageName, Hashf("EVENT_ICON_GROUP_%d", mode + 1), "HIGHLIGHT");
-    Script(mPackageName, Hashf("MODE_YELLOW_HIGHLIGHT_%d", mode + 1), "SHOW");
+    HubFE::Script(mPackageName, HubFE::Hashf("EVENT_ICON_GROUP_%d", mode + 1), "HIGHLIGHT");
+    HubFE::Script(mPackageName, HubFE::Hashf("MODE_YELLOW_HIGHLIGHT_%d", mode + 1), "SHOW");
 }
 
 void FERaceDayEventManageScreen::DisableMode() {
-    Script(mPackageName, Hashf("MODE_YELLOW_HIGHLIGHT_%d", mCurrentBuffer.mMode + 1), "HIDE");
+    HubFE::Script(mPackageName, HubFE::Hashf("MODE_YELLOW_HIGHLIGHT_%d", mCurrentBuffer.mMode + 1), "HIDE");
 }
 
 // Called once the flow's buffer has its new mode; the screen's copy still has the old.
 void FERaceDayEventManageScreen::MoveModeHighlight(int oldMode) {
-    Script(mPackageName, Hashf("EVENT_ICON_GROUP_%d", oldMode + 1), "UNHIGHLIGHT");
-    Script(mPackageName, Hashf("MODE_YELLOW_HIGHLIGHT_%d", oldMode + 1), "HIDE");
+    HubFE::Script(mPackageName, HubFE::Hashf("EVENT_ICON_GROUP_%d", oldMode + 1), "UNHIGHLIGHT");
+    HubFE::Script(mPackageName, HubFE::Hashf("MODE_YELLOW_HIGHLIGHT_%d", oldMode + 1), "HIDE");
     if (const Editor* flow = Editor::sInstance) mCurrentBuffer = flow->GetBuffer(flow->Index() < Editor::kMaxEvents ? flow->Index() : Editor::kMaxEvents - 1);
-    Script(mPackageName, Hashf("EVENT_ICON_GROUP_%d", mCurrentBuffer.mMode + 1), "HIGHLIGHT");
-    Script(mPackageName, Hashf("MODE_YELLOW_HIGHLIGHT_%d", mCurrentBuffer.mMode + 1), "SHOW");
+    HubFE::Script(mPackageName, HubFE::Hashf("EVENT_ICON_GROUP_%d", mCurrentBuffer.mMode + 1), "HIGHLIGHT");
+    HubFE::Script(mPackageName, HubFE::Hashf("MODE_YELLOW_HIGHLIGHT_%d", mCurrentBuffer.mMode + 1), "SHOW");
 }
 
 void FERaceDayEventManageScreen::EnableRow(int row) {
-    Script(mPackageName, Hashf("UNDER_SCROLL_%d", row), "HIGHLIGHT");
-    Script(mPackageName, Hashf("SCROLL_DATA_%d", row), "HIGHLIGHT");
+    HubFE::Script(mPackageName, HubFE::Hashf("UNDER_SCROLL_%d", row), "HIGHLIGHT");
+    HubFE::Script(mPackageName, HubFE::Hashf("SCROLL_DATA_%d", row), "HIGHLIGHT");
 }
 
 void FERaceDayEventManageScreen::DisableRow(int row) {
-    Script(mPackageName, Hashf("SCROLL_ARROW_LEFT_%d", row), "INACTIVE");
-    Script(mPackageName, Hashf("SCROLL_ARROW_RIGHT_%d", row), "INACTIVE");
-    Script(mPackageName, Hashf("UNDER_SCROLL_%d", row), "UNHIGHLIGHT");
-    Script(mPackageName, Hashf("SCROLL_DATA_%d", row), "UNHIGHLIGHT");
+    HubFE::Script(mPackageName, HubFE::Hashf("SCROLL_ARROW_LEFT_%d", row), "INACTIVE");
+    HubFE::Script(mPackageName, HubFE::Hashf("SCROLL_ARROW_RIGHT_%d", row), "INACTIVE");
+    HubFE::Script(mPackageName, HubFE::Hashf("UNDER_SCROLL_%d", row), "UNHIGHLIGHT");
+    HubFE::Script(mPackageName, HubFE::Hashf("SCROLL_DATA_%d", row), "UNHIGHLIGHT");
 }
 
 void FERaceDayEventManageScreen::UpdateArrows(int row, int index, int count) {
-    Script(mPackageName, Hashf("SCROLL_ARROW_RIGHT_%d", row), index >= count - 1 ? "INACTIVE" : "ACTIVE");
-    Script(mPackageName, Hashf("SCROLL_ARROW_LEFT_%d", row), index > 0 ? "ACTIVE" : "INACTIVE");
+    HubFE::Script(mPackageName, HubFE::Hashf("SCROLL_ARROW_RIGHT_%d", row), index >= count - 1 ? "INACTIVE" : "ACTIVE");
+    HubFE::Script(mPackageName, HubFE::Hashf("SCROLL_ARROW_LEFT_%d", row), index > 0 ? "ACTIVE" : "INACTIVE");
 }
 
 void FERaceDayEventManageScreen::UpdateData(const FERaceDayEventEventBuffer& buffer) {
     if (mModes == nullptr || buffer.mMode >= Editor::kNumModes) return;
     const auto& mode = mModes->mModes[buffer.mMode];
     if (mode.mCount <= 0) {
-        Script(mPackageName, Hash("NO_RACES"), "SHOW");
+        HubFE::Script(mPackageName, HubFE::Hash("NO_RACES"), "SHOW");
         return;
     }
-    Script(mPackageName, Hash("NO_RACES"), "HIDE");
+    HubFE::Script(mPackageName, HubFE::Hash("NO_RACES"), "HIDE");
     const char* counter = Localize::GetLocalizedString(kTextCounter);
     auto count = [&](const char* object, int position, int total) {
-        if (FEObject* o = Find(mPackageName, Hash(object)))
+        if (FEObject* o = HubFE::Find(mPackageName, HubFE::Hash(object)))
             FE::String::Printf(o, counter, {FE::String::LocArg::Int(position), FE::String::LocArg::Int(total)});
     };
     if (buffer.mTypeIndex >= mode.mTypes.size()) return;
     const FERaceDayEventManageEventTypes& type = mode.mTypes[buffer.mTypeIndex];
     count("TYPE_COUNTER", buffer.mTypeIndex + 1, mode.mCount);
-    Label(mPackageName, Hash("TYPE_NAME"), type.mLabelHash);
+    HubFE::Label(mPackageName, HubFE::Hash("TYPE_NAME"), type.mLabelHash);
     const FERaceDayEventData* race = RaceOf(buffer);
     if (race == nullptr) return;
     count("RACE_COUNTER", buffer.mRaceIndex + 1, type.mCount);
-    Label(mPackageName, Hash("RACE_NAME"), race->mLayoutName);
+    HubFE::Label(mPackageName, HubFE::Hash("RACE_NAME"), race->mLayoutName);
     count("LENGTH_COUNTER", buffer.mLengthIndex + 1, race->mCountLimit);
-    Number(mPackageName, Hash("LENGTH_VALUE"), race->mCountLimit > 1 ? buffer.mLengthIndex + 1 : race->mCount);
-    Label(mPackageName, Hash("LENGTH_CAPTION"), race->mCountKind == FERaceDayEventData::kHeats ? kTextHeats : kTextLaps);
+    HubFE::Number(mPackageName, HubFE::Hash("LENGTH_VALUE"), race->mCountLimit > 1 ? buffer.mLengthIndex + 1 : race->mCount);
+    HubFE::Label(mPackageName, HubFE::Hash("LENGTH_CAPTION"), race->mCountKind == FERaceDayEventData::kHeats ? kTextHeats : kTextLaps);
 }
 
 void FERaceDayEventManageScreen::SetSlotNameToEvent(const FERaceDayEventEventBuffer& buffer, int index) {
     const FERaceDayEventData* race = RaceOf(buffer);
     if (race == nullptr) return;
     const int line = (index >= 0 ? index : mOptions->mSelectedEvent) + 1;
-    Label(mPackageName, Hashf("EVENT_LIST_DATA_%d", line), race->mEventName);
+    HubFE::Label(mPackageName, HubFE::Hashf("EVENT_LIST_DATA_%d", line), race->mEventName);
 }
 
 void FERaceDayEventManageScreen::SetSelectionToRaceDay() {
     UnHighlightEvent();
     if (mOptions->mSelectedEvent > 0) {
         PlaceFinish(mOptions->mSelectedEvent + 1);
-        Script(mPackageName, Hash("SAVE_RACE_DAY_GROUP"), "SHOW");
+        HubFE::Script(mPackageName, HubFE::Hash("SAVE_RACE_DAY_GROUP"), "SHOW");
         FinishCaption();
     }
     UnHighlightEvent();
@@ -675,17 +674,17 @@ void FERaceDayEventManageScreen::SetSelectionToRaceDay() {
 
 void FERaceDayEventManageScreen::HighlightFinish(bool on) {
     mFinishHighlighted = on;
-    Script(mPackageName, Hash("SAVE_RACE_DAY_TEXT"), on ? "HIGHLIGHT" : "UNHIGHLIGHT");
-    Script(mPackageName, Hash("SAVE_RACE_DAY_FRAME"), on ? "HIGHLIGHT" : "UNHIGHLIGHT");
+    HubFE::Script(mPackageName, HubFE::Hash("SAVE_RACE_DAY_TEXT"), on ? "HIGHLIGHT" : "UNHIGHLIGHT");
+    HubFE::Script(mPackageName, HubFE::Hash("SAVE_RACE_DAY_FRAME"), on ? "HIGHLIGHT" : "UNHIGHLIGHT");
 }
 
-void FERaceDayEventManageScreen::ShowButton5Help(bool show) { Script(mPackageName, Hash("BUTTON5_HELP"), show ? "SHOW" : "HIDE"); }
+void FERaceDayEventManageScreen::ShowButton5Help(bool show) { HubFE::Script(mPackageName, HubFE::Hash("BUTTON5_HELP"), show ? "SHOW" : "HIDE"); }
 
 void FERaceDayEventManageScreen::NotificationMessage(u32 message, FEObject* object, u32 param1, u32 param2) {
     if (message >= kFirstListMessage && message < kEndListMessage && !mFinishHighlighted && mOptions) {
         const int n = mOptions->mEventCount + 1;
-        Script(mPackageName, Hashf("EVENT_GROUP_%d", n), "HIGHLIGHT");
-        Script(mPackageName, Hashf("EVENTS_HIGHLIGHT_%d", n), "HIGHLIGHT");
+        HubFE::Script(mPackageName, HubFE::Hashf("EVENT_GROUP_%d", n), "HIGHLIGHT");
+        HubFE::Script(mPackageName, HubFE::Hashf("EVENTS_HIGHLIGHT_%d", n), "HIGHLIGHT");
         return;
     }
     MenuScreen::NotificationMessage(message, object, param1, param2);
