@@ -13,6 +13,8 @@
 #include <deque>
 #include <vector>
 
+namespace mad_codec_test {
+
 using namespace kltools;
 
 namespace {
@@ -345,3 +347,5 @@ TEST(ShapeImages, SizesAndChains) {
 }
 
 } // namespace
+
+} // namespace mad_codec_test

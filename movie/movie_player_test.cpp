@@ -36,6 +36,8 @@
 #include <utility>
 #include <vector>
 
+namespace movie_player_test {
+
 using namespace kltools;
 
 namespace {
@@ -487,3 +489,5 @@ TEST_F(MoviePlayback, AChunkSizedBelowItsHeadEndsTheVideo) {
 }
 
 } // namespace
+
+} // namespace movie_player_test
