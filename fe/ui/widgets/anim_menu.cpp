@@ -13,7 +13,6 @@
 
 #include <cstring>
 
-
 void AnimMenu::MarkForRender(FEObject* object) {
     if (object == nullptr) return;
     object->mFlags |= FE::kFlagRebuild;
@@ -29,7 +28,6 @@ char* CopyTitle(const char* text) {
     std::memcpy(copy, text, n + 1);
     return copy;
 }
-
 
 } // namespace
 

@@ -10,7 +10,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 void PrintOptionText(FEObject* object, const char* text) {

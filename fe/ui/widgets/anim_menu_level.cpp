@@ -10,7 +10,6 @@
 #include <cstring>
 #include <strings.h>
 
-
 namespace {
 
 constexpr u32 kColumnA = 0x6E64174A, kColumnB = 0x5161F04F;
