@@ -228,3 +228,10 @@ TEST(MessageCatalogue, StaticLayoutsOfTheWorkedExamples) {
 }
 
 } // namespace
+
+// Left defined, the test macros would reach the files after this one in a unity batch.
+#undef KL_TEST_KIND
+#undef KL_TEST_FIELD
+#undef KL_TEST_MEMBER
+#undef KL_TEST_TEXT_
+#undef KL_TEST_TEXT

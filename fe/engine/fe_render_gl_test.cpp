@@ -271,3 +271,5 @@ TEST_F(FrontEndPixels, AFlatImageCoversItsRectangleAHalfAlphaGroupHalvesItAndAWo
 }
 
 } // namespace
+
+#undef NEED_GL
