@@ -202,19 +202,18 @@ void FixDamagedCarStateManager::HandleDamageDialogConstructed() {
     SetDamageDialogTexts(dialog, *mDamage);
     const bool hasMarker = mDamage->mRepairMarkers > 0;
     const bool cashCovers = mDamage->mCash >= mDamage->mRepairCost;
-    using namespace CarRepairText;
     if ((!EventHasCash() && hasMarker) || !cashCovers) {
-        for (int b = 0; b < 3; ++b) dialog.SetButtonLabel(b, b < 2 ? kLeave : kUseMarker);
+        for (int b = 0; b < 3; ++b) dialog.SetButtonLabel(b, b < 2 ? CarRepairText::kLeave : CarRepairText::kUseMarker);
         dialog.SetTwoButtonDialog();
         mMarkerOnly = true;
     } else if (!hasMarker) {
-        for (int b = 0; b < 3; ++b) dialog.SetButtonLabel(b, b < 2 ? kLeave : kPayCash);
+        for (int b = 0; b < 3; ++b) dialog.SetButtonLabel(b, b < 2 ? CarRepairText::kLeave : CarRepairText::kPayCash);
         dialog.SetTwoButtonDialog();
         mCashOnly = true;
     } else {
-        dialog.SetButtonLabel(0, kLeave);
-        dialog.SetButtonLabel(1, kUseMarker);
-        dialog.SetButtonLabel(2, kPayCash);
+        dialog.SetButtonLabel(0, CarRepairText::kLeave);
+        dialog.SetButtonLabel(1, CarRepairText::kUseMarker);
+        dialog.SetButtonLabel(2, CarRepairText::kPayCash);
     }
 }
 

@@ -18,8 +18,8 @@ constexpr int kBoardDalOption = 5043, kBoardDalRacersInClass = 3010;
 constexpr int kSectorShootout = 4; // the race variant without a target time
 constexpr float kBoardSecondsPerTick = 0.00025f;
 
-const u32 kHide = bStringHash("HIDE"), kFadeIn = bStringHash("FADEIN"), kFadeOut = bStringHash("FADEOUT");
-const u32 kLeave = bStringHash("LEAVE"), kAppear = bStringHash("APPEAR");
+const u32 kBoardHide = bStringHash("HIDE"), kFadeIn = bStringHash("FADEIN"), kFadeOut = bStringHash("FADEOUT");
+const u32 kBoardLeave = bStringHash("LEAVE"), kBoardAppear = bStringHash("APPEAR");
 const u32 kAhead = bStringHash("AHEAD"), kBehind = bStringHash("BEHIND");
 const u32 kVoipUnavailable = bStringHash("VOIP_UNAVAILABLE");
 const u32 kTargetLabel = bStringHash("HUD_TARGET_TIME");
@@ -79,7 +79,7 @@ LeaderBoard::LeaderBoard(FEngHud* hud, const char* package, int)
     mTargetLabel = BoardObject(package, "RACER_POSITION_13");
     mTargetTime = BoardObject(package, "RACER_POSITION_14");
     mTargetBacking = BoardObject(package, "BASEPOLY_6");
-    FE::Object::SetScript(mGroup, kHide, true);
+    FE::Object::SetScript(mGroup, kBoardHide, true);
 }
 
 void LeaderBoard::OnEvent(eHudEvent event) {
@@ -119,7 +119,7 @@ void LeaderBoard::StartNewMode(IPlayer* player, int eventType) {
     }
     mShown = false;
     mShownSince = 0;
-    FE::Object::SetScript(mGroup, kHide, true);
+    FE::Object::SetScript(mGroup, kBoardHide, true);
     mToggleState = kNames;
     mCommand.SetupNewRaceMode(player, eventType);
 }
@@ -135,24 +135,24 @@ void LeaderBoard::ToggleNamesAndScores(unsigned now, float elapsed) {
         switch (state) {
         case kNames:
             if (elapsed >= kToggleSeconds && r.mHasScore) {
-                FE::Object::SetScript(r.mGroup, kLeave, true);
+                FE::Object::SetScript(r.mGroup, kBoardLeave, true);
                 next = kToScores;
             }
             break;
         case kToScores:
-            if (FE::Object::IsScriptSet(r.mGroup, kAppear)) {
+            if (FE::Object::IsScriptSet(r.mGroup, kBoardAppear)) {
                 next = kScores;
                 if (mToggleScores) mShownSince = now;
             }
             break;
         case kScores:
             if (mToggleScores && elapsed >= kToggleSeconds) {
-                FE::Object::SetScript(r.mGroup, kLeave, true);
+                FE::Object::SetScript(r.mGroup, kBoardLeave, true);
                 next = kToNames;
             }
             break;
         case kToNames:
-            if (mToggleScores && FE::Object::IsScriptSet(r.mGroup, kAppear)) {
+            if (mToggleScores && FE::Object::IsScriptSet(r.mGroup, kBoardAppear)) {
                 mShownSince = now;
                 next = kNames;
             }
@@ -217,7 +217,7 @@ LeaderBoard4Up::LeaderBoard4Up(FEngHud* hud, const char* package)
     mTargetLabel = BoardObject(package, "RACER_POSITION_15");
     mTargetTime = BoardObject(package, "RACER_POSITION_16");
     mVariant = DALHud::RaceVariant();
-    FE::Object::SetScript(mGroup, kHide, true);
+    FE::Object::SetScript(mGroup, kBoardHide, true);
 }
 
 void LeaderBoard4Up::OnEvent(eHudEvent event) {
@@ -245,16 +245,16 @@ void LeaderBoard4Up::StartNewMode(IPlayer* player, int eventType) {
     FEObject* bottom = BoardObject(mPackage, "LBBACKING_BOTTOM_4UP");
     FEObject* second = FE::Object::FindObject(mPackage, kSecondBacking);
     if (mVariant != kSectorShootout) {
-        FE::Object::SetScript(bottom, kHide, true);
+        FE::Object::SetScript(bottom, kBoardHide, true);
         BackingFor(second, inClass);
     } else {
-        FE::Object::SetScript(second, kHide, true);
+        FE::Object::SetScript(second, kBoardHide, true);
         BackingFor(bottom, inClass);
     }
     for (int i = 0; i < kRows; ++i) FE::Object::SetVisibility(mRows[i].mGroup, i < mRowCount);
     mShown = false;
     mShownSince = 0;
-    FE::Object::SetScript(mGroup, kHide, true);
+    FE::Object::SetScript(mGroup, kBoardHide, true);
     mCommand.SetupNewRaceMode(player, eventType);
 }
 
