@@ -12,8 +12,6 @@
 
 namespace Speech {
 
-using namespace AnnouncerInternal;
-
 namespace {
 
 constexpr u32 kFirstTierHubs[] = {0x2C7020C7u, 0x123151CBu, 0xE316A4B0u, 0x30FC4B03u};
@@ -71,12 +69,12 @@ int PAAnnouncer::GetWinLoseRatio() const {
     if (!c.mExists) return 0;
     const int org = ReadHub().mOrg;
     unsigned raced = 0, won = 0;
-    static constexpr int kModeOfOrg[] = {kSpkSpeed, kSpkDrift, kSpkGrip, kSpkDrag};
+    static constexpr int kModeOfOrg[] = {AnnouncerInternal::kSpkSpeed, AnnouncerInternal::kSpkDrift, AnnouncerInternal::kSpkGrip, AnnouncerInternal::kSpkDrag};
     if (org >= 0 && org <= 3) {
         raced = c.mModeRaces[kModeOfOrg[org]];
         won = c.mModeWon[kModeOfOrg[org]];
     } else if (org >= 4 && org <= 6) {
-        for (int m = kSpkGrip; m <= kSpkDrift; ++m) {
+        for (int m = AnnouncerInternal::kSpkGrip; m <= AnnouncerInternal::kSpkDrift; ++m) {
             raced += c.mModeRaces[m];
             won += c.mModeWon[m];
         }
@@ -133,7 +131,7 @@ int PAAnnouncer::GetTracksOwned(int event) const {
     const float score = float(hub.mScore), win = float(hub.mWinThreshold), dom = float(hub.mDominateThreshold);
     HubEventFacts events[32];
     switch (event) {
-    case kEvStanding: {
+    case AnnouncerInternal::kEvStanding: {
         if (hub.mDominated) return 1;
         if (GetKingHubID() != 0) {
             unsigned n = 0;
@@ -143,7 +141,7 @@ int PAAnnouncer::GetTracksOwned(int event) const {
         }
         return score >= dom * t.HubDominateShare ? 2 : score >= win * t.HubWinShare ? 4 : 8;
     }
-    case kEvKings: {
+    case AnnouncerInternal::kEvKings: {
         static constexpr u32 kTwoRaces[4][2] = {{0x312D46CCu, 0xA9368E4Cu},
                                                {0xCEC4A1ACu, 0x87A5A293u},
                                                {0x74471BE8u, 0x12490854u},
@@ -176,7 +174,7 @@ int PAAnnouncer::GetTracksOwned(int event) const {
         }
         return 0;
     }
-    case kEvShowdown: {
+    case AnnouncerInternal::kEvShowdown: {
         if (score >= dom * t.ShowdownBestShare) return 2;
         if (score >= dom * t.ShowdownGoodShare) return 4;
         const int n = ReadHubEvents(true, events, 32);
@@ -202,7 +200,7 @@ bool PAAnnouncer::ReachesRecordThreshold(int mode) const {
 
 bool PAAnnouncer::ExceedEliteHubRepValue() const {
     if (!ReadRace().mStatus) return false;
-    for (int m = kSpkGrip; m <= kSpkDrift; ++m)
+    for (int m = AnnouncerInternal::kSpkGrip; m <= AnnouncerInternal::kSpkDrift; ++m)
         if (ReachesRecordThreshold(m)) return true;
     return false;
 }
@@ -213,27 +211,27 @@ int PAAnnouncer::GetRepPointValue(bool showdown) const {
     if (showdown) return CodeOfKey(kShowdownTiers, int(std::size(kShowdownTiers)), c.mTierKey);
     int candidates[4];
     int n = 0;
-    static constexpr int kOrder[4][2] = {{kSpkGrip, 4}, {kSpkDrag, 1}, {kSpkDrift, 2}, {kSpkSpeed, 8}};
+    static constexpr int kOrder[4][2] = {{AnnouncerInternal::kSpkGrip, 4}, {AnnouncerInternal::kSpkDrag, 1}, {AnnouncerInternal::kSpkDrift, 2}, {AnnouncerInternal::kSpkSpeed, 8}};
     for (const auto& o : kOrder)
         if (ReachesRecordThreshold(o[0])) candidates[n++] = o[1];
     return n == 0 ? 0 : candidates[SpeechRandom(n) % n];
 }
 
-bool PAAnnouncer::CanPlayHub_NO() { return TellOnce(Data().mOrgsToldHubNO, GetOrgBody(), true); }
-bool PAAnnouncer::CanPlayHub_CrrProg() { return TellOnce(Data().mKingsToldHubCrrProg, GetKingsDefeated(), false); }
+bool PAAnnouncer::CanPlayHub_NO() { return TellOnce(AnnouncerInternal::Data().mOrgsToldHubNO, GetOrgBody(), true); }
+bool PAAnnouncer::CanPlayHub_CrrProg() { return TellOnce(AnnouncerInternal::Data().mKingsToldHubCrrProg, GetKingsDefeated(), false); }
 int PAAnnouncer::CanPlayHub_SDInvite() {
     const int v = GetRepPointValue(true);
-    return TellOnce(Data().mRepToldHubSDInvite, v, false) ? v : 0;
+    return TellOnce(AnnouncerInternal::Data().mRepToldHubSDInvite, v, false) ? v : 0;
 }
 int PAAnnouncer::CanPlayHub_EliteInvt() {
     const int v = GetRepPointValue(false);
-    return TellOnce(Data().mRepToldHubEliteInvt, v, false) ? v : 0;
+    return TellOnce(AnnouncerInternal::Data().mRepToldHubEliteInvt, v, false) ? v : 0;
 }
 
 int PAAnnouncer::CanPlayHub_EntDefeat() {
-    PersistantSpeechData& data = Data();
+    PersistantSpeechData& data = AnnouncerInternal::Data();
     for (const SpeechRaceOpponentInfo& o : data.mRaceOpponents) {
-        if (!o.PlayerBeatInLastRaceEvent(data.mLastRanking) || !HaveSamplesForThisRacer(kEvDefeat, o.mName)) continue;
+        if (!o.PlayerBeatInLastRaceEvent(data.mLastRanking) || !HaveSamplesForThisRacer(AnnouncerInternal::kEvDefeat, o.mName)) continue;
         const SpeechEventParmPair pair{GetSpeakerID(), o.mName};
         if (!PairUnused(data.mDefeatPairs, pair)) continue;
         if (data.mDefeatPairs.size() >= PersistantSpeechData::kParmPairs) return 0;
@@ -244,9 +242,9 @@ int PAAnnouncer::CanPlayHub_EntDefeat() {
 }
 
 int PAAnnouncer::CanPlayHub_Ba() {
-    PersistantSpeechData& data = Data();
+    PersistantSpeechData& data = AnnouncerInternal::Data();
     for (const SpeechHubOpponentInfo& o : data.mNamedHubOpponents) {
-        if (!HaveSamplesForThisRacer(kEvBa, o.mName)) continue;
+        if (!HaveSamplesForThisRacer(AnnouncerInternal::kEvBa, o.mName)) continue;
         const SpeechEventParmPair pair{GetSpeakerID(), o.mName};
         if (!PairUnused(data.mBaPairs, pair)) continue;
         if (data.mBaPairs.size() >= PersistantSpeechData::kParmPairs) return 0;
@@ -257,7 +255,7 @@ int PAAnnouncer::CanPlayHub_Ba() {
 }
 
 bool PAAnnouncer::CanPlayHub_Cc(int& kind, int& value, int& carClass) {
-    PersistantSpeechData& data = Data();
+    PersistantSpeechData& data = AnnouncerInternal::Data();
     NewCarFacts cars[16];
     const int n = ReadNewCars(cars, 16);
     for (int i = 0; i < n; ++i) {
@@ -290,10 +288,10 @@ bool PAAnnouncer::PlayerBringsNewCarToHub() const {
 namespace {
 int TriggeredSlot(int event) {
     switch (event) {
-    case kEvBa: return 0;
-    case kEvBc: return 1;
-    case kEvDefeat: return 2;
-    case kEvLose: return 3;
+    case AnnouncerInternal::kEvBa: return 0;
+    case AnnouncerInternal::kEvBc: return 1;
+    case AnnouncerInternal::kEvDefeat: return 2;
+    case AnnouncerInternal::kEvLose: return 3;
     default: return -1;
     }
 }
@@ -301,23 +299,23 @@ int TriggeredSlot(int event) {
 
 bool PAAnnouncer::HasTriggeredInThisHub(int event) const {
     const int slot = TriggeredSlot(event);
-    return slot >= 0 && u32(Data().mTriggeredInHub[slot]) == ReadHub().mKey;
+    return slot >= 0 && u32(AnnouncerInternal::Data().mTriggeredInHub[slot]) == ReadHub().mKey;
 }
 
 void PAAnnouncer::SetHubThisEventTriggeredInLast(int event) {
     const int slot = TriggeredSlot(event);
     if (slot < 0 || !ReadRace().mStatus) return;
-    Data().mTriggeredInHub[slot] = int(ReadHub().mKey);
+    AnnouncerInternal::Data().mTriggeredInHub[slot] = int(ReadHub().mKey);
 }
 
 int PAAnnouncer::GetCsisConsecPinks() const {
-    const int n = Data().mConsecutivePinks;
+    const int n = AnnouncerInternal::Data().mConsecutivePinks;
     return n < 0 || n >= 3 ? 4 : n;
 }
 
 int PAAnnouncer::GetCsisFirstSub() const {
     const int w = GetCsisNamedWinnerOfLastRace();
-    for (const SpeechHubOpponentInfo& o : Data().mNamedHubOpponents) {
+    for (const SpeechHubOpponentInfo& o : AnnouncerInternal::Data().mNamedHubOpponents) {
         if (o.mName != w || o.mWins == 0) continue;
         return o.mWins == 1 ? 1 : 2;
     }
@@ -325,15 +323,15 @@ int PAAnnouncer::GetCsisFirstSub() const {
 }
 
 int PAAnnouncer::GetCsisTeamToTalkAbout() const {
-    for (const SpeechHubOpponentInfo& o : Data().mNamedHubOpponents)
-        if (!AnnouncerCodes::IsKing(o.mName) && o.mName != kPlayerName) return GetCsisRacerInfo(o.mCharacter, 1);
+    for (const SpeechHubOpponentInfo& o : AnnouncerInternal::Data().mNamedHubOpponents)
+        if (!AnnouncerCodes::IsKing(o.mName) && o.mName != AnnouncerInternal::kPlayerName) return GetCsisRacerInfo(o.mCharacter, 1);
     return 0;
 }
 
 void PAAnnouncer::EnterHub() {
     Record(AnnouncerCall::EnterHub);
     if (!CareerRaceDay()) return;
-    PersistantSpeechData& data = Data();
+    PersistantSpeechData& data = AnnouncerInternal::Data();
     const HubFacts hub = ReadHub();
     if (u32(data.mLastHubEntered) != hub.mKey) {
         data.mLastHubEntered = int(hub.mKey);
@@ -345,117 +343,117 @@ void PAAnnouncer::EnterHub() {
     else
         EnterHubReturn(defeatTried);
     data.mCrashRacer = data.mDamageLineChoice = data.mDamageValue = 0;
-    Say(L::Hub_Int_);
-    if (!defeatTried) Say(L::Hub_E_, {GetOrgBody()});
-    Say(L::Hub_Exit_, {GetOrgBody()});
+    Say(AnnouncerLine::Hub_Int_);
+    if (!defeatTried) Say(AnnouncerLine::Hub_E_, {GetOrgBody()});
+    Say(AnnouncerLine::Hub_Exit_, {GetOrgBody()});
 }
 
 // Each step says its line(s) or hands on to the next; true once one is said.
 bool PAAnnouncer::EnterHubArrival() {
-    PersistantSpeechData& data = Data();
+    PersistantSpeechData& data = AnnouncerInternal::Data();
     if (FirstHubInNewTier() && CanPlayHub_NO() &&
-        Said(Say(L::Hub_NO, {GetOrgBody(), GetCsisTrackRegion(), GetWinLoseRatio()})))
+        AnnouncerInternal::Said(Say(AnnouncerLine::Hub_NO, {GetOrgBody(), GetCsisTrackRegion(), GetWinLoseRatio()})))
         return true;
     if (GetKingHubID() != 0 && data.mLastRanking == 1 && CanPlayHub_CrrProg() &&
-        Said(Say(L::Hub_CrrProg, {GetKingsDefeated()})))
+        AnnouncerInternal::Said(Say(AnnouncerLine::Hub_CrrProg, {GetKingsDefeated()})))
         return true;
     if (ExceedSDHubRepValue())
-        if (const int v = CanPlayHub_SDInvite(); v != 0 && Said(Say(L::Hub_SDInvite, {v}))) return true;
+        if (const int v = CanPlayHub_SDInvite(); v != 0 && AnnouncerInternal::Said(Say(AnnouncerLine::Hub_SDInvite, {v}))) return true;
     if (ExceedEliteHubRepValue())
-        if (const int v = CanPlayHub_EliteInvt(); v != 0 && Said(Say(L::Hub_EliteInvt, {v}))) return true;
+        if (const int v = CanPlayHub_EliteInvt(); v != 0 && AnnouncerInternal::Said(Say(AnnouncerLine::Hub_EliteInvt, {v}))) return true;
     if (const int sd = GetShowdownHubID(); sd != 0) {
         data.mTracksOwnedSaid = 8;
-        if (Said(Say(L::Hub_SDH_, {1, sd, 8}))) return true;
+        if (AnnouncerInternal::Said(Say(AnnouncerLine::Hub_SDH_, {1, sd, 8}))) return true;
     }
     if (const int king = GetKingHubID(); king != 0) {
         data.mKingsSaid = 8;
-        if (Said(Say(L::Hub_Kings_, {1, king, 8}))) return true;
+        if (AnnouncerInternal::Said(Say(AnnouncerLine::Hub_Kings_, {1, king, 8}))) return true;
     }
     int kind = 0, value = 0, carClass = 0;
     if (!ReadHub().mChallengeHub && PlayerBringsNewCarToHub() && CanPlayHub_Cc(kind, value, carClass)) {
-        bool said = Said(Say(L::Hub_Ca_, {1}));
+        bool said = AnnouncerInternal::Said(Say(AnnouncerLine::Hub_Ca_, {1}));
         if (kind >= 1 && kind <= 3) {
-            static constexpr AnnouncerLine kCarLines[3] = {L::Hub_Cc1, L::Hub_Cc2, L::Hub_Cc3};
-            said = Said(Say(kCarLines[kind - 1], {value})) || said;
+            static constexpr AnnouncerLine kCarLines[3] = {AnnouncerLine::Hub_Cc1, AnnouncerLine::Hub_Cc2, AnnouncerLine::Hub_Cc3};
+            said = AnnouncerInternal::Said(Say(kCarLines[kind - 1], {value})) || said;
         }
-        said = Said(Say(L::Hub_Cd, {carClass})) || said;
+        said = AnnouncerInternal::Said(Say(AnnouncerLine::Hub_Cd, {carClass})) || said;
         if (said) return true;
     }
-    if (Said(Say(L::Hub_Aa_, {1, GetOrgBody(), GetCsisTrackRegion()}))) return true;
-    Say(L::Hub_Ab, {1, GetOrgBody(), GetTracksOwned(kEvStanding)});
+    if (AnnouncerInternal::Said(Say(AnnouncerLine::Hub_Aa_, {1, GetOrgBody(), GetCsisTrackRegion()}))) return true;
+    Say(AnnouncerLine::Hub_Ab, {1, GetOrgBody(), GetTracksOwned(AnnouncerInternal::kEvStanding)});
     return true;
 }
 
 bool PAAnnouncer::EnterHubReturn(bool& defeatTried) {
-    PersistantSpeechData& data = Data();
+    PersistantSpeechData& data = AnnouncerInternal::Data();
     if (data.mPinkSlipRace) {
         const int w = GetCsisNamedWinnerOfLastRace();
-        if (HaveSamplesForThisRacer(kEvPink, w) && Said(Say(L::Hub_Pnk, {2, w, GetCsisConsecPinks()}))) return true;
+        if (HaveSamplesForThisRacer(AnnouncerInternal::kEvPink, w) && AnnouncerInternal::Said(Say(AnnouncerLine::Hub_Pnk, {2, w, GetCsisConsecPinks()}))) return true;
     }
     if (const int c = data.mCrashRacer; c != 0) {
         bool said = false;
         if (data.mDamageLineChoice != 0) {
-            said = Said(Say(L::Hub_Ca_, {2}));
-            static constexpr AnnouncerLine kDamageLines[3] = {L::Hub_DamgAa1, L::Hub_DamgAa2, L::Hub_DamgAa3};
+            said = AnnouncerInternal::Said(Say(AnnouncerLine::Hub_Ca_, {2}));
+            static constexpr AnnouncerLine kDamageLines[3] = {AnnouncerLine::Hub_DamgAa1, AnnouncerLine::Hub_DamgAa2, AnnouncerLine::Hub_DamgAa3};
             if (data.mDamageLineChoice >= 1 && data.mDamageLineChoice <= 3)
-                said = Said(Say(kDamageLines[data.mDamageLineChoice - 1], {data.mDamageValue})) || said;
-            said = Said(Say(L::Hub_DamgAb_, {data.mLastRaceMode})) || said;
+                said = AnnouncerInternal::Said(Say(kDamageLines[data.mDamageLineChoice - 1], {data.mDamageValue})) || said;
+            said = AnnouncerInternal::Said(Say(AnnouncerLine::Hub_DamgAb_, {data.mLastRaceMode})) || said;
         } else {
-            if (HaveSamplesForThisRacer(kEvCrash, c)) said = Said(Say(L::Hub_EntCrash, {c}));
-            if (data.mLastRanking == 1 && HaveSamplesForThisRacer(kEvDefeat, c)) {
-                said = Said(Say(L::Hub_EntDefeat, {c})) || said;
+            if (HaveSamplesForThisRacer(AnnouncerInternal::kEvCrash, c)) said = AnnouncerInternal::Said(Say(AnnouncerLine::Hub_EntCrash, {c}));
+            if (data.mLastRanking == 1 && HaveSamplesForThisRacer(AnnouncerInternal::kEvDefeat, c)) {
+                said = AnnouncerInternal::Said(Say(AnnouncerLine::Hub_EntDefeat, {c})) || said;
                 defeatTried = true;
             }
         }
         if (said) return true;
     }
     if (const int sd = GetShowdownHubID(); sd != 0 && !ReadHub().mDominated) {
-        const int t = GetTracksOwned(kEvShowdown);
+        const int t = GetTracksOwned(AnnouncerInternal::kEvShowdown);
         if (t == 8 || t != data.mTracksOwnedSaid) {
             data.mTracksOwnedSaid = t;
-            if (Said(Say(L::Hub_SDH_, {2, sd, t}))) return true;
+            if (AnnouncerInternal::Said(Say(AnnouncerLine::Hub_SDH_, {2, sd, t}))) return true;
         }
     }
     if (const int king = GetKingHubID(); king != 0) {
-        if (const int t = GetTracksOwned(kEvKings); t != 0) {
+        if (const int t = GetTracksOwned(AnnouncerInternal::kEvKings); t != 0) {
             data.mKingsSaid = t;
-            if (Said(Say(L::Hub_Kings_, {2, king, t}))) return true;
+            if (AnnouncerInternal::Said(Say(AnnouncerLine::Hub_Kings_, {2, king, t}))) return true;
         }
     }
     if (ExceedEliteHubRepValue())
-        if (const int v = CanPlayHub_EliteInvt(); v != 0 && Said(Say(L::Hub_EliteInvt, {v}))) return true;
+        if (const int v = CanPlayHub_EliteInvt(); v != 0 && AnnouncerInternal::Said(Say(AnnouncerLine::Hub_EliteInvt, {v}))) return true;
     if (ExceedSDHubRepValue())
-        if (const int v = CanPlayHub_SDInvite(); v != 0 && Said(Say(L::Hub_SDInvite, {v}))) return true;
-    if (!HasTriggeredInThisHub(kEvLose)) {
+        if (const int v = CanPlayHub_SDInvite(); v != 0 && AnnouncerInternal::Said(Say(AnnouncerLine::Hub_SDInvite, {v}))) return true;
+    if (!HasTriggeredInThisHub(AnnouncerInternal::kEvLose)) {
         const int w = GetCsisNamedWinnerOfLastRace();
-        if (HaveSamplesForThisRacer(kEvLose, w) && Said(Say(L::Hub_EntLose, {GetCsisFirstSub(), w}))) {
-            SetHubThisEventTriggeredInLast(kEvLose);
+        if (HaveSamplesForThisRacer(AnnouncerInternal::kEvLose, w) && AnnouncerInternal::Said(Say(AnnouncerLine::Hub_EntLose, {GetCsisFirstSub(), w}))) {
+            SetHubThisEventTriggeredInLast(AnnouncerInternal::kEvLose);
             return true;
         }
     }
-    if (!HasTriggeredInThisHub(kEvDefeat) && data.mLastRanking == 1)
-        if (const int n = CanPlayHub_EntDefeat(); n != 0 && Said(Say(L::Hub_EntDefeat, {n}))) {
-            SetHubThisEventTriggeredInLast(kEvDefeat);
+    if (!HasTriggeredInThisHub(AnnouncerInternal::kEvDefeat) && data.mLastRanking == 1)
+        if (const int n = CanPlayHub_EntDefeat(); n != 0 && AnnouncerInternal::Said(Say(AnnouncerLine::Hub_EntDefeat, {n}))) {
+            SetHubThisEventTriggeredInLast(AnnouncerInternal::kEvDefeat);
             return true;
         }
     if (const int h = GetCsisHubsOwned(); h != data.mHubsOwnedCodeSaid) {
         data.mHubsOwnedCodeSaid = h;
-        if (Said(Say(L::Hub_Prog_, {GetOrgBody(), h}))) return true;
+        if (AnnouncerInternal::Said(Say(AnnouncerLine::Hub_Prog_, {GetOrgBody(), h}))) return true;
     }
     if (!data.mNamedHubOpponents.empty()) {
-        if (!HasTriggeredInThisHub(kEvBa)) {
-            if (const int n = CanPlayHub_Ba(); n != 0 && Said(Say(L::Hub_Ba_, {2, n}))) {
-                SetHubThisEventTriggeredInLast(kEvBa);
+        if (!HasTriggeredInThisHub(AnnouncerInternal::kEvBa)) {
+            if (const int n = CanPlayHub_Ba(); n != 0 && AnnouncerInternal::Said(Say(AnnouncerLine::Hub_Ba_, {2, n}))) {
+                SetHubThisEventTriggeredInLast(AnnouncerInternal::kEvBa);
                 return true;
             }
-        } else if (const int o = GetOrgBody(); !HasTriggeredInThisHub(kEvBc) && (o == 1 || o == 2 || o == 4)) {
-            if (Said(Say(L::Hub_Bc, {GetCsisTeamToTalkAbout(), o}))) {
-                SetHubThisEventTriggeredInLast(kEvBc);
+        } else if (const int o = GetOrgBody(); !HasTriggeredInThisHub(AnnouncerInternal::kEvBc) && (o == 1 || o == 2 || o == 4)) {
+            if (AnnouncerInternal::Said(Say(AnnouncerLine::Hub_Bc, {GetCsisTeamToTalkAbout(), o}))) {
+                SetHubThisEventTriggeredInLast(AnnouncerInternal::kEvBc);
                 return true;
             }
         }
     }
-    Say(L::Hub_Ab, {2, GetOrgBody(), GetTracksOwned(kEvStanding)});
+    Say(AnnouncerLine::Hub_Ab, {2, GetOrgBody(), GetTracksOwned(AnnouncerInternal::kEvStanding)});
     return true;
 }
 

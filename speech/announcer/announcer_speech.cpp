@@ -14,8 +14,6 @@
 
 namespace Speech {
 
-using namespace AnnouncerInternal;
-
 namespace {
 
 constexpr int kNotAnIntroduction = 1; // no scheduling result is positive
@@ -55,12 +53,12 @@ void PAAnnouncer::TriggerNISSpeech(long event) {
     if (!race.mStatus || !race.mParameters) return;
     StoreRaceOpponents();
     StorePreRaceEvents(true);
-    if (Data().mPreRaceCandidates.empty()) StorePreRaceEvents(false);
+    if (AnnouncerInternal::Data().mPreRaceCandidates.empty()) StorePreRaceEvents(false);
     PlayPreRaceSpeech();
 }
 
 bool PAAnnouncer::CanPlayPreRaceEvent(int event) const {
-    for (int e : Data().mPreRacePlayed)
+    for (int e : AnnouncerInternal::Data().mPreRacePlayed)
         if (e == event) return false;
     return true;
 }
@@ -68,7 +66,7 @@ bool PAAnnouncer::CanPlayPreRaceEvent(int event) const {
 void PAAnnouncer::StorePreRaceEvents(bool checkPlayed) {
     const RaceFacts race = ReadRace();
     if (!race.mStatus || !race.mParameters) return;
-    PersistantSpeechData& data = Data();
+    PersistantSpeechData& data = AnnouncerInternal::Data();
     auto& list = data.mPreRaceCandidates;
     list.clear();
     if (!checkPlayed) data.mPreRacePlayed.clear();
@@ -78,77 +76,77 @@ void PAAnnouncer::StorePreRaceEvents(bool checkPlayed) {
     const int mode = race.mRaceMode;
     const int visible = race.mVisibleRacers;
     if (IsKingOpponentInRace()) {
-        add(kIntroNamed);
+        add(AnnouncerInternal::kIntroNamed);
         return;
     }
-    const bool circuit = mode == kSpkGrip || mode == kSpkSpeed;
+    const bool circuit = mode == AnnouncerInternal::kSpkGrip || mode == AnnouncerInternal::kSpkSpeed;
     if (circuit && visible > 2) {
-        add(kIntroRace);
-        if (GetRandomNamedRaceOpponentKey(kIntroTeam) != 0) add(kIntroTeam);
+        add(AnnouncerInternal::kIntroRace);
+        if (GetRandomNamedRaceOpponentKey(AnnouncerInternal::kIntroTeam) != 0) add(AnnouncerInternal::kIntroTeam);
         // The audio system's draw: the speech choices leave the simulation's sequence alone.
-        add(SpeechRandom(2) == 0 ? kIntroClass : kIntroHandicap);
+        add(SpeechRandom(2) == 0 ? AnnouncerInternal::kIntroClass : AnnouncerInternal::kIntroHandicap);
         return;
     }
-    add(kIntroNamed);
-    if (IsTournament()) add(kIntroRace);
-    if (!(mode == kSpkDrift && GetCsisRaceCount() != 2) && GetRandomNamedRaceOpponentKey(kIntroTeam) != 0)
-        add(kIntroTeam);
+    add(AnnouncerInternal::kIntroNamed);
+    if (IsTournament()) add(AnnouncerInternal::kIntroRace);
+    if (!(mode == AnnouncerInternal::kSpkDrift && GetCsisRaceCount() != 2) && GetRandomNamedRaceOpponentKey(AnnouncerInternal::kIntroTeam) != 0)
+        add(AnnouncerInternal::kIntroTeam);
     const bool opponents = !data.mRaceOpponents.empty();
-    if (opponents && GetCsisFishOutOfWater() != 0) add(kIntroCarType);
-    if (opponents && (mode == kSpkDrag || (circuit && visible == 2))) {
-        if (GetCsisRivalMakes(kIntroRivalMakes) != 0) add(kIntroRivalMakes);
-        if (GetCsisCarGenerations(kIntroGenerationsDraw) != 0) add(kIntroGenerations);
-        if (GetCsisCarsSameMake(kIntroSameMake) != 0) add(kIntroSameMake);
+    if (opponents && GetCsisFishOutOfWater() != 0) add(AnnouncerInternal::kIntroCarType);
+    if (opponents && (mode == AnnouncerInternal::kSpkDrag || (circuit && visible == 2))) {
+        if (GetCsisRivalMakes(AnnouncerInternal::kIntroRivalMakes) != 0) add(AnnouncerInternal::kIntroRivalMakes);
+        if (GetCsisCarGenerations(AnnouncerInternal::kIntroGenerationsDraw) != 0) add(AnnouncerInternal::kIntroGenerations);
+        if (GetCsisCarsSameMake(AnnouncerInternal::kIntroSameMake) != 0) add(AnnouncerInternal::kIntroSameMake);
     }
 }
 
 int PAAnnouncer::SayPreRaceEvent(int event) {
     const int mode = GetCsisRaceMode();
     switch (event) {
-    case kIntroRace:
-        Say(L::Pre_Aa, {GetCsisRaceCount(), mode});
-        return Say(L::Pre_Ab, {mode, GetCsisNumRacers()});
-    case kIntroNamed: {
-        int name = kPlayerName;
-        if (!(ReadRace().mRaceMode == kSpkDrift && GetCsisRaceCount() != 2)) {
-            const int n = GetCsisRacerInfo(GetRandomNamedRaceOpponentKey(kIntroNamed), 0);
+    case AnnouncerInternal::kIntroRace:
+        Say(AnnouncerLine::Pre_Aa, {GetCsisRaceCount(), mode});
+        return Say(AnnouncerLine::Pre_Ab, {mode, GetCsisNumRacers()});
+    case AnnouncerInternal::kIntroNamed: {
+        int name = AnnouncerInternal::kPlayerName;
+        if (!(ReadRace().mRaceMode == AnnouncerInternal::kSpkDrift && GetCsisRaceCount() != 2)) {
+            const int n = GetCsisRacerInfo(GetRandomNamedRaceOpponentKey(AnnouncerInternal::kIntroNamed), 0);
             if (n != 0) name = n;
         }
-        Say(L::Pre_Ba, {name});
-        return Say(L::Pre_Bb, {name == 0x10 ? 2 : 1, mode});
+        Say(AnnouncerLine::Pre_Ba, {name});
+        return Say(AnnouncerLine::Pre_Bb, {name == 0x10 ? 2 : 1, mode});
     }
-    case kIntroClass: {
+    case AnnouncerInternal::kIntroClass: {
         const PlayerFacts player = ReadPlayer();
         const int carClass = player.mExists && player.mRacingClass >= 0 ? AnnouncerCodes::CarClass(player.mRacingClass) : 0;
-        Say(L::Pre_M_Aa, {carClass});
-        return Say(L::Pre_M_Ab, {mode});
+        Say(AnnouncerLine::Pre_M_Aa, {carClass});
+        return Say(AnnouncerLine::Pre_M_Ab, {mode});
     }
-    case kIntroHandicap:
-        Say(L::Pre_HandiA_, {mode});
-        return Say(L::Pre_HandiB_, {mode});
-    case kIntroTeam: {
-        const u32 key = GetRandomNamedRaceOpponentKey(kIntroTeam);
-        Say(L::Pre_Ha, {key != 0 ? GetCsisRacerInfo(key, 1) : 0x80});
-        return Say(L::Pre_Hb, {mode});
+    case AnnouncerInternal::kIntroHandicap:
+        Say(AnnouncerLine::Pre_HandiA_, {mode});
+        return Say(AnnouncerLine::Pre_HandiB_, {mode});
+    case AnnouncerInternal::kIntroTeam: {
+        const u32 key = GetRandomNamedRaceOpponentKey(AnnouncerInternal::kIntroTeam);
+        Say(AnnouncerLine::Pre_Ha, {key != 0 ? GetCsisRacerInfo(key, 1) : 0x80});
+        return Say(AnnouncerLine::Pre_Hb, {mode});
     }
-    case kIntroCarType:
-        Say(L::Pre_Da, {GetCsisFishOutOfWater()});
-        return Say(L::Pre_Db, {mode});
-    case kIntroGenerations:
-        Say(L::Pre_Ea, {mode});
-        return Say(L::Pre_Eb, {GetCsisCarGenerations(kIntroGenerationsDraw)});
-    case kIntroRivalMakes:
-        Say(L::Pre_Ca, {GetCsisRivalMakes(kIntroRivalMakes)});
-        return Say(L::Pre_Cb, {mode});
-    case kIntroSameMake:
-        Say(L::Pre_Fa, {GetCsisCarsSameMake(kIntroSameMake)});
-        return Say(L::Pre_Fb, {mode});
+    case AnnouncerInternal::kIntroCarType:
+        Say(AnnouncerLine::Pre_Da, {GetCsisFishOutOfWater()});
+        return Say(AnnouncerLine::Pre_Db, {mode});
+    case AnnouncerInternal::kIntroGenerations:
+        Say(AnnouncerLine::Pre_Ea, {mode});
+        return Say(AnnouncerLine::Pre_Eb, {GetCsisCarGenerations(AnnouncerInternal::kIntroGenerationsDraw)});
+    case AnnouncerInternal::kIntroRivalMakes:
+        Say(AnnouncerLine::Pre_Ca, {GetCsisRivalMakes(AnnouncerInternal::kIntroRivalMakes)});
+        return Say(AnnouncerLine::Pre_Cb, {mode});
+    case AnnouncerInternal::kIntroSameMake:
+        Say(AnnouncerLine::Pre_Fa, {GetCsisCarsSameMake(AnnouncerInternal::kIntroSameMake)});
+        return Say(AnnouncerLine::Pre_Fb, {mode});
     default: return kNotAnIntroduction;
     }
 }
 
 void PAAnnouncer::PlayPreRaceSpeech() {
-    const auto& list = Data().mPreRaceCandidates;
+    const auto& list = AnnouncerInternal::Data().mPreRaceCandidates;
     if (list.empty()) return;
     const int n = int(list.size());
     const int event = list[SpeechRandom(n)];
@@ -157,7 +155,7 @@ void PAAnnouncer::PlayPreRaceSpeech() {
 }
 
 void PAAnnouncer::StorePreRaceEventsPlayed(int event) {
-    auto& played = Data().mPreRacePlayed;
+    auto& played = AnnouncerInternal::Data().mPreRacePlayed;
     if (played.size() >= 10) played.clear();
     played.push_back(event);
 }
@@ -197,9 +195,9 @@ int PAAnnouncer::GetCsisFishOutOfWater() const {
     const int v = car.mCarType;
     const bool oneBit = v > 0 && (v & (v - 1)) == 0;
     if (!oneBit) return 0;
-    if (race.mRaceMode == kSpkDrag && v <= 0x20) return v;
-    if (race.mRaceMode == kSpkDrift && v >= 0x40 && v <= 0x4000) return v;
-    if (race.mRaceMode == kSpkSpeed && v >= 0x8000 && v <= 0x80000) return v;
+    if (race.mRaceMode == AnnouncerInternal::kSpkDrag && v <= 0x20) return v;
+    if (race.mRaceMode == AnnouncerInternal::kSpkDrift && v >= 0x40 && v <= 0x4000) return v;
+    if (race.mRaceMode == AnnouncerInternal::kSpkSpeed && v >= 0x8000 && v <= 0x80000) return v;
     return 0;
 }
 
@@ -216,12 +214,12 @@ int PAAnnouncer::GetCsisBurnout() const {
 
 int PAAnnouncer::GetCsisGirlOrLight() const {
     const RaceFacts race = ReadRace();
-    if (race.mStatus && race.mParameters && race.mRaceMode == kSpkDrift) return 2;
+    if (race.mStatus && race.mParameters && race.mRaceMode == AnnouncerInternal::kSpkDrift) return 2;
     return ReadFlagGirl() ? 2 : 1;
 }
 
-void PAAnnouncer::Play_DragBurn() { Say(L::DragBurn_, {GetCsisBurnout()}); }
-void PAAnnouncer::Play_DragTree() { Say(L::DragTree_, {GetCsisGirlOrLight()}); }
+void PAAnnouncer::Play_DragBurn() { Say(AnnouncerLine::DragBurn_, {GetCsisBurnout()}); }
+void PAAnnouncer::Play_DragTree() { Say(AnnouncerLine::DragTree_, {GetCsisGirlOrLight()}); }
 
 void PAAnnouncer::EnterStaging() {
     Record(AnnouncerCall::EnterStaging);
@@ -230,7 +228,7 @@ void PAAnnouncer::EnterStaging() {
 
 void PAAnnouncer::NISFlagGirlStart() {
     Record(AnnouncerCall::NISFlagGirlStart);
-    if (GetCsisRaceMode() == kSpkCodeDrag)
+    if (GetCsisRaceMode() == AnnouncerInternal::kSpkCodeDrag)
         Play_DragTree();
     else
         Play_CountDown();
@@ -247,12 +245,12 @@ bool PAAnnouncer::FirstAskThisTick(u32& saidAt) {
 
 void PAAnnouncer::Play_CountDown() {
     Record(AnnouncerCall::PlayCountDown);
-    if (FirstAskThisTick(mCountDownSaidAt)) Say(L::CountDown_, {GetCsisGirlOrLight(), GetCsisNumRacers()});
+    if (FirstAskThisTick(mCountDownSaidAt)) Say(AnnouncerLine::CountDown_, {GetCsisGirlOrLight(), GetCsisNumRacers()});
 }
 
 void PAAnnouncer::StartRace() {
     Record(AnnouncerCall::StartRace);
-    PersistantSpeechData& data = Data();
+    PersistantSpeechData& data = AnnouncerInternal::Data();
     data.mLastRanking = data.mDamageLineChoice = data.mDamageValue = data.mCrashRacer = 0;
     data.mPlayerTotalled = data.mOpponentTotalledSaid = false;
     data.mLastRaceMode = GetCsisRaceMode();
@@ -260,16 +258,16 @@ void PAAnnouncer::StartRace() {
     const RaceFacts race = ReadRace();
     if (race.mStatus && race.mParameters) {
         const int m = race.mRaceMode;
-        const int start = m == kSpkGrip || m == kSpkSpeed ? 0x20 : m == kSpkDrag || m == kSpkDrift ? 0x40 : 0x10;
-        if (FirstAskThisTick(mStartSaidAt)) Say(L::In_Start, {start, GetCsisNumRacers()});
+        const int start = m == AnnouncerInternal::kSpkGrip || m == AnnouncerInternal::kSpkSpeed ? 0x20 : m == AnnouncerInternal::kSpkDrag || m == AnnouncerInternal::kSpkDrift ? 0x40 : 0x10;
+        if (FirstAskThisTick(mStartSaidAt)) Say(AnnouncerLine::In_Start, {start, GetCsisNumRacers()});
     }
     data.mCorner = 4;
 }
 
 void PAAnnouncer::ExitEvent() {
     Record(AnnouncerCall::ExitEvent);
-    Data().mPreRaceCandidates.clear();
-    Data().mPreRacePlayed.clear();
+    AnnouncerInternal::Data().mPreRaceCandidates.clear();
+    AnnouncerInternal::Data().mPreRacePlayed.clear();
 }
 
 // ---- in race --------------------------------------------------------------------------
@@ -299,7 +297,7 @@ void PAAnnouncer::GripLapFinished() {
         lap = laps == 1 ? 1 : laps == 2 ? 2 : 4;
         team = 0x80;
     }
-    Say(L::Gp_LpC, {lap, team, rank});
+    Say(AnnouncerLine::Gp_LpC, {lap, team, rank});
 }
 
 void PAAnnouncer::OffTheLine(float angle) {
@@ -323,7 +321,7 @@ void PAAnnouncer::OffTheLine(float angle) {
         else if (t >= 4.0f)
             code = 1;
     }
-    if (code != 0) Say(L::Dg_OffLine, {code});
+    if (code != 0) Say(AnnouncerLine::Dg_OffLine, {code});
 }
 
 float PAAnnouncer::GetBestOpponentHeatResult(int which) const {
@@ -349,15 +347,15 @@ void PAAnnouncer::DragRaceHalfComplete() {
         const float mine = p.mRacer.mWheelieDistance;
         float best = event.mExists ? event.mRaceResult : 0.0f;
         if (best <= 0.0f) best = GetBestOpponentHeatResult(1);
-        Say(L::Dg_Wheelie, {mine >= 1.2f * best ? 1 : mine >= best ? 2 : 4});
+        Say(AnnouncerLine::Dg_Wheelie, {mine >= 1.2f * best ? 1 : mine >= best ? 2 : 4});
         return;
     }
     if (!event.mExists) return;
     const float mine = p.mRacer.mDistanceDriven, best = GetBestOpponentHeatResult(0);
-    Say(L::Dg_Prog, {mine >= 1.15f * best ? 1 : mine >= best ? 2 : mine >= 0.75f * best ? 4 : 8});
+    Say(AnnouncerLine::Dg_Prog, {mine >= 1.15f * best ? 1 : mine >= best ? 2 : mine >= 0.75f * best ? 4 : 8});
 }
 
-void PAAnnouncer::Play_DgDisq() { Say(L::Dg_Disq, {GetCsisDisqualifier()}); }
+void PAAnnouncer::Play_DgDisq() { Say(AnnouncerLine::Dg_Disq, {GetCsisDisqualifier()}); }
 
 void PAAnnouncer::PlayerDisqualified(int reason) {
     Record(AnnouncerCall::PlayerDisqualified, reason);
@@ -365,7 +363,7 @@ void PAAnnouncer::PlayerDisqualified(int reason) {
     mLastDisqualifyReason = reason;
     const RaceFacts race = ReadRace();
     if (!race.mStatus) return;
-    if (race.mParameters && race.mRaceMode == kSpkDrag) Play_DgDisq();
+    if (race.mParameters && race.mRaceMode == AnnouncerInternal::kSpkDrag) Play_DgDisq();
 }
 
 void PAAnnouncer::RacerTotalled(HSIMABLE car) {
@@ -373,7 +371,7 @@ void PAAnnouncer::RacerTotalled(HSIMABLE car) {
     if (ReadHub().mPractice) return;
     ObjectFacts o;
     if (!ReadObject(car, o) || !o.mHasCarSound) return;
-    PersistantSpeechData& data = Data();
+    PersistantSpeechData& data = AnnouncerInternal::Data();
     if (o.mCarContext == 0) {
         if (o.mCar.mExists)
             for (int i = 0; i < 3; ++i)
@@ -382,7 +380,7 @@ void PAAnnouncer::RacerTotalled(HSIMABLE car) {
                     data.mDamageValue = o.mCar.mCarCode[i];
                     break;
                 }
-        data.mCrashRacer = kPlayerName;
+        data.mCrashRacer = AnnouncerInternal::kPlayerName;
         data.mLastRaceMode = GetCsisRaceMode();
         return;
     }
@@ -394,7 +392,7 @@ void PAAnnouncer::RacerTotalled(HSIMABLE car) {
         if (!r.mHasOpponent || r.mHidden) return;
         if (r.mArtificial && r.mCharacter != 0) {
             const int name = GetCsisRacerInfo(r.mCharacter, 0);
-            if (name != 0 && HaveSamplesForThisRacer(kEvCrash, name)) data.mCrashRacer = name;
+            if (name != 0 && HaveSamplesForThisRacer(AnnouncerInternal::kEvCrash, name)) data.mCrashRacer = name;
         }
         data.mOpponentTotalledSaid = false;
         return;
@@ -417,7 +415,7 @@ int PAAnnouncer::GetCsisLeaderCurrentLap() const {
 
 void PAAnnouncer::Play_GripFiller() {
     Record(AnnouncerCall::PlayGripFiller);
-    Say(L::Gp_Filler, {GetCsisLeaderCurrentLap(), 0x40});
+    Say(AnnouncerLine::Gp_Filler, {GetCsisLeaderCurrentLap(), 0x40});
 }
 
 void PAAnnouncer::Play_GripRaceProgress(int progress) {
@@ -425,7 +423,7 @@ void PAAnnouncer::Play_GripRaceProgress(int progress) {
     const RaceFacts race = ReadRace();
     if (!race.mStatus || !race.mLeader.mExists) return;
     const int team = PlayerIsRaceLeader() ? 0x80 : GetCsisRacerTeam(race.mLeader.mCharacter);
-    Say(L::Gp_Prog, {progress, team});
+    Say(AnnouncerLine::Gp_Prog, {progress, team});
 }
 
 int PAAnnouncer::GetCsisPlayerRired() const {
@@ -455,32 +453,32 @@ int PAAnnouncer::GetCsisDriftAngle(float a) const {
     return 0;
 }
 
-int PAAnnouncer::GetCsisPlayerInCornerId() const { return Data().mCorner; }
+int PAAnnouncer::GetCsisPlayerInCornerId() const { return AnnouncerInternal::Data().mCorner; }
 
 int PAAnnouncer::GetCsisCrashSeverity(int s) { return s == 1 ? 4 : s == 2 ? 2 : s == 3 ? 1 : 0; }
 
 void PAAnnouncer::Play_InSpin() {
     Record(AnnouncerCall::PlayInSpin);
-    Say(L::In_Spin, {GetCsisPlayerInCornerId(), GetCsisRaceMode()});
+    Say(AnnouncerLine::In_Spin, {GetCsisPlayerInCornerId(), GetCsisRaceMode()});
 }
 void PAAnnouncer::Play_InIdle() {
     Record(AnnouncerCall::PlayInIdle);
-    Say(L::In_Idle, {GetCsisRaceMode()});
+    Say(AnnouncerLine::In_Idle, {GetCsisRaceMode()});
 }
 void PAAnnouncer::Play_OffTrack() {
     Record(AnnouncerCall::PlayOffTrack);
-    Say(L::Dft_Off, {GetCsisPlayerRired()});
+    Say(AnnouncerLine::Dft_Off, {GetCsisPlayerRired()});
 }
 void PAAnnouncer::Play_LostOffTrack() {
     Record(AnnouncerCall::PlayLostOffTrack);
-    Say(L::Dft_Lost, {8});
+    Say(AnnouncerLine::Dft_Lost, {8});
 }
 
 void PAAnnouncer::Play_Crash(int kind, int severity, int contact) {
     Record(AnnouncerCall::PlayCrash, kind, severity, contact);
     const int code = GetCsisCrashSeverity(severity);
-    Say(L::In_CrA, {code, kind >= 0 && kind <= 4 ? GetCsisPlayerInCornerId() : 4, GetCsisRaceMode()});
-    Say(L::In_CrB, {code, contact == 1 ? 1 : contact == 2 ? 2 : contact == 3 ? 4 : 0});
+    Say(AnnouncerLine::In_CrA, {code, kind >= 0 && kind <= 4 ? GetCsisPlayerInCornerId() : 4, GetCsisRaceMode()});
+    Say(AnnouncerLine::In_CrB, {code, contact == 1 ? 1 : contact == 2 ? 2 : contact == 3 ? 4 : 0});
 }
 
 void PAAnnouncer::CornerTriggerEnter(HSIMABLE car, u32 triggerKey) {
@@ -499,26 +497,26 @@ void PAAnnouncer::CornerTriggerEnter(HSIMABLE car, u32 triggerKey) {
     for (int i = 0; i < n && !found; ++i) found = ReadRacer(i, racer) && racer.mHandle == car;
     if (!found || !racer.mRacer.mExists || (racer.mHasOpponent && racer.mHidden)) return;
     const int type = trigger.mCornerType;
-    if (o.mReportsPlayer) Data().mCorner = trigger.mKind == 1 && (type == 1 || type == 2) ? type : 4;
+    if (o.mReportsPlayer) AnnouncerInternal::Data().mCorner = trigger.mKind == 1 && (type == 1 || type == 2) ? type : 4;
 
-    if (race.mRaceMode == kSpkDrift) {
+    if (race.mRaceMode == AnnouncerInternal::kSpkDrift) {
         const SoundAI* ai = SoundAI::Get();
         if (!o.mReportsPlayer || ai == nullptr || ai->PlayerWrongWay() || !o.mVehicle) return;
         const PlayerFacts p = ReadPlayer();
         const float speed = p.mSpeed * 2.237f;
         switch (trigger.mKind) {
-        case 1: Say(L::Df_Crnr, {type == 1 ? 1 : type == 2 ? 2 : 4, GetCsisNumRacers(), GetCsisPlayerRired()}); break;
+        case 1: Say(AnnouncerLine::Df_Crnr, {type == 1 ? 1 : type == 2 ? 2 : 4, GetCsisNumRacers(), GetCsisPlayerRired()}); break;
         case 2:
             if (p.mHasVehicleAI)
-                Say(L::Dfs_Clip, {GetCsisDriftRired(speed, p.mDriftCornerRired),
+                Say(AnnouncerLine::Dfs_Clip, {GetCsisDriftRired(speed, p.mDriftCornerRired),
                                   GetCsisDriftAngle(std::fabs(p.mSlipAngle * 360.0f))});
             break;
-        case 3: Say(L::Df_Done, {GetCsisNumRacers(), GetCsisScoreCompare()}); break;
+        case 3: Say(AnnouncerLine::Df_Done, {GetCsisNumRacers(), GetCsisScoreCompare()}); break;
         default: break;
         }
         return;
     }
-    if (race.mRaceMode == kSpkGrip) {
+    if (race.mRaceMode == AnnouncerInternal::kSpkGrip) {
         const PlayerFacts p = ReadPlayer();
         const Attrib::Gen::SpeechTuneLayout* t = Tuning();
         if (!p.mRacer.mExists || t == nullptr) return;
@@ -563,7 +561,7 @@ bool PAAnnouncer::PlayerSetTrackRecord() const {
 int PAAnnouncer::GetCsisWinnerName() const {
     const RaceFacts race = ReadRace();
     if (!race.mStatus) return 0;
-    return race.mPlayerWon ? kPlayerName : GetCsisNamedWinnerOfLastRace();
+    return race.mPlayerWon ? AnnouncerInternal::kPlayerName : GetCsisNamedWinnerOfLastRace();
 }
 
 int PAAnnouncer::GetCsisWinMargin(float m) { return m >= 6.0f ? 4 : m >= 2.0f ? 2 : m > 0.0f ? 1 : 0; }
@@ -577,7 +575,7 @@ float PAAnnouncer::GetGripFinishMargin() const {
 void PAAnnouncer::RaceFinished() {
     Record(AnnouncerCall::RaceFinished);
     if (ReadHub().mPractice) return;
-    PersistantSpeechData& data = Data();
+    PersistantSpeechData& data = AnnouncerInternal::Data();
     if (ReadRace().mStatus) {
         if (IsPinkSlipRace()) {
             data.mPinkSlipRace = true;
@@ -623,22 +621,22 @@ void PAAnnouncer::PostRaceSpeechFlow() {
     const bool finished = (p.mRacer.mFinishReason & 2u) != 0;
     const int heat = GetCsisRaceCount();
     const int score = GetCsisScoreCompare();
-    auto exitLine = [&] { Say(L::Pst_Ext, {GetOrgBody(), GetCsisRaceMode(), heat == 8 ? 1 : 2}); };
-    auto record = [&] { Say(L::Pst_Rec, {1, GetCsisTrackRegion(), GetCsisRaceMode()}); };
+    auto exitLine = [&] { Say(AnnouncerLine::Pst_Ext, {GetOrgBody(), GetCsisRaceMode(), heat == 8 ? 1 : 2}); };
+    auto record = [&] { Say(AnnouncerLine::Pst_Rec, {1, GetCsisTrackRegion(), GetCsisRaceMode()}); };
     auto winner = [&] {
         int w = GetCsisWinnerName();
-        if (!HaveSamplesForThisRacer(kEvWinner, w)) w = kUnnamedWinner;
-        Say(L::Pst_Winner, {w});
+        if (!HaveSamplesForThisRacer(AnnouncerInternal::kEvWinner, w)) w = AnnouncerInternal::kUnnamedWinner;
+        Say(AnnouncerLine::Pst_Winner, {w});
     };
     auto winDrag = [&] {
         const int w = GetCsisWinnerName();
-        Say(L::Pst_Wdg, {w != 0 ? 1 : 2, score, w == 0x10 ? 2 : 1});
+        Say(AnnouncerLine::Pst_Wdg, {w != 0 ? 1 : 2, score, w == 0x10 ? 2 : 1});
     };
-    auto winDrift = [&] { Say(L::Pst_Wd, {2, GetCsisWinnerName() != 0 ? 1 : 2, score}); };
-    if (m == kSpkDrag || m == kSpkDrift) {
-        const bool drag = m == kSpkDrag;
+    auto winDrift = [&] { Say(AnnouncerLine::Pst_Wd, {2, GetCsisWinnerName() != 0 ? 1 : 2, score}); };
+    if (m == AnnouncerInternal::kSpkDrag || m == AnnouncerInternal::kSpkDrift) {
+        const bool drag = m == AnnouncerInternal::kSpkDrag;
         if (finished) {
-            if (PlayerWonTournament()) Say(L::Pst_Woohoo, {score});
+            if (PlayerWonTournament()) Say(AnnouncerLine::Pst_Woohoo, {score});
             if (heat == 8) {
                 if (PlayerSetTrackRecord()) {
                     record();
@@ -651,43 +649,43 @@ void PAAnnouncer::PostRaceSpeechFlow() {
             }
             if (PlayerSetTrackRecord()) {
                 record();
-                Say(drag ? L::Pst_DragTrnyB : L::Pst_DriftTrnyB, {heat});
+                Say(drag ? AnnouncerLine::Pst_DragTrnyB : AnnouncerLine::Pst_DriftTrnyB, {heat});
                 return;
             }
             if (IsWheelieRace(race.mRaceType))
-                Say(L::Pst_Wheelie, {score});
+                Say(AnnouncerLine::Pst_Wheelie, {score});
             else
-                Say(drag ? L::Pst_DragTrnyA : L::Pst_DriftTrnyA, {score});
-            Say(drag ? L::Pst_DragTrnyB : L::Pst_DriftTrnyB, {heat});
+                Say(drag ? AnnouncerLine::Pst_DragTrnyA : AnnouncerLine::Pst_DriftTrnyA, {score});
+            Say(drag ? AnnouncerLine::Pst_DragTrnyB : AnnouncerLine::Pst_DriftTrnyB, {heat});
             return;
         }
         if (mLastDisqualifyReason != 0x40A && mLastDisqualifyReason != 0x4A) return;
         if (PlayerWonTournament()) {
-            Say(L::Pst_DisqC);
+            Say(AnnouncerLine::Pst_DisqC);
             winner();
             drag ? winDrag() : winDrift();
         } else {
-            Say(L::Pst_DisqA, {GetCsisDisqualifier()});
+            Say(AnnouncerLine::Pst_DisqA, {GetCsisDisqualifier()});
             if (heat == 8)
                 exitLine();
             else
-                Say(L::Pst_DisqB, {score});
+                Say(AnnouncerLine::Pst_DisqB, {score});
         }
         return;
     }
-    if (m == kSpkGrip && finished) {
+    if (m == AnnouncerInternal::kSpkGrip && finished) {
         const float margin = GetGripFinishMargin();
         // A grip race has no score to compare: the cheer compares the win's
         // margin instead (far better by 6 s and more, else better), so that a
         // won grip race is cheered at all.
-        if (race.mPlayerWon) Say(L::Pst_Woohoo, {score != 0 ? score : margin >= 6.0f ? 1 : 2});
+        if (race.mPlayerWon) Say(AnnouncerLine::Pst_Woohoo, {score != 0 ? score : margin >= 6.0f ? 1 : 2});
         const Attrib::Gen::SpeechTuneLayout* t = Tuning();
         if (margin > 0.0f && margin <= (t != nullptr ? t->GripCloseMargin : 0.0f)) {
             if (PlayerSetTrackRecord()) {
                 record();
             } else {
                 winner();
-                Say(L::Pst_WG, {GetCsisWinnerName() != 0 ? 1 : 2, GetCsisWinMargin(margin)});
+                Say(AnnouncerLine::Pst_WG, {GetCsisWinnerName() != 0 ? 1 : 2, GetCsisWinMargin(margin)});
             }
         }
         exitLine();
