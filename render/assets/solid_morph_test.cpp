@@ -17,9 +17,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace solid_morph_test {
 
-using namespace SolidData;
 using kltools::SolidDesc;
 
 std::string gReports;
@@ -117,8 +116,6 @@ protected:
     PlatformReportSink mSink = nullptr;
 };
 
-} // namespace
-
 // Weights 0 give the base shape; 0.5 on one target moves each position
 // halfway (before truncation to 1/2048); a negative weight counts as 0;
 // drawing vertex i takes the morph vertex the base's index names.
@@ -127,7 +124,7 @@ TEST_F(SolidMorph, WeightsBlendTheBaseTowardsItsTargets) {
     eSolid* body = eFindSolid(kBody);
     ASSERT_NE(body, nullptr) << gReports;
     body->InitMorph();
-    EXPECT_TRUE(body->mFlags & kFlagMorphed);
+    EXPECT_TRUE(body->mFlags & SolidData::kFlagMorphed);
     const eSolid* base = eFindSolid(kBase);
     const struct {
         float mW1, mW2;
@@ -181,7 +178,7 @@ TEST_F(SolidMorph, MissingTargetsAreSkipped) {
     eSolidPlatInterface::ReadMorphedVertex(eFindSolid(kBase), 0, kVertices, &v); // past the mesh: zeros
     EXPECT_EQ(v.mPosition[0], 0.0f);
     body->DeInitMorph();
-    EXPECT_FALSE(body->mFlags & kFlagMorphed);
+    EXPECT_FALSE(body->mFlags & SolidData::kFlagMorphed);
     EXPECT_EQ(body->GetMorphTargets(), nullptr);
     body->PoseMorph(); // no table: nothing
 }
@@ -204,7 +201,6 @@ TEST_F(SolidMorph, WrittenVerticesTruncateTowardZero) {
     }
 }
 
-namespace {
 // A solid with smoothing keys at key 7 (groups 0 and 1) and the vertices given.
 SolidDesc Smoothed(const char* name, std::vector<eSmoothVertex> vertices) {
     SolidDesc s = Drawn(name);
@@ -213,7 +209,6 @@ SolidDesc Smoothed(const char* name, std::vector<eSmoothVertex> vertices) {
     s.mSmoothVertices = std::move(vertices);
     return s;
 }
-} // namespace
 
 // Smoothing hands on every vertex whose key is known and whose place is in
 // the strip table; a name that is not loaded is skipped; no solids: true at once.
@@ -256,8 +251,8 @@ TEST_F(SolidMorph, DamagedMorphTablesAreRefused) {
         size_t mAt;
         u16 mValue;
     } cases[] = {
-        {"morph index 0 names morph vertex 9 of 4", rounded(find(kChunkMorphIndex, 0)), 9},
-        {"morphable vertices need more than the morph tables hold", rounded(find(kChunkPlatInfo, 0)) + 36, 400},
+        {"morph index 0 names morph vertex 9 of 4", rounded(find(SolidData::kChunkMorphIndex, 0)), 9},
+        {"morphable vertices need more than the morph tables hold", rounded(find(SolidData::kChunkPlatInfo, 0)) + 36, 400},
     };
     for (const auto& c : cases) {
         gReports.clear();
@@ -272,3 +267,5 @@ TEST_F(SolidMorph, DamagedMorphTablesAreRefused) {
         EXPECT_NE(gReports.find(c.mFault), std::string::npos) << gReports;
     }
 }
+
+} // namespace solid_morph_test

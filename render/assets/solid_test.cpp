@@ -26,9 +26,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace solid_test {
 
-using namespace SolidData;
 using kltools::SolidDesc;
 using kltools::SolidListDesc;
 
@@ -70,7 +69,7 @@ SolidDesc Solid(const char* name, std::vector<std::string> textures = {"ROAD"}) 
     s.mMin[0] = -1.0f, s.mMin[1] = -2.0f, s.mMin[2] = -3.0f;
     s.mMax[0] = 4.0f, s.mMax[1] = 5.0f, s.mMax[2] = 6.0f;
     s.mPivot[0] = 7.0f, s.mPivot[1] = 8.0f, s.mPivot[2] = 9.0f;
-    s.mFlags = kFlagLitB;
+    s.mFlags = SolidData::kFlagLitB;
     s.mVertexFormat = 2;
     for (int i = 0; i < 4; ++i) {
         kltools::SolidVertexDesc v;
@@ -119,8 +118,6 @@ protected:
 
 const u32 kFirst = bStringHash("FIRST"), kSecond = bStringHash("SECOND");
 
-} // namespace
-
 TEST_F(Solids, AHandleConnectsWhenItsSolidLoadsAndWaitsAgainAfterItLeaves) {
     eModel early(kFirst);
     EXPECT_EQ(early.GetSolid(), nullptr);
@@ -164,7 +161,7 @@ TEST_F(Solids, ADuplicateIsMarkedOnBothAndTakesTheHandlesOfTheOneThatLeaves) {
     EXPECT_EQ(SolidLoadedTable.mNumLoaded, 2);
     EXPECT_EQ(a.GetSolid(), original);
     EXPECT_NE(copy, nullptr);
-    for (eSolid* s : {original, copy}) EXPECT_TRUE(s->mFlags & kFlagDuplicate);
+    for (eSolid* s : {original, copy}) EXPECT_TRUE(s->mFlags & SolidData::kFlagDuplicate);
     // The copy found may be either; the one found by the other list is the other solid.
     delete first;
     ASSERT_NE(a.GetSolid(), nullptr);
@@ -193,7 +190,7 @@ TEST_F(Solids, AMoveKeepsHandlesInOrderAndTheTablesLinked) {
     EXPECT_EQ(m2.GetNext(), &m3);
     EXPECT_EQ(after->GetTextureTable()[0].mInfo.Get(), road);
     EXPECT_EQ(after->GetPostionMarker(nullptr)->mIntParam, 3);
-    EXPECT_FALSE(after->mFlags & kFlagDuplicate);
+    EXPECT_FALSE(after->mFlags & SolidData::kFlagDuplicate);
 }
 
 TEST_F(Solids, AMissingTextureIsTheDefaultUntilItsPackLoadsAndAfterItLeaves) {
@@ -448,7 +445,6 @@ TEST_F(Solids, LightMaterialTablesFollowTheirMaterialsAsTheyComeAndGo) {
     EXPECT_EQ(e.mMaterial.Get(), elGetDefaultLightMaterial());
 }
 
-namespace {
 // The list chunk of a bundle made by ListBundle, placed as in the bundle:
 // its payload at a 32-byte boundary, 24 bytes into a 128-byte aligned block.
 constexpr size_t kListAt = 24;
@@ -478,16 +474,15 @@ size_t Find(const std::vector<uint8_t>& v, u32 id) {
 }
 void Poke32(std::vector<uint8_t>& v, size_t at, u32 value) { std::memcpy(&v[at], &value, 4); }
 void Poke16(std::vector<uint8_t>& v, size_t at, u16 value) { std::memcpy(&v[at], &value, 2); }
-} // namespace
 
 TEST_F(Solids, CorruptListsAreRefusedNamingTheFault) {
     ListImage image(ListBundle({{Solid("FIRST")}}));
     const std::vector<uint8_t>& good = image.mBytes;
     DataFault fault;
     ASSERT_TRUE(CheckSolidListChunk(image.Place(good), &fault)) << fault.mText;
-    const size_t plat = Find(good, kChunkPlatInfo) + 8, strips = Find(good, kChunkStrips) + 8, dl = Find(good, kChunkVertexData) + 8;
-    const size_t header = Find(good, kChunkSolidHeader) + 8, index = Find(good, kChunkIndex) + 8;
-    const size_t block = Find(good, kChunkSelectionBlock) + 8;
+    const size_t plat = Find(good, SolidData::kChunkPlatInfo) + 8, strips = Find(good, SolidData::kChunkStrips) + 8, dl = Find(good, SolidData::kChunkVertexData) + 8;
+    const size_t header = Find(good, SolidData::kChunkSolidHeader) + 8, index = Find(good, SolidData::kChunkIndex) + 8;
+    const size_t block = Find(good, SolidData::kChunkSelectionBlock) + 8;
     auto rounded = [](size_t at, size_t a) { return (at + kListAt + a - 1) / a * a - kListAt; };
     struct Case {
         const char* mFault;
@@ -558,3 +553,5 @@ TEST_F(Solids, EveryCutAndEveryCorruptWordIsSafe) {
         UnloaderSolidList(c);
     }
 }
+
+} // namespace solid_test

@@ -13,9 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-using namespace StreamPackData;
+namespace stream_pack_header_test {
 
 kltools::StreamPackDesc SamplePack(uint32_t filler = 0) {
     kltools::StreamPackDesc p;
@@ -39,13 +37,13 @@ struct Opened {
 Opened Open(const std::vector<uint8_t>& file, uint32_t minLoaded = 228) {
     Opened o;
     const uint32_t size = uint32_t(file.size());
-    const uint32_t readSize = std::min(size, kFirstReadSize);
+    const uint32_t readSize = std::min(size, StreamPackData::kFirstReadSize);
     o.mOk = FindStreamPackHeader(file.data(), readSize, size, &o.mPlace, &o.mFault);
     if (!o.mOk) return o;
     static std::vector<uint32_t> region; // 4-byte aligned, as the loader's block is
     region.assign((o.mPlace.mRegionSize + 3) / 4, 0);
     std::memcpy(region.data(), file.data() + o.mPlace.mOffset, o.mPlace.mRegionSize);
-    o.mOk = CheckStreamPackHeaderRegion(reinterpret_cast<const u8*>(region.data()), o.mPlace, size, kTextureEntryTable,
+    o.mOk = CheckStreamPackHeaderRegion(reinterpret_cast<const u8*>(region.data()), o.mPlace, size, StreamPackData::kTextureEntryTable,
                                         minLoaded, &o.mTable, &o.mCount, &o.mFault);
     return o;
 }
@@ -57,7 +55,7 @@ TEST(StreamPackHeader, IsFoundInsideOrPastTheFirstRead) {
         Opened o = Open(file);
         ASSERT_TRUE(o.mOk) << o.mFault.mText;
         EXPECT_EQ(o.mPlace.mOffset, 16 + filler);
-        EXPECT_EQ(o.mPlace.mOffset + o.mPlace.mRegionSize <= kFirstReadSize, filler == 0);
+        EXPECT_EQ(o.mPlace.mOffset + o.mPlace.mRegionSize <= StreamPackData::kFirstReadSize, filler == 0);
         ASSERT_EQ(o.mCount, 3u);
         EXPECT_EQ(o.mTable[0].mNameHash, 0x100u);
         EXPECT_EQ(o.mTable[2].mLoadedSize, 300u);
@@ -134,4 +132,5 @@ TEST(StreamPackHeader, CorruptHeadersAreRefusedWithTheirFileOffset) {
     }
 }
 
-} // namespace
+
+} // namespace stream_pack_header_test

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace sun_and_sky_test {
 
 TEST(SunAndSky, DirectionsFollowHeadingAndLongitude) {
     const struct {
@@ -197,9 +197,9 @@ TEST(SunAndSky, OffScreenSunsAreInvisibleAtOnce) {
     SunVisibility = 1.0f;
 }
 
-} // namespace
-
 // ---- the sample disc's collections
+} // namespace sun_and_sky_test
+
 #include "render/engine/render_hooks.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/sample_vaults.h"
@@ -208,7 +208,7 @@ TEST(SunAndSky, OffScreenSunsAreInvisibleAtOnce) {
 #include <cmath>
 #include <memory>
 
-namespace {
+namespace sun_and_sky_test {
 
 int gFlowState = 6;
 int FlowState() { return gFlowState; }
@@ -260,4 +260,5 @@ TEST_F(SampleSunAndSky, TheRaceReadsItsTracksCollectionAndTheFrontEndItsOwn) {
     }
 }
 
-} // namespace
+
+} // namespace sun_and_sky_test
