@@ -19,6 +19,7 @@
 
 namespace solid_morph_test {
 
+using namespace SolidData;
 using kltools::SolidDesc;
 
 std::string gReports;
@@ -124,7 +125,7 @@ TEST_F(SolidMorph, WeightsBlendTheBaseTowardsItsTargets) {
     eSolid* body = eFindSolid(kBody);
     ASSERT_NE(body, nullptr) << gReports;
     body->InitMorph();
-    EXPECT_TRUE(body->mFlags & SolidData::kFlagMorphed);
+    EXPECT_TRUE(body->mFlags & kFlagMorphed);
     const eSolid* base = eFindSolid(kBase);
     const struct {
         float mW1, mW2;
@@ -178,7 +179,7 @@ TEST_F(SolidMorph, MissingTargetsAreSkipped) {
     eSolidPlatInterface::ReadMorphedVertex(eFindSolid(kBase), 0, kVertices, &v); // past the mesh: zeros
     EXPECT_EQ(v.mPosition[0], 0.0f);
     body->DeInitMorph();
-    EXPECT_FALSE(body->mFlags & SolidData::kFlagMorphed);
+    EXPECT_FALSE(body->mFlags & kFlagMorphed);
     EXPECT_EQ(body->GetMorphTargets(), nullptr);
     body->PoseMorph(); // no table: nothing
 }
@@ -251,8 +252,8 @@ TEST_F(SolidMorph, DamagedMorphTablesAreRefused) {
         size_t mAt;
         u16 mValue;
     } cases[] = {
-        {"morph index 0 names morph vertex 9 of 4", rounded(find(SolidData::kChunkMorphIndex, 0)), 9},
-        {"morphable vertices need more than the morph tables hold", rounded(find(SolidData::kChunkPlatInfo, 0)) + 36, 400},
+        {"morph index 0 names morph vertex 9 of 4", rounded(find(kChunkMorphIndex, 0)), 9},
+        {"morphable vertices need more than the morph tables hold", rounded(find(kChunkPlatInfo, 0)) + 36, 400},
     };
     for (const auto& c : cases) {
         gReports.clear();

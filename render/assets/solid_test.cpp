@@ -28,6 +28,7 @@
 
 namespace solid_test {
 
+using namespace SolidData;
 using kltools::SolidDesc;
 using kltools::SolidListDesc;
 
@@ -69,7 +70,7 @@ SolidDesc Solid(const char* name, std::vector<std::string> textures = {"ROAD"}) 
     s.mMin[0] = -1.0f, s.mMin[1] = -2.0f, s.mMin[2] = -3.0f;
     s.mMax[0] = 4.0f, s.mMax[1] = 5.0f, s.mMax[2] = 6.0f;
     s.mPivot[0] = 7.0f, s.mPivot[1] = 8.0f, s.mPivot[2] = 9.0f;
-    s.mFlags = SolidData::kFlagLitB;
+    s.mFlags = kFlagLitB;
     s.mVertexFormat = 2;
     for (int i = 0; i < 4; ++i) {
         kltools::SolidVertexDesc v;
@@ -161,7 +162,7 @@ TEST_F(Solids, ADuplicateIsMarkedOnBothAndTakesTheHandlesOfTheOneThatLeaves) {
     EXPECT_EQ(SolidLoadedTable.mNumLoaded, 2);
     EXPECT_EQ(a.GetSolid(), original);
     EXPECT_NE(copy, nullptr);
-    for (eSolid* s : {original, copy}) EXPECT_TRUE(s->mFlags & SolidData::kFlagDuplicate);
+    for (eSolid* s : {original, copy}) EXPECT_TRUE(s->mFlags & kFlagDuplicate);
     // The copy found may be either; the one found by the other list is the other solid.
     delete first;
     ASSERT_NE(a.GetSolid(), nullptr);
@@ -190,7 +191,7 @@ TEST_F(Solids, AMoveKeepsHandlesInOrderAndTheTablesLinked) {
     EXPECT_EQ(m2.GetNext(), &m3);
     EXPECT_EQ(after->GetTextureTable()[0].mInfo.Get(), road);
     EXPECT_EQ(after->GetPostionMarker(nullptr)->mIntParam, 3);
-    EXPECT_FALSE(after->mFlags & SolidData::kFlagDuplicate);
+    EXPECT_FALSE(after->mFlags & kFlagDuplicate);
 }
 
 TEST_F(Solids, AMissingTextureIsTheDefaultUntilItsPackLoadsAndAfterItLeaves) {
@@ -480,9 +481,9 @@ TEST_F(Solids, CorruptListsAreRefusedNamingTheFault) {
     const std::vector<uint8_t>& good = image.mBytes;
     DataFault fault;
     ASSERT_TRUE(CheckSolidListChunk(image.Place(good), &fault)) << fault.mText;
-    const size_t plat = Find(good, SolidData::kChunkPlatInfo) + 8, strips = Find(good, SolidData::kChunkStrips) + 8, dl = Find(good, SolidData::kChunkVertexData) + 8;
-    const size_t header = Find(good, SolidData::kChunkSolidHeader) + 8, index = Find(good, SolidData::kChunkIndex) + 8;
-    const size_t block = Find(good, SolidData::kChunkSelectionBlock) + 8;
+    const size_t plat = Find(good, kChunkPlatInfo) + 8, strips = Find(good, kChunkStrips) + 8, dl = Find(good, kChunkVertexData) + 8;
+    const size_t header = Find(good, kChunkSolidHeader) + 8, index = Find(good, kChunkIndex) + 8;
+    const size_t block = Find(good, kChunkSelectionBlock) + 8;
     auto rounded = [](size_t at, size_t a) { return (at + kListAt + a - 1) / a * a - kListAt; };
     struct Case {
         const char* mFault;

@@ -15,6 +15,8 @@
 
 namespace stream_pack_header_test {
 
+using namespace StreamPackData;
+
 kltools::StreamPackDesc SamplePack(uint32_t filler = 0) {
     kltools::StreamPackDesc p;
     p.mFillerSize = filler;
@@ -37,13 +39,13 @@ struct Opened {
 Opened Open(const std::vector<uint8_t>& file, uint32_t minLoaded = 228) {
     Opened o;
     const uint32_t size = uint32_t(file.size());
-    const uint32_t readSize = std::min(size, StreamPackData::kFirstReadSize);
+    const uint32_t readSize = std::min(size, kFirstReadSize);
     o.mOk = FindStreamPackHeader(file.data(), readSize, size, &o.mPlace, &o.mFault);
     if (!o.mOk) return o;
     static std::vector<uint32_t> region; // 4-byte aligned, as the loader's block is
     region.assign((o.mPlace.mRegionSize + 3) / 4, 0);
     std::memcpy(region.data(), file.data() + o.mPlace.mOffset, o.mPlace.mRegionSize);
-    o.mOk = CheckStreamPackHeaderRegion(reinterpret_cast<const u8*>(region.data()), o.mPlace, size, StreamPackData::kTextureEntryTable,
+    o.mOk = CheckStreamPackHeaderRegion(reinterpret_cast<const u8*>(region.data()), o.mPlace, size, kTextureEntryTable,
                                         minLoaded, &o.mTable, &o.mCount, &o.mFault);
     return o;
 }
@@ -55,7 +57,7 @@ TEST(StreamPackHeader, IsFoundInsideOrPastTheFirstRead) {
         Opened o = Open(file);
         ASSERT_TRUE(o.mOk) << o.mFault.mText;
         EXPECT_EQ(o.mPlace.mOffset, 16 + filler);
-        EXPECT_EQ(o.mPlace.mOffset + o.mPlace.mRegionSize <= StreamPackData::kFirstReadSize, filler == 0);
+        EXPECT_EQ(o.mPlace.mOffset + o.mPlace.mRegionSize <= kFirstReadSize, filler == 0);
         ASSERT_EQ(o.mCount, 3u);
         EXPECT_EQ(o.mTable[0].mNameHash, 0x100u);
         EXPECT_EQ(o.mTable[2].mLoadedSize, 300u);

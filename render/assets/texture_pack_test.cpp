@@ -19,6 +19,7 @@
 
 namespace texture_pack_test {
 
+using namespace TexturePackData;
 using kltools::TextureDesc;
 using kltools::TexturePackDesc;
 
@@ -109,7 +110,7 @@ TEST_F(TexturePacks, AHeaderAfterItsDataContainerMatchesByKey) {
     TexturePackDesc desc = SamplePack();
     kltools::ChunkWriter data, header;
     kltools::WriteTexturePackData(data, desc);
-    header.Begin(TexturePackData::kChunkPack);
+    header.Begin(kChunkPack);
     kltools::WriteTexturePackHeader(header, desc);
     header.End();
     // Data whose key no header has waits; another pack's key does not claim it.
@@ -120,7 +121,7 @@ TEST_F(TexturePacks, AHeaderAfterItsDataContainerMatchesByKey) {
         other.mDataKey = 0xBEEF;
         other.mName = "OTHER";
         kltools::ChunkWriter w;
-        w.Begin(TexturePackData::kChunkPack);
+        w.Begin(kChunkPack);
         kltools::WriteTexturePackHeader(w, other);
         w.End();
         Bundle b(w.Take(), "OTHER.BUN");
@@ -163,11 +164,11 @@ TEST_F(TexturePacks, TheBuiltInDefaultGivesWayToTheNamedDefault) {
     EXPECT_EQ(GetTextureInfo(bStringHash("ROAD"), false, false), nullptr);
     {
         TexturePackDesc desc = SamplePack();
-        desc.mTextures.push_back({.mName = "DEFAULT", .mNameHash = TexturePackData::kDefaultTextureHash, .mImage = Bytes(128, 0x40)});
+        desc.mTextures.push_back({.mName = "DEFAULT", .mNameHash = kDefaultTextureHash, .mImage = Bytes(128, 0x40)});
         Bundle b(kltools::TexturePackBundle(desc));
         TextureInfo* named = GetTextureInfo(bStringHash("MISSING"), true, false);
         ASSERT_NE(named, builtIn);
-        EXPECT_EQ(named->mNameHash, TexturePackData::kDefaultTextureHash);
+        EXPECT_EQ(named->mNameHash, kDefaultTextureHash);
     }
     EXPECT_EQ(GetTextureInfo(bStringHash("MISSING"), true, false), builtIn);
 }
@@ -214,11 +215,11 @@ Child* Find(Children& c, uint32_t id) {
 
 std::vector<uint8_t> Rebuild(const Children& header, const Children& data) {
     kltools::ChunkWriter w;
-    w.Begin(TexturePackData::kChunkPack);
-    w.Begin(TexturePackData::kChunkHeaderContainer);
+    w.Begin(kChunkPack);
+    w.Begin(kChunkHeaderContainer);
     for (const Child& c : header) w.Chunk(c.mId, c.mPayload);
     w.End();
-    w.Begin(TexturePackData::kChunkDataContainer);
+    w.Begin(kChunkDataContainer);
     for (const Child& c : data) w.Chunk(c.mId, c.mPayload);
     w.End();
     w.End();
@@ -248,57 +249,57 @@ void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) { std::memcpy(&v[at],
 TEST_F(TexturePacks, CorruptPacksAreRefusedNamingFileAndOffset) {
     const CorruptCase cases[] = {
         {"no header record", [](Children& h, Children&) { h.erase(h.begin()); }, "has no pack header",
-         TexturePackData::kChunkHeaderContainer, 0},
-        {"short header record", [](Children& h, Children&) { Find(h, TexturePackData::kChunkHeader)->mPayload.resize(100); },
-         "pack header shorter than 124", TexturePackData::kChunkHeader, 8},
-        {"index not whole entries", [](Children& h, Children&) { Find(h, TexturePackData::kChunkIndex)->mPayload.resize(20); },
-         "not a multiple of 8", TexturePackData::kChunkIndex, 8},
+         kChunkHeaderContainer, 0},
+        {"short header record", [](Children& h, Children&) { Find(h, kChunkHeader)->mPayload.resize(100); },
+         "pack header shorter than 124", kChunkHeader, 8},
+        {"index not whole entries", [](Children& h, Children&) { Find(h, kChunkIndex)->mPayload.resize(20); },
+         "not a multiple of 8", kChunkIndex, 8},
         {"index unsorted",
          [](Children& h, Children&) {
-             auto& p = Find(h, TexturePackData::kChunkIndex)->mPayload;
+             auto& p = Find(h, kChunkIndex)->mPayload;
              std::swap_ranges(p.begin(), p.begin() + 8, p.begin() + 8);
          },
-         "not sorted", TexturePackData::kChunkIndex, 16},
-        {"records cut short", [](Children& h, Children&) { auto& p = Find(h, TexturePackData::kChunkTextures)->mPayload; p.resize(p.size() - 8); },
+         "not sorted", kChunkIndex, 16},
+        {"records cut short", [](Children& h, Children&) { auto& p = Find(h, kChunkTextures)->mPayload; p.resize(p.size() - 8); },
          "runs past its chunk", 0, 0},
-        {"name length zero", [](Children& h, Children&) { Find(h, TexturePackData::kChunkTextures)->mPayload[88] = 0; }, "name length 0",
-         TexturePackData::kChunkTextures, 8 + 88},
-        {"name length negative", [](Children& h, Children&) { Find(h, TexturePackData::kChunkTextures)->mPayload[88] = 0x90; },
-         "out of range", TexturePackData::kChunkTextures, 8 + 88},
+        {"name length zero", [](Children& h, Children&) { Find(h, kChunkTextures)->mPayload[88] = 0; }, "name length 0",
+         kChunkTextures, 8 + 88},
+        {"name length negative", [](Children& h, Children&) { Find(h, kChunkTextures)->mPayload[88] = 0x90; },
+         "out of range", kChunkTextures, 8 + 88},
         {"name not terminated",
          [](Children& h, Children&) {
-             auto& p = Find(h, TexturePackData::kChunkTextures)->mPayload;
+             auto& p = Find(h, kChunkTextures)->mPayload;
              std::memset(&p[89], 'A', size_t(p[88]));
          },
-         "not terminated", TexturePackData::kChunkTextures, 8 + 89},
-        {"record not in the index", [](Children& h, Children&) { Put32(Find(h, TexturePackData::kChunkTextures)->mPayload, 12, 0x1234567); },
-         "not in the index", TexturePackData::kChunkTextures, 8 + 12},
-        {"image smaller than its texels", [](Children& h, Children&) { Put32(Find(h, TexturePackData::kChunkTextures)->mPayload, 28, 16); },
-         "image bytes, has 16", TexturePackData::kChunkTextures, 8 + 28},
-        {"texel size out of range", [](Children& h, Children&) { Find(h, TexturePackData::kChunkTextures)->mPayload[41] = 0x80; },
-         "texels", TexturePackData::kChunkTextures, 8 + 40},
+         "not terminated", kChunkTextures, 8 + 89},
+        {"record not in the index", [](Children& h, Children&) { Put32(Find(h, kChunkTextures)->mPayload, 12, 0x1234567); },
+         "not in the index", kChunkTextures, 8 + 12},
+        {"image smaller than its texels", [](Children& h, Children&) { Put32(Find(h, kChunkTextures)->mPayload, 28, 16); },
+         "image bytes, has 16", kChunkTextures, 8 + 28},
+        {"texel size out of range", [](Children& h, Children&) { Find(h, kChunkTextures)->mPayload[41] = 0x80; },
+         "texels", kChunkTextures, 8 + 40},
         {"unknown format",
-         [](Children& h, Children&) { Put32(Find(h, TexturePackData::kChunkPlatInfo)->mPayload, 100, 0x0FFFFFF0); }, "unknown format",
-         TexturePackData::kChunkTextures, 8 + 12},
+         [](Children& h, Children&) { Put32(Find(h, kChunkPlatInfo)->mPayload, 100, 0x0FFFFFF0); }, "unknown format",
+         kChunkTextures, 8 + 12},
         {"palette smaller than its format's",
          [](Children& h, Children&) {
-             auto& p = Find(h, TexturePackData::kChunkPlatInfo)->mPayload;
+             auto& p = Find(h, kChunkPlatInfo)->mPayload;
              for (size_t at = 100; at < p.size(); at += 104) Put32(p, at, 9); // every texture C8
          },
          "palette bytes", 0, 0},
-        {"parameter record count", [](Children& h, Children&) { Find(h, TexturePackData::kChunkPlatInfo)->mPayload.resize(208); },
-         "2 parameter records for 3 textures", TexturePackData::kChunkHeaderContainer, 0},
-        {"parameter records not whole", [](Children& h, Children&) { Find(h, TexturePackData::kChunkPlatInfo)->mPayload.resize(300); },
-         "not a multiple of 104", TexturePackData::kChunkPlatInfo, 8},
+        {"parameter record count", [](Children& h, Children&) { Find(h, kChunkPlatInfo)->mPayload.resize(208); },
+         "2 parameter records for 3 textures", kChunkHeaderContainer, 0},
+        {"parameter records not whole", [](Children& h, Children&) { Find(h, kChunkPlatInfo)->mPayload.resize(300); },
+         "not a multiple of 104", kChunkPlatInfo, 8},
         {"data container short of children", [](Children&, Children& d) { d.pop_back(); }, "2 children, 3 needed",
-         TexturePackData::kChunkDataContainer, 0},
+         kChunkDataContainer, 0},
         {"short data header", [](Children&, Children& d) { d[0].mPayload.resize(20); }, "data header shorter",
-         TexturePackData::kChunkDataHeader, 8},
+         kChunkDataHeader, 8},
     };
     const std::vector<uint8_t> good = kltools::TexturePackBundle(SamplePack());
     const std::vector<uint8_t> goodPack(good.begin(), good.end());
     // The pack chunk's payload: the two containers.
-    const uint32_t hcAt = OffsetOf(good, TexturePackData::kChunkHeaderContainer), dcAt = OffsetOf(good, TexturePackData::kChunkDataContainer);
+    const uint32_t hcAt = OffsetOf(good, kChunkHeaderContainer), dcAt = OffsetOf(good, kChunkDataContainer);
     uint32_t hcSize, dcSize;
     std::memcpy(&hcSize, &good[hcAt + 4], 4);
     std::memcpy(&dcSize, &good[dcAt + 4], 4);
@@ -338,14 +339,14 @@ TEST_F(TexturePacks, IndexSlotsFromTheFileAreNotTakenForTextures) {
     // An index without records, its texture slots holding garbage.
     TexturePackDesc desc = SamplePack();
     const std::vector<uint8_t> good = kltools::TexturePackBundle(desc);
-    const uint32_t hcAt = OffsetOf(good, TexturePackData::kChunkHeaderContainer), dcAt = OffsetOf(good, TexturePackData::kChunkDataContainer);
+    const uint32_t hcAt = OffsetOf(good, kChunkHeaderContainer), dcAt = OffsetOf(good, kChunkDataContainer);
     uint32_t hcSize, dcSize;
     std::memcpy(&hcSize, &good[hcAt + 4], 4);
     std::memcpy(&dcSize, &good[dcAt + 4], 4);
     Children header = Split({good.begin() + hcAt, good.begin() + hcAt + 8 + hcSize});
     const Children data = Split({good.begin() + dcAt, good.begin() + dcAt + 8 + dcSize});
-    std::erase_if(header, [](const Child& c) { return c.mId == TexturePackData::kChunkTextures || c.mId == TexturePackData::kChunkPlatInfo; });
-    auto& index = Find(header, TexturePackData::kChunkIndex)->mPayload;
+    std::erase_if(header, [](const Child& c) { return c.mId == kChunkTextures || c.mId == kChunkPlatInfo; });
+    auto& index = Find(header, kChunkIndex)->mPayload;
     for (size_t at = 4; at < index.size(); at += 8) Put32(index, at, 4);
     {
         Bundle b(Rebuild(header, data));
@@ -357,10 +358,10 @@ TEST_F(TexturePacks, IndexSlotsFromTheFileAreNotTakenForTextures) {
 TEST_F(TexturePacks, TheUnusedChunkIdIsTakenAndIgnored) {
     kltools::ChunkWriter w;
     uint8_t payload[16] = {1, 2, 3};
-    w.Begin(TexturePackData::kChunkUnused);
+    w.Begin(kChunkUnused);
     w.Chunk(0x12345678, payload, sizeof(payload));
     w.End();
-    w.Chunk(TexturePackData::kChunkTexturePage, payload, sizeof(payload));
+    w.Chunk(kChunkTexturePage, payload, sizeof(payload));
     Bundle b(w.Take());
     EXPECT_TRUE(TexturePackList.IsEmpty());
 }
@@ -372,7 +373,7 @@ TEST_F(TexturePacks, HandlesWaitThenConnectAndFollowTheirTexture) {
     EXPECT_TRUE(road.IsLinked()); // waiting
     TexturePackDesc desc = SamplePack();
     kltools::ChunkWriter header, data;
-    header.Begin(TexturePackData::kChunkPack);
+    header.Begin(kChunkPack);
     kltools::WriteTexturePackHeader(header, desc);
     header.End();
     kltools::WriteTexturePackData(data, desc);
@@ -385,7 +386,7 @@ TEST_F(TexturePacks, HandlesWaitThenConnectAndFollowTheirTexture) {
     {
         Bundle d(data.Take(), "DATA.BUN");
         kltools::ChunkWriter again;
-        again.Begin(TexturePackData::kChunkPack);
+        again.Begin(kChunkPack);
         kltools::WriteTexturePackHeader(again, desc);
         again.End();
         Bundle h(again.Take(), "HEADER.BUN");
@@ -409,11 +410,11 @@ std::vector<uint8_t> PcaChunk(kltools::ChunkWriter& w, u32 hash, u16 records, si
     h.mNumRecords = records;
     std::vector<uint8_t> bytes(headerSize, 0);
     std::memcpy(bytes.data(), &h, std::min(headerSize, sizeof(h)));
-    w.Begin(TexturePackData::kChunkPcaWeights);
+    w.Begin(kChunkPcaWeights);
     w.AlignNextPayload(16);
-    w.Chunk(TexturePackData::kChunkPcaHeader, bytes);
+    w.Chunk(kChunkPcaHeader, bytes);
     w.AlignNextPayload(16);
-    w.Chunk(TexturePackData::kChunkPcaData0, std::vector<uint8_t>(64, 5));
+    w.Chunk(kChunkPcaData0, std::vector<uint8_t>(64, 5));
     w.End();
     return bytes;
 }

@@ -12,14 +12,16 @@
 
 namespace texture_plat_test {
 
+using namespace TextureInfoPlatInterface;
+
 TEST(PaletteLock, ConvertsBothFormsAtTheirPrecision) {
-    EXPECT_EQ(TextureInfoPlatInterface::Convert16To32(0xFFFF), 0xFFF8F8F8u);
-    EXPECT_EQ(TextureInfoPlatInterface::Convert16To32(0x8000 | (31 << 10)), 0xFF0000F8u); // red in bits 0-7
-    EXPECT_EQ(TextureInfoPlatInterface::Convert16To32(0x7F00), 0xE00000F0u);             // alpha 7, red 15
-    EXPECT_EQ(TextureInfoPlatInterface::Convert32To16(0xF0000000u), 0x8000);              // 0xF0 and above is opaque
-    EXPECT_EQ(TextureInfoPlatInterface::Convert32To16(0xEF0000FFu), 0x7F00);
+    EXPECT_EQ(Convert16To32(0xFFFF), 0xFFF8F8F8u);
+    EXPECT_EQ(Convert16To32(0x8000 | (31 << 10)), 0xFF0000F8u); // red in bits 0-7
+    EXPECT_EQ(Convert16To32(0x7F00), 0xE00000F0u);             // alpha 7, red 15
+    EXPECT_EQ(Convert32To16(0xF0000000u), 0x8000);              // 0xF0 and above is opaque
+    EXPECT_EQ(Convert32To16(0xEF0000FFu), 0x7F00);
     for (u32 c = 0; c < 0x10000; ++c) {
-        const u16 back = TextureInfoPlatInterface::Convert32To16(TextureInfoPlatInterface::Convert16To32(u16(c)));
+        const u16 back = Convert32To16(Convert16To32(u16(c)));
         ASSERT_EQ(back, u16(c)) << c; // both forms round-trip
     }
 }
@@ -43,15 +45,15 @@ TEST(PaletteLock, UnlockKeepsEntriesAndAShortPaletteIsNotOverrun) {
         alignas(4) static u8 store[2048];
         std::memcpy(store, bytes.data(), bytes.size());
         info.mPaletteData.Set(store);
-        u32* colours = TextureInfoPlatInterface::LockPalette(&info);
+        u32* colours = LockPalette(&info);
         ASSERT_NE(colours, nullptr);
         for (u32 i = c.mEntries; i < 256; ++i) ASSERT_EQ(colours[i], 0u) << i;
-        TextureInfoPlatInterface::UnlockPalette(&info, colours);
+        UnlockPalette(&info, colours);
         EXPECT_EQ(std::memcmp(store, before.data(), before.size()), 0);
     }
     TextureInfo none;
     std::memset(&none, 0, sizeof(none));
-    EXPECT_EQ(TextureInfoPlatInterface::LockPalette(&none), nullptr);
+    EXPECT_EQ(LockPalette(&none), nullptr);
 }
 
 struct SetImageCase {
