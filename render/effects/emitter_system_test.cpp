@@ -370,8 +370,9 @@ TEST(EmitterLibraryCheck, CountsOutsideTheChunkAreRefused) {
     }
 }
 
-// ---- effects from the sample disc's attributes
 } // namespace emitter_system_test
+
+// ---- effects from the sample disc's attributes
 
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/effect_writer.h"

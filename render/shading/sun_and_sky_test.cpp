@@ -197,8 +197,9 @@ TEST(SunAndSky, OffScreenSunsAreInvisibleAtOnce) {
     SunVisibility = 1.0f;
 }
 
-// ---- the sample disc's collections
 } // namespace sun_and_sky_test
+
+// ---- the sample disc's collections
 
 #include "render/engine/render_hooks.h"
 #include "sim/attrib/attrib_test_support.h"
