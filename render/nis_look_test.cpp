@@ -59,5 +59,4 @@ TEST(NISLook, AMaterialThatIsNotLoadedIsNone) {
     EXPECT_EQ(Sim::gNISEventCalls.mLightMaterialValues(0x12345678u), nullptr);
 }
 
-
 } // namespace nis_look_test

@@ -43,5 +43,4 @@ TEST(DefragFixer, AFullRecordRefusesANewDeltaButStillExtendsTheLast) {
     EXPECT_EQ(f.Fix(mem + 15), mem + 17);
 }
 
-
 } // namespace defrag_fixer_test

@@ -33,5 +33,4 @@ TEST_F(MipMapTunerTest, UpdateCopiesTheCollectionsFloatsInSlotOrder) {
     for (int i = 0; i < MipMapTuner::kNumBiases; ++i) EXPECT_FLOAT_EQ(tuner.GetBias(i), float(offsets[i]) / 8.0f) << i;
 }
 
-
 } // namespace mipmap_tuner_test

@@ -86,5 +86,4 @@ TEST(ReplacementTextures, EntriesFollowTheirTextureThroughAMove) {
     gDefragFixer.Init();
 }
 
-
 } // namespace replacement_textures_test

@@ -201,5 +201,4 @@ TEST_F(SkidMarks, DeleteAllSkidsKeepsTheClans) {
     EXPECT_EQ(Clan::ClanSlotPool != nullptr, AreClansOpen());
 }
 
-
 } // namespace skid_marks_test

@@ -134,5 +134,4 @@ TEST(StreamPackHeader, CorruptHeadersAreRefusedWithTheirFileOffset) {
     }
 }
 
-
 } // namespace stream_pack_header_test

@@ -494,5 +494,4 @@ TEST(TextureScroll, KindsGiveTheFractionOfTheirDistance) {
         EXPECT_FLOAT_EQ(GetTextureScroll(c.mTime, c.mKind, c.mSpeed, c.mStep), c.mOffset) << c.mTime << " kind " << c.mKind;
 }
 
-
 } // namespace texture_pack_test

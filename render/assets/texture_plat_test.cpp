@@ -157,5 +157,4 @@ TEST(SetTexture, RepeatsAreSkippedAndTheSwapModeIsKeptPerMap) {
     EXPECT_TRUE(eSetTexture(&info, 3));
 }
 
-
 } // namespace texture_plat_test

@@ -408,5 +408,4 @@ TEST_F(WorldModels, LitModelsDrawWithALightContextAndMissingArtIsKept) {
     EXPECT_TRUE(WorldModelList.IsEmpty());
 }
 
-
 } // namespace world_model_test

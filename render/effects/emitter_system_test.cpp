@@ -541,5 +541,4 @@ TEST_F(SampleEffects, TheGlassBurstThrowsItsShardsOnce) {
     EXPECT_EQ(after[1], after[0]) << "half a second on: none more, none gone (they live a second)";
 }
 
-
 } // namespace emitter_system_test

@@ -202,5 +202,4 @@ TEST_F(GeometryClouds, AFrameOutOfMemoryStopsTheCloudAndCountsIt) {
     EXPECT_EQ(cloud->RenderGeometry(&View::sViews[EVIEW_PLAYER1]), 3);
 }
 
-
 } // namespace geometry_cloud_test

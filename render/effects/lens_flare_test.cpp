@@ -134,5 +134,4 @@ TEST_F(SampleLensFlare, SetZeroReadsItsElementsAndTheRestStayOff) {
     EXPECT_EQ(ScreenLensFlare->Element(9, 0)->mEnabled, 0u);
 }
 
-
 } // namespace lens_flare_test

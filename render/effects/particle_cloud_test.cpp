@@ -299,5 +299,4 @@ TEST(TextureAnimation, GridOfTwoAtEightFramesASecondStepsEveryEighth) {
     EXPECT_EQ(uv1, 65535u << 16 | 65535u);
 }
 
-
 } // namespace particle_cloud_test

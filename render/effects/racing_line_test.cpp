@@ -211,5 +211,4 @@ TEST_F(RacingLine, OptionOffOrSplitScreenDrawNothing) {
     gRenderHooks.mGameFlowState = savedState;
 }
 
-
 } // namespace racing_line_test

@@ -129,5 +129,4 @@ TEST(Rain, TheShelterFlagsMakeTheViewsTunnelAnswerAndPutTheSunOut) {
     gSunIntensityOverride = override;
 }
 
-
 } // namespace rain_test

@@ -122,5 +122,4 @@ TEST(SparksOnGL, AStreakOfTheSparksTextureCoversItsComputedQuad) {
     GxSetBackend(nullptr);
 }
 
-
 } // namespace sprite_sparks_gl_test

@@ -277,5 +277,4 @@ TEST_F(DrawnSparks, TheStreaksAreRebuiltEachUpdateAndDroppedByAFrameWithoutObjec
     EXPECT_TRUE(Draw().empty());
 }
 
-
 } // namespace sprite_sparks_test

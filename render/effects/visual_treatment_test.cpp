@@ -135,5 +135,4 @@ TEST(VisualTreatmentWord, DesaturationIsScaledAndClampedAlike) {
     for (const Case& c : cases) EXPECT_EQ(DesaturationWord(c.mValue), c.mWord) << c.mValue;
 }
 
-
 } // namespace visual_treatment_test

@@ -410,5 +410,4 @@ TEST(ScanHashTable, FindsTheFirstOfEqualKeysAndRefusesBadShapes) {
     EXPECT_EQ(ScanHashTableKey8(2, bytes, 4, 0, 1), nullptr);
 }
 
-
 } // namespace display_frame_test

@@ -154,5 +154,4 @@ TEST_F(EnvTextures, ADamagedEnvironmentTextureIsRefusedNamingThePack) {
     eUnloadStreamingTexturePack("GLOBAL\\DYNTEX.BIN");
 }
 
-
 } // namespace env_textures_test

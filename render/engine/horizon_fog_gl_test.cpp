@@ -85,5 +85,4 @@ TEST(HorizonFogOnGL, EachGridPointShowsItsComputedAlpha) {
     FogInfo = FogQuery{};
 }
 
-
 } // namespace horizon_fog_gl_test

@@ -78,5 +78,4 @@ TEST(HorizonFog, EachVertexGetsTheFogColourAndItsComputedAlpha) {
     FogInfo = FogQuery{};
 }
 
-
 } // namespace horizon_fog_test

@@ -207,5 +207,4 @@ TEST(Tiling, ThirtyTwoBitImagesSplitIntoTwoHalvesAndInPlaceMatchesAtTheWidestBan
     EXPECT_EQ(image, out);
 }
 
-
 } // namespace render_state_test

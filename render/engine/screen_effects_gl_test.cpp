@@ -397,5 +397,6 @@ TEST(SphereMapOnGL, EachTexelShowsTheFaceItsReflectionLightsOverBlack) {
     (void)black;
 }
 
-
 } // namespace screen_effects_gl_test
+
+#undef NEED_GL

@@ -402,5 +402,4 @@ TEST(Captures, SetUpAndNames) {
     EXPECT_STREQ(name, "");
 }
 
-
 } // namespace screen_effects_test

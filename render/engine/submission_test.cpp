@@ -556,5 +556,4 @@ TEST_F(Submission, SkyLayersPlaceTheirDomeAroundTheCameraAtTheViewsScale) {
     eFreeFrameMallocBuffers();
 }
 
-
 } // namespace submission_test

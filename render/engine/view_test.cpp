@@ -216,5 +216,4 @@ TEST_F(Views, TheSimulationFindsEachPlayerViewsFirstMover) {
     EXPECT_FALSE(Sim::gRenderCalls.mGetViewCamera(99, p, id));
 }
 
-
 } // namespace view_test

@@ -162,5 +162,4 @@ TEST(DepthLookup, TheTextureHoldsTheValuesInEightByFourTiles) {
     std::memset(FogCurve, 0, sizeof(FogCurve));
 }
 
-
 } // namespace env_map_test

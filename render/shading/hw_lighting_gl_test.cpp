@@ -81,5 +81,4 @@ TEST(CarLightingOnGL, AStripShowsAmbientPlusKeyColourTimesNDotL) {
     GxSetBackend(nullptr);
 }
 
-
 } // namespace hw_lighting_gl_test

@@ -111,5 +111,4 @@ TEST(HWLighting, BothCarModesTakeChannelOneFromTheVertexUnlit) {
     eLight_NoLighting(true);
 }
 
-
 } // namespace hw_lighting_test

@@ -134,5 +134,4 @@ TEST(LightFlareOnGL, AFlareInTheMiddleShowsItsColourOverItsSize) {
     EXPECT_EQ(row[250 * 4], 0);
 }
 
-
 } // namespace light_flare_gl_test

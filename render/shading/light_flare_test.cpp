@@ -435,5 +435,4 @@ TEST_F(FlareAttributes, TheSampleCollectionsReplaceTheTableOnce) {
     EXPECT_FLOAT_EQ(QueryLightFlareParams(11)->mMaxSize, 1.0f);
 }
 
-
 } // namespace light_flare_test

@@ -180,5 +180,4 @@ TEST_F(LightMaterials, AFullPoolRefusesTheMaterialAndTheDefaultStandsIn) {
     EXPECT_NE(elGetLightMaterial(bStringHash("LATE"), 0), nullptr);
 }
 
-
 } // namespace light_material_test

@@ -143,5 +143,4 @@ TEST(RenderMaths, LoadPosMtxImmReturnsTheTransposedMatrix) {
     EXPECT_EQ(ePowf(2.0f, 10.0f), 1024.0f);
 }
 
-
 } // namespace render_maths_test

@@ -451,5 +451,4 @@ TEST_F(Lights, CorruptPacksAreRefusedNamingFileAndOffset) {
     EXPECT_EQ(GetLightPack(0)->mSwapped, 1);
 }
 
-
 } // namespace scene_lights_test

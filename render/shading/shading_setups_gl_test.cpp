@@ -225,5 +225,4 @@ TEST_F(SetUpsOnGL, ACarPartShowsTheSpecularAndEnvironmentColoursItsVerticesGiveC
     eLight_NoLighting(true);
 }
 
-
 } // namespace shading_setups_gl_test

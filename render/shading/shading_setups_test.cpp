@@ -160,5 +160,4 @@ TEST(Particles, RotationZeroGivesTheFourCornersAroundTheCentre) {
     EXPECT_NEAR(out[0].y, -1.0f, 1e-4f);
 }
 
-
 } // namespace shading_setups_test

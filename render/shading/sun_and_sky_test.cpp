@@ -261,5 +261,4 @@ TEST_F(SampleSunAndSky, TheRaceReadsItsTracksCollectionAndTheFrontEndItsOwn) {
     }
 }
 
-
 } // namespace sun_and_sky_test

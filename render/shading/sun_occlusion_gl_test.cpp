@@ -84,5 +84,4 @@ TEST(SunOcclusionOnGL, ASunHalfBehindANearerQuadIsHalfVisible) {
     GxSetBackend(nullptr);
 }
 
-
 } // namespace sun_occlusion_gl_test
