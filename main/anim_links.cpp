@@ -83,7 +83,7 @@ void* LoadSceneFile(const char* name, void* buffer, int size, void (*done)(void*
     return file;
 }
 
-const bool sInstalled = [] {
+const bool sAnimLinksInstalled = [] {
     gAnimLoaderHooks.mLoadFile = &LoadSceneFile;
     gAnimLoaderHooks.mUnloadFile = [](void* file) { UnloadResourceFile(static_cast<ResourceFile*>(file)); };
     gAnimLoaderHooks.mWaitForStreaming = [] {

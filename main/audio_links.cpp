@@ -20,7 +20,7 @@
 
 namespace {
 
-const bool sInstalled = [] {
+const bool sAudioLinksInstalled = [] {
     InstallCarSoundConn();
     Sim::gSoundEventCalls.mGameFlowRacing = [] { return TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING; };
     // A career (or online) race commits the sound and render data requested so far.

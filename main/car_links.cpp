@@ -10,7 +10,7 @@
 
 namespace {
 
-const bool sInstalled = [] {
+const bool sCarLinksInstalled = [] {
     gCarHooks.mGameFlowState = [] { return static_cast<int>(TheGameFlowManager.GetState()); };
     gCarHooks.mTrackMakeSpaceInPool = [](int bytes) {
         return TheTrackStreamer.MakeSpaceInPool(bytes, true, TrackStreamer::DEFRAG_COMPACT_DOWN);

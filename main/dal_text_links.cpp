@@ -8,7 +8,7 @@
 
 namespace {
 
-const bool sInstalled = [] {
+const bool sDalTextLinksInstalled = [] {
     gDALTextCalls.mFormat = [](char* buffer, int size, const char* format, const DALFormatArg* args, int count) {
         using Uq::Localizer::LocArg;
         LocArg converted[8];

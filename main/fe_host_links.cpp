@@ -17,7 +17,7 @@
 
 namespace {
 
-const bool sInstalled = [] {
+const bool sFeHostLinksInstalled = [] {
     cFEngSystems& s = gFEngSystems;
     s.mRequestDataPause = [](bool force) { DALPauseStates::RequestPause(force); };
     s.mRequestDataUnPause = &DALPauseStates::RequestUnPause;

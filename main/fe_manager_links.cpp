@@ -50,7 +50,7 @@ namespace {
 
 constexpr const char* kStrapTexturePack = "GLOBAL\\DYNTEX.BIN";
 
-const bool sInstalled = [] {
+const bool sFeManagerLinksInstalled = [] {
     FEManagerCalls& c = gFEManagerCalls;
     c.mSkipFE = [] { return SkipFE != 0; };
     gGaragePrefixForEnvMap = [] {

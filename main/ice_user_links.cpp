@@ -70,7 +70,7 @@ int SceneContext(unsigned hash) {
     return info ? int(s16(info->mCameraTrackContext)) : 0;
 }
 
-const bool sInstalled = [] {
+const bool sIceUserLinksInstalled = [] {
     ICE::User::EffectCalls& c = ICE::User::gEffectCalls;
     c.mFireEventTag = &FireEventTag;
     c.mPushOverlay = [](const char* package) { cFEng::Get().PushNoControlPackage(package, kOverlayPriority, 0); };

@@ -24,7 +24,7 @@ int ListedTextures(const unsigned* hashes, int count) {
     return n;
 }
 
-const bool sInstalled = [] {
+const bool sLanguageLinksInstalled = [] {
     Localize::LanguageHost h;
     h.mGameFlowState = [] { return int(TheGameFlowManager.GetState()); };
     h.mOSLanguage = [] { return GC_GetOSLanguage(); };

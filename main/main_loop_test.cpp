@@ -54,7 +54,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace main_loop_test {
 
 // The front end's and the platform's statics as the first start-up step finds them.
 struct Statics {
@@ -273,8 +273,6 @@ std::vector<std::string> FullFrame(bool sim, bool world, bool display, bool paus
     s.insert(s.end(), kFrameEnd.begin() + 1, kFrameEnd.end());
     return s;
 }
-
-} // namespace
 
 TEST(Startup, RunsItsStepsInTheGivenOrder) {
     EXPECT_EQ(sStartupSteps, kStartupSteps);
@@ -549,8 +547,6 @@ TEST_F(FrameTest, FramesAllocateNothing) {
     EXPECT_EQ(bMemoryGetAllocationNumber(), before);
 }
 
-namespace {
-
 struct FrameRecord {
     int q;
     int timer;
@@ -567,8 +563,6 @@ std::vector<FrameRecord> RunFrames(int count, int seed) {
     }
     return out;
 }
-
-} // namespace
 
 TEST_F(FrameTest, ACapturedRunReplaysItsStepsAndValues) {
     PlatformHostIOUseMemory(true);
@@ -651,7 +645,6 @@ TEST_F(FrameTest, AChecksumDifferenceEndsTheReplayWithAMessage) {
     MainLoop(16 << 16);
 }
 
-namespace {
 // An input log of these entries, ended by its checksum as a capture ends.
 void WriteLog(const char* name, const u8* bytes, size_t size) {
     PlatformHostIOTruncate(name);
@@ -660,7 +653,6 @@ void WriteLog(const char* name, const u8* bytes, size_t size) {
     JoylogEncodeTrailer(trailer, JoylogCrcUpdate(kJoylogCrcStart, bytes, static_cast<int>(size)));
     PlatformHostIOAppend(name, trailer, kJoylogTrailerSize);
 }
-} // namespace
 
 TEST_F(FrameTest, NeitherCaptureNorReplayTakesNoChecksumButStillSeeds) {
     PlatformHostIOUseMemory(true);
@@ -758,7 +750,6 @@ TEST_F(FrameTest, ForeignOrOtherBuildsLogsAreRefused) {
     EXPECT_NE(sReport.find("zip.jlg @0x0: value wider than 4 bytes (not an input log)"), std::string::npos) << sReport;
 }
 
-namespace {
 void ReplayAnotherBuild() {
     PlatformHostIOUseMemory(true);
     // "XBOX": length 4, one group.
@@ -767,14 +758,12 @@ void ReplayAnotherBuild() {
     Joylog::StartReplaying("x.jlg");
     WriteJoylogFileHeader();
 }
-} // namespace
 
 TEST(FrameDeathTest, AReplayOfAnotherBuildStopsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(ReplayAnotherBuild(), "Joylog captured with XBOX, you're running REVOLUTION ReleaseOpt");
 }
 
-namespace {
 // A log whose header gives a setting a value --set would refuse, under a valid checksum.
 void ReplayAForgedHeader(int track, float oncoming) {
     PlatformHostIOUseMemory(true);
@@ -790,7 +779,6 @@ void ReplayAForgedHeader(int track, float oncoming) {
     Joylog::StartReplaying("forged.jlg");
     WriteJoylogFileHeader();
 }
-} // namespace
 
 TEST(FrameDeathTest, AReplayedHeaderOutsideASettingsRangeIsRefusedNamingIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -800,3 +788,5 @@ TEST(FrameDeathTest, AReplayedHeaderOutsideASettingsRangeIsRefusedNamingIt) {
     EXPECT_EXIT(ReplayAForgedHeader(6000, 7.0f), testing::ExitedWithCode(1),
                 "its header sets SkipFETrafficOncoming=7: 7 is outside its range 0..1");
 }
+
+} // namespace main_loop_test

@@ -21,7 +21,7 @@ using Uq::Memcard::ZqfMemcardInterface;
 // first save's first sector, where a test kills it.
 const SettingRegistration sNandStopAfterSectorSetting("NandStopAfterSector", gNandStopAfterSector, 0, 1 << 20);
 
-const bool sInstalled = [] {
+const bool sMemcardLinksInstalled = [] {
     gMemcardManagerCalls.mLocalized = [](u32 key) -> const char* {
         return Localize::DoesStringExist(key) ? Localize::GetLocalizedString(key) : nullptr;
     };

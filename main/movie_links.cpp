@@ -37,7 +37,7 @@ SubTitler* sBootSubtitler = nullptr;              // the boot package's, made fo
 bool sStartingPackageMovie = false;
 bool sFinishedWhileStarting = false;
 
-const bool sInstalled = [] {
+const bool sMovieLinksInstalled = [] {
     MoviePlayer::Calls& c = MoviePlayer::gCalls;
     c.mSkipMovies = [] { return SkipMovies != 0; };
     c.mSoundEnabled = [] { return IsSoundEnabled != 0; };

@@ -15,6 +15,7 @@
 #include "cars/loading/car_loader.h"
 #include "cars/data/car_slots.h"
 #include "cars/rendering/car_render_conn.h"
+#include "data/dal_event.h"
 #include "data/dal_manager.h"
 #include "fe/ui/fe_manager.h"
 #include "gameplay/objects/race_presentation.h"
@@ -50,7 +51,6 @@
 namespace {
 
 constexpr int kDalJumpCamera = 5063;
-constexpr int kDalSplitScreen = 3035;
 constexpr int kFEGameModeNoMoments = 9;
 
 bool DalInt(int id) {
@@ -227,7 +227,7 @@ bool CrashPlace(HSIMABLE car, UMath::Vector3& position, UMath::Vector3& directio
     return true;
 }
 
-const bool sInstalled = [] {
+const bool sNisRaceLinksInstalled = [] {
     Sim::PresentationCalls& c = Sim::gPresentationCalls;
     c.mNISExists = [] { return UTL::Singleton<INIS>::Get() != nullptr; };
     c.mNISReleaseAndUnload = [] { ReleaseAndUnload(); };
@@ -236,7 +236,7 @@ const bool sInstalled = [] {
     c.mAnimPlayerWon = &CAnimChooser::PlayerWon;
     Sim::MomentEventCalls& m = Sim::gMomentEventCalls;
     m.mJumpCameraOn = [] { return DalInt(kDalJumpCamera); };
-    m.mSplitScreen = [] { return DalInt(kDalSplitScreen); };
+    m.mSplitScreen = [] { return DalInt(DALEvent::kSplitScreen); };
     m.mFEGameMode9 = [] { return FEManager::mInstance && FEManager::mInstance->IsGameMode(kFEGameModeNoMoments); };
     m.mGameBreakerCameraActive = [] { return CameraAI::gGameBreakerCamera; };
     m.mRacerCount = [] { return GRaceStatus::fObj ? GRaceStatus::fObj->GetRacerCount() : 0; };

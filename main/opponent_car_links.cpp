@@ -175,7 +175,7 @@ bool CarLevel(ISimable* car, int performanceType, float& level) {
     return true;
 }
 
-const bool sInstalled = [] {
+const bool sOpponentCarLinksInstalled = [] {
     gCarCalls.mClearAITarget = &ClearAITarget;
     gCharacterCalls.mAimCar = &AimCar;
     gCharacterCalls.mCancelPathFinding = &CancelPathFinding;

@@ -15,7 +15,7 @@
 
 namespace {
 
-const bool sInstalled = [] {
+const bool sPresentationLinksInstalled = [] {
     Sim::PresentationCalls& c = Sim::gPresentationCalls;
     c.mSetSoundControlState = &SetSoundControlState;
     c.mIsSoundEnabled = [] { return IsSoundEnabled != 0; };

@@ -12,12 +12,12 @@
 namespace {
 
 // Every car of the game that offers IVehicleAI drives through an AIVehicle.
-AIVehicle* AIOf(ISimable* car) {
+AIVehicle* RaceAIOf(ISimable* car) {
     return car != nullptr ? static_cast<AIVehicle*>(UCOM::QueryInterface<IVehicleAI>(car)) : nullptr;
 }
 
 bool DriveToNavCookie(ISimable* car, unsigned short& segmentWord, unsigned short& parameter) {
-    const AIVehicle* ai = AIOf(car);
+    const AIVehicle* ai = RaceAIOf(car);
     const WRoadNav* nav = ai != nullptr ? ai->GetDriveToNav() : nullptr;
     if (nav == nullptr || !nav->fValid || nav->fSegmentInd < 0) return false;
     // The navigator itself runs up to the AI's look-ahead in front of the
@@ -37,7 +37,7 @@ bool DriveToNavCookie(ISimable* car, unsigned short& segmentWord, unsigned short
 }
 
 float PathDistanceRemaining(ISimable* car) {
-    const AIVehicle* ai = AIOf(car);
+    const AIVehicle* ai = RaceAIOf(car);
     return ai != nullptr ? ai->GetPathDistanceRemaining() : -1.0f;
 }
 
@@ -47,13 +47,13 @@ bool IsFacingWrongWay(ISimable* car) {
 }
 
 bool TurnIndicatorLevel(ISimable* car, int& level) {
-    AIVehicle* ai = AIOf(car);
+    AIVehicle* ai = RaceAIOf(car);
     if (ai == nullptr) return false;
     level = ai->GetTurnIndicatorLevel();
     return true;
 }
 
-const bool sInstalled = [] {
+const bool sRaceAiLinksInstalled = [] {
     gRaceAICalls.mTurnIndicatorLevel = &TurnIndicatorLevel;
     gRaceAICalls.mDriveToNavCookie = &DriveToNavCookie;
     gRaceAICalls.mPathDistanceRemaining = &PathDistanceRemaining;

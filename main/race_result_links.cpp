@@ -48,7 +48,7 @@ bool AwardKingCar(u32 presetRideKey, int blueprint) {
     return true;
 }
 
-const bool sInstalled = (gRaceResultCalls.mTopSpeedMph = &TopSpeedMph, gRaceResultCalls.mPlayerCarRating = &PlayerCarRating,
+const bool sRaceResultLinksInstalled = (gRaceResultCalls.mTopSpeedMph = &TopSpeedMph, gRaceResultCalls.mPlayerCarRating = &PlayerCarRating,
                          gEventRewardCalls.mAwardKingCar = &AwardKingCar, true);
 
 } // namespace

@@ -9,15 +9,13 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-namespace {
+namespace real_time_test {
 
 class RealTimeTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetTimeForTests(); }
     void TearDown() override { ResetTimeForTests(); }
 };
-
-} // namespace
 
 TEST_F(RealTimeTest, StepsAreQuantisedCappedAndCarryTheirRemainder) {
     struct Case {
@@ -200,3 +198,5 @@ TEST(VideoMode, SetReturnsThePreviousMode) {
     EXPECT_EQ(GetVideoMode(), 0);
     ResetTimeForTests();
 }
+
+} // namespace real_time_test

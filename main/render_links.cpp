@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kStreamPackRegionType = 6; // a plain bundle, in the pool the pack asks for
 
-const bool sInstalled = [] {
+const bool sRenderLinksInstalled = [] {
     RenderHooks& h = gRenderHooks;
     h.mGameFlowState = [] { return static_cast<int>(TheGameFlowManager.GetState()); };
     h.mVideoMode = &GetVideoMode;

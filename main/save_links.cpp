@@ -13,7 +13,7 @@
 
 namespace {
 
-const bool sInstalled = [] {
+const bool sSaveLinksInstalled = [] {
     SaveSoundCalls& c = gSaveSoundCalls;
     c.mIsWidescreen = [] { return eIsWidescreen(); };
     c.mInitializeVibelist = &InitializeVibelist;

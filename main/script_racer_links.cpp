@@ -25,7 +25,7 @@ void SetPursuitOffset(IVehicleAI* ai, float x, float z) {
     p->SetPursuitOffset(offset);
 }
 
-const bool sInstalled = [] {
+const bool sScriptRacerLinksInstalled = [] {
     ScriptApi::RacerCalls& c = ScriptApi::gRacerCalls;
     c.mAquirePursuitTarget = &AquirePursuitTarget;
     c.mSetPursuitOffset = &SetPursuitOffset;

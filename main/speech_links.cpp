@@ -10,7 +10,7 @@
 
 namespace {
 
-const bool sInstalled = [] {
+const bool sSpeechLinksInstalled = [] {
     Speech::ManagerCalls& c = Speech::gManagerCalls;
     c.mIsSoundEnabled = [] { return IsSoundEnabled; };
     c.mIsSpeechEnabled = [] { return IsSpeechEnabled; };

@@ -256,7 +256,7 @@ const RideInfo* MakeSceneCarRide(u32 vehicleKey, u32 presetKey, u32 skinKey) {
 
 void ReleaseSceneCarRide(const RideInfo* ride) { delete ride; }
 
-const bool sInstalled = [] {
+const bool sVehicleLinksInstalled = [] {
     DebugVehicleSelection::sCreateCar = &CreateSelectedCar;
     PVehicle::SetResourceOps(&kOps);
     PVehicle::sJumpCut = &JumpCut;

@@ -27,7 +27,7 @@ eShaperLightRig& CinematicRig(int rig) {
 // from the camera, as a character's key light does.
 constexpr s32 kLightNone = -1, kLightCameraRelative = 1;
 
-const bool sInstalled = [] {
+const bool sNisLookInstalled = [] {
     Sim::NISEventCalls& c = Sim::gNISEventCalls;
     c.mLightMaterialValues = [](u32 key) -> float* {
         // Not the default material in its place: a missing one leaves every material as it was.

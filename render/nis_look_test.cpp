@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace nis_look_test {
 
 TEST(NISLook, ShaperLightsLandInTheirRigAndSwitchOffUnlessOn) {
     const eShaperLightRig character1 = ShaperLightsCharacter1, cars = ShaperLightsCarsInGame1;
@@ -59,4 +59,4 @@ TEST(NISLook, AMaterialThatIsNotLoadedIsNone) {
     EXPECT_EQ(Sim::gNISEventCalls.mLightMaterialValues(0x12345678u), nullptr);
 }
 
-} // namespace
+} // namespace nis_look_test

@@ -13,7 +13,7 @@ int sWaits = 0;
 int sFixUps = 0;
 bool sDuplicateTextureWarning = true;
 
-const bool sInstalled = [] {
+const bool sRenderSyncInstalled = [] {
     bChunkRendererHooks hooks;
     hooks.mFixUpTables = [] {
         ++sFixUps;

@@ -19,7 +19,7 @@ void UpdateEventScore() {
 
 void RestoreEntitledEggs() { gEasterEggs.RestoreEntitledEggs(); }
 
-const bool sInstalled = (ScriptApi::gRaceFlowCalls.mCareerRaceFinished = &CareerRaceFinished,
+const bool sCareerLinksInstalled = (ScriptApi::gRaceFlowCalls.mCareerRaceFinished = &CareerRaceFinished,
                          ScriptApi::gRaceFlowCalls.mUpdateEventScore = &UpdateEventScore,
                          gCareerServiceCalls.mRestoreEntitledEggs = &RestoreEntitledEggs, true);
 

@@ -47,7 +47,7 @@ bool StatsTrackNumber(u32 trackKey, int& number) {
     return true;
 }
 
-const bool sInstalled = (gFECareerStatsCalls.mStaticRaces = &StatsStaticRaces, gFECareerStatsCalls.mRaceData = &StatsRaceData,
+const bool sCareerStatsLinksInstalled = (gFECareerStatsCalls.mStaticRaces = &StatsStaticRaces, gFECareerStatsCalls.mRaceData = &StatsRaceData,
                          gFECareerStatsCalls.mLocTagForTrackLayout = &StatsLocTag,
                          gFECareerStatsCalls.mTrackNumber = &StatsTrackNumber, true);
 

@@ -4,6 +4,7 @@
 
 #include "audio/sound_banks.h"
 #include "cars/loading/car_loader.h"
+#include "data/dal_event.h"
 #include "data/dal_manager.h"
 #include "fe/engine/localize.h"
 #include "fe/garage/garage_main.h"
@@ -40,7 +41,6 @@ bool TrackStreamerLoadingBarUp = false;
 namespace {
 bool sLoadingBarPaused = false; // the bar's pause request was granted
 GameFlowManager::StateListener sStateListener = nullptr;
-constexpr int kDalSplitScreen = 3035;
 constexpr int kFrontEndTrack = 6500;
 constexpr int kFrontEndAllocFlags = 0x2007; // pool 7, 128-byte alignment
 } // namespace
@@ -114,7 +114,7 @@ void DemoDiscManager::ResumePlayTimer() {
 
 bool IsRaceSplitScreen() {
     int split = 0;
-    gTheDALManager.GetInt(kDalSplitScreen, split);
+    gTheDALManager.GetInt(DALEvent::kSplitScreen, split);
     return split != 0;
 }
 

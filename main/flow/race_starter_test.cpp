@@ -72,7 +72,7 @@ TEST(RaceStarter, SkipFEAssignsPortsToThePlayersItRacesAndCopiesTheSettings) {
     SkipFENumAICars = 0;
 }
 
-namespace {
+namespace race_starter_test {
 class SkipFEPlayerSetup : public ProfileTest::Fixture {
 protected:
     void TearDown() override {
@@ -87,7 +87,6 @@ protected:
         return v;
     }
 };
-} // namespace
 
 // Each player's car, and what a development start writes over the players'
 // own options: the profile holds manual shifting (1) and assist level 1
@@ -139,3 +138,5 @@ TEST_F(SkipFEPlayerSetup, PlayersCarsTransmissionAndAssistLevelOfADevelopmentSta
     for (const char* taken : {"SkipFETransmissionSetup=-1", "SkipFEAssistLevel=2"})
         EXPECT_TRUE(SetSettingByAssignment(taken, error, sizeof error)) << taken << ": " << error;
 }
+
+} // namespace race_starter_test

@@ -76,7 +76,7 @@ private:
     int mType;
     int mFlags;
     int mPriority;
-    int mSizeOverride;
+    [[maybe_unused]] int mSizeOverride; // the size the request named; no load reads it yet
     unsigned mFileOffset = 0; // where the read starts in the file
     const char* mFilename = nullptr;  // shared string; the hot-chunking name once changed
     const char* mReadName = nullptr;  // shared string: the file read, for messages about its data

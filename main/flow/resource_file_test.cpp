@@ -18,9 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace resource_file_test {
 using namespace kltest;
-
-namespace {
 
 constexpr unsigned kTestChunk = 0x00AB0001;
 std::vector<std::string>& sChunkLog = sTextChunkLog;
@@ -61,8 +60,6 @@ protected:
     }
     bChunkLoader mLoader{kTestChunk, &LogTextChunkLoad, &LogTextChunkUnload};
 };
-
-} // namespace
 
 TEST_F(ResourceFiles, ReadsFinishingInReverseCompleteInCreationOrderOnePerService) {
     const char* names[] = {"A.BUN", "B.BUN", "C.BUN"};
@@ -198,7 +195,6 @@ TEST_F(ResourceFiles, ARegionLoadsOnlyItsBytesAndOneTheFileLacksLoadsNothing) {
     EXPECT_EQ(sCompleted, std::vector<std::string>(4, "region"));
 }
 
-namespace {
 // A loader like the real ones: it fixes up the chunk's slot to a native address.
 constexpr unsigned kSlotChunk = 0x00AB0002;
 int LoadSlotChunk(bChunk* c) {
@@ -207,7 +203,6 @@ int LoadSlotChunk(bChunk* c) {
     return 1;
 }
 int UnloadSlotChunk(bChunk*) { return 1; }
-} // namespace
 
 // The content checksum is of the bytes as read, whatever the loaders then
 // wrote: a fixed-up pointer slot holds an address, which differs between two
@@ -268,7 +263,6 @@ TEST_F(ResourceFiles, LookupsIgnoreCaseAndFindTheNewestFile) {
     EXPECT_STREQ(GetChunkName(0x3B801), "BCHUNK_0x0003B801");
 }
 
-namespace {
 std::string sDelayed;
 void Later(void*) { sDelayed += "later "; }
 void First(void*) {
@@ -276,7 +270,6 @@ void First(void*) {
     SetDelayedResourceCallback(&Later, nullptr, true);  // the next service
     SetDelayedResourceCallback(&Completed, const_cast<char*>("same pass"), false);
 }
-} // namespace
 
 TEST_F(ResourceFiles, ANonRecursiveCallbackQueuedInADelayedCallbackRunsAtTheNextService) {
     sDelayed.clear();
@@ -320,3 +313,5 @@ TEST_F(ResourceFilesDeathTest, ADamagedFileStopsWithItsName) {
     };
     EXPECT_DEATH(cut(), "CUT\\.BIN \\(region at 0x8\\)");
 }
+
+} // namespace resource_file_test

@@ -148,7 +148,7 @@ bool FirstPlayerOpponent(int& key) {
     return false;
 }
 
-const bool sInstalled = [] {
+const bool sResultsLinksInstalled = [] {
     ScriptApi::gRaceFlowCalls.mShowResults = &ShowResults;
     FEPostRaceCalls& c = gFEPostRaceCalls;
     c.mRestartRace = [] { ScriptApi::FireEvent<ScriptApi::ERestartRace>(); };

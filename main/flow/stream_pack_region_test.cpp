@@ -17,9 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace stream_pack_region_test {
 using namespace kltest;
-
-namespace {
 
 constexpr unsigned kRegionChunk = 0x00AB0003;
 std::vector<std::string>& sLog = sTextChunkLog;
@@ -72,8 +71,6 @@ protected:
     bChunkLoader mLoader{kRegionChunk, &LogTextChunkLoad, &LogTextChunkUnload};
 };
 
-} // namespace
-
 TEST_F(StreamPackRegions, TheRegionsChunksLoadBeforeThePackIsReadyAndLeaveWithIt) {
     const std::vector<uint8_t> region = RegionBundle({"lamp", "sign"});
     const std::vector<uint8_t> file = kltools::SolidStreamPackFile(List(region));
@@ -123,3 +120,5 @@ TEST_F(StreamPackRegions, ARegionPastTheFileRefusesThePackNamingIt) {
     EXPECT_EQ(FindResourceFile("CUT.BIN"), nullptr);
     EXPECT_EQ(StreamingSolidPackLoader.GetLoadedStreamingPack("CUT.BIN"), nullptr);
 }
+
+} // namespace stream_pack_region_test

@@ -42,7 +42,7 @@ void* sCarsVaultData = nullptr;
 
 HighAttribAlloc sHighAlloc;
 
-void Report(int created) {
+void ReportFrontEndVaultLoaded(int created) {
     if (sFeVaultLoadedCallback) sFeVaultLoadedCallback(created);
 }
 
@@ -99,7 +99,7 @@ FEVaultLoadCallback SetFEVaultLoadCallback(FEVaultLoadCallback callback) {
 
 void LoadFrontEndVault(bool allocHigh, bool useStreamingPool, bool asynchronous) {
     if (sFrontEndVault || sAsyncInProgress) {
-        Report(0);
+        ReportFrontEndVaultLoaded(0);
         return;
     }
     int flags = bMallocAlignFlags(64);
@@ -111,13 +111,13 @@ void LoadFrontEndVault(bool allocHigh, bool useStreamingPool, bool asynchronous)
     }
     if (size <= 0) {
         OSReport("%s: the front-end vault is missing\n", kFrontEndVaultFile);
-        Report(0);
+        ReportFrontEndVaultLoaded(0);
         return;
     }
     if (asynchronous) {
         void* buffer = bMalloc(size, flags);
         if (!buffer) {
-            Report(0);
+            ReportFrontEndVaultLoaded(0);
             return;
         }
         sAsyncInProgress = true;
@@ -166,7 +166,7 @@ void CreateFrontEndVault(void* image, int imageSize, bool allocHigh, bool useStr
     }
     if (allocHigh) RemoveHighAllocator(previous);
     if (!fromChunk && image) bFree(image);
-    Report(sFrontEndVault ? 1 : 0);
+    ReportFrontEndVaultLoaded(sFrontEndVault ? 1 : 0);
 }
 
 void UnloadFrontEndVault() {

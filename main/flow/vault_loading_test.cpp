@@ -15,9 +15,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace vault_loading_test {
 using namespace kltest;
-
-namespace {
 
 // The database vault defines the two classes; the front-end vault fills them.
 kltools::BuiltVault DatabaseVault(const std::string& name) {
@@ -113,8 +112,6 @@ protected:
     std::string mDatabaseName;
     static inline fs::path sDisc;
 };
-
-} // namespace
 
 TEST_F(FrontEndVault_, ASecondLoadOnlyReportsAndTheNextLoadPresizesByOneAndAHalf) {
     LoadFrontEndVault(false, false, false);
@@ -222,3 +219,5 @@ TEST_F(FrontEndVault_, AMissingVaultFileReportsNothingCreated) {
     EXPECT_EQ(GetFrontEndVault(), nullptr);
     EXPECT_EQ(sCallbacks, std::vector<int>{0});
 }
+
+} // namespace vault_loading_test

@@ -21,7 +21,7 @@
 
 namespace {
 
-const bool sInstalled = [] {
+const bool sWorldHooksInstalled = [] {
     TrackStreamerHooks& t = gTrackStreamerHooks;
     t.ServiceResourceLoading = &ServiceResourceLoading;
     t.SetDelayedResourceCallback = [](void (*fn)(void*), void* param) { SetDelayedResourceCallback(fn, param, false); };

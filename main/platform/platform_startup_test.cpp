@@ -47,7 +47,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace platform_startup_test {
 
 std::u16string Text() { return cFEng::mInstance->GetErrorText(); }
 std::u16string Message(int language, int message) { return DiscErrorMessage(language, message); }
@@ -94,8 +94,6 @@ protected:
     }
     PlatformLeaveHook mOldLeave = nullptr;
 };
-
-} // namespace
 
 TEST(PlatformStartup, LeavesTheServicesSetUpAsListed) {
     FILESYSOPTS opts;
@@ -405,8 +403,6 @@ TEST_F(DiscErrorTest, TheEngineRunsTheSampleDiscsDiscErrorScreenWhileTheDiscIsAw
     EXPECT_EQ(FEPackageManager::mInstance->FindFEPackageData(kDiscErrorPackage), nullptr);
 }
 
-namespace {
-
 // The name hashes of the front-end packages at a sample-disc bundle's top
 // level; a compressed block is opened first. Empty when the file is missing.
 std::vector<u32> SampleDiscPackagesIn(const char* file, bool compressed) {
@@ -429,8 +425,6 @@ std::vector<u32> SampleDiscPackagesIn(const char* file, bool compressed) {
     }
     return names;
 }
-
-} // namespace
 
 // The unplugged message can come up anywhere, so it rides in the global
 // bundle; the movie and subtitle screens come with the front end and with
@@ -602,3 +596,5 @@ TEST_F(DiscErrorTest, TheFrontEndStartsTheMemcardManagerAndPumpsItEveryFrame) {
     for (int i = 0; i < 3; ++i) FEManager::mInstance->Update();
     EXPECT_EQ(m.GetUpdates(), before + 3);
 }
+
+} // namespace platform_startup_test

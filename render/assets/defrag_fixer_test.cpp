@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace defrag_fixer_test {
 
 TEST(DefragFixer, TranslatesInsideRangesOnlyAndMergesEqualDeltas) {
     static char mem[4096];
@@ -43,4 +43,4 @@ TEST(DefragFixer, AFullRecordRefusesANewDeltaButStillExtendsTheLast) {
     EXPECT_EQ(f.Fix(mem + 15), mem + 17);
 }
 
-} // namespace
+} // namespace defrag_fixer_test

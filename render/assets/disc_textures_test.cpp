@@ -38,9 +38,8 @@
 
 #include <gtest/gtest.h>
 
+namespace disc_textures_test {
 using namespace kltest;
-
-namespace {
 
 std::string ReadDiscFile(const char* path) {
     std::ifstream in(std::string(KL_SAMPLE_DISC) + "/" + path, std::ios::binary);
@@ -152,8 +151,6 @@ struct GlobalTexturePack {
         if (mBundle) bFree(mBundle);
     }
 };
-
-} // namespace
 
 TEST_F(DiscTextures, TheDynamicTexturesLoadAndOneDrawsItsTexels) {
     const std::string dyntex = ReadDiscFile("GLOBAL/DYNTEX.BIN");
@@ -552,3 +549,5 @@ TEST_F(DiscTextures, TheTrackSectionsSolidsDrawWithTheTracksTexturesAndMaterials
     elResetForTests();
     bFree(bundle);
 }
+
+} // namespace disc_textures_test

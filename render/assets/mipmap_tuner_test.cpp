@@ -4,7 +4,7 @@
 
 #include "sim/attrib/attrib_test_support.h"
 
-namespace {
+namespace mipmap_tuner_test {
 
 class MipMapTunerTest : public AttribTest::Fixture {};
 
@@ -33,4 +33,4 @@ TEST_F(MipMapTunerTest, UpdateCopiesTheCollectionsFloatsInSlotOrder) {
     for (int i = 0; i < MipMapTuner::kNumBiases; ++i) EXPECT_FLOAT_EQ(tuner.GetBias(i), float(offsets[i]) / 8.0f) << i;
 }
 
-} // namespace
+} // namespace mipmap_tuner_test

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace replacement_textures_test {
 
 TEST(ReplacementTextures, TheFirstEntryInUseWinsAndTheTableIsRestored) {
     // Pointer slots hold 32-bit addresses: static storage, not the stack.
@@ -86,4 +86,4 @@ TEST(ReplacementTextures, EntriesFollowTheirTextureThroughAMove) {
     gDefragFixer.Init();
 }
 
-} // namespace
+} // namespace replacement_textures_test

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace skid_marks_test {
 
 u32 sNow = 0;
 u32 Now() { return sNow; }
@@ -201,4 +201,4 @@ TEST_F(SkidMarks, DeleteAllSkidsKeepsTheClans) {
     EXPECT_EQ(Clan::ClanSlotPool != nullptr, AreClansOpen());
 }
 
-} // namespace
+} // namespace skid_marks_test

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <new>
 
-using namespace SolidData;
 
 eSolidLoadedTable SolidLoadedTable;
 bTList<eModel> UnattachedModelList;
@@ -32,13 +31,13 @@ bool Moving() { return ChunkMovementOffset != 0; }
 
 eSolidListRuntime* ListOf(bNode* n) { return reinterpret_cast<eSolidListRuntime*>(n); }
 
-void BucketUp(u32 hash) {
+void SolidBucketUp(u32 hash) {
     ++SolidLoadedTable.mNumLoaded;
     u8& b = SolidLoadedTable.mBuckets[hash & (eSolidLoadedTable::kBuckets - 1)];
     if (b != 0xFF) ++b;
 }
 // A saturated counter no longer knows how many it stands for: it stays.
-void BucketDown(u32 hash) {
+void SolidBucketDown(u32 hash) {
     --SolidLoadedTable.mNumLoaded;
     u8& b = SolidLoadedTable.mBuckets[hash & (eSolidLoadedTable::kBuckets - 1)];
     if (b != 0 && b != 0xFF) --b;
@@ -66,7 +65,7 @@ void ForEachLoadedChild(bChunk* container, F&& visit) {
 eSolid* HeaderRecordOf(bChunk* solidContainer) {
     eSolid* s = nullptr;
     ForEachLoadedChild(solidContainer, [&](bChunk* c) {
-        if (c->GetID() != kChunkSolidHeader || s) return;
+        if (c->GetID() != SolidData::kChunkSolidHeader || s) return;
         const uintptr_t a = (reinterpret_cast<uintptr_t>(c->GetData()) + 15) & ~uintptr_t(15);
         if (a + sizeof(eSolidRecord) <= reinterpret_cast<uintptr_t>(c->GetData()) + c->GetSize()) s = reinterpret_cast<eSolid*>(a);
     });
@@ -75,7 +74,7 @@ eSolid* HeaderRecordOf(bChunk* solidContainer) {
 
 eSolidListHeader* HeaderRecordOfContainer(bChunk* hc) {
     bChunk* first = hc->GetFirstChunk();
-    if (hc->GetSize() < 8 + sizeof(eSolidListHeader) || first->GetID() != kChunkListHeader) return nullptr;
+    if (hc->GetSize() < 8 + sizeof(eSolidListHeader) || first->GetID() != SolidData::kChunkListHeader) return nullptr;
     return reinterpret_cast<eSolidListHeader*>(first->GetData());
 }
 
@@ -91,8 +90,8 @@ eSolidListHeader* InternalLoaderSolidHeaderChunks(bChunk* hc) {
     rt->mLink.AddBefore(&SolidListHeaderList); // at the tail
     h->mStreamEntries.SetRaw(0);
     ForEachLoadedChild(hc, [&](bChunk* c) {
-        if (c->GetID() == kChunkIndex) h->mIndex.Set(reinterpret_cast<eSolidIndexEntry*>(c->GetData()));
-        else if (c->GetID() == kChunkStreamEntries) h->mStreamEntries.Set(reinterpret_cast<eStreamingEntry*>(c->GetData()));
+        if (c->GetID() == SolidData::kChunkIndex) h->mIndex.Set(reinterpret_cast<eSolidIndexEntry*>(c->GetData()));
+        else if (c->GetID() == SolidData::kChunkStreamEntries) h->mStreamEntries.Set(reinterpret_cast<eStreamingEntry*>(c->GetData()));
     });
     // The solid addresses are runtime state: whatever the file holds must not pass for a loaded solid.
     if (eSolidIndexEntry* index = h->mIndex.Get())
@@ -115,11 +114,11 @@ void InternalUnloaderSolidHeaderChunks(eSolidListHeader* h) {
 
 // Another loaded solid of the same name: both are marked.
 bool SetESolidDuplicateFlag(eSolid* s) {
-    if (Moving() || (s->mFlags & kFlagNoDuplicateCheck)) return false;
+    if (Moving() || (s->mFlags & SolidData::kFlagNoDuplicateCheck)) return false;
     eSolid* other = eFindSolid(s->mNameHash);
     if (!other || other == s) return false;
-    s->mFlags |= kFlagDuplicate;
-    other->mFlags |= kFlagDuplicate;
+    s->mFlags |= SolidData::kFlagDuplicate;
+    other->mFlags |= SolidData::kFlagDuplicate;
     return true;
 }
 
@@ -136,7 +135,7 @@ void AttachChildren(const SolidParts& p) {
     }
     s->mMorphTargets.Set(p.mMorphTargets);
     if (eMorphTarget* m = p.mMorphTargets)
-        for (int i = 0; i < kNumMorphTargets; ++i) m[i].mSolid.SetRaw(0), m[i].mWeight = 0.0f;
+        for (int i = 0; i < SolidData::kNumMorphTargets; ++i) m[i].mSolid.SetRaw(0), m[i].mWeight = 0.0f;
     s->mSelection.Set(p.mSelection);
     if (eSolidSelectionHeader* sel = p.mSelection) {
         sel->mSets.Set(p.mSelectionSets);
@@ -210,7 +209,7 @@ void InternalLoaderSolidChunks(const SolidParts& p, eSolidListHeader* header) {
     if (rt->mValid) {
         if (e) e->mSolid.Set(s);
         rt->mLink.AddBefore(&SolidList);
-        BucketUp(s->mNameHash);
+        SolidBucketUp(s->mNameHash);
     } else {
         if (e) e->mSolid.SetRaw(0);
         rt->mLink.AddBefore(&InvalidSolidList);
@@ -228,7 +227,7 @@ void InternalUnloaderSolidChunks(eSolid* s, eSolidListHeader* header) {
         if (e && e->mSolid.Get() == s) e->mSolid.SetRaw(0);
         header->mNumTexturePacks = -1;
     }
-    if (rt->mValid) BucketDown(s->mNameHash);
+    if (rt->mValid) SolidBucketDown(s->mNameHash);
     NotifySolidUnloader(s);
     rt->mLink.Remove();
     rt->~eSolidRuntime();
@@ -237,11 +236,11 @@ void InternalUnloaderSolidChunks(eSolid* s, eSolidListHeader* header) {
     eDirtySolids = 1;
 }
 
-void Refuse(const char* file, unsigned offset, const DataFault& fault) {
+void RefuseSolidList(const char* file, unsigned offset, const DataFault& fault) {
     OSReport("%s @0x%X: solid list refused: %s\n", file, offset + unsigned(fault.mOffset), fault.mText);
 }
 
-bChunkLoader sSolidListLoader(kChunkSolidList, LoaderSolidList, UnloaderSolidList);
+bChunkLoader sSolidListLoader(SolidData::kChunkSolidList, LoaderSolidList, UnloaderSolidList);
 
 } // namespace
 
@@ -275,7 +274,7 @@ void NotifySolidUnloader(eSolid* s) {
         return;
     }
     if (rt->mModels.IsEmpty()) return;
-    eSolid* other = (s->mFlags & kFlagDuplicate) ? eFindSolid(s->mNameHash) : nullptr;
+    eSolid* other = (s->mFlags & SolidData::kFlagDuplicate) ? eFindSolid(s->mNameHash) : nullptr;
     if (other == s) other = nullptr;
     while (eModel* m = rt->mModels.RemoveHead()) {
         m->mNext = m->mPrev = m;
@@ -336,18 +335,18 @@ void eInitSolids() {
 // Bundles -------------------------------------------------------------------------
 
 int LoaderSolidList(bChunk* chunk) {
-    if (chunk->GetID() != kChunkSolidList) return 0;
+    if (chunk->GetID() != SolidData::kChunkSolidList) return 0;
     DataFault fault;
     if (!CheckSolidListChunk(chunk, &fault)) {
-        Refuse(bChunkLoadingBundleName(), bChunkLoadingBundleOffset(chunk), fault);
+        RefuseSolidList(bChunkLoadingBundleName(), bChunkLoadingBundleOffset(chunk), fault);
         return 1;
     }
     eSolidListHeader* header = nullptr;
     ForEachLoadedChild(chunk, [&](bChunk* c) {
-        if (c->GetID() == kChunkListHeaderContainer) {
+        if (c->GetID() == SolidData::kChunkListHeaderContainer) {
             if (header) NotifySolidLoader();
             header = InternalLoaderSolidHeaderChunks(c);
-        } else if (c->GetID() == kChunkSolid) {
+        } else if (c->GetID() == SolidData::kChunkSolid) {
             SolidParts parts;
             CheckSolidParts(c, 0, header, &fault, &parts); // passed above
             InternalLoaderSolidChunks(parts, header);
@@ -358,15 +357,15 @@ int LoaderSolidList(bChunk* chunk) {
 }
 
 int UnloaderSolidList(bChunk* chunk) {
-    if (chunk->GetID() != kChunkSolidList) return 0;
+    if (chunk->GetID() != SolidData::kChunkSolidList) return 0;
     eSolidListHeader* header = nullptr;
     ForEachLoadedChild(chunk, [&](bChunk* c) {
-        if (c->GetID() == kChunkListHeaderContainer) {
+        if (c->GetID() == SolidData::kChunkListHeaderContainer) {
             header = HeaderRecordOfContainer(c);
             // A list refused at its load made nothing to undo.
             if (header && !IsLoadedHeader(header)) header = nullptr;
             if (header) InternalUnloaderSolidHeaderChunks(header);
-        } else if (c->GetID() == kChunkSolid && header) {
+        } else if (c->GetID() == SolidData::kChunkSolid && header) {
             if (eSolid* s = HeaderRecordOf(c)) InternalUnloaderSolidChunks(s, header);
         }
     });
@@ -384,7 +383,7 @@ bool SolidLoadingStreamingPackPhase2(eStreamingPackHeaderLoadingInfoPhase2* info
     eSolidListHeader* h = nullptr;
     if (CheckStreamPackHeaderRegion(info->mHeaderChunks, place, info->mFileSize, StreamPackData::kSolidEntryTable, 8,
                                     &table, &count, &fault)) {
-        if (container->GetID() != kChunkListHeaderContainer)
+        if (container->GetID() != SolidData::kChunkListHeaderContainer)
             fault.Set(info->mHeaderChunkOffset, "header chunk 0x%08X is no solid list header", container->GetID());
         else if (CheckSolidListHeaderContainer(container, 0, &fault, &h) && h->mNumSolids != count)
             fault.Set(info->mHeaderChunkOffset + 8, "list of %u solids has %u stream entries", h->mNumSolids, count);
@@ -427,7 +426,7 @@ void SolidLoadedStreamingEntryCallback(bChunk* data, eStreamingEntry* entry, eSt
 
 void SolidUnloadedStreamingEntryCallback(bChunk* data, eStreamingEntry* entry, eStreamingPack* pack) {
     eSolidListHeader* header = static_cast<eSolidListHeader*>(pack->mSolidListHeader);
-    if (!header || data->GetID() != kChunkSolid || data->GetSize() > entry->mLoadedSize - 8) return;
+    if (!header || data->GetID() != SolidData::kChunkSolid || data->GetSize() > entry->mLoadedSize - 8) return;
     eSolid* s = HeaderRecordOf(data);
     // Refused on arrival: the index never held it, and nothing was made.
     if (!s || eFindSolid(entry->mNameHash, header) != s) return;

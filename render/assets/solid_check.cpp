@@ -9,17 +9,16 @@
 #include <cstdint>
 #include <cstring>
 
-using namespace SolidData;
 
 namespace {
 
-struct Child {
+struct SolidChild {
     bChunk* mChunk;
     u32 mOffset; // of its header, from the checked chunk's start
 };
 
 // The children of a container, each checked to lie within it.
-bool ForEachChild(bChunk* container, u32 at, DataFault* fault, auto&& visit) {
+bool ForEachSolidChild(bChunk* container, u32 at, DataFault* fault, auto&& visit) {
     u8* p = container->GetData();
     u8* end = p + container->GetSize();
     while (p < end) {
@@ -27,14 +26,14 @@ bool ForEachChild(bChunk* container, u32 at, DataFault* fault, auto&& visit) {
         if (end - p < 8) return fault->Set(offset, "chunk header runs past its container");
         bChunk* c = reinterpret_cast<bChunk*>(p);
         if (c->GetSize() > u32(end - p) - 8) return fault->Set(offset, "chunk 0x%08X runs past its container", c->GetID());
-        if (!visit(Child{c, offset})) return false;
+        if (!visit(SolidChild{c, offset})) return false;
         p += 8 + c->GetSize();
     }
     return true;
 }
 
 // A record that starts at the payload rounded up to align; its bytes after the rounding.
-u8* Rounded(bChunk* c, u32 align, u32* size) {
+u8* SolidRounded(bChunk* c, u32 align, u32* size) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(c->GetData());
     const uintptr_t rounded = (start + align - 1) & ~uintptr_t(align - 1);
     const uintptr_t end = start + c->GetSize();
@@ -42,25 +41,25 @@ u8* Rounded(bChunk* c, u32 align, u32* size) {
     return reinterpret_cast<u8*>(rounded <= end ? rounded : end);
 }
 
-bool Aligned4(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
+bool SolidAligned4(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
 
 // A payload of records read as u32 fields: it must be 4-byte aligned and hold count records of size bytes.
-bool Table(Child c, u32 count, u32 size, const char* what, DataFault* fault) {
-    if (!Aligned4(c.mChunk->GetData())) return fault->Set(c.mOffset, "%s is not 4-byte aligned", what);
+bool Table(SolidChild c, u32 count, u32 size, const char* what, DataFault* fault) {
+    if (!SolidAligned4(c.mChunk->GetData())) return fault->Set(c.mOffset, "%s is not 4-byte aligned", what);
     if (u64(count) * size > c.mChunk->GetSize())
         return fault->Set(c.mOffset, "%s holds %u bytes, %u records of %u need more", what, c.mChunk->GetSize(), count, size);
     return true;
 }
 
-bool Once(const void* seen, Child c, const char* what, DataFault* fault) {
+bool Once(const void* seen, SolidChild c, const char* what, DataFault* fault) {
     return seen ? fault->Set(c.mOffset, "second %s", what) : true;
 }
 
 // The display list of one strip: vertex blocks of the solid's format, each
 // vertex one u16 index per attribute the format has, every index in range.
 bool CheckDisplayList(const u8* p, u32 size, const eSolidPlatInfo& plat, u32 at, DataFault* fault) {
-    const VertexFormatDesc& f = kVertexFormats[plat.mVertexFormat];
-    const u32 attributes = DisplayListAttributes(f);
+    const SolidData::VertexFormatDesc& f = SolidData::kVertexFormats[plat.mVertexFormat];
+    const u32 attributes = SolidData::DisplayListAttributes(f);
     u32 i = 0;
     while (i < size) {
         const u8 op = p[i];
@@ -90,8 +89,8 @@ bool CheckDisplayList(const u8* p, u32 size, const eSolidPlatInfo& plat, u32 at,
 }
 
 bool CheckArray(u32 offset, u32 recordSize, const eSolidPlatInfo& plat, const char* what, u32 at, DataFault* fault) {
-    if (recordSize == 0) return offset == kNoArray ? true : fault->Set(at, "%s array given for a format without it", what);
-    if (offset == kNoArray) return fault->Set(at, "%s array missing", what);
+    if (recordSize == 0) return offset == SolidData::kNoArray ? true : fault->Set(at, "%s array given for a format without it", what);
+    if (offset == SolidData::kNoArray) return fault->Set(at, "%s array missing", what);
     if (u64(offset) + u64(recordSize) * plat.mNumVertices > plat.mVertexDataSize)
         return fault->Set(at, "%s array of %u vertices runs past the vertex data", what, plat.mNumVertices);
     return true;
@@ -99,18 +98,18 @@ bool CheckArray(u32 offset, u32 recordSize, const eSolidPlatInfo& plat, const ch
 
 // The host platform container: the platform info, the strips and their
 // display lists, the arrays and the morph tables against their chunks.
-bool CheckPlatform(Child pc, u32 numTextures, u32 numMaterials, DataFault* fault, SolidParts* parts) {
+bool CheckPlatform(SolidChild pc, u32 numTextures, u32 numMaterials, DataFault* fault, SolidParts* parts) {
     bChunk* info = nullptr, *strips = nullptr, *data = nullptr, *morphSource = nullptr, *morphed = nullptr, *morphIndex = nullptr;
     u32 infoAt = 0, stripsAt = 0, dataAt = 0;
-    const bool ok = ForEachChild(pc.mChunk, pc.mOffset, fault, [&](Child c) {
+    const bool ok = ForEachSolidChild(pc.mChunk, pc.mOffset, fault, [&](SolidChild c) {
         bChunk** slot = nullptr;
         switch (c.mChunk->GetID()) {
-        case kChunkPlatInfo: slot = &info, infoAt = c.mOffset; break;
-        case kChunkStrips: slot = &strips, stripsAt = c.mOffset; break;
-        case kChunkVertexData: slot = &data, dataAt = c.mOffset; break;
-        case kChunkMorphSource: slot = &morphSource; break;
-        case kChunkMorphed: slot = &morphed; break;
-        case kChunkMorphIndex: slot = &morphIndex; break;
+        case SolidData::kChunkPlatInfo: slot = &info, infoAt = c.mOffset; break;
+        case SolidData::kChunkStrips: slot = &strips, stripsAt = c.mOffset; break;
+        case SolidData::kChunkVertexData: slot = &data, dataAt = c.mOffset; break;
+        case SolidData::kChunkMorphSource: slot = &morphSource; break;
+        case SolidData::kChunkMorphed: slot = &morphed; break;
+        case SolidData::kChunkMorphIndex: slot = &morphIndex; break;
         default: return true;
         }
         if (*slot) return fault->Set(c.mOffset, "second platform chunk 0x%08X", c.mChunk->GetID());
@@ -120,18 +119,18 @@ bool CheckPlatform(Child pc, u32 numTextures, u32 numMaterials, DataFault* fault
     if (!ok) return false;
     if (!info) return fault->Set(pc.mOffset, "platform container without its platform info");
     u32 size;
-    eSolidPlatInfo* plat = reinterpret_cast<eSolidPlatInfo*>(Rounded(info, 16, &size));
+    eSolidPlatInfo* plat = reinterpret_cast<eSolidPlatInfo*>(SolidRounded(info, 16, &size));
     if (size < sizeof(eSolidPlatInfo)) return fault->Set(infoAt, "platform info of %u bytes is cut", size);
-    if (plat->mVertexFormat >= kNumVertexFormats) return fault->Set(infoAt + 8, "vertex format %u unknown", plat->mVertexFormat);
+    if (plat->mVertexFormat >= SolidData::kNumVertexFormats) return fault->Set(infoAt + 8, "vertex format %u unknown", plat->mVertexFormat);
     u32 stripBytes = 0, dataBytes = 0;
-    eSolidStrip* stripTable = strips ? reinterpret_cast<eSolidStrip*>(Rounded(strips, 16, &stripBytes)) : nullptr;
-    u8* vertexData = data ? Rounded(data, 32, &dataBytes) : nullptr;
+    eSolidStrip* stripTable = strips ? reinterpret_cast<eSolidStrip*>(SolidRounded(strips, 16, &stripBytes)) : nullptr;
+    u8* vertexData = data ? SolidRounded(data, 32, &dataBytes) : nullptr;
     if (u64(plat->mNumStrips) * sizeof(eSolidStrip) > stripBytes)
         return fault->Set(strips ? stripsAt : infoAt, "%u strips need more than the strip table's %u bytes", plat->mNumStrips,
                           stripBytes);
     if (plat->mVertexDataSize > dataBytes)
         return fault->Set(data ? dataAt : infoAt, "vertex data of %u bytes claimed, %u present", plat->mVertexDataSize, dataBytes);
-    const VertexFormatDesc& f = kVertexFormats[plat->mVertexFormat];
+    const SolidData::VertexFormatDesc& f = SolidData::kVertexFormats[plat->mVertexFormat];
     if (!CheckArray(plat->mPositionOffset, f.mPositionSize, *plat, "position", infoAt + 12, fault) ||
         !CheckArray(plat->mNormalOffset, f.mNormalSize, *plat, "normal", infoAt + 16, fault) ||
         !CheckArray(plat->mColourOffset, f.mColourSize, *plat, "colour", infoAt + 20, fault) ||
@@ -155,9 +154,9 @@ bool CheckPlatform(Child pc, u32 numTextures, u32 numMaterials, DataFault* fault
             return false;
     }
     u32 sourceBytes = 0, morphedBytes = 0, indexBytes = 0;
-    u8* source = morphSource ? Rounded(morphSource, 16, &sourceBytes) : nullptr;
-    u8* target = morphed ? Rounded(morphed, 16, &morphedBytes) : nullptr;
-    u8* index = morphIndex ? Rounded(morphIndex, 16, &indexBytes) : nullptr;
+    u8* source = morphSource ? SolidRounded(morphSource, 16, &sourceBytes) : nullptr;
+    u8* target = morphed ? SolidRounded(morphed, 16, &morphedBytes) : nullptr;
+    u8* index = morphIndex ? SolidRounded(morphIndex, 16, &indexBytes) : nullptr;
     const u32 n = plat->mNumMorphable;
     if (u64(n) * kSolidMorphVertexSize > sourceBytes || u64(n) * kSolidMorphVertexSize > morphedBytes ||
         u64(n) * kSolidMorphIndexSize > indexBytes)
@@ -198,25 +197,25 @@ bool InIndex(const eSolidListHeader* header, u32 hash) {
 
 bool CheckSolidParts(bChunk* sc, u32 at, const eSolidListHeader* header, DataFault* fault, SolidParts* parts) {
     SolidParts p;
-    Child header11{}, textures{}, materials{}, selection{}, sets{}, platform{};
+    SolidChild header11{}, textures{}, materials{}, selection{}, sets{}, platform{};
     bChunk* pcaA = nullptr, *pcaB = nullptr;
-    Child blocks[SolidParts::kMaxBlocks];
-    const bool ok = ForEachChild(sc, at, fault, [&](Child c) {
+    SolidChild blocks[SolidParts::kMaxBlocks];
+    const bool ok = ForEachSolidChild(sc, at, fault, [&](SolidChild c) {
         u32 size;
         switch (c.mChunk->GetID()) {
-        case kChunkSolidHeader:
+        case SolidData::kChunkSolidHeader:
             if (!Once(header11.mChunk, c, "solid header", fault)) return false;
             header11 = c;
             return true;
-        case kChunkTextureTable:
+        case SolidData::kChunkTextureTable:
             if (!Once(textures.mChunk, c, "texture table", fault)) return false;
             textures = c;
             return true;
-        case kChunkLightMaterialTable:
+        case SolidData::kChunkLightMaterialTable:
             if (!Once(materials.mChunk, c, "light material table", fault)) return false;
             materials = c;
             return true;
-        case kChunkAddressTable: {
+        case SolidData::kChunkAddressTable: {
             if (!Once(p.mAddressTable, c, "address table", fault) || !Table(c, 1, 4, "address table", fault)) return false;
             u32* t = reinterpret_cast<u32*>(c.mChunk->GetData());
             if (!Table(c, t[0] + 1, 4, "address table", fault)) return false;
@@ -224,64 +223,64 @@ bool CheckSolidParts(bChunk* sc, u32 at, const eSolidListHeader* header, DataFau
             p.mAddressBase = c.mChunk->GetData() + 4 + 4 * u64(t[0]);
             return true;
         }
-        case kChunkSmoothingHeader:
+        case SolidData::kChunkSmoothingHeader:
             if (!Once(p.mSmoothing, c, "smoothing header", fault) || !Table(c, 1, sizeof(eSmoothingHeader), "smoothing header", fault))
                 return false;
             p.mSmoothing = reinterpret_cast<eSmoothingHeader*>(c.mChunk->GetData());
             return true;
-        case kChunkSmoothingKeys:
+        case SolidData::kChunkSmoothingKeys:
             if (!Once(p.mSmoothingKeys, c, "smoothing key table", fault) || !Table(c, 0, 8, "smoothing key table", fault)) return false;
             p.mSmoothingKeys = c.mChunk->GetData(), p.mNumSmoothingKeys = c.mChunk->GetSize() / 8;
             if (p.mNumSmoothingKeys > 0x7FFF) return fault->Set(c.mOffset, "%u smoothing keys", p.mNumSmoothingKeys);
             return true;
-        case kChunkSmoothVertices:
+        case SolidData::kChunkSmoothVertices:
             if (!Once(p.mSmoothVertices, c, "smooth vertex table", fault) || !Table(c, 0, 12, "smooth vertex table", fault)) return false;
             p.mSmoothVertices = c.mChunk->GetData(), p.mNumSmoothVertices = c.mChunk->GetSize() / 12;
             if (p.mNumSmoothVertices > 0x7FFF) return fault->Set(c.mOffset, "%u smooth vertices", p.mNumSmoothVertices);
             return true;
-        case kChunkPositionMarkers:
+        case SolidData::kChunkPositionMarkers:
             if (!Once(p.mMarkers, c, "position marker table", fault)) return false;
-            p.mMarkers = reinterpret_cast<ePositionMarker*>(Rounded(c.mChunk, 16, &size));
-            p.mNumMarkers = size / kMarkerSize;
+            p.mMarkers = reinterpret_cast<ePositionMarker*>(SolidRounded(c.mChunk, 16, &size));
+            p.mNumMarkers = size / SolidData::kMarkerSize;
             if (p.mNumMarkers > 127) return fault->Set(c.mOffset, "%u position markers, at most 127", p.mNumMarkers);
             return true;
-        case kChunkMorphTargets:
+        case SolidData::kChunkMorphTargets:
             if (!Once(p.mMorphTargets, c, "morph target table", fault) ||
-                !Table(c, kNumMorphTargets, sizeof(eMorphTarget), "morph target table", fault))
+                !Table(c, SolidData::kNumMorphTargets, sizeof(eMorphTarget), "morph target table", fault))
                 return false;
             p.mMorphTargets = reinterpret_cast<eMorphTarget*>(c.mChunk->GetData());
             return true;
-        case kChunkSelectionHeader:
+        case SolidData::kChunkSelectionHeader:
             if (!Once(selection.mChunk, c, "selection header", fault) ||
                 !Table(c, 1, sizeof(eSolidSelectionHeader), "selection header", fault))
                 return false;
             selection = c;
             return true;
-        case kChunkSelectionSets:
+        case SolidData::kChunkSelectionSets:
             if (!Once(sets.mChunk, c, "selection set table", fault)) return false;
             sets = c;
             return true;
-        case kChunkSelectionBlock:
+        case SolidData::kChunkSelectionBlock:
             if (p.mNumSelectionBlocks == SolidParts::kMaxBlocks)
                 return fault->Set(c.mOffset, "more than %d selection blocks", SolidParts::kMaxBlocks);
-            if (!Table(c, 1, kSelectionRecordSize, "selection block", fault)) return false;
+            if (!Table(c, 1, SolidData::kSelectionRecordSize, "selection block", fault)) return false;
             blocks[p.mNumSelectionBlocks++] = c;
             return true;
-        case kChunkPcaHeader:
+        case SolidData::kChunkPcaHeader:
             if (!Once(p.mPca, c, "vertex data header", fault)) return false;
-            p.mPca = reinterpret_cast<eSolidPcaHeader*>(Rounded(c.mChunk, 16, &size));
-            if (size < kPcaHeaderMinSize || 16 + u64(p.mPca->mNumRecords) * kPcaRecordSize > size)
+            p.mPca = reinterpret_cast<eSolidPcaHeader*>(SolidRounded(c.mChunk, 16, &size));
+            if (size < SolidData::kPcaHeaderMinSize || 16 + u64(p.mPca->mNumRecords) * SolidData::kPcaRecordSize > size)
                 return fault->Set(c.mOffset, "vertex data header of %u bytes is cut", size);
             return true;
-        case kChunkPcaBlockA:
+        case SolidData::kChunkPcaBlockA:
             if (!Once(pcaA, c, "vertex data block", fault)) return false;
             pcaA = c.mChunk;
             return true;
-        case kChunkPcaBlockB:
+        case SolidData::kChunkPcaBlockB:
             if (!Once(pcaB, c, "vertex data block", fault)) return false;
             pcaB = c.mChunk;
             return true;
-        case kChunkPlatform:
+        case SolidData::kChunkPlatform:
             if (!platform.mChunk) platform = c; // the first one met is the solid's
             return true;
         default:
@@ -291,7 +290,7 @@ bool CheckSolidParts(bChunk* sc, u32 at, const eSolidListHeader* header, DataFau
     if (!ok) return false;
     if (!header11.mChunk) return fault->Set(at, "solid without its header");
     u32 size;
-    eSolid* s = reinterpret_cast<eSolid*>(Rounded(header11.mChunk, 16, &size));
+    eSolid* s = reinterpret_cast<eSolid*>(SolidRounded(header11.mChunk, 16, &size));
     if (size <= sizeof(eSolidRecord)) return fault->Set(header11.mOffset, "solid header of %u bytes is cut", size);
     const char* name = reinterpret_cast<const char*>(s) + sizeof(eSolidRecord);
     if (!std::memchr(name, 0, size - sizeof(eSolidRecord))) return fault->Set(header11.mOffset + 8 + 168, "solid name is not terminated");
@@ -314,8 +313,8 @@ bool CheckSolidParts(bChunk* sc, u32 at, const eSolidListHeader* header, DataFau
                 return fault->Set(at, "address %u (offset 0x%X) lies outside its solid", i, p.mAddressTable[1 + i]);
     }
     if ((pcaA || pcaB) && !p.mPca) return fault->Set(at, "vertex data blocks without their header");
-    if (pcaA) p.mPcaA = Rounded(pcaA, 16, &size);
-    if (pcaB) p.mPcaB = Rounded(pcaB, 16, &size);
+    if (pcaA) p.mPcaA = SolidRounded(pcaA, 16, &size);
+    if (pcaB) p.mPcaB = SolidRounded(pcaB, 16, &size);
     // Selection: the sets against their header's count, each block against its set.
     if ((sets.mChunk || p.mNumSelectionBlocks) && !selection.mChunk) return fault->Set(at, "selection sets without their header");
     if (selection.mChunk) {
@@ -332,7 +331,7 @@ bool CheckSolidParts(bChunk* sc, u32 at, const eSolidListHeader* header, DataFau
             std::memcpy(&target, c->GetData() + 4, 2);
             if (target >= numSets)
                 return fault->Set(blocks[b].mOffset + 12, "selection block names set %u of %u", target, numSets);
-            if (!Table(blocks[b], p.mSelectionSets[target].mNumRecords, kSelectionRecordSize, "selection block", fault))
+            if (!Table(blocks[b], p.mSelectionSets[target].mNumRecords, SolidData::kSelectionRecordSize, "selection block", fault))
                 return false;
             p.mSelectionBlocks[b] = reinterpret_cast<u16*>(c->GetData());
         }
@@ -345,7 +344,7 @@ bool CheckSolidParts(bChunk* sc, u32 at, const eSolidListHeader* header, DataFau
 
 bool CheckSolidContainer(const bChunk* solid, u32 size, const eSolidListHeader* header, DataFault* fault) {
     if (size < 8) return fault->Set(0, "solid container header is cut");
-    if (solid->GetID() != kChunkSolid) return fault->Set(0, "chunk 0x%08X is no solid container", solid->GetID());
+    if (solid->GetID() != SolidData::kChunkSolid) return fault->Set(0, "chunk 0x%08X is no solid container", solid->GetID());
     if (solid->GetSize() > size - 8) return fault->Set(4, "solid container of %u bytes runs past its %u", solid->GetSize(), size);
     return CheckSolidParts(const_cast<bChunk*>(solid), 0, header, fault, nullptr);
 }
@@ -355,20 +354,20 @@ bool CheckSolidContainer(const bChunk* solid, u32 size, const eSolidListHeader* 
 bool CheckSolidListHeaderContainer(bChunk* hc, u32 at, DataFault* fault, eSolidListHeader** out) {
     eSolidListHeader* header = nullptr;
     bChunk* index = nullptr;
-    Child indexChild{};
+    SolidChild indexChild{};
     bool first = true;
-    const bool ok = ForEachChild(hc, at, fault, [&](Child c) {
+    const bool ok = ForEachSolidChild(hc, at, fault, [&](SolidChild c) {
         const u32 id = c.mChunk->GetID();
-        if (first && id != kChunkListHeader) return fault->Set(c.mOffset, "list header container starts with 0x%08X", id);
+        if (first && id != SolidData::kChunkListHeader) return fault->Set(c.mOffset, "list header container starts with 0x%08X", id);
         first = false;
-        if (id == kChunkListHeader) {
+        if (id == SolidData::kChunkListHeader) {
             if (header) return fault->Set(c.mOffset, "second list header");
             if (!Table(c, 1, sizeof(eSolidListHeader), "list header", fault)) return false;
             header = reinterpret_cast<eSolidListHeader*>(c.mChunk->GetData());
-        } else if (id == kChunkIndex) {
+        } else if (id == SolidData::kChunkIndex) {
             if (index) return fault->Set(c.mOffset, "second solid index");
             index = c.mChunk, indexChild = c;
-        } else if (id == kChunkStreamEntries) {
+        } else if (id == SolidData::kChunkStreamEntries) {
             if (!Table(c, header->mNumSolids, 24, "stream entry table", fault)) return false;
         }
         return true;
@@ -391,11 +390,11 @@ bool CheckSolidListHeaderContainer(bChunk* hc, u32 at, DataFault* fault, eSolidL
 }
 
 bool CheckSolidListChunk(const bChunk* list, DataFault* fault) {
-    if (list->GetID() != kChunkSolidList) return fault->Set(0, "not a solid list chunk");
+    if (list->GetID() != SolidData::kChunkSolidList) return fault->Set(0, "not a solid list chunk");
     eSolidListHeader* header = nullptr;
-    return ForEachChild(const_cast<bChunk*>(list), 0, fault, [&](Child c) {
-        if (c.mChunk->GetID() == kChunkListHeaderContainer) return CheckSolidListHeaderContainer(c.mChunk, c.mOffset, fault, &header);
-        if (c.mChunk->GetID() != kChunkSolid) return true;
+    return ForEachSolidChild(const_cast<bChunk*>(list), 0, fault, [&](SolidChild c) {
+        if (c.mChunk->GetID() == SolidData::kChunkListHeaderContainer) return CheckSolidListHeaderContainer(c.mChunk, c.mOffset, fault, &header);
+        if (c.mChunk->GetID() != SolidData::kChunkSolid) return true;
         if (!header) return fault->Set(c.mOffset, "solid before any list header");
         return CheckSolidParts(c.mChunk, c.mOffset, header, fault, nullptr);
     });

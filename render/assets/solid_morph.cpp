@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstring>
 
-using namespace SolidData;
 
 namespace {
 
@@ -29,9 +28,9 @@ void ReadVertex(const eSolid* solid, int vertex, bool morphed, eMorphVertex* out
     if (table == nullptr || vertex < 0 || vertex >= eSolidPlatInterface::GetMorphVertexNum(solid, 0)) return;
     eMorphVertexData d;
     std::memcpy(&d, table + vertex, sizeof d);
-    for (int i = 0; i < 3; ++i) out->mPosition[i] = float(d.mPosition[i]) / kMorphPositionScale;
-    for (int i = 0; i < 2; ++i) out->mUV[i] = float(d.mUV[i]) / kMorphUVScale;
-    for (int i = 0; i < 3; ++i) out->mNormal[i] = float(d.mNormal[i]) / kMorphNormalScale;
+    for (int i = 0; i < 3; ++i) out->mPosition[i] = float(d.mPosition[i]) / SolidData::kMorphPositionScale;
+    for (int i = 0; i < 2; ++i) out->mUV[i] = float(d.mUV[i]) / SolidData::kMorphUVScale;
+    for (int i = 0; i < 3; ++i) out->mNormal[i] = float(d.mNormal[i]) / SolidData::kMorphNormalScale;
 }
 
 // Truncation toward zero into the field's width (values beyond it saturate).
@@ -59,19 +58,19 @@ void eSolid::InitMorph() {
     eMorphTarget* table = GetMorphTargets();
     if (table == nullptr) return;
     bool found = false;
-    for (int i = 0; i < kNumMorphTargets; ++i) {
+    for (int i = 0; i < SolidData::kNumMorphTargets; ++i) {
         table[i].Init();
         found |= table[i].mSolid.Get() != nullptr;
     }
-    if (found) mFlags |= kFlagMorphed;
+    if (found) mFlags |= SolidData::kFlagMorphed;
     ValidateMorph();
 }
 
 void eSolid::DeInitMorph() {
-    if (!(mFlags & kFlagMorphed)) return;
+    if (!(mFlags & SolidData::kFlagMorphed)) return;
     ResetMorph();
     mMorphTargets.SetRaw(0);
-    mFlags &= u16(~kFlagMorphed);
+    mFlags &= u16(~SolidData::kFlagMorphed);
 }
 
 int eSolidPlatInterface::GetMorphVertexNum(const eSolid* solid, int mesh) {
@@ -91,9 +90,9 @@ void eSolidPlatInterface::WriteMorphVertex(eSolid* solid, int, int vertex, const
     eMorphVertexData* table = MorphTable(solid, true);
     if (table == nullptr || vertex < 0 || vertex >= GetMorphVertexNum(solid, 0)) return;
     eMorphVertexData d{};
-    for (int i = 0; i < 3; ++i) d.mPosition[i] = To16(in.mPosition[i] * kMorphPositionScale);
-    for (int i = 0; i < 2; ++i) d.mUV[i] = To16(in.mUV[i] * kMorphUVScale);
-    for (int i = 0; i < 3; ++i) d.mNormal[i] = To8(in.mNormal[i] * kMorphNormalScale);
+    for (int i = 0; i < 3; ++i) d.mPosition[i] = To16(in.mPosition[i] * SolidData::kMorphPositionScale);
+    for (int i = 0; i < 2; ++i) d.mUV[i] = To16(in.mUV[i] * SolidData::kMorphUVScale);
+    for (int i = 0; i < 3; ++i) d.mNormal[i] = To8(in.mNormal[i] * SolidData::kMorphNormalScale);
     std::memcpy(table + vertex, &d, sizeof d);
 }
 
@@ -103,7 +102,7 @@ bool eSolidPlatInterface::WriteMorphData(eSolid* solid, const eSolid* base) {
     if (plat == nullptr || basePlat == nullptr || basePlat->mMorphIndex.Get() == nullptr) return false;
     // The morphed integers go over unchanged: only arrays of exactly that
     // form (xyz s16, xyz s8, st 16-bit) can take them.
-    const VertexFormatDesc& f = kVertexFormats[plat->mVertexFormat];
+    const SolidData::VertexFormatDesc& f = SolidData::kVertexFormats[plat->mVertexFormat];
     if (f.mPositionSize != 6 || f.mNormalSize != 3 || f.mTexCoordSize != 4) return false;
     const eMorphVertexData* morphed = MorphTable(base, true);
     const int baseCount = GetMorphVertexNum(base, 0);
@@ -132,9 +131,9 @@ bool eSolid::PoseMorph() {
     if (base == nullptr || base->mPlatInfo.Get() == nullptr) return false;
     const int count = eSolidPlatInterface::GetMorphVertexNum(base, 0);
     // Targets with weight above 0 whose solid is loaded and covers the base's vertices.
-    eSolid* targets[kNumMorphTargets] = {};
+    eSolid* targets[SolidData::kNumMorphTargets] = {};
     bool whole = true;
-    for (int t = 1; t < kNumMorphTargets; ++t) {
+    for (int t = 1; t < SolidData::kNumMorphTargets; ++t) {
         if (!(table[t].mWeight > 0.0f)) continue;
         eSolid* target = LoadedTarget(table[t]);
         if (target && eSolidPlatInterface::GetMorphVertexNum(target, 0) >= count) targets[t] = target;
@@ -144,7 +143,7 @@ bool eSolid::PoseMorph() {
         eMorphVertex b, r;
         eSolidPlatInterface::ReadMorphVertex(base, 0, v, &b);
         r = b;
-        for (int t = 1; t < kNumMorphTargets; ++t) {
+        for (int t = 1; t < SolidData::kNumMorphTargets; ++t) {
             if (targets[t] == nullptr) continue;
             const float w = table[t].mWeight;
             eMorphVertex tv;
@@ -163,14 +162,14 @@ void eSolid::PosePositionMarkers() {
     if (table == nullptr) return;
     eSolid* base = LoadedTarget(table[0]);
     if (base == nullptr) return;
-    eSolid* targets[kNumMorphTargets] = {};
-    for (int t = 1; t < kNumMorphTargets; ++t)
+    eSolid* targets[SolidData::kNumMorphTargets] = {};
+    for (int t = 1; t < SolidData::kNumMorphTargets; ++t)
         if (table[t].mWeight > 0.0f) targets[t] = LoadedTarget(table[t]);
     for (ePositionMarker* m = GetPostionMarker(nullptr); m; m = GetPostionMarker(m)) {
         const ePositionMarker* baseMarker = SuffixMarker(base, m->mNameHash, 0);
         if (baseMarker == nullptr) continue;
         std::memcpy(m->mMatrix, baseMarker->mMatrix, sizeof m->mMatrix);
-        for (int t = 1; t < kNumMorphTargets; ++t) {
+        for (int t = 1; t < SolidData::kNumMorphTargets; ++t) {
             if (targets[t] == nullptr) continue;
             const ePositionMarker* tm = SuffixMarker(targets[t], m->mNameHash, t);
             if (tm == nullptr) continue;

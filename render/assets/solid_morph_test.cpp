@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace solid_morph_test {
 
 using namespace SolidData;
 using kltools::SolidDesc;
@@ -117,8 +117,6 @@ protected:
     PlatformReportSink mSink = nullptr;
 };
 
-} // namespace
-
 // Weights 0 give the base shape; 0.5 on one target moves each position
 // halfway (before truncation to 1/2048); a negative weight counts as 0;
 // drawing vertex i takes the morph vertex the base's index names.
@@ -204,7 +202,6 @@ TEST_F(SolidMorph, WrittenVerticesTruncateTowardZero) {
     }
 }
 
-namespace {
 // A solid with smoothing keys at key 7 (groups 0 and 1) and the vertices given.
 SolidDesc Smoothed(const char* name, std::vector<eSmoothVertex> vertices) {
     SolidDesc s = Drawn(name);
@@ -213,7 +210,6 @@ SolidDesc Smoothed(const char* name, std::vector<eSmoothVertex> vertices) {
     s.mSmoothVertices = std::move(vertices);
     return s;
 }
-} // namespace
 
 // Smoothing hands on every vertex whose key is known and whose place is in
 // the strip table; a name that is not loaded is skipped; no solids: true at once.
@@ -272,3 +268,5 @@ TEST_F(SolidMorph, DamagedMorphTablesAreRefused) {
         EXPECT_NE(gReports.find(c.mFault), std::string::npos) << gReports;
     }
 }
+
+} // namespace solid_morph_test

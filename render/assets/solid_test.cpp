@@ -26,7 +26,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace solid_test {
 
 using namespace SolidData;
 using kltools::SolidDesc;
@@ -118,8 +118,6 @@ protected:
 };
 
 const u32 kFirst = bStringHash("FIRST"), kSecond = bStringHash("SECOND");
-
-} // namespace
 
 TEST_F(Solids, AHandleConnectsWhenItsSolidLoadsAndWaitsAgainAfterItLeaves) {
     eModel early(kFirst);
@@ -448,7 +446,6 @@ TEST_F(Solids, LightMaterialTablesFollowTheirMaterialsAsTheyComeAndGo) {
     EXPECT_EQ(e.mMaterial.Get(), elGetDefaultLightMaterial());
 }
 
-namespace {
 // The list chunk of a bundle made by ListBundle, placed as in the bundle:
 // its payload at a 32-byte boundary, 24 bytes into a 128-byte aligned block.
 constexpr size_t kListAt = 24;
@@ -478,7 +475,6 @@ size_t Find(const std::vector<uint8_t>& v, u32 id) {
 }
 void Poke32(std::vector<uint8_t>& v, size_t at, u32 value) { std::memcpy(&v[at], &value, 4); }
 void Poke16(std::vector<uint8_t>& v, size_t at, u16 value) { std::memcpy(&v[at], &value, 2); }
-} // namespace
 
 TEST_F(Solids, CorruptListsAreRefusedNamingTheFault) {
     ListImage image(ListBundle({{Solid("FIRST")}}));
@@ -558,3 +554,5 @@ TEST_F(Solids, EveryCutAndEveryCorruptWordIsSafe) {
         UnloaderSolidList(c);
     }
 }
+
+} // namespace solid_test

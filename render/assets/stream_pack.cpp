@@ -29,7 +29,6 @@
 #include <initializer_list>
 #include <new>
 
-using namespace StreamPackData;
 
 eStreamingPackLoadTable QueuedLoadingTables[kNumQueuedLoadingTables];
 int AllowCompressedStreamingTexturesInThisPoolNum = 0;
@@ -218,9 +217,9 @@ eStreamingPack* eStreamPackLoader::CreateStreamingPack(const char* fileName, eSt
         return open;
     }
     const int fileSize = bFileSize(fileName);
-    if (fileSize < int(kMinFileSize)) {
+    if (fileSize < int(StreamPackData::kMinFileSize)) {
         if (fileSize < 0) OSReport("%s: stream pack not opened: the file is missing\n", fileName);
-        else OSReport("%s: stream pack not opened: %d bytes, fewer than a pack's %d\n", fileName, fileSize, int(kMinFileSize));
+        else OSReport("%s: stream pack not opened: %d bytes, fewer than a pack's %d\n", fileName, fileSize, int(StreamPackData::kMinFileSize));
         return nullptr;
     }
     eStreamingPack* pack = new eStreamingPack;
@@ -229,7 +228,7 @@ eStreamingPack* eStreamPackLoader::CreateStreamingPack(const char* fileName, eSt
         return nullptr;
     }
     HeaderLoading* h = static_cast<HeaderLoading*>(bMalloc(sizeof(HeaderLoading), 0));
-    h->mFirstReadSize = fileSize < int(kFirstReadSize) ? fileSize : int(kFirstReadSize);
+    h->mFirstReadSize = fileSize < int(StreamPackData::kFirstReadSize) ? fileSize : int(StreamPackData::kFirstReadSize);
     h->mHeaderPresent = 0;
     h->mCallback = callback;
     h->mParam = param;
@@ -278,7 +277,7 @@ void ResourceRegionDone(void* param) {
 
 bool StreamingPackPhase1(eStreamingPackHeaderLoadingInfoPhase1* info) {
     DataFault fault;
-    StreamPackHeaderPlace place;
+    StreamPackHeaderPlace place{}; // set on success; GCC cannot see that through the call inlined in a batch
     if (!FindStreamPackHeader(info->mFirstRead, info->mReadSize, info->mFileSize, &place, &fault)) {
         OSReport("%s @0x%llX: stream pack refused: %s\n", info->mFileName, (unsigned long long)fault.mOffset, fault.mText);
         return false;

@@ -4,10 +4,9 @@
 
 #include <cstring>
 
-using namespace StreamPackData;
 
 namespace {
-u32 Read32(const u8* p) {
+u32 ReadHeaderWord(const u8* p) {
     u32 v;
     std::memcpy(&v, p, 4);
     return v;
@@ -16,13 +15,13 @@ u32 Read32(const u8* p) {
 
 bool FindStreamPackHeader(const u8* firstRead, u32 readSize, u32 fileSize, StreamPackHeaderPlace* place,
                           DataFault* fault) {
-    if (fileSize < kMinFileSize) return fault->Set(0, "file of %u bytes is too short for a stream pack", fileSize);
-    if (readSize > fileSize || readSize < kHeaderChunkAt) return fault->Set(0, "first read of %u bytes is too short", readSize);
-    const u32 filler = Read32(firstRead + 12);
-    const u64 at = u64(kHeaderChunkAt) + filler;
+    if (fileSize < StreamPackData::kMinFileSize) return fault->Set(0, "file of %u bytes is too short for a stream pack", fileSize);
+    if (readSize > fileSize || readSize < StreamPackData::kHeaderChunkAt) return fault->Set(0, "first read of %u bytes is too short", readSize);
+    const u32 filler = ReadHeaderWord(firstRead + 12);
+    const u64 at = u64(StreamPackData::kHeaderChunkAt) + filler;
     if (at + 8 > readSize) return fault->Set(12, "filler chunk of %u bytes puts the header beyond the first read", filler);
-    const u32 m = Read32(firstRead + at + 4);
-    const u64 region = u64(m) + kRegionExtra;
+    const u32 m = ReadHeaderWord(firstRead + at + 4);
+    const u64 region = u64(m) + StreamPackData::kRegionExtra;
     if (at + region > fileSize)
         return fault->Set(at + 4, "header chunk of %u bytes runs past the end of the file (%u bytes)", m, fileSize);
     place->mOffset = u32(at);
@@ -33,15 +32,15 @@ bool FindStreamPackHeader(const u8* firstRead, u32 readSize, u32 fileSize, Strea
 bool CheckStreamPackHeaderRegion(const u8* region, const StreamPackHeaderPlace& place, u32 fileSize, u32 tableId,
                                  u32 minLoadedSize, const eStreamingEntry** table, u32* count, DataFault* fault) {
     const u32 base = place.mOffset;
-    const u32 id = Read32(region), m = Read32(region + 4);
-    if (m + kRegionExtra != place.mRegionSize) return fault->Set(base + 4, "header chunk size changed since the first read");
+    const u32 id = ReadHeaderWord(region), m = ReadHeaderWord(region + 4);
+    if (m + StreamPackData::kRegionExtra != place.mRegionSize) return fault->Set(base + 4, "header chunk size changed since the first read");
     if ((id & bChunk::kContainerBit) == 0) return fault->Set(base, "header chunk 0x%08X is not a container", id);
     *table = nullptr;
     *count = 0;
     // The children must chain exactly within the payload before any is read.
     for (u32 at = 8; at < 8 + m;) {
         if (8 + m - at < 8) return fault->Set(base + at, "chunk header runs past the pack header");
-        const u32 cid = Read32(region + at), csize = Read32(region + at + 4);
+        const u32 cid = ReadHeaderWord(region + at), csize = ReadHeaderWord(region + at + 4);
         if (csize > 8 + m - at - 8) return fault->Set(base + at, "chunk 0x%08X runs past the pack header", cid);
         if (cid == tableId) {
             if (csize % sizeof(eStreamingEntry) != 0)

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace stream_pack_header_test {
 
 using namespace StreamPackData;
 
@@ -134,4 +134,4 @@ TEST(StreamPackHeader, CorruptHeadersAreRefusedWithTheirFileOffset) {
     }
 }
 
-} // namespace
+} // namespace stream_pack_header_test

@@ -23,12 +23,11 @@
 
 #include <gtest/gtest.h>
 
+namespace stream_pack_test {
 using namespace kltest;
 using kltools::StreamPackDesc;
 using kltools::TextureDesc;
 using kltools::TexturePackDesc;
-
-namespace {
 
 std::vector<std::pair<eStreamPackCallback, void*>> gDelayed;
 
@@ -120,8 +119,6 @@ protected:
 };
 
 const u32 kRoad = bStringHash("ROAD"), kKerb = bStringHash("KERB"), kVerge = bStringHash("VERGE");
-
-} // namespace
 
 TEST_F(StreamPacks, APackOpensWithOneReadWhenItsHeaderFitsAndTwoOtherwise) {
     struct Case {
@@ -356,7 +353,6 @@ TEST_F(StreamPacks, RelocationMovesTheEntryAndRepointsItsTexture) {
     eUnloadStreamingTexturePack("TEX.BIN");
 }
 
-namespace {
 // A loader that counts its callbacks, for the order of a move.
 std::vector<std::string> gEvents;
 void Loaded(bChunk* data, eStreamingEntry* e, eStreamingPack*) {
@@ -367,7 +363,6 @@ void* Move(void* dst, const void* src, int n) {
     gEvents.push_back("move");
     return MyOverlappedMemCpy(dst, src, n);
 }
-} // namespace
 
 TEST_F(StreamPacks, AMoveGivesOneUnloadAndOneLoadAroundIt) {
     StreamPackDesc d;
@@ -470,7 +465,6 @@ TEST_F(StreamPacks, FailuresReachTheCaller) {
 
 // The solid kind ------------------------------------------------------------------
 
-namespace {
 kltools::SolidDesc StreamSolid(const char* name) {
     kltools::SolidDesc s;
     s.mName = name;
@@ -481,7 +475,6 @@ kltools::SolidDesc StreamSolid(const char* name) {
     return s;
 }
 const u32 kSignA = bStringHash("SIGN_A"), kSignB = bStringHash("SIGN_B");
-} // namespace
 
 TEST_F(StreamPacks, StreamedSolidsConnectTheirHandlesAndKeepThemThroughAMove) {
     elInit();
@@ -554,3 +547,5 @@ TEST_F(StreamPacks, ADamagedSolidEntryIsRefusedNamingThePack) {
     eUnloadStreamingSolid(&kSignA, 1);
     eUnloadStreamingSolidPack("BAD.BIN");
 }
+
+} // namespace stream_pack_test

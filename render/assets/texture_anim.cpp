@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 
-using namespace TexturePackData;
 
 namespace {
 
@@ -31,7 +30,7 @@ struct AnimData {
 static_assert(sizeof(AnimData) == 8);
 
 // The record and frame table of one 0xB3312004 chunk, checked.
-bool Parts(bChunk* anim, TextureAnim** record, TextureAnimFrame** frames, const char** fault) {
+bool AnimParts(bChunk* anim, TextureAnim** record, TextureAnimFrame** frames, const char** fault) {
     const u32 size = anim->GetSize();
     u8* p = anim->GetData();
     if (size < 8) return *fault = "animation chunk is empty", false;
@@ -59,7 +58,7 @@ void ForEachAnimation(bChunk* container, F&& visit) {
     while (end - p >= 8) {
         bChunk* c = reinterpret_cast<bChunk*>(p);
         if (c->GetSize() > u32(end - p) - 8) return;
-        if (c->GetID() == kChunkAnimation) visit(c);
+        if (c->GetID() == TexturePackData::kChunkAnimation) visit(c);
         p += 8 + c->GetSize();
     }
 }
@@ -78,7 +77,7 @@ void LoadTextureAnimationChunks(bChunk* container, TexturePack* pack) {
         TextureAnim* a;
         TextureAnimFrame* f;
         const char* fault = nullptr;
-        if (!Parts(c, &a, &f, &fault)) {
+        if (!AnimParts(c, &a, &f, &fault)) {
             OSReport("%s: texture animation refused: %s\n", pack->GetFileName(), fault);
             return;
         }
@@ -99,7 +98,7 @@ void UnloadTextureAnimationChunks(bChunk* container) {
         TextureAnim* a;
         TextureAnimFrame* f;
         const char* fault;
-        if (!Parts(c, &a, &f, &fault)) return;
+        if (!AnimParts(c, &a, &f, &fault)) return;
         for (AnimLink* l = sAnims.GetHead(); l != sAnims.EndOfList(); l = l->GetNext()) {
             if (l->mAnim != a) continue;
             for (int i = 0; i < a->mNumFrames; ++i) {

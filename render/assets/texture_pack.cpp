@@ -22,7 +22,6 @@
 #include <cstring>
 #include <new>
 
-using namespace TexturePackData;
 
 bTList<TexturePack> TexturePackList;
 TextureInfo* DefaultTextureInfo = nullptr;
@@ -71,7 +70,7 @@ TextureInfo* BuiltInDefault() {
         sBuiltInDefaultPlat.mFormat = 4;
         sBuiltInDefault.mPlatInfo.Set(&sBuiltInDefaultPlat);
         sBuiltInDefault.mNameHash = bStringHash("DEFAULTTEXTURE");
-        sBuiltInDefault.mPaletteOffset = kNoPalette;
+        sBuiltInDefault.mPaletteOffset = TexturePackData::kNoPalette;
         sBuiltInDefault.mImageSize = sBuiltInDefault.mFlushSize = sizeof(sDefaultImage);
         sBuiltInDefault.mWidth = sBuiltInDefault.mHeight = 8;
         sBuiltInDefault.mNumMipMapLevels = 1;
@@ -136,11 +135,11 @@ bool CheckTexels(const TextureInfo* t, const TextureInfoPlatInfo& plat, u32 at, 
     if (need > t->mImageSize)
         return fault->Set(at + 28, "texture \"%.35s\" needs %u image bytes, has %u", t->mName, need, t->mImageSize);
     u32 palette = 0;
-    if (t->mPaletteKind == kTwoPaletteMark) palette = 1024;
+    if (t->mPaletteKind == TexturePackData::kTwoPaletteMark) palette = 1024;
     else if (GxTexIsIndexed(format)) palette = format == 8 ? 32 : 512;
-    if (palette > t->mPaletteSize || (palette != 0 && t->mPaletteOffset == kNoPalette))
+    if (palette > t->mPaletteSize || (palette != 0 && t->mPaletteOffset == TexturePackData::kNoPalette))
         return fault->Set(at + 32, "texture \"%.35s\" needs %u palette bytes, has %u", t->mName, palette,
-                          t->mPaletteOffset == kNoPalette ? 0u : t->mPaletteSize);
+                          t->mPaletteOffset == TexturePackData::kNoPalette ? 0u : t->mPaletteSize);
     return true;
 }
 
@@ -153,12 +152,12 @@ bool CheckHeaderContainer(const bChunk* hc, u32 hcOffset, DataFault* fault, Head
         u8* data = const_cast<u8*>(c.mChunk->GetData());
         const u32 at = c.mOffset + 8;
         switch (c.mChunk->GetID()) {
-        case kChunkHeader:
+        case TexturePackData::kChunkHeader:
             if (size < sizeof(TexturePackHeader)) return fault->Set(at, "pack header shorter than %u bytes", unsigned(sizeof(TexturePackHeader)));
             if (!Aligned4(data)) return fault->Set(at, "pack header is not 4-byte aligned");
             found.mHeader = reinterpret_cast<TexturePackHeader*>(data);
             return true;
-        case kChunkIndex:
+        case TexturePackData::kChunkIndex:
             if (size % sizeof(TextureIndexEntry) != 0) return fault->Set(at, "texture index size %u is not a multiple of 8", size);
             if (!Aligned4(data)) return fault->Set(at, "texture index is not 4-byte aligned");
             found.mIndex = reinterpret_cast<TextureIndexEntry*>(data);
@@ -167,21 +166,21 @@ bool CheckHeaderContainer(const bChunk* hc, u32 hcOffset, DataFault* fault, Head
                 if (found.mIndex[i].mNameHash < found.mIndex[i - 1].mNameHash)
                     return fault->Set(at + 8 * i, "texture index is not sorted by hash");
             return true;
-        case kChunkStreamEntries:
+        case TexturePackData::kChunkStreamEntries:
             if (size % 24 != 0) return fault->Set(at, "stream entry table size %u is not a multiple of 24", size);
             return true;
-        case kChunkTextures:
+        case TexturePackData::kChunkTextures:
             records = c.mChunk;
             recordsAt = at;
             return true;
-        case kChunkPlatInfo:
+        case TexturePackData::kChunkPlatInfo:
             if (size % sizeof(TextureInfoPlatInfo) != 0)
                 return fault->Set(at, "parameter records size %u is not a multiple of 104", size);
             if (!Aligned4(data)) return fault->Set(at, "parameter records are not 4-byte aligned");
             found.mPlatInfo = reinterpret_cast<TextureInfoPlatInfo*>(data);
             found.mNumPlatInfo = size / sizeof(TextureInfoPlatInfo);
             return true;
-        case kChunkAnimations:
+        case TexturePackData::kChunkAnimations:
             found.mAnimations = const_cast<bChunk*>(c.mChunk);
             return true;
         default:
@@ -242,7 +241,7 @@ bool CheckDataContainer(const bChunk* dc, u32 dcOffset, DataFault* fault, DataPa
         } else if (n == 2) {
             found.mDataChunk = const_cast<bChunk*>(c.mChunk);
             const uintptr_t start = reinterpret_cast<uintptr_t>(c.mChunk->GetData());
-            const uintptr_t rounded = (start + kDataAlignment - 1) & ~uintptr_t(kDataAlignment - 1);
+            const uintptr_t rounded = (start + TexturePackData::kDataAlignment - 1) & ~uintptr_t(TexturePackData::kDataAlignment - 1);
             if (rounded - start > c.mChunk->GetSize())
                 return fault->Set(c.mOffset + 8, "data chunk shorter than its alignment");
         }
@@ -257,7 +256,7 @@ bool CheckDataContainer(const bChunk* dc, u32 dcOffset, DataFault* fault, DataPa
 
 u8* DataStart(bChunk* dataChunk, u32* size) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(dataChunk->GetData());
-    const uintptr_t rounded = (start + kDataAlignment - 1) & ~uintptr_t(kDataAlignment - 1);
+    const uintptr_t rounded = (start + TexturePackData::kDataAlignment - 1) & ~uintptr_t(TexturePackData::kDataAlignment - 1);
     *size = dataChunk->GetSize() - u32(rounded - start);
     return reinterpret_cast<u8*>(rounded);
 }
@@ -463,7 +462,7 @@ void TexturePack::AttachTextureInfo(TextureInfo* info, TextureInfoPlatInfo* plat
     } else {
         info->mPlatInfo.SetRaw(0);
     }
-    if (info->mNameHash == kDefaultTextureHash) DefaultTextureInfo = info;
+    if (info->mNameHash == TexturePackData::kDefaultTextureHash) DefaultTextureInfo = info;
     eDirtyTextures = 1;
 }
 
@@ -498,7 +497,7 @@ int TexturePack::AssignTextureData(u8* data, u32 dataOffset, u32 dataSize) {
                 OSReport("%s: texture \"%.35s\" image runs past its pack's data; left unloaded\n", mFileName, t->mName);
             }
         }
-        if (t->mPaletteSize != 0 && t->mPaletteOffset != kNoPalette && t->mPaletteOffset >= dataOffset &&
+        if (t->mPaletteSize != 0 && t->mPaletteOffset != TexturePackData::kNoPalette && t->mPaletteOffset >= dataOffset &&
             t->mPaletteOffset < end) {
             if (u64(t->mPaletteOffset) + t->mPaletteSize <= end) {
                 t->mPaletteData.Set(data + (t->mPaletteOffset - dataOffset));
@@ -512,7 +511,7 @@ int TexturePack::AssignTextureData(u8* data, u32 dataOffset, u32 dataSize) {
             ++setUp;
             last = t;
             // A default that gave way with its bytes (streamed out) stands in again.
-            if (t->mNameHash == kDefaultTextureHash && !DefaultTextureInfo) DefaultTextureInfo = t;
+            if (t->mNameHash == TexturePackData::kDefaultTextureHash && !DefaultTextureInfo) DefaultTextureInfo = t;
         }
     }
     eNotifyTextureLoading(this, setUp == 1 ? last : nullptr, true);
@@ -527,7 +526,7 @@ void TexturePack::UnAssignTextureData(u32 dataOffset, u32 dataSize) {
         TextureInfo* t = index[i].mInfo.Get();
         if (!t) continue;
         if (t->mImageOffset >= dataOffset && t->mImageOffset < end) t->mImageData.SetRaw(0);
-        if (t->mPaletteOffset != kNoPalette && t->mPaletteOffset >= dataOffset && t->mPaletteOffset < end)
+        if (t->mPaletteOffset != TexturePackData::kNoPalette && t->mPaletteOffset >= dataOffset && t->mPaletteOffset < end)
             t->mPaletteData.SetRaw(0);
         // The default gives way before the notice below: the solids re-point
         // the textures leaving to the default, and one that is itself leaving
@@ -554,10 +553,10 @@ bool SplitPack(const bChunk* pack, PackParts* parts, bool report) {
     const bChunk *hc = nullptr, *dc = nullptr;
     u32 hcAt = 0, dcAt = 0;
     bool ok = ForEachChild(pack, 0, &fault, [&](Child c) {
-        if (c.mChunk->GetID() == kChunkHeaderContainer) {
+        if (c.mChunk->GetID() == TexturePackData::kChunkHeaderContainer) {
             if (hc) return fault.Set(c.mOffset, "second header container");
             hc = c.mChunk, hcAt = c.mOffset;
-        } else if (c.mChunk->GetID() == kChunkDataContainer) {
+        } else if (c.mChunk->GetID() == TexturePackData::kChunkDataContainer) {
             if (dc) return fault.Set(c.mOffset, "second data container");
             dc = c.mChunk, dcAt = c.mOffset;
         }
@@ -582,15 +581,15 @@ bool SplitPack(const bChunk* pack, PackParts* parts, bool report) {
 
 int LoaderTexturePack(bChunk* chunk) {
     const u32 id = chunk->GetID();
-    if (id == kChunkDataContainer) {
+    if (id == TexturePackData::kChunkDataContainer) {
         DataFault fault;
         DataParts d;
         if (!CheckDataContainer(chunk, 0, &fault, &d)) Refuse(chunk, fault);
         else RecordData(d);
         return 1;
     }
-    if (id == kChunkUnused) return 1; // its content is unknown; taking it keeps the walk going
-    if (id != kChunkPack) return 0;
+    if (id == TexturePackData::kChunkUnused) return 1; // its content is unknown; taking it keeps the walk going
+    if (id != TexturePackData::kChunkPack) return 0;
     PackParts parts;
     if (!SplitPack(chunk, &parts, true)) return 1;
     if (parts.mDataOk) RecordData(parts.mData);
@@ -613,14 +612,14 @@ int LoaderTexturePack(bChunk* chunk) {
 
 int UnloaderTexturePack(bChunk* chunk) {
     const u32 id = chunk->GetID();
-    if (id == kChunkDataContainer) {
+    if (id == TexturePackData::kChunkDataContainer) {
         DataFault fault;
         DataParts d;
         if (CheckDataContainer(chunk, 0, &fault, &d)) ForgetData(d.mHeader);
         return 1;
     }
-    if (id == kChunkUnused) return 1;
-    if (id != kChunkPack) return 0;
+    if (id == TexturePackData::kChunkUnused) return 1;
+    if (id != TexturePackData::kChunkPack) return 0;
     PackParts parts;
     if (!SplitPack(chunk, &parts, false)) return 1; // refused at load: nothing was made
     if (parts.mDataOk) ForgetData(parts.mData.mHeader); // unclaimed data leaves with its bundle
@@ -671,7 +670,7 @@ TextureInfo* eCreateTextureInfo() {
     Made* m = static_cast<Made*>(bMalloc(int(sizeof(Made)), 0x40));
     std::memset(m, 0, sizeof(Made));
     m->mInfo.mPlatInfo.Set(&m->mPlat);
-    m->mInfo.mPaletteOffset = kNoPalette;
+    m->mInfo.mPaletteOffset = TexturePackData::kNoPalette;
     return &m->mInfo;
 }
 
@@ -685,22 +684,22 @@ const char* eGetTextureName(u32 nameHash) {
 }
 
 namespace {
-bChunkLoader sPackLoader(kChunkPack, LoaderTexturePack, UnloaderTexturePack);
-bChunkLoader sDataLoader(kChunkDataContainer, LoaderTexturePack, UnloaderTexturePack);
-bChunkLoader sUnusedLoader(kChunkUnused, LoaderTexturePack, UnloaderTexturePack);
+bChunkLoader sPackLoader(TexturePackData::kChunkPack, LoaderTexturePack, UnloaderTexturePack);
+bChunkLoader sDataLoader(TexturePackData::kChunkDataContainer, LoaderTexturePack, UnloaderTexturePack);
+bChunkLoader sUnusedLoader(TexturePackData::kChunkUnused, LoaderTexturePack, UnloaderTexturePack);
 int TexturePageLoader(bChunk*) { return 1; }
-bChunkLoader sPageLoader(kChunkTexturePage, TexturePageLoader, TexturePageLoader);
+bChunkLoader sPageLoader(TexturePackData::kChunkTexturePage, TexturePageLoader, TexturePageLoader);
 } // namespace
 
 bool CheckTexturePackChunk(const bChunk* pack, DataFault* fault) {
-    if (pack->GetID() != kChunkPack) return fault->Set(0, "not a texture pack chunk");
+    if (pack->GetID() != TexturePackData::kChunkPack) return fault->Set(0, "not a texture pack chunk");
     int headers = 0, datas = 0;
     return ForEachChild(pack, 0, fault, [&](Child c) {
-        if (c.mChunk->GetID() == kChunkHeaderContainer) {
+        if (c.mChunk->GetID() == TexturePackData::kChunkHeaderContainer) {
             if (++headers > 1) return fault->Set(c.mOffset, "second header container");
             return CheckHeaderContainer(c.mChunk, c.mOffset, fault, nullptr);
         }
-        if (c.mChunk->GetID() == kChunkDataContainer) {
+        if (c.mChunk->GetID() == TexturePackData::kChunkDataContainer) {
             if (++datas > 1) return fault->Set(c.mOffset, "second data container");
             return CheckDataContainer(c.mChunk, c.mOffset, fault, nullptr);
         }
@@ -709,7 +708,7 @@ bool CheckTexturePackChunk(const bChunk* pack, DataFault* fault) {
 }
 
 TexturePackHeader* LoadTextureHeaderContainer(bChunk* container, DataFault* fault) {
-    if (container->GetID() != kChunkHeaderContainer)
+    if (container->GetID() != TexturePackData::kChunkHeaderContainer)
         return SetDataFault(fault, 0, "header chunk 0x%08X is no texture pack header", container->GetID()), nullptr;
     HeaderParts parts;
     if (!CheckHeaderContainer(container, 0, fault, &parts)) return nullptr;

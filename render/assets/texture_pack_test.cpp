@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace texture_pack_test {
 
 using namespace TexturePackData;
 using kltools::TextureDesc;
@@ -366,10 +366,6 @@ TEST_F(TexturePacks, TheUnusedChunkIdIsTakenAndIgnored) {
     EXPECT_TRUE(TexturePackList.IsEmpty());
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(TexturePacks, HandlesWaitThenConnectAndFollowTheirTexture) {
     eTexture road, kerb;
     road.SetNameHash(bStringHash("ROAD"), nullptr);
@@ -406,10 +402,6 @@ TEST_F(TexturePacks, HandlesWaitThenConnectAndFollowTheirTexture) {
     EXPECT_EQ(kerb.GetTextureInfo(), nullptr);
     EXPECT_TRUE(kerb.IsLinked());
 }
-
-} // namespace
-
-namespace {
 
 std::vector<uint8_t> PcaChunk(kltools::ChunkWriter& w, u32 hash, u16 records, size_t headerSize) {
     PcaWeightsHeader h;
@@ -460,10 +452,6 @@ TEST(TextureInfos, ARunTimeTextureHasItsOwnParameterRecord) {
     eDestroyTextureInfo(t);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(TexturePacks, AFlipBookRotatesItsFramesImageData) {
     TexturePackDesc p = SamplePack();
     p.mTextures.clear();
@@ -506,4 +494,4 @@ TEST(TextureScroll, KindsGiveTheFractionOfTheirDistance) {
         EXPECT_FLOAT_EQ(GetTextureScroll(c.mTime, c.mKind, c.mSpeed, c.mStep), c.mOffset) << c.mTime << " kind " << c.mKind;
 }
 
-} // namespace
+} // namespace texture_pack_test

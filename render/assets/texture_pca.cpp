@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-using namespace TexturePackData;
 
 namespace {
 
@@ -32,16 +31,16 @@ bool Split(bChunk* container, PcaParts* parts, DataFault* fault) {
         if (end - p < 8) return fault->Set(at, "chunk header runs past its container");
         bChunk* c = reinterpret_cast<bChunk*>(p);
         if (c->GetSize() > u32(end - p) - 8) return fault->Set(at, "chunk 0x%08X runs past its container", c->GetID());
-        if (c->GetID() == kChunkPcaHeader) {
+        if (c->GetID() == TexturePackData::kChunkPcaHeader) {
             PcaWeightsHeader* h = reinterpret_cast<PcaWeightsHeader*>(Rounded(c, sizeof(PcaWeightsHeader)));
             if (!h) return fault->Set(at, "PCA header shorter than %u bytes", unsigned(sizeof(PcaWeightsHeader)));
             if (!Rounded(c, 16 + 12u * h->mNumRecords))
                 return fault->Set(at + 8, "PCA header's %u records run past its chunk", unsigned(h->mNumRecords));
             parts->mHeader = h;
-        } else if (c->GetID() == kChunkPcaData0 || c->GetID() == kChunkPcaData1) {
+        } else if (c->GetID() == TexturePackData::kChunkPcaData0 || c->GetID() == TexturePackData::kChunkPcaData1) {
             u8* d = Rounded(c, 0);
             if (!d) return fault->Set(at, "PCA data chunk shorter than its alignment");
-            parts->mData[c->GetID() == kChunkPcaData1] = d;
+            parts->mData[c->GetID() == TexturePackData::kChunkPcaData1] = d;
         }
         p += 8 + c->GetSize();
     }
@@ -50,7 +49,7 @@ bool Split(bChunk* container, PcaParts* parts, DataFault* fault) {
 }
 
 int LoaderPcaWeights(bChunk* chunk) {
-    if (chunk->GetID() != kChunkPcaWeights) return 0;
+    if (chunk->GetID() != TexturePackData::kChunkPcaWeights) return 0;
     PcaParts parts;
     DataFault fault;
     if (!Split(chunk, &parts, &fault)) {
@@ -77,7 +76,7 @@ int LoaderPcaWeights(bChunk* chunk) {
 
 // The texture must not keep the address of weights that leave with their bundle.
 int UnloaderPcaWeights(bChunk* chunk) {
-    if (chunk->GetID() != kChunkPcaWeights) return 0;
+    if (chunk->GetID() != TexturePackData::kChunkPcaWeights) return 0;
     PcaParts parts;
     DataFault fault;
     if (!Split(chunk, &parts, &fault)) return 1;
@@ -86,6 +85,6 @@ int UnloaderPcaWeights(bChunk* chunk) {
     return 1;
 }
 
-bChunkLoader sPcaLoader(kChunkPcaWeights, LoaderPcaWeights, UnloaderPcaWeights);
+bChunkLoader sPcaLoader(TexturePackData::kChunkPcaWeights, LoaderPcaWeights, UnloaderPcaWeights);
 
 } // namespace

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace texture_plat_test {
 
 using namespace TextureInfoPlatInterface;
 
@@ -55,10 +55,6 @@ TEST(PaletteLock, UnlockKeepsEntriesAndAShortPaletteIsNotOverrun) {
     std::memset(&none, 0, sizeof(none));
     EXPECT_EQ(LockPalette(&none), nullptr);
 }
-
-} // namespace
-
-namespace {
 
 struct SetImageCase {
     const char* mWhat;
@@ -161,4 +157,4 @@ TEST(SetTexture, RepeatsAreSkippedAndTheSwapModeIsKeptPerMap) {
     EXPECT_TRUE(eSetTexture(&info, 3));
 }
 
-} // namespace
+} // namespace texture_plat_test

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 
-using namespace TexturePackData;
 
 namespace {
 
@@ -28,7 +27,7 @@ struct EntryRecords {
 };
 
 u32 BytesEnd(const TextureInfo* t) {
-    return t->mPaletteOffset != kNoPalette ? t->mPaletteOffset + t->mPaletteSize : t->mImageOffset + t->mImageSize;
+    return t->mPaletteOffset != TexturePackData::kNoPalette ? t->mPaletteOffset + t->mPaletteSize : t->mImageOffset + t->mImageSize;
 }
 
 // The records at the end of an arrived entry, checked before anything of them
@@ -44,10 +43,10 @@ bool FindRecords(u8* data, const eStreamingEntry* e, const char* fileName, Entry
     else if (t->mNameHash != e->mNameHash) fault.Set(at + 12, "texture record hash 0x%08X is not its entry's", t->mNameHash);
     else if (n < 1 || u32(n) > sizeof(t->mName) || t->mName[n - 1] != '\0') fault.Set(at + 88, "texture record name is damaged");
     else if (t->mImageSize == 0) fault.Set(at + 28, "texture record has no image");
-    else if (t->mPaletteOffset != kNoPalette && t->mPaletteOffset < t->mImageOffset)
+    else if (t->mPaletteOffset != TexturePackData::kNoPalette && t->mPaletteOffset < t->mImageOffset)
         fault.Set(at + 24, "texture palette lies before its image");
     else if (u64(t->mImageOffset) + t->mImageSize > u64(t->mImageOffset) + at ||
-             (t->mPaletteOffset != kNoPalette && u64(t->mPaletteOffset) + t->mPaletteSize > u64(t->mImageOffset) + at))
+             (t->mPaletteOffset != TexturePackData::kNoPalette && u64(t->mPaletteOffset) + t->mPaletteSize > u64(t->mImageOffset) + at))
         fault.Set(at + 20, "texture bytes run into the entry's records");
     else CheckTextureTexels(t, *plat, at, &fault);
     if (fault.Failed()) {

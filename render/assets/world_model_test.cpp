@@ -31,7 +31,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace world_model_test {
 
 using kltools::SolidDesc;
 
@@ -408,4 +408,4 @@ TEST_F(WorldModels, LitModelsDrawWithALightContextAndMissingArtIsKept) {
     EXPECT_TRUE(WorldModelList.IsEmpty());
 }
 
-} // namespace
+} // namespace world_model_test

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace emitter_system_test {
 
 using namespace EffectsTest;
 
@@ -370,9 +370,10 @@ TEST(EmitterLibraryCheck, CountsOutsideTheChunkAreRefused) {
     }
 }
 
-} // namespace
+} // namespace emitter_system_test
 
 // ---- effects from the sample disc's attributes
+
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/effect_writer.h"
 #include "tools/attrib/sample_vaults.h"
@@ -380,7 +381,7 @@ TEST(EmitterLibraryCheck, CountsOutsideTheChunkAreRefused) {
 
 #include <memory>
 
-namespace {
+namespace emitter_system_test {
 
 class SampleEffects : public AttribTest::Fixture {
 protected:
@@ -540,4 +541,4 @@ TEST_F(SampleEffects, TheGlassBurstThrowsItsShardsOnce) {
     EXPECT_EQ(after[1], after[0]) << "half a second on: none more, none gone (they live a second)";
 }
 
-} // namespace
+} // namespace emitter_system_test

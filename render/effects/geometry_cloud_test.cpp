@@ -22,7 +22,7 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace geometry_cloud_test {
 
 using namespace EffectsTest;
 
@@ -202,4 +202,4 @@ TEST_F(GeometryClouds, AFrameOutOfMemoryStopsTheCloudAndCountsIt) {
     EXPECT_EQ(cloud->RenderGeometry(&View::sViews[EVIEW_PLAYER1]), 3);
 }
 
-} // namespace
+} // namespace geometry_cloud_test

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace lens_flare_test {
 
 std::vector<ePoly> sQuads;
 void Keep(const ePoly& q, const LensFlareElement&) { sQuads.push_back(q); }
@@ -93,7 +93,7 @@ TEST(FlareSets, AnIndexOfTenOrMoreIsRefused) {
     EXPECT_EQ(FlareSetOf(0xFFFFFFFFu), -1);
 }
 
-} // namespace
+} // namespace lens_flare_test
 
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/lensflare_writer.h"
@@ -101,7 +101,7 @@ TEST(FlareSets, AnIndexOfTenOrMoreIsRefused) {
 
 #include <memory>
 
-namespace {
+namespace lens_flare_test {
 
 class SampleLensFlare : public AttribTest::Fixture {
 protected:
@@ -134,4 +134,4 @@ TEST_F(SampleLensFlare, SetZeroReadsItsElementsAndTheRestStayOff) {
     EXPECT_EQ(ScreenLensFlare->Element(9, 0)->mEnabled, 0u);
 }
 
-} // namespace
+} // namespace lens_flare_test

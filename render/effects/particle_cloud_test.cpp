@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace {
+namespace particle_cloud_test {
 
 using namespace EffectsTest;
 
@@ -299,4 +299,4 @@ TEST(TextureAnimation, GridOfTwoAtEightFramesASecondStepsEveryEighth) {
     EXPECT_EQ(uv1, 65535u << 16 | 65535u);
 }
 
-} // namespace
+} // namespace particle_cloud_test

@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kDalSplitScreen = 3035;
 constexpr int kDalBestLine = 5045;
-constexpr int kGameFlowRacing = 6;
+constexpr int kLineGameFlowRacing = 6;
 constexpr float kOnRoadOffset = 1.2f;  // m of lateral offset that still count as on the road
 constexpr float kMaxAlphaOnRoad = 72.0f;
 constexpr float kDrawRange = 75.0f;    // m
@@ -49,7 +49,7 @@ bVector3 ToRender(const UMath::Vector3& s) {
     return r;
 }
 
-u8 Channel(float v) { return u8(std::clamp(int(v), 0, 255)); }
+u8 LineChannel(float v) { return u8(std::clamp(int(v), 0, 255)); }
 
 // The road under a point: first straight below, then 0.2 m over on both
 // ground axes. q becomes the road point when one is found.
@@ -117,7 +117,7 @@ void MakeBestlinePoly(ePoly* poly, const bVector3* current, const bVector3* prev
     const bVector3 corners[4] = {bAdd(*previous, *side), bAdd(*current, *side), bSub(*current, *side),
                                  bSub(*previous, *side)};
     static constexpr float kUV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    const u32 colour = u32(Channel(160.0f * t + 32.0f)) << 24 | u32(Channel(192.0f - 160.0f * t)) << 16 | 32u << 8 | alpha;
+    const u32 colour = u32(LineChannel(160.0f * t + 32.0f)) << 24 | u32(LineChannel(192.0f - 160.0f * t)) << 16 | 32u << 8 | alpha;
     for (int c = 0; c < 4; ++c) {
         poly->mCorners[c][0] = corners[c].x;
         poly->mCorners[c][1] = corners[c].y;
@@ -221,7 +221,7 @@ void RenderBestLine(View* view) {
     bBestLineOn = on > 0;
     if (!gbest_line_normal || !bBestLineOn) return;
     const int state = gRenderHooks.mGameFlowState ? gRenderHooks.mGameFlowState() : 0;
-    if (state != kGameFlowRacing) return;
+    if (state != kLineGameFlowRacing) return;
     if (view->mID != EVIEW_PLAYER1 && view->mID != EVIEW_PLAYER2) return;
 
     BestLineDriver driver{};

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace racing_line_test {
 
 // A straight line up the simulation's z axis, a point every 2 m, one span.
 struct Line {
@@ -211,4 +211,4 @@ TEST_F(RacingLine, OptionOffOrSplitScreenDrawNothing) {
     gRenderHooks.mGameFlowState = savedState;
 }
 
-} // namespace
+} // namespace racing_line_test

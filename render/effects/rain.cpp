@@ -22,7 +22,7 @@ constexpr float RAINRadiusX = 0.01f, RAINRadiusY = 0.45f, RAINRadiusZ = 0.05f;
 constexpr float RAINX = 0.02f, RAINY = 0.02f, RAINZ = 0.03f, RAINZconstant = 0.35f;
 
 // Scripts set the weather through the interface tier.
-const bool sInstalled = (Sim::gRenderCalls.mSetRainIntensityOverride = &SetOverRideRainIntensity, true);
+const bool sRainInstalled = (Sim::gRenderCalls.mSetRainIntensityOverride = &SetOverRideRainIntensity, true);
 
 void SetDrop(ePoly& p, u32 colour) {
     static constexpr float kUV[4][2] = {{0.0f, 1.0f}, {0.1f, 1.0f}, {0.1f, 0.0f}, {0.0f, 0.0f}};

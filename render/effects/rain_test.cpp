@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace rain_test {
 
 TEST(Wind, AdvancesEvenOnAFrameOfNoTimeAndStartsOverPast360) {
     const float saved = windAng;
@@ -129,4 +129,4 @@ TEST(Rain, TheShelterFlagsMakeTheViewsTunnelAnswerAndPutTheSunOut) {
     gSunIntensityOverride = override;
 }
 
-} // namespace
+} // namespace rain_test

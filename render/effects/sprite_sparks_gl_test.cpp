@@ -22,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace sprite_sparks_gl_test {
 
 constexpr u32 kFifoSize = 512 * 1024;
 alignas(32) u8 gFifo[kFifoSize];
@@ -122,4 +122,4 @@ TEST(SparksOnGL, AStreakOfTheSparksTextureCoversItsComputedQuad) {
     GxSetBackend(nullptr);
 }
 
-} // namespace
+} // namespace sprite_sparks_gl_test

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace sprite_sparks_test {
 
 using namespace EffectsTest;
 
@@ -277,4 +277,4 @@ TEST_F(DrawnSparks, TheStreaksAreRebuiltEachUpdateAndDroppedByAFrameWithoutObjec
     EXPECT_TRUE(Draw().empty());
 }
 
-} // namespace
+} // namespace sprite_sparks_test

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace visual_treatment_test {
 
 unsigned sTicks = 4000; // 1/4000 s
 unsigned Ticks() { return sTicks; }
@@ -135,4 +135,4 @@ TEST(VisualTreatmentWord, DesaturationIsScaledAndClampedAlike) {
     for (const Case& c : cases) EXPECT_EQ(DesaturationWord(c.mValue), c.mWord) << c.mValue;
 }
 
-} // namespace
+} // namespace visual_treatment_test

@@ -18,10 +18,10 @@ unsigned ZorbEmitter::sSeed = 0x23985727;
 
 namespace {
 
-u16 DegreesToAngle(float degrees) { return u16(unsigned(int(65536.0f * degrees) / 360)); }
+u16 ZorbDegreesToAngle(float degrees) { return u16(unsigned(int(65536.0f * degrees) / 360)); }
 
 // value split into base x (1 - variance) and a random part of base x variance.
-void Split(float value, float variance, float& base, float& randomPart) {
+void SplitVariance(float value, float variance, float& base, float& randomPart) {
     base = value * (1.0f - variance);
     randomPart = value * variance;
 }
@@ -244,7 +244,7 @@ void ZorbEmitter::GetDiscVelocity(const bMatrix4& m, float& x, float& y, float& 
     const float s = mData->mData.mSpread;
     const float a = bRandom(s, &seed) - s * 0.5f;
     const float b = bRandom(360.0f, &seed) - 180.0f;
-    const u16 ab = DegreesToAngle(b), aa = DegreesToAngle(a);
+    const u16 ab = ZorbDegreesToAngle(b), aa = ZorbDegreesToAngle(a);
     const bVector3 flat(bCos(ab), bSin(ab), 0.0f);
     // About local y by a, then by the effect's rotation.
     const float ca = bCos(aa), sa = bSin(aa);
@@ -261,9 +261,9 @@ void ZorbEmitter::GetConeVelocity(const bMatrix4& m, float& x, float& y, float& 
     const float c = bRandom(s, &seed) - s * 0.5f;
     bMatrix4 r;
     bIdentity(&r);
-    eRotateX(&r, &r, DegreesToAngle(a));
-    eRotateY(&r, &r, DegreesToAngle(b));
-    eRotateZ(&r, &r, DegreesToAngle(c));
+    eRotateX(&r, &r, ZorbDegreesToAngle(a));
+    eRotateY(&r, &r, ZorbDegreesToAngle(b));
+    eRotateZ(&r, &r, ZorbDegreesToAngle(c));
     const bVector3 axis(m.v2.x, m.v2.y, m.v2.z);
     bVector3 out;
     bRotateVector(&out, &r, &axis);
@@ -275,10 +275,10 @@ void ZorbEmitter::SpawnParticles(float spawnTime, float intensity, const bMatrix
     const EmitterData& d = mData->mData;
     unsigned seed = mSeed;
     float rateBase, rateRand, lifeBase, lifeRand, speedBase, speedRand, inheritBase, inheritRand;
-    Split(intensity * d.mRate, d.mRateVariance, rateBase, rateRand);
-    Split(d.mLife, d.mLifeVariance, lifeBase, lifeRand);
-    Split(d.mSpeed, d.mSpeedVariance, speedBase, speedRand);
-    Split(d.mInherit, d.mInheritVariance, inheritBase, inheritRand);
+    SplitVariance(intensity * d.mRate, d.mRateVariance, rateBase, rateRand);
+    SplitVariance(d.mLife, d.mLifeVariance, lifeBase, lifeRand);
+    SplitVariance(d.mSpeed, d.mSpeedVariance, speedBase, speedRand);
+    SplitVariance(d.mInherit, d.mInheritVariance, inheritBase, inheritRand);
     if (IsOneShot() && d.mOnTime == 0.0f && d.mOnRange == 0.0f) spawnTime = lifeBase; // a single burst
 
     float count = spawnTime * rateBase;
@@ -352,7 +352,7 @@ void ZorbEmitter::SpawnParticles(float spawnTime, float intensity, const bMatrix
         bMulMatrix(&world, &place, &local);
         const float life = bMin(lifeBase + bRandom(lifeRand, &seed), 60.0f);
         const float rot = bRandom(d.mRotationRange, &seed) - d.mRotationRange * 0.5f;
-        p.mRotation = u16(DegreesToAngle(rot) & ~1u);
+        p.mRotation = u16(ZorbDegreesToAngle(rot) & ~1u);
         if (inheritBase != 0.0f && d.mNoInherit == 0) {
             const float f = bClamp(inheritBase + bRandom(inheritRand, &seed), 0.0f, 1.0f);
             p.mVelocity = bAdd(p.mVelocity, bScale(mInheritVelocity, f));

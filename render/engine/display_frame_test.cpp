@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace display_frame_test {
 
 using RenderTest::Get;
 
@@ -410,4 +410,4 @@ TEST(ScanHashTable, FindsTheFirstOfEqualKeysAndRefusesBadShapes) {
     EXPECT_EQ(ScanHashTableKey8(2, bytes, 4, 0, 1), nullptr);
 }
 
-} // namespace
+} // namespace display_frame_test

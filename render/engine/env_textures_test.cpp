@@ -18,9 +18,8 @@
 
 #include <gtest/gtest.h>
 
+namespace env_textures_test {
 using namespace kltest;
-
-namespace {
 
 std::string gReports;
 void Capture(const char* text) { gReports += text; }
@@ -155,4 +154,4 @@ TEST_F(EnvTextures, ADamagedEnvironmentTextureIsRefusedNamingThePack) {
     eUnloadStreamingTexturePack("GLOBAL\\DYNTEX.BIN");
 }
 
-} // namespace
+} // namespace env_textures_test

@@ -22,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace horizon_fog_gl_test {
 
 constexpr u32 kFifoSize = 512 * 1024;
 alignas(32) u8 gFifo[kFifoSize];
@@ -85,4 +85,4 @@ TEST(HorizonFogOnGL, EachGridPointShowsItsComputedAlpha) {
     FogInfo = FogQuery{};
 }
 
-} // namespace
+} // namespace horizon_fog_gl_test

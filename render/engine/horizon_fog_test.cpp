@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace horizon_fog_test {
 
 TEST(HorizonFog, TheGridStoresEachPointAndCoordinateOnce) {
     void* list = nullptr;
@@ -78,4 +78,4 @@ TEST(HorizonFog, EachVertexGetsTheFogColourAndItsComputedAlpha) {
     FogInfo = FogQuery{};
 }
 
-} // namespace
+} // namespace horizon_fog_test

@@ -20,5 +20,5 @@ void RenderConn::InitServices() {}
 void RenderConn::RestoreServices() {}
 
 namespace {
-const bool sInstalled = (Sim::gRenderCalls.mUpdateRenderConns = &RenderConn::UpdateServices, true);
+const bool sRenderConnInstalled = (Sim::gRenderCalls.mUpdateRenderConns = &RenderConn::UpdateServices, true);
 }

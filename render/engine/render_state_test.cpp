@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace render_state_test {
 
 // A texture of its own with a valid RGB565 image, so that binding it sends a
 // texture object. Records hold 32-bit addresses: these live in static memory.
@@ -207,4 +207,4 @@ TEST(Tiling, ThirtyTwoBitImagesSplitIntoTwoHalvesAndInPlaceMatchesAtTheWidestBan
     EXPECT_EQ(image, out);
 }
 
-} // namespace
+} // namespace render_state_test

@@ -16,7 +16,7 @@ const u8 eCopyFilters[kNumCopyFilters][7] = {
 
 namespace {
 
-eRenderTarget* sCurrent = nullptr;
+eRenderTarget* sCurrentTarget = nullptr;
 int sPixelFormat = -1, sZFormat = -1;
 int sScissor[4] = {-1, -1, -1, -1};
 
@@ -70,10 +70,10 @@ eRenderTarget* eGetRenderTarget(int index) {
     return &RenderTargets[index];
 }
 
-eRenderTarget* eGetCurrentRenderTarget() { return sCurrent; }
+eRenderTarget* eGetCurrentRenderTarget() { return sCurrentTarget; }
 
 void eSetCurrentRenderTarget(eRenderTarget* target, float offsetX, float offsetY) {
-    sCurrent = target;
+    sCurrentTarget = target;
     if (!target) return;
     const GXRenderModeObj& mode = eGetRenderMode();
     if (mode.field_rendering && (target->mID == 0 || target->mID == 1)) {

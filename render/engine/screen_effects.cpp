@@ -38,7 +38,7 @@ eNosState sNos[2];
 
 u32 Rgba(u8 r, u8 g, u8 b, u8 a) { return u32(r) << 24 | u32(g) << 16 | u32(b) << 8 | a; }
 
-bool Drawable(const View* v) { return v && v->IsActive() && v->mRenderTarget && v->mRenderTarget->mActive; }
+bool EffectViewDrawable(const View* v) { return v && v->IsActive() && v->mRenderTarget && v->mRenderTarget->mActive; }
 
 void Rect(ePoly& p, float x0, float y0, float x1, float y1, float z) {
     const float c[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
@@ -101,7 +101,7 @@ void CaptureAt(cCaptureBuffer& b, int x, int y, bool clear, bool half, int forma
 } // namespace
 
 int eScreenQuadReplace(View* view, int mode, u32 colour, TextureInfo* texture) {
-    if (!Drawable(view)) return 1;
+    if (!EffectViewDrawable(view)) return 1;
     ReplaceOver(view, view->mRenderTarget, mode, colour, texture);
     return 1;
 }
@@ -130,7 +130,7 @@ float eSmearAlphaScale(float s) {
 }
 
 int eMotionBlurEffect(View* view) {
-    if (!Drawable(view)) return 1;
+    if (!EffectViewDrawable(view)) return 1;
     const int player = PlayerOf(view);
     eNosState nos = sNos[player];
     bool stage4 = eSmearStages[4].mEnabled[player], stage5 = eSmearStages[5].mEnabled[player];
@@ -200,7 +200,7 @@ int eMotionBlurEffect(View* view) {
 // ---- blurs
 
 int eFEBlurEffect(View* view) {
-    if (!Drawable(view)) return 1;
+    if (!EffectViewDrawable(view)) return 1;
     cCaptureBuffer& b = QSizeScratchPad.colour;
     for (int pass = 0; pass < 4; ++pass) {
         CaptureAt(b, 0, 0, false, true, GX_TF_RGBA8, true);
@@ -218,7 +218,7 @@ int eFEBlurEffect(View* view) {
 }
 
 void eGaussianBlurToQuad(View* view, cCaptureBuffer* buffer, int rounds, float spacing, const u8* weights) {
-    if (!Drawable(view) || !buffer || !buffer->initialised) return;
+    if (!EffectViewDrawable(view) || !buffer || !buffer->initialised) return;
     if (!weights) weights = bloomGaussianBlurWeight;
     const eRenderTarget* t = view->mRenderTarget;
     const float w = float(t->mWidth), h = float(t->mHeight);
@@ -242,7 +242,7 @@ void eGaussianBlurToQuad(View* view, cCaptureBuffer* buffer, int rounds, float s
 }
 
 void eRenderBloomQuads(View* view) {
-    if (!Drawable(view)) return;
+    if (!EffectViewDrawable(view)) return;
     eRenderTarget* quadrant = eGetRenderTarget(10);
     View& glow = View::sViews[EVIEW_PLAYER1_GLOW];
     eRenderTarget* glowTarget = glow.mRenderTarget ? glow.mRenderTarget : eGetRenderTarget(8);
@@ -292,7 +292,7 @@ const u8 smokeBlurDistribution[5] = {32, 124, 194, 124, 32};
 void eRenderSmoke(View* view) {
     View& glow = View::sViews[EVIEW_PLAYER1_GLOW];
     eRenderTarget* target = glow.mRenderTarget;
-    if (!Drawable(view) || !Drawable(&glow) || !QSizeI8_Z8.depth.initialised || !EighthSizeScratchPad.initialised ||
+    if (!EffectViewDrawable(view) || !EffectViewDrawable(&glow) || !QSizeI8_Z8.depth.initialised || !EighthSizeScratchPad.initialised ||
         !EighthSizeScratchPad2.initialised || !EighthSizeI8.initialised)
         return;
     eSetCurrentRenderTarget(target);
@@ -389,7 +389,7 @@ void eFacePixelate(View* view) {
 // ---- the visual treatment
 
 void eRenderVisualTreatment(View* quadrant) {
-    if (!Drawable(quadrant) || !QSizeScratchPad.colour.initialised || !QSizeAccumulationI8.colour.initialised ||
+    if (!EffectViewDrawable(quadrant) || !QSizeScratchPad.colour.initialised || !QSizeAccumulationI8.colour.initialised ||
         !QSizeI8_Z8.colour.initialised)
         return;
     eRenderTarget* t = quadrant->mRenderTarget;
@@ -411,7 +411,7 @@ void eDisplayLetterBoxes() {
     if (!pTextureInfoWhite) return;
     for (int id : {int(EVIEW_PLAYER1), int(EVIEW_PLAYER2)}) {
         View& v = View::sViews[id];
-        if (!v.mCamera || !Drawable(&v)) continue;
+        if (!v.mCamera || !EffectViewDrawable(&v)) continue;
         const float f = v.mCamera->GetLetterBox();
         if (!(f > 0.0f)) continue;
         const eRenderTarget* t = v.mRenderTarget;
@@ -432,7 +432,7 @@ namespace {
 void ColourOverViews(u32 colour) {
     for (int id : {int(EVIEW_PLAYER1), int(EVIEW_PLAYER2)}) {
         View& v = View::sViews[id];
-        if (!Drawable(&v)) continue;
+        if (!EffectViewDrawable(&v)) continue;
         const eRenderTarget* t = v.mRenderTarget;
         eSetOrthographicScreenQuadProjection(t);
         ePoly p;

@@ -28,7 +28,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace screen_effects_gl_test {
 
 constexpr u32 kFifoSize = 512 * 1024;
 alignas(32) u8 gFifo[kFifoSize];
@@ -397,4 +397,6 @@ TEST(SphereMapOnGL, EachTexelShowsTheFaceItsReflectionLightsOverBlack) {
     (void)black;
 }
 
-} // namespace
+} // namespace screen_effects_gl_test
+
+#undef NEED_GL

@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace screen_effects_test {
 
 struct Quad {
     int mMode;
@@ -402,4 +402,4 @@ TEST(Captures, SetUpAndNames) {
     EXPECT_STREQ(name, "");
 }
 
-} // namespace
+} // namespace screen_effects_test

@@ -76,7 +76,7 @@ bool IsCarBodyTexture(const TextureInfo* t) {
     return t->mNameHash == kCarBodyNameHash;
 }
 
-u8 ClampByte(float v) {
+u8 ClampColourByte(float v) {
     if (!(v > 0.0f)) return 0;
     return v >= 255.0f ? 255 : u8(v);
 }
@@ -159,7 +159,7 @@ void LightEntries(u32* colours0, u32* colours1, int arrayLength, const VertexSou
         b0[2] = 0;
         if (d >= 0.0f) {
             b0[3] = mp->mDiffuseEnvmapRamp[i][0];
-            for (int c = 0; c < 3; ++c) b1[c] = ClampByte((mp->mEnvmapLow[c] + mp->mEnvmapDelta[c] * e_) * 256.0f);
+            for (int c = 0; c < 3; ++c) b1[c] = ClampColourByte((mp->mEnvmapLow[c] + mp->mEnvmapDelta[c] * e_) * 256.0f);
         } else {
             b0[3] = 0;
             b1[0] = b1[1] = b1[2] = 51; // 0.2: back-facing windows keep a dim reflection

@@ -31,7 +31,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace submission_test {
 
 using kltools::SolidDesc;
 
@@ -556,4 +556,4 @@ TEST_F(Submission, SkyLayersPlaceTheirDomeAroundTheCameraAtTheViewsScale) {
     eFreeFrameMallocBuffers();
 }
 
-} // namespace
+} // namespace submission_test

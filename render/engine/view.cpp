@@ -40,9 +40,9 @@ bMatrix4 Player1SpecularProjection, Player2SpecularProjection;
 
 namespace {
 
-constexpr float kTwoPi = 6.28318531f;
+constexpr float kViewTwoPi = 6.28318531f;
 
-View& V(int id) { return View::sViews[id]; }
+View& ViewOf(int id) { return View::sViews[id]; }
 
 bool IsOutside(const View& view) {
     ICameraMover* m = view.GetGameCameraMover();
@@ -50,7 +50,7 @@ bool IsOutside(const View& view) {
 }
 
 // The mirror condition: player 1 has a mirror mover and is not an outside camera.
-bool MirrorWanted() { return V(EVIEW_PLAYER1).HasMover() && V(EVIEW_PLAYER1_RVM).HasMover() && !IsOutside(V(EVIEW_PLAYER1)); }
+bool MirrorWanted() { return ViewOf(EVIEW_PLAYER1).HasMover() && ViewOf(EVIEW_PLAYER1_RVM).HasMover() && !IsOutside(ViewOf(EVIEW_PLAYER1)); }
 
 void Place(int target, int view, int x, int y, int w, int h, int on, bool setViewport = true) {
     eRenderTarget* t = eGetRenderTarget(target);
@@ -58,18 +58,18 @@ void Place(int target, int view, int x, int y, int w, int h, int on, bool setVie
     if (setViewport) t->mViewportWidth = w, t->mViewportHeight = h;
     if (on >= 0) {
         t->mActive = on;
-        if (view >= 0) V(view).mActive = static_cast<s8>(on);
+        if (view >= 0) ViewOf(view).mActive = static_cast<s8>(on);
     }
 }
 
 void Switch(int target, int view, int on) {
     eRenderTarget* t = eGetRenderTarget(target);
     t->mActive = on;
-    V(view).mActive = static_cast<s8>(on);
+    ViewOf(view).mActive = static_cast<s8>(on);
 }
 
 void Bind(int id, int target, Camera* camera, bool active) {
-    View& v = V(id);
+    View& v = ViewOf(id);
     v.mRenderTarget = eGetRenderTarget(target);
     v.mCamera = camera;
     v.mActive = active ? 1 : 0;
@@ -130,29 +130,29 @@ void epInitViews() {
     // Each player view has its own screen effects; only player 1's face is
     // pixelated, in its own view and in its reflection. Built once, never freed.
     for (int id : {EVIEW_PLAYER1, EVIEW_PLAYER2})
-        if (!V(id).mScreenEffects && gRenderHooks.mNewScreenEffectDB) V(id).mScreenEffects = gRenderHooks.mNewScreenEffectDB(&V(id));
-    if (!V(EVIEW_PLAYER1).mFacePixelation) V(EVIEW_PLAYER1).mFacePixelation = new FacePixelation(&V(EVIEW_PLAYER1));
+        if (!ViewOf(id).mScreenEffects && gRenderHooks.mNewScreenEffectDB) ViewOf(id).mScreenEffects = gRenderHooks.mNewScreenEffectDB(&ViewOf(id));
+    if (!ViewOf(EVIEW_PLAYER1).mFacePixelation) ViewOf(EVIEW_PLAYER1).mFacePixelation = new FacePixelation(&ViewOf(EVIEW_PLAYER1));
     // Player 1's rain record, and player 2's when two players see rain; the
     // reflection and specular views share them. Built once, never freed.
-    if (!V(EVIEW_PLAYER1).mRain) V(EVIEW_PLAYER1).mRain = new Rain(&V(EVIEW_PLAYER1), RAIN_TYPE_0);
-    if (EnableRainIn2P && !V(EVIEW_PLAYER2).mRain) V(EVIEW_PLAYER2).mRain = new Rain(&V(EVIEW_PLAYER2), RAIN_TYPE_0);
+    if (!ViewOf(EVIEW_PLAYER1).mRain) ViewOf(EVIEW_PLAYER1).mRain = new Rain(&ViewOf(EVIEW_PLAYER1), RAIN_TYPE_0);
+    if (EnableRainIn2P && !ViewOf(EVIEW_PLAYER2).mRain) ViewOf(EVIEW_PLAYER2).mRain = new Rain(&ViewOf(EVIEW_PLAYER2), RAIN_TYPE_0);
     Bind(EVIEW_PLAYER1_RVM, 3, Player1RVMCamera, false);
     Bind(EVIEW_PLAYER1_REFLECTION, 4, Player1Camera, true);
-    V(EVIEW_PLAYER1_REFLECTION).mPlatInfo->mTextureProjection = &Player1ReflectionProjection;
+    ViewOf(EVIEW_PLAYER1_REFLECTION).mPlatInfo->mTextureProjection = &Player1ReflectionProjection;
     if (EnableRainIn2P) {
         Bind(EVIEW_PLAYER2_REFLECTION, 5, Player2Camera, false);
-        V(EVIEW_PLAYER2_REFLECTION).mPlatInfo->mTextureProjection = &Player2ReflectionProjection;
+        ViewOf(EVIEW_PLAYER2_REFLECTION).mPlatInfo->mTextureProjection = &Player2ReflectionProjection;
     }
     Bind(EVIEW_PLAYER1_SPECULAR, 6, Player1Camera, true);
-    V(EVIEW_PLAYER1_SPECULAR).mPlatInfo->mTextureProjection = &Player1SpecularProjection;
+    ViewOf(EVIEW_PLAYER1_SPECULAR).mPlatInfo->mTextureProjection = &Player1SpecularProjection;
     Bind(EVIEW_PLAYER2_SPECULAR, 7, Player2Camera, false);
-    V(EVIEW_PLAYER2_SPECULAR).mPlatInfo->mTextureProjection = &Player2SpecularProjection;
+    ViewOf(EVIEW_PLAYER2_SPECULAR).mPlatInfo->mTextureProjection = &Player2SpecularProjection;
     Bind(EVIEW_PLAYER1_GLOW, 8, Player1Camera, false);
     Bind(EVIEW_PLAYER2_GLOW, 9, Player2Camera, false);
     for (int q = 0; q < 4; ++q) Bind(EVIEW_QUADRANT_TOP_LEFT + q, 10 + q, Player1Camera, false);
-    V(EVIEW_PLAYER1_REFLECTION).mRain = V(EVIEW_PLAYER1_SPECULAR).mRain = V(EVIEW_PLAYER1).mRain;
-    V(EVIEW_PLAYER1_REFLECTION).mFacePixelation = V(EVIEW_PLAYER1).mFacePixelation;
-    V(EVIEW_PLAYER2_REFLECTION).mRain = V(EVIEW_PLAYER2_SPECULAR).mRain = V(EVIEW_PLAYER2).mRain;
+    ViewOf(EVIEW_PLAYER1_REFLECTION).mRain = ViewOf(EVIEW_PLAYER1_SPECULAR).mRain = ViewOf(EVIEW_PLAYER1).mRain;
+    ViewOf(EVIEW_PLAYER1_REFLECTION).mFacePixelation = ViewOf(EVIEW_PLAYER1).mFacePixelation;
+    ViewOf(EVIEW_PLAYER2_REFLECTION).mRain = ViewOf(EVIEW_PLAYER2_SPECULAR).mRain = ViewOf(EVIEW_PLAYER2).mRain;
 }
 
 // ---- view modes
@@ -160,9 +160,9 @@ void epInitViews() {
 int ViewMode::GetCurrent() { return CurrentViewMode; }
 
 void ViewMode::Update() {
-    if (V(EVIEW_PLAYER1).HasMover() && V(EVIEW_PLAYER2).HasMover()) CurrentViewMode = 3;
+    if (ViewOf(EVIEW_PLAYER1).HasMover() && ViewOf(EVIEW_PLAYER2).HasMover()) CurrentViewMode = 3;
     else if (MirrorWanted()) CurrentViewMode = 2;
-    else CurrentViewMode = V(EVIEW_PLAYER1).HasMover() ? 1 : 0;
+    else CurrentViewMode = ViewOf(EVIEW_PLAYER1).HasMover() ? 1 : 0;
 }
 
 void MaybeChangeViewMode() {
@@ -178,7 +178,7 @@ void MaybeChangeViewMode() {
     case 2:
         Place(1, EVIEW_PLAYER1, 0, 0, W, H, 1);
         Place(2, EVIEW_PLAYER2, 0, 0, 0, 0, 0);
-        if (mode == 2) Place(3, -1, 0, 0, 256, 256, 0), V(EVIEW_PLAYER1_RVM).mActive = 0;
+        if (mode == 2) Place(3, -1, 0, 0, 256, 256, 0), ViewOf(EVIEW_PLAYER1_RVM).mActive = 0;
         else Place(3, EVIEW_PLAYER1_RVM, 0, 0, 0, 0, 0);
         if (mode != 2 && rain2) Switch(5, EVIEW_PLAYER2_REFLECTION, 0);
         if (mode == 0) Switch(7, EVIEW_PLAYER2_SPECULAR, 0);
@@ -208,7 +208,7 @@ void MaybeChangeViewMode() {
     // effects where a player view fills the screen's height.
     const int quadTargets = (mode >= 1 && mode <= 3) ? 1 : 0;
     for (int q = 0; q < 4; ++q) {
-        V(EVIEW_QUADRANT_TOP_LEFT + q).mActive = 1;
+        ViewOf(EVIEW_QUADRANT_TOP_LEFT + q).mActive = 1;
         eGetRenderTarget(10 + q)->mActive = quadTargets;
     }
 }
@@ -226,7 +226,7 @@ void eViewPlatInfo::CalculateViewMatricies(View* view, float nearOverride, float
     const float nearZ = nearOverride != 0.0f ? nearOverride : camera->GetNearZ();
     const float farZ = farOverride != 0.0f ? farOverride : camera->GetFarZ();
     view->mNearZ = nearZ, view->mFarZ = farZ;
-    const float halfFov = camera->GetFieldOfView() * (kTwoPi / 65536.0f) / 2.0f;
+    const float halfFov = camera->GetFieldOfView() * (kViewTwoPi / 65536.0f) / 2.0f;
     const float tangent = std::tan(halfFov);
     view->mH = tangent != 0.0f ? 256.0f / tangent : 10.0f;
 
@@ -406,10 +406,10 @@ void SetupWorldCulling(GrandSceneryCullInfo*) {
     if (DrawWorld == 1 && state != 4 && state != 5 && gRenderHooks.mSetupSceneryCullInfo) {
         int added = 0;
         for (int id : {int(EVIEW_PLAYER1), int(EVIEW_PLAYER2)})
-            if (V(id).IsActive() && V(id).mCamera && added < 8) gRenderHooks.mSetupSceneryCullInfo(&V(id), 0), ++added;
+            if (ViewOf(id).IsActive() && ViewOf(id).mCamera && added < 8) gRenderHooks.mSetupSceneryCullInfo(&ViewOf(id), 0), ++added;
         if (EnableEnvMap)
             for (int id = EVIEW_ENVMAP0F; id <= EVIEW_ENVMAP0D; ++id)
-                if (V(id).IsActive() && V(id).mCamera && added < 8) gRenderHooks.mSetupSceneryCullInfo(&V(id), 0), ++added;
+                if (ViewOf(id).IsActive() && ViewOf(id).mCamera && added < 8) gRenderHooks.mSetupSceneryCullInfo(&ViewOf(id), 0), ++added;
     }
     if (gRenderHooks.mDoCulling) gRenderHooks.mDoCulling();
 }
@@ -428,7 +428,7 @@ bool GetViewCamera(int view, UMath::Vector3& position, u32& anchor) {
     return true;
 }
 
-const bool sInstalled = [] {
+const bool sViewInstalled = [] {
     Sim::gRenderCalls.mGetViewCamera = &GetViewCamera;
     return true;
 }();

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace view_test {
 
 View& V(int id) { return View::sViews[id]; }
 
@@ -216,4 +216,4 @@ TEST_F(Views, TheSimulationFindsEachPlayerViewsFirstMover) {
     EXPECT_FALSE(Sim::gRenderCalls.mGetViewCamera(99, p, id));
 }
 
-} // namespace
+} // namespace view_test

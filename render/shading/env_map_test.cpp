@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace env_map_test {
 
 class EnvMap : public ::testing::Test {
 protected:
@@ -162,4 +162,4 @@ TEST(DepthLookup, TheTextureHoldsTheValuesInEightByFourTiles) {
     std::memset(FogCurve, 0, sizeof(FogCurve));
 }
 
-} // namespace
+} // namespace env_map_test

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace hw_lighting_gl_test {
 
 constexpr u32 kFifoSize = 512 * 1024;
 alignas(32) u8 gFifo[kFifoSize];
@@ -81,4 +81,4 @@ TEST(CarLightingOnGL, AStripShowsAmbientPlusKeyColourTimesNDotL) {
     GxSetBackend(nullptr);
 }
 
-} // namespace
+} // namespace hw_lighting_gl_test

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace hw_lighting_test {
 
 int Count(const std::vector<GxOp>& ops, GxOp op) { return int(std::count(ops.begin(), ops.end(), op)); }
 
@@ -111,4 +111,4 @@ TEST(HWLighting, BothCarModesTakeChannelOneFromTheVertexUnlit) {
     eLight_NoLighting(true);
 }
 
-} // namespace
+} // namespace hw_lighting_test

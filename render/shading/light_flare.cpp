@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstring>
 
-using namespace LightFlareData;
 
 int DrawLightFlares = 1;
 int poolOFF = 0;
@@ -50,7 +49,7 @@ int sNumPacks = 0;
 using SubData = AlignedSubData;
 
 bool AlignedData(bChunk* c, u8* base, SubData* out, DataFault* fault) {
-    return AlignedSubChunkData(c, base, kDataAlignment, "flare pack", out, fault);
+    return AlignedSubChunkData(c, base, LightFlareData::kDataAlignment, "flare pack", out, fault);
 }
 
 // Finds the header and the flare array and checks the count against the
@@ -67,14 +66,14 @@ bool CheckPack(bChunk* pack, eLightFlarePackHeader** header, SubData* flares, Da
             c->GetSize() > u64(reinterpret_cast<u8*>(end) - c->GetData()))
             return SetDataFault(fault, at, "flare pack sub-chunk overruns the pack");
         SubData d{};
-        if (c->GetID() == kChunkHeader) {
+        if (c->GetID() == LightFlareData::kChunkHeader) {
             if (!AlignedData(c, base, &d, fault)) return false;
             if (d.mSize < sizeof(eLightFlarePackHeader))
                 return SetDataFault(fault, at, "flare pack header of %u bytes, %u needed", d.mSize,
                                     unsigned(sizeof(eLightFlarePackHeader)));
             if (*header) return SetDataFault(fault, at, "flare pack with a second header");
             *header = reinterpret_cast<eLightFlarePackHeader*>(d.mData);
-        } else if (c->GetID() == kChunkFlares) {
+        } else if (c->GetID() == LightFlareData::kChunkFlares) {
             if (!*header) continue; // flares before any header belong to no pack
             if (!AlignedData(c, base, &d, fault)) return false;
             if (flares->mData) return SetDataFault(fault, at, "flare pack with a second flare array");
@@ -82,7 +81,7 @@ bool CheckPack(bChunk* pack, eLightFlarePackHeader** header, SubData* flares, Da
         }
     }
     const eLightFlarePackHeader* h = *header;
-    if (!h || h->mVersion != kVersion) return true;
+    if (!h || h->mVersion != LightFlareData::kVersion) return true;
     const u64 bytes = u64(h->mNumFlares) * sizeof(eLightFlare);
     if (bytes > flares->mSize)
         return SetDataFault(fault, flares->mData ? u64(flares->mData - base) : u64(reinterpret_cast<const u8*>(h) - base) + 0x50,
@@ -90,7 +89,7 @@ bool CheckPack(bChunk* pack, eLightFlarePackHeader** header, SubData* flares, Da
     if (flares->mData)
         for (u32 i = 0; i < h->mNumFlares; ++i) {
             const eLightFlare& f = reinterpret_cast<const eLightFlare*>(flares->mData)[i];
-            if (f.mType < 0 || f.mType >= kNumTypes)
+            if (f.mType < 0 || f.mType >= LightFlareData::kNumTypes)
                 return SetDataFault(fault, u64(flares->mData - base) + u64(i) * sizeof(eLightFlare) + offsetof(eLightFlare, mType),
                                     "flare %u has type %d, not 0 to 31", i, f.mType);
         }
@@ -109,7 +108,7 @@ eLightFlarePackHeader* GetLightFlarePack(int index) { return index >= 0 && index
 void eResetLightFlarePacksForTests() { sNumPacks = 0; }
 
 int LoaderLightFlares(bChunk* chunk) {
-    if (chunk->GetID() != kChunkPack) return 0;
+    if (chunk->GetID() != LightFlareData::kChunkPack) return 0;
     eLightFlarePackHeader* h = nullptr;
     SubData flares{};
     DataFault fault;
@@ -120,7 +119,7 @@ int LoaderLightFlares(bChunk* chunk) {
     if (!h) return 1;
     const bool convert = h->mSwapped == 0; // the file's byte order is the host's: only the colours change order
     h->mSwapped = 1;
-    if (h->mVersion != kVersion) return 1;
+    if (h->mVersion != LightFlareData::kVersion) return 1;
     if (sNumPacks >= kMaxLightFlarePacks) {
         OSReport("%s: flare pack of section %u refused: all %d packs in use\n", bChunkLoadingBundleName(), h->mSectionNumber,
                  kMaxLightFlarePacks);
@@ -139,7 +138,7 @@ int LoaderLightFlares(bChunk* chunk) {
 }
 
 int UnloaderLightFlares(bChunk* chunk) {
-    if (chunk->GetID() != kChunkPack) return 0;
+    if (chunk->GetID() != LightFlareData::kChunkPack) return 0;
     for (int i = 0; i < sNumPacks; ++i) {
         eLightFlarePackHeader* h = sPacks[i];
         const u8* p = reinterpret_cast<const u8*>(h);
@@ -153,7 +152,7 @@ int UnloaderLightFlares(bChunk* chunk) {
 }
 
 namespace {
-const bChunkLoader sLightFlareLoader(kChunkPack, &LoaderLightFlares, &UnloaderLightFlares);
+const bChunkLoader sLightFlareLoader(LightFlareData::kChunkPack, &LoaderLightFlares, &UnloaderLightFlares);
 }
 
 // ---- parameters and textures
@@ -161,7 +160,7 @@ const bChunkLoader sLightFlareLoader(kChunkPack, &LoaderLightFlares, &UnloaderLi
 namespace {
 
 // The built-in look of the 32 entries, until the attribute data replaces it.
-constexpr LightFlareParams kInitialParams[kNumTypes] = {
+constexpr LightFlareParams kInitialParams[LightFlareData::kNumTypes] = {
     {0, 64, 100, 120, 170, 80, 1.45f, 0.8f, 0.01f, 0.048f, 0},     // 0
     {28, 28, 100, 120, 140, 20, 3, 0.8f, 0.01f, 0.015f, 1},        // 1
     {20, 30, 128, 25, 25, 120, 0.45f, 0.2f, 0.01f, 0.03f, 2},      // 2
@@ -196,7 +195,7 @@ constexpr LightFlareParams kInitialParams[kNumTypes] = {
     {30, 30, 110, 100, 75, 110, 1, 4, 0.001f, 0.1f, 2},            // 31
 };
 
-LightFlareParams SingleLightFlareParameters[kNumTypes] = {};
+LightFlareParams SingleLightFlareParameters[LightFlareData::kNumTypes] = {};
 bool sParamsSet = false;
 
 LightFlareParams* Params() {
@@ -207,24 +206,24 @@ LightFlareParams* Params() {
     return SingleLightFlareParameters;
 }
 
-eTexture sFlareTextures[kNumTextures];
+eTexture sFlareTextures[LightFlareData::kNumTextures];
 eTexture sReflectionTexture;
 bool sTexturesNamed = false;
 
 void NameTextures() {
     if (sTexturesNamed) return;
     sTexturesNamed = true;
-    for (int i = 0; i < kNumTextures; ++i) sFlareTextures[i].SetNameHash(kTextureHashes[i], nullptr);
+    for (int i = 0; i < LightFlareData::kNumTextures; ++i) sFlareTextures[i].SetNameHash(LightFlareData::kTextureHashes[i], nullptr);
 }
 
 bool HasData(const TextureInfo* t) { return t != nullptr && t->mImageData.Get() != nullptr; }
 
 } // namespace
 
-LightFlareParams* QueryLightFlareParams(int entry) { return entry >= 0 && entry < kNumTypes ? &Params()[entry] : nullptr; }
+LightFlareParams* QueryLightFlareParams(int entry) { return entry >= 0 && entry < LightFlareData::kNumTypes ? &Params()[entry] : nullptr; }
 
 int GetLightFlareParameterEntries(int type, int out[2]) {
-    if (type < 0 || type >= kNumTypes) return 0;
+    if (type < 0 || type >= LightFlareData::kNumTypes) return 0;
     if (type == 0 || type == 8 || type == 9) {
         out[0] = 0, out[1] = 1;
         return 2;
@@ -243,12 +242,12 @@ void UpdateLightFlareParameters() {
     // The database exists once any collection of the class can be asked for;
     // the first one stands for the class.
     bool any = false;
-    for (u32 key : kAttribKeys) any = any || Attrib::FindCollection(kAttribClass, key) != nullptr;
+    for (u32 key : LightFlareData::kAttribKeys) any = any || Attrib::FindCollection(LightFlareData::kAttribClass, key) != nullptr;
     if (!any) return;
     LightFlareParametersVoveUpdating = 0;
     LightFlareParams* p = Params();
-    for (int i = 0; i < kNumTypes; ++i) {
-        Attrib::Instance inst(Attrib::FindCollection(kAttribClass, kAttribKeys[i]));
+    for (int i = 0; i < LightFlareData::kNumTypes; ++i) {
+        Attrib::Instance inst(Attrib::FindCollection(LightFlareData::kAttribClass, LightFlareData::kAttribKeys[i]));
         inst.SetDefaultLayout(sizeof(LightFlareAttribLayout));
         LightFlareAttribLayout l{};
         if (const void* data = inst.GetLayoutPointer()) std::memcpy(&l, data, sizeof l);
@@ -268,11 +267,11 @@ void UpdateLightFlareParameters() {
 
 TextureInfo* GetLightFlareTexture(int index) {
     NameTextures();
-    return index >= 0 && index < kNumTextures ? sFlareTextures[index].GetTextureInfo() : nullptr;
+    return index >= 0 && index < LightFlareData::kNumTextures ? sFlareTextures[index].GetTextureInfo() : nullptr;
 }
 
 TextureInfo* GetLightFlareReflectionTexture() {
-    if (sReflectionTexture.GetNameHash() == 0) sReflectionTexture.SetNameHash(kReflectionTextureHash, nullptr);
+    if (sReflectionTexture.GetNameHash() == 0) sReflectionTexture.SetNameHash(LightFlareData::kReflectionTextureHash, nullptr);
     return sReflectionTexture.GetTextureInfo();
 }
 
@@ -296,7 +295,7 @@ bool BoxVisible(const View* view, const bVector3& p, float grow) {
 
 bVector3 RenderFromSim(const bVector3& s) { return bVector3(s.z, -s.x, s.y); }
 
-const bMatrix4 kIdentity = [] {
+const bMatrix4 kFlareIdentity = [] {
     bMatrix4 m;
     bIdentity(&m);
     return m;
@@ -451,7 +450,7 @@ int eRenderLightFlare(View* view, eLightFlare* flare, const bMatrix4* local, flo
             poly.mColours[c] = word;
         }
         if (gLightFlareQuadObserver) gLightFlareQuadObserver(view, flare, entries[k], poly, texture);
-        eViewPlatInterface::Render(view, &poly, texture, &kIdentity, 0, 0.0f);
+        eViewPlatInterface::Render(view, &poly, texture, &kFlareIdentity, 0, 0.0f);
     }
     return 1;
 }
@@ -471,7 +470,7 @@ void eRenderWorldLightFlares(View* view, int kind) {
         if (view->GetVisibleState(&lo, &hi, nullptr) == EVISIBLESTATE_NOT_VISIBLE) continue;
         eLightFlare* flares = pack->mFlares.Get();
         for (u32 f = 0; flares && f < pack->mNumFlares; ++f)
-            eRenderLightFlare(view, &flares[f], &kIdentity, 1.0f, LIGHT_REFLEXION_KEEP, flareType(kind), 1.0f, 0.0f, 0,
+            eRenderLightFlare(view, &flares[f], &kFlareIdentity, 1.0f, LIGHT_REFLEXION_KEEP, flareType(kind), 1.0f, 0.0f, 0,
                               1.0f);
     }
 }

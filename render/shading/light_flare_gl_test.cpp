@@ -27,7 +27,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace light_flare_gl_test {
 
 constexpr u32 kFifoSize = 512 * 1024;
 alignas(32) u8 gFifo[kFifoSize];
@@ -134,4 +134,4 @@ TEST(LightFlareOnGL, AFlareInTheMiddleShowsItsColourOverItsSize) {
     EXPECT_EQ(row[250 * 4], 0);
 }
 
-} // namespace
+} // namespace light_flare_gl_test

@@ -30,7 +30,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace light_flare_test {
 
 using kltools::LightFlarePackDesc;
 using kltools::MakeLightFlare;
@@ -435,4 +435,4 @@ TEST_F(FlareAttributes, TheSampleCollectionsReplaceTheTableOnce) {
     EXPECT_FLOAT_EQ(QueryLightFlareParams(11)->mMaxSize, 1.0f);
 }
 
-} // namespace
+} // namespace light_flare_test

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 
-using namespace LightMaterialData;
 
 namespace {
 
@@ -94,7 +93,7 @@ void eLightMaterialPlatInterface::UpdatePlatInfo(eLightMaterialRecord* m) {
     eLightMaterialPlatInfo* p = m->mPlatInfo.Get();
     if (!p) return;
     const u32 h = m->mNameHash;
-    const bool a = InGroup(h, kGroupA), b = InGroup(h, kGroupB), c = h == kGroupC, d = h == kCarbonFibreHash;
+    const bool a = InGroup(h, kGroupA), b = InGroup(h, kGroupB), c = h == kGroupC, d = h == LightMaterialData::kCarbonFibreHash;
     float envScale = 1.0f, lowAlpha = m->P(0x84), highAlpha = m->P(0x88);
     if (a || b) envScale = 1.5f;
     if (b) lowAlpha *= 0.2f, highAlpha *= 1.2f;
@@ -153,7 +152,7 @@ void eLightMaterialPlatInterface::UpdatePlatInfo(eLightMaterialRecord* m) {
 
 eLightMaterial::eLightMaterial() {
     std::memset(static_cast<eLightMaterialRecord*>(this), 0, sizeof(eLightMaterialRecord));
-    mVersion = kVersion;
+    mVersion = LightMaterialData::kVersion;
     eLightMaterialPlatInterface::CreatePlatInfo(this);
 }
 // A run-time material (a car's custom paint) dies with its car while the
@@ -213,8 +212,8 @@ void elInterpolateLightMaterial(eLightMaterialRecord* out, const eLightMaterialR
 }
 
 int LoaderLightMaterial(bChunk* chunk) {
-    if (chunk->GetID() == kChunkLightPack) return LoaderLights(chunk);
-    if (chunk->GetID() != kChunkLightMaterial) return 0;
+    if (chunk->GetID() == LightMaterialData::kChunkLightPack) return LoaderLights(chunk);
+    if (chunk->GetID() != LightMaterialData::kChunkLightMaterial) return 0;
     if (chunk->GetSize() < sizeof(eLightMaterialRecord) || (reinterpret_cast<uintptr_t>(chunk->GetData()) & 3) != 0) {
         OSReport("%s @0x%X: light material refused: %u bytes, %u needed, 4-byte aligned\n", bChunkLoadingBundleName(),
                  unsigned(bChunkLoadingBundleOffset(chunk)), chunk->GetSize(), unsigned(sizeof(eLightMaterialRecord)));
@@ -226,23 +225,23 @@ int LoaderLightMaterial(bChunk* chunk) {
                  bChunkLoadingBundleName(), m->mNameHash, eLightMaterial::kMaxMaterials);
         return 1;
     }
-    if (m->mVersion != kVersion) return 1; // invisible to lookups; the slot goes at unload
+    if (m->mVersion != LightMaterialData::kVersion) return 1; // invisible to lookups; the slot goes at unload
     eLightMaterialPlatInterface::UpdatePlatInfo(m);
     List(m);
     eLightMaterialRecord* previousDefault = DefaultLightMaterial;
-    if (m->mNameHash == kDefaultHash) DefaultLightMaterial = m;
+    if (m->mNameHash == LightMaterialData::kDefaultHash) DefaultLightMaterial = m;
     eSolidNotifyLightMaterial(m, previousDefault, true);
     return 1;
 }
 
 int UnloaderLightMaterial(bChunk* chunk) {
-    if (chunk->GetID() == kChunkLightPack) return UnloaderLights(chunk);
-    if (chunk->GetID() != kChunkLightMaterial) return 0;
+    if (chunk->GetID() == LightMaterialData::kChunkLightPack) return UnloaderLights(chunk);
+    if (chunk->GetID() != LightMaterialData::kChunkLightMaterial) return 0;
     if (chunk->GetSize() < sizeof(eLightMaterialRecord) || (reinterpret_cast<uintptr_t>(chunk->GetData()) & 3) != 0) return 1;
     eLightMaterialRecord* m = reinterpret_cast<eLightMaterialRecord*>(chunk->GetData());
     if (!m->mPlatInfo) return 1; // refused at load
     eLightMaterialPlatInterface::DeletePlatInfo(m);
-    if (m->mVersion != kVersion) return 1;
+    if (m->mVersion != LightMaterialData::kVersion) return 1;
     Unlist(m);
     if (DefaultLightMaterial == m) DefaultLightMaterial = &StaticDefaultLightMaterial;
     eSolidNotifyLightMaterial(m, nullptr, false);
@@ -250,8 +249,8 @@ int UnloaderLightMaterial(bChunk* chunk) {
 }
 
 namespace {
-bChunkLoader sLightMaterialLoader(kChunkLightMaterial, LoaderLightMaterial, UnloaderLightMaterial);
-bChunkLoader sLightPackLoader(kChunkLightPack, LoaderLightMaterial, UnloaderLightMaterial);
+bChunkLoader sLightMaterialLoader(LightMaterialData::kChunkLightMaterial, LoaderLightMaterial, UnloaderLightMaterial);
+bChunkLoader sLightPackLoader(LightMaterialData::kChunkLightPack, LoaderLightMaterial, UnloaderLightMaterial);
 } // namespace
 
 void elResetForTests() {

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace light_material_test {
 
 using kltools::LightMaterialDesc;
 
@@ -180,4 +180,4 @@ TEST_F(LightMaterials, AFullPoolRefusesTheMaterialAndTheDefaultStandsIn) {
     EXPECT_NE(elGetLightMaterial(bStringHash("LATE"), 0), nullptr);
 }
 
-} // namespace
+} // namespace light_material_test

@@ -9,30 +9,29 @@
 
 #include <cstring>
 
-using namespace LightPackData;
 
 bTList<eDynamicLightPack> DynamicLightPackList;
 
 namespace {
 
 // LightPackList: the headers' two link words cannot hold native links.
-eLightPackHeader* sPacks[kMaxLightPacks];
-int sNumPacks = 0;
+eLightPackHeader* sLightPacks[kMaxLightPacks];
+int sNumLightPacks = 0;
 
 using SubData = AlignedSubData;
 
-bool AlignedData(bChunk* c, u8* base, SubData* out, DataFault* fault) {
-    return AlignedSubChunkData(c, base, kDataAlignment, "light pack", out, fault);
+bool LightPackAlignedData(bChunk* c, u8* base, SubData* out, DataFault* fault) {
+    return AlignedSubChunkData(c, base, LightPackData::kDataAlignment, "light pack", out, fault);
 }
 
-struct Parts {
+struct LightPackParts {
     eLightPackHeader* mHeader = nullptr;
     SubData mTree{};
     SubData mLights{};
 };
 
 // Finds the parts and checks every count and offset against its chunk.
-bool CheckPack(bChunk* pack, Parts* parts, DataFault* fault) {
+bool CheckLightPack(bChunk* pack, LightPackParts* parts, DataFault* fault) {
     u8* base = reinterpret_cast<u8*>(pack);
     if (!pack->IsContainer()) return SetDataFault(fault, 0, "light pack 0x%X is not a container", pack->GetID());
     bChunk* end = pack->GetNext();
@@ -43,19 +42,19 @@ bool CheckPack(bChunk* pack, Parts* parts, DataFault* fault) {
             return SetDataFault(fault, at, "light pack sub-chunk overruns the pack");
         SubData d{};
         switch (c->GetID()) {
-        case kChunkHeader:
-            if (!AlignedData(c, base, &d, fault)) return false;
+        case LightPackData::kChunkHeader:
+            if (!LightPackAlignedData(c, base, &d, fault)) return false;
             if (d.mSize < sizeof(eLightPackHeader))
                 return SetDataFault(fault, at, "light pack header of %u bytes, %u needed", d.mSize, unsigned(sizeof(eLightPackHeader)));
             if (parts->mHeader) return SetDataFault(fault, at, "light pack with a second header");
             parts->mHeader = reinterpret_cast<eLightPackHeader*>(d.mData);
             break;
-        case kChunkTree:
-            if (!AlignedData(c, base, &d, fault)) return false;
+        case LightPackData::kChunkTree:
+            if (!LightPackAlignedData(c, base, &d, fault)) return false;
             parts->mTree = d;
             break;
-        case kChunkLights:
-            if (!AlignedData(c, base, &d, fault)) return false;
+        case LightPackData::kChunkLights:
+            if (!LightPackAlignedData(c, base, &d, fault)) return false;
             parts->mLights = d;
             break;
         default: break; // others are skipped
@@ -64,7 +63,7 @@ bool CheckPack(bChunk* pack, Parts* parts, DataFault* fault) {
     }
     const eLightPackHeader* h = parts->mHeader;
     if (!h) return true; // nothing to register
-    if (h->mVersion != kVersion) return true;
+    if (h->mVersion != LightPackData::kVersion) return true;
     const u64 lightBytes = u64(h->mNumLights) * sizeof(eLight);
     if (lightBytes > parts->mLights.mSize)
         return SetDataFault(fault, parts->mLights.mData ? u64(parts->mLights.mData - base) : 0,
@@ -89,29 +88,29 @@ bool CheckPack(bChunk* pack, Parts* parts, DataFault* fault) {
     return true;
 }
 
-void Refuse(bChunk* pack, const DataFault& f) {
+void RefuseLightPack(bChunk* pack, const DataFault& f) {
     OSReport("%s @0x%X: light pack refused: %s\n", bChunkLoadingBundleName(),
              unsigned(bChunkLoadingBundleOffset(pack) + f.mOffset), f.mText);
 }
 
 } // namespace
 
-int GetNumLightPacks() { return sNumPacks; }
-eLightPackHeader* GetLightPack(int index) { return index >= 0 && index < sNumPacks ? sPacks[index] : nullptr; }
+int GetNumLightPacks() { return sNumLightPacks; }
+eLightPackHeader* GetLightPack(int index) { return index >= 0 && index < sNumLightPacks ? sLightPacks[index] : nullptr; }
 
 int LoaderLights(bChunk* chunk) {
-    if (chunk->GetID() != kChunkLightPack) return 0;
-    Parts parts;
+    if (chunk->GetID() != LightPackData::kChunkLightPack) return 0;
+    LightPackParts parts;
     DataFault fault;
-    if (!CheckPack(chunk, &parts, &fault)) {
-        Refuse(chunk, fault);
+    if (!CheckLightPack(chunk, &parts, &fault)) {
+        RefuseLightPack(chunk, fault);
         return 1;
     }
     eLightPackHeader* h = parts.mHeader;
     if (!h) return 1;
     if (h->mSwapped == 0) h->mSwapped = 1; // little-endian on disc and here: nothing to reverse
-    if (h->mVersion != kVersion) return 1;
-    if (sNumPacks >= kMaxLightPacks) {
+    if (h->mVersion != LightPackData::kVersion) return 1;
+    if (sNumLightPacks >= kMaxLightPacks) {
         OSReport("%s: light pack of section %u refused: all %d packs in use\n", bChunkLoadingBundleName(),
                  h->mSectionNumber, kMaxLightPacks);
         return 1;
@@ -124,23 +123,23 @@ int LoaderLights(bChunk* chunk) {
         return 1;
     }
     if (tree) tree->SwapEndian();
-    sPacks[sNumPacks++] = h;
+    sLightPacks[sNumLightPacks++] = h;
     if (gLightPackSectionHooks.mAttach) gLightPackSectionHooks.mAttach(int(h->mSectionNumber), h);
     return 1;
 }
 
 int UnloaderLights(bChunk* chunk) {
-    if (chunk->GetID() != kChunkLightPack) return 0;
-    for (int i = 0; i < sNumPacks; ++i) {
-        eLightPackHeader* h = sPacks[i];
+    if (chunk->GetID() != LightPackData::kChunkLightPack) return 0;
+    for (int i = 0; i < sNumLightPacks; ++i) {
+        eLightPackHeader* h = sLightPacks[i];
         const u8* p = reinterpret_cast<const u8*>(h);
         if (p < chunk->GetData() || p >= chunk->GetData() + chunk->GetSize()) continue;
-        std::memmove(&sPacks[i], &sPacks[i + 1], sizeof(sPacks[0]) * size_t(sNumPacks - i - 1));
-        --sNumPacks;
+        std::memmove(&sLightPacks[i], &sLightPacks[i + 1], sizeof(sLightPacks[0]) * size_t(sNumLightPacks - i - 1));
+        --sNumLightPacks;
         if (gLightPackSectionHooks.mDetach) gLightPackSectionHooks.mDetach(int(h->mSectionNumber));
         return 1;
     }
     return 1; // refused at load or not version 4
 }
 
-void elResetLightPacksForTests() { sNumPacks = 0; }
+void elResetLightPacksForTests() { sNumLightPacks = 0; }

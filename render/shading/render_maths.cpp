@@ -15,7 +15,7 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.28318531f;
 constexpr float kAngleToRadians = kTwoPi / 65536.0f;
-constexpr int kDalWidescreen = 5065;
+constexpr int kMathsDalWidescreen = 5065;
 
 void SetRows(bMatrix4* m, const bVector4& a, const bVector4& b, const bVector4& c, const bVector4& d) {
     m->v0 = a, m->v1 = b, m->v2 = c, m->v3 = d;
@@ -191,7 +191,7 @@ void eRotTransPers(bVector3* out, const bVector3* p, const bMatrix4* view, const
     eConvertToGX34(v34, *view);
     eProject(p->x, p->y, p->z, v34, proj, viewport, &out->x, &out->y, &out->z);
     int widescreen = 0;
-    if (gTheDALManager.IsReady()) gTheDALManager.GetInt(kDalWidescreen, widescreen);
+    if (gTheDALManager.IsReady()) gTheDALManager.GetInt(kMathsDalWidescreen, widescreen);
     const float widthScale = widescreen ? 1.325f : 1.0f, heightScale = 1.1f;
     out->x = widthScale * (out->x - vw / 2.0f) + vw / 2.0f;
     out->y = heightScale * (out->y - vh / 2.0f) + vh / 2.0f;

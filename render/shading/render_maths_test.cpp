@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace render_maths_test {
 
 constexpr float kPi = 3.14159265f;
 
@@ -143,4 +143,4 @@ TEST(RenderMaths, LoadPosMtxImmReturnsTheTransposedMatrix) {
     EXPECT_EQ(ePowf(2.0f, 10.0f), 1024.0f);
 }
 
-} // namespace
+} // namespace render_maths_test

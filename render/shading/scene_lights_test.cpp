@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace scene_lights_test {
 
 using kltools::LightPackDesc;
 using kltools::MakeLight;
@@ -451,4 +451,4 @@ TEST_F(Lights, CorruptPacksAreRefusedNamingFileAndOffset) {
     EXPECT_EQ(GetLightPack(0)->mSwapped, 1);
 }
 
-} // namespace
+} // namespace scene_lights_test

@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace shading_setups_gl_test {
 
 constexpr u32 kFifoSize = 512 * 1024;
 alignas(32) u8 gFifo[kFifoSize];
@@ -225,4 +225,4 @@ TEST_F(SetUpsOnGL, ACarPartShowsTheSpecularAndEnvironmentColoursItsVerticesGiveC
     eLight_NoLighting(true);
 }
 
-} // namespace
+} // namespace shading_setups_gl_test

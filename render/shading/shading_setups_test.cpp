@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace shading_setups_test {
 
 class SetUps : public ::testing::Test {
 protected:
@@ -160,4 +160,4 @@ TEST(Particles, RotationZeroGivesTheFourCornersAroundTheCentre) {
     EXPECT_NEAR(out[0].y, -1.0f, 1e-4f);
 }
 
-} // namespace
+} // namespace shading_setups_test

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace sun_and_sky_test {
 
 TEST(SunAndSky, DirectionsFollowHeadingAndLongitude) {
     const struct {
@@ -197,9 +197,10 @@ TEST(SunAndSky, OffScreenSunsAreInvisibleAtOnce) {
     SunVisibility = 1.0f;
 }
 
-} // namespace
+} // namespace sun_and_sky_test
 
 // ---- the sample disc's collections
+
 #include "render/engine/render_hooks.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/sample_vaults.h"
@@ -208,7 +209,7 @@ TEST(SunAndSky, OffScreenSunsAreInvisibleAtOnce) {
 #include <cmath>
 #include <memory>
 
-namespace {
+namespace sun_and_sky_test {
 
 int gFlowState = 6;
 int FlowState() { return gFlowState; }
@@ -260,4 +261,4 @@ TEST_F(SampleSunAndSky, TheRaceReadsItsTracksCollectionAndTheFrontEndItsOwn) {
     }
 }
 
-} // namespace
+} // namespace sun_and_sky_test

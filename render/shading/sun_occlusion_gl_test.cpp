@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace sun_occlusion_gl_test {
 
 constexpr u32 kFifoSize = 512 * 1024;
 alignas(32) u8 gFifo[kFifoSize];
@@ -84,4 +84,4 @@ TEST(SunOcclusionOnGL, ASunHalfBehindANearerQuadIsHalfVisible) {
     GxSetBackend(nullptr);
 }
 
-} // namespace
+} // namespace sun_occlusion_gl_test
