@@ -1,6 +1,8 @@
 // The render behaviours: the car as a root model, its render service and the
 // filling of its render packet each frame.
 #include "physics/vehicle/draw_vehicle.h"
+#include "physics/physics_internal.h"
+#include "physics/vehicle/car_output_internal.h"
 
 #include "physics/collision_bounds.h"
 #include "physics/dynamics/articulation.h"
@@ -28,20 +30,12 @@ unsigned DrawVehicle::sNumParts = 0;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.28318531f;
-constexpr float kRange = 1e-6f; // narrower rpm or power ranges give fraction 0
+using PhysicsInternal::kPi;
+using PhysicsInternal::kTwoPi;
+using CarOutputInternal::kRange;
 constexpr int kDriverClassMarked = 8;
-constexpr UCrc32 kTougeGoal{"AIGoalTougeRace"};
-
-template <class I>
-I* Find(const ISimable* owner) {
-    if (owner == nullptr) return nullptr;
-    return static_cast<I*>(owner->GetCOMObject()->_FindInterface(&I::_IIDName));
-}
-
-// Chassis wheels 2 and 3 swap places in the packets.
-constexpr unsigned PacketWheel(unsigned w) { return w < 2 ? w : 5 - w; }
+using CarOutputInternal::kTougeGoal;
+using CarOutputInternal::PacketWheel;
 
 float Fraction(float value, float low, float high) {
     const float range = high - low;
@@ -57,7 +51,7 @@ const Attrib::Instance sNoAttributes;
 
 DrawVehicle::DrawVehicle(const BehaviorParams& params)
     : VehicleBehavior(params, 0), IRenderable(params.mOwner->GetCOMObject()), IModel(params.mOwner->GetCOMObject()) {
-    if (const auto* boundable = Find<CollisionGeometry::IBoundable>(GetOwner())) mBounds = boundable->GetGeometryNode();
+    if (const auto* boundable = PhysicsInternal::OwnerInterface<CollisionGeometry::IBoundable>(GetOwner())) mBounds = boundable->GetGeometryNode();
 }
 
 DrawVehicle::~DrawVehicle() {
@@ -247,7 +241,7 @@ DrawCar::DrawCar(const BehaviorParams& params, CarRenderUsage usage) : DrawVehic
                                   usage, vehicle != nullptr ? vehicle->GetCustomizations() : nullptr,
                                   attributes != nullptr ? attributes->GetConstCollection() : nullptr,
                                   vehicle != nullptr && vehicle->IsSpooled(), vehicle != nullptr && vehicle->IsLowRez(),
-                                  Find<IAttachmentSystem>(owner));
+                                  PhysicsInternal::OwnerInterface<IAttachmentSystem>(owner));
     mRenderService = OpenService(RenderConn::kCarServiceKey, &open);
 }
 
@@ -259,15 +253,15 @@ DrawCar::~DrawCar() {
 void DrawCar::CacheInterfaces(const UCrc32& mechanic, bool all) {
     const ISimable* owner = GetOwner();
     if (all || mechanic == BEHAVIOR_MECHANIC_SUSPENSION) {
-        mChassis = Find<IChassis>(owner);
-        mNISCarControl = Find<INISCarControl>(owner);
+        mChassis = PhysicsInternal::OwnerInterface<IChassis>(owner);
+        mNISCarControl = PhysicsInternal::OwnerInterface<INISCarControl>(owner);
     }
-    if (all || mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) mRBVehicle = Find<IRBVehicle>(owner);
+    if (all || mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) mRBVehicle = PhysicsInternal::OwnerInterface<IRBVehicle>(owner);
     if (all || mechanic == BEHAVIOR_MECHANIC_DAMAGE) {
-        mDamageable = Find<IDamageable>(owner);
-        mDamageableVehicle = Find<IDamageableVehicle>(owner);
-        mSpikeable = Find<ISpikeable>(owner);
-        mWheelDamage = Find<IWheelDamage>(owner);
+        mDamageable = PhysicsInternal::OwnerInterface<IDamageable>(owner);
+        mDamageableVehicle = PhysicsInternal::OwnerInterface<IDamageableVehicle>(owner);
+        mSpikeable = PhysicsInternal::OwnerInterface<ISpikeable>(owner);
+        mWheelDamage = PhysicsInternal::OwnerInterface<IWheelDamage>(owner);
     }
 }
 
@@ -367,19 +361,19 @@ void DrawCar::OnService(RenderConn::Pkt_Car_Service& packet) {
     }
     packet.mUnused = 0.0f;
 
-    const auto* entity = Find<IDynamicsEntity>(owner);
+    const auto* entity = PhysicsInternal::OwnerInterface<IDynamicsEntity>(owner);
     const bool joined = entity != nullptr && Dynamics::Articulation::IsJoined(entity);
     const float motion = joined || mChassis == nullptr ? 0.0f : mChassis->GetRenderMotion();
     packet.mRenderMotion[0] = packet.mRenderMotion[1] = motion;
 
     if (mDamageable != nullptr) packet.mZoneDamage = mDamageable->GetZoneDamage();
-    const IAttachmentSystem* attachments = Find<IAttachmentSystem>(owner);
+    const IAttachmentSystem* attachments = PhysicsInternal::OwnerInterface<IAttachmentSystem>(owner);
     packet.mCarDamage = attachments != nullptr ? int(attachments->GetCarDamageValue()) : 0;
 
     for (const HiddenPart& h : mHiddenParts) packet.HidePart(h.mName);
 
     if (mChassis != nullptr) {
-        const IInput* input = Find<IInput>(owner);
+        const IInput* input = PhysicsInternal::OwnerInterface<IInput>(owner);
         const float steering = input != nullptr ? input->GetControlSteering() : 0.0f;
         const float slip = vehicle != nullptr ? vehicle->GetSlipAngle() : 0.0f;
         const float speed = vehicle != nullptr ? vehicle->GetRired() : 0.0f;
@@ -429,15 +423,15 @@ Behavior* DrawTraffic::Construct(const BehaviorParams& params) {
 }
 
 DrawPerformanceCar::DrawPerformanceCar(const BehaviorParams& params, CarRenderUsage usage) : DrawCar(params, usage) {
-    mTransmission = Find<ITransmission>(GetOwner());
-    mEngine = Find<IEngine>(GetOwner());
+    mTransmission = PhysicsInternal::OwnerInterface<ITransmission>(GetOwner());
+    mEngine = PhysicsInternal::OwnerInterface<IEngine>(GetOwner());
 }
 
 void DrawPerformanceCar::OnBehaviorChange(const UCrc32& mechanic) {
     DrawCar::OnBehaviorChange(mechanic);
     if (mechanic != BEHAVIOR_MECHANIC_ENGINE) return;
-    mTransmission = Find<ITransmission>(GetOwner());
-    mEngine = Find<IEngine>(GetOwner());
+    mTransmission = PhysicsInternal::OwnerInterface<ITransmission>(GetOwner());
+    mEngine = PhysicsInternal::OwnerInterface<IEngine>(GetOwner());
 }
 
 void DrawPerformanceCar::OnService(RenderConn::Pkt_Car_Service& packet) {
@@ -447,7 +441,7 @@ void DrawPerformanceCar::OnService(RenderConn::Pkt_Car_Service& packet) {
     packet.mGear = gear;
     packet.mShiftStatus = int(mTransmission->GetShiftStatus());
     bool nos = mEngine->IsNOSEngaged();
-    if (const IVehicleAI* ai = Find<IVehicleAI>(GetOwner()); ai != nullptr && ai->GetGoalName() == kTougeGoal) nos = false;
+    if (const IVehicleAI* ai = PhysicsInternal::OwnerInterface<IVehicleAI>(GetOwner()); ai != nullptr && ai->GetGoalName() == kTougeGoal) nos = false;
     packet.mNOS = nos;
     const IVehicle* vehicle = GetVehicle();
     if (gear <= 1 || (vehicle != nullptr && vehicle->IsStaging())) {
@@ -476,18 +470,18 @@ CarRenderUsage DrawRaceCar::UsageOf(int driverClass) {
 }
 
 Behavior* DrawRaceCar::Construct(const BehaviorParams& params) {
-    IVehicle* vehicle = params.mOwner != nullptr ? Find<IVehicle>(params.mOwner) : nullptr;
+    IVehicle* vehicle = params.mOwner != nullptr ? PhysicsInternal::OwnerInterface<IVehicle>(params.mOwner) : nullptr;
     if (vehicle == nullptr) return nullptr;
     return new DrawRaceCar(params, UsageOf(vehicle->GetDriverClass()));
 }
 
 DrawRaceCar::DrawRaceCar(const BehaviorParams& params, CarRenderUsage usage) : DrawPerformanceCar(params, usage) {
-    mEngineDamage = Find<IEngineDamage>(GetOwner());
+    mEngineDamage = PhysicsInternal::OwnerInterface<IEngineDamage>(GetOwner());
 }
 
 void DrawRaceCar::OnBehaviorChange(const UCrc32& mechanic) {
     DrawPerformanceCar::OnBehaviorChange(mechanic);
-    if (mechanic == BEHAVIOR_MECHANIC_ENGINE) mEngineDamage = Find<IEngineDamage>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_ENGINE) mEngineDamage = PhysicsInternal::OwnerInterface<IEngineDamage>(GetOwner());
 }
 
 void DrawRaceCar::OnService(RenderConn::Pkt_Car_Service& packet) {
