@@ -30,8 +30,8 @@ float EBrake180Rired = 80.0f; // mph
 namespace {
 using UMath::Vector3;
 
-using PhysicsInternal::kMph;
-using PhysicsInternal::kTwoPi;
+using PhysicsMath::kMph;
+using PhysicsMath::kTwoPi;
 constexpr float kTickDegToRad = 0.017453f;
 using ChassisInternal::kRadToDeg;
 
@@ -67,7 +67,7 @@ Vector3 VUnit(const Vector3& a) {
     const float l = VLength(a);
     return l > 1e-9f ? VScale(a, 1.0f / l) : Vector3{0.0f, 0.0f, 0.0f};
 }
-using PhysicsInternal::Xyz;
+using PhysicsMath::Xyz;
 using ChassisInternal::BandPair;
 
 // A keyed float, or the fallback when the record has none.

@@ -4,7 +4,8 @@
 // can share a unity batch.
 #pragma once
 #include "physics/chassis/steering.h"
-#include "physics/physics_internal.h"
+#include "physics/interface_lookup.h"
+#include "physics/physics_math.h"
 #include "physics/vehicle/vehicle_format.h"
 #include "sim/attrib/attrib.h"
 
@@ -12,14 +13,14 @@
 
 namespace ChassisInternal {
 
-using PhysicsInternal::kTwoPi;
+using PhysicsMath::kTwoPi;
 constexpr float kInch = 0.0254f;
 constexpr float kLbPerIn = 175.127f; // lb/in and lb s/in to N/m and N s/m
 constexpr float kRadToDeg = 57.29578f;
 constexpr Attrib::Key kTableDataClass = 0xE1800567u;
 constexpr float kRollStopsThreshold = 0.2f; // ground normal . up below which a wheel carries nothing
 
-using PhysicsInternal::Find;
+using InterfaceLookup::Find;
 
 inline float Sign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
 

@@ -27,7 +27,7 @@ using ChassisInternal::Sign;
 using ChassisInternal::VAdd;
 using ChassisInternal::VScale;
 using ChassisInternal::VSub;
-using PhysicsInternal::Row;
+using PhysicsMath::Row;
 using UMath::Vector3;
 
 constexpr float kFtLb = 1.3558f;

@@ -27,10 +27,10 @@ using ChassisInternal::Sign;
 using ChassisInternal::VAdd;
 using ChassisInternal::VScale;
 using ChassisInternal::VSub;
-using PhysicsInternal::Row;
+using PhysicsMath::Row;
 using UMath::Vector3;
 
-using PhysicsInternal::kPi;
+using PhysicsMath::kPi;
 
 const BehaviorFactory::Prototype sSplinePrototype(UCrc32("ChassisSpline"), &ChassisSpline::Construct);
 // A cinematic's aerodynamic factor comes through its event.

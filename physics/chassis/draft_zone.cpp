@@ -1,7 +1,7 @@
 // Cone tests and soft walls, the draft zone that trails a car, and the wind.
 #include "physics/chassis/draft_zone.h"
 
-#include "physics/physics_internal.h"
+#include "physics/physics_math.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/sim/sim_random.h"
@@ -12,8 +12,8 @@ namespace {
 
 using UMath::Vector3;
 
-float ZoneLength(const Vector3& v) { return std::sqrt(PhysicsInternal::Dot(v, v)); }
-using PhysicsInternal::Scaled;
+float ZoneLength(const Vector3& v) { return std::sqrt(PhysicsMath::Dot(v, v)); }
+using PhysicsMath::Scaled;
 Vector3 ZoneUnit(const Vector3& v) {
     const float l = ZoneLength(v);
     return l > 0.0f ? Scaled(v, 1.0f / l) : v;
@@ -32,8 +32,8 @@ void Cone::GetCylindricalCoordinates(const Vector3& point, float& distance, floa
         return;
     }
     v = Scaled(v, 1.0f / distance);
-    angle = std::acos(PhysicsInternal::Clamp(PhysicsInternal::Dot(mDirection, v), -1.0f, 1.0f));
-    if (PhysicsInternal::Dot(mSide, v) < 0.0f) angle = -angle;
+    angle = std::acos(PhysicsMath::Clamp(PhysicsMath::Dot(mDirection, v), -1.0f, 1.0f));
+    if (PhysicsMath::Dot(mSide, v) < 0.0f) angle = -angle;
 }
 
 bool Cone::IsInside(float distance, float angle) const {
@@ -50,14 +50,14 @@ float Cone::GetNormalizedAlignmentAngle(const Vector3& point) const {
     float d, a;
     GetCylindricalCoordinates(point, d, a);
     if (!IsInside(d, a)) return 1.0f;
-    return PhysicsInternal::Clamp(std::fabs(a) / (mAngle * 0.5f), 0.0f, 1.0f);
+    return PhysicsMath::Clamp(std::fabs(a) / (mAngle * 0.5f), 0.0f, 1.0f);
 }
 
 float Cone::GetNormalizedDistanceToCenter(const Vector3& point) const {
     float d, a;
     GetCylindricalCoordinates(point, d, a);
     if (!IsInside(d, a)) return 1.0f;
-    return PhysicsInternal::Clamp(std::fabs(d) / mLength, 0.0f, 1.0f);
+    return PhysicsMath::Clamp(std::fabs(d) / mLength, 0.0f, 1.0f);
 }
 
 float Cone::GetApproximatedDistance(const Vector3& point) const {
@@ -126,8 +126,8 @@ void DraftZone::UpdateCones(ISimable* simable) {
     mDraftCone.mDirection = direction;
     mDraftCone.mSide = side;
     mDraftCone.mApex = Vector3{at.x - mDraftOffset * axis.x, at.y - mDraftOffset * axis.y, at.z - mDraftOffset * axis.z};
-    const float k = PhysicsInternal::Clamp((speed - 1.0f) / (70.0f - 1.0f), 0.0f, 1.0f);
-    mDraftCone.mLength = PhysicsInternal::Clamp(Tweak_DraftingConeRadius * (1.0f + k), 35.0f, 70.0f);
+    const float k = PhysicsMath::Clamp((speed - 1.0f) / (70.0f - 1.0f), 0.0f, 1.0f);
+    mDraftCone.mLength = PhysicsMath::Clamp(Tweak_DraftingConeRadius * (1.0f + k), 35.0f, 70.0f);
 
     mStableCone.mMinDistance = mStableOffset;
     mStableCone.mDirection = direction;
@@ -158,7 +158,7 @@ const Vector3& Wind::Update(float dT, float carRired) {
         // The simulation's generator: a replay draws the same gusts.
         const float r = static_cast<float>(Sim::GetRandom()->Generate()) / 65536.0f;
         float magnitude = mLowest + r * (mHighest - mLowest);
-        magnitude *= PhysicsInternal::Clamp(carRired / 40.0f, 0.0f, 1.0f);
+        magnitude *= PhysicsMath::Clamp(carRired / 40.0f, 0.0f, 1.0f);
         mVelocity = Scaled(mDirection, magnitude);
     }
     return mVelocity;

@@ -19,7 +19,7 @@ float CrossY(const UMath::Vector3& a, const UMath::Vector3& b) { return a.z * b.
 
 // a / |a|, or a itself when it is too short to normalise.
 UMath::Vector3 UnitOrSelf(const UMath::Vector3& a) {
-    const float sq = PhysicsInternal::Dot(a, a);
+    const float sq = PhysicsMath::Dot(a, a);
     if (sq <= 5e-11f) return a;
     const float l = std::sqrt(sq);
     return {a.x / l, a.y / l, a.z / l};
@@ -205,7 +205,7 @@ float SteeringDrift::CalcVelocityToRoadNetworkAngle(const HumanSteeringInputs& i
     const UMath::Vector3 df{dv.x, 0.0f, dv.z};
     const UMath::Vector3 vf{vv.x, 0.0f, vv.z};
     const UMath::Vector3 diff{df.x - vf.x, 0.0f, df.z - vf.z};
-    const float r = std::sqrt(PhysicsInternal::Dot(diff, diff));
+    const float r = std::sqrt(PhysicsMath::Dot(diff, diff));
     return CrossY(df, vf) > 0.0f ? -r : r;
 }
 
@@ -216,7 +216,7 @@ float SteeringDrift::PIDCalcSteeringDirection(const HumanSteeringInputs& in) {
 
     const UMath::Vector3& fwd = in.mForwardVector;
     const float eh =
-        std::acos(ChassisInternal::SteerClamp(PhysicsInternal::Dot(fwd, road), -1.0f, 1.0f)) * kRadToDeg * (CrossY(fwd, road) > 0.0f ? 1.0f : -1.0f);
+        std::acos(ChassisInternal::SteerClamp(PhysicsMath::Dot(fwd, road), -1.0f, 1.0f)) * kRadToDeg * (CrossY(fwd, road) > 0.0f ? 1.0f : -1.0f);
 
     const float kappa = mRoad ? mRoad->GetRoadCurvature() : 0.0f;
     float target = 35.0f;
@@ -233,7 +233,7 @@ float SteeringDrift::PIDCalcSteeringDirection(const HumanSteeringInputs& in) {
             const UMath::Vector3 bp{p.x - pb.x, p.y - pb.y, p.z - pb.z};
             const UMath::Vector3 ab{pb.x - pa.x, pb.y - pa.y, pb.z - pa.z};
             const UMath::Vector3 ba{-ab.x, -ab.y, -ab.z};
-            if ((kappa < 0.0f && PhysicsInternal::Dot(ap, ab) < -10.0f) || (kappa > 0.0f && PhysicsInternal::Dot(bp, ba) < -10.0f))
+            if ((kappa < 0.0f && PhysicsMath::Dot(ap, ab) < -10.0f) || (kappa > 0.0f && PhysicsMath::Dot(bp, ba) < -10.0f))
                 target = 25.0f;
         }
     }

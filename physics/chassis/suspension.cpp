@@ -2,7 +2,7 @@
 #include "physics/chassis/suspension.h"
 
 #include "physics/chassis/tire.h"
-#include "physics/physics_internal.h"
+#include "physics/physics_math.h"
 
 #include <cmath>
 
@@ -21,7 +21,7 @@ UMath::Vector3 Cross(const UMath::Vector3& a, const UMath::Vector3& b) {
 float SlipFor(float torque, float ideal, float p) {
     float ratio;
     if (ideal != 0.0f) {
-        ratio = PhysicsInternal::Clamp(torque / ideal, -10.0f, 10.0f);
+        ratio = PhysicsMath::Clamp(torque / ideal, -10.0f, 10.0f);
     } else {
         ratio = torque > 0.0f ? 10.0f : (torque < 0.0f ? -10.0f : 0.0f); // no grip figure: saturated
     }
@@ -43,7 +43,7 @@ void Suspension::Compute(const State& s, Result& r) {
     for (int i = 0; i < 4; ++i) {
         const int a = i / 2;
         const float prev = s.mPrevCompression[i];
-        const float d = PhysicsInternal::Clamp(PhysicsInternal::Dot(s.mGroundNormal[i], s.mBodyUp), 0.0f, 1.0f);
+        const float d = PhysicsMath::Clamp(PhysicsMath::Dot(s.mGroundNormal[i], s.mBodyUp), 0.0f, 1.0f);
         float c = d * s.mRideHeight[a] + s.mGroundTerm[i];
         if (prev <= 0.0f && c - s.mTravel[a] > r.mBottoming) r.mBottoming = c - s.mTravel[a]; // landing
         if (c < 0.0f) c = 0.0f;
@@ -72,7 +72,7 @@ void Suspension::Compute(const State& s, Result& r) {
             float force = spring + damper + r.mAntiRoll[i];
             if (force < 0.0f) force = 0.0f;
             const UMath::Vector3 side = Cross(Cross(s.mHeading[i], s.mGroundNormal[i]), s.mHeading[i]);
-            float contact = 4.0f * PhysicsInternal::Dot(side, s.mGroundNormal[i]) - 3.0f;
+            float contact = 4.0f * PhysicsMath::Dot(side, s.mGroundNormal[i]) - 3.0f;
             if (contact < 0.3f) contact = 0.3f;
             r.mForce[i] = force;
             r.mTireLoad[i] = force * contact;
@@ -80,7 +80,7 @@ void Suspension::Compute(const State& s, Result& r) {
             r.mForce[i] = 0.0f;
         }
         r.mCompression[i] = c;
-        extension[i] = PhysicsInternal::Clamp(std::fabs(s.mRideHeight[a] - c), 0.01f, 10.0f);
+        extension[i] = PhysicsMath::Clamp(std::fabs(s.mRideHeight[a] - c), 0.01f, 10.0f);
     }
     const float front = (extension[0] + extension[1]) * 0.5f;
     const float rear = (extension[2] + extension[3]) * 0.5f;
@@ -112,8 +112,8 @@ void Differential::Compute(const State& s, Result& r) {
         r.mShare[0] = (1.0f - c) * split + c * std::fabs(x1) / m;
         r.mShare[1] = (1.0f - c) * (1.0f - split) + c * std::fabs(x0) / m;
     }
-    r.mShare[0] = PhysicsInternal::Clamp(r.mShare[0], 0.0f, 1.0f);
-    r.mShare[1] = PhysicsInternal::Clamp(r.mShare[1], 0.0f, 1.0f);
+    r.mShare[0] = PhysicsMath::Clamp(r.mShare[0], 0.0f, 1.0f);
+    r.mShare[1] = PhysicsMath::Clamp(r.mShare[1], 0.0f, 1.0f);
 }
 
 void Transmission::Compute(const State& s, Result& r) {
@@ -168,7 +168,7 @@ void Transmission::Compute(const State& s, Result& r) {
             if (s.mSpinAssist) {
                 const float mean = 0.5f * (s.mSlipRatio[0] + s.mSlipRatio[1]);
                 if (mean > 1.5f) {
-                    const float moved = 0.2f * PhysicsInternal::Clamp((mean - 1.5f) / 0.5f, 0.0f, 1.0f) * share[0];
+                    const float moved = 0.2f * PhysicsMath::Clamp((mean - 1.5f) / 0.5f, 0.0f, 1.0f) * share[0];
                     share[0] -= moved;
                     share[1] += moved;
                 }

@@ -1,7 +1,7 @@
 // The damage attachment system: the overall damage value of a car and its
 // announcements.
 #include "physics/damage/attachment_system.h"
-#include "physics/physics_internal.h"
+#include "physics/interface_lookup.h"
 
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -37,7 +37,7 @@ AttachSystemInPhysicsSD::~AttachSystemInPhysicsSD() {
 
 void AttachSystemInPhysicsSD::OnCollision(const Sim::Collision::Info& info) {
     if (mDamageDisabled || mPaused) return;
-    ISimable* car = PhysicsInternal::ObjectInterface<ISimable>(mOwner);
+    ISimable* car = InterfaceLookup::ObjectInterface<ISimable>(mOwner);
     if (car == nullptr) return;
     ISimable* a = ISimable::FindInstance(info.mObjA);
     ISimable* b = ISimable::FindInstance(info.mObjB);
@@ -58,7 +58,7 @@ void AttachSystemInPhysicsSD::OnCollision(const Sim::Collision::Info& info) {
             hit.mOwnMass = body->GetMass();
             hit.mOtherMass = otherBody->GetMass();
         }
-        if (PhysicsInternal::ObjectInterface<IVehicle>(mOwner) != nullptr) {
+        if (InterfaceLookup::ObjectInterface<IVehicle>(mOwner) != nullptr) {
             hit.mVehicle = true;
             body->GetForwardVector(hit.mForward);
             body->GetRightVector(hit.mRight);
@@ -66,13 +66,13 @@ void AttachSystemInPhysicsSD::OnCollision(const Sim::Collision::Info& info) {
     }
     const OverallDamage::Result r = mDamage.OnHit(hit, ReadWeights(), mButes.GetLayout().MinDamageSpeed);
     if (r.mRolled) {
-        if (IDamageable* damageable = PhysicsInternal::ObjectInterface<IDamageable>(mOwner)) damageable->Destroy();
+        if (IDamageable* damageable = InterfaceLookup::ObjectInterface<IDamageable>(mOwner)) damageable->Destroy();
     }
     if (r.mSend) Notify(r.mSides);
 }
 
 void AttachSystemInPhysicsSD::Notify(u32 sides) const {
-    const ISimable* car = PhysicsInternal::ObjectInterface<ISimable>(mOwner);
+    const ISimable* car = InterfaceLookup::ObjectInterface<ISimable>(mOwner);
     MNotifyCarDamage message(car != nullptr ? car->GetInstanceHandle() : nullptr, mDamage.GetParts(),
                              u8(mDamage.GetPartCount()), sides, 0.0f, UMath::Vector3{0.0f, 0.0f, 0.0f});
     message.Enqueue(Verude::kPortOverallDamage, 0);
@@ -86,7 +86,7 @@ const IAttachmentSystem::DamageInfo* AttachSystemInPhysicsSD::GetDamageInfo(int)
 
 void AttachSystemInPhysicsSD::ResetDamage() {
     mDamage.Reset();
-    if (IDamageable* damageable = PhysicsInternal::ObjectInterface<IDamageable>(mOwner)) damageable->ResetDamagePrivate();
+    if (IDamageable* damageable = InterfaceLookup::ObjectInterface<IDamageable>(mOwner)) damageable->ResetDamagePrivate();
 }
 
 AttachmentSystemBase* DamagePublic::CreateAttachmentSystem(UCOM::Object* owner) {

@@ -1,7 +1,7 @@
 // The damage behaviours: collisions to impacts, impacts to zone damage and
 // stimuli, tyres, the police upright check and the handling penalty.
 #include "physics/damage/damage_vehicle.h"
-#include "physics/physics_internal.h"
+#include "physics/interface_lookup.h"
 
 #include "data/dal_manager.h"
 #include "foundation/memory/fast_mem.h"
@@ -75,7 +75,7 @@ DamageVehicle::DamageVehicle(const BehaviorParams& params, unsigned extraInterfa
       mShock(mSpecs.GetLayout().ShockRecoveryTime, mSpecs.GetLayout().ShockReferenceDV) {
     FindBodies();
     ISimable* owner = GetOwner();
-    if (IAttachmentSystem* attachments = PhysicsInternal::OwnerInterface<IAttachmentSystem>(owner)) {
+    if (IAttachmentSystem* attachments = InterfaceLookup::OwnerInterface<IAttachmentSystem>(owner)) {
         mAttachmentListener = dynamic_cast<Sim::Collision::IListener*>(attachments);
         if (mAttachmentListener != nullptr)
             Sim::Collision::AddListener(mAttachmentListener, owner->GetInstanceHandle(), kAttachmentName);
@@ -99,8 +99,8 @@ Behavior* DamageVehicle::ConstructAs(const BehaviorParams& params) {
 Behavior* DamageVehicle::Construct(const BehaviorParams& params) { return ConstructAs<DamageVehicle>(params); }
 
 void DamageVehicle::FindBodies() {
-    mRigidBody = PhysicsInternal::OwnerInterface<IRigidBody>(GetOwner());
-    mCollisionBody = PhysicsInternal::OwnerInterface<ICollisionBody>(GetOwner());
+    mRigidBody = InterfaceLookup::OwnerInterface<IRigidBody>(GetOwner());
+    mCollisionBody = InterfaceLookup::OwnerInterface<ICollisionBody>(GetOwner());
 }
 
 void DamageVehicle::OnBehaviorChange(const UCrc32& mechanic) {
@@ -157,7 +157,7 @@ void DamageVehicle::OnImpact(const UMath::Vector3& localPoint, const UMath::Vect
     DamageZone::Other who;
     if (other != nullptr && other->GetSimableType() == kVehicleType) {
         who.mVehicle = true;
-        const IVehicle* vehicle = PhysicsInternal::OwnerInterface<IVehicle>(other);
+        const IVehicle* vehicle = InterfaceLookup::OwnerInterface<IVehicle>(other);
         who.mCop = vehicle != nullptr && vehicle->GetDriverClass() == kPoliceClass;
         who.mPlayer = other->IsPlayer();
     }
@@ -199,10 +199,10 @@ void DamageVehicle::ResetDamagePrivate() {
     mShock.Reset();
     ProcessStimulus(DamageZone::kStimulusResetDamage, Sim::GetTime());
     // The engine's repair is not yet reachable through IEngineDamage.
-    if (IArticulatedVehicle* tractor = PhysicsInternal::OwnerInterface<IArticulatedVehicle>(GetOwner())) {
+    if (IArticulatedVehicle* tractor = InterfaceLookup::OwnerInterface<IArticulatedVehicle>(GetOwner())) {
         const IVehicle* trailer = tractor->GetTrailer();
         if (trailer != nullptr)
-            if (IDamageReset* reset = PhysicsInternal::OwnerInterface<IDamageReset>(trailer->GetSimable())) reset->ResetDamage();
+            if (IDamageReset* reset = InterfaceLookup::OwnerInterface<IDamageReset>(trailer->GetSimable())) reset->ResetDamage();
     }
 }
 
@@ -211,7 +211,7 @@ void DamageVehicle::ResetDamagePrivate() {
 DamageRacer::DamageRacer(const BehaviorParams& params, unsigned extraInterfaces)
     : DamageVehicle(params, extraInterfaces), ISpikeable(params.mOwner->GetCOMObject()),
       IWheelDamage(params.mOwner->GetCOMObject()) {
-    mChassis = PhysicsInternal::OwnerInterface<IChassis>(GetOwner());
+    mChassis = InterfaceLookup::OwnerInterface<IChassis>(GetOwner());
 }
 
 Behavior* DamageRacer::Construct(const BehaviorParams& params) { return ConstructAs<DamageRacer>(params); }
@@ -236,7 +236,7 @@ void DamageRacer::OnTaskSimulate(float dT) {
 }
 
 void DamageRacer::OnBehaviorChange(const UCrc32& mechanic) {
-    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mChassis = PhysicsInternal::OwnerInterface<IChassis>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mChassis = InterfaceLookup::OwnerInterface<IChassis>(GetOwner());
     DamageVehicle::OnBehaviorChange(mechanic);
 }
 
@@ -266,7 +266,7 @@ bool DamageCopCar::OnTask(HSIMTASK task, float dT) {
 }
 
 void DamageCopCar::CheckUpright(float dT) {
-    const IChassis* chassis = PhysicsInternal::OwnerInterface<IChassis>(GetOwner());
+    const IChassis* chassis = InterfaceLookup::OwnerInterface<IChassis>(GetOwner());
     const ICollisionBody* body = GetCollisionBody();
     if (chassis == nullptr || body == nullptr || !body->IsModeling()) return;
     const UMath::Vector3& up = body->GetUpVector();
@@ -322,7 +322,7 @@ Behavior* DamagePhysics::Construct(const BehaviorParams& params) {
 
 void DamagePhysics::OnCarDamage(const MNotifyCarDamage& message) {
     if (ISimable::FindInstance(message.GetObject()) != GetOwner()) return;
-    const IAttachmentSystem* attachments = PhysicsInternal::OwnerInterface<IAttachmentSystem>(GetOwner());
+    const IAttachmentSystem* attachments = InterfaceLookup::OwnerInterface<IAttachmentSystem>(GetOwner());
     if (attachments == nullptr) return;
     SetDamageLevel(int(attachments->GetCarDamageValue()));
 }

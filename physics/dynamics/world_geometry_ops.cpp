@@ -1,7 +1,7 @@
 // The world collision's pushes meet the bodies' geometry through these: a
 // world box is built and intersected as the bodies' own boxes are.
 #include "physics/dynamics/collision_geometry.h"
-#include "physics/physics_internal.h"
+#include "physics/physics_math.h"
 #include "world/world_collision.h"
 
 #include <new>
@@ -26,15 +26,15 @@ const bool sWorldGeometryInstalled = [] {
         // the result geometry, so only then does it point out of the wall.
         Geometry* result = new (storage) Geometry(body);
         if (!Geometry::FindIntersection(result, &box, result)) return false;
-        normal = PhysicsInternal::Xyz(result->ContactNormal);
-        point = PhysicsInternal::Xyz(result->ContactPoint);
+        normal = PhysicsMath::Xyz(result->ContactNormal);
+        point = PhysicsMath::Xyz(result->ContactPoint);
         depth = -result->Depth;
         pointOnBody = result->PointOnSelf != 0;
         return true;
     };
     gWGeometryOps.mBoxOf = [](const Geometry& g, UMath::Matrix4& rows, UMath::Vector3& centre, UMath::Vector3& half) {
         rows = UMath::Matrix4{g.Axis[0], g.Axis[1], g.Axis[2], UMath::Vector4{0.0f, 0.0f, 0.0f, 1.0f}};
-        centre = PhysicsInternal::Xyz(g.Centre);
+        centre = PhysicsMath::Xyz(g.Centre);
         half = g.HalfExtents;
     };
     return true;

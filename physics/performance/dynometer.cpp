@@ -1,6 +1,7 @@
 // The dynometer rig: its test sequence, the figures it takes and their report.
 #include "physics/performance/dynometer.h"
-#include "physics/physics_internal.h"
+#include "physics/interface_lookup.h"
+#include "physics/physics_math.h"
 
 #include "foundation/base/setting_registry.h"
 #include "physics/car_dev_settings.h"
@@ -29,11 +30,11 @@ namespace {
 SettingRegistration sDynoMode("Tweak_DynoOptimization", Tweak_DynoOptimization, 0, 4);
 SettingRegistration sCompareDyno("Tweak_CompareDynoResults", Tweak_CompareDynoResults);
 
-using PhysicsInternal::kMph;
+using PhysicsMath::kMph;
 constexpr float kFeet = 3.2808f;        // per m
 constexpr float kEighthMile = 201.1675f; // m
-using PhysicsInternal::kQuarterMile;
-using PhysicsInternal::kSixtyFeet;
+using PhysicsMath::kQuarterMile;
+using PhysicsMath::kSixtyFeet;
 constexpr float kAccelerationMarks[6] = {20, 40, 60, 80, 100, 150}; // mph, slots 1 to 6
 constexpr float kBrakingMarks[5] = {100, 80, 60, 40, 20};           // mph, slots 21 to 25
 
@@ -84,25 +85,25 @@ bool Dynometer::Settling() const { return Tweak_DynoOptimization == 4 && Now() -
 
 void Dynometer::Refetch() {
     const ISimable* owner = GetOwner();
-    mInput = PhysicsInternal::OwnerInterface<IInput>(owner);
-    mRigidBody = PhysicsInternal::OwnerInterface<IRigidBody>(owner);
-    mCollisionBody = PhysicsInternal::OwnerInterface<ICollisionBody>(owner);
-    mChassis = PhysicsInternal::OwnerInterface<IChassis>(owner);
-    mTransmission = PhysicsInternal::OwnerInterface<ITransmission>(owner);
-    mEngine = PhysicsInternal::OwnerInterface<IEngine>(owner);
+    mInput = InterfaceLookup::OwnerInterface<IInput>(owner);
+    mRigidBody = InterfaceLookup::OwnerInterface<IRigidBody>(owner);
+    mCollisionBody = InterfaceLookup::OwnerInterface<ICollisionBody>(owner);
+    mChassis = InterfaceLookup::OwnerInterface<IChassis>(owner);
+    mTransmission = InterfaceLookup::OwnerInterface<ITransmission>(owner);
+    mEngine = InterfaceLookup::OwnerInterface<IEngine>(owner);
 }
 
 void Dynometer::OnBehaviorChange(const UCrc32& mechanic) {
     const ISimable* owner = GetOwner();
-    if (mechanic == BEHAVIOR_MECHANIC_AI) mInput = PhysicsInternal::OwnerInterface<IInput>(owner);
+    if (mechanic == BEHAVIOR_MECHANIC_AI) mInput = InterfaceLookup::OwnerInterface<IInput>(owner);
     if (mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) {
-        mCollisionBody = PhysicsInternal::OwnerInterface<ICollisionBody>(owner);
-        mRigidBody = PhysicsInternal::OwnerInterface<IRigidBody>(owner);
+        mCollisionBody = InterfaceLookup::OwnerInterface<ICollisionBody>(owner);
+        mRigidBody = InterfaceLookup::OwnerInterface<IRigidBody>(owner);
     }
-    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mChassis = PhysicsInternal::OwnerInterface<IChassis>(owner);
+    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mChassis = InterfaceLookup::OwnerInterface<IChassis>(owner);
     if (mechanic == BEHAVIOR_MECHANIC_ENGINE) {
-        mTransmission = PhysicsInternal::OwnerInterface<ITransmission>(owner);
-        mEngine = PhysicsInternal::OwnerInterface<IEngine>(owner);
+        mTransmission = InterfaceLookup::OwnerInterface<ITransmission>(owner);
+        mEngine = InterfaceLookup::OwnerInterface<IEngine>(owner);
     }
 }
 

@@ -1,7 +1,7 @@
 // Performance ratings. Each measurement runs the simplified dynometer; the
 // levels are not clamped, so a figure beyond its range reads below 0 or above 1.
 #include "physics/performance/performance_info.h"
-#include "physics/physics_internal.h"
+#include "physics/physics_math.h"
 
 #include "physics/performance/simplified_dynometer.h"
 #include "physics/performance/upgrades.h"
@@ -41,8 +41,8 @@ namespace {
 using Attrib::Gen::pvehicle;
 using Attrib::Gen::vehicle;
 
-using PhysicsInternal::kQuarterMile;
-using PhysicsInternal::kSixtyFeet;
+using PhysicsMath::kQuarterMile;
+using PhysicsMath::kSixtyFeet;
 
 std::map<BluePrintType, std::map<u32, PerformanceRange>> ThePerformanceRangeMap;
 std::map<BluePrintType, std::map<unsigned, float>> global_GroupDefinitionPerMode;
@@ -349,7 +349,7 @@ void CorrectedPerformance::PlainRecompute(const pvehicle& pv) {
     const u32 k = GetPerformanceTypeAssociatedWithBluePrintType(mBluePrint);
     const float span = mHighMeasured.mLevels.mLevels[k] - mStockMeasured.mLevels.mLevels[k];
     // Equal stock and high-end levels place the car at the stock end.
-    const float x = span != 0.0f ? PhysicsInternal::ClampRange((p.mLevels.mLevels[k] - mStockMeasured.mLevels.mLevels[k]) / span, 0.0f, 1.0f)
+    const float x = span != 0.0f ? PhysicsMath::ClampRange((p.mLevels.mLevels[k] - mStockMeasured.mLevels.mLevels[k]) / span, 0.0f, 1.0f)
                                  : 0.0f;
     mStats = p.mStats;
     vehicle stock(static_cast<const Attrib::Collection*>(nullptr), 0), high(static_cast<const Attrib::Collection*>(nullptr), 0);
@@ -423,7 +423,7 @@ int TierOfLevel(float level, u32 type, BluePrintType bp) {
             if (threshold > level) return int(tier);
         return 2;
     }
-    return int(3.0f * PhysicsInternal::ClampRange(level, 0.0f, 0.99f));
+    return int(3.0f * PhysicsMath::ClampRange(level, 0.0f, 0.99f));
 }
 
 int GetTier(const pvehicle& pv, u32 type, BluePrintType bp) {

@@ -1,7 +1,7 @@
 // The simplified dynometer. Forces are in newtons, torque figures from the
 // data in ft·lbf (1.3558 N m each), speeds in m/s unless a name says mph.
 #include "physics/performance/simplified_dynometer.h"
-#include "physics/physics_internal.h"
+#include "physics/physics_math.h"
 
 #include "physics/engine/engine_format.h"
 
@@ -16,7 +16,7 @@ constexpr float kFtLbf = 1.3558f;
 constexpr float kMphPerMs = 2.23699f;
 constexpr float kMsPerMph = 0.44703f;
 constexpr float kG = 9.81f;
-using PhysicsInternal::kPi;
+using PhysicsMath::kPi;
 constexpr float kRunLimit = 120.0f;
 
 
@@ -77,7 +77,7 @@ void SimplifiedDynometer::Initialize() {
 
 float SimplifiedDynometer::EngineRpm(float speed, GearID g, float wheelRadius) const {
     const float wheel = wheelRadius > 0.0f ? speed / wheelRadius : 0.0f;
-    return PhysicsInternal::ClampRange(60.0f / (2.0f * kPi) * (mIdleOmega + mSpan * wheel * mFinalDrive * Ratio(g)), mIdle, mRedLine);
+    return PhysicsMath::ClampRange(60.0f / (2.0f * kPi) * (mIdleOmega + mSpan * wheel * mFinalDrive * Ratio(g)), mIdle, mRedLine);
 }
 
 float SimplifiedDynometer::DriveTorque(float rpm, GearID g) const {
@@ -112,7 +112,7 @@ float SimplifiedDynometer::GuessEngineBrakingTorque(float speed) const {
         float fraction = 0.0f;
         const unsigned last = mNumEngineBraking - 1;
         const unsigned i = std::min(UTIL_InterprolateIndex(last, rpm, mIdle, mRedLine, fraction), last);
-        e = PhysicsInternal::ClampRange(mEngineBraking[i] + (mEngineBraking[std::min(i + 1, last)] - mEngineBraking[i]) * fraction, 0.0f,
+        e = PhysicsMath::ClampRange(mEngineBraking[i] + (mEngineBraking[std::min(i + 1, last)] - mEngineBraking[i]) * fraction, 0.0f,
                   1.0f);
     }
     return torque * e * mFinalDrive * Ratio(g) * Efficiency(g);

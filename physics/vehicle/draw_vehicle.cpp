@@ -1,7 +1,8 @@
 // The render behaviours: the car as a root model, its render service and the
 // filling of its render packet each frame.
 #include "physics/vehicle/draw_vehicle.h"
-#include "physics/physics_internal.h"
+#include "physics/interface_lookup.h"
+#include "physics/physics_math.h"
 #include "physics/vehicle/car_output_internal.h"
 
 #include "physics/collision_bounds.h"
@@ -30,8 +31,8 @@ unsigned DrawVehicle::sNumParts = 0;
 
 namespace {
 
-using PhysicsInternal::kPi;
-using PhysicsInternal::kTwoPi;
+using PhysicsMath::kPi;
+using PhysicsMath::kTwoPi;
 using CarOutputInternal::kRange;
 constexpr int kDriverClassMarked = 8;
 using CarOutputInternal::kTougeGoal;
@@ -51,7 +52,7 @@ const Attrib::Instance sNoAttributes;
 
 DrawVehicle::DrawVehicle(const BehaviorParams& params)
     : VehicleBehavior(params, 0), IRenderable(params.mOwner->GetCOMObject()), IModel(params.mOwner->GetCOMObject()) {
-    if (const auto* boundable = PhysicsInternal::OwnerInterface<CollisionGeometry::IBoundable>(GetOwner())) mBounds = boundable->GetGeometryNode();
+    if (const auto* boundable = InterfaceLookup::OwnerInterface<CollisionGeometry::IBoundable>(GetOwner())) mBounds = boundable->GetGeometryNode();
 }
 
 DrawVehicle::~DrawVehicle() {
@@ -241,7 +242,7 @@ DrawCar::DrawCar(const BehaviorParams& params, CarRenderUsage usage) : DrawVehic
                                   usage, vehicle != nullptr ? vehicle->GetCustomizations() : nullptr,
                                   attributes != nullptr ? attributes->GetConstCollection() : nullptr,
                                   vehicle != nullptr && vehicle->IsSpooled(), vehicle != nullptr && vehicle->IsLowRez(),
-                                  PhysicsInternal::OwnerInterface<IAttachmentSystem>(owner));
+                                  InterfaceLookup::OwnerInterface<IAttachmentSystem>(owner));
     mRenderService = OpenService(RenderConn::kCarServiceKey, &open);
 }
 
@@ -253,15 +254,15 @@ DrawCar::~DrawCar() {
 void DrawCar::CacheInterfaces(const UCrc32& mechanic, bool all) {
     const ISimable* owner = GetOwner();
     if (all || mechanic == BEHAVIOR_MECHANIC_SUSPENSION) {
-        mChassis = PhysicsInternal::OwnerInterface<IChassis>(owner);
-        mNISCarControl = PhysicsInternal::OwnerInterface<INISCarControl>(owner);
+        mChassis = InterfaceLookup::OwnerInterface<IChassis>(owner);
+        mNISCarControl = InterfaceLookup::OwnerInterface<INISCarControl>(owner);
     }
-    if (all || mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) mRBVehicle = PhysicsInternal::OwnerInterface<IRBVehicle>(owner);
+    if (all || mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) mRBVehicle = InterfaceLookup::OwnerInterface<IRBVehicle>(owner);
     if (all || mechanic == BEHAVIOR_MECHANIC_DAMAGE) {
-        mDamageable = PhysicsInternal::OwnerInterface<IDamageable>(owner);
-        mDamageableVehicle = PhysicsInternal::OwnerInterface<IDamageableVehicle>(owner);
-        mSpikeable = PhysicsInternal::OwnerInterface<ISpikeable>(owner);
-        mWheelDamage = PhysicsInternal::OwnerInterface<IWheelDamage>(owner);
+        mDamageable = InterfaceLookup::OwnerInterface<IDamageable>(owner);
+        mDamageableVehicle = InterfaceLookup::OwnerInterface<IDamageableVehicle>(owner);
+        mSpikeable = InterfaceLookup::OwnerInterface<ISpikeable>(owner);
+        mWheelDamage = InterfaceLookup::OwnerInterface<IWheelDamage>(owner);
     }
 }
 
@@ -361,19 +362,19 @@ void DrawCar::OnService(RenderConn::Pkt_Car_Service& packet) {
     }
     packet.mUnused = 0.0f;
 
-    const auto* entity = PhysicsInternal::OwnerInterface<IDynamicsEntity>(owner);
+    const auto* entity = InterfaceLookup::OwnerInterface<IDynamicsEntity>(owner);
     const bool joined = entity != nullptr && Dynamics::Articulation::IsJoined(entity);
     const float motion = joined || mChassis == nullptr ? 0.0f : mChassis->GetRenderMotion();
     packet.mRenderMotion[0] = packet.mRenderMotion[1] = motion;
 
     if (mDamageable != nullptr) packet.mZoneDamage = mDamageable->GetZoneDamage();
-    const IAttachmentSystem* attachments = PhysicsInternal::OwnerInterface<IAttachmentSystem>(owner);
+    const IAttachmentSystem* attachments = InterfaceLookup::OwnerInterface<IAttachmentSystem>(owner);
     packet.mCarDamage = attachments != nullptr ? int(attachments->GetCarDamageValue()) : 0;
 
     for (const HiddenPart& h : mHiddenParts) packet.HidePart(h.mName);
 
     if (mChassis != nullptr) {
-        const IInput* input = PhysicsInternal::OwnerInterface<IInput>(owner);
+        const IInput* input = InterfaceLookup::OwnerInterface<IInput>(owner);
         const float steering = input != nullptr ? input->GetControlSteering() : 0.0f;
         const float slip = vehicle != nullptr ? vehicle->GetSlipAngle() : 0.0f;
         const float speed = vehicle != nullptr ? vehicle->GetRired() : 0.0f;
@@ -423,15 +424,15 @@ Behavior* DrawTraffic::Construct(const BehaviorParams& params) {
 }
 
 DrawPerformanceCar::DrawPerformanceCar(const BehaviorParams& params, CarRenderUsage usage) : DrawCar(params, usage) {
-    mTransmission = PhysicsInternal::OwnerInterface<ITransmission>(GetOwner());
-    mEngine = PhysicsInternal::OwnerInterface<IEngine>(GetOwner());
+    mTransmission = InterfaceLookup::OwnerInterface<ITransmission>(GetOwner());
+    mEngine = InterfaceLookup::OwnerInterface<IEngine>(GetOwner());
 }
 
 void DrawPerformanceCar::OnBehaviorChange(const UCrc32& mechanic) {
     DrawCar::OnBehaviorChange(mechanic);
     if (mechanic != BEHAVIOR_MECHANIC_ENGINE) return;
-    mTransmission = PhysicsInternal::OwnerInterface<ITransmission>(GetOwner());
-    mEngine = PhysicsInternal::OwnerInterface<IEngine>(GetOwner());
+    mTransmission = InterfaceLookup::OwnerInterface<ITransmission>(GetOwner());
+    mEngine = InterfaceLookup::OwnerInterface<IEngine>(GetOwner());
 }
 
 void DrawPerformanceCar::OnService(RenderConn::Pkt_Car_Service& packet) {
@@ -441,7 +442,7 @@ void DrawPerformanceCar::OnService(RenderConn::Pkt_Car_Service& packet) {
     packet.mGear = gear;
     packet.mShiftStatus = int(mTransmission->GetShiftStatus());
     bool nos = mEngine->IsNOSEngaged();
-    if (const IVehicleAI* ai = PhysicsInternal::OwnerInterface<IVehicleAI>(GetOwner()); ai != nullptr && ai->GetGoalName() == kTougeGoal) nos = false;
+    if (const IVehicleAI* ai = InterfaceLookup::OwnerInterface<IVehicleAI>(GetOwner()); ai != nullptr && ai->GetGoalName() == kTougeGoal) nos = false;
     packet.mNOS = nos;
     const IVehicle* vehicle = GetVehicle();
     if (gear <= 1 || (vehicle != nullptr && vehicle->IsStaging())) {
@@ -470,18 +471,18 @@ CarRenderUsage DrawRaceCar::UsageOf(int driverClass) {
 }
 
 Behavior* DrawRaceCar::Construct(const BehaviorParams& params) {
-    IVehicle* vehicle = params.mOwner != nullptr ? PhysicsInternal::OwnerInterface<IVehicle>(params.mOwner) : nullptr;
+    IVehicle* vehicle = params.mOwner != nullptr ? InterfaceLookup::OwnerInterface<IVehicle>(params.mOwner) : nullptr;
     if (vehicle == nullptr) return nullptr;
     return new DrawRaceCar(params, UsageOf(vehicle->GetDriverClass()));
 }
 
 DrawRaceCar::DrawRaceCar(const BehaviorParams& params, CarRenderUsage usage) : DrawPerformanceCar(params, usage) {
-    mEngineDamage = PhysicsInternal::OwnerInterface<IEngineDamage>(GetOwner());
+    mEngineDamage = InterfaceLookup::OwnerInterface<IEngineDamage>(GetOwner());
 }
 
 void DrawRaceCar::OnBehaviorChange(const UCrc32& mechanic) {
     DrawPerformanceCar::OnBehaviorChange(mechanic);
-    if (mechanic == BEHAVIOR_MECHANIC_ENGINE) mEngineDamage = PhysicsInternal::OwnerInterface<IEngineDamage>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_ENGINE) mEngineDamage = InterfaceLookup::OwnerInterface<IEngineDamage>(GetOwner());
 }
 
 void DrawRaceCar::OnService(RenderConn::Pkt_Car_Service& packet) {

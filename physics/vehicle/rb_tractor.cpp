@@ -1,7 +1,7 @@
 // The tractor's hitch: making the trailer, joining and posing it, and letting
 // it go.
 #include "physics/vehicle/rb_tractor.h"
-#include "physics/physics_internal.h"
+#include "physics/physics_math.h"
 
 #include "physics/collision_bounds.h"
 #include "physics/dynamics/articulation.h"
@@ -136,7 +136,7 @@ void RBTractor::UpdateTrailer(float dt) {
     if (const ICollisionBody* trailerBody = FindOn<ICollisionBody>(mTrailer)) {
         const UMath::Vector3& trailerUp = trailerBody->GetUpVector();
         if (trailerUp.y < kTipLimit) SetHitch(false);
-        if (PhysicsInternal::Dot(up, trailerUp) < kTwistLimit) SetHitch(false);
+        if (PhysicsMath::Dot(up, trailerUp) < kTwistLimit) SetHitch(false);
     }
     const IChassis* trailerChassis = FindOn<IChassis>(mTrailer);
     const IChassis* chassis = GetOwnerChassis();

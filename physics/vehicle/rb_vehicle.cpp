@@ -4,8 +4,8 @@
 #include "physics/vehicle/rb_tractor.h"
 
 #include "data/dal_manager.h"
-#include "physics/dynamics/rigid_body_internal.h"
-#include "physics/physics_internal.h"
+#include "physics/dynamics/rigid_body_math.h"
+#include "physics/physics_math.h"
 #include "physics/smackable_format.h"
 #include "sim/iface/chassis.h"
 #include "sim/iface/simable.h"
@@ -219,7 +219,7 @@ const Attrib::Gen::CollisionReaction& RBVehicle::ChooseReaction(int driverClass,
 }
 
 void RBVehicle::ApplyReaction(const Attrib::Gen::CollisionReaction& r, Moment& moment) {
-    moment.Restitution = PhysicsInternal::ClampRange(moment.Restitution + r.AddRestitution, 0.0f, 1.0f);
+    moment.Restitution = PhysicsMath::ClampRange(moment.Restitution + r.AddRestitution, 0.0f, 1.0f);
     if (r.MassScale > 0.0f) {
         moment.SetInertia(moment.Inertia * r.MassScale);
         moment.SetMass(moment.Mass * r.MassScale);
@@ -292,7 +292,7 @@ void RBVehicle::ModifyGroundCollision(const SimSurface&, unsigned, const Plane& 
     }
     if (Tweak_UsePlasticCollisionWithGround != 0.0f) {
         const float s = -RigidBodyMath::Dot(plane.Normal, GetLinearVelocity());
-        if (s > 0.0f) moment.Restitution = -PhysicsInternal::ClampRange((s - 3.0f) / 100.0f, 0.0f, 0.99f);
+        if (s > 0.0f) moment.Restitution = -PhysicsMath::ClampRange((s - 3.0f) / 100.0f, 0.0f, 0.99f);
     }
 }
 
@@ -311,7 +311,7 @@ void RBVehicle::ModifyGroundPostCollision(const SimSurface&, unsigned, const Pla
     Vector3 delta = w1 - w0;
     if ((w0.z > 7.0f && delta.z > 0.0f) || (w0.z < -7.0f && delta.z < 0.0f)) delta.z = 0.0f;
     Vector3 w = w0 + delta;
-    w = Vector3{PhysicsInternal::ClampRange(w.x, -6.0f, 6.0f), PhysicsInternal::ClampRange(w.y, -6.0f, 6.0f), PhysicsInternal::ClampRange(w.z, -12.0f, 12.0f)};
+    w = Vector3{PhysicsMath::ClampRange(w.x, -6.0f, 6.0f), PhysicsMath::ClampRange(w.y, -6.0f, 6.0f), PhysicsMath::ClampRange(w.z, -12.0f, 12.0f)};
     ConvertLocalToWorld(w, false);
     moment.AngularVelocity = w;
 }

@@ -1,7 +1,7 @@
 // The car reset: the cookie ring, the stuck and off-world tests, the reset
 // zones of the track and the placement itself.
 #include "physics/vehicle/reset_car.h"
-#include "physics/physics_internal.h"
+#include "physics/interface_lookup.h"
 
 #include "data/dal_manager.h"
 #include "physics/vehicle/vehicle_events.h"
@@ -44,9 +44,9 @@ bool OnNoSurface(const SimSurface& surface) {
 
 ResetCar::ResetCar(const BehaviorParams& params) : VehicleBehavior(params, 0), IResetable(params.mOwner->GetCOMObject()) {
     mTask = AddTask(4, 1.0f, 0.0f, Sim::kTaskOnceAFrame);
-    mChassis = PhysicsInternal::OwnerInterface<IChassis>(GetOwner());
-    mCollisionBody = PhysicsInternal::OwnerInterface<ICollisionBody>(GetOwner());
-    mRBVehicle = PhysicsInternal::OwnerInterface<IRBVehicle>(GetOwner());
+    mChassis = InterfaceLookup::OwnerInterface<IChassis>(GetOwner());
+    mCollisionBody = InterfaceLookup::OwnerInterface<ICollisionBody>(GetOwner());
+    mRBVehicle = InterfaceLookup::OwnerInterface<IRBVehicle>(GetOwner());
 }
 
 ResetCar::~ResetCar() {
@@ -66,10 +66,10 @@ void ResetCar::Reset() {
 }
 
 void ResetCar::OnBehaviorChange(const UCrc32& mechanic) {
-    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mChassis = PhysicsInternal::OwnerInterface<IChassis>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mChassis = InterfaceLookup::OwnerInterface<IChassis>(GetOwner());
     if (mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) {
-        mCollisionBody = PhysicsInternal::OwnerInterface<ICollisionBody>(GetOwner());
-        mRBVehicle = PhysicsInternal::OwnerInterface<IRBVehicle>(GetOwner());
+        mCollisionBody = InterfaceLookup::OwnerInterface<ICollisionBody>(GetOwner());
+        mRBVehicle = InterfaceLookup::OwnerInterface<IRBVehicle>(GetOwner());
     }
 }
 
@@ -197,7 +197,7 @@ bool ResetCar::ResetTo(const UMath::Vector3& position, const UMath::Vector3& hea
     mStuckTime = 0.0f;
     if (mRBVehicle != nullptr)
         mRBVehicle->SetInvulnerability(manual ? INVULNERABLE_FROM_MANUAL_RESET : INVULNERABLE_FROM_RESET, kInvulnerableTime);
-    if (IAttachmentSystem* attachments = PhysicsInternal::OwnerInterface<IAttachmentSystem>(GetOwner())) attachments->OnResetVehiclePosition();
+    if (IAttachmentSystem* attachments = InterfaceLookup::OwnerInterface<IAttachmentSystem>(GetOwner())) attachments->OnResetVehiclePosition();
     return true;
 }
 
@@ -230,7 +230,7 @@ bool CrossesResetBarrier(const UMath::Vector3& from, const UMath::Vector3& to) {
 } // namespace
 
 void ResetCar::FindNearestRoad(ResetCookie& cookie) {
-    if (PhysicsInternal::OwnerInterface<IVehicleAI>(GetOwner()) == nullptr) return;
+    if (InterfaceLookup::OwnerInterface<IVehicleAI>(GetOwner()) == nullptr) return;
     WRoadNav nav;
     nav.fRaceFilter = Sim::CallOr(false, Sim::gRaceCalls.mRaceStatusExists);
     nav.InitAtPoint(cookie.mPosition, cookie.mHeading, false, 1.0f);

@@ -1,7 +1,8 @@
 // The sound behaviours: the car's sound service, the filling of its sound
 // packet each audio update, and the damage and repair notices to its sound state.
 #include "physics/vehicle/sound_car.h"
-#include "physics/physics_internal.h"
+#include "physics/interface_lookup.h"
+#include "physics/physics_math.h"
 #include "physics/vehicle/car_output_internal.h"
 
 #include "messages/message.h"
@@ -23,9 +24,9 @@
 
 namespace {
 
-using PhysicsInternal::kPi;
+using PhysicsMath::kPi;
 constexpr float kHalfPi = 1.57079633f;
-using PhysicsInternal::kTwoPi;
+using PhysicsMath::kTwoPi;
 using CarOutputInternal::kRange;
 constexpr float kWreckedDamage = 3.0f; // the overall damage of a wrecked car
 using CarOutputInternal::kTougeGoal;
@@ -39,7 +40,7 @@ float FoldSlipAngle(float a) {
 
 void SetSoundDamage(HSIMABLE car) {
     const ISimable* simable = ISimable::FindInstance(car);
-    const IAttachmentSystem* attachments = PhysicsInternal::OwnerInterface<IAttachmentSystem>(simable);
+    const IAttachmentSystem* attachments = InterfaceLookup::OwnerInterface<IAttachmentSystem>(simable);
     if (attachments == nullptr) return;
     Sim::Call(Sim::gAudioCalls.mSetCarSoundDamage, car, attachments->GetCarDamageValue() / kWreckedDamage);
 }
@@ -52,11 +53,11 @@ SoundCar::SoundCar(const BehaviorParams& params, Sound::Context context)
     : VehicleBehavior(params, 0), ICarAudio(params.mOwner->GetCOMObject()), IAudible(params.mOwner->GetCOMObject()),
       mContext(context) {
     ISimable* owner = GetOwner();
-    mInput = PhysicsInternal::OwnerInterface<IInput>(owner);
-    mChassis = PhysicsInternal::OwnerInterface<IChassis>(owner);
-    mVehicleAI = PhysicsInternal::OwnerInterface<IVehicleAI>(owner);
-    mHumanAI = PhysicsInternal::OwnerInterface<IHumanAI>(owner);
-    mNISCarControl = PhysicsInternal::OwnerInterface<INISCarControl>(owner);
+    mInput = InterfaceLookup::OwnerInterface<IInput>(owner);
+    mChassis = InterfaceLookup::OwnerInterface<IChassis>(owner);
+    mVehicleAI = InterfaceLookup::OwnerInterface<IVehicleAI>(owner);
+    mHumanAI = InterfaceLookup::OwnerInterface<IHumanAI>(owner);
+    mNISCarControl = InterfaceLookup::OwnerInterface<INISCarControl>(owner);
     CacheEngine();
     const IVehicle* vehicle = GetVehicle();
     const Attrib::Instance* attributes = owner->GetAttributes();
@@ -71,8 +72,8 @@ SoundCar::~SoundCar() {
 }
 
 void SoundCar::CacheEngine() {
-    mEngine = PhysicsInternal::OwnerInterface<IEngine>(GetOwner());
-    mTransmission = PhysicsInternal::OwnerInterface<ITransmission>(GetOwner());
+    mEngine = InterfaceLookup::OwnerInterface<IEngine>(GetOwner());
+    mTransmission = InterfaceLookup::OwnerInterface<ITransmission>(GetOwner());
     if (mEngine == nullptr) return;
     mAudioRPM = mEngine->GetRPM();
     mMinRPM = mEngine->GetMinRPM();
@@ -84,13 +85,13 @@ void SoundCar::OnBehaviorChange(const UCrc32& mechanic) {
     const ISimable* owner = GetOwner();
     if (mechanic == BEHAVIOR_MECHANIC_ENGINE) CacheEngine();
     if (mechanic == BEHAVIOR_MECHANIC_AI) {
-        mInput = PhysicsInternal::OwnerInterface<IInput>(owner);
-        mVehicleAI = PhysicsInternal::OwnerInterface<IVehicleAI>(owner);
-        mHumanAI = PhysicsInternal::OwnerInterface<IHumanAI>(owner);
+        mInput = InterfaceLookup::OwnerInterface<IInput>(owner);
+        mVehicleAI = InterfaceLookup::OwnerInterface<IVehicleAI>(owner);
+        mHumanAI = InterfaceLookup::OwnerInterface<IHumanAI>(owner);
     }
     if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) {
-        mChassis = PhysicsInternal::OwnerInterface<IChassis>(owner);
-        mNISCarControl = PhysicsInternal::OwnerInterface<INISCarControl>(owner);
+        mChassis = InterfaceLookup::OwnerInterface<IChassis>(owner);
+        mNISCarControl = InterfaceLookup::OwnerInterface<INISCarControl>(owner);
     }
 }
 
@@ -173,17 +174,17 @@ Sound::Context SoundRacer::ContextOf(const IVehicle* vehicle) {
 }
 
 Behavior* SoundRacer::Construct(const BehaviorParams& params) {
-    const IVehicle* vehicle = params.mOwner != nullptr ? PhysicsInternal::OwnerInterface<IVehicle>(params.mOwner) : nullptr;
+    const IVehicle* vehicle = params.mOwner != nullptr ? InterfaceLookup::OwnerInterface<IVehicle>(params.mOwner) : nullptr;
     if (vehicle == nullptr) return nullptr;
     return new SoundRacer(params, ContextOf(vehicle));
 }
 
 SoundRacer::SoundRacer(const BehaviorParams& params, Sound::Context context) : SoundCar(params, context) {
     const ISimable* owner = GetOwner();
-    mEngineDamage = PhysicsInternal::OwnerInterface<IEngineDamage>(owner);
-    mInductable = PhysicsInternal::OwnerInterface<IInductable>(owner);
-    mDrafter = PhysicsInternal::OwnerInterface<IDrafter>(owner);
-    mWheelDamage = PhysicsInternal::OwnerInterface<IWheelDamage>(owner);
+    mEngineDamage = InterfaceLookup::OwnerInterface<IEngineDamage>(owner);
+    mInductable = InterfaceLookup::OwnerInterface<IInductable>(owner);
+    mDrafter = InterfaceLookup::OwnerInterface<IDrafter>(owner);
+    mWheelDamage = InterfaceLookup::OwnerInterface<IWheelDamage>(owner);
     mDamageHandler = Verude::Handler::Create<MNotifyCarDamage, SoundRacer, SoundRacer>(
         this, &SoundRacer::DamageNotification, Verude::kPortOverallDamage, 0);
     mRepairHandler = Verude::Handler::Create<MNotifyCarRepaired, SoundRacer, SoundRacer>(
@@ -199,14 +200,14 @@ void SoundRacer::OnBehaviorChange(const UCrc32& mechanic) {
     SoundCar::OnBehaviorChange(mechanic);
     const ISimable* owner = GetOwner();
     if (mechanic == BEHAVIOR_MECHANIC_ENGINE) {
-        mEngineDamage = PhysicsInternal::OwnerInterface<IEngineDamage>(owner);
-        mInductable = PhysicsInternal::OwnerInterface<IInductable>(owner);
-        mDrafter = PhysicsInternal::OwnerInterface<IDrafter>(owner);
+        mEngineDamage = InterfaceLookup::OwnerInterface<IEngineDamage>(owner);
+        mInductable = InterfaceLookup::OwnerInterface<IInductable>(owner);
+        mDrafter = InterfaceLookup::OwnerInterface<IDrafter>(owner);
     }
-    if (mechanic == BEHAVIOR_MECHANIC_DAMAGE) mWheelDamage = PhysicsInternal::OwnerInterface<IWheelDamage>(owner);
+    if (mechanic == BEHAVIOR_MECHANIC_DAMAGE) mWheelDamage = InterfaceLookup::OwnerInterface<IWheelDamage>(owner);
     // The drafting figure is the chassis's: a cinematic swaps the chassis
     // (the old one is gone), so the pointer follows the new one.
-    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mDrafter = PhysicsInternal::OwnerInterface<IDrafter>(owner);
+    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mDrafter = InterfaceLookup::OwnerInterface<IDrafter>(owner);
 }
 
 void SoundRacer::OnService(SoundConn::Pkt_Car_Service& packet) {

@@ -1,7 +1,8 @@
 // The spike strip: wheel boxes against the strip's box, one test per touching
 // body and tick.
 #include "physics/vehicle/spike_strip.h"
-#include "physics/physics_internal.h"
+#include "physics/interface_lookup.h"
+#include "physics/physics_math.h"
 
 #include "physics/dynamics/collision_geometry.h"
 #include "physics/simple_rigid_body.h"
@@ -23,7 +24,7 @@ Behavior* SpikeStrip::Construct(const BehaviorParams& params) {
 }
 
 void SpikeStrip::SetupBody() {
-    mBody = PhysicsInternal::ObjectInterface<ISimpleBody>(GetOwner()->GetCOMObject());
+    mBody = InterfaceLookup::ObjectInterface<ISimpleBody>(GetOwner()->GetCOMObject());
     // Neither moves nor turns, meets complex bodies as a sphere and ignores simple ones.
     if (mBody != nullptr) mBody->ModifyFlags(kClearFlags, kSetFlags);
 }
@@ -44,7 +45,7 @@ void SpikeStrip::OnTaskSimulate(float dT) {
     if (map != nullptr && map->CollisionWithAny()) {
         const UMath::Vector3 half{bounds->mHalfDimensions.x / 1000.0f, bounds->mHalfDimensions.y / 1000.0f,
                                   bounds->mHalfDimensions.z / 1000.0f};
-        const Dynamics::Collision::Geometry strip(transform, PhysicsInternal::Row(transform, 3), half, Sim::Collision::kBox,
+        const Dynamics::Collision::Geometry strip(transform, PhysicsMath::Row(transform, 3), half, Sim::Collision::kBox,
                                                   UMath::Vector3::kZero);
         for (unsigned i = 0; i < SimCollisionMap::kBodies; ++i) {
             if (!map->Test(i)) continue;
@@ -52,7 +53,7 @@ void SpikeStrip::OnTaskSimulate(float dT) {
         }
         return;
     }
-    if (ITriggerableModel* trigger = PhysicsInternal::ObjectInterface<ITriggerableModel>(model->GetCOMObject())) {
+    if (ITriggerableModel* trigger = InterfaceLookup::ObjectInterface<ITriggerableModel>(model->GetCOMObject())) {
         // Rest until the trigger wakes the strip again.
         trigger->PlaceTrigger(transform, true);
         GetOwner()->Kill();
@@ -62,8 +63,8 @@ void SpikeStrip::OnTaskSimulate(float dT) {
 void SpikeStrip::OnCollide(const Dynamics::Collision::Geometry& strip, IRigidBody& body, float dT) {
     ISimable* car = body.GetOwner();
     if (car == nullptr) return;
-    ISpikeable* tyres = PhysicsInternal::ObjectInterface<ISpikeable>(car->GetCOMObject());
-    const IChassis* chassis = PhysicsInternal::ObjectInterface<IChassis>(car->GetCOMObject());
+    ISpikeable* tyres = InterfaceLookup::ObjectInterface<ISpikeable>(car->GetCOMObject());
+    const IChassis* chassis = InterfaceLookup::ObjectInterface<IChassis>(car->GetCOMObject());
     if (tyres == nullptr || chassis == nullptr) return;
     UMath::Matrix4 m;
     body.GetMatrix4(m);
