@@ -13,7 +13,7 @@ namespace {
 constexpr float ENABLE_ROLL_STOPS_THRESHOLD = 0.2f; // ground normal . up below which a wheel carries nothing
 constexpr float kGravity = 9.81f;
 
-UMath::Vector3 Cross(const UMath::Vector3& a, const UMath::Vector3& b) {
+UMath::Vector3 SuspensionCross(const UMath::Vector3& a, const UMath::Vector3& b) {
     return UMath::Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
@@ -71,7 +71,7 @@ void Suspension::Compute(const State& s, Result& r) {
             if (std::fabs(damper) > kGravity * s.mForceLimit * s.mMass) damper = 0.0f;
             float force = spring + damper + r.mAntiRoll[i];
             if (force < 0.0f) force = 0.0f;
-            const UMath::Vector3 side = Cross(Cross(s.mHeading[i], s.mGroundNormal[i]), s.mHeading[i]);
+            const UMath::Vector3 side = SuspensionCross(SuspensionCross(s.mHeading[i], s.mGroundNormal[i]), s.mHeading[i]);
             float contact = 4.0f * PhysicsMath::Dot(side, s.mGroundNormal[i]) - 3.0f;
             if (contact < 0.3f) contact = 0.3f;
             r.mForce[i] = force;
