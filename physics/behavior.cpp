@@ -45,7 +45,9 @@ void Behavior::Pause(bool pause) {
     else OnUnPause();
 }
 
-void* Behavior::Container::Node::operator new(std::size_t size) { return gFastMem.Alloc(unsigned(size), kContainerNodeName); }
+void* Behavior::Container::Node::operator new(std::size_t size) {
+    return gFastMem.Alloc(unsigned(size), kContainerNodeName);
+}
 void Behavior::Container::Node::operator delete(void* p, std::size_t size) {
     gFastMem.Free(p, unsigned(size), kContainerNodeName);
 }

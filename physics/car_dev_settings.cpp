@@ -14,7 +14,8 @@ bool Tweak_RunDyno = false;
 namespace {
 // Aid levels are small counts; the upper bound only keeps typing errors out.
 constexpr int kMaxDevAidLevel = 99;
-const SettingRegistration sTractionControl("SkipFETractionControlLevel", SkipFETractionControlLevel, -1, kMaxDevAidLevel);
+const SettingRegistration sTractionControl("SkipFETractionControlLevel", SkipFETractionControlLevel, -1,
+                                           kMaxDevAidLevel);
 const SettingRegistration sAntiLockBrakes("SkipFEAntiLockBrakesLevel", SkipFEAntiLockBrakesLevel, -1, kMaxDevAidLevel);
 const SettingRegistration sStabilityControl("SkipFEStabilityControlLevel", SkipFEStabilityControlLevel, -1,
                                             kMaxDevAidLevel);

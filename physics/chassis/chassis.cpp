@@ -54,7 +54,6 @@ vehicle OwnerVehicle(const ISimable* owner) {
     return Attrib::Gen::ResolveVehicle(owner ? owner->GetAttributes() : nullptr);
 }
 
-
 // (sin a, 0, cos a) turned into world axes.
 Vector3 Heading(float angle, const UMath::Matrix4& m) {
     Vector3 out;
@@ -423,13 +422,16 @@ float Chassis::GetDriveshaftTorqueEffect() const {
     // Rising to 1 at the tolerated slip, falling back to 0 at twice it; nothing
     // for a wheel that tolerates no slip.
     if (tolerated <= 1e-6f) e = 0.0f;
-    else if (slip < tolerated) e = PhysicsMath::Clamp01(slip / tolerated);
-    else e = 1.0f - PhysicsMath::Clamp01((slip - tolerated) / tolerated);
+    else if (slip < tolerated)
+        e = PhysicsMath::Clamp01(slip / tolerated);
+    else
+        e = 1.0f - PhysicsMath::Clamp01((slip - tolerated) / tolerated);
 
     const float speed = VehicleRired();
     const int gear = mTransmission ? int(mTransmission->GetGear()) : int(G_NEUTRAL);
     if (speed < 5.0f && throttle > 0.5f && (gear == G_FIRST || gear == G_REVERSE)) {
-        const float launch = strength * (1.0f - PhysicsMath::Clamp01(speed / 7.0f)) * PhysicsMath::Clamp01((throttle - 0.5f) / 0.5f);
+        const float launch =
+            strength * (1.0f - PhysicsMath::Clamp01(speed / 7.0f)) * PhysicsMath::Clamp01((throttle - 0.5f) / 0.5f);
         e = std::max(e, launch);
     }
     e = e * strength * PhysicsMath::Clamp01((throttle - 0.7f) / 0.3f);

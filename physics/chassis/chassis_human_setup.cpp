@@ -32,7 +32,9 @@ const StyleModel kStyleModels[] = {
 
 constexpr float kDampingUnit = 175.1268f; // lbf s/in to N s/m
 
-Attrib::Gen::AxlePair ScaledDamping(const Attrib::Gen::AxlePair& p) { return {p.Front * kDampingUnit, p.Rear * kDampingUnit}; }
+Attrib::Gen::AxlePair ScaledDamping(const Attrib::Gen::AxlePair& p) {
+    return {p.Front * kDampingUnit, p.Rear * kDampingUnit};
+}
 
 void ReadDamping(const Attrib::Gen::AxlePair* pairs, unsigned n, Attrib::Gen::AxlePair& normal,
                  Attrib::Gen::AxlePair& high) {

@@ -440,7 +440,8 @@ void ChassisSimple::DoWheelForces(State& state) {
             t.mLateralForce = lateralForce;
             Vector3 along;
             UnitCross(lateral, normal, along);
-            t.SetForce(VAdd(VAdd(VScale(lateral, lateralForce), VScale(along, t.mLongitudinalForce)), VScale(up, load)));
+            t.SetForce(
+                VAdd(VAdd(VScale(lateral, lateralForce), VScale(along, t.mLongitudinalForce)), VScale(up, load)));
         } else {
             t.SetForce(Vector3{0.0f, 0.0f, 0.0f});
             t.UpdateFree(dT);

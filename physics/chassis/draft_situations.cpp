@@ -98,7 +98,8 @@ float DraftSituations::UpdateDrafting() {
         SituationInDraftZone& s = mRecords[i];
         if (s.inside) {
             const float aligned = std::cos(s.alignment * 1.5707964f);
-            s.value = (2.0f * aligned + 8.0f * (1.0f - s.centreDistance)) / 10.0f * PhysicsMath::Clamp(s.otherRired / 50.0f, 0.0f, 1.0f);
+            s.value = (2.0f * aligned + 8.0f * (1.0f - s.centreDistance)) / 10.0f *
+                      PhysicsMath::Clamp(s.otherRired / 50.0f, 0.0f, 1.0f);
             drafting += s.value;
         } else if (s.timeInZone > linger) {
             linger = s.timeInZone;

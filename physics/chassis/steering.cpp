@@ -160,9 +160,10 @@ bool SteeringHuman::CalcFFBSteeringState(FFBSteeringState& s) const {
 void SteeringHuman::OnCollision(const Sim::Collision::Info& info) {
     const float impulse = (info.mType & Sim::Collision::Info::kObjAImmobile) ? 0.0f : info.mImpulse;
     if (!(impulse > SteeringSettings::Tweak_CollisionImpulseSteerMin)) return;
-    const float t = ChassisInternal::SteerClamp((impulse - SteeringSettings::Tweak_CollisionImpulseSteerMin) /
-                              (SteeringSettings::Tweak_CollisionImpulseSteerMax - SteeringSettings::Tweak_CollisionImpulseSteerMin),
-                          0.0f, 1.0f);
+    const float t = ChassisInternal::SteerClamp(
+        (impulse - SteeringSettings::Tweak_CollisionImpulseSteerMin) /
+            (SteeringSettings::Tweak_CollisionImpulseSteerMax - SteeringSettings::Tweak_CollisionImpulseSteerMin),
+        0.0f, 1.0f);
     mPostCollisionTimer = std::max(mPostCollisionTimer, SteeringSettings::PostCollisionSteerReductionDuration * t);
 }
 
@@ -182,15 +183,17 @@ float SteeringHuman::BaseMaxSteering(const HumanSteeringInputs& in) const {
     float m = 45.0f;
     if (SteeringSettings::SteeringRiredLimitAngle) {
         if (SteeringSettings::Tweak_UseNewDynamicSteerRange) {
-            const float b = ChassisInternal::SteerClamp((in.mRired - SteeringSettings::Tweak_DynamicSteeringRangeMinRiredBlend_MPS) /
-                                      (SteeringSettings::Tweak_DynamicSteeringRangeMaxRiredBlend_MPS -
-                                       SteeringSettings::Tweak_DynamicSteeringRangeMinRiredBlend_MPS),
-                                  0.0f, 1.0f);
+            const float b = ChassisInternal::SteerClamp(
+                (in.mRired - SteeringSettings::Tweak_DynamicSteeringRangeMinRiredBlend_MPS) /
+                    (SteeringSettings::Tweak_DynamicSteeringRangeMaxRiredBlend_MPS -
+                     SteeringSettings::Tweak_DynamicSteeringRangeMinRiredBlend_MPS),
+                0.0f, 1.0f);
             m = 45.0f * (1.0f - b) + mSteeringRange * b;
         } else {
             const SteeringTuning::Band& range = mTuning->mSteeringRange;
             const int n = range.mCount;
-            const float x = ChassisInternal::SteerClamp(std::fabs(in.mLocalVelocity.z) / SteeringSettings::SteeringRangeMaxRired, 0.0f, 1.0f);
+            const float x = ChassisInternal::SteerClamp(
+                std::fabs(in.mLocalVelocity.z) / SteeringSettings::SteeringRangeMaxRired, 0.0f, 1.0f);
             const float p = x * float(n);
             // At the top speed p reaches n: the last element is held there
             // rather than read past the array.
@@ -214,14 +217,17 @@ float SteeringHuman::BaseMaxSteering(const HumanSteeringInputs& in) const {
 float SteeringHuman::SteeringRiredFor(const HumanSteeringInputs& in, float fullLock) {
     const float r = std::fabs((in.mSteering - mPrevSteeringInput) / in.mDeltaT);
     mInputRiredAverage.Record(1.0f + TableValue(r, SteeringTables::kRateResponse), Sim::GetTime());
-    float v = SteeringSettings::SteeringRired * mTuning->mSteeringRiredScale.At(in.mRired) * mInputRiredAverage.GetAverage() *
+    float v = SteeringSettings::SteeringRired * mTuning->mSteeringRiredScale.At(in.mRired) *
+              mInputRiredAverage.GetAverage() *
               TableValue(std::fabs(mInputAverage.GetAverage()), SteeringTables::kAverageResponse);
     const float c = ChassisInternal::SteerClamp(std::fabs(mOutput) / fullLock, 0.0f, 1.0f);
-    v *= (1.0f - SteeringSettings::Tweak_SteeringCenterMinRiredFactor) * c + SteeringSettings::Tweak_SteeringCenterMinRiredFactor;
+    v *= (1.0f - SteeringSettings::Tweak_SteeringCenterMinRiredFactor) * c +
+         SteeringSettings::Tweak_SteeringCenterMinRiredFactor;
     const float f = in.mLateralForceFL + in.mLateralForceFR;
     const float d = (in.mSteering - mOutput) * f * (mOutput - 0.5f * (in.mSlipAngleFL + in.mSlipAngleFR));
     v += (d < 0.0f ? 1.0f : -1.0f) * f * mTuning->mSteeringRiredForceGain;
-    return ChassisInternal::SteerClamp(v, SteeringSettings::Tweak_MinSteeringRired, SteeringSettings::Tweak_MaxSteeringRired);
+    return ChassisInternal::SteerClamp(v, SteeringSettings::Tweak_MinSteeringRired,
+                                       SteeringSettings::Tweak_MaxSteeringRired);
 }
 
 // ---------------------------------------------------------------------------
@@ -256,7 +262,8 @@ float SteeringRacing::RaceMaxSteering(const HumanSteeringInputs& in, float range
     }
     float k = 0.0f;
     if (side != 0) {
-        if (mLastCounterSteerSide == -side && mTankSlapperWindow > 0.0f && in.mRired > SteeringSettings::Tweak_TankSlapperMinRired)
+        if (mLastCounterSteerSide == -side && mTankSlapperWindow > 0.0f &&
+            in.mRired > SteeringSettings::Tweak_TankSlapperMinRired)
             ++mTankSlapperCount;
         mLastCounterSteerSide = side;
         mTankSlapperWindow = t.mTankSlapperWindow;
@@ -264,13 +271,15 @@ float SteeringRacing::RaceMaxSteering(const HumanSteeringInputs& in, float range
         m = std::max(t.mCounterSteerLimit, a);
         if (a > SteeringSettings::Tweak_CounterSteerStrengthMedEndAngle) {
             const float u = ChassisInternal::SteerClamp((a - SteeringSettings::Tweak_CounterSteerStrengthMedEndAngle) /
-                                      (SteeringSettings::Tweak_CounterSteerStrengthMaxAngle - SteeringSettings::Tweak_CounterSteerStrengthMedEndAngle),
-                                  0.0f, 1.0f);
+                                                            (SteeringSettings::Tweak_CounterSteerStrengthMaxAngle -
+                                                             SteeringSettings::Tweak_CounterSteerStrengthMedEndAngle),
+                                                        0.0f, 1.0f);
             k = mx * u + md * (1.0f - u);
         } else if (a < SteeringSettings::Tweak_CounterSteerStrengthMedStartAngle) {
             const float u = ChassisInternal::SteerClamp((a - SteeringSettings::Tweak_CounterSteerStrengthMinAngle) /
-                                      (SteeringSettings::Tweak_CounterSteerStrengthMedStartAngle - SteeringSettings::Tweak_CounterSteerStrengthMinAngle),
-                                  0.0f, 1.0f);
+                                                            (SteeringSettings::Tweak_CounterSteerStrengthMedStartAngle -
+                                                             SteeringSettings::Tweak_CounterSteerStrengthMinAngle),
+                                                        0.0f, 1.0f);
             k = md * u + mn * (1.0f - u);
         } else {
             k = md;
@@ -309,7 +318,8 @@ void SteeringRacing::Update(const HumanSteeringInputs& in, float dT) {
             const float a = 45.0f * c;
             const float b = m * s;
             const float d = std::fabs(b / 45.0f) - std::fabs(c);
-            const float r = d > 0.0f ? SteeringSettings::Tweak_DynamicCounterSteerRemapRangeLow : SteeringSettings::Tweak_DynamicCounterSteerRemapRangeHigh;
+            const float r = d > 0.0f ? SteeringSettings::Tweak_DynamicCounterSteerRemapRangeLow
+                                     : SteeringSettings::Tweak_DynamicCounterSteerRemapRangeHigh;
             const float t = ChassisInternal::SteerClamp(d * d / r, 0.0f, 1.0f);
             angle = t * a + (1.0f - t) * b;
             if (in.mGas <= 1e-6f) angle = ChassisInternal::SteerClamp(angle, -m, m);
@@ -318,9 +328,7 @@ void SteeringRacing::Update(const HumanSteeringInputs& in, float dT) {
         }
         break;
     }
-    case 1:
-        angle = ChassisInternal::SteerClamp(in.mSteering * CalculateMaxSteering(in), -45.0f, 45.0f);
-        break;
+    case 1: angle = ChassisInternal::SteerClamp(in.mSteering * CalculateMaxSteering(in), -45.0f, 45.0f); break;
     case 3:
         angle = WheelLikeAngle(in);
         break;
@@ -330,7 +338,8 @@ void SteeringRacing::Update(const HumanSteeringInputs& in, float dT) {
         if (in.mMode == 0 && SteeringSettings::SteeringLimitRired) {
             const float x = SpeedLimitedInput(in);
             const float sx = x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
-            const float target = ChassisInternal::SteerClamp(r * m * sx * TableValue(std::fabs(x), SpeedLimitedTable()), -45.0f, 45.0f);
+            const float target =
+                ChassisInternal::SteerClamp(r * m * sx * TableValue(std::fabs(x), SpeedLimitedTable()), -45.0f, 45.0f);
             const float w = CalculateSteeringRired(in);
             if (std::fabs(target) <= SteeringSettings::SteeringDeadZoneAngle &&
                 (SteeringSettings::Tweak_SteeringInstantaneousAlignmentWhenNoSteeringInput ||
@@ -365,7 +374,8 @@ void SteeringRiredChallenge::Reset() {
 }
 
 float SteeringRiredChallenge::CalculateMaxSteering(const HumanSteeringInputs& in) {
-    const float scale = mTuning->mHasTunings ? 1.0f + mTuning->mFirstTuning * SteeringSettings::Tweak_TuningSteering_Ratio : 1.0f;
+    const float scale =
+        mTuning->mHasTunings ? 1.0f + mTuning->mFirstTuning * SteeringSettings::Tweak_TuningSteering_Ratio : 1.0f;
     return RaceMaxSteering(in, scale);
 }
 

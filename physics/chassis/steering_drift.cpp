@@ -112,9 +112,7 @@ void SteeringDrift::Update(const HumanSteeringInputs& in, float dT) {
             angle = 45.0f * s * mInputCurve.GetValue(std::fabs(in.mSteering));
         }
         break;
-    case 1:
-        angle = ChassisInternal::SteerClamp(in.mSteering * m, -75.0f, 75.0f);
-        break;
+    case 1: angle = ChassisInternal::SteerClamp(in.mSteering * m, -75.0f, 75.0f); break;
     case 3:
         if (mCounterSteering)
             angle = AIHelpedSteering(in, ChassisInternal::SteerClamp(remapped, -m, m), level);
@@ -215,8 +213,8 @@ float SteeringDrift::PIDCalcSteeringDirection(const HumanSteeringInputs& in) {
     const float r = CalcVelocityToRoadNetworkAngle(in, road, &readable);
 
     const UMath::Vector3& fwd = in.mForwardVector;
-    const float eh =
-        std::acos(ChassisInternal::SteerClamp(PhysicsMath::Dot(fwd, road), -1.0f, 1.0f)) * kRadToDeg * (CrossY(fwd, road) > 0.0f ? 1.0f : -1.0f);
+    const float eh = std::acos(ChassisInternal::SteerClamp(PhysicsMath::Dot(fwd, road), -1.0f, 1.0f)) * kRadToDeg *
+                     (CrossY(fwd, road) > 0.0f ? 1.0f : -1.0f);
 
     const float kappa = mRoad ? mRoad->GetRoadCurvature() : 0.0f;
     float target = 35.0f;
@@ -233,7 +231,8 @@ float SteeringDrift::PIDCalcSteeringDirection(const HumanSteeringInputs& in) {
             const UMath::Vector3 bp{p.x - pb.x, p.y - pb.y, p.z - pb.z};
             const UMath::Vector3 ab{pb.x - pa.x, pb.y - pa.y, pb.z - pa.z};
             const UMath::Vector3 ba{-ab.x, -ab.y, -ab.z};
-            if ((kappa < 0.0f && PhysicsMath::Dot(ap, ab) < -10.0f) || (kappa > 0.0f && PhysicsMath::Dot(bp, ba) < -10.0f))
+            if ((kappa < 0.0f && PhysicsMath::Dot(ap, ab) < -10.0f) ||
+                (kappa > 0.0f && PhysicsMath::Dot(bp, ba) < -10.0f))
                 target = 25.0f;
         }
     }

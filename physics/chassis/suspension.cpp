@@ -71,7 +71,8 @@ void Suspension::Compute(const State& s, Result& r) {
             if (std::fabs(damper) > kGravity * s.mForceLimit * s.mMass) damper = 0.0f;
             float force = spring + damper + r.mAntiRoll[i];
             if (force < 0.0f) force = 0.0f;
-            const UMath::Vector3 side = SuspensionCross(SuspensionCross(s.mHeading[i], s.mGroundNormal[i]), s.mHeading[i]);
+            const UMath::Vector3 side =
+                SuspensionCross(SuspensionCross(s.mHeading[i], s.mGroundNormal[i]), s.mHeading[i]);
             float contact = 4.0f * PhysicsMath::Dot(side, s.mGroundNormal[i]) - 3.0f;
             if (contact < 0.3f) contact = 0.3f;
             r.mForce[i] = force;

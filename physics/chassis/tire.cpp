@@ -130,7 +130,9 @@ void Tire::InitState(State& s) {
 
 void Tire::InitResultState(Result& r) { std::memset(&r, 0, sizeof r); }
 
-float Tire::ComputeTorqueRatio(float torque, float maxTorque) { return PhysicsMath::Clamp(torque / maxTorque, -3.0f, 3.0f); }
+float Tire::ComputeTorqueRatio(float torque, float maxTorque) {
+    return PhysicsMath::Clamp(torque / maxTorque, -3.0f, 3.0f);
+}
 
 void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, TirePatch::State* out) {
     InitResultState(r);
@@ -196,7 +198,8 @@ void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, T
     const float linearMax = Tweak_BrakeControlBrakeInputLinearMax;
     float q = brake / maxTorque;
     if (q < -0.35f && s.mBrakeInput > 1e-6f && s.mBrakeInput < linearMax) {
-        const float limit = 0.35f + 0.65f * PhysicsMath::Clamp((s.mBrakeInput - 0.35f) / (linearMax - 0.35f), 0.0f, 1.0f);
+        const float limit =
+            0.35f + 0.65f * PhysicsMath::Clamp((s.mBrakeInput - 0.35f) / (linearMax - 0.35f), 0.0f, 1.0f);
         if (q < -limit) q = -limit;
         brake = q * PhysicsMath::Clamp(maxTorque - std::fabs(engineBraking), 0.0f, maxTorque);
     }
@@ -235,7 +238,8 @@ void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, T
         const bool drift = s.mDriverStyle == 2;
         if (!drift || std::fabs(s.mBodySlipAngle) < threshold) {
             if (drift && s.mGas > 0.9f)
-                cap += (std::fabs(ratio) - cap) * (1.0f - PhysicsMath::Clamp((std::fabs(s.mSpeed) - 9.0f) / 6.0f, 0.0f, 1.0f));
+                cap += (std::fabs(ratio) - cap) *
+                       (1.0f - PhysicsMath::Clamp((std::fabs(s.mSpeed) - 9.0f) / 6.0f, 0.0f, 1.0f));
             if (s.mClutchKickSpin > 1e-6f && std::fabs(ratio) > cap) cap += s.mClutchKickSpin * (std::fabs(ratio) - cap);
             ratio = ratio < cap ? ratio : cap;
             if (ratio < -3.0f) ratio = -3.0f;
@@ -273,9 +277,11 @@ void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, T
         if (u == 0.0f && vF == 0.0f) {
             kappa = 0.0f; // neither wheel nor ground moves: no slip (not 0 / 0)
         } else if (m > 1e-6f) {
-            kappa = u < vF ? PhysicsMath::Clamp(u / vF - 1.0f, -1.0f, 0.99f) : PhysicsMath::Clamp(1.0f - vF / u, -1.0f, 0.99f);
+            kappa = u < vF ? PhysicsMath::Clamp(u / vF - 1.0f, -1.0f, 0.99f)
+                           : PhysicsMath::Clamp(1.0f - vF / u, -1.0f, 0.99f);
         } else if (m < -1e-6f) {
-            kappa = u > vF ? PhysicsMath::Clamp(u / vF - 1.0f, -1.0f, 0.99f) : PhysicsMath::Clamp(1.0f - vF / u, -1.0f, 0.99f);
+            kappa = u > vF ? PhysicsMath::Clamp(u / vF - 1.0f, -1.0f, 0.99f)
+                           : PhysicsMath::Clamp(1.0f - vF / u, -1.0f, 0.99f);
             kappa *= TireSign(ratio);
         }
     }

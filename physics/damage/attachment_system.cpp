@@ -86,7 +86,8 @@ const IAttachmentSystem::DamageInfo* AttachSystemInPhysicsSD::GetDamageInfo(int)
 
 void AttachSystemInPhysicsSD::ResetDamage() {
     mDamage.Reset();
-    if (IDamageable* damageable = InterfaceLookup::ObjectInterface<IDamageable>(mOwner)) damageable->ResetDamagePrivate();
+    if (IDamageable* damageable = InterfaceLookup::ObjectInterface<IDamageable>(mOwner))
+        damageable->ResetDamagePrivate();
 }
 
 AttachmentSystemBase* DamagePublic::CreateAttachmentSystem(UCOM::Object* owner) {

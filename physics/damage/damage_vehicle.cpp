@@ -202,7 +202,8 @@ void DamageVehicle::ResetDamagePrivate() {
     if (IArticulatedVehicle* tractor = InterfaceLookup::OwnerInterface<IArticulatedVehicle>(GetOwner())) {
         const IVehicle* trailer = tractor->GetTrailer();
         if (trailer != nullptr)
-            if (IDamageReset* reset = InterfaceLookup::OwnerInterface<IDamageReset>(trailer->GetSimable())) reset->ResetDamage();
+            if (IDamageReset* reset = InterfaceLookup::OwnerInterface<IDamageReset>(trailer->GetSimable()))
+                reset->ResetDamage();
     }
 }
 

@@ -21,10 +21,10 @@ using CollisionMath::operator+;
 using CollisionMath::operator-;
 using CollisionMath::operator*;
 Vector3& operator+=(Vector3& a, const Vector3& b) { return a = a + b; }
-// Dot, Cross and Rotate as the vector library computes them, term for term
-// (the same results to the bit), written out because every pass of every
-// contact makes several: the library's out-of-line calls cost more than the sums.
 using CollisionMath::Dot;
+// Cross and Rotate as the vector library computes them, term for term (the
+// same results to the bit), written out because every pass of every contact
+// makes several: the library's out-of-line calls cost more than the sums.
 Vector3 Cross(const Vector3& a, const Vector3& b) {
     return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }

@@ -267,7 +267,8 @@ void RigidBody::DoInstanceCollision2d(float dt) {
         probe.Update(p, plane, true, mCollider, false);
         if (!probe.OnValidFace() || !(plane.w > 0.000001f)) return;
         if (count == 0 || plane.w > deepest.w) deepest = plane;
-        packets[count++] = CollisionPacket{q, bodySurface, PhysicsMath::Xyz(plane), plane.w, local, UCrc32(probe.GetSurface())};
+        packets[count++] =
+            CollisionPacket{q, bodySurface, PhysicsMath::Xyz(plane), plane.w, local, UCrc32(probe.GetSurface())};
     };
 
     static const float kCorners[8][3] = {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1},

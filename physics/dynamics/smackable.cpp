@@ -31,7 +31,7 @@ namespace {
 using UMath::Vector3;
 
 const UCOM::Factory<Sim::Param, ISimable, UCrc32>::Prototype sSmackableFactoryEntry(UCrc32(Smackable::kFactoryKey),
-                                                                           &Smackable::Construct);
+                                                                                    &Smackable::Construct);
 const BehaviorFactory::Prototype sRBSmackable(UCrc32("RBSmackable"), &RBSmackable::Construct);
 const UCrc32 kSmackableBodyKey("SimpleRigidBody");
 const UCrc32 kEffectsSmackable("EffectsSmackable");
@@ -164,7 +164,8 @@ Smackable::Smackable(const SmackableParams& p, const Attrib::Instance& attribute
         LoadBehavior(BEHAVIOR_MECHANIC_RIGIDBODY, kSmackableBodyKey, record.mHeader);
     } else {
         const bool startActive = !(mAnchored && !mPlaceable);
-        RBComplexParams record(position, kSmackableZero, kSmackableZero, p.mMatrix, mass, inertia, half, bounds, startActive, 0);
+        RBComplexParams record(position, kSmackableZero, kSmackableZero, p.mMatrix, mass, inertia, half, bounds,
+                               startActive, 0);
         LoadBehavior(BEHAVIOR_MECHANIC_RIGIDBODY, UCrc32(mPlaceable ? "RigidBody" : "RBSmackable"), record.mHeader);
         LoadBehavior(BEHAVIOR_MECHANIC_EFFECTS, kEffectsSmackable, Sim::Param());
         if (LayoutAt<u32>(attributes, kListenKeyOffset) != 0) {

@@ -138,7 +138,8 @@ void Engine::OnBehaviorChange(const UCrc32& key) {
     if (mechanic == BEHAVIOR_MECHANIC_AI.GetValue()) {
         mInput = InterfaceLookup::Find<IInput>(GetOwner());
         mCheater = InterfaceLookup::Find<ICheater>(GetOwner());
-    } else if (mechanic == kMechanicSuspension) mChassis = InterfaceLookup::Find<IChassis>(GetOwner());
+    } else if (mechanic == kMechanicSuspension)
+        mChassis = InterfaceLookup::Find<IChassis>(GetOwner());
 }
 
 float Engine::VehicleRired() const {

@@ -48,8 +48,7 @@ std::map<BluePrintType, std::map<u32, PerformanceRange>> ThePerformanceRangeMap;
 std::map<BluePrintType, std::map<unsigned, float>> global_GroupDefinitionPerMode;
 bool Physics_Info_initialized = false;
 
-template <class T>
-bool ReadInfoRecord(const Attrib::Instance& in, Attrib::Key key, unsigned i, T& out) {
+template <class T> bool ReadInfoRecord(const Attrib::Instance& in, Attrib::Key key, unsigned i, T& out) {
     const void* p = in.GetAttributePointer(key, i);
     if (p == nullptr) return false;
     std::memcpy(&out, p, sizeof(T));
@@ -202,7 +201,8 @@ float ComputeComplexPerformance(u32 type, const PerformanceLevels& levels) {
     float sum = 0.0f, weights = 0.0f;
     for (unsigned i = 0; i < n; ++i) {
         PerformanceWeight w{};
-        if (!ReadInfoRecord(merit, PerformanceKeys::PerformanceWeights, i, w) || w.mType >= NUM_PERFORMANCE_TYPES) continue;
+        if (!ReadInfoRecord(merit, PerformanceKeys::PerformanceWeights, i, w) || w.mType >= NUM_PERFORMANCE_TYPES)
+            continue;
         const float x = w.mInvert ? 1.0f - levels.mLevels[w.mType] : levels.mLevels[w.mType];
         sum += w.mWeight * x;
         weights += w.mWeight;
@@ -349,8 +349,10 @@ void CorrectedPerformance::PlainRecompute(const pvehicle& pv) {
     const u32 k = GetPerformanceTypeAssociatedWithBluePrintType(mBluePrint);
     const float span = mHighMeasured.mLevels.mLevels[k] - mStockMeasured.mLevels.mLevels[k];
     // Equal stock and high-end levels place the car at the stock end.
-    const float x = span != 0.0f ? PhysicsMath::ClampRange((p.mLevels.mLevels[k] - mStockMeasured.mLevels.mLevels[k]) / span, 0.0f, 1.0f)
-                                 : 0.0f;
+    const float x =
+        span != 0.0f
+            ? PhysicsMath::ClampRange((p.mLevels.mLevels[k] - mStockMeasured.mLevels.mLevels[k]) / span, 0.0f, 1.0f)
+            : 0.0f;
     mStats = p.mStats;
     vehicle stock(static_cast<const Attrib::Collection*>(nullptr), 0), high(static_cast<const Attrib::Collection*>(nullptr), 0);
     Extrema(pv, mBluePrint, stock, high);
@@ -401,7 +403,8 @@ void BiasedCorrectedPerformance::ApplyBias(const pvehicle& pv) {
     const unsigned nh = high.Get(PerformanceKeys::PerformanceBias).GetLength();
     for (unsigned i = 0; i < n; ++i) {
         PerformanceValue b{};
-        if (!ReadInfoRecord(stock, PerformanceKeys::PerformanceBias, i, b) || b.mType >= NUM_PERFORMANCE_TYPES) continue;
+        if (!ReadInfoRecord(stock, PerformanceKeys::PerformanceBias, i, b) || b.mType >= NUM_PERFORMANCE_TYPES)
+            continue;
         float c = b.mValue;
         for (unsigned j = 0; j < nh; ++j) {
             PerformanceValue h{};

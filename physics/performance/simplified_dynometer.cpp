@@ -77,7 +77,8 @@ void SimplifiedDynometer::Initialize() {
 
 float SimplifiedDynometer::EngineRpm(float speed, GearID g, float wheelRadius) const {
     const float wheel = wheelRadius > 0.0f ? speed / wheelRadius : 0.0f;
-    return PhysicsMath::ClampRange(60.0f / (2.0f * kPi) * (mIdleOmega + mSpan * wheel * mFinalDrive * Ratio(g)), mIdle, mRedLine);
+    return PhysicsMath::ClampRange(60.0f / (2.0f * kPi) * (mIdleOmega + mSpan * wheel * mFinalDrive * Ratio(g)), mIdle,
+                                   mRedLine);
 }
 
 float SimplifiedDynometer::DriveTorque(float rpm, GearID g) const {
@@ -112,8 +113,8 @@ float SimplifiedDynometer::GuessEngineBrakingTorque(float speed) const {
         float fraction = 0.0f;
         const unsigned last = mNumEngineBraking - 1;
         const unsigned i = std::min(UTIL_InterprolateIndex(last, rpm, mIdle, mRedLine, fraction), last);
-        e = PhysicsMath::ClampRange(mEngineBraking[i] + (mEngineBraking[std::min(i + 1, last)] - mEngineBraking[i]) * fraction, 0.0f,
-                  1.0f);
+        e = PhysicsMath::ClampRange(
+            mEngineBraking[i] + (mEngineBraking[std::min(i + 1, last)] - mEngineBraking[i]) * fraction, 0.0f, 1.0f);
     }
     return torque * e * mFinalDrive * Ratio(g) * Efficiency(g);
 }

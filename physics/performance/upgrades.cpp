@@ -646,7 +646,8 @@ Attrib::RefSpec Tune(const Attrib::Gen::vehicle& in, const SliderValues& sliders
         u32 off = 0;
         ReadRecord(curveSlider, Keys::CurveSwitchOff, 0, off);
         if (off != 0) continue;
-        const float w = (t.mPercentLow + (t.mPercentHigh - t.mPercentLow) * PhysicsMath::ClampRange(v, 0.0f, 1.0f)) / 100.0f;
+        const float w =
+            (t.mPercentLow + (t.mPercentHigh - t.mPercentLow) * PhysicsMath::ClampRange(v, 0.0f, 1.0f)) / 100.0f;
         Attribute a = Local(vehicle, t.mTargetAttribute);
         if (a.GetType() != kCurveType) continue;
         for (unsigned i = 0; i < a.GetLength(); ++i) {

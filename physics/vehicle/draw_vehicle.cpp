@@ -31,9 +31,9 @@ unsigned DrawVehicle::sNumParts = 0;
 
 namespace {
 
+using CarOutputInternal::kRange;
 using PhysicsMath::kPi;
 using PhysicsMath::kTwoPi;
-using CarOutputInternal::kRange;
 constexpr int kDriverClassMarked = 8;
 using CarOutputInternal::kTougeGoal;
 using CarOutputInternal::PacketWheel;
@@ -52,7 +52,8 @@ const Attrib::Instance sNoAttributes;
 
 DrawVehicle::DrawVehicle(const BehaviorParams& params)
     : VehicleBehavior(params, 0), IRenderable(params.mOwner->GetCOMObject()), IModel(params.mOwner->GetCOMObject()) {
-    if (const auto* boundable = InterfaceLookup::OwnerInterface<CollisionGeometry::IBoundable>(GetOwner())) mBounds = boundable->GetGeometryNode();
+    if (const auto* boundable = InterfaceLookup::OwnerInterface<CollisionGeometry::IBoundable>(GetOwner()))
+        mBounds = boundable->GetGeometryNode();
 }
 
 DrawVehicle::~DrawVehicle() {
@@ -238,8 +239,8 @@ DrawCar::DrawCar(const BehaviorParams& params, CarRenderUsage usage) : DrawVehic
     // stem from (a written ride is a run-time copy of it).
     const Attrib::Collection* stock = attributes != nullptr ? attributes->GetConstCollection() : nullptr;
     while (stock != nullptr && stock->IsDynamic() && stock->GetParent() != nullptr) stock = stock->GetParent();
-    RenderConn::Pkt_Car_Open open(stock != nullptr ? stock->GetKey() : 0, owner->GetWorldID(),
-                                  usage, vehicle != nullptr ? vehicle->GetCustomizations() : nullptr,
+    RenderConn::Pkt_Car_Open open(stock != nullptr ? stock->GetKey() : 0, owner->GetWorldID(), usage,
+                                  vehicle != nullptr ? vehicle->GetCustomizations() : nullptr,
                                   attributes != nullptr ? attributes->GetConstCollection() : nullptr,
                                   vehicle != nullptr && vehicle->IsSpooled(), vehicle != nullptr && vehicle->IsLowRez(),
                                   InterfaceLookup::OwnerInterface<IAttachmentSystem>(owner));
@@ -442,7 +443,9 @@ void DrawPerformanceCar::OnService(RenderConn::Pkt_Car_Service& packet) {
     packet.mGear = gear;
     packet.mShiftStatus = int(mTransmission->GetShiftStatus());
     bool nos = mEngine->IsNOSEngaged();
-    if (const IVehicleAI* ai = InterfaceLookup::OwnerInterface<IVehicleAI>(GetOwner()); ai != nullptr && ai->GetGoalName() == kTougeGoal) nos = false;
+    if (const IVehicleAI* ai = InterfaceLookup::OwnerInterface<IVehicleAI>(GetOwner());
+        ai != nullptr && ai->GetGoalName() == kTougeGoal)
+        nos = false;
     packet.mNOS = nos;
     const IVehicle* vehicle = GetVehicle();
     if (gear <= 1 || (vehicle != nullptr && vehicle->IsStaging())) {
@@ -482,7 +485,8 @@ DrawRaceCar::DrawRaceCar(const BehaviorParams& params, CarRenderUsage usage) : D
 
 void DrawRaceCar::OnBehaviorChange(const UCrc32& mechanic) {
     DrawPerformanceCar::OnBehaviorChange(mechanic);
-    if (mechanic == BEHAVIOR_MECHANIC_ENGINE) mEngineDamage = InterfaceLookup::OwnerInterface<IEngineDamage>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_ENGINE)
+        mEngineDamage = InterfaceLookup::OwnerInterface<IEngineDamage>(GetOwner());
 }
 
 void DrawRaceCar::OnService(RenderConn::Pkt_Car_Service& packet) {

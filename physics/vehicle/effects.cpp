@@ -50,7 +50,8 @@ void Effects::StopScrape() {
 }
 
 void Effects::OnBehaviorChange(const UCrc32& mechanic) {
-    if (mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) mCollisionBody = InterfaceLookup::OwnerInterface<ICollisionBody>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_RIGIDBODY)
+        mCollisionBody = InterfaceLookup::OwnerInterface<ICollisionBody>(GetOwner());
 }
 
 void Effects::OnTaskSimulate(float dT) {
@@ -167,8 +168,8 @@ bool Effects::DoHit(const SimSurface& surface, float dV, const UMath::Vector3& p
     if (Dot3(closing, closing) <= 1.0f) return false;
     const float intensity = GetHitIntensity(surface, dV, key);
     if (!(intensity > 0.0f)) return false;
-    Sim::Effect::Fire(mHitCache.mEffect, point, PhysicsMath::Scaled(normal, intensity), GetOwner()->GetWorldID(), OwnerCollection(GetOwner()),
-                      surface.GetConstCollection(), WorldIDOf(other));
+    Sim::Effect::Fire(mHitCache.mEffect, point, PhysicsMath::Scaled(normal, intensity), GetOwner()->GetWorldID(),
+                      OwnerCollection(GetOwner()), surface.GetConstCollection(), WorldIDOf(other));
     return true;
 }
 
@@ -183,7 +184,8 @@ void Effects::DoScrape(const SimSurface& surface, const UMath::Vector3& point, c
         return;
     }
     const float intensity = std::clamp((speed - c.mMinimum) / (c.mMaximum - c.mMinimum), 0.1f, 1.0f);
-    mScrape.Set(c.mEffect, point, PhysicsMath::Scaled(normal, intensity), surface.GetConstCollection(), other != nullptr, 0);
+    mScrape.Set(c.mEffect, point, PhysicsMath::Scaled(normal, intensity), surface.GetConstCollection(),
+                other != nullptr, 0);
     mScrapeEnded = false;
     mScrapeTimeOut = kScrapeHold;
 }

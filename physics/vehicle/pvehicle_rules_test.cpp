@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace PvehicleRulesTests {
+namespace PVehicleRulesTests {
 
 namespace {
 
@@ -182,4 +182,4 @@ TEST(PVehicleRoom, APoolShortfallTakesWholeTypes) {
 
 } // namespace
 
-} // namespace PvehicleRulesTests
+} // namespace PVehicleRulesTests

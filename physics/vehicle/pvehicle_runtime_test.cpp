@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-namespace PvehicleRuntimeTests {
+namespace PVehicleRuntimeTests {
 
 namespace {
 
@@ -374,4 +374,4 @@ TEST_F(RunningCar, AnExplosionPushesOnlyCarsAndNeverSlowsAFasterPoint) {
 
 } // namespace
 
-} // namespace PvehicleRuntimeTests
+} // namespace PVehicleRuntimeTests

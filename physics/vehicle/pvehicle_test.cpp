@@ -38,7 +38,7 @@
 #include <utility>
 #include <vector>
 
-namespace PvehicleTests {
+namespace PVehicleTests {
 
 namespace {
 
@@ -883,4 +883,4 @@ TEST_F(Cars, EveryCarAnswersItsPerformance) {
 
 } // namespace
 
-} // namespace PvehicleTests
+} // namespace PVehicleTests

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-namespace RbTractorTests {
+namespace RBTractorTests {
 
 namespace {
 
@@ -291,4 +291,4 @@ TEST_F(TractorHitch, ATrailerWithoutAHitchNodeStaysUnhitchedAndOnlyLosesItsBrake
 
 } // namespace
 
-} // namespace RbTractorTests
+} // namespace RBTractorTests

@@ -311,7 +311,8 @@ void RBVehicle::ModifyGroundPostCollision(const SimSurface&, unsigned, const Pla
     Vector3 delta = w1 - w0;
     if ((w0.z > 7.0f && delta.z > 0.0f) || (w0.z < -7.0f && delta.z < 0.0f)) delta.z = 0.0f;
     Vector3 w = w0 + delta;
-    w = Vector3{PhysicsMath::ClampRange(w.x, -6.0f, 6.0f), PhysicsMath::ClampRange(w.y, -6.0f, 6.0f), PhysicsMath::ClampRange(w.z, -12.0f, 12.0f)};
+    w = Vector3{PhysicsMath::ClampRange(w.x, -6.0f, 6.0f), PhysicsMath::ClampRange(w.y, -6.0f, 6.0f),
+                PhysicsMath::ClampRange(w.z, -12.0f, 12.0f)};
     ConvertLocalToWorld(w, false);
     moment.AngularVelocity = w;
 }

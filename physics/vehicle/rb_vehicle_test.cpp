@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-namespace RbVehicleTests {
+namespace RBVehicleTests {
 
 namespace {
 
@@ -559,4 +559,4 @@ TEST_F(VehicleBodies, ChassisRules) {
 
 } // namespace
 
-} // namespace RbVehicleTests
+} // namespace RBVehicleTests

@@ -197,7 +197,8 @@ bool ResetCar::ResetTo(const UMath::Vector3& position, const UMath::Vector3& hea
     mStuckTime = 0.0f;
     if (mRBVehicle != nullptr)
         mRBVehicle->SetInvulnerability(manual ? INVULNERABLE_FROM_MANUAL_RESET : INVULNERABLE_FROM_RESET, kInvulnerableTime);
-    if (IAttachmentSystem* attachments = InterfaceLookup::OwnerInterface<IAttachmentSystem>(GetOwner())) attachments->OnResetVehiclePosition();
+    if (IAttachmentSystem* attachments = InterfaceLookup::OwnerInterface<IAttachmentSystem>(GetOwner()))
+        attachments->OnResetVehiclePosition();
     return true;
 }
 

@@ -26,8 +26,8 @@ namespace {
 
 using PhysicsMath::kPi;
 constexpr float kHalfPi = 1.57079633f;
-using PhysicsMath::kTwoPi;
 using CarOutputInternal::kRange;
+using PhysicsMath::kTwoPi;
 constexpr float kWreckedDamage = 3.0f; // the overall damage of a wrecked car
 using CarOutputInternal::kTougeGoal;
 using CarOutputInternal::PacketWheel;
@@ -174,7 +174,8 @@ Sound::Context SoundRacer::ContextOf(const IVehicle* vehicle) {
 }
 
 Behavior* SoundRacer::Construct(const BehaviorParams& params) {
-    const IVehicle* vehicle = params.mOwner != nullptr ? InterfaceLookup::OwnerInterface<IVehicle>(params.mOwner) : nullptr;
+    const IVehicle* vehicle =
+        params.mOwner != nullptr ? InterfaceLookup::OwnerInterface<IVehicle>(params.mOwner) : nullptr;
     if (vehicle == nullptr) return nullptr;
     return new SoundRacer(params, ContextOf(vehicle));
 }
