@@ -7,7 +7,7 @@
 #include "sim/iface/vehicle.h"
 
 namespace {
-const char kNodeName[] = "Behavior::Container";
+const char kContainerNodeName[] = "Behavior::Container";
 
 // The mechanic's place in the owner's BEHAVIOR_ORDER; the list's length when
 // it is not listed (or the owner has no attributes), so that unlisted
@@ -45,9 +45,11 @@ void Behavior::Pause(bool pause) {
     else OnUnPause();
 }
 
-void* Behavior::Container::Node::operator new(std::size_t size) { return gFastMem.Alloc(unsigned(size), kNodeName); }
+void* Behavior::Container::Node::operator new(std::size_t size) {
+    return gFastMem.Alloc(unsigned(size), kContainerNodeName);
+}
 void Behavior::Container::Node::operator delete(void* p, std::size_t size) {
-    gFastMem.Free(p, unsigned(size), kNodeName);
+    gFastMem.Free(p, unsigned(size), kContainerNodeName);
 }
 
 Behavior::Container::~Container() {

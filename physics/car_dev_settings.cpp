@@ -13,13 +13,14 @@ bool Tweak_RunDyno = false;
 
 namespace {
 // Aid levels are small counts; the upper bound only keeps typing errors out.
-constexpr int kMaxAidLevel = 99;
-const SettingRegistration sTractionControl("SkipFETractionControlLevel", SkipFETractionControlLevel, -1, kMaxAidLevel);
-const SettingRegistration sAntiLockBrakes("SkipFEAntiLockBrakesLevel", SkipFEAntiLockBrakesLevel, -1, kMaxAidLevel);
+constexpr int kMaxDevAidLevel = 99;
+const SettingRegistration sTractionControl("SkipFETractionControlLevel", SkipFETractionControlLevel, -1,
+                                           kMaxDevAidLevel);
+const SettingRegistration sAntiLockBrakes("SkipFEAntiLockBrakesLevel", SkipFEAntiLockBrakesLevel, -1, kMaxDevAidLevel);
 const SettingRegistration sStabilityControl("SkipFEStabilityControlLevel", SkipFEStabilityControlLevel, -1,
-                                            kMaxAidLevel);
-const SettingRegistration sDriftAssist("SkipFEDriftAssistLevel", SkipFEDriftAssistLevel, -1, kMaxAidLevel);
-const SettingRegistration sRacelineAssist("SkipFERacelineAssistLevel", SkipFERacelineAssistLevel, -1, kMaxAidLevel);
-const SettingRegistration sBrakingAssist("SkipFEBrakingAssistLevel", SkipFEBrakingAssistLevel, -1, kMaxAidLevel);
+                                            kMaxDevAidLevel);
+const SettingRegistration sDriftAssist("SkipFEDriftAssistLevel", SkipFEDriftAssistLevel, -1, kMaxDevAidLevel);
+const SettingRegistration sRacelineAssist("SkipFERacelineAssistLevel", SkipFERacelineAssistLevel, -1, kMaxDevAidLevel);
+const SettingRegistration sBrakingAssist("SkipFEBrakingAssistLevel", SkipFEBrakingAssistLevel, -1, kMaxDevAidLevel);
 const SettingRegistration sRunDyno("Tweak_RunDyno", Tweak_RunDyno);
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CarDevSettingsTests {
+
 namespace {
 
 TEST(CarDevSettings, AreSetByName) {
@@ -36,3 +38,5 @@ TEST(CarDevSettings, AreSetByName) {
 }
 
 } // namespace
+
+} // namespace CarDevSettingsTests

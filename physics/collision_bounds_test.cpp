@@ -17,6 +17,8 @@
 #include <new>
 #include <vector>
 
+namespace CollisionBoundsTests {
+
 namespace {
 
 using CollisionGeometry::Bounds;
@@ -263,3 +265,5 @@ TEST_F(CollisionBounds, CreateJointGivesTheHitchsFramesAndConstraints) {
 }
 
 } // namespace
+
+} // namespace CollisionBoundsTests

@@ -27,5 +27,5 @@ void UpdateDrafters(float dT) {
 }
 
 namespace {
-const bool sInstalled = (Sim::gPhysicsCalls.mUpdateDrafters = &UpdateDrafters, true);
+const bool sDraftingInstalled = (Sim::gPhysicsCalls.mUpdateDrafters = &UpdateDrafters, true);
 }

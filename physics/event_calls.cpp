@@ -22,7 +22,7 @@ void ReleaseArticulation(ISimable* object) {
         Dynamics::Articulation::Release(static_cast<Dynamics::IEntity*>(entity));
 }
 
-bool CreateJoint(ISimable* a, u32 nameA, ISimable* b, u32 nameB) {
+bool CreateSimableJoint(ISimable* a, u32 nameA, ISimable* b, u32 nameB) {
     CollisionGeometry::IBoundable* first = UCOM::QueryInterface<CollisionGeometry::IBoundable>(a);
     CollisionGeometry::IBoundable* second = UCOM::QueryInterface<CollisionGeometry::IBoundable>(b);
     if (first == nullptr || second == nullptr) return false;
@@ -30,10 +30,10 @@ bool CreateJoint(ISimable* a, u32 nameA, ISimable* b, u32 nameB) {
                                           kFragmentJointFlags);
 }
 
-const bool sInstalled = [] {
+const bool sEventCallsInstalled = [] {
     Sim::gPhysicsCalls.mFindGeometryPart = &FindGeometryPart;
     Sim::gPhysicsCalls.mReleaseArticulation = &ReleaseArticulation;
-    Sim::gPhysicsCalls.mCreateJoint = &CreateJoint;
+    Sim::gPhysicsCalls.mCreateJoint = &CreateSimableJoint;
     return true;
 }();
 

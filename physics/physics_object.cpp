@@ -21,7 +21,7 @@ const Sim::Internal::GarbageFamilyRegistration<PhysicsObject, PhysicsObject::kMa
     Sim::Internal::kGarbagePhysicsObjects);
 
 const char kObjectName[] = "PhysicsObject";
-const char kNodeName[] = "PhysicsObject::Node";
+const char kObjectNodeName[] = "PhysicsObject::Node";
 const char kWPosName[] = "WWorldPos";
 
 using Garbage = UTL::GarbageNode<PhysicsObject, PhysicsObject::kMaxObjects>;
@@ -42,16 +42,16 @@ void* PhysicsObject::operator new(std::size_t size) noexcept {
 void PhysicsObject::operator delete(void* p, std::size_t size) { gFastMem.Free(p, unsigned(size), kObjectName); }
 
 void* PhysicsObject::Mechanics::Node::operator new(std::size_t size) {
-    return gFastMem.Alloc(unsigned(size), kNodeName);
+    return gFastMem.Alloc(unsigned(size), kObjectNodeName);
 }
 void PhysicsObject::Mechanics::Node::operator delete(void* p, std::size_t size) {
-    gFastMem.Free(p, unsigned(size), kNodeName);
+    gFastMem.Free(p, unsigned(size), kObjectNodeName);
 }
 void* PhysicsObject::Behaviors::Node::operator new(std::size_t size) {
-    return gFastMem.Alloc(unsigned(size), kNodeName);
+    return gFastMem.Alloc(unsigned(size), kObjectNodeName);
 }
 void PhysicsObject::Behaviors::Node::operator delete(void* p, std::size_t size) {
-    gFastMem.Free(p, unsigned(size), kNodeName);
+    gFastMem.Free(p, unsigned(size), kObjectNodeName);
 }
 
 // ---- The mechanics map and the run order ---------------------------------------------

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace PhysicsObjectTests {
+
 namespace {
 
 using UMath::Vector3;
@@ -450,3 +452,5 @@ TEST(PhysicsCalls, AreInstalledWhenTheLibraryIsLinked) {
 }
 
 } // namespace
+
+} // namespace PhysicsObjectTests

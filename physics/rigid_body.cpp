@@ -11,7 +11,7 @@ namespace {
 const Attrib::Gen::LayoutRequirement sSpecsLayout(Attrib::Gen::kRigidBodySpecsClass,
                                                   sizeof(Attrib::Gen::RigidBodySpecsLayout));
 
-const bool sInstalled = [] {
+const bool sRigidBodyCallsInstalled = [] {
     Sim::PhysicsCalls& c = Sim::gPhysicsCalls;
     c.mUpdateSimpleRigidBodies = &SimpleRigidBody::Update;
     c.mPushRigidBodies = &RigidBody::PushSP;

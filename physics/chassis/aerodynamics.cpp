@@ -1,6 +1,8 @@
 // Drag, downforce and lift, side and wind forces, and airborne damping.
 #include "physics/chassis/aerodynamics.h"
 
+#include "physics/physics_math.h"
+
 #include <cmath>
 
 float OffThrottleDragCenterHeight = -0.1f;
@@ -21,12 +23,11 @@ namespace Physics::Core {
 
 namespace {
 
-constexpr float kTwoPi = 6.28318531f;
+using PhysicsMath::kTwoPi;
 constexpr float kLiftHold = 0.4f; // s a speed-challenge car keeps its lift after a jump's take-off
 
 using UMath::Vector3;
 
-float Clamp(float x, float lo, float hi) { return UMath::Clamp(x, lo, hi); }
 float Component(const Vector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 void SetComponent(Vector3& v, int k, float x) { (k == 0 ? v.x : (k == 1 ? v.y : v.z)) = x; }
 // Body axes to world axes (rotation rows only).
@@ -57,19 +58,19 @@ float GroundedCoefficient(const Aerodynamics::State& s) {
     if (e < S - band) {
         const float low = 0.01f * H * s.mLowHeightEdge;
         const float span = S - band - low;
-        const float k = span <= 1e-6f ? 0.0f : Clamp((e - low) / span, 0.0f, 1.0f);
+        const float k = span <= 1e-6f ? 0.0f : PhysicsMath::Clamp((e - low) / span, 0.0f, 1.0f);
         C = base + (1.0f - k) * (s.mLowHeightCoefficient - base);
     } else if (e > S + band) {
         const float high = 0.01f * H * s.mHighHeightEdge;
         const float span = high - (S + band);
-        const float k = span <= 1e-6f ? 0.0f : Clamp((e - (S + band)) / span, 0.0f, 1.0f);
+        const float k = span <= 1e-6f ? 0.0f : PhysicsMath::Clamp((e - (S + band)) / span, 0.0f, 1.0f);
         C = base + k * (s.mLiftCoefficient - base);
     }
     // Nose high: the car lifts as its front rises over its rear.
     if (s.mExtensionRatio > Tweak_FrontToRearHeightRatioLiftMin &&
         e > Tweak_FrontTorRearHeifhtRatioLiftMinHeightRatio * H && C > s.mLiftCoefficient &&
         Tweak_UseFrontToRearHightRatioEffectOnLift) {
-        const float k = Clamp((s.mExtensionRatio - Tweak_FrontToRearHeightRatioLiftMin) /
+        const float k = PhysicsMath::Clamp((s.mExtensionRatio - Tweak_FrontToRearHeightRatioLiftMin) /
                                   (Tweak_FrontToRearHeightRatioLiftMax - Tweak_FrontToRearHeightRatioLiftMin),
                               0.0f, 1.0f);
         C = C + k * (s.mLiftCoefficient - C);
@@ -91,7 +92,7 @@ void Aerodynamics::Compute(const State& s, Result& r) {
     // 1. Drag.
     if (grounded) {
         const float draft = s.mDrafting > s.mDrafted ? s.mDrafting : s.mDrafted;
-        const float f = Clamp(1.0f - draft, 0.0f, 1.0f);
+        const float f = PhysicsMath::Clamp(1.0f - draft, 0.0f, 1.0f);
         const float k = -(f * speed * s.mDragCoefficient * ((1.0f - s.mGas) + 1.0f));
         r.mDragForce = Vector3{s.mLinearVelocity.x * k, s.mLinearVelocity.y * k, s.mLinearVelocity.z * k};
     } else {
@@ -133,11 +134,11 @@ void Aerodynamics::Compute(const State& s, Result& r) {
         if (std::fabs(C - s.mLiftCoefficient) < 0.1f) r.mLiftTimer = kLiftHold;
     }
     if (s.mDriverStyle == 3.0f && r.mLiftTimer > 0.0f) {
-        const float k = Clamp(r.mLiftTimer / kLiftHold, 0.0f, 1.0f);
+        const float k = PhysicsMath::Clamp(r.mLiftTimer / kLiftHold, 0.0f, 1.0f);
         C = C * (1.0f - k) + s.mLiftCoefficient * k;
         r.mLiftTimer = r.mLiftTimer - s.mDT;
     }
-    C = Clamp(C, Tweak_AbsoluteMaxLiftCoef, Tweak_AbsoluteMaxDownforceCoef);
+    C = PhysicsMath::Clamp(C, Tweak_AbsoluteMaxLiftCoef, Tweak_AbsoluteMaxDownforceCoef);
 
     // 6. Magnitudes.
     const float speed2 = speed * speed;

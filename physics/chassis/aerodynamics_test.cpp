@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AerodynamicsTests {
+
 namespace {
 
 using Physics::Core::Aerodynamics;
@@ -106,3 +108,5 @@ TEST(Aerodynamics, WindPushesOnlyGroundedCars) {
 }
 
 } // namespace
+
+} // namespace AerodynamicsTests

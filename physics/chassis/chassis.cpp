@@ -5,7 +5,11 @@
 #include "foundation/base/setting_registry.h"
 #include "foundation/math/graph_table.h"
 #include "physics/chassis/aerodynamics.h"
+#include "physics/chassis/chassis_internal.h"
+#include "physics/interface_lookup.h"
+#include "physics/physics_math.h"
 #include "physics/performance/vehicle_info.h"
+#include "physics/vehicle/chassis_tables.h"
 #include "sim/attrib/gen_table_data.h"
 #include "sim/iface/collision_body.h"
 #include "sim/iface/engine.h"
@@ -30,7 +34,6 @@ using UMath::Vector4;
 using Attrib::Gen::vehicle;
 
 // Mechanic keys as the data prints them.
-constexpr u32 kMechanicAI = 0x4F8F901Cu;
 constexpr u32 kMechanicRigidBody = 0x8BA55001u;
 constexpr u32 kMechanicEngine = 0xA3E13328u;
 constexpr u32 kMechanicDamage = 0x858ED6E3u;
@@ -38,30 +41,18 @@ constexpr u32 kMechanicDamage = 0x858ED6E3u;
 // The front weight share a drag car adds launching in first gear, by throttle.
 constexpr Attrib::Key kLaunchWeightShiftTable = 0xCBFFEC3Au;
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.28318531f;
+using PhysicsMath::kPi;
+using PhysicsMath::kTwoPi;
 constexpr float kLbPerInToNPerM = 12.0f * 14.5939f;
-constexpr float kInch = 0.0254f;
+using ChassisInternal::kInch;
 
 // Grip and traction by speed over 0..85 mph.
-float sGripVsRired[10] = {0.62475f, 0.7185f, 0.756f, 0.773f, 0.77475f, 0.77475f, 0.77475f, 0.758f, 0.739f, 0.714f};
-float sTractionVsRired[10] = {0.68175f, 0.78375f, 0.8175f, 0.8175f, 0.8175f, 0.8175f, 0.8175f, 0.78375f, 0.75f, 0.75f};
-const Table GripRangeTable(sGripVsRired, 10, 0.0f, 1.0f);
-const Table TractionRangeTable(sTractionVsRired, 10, 0.0f, 1.0f);
+using ChassisTables::GripRangeTable;
+using ChassisTables::TractionRangeTable;
 
-template <class I>
-I* Find(const UCOM::IUnknown* from) {
-    I* out = nullptr;
-    if (from != nullptr) from->QueryInterface(&out);
-    return out;
-}
-
-vehicle ResolveVehicle(const ISimable* owner) {
+vehicle OwnerVehicle(const ISimable* owner) {
     return Attrib::Gen::ResolveVehicle(owner ? owner->GetAttributes() : nullptr);
 }
-
-float Clamp01(float x) { return UMath::Clamp(x, 0.0f, 1.0f); }
-Vector3 Scaled(const Vector3& v, float k) { return Vector3{v.x * k, v.y * k, v.z * k}; }
 
 // (sin a, 0, cos a) turned into world axes.
 Vector3 Heading(float angle, const UMath::Matrix4& m) {
@@ -74,15 +65,15 @@ Vector3 Heading(float angle, const UMath::Matrix4& m) {
 
 Chassis::Chassis(const BehaviorParams& params)
     : Behavior(params, 0), IChassis(params.mOwner->GetCOMObject()), IDrafter(params.mOwner->GetCOMObject()),
-      mAttributes(ResolveVehicle(params.mOwner)), mBaseAttributes(ResolveVehicle(params.mOwner)) {
+      mAttributes(OwnerVehicle(params.mOwner)), mBaseAttributes(OwnerVehicle(params.mOwner)) {
     ISimable* owner = params.mOwner;
-    mVehicle = Find<IVehicle>(owner);
-    mCollisionBody = Find<ICollisionBody>(owner);
-    mInput = Find<IInput>(owner);
-    mEngine = Find<IEngine>(owner);
-    mTransmission = Find<ITransmission>(owner);
-    mEngineDamage = Find<IEngineDamage>(owner);
-    mSpikeable = Find<ISpikeable>(owner);
+    mVehicle = InterfaceLookup::Find<IVehicle>(owner);
+    mCollisionBody = InterfaceLookup::Find<ICollisionBody>(owner);
+    mInput = InterfaceLookup::Find<IInput>(owner);
+    mEngine = InterfaceLookup::Find<IEngine>(owner);
+    mTransmission = InterfaceLookup::Find<ITransmission>(owner);
+    mEngineDamage = InterfaceLookup::Find<IEngineDamage>(owner);
+    mSpikeable = InterfaceLookup::Find<ISpikeable>(owner);
     mWind = new Wind();
     // The list holds six drafters and stops the program on a seventh: a car
     // beyond that never drafts.
@@ -99,13 +90,13 @@ void Chassis::OnBehaviorChange(const UCrc32& key) {
     ISimable* owner = GetOwner();
     switch (mechanic) {
     case kMechanicEngine:
-        mTransmission = Find<ITransmission>(owner);
-        mEngine = Find<IEngine>(owner);
-        mEngineDamage = Find<IEngineDamage>(owner);
+        mTransmission = InterfaceLookup::Find<ITransmission>(owner);
+        mEngine = InterfaceLookup::Find<IEngine>(owner);
+        mEngineDamage = InterfaceLookup::Find<IEngineDamage>(owner);
         break;
-    case kMechanicAI: mInput = Find<IInput>(owner); break;
-    case kMechanicRigidBody: mCollisionBody = Find<ICollisionBody>(owner); break;
-    case kMechanicDamage: mSpikeable = Find<ISpikeable>(owner); break;
+    case BEHAVIOR_MECHANIC_AI.GetValue(): mInput = InterfaceLookup::Find<IInput>(owner); break;
+    case kMechanicRigidBody: mCollisionBody = InterfaceLookup::Find<ICollisionBody>(owner); break;
+    case kMechanicDamage: mSpikeable = InterfaceLookup::Find<ISpikeable>(owner); break;
     default: break;
     }
 }
@@ -153,8 +144,8 @@ void Chassis::ComputeState(float dT, State& s) {
     s.slipAngle = s.localVel.z >= 1.0f ? std::atan2(s.localVel.x, s.localVel.z) * 0.15915494f : 0.0f;
 
     if (mInput != nullptr) {
-        s.gas = Clamp01(mInput->GetControlGas());
-        s.brake = Clamp01(mInput->GetControlBrake());
+        s.gas = PhysicsMath::Clamp01(mInput->GetControlGas());
+        s.brake = PhysicsMath::Clamp01(mInput->GetControlBrake());
         s.handBrake = mInput->GetControlHandBrake();
         s.steering = UMath::Clamp(mInput->GetControlSteering(), -1.0f, 1.0f);
         s.overSteer = UMath::Clamp(mInput->GetControlOverSteer(), -1.0f, 1.0f);
@@ -241,7 +232,7 @@ void Chassis::DoAerodynamics(const State& s, float frontAxleZ, float rearAxleZ, 
     // Drag, doubled off the throttle and lowered then on the ground.
     Vector3 dragPoint = s.cog;
     if (s.groundFraction >= 0.5f) dragPoint.y += OffThrottleDragCenterHeight * (1.0f - s.gas);
-    apply(Scaled(s.linearVel, -(s.rired * l.DRAG_COEFFICIENT * (2.0f - s.gas))), dragPoint);
+    apply(PhysicsMath::Scaled(s.linearVel, -(s.rired * l.DRAG_COEFFICIENT * (2.0f - s.gas))), dragPoint);
 
     const float upness = s.groundFraction >= 0.5f ? 1.0f : std::max(s.matrix.v1.y, 0.0f);
     const float g = mCollisionBody ? mCollisionBody->GetGravity() : -9.81f;
@@ -287,7 +278,7 @@ void Chassis::DoAerodynamics(const State& s, float frontAxleZ, float rearAxleZ, 
         Vector3 windPoint = s.cog;
         if (s.groundFraction > 1e-6f) windPoint.z = rearAxleZ + axles * 0.01f * Tweak_WindAeroCenter;
         const Vector3& gust = mWind->Update(s.time, s.rired);
-        apply(Scaled(gust, Tweak_WindAeroCoefficient * UMath::fpu::Length(gust)), windPoint);
+        apply(PhysicsMath::Scaled(gust, Tweak_WindAeroCoefficient * UMath::fpu::Length(gust)), windPoint);
     }
 }
 
@@ -431,16 +422,19 @@ float Chassis::GetDriveshaftTorqueEffect() const {
     // Rising to 1 at the tolerated slip, falling back to 0 at twice it; nothing
     // for a wheel that tolerates no slip.
     if (tolerated <= 1e-6f) e = 0.0f;
-    else if (slip < tolerated) e = Clamp01(slip / tolerated);
-    else e = 1.0f - Clamp01((slip - tolerated) / tolerated);
+    else if (slip < tolerated)
+        e = PhysicsMath::Clamp01(slip / tolerated);
+    else
+        e = 1.0f - PhysicsMath::Clamp01((slip - tolerated) / tolerated);
 
     const float speed = VehicleRired();
     const int gear = mTransmission ? int(mTransmission->GetGear()) : int(G_NEUTRAL);
     if (speed < 5.0f && throttle > 0.5f && (gear == G_FIRST || gear == G_REVERSE)) {
-        const float launch = strength * (1.0f - Clamp01(speed / 7.0f)) * Clamp01((throttle - 0.5f) / 0.5f);
+        const float launch =
+            strength * (1.0f - PhysicsMath::Clamp01(speed / 7.0f)) * PhysicsMath::Clamp01((throttle - 0.5f) / 0.5f);
         e = std::max(e, launch);
     }
-    e = e * strength * Clamp01((throttle - 0.7f) / 0.3f);
+    e = e * strength * PhysicsMath::Clamp01((throttle - 0.7f) / 0.3f);
     if (gear == G_REVERSE) e *= -0.5f;
     return UMath::Clamp(e, -limit, limit);
 }

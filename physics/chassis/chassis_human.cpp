@@ -3,6 +3,7 @@
 // its wheels, tyres and steering model.
 #include "physics/chassis/chassis_human.h"
 
+#include "physics/chassis/chassis_internal.h"
 #include "physics/chassis/steering_drift.h"
 #include "physics/performance/vehicle_info.h"
 #include "sim/attrib/gen_table_data.h"
@@ -20,23 +21,16 @@
 #include <cmath>
 
 namespace {
-constexpr Attrib::Key kTableDataClass = 0xE1800567u;
+using ChassisInternal::kTableDataClass;
 constexpr Attrib::Key kThrottleSpinTable = 0x9793F3D1u; // table_data collection
 constexpr Attrib::Key kThrottleSpinCurve = 0xCCF15C6Fu; // its Curve attribute
 constexpr Attrib::Key kVehicleThrottleSpinCurve = 0xEAA9FC5Bu; // THROTTLE_SPIN_CURVE of the vehicle record
 
-constexpr float kInch = 0.0254f;
-constexpr float kLbPerIn = 175.1268f;
+using ChassisInternal::kInch;
+constexpr float kHumanLbPerIn = 175.1268f;
 constexpr float kGroundEffectHeight = 0.00635f; // m
 
-const BehaviorFactory::Prototype sPrototype(UCrc32("ChassisHuman"), &ChassisHuman::Construct);
-
-template <class I>
-I* Find(const UCOM::IUnknown* from) {
-    I* out = nullptr;
-    if (from != nullptr) from->QueryInterface(&out);
-    return out;
-}
+const BehaviorFactory::Prototype sHumanPrototype(UCrc32("ChassisHuman"), &ChassisHuman::Construct);
 
 // The owner's own pvehicle collection; "default" (or the default data area)
 // without one.
@@ -49,13 +43,7 @@ Attrib::Gen::pvehicle ResolvePVehicle(const ISimable* owner) {
     return Attrib::Gen::pvehicle(Attrib::StringToKey("default"), 0);
 }
 
-// A keyed axle-pair array by 20 mph speed band; zeros when missing.
-Attrib::Gen::AxlePair BandPair(const Attrib::Gen::vehicle& v, Attrib::Key key, float rired) {
-    const Attrib::Attribute a = v.Get(key);
-    const unsigned n = a.GetLength();
-    if (n == 0) return {0.0f, 0.0f};
-    return a.Get<Attrib::Gen::AxlePair>(unsigned(SteeringRiredBand(rired, int(n))));
-}
+using ChassisInternal::BandPair;
 
 } // namespace
 
@@ -100,9 +88,9 @@ ChassisHuman::~ChassisHuman() {
 
 void ChassisHuman::FindInterfaces() {
     ISimable* owner = GetOwner();
-    mHumanAI = Find<IHumanAI>(owner);
-    mVehicleAI = Find<IVehicleAI>(owner);
-    mDamagePhysics = Find<IDamagePhysics>(owner);
+    mHumanAI = ChassisInternal::Find<IHumanAI>(owner);
+    mVehicleAI = ChassisInternal::Find<IVehicleAI>(owner);
+    mDamagePhysics = ChassisInternal::Find<IDamagePhysics>(owner);
 }
 
 void ChassisHuman::WireSteering() {
@@ -121,9 +109,9 @@ void ChassisHuman::PrepareSuspension() {
     for (unsigned a = 0; a < 2; ++a) {
         s.mRideHeight[a] = l.RIDE_HEIGHT.At(a) * kInch;
         s.mTravel[a] = l.SUSPENSION_TRAVEL.At(a) * kInch;
-        s.mSpringRate[a] = l.SPRING_RATE.At(a) * kLbPerIn;
+        s.mSpringRate[a] = l.SPRING_RATE.At(a) * kHumanLbPerIn;
         s.mProgression[a] = l.SPRING_PROGRESSION.At(a);
-        s.mSwayRate[a] = l.SWAY_BAR_RATE.At(a) * kLbPerIn;
+        s.mSwayRate[a] = l.SWAY_BAR_RATE.At(a) * kHumanLbPerIn;
         s.mKneeSpeed[a] = l.DAMPER_KNEE_RIRED.At(a) * kInch;
         s.mDigression[a] = 1.0f - l.DAMPER_DIGRESSION.At(a);
     }
@@ -277,10 +265,10 @@ void ChassisHuman::SetAttributes(const Attrib::Gen::pvehicle& attributes) {
 void ChassisHuman::OnBehaviorChange(const UCrc32& mechanic) {
     Chassis::OnBehaviorChange(mechanic);
     if (mechanic == BEHAVIOR_MECHANIC_AI) {
-        mHumanAI = Find<IHumanAI>(GetOwner());
-        mVehicleAI = Find<IVehicleAI>(GetOwner());
+        mHumanAI = ChassisInternal::Find<IHumanAI>(GetOwner());
+        mVehicleAI = ChassisInternal::Find<IVehicleAI>(GetOwner());
     } else if (mechanic == BEHAVIOR_MECHANIC_DAMAGEPHYSICS) {
-        mDamagePhysics = Find<IDamagePhysics>(GetOwner());
+        mDamagePhysics = ChassisInternal::Find<IDamagePhysics>(GetOwner());
     }
     WireSteering();
 }

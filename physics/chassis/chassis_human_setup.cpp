@@ -32,12 +32,14 @@ const StyleModel kStyleModels[] = {
 
 constexpr float kDampingUnit = 175.1268f; // lbf s/in to N s/m
 
-Attrib::Gen::AxlePair Scaled(const Attrib::Gen::AxlePair& p) { return {p.Front * kDampingUnit, p.Rear * kDampingUnit}; }
+Attrib::Gen::AxlePair ScaledDamping(const Attrib::Gen::AxlePair& p) {
+    return {p.Front * kDampingUnit, p.Rear * kDampingUnit};
+}
 
 void ReadDamping(const Attrib::Gen::AxlePair* pairs, unsigned n, Attrib::Gen::AxlePair& normal,
                  Attrib::Gen::AxlePair& high) {
-    normal = n > 0 ? Scaled(pairs[0]) : Attrib::Gen::AxlePair{0.0f, 0.0f};
-    high = n > 1 ? Scaled(pairs[1]) : normal;
+    normal = n > 0 ? ScaledDamping(pairs[0]) : Attrib::Gen::AxlePair{0.0f, 0.0f};
+    high = n > 1 ? ScaledDamping(pairs[1]) : normal;
 }
 
 } // namespace

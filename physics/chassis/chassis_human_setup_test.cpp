@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace ChassisHumanSetupTests {
+
 namespace {
 
 using namespace ChassisHumanSetup;
@@ -311,3 +313,5 @@ TEST_F(ChassisHumanSampleCar, RacingModelSteersTheSampleCarThroughItsTables) {
 }
 
 } // namespace
+
+} // namespace ChassisHumanSetupTests

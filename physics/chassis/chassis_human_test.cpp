@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace ChassisHumanTests {
+
 namespace {
 
 constexpr float kInch = 0.0254f;
@@ -766,7 +768,6 @@ TEST_F(ChassisOnTheGround, BrakingHardNeitherAxleLocksUnderAntiLockAndTheCarKeep
     }
 }
 
-} // namespace
 
 // 0-100 km/h from the sample car's attributes: the full-throttle torque of its
 // curve at the engine speed the rear wheels turn (while the clutch slips from
@@ -872,8 +873,6 @@ TEST_F(ChassisOnTheGround, ASteadyPullHandsTheRearTyresWhatTheDifferentialSplits
     EXPECT_EQ(steady, 60) << "no steady second of pulling in one gear";
 }
 
-namespace {
-
 // What a tick shows of the car: its body, engine and wheels.
 struct Sample {
     UMath::Vector3 at, v, w, forward;
@@ -881,8 +880,6 @@ struct Sample {
     int gear;
     float spin[4], compression[4];
 };
-
-} // namespace
 
 // A car put back on the ground mid-drive (full gas through a gear change,
 // hard braking, reversing) stands as at its first placement: in first gear
@@ -961,3 +958,7 @@ TEST_F(ChassisOnTheGround, AResetMidDrivePutsTheCarBackAsItsFirstPlacementDid) {
             << placed.spin[2] << ", pitch rate " << first.w.x << " against " << placed.w.x;
     }
 }
+
+} // namespace
+
+} // namespace ChassisHumanTests

@@ -3,6 +3,7 @@
 // the rigid body, in a fixed order so a replay gives the same forces.
 #include "physics/car_dev_settings.h"
 #include "physics/chassis/chassis_human.h"
+#include "physics/chassis/chassis_internal.h"
 #include "physics/chassis/chassis_human_setup.h"
 #include "physics/chassis/steering.h"
 #include "physics/performance/vehicle_info.h"
@@ -29,10 +30,10 @@ float EBrake180Rired = 80.0f; // mph
 namespace {
 using UMath::Vector3;
 
-constexpr float kMph = 2.23699f;
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kDegToRad = 0.017453f;
-constexpr float kRadToDeg = 57.29578f;
+using PhysicsMath::kMph;
+using PhysicsMath::kTwoPi;
+constexpr float kTickDegToRad = 0.017453f;
+using ChassisInternal::kRadToDeg;
 
 // Race types: the drag races, and among them the wheelie races, [first, end).
 constexpr int kDragRaceFirst = 16, kDragRaceEnd = 23;
@@ -58,23 +59,16 @@ float VDot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + 
 Vector3 VCross(const Vector3& a, const Vector3& b) {
     return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-Vector3 VScale(const Vector3& a, float k) { return Vector3{a.x * k, a.y * k, a.z * k}; }
-Vector3 VAdd(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 VSub(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+using ChassisInternal::VScale;
+using ChassisInternal::VAdd;
+using ChassisInternal::VSub;
 float VLength(const Vector3& a) { return std::sqrt(VDot(a, a)); }
 Vector3 VUnit(const Vector3& a) {
     const float l = VLength(a);
     return l > 1e-9f ? VScale(a, 1.0f / l) : Vector3{0.0f, 0.0f, 0.0f};
 }
-Vector3 Xyz(const UMath::Vector4& v) { return Vector3{v.x, v.y, v.z}; }
-
-// A keyed axle-pair array by 20 mph speed band; zeros when missing.
-Attrib::Gen::AxlePair BandPair(const Attrib::Gen::vehicle& v, Attrib::Key key, float rired) {
-    const Attrib::Attribute a = v.Get(key);
-    const unsigned n = a.GetLength();
-    if (n == 0) return {0.0f, 0.0f};
-    return a.Get<Attrib::Gen::AxlePair>(unsigned(SteeringRiredBand(rired, int(n))));
-}
+using PhysicsMath::Xyz;
+using ChassisInternal::BandPair;
 
 // A keyed float, or the fallback when the record has none.
 float KeyedFloat(const Attrib::Gen::vehicle& v, Attrib::Key key, float fallback, float rired = 0.0f) {
@@ -201,7 +195,7 @@ void ChassisHuman::OnTaskSimulate(float dT) {
     ss.mCompressionDamping[1] = compression.Rear;
     ss.mReboundDamping[0] = rebound.Front;
     ss.mReboundDamping[1] = rebound.Rear;
-    const float rearToe = BandPair(mAttributes, Attrib::Gen::VehicleKeys::TOE, state.rired).Rear * kDegToRad;
+    const float rearToe = BandPair(mAttributes, Attrib::Gen::VehicleKeys::TOE, state.rired).Rear * kTickDegToRad;
     const Vector3 rearLocal[2] = {{std::sin(rearToe), 0.0f, std::cos(rearToe)},
                                   {-std::sin(rearToe), 0.0f, std::cos(rearToe)}};
     for (unsigned i = 0; i < kNumberOfWheels; ++i) {
@@ -251,7 +245,7 @@ void ChassisHuman::OnTaskSimulate(float dT) {
     ChassisHumanSetup::EqualiseWheelieLoads(state.driverStyle, wheelieRace, sr.mWheelsOnGround, sr.mTireLoad);
 
     // Camber, with the caster's gain on the steered wheels (degrees).
-    const float caster = l.CASTER * kDegToRad;
+    const float caster = l.CASTER * kTickDegToRad;
     const Attrib::Gen::AxlePair camberL = BandPair(mAttributes, Attrib::Gen::VehicleKeys::CAMBER_LEFT, state.rired);
     const Attrib::Gen::AxlePair camberR = BandPair(mAttributes, Attrib::Gen::VehicleKeys::CAMBER_RIGHT, state.rired);
     const float gainL = kRadToDeg * std::acos(std::sin(caster) * std::sin(mFrontSteer[0])) - 90.0f;
@@ -289,7 +283,7 @@ void ChassisHuman::OnTaskSimulate(float dT) {
         const Attrib::Gen::AxlePair mu = BandPair(mAttributes, Attrib::Gen::VehicleKeys::Mu0, state.rired);
         t.mGrip = (axle == 0 ? mu.Front : mu.Rear) * roadOffsetGrip;
         t.mThrottleSpinCap = spinCap;
-        t.mCamber = camber[i] * kDegToRad;
+        t.mCamber = camber[i] * kTickDegToRad;
         t.mLoad = dragStaging ? 0.15f * 9.81f * state.mass : std::max(0.0f, sr.mTireLoad[i]);
         t.mSurfaceGrip = 1.0f;
         t.mSurfaceRoll = 0.0f;
@@ -366,7 +360,7 @@ void ChassisHuman::OnTaskSimulate(float dT) {
         chanceSum += w.GetSurface().RolloverChance();
         ++counted;
         const float radius = mTireStates[i].mRadius;
-        const float camberRad = camber[i] * kDegToRad;
+        const float camberRad = camber[i] * kTickDegToRad;
         const Vector3 offset{radius * std::sin(camberRad), radius * ((1.0f - std::cos(caster)) + (1.0f - std::cos(camberRad))),
                              0.0f};
         const Vector3 local = VAdd(VAdd(w.GetLocalArm(), Vector3{0.0f, w.GetCompression() - ss.mRideHeight[i / 2], 0.0f}),
@@ -547,7 +541,7 @@ void ChassisHuman::PlaceStagingPose() {
     Vector3 axis = VUnit(VCross(mStagingDir[0], mStagingDir[1]));
     if (VDot(axis, Xyz(mStagingMatrix.v1)) < 0.0f) axis = VScale(axis, -1.0f); // a positive yaw turns as the body's
     if (VLength(axis) == 0.0f) return; // directions that span no plane
-    const float yaw = mBurnout.mYaw * kDegToRad;
+    const float yaw = mBurnout.mYaw * kTickDegToRad;
     UMath::Matrix4 m = mStagingMatrix;
     const Vector3 right = Turned(Xyz(m.v0), axis, yaw), up = Turned(Xyz(m.v1), axis, yaw),
                   forward = Turned(Xyz(m.v2), axis, yaw);
@@ -591,7 +585,7 @@ void ChassisHuman::LimitPitch(const State& state) {
     if (!world.GetWorldHeightAtPointRigorous(ahead, ha, nullptr) || !world.GetWorldHeightAtPointRigorous(behind, hb, nullptr))
         return;
     const Vector3 line = VUnit(VSub(Vector3{ahead.x, ha, ahead.z}, Vector3{behind.x, hb, behind.z}));
-    const float limit = (mReversing ? 4.5f : 10.0f) * kDegToRad;
+    const float limit = (mReversing ? 4.5f : 10.0f) * kTickDegToRad;
     if (std::acos(std::clamp(VDot(line, forward), -1.0f, 1.0f)) <= limit) return;
     // The forward axis is laid at the limit on the side of the ground line the
     // nose is on: a nose pitched down past it stays down.

@@ -18,15 +18,23 @@
 #include <cmath>
 
 namespace {
-using namespace ChassisInternal;
+using ChassisInternal::FirstPair;
+using ChassisInternal::kInch;
+using ChassisInternal::kLbPerIn;
+using ChassisInternal::kRollStopsThreshold;
+using ChassisInternal::kTwoPi;
+using ChassisInternal::Sign;
+using ChassisInternal::VAdd;
+using ChassisInternal::VScale;
+using ChassisInternal::VSub;
+using PhysicsMath::Row;
 using UMath::Vector3;
 
-constexpr float kLbPerIn = 175.127f; // lb/in and lb s/in to N/m and N s/m
 constexpr float kFtLb = 1.3558f;
 constexpr int kDriverClassHuman = 6;
 constexpr int kDriverClassRacer = 3;
 
-const BehaviorFactory::Prototype sPrototype(UCrc32("ChassisSimple"), &ChassisSimple::Construct);
+const BehaviorFactory::Prototype sSimplePrototype(UCrc32("ChassisSimple"), &ChassisSimple::Construct);
 
 float FirstFloat(const Attrib::Gen::vehicle& v, Attrib::Key key) {
     const Attrib::Attribute a = v.Get(key);
@@ -45,10 +53,6 @@ SurfaceFactors FactorsOf(const SimSurface& s) {
     return {s.GripFactor(), s.LateralGripFactor(), s.RollingResistance()};
 }
 
-Vector3 VAdd(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 VSub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 VMul(const Vector3& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-Vector3 Row(const UMath::Matrix4& m, int i) { return {m[i].x, m[i].y, m[i].z}; }
 
 } // namespace
 
@@ -183,7 +187,7 @@ Behavior* ChassisSimple::Construct(const BehaviorParams& params) {
 }
 
 ChassisSimple::ChassisSimple(const BehaviorParams& params) : Chassis(params) {
-    mCheater = Find<ICheater>(GetOwner());
+    mCheater = ChassisInternal::Find<ICheater>(GetOwner());
     if (GetOwner() != nullptr) {
         Sim::Collision::AddListener(this, GetOwner(), "ChassisSimple");
         mListening = true;
@@ -216,7 +220,7 @@ void ChassisSimple::CreateTires() {
 
 void ChassisSimple::OnBehaviorChange(const UCrc32& mechanic) {
     Chassis::OnBehaviorChange(mechanic);
-    if (mechanic == BEHAVIOR_MECHANIC_AI) mCheater = Find<ICheater>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_AI) mCheater = ChassisInternal::Find<ICheater>(GetOwner());
 }
 
 void ChassisSimple::Reset() {
@@ -436,7 +440,8 @@ void ChassisSimple::DoWheelForces(State& state) {
             t.mLateralForce = lateralForce;
             Vector3 along;
             UnitCross(lateral, normal, along);
-            t.SetForce(VAdd(VAdd(VMul(lateral, lateralForce), VMul(along, t.mLongitudinalForce)), VMul(up, load)));
+            t.SetForce(
+                VAdd(VAdd(VScale(lateral, lateralForce), VScale(along, t.mLongitudinalForce)), VScale(up, load)));
         } else {
             t.SetForce(Vector3{0.0f, 0.0f, 0.0f});
             t.UpdateFree(dT);
@@ -461,7 +466,7 @@ void ChassisSimple::DoWheelForces(State& state) {
             force = VAdd(force, t.GetForce());
         }
         const float yawScale = FirstFloat(mAttributes, Attrib::Gen::VehicleKeys::YAW_RIRED);
-        torque = VAdd(torque, VMul(up, Dot(up, torque) * (yawScale - 1.0f)));
+        torque = VAdd(torque, VScale(up, Dot(up, torque) * (yawScale - 1.0f)));
         body->Resolve(force, torque);
     }
     if (bottom > 0.0f && body != nullptr) {
@@ -488,7 +493,7 @@ void ChassisSimple::DoWheelForces(State& state) {
 UMath::Vector3 ChassisSimple::GetWheelCenterPos(unsigned i) const {
     const Vector3& p = mTires[i]->GetPosition();
     if (mCollisionBody == nullptr) return p;
-    return VAdd(p, VMul(mCollisionBody->GetUpVector(), mTires[i]->mRadius));
+    return VAdd(p, VScale(mCollisionBody->GetUpVector(), mTires[i]->mRadius));
 }
 
 float ChassisSimple::GetWheelSlipRatio(unsigned i) const {

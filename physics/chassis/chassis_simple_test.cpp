@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+namespace ChassisSimpleTests {
+
 namespace {
 
 using UMath::Vector3;
@@ -334,3 +336,5 @@ TEST_F(TrafficSaloon, ItsRecordNamesTheSimpleChassisAndTheEngine) {
     EXPECT_NEAR(chassis->GetWheelLocalPos(0).z - chassis->GetWheelLocalPos(2).z, 2.7f, 1e-5f);
 }
 } // namespace
+
+} // namespace ChassisSimpleTests

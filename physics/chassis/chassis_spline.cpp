@@ -18,20 +18,24 @@
 float gNIS_AeroDynamics = 1.0f;
 
 namespace {
-using namespace ChassisInternal;
+using ChassisInternal::FirstPair;
+using ChassisInternal::kInch;
+using ChassisInternal::kLbPerIn;
+using ChassisInternal::kRollStopsThreshold;
+using ChassisInternal::kTwoPi;
+using ChassisInternal::Sign;
+using ChassisInternal::VAdd;
+using ChassisInternal::VScale;
+using ChassisInternal::VSub;
+using PhysicsMath::Row;
 using UMath::Vector3;
 
-constexpr float kPi = 3.14159265f;
-constexpr float kLbPerIn = 175.127f;
+using PhysicsMath::kPi;
 
-const BehaviorFactory::Prototype sPrototype(UCrc32("ChassisSpline"), &ChassisSpline::Construct);
+const BehaviorFactory::Prototype sSplinePrototype(UCrc32("ChassisSpline"), &ChassisSpline::Construct);
 // A cinematic's aerodynamic factor comes through its event.
 const bool sAeroInstalled = (Sim::gNISEventCalls.mSetAeroDynamics = [](float factor) { gNIS_AeroDynamics = factor; }, true);
 
-Vector3 VAdd(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 VSub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 VMul(const Vector3& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-Vector3 Row(const UMath::Matrix4& m, int i) { return {m[i].x, m[i].y, m[i].z}; }
 
 
 // The heading of a placement about the vertical, radians.
@@ -244,12 +248,12 @@ void ChassisSpline::DoWheelForces(State& state) {
             const float al = dT > 0.0f ? (sl - t.mLateralRired) / dT : 0.0f;
             const float af = dT > 0.0f ? (sf - t.mForwardRired) / dT : 0.0f;
             t.UpdateLoaded(sl, sf, effective, dT);
-            Vector3 f = VMul(VSub(VMul(h, af), VMul(lateral, al)), 0.25f * state.mass);
+            Vector3 f = VScale(VSub(VScale(h, af), VScale(lateral, al)), 0.25f * state.mass);
             const float lengthSq = LengthSquare(f);
             const float length = lengthSq > 5e-11f ? std::sqrt(lengthSq) : 0.0f;
             const float limit = mu.At(a) * effective;
-            if (length > limit) f = length > 0.0f ? VMul(f, limit / length) : Vector3{0.0f, 0.0f, 0.0f};
-            const Vector3 normalForce = VMul(up, load);
+            if (length > limit) f = length > 0.0f ? VScale(f, limit / length) : Vector3{0.0f, 0.0f, 0.0f};
+            const Vector3 normalForce = VScale(up, load);
             // The contact point still rides on last tick's compression.
             Vector3 arm = t.GetLocalArm();
             arm.y -= ride[a] - t.GetCompression();
@@ -334,7 +338,7 @@ bool ChassisSpline::SetNISPosition(const UMath::Matrix4& target, bool reset, flo
     Vector3 v = zero;
     float yawRate = 0.0f;
     if (dT > 1e-6f) {
-        v = VMul(VSub(position, Row(mTarget, 3)), 1.0f / dT);
+        v = VScale(VSub(position, Row(mTarget, 3)), 1.0f / dT);
         float turn = HeadingOf(target) - HeadingOf(mTarget);
         if (turn > kPi) {
             turn -= kTwoPi;
@@ -389,7 +393,7 @@ void ChassisSpline::RestoreState() {
     mConstraintAngle = 60.0f;
     mScriptedSteering = 0.0f;
     mSteeringBlend = 0.0f;
-    INISCarEngine* engine = Find<INISCarEngine>(GetOwner());
+    INISCarEngine* engine = ChassisInternal::Find<INISCarEngine>(GetOwner());
     if (engine != nullptr) engine->SetRevLevel(0.0f);
 }
 
@@ -468,7 +472,7 @@ void ChassisSpline::GetWheelBase(float* width, float* length) const {
 UMath::Vector3 ChassisSpline::GetWheelCenterPos(unsigned i) const {
     const Vector3& p = mTires[i]->GetPosition();
     if (mCollisionBody == nullptr) return p;
-    return VAdd(p, VMul(mCollisionBody->GetUpVector(), mTires[i]->mRadius));
+    return VAdd(p, VScale(mCollisionBody->GetUpVector(), mTires[i]->mRadius));
 }
 
 float ChassisSpline::GetWheelSlipRatio(unsigned i) const {

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <memory>
 
+namespace ChassisSplineTests {
+
 namespace {
 
 using UMath::Vector3;
@@ -224,3 +226,5 @@ TEST_F(SplineChassis, AMatchedStartSeesOnlyTheSpeedChange) {
 }
 
 } // namespace
+
+} // namespace ChassisSplineTests

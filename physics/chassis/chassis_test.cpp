@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+namespace ChassisTests {
+
 namespace {
 
 using UMath::Vector3;
@@ -610,3 +612,5 @@ TEST_F(ChassisBase, PlayerChassisIsSetUpFromTheVehicleRecord) {
 }
 
 } // namespace
+
+} // namespace ChassisTests

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace ChassisTrackTests {
+
 namespace {
 
 using UMath::Vector3;
@@ -393,8 +395,6 @@ TEST_F(ChassisOnTrack, ASplineCarFollowsTargetsAlongTheCentrelineOnItsWheels) {
     EXPECT_GT(body.GetPosition().x, 300.0f) << "not on the back straight";
 }
 
-} // namespace
-
 // Beyond the circuit's collision there is no face under a wheel: one that has
 // held none since the car was placed finds no ground, and the car falls. The
 // player's car (driver class 0) goes back to its reset point once two wheels
@@ -494,3 +494,7 @@ TEST_F(ChassisOnTrack, ARolledCarRightsItselfOnlyInAMultiplayerEventAndOtherwise
     }
     gTheDALManager.UnserveAll();
 }
+
+} // namespace
+
+} // namespace ChassisTrackTests

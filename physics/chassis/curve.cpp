@@ -59,12 +59,12 @@ public:
 
 constinit const CurveHandler kCurveHandler;
 
-const bool sInstalled = Attrib::TypeDesc::SetHandler(stringhash32("Curve"), &kCurveHandler);
+const bool sCurveHandlerInstalled = Attrib::TypeDesc::SetHandler(stringhash32("Curve"), &kCurveHandler);
 
 } // namespace
 
 const Attrib::ITypeHandler& CurveTypeHandler() {
-    (void)sInstalled;
+    (void)sCurveHandlerInstalled;
     return kCurveHandler;
 }
 

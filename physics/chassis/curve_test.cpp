@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+namespace CurveTests {
+
 namespace {
 
 // A loaded-style curve over arrays of its own on the pooled heap (4-byte
@@ -270,3 +272,5 @@ TEST_F(CurveAttribute, GetGivesADeepCopyAndSetWritesOnlyMutableCollections) {
 }
 
 } // namespace
+
+} // namespace CurveTests

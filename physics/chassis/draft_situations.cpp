@@ -3,6 +3,7 @@
 #include "physics/chassis/draft_situations.h"
 
 #include "physics/chassis/draft_zone.h"
+#include "physics/physics_math.h"
 #include "sim/iface/drafter.h"
 #include "sim/iface/simable.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr float kMaxTimeInZone = 5.0f; // s
 
-float Clamp(float x, float lo, float hi) { return UMath::Clamp(x, lo, hi); }
 
 // The drafter of the car with that handle; null when the car has gone or drafts nothing.
 const IDrafter* DrafterOf(HSIMABLE handle, ISimable** simable) {
@@ -70,7 +70,7 @@ void DraftSituations::Update(HSIMABLE other, const UMath::Vector3& position, flo
         } else if (p.timeInZone > 0.0f) {
             fresh.timeInZone = p.timeInZone - dT;
         }
-        fresh.timeInZone = Clamp(fresh.timeInZone, 0.0f, kMaxTimeInZone);
+        fresh.timeInZone = PhysicsMath::Clamp(fresh.timeInZone, 0.0f, kMaxTimeInZone);
         *previous = fresh;
         return;
     }
@@ -98,13 +98,14 @@ float DraftSituations::UpdateDrafting() {
         SituationInDraftZone& s = mRecords[i];
         if (s.inside) {
             const float aligned = std::cos(s.alignment * 1.5707964f);
-            s.value = (2.0f * aligned + 8.0f * (1.0f - s.centreDistance)) / 10.0f * Clamp(s.otherRired / 50.0f, 0.0f, 1.0f);
+            s.value = (2.0f * aligned + 8.0f * (1.0f - s.centreDistance)) / 10.0f *
+                      PhysicsMath::Clamp(s.otherRired / 50.0f, 0.0f, 1.0f);
             drafting += s.value;
         } else if (s.timeInZone > linger) {
             linger = s.timeInZone;
         }
     }
-    drafting = Clamp(drafting, 0.0f, 1.0f);
+    drafting = PhysicsMath::Clamp(drafting, 0.0f, 1.0f);
     if (drafting <= 1e-6f && linger > 1e-6f) drafting = linger < 1.0f ? linger : 1.0f;
     return drafting;
 }
@@ -114,7 +115,7 @@ float DraftSituations::ComputeDrafted(const IDrafter* self, HSIMABLE selfHandle)
     float drafted = 0.0f;
     for (const IDrafter* d : IDrafter::GetList(DRAFTABLE_ALL))
         if (d != nullptr && d != self) drafted += 0.1f * d->GetDraftingValueInDraftedZone(selfHandle);
-    return Clamp(drafted, 0.0f, 1.0f);
+    return PhysicsMath::Clamp(drafted, 0.0f, 1.0f);
 }
 
 void DraftSituations::ComputeDraftingForce(const UMath::Vector3& position, float mass, float gas, float raceFactor,
@@ -132,7 +133,7 @@ void DraftSituations::ComputeDraftingForce(const UMath::Vector3& position, float
         const float magnitude = 9.8f * mass * raceFactor * gas * std::sin(angle);
         if (magnitude <= best) continue;
         best = magnitude;
-        const float k = magnitude * Clamp(s.otherRired / 100.0f, 0.0f, 1.0f);
+        const float k = magnitude * PhysicsMath::Clamp(s.otherRired / 100.0f, 0.0f, 1.0f);
         force = UMath::Vector3{direction.x * k, direction.y * k, direction.z * k};
     }
 }

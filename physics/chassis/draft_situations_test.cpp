@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace DraftSituationsTests {
+
 namespace {
 
 using UMath::Vector3;
@@ -152,3 +154,5 @@ TEST(DraftSituations, NoDraftOutlivesTheCarAhead) {
 }
 
 } // namespace
+
+} // namespace DraftSituationsTests

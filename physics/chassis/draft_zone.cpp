@@ -1,6 +1,7 @@
 // Cone tests and soft walls, the draft zone that trails a car, and the wind.
 #include "physics/chassis/draft_zone.h"
 
+#include "physics/physics_math.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/sim/sim_random.h"
@@ -11,30 +12,28 @@ namespace {
 
 using UMath::Vector3;
 
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const Vector3& v) { return std::sqrt(Dot(v, v)); }
-Vector3 Scaled(const Vector3& v, float s) { return Vector3{v.x * s, v.y * s, v.z * s}; }
-Vector3 Unit(const Vector3& v) {
-    const float l = Length(v);
+float ZoneLength(const Vector3& v) { return std::sqrt(PhysicsMath::Dot(v, v)); }
+using PhysicsMath::Scaled;
+Vector3 ZoneUnit(const Vector3& v) {
+    const float l = ZoneLength(v);
     return l > 0.0f ? Scaled(v, 1.0f / l) : v;
 }
-Vector3 Cross(const Vector3& a, const Vector3& b) {
+Vector3 ZoneCross(const Vector3& a, const Vector3& b) {
     return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-float Clamp(float x, float lo, float hi) { return UMath::Clamp(x, lo, hi); }
 
 } // namespace
 
 void Cone::GetCylindricalCoordinates(const Vector3& point, float& distance, float& angle) const {
     Vector3 v{point.x - mApex.x, point.y - mApex.y, point.z - mApex.z};
-    distance = Length(v);
+    distance = ZoneLength(v);
     if (distance <= 0.000001f) {
         angle = 0.0f;
         return;
     }
     v = Scaled(v, 1.0f / distance);
-    angle = std::acos(Clamp(Dot(mDirection, v), -1.0f, 1.0f));
-    if (Dot(mSide, v) < 0.0f) angle = -angle;
+    angle = std::acos(PhysicsMath::Clamp(PhysicsMath::Dot(mDirection, v), -1.0f, 1.0f));
+    if (PhysicsMath::Dot(mSide, v) < 0.0f) angle = -angle;
 }
 
 bool Cone::IsInside(float distance, float angle) const {
@@ -51,14 +50,14 @@ float Cone::GetNormalizedAlignmentAngle(const Vector3& point) const {
     float d, a;
     GetCylindricalCoordinates(point, d, a);
     if (!IsInside(d, a)) return 1.0f;
-    return Clamp(std::fabs(a) / (mAngle * 0.5f), 0.0f, 1.0f);
+    return PhysicsMath::Clamp(std::fabs(a) / (mAngle * 0.5f), 0.0f, 1.0f);
 }
 
 float Cone::GetNormalizedDistanceToCenter(const Vector3& point) const {
     float d, a;
     GetCylindricalCoordinates(point, d, a);
     if (!IsInside(d, a)) return 1.0f;
-    return Clamp(std::fabs(d) / mLength, 0.0f, 1.0f);
+    return PhysicsMath::Clamp(std::fabs(d) / mLength, 0.0f, 1.0f);
 }
 
 float Cone::GetApproximatedDistance(const Vector3& point) const {
@@ -111,7 +110,7 @@ void DraftZone::UpdateCones(ISimable* simable) {
     UMath::Matrix4 m;
     body->GetMatrix4(m);
     const Vector3& velocity = body->GetLinearVelocity();
-    const float speed = Length(velocity);
+    const float speed = ZoneLength(velocity);
     const Vector3 heading = speed < 1.0f ? Vector3{m.v2.x, m.v2.y, m.v2.z} : Scaled(velocity, 1.0f / speed);
     const Vector3 up{m.v1.x, m.v1.y, m.v1.z};
 
@@ -119,16 +118,16 @@ void DraftZone::UpdateCones(ISimable* simable) {
     const Vector3& old = mDraftCone.mDirection;
     const Vector3 axis{old.x + (-heading.x - old.x) * 0.2f, old.y + (-heading.y - old.y) * 0.2f,
                        old.z + (-heading.z - old.z) * 0.2f};
-    const Vector3 side = Unit(Cross(up, axis));
-    const Vector3 direction = Unit(axis);
+    const Vector3 side = ZoneUnit(ZoneCross(up, axis));
+    const Vector3 direction = ZoneUnit(axis);
     const Vector3& at = simable->GetPosition();
 
     mDraftCone.mMinDistance = mDraftOffset;
     mDraftCone.mDirection = direction;
     mDraftCone.mSide = side;
     mDraftCone.mApex = Vector3{at.x - mDraftOffset * axis.x, at.y - mDraftOffset * axis.y, at.z - mDraftOffset * axis.z};
-    const float k = Clamp((speed - 1.0f) / (70.0f - 1.0f), 0.0f, 1.0f);
-    mDraftCone.mLength = Clamp(Tweak_DraftingConeRadius * (1.0f + k), 35.0f, 70.0f);
+    const float k = PhysicsMath::Clamp((speed - 1.0f) / (70.0f - 1.0f), 0.0f, 1.0f);
+    mDraftCone.mLength = PhysicsMath::Clamp(Tweak_DraftingConeRadius * (1.0f + k), 35.0f, 70.0f);
 
     mStableCone.mMinDistance = mStableOffset;
     mStableCone.mDirection = direction;
@@ -159,7 +158,7 @@ const Vector3& Wind::Update(float dT, float carRired) {
         // The simulation's generator: a replay draws the same gusts.
         const float r = static_cast<float>(Sim::GetRandom()->Generate()) / 65536.0f;
         float magnitude = mLowest + r * (mHighest - mLowest);
-        magnitude *= Clamp(carRired / 40.0f, 0.0f, 1.0f);
+        magnitude *= PhysicsMath::Clamp(carRired / 40.0f, 0.0f, 1.0f);
         mVelocity = Scaled(mDirection, magnitude);
     }
     return mVelocity;

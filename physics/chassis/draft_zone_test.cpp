@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace DraftZoneTests {
+
 namespace {
 
 using UMath::Vector3;
@@ -226,3 +228,5 @@ TEST(Wind, CalmAndGusts) {
 }
 
 } // namespace
+
+} // namespace DraftZoneTests

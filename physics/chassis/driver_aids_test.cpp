@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DriverAidsTests {
+
 namespace {
 
 using namespace Physics::Core;
@@ -126,3 +128,5 @@ TEST(Throttle, DriftPushesTheThrottleOnlyJustAfterShiftingAboveFirst) {
 }
 
 } // namespace
+
+} // namespace DriverAidsTests

@@ -5,6 +5,7 @@
 
 #include "foundation/math/graph_table.h"
 #include "foundation/math/key_spline.h"
+#include "physics/chassis/chassis_internal.h"
 #include "physics/vehicle/vehicle_format.h"
 #include "sim/attrib/gen_table_data.h"
 #include "sim/sim/sim_collision.h"
@@ -49,17 +50,12 @@ float PostCollisionSteerReductionTable(float u) {
 }
 } // namespace SteeringSettings
 
-using namespace SteeringSettings;
-
 namespace {
 
-constexpr Attrib::Key kTableDataClass = 0xE1800567u;
+using ChassisInternal::kTableDataClass;
 constexpr float kFullLock45 = 0.1250001f; // 45 degrees as a fraction of a turn
 
 namespace Keys = Attrib::Gen::VehicleKeys;
-
-float Clamp(float x, float lo, float hi) { return std::min(std::max(x, lo), hi); }
-float Sign(float x) { return x > 0.0f ? 1.0f : -1.0f; }
 
 void ReadBand(const Attrib::Gen::vehicle& v, Attrib::Key key, SteeringTuning::Band& out) {
     const Attrib::Attribute a = v.Get(key);
@@ -163,11 +159,12 @@ bool SteeringHuman::CalcFFBSteeringState(FFBSteeringState& s) const {
 
 void SteeringHuman::OnCollision(const Sim::Collision::Info& info) {
     const float impulse = (info.mType & Sim::Collision::Info::kObjAImmobile) ? 0.0f : info.mImpulse;
-    if (!(impulse > Tweak_CollisionImpulseSteerMin)) return;
-    const float t = Clamp((impulse - Tweak_CollisionImpulseSteerMin) /
-                              (Tweak_CollisionImpulseSteerMax - Tweak_CollisionImpulseSteerMin),
-                          0.0f, 1.0f);
-    mPostCollisionTimer = std::max(mPostCollisionTimer, PostCollisionSteerReductionDuration * t);
+    if (!(impulse > SteeringSettings::Tweak_CollisionImpulseSteerMin)) return;
+    const float t = ChassisInternal::SteerClamp(
+        (impulse - SteeringSettings::Tweak_CollisionImpulseSteerMin) /
+            (SteeringSettings::Tweak_CollisionImpulseSteerMax - SteeringSettings::Tweak_CollisionImpulseSteerMin),
+        0.0f, 1.0f);
+    mPostCollisionTimer = std::max(mPostCollisionTimer, SteeringSettings::PostCollisionSteerReductionDuration * t);
 }
 
 float SteeringHuman::BeginUpdate(float dT) {
@@ -184,17 +181,19 @@ void SteeringHuman::FinishUpdate(const HumanSteeringInputs& in, float angle) {
 
 float SteeringHuman::BaseMaxSteering(const HumanSteeringInputs& in) const {
     float m = 45.0f;
-    if (SteeringRiredLimitAngle) {
-        if (Tweak_UseNewDynamicSteerRange) {
-            const float b = Clamp((in.mRired - Tweak_DynamicSteeringRangeMinRiredBlend_MPS) /
-                                      (Tweak_DynamicSteeringRangeMaxRiredBlend_MPS -
-                                       Tweak_DynamicSteeringRangeMinRiredBlend_MPS),
-                                  0.0f, 1.0f);
+    if (SteeringSettings::SteeringRiredLimitAngle) {
+        if (SteeringSettings::Tweak_UseNewDynamicSteerRange) {
+            const float b = ChassisInternal::SteerClamp(
+                (in.mRired - SteeringSettings::Tweak_DynamicSteeringRangeMinRiredBlend_MPS) /
+                    (SteeringSettings::Tweak_DynamicSteeringRangeMaxRiredBlend_MPS -
+                     SteeringSettings::Tweak_DynamicSteeringRangeMinRiredBlend_MPS),
+                0.0f, 1.0f);
             m = 45.0f * (1.0f - b) + mSteeringRange * b;
         } else {
             const SteeringTuning::Band& range = mTuning->mSteeringRange;
             const int n = range.mCount;
-            const float x = Clamp(std::fabs(in.mLocalVelocity.z) / SteeringRangeMaxRired, 0.0f, 1.0f);
+            const float x = ChassisInternal::SteerClamp(
+                std::fabs(in.mLocalVelocity.z) / SteeringSettings::SteeringRangeMaxRired, 0.0f, 1.0f);
             const float p = x * float(n);
             // At the top speed p reaches n: the last element is held there
             // rather than read past the array.
@@ -204,11 +203,11 @@ float SteeringHuman::BaseMaxSteering(const HumanSteeringInputs& in) const {
             m = n > 0 ? 45.0f * ((1.0f - f) * range.mValues[i] + f * range.mValues[j]) : 0.0f;
         }
     }
-    if (SteeringAdvancedLimitAngle && mPostCollisionTimer > 0.0f) {
-        const float u = PostCollisionSteerReductionDuration - mPostCollisionTimer;
+    if (SteeringSettings::SteeringAdvancedLimitAngle && mPostCollisionTimer > 0.0f) {
+        const float u = SteeringSettings::PostCollisionSteerReductionDuration - mPostCollisionTimer;
         if (u > 0.0f && u < 1.0f) {
             const float s = 1.0f - std::min(1.0f, in.mLocalVelocity.z / 53.196571f); // 119 mph
-            const float g = PostCollisionSteerReductionTable(u);
+            const float g = SteeringSettings::PostCollisionSteerReductionTable(u);
             m *= g + (1.0f - g) * s;
         }
     }
@@ -218,14 +217,17 @@ float SteeringHuman::BaseMaxSteering(const HumanSteeringInputs& in) const {
 float SteeringHuman::SteeringRiredFor(const HumanSteeringInputs& in, float fullLock) {
     const float r = std::fabs((in.mSteering - mPrevSteeringInput) / in.mDeltaT);
     mInputRiredAverage.Record(1.0f + TableValue(r, SteeringTables::kRateResponse), Sim::GetTime());
-    float v = SteeringRired * mTuning->mSteeringRiredScale.At(in.mRired) * mInputRiredAverage.GetAverage() *
+    float v = SteeringSettings::SteeringRired * mTuning->mSteeringRiredScale.At(in.mRired) *
+              mInputRiredAverage.GetAverage() *
               TableValue(std::fabs(mInputAverage.GetAverage()), SteeringTables::kAverageResponse);
-    const float c = Clamp(std::fabs(mOutput) / fullLock, 0.0f, 1.0f);
-    v *= (1.0f - Tweak_SteeringCenterMinRiredFactor) * c + Tweak_SteeringCenterMinRiredFactor;
+    const float c = ChassisInternal::SteerClamp(std::fabs(mOutput) / fullLock, 0.0f, 1.0f);
+    v *= (1.0f - SteeringSettings::Tweak_SteeringCenterMinRiredFactor) * c +
+         SteeringSettings::Tweak_SteeringCenterMinRiredFactor;
     const float f = in.mLateralForceFL + in.mLateralForceFR;
     const float d = (in.mSteering - mOutput) * f * (mOutput - 0.5f * (in.mSlipAngleFL + in.mSlipAngleFR));
     v += (d < 0.0f ? 1.0f : -1.0f) * f * mTuning->mSteeringRiredForceGain;
-    return Clamp(v, Tweak_MinSteeringRired, Tweak_MaxSteeringRired);
+    return ChassisInternal::SteerClamp(v, SteeringSettings::Tweak_MinSteeringRired,
+                                       SteeringSettings::Tweak_MaxSteeringRired);
 }
 
 // ---------------------------------------------------------------------------
@@ -251,35 +253,38 @@ float SteeringRacing::RaceMaxSteering(const HumanSteeringInputs& in, float range
 
     int side = 0;
     float a = 0.0f;
-    if (in.mSteering > 0.0f && right > Tweak_CounterSteerStrengthMinAngle) {
+    if (in.mSteering > 0.0f && right > SteeringSettings::Tweak_CounterSteerStrengthMinAngle) {
         side = 1;
         a = right;
-    } else if (in.mSteering < 0.0f && left < -Tweak_CounterSteerStrengthMinAngle) {
+    } else if (in.mSteering < 0.0f && left < -SteeringSettings::Tweak_CounterSteerStrengthMinAngle) {
         side = -1;
         a = -left;
     }
     float k = 0.0f;
     if (side != 0) {
-        if (mLastCounterSteerSide == -side && mTankSlapperWindow > 0.0f && in.mRired > Tweak_TankSlapperMinRired)
+        if (mLastCounterSteerSide == -side && mTankSlapperWindow > 0.0f &&
+            in.mRired > SteeringSettings::Tweak_TankSlapperMinRired)
             ++mTankSlapperCount;
         mLastCounterSteerSide = side;
         mTankSlapperWindow = t.mTankSlapperWindow;
         mCounterSteering = 1;
         m = std::max(t.mCounterSteerLimit, a);
-        if (a > Tweak_CounterSteerStrengthMedEndAngle) {
-            const float u = Clamp((a - Tweak_CounterSteerStrengthMedEndAngle) /
-                                      (Tweak_CounterSteerStrengthMaxAngle - Tweak_CounterSteerStrengthMedEndAngle),
-                                  0.0f, 1.0f);
+        if (a > SteeringSettings::Tweak_CounterSteerStrengthMedEndAngle) {
+            const float u = ChassisInternal::SteerClamp((a - SteeringSettings::Tweak_CounterSteerStrengthMedEndAngle) /
+                                                            (SteeringSettings::Tweak_CounterSteerStrengthMaxAngle -
+                                                             SteeringSettings::Tweak_CounterSteerStrengthMedEndAngle),
+                                                        0.0f, 1.0f);
             k = mx * u + md * (1.0f - u);
-        } else if (a < Tweak_CounterSteerStrengthMedStartAngle) {
-            const float u = Clamp((a - Tweak_CounterSteerStrengthMinAngle) /
-                                      (Tweak_CounterSteerStrengthMedStartAngle - Tweak_CounterSteerStrengthMinAngle),
-                                  0.0f, 1.0f);
+        } else if (a < SteeringSettings::Tweak_CounterSteerStrengthMedStartAngle) {
+            const float u = ChassisInternal::SteerClamp((a - SteeringSettings::Tweak_CounterSteerStrengthMinAngle) /
+                                                            (SteeringSettings::Tweak_CounterSteerStrengthMedStartAngle -
+                                                             SteeringSettings::Tweak_CounterSteerStrengthMinAngle),
+                                                        0.0f, 1.0f);
             k = md * u + mn * (1.0f - u);
         } else {
             k = md;
         }
-        k += Tweak_TankSlapperExtraCounterSteer[std::min(mTankSlapperCount, 4)];
+        k += SteeringSettings::Tweak_TankSlapperExtraCounterSteer[std::min(mTankSlapperCount, 4)];
     } else {
         mCounterSteering = 0;
         if (mTankSlapperWindow > 0.0f) {
@@ -294,16 +299,16 @@ float SteeringRacing::RaceMaxSteering(const HumanSteeringInputs& in, float range
 }
 
 float SteeringRacing::WheelLikeAngle(const HumanSteeringInputs& in) const {
-    const float k = Clamp(1.0f - 0.5f * in.mRired / 60.0f, 0.5f, 1.0f);
+    const float k = ChassisInternal::SteerClamp(1.0f - 0.5f * in.mRired / 60.0f, 0.5f, 1.0f);
     const float a = std::fabs(in.mSteering);
-    const float t = a > 0.07f ? Clamp((0.75f * a - 0.07f) / 0.93f, 0.0f, 1.0f) : 0.0f;
-    return Sign(in.mSteering) * t * 45.0f * k;
+    const float t = a > 0.07f ? ChassisInternal::SteerClamp((0.75f * a - 0.07f) / 0.93f, 0.0f, 1.0f) : 0.0f;
+    return ChassisInternal::SteerSign(in.mSteering) * t * 45.0f * k;
 }
 
 void SteeringRacing::Update(const HumanSteeringInputs& in, float dT) {
     if (!mTuning) return;
     const float prev = BeginUpdate(dT);
-    const float s = Sign(in.mSteering);
+    const float s = ChassisInternal::SteerSign(in.mSteering);
     float angle = 0.0f;
     switch (in.mMode) {
     case 2: {
@@ -313,37 +318,37 @@ void SteeringRacing::Update(const HumanSteeringInputs& in, float dT) {
             const float a = 45.0f * c;
             const float b = m * s;
             const float d = std::fabs(b / 45.0f) - std::fabs(c);
-            const float r = d > 0.0f ? Tweak_DynamicCounterSteerRemapRangeLow : Tweak_DynamicCounterSteerRemapRangeHigh;
-            const float t = Clamp(d * d / r, 0.0f, 1.0f);
+            const float r = d > 0.0f ? SteeringSettings::Tweak_DynamicCounterSteerRemapRangeLow
+                                     : SteeringSettings::Tweak_DynamicCounterSteerRemapRangeHigh;
+            const float t = ChassisInternal::SteerClamp(d * d / r, 0.0f, 1.0f);
             angle = t * a + (1.0f - t) * b;
-            if (in.mGas <= 1e-6f) angle = Clamp(angle, -m, m);
+            if (in.mGas <= 1e-6f) angle = ChassisInternal::SteerClamp(angle, -m, m);
         } else {
             angle = 45.0f * s * mInputCurve.GetValue(std::fabs(in.mSteering));
         }
         break;
     }
-    case 1:
-        angle = Clamp(in.mSteering * CalculateMaxSteering(in), -45.0f, 45.0f);
-        break;
+    case 1: angle = ChassisInternal::SteerClamp(in.mSteering * CalculateMaxSteering(in), -45.0f, 45.0f); break;
     case 3:
         angle = WheelLikeAngle(in);
         break;
     default: {
         const float r = mTuning->mAISteeringRange.At(in.mRired);
         const float m = CalculateMaxSteering(in);
-        if (in.mMode == 0 && SteeringLimitRired) {
+        if (in.mMode == 0 && SteeringSettings::SteeringLimitRired) {
             const float x = SpeedLimitedInput(in);
             const float sx = x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
-            const float target = Clamp(r * m * sx * TableValue(std::fabs(x), SpeedLimitedTable()), -45.0f, 45.0f);
+            const float target =
+                ChassisInternal::SteerClamp(r * m * sx * TableValue(std::fabs(x), SpeedLimitedTable()), -45.0f, 45.0f);
             const float w = CalculateSteeringRired(in);
-            if (std::fabs(target) <= SteeringDeadZoneAngle &&
-                (Tweak_SteeringInstantaneousAlignmentWhenNoSteeringInput ||
-                 in.mRired <= Tweak_SteeringInstantaneousAlignmentBelowRired))
+            if (std::fabs(target) <= SteeringSettings::SteeringDeadZoneAngle &&
+                (SteeringSettings::Tweak_SteeringInstantaneousAlignmentWhenNoSteeringInput ||
+                 in.mRired <= SteeringSettings::Tweak_SteeringInstantaneousAlignmentBelowRired))
                 angle = 0.0f;
             else
-                angle = Clamp(target, prev - w * dT, prev + w * dT);
+                angle = ChassisInternal::SteerClamp(target, prev - w * dT, prev + w * dT);
         } else {
-            angle = Clamp(r * in.mSteering * m, -45.0f, 45.0f);
+            angle = ChassisInternal::SteerClamp(r * in.mSteering * m, -45.0f, 45.0f);
         }
         break;
     }
@@ -360,7 +365,7 @@ void SteeringDrag::Reset() {
 }
 
 float SteeringDrag::WheelLikeAngle(const HumanSteeringInputs& in) const {
-    return Clamp(3.6f * in.mSteering, -45.0f, 45.0f);
+    return ChassisInternal::SteerClamp(3.6f * in.mSteering, -45.0f, 45.0f);
 }
 
 void SteeringRiredChallenge::Reset() {
@@ -369,11 +374,12 @@ void SteeringRiredChallenge::Reset() {
 }
 
 float SteeringRiredChallenge::CalculateMaxSteering(const HumanSteeringInputs& in) {
-    const float scale = mTuning->mHasTunings ? 1.0f + mTuning->mFirstTuning * Tweak_TuningSteering_Ratio : 1.0f;
+    const float scale =
+        mTuning->mHasTunings ? 1.0f + mTuning->mFirstTuning * SteeringSettings::Tweak_TuningSteering_Ratio : 1.0f;
     return RaceMaxSteering(in, scale);
 }
 
 float SteeringRiredChallenge::WheelLikeAngle(const HumanSteeringInputs& in) const {
-    return Sign(in.mSteering) * mInputCurve.GetValue(std::fabs(in.mSteering)) * 45.0f *
-           Clamp(1.0f - 0.35f * in.mRired / 60.0f, 0.35f, 1.0f);
+    return ChassisInternal::SteerSign(in.mSteering) * mInputCurve.GetValue(std::fabs(in.mSteering)) * 45.0f *
+           ChassisInternal::SteerClamp(1.0f - 0.35f * in.mRired / 60.0f, 0.35f, 1.0f);
 }

@@ -2,29 +2,24 @@
 // drift state machine and the regulator that holds a slide along the road.
 #include "physics/chassis/steering_drift.h"
 
+#include "physics/chassis/chassis_internal.h"
 #include "sim/attrib/gen_table_data.h"
 
 #include <algorithm>
 #include <cmath>
 
-using namespace SteeringSettings;
-
 namespace {
 
 constexpr float kIntegralTimeConstant = 30.0f;
 constexpr float kRecoveryTime = 0.2f; // s over which the regulator's share fades out
-constexpr float kRadToDeg = 57.29578f;
+using ChassisInternal::kRadToDeg;
 
-float Clamp(float x, float lo, float hi) { return std::min(std::max(x, lo), hi); }
-float Sign(float x) { return x > 0.0f ? 1.0f : -1.0f; }
-
-float Dot(const UMath::Vector3& a, const UMath::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 // y component of a x b (y is up).
 float CrossY(const UMath::Vector3& a, const UMath::Vector3& b) { return a.z * b.x - a.x * b.z; }
 
 // a / |a|, or a itself when it is too short to normalise.
 UMath::Vector3 UnitOrSelf(const UMath::Vector3& a) {
-    const float sq = Dot(a, a);
+    const float sq = PhysicsMath::Dot(a, a);
     if (sq <= 5e-11f) return a;
     const float l = std::sqrt(sq);
     return {a.x / l, a.y / l, a.z / l};
@@ -64,10 +59,10 @@ float SteeringDrift::CalculateMaxSteering(const HumanSteeringInputs& in) {
         m = std::max(t.mCounterSteerLimit, a);
         float k;
         if (a > 40.0f) {
-            const float u = Clamp((a - 40.0f) / 20.0f, 0.0f, 1.0f);
+            const float u = ChassisInternal::SteerClamp((a - 40.0f) / 20.0f, 0.0f, 1.0f);
             k = mx * u + md * (1.0f - u);
         } else if (a < 20.0f) {
-            const float u = Clamp((a - 10.0f) / 10.0f, 0.0f, 1.0f);
+            const float u = ChassisInternal::SteerClamp((a - 10.0f) / 10.0f, 0.0f, 1.0f);
             k = md * u + mn * (1.0f - u);
         } else {
             k = md;
@@ -95,7 +90,7 @@ bool SteeringDrift::CalcFFBSteeringState(FFBSteeringState& s) const {
 void SteeringDrift::Update(const HumanSteeringInputs& in, float dT) {
     if (!mTuning) return;
     const float prev = BeginUpdate(dT);
-    const float s = Sign(in.mSteering);
+    const float s = ChassisInternal::SteerSign(in.mSteering);
     const float m = CalculateMaxSteering(in);
     const float level = float(in.mDriftAssistLevel);
 
@@ -104,45 +99,43 @@ void SteeringDrift::Update(const HumanSteeringInputs& in, float dT) {
     const float a = 75.0f * c;
     const float b = m * s;
     const float d = std::fabs(b / 75.0f) - std::fabs(c);
-    const float t = Clamp(d * d / (d > 0.0f ? 0.3f : 4.0f), 0.0f, 1.0f);
+    const float t = ChassisInternal::SteerClamp(d * d / (d > 0.0f ? 0.3f : 4.0f), 0.0f, 1.0f);
     const float remapped = t * a + (1.0f - t) * b;
 
     float angle = 0.0f;
     switch (in.mMode) {
     case 2:
         if (mCounterSteering) {
-            angle = in.mGas <= 1e-6f ? Clamp(remapped, -m, m) : remapped;
+            angle = in.mGas <= 1e-6f ? ChassisInternal::SteerClamp(remapped, -m, m) : remapped;
             angle = AIHelpedSteering(in, angle, level);
         } else {
             angle = 45.0f * s * mInputCurve.GetValue(std::fabs(in.mSteering));
         }
         break;
-    case 1:
-        angle = Clamp(in.mSteering * m, -75.0f, 75.0f);
-        break;
+    case 1: angle = ChassisInternal::SteerClamp(in.mSteering * m, -75.0f, 75.0f); break;
     case 3:
         if (mCounterSteering)
-            angle = AIHelpedSteering(in, Clamp(remapped, -m, m), level);
+            angle = AIHelpedSteering(in, ChassisInternal::SteerClamp(remapped, -m, m), level);
         else
             angle = s * mInputCurve.GetValue(std::fabs(in.mSteering)) * m;
         break;
     default: {
         const float r = mTuning->mAISteeringRange.At(in.mRired);
-        if (in.mMode == 0 && SteeringLimitRired) {
+        if (in.mMode == 0 && SteeringSettings::SteeringLimitRired) {
             const float x = mCounterSteering
                                 ? in.mSteering
                                 : s * TableValue(std::fabs(in.mSteering), SteeringTables::kDriftInput);
-            float target = Clamp(r * m * x, -75.0f, 75.0f);
+            float target = ChassisInternal::SteerClamp(r * m * x, -75.0f, 75.0f);
             target = AIHelpedSteering(in, target, level);
             const float w = CalculateSteeringRired(in);
-            if (std::fabs(target) <= SteeringDeadZoneAngle &&
-                (Tweak_SteeringInstantaneousAlignmentWhenNoSteeringInput ||
-                 in.mRired <= Tweak_SteeringInstantaneousAlignmentBelowRired))
+            if (std::fabs(target) <= SteeringSettings::SteeringDeadZoneAngle &&
+                (SteeringSettings::Tweak_SteeringInstantaneousAlignmentWhenNoSteeringInput ||
+                 in.mRired <= SteeringSettings::Tweak_SteeringInstantaneousAlignmentBelowRired))
                 angle = 0.0f;
             else
-                angle = Clamp(target, prev - w * dT, prev + w * dT);
+                angle = ChassisInternal::SteerClamp(target, prev - w * dT, prev + w * dT);
         } else {
-            angle = Clamp(r * in.mSteering * m, -75.0f, 75.0f);
+            angle = ChassisInternal::SteerClamp(r * in.mSteering * m, -75.0f, 75.0f);
         }
         break;
     }
@@ -152,7 +145,7 @@ void SteeringDrift::Update(const HumanSteeringInputs& in, float dT) {
 
 float SteeringDrift::AIHelpedSteering(const HumanSteeringInputs& in, float angle, float level) {
     const float slip = std::fabs(360.0f * in.mSlipAngle);
-    const float w = 1.0f - 0.5f * Clamp(level / 10.0f, 0.0f, 1.0f);
+    const float w = 1.0f - 0.5f * ChassisInternal::SteerClamp(level / 10.0f, 0.0f, 1.0f);
     const bool gas = in.mGas > 1e-6f;
     switch (mDriftState) {
     case kNoDrift:
@@ -173,7 +166,7 @@ float SteeringDrift::AIHelpedSteering(const HumanSteeringInputs& in, float angle
     case kDriftEnding: {
         const float p = PIDCalcSteeringDirection(in);
         const float h = (1.0f - w) * p + w * angle;
-        const float u = Clamp(mRecoveryTimer / kRecoveryTime, 0.0f, 1.0f);
+        const float u = ChassisInternal::SteerClamp(mRecoveryTimer / kRecoveryTime, 0.0f, 1.0f);
         angle = (1.0f - u) * h + u * angle;
         mRecoveryTimer += in.mDeltaT;
         if (gas && slip > 10.0f)
@@ -185,8 +178,8 @@ float SteeringDrift::AIHelpedSteering(const HumanSteeringInputs& in, float angle
     default:
         break;
     }
-    if (in.mSteering > 0.0f) return Clamp(angle, 0.0f, 75.0f);
-    if (in.mSteering < 0.0f) return Clamp(angle, -75.0f, 0.0f);
+    if (in.mSteering > 0.0f) return ChassisInternal::SteerClamp(angle, 0.0f, 75.0f);
+    if (in.mSteering < 0.0f) return ChassisInternal::SteerClamp(angle, -75.0f, 0.0f);
     return 0.0f;
 }
 
@@ -210,7 +203,7 @@ float SteeringDrift::CalcVelocityToRoadNetworkAngle(const HumanSteeringInputs& i
     const UMath::Vector3 df{dv.x, 0.0f, dv.z};
     const UMath::Vector3 vf{vv.x, 0.0f, vv.z};
     const UMath::Vector3 diff{df.x - vf.x, 0.0f, df.z - vf.z};
-    const float r = std::sqrt(Dot(diff, diff));
+    const float r = std::sqrt(PhysicsMath::Dot(diff, diff));
     return CrossY(df, vf) > 0.0f ? -r : r;
 }
 
@@ -220,8 +213,8 @@ float SteeringDrift::PIDCalcSteeringDirection(const HumanSteeringInputs& in) {
     const float r = CalcVelocityToRoadNetworkAngle(in, road, &readable);
 
     const UMath::Vector3& fwd = in.mForwardVector;
-    const float eh =
-        std::acos(Clamp(Dot(fwd, road), -1.0f, 1.0f)) * kRadToDeg * (CrossY(fwd, road) > 0.0f ? 1.0f : -1.0f);
+    const float eh = std::acos(ChassisInternal::SteerClamp(PhysicsMath::Dot(fwd, road), -1.0f, 1.0f)) * kRadToDeg *
+                     (CrossY(fwd, road) > 0.0f ? 1.0f : -1.0f);
 
     const float kappa = mRoad ? mRoad->GetRoadCurvature() : 0.0f;
     float target = 35.0f;
@@ -238,7 +231,8 @@ float SteeringDrift::PIDCalcSteeringDirection(const HumanSteeringInputs& in) {
             const UMath::Vector3 bp{p.x - pb.x, p.y - pb.y, p.z - pb.z};
             const UMath::Vector3 ab{pb.x - pa.x, pb.y - pa.y, pb.z - pa.z};
             const UMath::Vector3 ba{-ab.x, -ab.y, -ab.z};
-            if ((kappa < 0.0f && Dot(ap, ab) < -10.0f) || (kappa > 0.0f && Dot(bp, ba) < -10.0f))
+            if ((kappa < 0.0f && PhysicsMath::Dot(ap, ab) < -10.0f) ||
+                (kappa > 0.0f && PhysicsMath::Dot(bp, ba) < -10.0f))
                 target = 25.0f;
         }
     }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+namespace SteeringDriftTests {
+
 namespace {
 
 SteeringTuning::Band Band1(float v) {
@@ -219,3 +221,5 @@ TEST_F(SteeringDriftTest, UpdateByMode) {
 }
 
 } // namespace
+
+} // namespace SteeringDriftTests

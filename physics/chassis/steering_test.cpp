@@ -9,6 +9,8 @@
 #include <cmath>
 #include <memory>
 
+namespace SteeringTests {
+
 namespace {
 
 SteeringTuning::Band Band1(float v) {
@@ -267,3 +269,5 @@ TEST(SteeringRace, SpeedBands) {
 }
 
 } // namespace
+
+} // namespace SteeringTests

@@ -2,6 +2,7 @@
 #include "physics/chassis/suspension.h"
 
 #include "physics/chassis/tire.h"
+#include "physics/physics_math.h"
 
 #include <cmath>
 
@@ -12,9 +13,7 @@ namespace {
 constexpr float ENABLE_ROLL_STOPS_THRESHOLD = 0.2f; // ground normal . up below which a wheel carries nothing
 constexpr float kGravity = 9.81f;
 
-float Clamp(float x, float lo, float hi) { return UMath::Clamp(x, lo, hi); }
-float Dot(const UMath::Vector3& a, const UMath::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-UMath::Vector3 Cross(const UMath::Vector3& a, const UMath::Vector3& b) {
+UMath::Vector3 SuspensionCross(const UMath::Vector3& a, const UMath::Vector3& b) {
     return UMath::Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
@@ -22,7 +21,7 @@ UMath::Vector3 Cross(const UMath::Vector3& a, const UMath::Vector3& b) {
 float SlipFor(float torque, float ideal, float p) {
     float ratio;
     if (ideal != 0.0f) {
-        ratio = Clamp(torque / ideal, -10.0f, 10.0f);
+        ratio = PhysicsMath::Clamp(torque / ideal, -10.0f, 10.0f);
     } else {
         ratio = torque > 0.0f ? 10.0f : (torque < 0.0f ? -10.0f : 0.0f); // no grip figure: saturated
     }
@@ -44,7 +43,7 @@ void Suspension::Compute(const State& s, Result& r) {
     for (int i = 0; i < 4; ++i) {
         const int a = i / 2;
         const float prev = s.mPrevCompression[i];
-        const float d = Clamp(Dot(s.mGroundNormal[i], s.mBodyUp), 0.0f, 1.0f);
+        const float d = PhysicsMath::Clamp(PhysicsMath::Dot(s.mGroundNormal[i], s.mBodyUp), 0.0f, 1.0f);
         float c = d * s.mRideHeight[a] + s.mGroundTerm[i];
         if (prev <= 0.0f && c - s.mTravel[a] > r.mBottoming) r.mBottoming = c - s.mTravel[a]; // landing
         if (c < 0.0f) c = 0.0f;
@@ -72,8 +71,9 @@ void Suspension::Compute(const State& s, Result& r) {
             if (std::fabs(damper) > kGravity * s.mForceLimit * s.mMass) damper = 0.0f;
             float force = spring + damper + r.mAntiRoll[i];
             if (force < 0.0f) force = 0.0f;
-            const UMath::Vector3 side = Cross(Cross(s.mHeading[i], s.mGroundNormal[i]), s.mHeading[i]);
-            float contact = 4.0f * Dot(side, s.mGroundNormal[i]) - 3.0f;
+            const UMath::Vector3 side =
+                SuspensionCross(SuspensionCross(s.mHeading[i], s.mGroundNormal[i]), s.mHeading[i]);
+            float contact = 4.0f * PhysicsMath::Dot(side, s.mGroundNormal[i]) - 3.0f;
             if (contact < 0.3f) contact = 0.3f;
             r.mForce[i] = force;
             r.mTireLoad[i] = force * contact;
@@ -81,7 +81,7 @@ void Suspension::Compute(const State& s, Result& r) {
             r.mForce[i] = 0.0f;
         }
         r.mCompression[i] = c;
-        extension[i] = Clamp(std::fabs(s.mRideHeight[a] - c), 0.01f, 10.0f);
+        extension[i] = PhysicsMath::Clamp(std::fabs(s.mRideHeight[a] - c), 0.01f, 10.0f);
     }
     const float front = (extension[0] + extension[1]) * 0.5f;
     const float rear = (extension[2] + extension[3]) * 0.5f;
@@ -113,8 +113,8 @@ void Differential::Compute(const State& s, Result& r) {
         r.mShare[0] = (1.0f - c) * split + c * std::fabs(x1) / m;
         r.mShare[1] = (1.0f - c) * (1.0f - split) + c * std::fabs(x0) / m;
     }
-    r.mShare[0] = Clamp(r.mShare[0], 0.0f, 1.0f);
-    r.mShare[1] = Clamp(r.mShare[1], 0.0f, 1.0f);
+    r.mShare[0] = PhysicsMath::Clamp(r.mShare[0], 0.0f, 1.0f);
+    r.mShare[1] = PhysicsMath::Clamp(r.mShare[1], 0.0f, 1.0f);
 }
 
 void Transmission::Compute(const State& s, Result& r) {
@@ -169,7 +169,7 @@ void Transmission::Compute(const State& s, Result& r) {
             if (s.mSpinAssist) {
                 const float mean = 0.5f * (s.mSlipRatio[0] + s.mSlipRatio[1]);
                 if (mean > 1.5f) {
-                    const float moved = 0.2f * Clamp((mean - 1.5f) / 0.5f, 0.0f, 1.0f) * share[0];
+                    const float moved = 0.2f * PhysicsMath::Clamp((mean - 1.5f) / 0.5f, 0.0f, 1.0f) * share[0];
                     share[0] -= moved;
                     share[1] += moved;
                 }

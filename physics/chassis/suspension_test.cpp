@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SuspensionTests {
+
 namespace {
 
 using namespace Physics::Core;
@@ -136,3 +138,5 @@ TEST(Transmission, StabilitySplitSendsTheRearDriveToOneWheel) {
 }
 
 } // namespace
+
+} // namespace SuspensionTests

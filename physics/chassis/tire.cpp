@@ -5,6 +5,7 @@
 
 #include "foundation/math/bmath.h"
 #include "physics/chassis/driver_aids.h"
+#include "physics/physics_math.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,14 +16,12 @@ namespace Physics::Core {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using PhysicsMath::kPi;
 constexpr float kDegToRad = kPi / 180.0f;
 constexpr float kSlipAtUnitRatio = 0.15f; // slip ratio at torque ratio 1
 constexpr float kSlipKnee = 1.0f;
 
-float Clamp(float x, float lo, float hi) { return UMath::Clamp(x, lo, hi); }
-float Sign(float x) { return x < 0.0f ? -1.0f : 1.0f; }
-float Dot(const UMath::Vector3& a, const UMath::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float TireSign(float x) { return x < 0.0f ? -1.0f : 1.0f; }
 
 } // namespace
 
@@ -38,7 +37,7 @@ float TirePatch::GetSlipRatioFromTorqueRatio(float r, float p, float q, float L)
         const float d = x - L;
         y = (1.0f - q) * (1.0f - std::exp(-1.111111f * (d * d))) + q;
     }
-    y = Clamp(y, -1.0f, 0.999999f);
+    y = PhysicsMath::Clamp(y, -1.0f, 0.999999f);
     return r > 0.0f ? y : -y;
 }
 
@@ -55,7 +54,7 @@ void TirePatch::Compute(const State& s, Result& r) {
     if (carried < 0.0f || carried > 5.0f * a) carried = 0.0f;
     if (carried > 2.0f * a) carried = 2.0f * a;
 
-    const float kappa = Clamp(std::fabs(s.mSlipRatio), 0.0f, 0.999999f);
+    const float kappa = PhysicsMath::Clamp(std::fabs(s.mSlipRatio), 0.0f, 0.999999f);
     const float sa = std::sin(s.mSlipAngle);
     const float ca = std::cos(s.mSlipAngle);
     const float t = ca != 0.0f ? sa / ca : 3.402823e38f;
@@ -113,7 +112,7 @@ void TirePatch::Compute(const State& s, Result& r) {
     // lateral motion within one tick.
     if (std::fabs(s.mLateralSpeed) < 0.5f && std::fabs(s.mDT) > 1e-6f) {
         const float limit = std::fabs(0.25f * s.mMass * s.mLateralSpeed / s.mDT);
-        r.mLatForce = Clamp(r.mLatForce, -limit, limit);
+        r.mLatForce = PhysicsMath::Clamp(r.mLatForce, -limit, limit);
     }
 }
 
@@ -131,7 +130,9 @@ void Tire::InitState(State& s) {
 
 void Tire::InitResultState(Result& r) { std::memset(&r, 0, sizeof r); }
 
-float Tire::ComputeTorqueRatio(float torque, float maxTorque) { return Clamp(torque / maxTorque, -3.0f, 3.0f); }
+float Tire::ComputeTorqueRatio(float torque, float maxTorque) {
+    return PhysicsMath::Clamp(torque / maxTorque, -3.0f, 3.0f);
+}
 
 void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, TirePatch::State* out) {
     InitResultState(r);
@@ -146,11 +147,11 @@ void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, T
         return;
     }
 
-    const float vF = Dot(s.mVelocity, s.mHeading);
-    const float vL = Dot(s.mVelocity, s.mLateral);
+    const float vF = PhysicsMath::Dot(s.mVelocity, s.mHeading);
+    const float vL = PhysicsMath::Dot(s.mVelocity, s.mLateral);
     float slipAngle = 0.0f;
     if (std::sqrt(vF * vF + vL * vL) > 1e-6f) slipAngle = std::atan2(vL, std::fabs(vF));
-    if (s.mSpeed < 0.5f) slipAngle = Clamp(slipAngle, -0.1f, 0.1f);
+    if (s.mSpeed < 0.5f) slipAngle = PhysicsMath::Clamp(slipAngle, -0.1f, 0.1f);
 
     // Grip query: what the patch gives at the slip ratio of a unit torque ratio.
     TirePatch::State patch = patchIn;
@@ -197,9 +198,10 @@ void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, T
     const float linearMax = Tweak_BrakeControlBrakeInputLinearMax;
     float q = brake / maxTorque;
     if (q < -0.35f && s.mBrakeInput > 1e-6f && s.mBrakeInput < linearMax) {
-        const float limit = 0.35f + 0.65f * Clamp((s.mBrakeInput - 0.35f) / (linearMax - 0.35f), 0.0f, 1.0f);
+        const float limit =
+            0.35f + 0.65f * PhysicsMath::Clamp((s.mBrakeInput - 0.35f) / (linearMax - 0.35f), 0.0f, 1.0f);
         if (q < -limit) q = -limit;
-        brake = q * Clamp(maxTorque - std::fabs(engineBraking), 0.0f, maxTorque);
+        brake = q * PhysicsMath::Clamp(maxTorque - std::fabs(engineBraking), 0.0f, maxTorque);
     }
 
     // The anti-lock system holds the wheel's whole braking at its limit, the
@@ -221,8 +223,8 @@ void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, T
         brakeOut += brake;
     }
 
-    const float roll = Clamp(std::fabs(w) - 30.0f, 0.0f, 90.0f);
-    brakeOut += -0.003f * roll * Sign(w) * s.mSurfaceRoll * s.mLoad;
+    const float roll = PhysicsMath::Clamp(std::fabs(w) - 30.0f, 0.0f, 90.0f);
+    brakeOut += -0.003f * roll * TireSign(w) * s.mSurfaceRoll * s.mLoad;
 
     float torque = drive + brakeOut;
     if (s.mLaunch > 1e-6f && torque < maxTorque) torque = torque * (1.0f + 0.1f * s.mLaunch);
@@ -232,11 +234,12 @@ void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, T
     bool capped = false;
     float cap = s.mThrottleSpinCap;
     if (s.mGas > 1e-6f) {
-        const float threshold = (7.0f + 8.0f * Clamp(s.mSpeed / 40.0f, 0.0f, 1.0f)) * kDegToRad;
+        const float threshold = (7.0f + 8.0f * PhysicsMath::Clamp(s.mSpeed / 40.0f, 0.0f, 1.0f)) * kDegToRad;
         const bool drift = s.mDriverStyle == 2;
         if (!drift || std::fabs(s.mBodySlipAngle) < threshold) {
             if (drift && s.mGas > 0.9f)
-                cap += (std::fabs(ratio) - cap) * (1.0f - Clamp((std::fabs(s.mSpeed) - 9.0f) / 6.0f, 0.0f, 1.0f));
+                cap += (std::fabs(ratio) - cap) *
+                       (1.0f - PhysicsMath::Clamp((std::fabs(s.mSpeed) - 9.0f) / 6.0f, 0.0f, 1.0f));
             if (s.mClutchKickSpin > 1e-6f && std::fabs(ratio) > cap) cap += s.mClutchKickSpin * (std::fabs(ratio) - cap);
             ratio = ratio < cap ? ratio : cap;
             if (ratio < -3.0f) ratio = -3.0f;
@@ -248,13 +251,13 @@ void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, T
     float kappa = TirePatch::GetSlipRatioFromTorqueRatio(ratio, p, kSlipAtUnitRatio, kSlipKnee);
     const float d = drive - engineBraking;
     const bool braking = std::fabs(engineBraking + brakeOut) > std::fabs(d);
-    if (std::fabs(brakeOut) + std::fabs(d) < 1e-6f) kappa = Clamp(kappa, -0.05f, 0.05f);
+    if (std::fabs(brakeOut) + std::fabs(d) < 1e-6f) kappa = PhysicsMath::Clamp(kappa, -0.05f, 0.05f);
 
     float target;
     bool recompute = false;
     if (std::fabs(d) > 0.1f && s.mGas >= 0.7f && s.mGear == 2 && !braking) {
         // First-gear launch: spin up from standing, blending into rolling speed by 5 m/s.
-        float k = Clamp(vF / 5.0f, 0.0f, 1.0f);
+        float k = PhysicsMath::Clamp(vF / 5.0f, 0.0f, 1.0f);
         if ((d > 0.0f && vF < 0.0f) || (d < 0.0f && vF > 0.0f)) k = 0.0f;
         target = (15.0f * ratio * (1.0f - k) + k * vF) / (s.mRadius * (1.0f - kappa));
         recompute = true;
@@ -274,10 +277,12 @@ void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, T
         if (u == 0.0f && vF == 0.0f) {
             kappa = 0.0f; // neither wheel nor ground moves: no slip (not 0 / 0)
         } else if (m > 1e-6f) {
-            kappa = u < vF ? Clamp(u / vF - 1.0f, -1.0f, 0.99f) : Clamp(1.0f - vF / u, -1.0f, 0.99f);
+            kappa = u < vF ? PhysicsMath::Clamp(u / vF - 1.0f, -1.0f, 0.99f)
+                           : PhysicsMath::Clamp(1.0f - vF / u, -1.0f, 0.99f);
         } else if (m < -1e-6f) {
-            kappa = u > vF ? Clamp(u / vF - 1.0f, -1.0f, 0.99f) : Clamp(1.0f - vF / u, -1.0f, 0.99f);
-            kappa *= Sign(ratio);
+            kappa = u > vF ? PhysicsMath::Clamp(u / vF - 1.0f, -1.0f, 0.99f)
+                           : PhysicsMath::Clamp(1.0f - vF / u, -1.0f, 0.99f);
+            kappa *= TireSign(ratio);
         }
     }
     if (capped) {
@@ -286,7 +291,7 @@ void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, T
         if (kappa < -0.999999f) kappa = -0.999999f;
     }
 
-    patch.mSlipAngle = Clamp(slipAngle, -1.57077f, 1.57077f);
+    patch.mSlipAngle = PhysicsMath::Clamp(slipAngle, -1.57077f, 1.57077f);
     patch.mSlipRatio = kappa;
     patch.mLateralSpeed = vL;
     patch.mCarried = s.mCarried;
@@ -298,18 +303,18 @@ void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, T
     // never throw the car back past standstill.
     if (holding && std::fabs(s.mDT) > 1e-6f) {
         const float limit = std::fabs(0.25f * s.mMass * vF / s.mDT);
-        forces.mLongForce = Clamp(forces.mLongForce, -limit, limit);
+        forces.mLongForce = PhysicsMath::Clamp(forces.mLongForce, -limit, limit);
     }
 
     float spin = w;
     if (s.mDT > 0.0f) {
         float accel = (target - w) / s.mDT;
-        if (!s.mAnimating) accel = Clamp(accel, -150.0f, 100.0f);
+        if (!s.mAnimating) accel = PhysicsMath::Clamp(accel, -150.0f, 100.0f);
         spin = w + accel * s.mDT;
     }
     const float slip = spin * s.mRadius - vF;
     float slipRatio = 0.0f;
-    if (!(std::fabs(spin) < 0.7f && std::fabs(vF) < 0.3f)) slipRatio = Clamp(slip / vF, -5.0f, 5.0f);
+    if (!(std::fabs(spin) < 0.7f && std::fabs(vF) < 0.3f)) slipRatio = PhysicsMath::Clamp(slip / vF, -5.0f, 5.0f);
 
     r.mAngularVelocity = spin;
     r.mLongForce = forces.mLongForce;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace TireTests {
+
 namespace {
 
 using Physics::Core::Tire;
@@ -258,3 +260,5 @@ TEST(Tire, RollingFreelyKeepsItsSpinAndRepeatsExactly) {
 }
 
 } // namespace
+
+} // namespace TireTests

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+namespace WheelTests {
+
 namespace {
 
 using Attrib::Collection;
@@ -195,3 +197,5 @@ TEST_F(WheelSurface, ResetForgetsContactButKeepsThePlacement) {
 }
 
 } // namespace
+
+} // namespace WheelTests

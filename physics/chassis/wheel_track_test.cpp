@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace WheelTrackTests {
+
 namespace {
 
 class WheelOnTrack : public ::testing::Test {
@@ -108,3 +110,5 @@ TEST_F(WheelOnTrack, OnTheKerbTakesTheKerbOnceTheAsphaltsHoldHasRunOut) {
 }
 
 } // namespace
+
+} // namespace WheelTrackTests

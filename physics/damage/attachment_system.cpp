@@ -1,6 +1,7 @@
 // The damage attachment system: the overall damage value of a car and its
 // announcements.
 #include "physics/damage/attachment_system.h"
+#include "physics/interface_lookup.h"
 
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -13,11 +14,6 @@ namespace {
 
 // One record for every car, as the readers of the damage record expect.
 IAttachmentSystem::DamageInfo sDamageInfo{0, 0, -1, 0.0f, 0.0f, {0.0f, 0.0f, 0.0f}};
-
-template <class I>
-I* Find(const UCOM::Object* object) {
-    return object != nullptr ? static_cast<I*>(object->_FindInterface(&I::_IIDName)) : nullptr;
-}
 
 OverallDamage::Weights ReadWeights() {
     const Attrib::Gen::damage_weights table(stringhash32("default"), 0);
@@ -41,7 +37,7 @@ AttachSystemInPhysicsSD::~AttachSystemInPhysicsSD() {
 
 void AttachSystemInPhysicsSD::OnCollision(const Sim::Collision::Info& info) {
     if (mDamageDisabled || mPaused) return;
-    ISimable* car = Find<ISimable>(mOwner);
+    ISimable* car = InterfaceLookup::ObjectInterface<ISimable>(mOwner);
     if (car == nullptr) return;
     ISimable* a = ISimable::FindInstance(info.mObjA);
     ISimable* b = ISimable::FindInstance(info.mObjB);
@@ -62,7 +58,7 @@ void AttachSystemInPhysicsSD::OnCollision(const Sim::Collision::Info& info) {
             hit.mOwnMass = body->GetMass();
             hit.mOtherMass = otherBody->GetMass();
         }
-        if (Find<IVehicle>(mOwner) != nullptr) {
+        if (InterfaceLookup::ObjectInterface<IVehicle>(mOwner) != nullptr) {
             hit.mVehicle = true;
             body->GetForwardVector(hit.mForward);
             body->GetRightVector(hit.mRight);
@@ -70,13 +66,13 @@ void AttachSystemInPhysicsSD::OnCollision(const Sim::Collision::Info& info) {
     }
     const OverallDamage::Result r = mDamage.OnHit(hit, ReadWeights(), mButes.GetLayout().MinDamageSpeed);
     if (r.mRolled) {
-        if (IDamageable* damageable = Find<IDamageable>(mOwner)) damageable->Destroy();
+        if (IDamageable* damageable = InterfaceLookup::ObjectInterface<IDamageable>(mOwner)) damageable->Destroy();
     }
     if (r.mSend) Notify(r.mSides);
 }
 
 void AttachSystemInPhysicsSD::Notify(u32 sides) const {
-    const ISimable* car = Find<ISimable>(mOwner);
+    const ISimable* car = InterfaceLookup::ObjectInterface<ISimable>(mOwner);
     MNotifyCarDamage message(car != nullptr ? car->GetInstanceHandle() : nullptr, mDamage.GetParts(),
                              u8(mDamage.GetPartCount()), sides, 0.0f, UMath::Vector3{0.0f, 0.0f, 0.0f});
     message.Enqueue(Verude::kPortOverallDamage, 0);
@@ -90,7 +86,8 @@ const IAttachmentSystem::DamageInfo* AttachSystemInPhysicsSD::GetDamageInfo(int)
 
 void AttachSystemInPhysicsSD::ResetDamage() {
     mDamage.Reset();
-    if (IDamageable* damageable = Find<IDamageable>(mOwner)) damageable->ResetDamagePrivate();
+    if (IDamageable* damageable = InterfaceLookup::ObjectInterface<IDamageable>(mOwner))
+        damageable->ResetDamagePrivate();
 }
 
 AttachmentSystemBase* DamagePublic::CreateAttachmentSystem(UCOM::Object* owner) {

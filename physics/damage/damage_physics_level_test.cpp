@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace DamagePhysicsLevelTests {
+
 namespace {
 
 class DamagePenalty : public AttribTest::Fixture {};
@@ -37,3 +39,5 @@ TEST_F(DamagePenalty, MissingCollectionReadsZeros) {
 }
 
 } // namespace
+
+} // namespace DamagePhysicsLevelTests

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DamageShockTests {
+
 namespace {
 
 TEST(DamageShock, RisesAboveTheThresholdAndRecovers) {
@@ -27,3 +29,5 @@ TEST(DamageShock, RisesAboveTheThresholdAndRecovers) {
 }
 
 } // namespace
+
+} // namespace DamageShockTests

@@ -1,6 +1,7 @@
 // The damage behaviours: collisions to impacts, impacts to zone damage and
 // stimuli, tyres, the police upright check and the handling penalty.
 #include "physics/damage/damage_vehicle.h"
+#include "physics/interface_lookup.h"
 
 #include "data/dal_manager.h"
 #include "foundation/memory/fast_mem.h"
@@ -29,15 +30,9 @@ namespace {
 
 constexpr const char kDamageName[] = "DamageVehicle";
 constexpr const char kAttachmentName[] = "AttachmentSystem";
-constexpr unsigned kDestroyedLevel = 6;
+constexpr unsigned kVehicleDestroyedLevel = 6;
 constexpr u32 kSmackableType = 2, kVehicleType = 1;
 constexpr int kPoliceClass = 2;
-
-template <class I>
-I* Find(const ISimable* owner) {
-    if (owner == nullptr) return nullptr;
-    return static_cast<I*>(owner->GetCOMObject()->_FindInterface(&I::_IIDName));
-}
 
 // The car's damagespecs: the collection its own attribute names, else the one
 // keyed like the car's collection, else "default".
@@ -80,7 +75,7 @@ DamageVehicle::DamageVehicle(const BehaviorParams& params, unsigned extraInterfa
       mShock(mSpecs.GetLayout().ShockRecoveryTime, mSpecs.GetLayout().ShockReferenceDV) {
     FindBodies();
     ISimable* owner = GetOwner();
-    if (IAttachmentSystem* attachments = Find<IAttachmentSystem>(owner)) {
+    if (IAttachmentSystem* attachments = InterfaceLookup::OwnerInterface<IAttachmentSystem>(owner)) {
         mAttachmentListener = dynamic_cast<Sim::Collision::IListener*>(attachments);
         if (mAttachmentListener != nullptr)
             Sim::Collision::AddListener(mAttachmentListener, owner->GetInstanceHandle(), kAttachmentName);
@@ -104,8 +99,8 @@ Behavior* DamageVehicle::ConstructAs(const BehaviorParams& params) {
 Behavior* DamageVehicle::Construct(const BehaviorParams& params) { return ConstructAs<DamageVehicle>(params); }
 
 void DamageVehicle::FindBodies() {
-    mRigidBody = Find<IRigidBody>(GetOwner());
-    mCollisionBody = Find<ICollisionBody>(GetOwner());
+    mRigidBody = InterfaceLookup::OwnerInterface<IRigidBody>(GetOwner());
+    mCollisionBody = InterfaceLookup::OwnerInterface<ICollisionBody>(GetOwner());
 }
 
 void DamageVehicle::OnBehaviorChange(const UCrc32& mechanic) {
@@ -162,7 +157,7 @@ void DamageVehicle::OnImpact(const UMath::Vector3& localPoint, const UMath::Vect
     DamageZone::Other who;
     if (other != nullptr && other->GetSimableType() == kVehicleType) {
         who.mVehicle = true;
-        const IVehicle* vehicle = Find<IVehicle>(other);
+        const IVehicle* vehicle = InterfaceLookup::OwnerInterface<IVehicle>(other);
         who.mCop = vehicle != nullptr && vehicle->GetDriverClass() == kPoliceClass;
         who.mPlayer = other->IsPlayer();
     }
@@ -195,7 +190,7 @@ bool DamageVehicle::GetDynamicData(const EventSequencer::System*, EventSys::Dyna
 }
 
 void DamageVehicle::Destroy() {
-    if (CanDamageVisuals()) mZoneDamage = AllZonesAt(kDestroyedLevel);
+    if (CanDamageVisuals()) mZoneDamage = AllZonesAt(kVehicleDestroyedLevel);
 }
 
 void DamageVehicle::ResetDamagePrivate() {
@@ -204,10 +199,11 @@ void DamageVehicle::ResetDamagePrivate() {
     mShock.Reset();
     ProcessStimulus(DamageZone::kStimulusResetDamage, Sim::GetTime());
     // The engine's repair is not yet reachable through IEngineDamage.
-    if (IArticulatedVehicle* tractor = Find<IArticulatedVehicle>(GetOwner())) {
+    if (IArticulatedVehicle* tractor = InterfaceLookup::OwnerInterface<IArticulatedVehicle>(GetOwner())) {
         const IVehicle* trailer = tractor->GetTrailer();
         if (trailer != nullptr)
-            if (IDamageReset* reset = Find<IDamageReset>(trailer->GetSimable())) reset->ResetDamage();
+            if (IDamageReset* reset = InterfaceLookup::OwnerInterface<IDamageReset>(trailer->GetSimable()))
+                reset->ResetDamage();
     }
 }
 
@@ -216,7 +212,7 @@ void DamageVehicle::ResetDamagePrivate() {
 DamageRacer::DamageRacer(const BehaviorParams& params, unsigned extraInterfaces)
     : DamageVehicle(params, extraInterfaces), ISpikeable(params.mOwner->GetCOMObject()),
       IWheelDamage(params.mOwner->GetCOMObject()) {
-    mChassis = Find<IChassis>(GetOwner());
+    mChassis = InterfaceLookup::OwnerInterface<IChassis>(GetOwner());
 }
 
 Behavior* DamageRacer::Construct(const BehaviorParams& params) { return ConstructAs<DamageRacer>(params); }
@@ -241,7 +237,7 @@ void DamageRacer::OnTaskSimulate(float dT) {
 }
 
 void DamageRacer::OnBehaviorChange(const UCrc32& mechanic) {
-    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mChassis = Find<IChassis>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mChassis = InterfaceLookup::OwnerInterface<IChassis>(GetOwner());
     DamageVehicle::OnBehaviorChange(mechanic);
 }
 
@@ -271,7 +267,7 @@ bool DamageCopCar::OnTask(HSIMTASK task, float dT) {
 }
 
 void DamageCopCar::CheckUpright(float dT) {
-    const IChassis* chassis = Find<IChassis>(GetOwner());
+    const IChassis* chassis = InterfaceLookup::OwnerInterface<IChassis>(GetOwner());
     const ICollisionBody* body = GetCollisionBody();
     if (chassis == nullptr || body == nullptr || !body->IsModeling()) return;
     const UMath::Vector3& up = body->GetUpVector();
@@ -327,7 +323,7 @@ Behavior* DamagePhysics::Construct(const BehaviorParams& params) {
 
 void DamagePhysics::OnCarDamage(const MNotifyCarDamage& message) {
     if (ISimable::FindInstance(message.GetObject()) != GetOwner()) return;
-    const IAttachmentSystem* attachments = Find<IAttachmentSystem>(GetOwner());
+    const IAttachmentSystem* attachments = InterfaceLookup::OwnerInterface<IAttachmentSystem>(GetOwner());
     if (attachments == nullptr) return;
     SetDamageLevel(int(attachments->GetCarDamageValue()));
 }

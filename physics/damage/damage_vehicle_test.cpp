@@ -28,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+namespace DamageVehicleTests {
+
 namespace {
 
 using UMath::Vector3;
@@ -494,3 +496,5 @@ TEST_F(CarDamage, RollingOverWrecksTheCarAndPausedOrDisabledSystemsHearNothing) 
 }
 
 } // namespace
+
+} // namespace DamageVehicleTests

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace DamageZoneTests {
+
 namespace {
 
 using namespace DamageZone;
@@ -70,3 +72,5 @@ TEST(DamageZones, StimulusSequences) {
 }
 
 } // namespace
+
+} // namespace DamageZoneTests

@@ -1,11 +1,11 @@
 // Rating one collision into the car's overall damage.
 #include "physics/damage/overall_damage.h"
+#include "physics/physics_math.h"
 
 #include <cmath>
 
 namespace {
 
-float Dot(const UMath::Vector3& a, const UMath::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float Capped(float v) {
     const float a = std::fabs(v);
     return a < 1.0f ? a : 1.0f;
@@ -23,7 +23,7 @@ OverallDamage::Result OverallDamage::OnHit(const Hit& hit, const Weights& weight
         return result;
     }
     if (hit.mGround) return result;
-    const float square = Dot(hit.mClosingVelocity, hit.mClosingVelocity);
+    const float square = PhysicsMath::Dot(hit.mClosingVelocity, hit.mClosingVelocity);
     float speed = square > 0.00000000005f ? std::sqrt(square) : 0.0f;
     if (hit.mOwnMass > 0.0f && hit.mOtherMass > 0.0f) {
         const float ratio = hit.mOtherMass / hit.mOwnMass;
@@ -35,8 +35,8 @@ OverallDamage::Result OverallDamage::OnHit(const Hit& hit, const Weights& weight
     Weights w = weights;
     float s = 0.0f, g = 0.0f;
     if (hit.mVehicle) {
-        s = Dot(hit.mRight, hit.mNormal);
-        g = Dot(hit.mForward, hit.mNormal);
+        s = PhysicsMath::Dot(hit.mRight, hit.mNormal);
+        g = PhysicsMath::Dot(hit.mForward, hit.mNormal);
         w.mSide *= Capped(s);
         if (g < 0.0f) {
             w.mFront *= Capped(g);

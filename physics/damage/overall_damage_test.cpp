@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace OverallDamageTests {
+
 namespace {
 
 OverallDamage::Hit HeadOn(float speed, float ownMass, float otherMass) {
@@ -62,3 +64,5 @@ TEST(OverallDamage, PartCountStopsAt31AndRollOverWrecks) {
 }
 
 } // namespace
+
+} // namespace OverallDamageTests

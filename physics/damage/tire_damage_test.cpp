@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace TireDamageTests {
+
 namespace {
 
 TEST(TireDamage, PunctureBlowsOutOnTheTenthStep) {
@@ -46,3 +48,5 @@ TEST(TireDamage, WheelsAndReset) {
 }
 
 } // namespace
+
+} // namespace TireDamageTests

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace BoundsPackTests {
+
 namespace {
 
 using namespace CollisionGeometry;
@@ -240,3 +242,5 @@ TEST_F(BoundsPackBodies, ABodyOnAPackNodeTakesItsChildren) {
 }
 
 } // namespace
+
+} // namespace BoundsPackTests

@@ -4,6 +4,7 @@
 #include "physics/dynamics/collision_geometry.h"
 
 #include "foundation/math/bmath.h"
+#include "physics/dynamics/collision_math_internal.h"
 
 namespace Dynamics::Collision {
 namespace {
@@ -14,13 +15,12 @@ namespace fpu = UMath::fpu;
 
 Vector3 V3(const Vector4& v) { return Vector3{v.x, v.y, v.z}; }
 Vector4 V4(const Vector3& v, float w = 0.0f) { return Vector4{v.x, v.y, v.z, w}; }
-Vector3 operator+(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 operator-(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 operator-(const Vector3& a) { return Vector3{-a.x, -a.y, -a.z}; }
-Vector3 operator*(const Vector3& a, float s) { return Vector3{a.x * s, a.y * s, a.z * s}; }
+using CollisionMath::operator+;
+using CollisionMath::operator-;
+using CollisionMath::operator*;
 // As the vector library computes it, term for term: every box test makes
 // dozens of these, and the library's out-of-line call cost more than the sum.
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using CollisionMath::Dot;
 
 // Writes a result's point and normal, keeping their fourth components at 0.
 void SetResult(Geometry* result, const Vector3& point, const Vector3& normal) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CollisionGeometryTests {
+
 namespace {
 
 using Dynamics::Collision::Geometry;
@@ -117,3 +119,5 @@ TEST(CollisionGeometry, ContactPointsAndUntouchedResults) {
 }
 
 } // namespace
+
+} // namespace CollisionGeometryTests

@@ -4,6 +4,8 @@
 // the working velocities (restitution enters only the sums) and added once.
 #include "physics/dynamics/collision_response.h"
 
+#include "physics/dynamics/collision_math_internal.h"
+
 #include <initializer_list>
 
 namespace Dynamics::Collision {
@@ -15,15 +17,14 @@ namespace fpu = UMath::fpu;
 
 constexpr float kZeroLengthSquare = 5.0e-11f;
 
-Vector3 operator+(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 operator-(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 operator-(const Vector3& a) { return Vector3{-a.x, -a.y, -a.z}; }
-Vector3 operator*(const Vector3& a, float s) { return Vector3{a.x * s, a.y * s, a.z * s}; }
+using CollisionMath::operator+;
+using CollisionMath::operator-;
+using CollisionMath::operator*;
 Vector3& operator+=(Vector3& a, const Vector3& b) { return a = a + b; }
-// Dot, Cross and Rotate as the vector library computes them, term for term
-// (the same results to the bit), written out because every pass of every
-// contact makes several: the library's out-of-line calls cost more than the sums.
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using CollisionMath::Dot;
+// Cross and Rotate as the vector library computes them, term for term (the
+// same results to the bit), written out because every pass of every contact
+// makes several: the library's out-of-line calls cost more than the sums.
 Vector3 Cross(const Vector3& a, const Vector3& b) {
     return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }

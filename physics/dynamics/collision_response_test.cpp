@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace CollisionResponseTests {
+
 namespace {
 
 using Dynamics::Collision::Friction;
@@ -161,3 +163,5 @@ TEST(CollisionResponse, Joints) {
 }
 
 } // namespace
+
+} // namespace CollisionResponseTests

@@ -15,7 +15,7 @@ namespace {
 
 using UMath::Vector3;
 
-const UCOM::Factory<Sim::Param, ISimable, UCrc32>::Prototype sFactoryEntry(UCrc32(Explosion::kFactoryKey),
+const UCOM::Factory<Sim::Param, ISimable, UCrc32>::Prototype sExplosionFactoryEntry(UCrc32(Explosion::kFactoryKey),
                                                                            &Explosion::Construct);
 const UCrc32 kSimpleRigidBody("SimpleRigidBody");
 // The body flags of the blast sphere: overlaps are taken against complex

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace ExplosionTests {
+
 namespace {
 
 using UMath::Vector3;
@@ -173,3 +175,5 @@ TEST_F(Explosions, ReachAloneIsNotAHit) {
 }
 
 } // namespace
+
+} // namespace ExplosionTests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace RacingLineTests {
+
 namespace {
 
 TEST(RacingLine, ClearThenAddKeepsOnePointAndPointsKeepTheirOrder) {
@@ -22,3 +24,5 @@ TEST(RacingLine, ClearThenAddKeepsOnePointAndPointsKeepTheirOrder) {
 }
 
 } // namespace
+
+} // namespace RacingLineTests

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+namespace RigidBodyCollisionTests {
+
 namespace {
 
 using UMath::Matrix4;
@@ -668,8 +670,6 @@ TEST_F(BodyCollisions, JointLimitTurnsTheArmBack) {
     EXPECT_NEAR(Swing(*hub), 5.0f * kPi / 180.0f, 1e-4f);
 }
 
-} // namespace
-
 // Dropped from 10 m on its corner probes, a box comes to rest and falls
 // asleep by the rigid-body rule (fastest point under its specs' sleep speed,
 // more than two ground contacts) within 2 s of landing, lying where it
@@ -762,3 +762,7 @@ TEST_F(BodyCollisions, ABinOnABinRestsUnlessItOverhangs) {
         x += 50.0f;
     }
 }
+
+} // namespace
+
+} // namespace RigidBodyCollisionTests

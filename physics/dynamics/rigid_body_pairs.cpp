@@ -15,7 +15,15 @@ using Dynamics::Collision::Moment;
 using Dynamics::Collision::Plane;
 using UMath::Vector3;
 using UMath::Vector4;
-using namespace RigidBodyMath;
+using RigidBodyMath::operator+;
+using RigidBodyMath::operator-;
+using RigidBodyMath::operator*;
+using RigidBodyMath::Cross;
+using RigidBodyMath::Dot;
+using RigidBodyMath::InverseComponent;
+using RigidBodyMath::Length;
+using RigidBodyMath::Mul;
+using RigidBodyMath::Rotate;
 
 namespace {
 

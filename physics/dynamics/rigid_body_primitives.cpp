@@ -10,7 +10,15 @@
 using UMath::Matrix4;
 using UMath::Vector3;
 using UMath::Vector4;
-using namespace RigidBodyMath;
+using RigidBodyMath::operator+;
+using RigidBodyMath::operator-;
+using RigidBodyMath::operator*;
+using RigidBodyMath::Cross;
+using RigidBodyMath::Dot;
+using RigidBodyMath::InverseComponent;
+using RigidBodyMath::Length;
+using RigidBodyMath::Mul;
+using RigidBodyMath::Rotate;
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace RigidBodyTests {
+
 namespace {
 
 using UMath::Matrix4;
@@ -340,8 +342,6 @@ TEST_F(RigidBodies, FoldedStatesTellBodiesApart) {
     EXPECT_NE(RigidBody::FoldStates(0), one);
 }
 
-} // namespace
-
 TEST_F(RigidBodies, RepeatedStepsFoldToTheSameStatesBitForBit) {
     const std::vector<unsigned> captured = RunAndFold(-1);
     EXPECT_EQ(RunAndFold(-1), captured);
@@ -350,3 +350,7 @@ TEST_F(RigidBodies, RepeatedStepsFoldToTheSameStatesBitForBit) {
     EXPECT_TRUE(std::equal(captured.begin(), captured.begin() + 100, drifted.begin()));
     EXPECT_NE(captured[100], drifted[100]);
 }
+
+} // namespace
+
+} // namespace RigidBodyTests

@@ -2,6 +2,7 @@
 // ground through corner probes or full 3D tests against collision instances.
 // Each reaction is queued as an ECollision record of kind 2 or 3.
 #include "physics/dynamics/rigid_body_internal.h"
+#include "physics/physics_math.h"
 #include "sim/iface/simable.h"
 #include "sim/sim/collision_event.h"
 #include "sim/sim/sim_surface.h"
@@ -16,7 +17,15 @@ using Dynamics::Collision::Plane;
 using UMath::Matrix4;
 using UMath::Vector3;
 using UMath::Vector4;
-using namespace RigidBodyMath;
+using RigidBodyMath::operator+;
+using RigidBodyMath::operator-;
+using RigidBodyMath::operator*;
+using RigidBodyMath::Cross;
+using RigidBodyMath::Dot;
+using RigidBodyMath::InverseComponent;
+using RigidBodyMath::Length;
+using RigidBodyMath::Mul;
+using RigidBodyMath::Rotate;
 
 namespace {
 
@@ -26,8 +35,6 @@ constexpr float kWorldBoxMass = 1000000.0f; // kg: a world box never gives way
 bool WorldPrimitive(const RigidBody::Primitive& p) {
     return (p.mFlags & RigidBody::Primitive::kWorld) && !(p.mFlags & RigidBody::Primitive::kDisabled);
 }
-
-Vector3 Xyz(const Vector4& v) { return Vector3{v.x, v.y, v.z}; }
 
 // Deepest first, equal depths kept in probe order. Sorted in place: the
 // library's stable sort takes a buffer from the heap on every ground pass.
@@ -92,10 +99,10 @@ void RigidBody::DoObbCollision(float dt) {
             p.SetCollision(*mState, g);
             if (!Geometry::FindIntersection(&g, &objectGeometry, &g)) continue;
             mState->mFlags |= kObjectCollision;
-            const Vector3 normal = Xyz(g.ContactNormal);
+            const Vector3 normal = PhysicsMath::Xyz(g.ContactNormal);
             MoveBy(normal * -g.Depth);
             Sim::Collision::Info record;
-            if (!ResolveWorldOBBCollision(normal, Xyz(g.ContactPoint), record, objectGeometry, velocity,
+            if (!ResolveWorldOBBCollision(normal, PhysicsMath::Xyz(g.ContactPoint), record, objectGeometry, velocity,
                                           UCrc32(object.mSurface), p.mSurface))
                 continue;
             mState->mFlags |= kWorldCollision;
@@ -116,7 +123,7 @@ bool RigidBody::ResolveWorldOBBCollision(const Vector3& normal, const Vector3& p
     const float w = 2.0f * object.HalfExtents.x, h = 2.0f * object.HalfExtents.y, d = 2.0f * object.HalfExtents.z;
     const float m12 = kWorldBoxMass / 12.0f;
     Moment box(rotation, kWorldBoxMass, Vector3{m12 * (h * h + d * d), m12 * (w * w + d * d), m12 * (w * w + h * h)},
-               Vector3{0.0f, 0.0f, 0.0f}, objectVelocity, Vector3{0.0f, 0.0f, 0.0f}, Xyz(object.Centre));
+               Vector3{0.0f, 0.0f, 0.0f}, objectVelocity, Vector3{0.0f, 0.0f, 0.0f}, PhysicsMath::Xyz(object.Centre));
     const Attrib::Gen::RigidBodySpecsLayout& specs = mSpecs.GetLayout();
     const float e0 = Attrib::Gen::rigidbodyspecs::Element(specs.OBJ_FRICTION, 0);
     const float e1 = Attrib::Gen::rigidbodyspecs::Element(specs.OBJ_FRICTION, 1);
@@ -193,7 +200,7 @@ bool RigidBody::OnWCollide(const WCollisionMgr::WorldCollisionInfo& info, const 
             const Geometry& mine = *info.mGeometries[0];
             const Geometry& theirs = *info.mGeometries[1];
             RigidBodyInternal::FillPrimitive(record.mPrimA, p, *mState, mine);
-            record.mPrimB.mCentre = Xyz(theirs.Centre);
+            record.mPrimB.mCentre = PhysicsMath::Xyz(theirs.Centre);
             record.mPrimB.mHandle = 0;
             Matrix4 rotation = Matrix4::kIdentity;
             rotation.v0 = theirs.Axis[0];
@@ -260,7 +267,8 @@ void RigidBody::DoInstanceCollision2d(float dt) {
         probe.Update(p, plane, true, mCollider, false);
         if (!probe.OnValidFace() || !(plane.w > 0.000001f)) return;
         if (count == 0 || plane.w > deepest.w) deepest = plane;
-        packets[count++] = CollisionPacket{q, bodySurface, Xyz(plane), plane.w, local, UCrc32(probe.GetSurface())};
+        packets[count++] =
+            CollisionPacket{q, bodySurface, PhysicsMath::Xyz(plane), plane.w, local, UCrc32(probe.GetSurface())};
     };
 
     static const float kCorners[8][3] = {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1},
@@ -284,7 +292,7 @@ void RigidBody::DoInstanceCollision2d(float dt) {
         const Mesh& mesh = *mMeshes.mItems[i];
         if (mesh.mFlags & Mesh::kDisabled) continue;
         for (unsigned k = 0; k < mesh.mCount && count < kMaxPackets; ++k) {
-            const Vector3 inBody = Xyz(mesh.mVertices[k]);
+            const Vector3 inBody = PhysicsMath::Xyz(mesh.mVertices[k]);
             probeAt(Rotate(inBody, m), inBody, mesh.mSurface);
         }
     }
@@ -292,7 +300,7 @@ void RigidBody::DoInstanceCollision2d(float dt) {
     if (count == 0) return;
     SortDeepestFirst(packets, count);
     ResolveGroundCollision(packets, count);
-    if (deepest.w > 0.0f) MoveBy(Xyz(deepest) * deepest.w);
+    if (deepest.w > 0.0f) MoveBy(PhysicsMath::Xyz(deepest) * deepest.w);
 }
 
 // A contact spread over several probes is met once, at the centre of

@@ -15,7 +15,15 @@ using Dynamics::Collision::Geometry;
 using UMath::Matrix4;
 using UMath::Vector3;
 using UMath::Vector4;
-using namespace RigidBodyMath;
+using RigidBodyMath::operator+;
+using RigidBodyMath::operator-;
+using RigidBodyMath::operator*;
+using RigidBodyMath::Cross;
+using RigidBodyMath::Dot;
+using RigidBodyMath::InverseComponent;
+using RigidBodyMath::Length;
+using RigidBodyMath::Mul;
+using RigidBodyMath::Rotate;
 
 constinit unsigned SimpleRigidBody::mCount = 0;
 constinit IRigidBody* SimpleRigidBody::mMaps[SimpleRigidBody::kMaxBodies] = {};
@@ -23,8 +31,8 @@ SimCollisionMap SimpleRigidBody::mCollisionMap[SimpleRigidBody::kMaxBodies];
 
 namespace {
 
-SimpleRigidBody::Volatile sStates[SimpleRigidBody::kMaxBodies];
-bool sStateUsed[SimpleRigidBody::kMaxBodies];
+SimpleRigidBody::Volatile sSimpleStates[SimpleRigidBody::kMaxBodies];
+bool sSimpleStateUsed[SimpleRigidBody::kMaxBodies];
 // Every simple body in order of construction.
 SimpleRigidBody* sBodies[SimpleRigidBody::kMaxBodies];
 unsigned sBodyCount = 0;
@@ -57,12 +65,12 @@ Behavior* SimpleRigidBody::Construct(const BehaviorParams& params) {
     if (!(record.mMass > 0.0f) || AssignSlot() < 0) return nullptr;
     Volatile* state = nullptr;
     for (unsigned i = 0; i < kMaxBodies && state == nullptr; ++i) {
-        if (sStateUsed[i]) continue;
-        sStateUsed[i] = true;
-        state = &sStates[i];
+        if (sSimpleStateUsed[i]) continue;
+        sSimpleStateUsed[i] = true;
+        state = &sSimpleStates[i];
     }
     SimpleRigidBody* body = new SimpleRigidBody(params, record, state);
-    if (body == nullptr) sStateUsed[state - sStates] = false;
+    if (body == nullptr) sSimpleStateUsed[state - sSimpleStates] = false;
     return body;
 }
 
@@ -96,7 +104,7 @@ SimpleRigidBody::~SimpleRigidBody() {
     mCollisionMap[mState->mSlot].Clear();
     --mCount;
     mMaps[mState->mSlot] = nullptr;
-    sStateUsed[mState - sStates] = false;
+    sSimpleStateUsed[mState - sSimpleStates] = false;
 }
 
 u32 SimpleRigidBody::GetSimableType() const { return GetOwner()->GetSimableType(); }

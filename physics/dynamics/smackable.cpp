@@ -30,12 +30,12 @@ namespace {
 
 using UMath::Vector3;
 
-const UCOM::Factory<Sim::Param, ISimable, UCrc32>::Prototype sFactoryEntry(UCrc32(Smackable::kFactoryKey),
-                                                                           &Smackable::Construct);
+const UCOM::Factory<Sim::Param, ISimable, UCrc32>::Prototype sSmackableFactoryEntry(UCrc32(Smackable::kFactoryKey),
+                                                                                    &Smackable::Construct);
 const BehaviorFactory::Prototype sRBSmackable(UCrc32("RBSmackable"), &RBSmackable::Construct);
-const UCrc32 kSimpleRigidBody("SimpleRigidBody");
+const UCrc32 kSmackableBodyKey("SimpleRigidBody");
 const UCrc32 kEffectsSmackable("EffectsSmackable");
-const Vector3 kZero{0.0f, 0.0f, 0.0f};
+const Vector3 kSmackableZero{0.0f, 0.0f, 0.0f};
 
 // Layout block offsets of class smackable that the props read.
 constexpr unsigned kListenKeyOffset = offsetof(Attrib::Gen::SmackableLayout, CollisionListenKey);
@@ -160,11 +160,12 @@ Smackable::Smackable(const SmackableParams& p, const Attrib::Instance& attribute
     }
     const Vector3 position{p.mMatrix.v3.x, p.mMatrix.v3.y, p.mMatrix.v3.z};
     if (simple) {
-        RBSimpleParams record(position, kZero, kZero, p.mMatrix, radius, mass);
-        LoadBehavior(BEHAVIOR_MECHANIC_RIGIDBODY, kSimpleRigidBody, record.mHeader);
+        RBSimpleParams record(position, kSmackableZero, kSmackableZero, p.mMatrix, radius, mass);
+        LoadBehavior(BEHAVIOR_MECHANIC_RIGIDBODY, kSmackableBodyKey, record.mHeader);
     } else {
         const bool startActive = !(mAnchored && !mPlaceable);
-        RBComplexParams record(position, kZero, kZero, p.mMatrix, mass, inertia, half, bounds, startActive, 0);
+        RBComplexParams record(position, kSmackableZero, kSmackableZero, p.mMatrix, mass, inertia, half, bounds,
+                               startActive, 0);
         LoadBehavior(BEHAVIOR_MECHANIC_RIGIDBODY, UCrc32(mPlaceable ? "RigidBody" : "RBSmackable"), record.mHeader);
         LoadBehavior(BEHAVIOR_MECHANIC_EFFECTS, kEffectsSmackable, Sim::Param());
         if (LayoutAt<u32>(attributes, kListenKeyOffset) != 0) {
@@ -375,7 +376,7 @@ bool Smackable::Simplify() {
     body->GetMatrix4(m);
     RBSimpleParams record(position, velocity, spin, m, body->GetRadius(), body->GetMass());
     ReleaseBehavior(BEHAVIOR_MECHANIC_RIGIDBODY);
-    LoadBehavior(BEHAVIOR_MECHANIC_RIGIDBODY, kSimpleRigidBody, record.mHeader);
+    LoadBehavior(BEHAVIOR_MECHANIC_RIGIDBODY, kSmackableBodyKey, record.mHeader);
     ReleaseBehavior(BEHAVIOR_MECHANIC_EFFECTS);
     if (mListening) {
         Sim::Collision::RemoveListener(this, GetInstanceHandle());

@@ -28,6 +28,8 @@
 #include <memory>
 #include <vector>
 
+namespace SmackableSpawnTests {
+
 namespace {
 
 using UMath::Vector3;
@@ -223,3 +225,5 @@ TEST_F(SmackableSpawn, AnObjectNeverKnocksLooseItsOwnModelNorAModelThatIsGone) {
 }
 
 } // namespace
+
+} // namespace SmackableSpawnTests

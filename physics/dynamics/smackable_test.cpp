@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace SmackableTests {
+
 namespace {
 
 using UMath::Vector3;
@@ -390,3 +392,5 @@ TEST_F(Smackables, AFullBodyTakesTheCentreOfGravityNodeAndASimpleOneIgnoresIt) {
 }
 
 } // namespace
+
+} // namespace SmackableTests

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <memory>
 
+namespace SmackableTriggerTests {
+
 namespace {
 
 // From gFastMem, as the box needs: a 32-bit address of the event record.
@@ -74,3 +76,5 @@ TEST(SmackableTrigger, ObjectMatrixFollowsTheMove) {
 }
 
 } // namespace
+
+} // namespace SmackableTriggerTests

@@ -1,6 +1,7 @@
 // The world collision's pushes meet the bodies' geometry through these: a
 // world box is built and intersected as the bodies' own boxes are.
 #include "physics/dynamics/collision_geometry.h"
+#include "physics/physics_math.h"
 #include "world/world_collision.h"
 
 #include <new>
@@ -13,9 +14,8 @@ using Dynamics::Collision::Geometry;
 static_assert(sizeof(Geometry) <= WGeometryOps::kStorage && alignof(Geometry) <= 16);
 static_assert(std::is_trivially_destructible_v<Geometry>);
 
-UMath::Vector3 Xyz(const UMath::Vector4& v) { return UMath::Vector3{v.x, v.y, v.z}; }
 
-const bool sInstalled = [] {
+const bool sWorldGeometryInstalled = [] {
     gWGeometryOps.mMakeBox = [](void* storage, const UMath::Matrix4& rows, const UMath::Vector3& centre,
                                 const UMath::Vector3& half) {
         new (storage) Geometry(rows, centre, half, Sim::Collision::kBox, UMath::Vector3{0.0f, 0.0f, 0.0f});
@@ -26,15 +26,15 @@ const bool sInstalled = [] {
         // the result geometry, so only then does it point out of the wall.
         Geometry* result = new (storage) Geometry(body);
         if (!Geometry::FindIntersection(result, &box, result)) return false;
-        normal = Xyz(result->ContactNormal);
-        point = Xyz(result->ContactPoint);
+        normal = PhysicsMath::Xyz(result->ContactNormal);
+        point = PhysicsMath::Xyz(result->ContactPoint);
         depth = -result->Depth;
         pointOnBody = result->PointOnSelf != 0;
         return true;
     };
     gWGeometryOps.mBoxOf = [](const Geometry& g, UMath::Matrix4& rows, UMath::Vector3& centre, UMath::Vector3& half) {
         rows = UMath::Matrix4{g.Axis[0], g.Axis[1], g.Axis[2], UMath::Vector4{0.0f, 0.0f, 0.0f, 1.0f}};
-        centre = Xyz(g.Centre);
+        centre = PhysicsMath::Xyz(g.Centre);
         half = g.HalfExtents;
     };
     return true;

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace WorldGeometryOpsTests {
+
 namespace {
 
 using Dynamics::Collision::Geometry;
@@ -63,3 +65,5 @@ TEST(WorldGeometryOps, ABarrierPushesABodyOutOfTheSideItCameFrom) {
 }
 
 } // namespace
+
+} // namespace WorldGeometryOpsTests

@@ -4,6 +4,8 @@
 #include "foundation/math/umath.h"
 #include "physics/chassis/curve.h"
 #include "physics/performance/vehicle_info.h"
+#include "physics/interface_lookup.h"
+#include "physics/physics_math.h"
 #include "sim/events/vehicle_events.h"
 #include "sim/iface/chassis.h"
 #include "sim/iface/engine_audio.h"
@@ -23,21 +25,12 @@ namespace {
 
 using Attrib::Gen::vehicle;
 
-constexpr u32 kMechanicAI = 0x4F8F901Cu;
 constexpr u32 kMechanicSuspension = 0x511ABD7Bu;
-constexpr float kTwoPi = 6.28318531f;
+using PhysicsMath::kTwoPi;
 constexpr float kClutchStiffness = 20.0f;
 
-float Clamp01(float x) { return UMath::Clamp(x, 0.0f, 1.0f); }
 float ToRadPerSec(float rpm) { return kTwoPi * rpm / 60.0f; }
 float ToRpm(float w) { return w * 60.0f / kTwoPi; }
-
-template <class I>
-I* Find(const UCOM::IUnknown* from) {
-    I* out = nullptr;
-    if (from != nullptr) from->QueryInterface(&out);
-    return out;
-}
 
 // The car's engine speed as its engine sounds read it.
 float EngineRpm(const IVehicle* car) {
@@ -69,9 +62,9 @@ Engine::Engine(const BehaviorParams& params)
     ReadCollections();
     mNitrous.Charge();
     mVehicle = GetVehicle();
-    mInput = Find<IInput>(params.mOwner);
-    mChassis = Find<IChassis>(params.mOwner);
-    mCheater = Find<ICheater>(params.mOwner);
+    mInput = InterfaceLookup::Find<IInput>(params.mOwner);
+    mChassis = InterfaceLookup::Find<IChassis>(params.mOwner);
+    mCheater = InterfaceLookup::Find<ICheater>(params.mOwner);
     Reset();
 }
 
@@ -142,10 +135,11 @@ void Engine::Reset() {
 
 void Engine::OnBehaviorChange(const UCrc32& key) {
     const u32 mechanic = key.GetValue();
-    if (mechanic == kMechanicAI) {
-        mInput = Find<IInput>(GetOwner());
-        mCheater = Find<ICheater>(GetOwner());
-    } else if (mechanic == kMechanicSuspension) mChassis = Find<IChassis>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_AI.GetValue()) {
+        mInput = InterfaceLookup::Find<IInput>(GetOwner());
+        mCheater = InterfaceLookup::Find<ICheater>(GetOwner());
+    } else if (mechanic == kMechanicSuspension)
+        mChassis = InterfaceLookup::Find<IChassis>(GetOwner());
 }
 
 float Engine::VehicleRired() const {
@@ -463,7 +457,7 @@ void Engine::OnTaskSimulate(float dT) {
             clutch.SetManualClutchState(1.0f);
             kickReleasing = true;
             mKick.mTimer -= dT;
-            mChassis->SetClutchKickExtraTireSpin(Clamp01(1.0f - mKick.mTimer));
+            mChassis->SetClutchKickExtraTireSpin(PhysicsMath::Clamp01(1.0f - mKick.mTimer));
             if (mKick.mTimer <= 0.0f) {
                 mChassis->SetClutchKickExtraTireSpin(0.0f);
                 mKick.mState = 0;
@@ -480,13 +474,13 @@ void Engine::OnTaskSimulate(float dT) {
         float a, b;
         if (mThrottleStyle == 1 && P >= 1e-6f) a = L1 * (1.0f - t / (P + L1)), b = L2 - L1 * t / (P + L2);
         else a = L1 - t, b = L2 - t;
-        throttle = Clamp01(l.UPSHIFT_THROTTLE_CURVE.GetValue(a));
-        clutch.mRelease = Clamp01(l.UPSHIFT_CLUTCH_CURVE.GetValue(b));
+        throttle = PhysicsMath::Clamp01(l.UPSHIFT_THROTTLE_CURVE.GetValue(a));
+        clutch.mRelease = PhysicsMath::Clamp01(l.UPSHIFT_CLUTCH_CURVE.GetValue(b));
     } else if (clutch.mState == 3 && t > 0.0f && VehicleRired() > 5.0f) {
-        throttle = Clamp01(l.DOWNSHIFT_THROTTLE_CURVE.GetValue(l.DOWNSHIFT_THROTTLE_CURVE.mMaxX - t));
-        clutch.mRelease = Clamp01(l.DOWNSHIFT_CLUTCH_CURVE.GetValue(l.DOWNSHIFT_CLUTCH_CURVE.mMaxX - t));
+        throttle = PhysicsMath::Clamp01(l.DOWNSHIFT_THROTTLE_CURVE.GetValue(l.DOWNSHIFT_THROTTLE_CURVE.mMaxX - t));
+        clutch.mRelease = PhysicsMath::Clamp01(l.DOWNSHIFT_CLUTCH_CURVE.GetValue(l.DOWNSHIFT_CLUTCH_CURVE.mMaxX - t));
     }
-    throttle = Clamp01(throttle);
+    throttle = PhysicsMath::Clamp01(throttle);
     mThrottle = throttle;
     mInduction.Update(mAttributes, mRPM, throttle, mVehicle && mVehicle->GetDriverClass() == 0, dT);
     // A gear without a ratio leaves speed and torques as they were.
@@ -534,7 +528,7 @@ void Engine::OnTaskSimulate(float dT) {
         float w = 0.0f;
         const float lo = EngineRules::GetPerfectLaunchRange(gear, mChassis->GetDragBoost(), l.IDLE_RPM, l.RED_LINE,
                                                            GetPeakTorqueRPM(), w);
-        const float x = w > 1e-6f ? Clamp01((mRPM - lo) / w) : 0.0f;
+        const float x = w > 1e-6f ? PhysicsMath::Clamp01((mRPM - lo) / w) : 0.0f;
         mBogRPM = -mPerfectLaunchError * (1.0f - x) * 150.0f;
     } else {
         mBogRPM = 0.0f;
@@ -589,7 +583,7 @@ void Engine::OnTaskSimulate(float dT) {
 
     if (gear != G_NEUTRAL && throttle > 0.0f && (gear == G_FIRST || gear == G_REVERSE) && engaged && X * net < 0.0f) {
         const float span = GetPeakTorqueRPM() - l.IDLE_RPM;
-        const float x = span > 1e-6f ? Clamp01((rpm0 - l.IDLE_RPM) / span) : 0.0f;
+        const float x = span > 1e-6f ? PhysicsMath::Clamp01((rpm0 - l.IDLE_RPM) / span) : 0.0f;
         const float relief = 1.0f - throttle * l.LAUNCH_RELIEF * (1.0f - throttle * x);
         X *= relief * relief;
     }

@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+namespace EngineInCarTests {
+
 namespace {
 
 int TypeOf(u32) { return 7; }
@@ -185,3 +187,5 @@ TEST_F(EngineInCar, ItRevsWithTheGasOnceTheCarHasAChassis) {
 }
 
 } // namespace
+
+} // namespace EngineInCarTests

@@ -12,6 +12,8 @@
 #include <memory>
 #include <tuple>
 
+namespace EngineStateTests {
+
 namespace {
 
 constexpr float kTick = 1.0f / 60.0f;
@@ -136,3 +138,5 @@ TEST_F(EngineTorqueCurve, InductionNitrousAndTheCinematicScale) {
 }
 
 } // namespace
+
+} // namespace EngineStateTests

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <memory>
 
+namespace EngineTests {
+
 namespace {
 
 using UMath::Vector3;
@@ -338,3 +340,5 @@ TEST_F(EngineTick, APlacedCarFindsItsGear) {
 }
 
 } // namespace
+
+} // namespace EngineTests

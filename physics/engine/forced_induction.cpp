@@ -2,6 +2,7 @@
 #include "physics/engine/forced_induction.h"
 
 #include "foundation/math/umath.h"
+#include "physics/physics_math.h"
 #include "sim/iface/engine.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 namespace {
 constexpr float kPressureRate = 30.0f; // psi per second, either way
 constexpr float kValveHold = 0.6f;     // s a blow-off valve stays open or shut
-float Clamp01(float x) { return UMath::Clamp(x, 0.0f, 1.0f); }
 } // namespace
 
 float ForcedInduction::ThrottleBypass(float throttle) const {
@@ -18,7 +18,7 @@ float ForcedInduction::ThrottleBypass(float throttle) const {
     if (throttle >= l.THROTTLE_HIGH) return 1.0f;
     if (throttle < l.THROTTLE_LOW) return 0.0f;
     const float span = 1.0f - l.THROTTLE_LOW;
-    return span <= 1e-6f ? 0.0f : Clamp01((throttle - l.THROTTLE_LOW) / span);
+    return span <= 1e-6f ? 0.0f : PhysicsMath::Clamp01((throttle - l.THROTTLE_LOW) / span);
 }
 
 void ForcedInduction::Update(const Attrib::Gen::vehicle& vehicle, float rpm, float throttle, bool, float dT) {
@@ -26,7 +26,7 @@ void ForcedInduction::Update(const Attrib::Gen::vehicle& vehicle, float rpm, flo
     const auto& v = vehicle.GetLayout();
     const float red = v.RED_LINE, idle = v.IDLE_RPM;
     mType = l.TYPE;
-    const float x = Clamp01((red - rpm) / (red * (1.0f - l.BOOST_START)));
+    const float x = PhysicsMath::Clamp01((red - rpm) / (red * (1.0f - l.BOOST_START)));
     float gain = v.INDUCTION_GAIN_LOW * x + v.INDUCTION_GAIN_REDLINE * (1.0f - x);
     float target = mPressure;
     switch (mType) {
@@ -57,13 +57,13 @@ void ForcedInduction::Update(const Attrib::Gen::vehicle& vehicle, float rpm, flo
             else if (mBlowoffOpen && mTimeOpen >= kValveHold) mBlowoffOpen = false;
         }
         const float s0 = idle + l.BOOST_START * (red - idle);
-        mSpool = red - s0 <= 1e-6f ? 0.0f : Clamp01((rpm - s0) / (red - s0));
+        mSpool = red - s0 <= 1e-6f ? 0.0f : PhysicsMath::Clamp01((rpm - s0) / (red - s0));
         target = l.PSI_MAX * mBypass * mSpool;
         break;
     }
     case 1: {
         mBypass = 1.0f;
-        mSpoolLimit = Clamp01((throttle - 0.3f) / 0.7f);
+        mSpoolLimit = PhysicsMath::Clamp01((throttle - 0.3f) / 0.7f);
         mWastegateOpen = mSpool >= 0.91f;
         if (l.HAS_BLOWOFF) {
             if (!mBlowoffOpen && throttle < 0.4f && mTimeClosed >= kValveHold && mSpool > 0.6f) mBlowoffOpen = true;

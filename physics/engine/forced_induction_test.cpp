@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+namespace ForcedInductionTests {
+
 namespace {
 
 using Attrib::Gen::ForcedInductionLayout;
@@ -188,3 +190,5 @@ TEST_F(EngineBoost, ACarWithoutNitrousNeverBoosts) {
 }
 
 } // namespace
+
+} // namespace ForcedInductionTests

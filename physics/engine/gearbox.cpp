@@ -3,13 +3,13 @@
 
 #include "foundation/math/umath.h"
 #include "physics/performance/vehicle_info.h"
+#include "physics/physics_math.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-constexpr float kTwoPi = 6.28318531f;
-float Clamp01(float x) { return UMath::Clamp(x, 0.0f, 1.0f); }
+using PhysicsMath::kTwoPi;
 } // namespace
 
 void Clutch::Engage(float seconds) {
@@ -90,7 +90,7 @@ float BrakingTorque(const Attrib::Gen::vehicle& v, GearID gear, float full, floa
     const float f = x - float(i);
     float a = v.ENGINE_BRAKING(i), b = v.ENGINE_BRAKING(std::min(i + 1, n - 1));
     if (gear == G_NEUTRAL) a = b = v.NEUTRAL_ENGINE_BRAKING();
-    return -full * Clamp01(a + (b - a) * f);
+    return -full * PhysicsMath::Clamp01(a + (b - a) * f);
 }
 
 void SpeedLimiter::Read(const Attrib::Gen::vehicle& v) {
@@ -107,7 +107,7 @@ float SpeedLimiter::Apply(const Attrib::Gen::vehicle& v, GearID gear, float spee
     if (mStart == -1.0f && mEnd == -1.0f) Read(v);
     if (mStart > 0.0f && mEnd >= mStart && speed > mStart) {
         const float span = mEnd - mStart;
-        const float x = span > 1e-6f ? Clamp01((speed - mStart) / span) : 0.0f;
+        const float x = span > 1e-6f ? PhysicsMath::Clamp01((speed - mStart) / span) : 0.0f;
         throttle *= 1.0f - x;
     }
     return throttle;

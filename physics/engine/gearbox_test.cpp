@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace GearboxTests {
+
 namespace {
 
 using Attrib::Gen::vehicle;
@@ -172,3 +174,5 @@ TEST_F(Gearbox, APlacedCarGuessesItsGear) {
 }
 
 } // namespace
+
+} // namespace GearboxTests

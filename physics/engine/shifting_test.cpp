@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace ShiftingTests {
+
 namespace {
 
 constexpr float kTick = 1.0f / 60.0f;
@@ -184,3 +186,5 @@ TEST_F(GearChanges, AManualClutchBarelyPressedRefusesAndGrinds) {
 }
 
 } // namespace
+
+} // namespace ShiftingTests

@@ -1,5 +1,7 @@
 // The dynometer rig: its test sequence, the figures it takes and their report.
 #include "physics/performance/dynometer.h"
+#include "physics/interface_lookup.h"
+#include "physics/physics_math.h"
 
 #include "foundation/base/setting_registry.h"
 #include "physics/car_dev_settings.h"
@@ -28,19 +30,13 @@ namespace {
 SettingRegistration sDynoMode("Tweak_DynoOptimization", Tweak_DynoOptimization, 0, 4);
 SettingRegistration sCompareDyno("Tweak_CompareDynoResults", Tweak_CompareDynoResults);
 
-constexpr float kMph = 2.23699f;        // per m/s
+using PhysicsMath::kMph;
 constexpr float kFeet = 3.2808f;        // per m
 constexpr float kEighthMile = 201.1675f; // m
-constexpr float kQuarterMile = 402.335f; // m
-constexpr float kSixtyFeet = 18.288f;    // m
+using PhysicsMath::kQuarterMile;
+using PhysicsMath::kSixtyFeet;
 constexpr float kAccelerationMarks[6] = {20, 40, 60, 80, 100, 150}; // mph, slots 1 to 6
 constexpr float kBrakingMarks[5] = {100, 80, 60, 40, 20};           // mph, slots 21 to 25
-
-template <class I>
-I* Find(const ISimable* owner) {
-    if (owner == nullptr) return nullptr;
-    return static_cast<I*>(owner->GetCOMObject()->_FindInterface(&I::_IIDName));
-}
 
 PlayerSettings* SettingsOf(const ISimable* owner) {
     IPlayer* player = owner != nullptr ? owner->GetPlayer() : nullptr;
@@ -89,25 +85,25 @@ bool Dynometer::Settling() const { return Tweak_DynoOptimization == 4 && Now() -
 
 void Dynometer::Refetch() {
     const ISimable* owner = GetOwner();
-    mInput = Find<IInput>(owner);
-    mRigidBody = Find<IRigidBody>(owner);
-    mCollisionBody = Find<ICollisionBody>(owner);
-    mChassis = Find<IChassis>(owner);
-    mTransmission = Find<ITransmission>(owner);
-    mEngine = Find<IEngine>(owner);
+    mInput = InterfaceLookup::OwnerInterface<IInput>(owner);
+    mRigidBody = InterfaceLookup::OwnerInterface<IRigidBody>(owner);
+    mCollisionBody = InterfaceLookup::OwnerInterface<ICollisionBody>(owner);
+    mChassis = InterfaceLookup::OwnerInterface<IChassis>(owner);
+    mTransmission = InterfaceLookup::OwnerInterface<ITransmission>(owner);
+    mEngine = InterfaceLookup::OwnerInterface<IEngine>(owner);
 }
 
 void Dynometer::OnBehaviorChange(const UCrc32& mechanic) {
     const ISimable* owner = GetOwner();
-    if (mechanic == BEHAVIOR_MECHANIC_AI) mInput = Find<IInput>(owner);
+    if (mechanic == BEHAVIOR_MECHANIC_AI) mInput = InterfaceLookup::OwnerInterface<IInput>(owner);
     if (mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) {
-        mCollisionBody = Find<ICollisionBody>(owner);
-        mRigidBody = Find<IRigidBody>(owner);
+        mCollisionBody = InterfaceLookup::OwnerInterface<ICollisionBody>(owner);
+        mRigidBody = InterfaceLookup::OwnerInterface<IRigidBody>(owner);
     }
-    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mChassis = Find<IChassis>(owner);
+    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mChassis = InterfaceLookup::OwnerInterface<IChassis>(owner);
     if (mechanic == BEHAVIOR_MECHANIC_ENGINE) {
-        mTransmission = Find<ITransmission>(owner);
-        mEngine = Find<IEngine>(owner);
+        mTransmission = InterfaceLookup::OwnerInterface<ITransmission>(owner);
+        mEngine = InterfaceLookup::OwnerInterface<IEngine>(owner);
     }
 }
 

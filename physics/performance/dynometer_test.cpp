@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace DynometerTests {
+
 namespace {
 
 using Sample = Dynometer::DynoParameters;
@@ -136,3 +138,5 @@ TEST_F(DynoRecords, ANeverClosedSeventyTo150ReportsFiftySeconds) {
 }
 
 } // namespace
+
+} // namespace DynometerTests

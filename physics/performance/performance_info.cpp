@@ -1,6 +1,7 @@
 // Performance ratings. Each measurement runs the simplified dynometer; the
 // levels are not clamped, so a figure beyond its range reads below 0 or above 1.
 #include "physics/performance/performance_info.h"
+#include "physics/physics_math.h"
 
 #include "physics/performance/simplified_dynometer.h"
 #include "physics/performance/upgrades.h"
@@ -40,15 +41,14 @@ namespace {
 using Attrib::Gen::pvehicle;
 using Attrib::Gen::vehicle;
 
-constexpr float kQuarterMile = 402.335f;
-constexpr float kSixtyFeet = 18.288f;
+using PhysicsMath::kQuarterMile;
+using PhysicsMath::kSixtyFeet;
 
 std::map<BluePrintType, std::map<u32, PerformanceRange>> ThePerformanceRangeMap;
 std::map<BluePrintType, std::map<unsigned, float>> global_GroupDefinitionPerMode;
 bool Physics_Info_initialized = false;
 
-template <class T>
-bool ReadRecord(const Attrib::Instance& in, Attrib::Key key, unsigned i, T& out) {
+template <class T> bool ReadInfoRecord(const Attrib::Instance& in, Attrib::Key key, unsigned i, T& out) {
     const void* p = in.GetAttributePointer(key, i);
     if (p == nullptr) return false;
     std::memcpy(&out, p, sizeof(T));
@@ -125,11 +125,10 @@ float CornerTime(const Core::SimplifiedDynometer& dyno) {
 unsigned NumMeasured(const Attrib::Instance& v) { return v.Get(PerformanceKeys::MeasuredPerformance).GetLength(); }
 PerformanceValue Measured(const Attrib::Instance& v, unsigned i) {
     PerformanceValue r{};
-    ReadRecord(v, PerformanceKeys::MeasuredPerformance, i, r);
+    ReadInfoRecord(v, PerformanceKeys::MeasuredPerformance, i, r);
     return r;
 }
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // The stock and high-end vehicles of a blueprint; invalid when the list is short.
 void Extrema(const pvehicle& pv, BluePrintType bp, vehicle& stock, vehicle& high) {
@@ -156,7 +155,7 @@ void Init() {
             const unsigned n = c.Get(PerformanceKeys::performanceRanges).GetLength();
             for (unsigned i = 0; i < n; ++i) {
                 PerformanceRangeRecord r{};
-                if (ReadRecord(c, PerformanceKeys::performanceRanges, i, r))
+                if (ReadInfoRecord(c, PerformanceKeys::performanceRanges, i, r))
                     ThePerformanceRangeMap[BluePrintType(bp)][r.mType] = {r.mMin, r.mMax};
             }
         }
@@ -164,8 +163,8 @@ void Init() {
     for (BluePrintType bp = 0; bp < 4; ++bp) {
         const Attrib::Instance tiers(Attrib::FindCollection(kPerformanceTiersClass, kTierCollections[bp]));
         float t0 = 0.0f, t1 = 0.0f;
-        ReadRecord(tiers, PerformanceKeys::TierBoundaries, 0, t0);
-        ReadRecord(tiers, PerformanceKeys::TierBoundaries, 1, t1);
+        ReadInfoRecord(tiers, PerformanceKeys::TierBoundaries, 0, t0);
+        ReadInfoRecord(tiers, PerformanceKeys::TierBoundaries, 1, t1);
         global_GroupDefinitionPerMode[bp][0] = t0;
         global_GroupDefinitionPerMode[bp][1] = t1;
     }
@@ -202,7 +201,8 @@ float ComputeComplexPerformance(u32 type, const PerformanceLevels& levels) {
     float sum = 0.0f, weights = 0.0f;
     for (unsigned i = 0; i < n; ++i) {
         PerformanceWeight w{};
-        if (!ReadRecord(merit, PerformanceKeys::PerformanceWeights, i, w) || w.mType >= NUM_PERFORMANCE_TYPES) continue;
+        if (!ReadInfoRecord(merit, PerformanceKeys::PerformanceWeights, i, w) || w.mType >= NUM_PERFORMANCE_TYPES)
+            continue;
         const float x = w.mInvert ? 1.0f - levels.mLevels[w.mType] : levels.mLevels[w.mType];
         sum += w.mWeight * x;
         weights += w.mWeight;
@@ -349,8 +349,10 @@ void CorrectedPerformance::PlainRecompute(const pvehicle& pv) {
     const u32 k = GetPerformanceTypeAssociatedWithBluePrintType(mBluePrint);
     const float span = mHighMeasured.mLevels.mLevels[k] - mStockMeasured.mLevels.mLevels[k];
     // Equal stock and high-end levels place the car at the stock end.
-    const float x = span != 0.0f ? Clamp((p.mLevels.mLevels[k] - mStockMeasured.mLevels.mLevels[k]) / span, 0.0f, 1.0f)
-                                 : 0.0f;
+    const float x =
+        span != 0.0f
+            ? PhysicsMath::ClampRange((p.mLevels.mLevels[k] - mStockMeasured.mLevels.mLevels[k]) / span, 0.0f, 1.0f)
+            : 0.0f;
     mStats = p.mStats;
     vehicle stock(static_cast<const Attrib::Collection*>(nullptr), 0), high(static_cast<const Attrib::Collection*>(nullptr), 0);
     Extrema(pv, mBluePrint, stock, high);
@@ -401,11 +403,12 @@ void BiasedCorrectedPerformance::ApplyBias(const pvehicle& pv) {
     const unsigned nh = high.Get(PerformanceKeys::PerformanceBias).GetLength();
     for (unsigned i = 0; i < n; ++i) {
         PerformanceValue b{};
-        if (!ReadRecord(stock, PerformanceKeys::PerformanceBias, i, b) || b.mType >= NUM_PERFORMANCE_TYPES) continue;
+        if (!ReadInfoRecord(stock, PerformanceKeys::PerformanceBias, i, b) || b.mType >= NUM_PERFORMANCE_TYPES)
+            continue;
         float c = b.mValue;
         for (unsigned j = 0; j < nh; ++j) {
             PerformanceValue h{};
-            if (ReadRecord(high, PerformanceKeys::PerformanceBias, j, h) && h.mType == b.mType) c = h.mValue;
+            if (ReadInfoRecord(high, PerformanceKeys::PerformanceBias, j, h) && h.mType == b.mType) c = h.mValue;
         }
         float& s = mStockReference.mLevels.mLevels[b.mType];
         float& hi = mHighReference.mLevels.mLevels[b.mType];
@@ -423,7 +426,7 @@ int TierOfLevel(float level, u32 type, BluePrintType bp) {
             if (threshold > level) return int(tier);
         return 2;
     }
-    return int(3.0f * Clamp(level, 0.0f, 0.99f));
+    return int(3.0f * PhysicsMath::ClampRange(level, 0.0f, 0.99f));
 }
 
 int GetTier(const pvehicle& pv, u32 type, BluePrintType bp) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+namespace PerformanceInfoTests {
+
 namespace {
 
 namespace Info = Physics::Info;
@@ -194,3 +196,5 @@ TEST(RatingNames, TypesAreKnownByNumber) {
 }
 
 } // namespace
+
+} // namespace PerformanceInfoTests

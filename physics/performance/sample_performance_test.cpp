@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace SamplePerformanceTests {
+
 namespace {
 
 namespace Up = Refactor::Physics::Upgrades;
@@ -156,3 +158,5 @@ TEST_F(SamplePerformance, TheRatingsSpanTheStockAndHighEndCarsAndMatchingLandsBe
 }
 
 } // namespace
+
+} // namespace SamplePerformanceTests

@@ -1,6 +1,7 @@
 // The simplified dynometer. Forces are in newtons, torque figures from the
 // data in ft·lbf (1.3558 N m each), speeds in m/s unless a name says mph.
 #include "physics/performance/simplified_dynometer.h"
+#include "physics/physics_math.h"
 
 #include "physics/engine/engine_format.h"
 
@@ -15,10 +16,9 @@ constexpr float kFtLbf = 1.3558f;
 constexpr float kMphPerMs = 2.23699f;
 constexpr float kMsPerMph = 0.44703f;
 constexpr float kG = 9.81f;
-constexpr float kPi = 3.14159265358979f;
+using PhysicsMath::kPi;
 constexpr float kRunLimit = 120.0f;
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 } // namespace
 
@@ -77,7 +77,8 @@ void SimplifiedDynometer::Initialize() {
 
 float SimplifiedDynometer::EngineRpm(float speed, GearID g, float wheelRadius) const {
     const float wheel = wheelRadius > 0.0f ? speed / wheelRadius : 0.0f;
-    return Clamp(60.0f / (2.0f * kPi) * (mIdleOmega + mSpan * wheel * mFinalDrive * Ratio(g)), mIdle, mRedLine);
+    return PhysicsMath::ClampRange(60.0f / (2.0f * kPi) * (mIdleOmega + mSpan * wheel * mFinalDrive * Ratio(g)), mIdle,
+                                   mRedLine);
 }
 
 float SimplifiedDynometer::DriveTorque(float rpm, GearID g) const {
@@ -112,8 +113,8 @@ float SimplifiedDynometer::GuessEngineBrakingTorque(float speed) const {
         float fraction = 0.0f;
         const unsigned last = mNumEngineBraking - 1;
         const unsigned i = std::min(UTIL_InterprolateIndex(last, rpm, mIdle, mRedLine, fraction), last);
-        e = Clamp(mEngineBraking[i] + (mEngineBraking[std::min(i + 1, last)] - mEngineBraking[i]) * fraction, 0.0f,
-                  1.0f);
+        e = PhysicsMath::ClampRange(
+            mEngineBraking[i] + (mEngineBraking[std::min(i + 1, last)] - mEngineBraking[i]) * fraction, 0.0f, 1.0f);
     }
     return torque * e * mFinalDrive * Ratio(g) * Efficiency(g);
 }

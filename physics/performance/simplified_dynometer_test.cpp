@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace SimplifiedDynometerTests {
+
 namespace {
 
 using Physics::Core::DistanceResult;
@@ -167,3 +169,5 @@ TEST_F(Dynometer, NitrousBurnsOnlyEarlyAndAboveWalkingPace) {
 }
 
 } // namespace
+
+} // namespace SimplifiedDynometerTests

@@ -1,6 +1,7 @@
 // Performance upgrades and tuning. Diagnostics go to ConditionalPrint, which
 // keeps them silent: a bad part skips one record, never the whole car.
 #include "physics/performance/upgrades.h"
+#include "physics/physics_math.h"
 
 #include "foundation/math/key_spline.h"
 #include "foundation/memory/heap.h"
@@ -32,7 +33,6 @@ using Attrib::Gen::AxlePair;
 
 void ConditionalPrint(bool, const char*, ...) {}
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 template <class T>
 bool ReadRecord(const Instance& in, Key key, unsigned i, T& out) {
@@ -299,7 +299,7 @@ void AccumulatePartUpgrade(UpgradePowerMap& map, u32 partPhysics) {
                                  "UPGRADE WARNING : AccumulatePartUpgrade had to clamp the blending power of upgrade "
                                  "part %x : %f * %f > 1.0\n",
                                  partPhysics, up.mPower, desc.mScale);
-            p = Clamp(p, 0.0f, 1.0f);
+            p = PhysicsMath::ClampRange(p, 0.0f, 1.0f);
             auto it = map.find(up);
             if (it == map.end()) {
                 map.emplace(up, p);
@@ -310,7 +310,7 @@ void AccumulatePartUpgrade(UpgradePowerMap& map, u32 partPhysics) {
                                  "UPGRADE WARNING : AccumulatePartUpgrade had to clamp the total blending power after "
                                  "adding upgrade part %x : %f (so far) + %f > 1.0\n",
                                  partPhysics, it->second, p);
-            it->second = Clamp(it->second + p, 0.0f, 1.0f);
+            it->second = PhysicsMath::ClampRange(it->second + p, 0.0f, 1.0f);
         }
     }
 }
@@ -337,7 +337,7 @@ void GetUpgradeMapFromUpgradeParts(const UpgradePartsMap& parts, UpgradePowerMap
                              "UPGRADE WARNING : (Physics::Upgrades::GetUpgradeMapFromUpgradeParts) invalid part or kit "
                              "in the upgrade part map\n");
     }
-    for (auto& [upgrade, v] : map) v = Clamp(std::pow(v, 1.0f - bias * v), 0.0f, 1.0f);
+    for (auto& [upgrade, v] : map) v = PhysicsMath::ClampRange(std::pow(v, 1.0f - bias * v), 0.0f, 1.0f);
 }
 
 UpgradeMap GetUpgradeMapFromUpgradeParts(const UpgradeParts& parts, float bias) {
@@ -387,8 +387,8 @@ void AccumulatePartTuning(::Physics::Upgrades::TuningMap& map, u32 partPhysics) 
                              "UPGRADE WARNING : AccumulatePartTuning had to clamp the resulting lower bound for the "
                              "tuning range of slider %x from part %x because %f - %f > 1.0f\n",
                              slider, partPhysics, t.mMin, k.mAmount);
-        t.mMin = Clamp(t.mMin - k.mAmount, -1.0f, 1.0f);
-        t.mMax = Clamp(t.mMax + k.mAmount, -1.0f, 1.0f);
+        t.mMin = PhysicsMath::ClampRange(t.mMin - k.mAmount, -1.0f, 1.0f);
+        t.mMax = PhysicsMath::ClampRange(t.mMax + k.mAmount, -1.0f, 1.0f);
         t.mValue = q;
     }
     for (auto& [slider, t] : map) {
@@ -587,7 +587,7 @@ void ModifyValues(Attrib::Gen::vehicle& vehicle, u32 partPhysics) {
 }
 
 float TuningFactor(float s, float percentLow, float percentHigh) {
-    s = Clamp(s, -1.0f, 1.0f);
+    s = PhysicsMath::ClampRange(s, -1.0f, 1.0f);
     if (s > 0.0f) return 1.0f + s * (percentHigh - 100.0f) / 100.0f;
     return 1.0f + s * (100.0f - percentLow) / 100.0f;
 }
@@ -646,7 +646,8 @@ Attrib::RefSpec Tune(const Attrib::Gen::vehicle& in, const SliderValues& sliders
         u32 off = 0;
         ReadRecord(curveSlider, Keys::CurveSwitchOff, 0, off);
         if (off != 0) continue;
-        const float w = (t.mPercentLow + (t.mPercentHigh - t.mPercentLow) * Clamp(v, 0.0f, 1.0f)) / 100.0f;
+        const float w =
+            (t.mPercentLow + (t.mPercentHigh - t.mPercentLow) * PhysicsMath::ClampRange(v, 0.0f, 1.0f)) / 100.0f;
         Attribute a = Local(vehicle, t.mTargetAttribute);
         if (a.GetType() != kCurveType) continue;
         for (unsigned i = 0; i < a.GetLength(); ++i) {
@@ -707,7 +708,7 @@ bool MatchPerformance(Attrib::Gen::pvehicle& pvehicle, const ::Physics::Info::Pe
     }
     float t = Info::GetPerformanceBlendingToMatch(pvehicle, request, blueprintType);
     const bool below = t < 0.0f, above = t > 1.0f;
-    t = Clamp(t, 0.0f, 1.0f);
+    t = PhysicsMath::ClampRange(t, 0.0f, 1.0f);
     ConditionalPrint(Tweak_PrintVehicleConstruction,
                      "Performance Matching was requested for vehicle %x against %s. Blending value : %f \n",
                      pvehicle.GetCollection(), ::Physics::GetNameForPerformanceType(request.mType), t);
@@ -725,11 +726,11 @@ bool MatchPerformance(Attrib::Gen::pvehicle& pvehicle, const ::Physics::Info::Pe
         const float target = below ? low : (above ? top : wanted);
         const float rel = (car - target) / std::max(std::max(target, car), 0.000001f);
         if (pass == 2 || std::fabs(rel) < 0.01f || !(t > 0.0f && t < 1.0f) || !(top > low)) break;
-        const float c = Clamp(car, low, top);
+        const float c = PhysicsMath::ClampRange(car, low, top);
         // A car already at an end of the span would divide by zero: keep t.
         if (rel > 0.0f) t = c != low ? t * (target - low) / (c - low) : t;
         else t = top != c ? t + (1.0f - t) * (target - c) / (top - c) : t;
-        t = Clamp(t, 0.0f, 1.0f);
+        t = PhysicsMath::ClampRange(t, 0.0f, 1.0f);
     }
     Attrib::Database::CollectGarbage();
     return true;

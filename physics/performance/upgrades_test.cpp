@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+namespace UpgradesTests {
+
 namespace {
 
 namespace Up = Refactor::Physics::Upgrades;
@@ -276,3 +278,5 @@ TEST(UpgradeFigures, TuningFactorsAndSmoothClamp) {
 }
 
 } // namespace
+
+} // namespace UpgradesTests

@@ -2,6 +2,7 @@
 // rpm, speed limits in mph, rims in inches, tyre widths in mm; results in SI
 // unless a figure is a torque or a horsepower.
 #include "physics/performance/vehicle_info.h"
+#include "physics/physics_math.h"
 
 #include "foundation/math/bvector.h"
 #include "foundation/math/graph_table.h"
@@ -15,7 +16,7 @@ namespace Physics::Info {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using PhysicsMath::kTwoPi;
 constexpr float kMphToMs = 0.44703f;
 
 unsigned SampleCount(const Curve& c) { return 10u * c.X.mCount; }

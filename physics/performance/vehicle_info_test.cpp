@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+namespace VehicleInfoTests {
+
 namespace {
 
 using Attrib::Gen::vehicle;
@@ -265,3 +267,5 @@ TEST(VehicleInfoTime, TimeToARiredFromTheTable) {
 }
 
 } // namespace
+
+} // namespace VehicleInfoTests

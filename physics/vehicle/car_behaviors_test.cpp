@@ -43,6 +43,8 @@
 #include <utility>
 #include <vector>
 
+namespace CarBehaviorsTests {
+
 namespace {
 
 using UMath::Vector3;
@@ -718,3 +720,5 @@ TEST_F(CarEffects, TheCarsUndersideScrapesWithThreeWheelsDownAndAScrapeHoldsForA
 }
 
 } // namespace
+
+} // namespace CarBehaviorsTests

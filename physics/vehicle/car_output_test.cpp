@@ -27,6 +27,8 @@
 #include <cmath>
 #include <memory>
 
+namespace CarOutputTests {
+
 namespace {
 
 using UMath::Vector3;
@@ -441,3 +443,5 @@ TEST_F(CarParts, LoosePartsAreRefusedPastTheirLimitAndWithoutBoundsOrAttributes)
 }
 
 } // namespace
+
+} // namespace CarOutputTests

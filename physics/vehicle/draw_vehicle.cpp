@@ -1,6 +1,9 @@
 // The render behaviours: the car as a root model, its render service and the
 // filling of its render packet each frame.
 #include "physics/vehicle/draw_vehicle.h"
+#include "physics/interface_lookup.h"
+#include "physics/physics_math.h"
+#include "physics/vehicle/car_output_internal.h"
 
 #include "physics/collision_bounds.h"
 #include "physics/dynamics/articulation.h"
@@ -28,20 +31,12 @@ unsigned DrawVehicle::sNumParts = 0;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.28318531f;
-constexpr float kRange = 1e-6f; // narrower rpm or power ranges give fraction 0
+using CarOutputInternal::kRange;
+using PhysicsMath::kPi;
+using PhysicsMath::kTwoPi;
 constexpr int kDriverClassMarked = 8;
-constexpr UCrc32 kTougeGoal{"AIGoalTougeRace"};
-
-template <class I>
-I* Find(const ISimable* owner) {
-    if (owner == nullptr) return nullptr;
-    return static_cast<I*>(owner->GetCOMObject()->_FindInterface(&I::_IIDName));
-}
-
-// Chassis wheels 2 and 3 swap places in the packets.
-constexpr unsigned PacketWheel(unsigned w) { return w < 2 ? w : 5 - w; }
+using CarOutputInternal::kTougeGoal;
+using CarOutputInternal::PacketWheel;
 
 float Fraction(float value, float low, float high) {
     const float range = high - low;
@@ -57,7 +52,8 @@ const Attrib::Instance sNoAttributes;
 
 DrawVehicle::DrawVehicle(const BehaviorParams& params)
     : VehicleBehavior(params, 0), IRenderable(params.mOwner->GetCOMObject()), IModel(params.mOwner->GetCOMObject()) {
-    if (const auto* boundable = Find<CollisionGeometry::IBoundable>(GetOwner())) mBounds = boundable->GetGeometryNode();
+    if (const auto* boundable = InterfaceLookup::OwnerInterface<CollisionGeometry::IBoundable>(GetOwner()))
+        mBounds = boundable->GetGeometryNode();
 }
 
 DrawVehicle::~DrawVehicle() {
@@ -243,11 +239,11 @@ DrawCar::DrawCar(const BehaviorParams& params, CarRenderUsage usage) : DrawVehic
     // stem from (a written ride is a run-time copy of it).
     const Attrib::Collection* stock = attributes != nullptr ? attributes->GetConstCollection() : nullptr;
     while (stock != nullptr && stock->IsDynamic() && stock->GetParent() != nullptr) stock = stock->GetParent();
-    RenderConn::Pkt_Car_Open open(stock != nullptr ? stock->GetKey() : 0, owner->GetWorldID(),
-                                  usage, vehicle != nullptr ? vehicle->GetCustomizations() : nullptr,
+    RenderConn::Pkt_Car_Open open(stock != nullptr ? stock->GetKey() : 0, owner->GetWorldID(), usage,
+                                  vehicle != nullptr ? vehicle->GetCustomizations() : nullptr,
                                   attributes != nullptr ? attributes->GetConstCollection() : nullptr,
                                   vehicle != nullptr && vehicle->IsSpooled(), vehicle != nullptr && vehicle->IsLowRez(),
-                                  Find<IAttachmentSystem>(owner));
+                                  InterfaceLookup::OwnerInterface<IAttachmentSystem>(owner));
     mRenderService = OpenService(RenderConn::kCarServiceKey, &open);
 }
 
@@ -259,15 +255,15 @@ DrawCar::~DrawCar() {
 void DrawCar::CacheInterfaces(const UCrc32& mechanic, bool all) {
     const ISimable* owner = GetOwner();
     if (all || mechanic == BEHAVIOR_MECHANIC_SUSPENSION) {
-        mChassis = Find<IChassis>(owner);
-        mNISCarControl = Find<INISCarControl>(owner);
+        mChassis = InterfaceLookup::OwnerInterface<IChassis>(owner);
+        mNISCarControl = InterfaceLookup::OwnerInterface<INISCarControl>(owner);
     }
-    if (all || mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) mRBVehicle = Find<IRBVehicle>(owner);
+    if (all || mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) mRBVehicle = InterfaceLookup::OwnerInterface<IRBVehicle>(owner);
     if (all || mechanic == BEHAVIOR_MECHANIC_DAMAGE) {
-        mDamageable = Find<IDamageable>(owner);
-        mDamageableVehicle = Find<IDamageableVehicle>(owner);
-        mSpikeable = Find<ISpikeable>(owner);
-        mWheelDamage = Find<IWheelDamage>(owner);
+        mDamageable = InterfaceLookup::OwnerInterface<IDamageable>(owner);
+        mDamageableVehicle = InterfaceLookup::OwnerInterface<IDamageableVehicle>(owner);
+        mSpikeable = InterfaceLookup::OwnerInterface<ISpikeable>(owner);
+        mWheelDamage = InterfaceLookup::OwnerInterface<IWheelDamage>(owner);
     }
 }
 
@@ -367,19 +363,19 @@ void DrawCar::OnService(RenderConn::Pkt_Car_Service& packet) {
     }
     packet.mUnused = 0.0f;
 
-    const auto* entity = Find<IDynamicsEntity>(owner);
+    const auto* entity = InterfaceLookup::OwnerInterface<IDynamicsEntity>(owner);
     const bool joined = entity != nullptr && Dynamics::Articulation::IsJoined(entity);
     const float motion = joined || mChassis == nullptr ? 0.0f : mChassis->GetRenderMotion();
     packet.mRenderMotion[0] = packet.mRenderMotion[1] = motion;
 
     if (mDamageable != nullptr) packet.mZoneDamage = mDamageable->GetZoneDamage();
-    const IAttachmentSystem* attachments = Find<IAttachmentSystem>(owner);
+    const IAttachmentSystem* attachments = InterfaceLookup::OwnerInterface<IAttachmentSystem>(owner);
     packet.mCarDamage = attachments != nullptr ? int(attachments->GetCarDamageValue()) : 0;
 
     for (const HiddenPart& h : mHiddenParts) packet.HidePart(h.mName);
 
     if (mChassis != nullptr) {
-        const IInput* input = Find<IInput>(owner);
+        const IInput* input = InterfaceLookup::OwnerInterface<IInput>(owner);
         const float steering = input != nullptr ? input->GetControlSteering() : 0.0f;
         const float slip = vehicle != nullptr ? vehicle->GetSlipAngle() : 0.0f;
         const float speed = vehicle != nullptr ? vehicle->GetRired() : 0.0f;
@@ -429,15 +425,15 @@ Behavior* DrawTraffic::Construct(const BehaviorParams& params) {
 }
 
 DrawPerformanceCar::DrawPerformanceCar(const BehaviorParams& params, CarRenderUsage usage) : DrawCar(params, usage) {
-    mTransmission = Find<ITransmission>(GetOwner());
-    mEngine = Find<IEngine>(GetOwner());
+    mTransmission = InterfaceLookup::OwnerInterface<ITransmission>(GetOwner());
+    mEngine = InterfaceLookup::OwnerInterface<IEngine>(GetOwner());
 }
 
 void DrawPerformanceCar::OnBehaviorChange(const UCrc32& mechanic) {
     DrawCar::OnBehaviorChange(mechanic);
     if (mechanic != BEHAVIOR_MECHANIC_ENGINE) return;
-    mTransmission = Find<ITransmission>(GetOwner());
-    mEngine = Find<IEngine>(GetOwner());
+    mTransmission = InterfaceLookup::OwnerInterface<ITransmission>(GetOwner());
+    mEngine = InterfaceLookup::OwnerInterface<IEngine>(GetOwner());
 }
 
 void DrawPerformanceCar::OnService(RenderConn::Pkt_Car_Service& packet) {
@@ -447,7 +443,9 @@ void DrawPerformanceCar::OnService(RenderConn::Pkt_Car_Service& packet) {
     packet.mGear = gear;
     packet.mShiftStatus = int(mTransmission->GetShiftStatus());
     bool nos = mEngine->IsNOSEngaged();
-    if (const IVehicleAI* ai = Find<IVehicleAI>(GetOwner()); ai != nullptr && ai->GetGoalName() == kTougeGoal) nos = false;
+    if (const IVehicleAI* ai = InterfaceLookup::OwnerInterface<IVehicleAI>(GetOwner());
+        ai != nullptr && ai->GetGoalName() == kTougeGoal)
+        nos = false;
     packet.mNOS = nos;
     const IVehicle* vehicle = GetVehicle();
     if (gear <= 1 || (vehicle != nullptr && vehicle->IsStaging())) {
@@ -476,18 +474,19 @@ CarRenderUsage DrawRaceCar::UsageOf(int driverClass) {
 }
 
 Behavior* DrawRaceCar::Construct(const BehaviorParams& params) {
-    IVehicle* vehicle = params.mOwner != nullptr ? Find<IVehicle>(params.mOwner) : nullptr;
+    IVehicle* vehicle = params.mOwner != nullptr ? InterfaceLookup::OwnerInterface<IVehicle>(params.mOwner) : nullptr;
     if (vehicle == nullptr) return nullptr;
     return new DrawRaceCar(params, UsageOf(vehicle->GetDriverClass()));
 }
 
 DrawRaceCar::DrawRaceCar(const BehaviorParams& params, CarRenderUsage usage) : DrawPerformanceCar(params, usage) {
-    mEngineDamage = Find<IEngineDamage>(GetOwner());
+    mEngineDamage = InterfaceLookup::OwnerInterface<IEngineDamage>(GetOwner());
 }
 
 void DrawRaceCar::OnBehaviorChange(const UCrc32& mechanic) {
     DrawPerformanceCar::OnBehaviorChange(mechanic);
-    if (mechanic == BEHAVIOR_MECHANIC_ENGINE) mEngineDamage = Find<IEngineDamage>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_ENGINE)
+        mEngineDamage = InterfaceLookup::OwnerInterface<IEngineDamage>(GetOwner());
 }
 
 void DrawRaceCar::OnService(RenderConn::Pkt_Car_Service& packet) {

@@ -1,6 +1,8 @@
 // Hits and scrapes to effects: dispatch by contact kind, the surface-to-effect
 // choice with its fallbacks, and the underside of cars.
 #include "physics/vehicle/effects.h"
+#include "physics/interface_lookup.h"
+#include "physics/physics_math.h"
 
 #include "sim/iface/chassis.h"
 #include "sim/iface/collision_body.h"
@@ -12,12 +14,6 @@
 #include <cmath>
 
 namespace {
-
-template <class I>
-I* Find(const ISimable* owner) {
-    if (owner == nullptr) return nullptr;
-    return static_cast<I*>(owner->GetCOMObject()->_FindInterface(&I::_IIDName));
-}
 
 const Attrib::Collection* OwnerCollection(const ISimable* owner) {
     const Attrib::Instance* a = owner != nullptr ? owner->GetAttributes() : nullptr;
@@ -31,7 +27,6 @@ unsigned WorldIDOf(HSIMABLE handle) {
     return s != nullptr ? s->GetWorldID() : 0;
 }
 
-UMath::Vector3 Scaled(const UMath::Vector3& v, float s) { return UMath::Vector3{v.x * s, v.y * s, v.z * s}; }
 float Dot3(const UMath::Vector3& a, const UMath::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 } // namespace
@@ -40,7 +35,7 @@ float Dot3(const UMath::Vector3& a, const UMath::Vector3& b) { return a.x * b.x 
 
 Effects::Effects(const BehaviorParams& params, unsigned extraInterfaces)
     : Behavior(params, extraInterfaces), mScrape(params.mOwner->GetWorldID(), OwnerCollection(params.mOwner)) {
-    mCollisionBody = Find<ICollisionBody>(GetOwner());
+    mCollisionBody = InterfaceLookup::OwnerInterface<ICollisionBody>(GetOwner());
     Sim::Collision::AddListener(this, GetOwner(), "Effects");
 }
 
@@ -55,7 +50,8 @@ void Effects::StopScrape() {
 }
 
 void Effects::OnBehaviorChange(const UCrc32& mechanic) {
-    if (mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) mCollisionBody = Find<ICollisionBody>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_RIGIDBODY)
+        mCollisionBody = InterfaceLookup::OwnerInterface<ICollisionBody>(GetOwner());
 }
 
 void Effects::OnTaskSimulate(float dT) {
@@ -78,7 +74,7 @@ void Effects::OnCollision(const Sim::Collision::Info& info) {
         const SimSurface surface(sideA ? info.mObjBSurface : info.mObjASurface);
         const float dV = sideA ? info.mObjADVel : info.mObjBDVel;
         const HSIMABLE other = sideA ? info.mObjB : info.mObjA;
-        const UMath::Vector3 normal = sideA ? info.mNormal : Scaled(info.mNormal, -1.0f);
+        const UMath::Vector3 normal = sideA ? info.mNormal : PhysicsMath::Scaled(info.mNormal, -1.0f);
         OnHitObject(surface, dV, info.mPosition, info.mClosingVelocity, normal, other);
         OnScrapeObject(surface, info.mPosition, info.mSlidingVelocity, normal, other);
         break;
@@ -172,8 +168,8 @@ bool Effects::DoHit(const SimSurface& surface, float dV, const UMath::Vector3& p
     if (Dot3(closing, closing) <= 1.0f) return false;
     const float intensity = GetHitIntensity(surface, dV, key);
     if (!(intensity > 0.0f)) return false;
-    Sim::Effect::Fire(mHitCache.mEffect, point, Scaled(normal, intensity), GetOwner()->GetWorldID(), OwnerCollection(GetOwner()),
-                      surface.GetConstCollection(), WorldIDOf(other));
+    Sim::Effect::Fire(mHitCache.mEffect, point, PhysicsMath::Scaled(normal, intensity), GetOwner()->GetWorldID(),
+                      OwnerCollection(GetOwner()), surface.GetConstCollection(), WorldIDOf(other));
     return true;
 }
 
@@ -188,7 +184,8 @@ void Effects::DoScrape(const SimSurface& surface, const UMath::Vector3& point, c
         return;
     }
     const float intensity = std::clamp((speed - c.mMinimum) / (c.mMaximum - c.mMinimum), 0.1f, 1.0f);
-    mScrape.Set(c.mEffect, point, Scaled(normal, intensity), surface.GetConstCollection(), other != nullptr, 0);
+    mScrape.Set(c.mEffect, point, PhysicsMath::Scaled(normal, intensity), surface.GetConstCollection(),
+                other != nullptr, 0);
     mScrapeEnded = false;
     mScrapeTimeOut = kScrapeHold;
 }
@@ -200,14 +197,14 @@ Behavior* EffectsVehicle::Construct(const BehaviorParams& params) {
 }
 
 EffectsCar::EffectsCar(const BehaviorParams& params, unsigned extraInterfaces)
-    : EffectsVehicle(params, extraInterfaces), mChassis(Find<IChassis>(params.mOwner)) {}
+    : EffectsVehicle(params, extraInterfaces), mChassis(InterfaceLookup::OwnerInterface<IChassis>(params.mOwner)) {}
 
 Behavior* EffectsCar::Construct(const BehaviorParams& params) {
     return params.mOwner != nullptr ? new EffectsCar(params, 0) : nullptr;
 }
 
 void EffectsCar::OnBehaviorChange(const UCrc32& mechanic) {
-    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mChassis = Find<IChassis>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mChassis = InterfaceLookup::OwnerInterface<IChassis>(GetOwner());
     EffectsVehicle::OnBehaviorChange(mechanic);
 }
 

@@ -1,4 +1,5 @@
 #include "physics/vehicle/pvehicle.h"
+#include "physics/physics_math.h"
 
 #include "data/dal_manager.h"
 #include "physics/damage/attachment_system.h"
@@ -74,12 +75,11 @@ void PrintConstruction(const Attrib::Gen::pvehicle& attributes) {
     Physics::Info::PrintVehicleFigures(name, VehicleOf(attributes));
 }
 
-const UCOM::Factory<Sim::Param, ISimable, UCrc32>::Prototype sFactoryEntry(UCrc32(PVehicle::kFactoryKey),
+const UCOM::Factory<Sim::Param, ISimable, UCrc32>::Prototype sPVehicleFactoryEntry(UCrc32(PVehicle::kFactoryKey),
                                                                            &PVehicle::Construct);
 
 Vector3 Add(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Scaled(const Vector3& a, float s) { return Vector3{a.x * s, a.y * s, a.z * s}; }
-Vector3 Midpoint(const Vector3& a, const Vector3& b) { return Scaled(Add(a, b), 0.5f); }
+Vector3 Midpoint(const Vector3& a, const Vector3& b) { return PhysicsMath::Scaled(Add(a, b), 0.5f); }
 void SetRow(UMath::Matrix4& m, int row, const Vector3& v) { m[row] = UMath::Vector4{v.x, v.y, v.z, 0.0f}; }
 
 // A fixed four: the placement reads the four corners of a car whatever its
@@ -97,7 +97,7 @@ bool PlaceOnWheels(const IChassis& chassis, const Vector3& ground, const Vector3
     for (unsigned i = 0; i < kPlacedWheels; ++i) {
         Vector3 local = chassis.GetWheelLocalPos(i);
         local.y = 0.0f;
-        centroid = Add(centroid, Scaled(local, 0.25f));
+        centroid = Add(centroid, PhysicsMath::Scaled(local, 0.25f));
         Vector3 w;
         UMath::fpu::Rotate(local, m, w);
         w = Add(w, ground);
@@ -116,7 +116,7 @@ bool PlaceOnWheels(const IChassis& chassis, const Vector3& ground, const Vector3
     SetRow(m, 1, up);
     SetRow(m, 2, forward);
     Vector3 mean{};
-    for (const Vector3& w : wheels) mean = Add(mean, Scaled(w, 1.0f / float(kPlacedWheels)));
+    for (const Vector3& w : wheels) mean = Add(mean, PhysicsMath::Scaled(w, 1.0f / float(kPlacedWheels)));
     Vector3 offset;
     UMath::fpu::Rotate(centroid, m, offset);
     position = UMath::Sub(mean, offset);
@@ -642,7 +642,7 @@ void PVehicle::SetRired(float speed) {
     if (body == nullptr || Face<ICollisionBody>() == nullptr) return;
     Vector3 forward;
     body->GetForwardVector(forward);
-    body->SetLinearVelocity(Scaled(forward, speed));
+    body->SetLinearVelocity(PhysicsMath::Scaled(forward, speed));
     if (IChassis* chassis = Face<IChassis>()) chassis->MatchRired(speed);
     // The engine takes up the speed too: its reset alone leaves the wheels'
     // side of the clutch standing against an idling engine and the automatic

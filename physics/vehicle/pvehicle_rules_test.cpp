@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace PVehicleRulesTests {
+
 namespace {
 
 using namespace PVehicleRules;
@@ -179,3 +181,5 @@ TEST(PVehicleRoom, APoolShortfallTakesWholeTypes) {
 }
 
 } // namespace
+
+} // namespace PVehicleRulesTests

@@ -2,6 +2,7 @@
 // launch and staging, the driver aids and driver style, the physics modes
 // and the push of explosions.
 #include "physics/vehicle/pvehicle.h"
+#include "physics/physics_math.h"
 
 #include "physics/car_dev_settings.h"
 #include "sim/attrib/attrib.h"
@@ -53,7 +54,6 @@ const UCrc32 kModeBehaviors[] = {BEHAVIOR_MECHANIC_DRAW,   BEHAVIOR_MECHANIC_SUS
                                  BEHAVIOR_MECHANIC_RIGIDBODY, BEHAVIOR_MECHANIC_EFFECTS, BEHAVIOR_MECHANIC_RESET,
                                  BEHAVIOR_MECHANIC_AUDIO,  BEHAVIOR_MECHANIC_DAMAGE,       BEHAVIOR_MECHANIC_DAMAGEPHYSICS};
 
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 } // namespace
 
@@ -119,7 +119,7 @@ void PVehicle::UpdateLocalVelocities() {
     mSlipAngle = std::atan2(mLocalVelocity.x, std::fabs(mLocalVelocity.z)) * 0.15915494f;
     Vector3 forward;
     body->GetForwardVector(forward);
-    mSpeed = Dot(forward, v) < 0.0f ? -body->GetRired() : body->GetRired();
+    mSpeed = PhysicsMath::Dot(forward, v) < 0.0f ? -body->GetRired() : body->GetRired();
     mAbsoluteSpeed = std::fabs(mSpeed);
 }
 
@@ -440,7 +440,7 @@ bool PVehicle::OnExplosion(const UMath::Vector3& normal, const UMath::Vector3& p
     const float target = 800.0f / mass * explosion->GetExpansionRired();
     Vector3 velocity;
     body->GetPointVelocity(point, velocity);
-    const float u = Dot(velocity, normal);
+    const float u = PhysicsMath::Dot(velocity, normal);
     // Only ever a push up to the blast's speed: a faster point keeps its speed.
     if (u < target) {
         const float k = (target - u) * mass / dT;

@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+namespace PVehicleRuntimeTests {
+
 namespace {
 
 using UMath::Vector3;
@@ -371,3 +373,5 @@ TEST_F(RunningCar, AnExplosionPushesOnlyCarsAndNeverSlowsAFasterPoint) {
 }
 
 } // namespace
+
+} // namespace PVehicleRuntimeTests

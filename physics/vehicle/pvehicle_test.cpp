@@ -38,6 +38,8 @@
 #include <utility>
 #include <vector>
 
+namespace PVehicleTests {
+
 namespace {
 
 using Garbage = UTL::GarbageNode<PhysicsObject, 160>;
@@ -820,8 +822,6 @@ TEST_F(OnTheTrack, FourWheelsStandOnTheirRoadFacesOrTheCarStaysWhereAsked) {
     Frame(Sim::kTickStep);
 }
 
-} // namespace
-
 // Every car of the sample disc rates its own performance when it is built,
 // for the blueprint of its customisations (grip without any): the same
 // figures and levels as rating its attributes directly. The disc's cars are
@@ -880,3 +880,7 @@ TEST_F(Cars, EveryCarAnswersItsPerformance) {
     EXPECT_EQ(built.size(), expected.size());
     CollisionGeometry::UnloaderBounds(chunk);
 }
+
+} // namespace
+
+} // namespace PVehicleTests

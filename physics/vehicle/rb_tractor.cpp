@@ -1,6 +1,7 @@
 // The tractor's hitch: making the trailer, joining and posing it, and letting
 // it go.
 #include "physics/vehicle/rb_tractor.h"
+#include "physics/physics_math.h"
 
 #include "physics/collision_bounds.h"
 #include "physics/dynamics/articulation.h"
@@ -23,7 +24,6 @@ I* FindOn(const IVehicle* vehicle) {
     return vehicle != nullptr ? FindOn<I>(vehicle->GetCOMObject()) : nullptr;
 }
 
-float Dot(const UMath::Vector3& a, const UMath::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 } // namespace
 
@@ -136,7 +136,7 @@ void RBTractor::UpdateTrailer(float dt) {
     if (const ICollisionBody* trailerBody = FindOn<ICollisionBody>(mTrailer)) {
         const UMath::Vector3& trailerUp = trailerBody->GetUpVector();
         if (trailerUp.y < kTipLimit) SetHitch(false);
-        if (Dot(up, trailerUp) < kTwistLimit) SetHitch(false);
+        if (PhysicsMath::Dot(up, trailerUp) < kTwistLimit) SetHitch(false);
     }
     const IChassis* trailerChassis = FindOn<IChassis>(mTrailer);
     const IChassis* chassis = GetOwnerChassis();

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+namespace RBTractorTests {
+
 namespace {
 
 using UMath::Matrix4;
@@ -288,3 +290,5 @@ TEST_F(TractorHitch, ATrailerWithoutAHitchNodeStaysUnhitchedAndOnlyLosesItsBrake
 }
 
 } // namespace
+
+} // namespace RBTractorTests

@@ -4,6 +4,8 @@
 #include "physics/vehicle/rb_tractor.h"
 
 #include "data/dal_manager.h"
+#include "physics/dynamics/rigid_body_math.h"
+#include "physics/physics_math.h"
 #include "physics/smackable_format.h"
 #include "sim/iface/chassis.h"
 #include "sim/iface/simable.h"
@@ -23,12 +25,11 @@ float RBVehicle::Tweak_UsePlasticCollisionWithGround = 0.0f;
 
 namespace {
 
-constexpr float kTiny = 0.00000000005f;
+constexpr float kVehicleTiny = 0.00000000005f;
 
-Vector3 operator+(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 operator-(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 operator*(const Vector3& a, float s) { return Vector3{a.x * s, a.y * s, a.z * s}; }
-float Dot(const Vector3& a, const Vector3& b) { return UMath::fpu::Dot(a, b); }
+using RigidBodyMath::operator+;
+using RigidBodyMath::operator-;
+using RigidBodyMath::operator*;
 constexpr u32 kNoVehicleCollisionsMask = 0x20;
 
 IVehicle* FindVehicle(const ISimable* owner) {
@@ -42,8 +43,6 @@ IChassis* FindChassis(const ISimable* owner) {
     if (owner != nullptr) owner->QueryInterface(&chassis);
     return chassis;
 }
-
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // A draw in [0, x) from the simulation's generator, so that replays repeat it.
 float SimDraw(float x) { return x * float(Sim::GetRandom()->Generate()) * (1.0f / 65536.0f); }
@@ -212,15 +211,15 @@ void RBVehicle::OnBeginFrame(float dt) {
 const Attrib::Gen::CollisionReaction& RBVehicle::ChooseReaction(int driverClass, const Plane& plane) const {
     const Vector3 forward = GetForwardVector();
     const Vector3 d = plane.Point - GetPosition();
-    const bool front = Dot(d, forward) > 0.0f;
-    const bool side = std::fabs(Dot(plane.Normal, forward)) < 0.707f;
+    const bool front = RigidBodyMath::Dot(d, forward) > 0.0f;
+    const bool side = std::fabs(RigidBodyMath::Dot(plane.Normal, forward)) < 0.707f;
     const Attrib::Gen::CollisionReactionsLayout& r = mReactions[driverClass].GetLayout();
     if (front) return side ? r.FrontSide : r.Front;
     return side ? r.RearSide : r.Rear;
 }
 
 void RBVehicle::ApplyReaction(const Attrib::Gen::CollisionReaction& r, Moment& moment) {
-    moment.Restitution = Clamp(moment.Restitution + r.AddRestitution, 0.0f, 1.0f);
+    moment.Restitution = PhysicsMath::ClampRange(moment.Restitution + r.AddRestitution, 0.0f, 1.0f);
     if (r.MassScale > 0.0f) {
         moment.SetInertia(moment.Inertia * r.MassScale);
         moment.SetMass(moment.Mass * r.MassScale);
@@ -285,15 +284,15 @@ void RBVehicle::ModifyGroundCollision(const SimSurface&, unsigned, const Plane& 
         const UMath::Matrix4& m = GetMatrix4();
         const Vector3& half = GetDimension();
         const Vector3& v = GetLinearVelocity();
-        Vector3 tangent = v - plane.Normal * Dot(plane.Normal, v);
+        Vector3 tangent = v - plane.Normal * RigidBodyMath::Dot(plane.Normal, v);
         const float square = UMath::fpu::LengthSquare(tangent);
-        tangent = square > kTiny ? tangent * (1.0f / std::sqrt(square)) : Vector3{0, 0, 0};
+        tangent = square > kVehicleTiny ? tangent * (1.0f / std::sqrt(square)) : Vector3{0, 0, 0};
         const Vector3 cg{half.x * kx * m.v0.y, half.y * ky * m.v1.y, half.z * kz * m.v2.y};
         moment.SetCG(cg + tangent * 0.15f);
     }
     if (Tweak_UsePlasticCollisionWithGround != 0.0f) {
-        const float s = -Dot(plane.Normal, GetLinearVelocity());
-        if (s > 0.0f) moment.Restitution = -Clamp((s - 3.0f) / 100.0f, 0.0f, 0.99f);
+        const float s = -RigidBodyMath::Dot(plane.Normal, GetLinearVelocity());
+        if (s > 0.0f) moment.Restitution = -PhysicsMath::ClampRange((s - 3.0f) / 100.0f, 0.0f, 0.99f);
     }
 }
 
@@ -312,20 +311,21 @@ void RBVehicle::ModifyGroundPostCollision(const SimSurface&, unsigned, const Pla
     Vector3 delta = w1 - w0;
     if ((w0.z > 7.0f && delta.z > 0.0f) || (w0.z < -7.0f && delta.z < 0.0f)) delta.z = 0.0f;
     Vector3 w = w0 + delta;
-    w = Vector3{Clamp(w.x, -6.0f, 6.0f), Clamp(w.y, -6.0f, 6.0f), Clamp(w.z, -12.0f, 12.0f)};
+    w = Vector3{PhysicsMath::ClampRange(w.x, -6.0f, 6.0f), PhysicsMath::ClampRange(w.y, -6.0f, 6.0f),
+                PhysicsMath::ClampRange(w.z, -12.0f, 12.0f)};
     ConvertLocalToWorld(w, false);
     moment.AngularVelocity = w;
 }
 
 float RBVehicle::GetStaticRestitution(float energy, float mass, float speed) const {
     const float radicand = 1.0f - 2.0f * energy / (mass * speed * speed);
-    return radicand > kTiny ? std::sqrt(radicand) : 0.0f;
+    return radicand > kVehicleTiny ? std::sqrt(radicand) : 0.0f;
 }
 
 float RBVehicle::GetMobileRestitution(float energy, float massA, float massB, float speedA, float speedB) const {
     const float ds = speedA - speedB;
     const float radicand = 1.0f - 2.0f * energy * (massA + massB) / (massA * massB * ds * ds);
-    return radicand > kTiny ? std::sqrt(radicand) : 0.0f;
+    return radicand > kVehicleTiny ? std::sqrt(radicand) : 0.0f;
 }
 
 float RBVehicle::DamageEnergyLoss(const _PrimitivePoints_& before, const _PrimitivePoints_& after, float k1,
@@ -345,7 +345,7 @@ float RBVehicle::DamageEnergyLoss(const _PrimitivePoints_& before, const _Primit
     };
     const float d = det(m);
     // A singular system (a triangle along an axis plane) has no strain answer.
-    if (std::fabs(d) <= kTiny) return 0.0f;
+    if (std::fabs(d) <= kVehicleTiny) return 0.0f;
     float e[3];
     for (int c = 0; c < 3; ++c) {
         float t[3][3];

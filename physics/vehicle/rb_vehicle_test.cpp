@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+namespace RBVehicleTests {
+
 namespace {
 
 using Dynamics::Collision::Moment;
@@ -556,3 +558,5 @@ TEST_F(VehicleBodies, ChassisRules) {
 }
 
 } // namespace
+
+} // namespace RBVehicleTests

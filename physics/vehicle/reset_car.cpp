@@ -1,6 +1,7 @@
 // The car reset: the cookie ring, the stuck and off-world tests, the reset
 // zones of the track and the placement itself.
 #include "physics/vehicle/reset_car.h"
+#include "physics/interface_lookup.h"
 
 #include "data/dal_manager.h"
 #include "physics/vehicle/vehicle_events.h"
@@ -25,12 +26,6 @@
 
 namespace {
 
-template <class I>
-I* Find(const ISimable* owner) {
-    if (owner == nullptr) return nullptr;
-    return static_cast<I*>(owner->GetCOMObject()->_FindInterface(&I::_IIDName));
-}
-
 constexpr int kPlayerDriverClass = 0;
 constexpr unsigned kFinishReasonA = 42, kFinishReasonB = 2;
 constexpr unsigned kOffWorldWheels = 2; // wheels over the void before the player's car resets
@@ -49,9 +44,9 @@ bool OnNoSurface(const SimSurface& surface) {
 
 ResetCar::ResetCar(const BehaviorParams& params) : VehicleBehavior(params, 0), IResetable(params.mOwner->GetCOMObject()) {
     mTask = AddTask(4, 1.0f, 0.0f, Sim::kTaskOnceAFrame);
-    mChassis = Find<IChassis>(GetOwner());
-    mCollisionBody = Find<ICollisionBody>(GetOwner());
-    mRBVehicle = Find<IRBVehicle>(GetOwner());
+    mChassis = InterfaceLookup::OwnerInterface<IChassis>(GetOwner());
+    mCollisionBody = InterfaceLookup::OwnerInterface<ICollisionBody>(GetOwner());
+    mRBVehicle = InterfaceLookup::OwnerInterface<IRBVehicle>(GetOwner());
 }
 
 ResetCar::~ResetCar() {
@@ -71,10 +66,10 @@ void ResetCar::Reset() {
 }
 
 void ResetCar::OnBehaviorChange(const UCrc32& mechanic) {
-    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mChassis = Find<IChassis>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mChassis = InterfaceLookup::OwnerInterface<IChassis>(GetOwner());
     if (mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) {
-        mCollisionBody = Find<ICollisionBody>(GetOwner());
-        mRBVehicle = Find<IRBVehicle>(GetOwner());
+        mCollisionBody = InterfaceLookup::OwnerInterface<ICollisionBody>(GetOwner());
+        mRBVehicle = InterfaceLookup::OwnerInterface<IRBVehicle>(GetOwner());
     }
 }
 
@@ -202,7 +197,8 @@ bool ResetCar::ResetTo(const UMath::Vector3& position, const UMath::Vector3& hea
     mStuckTime = 0.0f;
     if (mRBVehicle != nullptr)
         mRBVehicle->SetInvulnerability(manual ? INVULNERABLE_FROM_MANUAL_RESET : INVULNERABLE_FROM_RESET, kInvulnerableTime);
-    if (IAttachmentSystem* attachments = Find<IAttachmentSystem>(GetOwner())) attachments->OnResetVehiclePosition();
+    if (IAttachmentSystem* attachments = InterfaceLookup::OwnerInterface<IAttachmentSystem>(GetOwner()))
+        attachments->OnResetVehiclePosition();
     return true;
 }
 
@@ -235,7 +231,7 @@ bool CrossesResetBarrier(const UMath::Vector3& from, const UMath::Vector3& to) {
 } // namespace
 
 void ResetCar::FindNearestRoad(ResetCookie& cookie) {
-    if (Find<IVehicleAI>(GetOwner()) == nullptr) return;
+    if (InterfaceLookup::OwnerInterface<IVehicleAI>(GetOwner()) == nullptr) return;
     WRoadNav nav;
     nav.fRaceFilter = Sim::CallOr(false, Sim::gRaceCalls.mRaceStatusExists);
     nav.InitAtPoint(cookie.mPosition, cookie.mHeading, false, 1.0f);

@@ -1,6 +1,9 @@
 // The sound behaviours: the car's sound service, the filling of its sound
 // packet each audio update, and the damage and repair notices to its sound state.
 #include "physics/vehicle/sound_car.h"
+#include "physics/interface_lookup.h"
+#include "physics/physics_math.h"
+#include "physics/vehicle/car_output_internal.h"
 
 #include "messages/message.h"
 #include "messages/message_ports.h"
@@ -21,21 +24,13 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using PhysicsMath::kPi;
 constexpr float kHalfPi = 1.57079633f;
-constexpr float kTwoPi = 6.28318531f;
-constexpr float kRange = 1e-6f;        // narrower rpm ranges give fraction 0
+using CarOutputInternal::kRange;
+using PhysicsMath::kTwoPi;
 constexpr float kWreckedDamage = 3.0f; // the overall damage of a wrecked car
-constexpr UCrc32 kTougeGoal{"AIGoalTougeRace"};
-
-template <class I>
-I* Find(const ISimable* owner) {
-    if (owner == nullptr) return nullptr;
-    return static_cast<I*>(owner->GetCOMObject()->_FindInterface(&I::_IIDName));
-}
-
-// Chassis wheels 2 and 3 swap places in the packets.
-constexpr unsigned PacketWheel(unsigned w) { return w < 2 ? w : 5 - w; }
+using CarOutputInternal::kTougeGoal;
+using CarOutputInternal::PacketWheel;
 
 // Slip angles past a right angle are heard as the angle short of a half turn.
 float FoldSlipAngle(float a) {
@@ -45,7 +40,7 @@ float FoldSlipAngle(float a) {
 
 void SetSoundDamage(HSIMABLE car) {
     const ISimable* simable = ISimable::FindInstance(car);
-    const IAttachmentSystem* attachments = Find<IAttachmentSystem>(simable);
+    const IAttachmentSystem* attachments = InterfaceLookup::OwnerInterface<IAttachmentSystem>(simable);
     if (attachments == nullptr) return;
     Sim::Call(Sim::gAudioCalls.mSetCarSoundDamage, car, attachments->GetCarDamageValue() / kWreckedDamage);
 }
@@ -58,11 +53,11 @@ SoundCar::SoundCar(const BehaviorParams& params, Sound::Context context)
     : VehicleBehavior(params, 0), ICarAudio(params.mOwner->GetCOMObject()), IAudible(params.mOwner->GetCOMObject()),
       mContext(context) {
     ISimable* owner = GetOwner();
-    mInput = Find<IInput>(owner);
-    mChassis = Find<IChassis>(owner);
-    mVehicleAI = Find<IVehicleAI>(owner);
-    mHumanAI = Find<IHumanAI>(owner);
-    mNISCarControl = Find<INISCarControl>(owner);
+    mInput = InterfaceLookup::OwnerInterface<IInput>(owner);
+    mChassis = InterfaceLookup::OwnerInterface<IChassis>(owner);
+    mVehicleAI = InterfaceLookup::OwnerInterface<IVehicleAI>(owner);
+    mHumanAI = InterfaceLookup::OwnerInterface<IHumanAI>(owner);
+    mNISCarControl = InterfaceLookup::OwnerInterface<INISCarControl>(owner);
     CacheEngine();
     const IVehicle* vehicle = GetVehicle();
     const Attrib::Instance* attributes = owner->GetAttributes();
@@ -77,8 +72,8 @@ SoundCar::~SoundCar() {
 }
 
 void SoundCar::CacheEngine() {
-    mEngine = Find<IEngine>(GetOwner());
-    mTransmission = Find<ITransmission>(GetOwner());
+    mEngine = InterfaceLookup::OwnerInterface<IEngine>(GetOwner());
+    mTransmission = InterfaceLookup::OwnerInterface<ITransmission>(GetOwner());
     if (mEngine == nullptr) return;
     mAudioRPM = mEngine->GetRPM();
     mMinRPM = mEngine->GetMinRPM();
@@ -90,13 +85,13 @@ void SoundCar::OnBehaviorChange(const UCrc32& mechanic) {
     const ISimable* owner = GetOwner();
     if (mechanic == BEHAVIOR_MECHANIC_ENGINE) CacheEngine();
     if (mechanic == BEHAVIOR_MECHANIC_AI) {
-        mInput = Find<IInput>(owner);
-        mVehicleAI = Find<IVehicleAI>(owner);
-        mHumanAI = Find<IHumanAI>(owner);
+        mInput = InterfaceLookup::OwnerInterface<IInput>(owner);
+        mVehicleAI = InterfaceLookup::OwnerInterface<IVehicleAI>(owner);
+        mHumanAI = InterfaceLookup::OwnerInterface<IHumanAI>(owner);
     }
     if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) {
-        mChassis = Find<IChassis>(owner);
-        mNISCarControl = Find<INISCarControl>(owner);
+        mChassis = InterfaceLookup::OwnerInterface<IChassis>(owner);
+        mNISCarControl = InterfaceLookup::OwnerInterface<INISCarControl>(owner);
     }
 }
 
@@ -179,17 +174,18 @@ Sound::Context SoundRacer::ContextOf(const IVehicle* vehicle) {
 }
 
 Behavior* SoundRacer::Construct(const BehaviorParams& params) {
-    const IVehicle* vehicle = params.mOwner != nullptr ? Find<IVehicle>(params.mOwner) : nullptr;
+    const IVehicle* vehicle =
+        params.mOwner != nullptr ? InterfaceLookup::OwnerInterface<IVehicle>(params.mOwner) : nullptr;
     if (vehicle == nullptr) return nullptr;
     return new SoundRacer(params, ContextOf(vehicle));
 }
 
 SoundRacer::SoundRacer(const BehaviorParams& params, Sound::Context context) : SoundCar(params, context) {
     const ISimable* owner = GetOwner();
-    mEngineDamage = Find<IEngineDamage>(owner);
-    mInductable = Find<IInductable>(owner);
-    mDrafter = Find<IDrafter>(owner);
-    mWheelDamage = Find<IWheelDamage>(owner);
+    mEngineDamage = InterfaceLookup::OwnerInterface<IEngineDamage>(owner);
+    mInductable = InterfaceLookup::OwnerInterface<IInductable>(owner);
+    mDrafter = InterfaceLookup::OwnerInterface<IDrafter>(owner);
+    mWheelDamage = InterfaceLookup::OwnerInterface<IWheelDamage>(owner);
     mDamageHandler = Verude::Handler::Create<MNotifyCarDamage, SoundRacer, SoundRacer>(
         this, &SoundRacer::DamageNotification, Verude::kPortOverallDamage, 0);
     mRepairHandler = Verude::Handler::Create<MNotifyCarRepaired, SoundRacer, SoundRacer>(
@@ -205,14 +201,14 @@ void SoundRacer::OnBehaviorChange(const UCrc32& mechanic) {
     SoundCar::OnBehaviorChange(mechanic);
     const ISimable* owner = GetOwner();
     if (mechanic == BEHAVIOR_MECHANIC_ENGINE) {
-        mEngineDamage = Find<IEngineDamage>(owner);
-        mInductable = Find<IInductable>(owner);
-        mDrafter = Find<IDrafter>(owner);
+        mEngineDamage = InterfaceLookup::OwnerInterface<IEngineDamage>(owner);
+        mInductable = InterfaceLookup::OwnerInterface<IInductable>(owner);
+        mDrafter = InterfaceLookup::OwnerInterface<IDrafter>(owner);
     }
-    if (mechanic == BEHAVIOR_MECHANIC_DAMAGE) mWheelDamage = Find<IWheelDamage>(owner);
+    if (mechanic == BEHAVIOR_MECHANIC_DAMAGE) mWheelDamage = InterfaceLookup::OwnerInterface<IWheelDamage>(owner);
     // The drafting figure is the chassis's: a cinematic swaps the chassis
     // (the old one is gone), so the pointer follows the new one.
-    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mDrafter = Find<IDrafter>(owner);
+    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mDrafter = InterfaceLookup::OwnerInterface<IDrafter>(owner);
 }
 
 void SoundRacer::OnService(SoundConn::Pkt_Car_Service& packet) {

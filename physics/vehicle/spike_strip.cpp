@@ -1,6 +1,8 @@
 // The spike strip: wheel boxes against the strip's box, one test per touching
 // body and tick.
 #include "physics/vehicle/spike_strip.h"
+#include "physics/interface_lookup.h"
+#include "physics/physics_math.h"
 
 #include "physics/dynamics/collision_geometry.h"
 #include "physics/simple_rigid_body.h"
@@ -13,13 +15,6 @@
 
 namespace {
 
-template <class I>
-I* Find(const UCOM::Object* object) {
-    return object != nullptr ? static_cast<I*>(object->_FindInterface(&I::_IIDName)) : nullptr;
-}
-
-UMath::Vector3 Row(const UMath::Matrix4& m, int r) { return UMath::Vector3{m[r].x, m[r].y, m[r].z}; }
-
 } // namespace
 
 SpikeStrip::SpikeStrip(const BehaviorParams& params) : Behavior(params, 0) { SetupBody(); }
@@ -29,7 +24,7 @@ Behavior* SpikeStrip::Construct(const BehaviorParams& params) {
 }
 
 void SpikeStrip::SetupBody() {
-    mBody = Find<ISimpleBody>(GetOwner()->GetCOMObject());
+    mBody = InterfaceLookup::ObjectInterface<ISimpleBody>(GetOwner()->GetCOMObject());
     // Neither moves nor turns, meets complex bodies as a sphere and ignores simple ones.
     if (mBody != nullptr) mBody->ModifyFlags(kClearFlags, kSetFlags);
 }
@@ -50,7 +45,7 @@ void SpikeStrip::OnTaskSimulate(float dT) {
     if (map != nullptr && map->CollisionWithAny()) {
         const UMath::Vector3 half{bounds->mHalfDimensions.x / 1000.0f, bounds->mHalfDimensions.y / 1000.0f,
                                   bounds->mHalfDimensions.z / 1000.0f};
-        const Dynamics::Collision::Geometry strip(transform, Row(transform, 3), half, Sim::Collision::kBox,
+        const Dynamics::Collision::Geometry strip(transform, PhysicsMath::Row(transform, 3), half, Sim::Collision::kBox,
                                                   UMath::Vector3::kZero);
         for (unsigned i = 0; i < SimCollisionMap::kBodies; ++i) {
             if (!map->Test(i)) continue;
@@ -58,7 +53,7 @@ void SpikeStrip::OnTaskSimulate(float dT) {
         }
         return;
     }
-    if (ITriggerableModel* trigger = Find<ITriggerableModel>(model->GetCOMObject())) {
+    if (ITriggerableModel* trigger = InterfaceLookup::ObjectInterface<ITriggerableModel>(model->GetCOMObject())) {
         // Rest until the trigger wakes the strip again.
         trigger->PlaceTrigger(transform, true);
         GetOwner()->Kill();
@@ -68,8 +63,8 @@ void SpikeStrip::OnTaskSimulate(float dT) {
 void SpikeStrip::OnCollide(const Dynamics::Collision::Geometry& strip, IRigidBody& body, float dT) {
     ISimable* car = body.GetOwner();
     if (car == nullptr) return;
-    ISpikeable* tyres = Find<ISpikeable>(car->GetCOMObject());
-    const IChassis* chassis = Find<IChassis>(car->GetCOMObject());
+    ISpikeable* tyres = InterfaceLookup::ObjectInterface<ISpikeable>(car->GetCOMObject());
+    const IChassis* chassis = InterfaceLookup::ObjectInterface<IChassis>(car->GetCOMObject());
     if (tyres == nullptr || chassis == nullptr) return;
     UMath::Matrix4 m;
     body.GetMatrix4(m);

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace VehicleAttributesTests {
+
 namespace {
 
 using Attrib::Gen::pvehicle;
@@ -126,3 +128,5 @@ TEST_F(VehicleAttributes, AVehicleClassSmallerThanTheLayoutIsRefused) {
 }
 
 } // namespace
+
+} // namespace VehicleAttributesTests

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+namespace VehicleCollisionGeometryTests {
+
 namespace {
 
 using CollisionGeometry::Bounds;
@@ -132,3 +134,5 @@ TEST(VehicleCollisionGeometry, TheSampleCarsPackIsPreparedInPlace) {
 }
 
 } // namespace
+
+} // namespace VehicleCollisionGeometryTests

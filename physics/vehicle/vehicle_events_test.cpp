@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace VehicleEventsTests {
+
 namespace {
 
 using namespace CatalogueTest;
@@ -52,3 +54,5 @@ TEST_F(CarBodyEvents, ADetachedJointIsHeardAndStopsATrafficCar) {
 }
 
 } // namespace
+
+} // namespace VehicleEventsTests
