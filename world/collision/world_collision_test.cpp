@@ -29,7 +29,7 @@ using UMath::Vector4;
 namespace {
 
 // Loaded data holds 32-bit addresses: a static block lies low in this program.
-alignas(16) unsigned char sMemory[256 * 1024];
+alignas(16) unsigned char sCollisionMemory[256 * 1024];
 
 Instance Placed(float x, float y, float z, float halfX, float halfZ, uint16_t article, uint16_t group = 0) {
     Instance i{};
@@ -142,15 +142,20 @@ kltools::GridIslandChunkSpec WorldIsland(const kltools::GridMapSpec& map, const 
 }
 
 std::vector<bChunk*> PlaceChunks(const std::vector<uint8_t>& bundle, size_t at) {
-    std::memcpy(sMemory + at, bundle.data(), bundle.size());
+    std::memcpy(sCollisionMemory + at, bundle.data(), bundle.size());
     std::vector<bChunk*> out;
     for (size_t p = 0; p < bundle.size();) {
-        bChunk* c = reinterpret_cast<bChunk*>(sMemory + at + p);
+        bChunk* c = reinterpret_cast<bChunk*>(sCollisionMemory + at + p);
         if (c->GetID() != 0) out.push_back(c);
         p += 8 + c->GetSize();
     }
     return out;
 }
+
+} // namespace
+
+// Named, not anonymous: the tests' classes derive from the fixture.
+namespace world_collision_test {
 
 class World : public ::testing::Test {
 protected:
@@ -179,6 +184,11 @@ protected:
     std::vector<bChunk*> mChunks;
     const UGroup* mRoot = nullptr;
 };
+
+} // namespace world_collision_test
+using world_collision_test::World;
+
+namespace {
 
 bool Listed(const WCollisionInstanceCacheList& list, const Instance* inst) {
     for (const Instance* i : list)
@@ -738,7 +748,8 @@ TEST_F(World, TheGroundCacheFindsTheFaceUnderAPoint) {
 
 // ---- the sample track ------------------------------------------------------------
 
-namespace {
+// Named, not anonymous: the tests' classes derive from the fixture.
+namespace world_collision_test {
 
 class SampleTrack : public ::testing::Test {
 protected:
@@ -753,7 +764,7 @@ protected:
         kltools::WriteIslandChunk(w, collision.mIsland);
         for (const kltools::CollisionPackSpec& p : collision.mPacks) kltools::WriteCollisionPackChunk(w, p);
         const std::vector<uint8_t> bytes = w.Take();
-        ASSERT_LE(bytes.size(), sizeof sMemory);
+        ASSERT_LE(bytes.size(), sizeof sCollisionMemory);
         for (bChunk* c : PlaceChunks(bytes, 0)) ASSERT_EQ(CallChunkLoader(c), 1);
         ASSERT_NE(WCollisionAssets::sWCollisionAssets, nullptr);
         ASSERT_TRUE(WGridMaker::GridInitializedAndPopulated());
@@ -761,6 +772,11 @@ protected:
     void TearDown() override { WCollisionAssets::Shutdown(); }
     kltools::BuiltTrack mBuilt;
 };
+
+} // namespace world_collision_test
+using world_collision_test::SampleTrack;
+
+namespace {
 
 float AngleDegrees(const Vector3& a, const kltools::RoadSample& b) {
     const float la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
@@ -884,7 +900,7 @@ TEST(GroundPatch, IsFoundToItsEdgesAtItsHeightAndNowhereElse) {
     kltools::ChunkWriter w;
     kltools::WriteGroundPatch(w, patch);
     const std::vector<uint8_t> bytes = w.Take();
-    ASSERT_LE(bytes.size(), sizeof sMemory);
+    ASSERT_LE(bytes.size(), sizeof sCollisionMemory);
     for (bChunk* c : PlaceChunks(bytes, 0)) ASSERT_EQ(CallChunkLoader(c), 1);
     ASSERT_TRUE(WGridMaker::GridInitializedAndPopulated());
     struct Case {

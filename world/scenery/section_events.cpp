@@ -41,7 +41,7 @@ constexpr int kTriggerSlot = 5; // the user-info record's sixth slot
 TrackList<GenericRegion> RegionLists[kNumRegionTypes];
 int RegionCount[kNumRegionTypes];
 
-void Refuse(bChunk* chunk, const DataFault& f, const char* what) {
+void RefuseSectionEvents(bChunk* chunk, const DataFault& f, const char* what) {
     OSReport("%s @0x%X: %s refused: %s\n", bChunkLoadingBundleName(), bChunkLoadingBundleOffset(chunk) + unsigned(f.mOffset), what,
              f.mText);
 }
@@ -224,7 +224,7 @@ int LoaderEventManager(bChunk* chunk) {
     PackParts parts;
     DataFault fault;
     if (!FindPackParts(chunk, &parts, &fault)) {
-        Refuse(chunk, fault, "trigger pack");
+        RefuseSectionEvents(chunk, fault, "trigger pack");
         return 1;
     }
     EventTriggerPack* pack = parts.mHeader;
@@ -232,7 +232,7 @@ int LoaderEventManager(bChunk* chunk) {
     VisibleSectionUserInfo* user = TheVisibleSectionManager.AllocateUserInfo(int(pack->mSectionNumber));
     if (!user) {
         fault.Set(8, "no section record free for section %u", pack->mSectionNumber);
-        Refuse(chunk, fault, "trigger pack");
+        RefuseSectionEvents(chunk, fault, "trigger pack");
         return 1;
     }
     user->mSlots[kTriggerSlot] = pack;
@@ -302,7 +302,7 @@ int LoaderWeatherMan(bChunk* chunk) {
     WeatherParts parts;
     DataFault fault;
     if (!FindWeather(chunk, &parts, &fault)) {
-        Refuse(chunk, fault, "weather regions");
+        RefuseSectionEvents(chunk, fault, "weather regions");
         return 1;
     }
     for (int i = 0; i < parts.mCount; ++i) AddRegion(&parts.mRegions[i]);

@@ -23,7 +23,7 @@ using ElevPoly = VisibleSectionBoundary::ElevPoly;
 const VisibleGroupInfo kVisibleGroupInfoTable[5] = {
     {"BARRIER_", 1}, {"BARRIERS_", 1}, {"PLAYER_BARRIERS_", 1}, {"SCENERY_GROUP_", 1}, {"FREE_ROAM", 0}};
 
-bool Refuse(u32 id, u32 offset, const char* fault) {
+bool RefuseVisibleSections(u32 id, u32 offset, const char* fault) {
     OSReport("%s: visible sections chunk 0x%08X @0x%X: %s; chunk refused\n", bChunkLoadingBundleName(), id, offset,
              fault);
     return false;
@@ -33,7 +33,7 @@ u32 ElevPolyPadding(const bChunk* chunk) {
     return u32(-reinterpret_cast<uintptr_t>(chunk->GetData())) & (kElevPolyAlignment - 1);
 }
 
-bool InBox(const bVector2& min, const bVector2& max, const bVector2& p) {
+bool InSectionBox(const bVector2& min, const bVector2& max, const bVector2& p) {
     return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
 }
 
@@ -45,52 +45,52 @@ bool CheckChild(bChunk* child, u32 base) {
     const u8* data = child->GetData();
     const u32 at0 = base + 8;
     if ((reinterpret_cast<uintptr_t>(data) & 3) != 0 && id != kChunkIgnored)
-        return Refuse(id, at0, "payload is not 4-byte aligned");
+        return RefuseVisibleSections(id, at0, "payload is not 4-byte aligned");
     switch (id) {
     case kChunkBoundaries:
         for (u32 at = 0; at < size;) {
-            if (size - at < sizeof(VisibleSectionBoundary)) return Refuse(id, at0 + at, "boundary header runs past the chunk");
+            if (size - at < sizeof(VisibleSectionBoundary)) return RefuseVisibleSections(id, at0 + at, "boundary header runs past the chunk");
             const auto* b = reinterpret_cast<const VisibleSectionBoundary*>(data + at);
             if (b->mNumPoints < 0 || b->mNumPoints > kMaxBoundaryPoints)
-                return Refuse(id, at0 + at, "boundary point count out of range (at most 16)");
+                return RefuseVisibleSections(id, at0 + at, "boundary point count out of range (at most 16)");
             if (u32(VisibleSectionBoundary::RecordSize(b->mNumPoints)) > size - at)
-                return Refuse(id, at0 + at, "boundary outline runs past the chunk");
+                return RefuseVisibleSections(id, at0 + at, "boundary outline runs past the chunk");
             at += u32(VisibleSectionBoundary::RecordSize(b->mNumPoints));
         }
         return true;
     case kChunkDrivableSections:
         for (u32 at = 0; at < size;) {
-            if (size - at < sizeof(DrivableScenerySection)) return Refuse(id, at0 + at, "drivable section header runs past the chunk");
+            if (size - at < sizeof(DrivableScenerySection)) return RefuseVisibleSections(id, at0 + at, "drivable section header runs past the chunk");
             const auto* d = reinterpret_cast<const DrivableScenerySection*>(data + at);
             if (d->mMaxVisibleSections < 0 || (d->mMaxVisibleSections & 1) != 0)
-                return Refuse(id, at0 + at, "visible list capacity is negative or odd");
+                return RefuseVisibleSections(id, at0 + at, "visible list capacity is negative or odd");
             if (d->mNumVisibleSections < 0 || d->mNumVisibleSections > d->mMaxVisibleSections)
-                return Refuse(id, at0 + at, "visible section count exceeds the list's capacity");
+                return RefuseVisibleSections(id, at0 + at, "visible section count exceeds the list's capacity");
             if (u32(DrivableScenerySection::RecordSize(d->mMaxVisibleSections)) > size - at)
-                return Refuse(id, at0 + at, "visible list runs past the chunk");
+                return RefuseVisibleSections(id, at0 + at, "visible list runs past the chunk");
             at += u32(DrivableScenerySection::RecordSize(d->mMaxVisibleSections));
         }
         return true;
     case kChunkRegionHeader: {
-        if (size < 8) return Refuse(id, at0, "region header shorter than 8 bytes");
+        if (size < 8) return RefuseVisibleSections(id, at0, "region header shorter than 8 bytes");
         u32 count;
         std::memcpy(&count, data + 4, 4);
-        if (count > (size - 8) / 2) return Refuse(id, at0 + 4, "drivable section count exceeds the payload");
+        if (count > (size - 8) / 2) return RefuseVisibleSections(id, at0 + 4, "drivable section count exceeds the payload");
         return true;
     }
     case kChunkLoadingSections:
-        if (size % sizeof(LoadingSection) != 0) return Refuse(id, at0, "payload is not a whole number of loading sections");
+        if (size % sizeof(LoadingSection) != 0) return RefuseVisibleSections(id, at0, "payload is not a whole number of loading sections");
         for (u32 at = 0; at < size; at += sizeof(LoadingSection)) {
             const auto* l = reinterpret_cast<const LoadingSection*>(data + at);
             if (l->mNumDrivableSections < 0 || l->mNumDrivableSections > kMaxLoadingDrivable ||
                 l->mNumExtraSections < 0 || l->mNumExtraSections > kMaxLoadingExtra)
-                return Refuse(id, at0 + at, "loading section count exceeds its list");
+                return RefuseVisibleSections(id, at0 + at, "loading section count exceeds its list");
         }
         return true;
     case kChunkElevPolys: {
         const u32 pad = ElevPolyPadding(child);
         if (size < pad || (size - pad) % sizeof(ElevPoly) != 0)
-            return Refuse(id, at0, "payload is not a whole number of elevation triangles");
+            return RefuseVisibleSections(id, at0, "payload is not a whole number of elevation triangles");
         return true;
     }
     default:
@@ -119,13 +119,13 @@ bool MyIsPointInPoly(const bVector2* p, const bVector2* poly, int count) {
 }
 
 bool VisibleSectionBoundary::IsPointInside(const bVector2* p) const {
-    return InBox(mBBoxMin, mBBoxMax, *p) && MyIsPointInPoly(p, GetPoints(), mNumPoints);
+    return InSectionBox(mBBoxMin, mBBoxMax, *p) && MyIsPointInPoly(p, GetPoints(), mNumPoints);
 }
 
 float VisibleSectionBoundary::GetDistanceOutside(const bVector2* p, float max) const {
     const bVector2 lo(mBBoxMin.x - max, mBBoxMin.y - max);
     const bVector2 hi(mBBoxMax.x + max, mBBoxMax.y + max);
-    if (!InBox(lo, hi, *p)) return max;
+    if (!InSectionBox(lo, hi, *p)) return max;
     if (IsPointInside(p)) return 0.0f;
     float best = max;
     const bVector2* pts = GetPoints();
@@ -201,9 +201,9 @@ bool VisibleSectionManager::CheckContainer(bChunk* chunk) {
     u8* const end = at + chunk->GetSize();
     while (at < end) {
         const u32 offset = u32(at - chunk->GetData());
-        if (end - at < 8) return Refuse(chunk->GetID(), offset, "child chunk header runs past its container");
+        if (end - at < 8) return RefuseVisibleSections(chunk->GetID(), offset, "child chunk header runs past its container");
         bChunk* child = reinterpret_cast<bChunk*>(at);
-        if (child->GetSize() > u64(end - at - 8)) return Refuse(chunk->GetID(), offset, "child chunk runs past its container");
+        if (child->GetSize() > u64(end - at - 8)) return RefuseVisibleSections(chunk->GetID(), offset, "child chunk runs past its container");
         if (!CheckChild(child, offset)) return false;
         at = reinterpret_cast<u8*>(child->GetNext());
     }
@@ -213,12 +213,12 @@ bool VisibleSectionManager::CheckContainer(bChunk* chunk) {
 int VisibleSectionManager::Loader(bChunk* chunk) {
     if (chunk->GetID() == kChunkOverlay) {
         if (chunk->GetSize() < sizeof(VisibleSectionOverlay) || (reinterpret_cast<uintptr_t>(chunk->GetData()) & 3) != 0) {
-            Refuse(chunk->GetID(), 0, "overlay header runs past the chunk");
+            RefuseVisibleSections(chunk->GetID(), 0, "overlay header runs past the chunk");
             return 1;
         }
         auto* overlay = reinterpret_cast<VisibleSectionOverlay*>(chunk->GetData());
         if (overlay->mNumEntries > (chunk->GetSize() - sizeof(VisibleSectionOverlay)) / 6) {
-            Refuse(chunk->GetID(), 48, "overlay entry count exceeds the payload");
+            RefuseVisibleSections(chunk->GetID(), 48, "overlay entry count exceeds the payload");
             return 1;
         }
         overlay->mName[sizeof overlay->mName - 1] = 0;

@@ -17,8 +17,8 @@ namespace {
 
 using namespace kltools;
 
-std::string gReports;
-void Capture(const char* text) { gReports += text; }
+std::string gSectionReports;
+void CaptureSectionReport(const char* text) { gSectionReports += text; }
 
 
 std::vector<bVector2> Rect(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
@@ -196,12 +196,12 @@ TEST(VisibleSections, CorruptContainersAreRefusedWhole) {
         {"loading count", patched(3, 8 + 24, {17, 0}), "exceeds its list"},
         {"triangle size", oddTriangles(), "whole number of elevation triangles"},
     };
-    PlatformReportSink old = PlatformSetReportSink(&Capture);
+    PlatformReportSink old = PlatformSetReportSink(&CaptureSectionReport);
     for (Case& c : cases) {
-        gReports.clear();
+        gSectionReports.clear();
         LoadedBundle bundle(c.bundle);
-        EXPECT_NE(gReports.find(c.fault), std::string::npos) << c.what << ": " << gReports;
-        EXPECT_NE(gReports.find("@0x"), std::string::npos) << c.what;
+        EXPECT_NE(gSectionReports.find(c.fault), std::string::npos) << c.what << ": " << gSectionReports;
+        EXPECT_NE(gSectionReports.find("@0x"), std::string::npos) << c.what;
         EXPECT_EQ(TheVisibleSectionManager.FindBoundary(101), nullptr) << c.what;
         EXPECT_EQ(TheVisibleSectionManager.GetNumElevPolys(), 0) << c.what;
     }
