@@ -33,7 +33,7 @@ public:
     void* Alloc(unsigned long size, const char* n, unsigned f, unsigned, unsigned) override { return Alloc(size, n, f); }
     void Free(void* p, unsigned long) override { SNDMEMI_free(p); }
 };
-CoreArena gCore;
+CoreArena gModuleBankCore;
 
 // One class: a class-data block feeding a counter's input and a
 // global-variable block, then the class-destructor block. Instance layout:
@@ -83,12 +83,17 @@ bool TimerListed() {
     return n > 0;
 }
 
+} // namespace
+
+// Named, not anonymous: the tests' classes derive from the fixture.
+namespace module_bank_test {
+
 class ModuleBankTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SNDMEMI_init(gHeap, sizeof gHeap), 1);
         Csis::System::ResetForTests();
-        Csis::System::SetAllocator(&gCore);
+        Csis::System::SetAllocator(&gModuleBankCore);
         Csis::System::Init();
         std::vector<u8> sys = kltools::WriteCsisSystem({7, {}, {{"Engine", 1}}, {{"Rpm", 2, 1500}}});
         std::memcpy(gSystem, sys.data(), sys.size());
@@ -115,6 +120,11 @@ protected:
     }
     CListDNode* mSavedTimers = nullptr;
 };
+
+} // namespace module_bank_test
+using module_bank_test::ModuleBankTest;
+
+namespace {
 
 TEST_F(ModuleBankTest, InstancesFollowTheGameUpToTheClassMaximumAndEndWhenReleased) {
     int h = Add(EngineBank(2), PlaceElsewhere);

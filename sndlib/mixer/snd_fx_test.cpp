@@ -14,7 +14,7 @@ using namespace kltools;
 
 namespace {
 
-alignas(64) u8 sHeap[256 * 1024];
+alignas(64) u8 sFxHeap[256 * 1024];
 
 using Configs = std::array<FxConfigSpec, kFxConfigs>;
 
@@ -30,7 +30,7 @@ struct FxBus : ::testing::Test {
     s32 mOut[4][kMixSlice]{};
     s32* mOuts[4] = {mOut[0], mOut[1], mOut[2], mOut[3]};
     void Create(int channels) {
-        ASSERT_EQ(SNDMEMI_init(sHeap, sizeof(sHeap)), 1);
+        ASSERT_EQ(SNDMEMI_init(sFxHeap, sizeof(sFxHeap)), 1);
         MIXINITPARAMS p{32000, nullptr, 2, static_cast<u8>(channels), 0};
         ASSERT_EQ(MIX_create(&p), 0);
         MIX_reset();

@@ -308,7 +308,7 @@ int NextSameLevel(u8* e, int i) {
     return ActionCount(e);
 }
 
-int BlockEnd(u8* e, int i) {
+int EventBlockEnd(u8* e, int i) {
     for (int j = i + 1; j < ActionCount(e); ++j)
         if (IsCondition(e, j) && Block(e, j) == 4 && Level(e, j) == Level(e, i)) return j;
     return ActionCount(e);
@@ -352,10 +352,10 @@ bool Condition(Run& run, u32 w1, u32 w2, PATHTRACK* t) {
     bool truth = Compare(ActionCompare(w1), a, b);
     if (kind1 == 1 && p1 == 17 && b == 4 && t && TrackStatus(t) == 1) truth = true;
     if (block == 0) {
-        if (!truth) MarkDone(e, i + 1, BlockEnd(e, i) + 1);
+        if (!truth) MarkDone(e, i + 1, EventBlockEnd(e, i) + 1);
         return true;
     }
-    if (truth) MarkDone(e, NextSameLevel(e, i), BlockEnd(e, i));
+    if (truth) MarkDone(e, NextSameLevel(e, i), EventBlockEnd(e, i));
     else MarkDone(e, i + 1, NextSameLevel(e, i));
     return true;
 }

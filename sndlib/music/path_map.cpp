@@ -13,7 +13,7 @@ using namespace PathMap;
 
 namespace {
 
-constexpr int kWaitForever = 0x7FFFFFFF;
+constexpr int kMapWaitForever = 0x7FFFFFFF;
 
 // Checks of one map; the first fault is the one reported.
 struct MapCheck {
@@ -179,7 +179,7 @@ u64 StreamLength(const WAYSCORESTATE* p) {
 } // namespace
 
 u64 PATH_streamlength(u32 selector) {
-    if (!PATHI_lock("PATH_streamlength", kWaitForever)) return 0;
+    if (!PATHI_lock("PATH_streamlength", kMapWaitForever)) return 0;
     WAYSCORESTATE* saved = gPath.mCurrent;
     u64 length = 0;
     for (WAYSCORESTATE* p : gPath.mProjects) {
@@ -224,7 +224,7 @@ int PATH_addmapfile(void* map, u32 size, const char* file, DataFault* fault) {
         int r = PATHI_init();
         if (r == PATH_ERR_LOCK) return r;
     }
-    if (!PATHI_lock("PATH_addmapfile", kWaitForever)) return PATH_ERR_LOCK;
+    if (!PATHI_lock("PATH_addmapfile", kMapWaitForever)) return PATH_ERR_LOCK;
     MapCheck check{static_cast<const u8*>(map), map ? size : 0, {}, {}};
     int freeSlot = -1, instances = 0;
     bool ok = CheckMap(check);
@@ -281,7 +281,7 @@ void PATHI_sortprojects() {
 }
 
 int PATH_destroy(u32 selector) {
-    if (!PATHI_lock("PATH_destroy", kWaitForever)) return PATH_ERR_LOCK;
+    if (!PATHI_lock("PATH_destroy", kMapWaitForever)) return PATH_ERR_LOCK;
     int removed = 0;
     for (WAYSCORESTATE*& p : gPath.mProjects) {
         if (!p || !PATHI_selects(selector, p->mIdMask)) continue;
@@ -310,7 +310,7 @@ int PATH_destroy(u32 selector) {
 
 int PATH_setnamedvalue(u32 selector, const char* name, s32 value) {
     if (!name) return PATH_ERR_BADARG;
-    if (!PATHI_lock("PATH_setnamedvalue", kWaitForever)) return PATH_ERR_LOCK;
+    if (!PATHI_lock("PATH_setnamedvalue", kMapWaitForever)) return PATH_ERR_LOCK;
     char key[kNamedNameSize] = {};
     for (u32 i = 0; i < kNamedNameSize && name[i]; ++i) {
         char ch = name[i];

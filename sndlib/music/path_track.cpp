@@ -14,12 +14,12 @@ using namespace PathMap;
 
 namespace {
 
-constexpr int kWaitForever = 0x7FFFFFFF;
+constexpr int kTrackWaitForever = 0x7FFFFFFF;
 constexpr u32 kInfoPolicy = 0x06, kInfoBudget = 0x0C;
 
-struct Locked {
-    explicit Locked(const char* name) : mOk(PATHI_lock(name, kWaitForever) != 0) {}
-    ~Locked() {
+struct TrackLocked {
+    explicit TrackLocked(const char* name) : mOk(PATHI_lock(name, kTrackWaitForever) != 0) {}
+    ~TrackLocked() {
         if (mOk) PATHI_unlock();
     }
     bool mOk;
@@ -165,7 +165,7 @@ void ConfigureHost(PATHTRACK* t, Path::IPathTrack* host) {
 
 int PATH_createstreamtrack(u32 selector, const char* path, int queueAhead) {
     if (!path || std::strlen(path) >= size_t(kPathFilePath)) return PATH_ERR_BADARG;
-    Locked lock("PATH_createstreamtrack");
+    TrackLocked lock("PATH_createstreamtrack");
     if (!lock.mOk) return PATH_ERR_LOCK;
     int r = PATH_createtrack(selector, queueAhead, nullptr);
     if (r < 0) return r;
@@ -177,7 +177,7 @@ int PATH_createstreamtrack(u32 selector, const char* path, int queueAhead) {
 }
 
 Path::IPathTrack* PATH_createstreamimp(u32 selector, int requests, int seconds) {
-    Locked lock("PATH_createstreamimp");
+    TrackLocked lock("PATH_createstreamimp");
     PATHTRACK* t = lock.mOk ? PATHI_findtrack(selector) : nullptr;
     if (!t || !gPath.mSnd) return nullptr;
     Path::IPathTrack* host = nullptr;
@@ -187,7 +187,7 @@ Path::IPathTrack* PATH_createstreamimp(u32 selector, int requests, int seconds) 
 }
 
 Path::IPathTrack* PATH_createbankimp(u32 selector) {
-    Locked lock("PATH_createbankimp");
+    TrackLocked lock("PATH_createbankimp");
     PATHTRACK* t = lock.mOk ? PATHI_findtrack(selector) : nullptr;
     if (!t || !gPath.mSnd) return nullptr;
     Path::IPathTrack* host = nullptr;
@@ -197,13 +197,13 @@ Path::IPathTrack* PATH_createbankimp(u32 selector) {
 }
 
 Path::IPathTrack* PATH_gettrackimp(u32 selector) {
-    Locked lock("PATH_gettrackimp");
+    TrackLocked lock("PATH_gettrackimp");
     PATHTRACK* t = lock.mOk ? PATHI_findtrack(selector) : nullptr;
     return t ? t->mHost : nullptr;
 }
 
 int PATH_streamcache(u32 selector, void* data, u32 size) {
-    Locked lock("PATH_streamcache");
+    TrackLocked lock("PATH_streamcache");
     if (!lock.mOk) return PATH_ERR_LOCK;
     PATHTRACK* t = PATHI_findtrack(selector);
     if (!t) return PATH_ERR_BADARG;
@@ -225,7 +225,7 @@ int PATHI_trackstatus(PATHTRACK* t) {
 }
 
 int PATH_trackstatus(u32 selector) {
-    Locked lock("PATH_trackstatus");
+    TrackLocked lock("PATH_trackstatus");
     if (!lock.mOk) return PATH_ERR_LOCK;
     PATHTRACK* t = PATHI_findtrack(selector);
     if (!t) return PATH_ERR_BADARG;
@@ -235,7 +235,7 @@ int PATH_trackstatus(u32 selector) {
 }
 
 int PATH_status(u32 selector, PATHSTATUS* status) {
-    Locked lock("PATH_status");
+    TrackLocked lock("PATH_status");
     if (!lock.mOk) return PATH_ERR_LOCK;
     PATHTRACK* t = PATHI_findtrack(selector);
     if (!t || !status) return PATH_ERR_BADARG;
@@ -247,7 +247,7 @@ int PATH_status(u32 selector, PATHSTATUS* status) {
 }
 
 int PATH_gain(u32 selector, float gain) {
-    Locked lock("PATH_gain");
+    TrackLocked lock("PATH_gain");
     if (!lock.mOk) return PATH_ERR_LOCK;
     gain = gain < 0.0f ? 0.0f : gain > 1.0f ? 1.0f : gain;
     if (selector == 0xFFFFFFFFu) gPath.mMasterGain = gain;

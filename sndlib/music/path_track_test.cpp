@@ -22,14 +22,14 @@ using namespace kltools;
 
 namespace {
 
-alignas(64) u8 sHeap[256 * 1024];
+alignas(64) u8 sTrackHeap[256 * 1024];
 
-constexpr u32 kTrack0 = 1u;
-constexpr u32 kProject0 = 0x11000000u;
-constexpr u32 kSel = kProject0 | kTrack0;
+constexpr u32 kTrackTestTrack0 = 1u;
+constexpr u32 kTrackTestProject0 = 0x11000000u;
+constexpr u32 kSel = kTrackTestProject0 | kTrackTestTrack0;
 
-void* Alloc(u32 n) { return std::calloc(1, n); }
-void Free(void* p) { std::free(p); }
+void* TrackAlloc(u32 n) { return std::calloc(1, n); }
+void TrackFree(void* p) { std::free(p); }
 
 // The clock and the files of the core binding: loads are recorded and served from `mFiles`.
 struct Tovi : Path::PathToTovi {
@@ -84,9 +84,9 @@ protected:
         Snd::System::SetVoices(Snd::kDeviceSoftware, 8);
         Snd::System::SetVoices(Snd::kDeviceHardware, 4);
         Snd::System::SetOutputMode(Snd::kOutputStereo);
-        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sTrackHeap, sizeof(sTrackHeap));
         ASSERT_EQ(Snd::System::Init(0), 0);
-        PATH_setmemhooks(Alloc, Free);
+        PATH_setmemhooks(TrackAlloc, TrackFree);
         sTovi = Tovi{};
         PATH_settovi(&sTovi);
         PATH_vectortosnd();
@@ -265,7 +265,7 @@ TEST_F(PathTracks, GainIsClampedAndPassedOn) {
     }
     EXPECT_EQ(PATH_gain(0xFFFFFFFFu, 0.5f), 0);
     EXPECT_EQ(gPath.mMasterGain, 0.5f);
-    EXPECT_EQ(PATH_gain(kProject0 | 2u, 0.5f), -8) << "no such track";
+    EXPECT_EQ(PATH_gain(kTrackTestProject0 | 2u, 0.5f), -8) << "no such track";
     gPath.mMasterGain = 1.0f;
 }
 
@@ -328,10 +328,10 @@ TEST_F(PathStreamTrack, TwoSegmentsPlayAThenBOnTheBeatAfterAnEvent) {
         nb.mKind = 2;
         nb.mBranches = {{-128, 127, 1}};
         m.mNodes = {na, nb};
-        m.mEvents.push_back({1, 0, false, 0, {WsdActionOf(kTrack0, 4, 0, 0, 0u << 16 | 0xFF00)}});
+        m.mEvents.push_back({1, 0, false, 0, {WsdActionOf(kTrackTestTrack0, 4, 0, 0, 0u << 16 | 0xFF00)}});
         // On the next beat, B at once (the track is stopped first).
         m.mEvents.push_back(
-            {2, 0, false, 0, {WsdActionOf(kTrack0, 3, 0, 0, 1u << 12), WsdActionOf(kTrack0, 4, 0, 0, 1u << 16 | 0xFF80)}});
+            {2, 0, false, 0, {WsdActionOf(kTrackTestTrack0, 3, 0, 0, 1u << 12), WsdActionOf(kTrackTestTrack0, 4, 0, 0, 1u << 16 | 0xFF80)}});
         mMap = WriteWsdMap(m);
         ASSERT_EQ(PATH_addmapfile(mMap.data(), u32(mMap.size())), 0);
         ASSERT_EQ(PATH_createstreamtrack(kSel, "MUSIC\\SONG.STR", 200), 0);
@@ -389,7 +389,7 @@ TEST_F(PathStreamTrack, ATrackWithoutItsOwnStreamPlaysThroughAnAttachedOne) {
     WsdNode n;
     n.mBranches = {{-128, 127, 0}};
     m.mNodes = {n};
-    m.mEvents.push_back({1, 0, false, 0, {WsdActionOf(kTrack0, 4, 0, 0, 0xFF00)}});
+    m.mEvents.push_back({1, 0, false, 0, {WsdActionOf(kTrackTestTrack0, 4, 0, 0, 0xFF00)}});
     mMap = WriteWsdMap(m);
     ASSERT_EQ(PATH_addmapfile(mMap.data(), u32(mMap.size())), 0);
     ASSERT_EQ(PATH_createstreamtrack(kSel, "MUSIC\\SONG.STR", 200), 0);
@@ -433,9 +433,9 @@ TEST_F(PathStreamTrack, ABankTrackLoadsItsSubBankPlaysThePatchAndFadesOut) {
     n.mBranches = {};
     m.mNodes = {n};
     m.mSubBanks = 1;
-    m.mEvents.push_back({1, 0, false, 0, {WsdActionOf(kTrack0, 16, 0, 0, 0), WsdActionOf(kTrack0, 4, 0, 0, 0xFF00)}});
+    m.mEvents.push_back({1, 0, false, 0, {WsdActionOf(kTrackTestTrack0, 16, 0, 0, 0), WsdActionOf(kTrackTestTrack0, 4, 0, 0, 0xFF00)}});
     // Volume to 0 over 300 ms, linearly.
-    m.mEvents.push_back({2, 0, false, 0, {WsdActionOf(kTrack0, 5, 0, 0, 0u << 24 | 1u << 17 | 300u)}});
+    m.mEvents.push_back({2, 0, false, 0, {WsdActionOf(kTrackTestTrack0, 5, 0, 0, 0u << 24 | 1u << 17 | 300u)}});
     mMap = WriteWsdMap(m);
     ASSERT_EQ(PATH_addmapfile(mMap.data(), u32(mMap.size())), 0);
     ASSERT_EQ(PATH_createstreamtrack(kSel, "MUSIC\\SONG.MPF", 100), 0);
@@ -461,9 +461,9 @@ protected:
         FileSystemFixture::SetUp();
         SNDSYSI_resetfortests();
         Snd::System::SetVoices(Snd::kDeviceSoftware, 8);
-        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sTrackHeap, sizeof(sTrackHeap));
         ASSERT_EQ(Snd::System::Init(0), 0);
-        PATH_setmemhooks(Alloc, Free);
+        PATH_setmemhooks(TrackAlloc, TrackFree);
         PATH_vectortotovi6();
         PATH_vectortosnd();
     }

@@ -24,7 +24,7 @@ using namespace kltools;
 
 namespace {
 
-alignas(64) u8 sHeap[256 * 1024];
+alignas(64) u8 sStreamHeap[256 * 1024];
 
 constexpr int kRate = 32000;
 
@@ -53,7 +53,7 @@ protected:
         Snd::System::SetVoices(Snd::kDeviceSoftware, 8);
         Snd::System::SetVoices(Snd::kDeviceHardware, 4);
         Snd::System::SetOutputMode(Snd::kOutputStereo);
-        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sStreamHeap, sizeof(sStreamHeap));
         ASSERT_EQ(Snd::System::Init(0), 0);
     }
     void TearDown() override {

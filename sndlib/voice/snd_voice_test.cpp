@@ -28,7 +28,7 @@ using namespace kltools;
 
 namespace {
 
-alignas(64) u8 sHeap[256 * 1024];
+alignas(64) u8 sVoiceHeap[256 * 1024];
 
 // Banks copied into MEM1, where the voice engine can reach them.
 u8* PlaceInArena(const std::vector<uint8_t>& bytes) {
@@ -40,7 +40,7 @@ u8* PlaceInArena(const std::vector<uint8_t>& bytes) {
     return p;
 }
 
-SoundTimbreSpec Pcm(int count, int loopStart = -1, int loopEnd = -1) {
+SoundTimbreSpec VoicePcm(int count, int loopStart = -1, int loopEnd = -1) {
     SoundTimbreSpec t;
     t.mSampleCount = count;
     std::vector<int16_t> s(static_cast<size_t>(count));
@@ -60,11 +60,11 @@ protected:
         Snd::System::SetVoices(Snd::kDeviceSoftware, 4);
         Snd::System::SetVoices(Snd::kDeviceHardware, 8);
         Snd::System::SetOutputMode(Snd::kOutputStereo);
-        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sVoiceHeap, sizeof(sVoiceHeap));
     }
     void TearDown() override { SNDSYSI_resetfortests(); }
     void Start(float timerMs = -1.0f) {
-        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sVoiceHeap, sizeof(sVoiceHeap));
         SNDSYSOPTS o;
         SNDSYS_getopts(&o);
         o.mSet.mVariableTimerMs = timerMs;
@@ -164,7 +164,7 @@ TEST_F(SndVoices, AllocationStealsOnlyWhatItMayAndChangesNothingOnFailure) {
 
 TEST_F(SndVoices, HardwareVoicesPlayAtTheirPitchAndPriority) {
     Start();
-    SoundTimbreSpec low = Pcm(3200, 0, 3199);
+    SoundTimbreSpec low = VoicePcm(3200, 0, 3199);
     low.mPriority = 101;
     SoundTimbreSpec mid = low, one = low;
     mid.mPriority = 50;
@@ -201,7 +201,7 @@ TEST_F(SndVoices, HardwareVoicesPlayAtTheirPitchAndPriority) {
 
 TEST_F(SndVoices, APositionTurnsAMonoVoiceOnItsSpeakers) {
     Start();
-    int bank = AddBank({{{Pcm(400, 0, 399)}}});
+    int bank = AddBank({{{VoicePcm(400, 0, 399)}}});
     int h = SNDBANK_play(bank, 0, nullptr);
     ASSERT_GE(h, 0);
     int m = SNDVOICEI_get(h);
@@ -221,7 +221,7 @@ TEST_F(SndVoices, APositionTurnsAMonoVoiceOnItsSpeakers) {
 
 TEST_F(SndVoices, TwoTimbresBothInRangeShareAGroupKeyAndStopTogether) {
     Start();
-    int bank = AddBank({{{Pcm(400, 0, 399), Pcm(400, 0, 399)}}});
+    int bank = AddBank({{{VoicePcm(400, 0, 399), VoicePcm(400, 0, 399)}}});
     int h = SNDBANK_play(bank, 0, nullptr);
     ASSERT_GE(h, 0);
     int other = -1;
@@ -246,7 +246,7 @@ TEST_F(SndVoices, ChannelsAddressesFramesAndLoops) {
     adpcm.mSampleData.assign(2 * 3 * 8, 0);
     adpcm.mAdpcmCoefs.assign(kAdpcmCoefBytes, 0);
     adpcm.mExtraTags.push_back({kTagChannels, {2}});
-    SoundTimbreSpec once = Pcm(200), loops = Pcm(200, 10, 150), zero = Pcm(200, 0, 0);
+    SoundTimbreSpec once = VoicePcm(200), loops = VoicePcm(200, 10, 150), zero = VoicePcm(200, 0, 0);
     int bank = AddBank({{{adpcm}}, {{once}}, {{loops}}, {{zero}}});
 
     int h = SNDBANK_play(bank, 0, nullptr);
@@ -289,9 +289,9 @@ TEST_F(SndVoices, TimerPeriodsFadesAndEnvelopes) {
     }
     SetUp();
     Start();
-    SoundTimbreSpec held = Pcm(400, 0, 399);
+    SoundTimbreSpec held = VoicePcm(400, 0, 399);
     held.mEnvelope = {{2, 64}, {-1, 100}};
-    SoundTimbreSpec jumps = Pcm(400, 0, 399);
+    SoundTimbreSpec jumps = VoicePcm(400, 0, 399);
     jumps.mEnvelope = {{0, 90}, {3, 30}, {0, 120}, {-1, 120}};
     int bank = AddBank({{{held}}, {{jumps}}});
     int h = SNDBANK_play(bank, 0, nullptr);
@@ -364,11 +364,11 @@ TEST_F(SndVoices, DspMixTargetsRampsAndTheFourChannelBalance) {
 
 TEST_F(SndVoices, AnEngineDropEndsTheWholeVoiceAndSparesTheSlotsNextOwner) {
     Start();
-    SoundTimbreSpec two = Pcm(400, 0, 399);
+    SoundTimbreSpec two = VoicePcm(400, 0, 399);
     two.mPriority = 1;
     two.mSampleData.resize(two.mSampleData.size() * 2);
     two.mExtraTags.push_back({kTagChannels, {2}});
-    SoundTimbreSpec high = Pcm(400, 0, 399);
+    SoundTimbreSpec high = VoicePcm(400, 0, 399);
     high.mPriority = 90;
     int bank = AddBank({{{two}}, {{high}}});
     int h = SNDBANK_play(bank, 0, nullptr);
@@ -519,7 +519,7 @@ std::vector<uint8_t> AllPassPreset(int16_t amount, int16_t delayMs) {
 
 TEST_F(SndVoices, AnAllPassPresetTurnsAnAuxImpulseIntoItsEchoes) {
     Start();
-    SoundTimbreSpec t = Pcm(4000);
+    SoundTimbreSpec t = VoicePcm(4000);
     std::vector<int16_t> s(4000, 0);
     s[10] = 16000;
     t.mSampleData = Pcm16Bytes(s);
@@ -574,7 +574,7 @@ namespace {
 // (the sanitizer run watches the accumulator's block).
 TEST_F(SndVoices, PresetsInstalledAndRemovedUnderRunningFramesNeverLeaveAFreedBus) {
     Start();
-    SoundTimbreSpec t = Pcm(3200, 0, 3199);
+    SoundTimbreSpec t = VoicePcm(3200, 0, 3199);
     int bank = AddBank({{{t}}});
     SNDPLAYOPTS o;
     SNDplaysetdef(&o);
@@ -670,7 +670,7 @@ TEST_F(SndVoices, FilterStretchAndSendControlsReachASoftwareVoicesMixerStages) {
     // Stretch data: segments of 200 over 100,000 frames.
     std::vector<uint8_t> stretch{0, 100, 0, 0x01, 0x86, 0xA0};
     stretch.resize(6 + 502, 0);
-    int bank = AddBank({{{SoftwareTone(stretch)}}, {{SoftwareTone()}}, {{Pcm(400, 0, 399)}}});
+    int bank = AddBank({{{SoftwareTone(stretch)}}, {{SoftwareTone()}}, {{VoicePcm(400, 0, 399)}}});
     SNDPLAYOPTS o;
     SNDplaysetdef(&o);
     o.mTimeMult = 8192;
@@ -755,7 +755,7 @@ TEST_F(SndVoices, APacketVoiceIsStretchedByItsAttributesData) {
 
 TEST_F(SndVoices, FourMixerChannelsGoToTheirSurroundBuffers) {
     Snd::System::SetOutputMode(Snd::kOutputSurround);
-    Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+    Snd::Memory::SetHeap(Snd::kDeviceSoftware, sVoiceHeap, sizeof(sVoiceHeap));
     ASSERT_EQ(Snd::System::Init(0), 0);
     ASSERT_EQ(sndmix.mChannels, 4);
     int bank = AddBank({{{SoftwareTone()}}});
