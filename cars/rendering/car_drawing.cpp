@@ -78,7 +78,7 @@ const bMatrix4* FrameMatrix(const bMatrix4& m) {
     return out;
 }
 
-bMatrix4 Then(const bMatrix4& child, const bMatrix4& parent) {
+bMatrix4 DrawingThen(const bMatrix4& child, const bMatrix4& parent) {
     bMatrix4 out;
     bMulMatrix(&out, &parent, &child);
     return out;
@@ -248,7 +248,7 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
         for (int i = 0; i < 3; ++i) {
             const ePositionMarker* marker = GetMarker(kExhaustMarkers[i]);
             if (marker == nullptr) continue;
-            submit(tip, FrameMatrix(Then(markerMatrix(marker), car)), i == 1 ? flags | kMirrorFlag : flags);
+            submit(tip, FrameMatrix(DrawingThen(markerMatrix(marker), car)), i == 1 ? flags | kMirrorFlag : flags);
         }
     }
     if (!flaggedReduced) {
@@ -260,25 +260,25 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
                         bMatrix4 quarter, identity;
                         bIdentity(&identity);
                         eRotateY(&quarter, &identity, 0x4000);
-                        submit(plate, FrameMatrix(Then(Then(quarter, markerMatrix(marker)), car)), flags);
+                        submit(plate, FrameMatrix(DrawingThen(DrawingThen(quarter, markerMatrix(marker)), car)), flags);
                     }
         if (eModel* scoop = shown(CARSLOTID_ROOFSCOOP)) {
             const ePositionMarker* marker = GetMarker(kRoofScoopMarker);
-            submit(scoop, FrameMatrix(marker ? Then(markerMatrix(marker), car) : car),
+            submit(scoop, FrameMatrix(marker ? DrawingThen(markerMatrix(marker), car) : car),
                    vinyls ? flags | kVinylFlag : flags);
         }
         for (int side = 0; side < 2; ++side) {
             const int slot = side == 0 ? CARSLOTID_SEAT_LEFT : CARSLOTID_SEAT_RIGHT;
             const ePositionMarker* marker = GetMarker(side == 0 ? kSeatLeftMarker : kSeatRightMarker);
             if (mRideInfo != nullptr && mRideInfo->GetPart(slot) != nullptr && marker != nullptr)
-                submit(shown(slot), FrameMatrix(Then(markerMatrix(marker), car)), flags);
+                submit(shown(slot), FrameMatrix(DrawingThen(markerMatrix(marker), car)), flags);
         }
         // A kit spoiler sits on the base's mount; the stock one is modelled in place.
         if (eModel* spoiler = shown(CARSLOTID_SPOILER)) {
             const DBCarPart* part = mRideInfo ? mRideInfo->GetPart(CARSLOTID_SPOILER) : nullptr;
             const ePositionMarker* mount = GetMarker(kSpoilerMarker);
             const bool onMount = mount != nullptr && part != nullptr && part->mKit >= 1;
-            submit(spoiler, FrameMatrix(onMount ? Then(markerMatrix(mount), car) : car),
+            submit(spoiler, FrameMatrix(onMount ? DrawingThen(markerMatrix(mount), car) : car),
                    vinyls ? flags | kVinylFlag : flags);
         }
     }
@@ -316,7 +316,7 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
             w.v1 = bVector4(-w.v1.x, -w.v1.y, -w.v1.z, 0.0f);
         }
         if (cinematic || mPartCuller.IsVisible(eCullableCarParts(CULLABLE_CAR_PART_TIRE_FL + i)))
-            submit(wheel, FrameMatrix(Then(w, car)), flags | kTireFlags);
+            submit(wheel, FrameMatrix(DrawingThen(w, car)), flags | kTireFlags);
         if (reduced || wheelSteering == nullptr || wheelSpin == nullptr) continue;
         if (!mPartCuller.IsVisible(eCullableCarParts(CULLABLE_CAR_PART_BRAKE_FL + i))) continue;
         const int caliper = front ? CARSLOTID_BRAKE_CALIPER_FRONT : CARSLOTID_BRAKE_CALIPER_REAR;
@@ -326,7 +326,7 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
         auto mirrored = [&](bMatrix4 m) {
             m = tilted(m, brakeAngle, camberDrop[axle]);
             if (left) m.v1 = bVector4(-m.v1.x, -m.v1.y, -m.v1.z, 0.0f);
-            return Then(m, car);
+            return DrawingThen(m, car);
         };
         submit(GetModel(caliper, mTireLOD), FrameMatrix(mirrored(wheelSteering[i])), left ? flags | kMirrorFlag : flags);
         submit(GetModel(rotor, mTireLOD), FrameMatrix(mirrored(wheelSpin[i])), left ? flags | kMirrorFlag : flags);

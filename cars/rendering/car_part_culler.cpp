@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int kFrontEndState = 3; // the game flow's front-end state
+constexpr int kCullerFrontEndState = 3; // the game flow's front-end state
 
-bool InFrontEnd() { return CarGameFlowState() == kFrontEndState; }
+bool CullerInFrontEnd() { return CarGameFlowState() == kCullerFrontEndState; }
 
 } // namespace
 
@@ -63,7 +63,7 @@ void CarPartCuller::CullParts(const bVector3* camera, unsigned short steer, bool
         eRotateZ(&rotation, &identity, static_cast<unsigned short>(0x10000 - steer));
         eMulVector(&turned, &rotation, camera);
     }
-    const bool everything = allVisible || InFrontEnd();
+    const bool everything = allVisible || CullerInFrontEnd();
     const unsigned folded = steer > 0x8000 ? 0x10000u - steer : steer;
     const float steerWidening = float(folded) / culldiv;
     for (int i = 0; i < NUM_CULLABLE_CAR_PARTS; ++i) {

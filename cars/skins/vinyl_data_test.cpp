@@ -26,8 +26,8 @@ namespace {
 using namespace VinylSystem;
 using kltools::ChunkWriter;
 
-std::string gReports;
-void Capture(const char* text) { gReports += text; }
+std::string gVinylReports;
+void CaptureVinylReport(const char* text) { gVinylReports += text; }
 
 // Chunk bytes copied to the end of a low-memory block, so an over-read leaves it.
 class Placed {
@@ -86,8 +86,8 @@ kltools::VinylDesc TwoSquares() {
 class VinylData : public ::testing::Test {
 protected:
     void SetUp() override {
-        mOld = PlatformSetReportSink(&Capture);
-        gReports.clear();
+        mOld = PlatformSetReportSink(&CaptureVinylReport);
+        gVinylReports.clear();
     }
     void TearDown() override { PlatformSetReportSink(mOld); }
     PlatformReportSink mOld = nullptr;
@@ -106,7 +106,7 @@ TEST_F(VinylData, PackedVectorsDecompressToTheUnitSquare) {
 TEST_F(VinylData, AVinylLoadsInPlaceAndUnloads) {
     const kltools::VinylDesc desc = TwoSquares();
     Placed chunk(VinylBytes(desc));
-    ASSERT_EQ(LoaderVinyl(chunk.Chunk()), 1) << gReports;
+    ASSERT_EQ(LoaderVinyl(chunk.Chunk()), 1) << gVinylReports;
     Vinyl* v = gVinylManager.GetVinyl(bStringHash("VINYL_SQUARE"));
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->mNumPathSets, 2u);
@@ -169,11 +169,11 @@ TEST_F(VinylData, CorruptVinylsAreRefusedNamingFileAndOffset) {
         std::vector<uint8_t> bytes = good;
         c.mutate(bytes);
         Placed chunk(bytes);
-        gReports.clear();
+        gVinylReports.clear();
         const int handled = LoaderVinyl(chunk.Chunk());
         EXPECT_EQ(handled, 0) << c.what;
-        EXPECT_NE(gReports.find(c.fault), std::string::npos) << c.what << ": " << gReports;
-        EXPECT_NE(gReports.find("CARS\\VINYLS\\VINYLS.BIN @0x"), std::string::npos) << c.what << ": " << gReports;
+        EXPECT_NE(gVinylReports.find(c.fault), std::string::npos) << c.what << ": " << gVinylReports;
+        EXPECT_NE(gVinylReports.find("CARS\\VINYLS\\VINYLS.BIN @0x"), std::string::npos) << c.what << ": " << gVinylReports;
         EXPECT_EQ(gVinylManager.NumVinyls(), 0) << c.what;
         UnloaderVinyl(chunk.Chunk());
     }
@@ -181,11 +181,11 @@ TEST_F(VinylData, CorruptVinylsAreRefusedNamingFileAndOffset) {
     std::vector<uint8_t> bytes = good;
     PutU32(bytes, paths0 + 8, 0x00040001u);
     Placed chunk(bytes);
-    gReports.clear();
+    gVinylReports.clear();
     LoaderVinyl(chunk.Chunk());
     char at[32];
     std::snprintf(at, sizeof at, "@0x%lX:", paths0 + 8);
-    EXPECT_NE(gReports.find(at), std::string::npos) << gReports;
+    EXPECT_NE(gVinylReports.find(at), std::string::npos) << gVinylReports;
 }
 
 TEST_F(VinylData, EveryCutOfAVinylIsSafe) {
@@ -194,9 +194,9 @@ TEST_F(VinylData, EveryCutOfAVinylIsSafe) {
         std::vector<uint8_t> bytes(good.begin(), good.begin() + long(cut));
         PutU32(bytes, 4, uint32_t(cut - 8));
         Placed chunk(bytes);
-        gReports.clear();
+        gVinylReports.clear();
         EXPECT_EQ(LoaderVinyl(chunk.Chunk()), 0) << cut;
-        EXPECT_FALSE(gReports.empty()) << cut;
+        EXPECT_FALSE(gVinylReports.empty()) << cut;
         UnloaderVinyl(chunk.Chunk());
     }
     EXPECT_EQ(gVinylManager.NumVinyls(), 0);
@@ -233,7 +233,7 @@ TEST_F(VinylData, MetadataGivesAspectAndIndex) {
     Placed bad(bytes);
     EXPECT_EQ(VinylMetadataLoader(bad.Chunk()), 1);
     EXPECT_EQ(gVinylManager.NumMetadata(), 0);
-    EXPECT_NE(gReports.find("record 1 is out of hash order"), std::string::npos) << gReports;
+    EXPECT_NE(gVinylReports.find("record 1 is out of hash order"), std::string::npos) << gVinylReports;
 }
 
 TEST_F(VinylData, LiveryIdsAreTheTablesInverse) {
@@ -258,7 +258,7 @@ TEST_F(VinylData, TheOffsetTableLocatesEverySampleVinyl) {
         end = std::max(end, offset + size);
         std::vector<uint8_t> bytes(file.begin() + offset, file.begin() + offset + size);
         Placed chunk(bytes);
-        EXPECT_EQ(LoaderVinyl(chunk.Chunk()), 1) << v.mName << gReports;
+        EXPECT_EQ(LoaderVinyl(chunk.Chunk()), 1) << v.mName << gVinylReports;
         EXPECT_NE(gVinylManager.GetVinyl(kltools::VinylNameHash(v)), nullptr);
         UnloaderVinyl(chunk.Chunk());
     }
@@ -364,13 +364,13 @@ TEST_F(VinylData, CorruptSkinRegionDatabasesAreEmptied) {
         ChunkWriter w;
         w.Chunk(kChunkSkinRegionDatabase, image);
         Placed chunk(w.Take());
-        gReports.clear();
+        gVinylReports.clear();
         EXPECT_EQ(SkinRegionDatabaseLoader(chunk.Chunk()), 1) << c.what;
         EXPECT_EQ(TheSkinRegionDatabase.Image(), nullptr) << c.what;
         EXPECT_EQ(TheSkinRegionDatabase.GetNumRegions(kSkin, kLayout), 0) << c.what;
         bVector2 scale;
         EXPECT_FALSE(TheSkinRegionDatabase.GetSkinScale(kSkin, scale)) << c.what;
-        EXPECT_NE(gReports.find(c.fault), std::string::npos) << c.what << ": " << gReports;
+        EXPECT_NE(gVinylReports.find(c.fault), std::string::npos) << c.what << ": " << gVinylReports;
         SkinRegionDatabaseUnloader(chunk.Chunk());
     }
     ASSERT_EQ(good.size(), 244u);
@@ -382,7 +382,7 @@ TEST_F(VinylData, TheSampleGlobalChunksLoadFromABundle) {
     kltools::WriteSampleVinylGlobalChunks(w);
     {
         LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
-        EXPECT_EQ(gReports, "");
+        EXPECT_EQ(gVinylReports, "");
         EXPECT_EQ(gVinylManager.NumMetadata(), int(kltools::SampleVinyls().size()));
         EXPECT_EQ(gVinylManager.GetVinylAspectRatio(bStringHash("VINYL_STRIPE_LIVERY")), 0.5f);
         const u32 car = bStringHash(kltools::kSampleCarTypeName);
