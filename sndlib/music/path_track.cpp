@@ -10,8 +10,6 @@
 #include <initializer_list>
 #include <cstring>
 
-using namespace PathMap;
-
 namespace {
 
 constexpr int kTrackWaitForever = 0x7FFFFFFF;
@@ -27,12 +25,12 @@ struct TrackLocked {
 
 const u8* SubBankRecord(PATHTRACK* t, int sub) {
     const u8* info = PATHI_gettrackinfo(t->mIndex);
-    if (!info || sub < 0 || sub >= Be16(info + 4)) return nullptr;
-    return info + kTrackInfoFixed + kSubBankSize * u32(sub);
+    if (!info || sub < 0 || sub >= PathMap::Be16(info + 4)) return nullptr;
+    return info + PathMap::kTrackInfoFixed + PathMap::kSubBankSize * u32(sub);
 }
-u32 Priority(const u8* rec) { return Be32(rec + 4); }
-u32 Size1(const u8* rec) { return Be32(rec + 8); }
-u32 Size2(const u8* rec) { return Be32(rec + 12); }
+u32 Priority(const u8* rec) { return PathMap::Be32(rec + 4); }
+u32 Size1(const u8* rec) { return PathMap::Be32(rec + 8); }
+u32 Size2(const u8* rec) { return PathMap::Be32(rec + 12); }
 
 PATHSUBBANKSLOT* SlotOf(PATHTRACK* t, int sub) {
     for (int k = 0; k < t->mHost->GetMaxSubBanks(); ++k) {
@@ -268,10 +266,10 @@ int PATHI_loadbank(PATHTRACK* t, int sub) {
     const u8* rec = SubBankRecord(t, sub);
     if (!info || !rec || sub >= t->mHost->GetNumSubBanks()) return PATH_ERR_BADARG;
     if (SlotOf(t, sub)) return PATH_ERR_LOADED;
-    u32 budget = Be32(info + kInfoBudget);
+    u32 budget = PathMap::Be32(info + kInfoBudget);
     bool over = budget && (budget < t->mMemoryUsed[0] + Size1(rec) || budget < t->mMemoryUsed[1] + Size2(rec));
     if (over || !FreeSlot(t)) {
-        int policy = s16(Be16(info + kInfoPolicy));
+        int policy = s16(PathMap::Be16(info + kInfoPolicy));
         if (policy == 2) {
             int victim = LowestPriority(t, sub);
             if (victim == sub) return PATH_ERR_NOROOM;
@@ -459,29 +457,29 @@ int PATHI_bytesperms(PATHTRACK* t) {
     int first = -1, next = -1;
     for (int n = 0; n < PATHI_nodecount(); ++n) {
         const u8* node = PATHI_getnode(n);
-        if (!node || NodeKind(node) <= 0) continue;
-        int seg = NodeKind(node) - 1;
-        if (NodeTrack(node) == t->mIndex && (first < 0 || seg < first)) first = seg;
+        if (!node || PathMap::NodeKind(node) <= 0) continue;
+        int seg = PathMap::NodeKind(node) - 1;
+        if (PathMap::NodeTrack(node) == t->mIndex && (first < 0 || seg < first)) first = seg;
     }
     if (first < 0) return 0;
     for (int n = 0; n < PATHI_nodecount(); ++n) {
         const u8* node = PATHI_getnode(n);
-        if (!node || NodeKind(node) <= 0 || NodeTrack(node) <= t->mIndex) continue;
-        int seg = NodeKind(node) - 1;
+        if (!node || PathMap::NodeKind(node) <= 0 || PathMap::NodeTrack(node) <= t->mIndex) continue;
+        int seg = PathMap::NodeKind(node) - 1;
         if (seg > first && (next < 0 || seg < next)) next = seg;
     }
     int end = next;
     if (end < 0) { // the table's end: one past the last segment any node plays
         for (int n = 0; n < PATHI_nodecount(); ++n) {
             const u8* node = PATHI_getnode(n);
-            if (node && NodeKind(node) > end) end = NodeKind(node);
+            if (node && PathMap::NodeKind(node) > end) end = PathMap::NodeKind(node);
         }
     }
     double best = 0;
     for (int s = first; s + 1 < end; ++s) {
-        const u8* a = p->mMap + p->mSection[kSegmentTable] + kSegmentSize * u32(s);
-        if (p->mSection[kSegmentTable] + kSegmentSize * u32(s + 2) > p->mMapSize) break;
-        u32 start = Be32(a), after = Be32(a + kSegmentSize), duration = Be32(a + 4);
+        const u8* a = p->mMap + p->mSection[PathMap::kSegmentTable] + PathMap::kSegmentSize * u32(s);
+        if (p->mSection[PathMap::kSegmentTable] + PathMap::kSegmentSize * u32(s + 2) > p->mMapSize) break;
+        u32 start = PathMap::Be32(a), after = PathMap::Be32(a + PathMap::kSegmentSize), duration = PathMap::Be32(a + 4);
         if (duration == 0 || after <= start) continue;
         double rate = double(after - start) * 128.0 / duration;
         if (rate > best) best = rate;
