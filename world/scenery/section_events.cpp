@@ -12,8 +12,6 @@
 
 #include <cstring>
 
-using namespace scenery_internal;
-
 namespace {
 
 struct emEventHandler {
@@ -74,7 +72,7 @@ bool FindPackParts(bChunk* chunk, PackParts* out, DataFault* fault) {
         const u32 id = c->GetID();
         if (id != EventChunks::kHeader && id != EventChunks::kTree && id != EventChunks::kTriggers) continue;
         if (id != EventChunks::kHeader && !out->mHeader) continue; // before the header: ignored
-        const ChildPayload p = Payload(c, true);
+        const scenery_internal::ChildPayload p = scenery_internal::Payload(c, true);
         if (!p.mFits) return fault->Set(at, "child 0x%X too short for its alignment", id);
         if (id == EventChunks::kHeader) {
             if (p.mBytes < sizeof(EventTriggerPack)) return fault->Set(at, "header of %u bytes", p.mBytes);
@@ -285,7 +283,7 @@ struct WeatherParts {
     int mCount = 0;
 };
 bool FindWeather(bChunk* chunk, WeatherParts* out, DataFault* fault) {
-    const ChildPayload p = Payload(chunk, true);
+    const scenery_internal::ChildPayload p = scenery_internal::Payload(chunk, true);
     if (!p.mFits || p.mBytes < 16) return fault->Set(4, "payload of %u bytes", chunk->GetSize());
     const u32* head = reinterpret_cast<const u32*>(p.mData);
     if (head[2] != 2) return fault->Set(u64(p.mData - reinterpret_cast<u8*>(chunk)) + 8, "version %u", head[2]);

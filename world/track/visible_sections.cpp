@@ -17,7 +17,6 @@ VisibleSectionManager TheVisibleSectionManager;
 
 namespace {
 
-using namespace VisibleSectionData;
 using ElevPoly = VisibleSectionBoundary::ElevPoly;
 
 const VisibleGroupInfo kVisibleGroupInfoTable[5] = {
@@ -30,7 +29,7 @@ bool RefuseVisibleSections(u32 id, u32 offset, const char* fault) {
 }
 
 u32 ElevPolyPadding(const bChunk* chunk) {
-    return u32(-reinterpret_cast<uintptr_t>(chunk->GetData())) & (kElevPolyAlignment - 1);
+    return u32(-reinterpret_cast<uintptr_t>(chunk->GetData())) & (VisibleSectionData::kElevPolyAlignment - 1);
 }
 
 bool InSectionBox(const bVector2& min, const bVector2& max, const bVector2& p) {
@@ -44,21 +43,21 @@ bool CheckChild(bChunk* child, u32 base) {
     const u32 size = child->GetSize();
     const u8* data = child->GetData();
     const u32 at0 = base + 8;
-    if ((reinterpret_cast<uintptr_t>(data) & 3) != 0 && id != kChunkIgnored)
+    if ((reinterpret_cast<uintptr_t>(data) & 3) != 0 && id != VisibleSectionData::kChunkIgnored)
         return RefuseVisibleSections(id, at0, "payload is not 4-byte aligned");
     switch (id) {
-    case kChunkBoundaries:
+    case VisibleSectionData::kChunkBoundaries:
         for (u32 at = 0; at < size;) {
             if (size - at < sizeof(VisibleSectionBoundary)) return RefuseVisibleSections(id, at0 + at, "boundary header runs past the chunk");
             const auto* b = reinterpret_cast<const VisibleSectionBoundary*>(data + at);
-            if (b->mNumPoints < 0 || b->mNumPoints > kMaxBoundaryPoints)
+            if (b->mNumPoints < 0 || b->mNumPoints > VisibleSectionData::kMaxBoundaryPoints)
                 return RefuseVisibleSections(id, at0 + at, "boundary point count out of range (at most 16)");
             if (u32(VisibleSectionBoundary::RecordSize(b->mNumPoints)) > size - at)
                 return RefuseVisibleSections(id, at0 + at, "boundary outline runs past the chunk");
             at += u32(VisibleSectionBoundary::RecordSize(b->mNumPoints));
         }
         return true;
-    case kChunkDrivableSections:
+    case VisibleSectionData::kChunkDrivableSections:
         for (u32 at = 0; at < size;) {
             if (size - at < sizeof(DrivableScenerySection)) return RefuseVisibleSections(id, at0 + at, "drivable section header runs past the chunk");
             const auto* d = reinterpret_cast<const DrivableScenerySection*>(data + at);
@@ -71,23 +70,23 @@ bool CheckChild(bChunk* child, u32 base) {
             at += u32(DrivableScenerySection::RecordSize(d->mMaxVisibleSections));
         }
         return true;
-    case kChunkRegionHeader: {
+    case VisibleSectionData::kChunkRegionHeader: {
         if (size < 8) return RefuseVisibleSections(id, at0, "region header shorter than 8 bytes");
         u32 count;
         std::memcpy(&count, data + 4, 4);
         if (count > (size - 8) / 2) return RefuseVisibleSections(id, at0 + 4, "drivable section count exceeds the payload");
         return true;
     }
-    case kChunkLoadingSections:
+    case VisibleSectionData::kChunkLoadingSections:
         if (size % sizeof(LoadingSection) != 0) return RefuseVisibleSections(id, at0, "payload is not a whole number of loading sections");
         for (u32 at = 0; at < size; at += sizeof(LoadingSection)) {
             const auto* l = reinterpret_cast<const LoadingSection*>(data + at);
-            if (l->mNumDrivableSections < 0 || l->mNumDrivableSections > kMaxLoadingDrivable ||
-                l->mNumExtraSections < 0 || l->mNumExtraSections > kMaxLoadingExtra)
+            if (l->mNumDrivableSections < 0 || l->mNumDrivableSections > VisibleSectionData::kMaxLoadingDrivable ||
+                l->mNumExtraSections < 0 || l->mNumExtraSections > VisibleSectionData::kMaxLoadingExtra)
                 return RefuseVisibleSections(id, at0 + at, "loading section count exceeds its list");
         }
         return true;
-    case kChunkElevPolys: {
+    case VisibleSectionData::kChunkElevPolys: {
         const u32 pad = ElevPolyPadding(child);
         if (size < pad || (size - pad) % sizeof(ElevPoly) != 0)
             return RefuseVisibleSections(id, at0, "payload is not a whole number of elevation triangles");
@@ -211,7 +210,7 @@ bool VisibleSectionManager::CheckContainer(bChunk* chunk) {
 }
 
 int VisibleSectionManager::Loader(bChunk* chunk) {
-    if (chunk->GetID() == kChunkOverlay) {
+    if (chunk->GetID() == VisibleSectionData::kChunkOverlay) {
         if (chunk->GetSize() < sizeof(VisibleSectionOverlay) || (reinterpret_cast<uintptr_t>(chunk->GetData()) & 3) != 0) {
             RefuseVisibleSections(chunk->GetID(), 0, "overlay header runs past the chunk");
             return 1;
@@ -225,20 +224,20 @@ int VisibleSectionManager::Loader(bChunk* chunk) {
         mOverlayList.AddTail(overlay);
         return 1;
     }
-    if (chunk->GetID() != kChunkContainer) return 0;
+    if (chunk->GetID() != VisibleSectionData::kChunkContainer) return 0;
     if (!CheckContainer(chunk)) return 1;
     for (bChunk* child = chunk->GetFirstChunk(); child != chunk->GetLastChunk(); child = child->GetNext()) {
         u8* data = child->GetData();
         const u32 size = child->GetSize();
         switch (child->GetID()) {
-        case kChunkBoundaries:
+        case VisibleSectionData::kChunkBoundaries:
             for (u32 at = 0; at < size;) {
                 auto* b = reinterpret_cast<VisibleSectionBoundary*>(data + at);
                 (IsScenerySectionDrivable(b->mSectionNumber) ? mDrivableBoundaryList : mBoundaryList).AddTail(b);
                 at += u32(VisibleSectionBoundary::RecordSize(b->mNumPoints));
             }
             break;
-        case kChunkDrivableSections:
+        case VisibleSectionData::kChunkDrivableSections:
             for (u32 at = 0; at < size;) {
                 auto* d = reinterpret_cast<DrivableScenerySection*>(data + at);
                 mDrivableSectionList.AddTail(d);
@@ -246,16 +245,16 @@ int VisibleSectionManager::Loader(bChunk* chunk) {
                 at += u32(DrivableScenerySection::RecordSize(d->mMaxVisibleSections));
             }
             break;
-        case kChunkRegionHeader:
+        case VisibleSectionData::kChunkRegionHeader:
             mRegionHeader = data;
             std::memcpy(&mLODOffset, data, 4);
             if (gVisibleSectionHooks.SetScenerySectionLODOffset) gVisibleSectionHooks.SetScenerySectionLODOffset(mLODOffset);
             break;
-        case kChunkLoadingSections:
+        case VisibleSectionData::kChunkLoadingSections:
             for (u32 at = 0; at < size; at += sizeof(LoadingSection))
                 mLoadingSectionList.AddTail(reinterpret_cast<LoadingSection*>(data + at));
             break;
-        case kChunkElevPolys: {
+        case VisibleSectionData::kChunkElevPolys: {
             const u32 pad = ElevPolyPadding(child);
             mElevPolys = reinterpret_cast<ElevPoly*>(data + pad);
             mNumElevPolys = int((size - pad) / sizeof(ElevPoly));
@@ -271,7 +270,7 @@ int VisibleSectionManager::Loader(bChunk* chunk) {
 }
 
 int VisibleSectionManager::Unloader(bChunk* chunk) {
-    if (chunk->GetID() == kChunkOverlay) {
+    if (chunk->GetID() == VisibleSectionData::kChunkOverlay) {
         auto* overlay = reinterpret_cast<VisibleSectionOverlay*>(chunk->GetData());
         for (VisibleSectionOverlay* o = mOverlayList.First(); o; o = mOverlayList.Next(o)) {
             if (o != overlay) continue;
@@ -281,7 +280,7 @@ int VisibleSectionManager::Unloader(bChunk* chunk) {
         }
         return 1;
     }
-    if (chunk->GetID() != kChunkContainer) return 0;
+    if (chunk->GetID() != VisibleSectionData::kChunkContainer) return 0;
     // The lists' records live in this chunk: an active overlay's undo refers to them.
     if (mActiveOverlay) UnactivateOverlay();
     mDrivableBoundaryList.InitList();
