@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kNumRegions = AutoSculpt::kNumRegions;
 constexpr int kModels = AutoSculpt::kModelsPerRegion;
-constexpr u8 kNoSculpt = AutoSculpt::kNoFamily;
+constexpr u8 kNone = AutoSculpt::kNoFamily;
 constexpr u32 kExhaustMatchKey = 0x2850A03B;
 constexpr int kSculptFrontEndState = 3;
 constexpr float kRePoseStep = 0.01f;
@@ -55,14 +55,14 @@ bool ValidRegion(int r) { return r >= 0 && r < kNumRegions; }
 const int (&AutoSculpt::mRegionSlotList)[kNumRegions] = AutoSculptRegionSlotList;
 
 const u8 AutoSculpt::mRegionFamilyList[kNumRegions][2] = {
-    {kNoSculpt, kNoSculpt}, {kNoSculpt, 0},     {kNoSculpt, 0},     {2, 0},         {kNoSculpt, kNoSculpt}, {kNoSculpt, kNoSculpt}, // 0-5
-    {kNoSculpt, 0},     {kNoSculpt, 0},     {kNoSculpt, 0},     {kNoSculpt, 0},     {kNoSculpt, 0},     {kNoSculpt, 0},     // 6-11
-    {kNoSculpt, kNoSculpt}, {kNoSculpt, kNoSculpt}, {kNoSculpt, kNoSculpt}, {kNoSculpt, kNoSculpt}, {kNoSculpt, kNoSculpt},                 // 12-16
+    {kNone, kNone}, {kNone, 0},     {kNone, 0},     {2, 0},         {kNone, kNone}, {kNone, kNone}, // 0-5
+    {kNone, 0},     {kNone, 0},     {kNone, 0},     {kNone, 0},     {kNone, 0},     {kNone, 0},     // 6-11
+    {kNone, kNone}, {kNone, kNone}, {kNone, kNone}, {kNone, kNone}, {kNone, kNone},                 // 12-16
     {15, 15},       {15, 15},       {15, 15},       {15, 15},       {15, 15},       {15, 15},       // 17-22
     {15, 15},       {15, 15},       {15, 15},       {15, 15},                                       // 23-26
-    {kNoSculpt, kNoSculpt}, {kNoSculpt, kNoSculpt},                                                                 // 27, 28
-    {kNoSculpt, kNoSculpt}, {kNoSculpt, kNoSculpt}, {kNoSculpt, kNoSculpt}, {kNoSculpt, kNoSculpt}, {kNoSculpt, kNoSculpt},                 // 29-33
-    {kNoSculpt, kNoSculpt}, {kNoSculpt, kNoSculpt}, {kNoSculpt, kNoSculpt}, {kNoSculpt, kNoSculpt}, {kNoSculpt, kNoSculpt},                 // 34-38
+    {kNone, kNone}, {kNone, kNone},                                                                 // 27, 28
+    {kNone, kNone}, {kNone, kNone}, {kNone, kNone}, {kNone, kNone}, {kNone, kNone},                 // 29-33
+    {kNone, kNone}, {kNone, kNone}, {kNone, kNone}, {kNone, kNone}, {kNone, kNone},                 // 34-38
     {1, 0},         {0, 0},                                                                         // 39, 40
 };
 
