@@ -84,7 +84,6 @@ bMatrix4 DrawingThen(const bMatrix4& child, const bMatrix4& parent) {
     return out;
 }
 
-bool InFrontEndView() { return CarGameFlowState() == 3; }
 
 // Of the two front wheels' angles (65,536 per turn), the one turned farther either way.
 unsigned short LargerSteer(const u16 (&angles)[2]) {
@@ -112,7 +111,7 @@ int CarRenderInfo::GetLOD(View* view, const bVector3* pos, const bMatrix4* body,
     placed.v3 = bVector4(pos->x, pos->y, pos->z, 1.0f);
     if (view->GetVisibleState(&mBoundingBoxMin, &mBoundingBoxMax, &placed) == EVISIBLESTATE_NOT_VISIBLE) return -1;
     int n = CountLarger(kCarBodyLodSwapSize, size);
-    if (reduced && !InFrontEndView()) ++n;
+    if (reduced && !CarInFrontEnd()) ++n;
     bodyLOD = tireLOD = std::min(n + int(mMinLOD), int(mMaxLOD));
     return bodyLOD;
 }
@@ -342,7 +341,7 @@ void CarRenderInfo::BuildAmbientShadow(const bVector3* pos, const bMatrix4* car,
     const float h = pos->z - mGroundHeight;
     const float fade = h <= 0.0f ? 0.0f : h < kShadowFadeHeight ? h / kShadowFadeHeight : 1.0f;
     grid.mAlpha = u8(std::min(0xFE, int(float(kShadowAlpha) * (1.0f - fade))));
-    grid.mCarSpace = InFrontEndView();
+    grid.mCarSpace = CarInFrontEnd();
     // Away from the sun: its direction turned into car space, a third of it.
     const bVector3 sunAt = GetCarShadowLightPosition();
     const bVector3 toSun = bNormalize(bVector3(sunAt.x - pos->x, sunAt.y - pos->y, sunAt.z - pos->z));
