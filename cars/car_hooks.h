@@ -33,3 +33,8 @@ inline constexpr int kCarGameFlowRacing = 6;
 inline constinit CarHooks gCarHooks;
 
 inline int CarGameFlowState() { return gCarHooks.mGameFlowState ? gCarHooks.mGameFlowState() : 0; }
+
+// The front end shows its cars at their alternative detail and poses them as it
+// sculpts; every car drawing file asks the same question of the game flow.
+inline constexpr int kCarGameFlowFrontEnd = 3;
+inline bool CarInFrontEnd() { return CarGameFlowState() == kCarGameFlowFrontEnd; }

@@ -7,7 +7,7 @@
 
 
 namespace {
-const bool sInstalled = [] {
+const bool sStreamCallsInstalled = [] {
     Sim::WorldCalls& c = Sim::gWorldCalls;
     c.mSetGridStart = [](const UMath::Vector3& position) {
         if (WGridMaker::fgGridMaker != nullptr) WGridMaker::fgGridMaker->SetStartPos(position);

@@ -4,20 +4,20 @@
 #include "world/collision/collision_assets.h"
 
 namespace {
-WWorld sWorld;
+WWorld sStartupWorld;
 } // namespace
 
 
 WWorld* WWorld::fgWorld = nullptr;
-void WWorld::Init() { fgWorld = &sWorld; }
+void WWorld::Init() { fgWorld = &sStartupWorld; }
 void WWorld::Close() {
     WCollisionAssets::Shutdown();
-    sWorld.mMap = nullptr;
+    sStartupWorld.mMap = nullptr;
     fgWorld = nullptr;
 }
 void WWorld::Open(const UGroup* map) {
     WCollisionAssets::Init(map, nullptr);
-    sWorld.mMap = map;
+    sStartupWorld.mMap = map;
 }
 
 namespace {

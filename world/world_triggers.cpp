@@ -24,7 +24,7 @@ WTrigger* RegisteredTrigger(u32 word) {
     return assets != nullptr && assets->HasTrigger(at.Get()) ? at.Get() : nullptr;
 }
 
-const bool sInstalled = [] {
+const bool sTriggerCallsInstalled = [] {
     Sim::gWorldCalls.mUpdateTriggers = [](float step) {
         if (WTriggerManager::fgTriggerManager != nullptr) WTriggerManager::fgTriggerManager->Update(step);
     };

@@ -416,7 +416,7 @@ const SndBase::TypeInfo CARSFX_PreColWoosh::s_TypeInfo{0x000200E0, "CARSFX_PreCo
 const SndBase::TypeInfo SFXObj_Woosh::s_TypeInfo{0x00070000, "SFXObj_Woosh", &SFX_Base::s_TypeInfo, &CreateContactSfx<SFXObj_Woosh>};
 
 namespace {
-const bool sProvided = CSTATEMGR_Base::ProvideClass(&SFXObj_Collision::s_TypeInfo) &&
+const bool sCollisionProvided = CSTATEMGR_Base::ProvideClass(&SFXObj_Collision::s_TypeInfo) &&
                        CSTATEMGR_Base::ProvideClass(&CARSFX_PreColWoosh::s_TypeInfo) &&
                        CSTATEMGR_Base::ProvideClass(&SFXObj_Woosh::s_TypeInfo);
 } // namespace

@@ -94,7 +94,7 @@ const SndBase::TypeInfo SFXObj_Ambience::s_TypeInfo{0x00000010, "SFXObj_Ambience
 const SndBase::TypeInfo SFXObj_WorldObject::s_TypeInfo{0x00050000, "SFXObj_WorldObject", &SFX_Base::s_TypeInfo, &Create<SFXObj_WorldObject>};
 
 namespace {
-const bool sProvided = CSTATEMGR_Base::ProvideClass(&SFXObj_Speech::s_TypeInfo) &&
+const bool sMainMapProvided = CSTATEMGR_Base::ProvideClass(&SFXObj_Speech::s_TypeInfo) &&
                        CSTATEMGR_Base::ProvideClass(&SFXObj_FEHUD::s_TypeInfo) &&
                        CSTATEMGR_Base::ProvideClass(&SFXObj_Ambience::s_TypeInfo) &&
                        CSTATEMGR_Base::ProvideClass(&SFXObj_WorldObject::s_TypeInfo);

@@ -31,7 +31,7 @@ namespace {
 using kltest::AudioSystemFixture;
 
 std::vector<std::string> sReports;
-void Capture(const char* text) { sReports.emplace_back(text); }
+void CaptureAemsReport(const char* text) { sReports.emplace_back(text); }
 bool Reported(const std::string& part) {
     for (const std::string& r : sReports)
         if (r.find(part) != std::string::npos) return true;
@@ -54,7 +54,7 @@ protected:
         AudioSystemFixture::SetUp();
         sReports.clear();
         sCallbacks = 0;
-        mOldSink = PlatformSetReportSink(&Capture);
+        mOldSink = PlatformSetReportSink(&CaptureAemsReport);
         StartAudio();
         ASSERT_NE(gAEMSMgr, nullptr);
         mBank = kltools::BuildEngineModuleBank();

@@ -58,7 +58,7 @@ protected:
 
 int sCalls = 0;
 void* sParam = nullptr;
-void Count(void* p) {
+void UqxCount(void* p) {
     ++sCalls;
     sParam = p;
 }
@@ -136,10 +136,10 @@ TEST_F(AudioSystem, WithSoundOffThePoolIsSmallNothingElseExistsAndLoadsCallBackA
     for (CSTATEMGR_Base* m : UqXSound::m_pStateMgr) EXPECT_EQ(m, nullptr);
     sCalls = 0;
     int token = 0;
-    LoadAemsFrontEnd(&Count, &token);
+    LoadAemsFrontEnd(&UqxCount, &token);
     EXPECT_EQ(sCalls, 1) << "before returning";
     EXPECT_EQ(sParam, &token);
-    LoadAemsInGame(&Count, &token);
+    LoadAemsInGame(&UqxCount, &token);
     EXPECT_EQ(sCalls, 2);
     EXPECT_EQ(Sound().GetStreamManager(), nullptr);
     Sound().Update(0.02f);
@@ -149,7 +149,7 @@ TEST_F(AudioSystem, WithSoundOffThePoolIsSmallNothingElseExistsAndLoadsCallBackA
 TEST_F(AudioSystem, TheFrameSkipsAfterPhaseChangesAndRunsTheManagersEvenAtStepZero) {
     StartAudio();
     sCalls = 0;
-    LoadAemsFrontEnd(&Count, nullptr);
+    LoadAemsFrontEnd(&UqxCount, nullptr);
     EXPECT_EQ(sCalls, 0) << "the callback waits for the audio frame";
     const int services = Sound().GetServices();
     EXPECT_EQ(FramesThatDidNothing(), 2) << "two frames after the front-end load";
@@ -169,7 +169,7 @@ TEST_F(AudioSystem, TheFrameSkipsAfterPhaseChangesAndRunsTheManagersEvenAtStepZe
     EXPECT_EQ(music.GetLastParamsStep(), 0.0f);
 
     UnloadAemsFrontEnd();
-    LoadAemsInGame(&Count, nullptr);
+    LoadAemsInGame(&UqxCount, nullptr);
     Sound().Update(0.02f);
     EXPECT_EQ(sCalls, 2);
     Sound().StartNewGamePlay();
@@ -297,7 +297,7 @@ TEST_F(AudioSystem, AnInGameLoadUnloadedBeforeItsBankIsInIsNeverCalledBack) {
     DiscFile("SOUND/INGAME.BNK", std::string(4096, 'x')); // read, never registered
     StartAudio();
     sCalls = 0;
-    LoadAemsInGame(&Count, nullptr);
+    LoadAemsInGame(&UqxCount, nullptr);
     ASSERT_TRUE(Sound().AreResourceLoadsPending());
     UnloadAemsInGame();
     for (int i = 0; i < 3000 && gAEMSMgr->AreResourceLoadsPending(); ++i) {
@@ -310,7 +310,7 @@ TEST_F(AudioSystem, AnInGameLoadUnloadedBeforeItsBankIsInIsNeverCalledBack) {
     EXPECT_EQ(sCalls, 0);
     EXPECT_EQ(gAEMSMgr->GetNumListedAssets(), 0) << "its memory went back";
     // The next load of the region is called back as usual, in an audio frame.
-    LoadAemsInGame(&Count, nullptr);
+    LoadAemsInGame(&UqxCount, nullptr);
     for (int i = 0; i < 3000 && sCalls == 0; ++i) {
         bServiceFileSystem();
         ServiceQueuedFiles();

@@ -59,8 +59,8 @@ struct PackSide {
 };
 PackSide sPackSides[kMaxPacks];
 
-void Refuse(u32 id, u32 offset, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
-void Refuse(u32 id, u32 offset, const char* fmt, ...) {
+void RefusePartDb(u32 id, u32 offset, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+void RefusePartDb(u32 id, u32 offset, const char* fmt, ...) {
     char text[160];
     va_list args;
     va_start(args, fmt);
@@ -69,7 +69,7 @@ void Refuse(u32 id, u32 offset, const char* fmt, ...) {
     OSReport("%s: car-info chunk 0x%08X @0x%X: %s; chunk refused\n", bChunkLoadingBundleName(), id, offset, text);
 }
 
-bool Aligned4(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
+bool PartDbAligned4(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
 
 u32 AttributeTablesSize(const CarPartPack* pack) {
     for (const PackSide& s : sPackSides)
@@ -149,12 +149,12 @@ bool LoadCarTypes(bChunk* chunk) {
     u8* data = chunk->GetData();
     const u32 pad = u32(-reinterpret_cast<uintptr_t>(data)) & (CarInfo::kCarTypeAlignment - 1);
     if (chunk->GetSize() < pad) {
-        Refuse(chunk->GetID(), 0, "payload shorter than its alignment padding");
+        RefusePartDb(chunk->GetID(), 0, "payload shorter than its alignment padding");
         return false;
     }
     const u32 bytes = chunk->GetSize() - pad;
     if (bytes % sizeof(CarTypeInfo) != 0) {
-        Refuse(chunk->GetID(), pad, "%u bytes are not a whole number of %u-byte car types", bytes,
+        RefusePartDb(chunk->GetID(), pad, "%u bytes are not a whole number of %u-byte car types", bytes,
                unsigned(sizeof(CarTypeInfo)));
         return false;
     }
@@ -163,11 +163,11 @@ bool LoadCarTypes(bChunk* chunk) {
     for (int i = 0; i < count; ++i) {
         const u32 at = pad + u32(i) * u32(sizeof(CarTypeInfo));
         if (!SafeName(types[i].mCarTypeName, sizeof types[i].mCarTypeName)) {
-            Refuse(chunk->GetID(), at, "car type %d has a name that is not letters, digits and underscores in 16 bytes", i);
+            RefusePartDb(chunk->GetID(), at, "car type %d has a name that is not letters, digits and underscores in 16 bytes", i);
             return false;
         }
         if (!std::memchr(types[i].mBaseModelName, 0, sizeof types[i].mBaseModelName)) {
-            Refuse(chunk->GetID(), at + 0x10, "car type %d has an unterminated base model name", i);
+            RefusePartDb(chunk->GetID(), at + 0x10, "car type %d has an unterminated base model name", i);
             return false;
         }
     }
@@ -180,9 +180,9 @@ bool LoadCarTypes(bChunk* chunk) {
 bool LoadSlotTypes(bChunk* chunk) {
     u8* data = chunk->GetData();
     const u32 size = chunk->GetSize();
-    if (!Aligned4(data) || size < kSlotTypeDefaultsBytes ||
+    if (!PartDbAligned4(data) || size < kSlotTypeDefaultsBytes ||
         (size - kSlotTypeDefaultsBytes) % sizeof(CarSlotTypeOverride) != 0) {
-        Refuse(chunk->GetID(), 0, "payload of %u bytes is not the %u-byte default lists and whole %u-byte overrides",
+        RefusePartDb(chunk->GetID(), 0, "payload of %u bytes is not the %u-byte default lists and whole %u-byte overrides",
                size, kSlotTypeDefaultsBytes, unsigned(sizeof(CarSlotTypeOverride)));
         return false;
     }
@@ -204,16 +204,16 @@ bool CarPartDatabase::LoadPack(bChunk* chunk) {
     u32 at = 0;
     for (int i = 0; i < CarInfo::kPackSubChunks; ++i) {
         if (u64(at) + sizeof(bChunk) > chunk->GetSize()) {
-            Refuse(id, at, "the pack holds %d sub-chunks, not %d", i, CarInfo::kPackSubChunks);
+            RefusePartDb(id, at, "the pack holds %d sub-chunks, not %d", i, CarInfo::kPackSubChunks);
             return false;
         }
         sub[i] = reinterpret_cast<bChunk*>(chunk->GetData() + at);
         if (u64(sub[i]->GetSize()) > chunk->GetSize() - at - sizeof(bChunk)) {
-            Refuse(id, at, "sub-chunk %d of %u bytes runs past the pack", i, sub[i]->GetSize());
+            RefusePartDb(id, at, "sub-chunk %d of %u bytes runs past the pack", i, sub[i]->GetSize());
             return false;
         }
-        if (!Aligned4(sub[i]->GetData())) {
-            Refuse(id, at, "sub-chunk %d is not 4-byte aligned", i);
+        if (!PartDbAligned4(sub[i]->GetData())) {
+            RefusePartDb(id, at, "sub-chunk %d is not 4-byte aligned", i);
             return false;
         }
         at += u32(sizeof(bChunk)) + sub[i]->GetSize();
@@ -221,7 +221,7 @@ bool CarPartDatabase::LoadPack(bChunk* chunk) {
     const u32 base = 8; // offsets below count from the pack's own header
     auto offsetOf = [&](int i) { return base + u32(sub[i]->GetData() - chunk->GetData()); };
     if (sub[0]->GetSize() < sizeof(CarPartPack)) {
-        Refuse(id, offsetOf(0), "pack header of %u bytes is shorter than %u", sub[0]->GetSize(),
+        RefusePartDb(id, offsetOf(0), "pack header of %u bytes is shorter than %u", sub[0]->GetSize(),
                unsigned(sizeof(CarPartPack)));
         return false;
     }
@@ -229,7 +229,7 @@ bool CarPartDatabase::LoadPack(bChunk* chunk) {
     for (const CarPartPack* p = mFirst; p != nullptr; p = p->mNext.Get())
         if (p == pack) return true; // already in the list
     if (mNumPacks >= kMaxPacks) {
-        Refuse(id, offsetOf(0), "%d part packs are loaded already", kMaxPacks);
+        RefusePartDb(id, offsetOf(0), "%d part packs are loaded already", kMaxPacks);
         return false;
     }
     u32 numAttributes = pack->mNumAttributes, numHashes = pack->mNumCarTypeNameHashes;
@@ -249,13 +249,13 @@ bool CarPartDatabase::LoadPack(bChunk* chunk) {
                  {6, CarInfo::kPartRecordsOffset, u64(numParts) * sizeof(CarPartRecord), "part records"}};
     for (const Need& n : needs) {
         if (n.mSkip + n.mBytes > sub[n.mSub]->GetSize()) {
-            Refuse(id, offsetOf(n.mSub), "%s (%llu bytes) exceed their sub-chunk of %u bytes", n.mWhat,
+            RefusePartDb(id, offsetOf(n.mSub), "%s (%llu bytes) exceed their sub-chunk of %u bytes", n.mWhat,
                    static_cast<unsigned long long>(n.mBytes), sub[n.mSub]->GetSize());
             return false;
         }
     }
     if (numHashes > kNoCarTypeIndex) {
-        Refuse(id, offsetOf(0) + 0x28, "%u car type name hashes exceed the %u a byte index reaches", numHashes,
+        RefusePartDb(id, offsetOf(0) + 0x28, "%u car type name hashes exceed the %u a byte index reaches", numHashes,
                unsigned(kNoCarTypeIndex));
         return false;
     }
@@ -265,13 +265,13 @@ bool CarPartDatabase::LoadPack(bChunk* chunk) {
     for (u32 t = 0; t + 2 <= tablesSize;) {
         const int count = ReadS16(tables + t);
         if (count < 0 || t + 2 + u64(count) * 2 > tablesSize) {
-            Refuse(id, offsetOf(2) + t, "attribute table of %d entries runs past its sub-chunk", count);
+            RefusePartDb(id, offsetOf(2) + t, "attribute table of %d entries runs past its sub-chunk", count);
             return false;
         }
         for (int i = 0; i < count; ++i) {
             const int index = ReadS16(tables + t + 2 + i * 2);
             if (index < 0 || u32(index) >= numAttributes) {
-                Refuse(id, offsetOf(2) + t + 2 + u32(i) * 2, "attribute index %d outside the %u attributes", index,
+                RefusePartDb(id, offsetOf(2) + t + 2 + u32(i) * 2, "attribute index %d outside the %u attributes", index,
                        numAttributes);
                 return false;
             }
@@ -284,7 +284,7 @@ bool CarPartDatabase::LoadPack(bChunk* chunk) {
     for (u32 i = 0; i < numParts; ++i) {
         const u32 recordAt = offsetOf(6) + CarInfo::kPartRecordsOffset + i * 16;
         if (i > 0 && parts[i].mCarTypeIndex < parts[i - 1].mCarTypeIndex) {
-            Refuse(id, recordAt, "part %u is out of car-type order", i);
+            RefusePartDb(id, recordAt, "part %u is out of car-type order", i);
             return false;
         }
         const u16 table = parts[i].mAttributeTable;
@@ -297,7 +297,7 @@ bool CarPartDatabase::LoadPack(bChunk* chunk) {
             ok = index >= 0 && u32(index) < numAttributes;
         }
         if (!ok) {
-            Refuse(id, recordAt, "part %u has attribute table offset %u outside the tables", i, unsigned(table));
+            RefusePartDb(id, recordAt, "part %u has attribute table offset %u outside the tables", i, unsigned(table));
             return false;
         }
     }
@@ -309,7 +309,7 @@ bool CarPartDatabase::LoadPack(bChunk* chunk) {
             if (entry[k] == CarPartModelTable::kEmpty) continue;
             const u64 sat = u64(entry[k]) * 4;
             if (sat >= stringsSize || !std::memchr(strings + sat, 0, stringsSize - sat)) {
-                Refuse(id, offsetOf(4) + m * 244 + 4 + u32(k) * 4, "model name at string offset %u is outside the strings",
+                RefusePartDb(id, offsetOf(4) + m * 244 + 4 + u32(k) * 4, "model name at string offset %u is outside the strings",
                        entry[k]);
                 return false;
             }

@@ -1,5 +1,6 @@
 #include "cars/data/car_part_db.h"
 
+#include "cars/data/car_info_test_keys.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "platform/os_report.h"
@@ -17,22 +18,22 @@ using kltools::CarPartPackSpec;
 using kltools::CarPartSpec;
 using kltools::ChunkWriter;
 
-const u32 kSample = bStringHash("SAMPLE");
-const u32 kShared = bStringHash("SHARED");
+using CarInfoTestKeys::kSample;
+using CarInfoTestKeys::kShared;
 const u32 kNameOffset = bStringHash("NAME_OFFSET");
-const u32 kSelector = bStringHash("PART_NAME_SELECTOR");
-const u32 kPieces = bStringHash("PART_NAME_OFFSETS");
+using CarInfoTestKeys::kSelector;
+using CarInfoTestKeys::kPieces;
 const u32 kBase = bStringHash("PART_NAME_BASE_HASH");
-const u32 kPartId = bStringHash("PARTID_UPGRADE_GROUP");
-const u32 kModelTable = bStringHash("MODEL_TABLE_OFFSET");
-const u32 kMorphs = bStringHash("MORPHTARGET_NUM");
+using CarInfoTestKeys::kPartId;
+using CarInfoTestKeys::kModelTable;
+using CarInfoTestKeys::kMorphs;
 const u32 kLodSelector = bStringHash("LOD_NAME_PREFIX_SELECTOR");
 const u32 kLodLetters = bStringHash("LOD_CHARACTERS_OFFSET");
 const u32 kLodBase = bStringHash("LOD_BASE_NAME");
 const u32 kMaxLod = bStringHash("MAX_LOD");
 
-std::string gReports;
-void Capture(const char* text) { gReports += text; }
+std::string gPartDbReports;
+void CapturePartDbReport(const char* text) { gPartDbReports += text; }
 
 std::vector<uint8_t> CarTypes() {
     ChunkWriter w;
@@ -161,7 +162,7 @@ TEST(CarSlots, NamesIdsAndTheSlotMap) {
 
 class CarPartDb : public ::testing::Test {
 protected:
-    void SetUp() override { mOld = PlatformSetReportSink(&Capture); gReports.clear(); }
+    void SetUp() override { mOld = PlatformSetReportSink(&CapturePartDbReport); gPartDbReports.clear(); }
     void TearDown() override { PlatformSetReportSink(mOld); }
     PlatformReportSink mOld = nullptr;
 };
@@ -169,7 +170,7 @@ protected:
 TEST_F(CarPartDb, CarTypesAndSlotLists) {
     {
         LoadedBundle bundle(Concat({CarTypes(), SlotTypes()}), "GLOBAL\\GLOBALB.BUN");
-        ASSERT_EQ(GetNumCarTypes(), 2) << gReports;
+        ASSERT_EQ(GetNumCarTypes(), 2) << gPartDbReports;
         EXPECT_STREQ(GetCarTypeName(1), "SHARED");
         EXPECT_EQ(GetCarTypeInfoFromHash(0xABCD0002u), GetCarTypeInfo(1));
         EXPECT_STREQ(GetCarTypeNameFromHash(0xABCD0001u), "SAMPLE");
@@ -196,7 +197,7 @@ TEST_F(CarPartDb, CarTypesAndSlotLists) {
 
 TEST_F(CarPartDb, PartNamesModelNamesAndTheRawSearch) {
     LoadedBundle bundle(Concat({CarTypes(), SlotTypes(), Pack(SamplePack())}), "GLOBAL\\GLOBALB.BUN");
-    ASSERT_EQ(CarPartDB.GetNumPacks(), 1) << gReports;
+    ASSERT_EQ(CarPartDB.GetNumPacks(), 1) << gPartDbReports;
     ASSERT_EQ(CarPartDB.GetNumParts(), 5);
     DBCarPart* first = CarPartDB.GetFirstCarPart("test", 0, CARSLOTID_BODY, 0, -1);
     ASSERT_NE(first, nullptr);
@@ -249,7 +250,7 @@ TEST_F(CarPartDb, PartNamesModelNamesAndTheRawSearch) {
 
 TEST_F(CarPartDb, TheModelTableAndAttributeWalk) {
     LoadedBundle bundle(Pack(SamplePack()), "GLOBAL\\GLOBALB.BUN");
-    ASSERT_EQ(CarPartDB.GetNumPacks(), 1) << gReports;
+    ASSERT_EQ(CarPartDB.GetNumPacks(), 1) << gPartDbReports;
     const DBCarPart* records = static_cast<const DBCarPart*>(CarPartDB.GetMasterPack()->mParts.Get());
     const DBCarPart& hood = records[1]; // sorted: SAMPLE's four in order, then SHARED's
     EXPECT_EQ(hood.GetPartID(), CARPARTID_HOOD);
@@ -315,12 +316,12 @@ TEST_F(CarPartDb, CorruptChunksAreRefusedNamingFileAndOffset) {
         {"one sub-chunk", OnlyHeader(), "holds 1 sub-chunks, not 7"},
     };
     for (Case& c : cases) {
-        gReports.clear();
+        gPartDbReports.clear();
         {
             LoadedBundle bundle(c.bundle, "GLOBAL\\GLOBALB.BUN");
-            EXPECT_NE(gReports.find(c.fault), std::string::npos) << c.what << ": " << gReports;
-            EXPECT_NE(gReports.find("GLOBAL\\GLOBALB.BUN: car-info chunk 0x"), std::string::npos) << c.what;
-            EXPECT_NE(gReports.find("@0x"), std::string::npos) << c.what;
+            EXPECT_NE(gPartDbReports.find(c.fault), std::string::npos) << c.what << ": " << gPartDbReports;
+            EXPECT_NE(gPartDbReports.find("GLOBAL\\GLOBALB.BUN: car-info chunk 0x"), std::string::npos) << c.what;
+            EXPECT_NE(gPartDbReports.find("@0x"), std::string::npos) << c.what;
             EXPECT_EQ(GetNumCarTypes(), 0) << c.what;
             EXPECT_EQ(CarPartDB.GetNumPacks(), 0) << c.what;
         }

@@ -1,6 +1,7 @@
 #include "cars/data/car_attrib_format.h"
 #include "cars/data/car_part_db.h"
 
+#include "cars/data/car_info_test_keys.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -21,20 +22,20 @@ using kltools::CarPartAttribSpec;
 using kltools::CarPartPackSpec;
 using kltools::ChunkWriter;
 
-const u32 kSample = bStringHash("SAMPLE");
+using CarInfoTestKeys::kSample;
 const u32 kGeneric = bStringHash("GENERIC");
-const u32 kSelector = bStringHash("PART_NAME_SELECTOR");
-const u32 kPieces = bStringHash("PART_NAME_OFFSETS");
-const u32 kPartId = bStringHash("PARTID_UPGRADE_GROUP");
+using CarInfoTestKeys::kSelector;
+using CarInfoTestKeys::kPieces;
+using CarInfoTestKeys::kPartId;
 
-constexpr int kSampleType = 1; // type 0 names no car for several lookups
+using CarInfoTestKeys::kSampleType;
 
 const u32 kBody = stringhash32("sample_body");
 const u32 kBodyNoArt = stringhash32("sample_body_x");
 const u32 kWing = stringhash32("generic_wing");
 const u32 kExhaust = stringhash32("exhaust_any");
 
-std::vector<uint8_t> CarInfoBundle() {
+std::vector<uint8_t> PartListsCarInfoBundle() {
     ChunkWriter w;
     kltools::WriteCarTypesChunk(w, {{"SHARED", "sharedcar", 0xABCD0002u, 0, 0, 0, 0, false},
                                     {"SAMPLE", "samplecar", 0xABCD0001u, 1, 0, 0, 0, false}});
@@ -62,7 +63,7 @@ std::vector<uint8_t> CarInfoBundle() {
     return w.Take();
 }
 
-kltools::BuiltVault CarVault(bool withKit = false) {
+kltools::BuiltVault PartListsCarVault(bool withKit = false) {
     std::vector<CarPartAttribSpec> parts = {
         {"sample_body", "", "BODY", 0, 0, 1, true},
         {"sample_body_x", "", "BODY_X", 0, 0, 0, false}, // no geometry of its own
@@ -85,8 +86,8 @@ class CarPartLists : public AttribTest::Fixture {
 protected:
     void SetUp() override {
         AttribTest::Fixture::SetUp();
-        mBundle = std::make_unique<LoadedBundle>(CarInfoBundle(), "GLOBAL\\GLOBALB.BUN");
-        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({CarVault()}), "db");
+        mBundle = std::make_unique<LoadedBundle>(PartListsCarInfoBundle(), "GLOBAL\\GLOBALB.BUN");
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({PartListsCarVault()}), "db");
     }
     void TearDown() override {
         mVault.reset();
@@ -249,11 +250,11 @@ TEST_F(CarPartListsLoad, CorruptSlotAndKitEntriesRefuseThePack) {
                  {kUnterminatedSlotName, "slot entry's name is not a string"},
                  {kUnterminatedKitSlotName, "kit entry's slot name is not a string"}};
     {
-        AttribTest::LoadedPack clean(kltools::WriteVaultPack({CarVault(true)}), "db");
+        AttribTest::LoadedPack clean(kltools::WriteVaultPack({PartListsCarVault(true)}), "db");
         ASSERT_NE(clean.mVault, nullptr) << Attrib::GetVaultLoadFault();
     }
     for (const auto& c : cases) {
-        kltools::BuiltVault v = CarVault(true);
+        kltools::BuiltVault v = PartListsCarVault(true);
         // The SPOILER entry: the 12-byte entry, its one reference, then its name.
         const char name[] = "SPOILER";
         auto at = std::search(v.mData.begin(), v.mData.end(), name, name + sizeof(name));

@@ -2,6 +2,7 @@
 
 #include "cars/data/ride_info.h"
 #include "cars/data/vehicle_customizations.h"
+#include "cars/data/car_info_test_keys.h"
 #include "foundation/base/name_hash.h"
 #include "physics/vehicle/pvehicle.h"
 #include "foundation/files/loaded_bundle_test_support.h"
@@ -21,12 +22,12 @@ namespace {
 using kltools::CarPartPackSpec;
 using kltools::ChunkWriter;
 
-const u32 kSelector = bStringHash("PART_NAME_SELECTOR");
-const u32 kPieces = bStringHash("PART_NAME_OFFSETS");
-const u32 kPartId = bStringHash("PARTID_UPGRADE_GROUP");
-constexpr int kSampleType = 1;
+using CarInfoTestKeys::kSelector;
+using CarInfoTestKeys::kPieces;
+using CarInfoTestKeys::kPartId;
+using CarInfoTestKeys::kSampleType;
 
-std::vector<uint8_t> CarInfoBundle() {
+std::vector<uint8_t> PresetRidesCarInfoBundle() {
     ChunkWriter w;
     kltools::WriteCarTypesChunk(w, {{"SHARED", "sharedcar", 0xABCD0002u, 0, 0, 0, 0, false},
                                     {"SAMPLE", "samplecar", bStringHash("SAMPLE"), 1, 0, 0, 0, false}});
@@ -51,7 +52,7 @@ std::vector<uint8_t> CarInfoBundle() {
     return w.Take();
 }
 
-kltools::BuiltVault Vault() {
+kltools::BuiltVault PresetRidesVault() {
     kltools::VaultWriter v("db");
     std::vector<kltools::AttribTypeSpec> types = kltools::CarAttribTypes();
     for (const auto& t : kltools::PresetRideTypes()) types.push_back(t);
@@ -112,8 +113,8 @@ class PresetRidesTest : public AttribTest::Fixture {
 protected:
     void SetUp() override {
         AttribTest::Fixture::SetUp();
-        mBundle = std::make_unique<LoadedBundle>(CarInfoBundle(), "GLOBAL\\GLOBALB.BUN");
-        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({Vault()}), "db");
+        mBundle = std::make_unique<LoadedBundle>(PresetRidesCarInfoBundle(), "GLOBAL\\GLOBALB.BUN");
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({PresetRidesVault()}), "db");
         ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
     }
     void TearDown() override {

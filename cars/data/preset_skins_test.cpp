@@ -1,6 +1,7 @@
 #include "cars/data/preset_skins.h"
 
 #include "cars/data/ride_info.h"
+#include "cars/data/car_info_test_keys.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -17,10 +18,11 @@ namespace {
 using kltools::CarPartPackSpec;
 using kltools::ChunkWriter;
 
-const u32 kSelector = bStringHash("PART_NAME_SELECTOR");
-const u32 kPieces = bStringHash("PART_NAME_OFFSETS");
-const u32 kPartId = bStringHash("PARTID_UPGRADE_GROUP");
-constexpr int kSampleType = 1, kTrafficType = 2;
+using CarInfoTestKeys::kSelector;
+using CarInfoTestKeys::kPieces;
+using CarInfoTestKeys::kPartId;
+using CarInfoTestKeys::kSampleType;
+constexpr int kTrafficType = 2;
 
 PresetSkin Skin(const char* name, u16 swatch) {
     PresetSkin s;
@@ -34,7 +36,7 @@ PresetSkin Skin(const char* name, u16 swatch) {
     return s;
 }
 
-std::vector<uint8_t> Bundle(const std::vector<PresetSkin>& skins, size_t cut = 0, size_t presetCars = 0) {
+std::vector<uint8_t> PresetSkinsBundle(const std::vector<PresetSkin>& skins, size_t cut = 0, size_t presetCars = 0) {
     ChunkWriter w;
     kltools::WriteCarTypesChunk(w, {{"SHARED", "sharedcar", 0xABCD0002u, 0, 0, 0, 0, false},
                                     {"SAMPLE", "samplecar", bStringHashUpper("SAMPLE"), 1, 0, 0, 0, false},
@@ -68,7 +70,7 @@ std::vector<uint8_t> Bundle(const std::vector<PresetSkin>& skins, size_t cut = 0
     return w.Take();
 }
 
-kltools::BuiltVault CarVault() {
+kltools::BuiltVault PresetSkinsCarVault() {
     kltools::CarAttribSpec sample, traffic;
     sample.mCarTypeName = "SAMPLE";
     traffic.mCarTypeName = "TRAFFIC";
@@ -80,8 +82,8 @@ kltools::BuiltVault CarVault() {
 class PresetSkinsTest : public AttribTest::Fixture {
 protected:
     void Load(const std::vector<PresetSkin>& skins, size_t cut = 0, size_t presetCars = 0) {
-        mBundle = std::make_unique<LoadedBundle>(Bundle(skins, cut, presetCars), "GLOBAL\\GLOBALB.BUN");
-        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({CarVault()}), "db");
+        mBundle = std::make_unique<LoadedBundle>(PresetSkinsBundle(skins, cut, presetCars), "GLOBAL\\GLOBALB.BUN");
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({PresetSkinsCarVault()}), "db");
         ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
     }
     void TearDown() override {

@@ -17,9 +17,9 @@ namespace {
 
 constexpr u32 kMorphTargets = bStringHash("MORPHTARGET_NUM");
 constexpr u32 kKitNumber = 0x796C0CB0u; // KITNUMBER
-constexpr u32 kBrandName = 0xEBB03E66u;
-constexpr u32 kCarKitClass = stringhash32("car_kit");
-constexpr u32 kKitPart = stringhash32("part");
+constexpr u32 kRideBrandName = 0xEBB03E66u;
+constexpr u32 kRideCarKitClass = stringhash32("car_kit");
+constexpr u32 kRideKitPart = stringhash32("part");
 using CarAttrib::kSliderListClass;
 using CarAttrib::kSliders;
 constexpr u32 kArtToKit[2] = {stringhash32("autosculpt_art_to_kit"), stringhash32("widebody_art_to_kit")};
@@ -261,7 +261,7 @@ void RideInfo::UpdatePartsEnabled() {
     if (p == nullptr || !p->IsValid()) return;
     const int id = p->GetPartID();
     if (id == CARPARTID_BRAKE ||
-        (id == CARPARTID_PAINT && p->GetAppliedAttributeUParam(kBrandName, 0) == bStringHash("CALIPER")))
+        (id == CARPARTID_PAINT && p->GetAppliedAttributeUParam(kRideBrandName, 0) == bStringHash("CALIPER")))
         mPartsEnabled[CARSLOTID_WHEEL_FRONT] = 0;
 }
 
@@ -337,10 +337,10 @@ bool RideInfo::CreateRideForKit(KIT_TYPE kind, unsigned kitIndex, bool keepUnive
     const Attrib::Attribute list = kitsIn.Get(CarAttrib::kKitArrays[kind]);
     const auto* ref = static_cast<const Attrib::RefSpec*>(list.GetElementPointer(kitIndex));
     if (ref == nullptr) return false;
-    const Attrib::Collection* kit = Attrib::FindCollection(kCarKitClass, ref->GetCollectionKey());
+    const Attrib::Collection* kit = Attrib::FindCollection(kRideCarKitClass, ref->GetCollectionKey());
     if (kit == nullptr) return false;
     const Attrib::Instance kitIn(kit);
-    const Attrib::Attribute parts = kitIn.Get(kKitPart);
+    const Attrib::Attribute parts = kitIn.Get(kRideKitPart);
     const int art = GetArtIndexForKit(kind, kitIndex);
     for (unsigned i = 0; i < parts.GetLength(); ++i) {
         const auto* e = static_cast<const CCarKitSlotEntry*>(parts.GetElementPointer(i));

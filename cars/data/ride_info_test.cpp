@@ -4,6 +4,7 @@
 #include "cars/data/vehicle_customizations.h"
 #include "tools/attrib/preset_ride_writer.h"
 
+#include "cars/data/car_info_test_keys.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "render/shading/light_material.h"
@@ -26,17 +27,17 @@ namespace {
 using kltools::CarPartPackSpec;
 using kltools::ChunkWriter;
 
-const u32 kSample = bStringHash("SAMPLE");
-const u32 kShared = bStringHash("SHARED");
-const u32 kSelector = bStringHash("PART_NAME_SELECTOR");
-const u32 kPieces = bStringHash("PART_NAME_OFFSETS");
-const u32 kPartId = bStringHash("PARTID_UPGRADE_GROUP");
-const u32 kMorphs = bStringHash("MORPHTARGET_NUM");
+using CarInfoTestKeys::kSample;
+using CarInfoTestKeys::kShared;
+using CarInfoTestKeys::kSelector;
+using CarInfoTestKeys::kPieces;
+using CarInfoTestKeys::kPartId;
+using CarInfoTestKeys::kMorphs;
 constexpr u32 kKitNumber = 0x796C0CB0u;
-constexpr int kSampleType = 1;
-constexpr u32 kSlider = 0x111u;
+using CarInfoTestKeys::kSampleType;
+using CarInfoTestKeys::kSlider;
 
-std::vector<uint8_t> CarInfoBundle() {
+std::vector<uint8_t> RideInfoCarInfoBundle() {
     ChunkWriter w;
     kltools::WriteCarTypesChunk(w, {{"SHARED", "sharedcar", 0xABCD0002u, 0, 0, 0, 0, false},
                                     {"SAMPLE", "samplecar", 0xABCD0001u, 1, 0, 0, 0, false}});
@@ -67,7 +68,7 @@ std::vector<uint8_t> CarInfoBundle() {
     return w.Take();
 }
 
-kltools::BuiltVault CarVault() {
+kltools::BuiltVault RideInfoCarVault() {
     kltools::CarAttribSpec car;
     car.mCarTypeName = "SAMPLE";
     car.mSlots = {{"BODY", {"sample_body"}}, {"BUMPER_FRONT", {"sample_bumper"}}};
@@ -86,8 +87,8 @@ class RideInfoTest : public AttribTest::Fixture {
 protected:
     void SetUp() override {
         AttribTest::Fixture::SetUp();
-        mBundle = std::make_unique<LoadedBundle>(CarInfoBundle(), "GLOBAL\\GLOBALB.BUN");
-        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({CarVault()}), "db");
+        mBundle = std::make_unique<LoadedBundle>(RideInfoCarInfoBundle(), "GLOBAL\\GLOBALB.BUN");
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({RideInfoCarVault()}), "db");
     }
     void TearDown() override {
         mVault.reset();

@@ -1,5 +1,6 @@
 #include "cars/data/ride_info.h"
 
+#include "cars/data/car_info_test_keys.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "render/shading/light_material.h"
@@ -17,10 +18,10 @@ namespace {
 
 using kltools::ChunkWriter;
 
-const u32 kSample = bStringHash("SAMPLE");
-const u32 kSelector = bStringHash("PART_NAME_SELECTOR");
-const u32 kPieces = bStringHash("PART_NAME_OFFSETS");
-const u32 kPartId = bStringHash("PARTID_UPGRADE_GROUP");
+using CarInfoTestKeys::kSample;
+using CarInfoTestKeys::kSelector;
+using CarInfoTestKeys::kPieces;
+using CarInfoTestKeys::kPartId;
 constexpr int kType = 0;
 
 // One car type with vinyl, decal, hue, livery and window-mask parts.

@@ -30,7 +30,7 @@ void FECarPartRecord::DecompressIndexValues(u16 packed, unsigned& entry, unsigne
 
 namespace {
 
-constexpr u16 kNone = FECarPartRecord::kNone;
+constexpr u16 kNoCustomization = FECarPartRecord::kNone;
 constexpr u32 kCarKitClass = stringhash32("car_kit");
 constexpr u32 kKitPart = stringhash32("part");
 constexpr u32 kGenericLivery = stringhash32("generic_livery");
@@ -63,13 +63,13 @@ bool KitLists(const Attrib::Collection* kit, u32 partKey) {
     return false;
 }
 
-// Packed index of a ride's part, kNone when it cannot be located or packed.
+// Packed index of a ride's part, kNoCustomization when it cannot be located or packed.
 u16 PackPart(int type, const DBCarPart* part) {
     unsigned entry = 0, index = 0, kit = 0;
-    u16 packed = kNone;
+    u16 packed = kNoCustomization;
     if (part == nullptr || !CarPartDB.FindPartIndex(*part, type, entry, index, kit) ||
         !FECarPartRecord::CompressIndexValues(packed, entry, index, kit))
-        return kNone;
+        return kNoCustomization;
     return packed;
 }
 
@@ -91,14 +91,14 @@ bool VinylFromIndex(int type, s16 index, DBCarPart& out) {
 
 bool HueFromIndex(int type, u16 packed, DBCarPart& out) {
     out = DBCarPart();
-    if (packed == kNone) return false;
+    if (packed == kNoCustomization) return false;
     unsigned entry, part, kit;
     FECarPartRecord::DecompressIndexValues(packed, entry, part, kit);
     return CarPartDB.GetPartByIndex(out, type, entry, part, kit, CARSLOTID_BODY_PAINT_SWATCH);
 }
 
 template <class Layer>
-bool InsertLayer(Layer* layers, u32& count, u32& mirror, int i) {
+bool InsertCustomLayer(Layer* layers, u32& count, u32& mirror, int i) {
     if (count >= u32(VehicleCustomizations::kMaxLayers) || i < 0) return false;
     i = std::min<int>(i, int(count));
     for (int j = int(count); j > i; --j) {
@@ -113,7 +113,7 @@ bool InsertLayer(Layer* layers, u32& count, u32& mirror, int i) {
 }
 
 template <class Layer>
-bool DeleteLayer(Layer* layers, u32& count, u32& mirror, int i) {
+bool DeleteCustomLayer(Layer* layers, u32& count, u32& mirror, int i) {
     if (count > u32(VehicleCustomizations::kMaxLayers)) count = VehicleCustomizations::kMaxLayers;
     if (i < 0 || u32(i) >= count) return false;
     for (int j = i; u32(j + 1) < count; ++j) {
@@ -127,7 +127,7 @@ bool DeleteLayer(Layer* layers, u32& count, u32& mirror, int i) {
 }
 
 template <class Layer>
-bool MoveLayer(Layer* layers, u32 count, u32& mirror, bool down, int i) {
+bool MoveCustomLayer(Layer* layers, u32 count, u32& mirror, bool down, int i) {
     const int j = down ? i + 1 : i - 1;
     const int n = int(std::min<u32>(count, VehicleCustomizations::kMaxLayers));
     if (i < 0 || i >= n || j < 0 || j >= n) return false;
@@ -224,7 +224,7 @@ bool VehicleCustomizations::SetInstalledPart(int type, int slot, const DBCarPart
     if (part == nullptr || slot < 0 || slot >= kNumSlots) return false;
     unsigned entry = 0, index = 0, kit = 0;
     if (!CarPartDB.FindPartIndex(*part, type, entry, index, kit)) {
-        mParts[slot] = kNone;
+        mParts[slot] = kNoCustomization;
         return false;
     }
     if (const unsigned e = PaintSlotOf(slot); e < unsigned(kNumPaintSlots)) mPaintModes[e] = u8(part->mPaintBits & 7u);
@@ -233,12 +233,12 @@ bool VehicleCustomizations::SetInstalledPart(int type, int slot, const DBCarPart
 
 bool VehicleCustomizations::SetInstalledPart(int type, unsigned entry, unsigned part, unsigned kit, int slot) {
     if (slot < 0 || slot >= kNumSlots) return false;
-    u16 packed = kNone;
+    u16 packed = kNoCustomization;
     DBCarPart check;
     // A refused value stores "none": an older override in the slot must not come back.
     if (!FECarPartRecord::CompressIndexValues(packed, entry, part, kit) ||
         !CarPartDB.GetPartByIndex(check, type, entry, part, kit, slot)) {
-        mParts[slot] = kNone;
+        mParts[slot] = kNoCustomization;
         return false;
     }
     mParts[slot] = packed;
@@ -253,7 +253,7 @@ bool VehicleCustomizations::SetInstalledPart(int slot, u16 packed) {
 
 bool VehicleCustomizations::GetInstalledPart(int slot, int type, DBCarPart& out) const {
     out.mValid = 0;
-    if (slot < 0 || slot >= kNumSlots || mParts[slot] == kNone) return false;
+    if (slot < 0 || slot >= kNumSlots || mParts[slot] == kNoCustomization) return false;
     unsigned entry, part, kit;
     FECarPartRecord::DecompressIndexValues(mParts[slot], entry, part, kit);
     if (!CarPartDB.GetPartByIndex(out, type, entry, part, kit, slot)) {
@@ -275,12 +275,12 @@ bool VehicleCustomizations::SetPaintSV(int paintSlot, float saturation, float va
 // ---- layers ----
 
 bool VehicleCustomizations::InsertVinylLayer(int i, const DBCarPart* part) {
-    if (!InsertLayer(mVinyls, mNumVinyls, mVinylMirror, i)) return false;
+    if (!InsertCustomLayer(mVinyls, mNumVinyls, mVinylMirror, i)) return false;
     if (part) SetVinylPart(std::min<int>(i, int(mNumVinyls) - 1), part);
     return true;
 }
-bool VehicleCustomizations::DeleteVinylLayer(int i) { return DeleteLayer(mVinyls, mNumVinyls, mVinylMirror, i); }
-bool VehicleCustomizations::MoveVinylLayer(bool down, int i) { return MoveLayer(mVinyls, mNumVinyls, mVinylMirror, down, i); }
+bool VehicleCustomizations::DeleteVinylLayer(int i) { return DeleteCustomLayer(mVinyls, mNumVinyls, mVinylMirror, i); }
+bool VehicleCustomizations::MoveVinylLayer(bool down, int i) { return MoveCustomLayer(mVinyls, mNumVinyls, mVinylMirror, down, i); }
 
 bool VehicleCustomizations::SetVinylPart(int i, const DBCarPart* part) {
     if (!ValidLayer(i)) return false;
@@ -304,9 +304,9 @@ bool VehicleCustomizations::GetVinylTransform(int i, VinylSystem::VinylTransform
 bool VehicleCustomizations::SetVinylColor(int type, int i, int colour, const DBCarPart* hue, u8 saturation, u8 brightness) {
     if (!ValidLayer(i) || colour < 0 || colour > 3) return false;
     PackedVinylColor& c = mVinyls[i].mColours[colour];
-    const u16 packed = hue ? PackPart(type, hue) : kNone;
-    if (packed == kNone) {
-        c = {kNone, 0, 0};
+    const u16 packed = hue ? PackPart(type, hue) : kNoCustomization;
+    if (packed == kNoCustomization) {
+        c = {kNoCustomization, 0, 0};
         return false;
     }
     c = {packed, saturation, brightness};
@@ -327,12 +327,12 @@ bool VehicleCustomizations::SetVinylMirror(int i, bool on) {
 bool VehicleCustomizations::GetVinylMirror(int i) const { return ValidLayer(i) && ((mVinylMirror >> i) & 1u); }
 
 bool VehicleCustomizations::InsertDecalLayer(int i, const DBCarPart* part) {
-    if (!InsertLayer(mDecals, mNumDecals, mDecalMirror, i)) return false;
+    if (!InsertCustomLayer(mDecals, mNumDecals, mDecalMirror, i)) return false;
     if (part) SetDecalPart(std::min<int>(i, int(mNumDecals) - 1), part);
     return true;
 }
-bool VehicleCustomizations::DeleteDecalLayer(int i) { return DeleteLayer(mDecals, mNumDecals, mDecalMirror, i); }
-bool VehicleCustomizations::MoveDecalLayer(bool down, int i) { return MoveLayer(mDecals, mNumDecals, mDecalMirror, down, i); }
+bool VehicleCustomizations::DeleteDecalLayer(int i) { return DeleteCustomLayer(mDecals, mNumDecals, mDecalMirror, i); }
+bool VehicleCustomizations::MoveDecalLayer(bool down, int i) { return MoveCustomLayer(mDecals, mNumDecals, mDecalMirror, down, i); }
 
 bool VehicleCustomizations::SetDecalPart(int i, const DBCarPart* part) {
     if (!ValidLayer(i)) return false;
@@ -356,9 +356,9 @@ bool VehicleCustomizations::GetDecalTransform(int i, VinylSystem::VinylTransform
 bool VehicleCustomizations::SetDecalColor(int type, int i, int colour, const DBCarPart* hue, u8 saturation, u8 brightness) {
     if (!ValidLayer(i) || colour != 0) return false;
     PackedVinylColor& c = mDecals[i].mColour;
-    const u16 packed = hue ? PackPart(type, hue) : kNone;
-    if (packed == kNone) {
-        c = {kNone, 0, 0};
+    const u16 packed = hue ? PackPart(type, hue) : kNoCustomization;
+    if (packed == kNoCustomization) {
+        c = {kNoCustomization, 0, 0};
         return false;
     }
     c = {packed, saturation, brightness};
@@ -428,11 +428,11 @@ void VehicleCustomizations::ReadFrom(const RideInfo* ride) {
         // kit rather than from an override an older record held.
         if (part == nullptr || (part->mKit == 0 && KitLists(base, part->mCollection)) ||
             (part->mKit == mKitIndex && KitLists(applied, part->mCollection))) {
-            mParts[s] = kNone;
+            mParts[s] = kNoCustomization;
             continue;
         }
         unsigned entry = 0, index = 0, kit = 0;
-        if (!CarPartDB.FindPartIndex(*part, type, entry, index, kit)) mParts[s] = kNone;
+        if (!CarPartDB.FindPartIndex(*part, type, entry, index, kit)) mParts[s] = kNoCustomization;
         else SetInstalledPart(type, entry, index, kit, s);
     }
     mRideHeight = ride->RideHeight();
@@ -447,8 +447,8 @@ void VehicleCustomizations::ReadFrom(const RideInfo* ride) {
         p.mValue = record.mValue;
         const u16 group = PackPart(type, ride->GetPart(RideInfo::CarPaintGroupSlotFromPaintSlot(unsigned(e))));
         const u16 swatch = PackPart(type, ride->GetPart(RideInfo::CarPaintSwatchSlotFromPaintSlot(unsigned(e))));
-        p.mGroup = group == kNone ? 0 : group;
-        p.mSwatch = swatch == kNone ? 0 : swatch;
+        p.mGroup = group == kNoCustomization ? 0 : group;
+        p.mSwatch = swatch == kNoCustomization ? 0 : swatch;
         mCustomPaint[e] = 1;
     }
     std::memset(mPaintModes, 0, sizeof mPaintModes);

@@ -1,6 +1,7 @@
 #include "cars/data/vehicle_customizations.h"
 
 #include "cars/data/ride_info.h"
+#include "cars/data/car_info_test_keys.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "save/customization_record.h"
@@ -21,14 +22,14 @@ namespace {
 using kltools::CarPartPackSpec;
 using kltools::ChunkWriter;
 
-const u32 kSample = bStringHash("SAMPLE");
-const u32 kSelector = bStringHash("PART_NAME_SELECTOR");
-const u32 kPieces = bStringHash("PART_NAME_OFFSETS");
-const u32 kPartId = bStringHash("PARTID_UPGRADE_GROUP");
-constexpr int kSampleType = 1;
-constexpr u32 kSlider = 0x111u;
+using CarInfoTestKeys::kSample;
+using CarInfoTestKeys::kSelector;
+using CarInfoTestKeys::kPieces;
+using CarInfoTestKeys::kPartId;
+using CarInfoTestKeys::kSampleType;
+using CarInfoTestKeys::kSlider;
 
-std::vector<uint8_t> CarInfoBundle() {
+std::vector<uint8_t> CustomizationsCarInfoBundle() {
     ChunkWriter w;
     kltools::WriteCarTypesChunk(w, {{"SHARED", "sharedcar", 0xABCD0002u, 0, 0, 0, 0, false},
                                     {"SAMPLE", "samplecar", 0xABCD0001u, 1, 0, 0, 0, false}});
@@ -53,7 +54,7 @@ std::vector<uint8_t> CarInfoBundle() {
     return w.Take();
 }
 
-kltools::BuiltVault CarVault() {
+kltools::BuiltVault CustomizationsCarVault() {
     kltools::CarAttribSpec car;
     car.mCarTypeName = "SAMPLE";
     car.mSlots = {{"BODY", {"sample_body"}}, {"SPOILER", {"spoiler_a", "spoiler_b"}}, {"HOOD", {"sample_hood"}}};
@@ -72,8 +73,8 @@ class VehicleCustomizationsTest : public AttribTest::Fixture {
 protected:
     void SetUp() override {
         AttribTest::Fixture::SetUp();
-        mBundle = std::make_unique<LoadedBundle>(CarInfoBundle(), "GLOBAL\\GLOBALB.BUN");
-        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({CarVault()}), "db");
+        mBundle = std::make_unique<LoadedBundle>(CustomizationsCarInfoBundle(), "GLOBAL\\GLOBALB.BUN");
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({CustomizationsCarVault()}), "db");
         ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
     }
     void TearDown() override {

@@ -15,7 +15,7 @@ namespace {
 using kltools::AttribEntrySpec;
 
 // Three ecar collections: skinned, not skinned, and one without the flag.
-std::vector<uint8_t> ECarVault() {
+std::vector<uint8_t> SkinnedECarVault() {
     kltools::VaultWriter v("db");
     v.AddDatabase(1, {{"bool", 1}});
     kltools::AttribClassSpec ecar;
@@ -49,7 +49,7 @@ TEST_F(CarSkinnedFlag, ReadsTheFlagOfTheCarTypesECar) {
                                     {"NOFLAG", "c", 0xA3u, 2, 0, 0, 0, false},
                                     {"NOECAR", "d", 0xA4u, 3, 0, 0, 0, false}});
     LoadedBundle types(w.Take(), "GLOBAL\\GLOBALB.BUN");
-    AttribTest::LoadedPack vault(ECarVault(), "db");
+    AttribTest::LoadedPack vault(SkinnedECarVault(), "db");
     ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
     EXPECT_TRUE(ECar_IsSkinned(stringhash32("skinned")));
     const struct {

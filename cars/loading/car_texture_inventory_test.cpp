@@ -2,6 +2,7 @@
 
 #include "cars/car_hooks.h"
 #include "cars/data/ride_info.h"
+#include "cars/data/car_info_test_keys.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -19,11 +20,11 @@ namespace {
 using kltools::CarPartPackSpec;
 using kltools::ChunkWriter;
 
-constexpr int kSampleType = 1;
+using CarInfoTestKeys::kSampleType;
 constexpr int kCopType = 2;
 const u32 kRim = bStringHash("RIM5");
 
-std::vector<uint8_t> CarInfoBundle() {
+std::vector<uint8_t> InventoryCarInfoBundle() {
     ChunkWriter w;
     kltools::WriteCarTypesChunk(w, {{"OTHER", "othercar", 0xABCD0000u, 0, 0, 0, 0, false},
                                     {"SAMPLE", "samplecar", 0xABCD0001u, 1, 0, 0, 0, true},
@@ -67,7 +68,7 @@ class CarTextureInventory : public AttribTest::Fixture {
 protected:
     void SetUp() override {
         AttribTest::Fixture::SetUp();
-        mBundle = std::make_unique<LoadedBundle>(CarInfoBundle(), "GLOBAL\\GLOBALB.BUN");
+        mBundle = std::make_unique<LoadedBundle>(InventoryCarInfoBundle(), "GLOBAL\\GLOBALB.BUN");
         gCarHooks.mGameFlowState = [] { return sState; };
         sState = 3;
     }

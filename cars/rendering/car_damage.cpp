@@ -8,10 +8,8 @@
 
 namespace {
 
-using DamageZone::ID;
-
 struct DentPiece {
-    ID mZone;
+    DamageZone::ID mZone;
     int mSlot;
 };
 constexpr DentPiece kDentPieces[] = {
@@ -28,7 +26,7 @@ constexpr u32 kWindowCracked = bStringHash("WINDOW_DAMAGE0");
 // window's glass while whole.
 struct Window {
     CarRenderInfo::CarReplacementTexIDWindows mEntry;
-    ID mZone;
+    DamageZone::ID mZone;
     u32 mUndamaged;
 };
 constexpr Window kSideAndRearWindows[] = {

@@ -78,13 +78,12 @@ const bMatrix4* FrameMatrix(const bMatrix4& m) {
     return out;
 }
 
-bMatrix4 Then(const bMatrix4& child, const bMatrix4& parent) {
+bMatrix4 DrawingThen(const bMatrix4& child, const bMatrix4& parent) {
     bMatrix4 out;
     bMulMatrix(&out, &parent, &child);
     return out;
 }
 
-bool InFrontEndView() { return CarGameFlowState() == 3; }
 
 // Of the two front wheels' angles (65,536 per turn), the one turned farther either way.
 unsigned short LargerSteer(const u16 (&angles)[2]) {
@@ -112,7 +111,7 @@ int CarRenderInfo::GetLOD(View* view, const bVector3* pos, const bMatrix4* body,
     placed.v3 = bVector4(pos->x, pos->y, pos->z, 1.0f);
     if (view->GetVisibleState(&mBoundingBoxMin, &mBoundingBoxMax, &placed) == EVISIBLESTATE_NOT_VISIBLE) return -1;
     int n = CountLarger(kCarBodyLodSwapSize, size);
-    if (reduced && !InFrontEndView()) ++n;
+    if (reduced && !CarInFrontEnd()) ++n;
     bodyLOD = tireLOD = std::min(n + int(mMinLOD), int(mMaxLOD));
     return bodyLOD;
 }
@@ -248,7 +247,7 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
         for (int i = 0; i < 3; ++i) {
             const ePositionMarker* marker = GetMarker(kExhaustMarkers[i]);
             if (marker == nullptr) continue;
-            submit(tip, FrameMatrix(Then(markerMatrix(marker), car)), i == 1 ? flags | kMirrorFlag : flags);
+            submit(tip, FrameMatrix(DrawingThen(markerMatrix(marker), car)), i == 1 ? flags | kMirrorFlag : flags);
         }
     }
     if (!flaggedReduced) {
@@ -260,25 +259,25 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
                         bMatrix4 quarter, identity;
                         bIdentity(&identity);
                         eRotateY(&quarter, &identity, 0x4000);
-                        submit(plate, FrameMatrix(Then(Then(quarter, markerMatrix(marker)), car)), flags);
+                        submit(plate, FrameMatrix(DrawingThen(DrawingThen(quarter, markerMatrix(marker)), car)), flags);
                     }
         if (eModel* scoop = shown(CARSLOTID_ROOFSCOOP)) {
             const ePositionMarker* marker = GetMarker(kRoofScoopMarker);
-            submit(scoop, FrameMatrix(marker ? Then(markerMatrix(marker), car) : car),
+            submit(scoop, FrameMatrix(marker ? DrawingThen(markerMatrix(marker), car) : car),
                    vinyls ? flags | kVinylFlag : flags);
         }
         for (int side = 0; side < 2; ++side) {
             const int slot = side == 0 ? CARSLOTID_SEAT_LEFT : CARSLOTID_SEAT_RIGHT;
             const ePositionMarker* marker = GetMarker(side == 0 ? kSeatLeftMarker : kSeatRightMarker);
             if (mRideInfo != nullptr && mRideInfo->GetPart(slot) != nullptr && marker != nullptr)
-                submit(shown(slot), FrameMatrix(Then(markerMatrix(marker), car)), flags);
+                submit(shown(slot), FrameMatrix(DrawingThen(markerMatrix(marker), car)), flags);
         }
         // A kit spoiler sits on the base's mount; the stock one is modelled in place.
         if (eModel* spoiler = shown(CARSLOTID_SPOILER)) {
             const DBCarPart* part = mRideInfo ? mRideInfo->GetPart(CARSLOTID_SPOILER) : nullptr;
             const ePositionMarker* mount = GetMarker(kSpoilerMarker);
             const bool onMount = mount != nullptr && part != nullptr && part->mKit >= 1;
-            submit(spoiler, FrameMatrix(onMount ? Then(markerMatrix(mount), car) : car),
+            submit(spoiler, FrameMatrix(onMount ? DrawingThen(markerMatrix(mount), car) : car),
                    vinyls ? flags | kVinylFlag : flags);
         }
     }
@@ -316,7 +315,7 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
             w.v1 = bVector4(-w.v1.x, -w.v1.y, -w.v1.z, 0.0f);
         }
         if (cinematic || mPartCuller.IsVisible(eCullableCarParts(CULLABLE_CAR_PART_TIRE_FL + i)))
-            submit(wheel, FrameMatrix(Then(w, car)), flags | kTireFlags);
+            submit(wheel, FrameMatrix(DrawingThen(w, car)), flags | kTireFlags);
         if (reduced || wheelSteering == nullptr || wheelSpin == nullptr) continue;
         if (!mPartCuller.IsVisible(eCullableCarParts(CULLABLE_CAR_PART_BRAKE_FL + i))) continue;
         const int caliper = front ? CARSLOTID_BRAKE_CALIPER_FRONT : CARSLOTID_BRAKE_CALIPER_REAR;
@@ -326,7 +325,7 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
         auto mirrored = [&](bMatrix4 m) {
             m = tilted(m, brakeAngle, camberDrop[axle]);
             if (left) m.v1 = bVector4(-m.v1.x, -m.v1.y, -m.v1.z, 0.0f);
-            return Then(m, car);
+            return DrawingThen(m, car);
         };
         submit(GetModel(caliper, mTireLOD), FrameMatrix(mirrored(wheelSteering[i])), left ? flags | kMirrorFlag : flags);
         submit(GetModel(rotor, mTireLOD), FrameMatrix(mirrored(wheelSpin[i])), left ? flags | kMirrorFlag : flags);
@@ -342,7 +341,7 @@ void CarRenderInfo::BuildAmbientShadow(const bVector3* pos, const bMatrix4* car,
     const float h = pos->z - mGroundHeight;
     const float fade = h <= 0.0f ? 0.0f : h < kShadowFadeHeight ? h / kShadowFadeHeight : 1.0f;
     grid.mAlpha = u8(std::min(0xFE, int(float(kShadowAlpha) * (1.0f - fade))));
-    grid.mCarSpace = InFrontEndView();
+    grid.mCarSpace = CarInFrontEnd();
     // Away from the sun: its direction turned into car space, a third of it.
     const bVector3 sunAt = GetCarShadowLightPosition();
     const bVector3 toSun = bNormalize(bVector3(sunAt.x - pos->x, sunAt.y - pos->y, sunAt.z - pos->z));

@@ -30,9 +30,8 @@ namespace {
 
 constexpr float kHalfPi = 1.57079632679490f;
 
-using namespace VehicleFX;
-constexpr ID kLHead = 0x1, kRHead = 0x2, kLBrake = 0x8, kRBrake = 0x10, kCBrake = 0x20, kLReverse = 0x40, kRReverse = 0x80,
-             kCopRed = 0x1000, kCopBlue = 0x2000, kCopWhite = 0x4000;
+constexpr VehicleFX::ID kLHead = 0x1, kRHead = 0x2, kLBrake = 0x8, kRBrake = 0x10, kCBrake = 0x20, kLReverse = 0x40,
+                        kRReverse = 0x80, kCopRed = 0x1000, kCopBlue = 0x2000, kCopWhite = 0x4000;
 
 // The markers whose intensity differs, by name hash.
 struct Markers {
@@ -77,7 +76,7 @@ void CarRenderInfo::UpdateLightStateTextures() {
     const u32 on = mLitLights, broken = mBrokenLights, glassOff = mGlassOffLights;
     // Headlights: lit unless broken; the glass goes dark when its glass is off.
     int head[2], headGlass[2];
-    const ID headBits[2] = {kLHead, kRHead};
+    const VehicleFX::ID headBits[2] = {kLHead, kRHead};
     for (int s = 0; s < 2; ++s) {
         head[s] = 1, headGlass[s] = 1;
         if (broken & headBits[s]) head[s] = headGlass[s] = 0;
@@ -87,7 +86,7 @@ void CarRenderInfo::UpdateLightStateTextures() {
     if (ForceHeadlightsOff) head[0] = head[1] = 0;
     // Brake lights: lit while on and whole.
     int brake[3], brakeGlass[2];
-    const ID brakeBits[3] = {kLBrake, kRBrake, kCBrake};
+    const VehicleFX::ID brakeBits[3] = {kLBrake, kRBrake, kCBrake};
     for (int s = 0; s < 2; ++s) {
         brake[s] = brakeGlass[s] = 0;
         if (!(broken & brakeBits[s]) && (on & brakeBits[s])) {
@@ -127,7 +126,7 @@ CarLightIntensities CarRenderInfo::GetLightIntensities(int forceFlags) const {
     } else if (forceFlags & 8) {
         l.mHead[0] = l.mHead[1] = 0.0f;
     } else {
-        const ID bits[2] = {kLHead, kRHead};
+        const VehicleFX::ID bits[2] = {kLHead, kRHead};
         for (int s = 0; s < 2; ++s) {
             if (on & bits[s]) l.mHead[s] = 1.0f;
             if (broken & bits[s]) l.mHead[s] = 0.0f;
@@ -138,7 +137,7 @@ CarLightIntensities CarRenderInfo::GetLightIntensities(int forceFlags) const {
     } else if (forceFlags & 0x10) {
         l.mBrake[0] = l.mBrake[1] = l.mBrake[2] = 0.0f;
     } else {
-        const ID bits[3] = {kLBrake, kRBrake, kCBrake};
+        const VehicleFX::ID bits[3] = {kLBrake, kRBrake, kCBrake};
         for (int s = 0; s < 3; ++s) {
             if (on & bits[s]) l.mBrake[s] = 16.7f;
             if (broken & bits[s]) l.mBrake[s] = 0.0f;
@@ -149,7 +148,7 @@ CarLightIntensities CarRenderInfo::GetLightIntensities(int forceFlags) const {
     } else if (forceFlags & 0x20) {
         l.mReverse[0] = l.mReverse[1] = 0.0f;
     } else {
-        const ID bits[2] = {kLReverse, kRReverse};
+        const VehicleFX::ID bits[2] = {kLReverse, kRReverse};
         for (int s = 0; s < 2; ++s) {
             l.mReverse[s] = (on & bits[s]) ? 1.0f + 16.0f : 0.0f;
             if (broken & bits[s]) l.mReverse[s] = 0.0f;

@@ -1,6 +1,7 @@
 #include "cars/rendering/car_paint_part.h"
 
 #include "cars/data/ride_info.h"
+#include "cars/data/car_info_test_keys.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "render/shading/light_material.h"
@@ -17,12 +18,12 @@ namespace {
 
 using kltools::ChunkWriter;
 
-const u32 kSelector = bStringHash("PART_NAME_SELECTOR");
-const u32 kPieces = bStringHash("PART_NAME_OFFSETS");
-const u32 kPartId = bStringHash("PARTID_UPGRADE_GROUP");
+using CarInfoTestKeys::kSelector;
+using CarInfoTestKeys::kPieces;
+using CarInfoTestKeys::kPartId;
 
 // Four materials whose first linear parameter tells them apart.
-std::vector<uint8_t> Bundle() {
+std::vector<uint8_t> PaintPartBundle() {
     ChunkWriter w;
     const struct {
         const char* mName;
@@ -69,7 +70,7 @@ class CarPaintParts : public ::testing::Test {
 protected:
     void SetUp() override {
         elInit();
-        mBundle = std::make_unique<LoadedBundle>(Bundle(), "GLOBAL\\GLOBALB.BUN");
+        mBundle = std::make_unique<LoadedBundle>(PaintPartBundle(), "GLOBAL\\GLOBALB.BUN");
     }
     DBCarPart* Part(int slot, const char* name) {
         const std::string full = std::string("SAMPLE_") + name;

@@ -6,14 +6,6 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr int kFrontEndState = 3; // the game flow's front-end state
-
-bool InFrontEnd() { return CarGameFlowState() == kFrontEndState; }
-
-} // namespace
-
 float culldiv = 12000.0f;
 
 // Car space: x forward, y to the left, z up. A tyre goes when the camera is
@@ -63,7 +55,7 @@ void CarPartCuller::CullParts(const bVector3* camera, unsigned short steer, bool
         eRotateZ(&rotation, &identity, static_cast<unsigned short>(0x10000 - steer));
         eMulVector(&turned, &rotation, camera);
     }
-    const bool everything = allVisible || InFrontEnd();
+    const bool everything = allVisible || CarInFrontEnd();
     const unsigned folded = steer > 0x8000 ? 0x10000u - steer : steer;
     const float steerWidening = float(folded) / culldiv;
     for (int i = 0; i < NUM_CULLABLE_CAR_PARTS; ++i) {

@@ -70,7 +70,6 @@ const int kBoxSlots[] = {CARSLOTID_BASE,
                          CARSLOTID_SPOILER,
                          CARSLOTID_TRUNK};
 
-bool InFrontEnd() { return CarGameFlowState() == 3; }
 
 using namespace CarRenderAttrib;
 constexpr u32 kECarReference = kPVehicleECar;
@@ -156,7 +155,7 @@ CarRenderInfo::CarRenderInfo(RideInfo* ride) : mRideInfo(ride) {
         if (const float* c = Read<float>(mAttributes, axle == 0 ? kCamberFront : kCamberRear, 0u)) mCamber[axle] = *c;
     mFlareTimeOffset = bRandom(1.0f);
     UpdateReplacementTextures();
-    if (InFrontEnd()) mMinLOD = ride->mMinAltLod, mMaxLOD = ride->mMaxAltLod;
+    if (CarInFrontEnd()) mMinLOD = ride->mMinAltLod, mMaxLOD = ride->mMaxAltLod;
     else mMinLOD = ride->mMinLod, mMaxLOD = ride->mMaxLod;
     mMinLOD = std::clamp(mMinLOD, CARPART_LOD_A, CARPART_LOD_E);
     mMaxLOD = std::clamp(mMaxLOD, mMinLOD, CARPART_LOD_E);
@@ -367,7 +366,7 @@ void CarRenderInfo::SwitchSkin(RideInfo* ride) {
 }
 
 void CarRenderInfo::RefreshParts() {
-    const bool frontEnd = InFrontEnd();
+    const bool frontEnd = CarInFrontEnd();
     for (int s = 0; s < kNumCarPartModelSlots; ++s) {
         const DBCarPart* part = mRideInfo->GetPart(s);
         if (part == nullptr || !part->IsValid()) continue;
@@ -434,7 +433,7 @@ void CarRenderInfo::UpdateCarParts() {
                                   0.5f * (mBoundingBoxMin.z + mBoundingBoxMax.z));
     CARPART_LOD lo = mMinLOD, hi = mMaxLOD;
     const CARPART_LOD special =
-        mRideInfo->GetSpecialLODRangeForCarSlot(CARSLOTID_BASE, &lo, &hi, InFrontEnd(), 0, true) ? lo : mMinLOD;
+        mRideInfo->GetSpecialLODRangeForCarSlot(CARSLOTID_BASE, &lo, &hi, CarInFrontEnd(), 0, true) ? lo : mMinLOD;
     const struct {
         int mSlot;
         bool mSpecial;

@@ -2,6 +2,7 @@
 
 #include "cars/rendering/front_end_car.h"
 
+#include "cars/data/car_info_test_keys.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "render/assets/defrag_fixer.h"
@@ -25,10 +26,10 @@ namespace {
 
 using kltools::ChunkWriter;
 
-const u32 kSelector = bStringHash("PART_NAME_SELECTOR");
-const u32 kPieces = bStringHash("PART_NAME_OFFSETS");
-const u32 kPartId = bStringHash("PARTID_UPGRADE_GROUP");
-const u32 kModelTable = bStringHash("MODEL_TABLE_OFFSET");
+using CarInfoTestKeys::kSelector;
+using CarInfoTestKeys::kPieces;
+using CarInfoTestKeys::kPartId;
+using CarInfoTestKeys::kModelTable;
 const char kLods[] = "ABCDE";
 
 // Parts whose model tables name "<STEM>_<LOD>" for every LOD.

@@ -29,7 +29,6 @@ constexpr int kNumRegions = AutoSculpt::kNumRegions;
 constexpr int kModels = AutoSculpt::kModelsPerRegion;
 constexpr u8 kNone = AutoSculpt::kNoFamily;
 constexpr u32 kExhaustMatchKey = 0x2850A03B;
-constexpr int kFrontEndState = 3;
 constexpr float kRePoseStep = 0.01f;
 
 constexpr int MappingWheel[11] = {0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9};
@@ -198,7 +197,7 @@ void AutoSculpt::Pose(RideInfo* ride) {
 }
 
 void AutoSculpt::DoFastPose(RideInfo* ride) {
-    if (mFastSculptEnabled && CarGameFlowState() == kFrontEndState) Pose(ride);
+    if (mFastSculptEnabled && CarInFrontEnd()) Pose(ride);
 }
 
 AutoSculpt::AutoSculptFamilyType AutoSculpt::FamilyTypeOf(const RideInfo* ride) {

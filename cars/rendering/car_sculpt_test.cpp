@@ -34,6 +34,11 @@ using kltools::SolidDesc;
 
 constexpr int kVertices = 4;
 
+} // namespace
+
+// Named, not anonymous: the tests' classes derive from the fixture.
+namespace car_sculpt_test {
+
 // Restores the program-wide posing state, so each test starts unbound.
 class Sculpt : public ::testing::Test {
 protected:
@@ -51,6 +56,11 @@ protected:
         AutoSculpt::mHighlightEnabled = 0;
     }
 };
+
+} // namespace car_sculpt_test
+using car_sculpt_test::Sculpt;
+
+namespace {
 
 std::vector<kltools::SolidMorphVertexDesc> Shape(float dx) {
     std::vector<kltools::SolidMorphVertexDesc> v(kVertices);
@@ -92,9 +102,9 @@ void AddPart(kltools::SolidListDesc& list, const std::string& name, int loaded,
     }
 }
 
-class Bundle {
+class SculptBundle {
 public:
-    explicit Bundle(const kltools::SolidListDesc& list) {
+    explicit SculptBundle(const kltools::SolidListDesc& list) {
         kltools::ChunkWriter w;
         w.Pad(8);
         kltools::WriteSolidList(w, list);
@@ -104,12 +114,12 @@ public:
         std::memcpy(mMemory, bytes.data(), bytes.size());
         LoadChunks(reinterpret_cast<bChunk*>(mMemory), mSize, "SCULPT.BUN");
     }
-    ~Bundle() {
+    ~SculptBundle() {
         UnloadChunks(reinterpret_cast<bChunk*>(mMemory), mSize, "SCULPT.BUN");
         bFree(mMemory);
     }
-    Bundle(const Bundle&) = delete;
-    Bundle& operator=(const Bundle&) = delete;
+    SculptBundle(const SculptBundle&) = delete;
+    SculptBundle& operator=(const SculptBundle&) = delete;
 
 private:
     int mSize;
@@ -270,7 +280,7 @@ TEST_F(Sculpt, BindingAndPosingTheLoadedShapes) {
     kltools::SolidListDesc list;
     AddPart(list, "FRONT", 3);
     AddPart(list, "REAR", 3);
-    Bundle b(list);
+    SculptBundle b(list);
     const std::vector<unsigned> hashes = PoseHashes({{0, "FRONT"}, {1, "REAR"}, {2, "NOT_LOADED"}});
     AutoSculpt s;
     s.SetSculptZoneAmount(0, 1, 0.5f);
@@ -304,7 +314,7 @@ TEST_F(Sculpt, BindingAndPosingTheLoadedShapes) {
     {
         kltools::SolidListDesc other;
         AddPart(other, "OTHER", 1);
-        Bundle o(other);
+        SculptBundle o(other);
         const std::vector<unsigned> otherHashes = PoseHashes({{3, "OTHER"}});
         s.Pose(otherHashes.data(), unsigned(otherHashes.size()), nullptr);
         ASSERT_NE(AutoSculpt::mSourceSolidList[3], nullptr);
@@ -329,7 +339,7 @@ TEST_F(Sculpt, APoseMadeWithoutTheShapesIsDrawnOnTheNextBind) {
     AddPart(list, "DROPPED", 3);
     drawnList.mSolids.push_back(list.mSolids[0]);
     shapes.mSolids.assign(list.mSolids.begin() + 1, list.mSolids.end());
-    Bundle drawnBundle(drawnList);
+    SculptBundle drawnBundle(drawnList);
     const eSolid* drawn = eFindSolid(bStringHash("DROPPED"));
     ASSERT_NE(drawn, nullptr);
     const auto Positions = [&] {
@@ -341,14 +351,14 @@ TEST_F(Sculpt, APoseMadeWithoutTheShapesIsDrawnOnTheNextBind) {
     AutoSculpt s;
     std::vector<s16> stock;
     {
-        Bundle loaded(shapes);
+        SculptBundle loaded(shapes);
         s.Pose(hashes.data(), unsigned(hashes.size()), nullptr);
         stock = Positions();
     }
     s.SetSculptZoneAmount(0, 1, 1.0f);
     s.Pose(nullptr);
     EXPECT_EQ(Positions(), stock);
-    Bundle again(shapes);
+    SculptBundle again(shapes);
     s.Pose(hashes.data(), unsigned(hashes.size()), nullptr);
     EXPECT_NE(Positions(), stock);
     EXPECT_FLOAT_EQ(drawn->GetMorphTargets()[2].mWeight, 1.0f);
@@ -365,7 +375,7 @@ TEST_F(Sculpt, TheZoneOutlineDrawsLongLoopsInPieces) {
     };
     kltools::SolidListDesc list;
     AddPart(list, "OUTLINED", 3, {Loop(1), Loop(3), Loop(300), Loop(600)});
-    Bundle b(list);
+    SculptBundle b(list);
     const eSolid* shape = eFindSolid(bStringHash("OUTLINED_T0"));
     const eSolid* target = eFindSolid(bStringHash("OUTLINED_T1"));
     ASSERT_NE(target, nullptr);
@@ -423,7 +433,7 @@ TEST_F(Sculpt, TheSampleFrontBumperDrawsReshapedWhenSculpted) {
         ASSERT_TRUE(kltools::AddSampleCarMorphs(s)) << s.mName;
         list.mSolids.push_back(s);
     }
-    Bundle b(list);
+    SculptBundle b(list);
     std::vector<unsigned> hashes(AutoSculpt::kNumPoseHashes, 0);
     hashes[0] = bStringHash((stem + "_A").c_str());
     for (int t = 0; t <= 10; ++t) hashes[size_t(1 + t)] = bStringHash((stem + "_T" + std::to_string(t) + "_A").c_str());
@@ -453,7 +463,7 @@ namespace {
 
 // One car type whose wheel part says its slider is split, whose spoiler part
 // says so with another value, and whose exhaust part matches the rear bumper.
-std::vector<uint8_t> PartBundle() {
+std::vector<uint8_t> SculptPartBundle() {
     kltools::ChunkWriter w;
     kltools::WriteCarTypesChunk(w, {{"SCULPTCAR", "sculptcar", 0xABCD0003u, 0, 0, 0, 0, false}});
     std::vector<std::vector<uint32_t>> lists(CarInfo::kNumSlots);
@@ -487,7 +497,7 @@ std::vector<uint8_t> PartBundle() {
 // default in the middle); a value other than 1 and the hood stay plain; an
 // exhaust that matches copies its amount into the rear bumper's exhaust zone.
 TEST_F(Sculpt, PartsMarkComplexTargetsAndMatchTheExhaust) {
-    LoadedBundle parts(PartBundle(), "GLOBAL\\GLOBALB.BUN");
+    LoadedBundle parts(SculptPartBundle(), "GLOBAL\\GLOBALB.BUN");
     RideInfo ride(0, 0, 0, 0, nullptr);
     for (const auto& [slot, name] : std::vector<std::pair<int, const char*>>{
              {CARSLOTID_WHEEL_FRONT, "SCULPTCAR_WHEEL"}, {CARSLOTID_SPOILER, "SCULPTCAR_SPOILER"},

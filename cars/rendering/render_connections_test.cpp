@@ -28,7 +28,7 @@ namespace {
 
 // The world service runs throughout, as it does while a region is loaded: the
 // bodies the connections follow are its records.
-const bool sWorldService = (WorldConn::InitServices(), true);
+const bool sConnectionsWorldService = (WorldConn::InitServices(), true);
 
 using RenderConn::Pkt_Smackable_Open;
 using RenderConn::Pkt_Smackable_Service;

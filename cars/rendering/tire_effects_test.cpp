@@ -23,7 +23,7 @@ namespace {
 
 using namespace CarEffects;
 
-constexpr float kPi = 3.14159265f;
+constexpr float kTirePi = 3.14159265f;
 
 TEST(TireEffects, LockedWheelsSkidAtLeastByLoadAndSpinningCountsFromHalfOfOnePlusTolerated) {
     const float total = 4000.0f, tolerated = 0.2f;
@@ -42,11 +42,11 @@ TEST(TireEffects, LockedWheelsSkidAtLeastByLoadAndSpinningCountsFromHalfOfOnePlu
 }
 
 TEST(TireEffects, SlipAnglesPastNinetyDegreesFoldBack) {
-    EXPECT_NEAR(FoldSlipAngle(kPi - 0.2f), 0.2f, 1e-5f);
-    EXPECT_NEAR(FoldSlipAngle(-(kPi - 0.2f)), 0.2f, 1e-5f); // pi + alpha
+    EXPECT_NEAR(FoldSlipAngle(kTirePi - 0.2f), 0.2f, 1e-5f);
+    EXPECT_NEAR(FoldSlipAngle(-(kTirePi - 0.2f)), 0.2f, 1e-5f); // pi + alpha
     EXPECT_EQ(FoldSlipAngle(0.4f), 0.4f);
     // A car sliding backwards skids as little as one sliding forwards by the folded angle.
-    const float backwards = SkidIntensity(1100.0f, 4000.0f, 0.0f, 0.1f, kPi - 0.2f, 0.1f, 0.3f);
+    const float backwards = SkidIntensity(1100.0f, 4000.0f, 0.0f, 0.1f, kTirePi - 0.2f, 0.1f, 0.3f);
     EXPECT_GT(backwards, 0.0f);
     EXPECT_LT(backwards, 0.5f);
     EXPECT_NEAR(backwards, SkidIntensity(1100.0f, 4000.0f, 0.0f, 0.1f, 0.2f, 0.1f, 0.3f), 1e-5f);

@@ -6,6 +6,7 @@
 
 #include "cars/data/ride_info.h"
 #include "cars/skins/vinyl_test_support.h"
+#include "cars/data/car_info_test_keys.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "platform/gx/gx.h"
@@ -26,10 +27,10 @@ namespace {
 using kltools::ChunkWriter;
 namespace Tex = SkinTextures;
 
-const u32 kSelector = bStringHash("PART_NAME_SELECTOR");
-const u32 kPieces = bStringHash("PART_NAME_OFFSETS");
-const u32 kPartId = bStringHash("PARTID_UPGRADE_GROUP");
-constexpr int kType = 0;
+using CarInfoTestKeys::kSelector;
+using CarInfoTestKeys::kPieces;
+using CarInfoTestKeys::kPartId;
+constexpr int kCompositionType = 0;
 constexpr int kSize = 32;
 constexpr u32 kStripeColour = 0xFFCC2211u;
 
@@ -47,7 +48,7 @@ kltools::TextureDesc Texture(u32 hash, u32 format, int w, int h, size_t bytes, b
     return t;
 }
 
-std::vector<uint8_t> Bundle() {
+std::vector<uint8_t> CompositionBundle() {
     ChunkWriter w;
     kltools::WriteCarTypesChunk(w, {{"SAMPLE", "samplecar", 0xABCD0001u, 0, 0, 0, 0, true}});
     std::vector<std::vector<uint32_t>> lists(CarInfo::kNumSlots);
@@ -119,7 +120,7 @@ kltools::VinylDesc Stripe() {
 class SkinComposition : public ::testing::Test {
 protected:
     void SetUp() override {
-        mBundle = std::make_unique<LoadedBundle>(Bundle(), "CARS\\TEXTURES.BUN");
+        mBundle = std::make_unique<LoadedBundle>(CompositionBundle(), "CARS\\TEXTURES.BUN");
         mVinyl = std::make_unique<LoadedVinyl>(Stripe());
         ASSERT_NE(mVinyl->Get(), nullptr);
         mSkins = std::make_unique<CarSkinManager>();
@@ -131,10 +132,10 @@ protected:
     }
     // A ride with n stripe layers, the k-th turned by k + turn.
     std::unique_ptr<RideInfo> Ride(int layers, int turn = 0, int skinClass = 0) {
-        auto ride = std::make_unique<RideInfo>(kType, 0, 0, 0, nullptr);
-        ride->Init(kType, 0, 0, 0, skinClass, nullptr);
+        auto ride = std::make_unique<RideInfo>(kCompositionType, 0, 0, 0, nullptr);
+        ride->Init(kCompositionType, 0, 0, 0, skinClass, nullptr);
         const DBCarPart* stripe =
-            CarPartDB.GetFirstCarPart("test", kType, CARSLOTID_VECTORVINYL, bStringHash("SAMPLE_STRIPE"), -1);
+            CarPartDB.GetFirstCarPart("test", kCompositionType, CARSLOTID_VECTORVINYL, bStringHash("SAMPLE_STRIPE"), -1);
         EXPECT_NE(stripe, nullptr);
         for (int i = 0; i < layers; ++i) {
             ride->InsertVinylLayer(i);
@@ -326,8 +327,8 @@ TEST_F(SkinComposition, FillTextureByFormat) {
 }
 
 TEST_F(SkinComposition, RimsAndTemporaryTextures) {
-    RideInfo ride(kType, 0, 0, 0, nullptr);
-    const DBCarPart* rim = CarPartDB.GetFirstCarPart("test", kType, CARSLOTID_WHEEL_FRONT, bStringHash("SAMPLE_RIM"), -1);
+    RideInfo ride(kCompositionType, 0, 0, 0, nullptr);
+    const DBCarPart* rim = CarPartDB.GetFirstCarPart("test", kCompositionType, CARSLOTID_WHEEL_FRONT, bStringHash("SAMPLE_RIM"), -1);
     ASSERT_NE(rim, nullptr);
     ride.SetCarPart(CARSLOTID_WHEEL_FRONT, rim);
     EXPECT_EQ(GetWheelTextureHash(&ride, 0), bStringHash("_WHEEL", bStringHash("RIM7")));

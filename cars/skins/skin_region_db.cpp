@@ -23,8 +23,8 @@ const Quad SkinRegionDatabase::m_sBaseRegionQuad(bVector2(0.5f, 0.5f), 1.0f, 1.0
 
 namespace {
 
-void Refuse(const void* base, const void* at, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
-void Refuse(const void* base, const void* at, const char* fmt, ...) {
+void RefuseRegionDb(const void* base, const void* at, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+void RefuseRegionDb(const void* base, const void* at, const char* fmt, ...) {
     char text[160];
     va_list args;
     va_start(args, fmt);
@@ -49,21 +49,21 @@ bool SkinRegionDatabase::LoadMemoryImage(void* data, u32 size) {
     Reset();
     const u8* base = static_cast<const u8*>(data);
     if (size < sizeof(SkinRegionHeader) || (reinterpret_cast<uintptr_t>(data) & 3) != 0) {
-        Refuse(base, base, "image of %u bytes is shorter than its header or not 4-byte aligned", size);
+        RefuseRegionDb(base, base, "image of %u bytes is shorter than its header or not 4-byte aligned", size);
         return false;
     }
     SkinRegionHeader h;
     std::memcpy(&h, data, sizeof h); // a swapped copy: the file's header stays as stored
     bPlatEndianSwap(&h);
     if (h.mMagic != kSkinRegionMagic) {
-        Refuse(base, base, "magic 0x%08X is not 0x%08X", h.mMagic, kSkinRegionMagic);
+        RefuseRegionDb(base, base, "magic 0x%08X is not 0x%08X", h.mMagic, kSkinRegionMagic);
         return false;
     }
     const u64 need = sizeof h + u64(h.mNumSkins) * sizeof(SkinTableEntry) + u64(h.mNumLayouts) * sizeof(LayoutTableEntry) +
                      u64(h.mNumRegions) * (sizeof(RegionTableEntry) + 4) + u64(h.mNumLiveries) * sizeof(LiveryTableEntry) +
                      u64(h.mNumPlacements) * (sizeof(PlacementTableEntry) + 4);
     if (need != size) {
-        Refuse(base, base, "blocks need %llu bytes, the image holds %u", static_cast<unsigned long long>(need), size);
+        RefuseRegionDb(base, base, "blocks need %llu bytes, the image holds %u", static_cast<unsigned long long>(need), size);
         return false;
     }
     u8* at = static_cast<u8*>(data) + sizeof h;
@@ -84,34 +84,34 @@ bool SkinRegionDatabase::LoadMemoryImage(void* data, u32 size) {
     for (u32 i = 0; i < h.mNumSkins; ++i) {
         const SkinTableEntry& s = skins[i];
         if (!RangeOk(s.mFirstLayout, s.mLayoutEnd, h.mNumLayouts) || !RangeOk(s.mFirstLivery, s.mLiveryEnd, h.mNumLiveries)) {
-            Refuse(base, &s, "skin %u has layouts [%u, %u) of %u or liveries [%u, %u) of %u", i, s.mFirstLayout,
+            RefuseRegionDb(base, &s, "skin %u has layouts [%u, %u) of %u or liveries [%u, %u) of %u", i, s.mFirstLayout,
                    s.mLayoutEnd, h.mNumLayouts, s.mFirstLivery, s.mLiveryEnd, h.mNumLiveries);
             return false;
         }
     }
     for (u32 i = 0; i < h.mNumLayouts; ++i) {
         if (!RangeOk(layouts[i].mFirstRegion, layouts[i].mRegionEnd, h.mNumRegions)) {
-            Refuse(base, &layouts[i], "layout %u has regions [%u, %u) of %u", i, layouts[i].mFirstRegion,
+            RefuseRegionDb(base, &layouts[i], "layout %u has regions [%u, %u) of %u", i, layouts[i].mFirstRegion,
                    layouts[i].mRegionEnd, h.mNumRegions);
             return false;
         }
     }
     for (u32 i = 0; i < h.mNumLiveries; ++i) {
         if (!RangeOk(liveries[i].mFirstPlacement, liveries[i].mPlacementEnd, h.mNumPlacements)) {
-            Refuse(base, &liveries[i], "livery %u has placements [%u, %u) of %u", i, liveries[i].mFirstPlacement,
+            RefuseRegionDb(base, &liveries[i], "livery %u has placements [%u, %u) of %u", i, liveries[i].mFirstPlacement,
                    liveries[i].mPlacementEnd, h.mNumPlacements);
             return false;
         }
     }
     for (u32 i = 0; i < h.mNumRegions; ++i) {
         if (regionIndices[i] >= h.mNumRegions) {
-            Refuse(base, &regionIndices[i], "region index %u is %u, beyond %u regions", i, regionIndices[i], h.mNumRegions);
+            RefuseRegionDb(base, &regionIndices[i], "region index %u is %u, beyond %u regions", i, regionIndices[i], h.mNumRegions);
             return false;
         }
     }
     for (u32 i = 0; i < h.mNumPlacements; ++i) {
         if (placementIndices[i] >= h.mNumPlacements) {
-            Refuse(base, &placementIndices[i], "placement index %u is %u, beyond %u placements", i, placementIndices[i],
+            RefuseRegionDb(base, &placementIndices[i], "placement index %u is %u, beyond %u placements", i, placementIndices[i],
                    h.mNumPlacements);
             return false;
         }

@@ -23,11 +23,10 @@
 
 namespace {
 
-using namespace VinylSystem;
 using kltools::ChunkWriter;
 
-std::string gReports;
-void Capture(const char* text) { gReports += text; }
+std::string gVinylReports;
+void CaptureVinylReport(const char* text) { gVinylReports += text; }
 
 // Chunk bytes copied to the end of a low-memory block, so an over-read leaves it.
 class Placed {
@@ -79,25 +78,25 @@ void PutU32(std::vector<uint8_t>& b, long at, uint32_t v) { std::memcpy(&b[size_
 kltools::VinylDesc TwoSquares() {
     kltools::VinylDesc v = kltools::SampleVinyls()[0];
     v.mPathSets.push_back(v.mPathSets[0]);
-    v.mPathSets[1].mStroke = StrokeEffect{0x11223344u, 0.5f, kStrokeInside};
+    v.mPathSets[1].mStroke = VinylSystem::StrokeEffect{0x11223344u, 0.5f, VinylSystem::kStrokeInside};
     return v;
 }
 
 class VinylData : public ::testing::Test {
 protected:
     void SetUp() override {
-        mOld = PlatformSetReportSink(&Capture);
-        gReports.clear();
+        mOld = PlatformSetReportSink(&CaptureVinylReport);
+        gVinylReports.clear();
     }
     void TearDown() override { PlatformSetReportSink(mOld); }
     PlatformReportSink mOld = nullptr;
 };
 
 TEST_F(VinylData, PackedVectorsDecompressToTheUnitSquare) {
-    const bVector2 zero = Decompress({0, 0});
+    const bVector2 zero = VinylSystem::Decompress({0, 0});
     EXPECT_EQ(zero.x, 0.0f);
     EXPECT_EQ(zero.y, 0.0f);
-    const bVector2 top = Decompress({65535, 65535});
+    const bVector2 top = VinylSystem::Decompress({65535, 65535});
     EXPECT_GT(top.x, 1.0f);
     EXPECT_LT(top.x, 1.00002f);
     EXPECT_EQ(top.x, top.y);
@@ -106,16 +105,16 @@ TEST_F(VinylData, PackedVectorsDecompressToTheUnitSquare) {
 TEST_F(VinylData, AVinylLoadsInPlaceAndUnloads) {
     const kltools::VinylDesc desc = TwoSquares();
     Placed chunk(VinylBytes(desc));
-    ASSERT_EQ(LoaderVinyl(chunk.Chunk()), 1) << gReports;
-    Vinyl* v = gVinylManager.GetVinyl(bStringHash("VINYL_SQUARE"));
+    ASSERT_EQ(LoaderVinyl(chunk.Chunk()), 1) << gVinylReports;
+    VinylSystem::Vinyl* v = gVinylManager.GetVinyl(bStringHash("VINYL_SQUARE"));
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->mNumPathSets, 2u);
-    const PathSet* ps = v->GetPathSet(1);
+    const VinylSystem::PathSet* ps = v->GetPathSet(1);
     ASSERT_EQ(ps->mNumPaths, 1u);
     EXPECT_EQ(ps->GetNumSegments(0), 4);
     EXPECT_EQ(ps->GetNumSegments(1), 0);
     EXPECT_EQ(ps->GetNumSegments(-1), 0);
-    Segment s;
+    VinylSystem::Segment s;
     ps->GetSegment(0, 3, s);
     EXPECT_NEAR(s.p[0].x, 0.25f, 1e-4f);
     EXPECT_NEAR(s.p[0].y, 0.75f, 1e-4f);
@@ -124,7 +123,7 @@ TEST_F(VinylData, AVinylLoadsInPlaceAndUnloads) {
     EXPECT_FALSE(ps->mDropShadow || ps->mGradient);
     EXPECT_EQ(ps->mFill->mColour, 0xFFE02020u);   // stored R, G, B, A; loaded ARGB
     EXPECT_EQ(ps->mStroke->mColour, 0x11223344u);
-    EXPECT_EQ(ps->mStroke->mPlacement, kStrokeInside);
+    EXPECT_EQ(ps->mStroke->mPlacement, VinylSystem::kStrokeInside);
     // Registered again (after a move, say): the slots are resolved afresh and the vinyl is listed once.
     ChunkMovementOffset = 16;
     EXPECT_EQ(LoaderVinyl(chunk.Chunk()), 1);
@@ -138,10 +137,10 @@ TEST_F(VinylData, AVinylLoadsInPlaceAndUnloads) {
 
 TEST_F(VinylData, CorruptVinylsAreRefusedNamingFileAndOffset) {
     const std::vector<uint8_t> good = VinylBytes(TwoSquares());
-    const long header = FindChunk(good, kChunkVinylHeader), table = FindChunk(good, kChunkPathSetTable);
-    const long set0 = FindChunk(good, kChunkPathSet), paths0 = FindChunk(good, kChunkPaths);
-    const long vectors0 = FindChunk(good, kChunkVectors), fill0 = FindChunk(good, kChunkFill);
-    const long header0 = FindChunk(good, kChunkPathSetHeader);
+    const long header = FindChunk(good, VinylSystem::kChunkVinylHeader), table = FindChunk(good, VinylSystem::kChunkPathSetTable);
+    const long set0 = FindChunk(good, VinylSystem::kChunkPathSet), paths0 = FindChunk(good, VinylSystem::kChunkPaths);
+    const long vectors0 = FindChunk(good, VinylSystem::kChunkVectors), fill0 = FindChunk(good, VinylSystem::kChunkFill);
+    const long header0 = FindChunk(good, VinylSystem::kChunkPathSetHeader);
     ASSERT_TRUE(header > 0 && table > 0 && set0 > 0 && paths0 > 0 && vectors0 > 0 && fill0 > 0 && header0 > 0);
     struct Case {
         const char* what;
@@ -155,12 +154,12 @@ TEST_F(VinylData, CorruptVinylsAreRefusedNamingFileAndOffset) {
          "path set before the vinyl header and its table"},
         {"header count", [&](auto& b) { PutU32(b, header + 8 + 8, 3); }, "path-set table of 8 bytes for 3 path sets"},
         {"no table slots", [&](auto& b) { PutU32(b, table + 4, 0); }, "path set 0 beyond the table's 0 slots"},
-        {"second table", [&](auto& b) { PutU32(b, header0 - 8, kChunkPathSetTable); }, "second path-set table"},
+        {"second table", [&](auto& b) { PutU32(b, header0 - 8, VinylSystem::kChunkPathSetTable); }, "second path-set table"},
         {"path count", [&](auto& b) { PutU32(b, header0 + 8, 2); }, "path table of 4 bytes for 2 paths"},
         {"vector count", [&](auto& b) { PutU32(b, header0 + 8 + 8, 12); }, "vector table of 52 bytes for 12 vectors"},
         {"vector range", [&](auto& b) { PutU32(b, paths0 + 8, 0x00040001u); }, "path 0 uses vectors 1..13 of 13"},
         {"segments", [&](auto& b) { PutU32(b, paths0 + 8, 0x00050000u); }, "path 0 uses vectors 0..15 of 13"},
-        {"effect too short", [&](auto& b) { PutU32(b, fill0, kChunkStroke); }, "stroke effect of 4 bytes is shorter than 12"},
+        {"effect too short", [&](auto& b) { PutU32(b, fill0, VinylSystem::kChunkStroke); }, "stroke effect of 4 bytes is shorter than 12"},
         {"sub-chunk before header", [&](auto& b) { PutU32(b, header0, 0x3CEFF); }, "path table before the path-set header"},
         {"child runs past", [&](auto& b) { PutU32(b, vectors0 + 4, 0x1000); }, "runs past its container 0x8003CE03"},
         {"container runs past", [&](auto& b) { PutU32(b, set0 + 4, 0x10000); }, "runs past its container 0x8003CE00"},
@@ -169,11 +168,11 @@ TEST_F(VinylData, CorruptVinylsAreRefusedNamingFileAndOffset) {
         std::vector<uint8_t> bytes = good;
         c.mutate(bytes);
         Placed chunk(bytes);
-        gReports.clear();
+        gVinylReports.clear();
         const int handled = LoaderVinyl(chunk.Chunk());
         EXPECT_EQ(handled, 0) << c.what;
-        EXPECT_NE(gReports.find(c.fault), std::string::npos) << c.what << ": " << gReports;
-        EXPECT_NE(gReports.find("CARS\\VINYLS\\VINYLS.BIN @0x"), std::string::npos) << c.what << ": " << gReports;
+        EXPECT_NE(gVinylReports.find(c.fault), std::string::npos) << c.what << ": " << gVinylReports;
+        EXPECT_NE(gVinylReports.find("CARS\\VINYLS\\VINYLS.BIN @0x"), std::string::npos) << c.what << ": " << gVinylReports;
         EXPECT_EQ(gVinylManager.NumVinyls(), 0) << c.what;
         UnloaderVinyl(chunk.Chunk());
     }
@@ -181,11 +180,11 @@ TEST_F(VinylData, CorruptVinylsAreRefusedNamingFileAndOffset) {
     std::vector<uint8_t> bytes = good;
     PutU32(bytes, paths0 + 8, 0x00040001u);
     Placed chunk(bytes);
-    gReports.clear();
+    gVinylReports.clear();
     LoaderVinyl(chunk.Chunk());
     char at[32];
     std::snprintf(at, sizeof at, "@0x%lX:", paths0 + 8);
-    EXPECT_NE(gReports.find(at), std::string::npos) << gReports;
+    EXPECT_NE(gVinylReports.find(at), std::string::npos) << gVinylReports;
 }
 
 TEST_F(VinylData, EveryCutOfAVinylIsSafe) {
@@ -194,9 +193,9 @@ TEST_F(VinylData, EveryCutOfAVinylIsSafe) {
         std::vector<uint8_t> bytes(good.begin(), good.begin() + long(cut));
         PutU32(bytes, 4, uint32_t(cut - 8));
         Placed chunk(bytes);
-        gReports.clear();
+        gVinylReports.clear();
         EXPECT_EQ(LoaderVinyl(chunk.Chunk()), 0) << cut;
-        EXPECT_FALSE(gReports.empty()) << cut;
+        EXPECT_FALSE(gVinylReports.empty()) << cut;
         UnloaderVinyl(chunk.Chunk());
     }
     EXPECT_EQ(gVinylManager.NumVinyls(), 0);
@@ -226,14 +225,14 @@ TEST_F(VinylData, MetadataGivesAspectAndIndex) {
 
     // Out of order: refused, left empty, but handled.
     std::vector<uint8_t> bytes(8 + 16);
-    PutU32(bytes, 0, kChunkVinylMetadata);
+    PutU32(bytes, 0, VinylSystem::kChunkVinylMetadata);
     PutU32(bytes, 4, 16);
     PutU32(bytes, 8, 5);
     PutU32(bytes, 16, 4);
     Placed bad(bytes);
     EXPECT_EQ(VinylMetadataLoader(bad.Chunk()), 1);
     EXPECT_EQ(gVinylManager.NumMetadata(), 0);
-    EXPECT_NE(gReports.find("record 1 is out of hash order"), std::string::npos) << gReports;
+    EXPECT_NE(gVinylReports.find("record 1 is out of hash order"), std::string::npos) << gVinylReports;
 }
 
 TEST_F(VinylData, LiveryIdsAreTheTablesInverse) {
@@ -246,7 +245,7 @@ TEST_F(VinylData, LiveryIdsAreTheTablesInverse) {
 }
 
 TEST_F(VinylData, TheOffsetTableLocatesEverySampleVinyl) {
-    std::vector<VectorDataOffsetTable::Entry> rows;
+    std::vector<VinylSystem::VectorDataOffsetTable::Entry> rows;
     const std::vector<uint8_t> file = kltools::SampleVinylFile(&rows);
     ASSERT_EQ(gVinylOffsetTable.mCount, int(rows.size()));
     u32 end = 0;
@@ -258,7 +257,7 @@ TEST_F(VinylData, TheOffsetTableLocatesEverySampleVinyl) {
         end = std::max(end, offset + size);
         std::vector<uint8_t> bytes(file.begin() + offset, file.begin() + offset + size);
         Placed chunk(bytes);
-        EXPECT_EQ(LoaderVinyl(chunk.Chunk()), 1) << v.mName << gReports;
+        EXPECT_EQ(LoaderVinyl(chunk.Chunk()), 1) << v.mName << gVinylReports;
         EXPECT_NE(gVinylManager.GetVinyl(kltools::VinylNameHash(v)), nullptr);
         UnloaderVinyl(chunk.Chunk());
     }
@@ -289,10 +288,10 @@ std::vector<uint8_t> SampleImage() {
 
 TEST_F(VinylData, SkinRegionDatabaseLookups) {
     ChunkWriter w;
-    w.Chunk(kChunkSkinRegionDatabase, SampleImage());
+    w.Chunk(VinylSystem::kChunkSkinRegionDatabase, SampleImage());
     Placed chunk(w.Take());
     ASSERT_EQ(SkinRegionDatabaseLoader(chunk.Chunk()), 1);
-    SkinRegionDatabase& db = TheSkinRegionDatabase;
+    VinylSystem::SkinRegionDatabase& db = TheSkinRegionDatabase;
     bVector2 scale;
     EXPECT_TRUE(db.GetSkinScale(kSkin, scale));
     EXPECT_EQ(scale.x, 0.5f);
@@ -301,7 +300,7 @@ TEST_F(VinylData, SkinRegionDatabaseLookups) {
     EXPECT_EQ(scale.x, 1.0f);
     ASSERT_EQ(db.GetNumRegions(kSkin, kLayout), 2);
     u32 key = 0, vinyl = 0;
-    Quad q;
+    VinylSystem::Quad q;
     // Regions come in authoring order through the index table.
     ASSERT_TRUE(db.GetRegion(kSkin, kLayout, 0, key, q));
     EXPECT_EQ(key, kRegionHood);
@@ -362,15 +361,15 @@ TEST_F(VinylData, CorruptSkinRegionDatabasesAreEmptied) {
         std::vector<uint8_t> image = good;
         c.mutate(image);
         ChunkWriter w;
-        w.Chunk(kChunkSkinRegionDatabase, image);
+        w.Chunk(VinylSystem::kChunkSkinRegionDatabase, image);
         Placed chunk(w.Take());
-        gReports.clear();
+        gVinylReports.clear();
         EXPECT_EQ(SkinRegionDatabaseLoader(chunk.Chunk()), 1) << c.what;
         EXPECT_EQ(TheSkinRegionDatabase.Image(), nullptr) << c.what;
         EXPECT_EQ(TheSkinRegionDatabase.GetNumRegions(kSkin, kLayout), 0) << c.what;
         bVector2 scale;
         EXPECT_FALSE(TheSkinRegionDatabase.GetSkinScale(kSkin, scale)) << c.what;
-        EXPECT_NE(gReports.find(c.fault), std::string::npos) << c.what << ": " << gReports;
+        EXPECT_NE(gVinylReports.find(c.fault), std::string::npos) << c.what << ": " << gVinylReports;
         SkinRegionDatabaseUnloader(chunk.Chunk());
     }
     ASSERT_EQ(good.size(), 244u);
@@ -382,14 +381,14 @@ TEST_F(VinylData, TheSampleGlobalChunksLoadFromABundle) {
     kltools::WriteSampleVinylGlobalChunks(w);
     {
         LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
-        EXPECT_EQ(gReports, "");
+        EXPECT_EQ(gVinylReports, "");
         EXPECT_EQ(gVinylManager.NumMetadata(), int(kltools::SampleVinyls().size()));
         EXPECT_EQ(gVinylManager.GetVinylAspectRatio(bStringHash("VINYL_STRIPE_LIVERY")), 0.5f);
         const u32 car = bStringHash(kltools::kSampleCarTypeName);
         const u32 star = bStringHash(kltools::SampleLiveryNames()[1].c_str());
         EXPECT_EQ(TheSkinRegionDatabase.GetNumPlacements(car, star), 3);
         u32 key = 0, vinyl = 0;
-        Quad q;
+        VinylSystem::Quad q;
         ASSERT_TRUE(TheSkinRegionDatabase.GetPlacement(car, star, 0, key, vinyl, q));
         EXPECT_EQ(vinyl, bStringHash("VINYL_STAR"));
         EXPECT_EQ(key, bStringHash("REGION_HOOD"));

@@ -25,7 +25,7 @@ float Tame(float v) {
 
 int Trunc(float v) { return int(Tame(v)); }
 
-float Length(bVector2 a, bVector2 b) { return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)); }
+float RasterLength(bVector2 a, bVector2 b) { return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)); }
 
 } // namespace
 
@@ -271,7 +271,7 @@ bool Rasterizer::Step(float timeBudgetMs) {
 }
 
 float Rasterizer::EstimateCurveLength(const Segment& s) {
-    return 0.75f * (Length(s.p[0], s.p[1]) + Length(s.p[1], s.p[2]) + Length(s.p[2], s.p[3]));
+    return 0.75f * (RasterLength(s.p[0], s.p[1]) + RasterLength(s.p[1], s.p[2]) + RasterLength(s.p[2], s.p[3]));
 }
 
 void Rasterizer::DrawPath(const PathSet* ps) {

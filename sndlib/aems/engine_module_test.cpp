@@ -21,11 +21,11 @@
 
 namespace {
 
-alignas(64) u8 sHeap[256 * 1024];
-alignas(8) u8 sSystem[256];
+alignas(64) u8 sEngineModuleHeap[256 * 1024];
+alignas(8) u8 sEngineModuleSystem[256];
 
 // A bump allocator over a static arena: Csis instances and adaptors.
-class ArenaCore final : public Uq::Allocator::ICoreAllocator {
+class EngineModuleArena final : public Uq::Allocator::ICoreAllocator {
 public:
     void* Alloc(unsigned long size, const char*, unsigned) override {
         if (mUsed + size > sizeof mArena) return nullptr;
@@ -38,7 +38,7 @@ public:
     alignas(16) u8 mArena[8192];
     unsigned long mUsed = 0;
 };
-ArenaCore sCore;
+EngineModuleArena sEngineModuleCore;
 
 // Zero crossings upwards per second of the left channel.
 double Fundamental(const std::vector<s16>& lr) {
@@ -61,18 +61,18 @@ protected:
         SNDSYSI_resetfortests();
         SNDBANKI_resetfortests();
         Csis::System::ResetForTests();
-        sCore.mUsed = 0;
-        Csis::System::SetAllocator(&sCore);
+        sEngineModuleCore.mUsed = 0;
+        Csis::System::SetAllocator(&sEngineModuleCore);
         ASSERT_EQ(Csis::System::Init(), 0);
         Snd::System::VectorToCsisMutex();
         Snd::System::SetVoices(Snd::kDeviceHardware, 16);
-        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sEngineModuleHeap, sizeof(sEngineModuleHeap));
         ASSERT_EQ(Snd::System::Init(0), 0);
         std::vector<u8> sys = kltools::BuildEngineModuleSystem();
-        ASSERT_LE(sys.size(), sizeof sSystem);
-        std::memcpy(sSystem, sys.data(), sys.size());
+        ASSERT_LE(sys.size(), sizeof sEngineModuleSystem);
+        std::memcpy(sEngineModuleSystem, sys.data(), sys.size());
         Csis::System::Lock();
-        Csis::System::Subscribe(sSystem);
+        Csis::System::Subscribe(sEngineModuleSystem);
         Csis::System::Unlock();
         std::vector<u8> bank = kltools::BuildEngineModuleBank();
         // In place where the voices reach the embedded samples and no allocator hands them out.

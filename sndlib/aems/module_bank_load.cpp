@@ -46,21 +46,21 @@ struct LoadState {
     DataFault mFault;
 } sLoad;
 
-void Service();
+void ModuleLoadService();
 
 void Refuse(ModuleLoad* l, u64 offset, const char* text) {
     sLoad.mFault.Set(u64(l->mFileOffset) + offset, "%s", text);
     OSReport("module bank %s @0x%llX: %s\n", sLoad.mFile, static_cast<unsigned long long>(sLoad.mFault.mOffset), text);
 }
 
-void Fail(ModuleLoad* l, int error) {
+void FailModuleLoad(ModuleLoad* l, int error) {
     l->mFailed = true;
     sLoad.mError = error;
 }
 
 void End() {
     SNDSYS_entercritical();
-    iSNDserverremoveclient(Service);
+    iSNDserverremoveclient(ModuleLoadService);
     SNDSYS_leavecritical();
     sLoad.mLoad = nullptr;
 }
@@ -87,17 +87,17 @@ void HeaderRead(ModuleLoad* l, int bytes) {
         char text[96];
         std::snprintf(text, sizeof text, "file ends %d bytes into the 92-byte module bank header", bytes < 0 ? 0 : bytes);
         Refuse(l, 0, text);
-        return Fail(l, kSndErrArg);
+        return FailModuleLoad(l, kSndErrArg);
     }
     u32 total = CsisBe(l->mHeader + offsetof(ModuleBank, mTotalSize), 4);
     if (total < sizeof(ModuleBank) || total > kMaxBankSize - u32(l->mFileOffset)) {
         char text[96];
         std::snprintf(text, sizeof text, "total size %u is no module bank's", total);
         Refuse(l, offsetof(ModuleBank, mTotalSize), text);
-        return Fail(l, kSndErrArg);
+        return FailModuleLoad(l, kSndErrArg);
     }
     l->mDest = static_cast<u8*>(l->mPlace ? l->mPlace(int(total)) : nullptr);
-    if (!l->mDest) return Fail(l, kSndErrMemory);
+    if (!l->mDest) return FailModuleLoad(l, kSndErrMemory);
     std::memcpy(l->mDest, l->mHeader, sizeof(ModuleBank));
     l->mTotal = total;
     l->mRead = sizeof(ModuleBank);
@@ -120,7 +120,7 @@ void Finish(ModuleLoad* l) {
     End();
 }
 
-void Service() {
+void ModuleLoadService() {
     ModuleLoad* l = sLoad.mLoad;
     if (!l) return;
     if (!l->mOp) { // an operation waits to be issued
@@ -141,24 +141,24 @@ void Service() {
     case kOpening:
         l->mFile = reinterpret_cast<FILESYSHANDLE*>(result);
         if (!l->mFile) {
-            Fail(l, kSndErrAsyncFailed);
+            FailModuleLoad(l, kSndErrAsyncFailed);
             return Finish(l);
         }
         l->mStage = kHeader;
         IssueRead(l, l->mHeader, 0, sizeof(ModuleBank));
         return;
     case kHeader:
-        if (status != kFileOpDone) Fail(l, kSndErrAsyncFailed);
+        if (status != kFileOpDone) FailModuleLoad(l, kSndErrAsyncFailed);
         else HeaderRead(l, int(result));
         break;
     case kBody:
         if (status != kFileOpDone || result < 0) {
-            Fail(l, kSndErrAsyncFailed);
+            FailModuleLoad(l, kSndErrAsyncFailed);
         } else if (u64(result) < l->mWant) {
             char text[96];
             std::snprintf(text, sizeof text, "file ends inside the module bank's %u bytes", l->mTotal);
             Refuse(l, l->mRead + u64(result), text);
-            Fail(l, kSndErrArg);
+            FailModuleLoad(l, kSndErrArg);
         } else {
             l->mRead += l->mWant;
             if (l->mRead < l->mTotal) return NextChunk(l);
@@ -201,7 +201,7 @@ int SNDAEMS_asyncloadmodulebank(const char* file, int offset, void* work, int wo
     sLoad.mLoad = l;
     sLoad.mError = 0;
     SNDSYS_entercritical();
-    iSNDserveraddclient(Service); // room was checked above
+    iSNDserveraddclient(ModuleLoadService); // room was checked above
     SNDSYS_leavecritical();
     return l->mHandle;
 }

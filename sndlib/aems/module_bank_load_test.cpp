@@ -19,19 +19,19 @@
 
 namespace {
 
-alignas(64) u8 sHeap[256 * 1024];
+alignas(64) u8 sBankLoadHeap[256 * 1024];
 alignas(64) u8 sPlace[96 * 1024];
-alignas(8) u8 sSystem[256];
+alignas(8) u8 sBankLoadSystem[256];
 alignas(16) u8 sWork[kModuleLoadWorkSize];
 int sAsked = 0;
 
-void* Place(int size) {
+void* PlaceBankLoad(int size) {
     sAsked = size;
     return size <= int(sizeof sPlace) ? sPlace : nullptr;
 }
 void* NoPlace(int) { return nullptr; }
 
-class ArenaCore final : public Uq::Allocator::ICoreAllocator {
+class BankLoadArena final : public Uq::Allocator::ICoreAllocator {
 public:
     void* Alloc(unsigned long size, const char*, unsigned) override {
         if (mUsed + size > sizeof mArena) return nullptr;
@@ -44,7 +44,12 @@ public:
     alignas(16) u8 mArena[4096];
     unsigned long mUsed = 0;
 };
-ArenaCore sCore;
+BankLoadArena sBankLoadCore;
+
+} // namespace
+
+// Named, not anonymous: the tests' classes derive from the fixture.
+namespace module_bank_load_test {
 
 class ModuleBankLoad : public kltest::FileSystemFixture {
 protected:
@@ -54,16 +59,16 @@ protected:
         SNDBANKI_resetfortests();
         SNDAEMSI_resetloadfortests();
         Csis::System::ResetForTests();
-        sCore.mUsed = 0;
-        Csis::System::SetAllocator(&sCore);
+        sBankLoadCore.mUsed = 0;
+        Csis::System::SetAllocator(&sBankLoadCore);
         ASSERT_EQ(Csis::System::Init(), 0);
         Snd::System::VectorToCsisMutex();
-        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sBankLoadHeap, sizeof(sBankLoadHeap));
         ASSERT_EQ(Snd::System::Init(0), 0);
         std::vector<u8> sys = kltools::BuildEngineModuleSystem();
-        std::memcpy(sSystem, sys.data(), sys.size());
+        std::memcpy(sBankLoadSystem, sys.data(), sys.size());
         Csis::System::Lock();
-        Csis::System::Subscribe(sSystem);
+        Csis::System::Subscribe(sBankLoadSystem);
         Csis::System::Unlock();
         mBank = kltools::BuildEngineModuleBank();
         ASSERT_LE(mBank.size(), sizeof sPlace);
@@ -92,13 +97,14 @@ protected:
     std::vector<u8> mBank;
 };
 
-} // namespace
+} // namespace module_bank_load_test
+using module_bank_load_test::ModuleBankLoad;
 
 TEST_F(ModuleBankLoad, TheEngineModuleLoadsFromInsideAFileUnderTheHandleGivenOut) {
     DiscFile("SOUND/FX_ENGINE.ABK", InFile(mBank));
-    int h = SNDAEMS_asyncloadmodulebank("SOUND\\FX_ENGINE.ABK", 100, sWork, sizeof sWork, Place, "FX_ENGINE", 3);
+    int h = SNDAEMS_asyncloadmodulebank("SOUND\\FX_ENGINE.ABK", 100, sWork, sizeof sWork, PlaceBankLoad, "FX_ENGINE", 3);
     ASSERT_GT(h, 0);
-    EXPECT_EQ(SNDAEMS_asyncloadmodulebank("SOUND\\FX_ENGINE.ABK", 100, sWork, sizeof sWork, Place, "X", 0),
+    EXPECT_EQ(SNDAEMS_asyncloadmodulebank("SOUND\\FX_ENGINE.ABK", 100, sWork, sizeof sWork, PlaceBankLoad, "X", 0),
               kSndErrBusy) << "one load at a time";
     ASSERT_EQ(Run(), 1);
     EXPECT_EQ(sAsked, int(mBank.size())) << "one place for the whole bank";
@@ -136,19 +142,19 @@ TEST_F(ModuleBankLoad, RefusalsNameTheFileAndTheOffsetInIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mWhat);
         DiscFile("SOUND/BAD.ABK", c.mBytes);
-        ASSERT_GT(SNDAEMS_asyncloadmodulebank("SOUND\\BAD.ABK", 100, sWork, sizeof sWork, Place, "BAD", 0), 0);
+        ASSERT_GT(SNDAEMS_asyncloadmodulebank("SOUND\\BAD.ABK", 100, sWork, sizeof sWork, PlaceBankLoad, "BAD", 0), 0);
         EXPECT_EQ(Run(), c.mError);
         const DataFault* f = SNDAEMS_asyncloadfault();
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->mOffset, c.mOffset);
         EXPECT_NE(std::string(f->mText).find(c.mFault), std::string::npos) << f->mText;
     }
-    ASSERT_GT(SNDAEMS_asyncloadmodulebank("SOUND\\NONE.ABK", 0, sWork, sizeof sWork, Place, "NONE", 0), 0);
+    ASSERT_GT(SNDAEMS_asyncloadmodulebank("SOUND\\NONE.ABK", 0, sWork, sizeof sWork, PlaceBankLoad, "NONE", 0), 0);
     EXPECT_EQ(Run(), kSndErrAsyncFailed) << "a failed open";
     DiscFile("SOUND/FX_ENGINE.ABK", InFile(mBank));
     ASSERT_GT(SNDAEMS_asyncloadmodulebank("SOUND\\FX_ENGINE.ABK", 100, sWork, sizeof sWork, NoPlace, "X", 0), 0);
     EXPECT_EQ(Run(), kSndErrMemory);
-    EXPECT_EQ(SNDAEMS_asyncloadmodulebank("..\\OUTSIDE.ABK", 0, sWork, sizeof sWork, Place, "X", 0), kSndErrArg)
+    EXPECT_EQ(SNDAEMS_asyncloadmodulebank("..\\OUTSIDE.ABK", 0, sWork, sizeof sWork, PlaceBankLoad, "X", 0), kSndErrArg)
         << "paths stay inside the disc";
 }
 
@@ -157,7 +163,7 @@ TEST_F(ModuleBankLoad, FromMemoryTheModulePartMovesToItsPlaceAndTheSamplesStay) 
     std::memcpy(image, mBank.data(), mBank.size());
     sAsked = 0;
     DataFault fault;
-    int h = SNDAEMS_asyncloadmodulebankmem(reinterpret_cast<AemsDef::ModuleBank*>(image), u32(mBank.size()), Place,
+    int h = SNDAEMS_asyncloadmodulebankmem(reinterpret_cast<AemsDef::ModuleBank*>(image), u32(mBank.size()), PlaceBankLoad,
                                            "FX_ENGINE", 0, &fault);
     ASSERT_GT(h, 0) << fault.mText;
     EXPECT_EQ(SNDAEMS_asyncloadmodulebankmemdone(), 1);
@@ -166,7 +172,7 @@ TEST_F(ModuleBankLoad, FromMemoryTheModulePartMovesToItsPlaceAndTheSamplesStay) 
     EXPECT_GT(sAsked, int(module)) << "the module part and the embedded bank's header";
     EXPECT_LT(sAsked, int(mBank.size())) << "but not its samples";
     EXPECT_EQ(s32(CsisBe(placed->mHandle, 4)), h);
-    EXPECT_EQ(SNDAEMS_asyncloadmodulebankmem(reinterpret_cast<AemsDef::ModuleBank*>(image), 40, Place, "X", 0, &fault),
+    EXPECT_EQ(SNDAEMS_asyncloadmodulebankmem(reinterpret_cast<AemsDef::ModuleBank*>(image), 40, PlaceBankLoad, "X", 0, &fault),
               kSndErrArg) << "a cut image is refused";
     EXPECT_EQ(SNDAEMS_removemodulebank(h), 0);
 }

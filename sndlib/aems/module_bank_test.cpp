@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-using namespace AemsDef;
 using kltools::ModuleBankSpec;
 using kltools::ModuleClassSpec;
 
@@ -33,7 +32,7 @@ public:
     void* Alloc(unsigned long size, const char* n, unsigned f, unsigned, unsigned) override { return Alloc(size, n, f); }
     void Free(void* p, unsigned long) override { SNDMEMI_free(p); }
 };
-CoreArena gCore;
+CoreArena gModuleBankCore;
 
 // One class: a class-data block feeding a counter's input and a
 // global-variable block, then the class-destructor block. Instance layout:
@@ -41,7 +40,7 @@ struct Inst {
     s32 mDestructor;    // class-destructor block record
     s32 mMemberData;    // class-data block record
     s32 mGlobal;        // global-variable block record
-    COUNTERSTATE mCounter;
+    AemsDef::COUNTERSTATE mCounter;
     s32 mOutputs[4];
 };
 
@@ -55,11 +54,11 @@ ModuleClassSpec EngineClass(const std::string& className, u16 max) {
     std::memcpy(c.mTemplate.data(), &t, sizeof t);
     u16 out = offsetof(Inst, mOutputs);
     c.mGraph = kltools::WriteModuleGraph(sizeof(Inst),
-                                         {{kFnClassDestructor, 0, 4, out, 0, 0},
-                                          {kFnClassData, 4, 4, u16(out + 4), 0, 0},
-                                          {kFnGlobalVariable, 8, 4, u16(out + 8), 0, 0},
-                                          {kFnCounter, offsetof(Inst, mCounter), sizeof(COUNTERSTATE), u16(out + 12), 0, 1}},
-                                         {{1, offsetof(COUNTERSTATE, mInput)}});
+                                         {{AemsDef::kFnClassDestructor, 0, 4, out, 0, 0},
+                                          {AemsDef::kFnClassData, 4, 4, u16(out + 4), 0, 0},
+                                          {AemsDef::kFnGlobalVariable, 8, 4, u16(out + 8), 0, 0},
+                                          {AemsDef::kFnCounter, offsetof(Inst, mCounter), sizeof(AemsDef::COUNTERSTATE), u16(out + 12), 0, 1}},
+                                         {{1, offsetof(AemsDef::COUNTERSTATE, mInput)}});
     c.mGlobals = {{{"Rpm", 7, 2}, 8}};
     c.mHasDestructor = true;
     c.mDestructorFlag = 0;
@@ -74,8 +73,8 @@ std::vector<u8> EngineBank(u16 max = 2, const std::string& className = "Engine")
     return kltools::WriteModuleBank(desc);
 }
 
-void* PlaceElsewhere(ModuleBank*, int size, int) { return size <= int(sizeof gPlace) ? gPlace : nullptr; }
-void* PlaceNowhere(ModuleBank*, int, int) { return nullptr; }
+void* PlaceElsewhere(AemsDef::ModuleBank*, int size, int) { return size <= int(sizeof gPlace) ? gPlace : nullptr; }
+void* PlaceNowhere(AemsDef::ModuleBank*, int, int) { return nullptr; }
 
 bool TimerListed() {
     int n = 0;
@@ -83,12 +82,17 @@ bool TimerListed() {
     return n > 0;
 }
 
+} // namespace
+
+// Named, not anonymous: the tests' classes derive from the fixture.
+namespace module_bank_test {
+
 class ModuleBankTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SNDMEMI_init(gHeap, sizeof gHeap), 1);
         Csis::System::ResetForTests();
-        Csis::System::SetAllocator(&gCore);
+        Csis::System::SetAllocator(&gModuleBankCore);
         Csis::System::Init();
         std::vector<u8> sys = kltools::WriteCsisSystem({7, {}, {{"Engine", 1}}, {{"Rpm", 2, 1500}}});
         std::memcpy(gSystem, sys.data(), sys.size());
@@ -106,7 +110,7 @@ protected:
     }
     int Add(const std::vector<u8>& image, SNDAEMSPLACEFN place = nullptr, DataFault* fault = nullptr) {
         std::memcpy(gBankImage, image.data(), image.size());
-        return SNDAEMS_addmodulebank(reinterpret_cast<ModuleBank*>(gBankImage), u32(image.size()), "FX_TEST", 5, place,
+        return SNDAEMS_addmodulebank(reinterpret_cast<AemsDef::ModuleBank*>(gBankImage), u32(image.size()), "FX_TEST", 5, place,
                                      fault);
     }
     void Tick() {
@@ -116,10 +120,15 @@ protected:
     CListDNode* mSavedTimers = nullptr;
 };
 
+} // namespace module_bank_test
+using module_bank_test::ModuleBankTest;
+
+namespace {
+
 TEST_F(ModuleBankTest, InstancesFollowTheGameUpToTheClassMaximumAndEndWhenReleased) {
     int h = Add(EngineBank(2), PlaceElsewhere);
     ASSERT_GT(h, 0);
-    auto* placed = reinterpret_cast<ModuleBank*>(gPlace);
+    auto* placed = reinterpret_cast<AemsDef::ModuleBank*>(gPlace);
     EXPECT_EQ(s32(CsisBe(placed->mHandle, 4)), h);
     EXPECT_EQ(s32(CsisBe(placed->mPatchHandle, 4)), -1); // no embedded banks: none registered
     EXPECT_EQ(s32(CsisBe(placed->mSecondHandle, 4)), -1);
@@ -182,8 +191,8 @@ TEST_F(ModuleBankTest, TheModuleTimerRunsExactlyWhileABankIsLoaded) {
 TEST_F(ModuleBankTest, AnInterfaceNoSystemOffersStaysUnboundAndHarmless) {
     int h = Add(EngineBank(2, "NoSuchClass"));
     ASSERT_GT(h, 0);
-    auto* bank = reinterpret_cast<ModuleBank*>(gBankImage);
-    auto* rec = reinterpret_cast<MODULECLASS*>(gBankImage + CsisBe(bank->mFirstClass, 4));
+    auto* bank = reinterpret_cast<AemsDef::ModuleBank*>(gBankImage);
+    auto* rec = reinterpret_cast<AemsDef::MODULECLASS*>(gBankImage + CsisBe(bank->mFirstClass, 4));
     auto* handle = reinterpret_cast<Csis::ClassHandle*>(rec->mClassHandle);
     Csis::Class* c = reinterpret_cast<Csis::Class*>(1);
     EXPECT_EQ(Csis::Class::CreateInstanceFast(handle, nullptr, &c), Csis::kErrUnbound);
@@ -229,7 +238,7 @@ TEST_F(ModuleBankTest, RefusesBanksThatReachOutsideThemselves) {
         {"instance too small for the graph", [](ModuleClassSpec& c) { c.mTemplate.resize(16); }, "exceeds"},
         {"global word past the instance", [](ModuleClassSpec& c) { c.mGlobals[0].mValueWord = sizeof(Inst); }, "outside the instance"},
         {"member data past the instance", [](ModuleClassSpec& c) { c.mMemberDataWords = sizeof(Inst) / 4; }, "member data"},
-        {"unknown block", [](ModuleClassSpec& c) { c.mGraph[8] = kFnCount; }, "cannot run"},
+        {"unknown block", [](ModuleClassSpec& c) { c.mGraph[8] = AemsDef::kFnCount; }, "cannot run"},
     };
     for (const ClassCase& c : classCases) {
         SCOPED_TRACE(c.mWhat);
@@ -269,15 +278,15 @@ namespace {
 // instance and releases it when a call of "Kill" destroys the module.
 struct CsisInst {
     s32 mMemberData;
-    FUNCTIONSTATE mHit;
+    AemsDef::FUNCTIONSTATE mHit;
     s32 mHitParam;
-    FUNCTIONSTATE mKill;
-    CALLFUNCTIONSTATE mBeep;
+    AemsDef::FUNCTIONSTATE mKill;
+    AemsDef::CALLFUNCTIONSTATE mBeep;
     s32 mBeepLimits[2], mBeepTrigger, mBeepParam;
-    SETGLOBALSTATE mSet;
-    CONTROLCLASSSTATE mChild;
+    AemsDef::SETGLOBALSTATE mSet;
+    AemsDef::CONTROLCLASSSTATE mChild;
     s32 mChildCreate, mChildRelease, mChildParam;
-    DESTROYSTATE mDestroy;
+    AemsDef::DESTROYSTATE mDestroy;
     s32 mOut[7];
 };
 static_assert(offsetof(CsisInst, mBeep) % 4 == 0 && offsetof(CsisInst, mSet) % 4 == 0 &&
@@ -303,23 +312,23 @@ ModuleClassSpec CsisClass() {
     u16 out = at(offsetof(CsisInst, mOut));
     c.mGraph = kltools::WriteModuleGraph(
         sizeof(CsisInst),
-        {{kFnClassData, 0, 4, out, 0, 0},
-         {kFnFunction, at(offsetof(CsisInst, mHit)), 16, u16(out + 4), 0, 0},
-         {kFnFunction, at(offsetof(CsisInst, mKill)), 12, u16(out + 8), 0, 0},
-         {kFnCallFunction, at(offsetof(CsisInst, mBeep)), 28, u16(out + 12), 0, 1},
-         {kFnSetGlobalVariable, at(offsetof(CsisInst, mSet)), 24, u16(out + 16), 1, 1},
-         {kFnControlClass, at(offsetof(CsisInst, mChild)), 32, u16(out + 20), 2, 0},
-         {kFnDestroy, at(offsetof(CsisInst, mDestroy)), 4, u16(out + 24), 2, 1}},
+        {{AemsDef::kFnClassData, 0, 4, out, 0, 0},
+         {AemsDef::kFnFunction, at(offsetof(CsisInst, mHit)), 16, u16(out + 4), 0, 0},
+         {AemsDef::kFnFunction, at(offsetof(CsisInst, mKill)), 12, u16(out + 8), 0, 0},
+         {AemsDef::kFnCallFunction, at(offsetof(CsisInst, mBeep)), 28, u16(out + 12), 0, 1},
+         {AemsDef::kFnSetGlobalVariable, at(offsetof(CsisInst, mSet)), 24, u16(out + 16), 1, 1},
+         {AemsDef::kFnControlClass, at(offsetof(CsisInst, mChild)), 32, u16(out + 20), 2, 0},
+         {AemsDef::kFnDestroy, at(offsetof(CsisInst, mDestroy)), 4, u16(out + 24), 2, 1}},
         {{1, at(offsetof(CsisInst, mBeepTrigger) - offsetof(CsisInst, mBeep))},
-         {0, offsetof(SETGLOBALSTATE, mInput)},
+         {0, offsetof(AemsDef::SETGLOBALSTATE, mInput)},
          {2, 0}});
     c.mMemberDataWords = 1;
     c.mMemberData = 0;
     c.mHandles = {{at(offsetof(CsisInst, mHit)), 2, {"Hit", 7, 3}},
                   {at(offsetof(CsisInst, mKill)), 2, {"Kill", 7, 5}},
                   {at(offsetof(CsisInst, mBeep)), 2, {"Beep", 7, 4}},
-                  {at(offsetof(CsisInst, mSet)), kBindGlobalVariable, {"Rpm", 7, 2}},
-                  {at(offsetof(CsisInst, mChild)), kBindClass, {"Child", 7, 6}}};
+                  {at(offsetof(CsisInst, mSet)), AemsDef::kBindGlobalVariable, {"Rpm", 7, 2}},
+                  {at(offsetof(CsisInst, mChild)), AemsDef::kBindClass, {"Child", 7, 6}}};
     return c;
 }
 

@@ -276,12 +276,12 @@ s32 Scale2(void* p) {
 
 namespace {
 s32* Values(void* state, u32 header) { return reinterpret_cast<s32*>(static_cast<u8*>(state) + header); }
-u8 Count(const void* state) { return *static_cast<const u8*>(state); }
+u8 BlockCount(const void* state) { return *static_cast<const u8*>(state); }
 
 // A record of `header` bytes then as many words as its first byte counts.
 template <u32 kHeader>
 bool CountedCheck(const void* state, u32 size) {
-    return size >= kHeader && kHeader + 4u * Count(state) <= size;
+    return size >= kHeader && kHeader + 4u * BlockCount(state) <= size;
 }
 // Only the counted words (and the header's words from `kFirstInput` on) are inputs.
 template <u32 kHeader, u32 kFirstInput = kHeader>
@@ -291,14 +291,14 @@ bool CountedWire(const void*, u32 offset) {
 
 s32 MinN(void* p) {
     const s32* v = Values(p, sizeof(COUNTSTATE));
-    s32 m = Count(p) ? v[0] : 0;
-    for (unsigned i = 1; i < Count(p); ++i) m = v[i] < m ? v[i] : m;
+    s32 m = BlockCount(p) ? v[0] : 0;
+    for (unsigned i = 1; i < BlockCount(p); ++i) m = v[i] < m ? v[i] : m;
     return m;
 }
 s32 MaxN(void* p) {
     const s32* v = Values(p, sizeof(COUNTSTATE));
-    s32 m = Count(p) ? v[0] : 0;
-    for (unsigned i = 1; i < Count(p); ++i) m = v[i] > m ? v[i] : m;
+    s32 m = BlockCount(p) ? v[0] : 0;
+    for (unsigned i = 1; i < BlockCount(p); ++i) m = v[i] > m ? v[i] : m;
     return m;
 }
 u32 Sum(const s32* v, unsigned n) {
@@ -306,7 +306,7 @@ u32 Sum(const s32* v, unsigned n) {
     for (unsigned i = 0; i < n; ++i) sum += u32(v[i]);
     return sum;
 }
-s32 AddN(void* p) { return s32(Sum(Values(p, sizeof(COUNTSTATE)), Count(p))); }
+s32 AddN(void* p) { return s32(Sum(Values(p, sizeof(COUNTSTATE)), BlockCount(p))); }
 s32 ScaleN(void* p) {
     auto* s = As<SCALESTATE>(p);
     float prod = s->mFactor;
@@ -331,7 +331,7 @@ s32 MultiplyMax(void* p) {
 }
 s32 Merge(void* p) {
     const s32* v = Values(p, sizeof(COUNTSTATE));
-    for (unsigned i = 0; i < Count(p); ++i)
+    for (unsigned i = 0; i < BlockCount(p); ++i)
         if (v[i]) return 1;
     return 0;
 }

@@ -288,7 +288,8 @@ TEST_F(SndBankTable, PlayStartsTheTimbresWhoseRangesHoldTheKeyAsOneGroup) {
     EXPECT_EQ(SNDover(h), 1);
 }
 
-namespace {
+// Named, not anonymous: the tests' classes derive from the fixture.
+namespace snd_bank_test {
 
 class SndBankLoad : public kltest::FileSystemFixture {
 protected:
@@ -318,7 +319,8 @@ protected:
 };
 std::vector<u8> SndBankLoad::sDest;
 
-} // namespace
+} // namespace snd_bank_test
+using snd_bank_test::SndBankLoad;
 
 TEST_F(SndBankLoad, ABankLoadsThroughFourBuffersAndItsSlotIsBusyUntilThen) {
     std::vector<uint8_t> bank = BuildSampleSoundBank();

@@ -92,7 +92,7 @@ void PushClient(Head& head, Csis::ClientNode* n) {
 }
 // A node in no list (or another one) leaves the list as it is.
 template <class Head>
-void RemoveClient(Head& head, Csis::ClientNode* n) {
+void CsisRemoveClient(Head& head, Csis::ClientNode* n) {
     if (n->mPrev) {
         n->mPrev->mNext = n->mNext;
     } else {
@@ -105,7 +105,7 @@ void RemoveClient(Head& head, Csis::ClientNode* n) {
 
 s32 KeyWord(const u8* entryId) { return static_cast<s32>(CsisBe(entryId, 4)); }
 
-u16 Count(const u8* p) { return static_cast<u16>(CsisBe(p, 2)); }
+u16 CsisCount(const u8* p) { return static_cast<u16>(CsisBe(p, 2)); }
 
 template <class Entry>
 Entry* FindIn(Entry* table, unsigned count, const Csis::InterfaceId* id) {
@@ -170,21 +170,21 @@ Uq::Allocator::ICoreAllocator* CoreAllocator() { return gpCoreAllocator; }
 // ---- handles -------------------------------------------------------------
 
 int FunctionHandle::SetFast(const InterfaceId* id) {
-    return Bind(this, id, [id](CsisSystemBlock* s) { return FindIn(s->mFunctions.Get(), Count(s->mFunctionCount), id); });
+    return Bind(this, id, [id](CsisSystemBlock* s) { return FindIn(s->mFunctions.Get(), CsisCount(s->mFunctionCount), id); });
 }
 int FunctionHandle::Set(const InterfaceId* id) {
     Locked lock;
     return SetFast(id);
 }
 int ClassHandle::SetFast(const InterfaceId* id) {
-    return Bind(this, id, [id](CsisSystemBlock* s) { return FindIn(s->mClasses.Get(), Count(s->mClassCount), id); });
+    return Bind(this, id, [id](CsisSystemBlock* s) { return FindIn(s->mClasses.Get(), CsisCount(s->mClassCount), id); });
 }
 int ClassHandle::Set(const InterfaceId* id) {
     Locked lock;
     return SetFast(id);
 }
 int GlobalVariableHandle::SetFast(const InterfaceId* id) {
-    return Bind(this, id, [id](CsisSystemBlock* s) { return FindIn(s->mGlobals.Get(), Count(s->mGlobalCount), id); });
+    return Bind(this, id, [id](CsisSystemBlock* s) { return FindIn(s->mGlobals.Get(), CsisCount(s->mGlobalCount), id); });
 }
 
 // ---- functions -----------------------------------------------------------
@@ -216,7 +216,7 @@ int Function::Subscribe(FunctionHandle* handle, FunctionClient* client) {
 }
 int Function::UnsubscribeFast(FunctionHandle* handle, FunctionClient* client) {
     if (int v = handle->Valid()) return v;
-    RemoveClient(handle->mEntry->mClients, client);
+    CsisRemoveClient(handle->mEntry->mClients, client);
     return kOk;
 }
 int Function::Unsubscribe(FunctionHandle* handle, FunctionClient* client) {
@@ -301,7 +301,7 @@ int Class::SubscribeConstructorFast(ClassHandle* handle, ClassConstructorClient*
 }
 int Class::UnsubscribeConstructorFast(ClassHandle* handle, ClassConstructorClient* client) {
     if (int v = handle->Valid()) return v;
-    RemoveClient(handle->mEntry->mClients, client);
+    CsisRemoveClient(handle->mEntry->mClients, client);
     return kOk;
 }
 int Class::UnsubscribeConstructor(ClassHandle* handle, ClassConstructorClient* client) {
@@ -318,7 +318,7 @@ int Class::SubscribeDestructor(ClassDestructorClient* client) {
     return SubscribeDestructorFast(client);
 }
 int Class::UnsubscribeDestructorFast(ClassDestructorClient* client) {
-    RemoveClient(mDestructorClients, client);
+    CsisRemoveClient(mDestructorClients, client);
     DropReference();
     return kOk;
 }
@@ -336,7 +336,7 @@ int Class::SubscribeMemberData(FunctionClient* client) {
     return SubscribeMemberDataFast(client);
 }
 int Class::UnsubscribeMemberDataFast(FunctionClient* client) {
-    RemoveClient(mMemberDataClients, client);
+    CsisRemoveClient(mMemberDataClients, client);
     DropReference();
     return kOk;
 }
@@ -374,7 +374,7 @@ int GlobalVariable::SubscribeFast(GlobalVariableHandle* handle, GlobalVariableCl
 }
 int GlobalVariable::UnsubscribeFast(GlobalVariableHandle* handle, GlobalVariableClient* client) {
     if (int v = handle->Valid()) return v;
-    RemoveClient(handle->mEntry->mClients, client);
+    CsisRemoveClient(handle->mEntry->mClients, client);
     return kOk;
 }
 
@@ -465,7 +465,7 @@ void System::Subscribe(void* block) {
     auto* b = static_cast<CsisSystemBlock*>(block);
     if (Registered(b)) return;
     u8* base = static_cast<u8*>(block);
-    unsigned nf = Count(b->mFunctionCount), nc = Count(b->mClassCount), ng = Count(b->mGlobalCount);
+    unsigned nf = CsisCount(b->mFunctionCount), nc = CsisCount(b->mClassCount), ng = CsisCount(b->mGlobalCount);
     auto* functions = reinterpret_cast<CsisFunctionEntry*>(base + sizeof(CsisSystemBlock));
     auto* classes = reinterpret_cast<CsisClassEntry*>(base + CsisEntriesEnd(nf, 0, 0));
     auto* globals = reinterpret_cast<CsisGlobalEntry*>(base + CsisEntriesEnd(nf, nc, 0));
@@ -485,9 +485,9 @@ void System::Subscribe(void* block) {
 void System::Unsubscribe(void* block) {
     auto* b = static_cast<CsisSystemBlock*>(block);
     if (!Registered(b)) return;
-    RetireEntries(b->mFunctions.Get(), Count(b->mFunctionCount));
-    RetireEntries(b->mClasses.Get(), Count(b->mClassCount));
-    RetireEntries(b->mGlobals.Get(), Count(b->mGlobalCount));
+    RetireEntries(b->mFunctions.Get(), CsisCount(b->mFunctionCount));
+    RetireEntries(b->mClasses.Get(), CsisCount(b->mClassCount));
+    RetireEntries(b->mGlobals.Get(), CsisCount(b->mGlobalCount));
     CsisSystemBlock* prev = b->mPrev.Get();
     CsisSystemBlock* next = b->mNext.Get();
     if (prev)
@@ -505,7 +505,7 @@ bool System::CheckBlock(const void* block, u32 size, DataFault* fault) {
         return SetDataFault(fault, 0, "system block of %u bytes is shorter than its 40-byte header", size);
     if (!Ptr32<const u8>::Fits(p + size)) return SetDataFault(fault, 0, "system block lies above 4 GB");
     const auto* b = static_cast<const CsisSystemBlock*>(block);
-    u32 nf = Count(b->mFunctionCount), nc = Count(b->mClassCount), ng = Count(b->mGlobalCount);
+    u32 nf = CsisCount(b->mFunctionCount), nc = CsisCount(b->mClassCount), ng = CsisCount(b->mGlobalCount);
     u32 end = CsisEntriesEnd(nf, nc, ng);
     if (end > size)
         return SetDataFault(fault, 10, "%u functions, %u classes and %u globals need %u bytes, the block has %u", nf,
@@ -528,7 +528,7 @@ bool System::CheckBlock(const void* block, u32 size, DataFault* fault) {
 
 bool System::IsEmptyBlock(const void* block) {
     const auto* b = static_cast<const CsisSystemBlock*>(block);
-    return Count(b->mFunctionCount) == 0 && Count(b->mClassCount) == 0 && Count(b->mGlobalCount) == 0;
+    return CsisCount(b->mFunctionCount) == 0 && CsisCount(b->mClassCount) == 0 && CsisCount(b->mGlobalCount) == 0;
 }
 
 void System::ResetForTests() {

@@ -10,25 +10,25 @@
 
 namespace {
 
-alignas(64) u8 sHeap[64 * 1024];
+alignas(64) u8 sFilterHeap[64 * 1024];
 
 // A sine source that records what it was asked for.
-struct Tone {
+struct FilterTone {
     SFILTERHDR mHdr{};
     double mHz = 1000, mRate = 32000;
     long mAt = 0;
     std::vector<int> mAsked;
     static int Process(SFILTERHDR* h, int n, float*, float* out, int) {
-        Tone* t = reinterpret_cast<Tone*>(h);
+        FilterTone* t = reinterpret_cast<FilterTone*>(h);
         t->mAsked.push_back(n);
         for (int i = 0; i < n; ++i) out[i] = static_cast<float>(10000 * std::sin(2 * M_PI * t->mHz * double(t->mAt++) / t->mRate));
         return n;
     }
-    Tone() { mHdr.mProcess = Process; }
+    FilterTone() { mHdr.mProcess = Process; }
 };
 
 // RMS gain in dB of filter f fed by tone t, after a settling slice.
-double GainDb(SFILTERHDR* f, Tone& t) {
+double GainDb(SFILTERHDR* f, FilterTone& t) {
     f->mIn1 = &t.mHdr;
     std::vector<float> scratch(4096 + 8), out(4096 + 8);
     f->mProcess(f, 512, scratch.data(), out.data(), 0);
@@ -77,7 +77,7 @@ TEST(SFilter, GainsAndTheOnePoleLowPass) {
     SFILTER_createAMPLF(&g);
     int level[] = {128};
     SFILTER_modifyAMPLF(&g, level);
-    Tone t;
+    FilterTone t;
     EXPECT_NEAR(GainDb(&g.mHdr, t), -6.02, 0.01) << "level 128 halves";
     LPFRCSTATE rc;
     SFILTER_createLPFRC(&rc);
@@ -92,12 +92,12 @@ TEST(SFilter, FirDesignsPassBelowAndCutAbove) {
     SFILTER_createLPFFIR8(&lp);
     int cut[] = {8000 * 256, 32000 * 256};
     SFILTER_modifyLPFFIR8(&lp, cut);
-    Tone low;
+    FilterTone low;
     low.mHz = 400;
     EXPECT_NEAR(GainDb(&lp.mHdr, low), 0.0, 0.5);
     SFILTER_createLPFFIR8(&lp);
     SFILTER_modifyLPFFIR8(&lp, cut);
-    Tone high;
+    FilterTone high;
     high.mHz = 15000;
     EXPECT_LT(GainDb(&lp.mHdr, high), -12.0);
 
@@ -109,7 +109,7 @@ TEST(SFilter, FirDesignsPassBelowAndCutAbove) {
 }
 
 TEST(SFilter, EchoSplitterAndResampler) {
-    ASSERT_TRUE(SNDMEMI_init(sHeap, sizeof(sHeap)));
+    ASSERT_TRUE(SNDMEMI_init(sFilterHeap, sizeof(sFilterHeap)));
     ECHOSTATE e;
     SFILTER_createECHO(&e);
     int echo[] = {254, 32000 * 256, 50};
@@ -118,7 +118,7 @@ TEST(SFilter, EchoSplitterAndResampler) {
     EXPECT_EQ(e.mLength % 16, 0);
     e.mHdr.mDestroy(&e.mHdr);
 
-    Tone t;
+    FilterTone t;
     SPLITSTATE sp;
     SFILTER_createSPLIT(&sp);
     sp.mHdr.mIn1 = &t.mHdr;
@@ -129,7 +129,7 @@ TEST(SFilter, EchoSplitterAndResampler) {
     EXPECT_EQ(t.mAsked.size(), 1u) << "the input pulled once per pair";
     sp.mHdr.mDestroy(&sp.mHdr);
 
-    Tone src;
+    FilterTone src;
     src.mHz = 1000;
     RSFSTATE r;
     SFILTER_rsfinit(&r);
@@ -147,7 +147,7 @@ TEST(SFilter, EchoSplitterAndResampler) {
 }
 
 TEST(SFilter, UnitPitchDeliversWithoutGapAndTheConverterClamps) {
-    Tone src;
+    FilterTone src;
     RSFSTATE r;
     SFILTER_rsfinit(&r);
     r.mHdr.mIn1 = &src.mHdr;
@@ -155,9 +155,9 @@ TEST(SFilter, UnitPitchDeliversWithoutGapAndTheConverterClamps) {
     ASSERT_EQ(r.mHdr.mProcess(&r.mHdr, 96, scratch.data(), a.data(), 0), 96);
     ASSERT_EQ(r.mHdr.mProcess(&r.mHdr, 96, scratch.data(), b.data(), 0), 96);
     EXPECT_EQ(src.mAsked, (std::vector<int>{100, 96})) << "four frames pulled ahead, once";
-    Tone ref;
+    FilterTone ref;
     std::vector<float> all(200);
-    Tone::Process(&ref.mHdr, 192, nullptr, all.data(), 0);
+    FilterTone::Process(&ref.mHdr, 192, nullptr, all.data(), 0);
     for (int i = 0; i < 96; ++i) {
         ASSERT_EQ(a[i], all[i]) << i;
         ASSERT_EQ(b[i], all[96 + i]) << i;

@@ -8,11 +8,11 @@
 
 namespace {
 
-u32 Be32(const u8* p) { return u32{p[0]} << 24 | u32{p[1]} << 16 | u32{p[2]} << 8 | p[3]; }
+u32 FxBe32(const u8* p) { return u32{p[0]} << 24 | u32{p[1]} << 16 | u32{p[2]} << 8 | p[3]; }
 int Be16s(const u8* p) { return static_cast<s16>(static_cast<u16>(p[0] << 8 | p[1])); }
 
-u32 ModuleCount(const u8* preset, int config) { return Be32(preset + 8 + 4 * (config - 1)); }
-u32 ConnectionCount(const u8* preset, int config) { return Be32(preset + 32 + 4 * (config - 1)); }
+u32 ModuleCount(const u8* preset, int config) { return FxBe32(preset + 8 + 4 * (config - 1)); }
+u32 ConnectionCount(const u8* preset, int config) { return FxBe32(preset + 32 + 4 * (config - 1)); }
 
 // mapchannel: configuration x channel count x output -> 1-based channel.
 constexpr u8 kMap[kFxConfigs][kFxConfigs][kFxConfigs] = {
@@ -95,7 +95,7 @@ bool CheckGraph(const View& v, DataFault* f) {
     for (u32 c = 0; c < v.mConnectionCount; ++c) {
         const u8* r = v.mConnections + c * kFxConnectionBytes;
         u64 off = v.mConnectionOffset + c * kFxConnectionBytes;
-        u32 src = Be32(r), dst = Be32(r + 4);
+        u32 src = FxBe32(r), dst = FxBe32(r + 4);
         int so = r[8], di = r[9];
         if (src >= n || dst >= n) return SetDataFault(f, off, "effect preset: connection %u to module out of range", c);
         if (so < 1 || so > 2 || di < 1 || di > 2)
@@ -250,7 +250,7 @@ bool BuildGraph(BUSNODE_INSTANCE* in, const View& v, int rate, int channels) {
     }
     for (u32 c = 0; c < v.mConnectionCount; ++c) {
         const u8* e = v.mConnections + c * kFxConnectionBytes;
-        SFILTER_connect(in->mModules[Be32(e)], in->mModules[Be32(e + 4)], e[8], e[9]);
+        SFILTER_connect(in->mModules[FxBe32(e)], in->mModules[FxBe32(e + 4)], e[8], e[9]);
     }
     for (int k = 0; k < kFxConfigs; ++k) in->mLevel[k] = in->mTarget[k] = 1.0f;
     in->mRamp = 0;

@@ -10,17 +10,15 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-using namespace kltools;
-
 namespace {
 
-alignas(64) u8 sHeap[256 * 1024];
+alignas(64) u8 sFxHeap[256 * 1024];
 
-using Configs = std::array<FxConfigSpec, kFxConfigs>;
+using Configs = std::array<kltools::FxConfigSpec, kFxConfigs>;
 
 // A source straight into a gain of `level` (256 = 1.0) on output 1.
-FxConfigSpec Gain(int16_t level, uint8_t output = 1) {
-    FxConfigSpec c;
+kltools::FxConfigSpec Gain(int16_t level, uint8_t output = 1) {
+    kltools::FxConfigSpec c;
     c.mModules = {{kFxSource, 0, {}}, {kFxGain, output, {level, 0, 0}}};
     c.mConnections = {{0, 1, 1, 1}};
     return c;
@@ -30,7 +28,7 @@ struct FxBus : ::testing::Test {
     s32 mOut[4][kMixSlice]{};
     s32* mOuts[4] = {mOut[0], mOut[1], mOut[2], mOut[3]};
     void Create(int channels) {
-        ASSERT_EQ(SNDMEMI_init(sHeap, sizeof(sHeap)), 1);
+        ASSERT_EQ(SNDMEMI_init(sFxHeap, sizeof(sFxHeap)), 1);
         MIXINITPARAMS p{32000, nullptr, 2, static_cast<u8>(channels), 0};
         ASSERT_EQ(MIX_create(&p), 0);
         MIX_reset();
@@ -50,13 +48,13 @@ struct FxBus : ::testing::Test {
 
 TEST_F(FxBus, ConfigurationTwoOnFourChannelsFeedsPairs) {
     Create(4);
-    FxConfigSpec c;
+    kltools::FxConfigSpec c;
     // source -> splitter -> gain 1.0 (output 1) and gain 2.0 (output 2)
     c.mModules = {{kFxSource, 0, {}}, {kFxSplitter, 0, {}}, {kFxGain, 1, {256, 0, 0}}, {kFxGain, 2, {512, 0, 0}}};
     c.mConnections = {{0, 1, 1, 1}, {1, 2, 1, 1}, {1, 3, 2, 1}};
     Configs configs;
     configs[1] = c;
-    std::vector<uint8_t> preset = WriteFxPreset(configs);
+    std::vector<uint8_t> preset = kltools::WriteFxPreset(configs);
     EXPECT_EQ(SNDFX_chooseconfig(preset.data(), 4), 2);
     BUSNODE_INSTANCE* in = MIX_initreverb(32000, 0, preset.data());
     ASSERT_NE(in, nullptr);
@@ -76,7 +74,7 @@ TEST_F(FxBus, ConfigurationOneOnTwoChannelsFeedsBoth) {
     Create(2);
     Configs configs;
     configs[0] = Gain(256);
-    std::vector<uint8_t> preset = WriteFxPreset(configs);
+    std::vector<uint8_t> preset = kltools::WriteFxPreset(configs);
     BUSNODE_INSTANCE* in = MIX_initreverb(32000, 0, preset.data());
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(in->mConfig, 1);
@@ -94,7 +92,7 @@ TEST_F(FxBus, AnEchoPresetRepeatsItsInputOnceOneLineLaterOnBothChannels) {
         int mMs, mSamples;
     } cases[] = {{16, 16 * 37}, {80, 16 * 163}, {144, 16 * 293}};
     for (const auto& c : cases) {
-        std::vector<uint8_t> preset = BuildEchoFxPreset(c.mMs);
+        std::vector<uint8_t> preset = kltools::BuildEchoFxPreset(c.mMs);
         DataFault f;
         ASSERT_TRUE(SNDFX_checkpreset(preset.data(), u32(preset.size()), &f)) << f.mText;
         BUSNODE_INSTANCE* in = MIX_initreverb(32000, 0, preset.data());
@@ -119,7 +117,7 @@ TEST_F(FxBus, ASplittersTwoNibblesAreTwoOutputsOfOneSignal) {
     Configs configs;
     configs[1].mModules = {{kFxSource, 0, {}}, {kFxGain, 0, {512, 0, 0}}, {kFxSplitter, 0x21, {}}};
     configs[1].mConnections = {{0, 1, 1, 1}, {1, 2, 1, 1}};
-    std::vector<uint8_t> preset = WriteFxPreset(configs);
+    std::vector<uint8_t> preset = kltools::WriteFxPreset(configs);
     ASSERT_NE(MIX_initreverb(32000, 0, preset.data()), nullptr);
     for (int slice = 1; slice <= 3; ++slice) {
         Slice(float(slice));
@@ -133,7 +131,7 @@ TEST_F(FxBus, StackedPresetsShareTheInputAndTheLastRemovalSwitchesTheBusOff) {
     Configs a, b;
     a[0] = Gain(256);
     b[0] = Gain(512);
-    std::vector<uint8_t> pa = WriteFxPreset(a), pb = WriteFxPreset(b);
+    std::vector<uint8_t> pa = kltools::WriteFxPreset(a), pb = kltools::WriteFxPreset(b);
     BUSNODE_INSTANCE* ia = MIX_initreverb(32000, 0, pa.data());
     BUSNODE_INSTANCE* ib = MIX_initreverb(32000, 0, pb.data());
     ASSERT_NE(ia, nullptr);
@@ -193,7 +191,7 @@ TEST_F(FxBus, RefusedPresetsChangeNothing) {
         cases.push_back({"one output read twice", c});
     }
     for (const Case& k : cases) {
-        std::vector<uint8_t> preset = WriteFxPreset(k.mConfigs);
+        std::vector<uint8_t> preset = kltools::WriteFxPreset(k.mConfigs);
         EXPECT_EQ(MIX_initreverb(32000, 0, preset.data()), nullptr) << k.mWhat;
         EXPECT_EQ(sndmix.mBusMode[0], 0) << k.mWhat;
         EXPECT_EQ(MIX_getwetbuffer(0), nullptr) << k.mWhat;
@@ -203,13 +201,13 @@ TEST_F(FxBus, RefusedPresetsChangeNothing) {
     }
     Configs ok;
     ok[0] = Gain(256);
-    std::vector<uint8_t> preset = WriteFxPreset(ok);
+    std::vector<uint8_t> preset = kltools::WriteFxPreset(ok);
     EXPECT_EQ(MIX_initreverb(32000, 1, preset.data()), nullptr) << "no such bus";
 }
 
 TEST_F(FxBus, TheLargestPresetReachesEveryChannelThroughItsSplitterTree) {
     Create(4);
-    std::vector<uint8_t> preset = BuildLargestFxPreset();
+    std::vector<uint8_t> preset = kltools::BuildLargestFxPreset();
     BUSNODE_INSTANCE* in = MIX_initreverb(32000, 0, preset.data());
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(in->mConfig, 4);
@@ -223,7 +221,7 @@ TEST_F(FxBus, TheLargestPresetReachesEveryChannelThroughItsSplitterTree) {
 }
 
 TEST(FxPresetCheck, BadCountsAndOffsetsAreNamed) {
-    std::vector<uint8_t> good = BuildLargestFxPreset();
+    std::vector<uint8_t> good = kltools::BuildLargestFxPreset();
     DataFault f;
     ASSERT_TRUE(SNDFX_checkpreset(good.data(), static_cast<u32>(good.size()), &f)) << f.mText;
 
@@ -247,7 +245,7 @@ TEST(FxPresetCheck, BadCountsAndOffsetsAreNamed) {
     EXPECT_STREQ(f.mText, "effect preset: unknown module type 10");
 
     Configs none;
-    std::vector<uint8_t> empty = WriteFxPreset(none);
+    std::vector<uint8_t> empty = kltools::WriteFxPreset(none);
     ASSERT_FALSE(SNDFX_checkpreset(empty.data(), static_cast<u32>(empty.size()), &f));
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-alignas(64) u8 sHeap[256 * 1024];
+alignas(64) u8 sMixerHeap[256 * 1024];
 std::vector<int> sEnded;
 
 // 16-bit samples as the disc holds them: big-endian.
@@ -28,7 +28,7 @@ struct Mixer : ::testing::Test {
     s32 mOut[2][kMixSlice]{};
     s32* mOuts[2] = {mOut[0], mOut[1]};
     void SetUp() override {
-        ASSERT_EQ(SNDMEMI_init(sHeap, sizeof(sHeap)), 1);
+        ASSERT_EQ(SNDMEMI_init(sMixerHeap, sizeof(sMixerHeap)), 1);
         sEnded.clear();
         MIXINITPARAMS p{32000, [](int v) { sEnded.push_back(v); }, 4, 2, 0};
         ASSERT_EQ(MIX_create(&p), 0);
@@ -47,15 +47,15 @@ struct Mixer : ::testing::Test {
 };
 
 // A stage of the caller's that ignores its input and writes a fixed value.
-struct Fixed {
+struct MixerFixed {
     SFILTERHDR mHdr;
     float mValue;
 };
-int FixedProcess(SFILTERHDR* h, int n, float*, float* out, int) {
-    for (int i = 0; i < n; ++i) out[i] = reinterpret_cast<Fixed*>(h)->mValue;
+int MixerFixedProcess(SFILTERHDR* h, int n, float*, float* out, int) {
+    for (int i = 0; i < n; ++i) out[i] = reinterpret_cast<MixerFixed*>(h)->mValue;
     return n;
 }
-void FixedInit(SFILTERHDR* h, void* user, int) { reinterpret_cast<Fixed*>(h)->mValue = *static_cast<float*>(user); }
+void MixerFixedInit(SFILTERHDR* h, void* user, int) { reinterpret_cast<MixerFixed*>(h)->mValue = *static_cast<float*>(user); }
 
 TEST_F(Mixer, StartsAtItsGainsAndRampsAChangeOverSixteenFrames) {
     Start(0, 1.0f);
@@ -92,7 +92,7 @@ TEST_F(Mixer, OutputIsTruncatedAndClampedSymmetrically) {
     for (const Case& c : cases) {
         Start(0, 1.0f);
         float value = c.v;
-        SNDMIXFILTERDESC d{&value, sizeof(Fixed), 10, FixedInit, FixedProcess, nullptr};
+        SNDMIXFILTERDESC d{&value, sizeof(MixerFixed), 10, MixerFixedInit, MixerFixedProcess, nullptr};
         ASSERT_EQ(MIX_filteradd(0, 0, &d), 0);
         Slice();
         EXPECT_EQ(mOut[0][50], c.want) << c.v;
@@ -111,7 +111,7 @@ TEST_F(Mixer, PitchIsLimitedAndEqualKeysRunNearerTheMixer) {
     MIX_setpitch(0, 0x8000);
     EXPECT_EQ(v.mPitch, pitch) << "the stage stays";
     float value = 3.0f;
-    SNDMIXFILTERDESC d{&value, sizeof(Fixed), 160, FixedInit, FixedProcess, nullptr};
+    SNDMIXFILTERDESC d{&value, sizeof(MixerFixed), 160, MixerFixedInit, MixerFixedProcess, nullptr};
     ASSERT_EQ(MIX_filteradd(0, 0, &d), 0);
     EXPECT_NE(v.mHead, pitch);
     EXPECT_EQ(v.mHead->mIn1, pitch) << "the new stage pulls from the old one";
@@ -163,7 +163,7 @@ TEST_F(Mixer, TheHeapRunningOutIsReported) {
     EXPECT_EQ(sndmix.mVoice, nullptr);
     MIX_audioslice(mOuts, kMixSlice); // nothing to mix: harmless
     SNDMEMI_restore();
-    ASSERT_EQ(SNDMEMI_init(sHeap, sizeof(sHeap)), 1);
+    ASSERT_EQ(SNDMEMI_init(sMixerHeap, sizeof(sMixerHeap)), 1);
     MIXINITPARAMS q{32000, nullptr, 4, 2, 0};
     ASSERT_EQ(MIX_create(&q), 0);
 }

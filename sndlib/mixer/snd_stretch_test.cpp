@@ -9,7 +9,7 @@
 
 namespace {
 
-alignas(64) u8 sHeap[256 * 1024];
+alignas(64) u8 sStretchHeap[256 * 1024];
 
 struct Stretch : ::testing::Test {
     std::vector<s16> mRamp;
@@ -17,7 +17,7 @@ struct Stretch : ::testing::Test {
     std::vector<float> mBuf = std::vector<float>(4096 + 16);
     float* mOut = mBuf.data() + 4;
     void SetUp() override {
-        ASSERT_EQ(SNDMEMI_init(sHeap, sizeof(sHeap)), 1);
+        ASSERT_EQ(SNDMEMI_init(sStretchHeap, sizeof(sStretchHeap)), 1);
         MIXINITPARAMS p{32000, nullptr, 2, 2, 0};
         ASSERT_EQ(MIX_create(&p), 0);
         for (int i = 0; i < 8000; ++i) mRamp.push_back(static_cast<s16>((i & 0xFF) << 8 | (i >> 8 & 0xFF))); // big-endian i

@@ -184,7 +184,7 @@ void ServiceProject() {
     }
 }
 
-void Service(char kind) {
+void PathService(char kind) {
     gPath.mServiceKind = kind;
     gPath.mNow = PATH_milliseconds();
     StatusAll(false);
@@ -203,14 +203,14 @@ void Service(char kind) {
 
 void PATHI_servicetask() {
     if (gPath.mPaused || !gPath.mInitialised || !PATHI_lock("PATHI_servicetask", 0)) return;
-    Service(' ');
+    PathService(' ');
     PATHI_unlock();
 }
 
 void PATHI_servicetimer() {
     if (gPath.mPaused || !gPath.mInitialised || !PATHI_lock("PATHI_servicetimer", 0)) return;
     gPath.mLastTimerCall = PATH_milliseconds() / 10 * 10;
-    Service('B');
+    PathService('B');
     PATHI_unlock();
 }
 

@@ -6,21 +6,19 @@
 #include <algorithm>
 #include <cstdlib>
 
-using namespace PathMap;
-
 namespace {
 
 WAYSCORESTATE* Cur() { return gPath.mCurrent; }
 u32 Now() { return gPath.mNow; }
 
-u32 EventSize(const u8* e) { return kEventHeaderSize + kActionSize * (Be32(e + kEvIdCount) & 0xFF); }
-int ActionCount(const u8* e) { return Be32(e + kEvIdCount) & 0xFF; }
-u8* Action(u8* e, int i) { return e + kEventHeaderSize + kActionSize * u32(i); }
-u32 W(const u8* a, int word) { return Be32(a + 4 * word); }
-void SetW(u8* a, int word, u32 v) { SetBe32(a + 4 * word, v); }
-u32 State(const u8* e) { return Be32(e + kEvState); }
-void SetNext(u8* e, int next) { SetBe32(e + kEvState, (State(e) & 0x00FFFFFF) | u32(next) << 24); }
-void SetPriority(u8* e, int prio) { SetBe32(e + kEvState, (State(e) & ~0x000F0000u) | (u32(prio) & 15) << 16); }
+u32 EventSize(const u8* e) { return PathMap::kEventHeaderSize + PathMap::kActionSize * (PathMap::Be32(e + PathMap::kEvIdCount) & 0xFF); }
+int ActionCount(const u8* e) { return PathMap::Be32(e + PathMap::kEvIdCount) & 0xFF; }
+u8* Action(u8* e, int i) { return e + PathMap::kEventHeaderSize + PathMap::kActionSize * u32(i); }
+u32 W(const u8* a, int word) { return PathMap::Be32(a + 4 * word); }
+void SetW(u8* a, int word, u32 v) { PathMap::SetBe32(a + 4 * word, v); }
+u32 State(const u8* e) { return PathMap::Be32(e + PathMap::kEvState); }
+void SetNext(u8* e, int next) { PathMap::SetBe32(e + PathMap::kEvState, (State(e) & 0x00FFFFFF) | u32(next) << 24); }
+void SetPriority(u8* e, int prio) { PathMap::SetBe32(e + PathMap::kEvState, (State(e) & ~0x000F0000u) | (u32(prio) & 15) << 16); }
 
 // Levels: blocks 0 and 1 open one, 2 and 3 sit at their block's level, 4 closes it.
 void AssignLevels(u8* e) {
@@ -29,8 +27,8 @@ void AssignLevels(u8* e) {
         u8* a = Action(e, i);
         u32 w1 = W(a, 1);
         int mine = level;
-        if (ActionType(w1) == 1) {
-            int block = ActionBlock(w1);
+        if (PathMap::ActionType(w1) == 1) {
+            int block = PathMap::ActionBlock(w1);
             if (block == 0 || block == 1) {
                 mine = level;
                 if (level < 7) ++level;
@@ -47,8 +45,8 @@ void AssignLevels(u8* e) {
 
 bool QueueIn(WAYSCORESTATE* p, u8* copy) {
     if (p->mQueueCount >= kPathQueueSize) return false;
-    SetBe32(copy + kEvQueueTime, Now());
-    SetBe32(copy + kEvServiceTime, Now());
+    PathMap::SetBe32(copy + PathMap::kEvQueueTime, Now());
+    PathMap::SetBe32(copy + PathMap::kEvServiceTime, Now());
     p->mQueue[p->mQueueCount++] = copy;
     return true;
 }
@@ -68,10 +66,10 @@ int CopyAndQueue(WAYSCORESTATE* p, const u8* record) {
 } // namespace
 
 const u8* PATHI_findevent(WAYSCORESTATE* p, u32 id) {
-    const u8* index = p->mMap + p->mSection[kEventIndex];
-    for (int i = p->mMap[kOffEventCount] - 1; i >= 0; --i) {
-        const u8* e = p->mMap + 4 * u32(Be16(index + 2 * u32(i)));
-        if ((Be32(e + kEvIdCount) >> 8) == (id & 0xFFFFFF)) return e;
+    const u8* index = p->mMap + p->mSection[PathMap::kEventIndex];
+    for (int i = p->mMap[PathMap::kOffEventCount] - 1; i >= 0; --i) {
+        const u8* e = p->mMap + 4 * u32(PathMap::Be16(index + 2 * u32(i)));
+        if ((PathMap::Be32(e + PathMap::kEvIdCount) >> 8) == (id & 0xFFFFFF)) return e;
     }
     return nullptr;
 }
@@ -127,7 +125,7 @@ int PATH_event(u32 selector, u32 code) {
         if (!p || !PATHI_selects(selector, p->mIdMask)) continue;
         if (projects && !(projects & p->mIdMask)) continue;
         const u8* record = PATHI_findevent(p, code & 0xFFFFFF);
-        if (!record || EventDisabled(Be32(record + kEvState))) continue;
+        if (!record || PathMap::EventDisabled(PathMap::Be32(record + PathMap::kEvState))) continue;
         int r = CopyAndQueue(p, record);
         if (r == PATH_ERR_NOROOM) result = r;
         else if (r == 0 && result != PATH_ERR_NOROOM) result = 0;
@@ -156,9 +154,9 @@ bool Beats(int a, int b) {
 
 bool EventTakesPriority(int index) {
     WAYSCORESTATE* p = Cur();
-    int mine = EventPriority(State(p->mQueue[index]));
+    int mine = PathMap::EventPriority(State(p->mQueue[index]));
     for (int j = index + 1; j < p->mQueueCount;) {
-        int other = EventPriority(State(p->mQueue[j]));
+        int other = PathMap::EventPriority(State(p->mQueue[j]));
         if (other == 0) {
             ++j;
             continue;
@@ -187,8 +185,8 @@ int NextNode(int node, int value, bool consume);
 int EnterNode(PATHTRACK* t, int from, int node, int value, bool commit);
 
 s32 GetValue(PATHTRACK* t, int id, u8* e) {
-    if (id == 5) return s32(Be32(e + kEvTimeout));
-    if (id == 6) return EventPriority(State(e));
+    if (id == 5) return s32(PathMap::Be32(e + PathMap::kEvTimeout));
+    if (id == 6) return PathMap::EventPriority(State(e));
     if (id == 18) return s32((PATHI_random() / 23) & 0xFFFF);
     if (id == 19) return s32(Now());
     if (!t) return 0;
@@ -197,8 +195,8 @@ s32 GetValue(PATHTRACK* t, int id, u8* e) {
     switch (id) {
     case 1: return t->mUserValue;
     case 2: return t->mCurrentNode;
-    case 3: return cur && NodePartner(cur) != 0xFFFF ? NodePartner(cur) : -1;
-    case 4: return cur ? NodeGroup(cur) : -1;
+    case 3: return cur && PathMap::NodePartner(cur) != 0xFFFF ? PathMap::NodePartner(cur) : -1;
+    case 4: return cur ? PathMap::NodeGroup(cur) : -1;
     case 7: return t->mBus;
     case 8: return t->mDryLevel;
     case 9: return t->mFxSendLevel;
@@ -213,11 +211,11 @@ s32 GetValue(PATHTRACK* t, int id, u8* e) {
     case 17: return TrackStatus(t);
     case 23: return t->mVolume;
     case 24: return t->mHost ? t->mHost->GetStretchMult() : 1;
-    case 27: return cur && NodeHasChannelSet(cur) ? NodeChannelSet(cur) : -1;
+    case 27: return cur && PathMap::NodeHasChannelSet(cur) ? PathMap::NodeChannelSet(cur) : -1;
     case 28: {
         Status(t, &s);
         const u8* n = PATHI_getnode(s.mWord[0]);
-        return n && NodeHasChannelSet(n) ? NodeChannelSet(n) : -1;
+        return n && PathMap::NodeHasChannelSet(n) ? PathMap::NodeChannelSet(n) : -1;
     }
     default: break;
     }
@@ -240,7 +238,7 @@ void MainVoice(PATHTRACK* t, bool on) {
 
 void SetValue(PATHTRACK* t, int id, s32 v, u8* e) {
     if (id == 5) {
-        SetBe32(e + kEvTimeout, u32(v));
+        PathMap::SetBe32(e + PathMap::kEvTimeout, u32(v));
         return;
     }
     if (id == 6) {
@@ -294,12 +292,12 @@ struct Run {
     bool mJumped;
 };
 
-bool IsCondition(u8* e, int i) { return ActionType(W(Action(e, i), 1)) == 1; }
-int Level(u8* e, int i) { return ActionLevel(W(Action(e, i), 1)); }
-int Block(u8* e, int i) { return ActionBlock(W(Action(e, i), 1)); }
+bool IsCondition(u8* e, int i) { return PathMap::ActionType(W(Action(e, i), 1)) == 1; }
+int Level(u8* e, int i) { return PathMap::ActionLevel(W(Action(e, i), 1)); }
+int Block(u8* e, int i) { return PathMap::ActionBlock(W(Action(e, i), 1)); }
 
 void MarkDone(u8* e, int from, int to) {
-    for (int i = from; i < to && i < ActionCount(e); ++i) SetW(Action(e, i), 1, W(Action(e, i), 1) | kActionDone);
+    for (int i = from; i < to && i < ActionCount(e); ++i) SetW(Action(e, i), 1, W(Action(e, i), 1) | PathMap::kActionDone);
 }
 
 int NextSameLevel(u8* e, int i) {
@@ -308,7 +306,7 @@ int NextSameLevel(u8* e, int i) {
     return ActionCount(e);
 }
 
-int BlockEnd(u8* e, int i) {
+int EventBlockEnd(u8* e, int i) {
     for (int j = i + 1; j < ActionCount(e); ++j)
         if (IsCondition(e, j) && Block(e, j) == 4 && Level(e, j) == Level(e, i)) return j;
     return ActionCount(e);
@@ -331,37 +329,37 @@ bool Compare(int cmp, s32 a, s32 b) {
 bool Condition(Run& run, u32 w1, u32 w2, PATHTRACK* t) {
     u8* e = run.mEvent;
     int i = run.mIndex;
-    int block = ActionBlock(w1);
+    int block = PathMap::ActionBlock(w1);
     if (block == 3) return true;
     if (block == 4) {
         for (int j = i - 1; j >= 0; --j) {
             if (!IsCondition(e, j) || Level(e, j) != Level(e, i)) continue;
             if (Block(e, j) != 0) return true;
             // Back to the loop's head: its span runs again from a clean state.
-            for (int k = j; k <= i; ++k) SetW(Action(e, k), 1, W(Action(e, k), 1) & ~kActionDone);
+            for (int k = j; k <= i; ++k) SetW(Action(e, k), 1, W(Action(e, k), 1) & ~PathMap::kActionDone);
             SetNext(e, j);
-            if (Be32(e + kEvServiceTime) == Now()) SetBe32(e + kEvServiceTime, Now() + 1);
+            if (PathMap::Be32(e + PathMap::kEvServiceTime) == Now()) PathMap::SetBe32(e + PathMap::kEvServiceTime, Now() + 1);
             run.mJumped = true;
             return false;
         }
         return true;
     }
-    int kind1 = ActionKind1(w1), kind2 = ActionKind2(w1);
+    int kind1 = PathMap::ActionKind1(w1), kind2 = PathMap::ActionKind2(w1);
     s32 p1 = s16(w2 >> 16), p2 = s16(w2 & 0xFFFF);
     s32 a = Operand(kind1, p1, t, e), b = Operand(kind2, p2, t, e);
-    bool truth = Compare(ActionCompare(w1), a, b);
+    bool truth = Compare(PathMap::ActionCompare(w1), a, b);
     if (kind1 == 1 && p1 == 17 && b == 4 && t && TrackStatus(t) == 1) truth = true;
     if (block == 0) {
-        if (!truth) MarkDone(e, i + 1, BlockEnd(e, i) + 1);
+        if (!truth) MarkDone(e, i + 1, EventBlockEnd(e, i) + 1);
         return true;
     }
-    if (truth) MarkDone(e, NextSameLevel(e, i), BlockEnd(e, i));
+    if (truth) MarkDone(e, NextSameLevel(e, i), EventBlockEnd(e, i));
     else MarkDone(e, i + 1, NextSameLevel(e, i));
     return true;
 }
 
 bool Wait(u8* a, u32 w1, u32 w2, PATHTRACK* t, u8* e) {
-    int kind = ActionKind2(w1);
+    int kind = PathMap::ActionKind2(w1);
     int param = int(w2 >> 16);
     s32 low = s16(w2 & 0xFFFF);
     if (kind == 1 && (param == 20 || param == 21 || param == 22)) {
@@ -376,7 +374,7 @@ bool Wait(u8* a, u32 w1, u32 w2, PATHTRACK* t, u8* e) {
     }
     s32 time = Operand(kind, param, t, e);
     if (low > 0 && time > low) time = 0;
-    if (s32(Now() - Be32(e + kEvServiceTime)) < time) return false;
+    if (s32(Now() - PathMap::Be32(e + PathMap::kEvServiceTime)) < time) return false;
     SetW(a, 2, w2 & 0xFFFF0000u);
     return true;
 }
@@ -395,7 +393,7 @@ bool WaitBeat(u8* a, u32 w2, PATHTRACK* t, u8* e) {
         SetW(a, 2, (w2 & 0xFFFF) | u32(Clamp(ms, 1, 0xFFFF)) << 16);
         return false;
     }
-    if (Now() - Be32(e + kEvServiceTime) < wait) return false;
+    if (Now() - PathMap::Be32(e + PathMap::kEvServiceTime) < wait) return false;
     // Cleared, so a later round of a loop waits for its beat again.
     SetW(a, 2, w2 & 0xFFFF);
     return true;
@@ -407,7 +405,7 @@ int MarkerOfGroup(int group, int n) {
     int count = PATHI_nodecount();
     for (int i = 0; i < count; ++i) {
         const u8* node = PATHI_getnode(i);
-        if (NodeKind(node) == kNodeMarker && NodeGroup(node) == group && --n == 0) return i;
+        if (PathMap::NodeKind(node) == PathMap::kNodeMarker && PathMap::NodeGroup(node) == group && --n == 0) return i;
     }
     return -1;
 }
@@ -416,7 +414,7 @@ int MarkerOfGroup(int group, int n) {
 bool PlayNode(PATHTRACK* t, int node, bool stopFirst) {
     if (t->mRequestLock) return true;
     const u8* rec = PATHI_getnode(node);
-    if (!rec || NodeTrack(rec) != t->mIndex) return true;
+    if (!rec || PathMap::NodeTrack(rec) != t->mIndex) return true;
     if (stopFirst) {
         if (t->mHost) t->mHost->Stop();
         t->mCurrentNode = -1;
@@ -432,20 +430,20 @@ bool PlayNode(PATHTRACK* t, int node, bool stopFirst) {
 }
 
 bool Trigger(u32 w1, u32 w2, PATHTRACK* t, u8* e) {
-    int kind = ActionKind1(w1);
+    int kind = PathMap::ActionKind1(w1);
     u32 id = w2 >> 8;
     if (kind == 1 || kind == 2) id = u32(Operand(kind, s32(id & 0xFFFF), t, e)) & 0xFFFF;
     u32 bits = Cur()->mIdMask & 0x0F000000;
     for (WAYSCORESTATE* p : gPath.mProjects) {
         if (!p || (p->mIdMask & 0x0F000000) != bits) continue;
         const u8* record = PATHI_findevent(p, id);
-        if (record && !EventDisabled(Be32(record + kEvState))) CopyAndQueue(p, record);
+        if (record && !PathMap::EventDisabled(PathMap::Be32(record + PathMap::kEvState))) CopyAndQueue(p, record);
     }
     return true;
 }
 
 void Compute(u32 w1, u32 w2, PATHTRACK* t, u8* e) {
-    int kind1 = ActionKind1(w1), kind2 = ActionKind2(w1);
+    int kind1 = PathMap::ActionKind1(w1), kind2 = PathMap::ActionKind2(w1);
     int target = int(w2 >> 24);
     s32 value = Operand(kind1, target, t, e);
     s32 operand = Operand(kind2, s16(w2 & 0xFFFF), t, e);
@@ -470,7 +468,7 @@ void Compute(u32 w1, u32 w2, PATHTRACK* t, u8* e) {
 
 bool Pause(u32 w1, u32 w2, PATHTRACK* t, u8* e) {
     if (!t) return true;
-    s32 time = Operand(ActionKind1(w1), s32(w2 >> 16), t, e);
+    s32 time = Operand(PathMap::ActionKind1(w1), s32(w2 >> 16), t, e);
     bool pause = (w2 >> 15) & 1;
     if (time < 1) PATHI_pausetrack(t, pause);
     else if (pause) t->mPauseTime = Now() + u32(time);
@@ -481,24 +479,24 @@ bool Pause(u32 w1, u32 w2, PATHTRACK* t, u8* e) {
 bool RunOnTrack(Run& run, u8* a, PATHTRACK* t) {
     u32 w1 = W(a, 1), w2 = W(a, 2);
     u8* e = run.mEvent;
-    switch (ActionType(w1)) {
+    switch (PathMap::ActionType(w1)) {
     case 1: return Condition(run, w1, w2, t);
     case 2: return Wait(a, w1, w2, t, e);
     case 3: return WaitBeat(a, w2, t, e);
     case 4: {
         if (!t) return true;
-        int num = Operand(ActionKind1(w1), s32(w2 >> 16), t, e);
-        int group = Operand(ActionKind2(w1), s8(w2 >> 8), t, e);
+        int num = Operand(PathMap::ActionKind1(w1), s32(w2 >> 16), t, e);
+        int group = Operand(PathMap::ActionKind2(w1), s8(w2 >> 8), t, e);
         int node = group >= 0 ? MarkerOfGroup(group, num) : num;
         return PlayNode(t, node, (w2 >> 7) & 1);
     }
     case 8:
-        WriteOperand(ActionKind1(w1), int((w2 >> 8) & 0xFF), Operand(ActionKind2(w1), s32(w2 >> 16), t, e), t, e);
+        WriteOperand(PathMap::ActionKind1(w1), int((w2 >> 8) & 0xFF), Operand(PathMap::ActionKind2(w1), s32(w2 >> 16), t, e), t, e);
         return true;
     case 9: return Trigger(w1, w2, t, e);
     case 13:
         if (gPath.mEventAction)
-            gPath.mEventAction(Operand(ActionKind2(w1), s16(w2 & 0xFFFF), t, e), Operand(ActionKind1(w1), s16(w2 >> 16), t, e),
+            gPath.mEventAction(Operand(PathMap::ActionKind2(w1), s16(w2 & 0xFFFF), t, e), Operand(PathMap::ActionKind1(w1), s16(w2 >> 16), t, e),
                                t ? t->mIndex : -1);
         return true;
     case 14: Compute(w1, w2, t, e); return true;
@@ -507,21 +505,21 @@ bool RunOnTrack(Run& run, u8* a, PATHTRACK* t) {
     case 6:
     case 7: {
         if (!t) return true;
-        int time = Operand(ActionKind2(w1), s32(w2 & 0xFFFF), t, e);
-        int kind = ActionType(w1) == 5 ? PATHFADE_VOLUME : PATHFADE_FXSEND;
+        int time = Operand(PathMap::ActionKind2(w1), s32(w2 & 0xFFFF), t, e);
+        int kind = PathMap::ActionType(w1) == 5 ? PATHFADE_VOLUME : PATHFADE_FXSEND;
         PATHI_startfade(t, kind, -1, int(w2 >> 24), u32(time > 0 ? time : 0), int(w2 << 8) >> 25);
         return true;
     }
     case 17:
     case 18: {
         if (!t) return true;
-        int time = Operand(ActionKind2(w1), s32(w2 & 0x3FFF), t, e);
+        int time = Operand(PathMap::ActionKind2(w1), s32(w2 & 0x3FFF), t, e);
         PATHI_startfade(t, PATHFADE_FXSEND, -1, int(w2 >> 18), u32(time > 0 ? time : 0), int(w2 << 14) >> 29);
         return true;
     }
     case 16: {
         if (!t) return true;
-        int sub = Operand(ActionKind1(w1), s32(w2 >> 24), t, e);
+        int sub = Operand(PathMap::ActionKind1(w1), s32(w2 >> 24), t, e);
         int r = (w2 >> 16) & 0xFF ? PATHI_unloadbank(t, sub) : PATHI_loadbank(t, sub);
         return r != PATH_ERR_BUSY;
     }
@@ -539,7 +537,7 @@ int ServiceAction(Run& run) {
     u32 projects = w0 & 0x0F000000;
     bool ran = false, done = true;
     if (!projects || (projects & p->mIdMask)) {
-        for (int i = 0; i < kMaxTracks; ++i) {
+        for (int i = 0; i < PathMap::kMaxTracks; ++i) {
             PATHTRACK* t = p->mTracks[i];
             if (!t || !t->mHost || !(w0 & (1u << i))) continue;
             if ((mainOnly && !t->mMain) || (otherOnly && t->mMain)) continue;
@@ -551,28 +549,28 @@ int ServiceAction(Run& run) {
     // An action naming no track still runs once: values, events and callbacks need none.
     if (!ran) done = RunOnTrack(run, a, nullptr);
     if (run.mJumped) return 2;
-    if (done) SetW(a, 1, W(a, 1) | kActionDone);
+    if (done) SetW(a, 1, W(a, 1) | PathMap::kActionDone);
     return done ? 1 : 0;
 }
 
 int ServiceEvent(int index) {
     u8* e = Cur()->mQueue[index];
-    if (s32(Be32(e + kEvServiceTime) - Now()) > 0) return 0;
+    if (s32(PathMap::Be32(e + PathMap::kEvServiceTime) - Now()) > 0) return 0;
     int completed = 0;
-    while (EventNextAction(State(e)) < ActionCount(e)) {
-        int i = EventNextAction(State(e));
+    while (PathMap::EventNextAction(State(e)) < ActionCount(e)) {
+        int i = PathMap::EventNextAction(State(e));
         Run run{e, i, false};
-        if (!(W(Action(e, i), 1) & kActionDone)) {
+        if (!(W(Action(e, i), 1) & PathMap::kActionDone)) {
             int r = ServiceAction(run);
             if (r == 0) break;
             if (r == 2) {
-                if (s32(Be32(e + kEvServiceTime) - Now()) > 0) break;
+                if (s32(PathMap::Be32(e + PathMap::kEvServiceTime) - Now()) > 0) break;
                 continue;
             }
             ++completed;
         }
         SetNext(e, i + 1);
-        SetBe32(e + kEvServiceTime, Now());
+        PathMap::SetBe32(e + PathMap::kEvServiceTime, Now());
     }
     return completed;
 }
@@ -586,10 +584,10 @@ int PATHI_serviceeventqueue() {
         u8* e = p->mQueue[pos];
         u32 state = State(e);
         int result = 0;
-        u32 timeout = Be32(e + kEvTimeout);
-        if (EventNextAction(state) >= ActionCount(e)) result = PATH_FINISHED;
-        else if (timeout && s32(Now() - (Be32(e + kEvQueueTime) + timeout)) > 0) result = PATH_TIMEDOUT;
-        else if (EventPriority(state) != 0 && !EventTakesPriority(pos)) result = PATH_SUPERSEDED;
+        u32 timeout = PathMap::Be32(e + PathMap::kEvTimeout);
+        if (PathMap::EventNextAction(state) >= ActionCount(e)) result = PATH_FINISHED;
+        else if (timeout && s32(Now() - (PathMap::Be32(e + PathMap::kEvQueueTime) + timeout)) > 0) result = PATH_TIMEDOUT;
+        else if (PathMap::EventPriority(state) != 0 && !EventTakesPriority(pos)) result = PATH_SUPERSEDED;
         if (result) {
             PATHI_releaseevent(pos, result);
             continue;
@@ -604,12 +602,12 @@ int PATHI_serviceeventqueue() {
 
 namespace {
 
-PATHTRACK* TrackOf(const u8* node) { return Cur()->mTracks[NodeTrack(node)]; }
+PATHTRACK* TrackOf(const u8* node) { return Cur()->mTracks[PathMap::NodeTrack(node)]; }
 
 int PickClosestBranch(int count, int value, const u8* node) {
     int best = 0, bestDistance = 127;
     for (int b = 0; b < count; ++b) {
-        const u8* br = NodeBranch(node, b);
+        const u8* br = PathMap::NodeBranch(node, b);
         int lo = s8(br[0]), hi = s8(br[1]);
         int d = std::min(std::abs(value - lo), std::abs(value - hi));
         if (d < bestDistance) {
@@ -626,32 +624,32 @@ int NextNode(int n, int value, bool consume) {
     PATHTRACK* t = TrackOf(node);
     if (!t) return -1;
     if (t->mCurrentNode == n) value = t->mLoopCounter;
-    if (consume && NodeRepeat(node) > 0) {
+    if (consume && PathMap::NodeRepeat(node) > 0) {
         if (t->mLoopCounter == 0) t->mPendingNode = -1;
         else --t->mLoopCounter;
     }
-    int count = NodeBranchCount(node);
+    int count = PathMap::NodeBranchCount(node);
     if (count == 0) return -1;
     int pick = -1;
     for (int b = 0; b < count && pick < 0; ++b) {
-        const u8* br = NodeBranch(node, b);
+        const u8* br = PathMap::NodeBranch(node, b);
         if (value >= s8(br[0]) && value <= s8(br[1])) pick = b;
     }
     if (pick < 0) pick = PickClosestBranch(count, value, node);
-    return s16(Be16(NodeBranch(node, pick) + 2));
+    return s16(PathMap::Be16(PathMap::NodeBranch(node, pick) + 2));
 }
 
 int RouteNode(int from, int n) {
     const u8* node = PATHI_getnode(from);
     if (!node || n < 0) return n;
-    int set = NodeRouteSet(node);
+    int set = PathMap::NodeRouteSet(node);
     if (set == 0) return n;
     // Set k holds the records from entry k - 1 up to, not including, entry k (checked at load).
     const u8* map = Cur()->mMap;
-    const u8* index = map + Cur()->mSection[kRouteIndex];
-    u32 first = Be32(index + 4 * u32(set - 1)), last = Be32(index + 4 * u32(set));
+    const u8* index = map + Cur()->mSection[PathMap::kRouteIndex];
+    u32 first = PathMap::Be32(index + 4 * u32(set - 1)), last = PathMap::Be32(index + 4 * u32(set));
     for (u32 r = first; r < last; ++r) {
-        u32 rec = Be32(map + 4 * r);
+        u32 rec = PathMap::Be32(map + 4 * r);
         if (int(rec >> 16) == n) n = int(rec & 0xFFFF);
     }
     return n;
@@ -668,26 +666,26 @@ int EnterNode(PATHTRACK* t, int from, int n, int value, bool commit) {
     while (limit-- > 0) {
         const u8* node = PATHI_getnode(n);
         if (!node) break;
-        int kind = NodeKind(node);
+        int kind = PathMap::NodeKind(node);
         if (kind > 0) return n;
         PATHTRACK* owner = TrackOf(node);
-        if (kind == kNodeMarker) {
+        if (kind == PathMap::kNodeMarker) {
             if (commit && owner) {
                 owner->mNodeRecord = n;
-                if (NodeRandomMode(node) == 1) PATHI_random();
+                if (PathMap::NodeRandomMode(node) == 1) PATHI_random();
                 SongProgress(n);
             }
-        } else if (kind == kNodeLoop) {
-            if (commit && owner && NodeRepeat(node) != 0 && owner->mCurrentNode != n) {
-                owner->mLoopCounter = NodeRepeat(node);
+        } else if (kind == PathMap::kNodeLoop) {
+            if (commit && owner && PathMap::NodeRepeat(node) != 0 && owner->mCurrentNode != n) {
+                owner->mLoopCounter = PathMap::NodeRepeat(node);
                 owner->mPendingNode = n;
             }
-        } else if (kind == kNodeRandom) {
+        } else if (kind == PathMap::kNodeRandom) {
             PATHI_random();
-        } else if (kind == kNodeEvent) {
+        } else if (kind == PathMap::kNodeEvent) {
             if (commit) {
-                const u8* record = PATHI_findevent(Cur(), NodeEventId(node));
-                if (record && !EventDisabled(Be32(record + kEvState))) CopyAndQueue(Cur(), record);
+                const u8* record = PATHI_findevent(Cur(), PathMap::NodeEventId(node));
+                if (record && !PathMap::EventDisabled(PathMap::Be32(record + PathMap::kEvState))) CopyAndQueue(Cur(), record);
             }
         }
         int next = NextNode(n, value, commit);
@@ -708,10 +706,10 @@ int QueueNode(PATHTRACK* t) {
     }
     if (!t->mHost) return PATH_ERR_NOTRACK;
     const u8* node = PATHI_getnode(t->mCurrentNode);
-    int linked = NodePartner(node);
+    int linked = PathMap::NodePartner(node);
     t->mNodeRecord = linked != 0xFFFF ? linked : t->mCurrentNode;
     u32 length = PATHI_segmentlength(t->mCurrentNode);
-    int bars = NodeBars(node), beats = NodeBeatsPerBar(node);
+    int bars = PathMap::NodeBars(node), beats = PathMap::NodeBeatsPerBar(node);
     t->mSegmentLength = int(length);
     if (bars) t->mBarLength = int(length / u32(bars));
     if (bars && beats) t->mBeatLength = int(length / u32(beats * bars));
@@ -724,7 +722,7 @@ int BeatInfo(PATHTRACK* t, PATHBEATINFO* info) {
     if (!node) return -1;
     PATHSTATUS s;
     Status(t, &s);
-    info->mWord[0] = s32(u32(NodeBeatsPerBar(node)) << 28 | u32(NodeGrouping(node)) << 24 | (u32(s.mWord[2]) & 0xFF) << 16);
+    info->mWord[0] = s32(u32(PathMap::NodeBeatsPerBar(node)) << 28 | u32(PathMap::NodeGrouping(node)) << 24 | (u32(s.mWord[2]) & 0xFF) << 16);
     info->mWord[1] = s.mWord[8];
     info->mWord[2] = s.mWord[7];
     info->mWord[3] = s.mWord[6];

@@ -10,16 +10,14 @@
 #include <initializer_list>
 #include <cstring>
 
-using namespace PathMap;
-
 namespace {
 
-constexpr int kWaitForever = 0x7FFFFFFF;
+constexpr int kTrackWaitForever = 0x7FFFFFFF;
 constexpr u32 kInfoPolicy = 0x06, kInfoBudget = 0x0C;
 
-struct Locked {
-    explicit Locked(const char* name) : mOk(PATHI_lock(name, kWaitForever) != 0) {}
-    ~Locked() {
+struct TrackLocked {
+    explicit TrackLocked(const char* name) : mOk(PATHI_lock(name, kTrackWaitForever) != 0) {}
+    ~TrackLocked() {
         if (mOk) PATHI_unlock();
     }
     bool mOk;
@@ -27,12 +25,12 @@ struct Locked {
 
 const u8* SubBankRecord(PATHTRACK* t, int sub) {
     const u8* info = PATHI_gettrackinfo(t->mIndex);
-    if (!info || sub < 0 || sub >= Be16(info + 4)) return nullptr;
-    return info + kTrackInfoFixed + kSubBankSize * u32(sub);
+    if (!info || sub < 0 || sub >= PathMap::Be16(info + 4)) return nullptr;
+    return info + PathMap::kTrackInfoFixed + PathMap::kSubBankSize * u32(sub);
 }
-u32 Priority(const u8* rec) { return Be32(rec + 4); }
-u32 Size1(const u8* rec) { return Be32(rec + 8); }
-u32 Size2(const u8* rec) { return Be32(rec + 12); }
+u32 Priority(const u8* rec) { return PathMap::Be32(rec + 4); }
+u32 Size1(const u8* rec) { return PathMap::Be32(rec + 8); }
+u32 Size2(const u8* rec) { return PathMap::Be32(rec + 12); }
 
 PATHSUBBANKSLOT* SlotOf(PATHTRACK* t, int sub) {
     for (int k = 0; k < t->mHost->GetMaxSubBanks(); ++k) {
@@ -165,7 +163,7 @@ void ConfigureHost(PATHTRACK* t, Path::IPathTrack* host) {
 
 int PATH_createstreamtrack(u32 selector, const char* path, int queueAhead) {
     if (!path || std::strlen(path) >= size_t(kPathFilePath)) return PATH_ERR_BADARG;
-    Locked lock("PATH_createstreamtrack");
+    TrackLocked lock("PATH_createstreamtrack");
     if (!lock.mOk) return PATH_ERR_LOCK;
     int r = PATH_createtrack(selector, queueAhead, nullptr);
     if (r < 0) return r;
@@ -177,7 +175,7 @@ int PATH_createstreamtrack(u32 selector, const char* path, int queueAhead) {
 }
 
 Path::IPathTrack* PATH_createstreamimp(u32 selector, int requests, int seconds) {
-    Locked lock("PATH_createstreamimp");
+    TrackLocked lock("PATH_createstreamimp");
     PATHTRACK* t = lock.mOk ? PATHI_findtrack(selector) : nullptr;
     if (!t || !gPath.mSnd) return nullptr;
     Path::IPathTrack* host = nullptr;
@@ -187,7 +185,7 @@ Path::IPathTrack* PATH_createstreamimp(u32 selector, int requests, int seconds) 
 }
 
 Path::IPathTrack* PATH_createbankimp(u32 selector) {
-    Locked lock("PATH_createbankimp");
+    TrackLocked lock("PATH_createbankimp");
     PATHTRACK* t = lock.mOk ? PATHI_findtrack(selector) : nullptr;
     if (!t || !gPath.mSnd) return nullptr;
     Path::IPathTrack* host = nullptr;
@@ -197,13 +195,13 @@ Path::IPathTrack* PATH_createbankimp(u32 selector) {
 }
 
 Path::IPathTrack* PATH_gettrackimp(u32 selector) {
-    Locked lock("PATH_gettrackimp");
+    TrackLocked lock("PATH_gettrackimp");
     PATHTRACK* t = lock.mOk ? PATHI_findtrack(selector) : nullptr;
     return t ? t->mHost : nullptr;
 }
 
 int PATH_streamcache(u32 selector, void* data, u32 size) {
-    Locked lock("PATH_streamcache");
+    TrackLocked lock("PATH_streamcache");
     if (!lock.mOk) return PATH_ERR_LOCK;
     PATHTRACK* t = PATHI_findtrack(selector);
     if (!t) return PATH_ERR_BADARG;
@@ -225,7 +223,7 @@ int PATHI_trackstatus(PATHTRACK* t) {
 }
 
 int PATH_trackstatus(u32 selector) {
-    Locked lock("PATH_trackstatus");
+    TrackLocked lock("PATH_trackstatus");
     if (!lock.mOk) return PATH_ERR_LOCK;
     PATHTRACK* t = PATHI_findtrack(selector);
     if (!t) return PATH_ERR_BADARG;
@@ -235,7 +233,7 @@ int PATH_trackstatus(u32 selector) {
 }
 
 int PATH_status(u32 selector, PATHSTATUS* status) {
-    Locked lock("PATH_status");
+    TrackLocked lock("PATH_status");
     if (!lock.mOk) return PATH_ERR_LOCK;
     PATHTRACK* t = PATHI_findtrack(selector);
     if (!t || !status) return PATH_ERR_BADARG;
@@ -247,7 +245,7 @@ int PATH_status(u32 selector, PATHSTATUS* status) {
 }
 
 int PATH_gain(u32 selector, float gain) {
-    Locked lock("PATH_gain");
+    TrackLocked lock("PATH_gain");
     if (!lock.mOk) return PATH_ERR_LOCK;
     gain = gain < 0.0f ? 0.0f : gain > 1.0f ? 1.0f : gain;
     if (selector == 0xFFFFFFFFu) gPath.mMasterGain = gain;
@@ -268,10 +266,10 @@ int PATHI_loadbank(PATHTRACK* t, int sub) {
     const u8* rec = SubBankRecord(t, sub);
     if (!info || !rec || sub >= t->mHost->GetNumSubBanks()) return PATH_ERR_BADARG;
     if (SlotOf(t, sub)) return PATH_ERR_LOADED;
-    u32 budget = Be32(info + kInfoBudget);
+    u32 budget = PathMap::Be32(info + kInfoBudget);
     bool over = budget && (budget < t->mMemoryUsed[0] + Size1(rec) || budget < t->mMemoryUsed[1] + Size2(rec));
     if (over || !FreeSlot(t)) {
-        int policy = s16(Be16(info + kInfoPolicy));
+        int policy = s16(PathMap::Be16(info + kInfoPolicy));
         if (policy == 2) {
             int victim = LowestPriority(t, sub);
             if (victim == sub) return PATH_ERR_NOROOM;
@@ -459,29 +457,29 @@ int PATHI_bytesperms(PATHTRACK* t) {
     int first = -1, next = -1;
     for (int n = 0; n < PATHI_nodecount(); ++n) {
         const u8* node = PATHI_getnode(n);
-        if (!node || NodeKind(node) <= 0) continue;
-        int seg = NodeKind(node) - 1;
-        if (NodeTrack(node) == t->mIndex && (first < 0 || seg < first)) first = seg;
+        if (!node || PathMap::NodeKind(node) <= 0) continue;
+        int seg = PathMap::NodeKind(node) - 1;
+        if (PathMap::NodeTrack(node) == t->mIndex && (first < 0 || seg < first)) first = seg;
     }
     if (first < 0) return 0;
     for (int n = 0; n < PATHI_nodecount(); ++n) {
         const u8* node = PATHI_getnode(n);
-        if (!node || NodeKind(node) <= 0 || NodeTrack(node) <= t->mIndex) continue;
-        int seg = NodeKind(node) - 1;
+        if (!node || PathMap::NodeKind(node) <= 0 || PathMap::NodeTrack(node) <= t->mIndex) continue;
+        int seg = PathMap::NodeKind(node) - 1;
         if (seg > first && (next < 0 || seg < next)) next = seg;
     }
     int end = next;
     if (end < 0) { // the table's end: one past the last segment any node plays
         for (int n = 0; n < PATHI_nodecount(); ++n) {
             const u8* node = PATHI_getnode(n);
-            if (node && NodeKind(node) > end) end = NodeKind(node);
+            if (node && PathMap::NodeKind(node) > end) end = PathMap::NodeKind(node);
         }
     }
     double best = 0;
     for (int s = first; s + 1 < end; ++s) {
-        const u8* a = p->mMap + p->mSection[kSegmentTable] + kSegmentSize * u32(s);
-        if (p->mSection[kSegmentTable] + kSegmentSize * u32(s + 2) > p->mMapSize) break;
-        u32 start = Be32(a), after = Be32(a + kSegmentSize), duration = Be32(a + 4);
+        const u8* a = p->mMap + p->mSection[PathMap::kSegmentTable] + PathMap::kSegmentSize * u32(s);
+        if (p->mSection[PathMap::kSegmentTable] + PathMap::kSegmentSize * u32(s + 2) > p->mMapSize) break;
+        u32 start = PathMap::Be32(a), after = PathMap::Be32(a + PathMap::kSegmentSize), duration = PathMap::Be32(a + 4);
         if (duration == 0 || after <= start) continue;
         double rate = double(after - start) * 128.0 / duration;
         if (rate > best) best = rate;

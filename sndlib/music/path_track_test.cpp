@@ -18,18 +18,16 @@
 #include <string>
 #include <vector>
 
-using namespace kltools;
-
 namespace {
 
-alignas(64) u8 sHeap[256 * 1024];
+alignas(64) u8 sTrackHeap[256 * 1024];
 
-constexpr u32 kTrack0 = 1u;
-constexpr u32 kProject0 = 0x11000000u;
-constexpr u32 kSel = kProject0 | kTrack0;
+constexpr u32 kTrackTestTrack0 = 1u;
+constexpr u32 kTrackTestProject0 = 0x11000000u;
+constexpr u32 kSel = kTrackTestProject0 | kTrackTestTrack0;
 
-void* Alloc(u32 n) { return std::calloc(1, n); }
-void Free(void* p) { std::free(p); }
+void* TrackAlloc(u32 n) { return std::calloc(1, n); }
+void TrackFree(void* p) { std::free(p); }
 
 // The clock and the files of the core binding: loads are recorded and served from `mFiles`.
 struct Tovi : Path::PathToTovi {
@@ -84,9 +82,9 @@ protected:
         Snd::System::SetVoices(Snd::kDeviceSoftware, 8);
         Snd::System::SetVoices(Snd::kDeviceHardware, 4);
         Snd::System::SetOutputMode(Snd::kOutputStereo);
-        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sTrackHeap, sizeof(sTrackHeap));
         ASSERT_EQ(Snd::System::Init(0), 0);
-        PATH_setmemhooks(Alloc, Free);
+        PATH_setmemhooks(TrackAlloc, TrackFree);
         sTovi = Tovi{};
         PATH_settovi(&sTovi);
         PATH_vectortosnd();
@@ -103,11 +101,11 @@ protected:
 
 // One software-voice patch: a sub-bank as the music banks hold them.
 std::vector<u8> SubBank() {
-    SoundTimbreSpec t;
+    kltools::SoundTimbreSpec t;
     t.mSampleCount = 320;
-    t.mSampleData = Pcm16Bytes(ToneSamples(1000, 32000, 320, 8000));
+    t.mSampleData = kltools::Pcm16Bytes(kltools::ToneSamples(1000, 32000, 320, 8000));
     t.mRenderMask = 0x4;
-    return WriteSoundBank({{{t}}});
+    return kltools::WriteSoundBank({{{t}}});
 }
 
 TEST_F(PathTracks, SubBanksLoadByNameWithinTheBudgetAndTheirPolicy) {
@@ -129,13 +127,13 @@ TEST_F(PathTracks, SubBanksLoadByNameWithinTheBudgetAndTheirPolicy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
-        WsdMap m;
+        kltools::WsdMap m;
         m.mSegments = {{0, 100}};
-        m.mNodes = {WsdNode{}};
+        m.mNodes = {kltools::WsdNode{}};
         m.mUnloadPolicy = c.mPolicy;
         m.mBudgetKb = c.mBudget;
         for (u32 p : c.mPriorities) m.mSubBankRecords.push_back({0, p, 10, 10});
-        mMap = WriteWsdMap(m);
+        mMap = kltools::WriteWsdMap(m);
         ASSERT_EQ(PATH_addmapfile(mMap.data(), u32(mMap.size())), 0);
         ASSERT_EQ(PATH_createstreamtrack(kSel, "MUSIC\\SONG01.MPF", 100), 0);
         ASSERT_NE(PATH_createbankimp(kSel), nullptr);
@@ -169,11 +167,11 @@ TEST_F(PathTracks, SubBanksLoadByNameWithinTheBudgetAndTheirPolicy) {
 }
 
 TEST_F(PathTracks, SubBankFilesAndPathsAreChecked) {
-    WsdMap m;
+    kltools::WsdMap m;
     m.mSegments = {{0, 100}};
-    m.mNodes = {WsdNode{}};
+    m.mNodes = {kltools::WsdNode{}};
     m.mSubBanks = 2;
-    mMap = WriteWsdMap(m);
+    mMap = kltools::WriteWsdMap(m);
     ASSERT_EQ(PATH_addmapfile(mMap.data(), u32(mMap.size())), 0);
     EXPECT_EQ(PATH_createstreamtrack(kSel, std::string(kPathFilePath, 'a').c_str(), 100), -8) << "does not fit";
     ASSERT_EQ(PATH_createstreamtrack(kSel, "M.X", 100), 0);
@@ -195,10 +193,10 @@ TEST_F(PathTracks, SubBankFilesAndPathsAreChecked) {
 }
 
 TEST_F(PathTracks, FadesFollowTheirCurveAndTargetsAreClamped) {
-    WsdMap m;
+    kltools::WsdMap m;
     m.mSegments = {{0, 100}};
-    m.mNodes = {WsdNode{}};
-    mMap = WriteWsdMap(m);
+    m.mNodes = {kltools::WsdNode{}};
+    mMap = kltools::WriteWsdMap(m);
     ASSERT_EQ(PATH_addmapfile(mMap.data(), u32(mMap.size())), 0);
     auto* host = new LevelHost;
     ASSERT_EQ(PATH_createtrack(kSel, 100, host), 0);
@@ -248,10 +246,10 @@ TEST_F(PathTracks, FadesFollowTheirCurveAndTargetsAreClamped) {
 }
 
 TEST_F(PathTracks, GainIsClampedAndPassedOn) {
-    WsdMap m;
+    kltools::WsdMap m;
     m.mSegments = {{0, 100}};
-    m.mNodes = {WsdNode{}};
-    mMap = WriteWsdMap(m);
+    m.mNodes = {kltools::WsdNode{}};
+    mMap = kltools::WriteWsdMap(m);
     ASSERT_EQ(PATH_addmapfile(mMap.data(), u32(mMap.size())), 0);
     auto* host = new LevelHost;
     ASSERT_EQ(PATH_createtrack(kSel, 100, host), 0);
@@ -265,7 +263,7 @@ TEST_F(PathTracks, GainIsClampedAndPassedOn) {
     }
     EXPECT_EQ(PATH_gain(0xFFFFFFFFu, 0.5f), 0);
     EXPECT_EQ(gPath.mMasterGain, 0.5f);
-    EXPECT_EQ(PATH_gain(kProject0 | 2u, 0.5f), -8) << "no such track";
+    EXPECT_EQ(PATH_gain(kTrackTestProject0 | 2u, 0.5f), -8) << "no such track";
     gPath.mMasterGain = 1.0f;
 }
 
@@ -310,29 +308,29 @@ protected:
 TEST_F(PathStreamTrack, TwoSegmentsPlayAThenBOnTheBeatAfterAnEvent) {
     for (bool fromFile : {false, true}) {
         SCOPED_TRACE(fromFile ? "from the file" : "from the cache");
-        SoundStreamSpec a, b;
-        a.mChannels = {ToneSamples(1000, 32000, kSegmentSamples, 8000)};
-        b.mChannels = {ToneSamples(2000, 32000, kSegmentSamples, 8000)};
-        std::vector<u8> file = WriteStream({a});
-        PadStream(file, 128);
+        kltools::SoundStreamSpec a, b;
+        a.mChannels = {kltools::ToneSamples(1000, 32000, kSegmentSamples, 8000)};
+        b.mChannels = {kltools::ToneSamples(2000, 32000, kSegmentSamples, 8000)};
+        std::vector<u8> file = kltools::WriteStream({a});
+        kltools::PadStream(file, 128);
         const u32 bAt = u32(file.size() / 128);
-        std::vector<u8> second = WriteStream({b});
+        std::vector<u8> second = kltools::WriteStream({b});
         file.insert(file.end(), second.begin(), second.end());
-        PadStream(file, 128);
+        kltools::PadStream(file, 128);
 
-        WsdMap m;
+        kltools::WsdMap m;
         m.mSegments = {{0, kSegmentSamples}, {bAt, kSegmentSamples}};
-        WsdNode na, nb;
+        kltools::WsdNode na, nb;
         na.mKind = 1;
         na.mBranches = {{-128, 127, 0}}; // A again and again
         nb.mKind = 2;
         nb.mBranches = {{-128, 127, 1}};
         m.mNodes = {na, nb};
-        m.mEvents.push_back({1, 0, false, 0, {WsdActionOf(kTrack0, 4, 0, 0, 0u << 16 | 0xFF00)}});
+        m.mEvents.push_back({1, 0, false, 0, {kltools::WsdActionOf(kTrackTestTrack0, 4, 0, 0, 0u << 16 | 0xFF00)}});
         // On the next beat, B at once (the track is stopped first).
         m.mEvents.push_back(
-            {2, 0, false, 0, {WsdActionOf(kTrack0, 3, 0, 0, 1u << 12), WsdActionOf(kTrack0, 4, 0, 0, 1u << 16 | 0xFF80)}});
-        mMap = WriteWsdMap(m);
+            {2, 0, false, 0, {kltools::WsdActionOf(kTrackTestTrack0, 3, 0, 0, 1u << 12), kltools::WsdActionOf(kTrackTestTrack0, 4, 0, 0, 1u << 16 | 0xFF80)}});
+        mMap = kltools::WriteWsdMap(m);
         ASSERT_EQ(PATH_addmapfile(mMap.data(), u32(mMap.size())), 0);
         ASSERT_EQ(PATH_createstreamtrack(kSel, "MUSIC\\SONG.STR", 200), 0);
         if (fromFile) DiscFile("MUSIC/SONG.STR", std::string(file.begin(), file.end()));
@@ -380,17 +378,17 @@ TEST_F(PathStreamTrack, TwoSegmentsPlayAThenBOnTheBeatAfterAnEvent) {
 // A stream track made without a stream of its own is silent until a stream
 // made elsewhere is attached; detached, it hands that stream back.
 TEST_F(PathStreamTrack, ATrackWithoutItsOwnStreamPlaysThroughAnAttachedOne) {
-    SoundStreamSpec a;
-    a.mChannels = {ToneSamples(1000, 32000, kSegmentSamples, 8000)};
-    std::vector<u8> file = WriteStream({a});
-    PadStream(file, 128);
-    WsdMap m;
+    kltools::SoundStreamSpec a;
+    a.mChannels = {kltools::ToneSamples(1000, 32000, kSegmentSamples, 8000)};
+    std::vector<u8> file = kltools::WriteStream({a});
+    kltools::PadStream(file, 128);
+    kltools::WsdMap m;
     m.mSegments = {{0, kSegmentSamples}};
-    WsdNode n;
+    kltools::WsdNode n;
     n.mBranches = {{-128, 127, 0}};
     m.mNodes = {n};
-    m.mEvents.push_back({1, 0, false, 0, {WsdActionOf(kTrack0, 4, 0, 0, 0xFF00)}});
-    mMap = WriteWsdMap(m);
+    m.mEvents.push_back({1, 0, false, 0, {kltools::WsdActionOf(kTrackTestTrack0, 4, 0, 0, 0xFF00)}});
+    mMap = kltools::WriteWsdMap(m);
     ASSERT_EQ(PATH_addmapfile(mMap.data(), u32(mMap.size())), 0);
     ASSERT_EQ(PATH_createstreamtrack(kSel, "MUSIC\\SONG.STR", 200), 0);
     ASSERT_EQ(PATH_streamcache(kSel, file.data(), u32(file.size())), 0);
@@ -422,21 +420,21 @@ TEST_F(PathStreamTrack, ATrackWithoutItsOwnStreamPlaysThroughAnAttachedOne) {
 }
 
 TEST_F(PathStreamTrack, ABankTrackLoadsItsSubBankPlaysThePatchAndFadesOut) {
-    SoundTimbreSpec tone;
+    kltools::SoundTimbreSpec tone;
     tone.mSampleCount = 24000;
-    tone.mSampleData = Pcm16Bytes(ToneSamples(1000, 32000, 24000, 8000));
+    tone.mSampleData = kltools::Pcm16Bytes(kltools::ToneSamples(1000, 32000, 24000, 8000));
     tone.mRenderMask = 0x4;
-    sTovi.mFiles.push_back({"MUSIC\\SONG0.mus", WriteSoundBank({{{tone}}})});
-    WsdMap m;
+    sTovi.mFiles.push_back({"MUSIC\\SONG0.mus", kltools::WriteSoundBank({{{tone}}})});
+    kltools::WsdMap m;
     m.mSegments = {{0u << 16 | 1u, 24000}}; // sub-bank 0, its first patch
-    WsdNode n;
+    kltools::WsdNode n;
     n.mBranches = {};
     m.mNodes = {n};
     m.mSubBanks = 1;
-    m.mEvents.push_back({1, 0, false, 0, {WsdActionOf(kTrack0, 16, 0, 0, 0), WsdActionOf(kTrack0, 4, 0, 0, 0xFF00)}});
+    m.mEvents.push_back({1, 0, false, 0, {kltools::WsdActionOf(kTrackTestTrack0, 16, 0, 0, 0), kltools::WsdActionOf(kTrackTestTrack0, 4, 0, 0, 0xFF00)}});
     // Volume to 0 over 300 ms, linearly.
-    m.mEvents.push_back({2, 0, false, 0, {WsdActionOf(kTrack0, 5, 0, 0, 0u << 24 | 1u << 17 | 300u)}});
-    mMap = WriteWsdMap(m);
+    m.mEvents.push_back({2, 0, false, 0, {kltools::WsdActionOf(kTrackTestTrack0, 5, 0, 0, 0u << 24 | 1u << 17 | 300u)}});
+    mMap = kltools::WriteWsdMap(m);
     ASSERT_EQ(PATH_addmapfile(mMap.data(), u32(mMap.size())), 0);
     ASSERT_EQ(PATH_createstreamtrack(kSel, "MUSIC\\SONG.MPF", 100), 0);
     ASSERT_NE(PATH_createbankimp(kSel), nullptr);
@@ -461,9 +459,9 @@ protected:
         FileSystemFixture::SetUp();
         SNDSYSI_resetfortests();
         Snd::System::SetVoices(Snd::kDeviceSoftware, 8);
-        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sTrackHeap, sizeof(sTrackHeap));
         ASSERT_EQ(Snd::System::Init(0), 0);
-        PATH_setmemhooks(Alloc, Free);
+        PATH_setmemhooks(TrackAlloc, TrackFree);
         PATH_vectortotovi6();
         PATH_vectortosnd();
     }
@@ -478,11 +476,11 @@ protected:
 TEST_F(PathDiscTracks, TheGamesBindingLoadsASubBankFromTheDisc) {
     const std::vector<u8> bank = SubBank();
     DiscFile("MUSIC/RACE2.mus", std::string(bank.begin(), bank.end()));
-    WsdMap m;
+    kltools::WsdMap m;
     m.mSegments = {{0, 100}};
-    m.mNodes = {WsdNode{}};
+    m.mNodes = {kltools::WsdNode{}};
     m.mSubBanks = 3;
-    std::vector<u8> map = WriteWsdMap(m);
+    std::vector<u8> map = kltools::WriteWsdMap(m);
     ASSERT_EQ(PATH_addmapfile(map.data(), u32(map.size())), 0);
     ASSERT_EQ(PATH_createstreamtrack(kSel, "MUSIC\\RACE.MPF", 100), 0);
     ASSERT_NE(PATH_createbankimp(kSel), nullptr);

@@ -16,7 +16,7 @@ bool Surround() { return sOutputChannels > 2; }
 
 bool IsSpeaker(int i) { return i == AX_MIX_L || i == AX_MIX_R || i == AX_MIX_S || i == AX_MIX_AUXC_L; }
 
-SNDDRVMIXCHANNEL* Record(AXVPB* voice) {
+SNDDRVMIXCHANNEL* MixerRecord(AXVPB* voice) {
     if (!voice || voice->mIndex >= AX_MAX_VOICES) return nullptr;
     SNDDRVMIXCHANNEL* r = &__MIXChannel[voice->mIndex];
     return r->mVoice == voice ? r : nullptr;
@@ -106,7 +106,7 @@ void SNDDRV_DSPMixerInit(int outputChannels) {
 
 void SNDDRV_DSPMixerSetAuxBus(AXVPB* voice, int level, int bus) {
     bool on = OSDisableInterrupts();
-    SNDDRVMIXCHANNEL* c = Record(voice);
+    SNDDRVMIXCHANNEL* c = MixerRecord(voice);
     if (c && bus == kMixAuxBusA) {
         u16 l = static_cast<u16>(level < 0 ? 0 : (level > 32767 ? 32767 : level));
         c->mLevel[AX_MIX_AUXA_L][1] = c->mLevel[AX_MIX_AUXA_R][1] = l;
@@ -118,7 +118,7 @@ void SNDDRV_DSPMixerSetAuxBus(AXVPB* voice, int level, int bus) {
 
 void SNDDRV_DSPMixerSetPan(AXVPB* voice, const float* gains, int azimuth, int lowFrequency) {
     bool on = OSDisableInterrupts();
-    if (SNDDRVMIXCHANNEL* c = Record(voice)) {
+    if (SNDDRVMIXCHANNEL* c = MixerRecord(voice)) {
         if (Surround()) {
             if (lowFrequency) {
                 c->mLevel[AX_MIX_L][1] = c->mLevel[AX_MIX_R][1] = c->mLevel[AX_MIX_S][1] =
@@ -173,13 +173,13 @@ void SNDDRV_DSPMixerInitChannel(AXVPB* voice, u32 mode, int volume, int auxSend,
 
 void SNDDRV_DSPMixerReleaseChannel(AXVPB* voice) {
     bool on = OSDisableInterrupts();
-    if (SNDDRVMIXCHANNEL* c = Record(voice)) c->mVoice = nullptr;
+    if (SNDDRVMIXCHANNEL* c = MixerRecord(voice)) c->mVoice = nullptr;
     OSRestoreInterrupts(on);
 }
 
 void SNDDRV_DSPMixerSetVol(AXVPB* voice, int volume) {
     bool on = OSDisableInterrupts();
-    if (SNDDRVMIXCHANNEL* c = Record(voice)) {
+    if (SNDDRVMIXCHANNEL* c = MixerRecord(voice)) {
         if (c->mNewVolume != c->mVolume) {
             c->mVolume = c->mNewVolume;
             c->mFlags &= ~kMixVolRamp;

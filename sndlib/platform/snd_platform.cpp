@@ -64,11 +64,11 @@ bool IsHardware(int voice) {
 bool IsSoftware(int voice) {
     return voice >= HardwareCount() && voice < sndgs.mNumVoices && (sndgs.mVoices[voice].mRenderFlags & 0x4);
 }
-CHANPUB& V(int i) { return sndgs.mVoices[i]; }
+CHANPUB& PlatformVoice(int i) { return sndgs.mVoices[i]; }
 
 // The channel voice indices of the group at master `m`.
 int GroupVoices(int m, int* out) {
-    const CHANPUB& master = V(m);
+    const CHANPUB& master = PlatformVoice(m);
     int n = master.mChannels < 1 ? 1 : (master.mChannels > 6 ? 6 : master.mChannels);
     int k = 0;
     for (int c = 0; c < n; ++c) {
@@ -155,7 +155,7 @@ void SNDDRV_freeaxvoice(int slot, int mode) {
     SNDDRVSLOT& s = snddrv.mSlots[slot];
     if (s.mAx) SNDDRV_DSPMixerReleaseChannel(s.mAx);
     s.mStart = -1;
-    if (slot < sndgs.mNumVoices && V(slot).mState != kVoiceFree) SNDVOICEI_free(slot);
+    if (slot < sndgs.mNumVoices && PlatformVoice(slot).mState != kVoiceFree) SNDVOICEI_free(slot);
     if (mode == 0) {
         if (s.mAx) AXFreeVoice(s.mAx);
         s.mAx = nullptr;
@@ -197,7 +197,7 @@ u32 AxPriority(int priority) {
 }
 
 int SNDDRV_allocateaxvoice(int m) {
-    CHANPUB& master = V(m);
+    CHANPUB& master = PlatformVoice(m);
     int input = static_cast<int>(258.0f * master.mGain * master.mDry);
     int aux = static_cast<int>(32767.0f * master.mGain * master.mSends[0]);
     int voices[6];
@@ -218,14 +218,14 @@ int SNDDRV_allocateaxvoice(int m) {
                 o.mFree = 1;
             }
             for (int k = 0; k < n; ++k)
-                if (V(voices[k]).mState != kVoiceFree) SNDVOICEI_free(voices[k]);
+                if (PlatformVoice(voices[k]).mState != kVoiceFree) SNDVOICEI_free(voices[k]);
             return 0;
         }
         s.mFree = 0;
         s.mAx = ax;
-        SNDI_aztospkrvol(V(c).mAzimuth, s.mGains);
+        SNDI_aztospkrvol(PlatformVoice(c).mAzimuth, s.mGains);
         bool lfe = i >= 5;
-        SNDDRV_DSPMixerInitChannel(ax, 0, input, lfe ? 0 : aux, 0, 0, s.mGains, V(c).mAzimuth, lfe ? 1 : 0);
+        SNDDRV_DSPMixerInitChannel(ax, 0, input, lfe ? 0 : aux, 0, 0, s.mGains, PlatformVoice(c).mAzimuth, lfe ? 1 : 0);
     }
     return 1;
 }
@@ -236,7 +236,7 @@ u32 AdpcmNibbles(s32 frame) {
 }
 
 int PlayHardware(SNDIPATCHHEADER* h, const void* base, int m) {
-    CHANPUB& master = V(m);
+    CHANPUB& master = PlatformVoice(m);
     master.mSampleRate = h->mSampleRate;
     master.mSampleCount = h->mSampleCount;
     master.mChannels = static_cast<u8>(h->mChannels < 1 ? 1 : (h->mChannels > 6 ? 6 : h->mChannels));
@@ -319,7 +319,7 @@ int PacketSource(int mixVoice, int* channel) {
     int voice = mixVoice + HardwareCount();
     *channel = 0;
     if (voice < 0 || voice >= sndgs.mNumVoices || voice >= kSndDrvSlots) return -1;
-    int m = V(voice).mMaster >= 0 ? V(voice).mMaster : voice;
+    int m = PlatformVoice(voice).mMaster >= 0 ? PlatformVoice(voice).mMaster : voice;
     int voices[6];
     int n = GroupVoices(m, voices);
     for (int k = 0; k < n; ++k)
@@ -342,7 +342,7 @@ int SoftwareStartFailed(const int* voices, int n) {
 }
 
 int PlaySoftware(SNDIPATCHHEADER* h, const void* base, int m, int timeMult, int lowPass, int highPass) {
-    CHANPUB& master = V(m);
+    CHANPUB& master = PlatformVoice(m);
     master.mSampleRate = h->mSampleRate;
     master.mSampleCount = h->mSampleCount;
     master.mChannels = static_cast<u8>(h->mChannels < 1 ? 1 : (h->mChannels > 6 ? 6 : h->mChannels));
@@ -377,8 +377,8 @@ void SNDDRV_mixvoicefree(int mixVoice) {
     int voice = mixVoice + HardwareCount();
     if (voice < 0 || voice >= sndgs.mNumVoices || voice >= kSndDrvSlots) return;
     snddrv.mSlots[voice].mPlaying = 0;
-    int m = V(voice).mMaster >= 0 ? V(voice).mMaster : voice;
-    if (V(m).mState == kVoiceFree) return;
+    int m = PlatformVoice(voice).mMaster >= 0 ? PlatformVoice(voice).mMaster : voice;
+    if (PlatformVoice(m).mState == kVoiceFree) return;
     int voices[6];
     int n = GroupVoices(m, voices);
     for (int k = 0; k < n; ++k) {
@@ -386,7 +386,7 @@ void SNDDRV_mixvoicefree(int mixVoice) {
         snddrv.mSlots[voices[k]].mPlaying = 0;
     }
     for (int k = 0; k < n; ++k)
-        if (V(voices[k]).mState != kVoiceFree) SNDVOICEI_free(voices[k]);
+        if (PlatformVoice(voices[k]).mState != kVoiceFree) SNDVOICEI_free(voices[k]);
 }
 
 void SNDDRV_initmixer() {
@@ -560,7 +560,7 @@ void SNDDRV_callbackdropvoice(AXVPB* ax) {
     }
     int c = static_cast<int>(ax->mUserContext);
     if (c < 0 || c >= kSndDrvSlots || snddrv.mSlots[c].mAx != ax || c >= sndgs.mNumVoices) return;
-    int m = V(c).mMaster >= 0 ? V(c).mMaster : c;
+    int m = PlatformVoice(c).mMaster >= 0 ? PlatformVoice(c).mMaster : c;
     int voices[6];
     int n = GroupVoices(m, voices);
     for (int k = 0; k < n; ++k) {
@@ -570,7 +570,7 @@ void SNDDRV_callbackdropvoice(AXVPB* ax) {
         s.mPlaying = 0;
     }
     for (int k = 0; k < n; ++k)
-        if (V(voices[k]).mState != kVoiceFree) SNDVOICEI_free(voices[k]);
+        if (PlatformVoice(voices[k]).mState != kVoiceFree) SNDVOICEI_free(voices[k]);
 }
 
 void iSNDserve() {
@@ -597,7 +597,7 @@ void iSNDserve() {
 
 int SNDPLATFORM_playtimbre(SNDIPATCHHEADER* h, const void* base, int voice, int timeMult, int lowPass, int highPass) {
     if (voice < 0 || voice >= sndgs.mNumVoices || voice >= kSndDrvSlots) return kSndErrNoFree;
-    if (V(voice).mRenderFlags & 0x200) return PlayHardware(h, base, voice);
+    if (PlatformVoice(voice).mRenderFlags & 0x200) return PlayHardware(h, base, voice);
     if (IsSoftware(voice) && snddrv.mSoftware) return PlaySoftware(h, base, voice, timeMult, lowPass, highPass);
     return kSndErrNoFree;
 }
@@ -635,7 +635,7 @@ int SNDPLATFORM_stop(int voice) {
         }
     // Whatever the device, the library's voices end with the stop.
     for (int k = 0; k < n; ++k)
-        if (V(voices[k]).mState != kVoiceFree) SNDVOICEI_free(voices[k]);
+        if (PlatformVoice(voices[k]).mState != kVoiceFree) SNDVOICEI_free(voices[k]);
     return r;
 }
 
@@ -643,11 +643,11 @@ int SNDPLATFORM_setpitch(int voice) {
     if (IsSoftware(voice) && snddrv.mSoftware) {
         int voices[6];
         int n = GroupVoices(voice, voices);
-        for (int k = 0; k < n; ++k) MIX_setpitch(voices[k] - HardwareCount(), SoftwarePitch(V(voice)));
+        for (int k = 0; k < n; ++k) MIX_setpitch(voices[k] - HardwareCount(), SoftwarePitch(PlatformVoice(voice)));
         return 0;
     }
     if (!IsHardware(voice)) return 0;
-    const CHANPUB& v = V(voice);
+    const CHANPUB& v = PlatformVoice(voice);
     u32 step = static_cast<u32>(v.mSampleRate) * 4096u / kSndOutputRate;
     u32 ratio = static_cast<u32>((static_cast<u64>(step) * v.mPitch) >> 12);
     int voices[6];
@@ -694,7 +694,7 @@ int SNDPLATFORM_highpass(int voice, int cutoff) {
 
 int SNDPLATFORM_setfxlevel(int voice, int bus) {
     if (voice < 0 || voice >= sndgs.mNumVoices || bus < 0 || bus >= gMaxFxBuses) return kSndErrNotSupported;
-    const CHANPUB& v = V(voice);
+    const CHANPUB& v = PlatformVoice(voice);
     float level = v.mGain * v.mSends[bus];
     if (IsHardware(voice)) {
         SNDDRV_DSPMixerSetAuxBus(snddrv.mSlots[voice].mAx, static_cast<int>(32767.0f * level), kMixAuxBusA);
@@ -735,7 +735,7 @@ int SNDPLATFORM_packetplay(int player, int voice, int timeMult, int lowPass, int
     if (!IsSoftware(voice) || !snddrv.mSoftware || !format) return kSndErrNotSupported;
     const auto* f = static_cast<const SNDSAMPLEFORMAT*>(format);
     const auto* a = static_cast<const SNDSAMPLEATTR*>(attributes);
-    CHANPUB& master = V(voice);
+    CHANPUB& master = PlatformVoice(voice);
     master.mSampleRate = f->mSampleRate;
     int voices[6];
     int n = GroupVoices(voice, voices);
@@ -764,13 +764,13 @@ int SNDPLATFORM_packetplaydestroy(int) { return 0; }
 
 void Snd::Hal::SetVolInternal(int voice) {
     if (IsSoftware(voice) && snddrv.mSoftware) {
-        const CHANPUB& v = V(voice);
+        const CHANPUB& v = PlatformVoice(voice);
         const SNDDRVSLOT& s = snddrv.mSlots[voice];
         for (int c = 0; c < sndmix.mChannels; ++c) SNDMIX_setdrygain(voice - HardwareCount(), c, v.mGain * static_cast<float>(v.mDry) / 127.0f * s.mGains[c]);
         return;
     }
     if (!IsHardware(voice)) return;
-    const CHANPUB& v = V(voice);
+    const CHANPUB& v = PlatformVoice(voice);
     SNDDRV_DSPMixerSetVol(snddrv.mSlots[voice].mAx, static_cast<int>(258.0f * v.mGain * v.mDry));
 }
 
@@ -780,7 +780,7 @@ void Snd::Hal::SetDry(int voice) {
 
 void Snd::Hal::SetPan(int voice) {
     if (voice < 0 || voice >= sndgs.mNumVoices || voice >= kSndDrvSlots) return;
-    const CHANPUB& v = V(voice);
+    const CHANPUB& v = PlatformVoice(voice);
     SNDDRVSLOT& s = snddrv.mSlots[voice];
     if (v.mLowFrequency) {
         for (float& g : s.mGains) g = 0.0f;

@@ -25,7 +25,7 @@ void Queue(u16 kind, int player, s32 value, const void* data) {
     sndpps.mQueue[sndpps.mCount++] = {kind, static_cast<u16>(player), value, data};
 }
 
-int Channels(const SNDPKTPLAYER& p) { return p.mChannels < 1 ? 1 : (p.mChannels > kPktMaxChannels ? kPktMaxChannels : p.mChannels); }
+int PacketChannels(const SNDPKTPLAYER& p) { return p.mChannels < 1 ? 1 : (p.mChannels > kPktMaxChannels ? kPktMaxChannels : p.mChannels); }
 
 } // namespace
 
@@ -89,7 +89,7 @@ namespace {
 int StartOn(int player, SNDPKTPLAYER& p, const SNDSAMPLEFORMAT* f, const SNDSAMPLEATTR* a, const SNDPLAYOPTS* o, int mask) {
     int first = 0, end = 0;
     SNDPLATFORM_getvoicerange(mask, &first, &end);
-    int channels = Channels(p);
+    int channels = PacketChannels(p);
     int handle = 0;
     int m = SNDVOICEI_alloc(channels, 101, &handle, first, end);
     if (m < 0) return m;
@@ -179,7 +179,7 @@ int SNDPKTPLAY_start(int player, const SNDSAMPLEFORMAT* format, const SNDSAMPLEA
 int SNDPKTPLAY_submit(int player, const SNDPACKET* packet) {
     SNDPKTPLAYER* p = P(player);
     if (!p || !packet) return kSndErrArg;
-    int n = Channels(*p);
+    int n = PacketChannels(*p);
     for (int c = 0; c < n; ++c)
         if (p->mQueued[c] >= p->mCapacity - 1) return kSndErrQueueFull;
     SNDPKTSLOT& s = p->mRing[p->mWritePos];
@@ -198,7 +198,7 @@ int SNDPKTPLAY_submitspace(int player) {
     SNDPKTPLAYER* p = P(player);
     if (!p) return kSndErrArg;
     int most = 0;
-    for (int c = 0; c < Channels(*p); ++c)
+    for (int c = 0; c < PacketChannels(*p); ++c)
         if (p->mQueued[c] > most) most = p->mQueued[c];
     return p->mCapacity - most - 1;
 }
@@ -217,8 +217,8 @@ int SNDPKTPLAYI_lastbytes(int player, int channel) {
 
 const void* SNDPKTPLAYI_get(int player, int channel, int* frames, int* continued) {
     SNDPKTPLAYER* p = P(player);
-    if (!p || channel < 0 || channel >= Channels(*p)) return nullptr;
-    int n = Channels(*p);
+    if (!p || channel < 0 || channel >= PacketChannels(*p)) return nullptr;
+    int n = PacketChannels(*p);
     if (p->mReleased < p->mConsumed) {
         const SNDPKTSLOT& r = p->mRing[p->mReleasePos];
         if (p->mRelease) Queue(1, player, static_cast<s32>(r.mId), r.mData[0]);

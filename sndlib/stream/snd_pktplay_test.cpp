@@ -10,7 +10,7 @@ struct Log {
     std::vector<const void*> mReleased;
     std::vector<int> mFrames;
 };
-void OnRelease(const void* data, void* user) { static_cast<Log*>(user)->mReleased.push_back(data); }
+void OnPacketRelease(const void* data, void* user) { static_cast<Log*>(user)->mReleased.push_back(data); }
 void OnFrames(int, int frames, void* user) { static_cast<Log*>(user)->mFrames.push_back(frames); }
 
 struct PacketPlayer : ::testing::Test {
@@ -22,7 +22,7 @@ struct PacketPlayer : ::testing::Test {
     // next test's sound thread flushes callbacks into a freed fixture.
     void TearDown() override { SNDPKTPLAYI_resetfortests(); }
     int Make(int packets, int channels) {
-        int h = SNDPKTPLAY_create(OnRelease, OnFrames, &mLog, mMem, SNDPKTPLAY_overhead(packets));
+        int h = SNDPKTPLAY_create(OnPacketRelease, OnFrames, &mLog, mMem, SNDPKTPLAY_overhead(packets));
         EXPECT_GE(h, 0);
         SNDPKTPLAYI_setformat(h, channels, 32000, 7);
         return h;

@@ -249,7 +249,7 @@ void FramesCallback(int, int frames, void* user) {
 u32 ChunkId(const u8* c) { return ReadBe32(c); }
 u32 ChunkSize(const STREAMCHUNKHDR* c) { return c->mSize & 0xFFFFFF; }
 
-void Report(const SNDSTREAMREQUEST* r, u32 chunkAt, const char* fault, u32 faultAt) {
+void ReportStreamFault(const SNDSTREAMREQUEST* r, u32 chunkAt, const char* fault, u32 faultAt) {
     OSReport("%s @0x%X: %s; the data chunk is dropped\n", r ? r->mName : "stream", unsigned(chunkAt + faultAt), fault);
 }
 
@@ -274,7 +274,7 @@ void ParseHeader(SNDSTREAMCHANNEL& s, STREAMCHUNKHDR* c) {
     r->mSourceOffset += size;
     STREAM_release(s.mReader, c);
     if (ok < 0 || s.mPendingFormat.mSampleRate == 0) {
-        Report(r, at, ok < 0 ? "header tags run past the chunk" : "header sample rate 0", 0);
+        ReportStreamFault(r, at, ok < 0 ? "header tags run past the chunk" : "header sample rate 0", 0);
         SNDI_freeattr(&s.mPendingAttr);
         // The request cannot play: it is finished unplayed.
         RemoveRequest(s, r);
@@ -310,7 +310,7 @@ void ParseData(SNDSTREAMCHANNEL& s, STREAMCHUNKHDR* c) {
     const char* fault = nullptr;
     u32 faultAt = 0;
     int n = r && s.mState == 1 ? SNDSTRMI_parsedata(chunk, size, s.mFormat, &d, &fault, &faultAt) : 0;
-    if (n < 0) Report(r, at, fault, faultAt);
+    if (n < 0) ReportStreamFault(r, at, fault, faultAt);
     if (n <= 0) {
         STREAM_release(s.mReader, c);
         return;
@@ -499,20 +499,20 @@ int Create(SNDPLAYOPTS* opts, int maxrequests, int memsize, void* mem, int packe
 }
 
 // A source for the reader: a file region, memory, or a request already made on a tap.
-struct Source {
+struct StreamSource {
     const char* mFile;
     void* mData;
     int mOffset;
     int mReaderRequest;
 };
 
-int Ask(SNDSTREAMCHANNEL& s, const Source& src) {
+int Ask(SNDSTREAMCHANNEL& s, const StreamSource& src) {
     if (src.mFile) return STREAM_queuefile(s.mReader, src.mFile, src.mOffset, int(kReaderEndMarker));
     if (src.mData) return STREAM_queuemem(s.mReader, static_cast<u8*>(src.mData) + src.mOffset, 0, int(kReaderEndMarker));
     return src.mReaderRequest;
 }
 
-int Queue(int stream, int hold, const Source& src) {
+int QueueStream(int stream, int hold, const StreamSource& src) {
     SNDSTREAMCHANNEL* s = S(stream);
     if (!s) return kSndErrHandle;
     SNDSYS_entercritical();
@@ -675,16 +675,16 @@ int SNDSTRM_destroy(int stream) {
 
 int SNDSTRM_queuefile(int stream, int hold, const char* file, int offset) {
     if (!file) return S(stream) ? kSndErrArg : kSndErrHandle;
-    return Queue(stream, hold, Source{file, nullptr, offset, 0});
+    return QueueStream(stream, hold, StreamSource{file, nullptr, offset, 0});
 }
 
 int SNDSTRM_queuemem(int stream, int hold, void* data, int offset) {
     if (!data) return S(stream) ? kSndErrArg : kSndErrHandle;
-    return Queue(stream, hold, Source{nullptr, data, offset, 0});
+    return QueueStream(stream, hold, StreamSource{nullptr, data, offset, 0});
 }
 
 int SNDSTRM_queuerequestid(int stream, int hold, int readerrequest) {
-    return Queue(stream, hold, Source{nullptr, nullptr, 0, readerrequest});
+    return QueueStream(stream, hold, StreamSource{nullptr, nullptr, 0, readerrequest});
 }
 
 int SNDSTRM_purge(int stream) {

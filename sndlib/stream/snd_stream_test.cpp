@@ -20,19 +20,17 @@
 #include <string>
 #include <vector>
 
-using namespace kltools;
-
 namespace {
 
-alignas(64) u8 sHeap[256 * 1024];
+alignas(64) u8 sStreamHeap[256 * 1024];
 
 constexpr int kRate = 32000;
 
-SoundStreamSpec Tone(double hz, int rate, size_t count, u8 codec = 7, int chunk = 960) {
-    SoundStreamSpec s;
+kltools::SoundStreamSpec Tone(double hz, int rate, size_t count, u8 codec = 7, int chunk = 960) {
+    kltools::SoundStreamSpec s;
     s.mCodec = codec;
     s.mSampleRate = static_cast<u16>(rate);
-    s.mChannels = {ToneSamples(hz, rate, count, 8000)};
+    s.mChannels = {kltools::ToneSamples(hz, rate, count, 8000)};
     s.mChunkSamples = chunk;
     return s;
 }
@@ -53,7 +51,7 @@ protected:
         Snd::System::SetVoices(Snd::kDeviceSoftware, 8);
         Snd::System::SetVoices(Snd::kDeviceHardware, 4);
         Snd::System::SetOutputMode(Snd::kOutputStereo);
-        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sStreamHeap, sizeof(sStreamHeap));
         ASSERT_EQ(Snd::System::Init(0), 0);
     }
     void TearDown() override {
@@ -102,8 +100,8 @@ protected:
 
 TEST_F(SndStreams, ASecondRequestAtAnotherRateDrainsTheFirstAndRestartsAtItsOwnPitch) {
     int s = Make();
-    std::vector<u8> a = WriteStream({Tone(1000, 32000, 6400)});
-    std::vector<u8> b = WriteStream({Tone(2000, 16000, 3200)});
+    std::vector<u8> a = kltools::WriteStream({Tone(1000, 32000, 6400)});
+    std::vector<u8> b = kltools::WriteStream({Tone(2000, 16000, 3200)});
     int ra = SNDSTRM_queuemem(s, 0, a.data(), 0);
     int rb = SNDSTRM_queuemem(s, 0, b.data(), 0);
     ASSERT_GE(ra, 0);
@@ -141,7 +139,7 @@ TEST_F(SndStreams, ASecondRequestAtAnotherRateDrainsTheFirstAndRestartsAtItsOwnP
 
 TEST_F(SndStreams, AHoldOfMinusOneWaitsForModifyHoldAndAzimuthTurnsIt) {
     int s = Make();
-    std::vector<u8> a = WriteStream({Tone(1000, 32000, 3200)});
+    std::vector<u8> a = kltools::WriteStream({Tone(1000, 32000, 3200)});
     int r = SNDSTRM_queuemem(s, -1, a.data(), 0);
     std::vector<FrameMeasure> f = Run(20);
     for (const FrameMeasure& m : f) ASSERT_EQ(m.mPeak, 0);
@@ -175,7 +173,7 @@ TEST_F(SndStreams, AFileAndTheSameDataInMemorySoundAlike) {
     } cases[] = {{"16-bit PCM", 7, 1000}, {"XA ADPCM", 10, 2000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
-        std::vector<u8> bytes = WriteStream({Tone(c.mHz, 32000, 4800, c.mCodec, 700)});
+        std::vector<u8> bytes = kltools::WriteStream({Tone(c.mHz, 32000, 4800, c.mCodec, 700)});
         std::string file(300, 'x'); // the stream lies at an offset inside the file
         file.append(bytes.begin(), bytes.end());
         DiscFile("SOUND/TONE.STR", file);
@@ -225,17 +223,17 @@ TEST(StreamWriter, AWholeStreamsChunksMatchChunksEncodedFromTheStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
-        SoundStreamSpec s = Tone(1500, kRate, c.mCount, 10, c.mChunk);
-        if (c.mChannels == 2) s.mChannels.push_back(ToneSamples(400, kRate, c.mCount, 12000));
-        std::vector<u8> oneByOne = StreamHeaderChunk(s);
+        kltools::SoundStreamSpec s = Tone(1500, kRate, c.mCount, 10, c.mChunk);
+        if (c.mChannels == 2) s.mChannels.push_back(kltools::ToneSamples(400, kRate, c.mCount, 12000));
+        std::vector<u8> oneByOne = kltools::StreamHeaderChunk(s);
         const size_t step = (size_t(c.mChunk) + 27) / 28 * 28;
         int chunks = 0;
         for (size_t at = 0; at < c.mCount; at += step, ++chunks) {
-            std::vector<u8> d = StreamDataChunk(s, at, std::min(step, c.mCount - at));
+            std::vector<u8> d = kltools::StreamDataChunk(s, at, std::min(step, c.mCount - at));
             oneByOne.insert(oneByOne.end(), d.begin(), d.end());
         }
         EXPECT_EQ(chunks, int((c.mCount + step - 1) / step));
-        EXPECT_EQ(WriteStream({s}, false), oneByOne);
+        EXPECT_EQ(kltools::WriteStream({s}, false), oneByOne);
     }
 }
 
@@ -243,7 +241,7 @@ TEST_F(SndStreams, APurgeMidRequestReleasesEveryChunkAndLeavesTheReaderIdle) {
     // A ring that holds a third of the stream: chunks kept by the purged
     // request would leave the next one no room to play.
     int s = Make(8192, 4, 8);
-    std::vector<u8> a = WriteStream({Tone(1000, 32000, 12000, 7, 960)});
+    std::vector<u8> a = kltools::WriteStream({Tone(1000, 32000, 12000, 7, 960)});
     SNDSTRM_queuemem(s, 0, a.data(), 0);
     Run(30);
     EXPECT_EQ(SNDSTRM_purge(s), 0);
@@ -266,10 +264,10 @@ TEST_F(SndStreams, APurgeMidRequestReleasesEveryChunkAndLeavesTheReaderIdle) {
 // not on the disc) sends nothing more: its request still ends once what came
 // has played, and a request behind it plays whole.
 TEST_F(SndStreams, ASourceWithoutItsEndChunkStillEnds) {
-    const std::vector<u8> whole = WriteStream({Tone(1000, 32000, 4800, 7, 960)}, false);
+    const std::vector<u8> whole = kltools::WriteStream({Tone(1000, 32000, 4800, 7, 960)}, false);
     u32 fourth = 0; // the fourth data chunk: three have come before it
     for (int k = 0; k < 4; ++k) fourth += SndStream::ReadLe32(whole.data() + fourth + 4);
-    const std::vector<u8> other = WriteStream({Tone(2000, 32000, 2880, 7, 960)});
+    const std::vector<u8> other = kltools::WriteStream({Tone(2000, 32000, 2880, 7, 960)});
     DiscFile("SOUND/OTHER.STR", std::string(other.begin(), other.end()));
     struct Case {
         const char* mName;
@@ -311,7 +309,7 @@ TEST_F(SndStreams, ASourceWithoutItsEndChunkStillEnds) {
 
 TEST_F(SndStreams, RequestIdsLevelsAndMultipliers) {
     int s0 = Make(), s1 = Make();
-    std::vector<u8> a = WriteStream({Tone(1000, 32000, 960)});
+    std::vector<u8> a = kltools::WriteStream({Tone(1000, 32000, 960)});
     EXPECT_EQ(SNDSTRM_queuemem(s0, 0, a.data(), 0), 256 + s0);
     EXPECT_EQ(SNDSTRM_queuemem(s1, 0, a.data(), 0), 256 + s1);
     EXPECT_EQ(SNDSTRM_queuemem(s1, 0, a.data(), 0), 512 + s1) << "ids differ in their low byte across streams";
@@ -347,7 +345,7 @@ TEST_F(SndStreams, RequestIdsLevelsAndMultipliers) {
 // stream set silent makes no blip as it starts, and a quiet one does not
 // start loud and ramp down.
 TEST_F(SndStreams, ALevelSetBeforeTheStartIsHeardFromTheFirstSample) {
-    std::vector<u8> a = WriteStream({Tone(1000, 32000, 4800)});
+    std::vector<u8> a = kltools::WriteStream({Tone(1000, 32000, 4800)});
     int fullSteady = 0;
     for (int volume : {127, 32, 0}) { // 0..127, set before the first request plays
         SCOPED_TRACE(volume);
@@ -374,9 +372,9 @@ TEST_F(SndStreams, ALevelSetBeforeTheStartIsHeardFromTheFirstSample) {
 // Two XA channels: channel 0 on the left speaker slot, channel 1 on the right.
 TEST_F(SndStreams, TwoChannelsPlayOnTheLeftAndRightSlots) {
     int s = Make();
-    SoundStreamSpec st = Tone(1000, 32000, 4800, 10, 700);
+    kltools::SoundStreamSpec st = Tone(1000, 32000, 4800, 10, 700);
     st.mChannels.push_back(std::vector<int16_t>(4800, 0));
-    std::vector<u8> a = WriteStream({st});
+    std::vector<u8> a = kltools::WriteStream({st});
     char text[96];
     ASSERT_TRUE(SNDSTRMI_checkfile(a.data(), u32(a.size()), "two", text, sizeof text)) << text;
     SNDSTRM_queuemem(s, 0, a.data(), 0);
@@ -399,7 +397,7 @@ TEST_F(SndStreams, ATapStreamPlaysRequestsMadeOnItsOwnersReader) {
     EXPECT_EQ(SNDSTRM_createtap(&o, 4, int(block.size()), block.data(), 16, nullptr), -1);
     int s = SNDSTRM_createtap(&o, 4, int(block.size()), block.data(), 16, reader);
     ASSERT_GE(s, 0);
-    std::vector<u8> a = WriteStream({Tone(1000, 32000, 3200)});
+    std::vector<u8> a = kltools::WriteStream({Tone(1000, 32000, 3200)});
     int readerRequest = STREAM_queuemem(reader, a.data(), 0, int(SndStream::kReaderEndMarker));
     ASSERT_NE(readerRequest, 0);
     int r = SNDSTRM_queuerequestid(s, 0, readerRequest);
@@ -417,7 +415,7 @@ TEST_F(SndStreams, ATapStreamPlaysRequestsMadeOnItsOwnersReader) {
 }
 
 TEST_F(SndStreams, DamagedDataChunksAreRefusedNamingTheFileAndOffset) {
-    std::vector<u8> good = WriteStream({Tone(1000, 32000, 1920, 7, 960)});
+    std::vector<u8> good = kltools::WriteStream({Tone(1000, 32000, 1920, 7, 960)});
     const u32 header = SndStream::ReadLe32(good.data() + 4);
     const u32 data1 = header;                                   // the first data chunk
     const u32 data2 = data1 + SndStream::ReadLe32(good.data() + data1 + 4);
@@ -513,7 +511,7 @@ TEST_F(SndStreams, SpeechDataChunksHoldNoMoreSamplesThanTheirSparsestFrames) {
             for (int sh = 24; sh >= 0; sh -= 8) payload.push_back(u8(v >> sh));
         payload.resize(payload.size() + bytes);
         std::vector<u8> out;
-        AppendStreamChunk(out, SndStream::kDataId, payload);
+        kltools::AppendStreamChunk(out, SndStream::kDataId, payload);
         return out;
     };
     struct Case {
@@ -536,13 +534,13 @@ TEST_F(SndStreams, SpeechDataChunksHoldNoMoreSamplesThanTheirSparsestFrames) {
 
     // Played: the impossible chunk is reported and dropped, the one behind it
     // plays, and the request ends with it.
-    SoundStreamSpec speech;
+    kltools::SoundStreamSpec speech;
     speech.mCodec = 4;
     speech.mChannels = {{}};
-    std::vector<u8> a = StreamHeaderChunk(speech);
+    std::vector<u8> a = kltools::StreamHeaderChunk(speech);
     const u32 bad = u32(a.size());
     for (const std::vector<u8>& c : {data(8388608, 264), data(1728, 101)}) a.insert(a.end(), c.begin(), c.end());
-    AppendStreamChunk(a, SndStream::kEndId, {});
+    kltools::AppendStreamChunk(a, SndStream::kEndId, {});
     char text[160], want[160];
     std::snprintf(want, sizeof want, "stream memory @0x%X: channel data offset outside the chunk", bad + 12);
     EXPECT_FALSE(SNDSTRMI_checkfile(a.data(), u32(a.size()), "stream memory", text, sizeof text));

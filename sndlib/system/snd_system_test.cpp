@@ -16,6 +16,11 @@ namespace {
 
 alignas(64) u8 sHeapBlock[64 * 1024];
 
+} // namespace
+
+// Named, not anonymous: the tests' classes derive from the fixture.
+namespace snd_system_test {
+
 class SndSystem : public ::testing::Test {
 protected:
     void SetUp() override { SNDSYSI_resetfortests(); }
@@ -25,6 +30,11 @@ protected:
         return Snd::System::Init(0);
     }
 };
+
+} // namespace snd_system_test
+using snd_system_test::SndSystem;
+
+namespace {
 
 int sCalls[8];
 template <int N>

@@ -24,11 +24,9 @@
 #include <thread>
 #include <vector>
 
-using namespace kltools;
-
 namespace {
 
-alignas(64) u8 sHeap[256 * 1024];
+alignas(64) u8 sVoiceHeap[256 * 1024];
 
 // Banks copied into MEM1, where the voice engine can reach them.
 u8* PlaceInArena(const std::vector<uint8_t>& bytes) {
@@ -40,12 +38,12 @@ u8* PlaceInArena(const std::vector<uint8_t>& bytes) {
     return p;
 }
 
-SoundTimbreSpec Pcm(int count, int loopStart = -1, int loopEnd = -1) {
-    SoundTimbreSpec t;
+kltools::SoundTimbreSpec VoicePcm(int count, int loopStart = -1, int loopEnd = -1) {
+    kltools::SoundTimbreSpec t;
     t.mSampleCount = count;
     std::vector<int16_t> s(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) s[static_cast<size_t>(i)] = static_cast<int16_t>(8000 * std::sin(i * 0.3));
-    t.mSampleData = Pcm16Bytes(s);
+    t.mSampleData = kltools::Pcm16Bytes(s);
     t.mLoopStart = loopStart;
     t.mLoopEnd = loopEnd;
     return t;
@@ -60,11 +58,11 @@ protected:
         Snd::System::SetVoices(Snd::kDeviceSoftware, 4);
         Snd::System::SetVoices(Snd::kDeviceHardware, 8);
         Snd::System::SetOutputMode(Snd::kOutputStereo);
-        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sVoiceHeap, sizeof(sVoiceHeap));
     }
     void TearDown() override { SNDSYSI_resetfortests(); }
     void Start(float timerMs = -1.0f) {
-        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sVoiceHeap, sizeof(sVoiceHeap));
         SNDSYSOPTS o;
         SNDSYS_getopts(&o);
         o.mSet.mVariableTimerMs = timerMs;
@@ -72,8 +70,8 @@ protected:
         SNDSYS_setopts(&o);
         ASSERT_EQ(Snd::System::Init(0), 0);
     }
-    int AddBank(const std::vector<SoundPatchSpec>& patches) {
-        std::vector<uint8_t> bytes = WriteSoundBank(patches);
+    int AddBank(const std::vector<kltools::SoundPatchSpec>& patches) {
+        std::vector<uint8_t> bytes = kltools::WriteSoundBank(patches);
         int handle = -1;
         EXPECT_EQ(SNDbankadd(&handle, reinterpret_cast<BANKVER5*>(PlaceInArena(bytes))), 8);
         return handle;
@@ -164,9 +162,9 @@ TEST_F(SndVoices, AllocationStealsOnlyWhatItMayAndChangesNothingOnFailure) {
 
 TEST_F(SndVoices, HardwareVoicesPlayAtTheirPitchAndPriority) {
     Start();
-    SoundTimbreSpec low = Pcm(3200, 0, 3199);
+    kltools::SoundTimbreSpec low = VoicePcm(3200, 0, 3199);
     low.mPriority = 101;
-    SoundTimbreSpec mid = low, one = low;
+    kltools::SoundTimbreSpec mid = low, one = low;
     mid.mPriority = 50;
     one.mPriority = 1;
     int bank = AddBank({{{low}}, {{mid}}, {{one}}});
@@ -201,7 +199,7 @@ TEST_F(SndVoices, HardwareVoicesPlayAtTheirPitchAndPriority) {
 
 TEST_F(SndVoices, APositionTurnsAMonoVoiceOnItsSpeakers) {
     Start();
-    int bank = AddBank({{{Pcm(400, 0, 399)}}});
+    int bank = AddBank({{{VoicePcm(400, 0, 399)}}});
     int h = SNDBANK_play(bank, 0, nullptr);
     ASSERT_GE(h, 0);
     int m = SNDVOICEI_get(h);
@@ -221,7 +219,7 @@ TEST_F(SndVoices, APositionTurnsAMonoVoiceOnItsSpeakers) {
 
 TEST_F(SndVoices, TwoTimbresBothInRangeShareAGroupKeyAndStopTogether) {
     Start();
-    int bank = AddBank({{{Pcm(400, 0, 399), Pcm(400, 0, 399)}}});
+    int bank = AddBank({{{VoicePcm(400, 0, 399), VoicePcm(400, 0, 399)}}});
     int h = SNDBANK_play(bank, 0, nullptr);
     ASSERT_GE(h, 0);
     int other = -1;
@@ -240,13 +238,13 @@ TEST_F(SndVoices, TwoTimbresBothInRangeShareAGroupKeyAndStopTogether) {
 
 TEST_F(SndVoices, ChannelsAddressesFramesAndLoops) {
     Start();
-    SoundTimbreSpec adpcm;
+    kltools::SoundTimbreSpec adpcm;
     adpcm.mCodec = kCodecDspAdpcm;
     adpcm.mSampleCount = 30;
     adpcm.mSampleData.assign(2 * 3 * 8, 0);
     adpcm.mAdpcmCoefs.assign(kAdpcmCoefBytes, 0);
     adpcm.mExtraTags.push_back({kTagChannels, {2}});
-    SoundTimbreSpec once = Pcm(200), loops = Pcm(200, 10, 150), zero = Pcm(200, 0, 0);
+    kltools::SoundTimbreSpec once = VoicePcm(200), loops = VoicePcm(200, 10, 150), zero = VoicePcm(200, 0, 0);
     int bank = AddBank({{{adpcm}}, {{once}}, {{loops}}, {{zero}}});
 
     int h = SNDBANK_play(bank, 0, nullptr);
@@ -289,9 +287,9 @@ TEST_F(SndVoices, TimerPeriodsFadesAndEnvelopes) {
     }
     SetUp();
     Start();
-    SoundTimbreSpec held = Pcm(400, 0, 399);
+    kltools::SoundTimbreSpec held = VoicePcm(400, 0, 399);
     held.mEnvelope = {{2, 64}, {-1, 100}};
-    SoundTimbreSpec jumps = Pcm(400, 0, 399);
+    kltools::SoundTimbreSpec jumps = VoicePcm(400, 0, 399);
     jumps.mEnvelope = {{0, 90}, {3, 30}, {0, 120}, {-1, 120}};
     int bank = AddBank({{{held}}, {{jumps}}});
     int h = SNDBANK_play(bank, 0, nullptr);
@@ -364,11 +362,11 @@ TEST_F(SndVoices, DspMixTargetsRampsAndTheFourChannelBalance) {
 
 TEST_F(SndVoices, AnEngineDropEndsTheWholeVoiceAndSparesTheSlotsNextOwner) {
     Start();
-    SoundTimbreSpec two = Pcm(400, 0, 399);
+    kltools::SoundTimbreSpec two = VoicePcm(400, 0, 399);
     two.mPriority = 1;
     two.mSampleData.resize(two.mSampleData.size() * 2);
     two.mExtraTags.push_back({kTagChannels, {2}});
-    SoundTimbreSpec high = Pcm(400, 0, 399);
+    kltools::SoundTimbreSpec high = VoicePcm(400, 0, 399);
     high.mPriority = 90;
     int bank = AddBank({{{two}}, {{high}}});
     int h = SNDBANK_play(bank, 0, nullptr);
@@ -418,14 +416,14 @@ namespace {
 
 TEST_F(SndVoices, ASoftwareVoiceReachesTheOutputAFrameLateAtItsGains) {
     Start();
-    SoundTimbreSpec t;
+    kltools::SoundTimbreSpec t;
     t.mRenderMask = 0x4;
     t.mSampleCount = 3200;
     t.mLoopStart = 0;
     t.mLoopEnd = 3199;
     std::vector<int16_t> s(3200);
     for (int i = 0; i < 3200; ++i) s[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(8000 * std::sin(2 * M_PI * i / 32.0)));
-    t.mSampleData = Pcm16Bytes(s);
+    t.mSampleData = kltools::Pcm16Bytes(s);
     int bank = AddBank({{{t}}});
     SNDPLAYOPTS o;
     SNDplaysetdef(&o);
@@ -480,7 +478,7 @@ TEST_F(SndVoices, APacketPlayerPlaysItsPacketsOnTheSoftwareDevice) {
     {
         std::vector<int16_t> s(320);
         for (int i = 0; i < 320; ++i) s[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(6000 * std::sin(2 * M_PI * i / 32.0)));
-        tone = Pcm16Bytes(s);
+        tone = kltools::Pcm16Bytes(s);
     }
     for (int i = 0; i < 4; ++i) {
         SNDPACKET p{};
@@ -508,21 +506,19 @@ TEST_F(SndVoices, APacketPlayerPlaysItsPacketsOnTheSoftwareDevice) {
 // Effect presets on the FX bus, heard through the driver and the AX stand-in.
 namespace {
 
-using namespace kltools;
-
 std::vector<uint8_t> AllPassPreset(int16_t amount, int16_t delayMs) {
-    std::array<FxConfigSpec, kFxConfigs> configs;
+    std::array<kltools::FxConfigSpec, kFxConfigs> configs;
     configs[0].mModules = {{kFxSource, 0, {}}, {kFxAllPass, 1, {amount, delayMs, 0}}};
     configs[0].mConnections = {{0, 1, 1, 1}};
-    return WriteFxPreset(configs);
+    return kltools::WriteFxPreset(configs);
 }
 
 TEST_F(SndVoices, AnAllPassPresetTurnsAnAuxImpulseIntoItsEchoes) {
     Start();
-    SoundTimbreSpec t = Pcm(4000);
+    kltools::SoundTimbreSpec t = VoicePcm(4000);
     std::vector<int16_t> s(4000, 0);
     s[10] = 16000;
-    t.mSampleData = Pcm16Bytes(s);
+    t.mSampleData = kltools::Pcm16Bytes(s);
     int bank = AddBank({{{t}}});
     std::vector<uint8_t> preset = AllPassPreset(100, 16);
     const double g = (100 / 2) / 127.0;
@@ -574,7 +570,7 @@ namespace {
 // (the sanitizer run watches the accumulator's block).
 TEST_F(SndVoices, PresetsInstalledAndRemovedUnderRunningFramesNeverLeaveAFreedBus) {
     Start();
-    SoundTimbreSpec t = Pcm(3200, 0, 3199);
+    kltools::SoundTimbreSpec t = VoicePcm(3200, 0, 3199);
     int bank = AddBank({{{t}}});
     SNDPLAYOPTS o;
     SNDplaysetdef(&o);
@@ -625,15 +621,15 @@ int FixedProcess(SFILTERHDR* h, int n, float*, float* out, int) {
 void FixedInit(SFILTERHDR* h, void* user, int) { reinterpret_cast<Fixed*>(h)->mValue = *static_cast<float*>(user); }
 
 // A looped 1 kHz PCM patch for the software device, with stretch data when given.
-SoundTimbreSpec SoftwareTone(std::vector<uint8_t> stretch = {}) {
-    SoundTimbreSpec t;
+kltools::SoundTimbreSpec SoftwareTone(std::vector<uint8_t> stretch = {}) {
+    kltools::SoundTimbreSpec t;
     t.mRenderMask = 0x4;
     t.mSampleCount = 3200;
     t.mLoopStart = 0;
     t.mLoopEnd = 3199;
     std::vector<int16_t> s(3200);
     for (int i = 0; i < 3200; ++i) s[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(8000 * std::sin(2 * M_PI * i / 32.0)));
-    t.mSampleData = Pcm16Bytes(s);
+    t.mSampleData = kltools::Pcm16Bytes(s);
     if (!stretch.empty()) t.mExtraTags.push_back({kTagCodecState[0], stretch});
     return t;
 }
@@ -670,7 +666,7 @@ TEST_F(SndVoices, FilterStretchAndSendControlsReachASoftwareVoicesMixerStages) {
     // Stretch data: segments of 200 over 100,000 frames.
     std::vector<uint8_t> stretch{0, 100, 0, 0x01, 0x86, 0xA0};
     stretch.resize(6 + 502, 0);
-    int bank = AddBank({{{SoftwareTone(stretch)}}, {{SoftwareTone()}}, {{Pcm(400, 0, 399)}}});
+    int bank = AddBank({{{SoftwareTone(stretch)}}, {{SoftwareTone()}}, {{VoicePcm(400, 0, 399)}}});
     SNDPLAYOPTS o;
     SNDplaysetdef(&o);
     o.mTimeMult = 8192;
@@ -755,7 +751,7 @@ TEST_F(SndVoices, APacketVoiceIsStretchedByItsAttributesData) {
 
 TEST_F(SndVoices, FourMixerChannelsGoToTheirSurroundBuffers) {
     Snd::System::SetOutputMode(Snd::kOutputSurround);
-    Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+    Snd::Memory::SetHeap(Snd::kDeviceSoftware, sVoiceHeap, sizeof(sVoiceHeap));
     ASSERT_EQ(Snd::System::Init(0), 0);
     ASSERT_EQ(sndmix.mChannels, 4);
     int bank = AddBank({{{SoftwareTone()}}});

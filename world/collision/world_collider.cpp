@@ -21,7 +21,7 @@ WCollider* const sColliders = new WCollider[WCollider::kMaxColliders];
 bool sLive[WCollider::kMaxColliders];
 std::map<u32, WCollider*>& sWuidMap = *new std::map<u32, WCollider*>;
 
-float DistSq(const Vector3& a, const Vector3& b) {
+float ColliderDistSq(const Vector3& a, const Vector3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
 }
@@ -121,7 +121,7 @@ void WCollider::InvalidateIntersectingColliders(const Vector4& sphere) {
         if (!sLive[i]) continue;
         WCollider& c = sColliders[i];
         const float reach = sphere.w + c.mRegion.w;
-        if (DistSq(Vector3{sphere.x, sphere.y, sphere.z}, Vector3{c.mRegion.x, c.mRegion.y, c.mRegion.z}) < reach * reach)
+        if (ColliderDistSq(Vector3{sphere.x, sphere.y, sphere.z}, Vector3{c.mRegion.x, c.mRegion.y, c.mRegion.z}) < reach * reach)
             Clear(&c);
     }
 }
@@ -129,7 +129,7 @@ void WCollider::InvalidateIntersectingColliders(const Vector4& sphere) {
 bool WCollider::InRegion(const Vector3& point, float radius) const {
     const float slack = mRegion.w - radius;
     if (slack < 0.0f) return false;
-    return DistSq(point, Vector3{mRegion.x, mRegion.y, mRegion.z}) < slack * slack;
+    return ColliderDistSq(point, Vector3{mRegion.x, mRegion.y, mRegion.z}) < slack * slack;
 }
 
 u32 WCollider::GetUpdateMask(const Vector3& point, float radius) const {
@@ -140,7 +140,7 @@ u32 WCollider::GetUpdateMask(const Vector3& point, float radius) const {
 void WCollider::CalcNewRegionSizeFromRequested(bool valid, const Vector3& position, float radius,
                                                const Vector3& previousPosition, float, const Vector3& lastPosition,
                                                Vector3& centre, float& regionRadius) {
-    const float d = std::sqrt(DistSq(position, lastPosition));
+    const float d = std::sqrt(ColliderDistSq(position, lastPosition));
     if (!valid || d > 5.0f) {
         centre = position;
         regionRadius = 1.1f * radius;
@@ -209,7 +209,7 @@ void WCollider::Refresh(const Vector3& position, float radius, bool predict) {
         // A stand-in world: its lists are taken whole on leaving the cached region.
         const float slack = mRegion.w - radius;
         if (mValid && slack >= 0.0f &&
-            DistSq(position, Vector3{mRegion.x, mRegion.y, mRegion.z}) <= slack * slack)
+            ColliderDistSq(position, Vector3{mRegion.x, mRegion.y, mRegion.z}) <= slack * slack)
             return;
         mRegion = Vector4{position.x, position.y, position.z, radius * 2.0f};
         EmptyLists(kListAll);

@@ -22,17 +22,16 @@
 #include <string>
 #include <vector>
 
-using namespace WCollisionPackFormat;
 using UMath::Vector3;
 using UMath::Vector4;
 
 namespace {
 
 // Loaded data holds 32-bit addresses: a static block lies low in this program.
-alignas(16) unsigned char sMemory[256 * 1024];
+alignas(16) unsigned char sCollisionMemory[256 * 1024];
 
-Instance Placed(float x, float y, float z, float halfX, float halfZ, uint16_t article, uint16_t group = 0) {
-    Instance i{};
+WCollisionPackFormat::Instance Placed(float x, float y, float z, float halfX, float halfZ, uint16_t article, uint16_t group = 0) {
+    WCollisionPackFormat::Instance i{};
     i.mRow0[0] = 1.0f;
     i.mRow2[2] = 1.0f;
     i.mTranslation[0] = -x, i.mTranslation[1] = -y, i.mTranslation[2] = -z;
@@ -54,8 +53,8 @@ kltools::CollisionStripSpec Quad(float x0, float x1, float z0, float z1, float y
     return s;
 }
 
-Barrier Wall(float x0, float z0, float x1, float z1, float yBot, float yTop, uint8_t flags = 0) {
-    Barrier b{};
+WCollisionPackFormat::Barrier Wall(float x0, float z0, float x1, float z1, float yBot, float yTop, uint8_t flags = 0) {
+    WCollisionPackFormat::Barrier b{};
     b.mP0[0] = x0, b.mP0[1] = yBot, b.mP0[2] = z0;
     b.mP1[0] = x1, b.mP1[1] = yTop, b.mP1[2] = z1;
     b.mFlags = flags;
@@ -65,8 +64,8 @@ Barrier Wall(float x0, float z0, float x1, float z1, float yBot, float yTop, uin
 
 // A flat face in a tilted instance's own space: in the world it slopes down
 // along x (0.6 x + 0.8 y = 0 about the instance's position).
-Instance Tilted(float x, float z, float half, uint16_t article) {
-    Instance i = Placed(x, 0, z, half, half, article);
+WCollisionPackFormat::Instance Tilted(float x, float z, float half, uint16_t article) {
+    WCollisionPackFormat::Instance i = Placed(x, 0, z, half, half, article);
     i.mFlags = 2; // row 1 is computed: row 2 x row 0
     i.mRow0[0] = 0.8f, i.mRow0[1] = 0.6f;
     i.mTranslation[0] = -0.8f * x, i.mTranslation[1] = -0.6f * x, i.mTranslation[2] = -z;
@@ -108,7 +107,7 @@ kltools::CollisionPackSpec WorldPack(uint32_t number) {
                        Placed(-35, 0, -35, 5, 5, 4),        Placed(-30, 0, 30, 10, 10, 1, kGroup),
                        Tilted(90, 90, 10, 5)};
     for (uint32_t i = 0; i < 6; ++i) {
-        Object o{};
+        WCollisionPackFormat::Object o{};
         o.mId = i;
         o.mHalfExtents[0] = o.mHalfExtents[1] = o.mHalfExtents[2] = o.mHalfExtents[3] = 1.0f;
         pack.mObjects.push_back(o);
@@ -121,16 +120,16 @@ kltools::GridMapSpec WorldMap() {
     map.mOriginX = map.mOriginZ = -150.0f;
     map.mCellSize = 60.0f;
     map.mRows = map.mColumns = 5;
-    map.mIslands = {GridIsland{0, 0, 0, 5, 5}};
+    map.mIslands = {WCollisionPackFormat::GridIsland{0, 0, 0, 5, 5}};
     return map;
 }
 
 kltools::GridIslandChunkSpec WorldIsland(const kltools::GridMapSpec& map, const kltools::CollisionPackSpec& pack) {
     kltools::GridIslandChunkSpec island;
     for (uint32_t i = 0; i < pack.mInstances.size(); ++i) {
-        const Instance& inst = pack.mInstances[i];
+        const WCollisionPackFormat::Instance& inst = pack.mInstances[i];
         const Vector3 at = WCollisionRecords::CalcPosition(inst);
-        kltools::AddToGridCells(map, 0, island.mNodes, kElemInstance, i, at.x, at.z, inst.mRadiusXZ);
+        kltools::AddToGridCells(map, 0, island.mNodes, WCollisionPackFormat::kElemInstance, i, at.x, at.z, inst.mRadiusXZ);
     }
     // Every other cell gets a record too, so that moving things can be listed anywhere.
     for (uint16_t c = 0; c < 25; ++c) {
@@ -142,15 +141,20 @@ kltools::GridIslandChunkSpec WorldIsland(const kltools::GridMapSpec& map, const 
 }
 
 std::vector<bChunk*> PlaceChunks(const std::vector<uint8_t>& bundle, size_t at) {
-    std::memcpy(sMemory + at, bundle.data(), bundle.size());
+    std::memcpy(sCollisionMemory + at, bundle.data(), bundle.size());
     std::vector<bChunk*> out;
     for (size_t p = 0; p < bundle.size();) {
-        bChunk* c = reinterpret_cast<bChunk*>(sMemory + at + p);
+        bChunk* c = reinterpret_cast<bChunk*>(sCollisionMemory + at + p);
         if (c->GetID() != 0) out.push_back(c);
         p += 8 + c->GetSize();
     }
     return out;
 }
+
+} // namespace
+
+// Named, not anonymous: the tests' classes derive from the fixture.
+namespace world_collision_test {
 
 class World : public ::testing::Test {
 protected:
@@ -175,13 +179,18 @@ protected:
     void TearDown() override { WCollisionAssets::Shutdown(); }
 
     static WCollisionAssets& Assets() { return *WCollisionAssets::sWCollisionAssets; }
-    static const Instance* Inst(unsigned i) { return Assets().Instance(i); }
+    static const WCollisionPackFormat::Instance* Inst(unsigned i) { return Assets().Instance(i); }
     std::vector<bChunk*> mChunks;
     const UGroup* mRoot = nullptr;
 };
 
-bool Listed(const WCollisionInstanceCacheList& list, const Instance* inst) {
-    for (const Instance* i : list)
+} // namespace world_collision_test
+using world_collision_test::World;
+
+namespace {
+
+bool Listed(const WCollisionInstanceCacheList& list, const WCollisionPackFormat::Instance* inst) {
+    for (const WCollisionPackFormat::Instance* i : list)
         if (i == inst) return true;
     return false;
 }
@@ -286,7 +295,7 @@ TEST_F(World, PackWithoutEntriesReportsNoneAndASecondLoadKeepsTheFirst) {
     EXPECT_EQ(loaded, 1);
     Assets().UnLoadCollisionPack(more[1]); // not the registered chunk: nothing happens
     EXPECT_NE(Assets().Pack(0), nullptr);
-    const Instance* road = Inst(kRoad);
+    const WCollisionPackFormat::Instance* road = Inst(kRoad);
     Assets().UnLoadCollisionPack(mChunks[2]);
     EXPECT_EQ(Assets().Pack(0), nullptr);
     EXPECT_EQ(road->mArticlePtr.Get(), nullptr);
@@ -294,16 +303,16 @@ TEST_F(World, PackWithoutEntriesReportsNoneAndASecondLoadKeepsTheFirst) {
 }
 
 TEST_F(World, ExclusionBitsFollowTheSceneryGroupRules) {
-    const Instance* road = Inst(kRoad);      // group 0, strips and a barrier
-    const Instance* wall = Inst(kWallOnly);  // group 3, barrier only
-    const Instance* grouped = Inst(kGrouped); // group 7, strips and a barrier
-    auto barrierFlags = [](const Instance* i) { return WCollisionRecords::Barriers(*i->mArticlePtr.Get())[0].mFlags; };
-    EXPECT_EQ(road->mFlags & kExclusionBits, 0);
-    EXPECT_EQ(wall->mFlags & kExclusionBits, kExclusionBits);
-    EXPECT_EQ(barrierFlags(wall), kExclusionBits);
-    EXPECT_EQ(grouped->mFlags & kExclusionBits, 0);
+    const WCollisionPackFormat::Instance* road = Inst(kRoad);      // group 0, strips and a barrier
+    const WCollisionPackFormat::Instance* wall = Inst(kWallOnly);  // group 3, barrier only
+    const WCollisionPackFormat::Instance* grouped = Inst(kGrouped); // group 7, strips and a barrier
+    auto barrierFlags = [](const WCollisionPackFormat::Instance* i) { return WCollisionRecords::Barriers(*i->mArticlePtr.Get())[0].mFlags; };
+    EXPECT_EQ(road->mFlags & WCollisionPackFormat::kExclusionBits, 0);
+    EXPECT_EQ(wall->mFlags & WCollisionPackFormat::kExclusionBits, WCollisionPackFormat::kExclusionBits);
+    EXPECT_EQ(barrierFlags(wall), WCollisionPackFormat::kExclusionBits);
+    EXPECT_EQ(grouped->mFlags & WCollisionPackFormat::kExclusionBits, 0);
     // Article 1 is shared by the road and the grouped road: the grouped one marks its barriers.
-    EXPECT_EQ(barrierFlags(grouped), kExclusionBits);
+    EXPECT_EQ(barrierFlags(grouped), WCollisionPackFormat::kExclusionBits);
 }
 
 TEST_F(World, APackInSlot1024OrAboveIsNotRevisitedByTheWorldPass) {
@@ -314,12 +323,12 @@ TEST_F(World, APackInSlot1024OrAboveIsNotRevisitedByTheWorldPass) {
     Assets().LoadCollisionPack(more[0]);
     const WCollisionPack* pack = Assets().Pack(1500);
     ASSERT_NE(pack, nullptr);
-    EXPECT_EQ(pack->Instance(kWallOnly)->mFlags & kExclusionBits, kExclusionBits); // applied at load
-    const_cast<Instance*>(pack->Instance(kWallOnly))->mFlags &= ~kExclusionBits;
-    const_cast<Instance*>(Inst(kWallOnly))->mFlags &= ~kExclusionBits;
+    EXPECT_EQ(pack->Instance(kWallOnly)->mFlags & WCollisionPackFormat::kExclusionBits, WCollisionPackFormat::kExclusionBits); // applied at load
+    const_cast<WCollisionPackFormat::Instance*>(pack->Instance(kWallOnly))->mFlags &= ~WCollisionPackFormat::kExclusionBits;
+    const_cast<WCollisionPackFormat::Instance*>(Inst(kWallOnly))->mFlags &= ~WCollisionPackFormat::kExclusionBits;
     Assets().SetExclusionFlags();
-    EXPECT_EQ(pack->Instance(kWallOnly)->mFlags & kExclusionBits, 0);
-    EXPECT_EQ(Inst(kWallOnly)->mFlags & kExclusionBits, kExclusionBits);
+    EXPECT_EQ(pack->Instance(kWallOnly)->mFlags & WCollisionPackFormat::kExclusionBits, 0);
+    EXPECT_EQ(Inst(kWallOnly)->mFlags & WCollisionPackFormat::kExclusionBits, WCollisionPackFormat::kExclusionBits);
 }
 
 TEST_F(World, TriggersArePlacedWhenTheGridIsReadyAndRemovedSafely) {
@@ -327,14 +336,14 @@ TEST_F(World, TriggersArePlacedWhenTheGridIsReadyAndRemovedSafely) {
     owned->mFlags = WTrigger::kTriggerExternallyOwned;
     owned->mCentre[0] = 1, owned->mCentre[2] = 1;
     Assets().AddTrigger(owned);
-    WGridNode::iterator it(WGridMaker::Grid()->GetNode(2, 2), kElemTrigger);
+    WGridNode::iterator it(WGridMaker::Grid()->GetNode(2, 2), WCollisionPackFormat::kElemTrigger);
     const uint32_t* id = it.GetIndPtr();
     ASSERT_NE(id, nullptr);
     EXPECT_EQ(Assets().FindTriggerByGridId(*id), owned);
     Assets().RemoveTrigger(owned);
     EXPECT_FALSE(Assets().HasTrigger(owned));
     EXPECT_EQ(Assets().FindTriggerByGridId(*id), nullptr);
-    WGridNode::iterator after(WGridMaker::Grid()->GetNode(2, 2), kElemTrigger);
+    WGridNode::iterator after(WGridMaker::Grid()->GetNode(2, 2), WCollisionPackFormat::kElemTrigger);
     EXPECT_EQ(after.GetIndPtr(), nullptr);
     // Without a grid, removing touches no cell and still frees an unowned trigger.
     WCollisionAssets::SetIslandData(nullptr, 0);
@@ -401,12 +410,12 @@ TEST_F(World, MovingElementsAreListedOnlyInCellsWithRecordsAndNotTwice) {
     WGrid& grid = *WGridMaker::Grid();
     // Instance 0 is a static entry of cell (2, 2): a dynamic entry of the same id is not added there.
     const Vector4 sphere{1, 0, 1, 0.5f};
-    grid.AddOrMoveDynamicElem(nullptr, &sphere, kElemInstance, kRoad);
+    grid.AddOrMoveDynamicElem(nullptr, &sphere, WCollisionPackFormat::kElemInstance, kRoad);
     EXPECT_TRUE(grid.GetNode(2, 2)->Dynamic().empty());
-    grid.AddOrMoveDynamicElem(nullptr, &sphere, kElemObject, 0x8000);
+    grid.AddOrMoveDynamicElem(nullptr, &sphere, WCollisionPackFormat::kElemObject, 0x8000);
     ASSERT_EQ(grid.GetNode(2, 2)->Dynamic().size(), 1u);
     const Vector4 moved{61, 0, 1, 0.5f};
-    grid.AddOrMoveDynamicElem(&sphere, &moved, kElemObject, 0x8000);
+    grid.AddOrMoveDynamicElem(&sphere, &moved, WCollisionPackFormat::kElemObject, 0x8000);
     EXPECT_TRUE(grid.GetNode(2, 2)->Dynamic().empty());
     EXPECT_EQ(grid.GetNode(2, 3)->Dynamic().size(), 1u);
     // Unloading an island other than the current one leaves the grid as it is.
@@ -472,7 +481,7 @@ TEST_F(World, GroundHeightsAndNormalsOnFlatAndSlopedFaces) {
 
 TEST_F(World, ATiltedInstanceIsProbedDownTheVertical) {
     const WCollisionMgr q(0, 3);
-    const Instance& tilted = *Inst(kTilted);
+    const WCollisionPackFormat::Instance& tilted = *Inst(kTilted);
     // Its face: 0.6 (x - 90) + 0.8 y = 0, normal (0.6, 0.8, 0).
     float h = -1.0f;
     Vector3 n;
@@ -640,14 +649,14 @@ TEST_F(World, BarrierListsAreSortedNearestFirstAndMasked) {
     q.GetBarrierList(barriers, instances, Vector3{30, 0.5f, -30}, 3.0f);
     EXPECT_EQ(barriers.size(), 1u);
     barriers.clear();
-    WCollisionMgr(kExclusionBits, 3).GetBarrierList(barriers, instances, Vector3{30, 0.5f, -30}, 3.0f);
+    WCollisionMgr(WCollisionPackFormat::kExclusionBits, 3).GetBarrierList(barriers, instances, Vector3{30, 0.5f, -30}, 3.0f);
     EXPECT_TRUE(barriers.empty());
 }
 
 TEST_F(World, TheQueryStampClearsEveryInstanceWhenItWraps) {
     const WCollisionMgr q(0, 3);
     WCollisionMgr::fIterCount = 0xFFFF;
-    const_cast<Instance*>(Inst(kRoad))->mStamp = 1; // what the stamp after wrapping would be
+    const_cast<WCollisionPackFormat::Instance*>(Inst(kRoad))->mStamp = 1; // what the stamp after wrapping would be
     WCollisionInstanceCacheList list;
     q.GetInstanceList(list, Vector3{0, 0, 0}, 1.0f);
     EXPECT_TRUE(Listed(list, Inst(kRoad)));
@@ -738,7 +747,8 @@ TEST_F(World, TheGroundCacheFindsTheFaceUnderAPoint) {
 
 // ---- the sample track ------------------------------------------------------------
 
-namespace {
+// Named, not anonymous: the tests' classes derive from the fixture.
+namespace world_collision_test {
 
 class SampleTrack : public ::testing::Test {
 protected:
@@ -753,7 +763,7 @@ protected:
         kltools::WriteIslandChunk(w, collision.mIsland);
         for (const kltools::CollisionPackSpec& p : collision.mPacks) kltools::WriteCollisionPackChunk(w, p);
         const std::vector<uint8_t> bytes = w.Take();
-        ASSERT_LE(bytes.size(), sizeof sMemory);
+        ASSERT_LE(bytes.size(), sizeof sCollisionMemory);
         for (bChunk* c : PlaceChunks(bytes, 0)) ASSERT_EQ(CallChunkLoader(c), 1);
         ASSERT_NE(WCollisionAssets::sWCollisionAssets, nullptr);
         ASSERT_TRUE(WGridMaker::GridInitializedAndPopulated());
@@ -761,6 +771,11 @@ protected:
     void TearDown() override { WCollisionAssets::Shutdown(); }
     kltools::BuiltTrack mBuilt;
 };
+
+} // namespace world_collision_test
+using world_collision_test::SampleTrack;
+
+namespace {
 
 float AngleDegrees(const Vector3& a, const kltools::RoadSample& b) {
     const float la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
@@ -818,7 +833,7 @@ TEST_F(SampleTrack, BarriersLineBothEdgesAndTheSceneryWallIsExcluded) {
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->mInstanceCount, 3u); // the road, the scenery wall and the spur
     EXPECT_EQ(first->Instance(1)->mSceneryGroup, kltools::kSceneryWallGroup);
-    EXPECT_EQ(first->Instance(1)->mFlags & kExclusionBits, kExclusionBits);
+    EXPECT_EQ(first->Instance(1)->mFlags & WCollisionPackFormat::kExclusionBits, WCollisionPackFormat::kExclusionBits);
 }
 
 // The spur leaves the first straight's left side through an opening in the
@@ -884,7 +899,7 @@ TEST(GroundPatch, IsFoundToItsEdgesAtItsHeightAndNowhereElse) {
     kltools::ChunkWriter w;
     kltools::WriteGroundPatch(w, patch);
     const std::vector<uint8_t> bytes = w.Take();
-    ASSERT_LE(bytes.size(), sizeof sMemory);
+    ASSERT_LE(bytes.size(), sizeof sCollisionMemory);
     for (bChunk* c : PlaceChunks(bytes, 0)) ASSERT_EQ(CallChunkLoader(c), 1);
     ASSERT_TRUE(WGridMaker::GridInitializedAndPopulated());
     struct Case {
@@ -910,7 +925,7 @@ TEST(GroundPatch, IsFoundToItsEdgesAtItsHeightAndNowhereElse) {
 namespace {
 // The point search as it reads face by face: every face decoded whole, then
 // the skip and mask flags, then the side test its strip asks for.
-bool FaceByFace(const WCollisionMgr& q, const Vector3& p, const StripSphere& sphere, const StripVertex* strip,
+bool FaceByFace(const WCollisionMgr& q, const Vector3& p, const WCollisionPackFormat::StripSphere& sphere, const WCollisionPackFormat::StripVertex* strip,
                 WCollisionTri& face) {
     const Vector3 origin{sphere.mCentre[0], sphere.mCentre[1], sphere.mCentre[2]};
     const uint16_t flags = strip[1].mWord;
@@ -937,23 +952,23 @@ TEST(WorldFaces, StripWalkFindsTheFaceEachFaceReadAloneFinds) {
         const char* name;
         uint16_t stripFlags; // 1: first face right-handed; 2: either winding
         uint32_t mask;
-        std::vector<StripVertex> vertices;
+        std::vector<WCollisionPackFormat::StripVertex> vertices;
         bool stoodOn; // false: every probe misses (faces wound against the strip's handedness, or the strip masked)
     };
-    auto v = [](int16_t x, int16_t y, int16_t z, uint16_t word = 0) { return StripVertex{x, y, z, word}; };
+    auto v = [](int16_t x, int16_t y, int16_t z, uint16_t word = 0) { return WCollisionPackFormat::StripVertex{x, y, z, word}; };
     const uint16_t skip = uint16_t(WCollisionTri::kSkipInPointSearch << 8), masked = 0x1000, surface = 0x0003;
-    const std::vector<StripVertex> zigzag = {v(0, 0, 0), v(0, 0, 256), v(256, 64, 0, surface), v(256, 64, 256),
+    const std::vector<WCollisionPackFormat::StripVertex> zigzag = {v(0, 0, 0), v(0, 0, 256), v(256, 64, 0, surface), v(256, 64, 256),
                                              v(512, 128, 0), v(512, -128, 256), v(768, 0, 0, 5)};
-    std::vector<StripVertex> mirrored = zigzag; // its faces wind the other way
-    for (StripVertex& m : mirrored) m.mZ = int16_t(256 - m.mZ);
-    std::vector<StripVertex> flaggedFaces = zigzag;
+    std::vector<WCollisionPackFormat::StripVertex> mirrored = zigzag; // its faces wind the other way
+    for (WCollisionPackFormat::StripVertex& m : mirrored) m.mZ = int16_t(256 - m.mZ);
+    std::vector<WCollisionPackFormat::StripVertex> flaggedFaces = zigzag;
     flaggedFaces[3].mWord = skip;
     flaggedFaces[4].mWord = masked;
-    std::vector<StripVertex> degenerate = zigzag;
+    std::vector<WCollisionPackFormat::StripVertex> degenerate = zigzag;
     degenerate[3] = v(128, 32, 0); // face 1 lies on a line, face 2 folds back over face 0
     degenerate.push_back(v(768, 0, 0));
     degenerate.push_back(v(768, 0, 0)); // a face that is one point twice
-    std::vector<StripVertex> steps = zigzag;
+    std::vector<WCollisionPackFormat::StripVertex> steps = zigzag;
     steps[4].mY = 600; // a face more than a metre above the probes below it
     const Case cases[] = {
         {"left-handed first", 0, 0, zigzag, true},
@@ -969,10 +984,10 @@ TEST(WorldFaces, StripWalkFindsTheFaceEachFaceReadAloneFinds) {
     };
     for (const Case& c : cases) {
         // The count and flag words ride on the first two vertices.
-        std::vector<StripVertex> strip = c.vertices;
+        std::vector<WCollisionPackFormat::StripVertex> strip = c.vertices;
         strip[0].mWord = uint16_t(strip.size());
         strip[1].mWord = c.stripFlags;
-        const StripSphere sphere{{10.0f, 2.0f, -3.0f}, 400, 0};
+        const WCollisionPackFormat::StripSphere sphere{{10.0f, 2.0f, -3.0f}, 400, 0};
         const WCollisionMgr q(c.mask, 3);
         unsigned hits = 0;
         // Probes an eighth of a vertex step apart cover the vertices, the edges and beyond the strip.
@@ -1005,7 +1020,7 @@ void EveryFaceIntoTheWorld(const WCollisionInstanceCacheList& instances, const V
                            WCollisionTriList& list) {
     auto minOf = [](float a, float b) { return (a < b || b != b) ? a : b; };
     auto maxOf = [](float a, float b) { return (a > b || b != b) ? a : b; };
-    for (const Instance* inst : instances) {
+    for (const WCollisionPackFormat::Instance* inst : instances) {
         const WCollisionArticle* a = inst->mArticlePtr.Get();
         UMath::Matrix4 m;
         WCollisionRecords::MakeMatrix(*inst, m, true);
@@ -1014,13 +1029,13 @@ void EveryFaceIntoTheWorld(const WCollisionInstanceCacheList& instances, const V
         for (unsigned s = 0; s < a->mStripCount; ++s) {
             const WCollisionStripSphere& sp = spheres[s];
             const Vector3 c{sp.mCentre[0], sp.mCentre[1], sp.mCentre[2]};
-            const float reach = radius + sp.mRadius * kSphereRadiusUnit;
+            const float reach = radius + sp.mRadius * WCollisionPackFormat::kSphereRadiusUnit;
             const float dx = local.x - c.x, dz = local.z - c.z;
             if (!(dx * dx + dz * dz < reach * reach)) continue;
-            const StripVertex* strip = WCollisionRecords::Strip(*a, sp);
+            const WCollisionPackFormat::StripVertex* strip = WCollisionRecords::Strip(*a, sp);
             auto world = [&](unsigned k) {
-                const Vector3 v{c.x + kStripUnit * strip[k].mX, c.y + kStripUnit * strip[k].mY,
-                                c.z + kStripUnit * strip[k].mZ};
+                const Vector3 v{c.x + WCollisionPackFormat::kStripUnit * strip[k].mX, c.y + WCollisionPackFormat::kStripUnit * strip[k].mY,
+                                c.z + WCollisionPackFormat::kStripUnit * strip[k].mZ};
                 return WCollisionRecords::ToWorld(m, v);
             };
             for (unsigned i = 0; i + 2u < strip[0].mWord; ++i) {
@@ -1086,14 +1101,14 @@ TEST_F(World, RegionFaceListSkipsNoFaceEveryFaceIntoTheWorldKeeps) {
     pack.mPackNumber = 1;
     pack.mArticles = {article};
     const float turn = 0.6f, cs = std::cos(turn), sn = std::sin(turn);
-    Instance turned = Placed(0, 0, 0, 130, 130, 1);
+    WCollisionPackFormat::Instance turned = Placed(0, 0, 0, 130, 130, 1);
     turned.mRow0[0] = cs, turned.mRow0[2] = sn;
     turned.mRow2[0] = -sn, turned.mRow2[2] = cs;
-    Instance tiltedTurned = Tilted(0, 0, 130, 1);
+    WCollisionPackFormat::Instance tiltedTurned = Tilted(0, 0, 130, 1);
     tiltedTurned.mRow0[0] = 0.8f * cs, tiltedTurned.mRow0[2] = 0.8f * sn;
     tiltedTurned.mRow2[0] = -sn, tiltedTurned.mRow2[2] = cs;
     pack.mInstances = {Placed(0, 0, 0, 130, 130, 1), turned, tiltedTurned};
-    for (Instance& i : pack.mInstances) {
+    for (WCollisionPackFormat::Instance& i : pack.mInstances) {
         i.mTranslation[0] += -3071.3f, i.mTranslation[1] += 7.1f, i.mTranslation[2] += 2113.9f; // far off
     }
     kltools::ChunkWriter w;
@@ -1106,7 +1121,7 @@ TEST_F(World, RegionFaceListSkipsNoFaceEveryFaceIntoTheWorldKeeps) {
     const WCollisionMgr q(0, 3);
     const char* names[] = {"placed", "turned", "tilted and turned"};
     for (unsigned n = 0; n < 3; ++n) {
-        const Instance* inst = Assets().Instance(1u << 16 | n);
+        const WCollisionPackFormat::Instance* inst = Assets().Instance(1u << 16 | n);
         ASSERT_NE(inst, nullptr);
         const WCollisionInstanceCacheList one{inst};
         // Every face, to find where the strip lies in the world.

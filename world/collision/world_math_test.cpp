@@ -146,7 +146,7 @@ TEST(WorldPos, UpdateReusesTheHeldFaceAndKeepsTheLastOneOnRequest) {
 }
 
 // Loaded data holds 32-bit addresses: a static block lies low in this program.
-alignas(16) unsigned char sMemory[1024 * 1024];
+alignas(16) unsigned char sMathMemory[1024 * 1024];
 
 int sMoves = 0;
 void CountMove(const Vector4&) { ++sMoves; }
@@ -161,10 +161,10 @@ TEST(ManagedGridElements, RefileOnlyAfterAHundredthOfAMetreAcross) {
     kltools::WriteWorldMapChunk(w, collision.mMap);
     kltools::WriteIslandChunk(w, collision.mIsland);
     const std::vector<uint8_t> bytes = w.Take();
-    ASSERT_LE(bytes.size(), sizeof sMemory);
-    std::memcpy(sMemory, bytes.data(), bytes.size());
+    ASSERT_LE(bytes.size(), sizeof sMathMemory);
+    std::memcpy(sMathMemory, bytes.data(), bytes.size());
     for (size_t p = 0; p < bytes.size();) {
-        bChunk* c = reinterpret_cast<bChunk*>(sMemory + p);
+        bChunk* c = reinterpret_cast<bChunk*>(sMathMemory + p);
         if (c->GetID() != 0) { ASSERT_EQ(CallChunkLoader(c), 1); }
         p += 8 + c->GetSize();
     }
@@ -232,10 +232,10 @@ TEST(WorldMapChunks, PayloadsAreReadFromTheNextSixteenByteBoundary) {
         }
         p += 8 + size;
     }
-    ASSERT_LE(shifted.size(), sizeof sMemory);
-    std::memcpy(sMemory, shifted.data(), shifted.size());
+    ASSERT_LE(shifted.size(), sizeof sMathMemory);
+    std::memcpy(sMathMemory, shifted.data(), shifted.size());
     for (size_t p = 0; p < shifted.size();) {
-        bChunk* c = reinterpret_cast<bChunk*>(sMemory + p);
+        bChunk* c = reinterpret_cast<bChunk*>(sMathMemory + p);
         if (c->GetID() != 0) {
             ASSERT_EQ(reinterpret_cast<uintptr_t>(c->GetData()) % 16, 8u);
             ASSERT_EQ(CallChunkLoader(c), 1) << std::hex << c->GetID();
@@ -245,7 +245,7 @@ TEST(WorldMapChunks, PayloadsAreReadFromTheNextSixteenByteBoundary) {
     ASSERT_NE(WGridMaker::fgGridMaker, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(WGridMaker::fgGridMaker->GetMapGroup()) % 16, 0u);
     EXPECT_EQ(reinterpret_cast<const unsigned char*>(WGridMaker::fgGridMaker->GetMapGroup()),
-              sMemory + 8 + 8 + 16); // header, padding, the tree's own header
+              sMathMemory + 8 + 8 + 16); // header, padding, the tree's own header
     EXPECT_EQ(WGridMaker::fgGridMaker->GetIslandNumber(), 5);
     WCollisionAssets::Shutdown();
 }

@@ -24,7 +24,7 @@ constexpr const char* kTriggerName = "WTrigger";
 constexpr float kSimpleBodyMinRadius = 1.5f; // metres searched around a simple body at least
 constexpr unsigned kMaxHitsPerBody = 64;
 
-float Dot3(const float* a, const UMath::Vector3& b) { return a[0] * b.x + a[1] * b.y + a[2] * b.z; }
+float TriggerDot3(const float* a, const UMath::Vector3& b) { return a[0] * b.x + a[1] * b.y + a[2] * b.z; }
 u32 AddressWord(const void* p) { return u32(reinterpret_cast<uintptr_t>(p)); }
 
 // A hit waits here until the body's walk over the grid is done, so that an
@@ -95,7 +95,7 @@ bool WTrigger::HasEvent(u32 eventId, const EventSys::StaticData** out) const {
 }
 
 bool WTrigger::TestDirection(const UMath::Vector3& v) const {
-    const float d = Dot3(mAxisZ, v);
+    const float d = TriggerDot3(mAxisZ, v);
     return !(d < 0.0f); // NaN passes
 }
 

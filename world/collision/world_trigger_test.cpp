@@ -104,7 +104,7 @@ void TestObject::GetLinearVelocity(Vector3& v) const { v = mBody->mVelocity; }
 // ---- the world --------------------------------------------------------------------------------
 
 // 5 x 5 cells of 20 m from (-50, -50), every cell with a record.
-alignas(16) unsigned char sMemory[16 * 1024];
+alignas(16) unsigned char sTriggerMemory[16 * 1024];
 
 class Triggers : public ::testing::Test {
 protected:
@@ -123,11 +123,11 @@ protected:
         kltools::WriteWorldMapChunk(w, map);
         kltools::WriteIslandChunk(w, island);
         const std::vector<uint8_t> bytes = w.Take();
-        ASSERT_LE(bytes.size(), sizeof sMemory);
-        std::memcpy(sMemory, bytes.data(), bytes.size());
+        ASSERT_LE(bytes.size(), sizeof sTriggerMemory);
+        std::memcpy(sTriggerMemory, bytes.data(), bytes.size());
         std::vector<bChunk*> chunks;
         for (size_t p = 0; p < bytes.size();) {
-            bChunk* c = reinterpret_cast<bChunk*>(sMemory + p);
+            bChunk* c = reinterpret_cast<bChunk*>(sTriggerMemory + p);
             if (c->GetID() != 0) chunks.push_back(c);
             p += 8 + c->GetSize();
         }

@@ -43,7 +43,7 @@ kltools::RoadNetworkDesc Chain() {
 // drawn towards the junction).
 enum { J = 1, JL = 2, JS = 3, JR = 4, FL = 5, FS = 6, FR = 7 };
 enum { kIn, kConnL, kConnS, kConnR, kLeft, kStraight, kRight };
-kltools::RoadNetworkDesc Junction() {
+kltools::RoadNetworkDesc NavJunction() {
     kltools::RoadNetworkDesc d;
     d.mProfiles = {TwoLanes()};
     d.mNodes = {{0, 0, 0, 0},     {0, 0, 100, 0},   {-10, 0, 110, 0}, {0, 0, 110, 0},
@@ -106,7 +106,7 @@ TEST_F(Nav, AdvancingToTheEndStaysThenCarriesOverAndADeadEndHoldsItsPlace) {
 
 // Where a navigator coming north into the junction goes on, by mode.
 TEST_F(Nav, JunctionChoicesByDirectionPathAndRaceFilter) {
-    Open(Junction());
+    Open(NavJunction());
     struct Case {
         const char* mName;
         Vector3 mDirection;
@@ -198,7 +198,7 @@ TEST_F(Nav, JunctionChoicesByDirectionPathAndRaceFilter) {
 }
 
 TEST_F(Nav, TrafficNeverEntersAClosedSegmentOrAOneWayRoadFromItsEnd) {
-    Open(Junction());
+    Open(NavJunction());
     S(kRight).mFlags |= RoadFormat::kOneWay; // drawn towards the junction: entered from its node 1
     for (int k = 0; k < 16; ++k) {
         WRoadNav nav;
@@ -242,7 +242,7 @@ TEST_F(Nav, ReverseTwiceRestoresAndFindPathNeedsAPathFinder) {
 // ---- placement -----------------------------------------------------------------------
 
 TEST_F(Nav, PlacementSearchesTheGridAndScoresDistanceEdgesAndDirection) {
-    Open(Junction());
+    Open(NavJunction());
     struct Case {
         Vector3 mPoint, mDirection;
         float mWeight;

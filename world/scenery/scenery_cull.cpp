@@ -396,7 +396,7 @@ int ToggleIsInTable(short* table, int count, int capacity, int value) {
 
 namespace {
 // The renderer reaches the culling through its hooks; installed once at start-up.
-const bool sInstalled = [] {
+const bool sCullInstalled = [] {
     gRenderHooks.mSetupSceneryCullInfo = [](View* view, int flags) { TheGrandSceneryCullInfo.SetupSceneryCullInfo(view, flags); };
     gRenderHooks.mDoCulling = [] { TheGrandSceneryCullInfo.DoCulling(); };
     gRenderHooks.mStuffScenery = [](View* view, int flags) { TheGrandSceneryCullInfo.StuffScenery(view, unsigned(flags)); };

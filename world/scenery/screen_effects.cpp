@@ -98,7 +98,7 @@ bool ScreenEffectActive(View* view, int type) {
     return view && view->mScreenEffects && view->mScreenEffects->IsActive(ScreenEffectType(type));
 }
 // The renderer reaches the effects through its hooks; installed once at start-up.
-const bool sInstalled = [] {
+const bool sScreenEffectsInstalled = [] {
     gRenderHooks.mNewScreenEffectDB = [](View*) { return new ScreenEffectDB(); };
     gRenderHooks.mTickScreenEffects = &TickSFX;
     gRenderHooks.mUpdateAllScreenEffects = &UpdateAllScreenEFX;

@@ -12,8 +12,6 @@
 
 #include <cstring>
 
-using namespace scenery_internal;
-
 namespace {
 
 struct emEventHandler {
@@ -41,7 +39,7 @@ constexpr int kTriggerSlot = 5; // the user-info record's sixth slot
 TrackList<GenericRegion> RegionLists[kNumRegionTypes];
 int RegionCount[kNumRegionTypes];
 
-void Refuse(bChunk* chunk, const DataFault& f, const char* what) {
+void RefuseSectionEvents(bChunk* chunk, const DataFault& f, const char* what) {
     OSReport("%s @0x%X: %s refused: %s\n", bChunkLoadingBundleName(), bChunkLoadingBundleOffset(chunk) + unsigned(f.mOffset), what,
              f.mText);
 }
@@ -74,7 +72,7 @@ bool FindPackParts(bChunk* chunk, PackParts* out, DataFault* fault) {
         const u32 id = c->GetID();
         if (id != EventChunks::kHeader && id != EventChunks::kTree && id != EventChunks::kTriggers) continue;
         if (id != EventChunks::kHeader && !out->mHeader) continue; // before the header: ignored
-        const ChildPayload p = Payload(c, true);
+        const scenery_internal::ChildPayload p = scenery_internal::Payload(c, true);
         if (!p.mFits) return fault->Set(at, "child 0x%X too short for its alignment", id);
         if (id == EventChunks::kHeader) {
             if (p.mBytes < sizeof(EventTriggerPack)) return fault->Set(at, "header of %u bytes", p.mBytes);
@@ -224,7 +222,7 @@ int LoaderEventManager(bChunk* chunk) {
     PackParts parts;
     DataFault fault;
     if (!FindPackParts(chunk, &parts, &fault)) {
-        Refuse(chunk, fault, "trigger pack");
+        RefuseSectionEvents(chunk, fault, "trigger pack");
         return 1;
     }
     EventTriggerPack* pack = parts.mHeader;
@@ -232,7 +230,7 @@ int LoaderEventManager(bChunk* chunk) {
     VisibleSectionUserInfo* user = TheVisibleSectionManager.AllocateUserInfo(int(pack->mSectionNumber));
     if (!user) {
         fault.Set(8, "no section record free for section %u", pack->mSectionNumber);
-        Refuse(chunk, fault, "trigger pack");
+        RefuseSectionEvents(chunk, fault, "trigger pack");
         return 1;
     }
     user->mSlots[kTriggerSlot] = pack;
@@ -285,7 +283,7 @@ struct WeatherParts {
     int mCount = 0;
 };
 bool FindWeather(bChunk* chunk, WeatherParts* out, DataFault* fault) {
-    const ChildPayload p = Payload(chunk, true);
+    const scenery_internal::ChildPayload p = scenery_internal::Payload(chunk, true);
     if (!p.mFits || p.mBytes < 16) return fault->Set(4, "payload of %u bytes", chunk->GetSize());
     const u32* head = reinterpret_cast<const u32*>(p.mData);
     if (head[2] != 2) return fault->Set(u64(p.mData - reinterpret_cast<u8*>(chunk)) + 8, "version %u", head[2]);
@@ -302,7 +300,7 @@ int LoaderWeatherMan(bChunk* chunk) {
     WeatherParts parts;
     DataFault fault;
     if (!FindWeather(chunk, &parts, &fault)) {
-        Refuse(chunk, fault, "weather regions");
+        RefuseSectionEvents(chunk, fault, "weather regions");
         return 1;
     }
     for (int i = 0; i < parts.mCount; ++i) AddRegion(&parts.mRegions[i]);

@@ -21,14 +21,14 @@ using kltools::ChunkWriter;
 using kltools::SurfaceEffectTriggerDesc;
 using SurfaceEffectTriggerData::kChunkSurfaceEffectTriggers;
 
-std::string gReports;
-void Capture(const char* text) { gReports += text; }
+std::string gTriggerReports;
+void CaptureTriggerReport(const char* text) { gTriggerReports += text; }
 
 class SurfaceEffectTriggers : public ::testing::Test {
 protected:
     void SetUp() override {
-        gReports.clear();
-        mOldSink = PlatformSetReportSink(&Capture);
+        gTriggerReports.clear();
+        mOldSink = PlatformSetReportSink(&CaptureTriggerReport);
     }
     void TearDown() override { PlatformSetReportSink(mOldSink); }
     PlatformReportSink mOldSink = nullptr;
@@ -68,7 +68,7 @@ TEST_F(SurfaceEffectTriggers, AWrittenTableIsReadInPlace) {
             EXPECT_EQ(t.mExtent.y, areas[i].mExtent[1]) << i;
             EXPECT_EQ(t.mExtent.z, areas[i].mExtent[2]) << i;
         }
-        EXPECT_NE(gReports.find("surface effects: 2 trigger areas from TRACKS\\TEST.BUN"), std::string::npos) << gReports;
+        EXPECT_NE(gTriggerReports.find("surface effects: 2 trigger areas from TRACKS\\TEST.BUN"), std::string::npos) << gTriggerReports;
     }
     EXPECT_EQ(gSETriggerTable, nullptr);
     EXPECT_EQ(gNumSETriggers, 0u);
@@ -89,14 +89,14 @@ TEST_F(SurfaceEffectTriggers, OnlyWholeRecordsAfterThePaddingCount) {
         EXPECT_EQ(gNumSETriggers, c.count) << c.extra << " bytes after the padding";
         EXPECT_EQ(reinterpret_cast<u8*>(gSETriggerTable), bundle.Chunks()->GetData() + 8) << c.extra;
     }
-    EXPECT_EQ(gReports.find("refused"), std::string::npos) << gReports;
+    EXPECT_EQ(gTriggerReports.find("refused"), std::string::npos) << gTriggerReports;
 }
 
 TEST_F(SurfaceEffectTriggers, APayloadShorterThanItsPaddingIsRefusedByFileAndOffset) {
     LoadedBundle good(TableBundle(TwoAreas()), "TRACKS\\GOOD.BUN");
     SurfaceEffectTrigger* const table = gSETriggerTable;
     for (unsigned size = 0; size < 8; ++size) {
-        gReports.clear();
+        gTriggerReports.clear();
         ChunkWriter w;
         w.Pad(8); // the next payload starts at 0x18, 8 bytes short of a 16-byte boundary
         w.Begin(kChunkSurfaceEffectTriggers);
@@ -109,7 +109,7 @@ TEST_F(SurfaceEffectTriggers, APayloadShorterThanItsPaddingIsRefusedByFileAndOff
         }
         const std::string expected = "TRACKS\\SHORT.BUN @0x18: surface-effect trigger chunk 0x5A2FD8E1 refused: payload of " +
                                      std::to_string(size) + " bytes is shorter than its 8 bytes of alignment padding";
-        EXPECT_NE(gReports.find(expected), std::string::npos) << gReports;
+        EXPECT_NE(gTriggerReports.find(expected), std::string::npos) << gTriggerReports;
         EXPECT_EQ(gSETriggerTable, table) << size << ": unloading the refused chunk leaves the other table";
     }
 }
@@ -160,9 +160,9 @@ TEST_F(SurfaceEffectTriggers, AMovedTableIsRepointedAndNotSwappedAgain) {
     ASSERT_EQ(gNumSETriggers, 2u);
     EXPECT_EQ(std::memcmp(&gSETriggerTable[1], &before, sizeof before), 0);
     const std::string announced = "surface effects: 2 trigger areas";
-    const size_t first = gReports.find(announced);
-    EXPECT_NE(first, std::string::npos) << gReports;
-    EXPECT_EQ(gReports.find(announced, first + 1), std::string::npos) << "a move is no new load: " << gReports;
+    const size_t first = gTriggerReports.find(announced);
+    EXPECT_NE(first, std::string::npos) << gTriggerReports;
+    EXPECT_EQ(gTriggerReports.find(announced, first + 1), std::string::npos) << "a move is no new load: " << gTriggerReports;
     UnloadChunks(static_cast<bChunk*>(to), size, "TRACKS\\MOVING.BUN");
     EXPECT_EQ(gSETriggerTable, nullptr);
     bFree(from);

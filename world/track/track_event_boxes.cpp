@@ -20,11 +20,10 @@
 
 using TrackEventBoxData::kChunkEventBoxes;
 using TrackEventBoxData::kMaxEventBytes;
-using TrackEventBoxData::kRecordAlignment;
 
 namespace {
 
-struct SwapField {
+struct SwapEventBoxField {
     template <class T>
     void operator()(T& field) { bPlatEndianSwap(field); }
 };
@@ -32,14 +31,14 @@ struct SwapField {
 TrackEventBox* sTable = nullptr; // the loaded chunk's first record
 std::vector<WTrigger*> sBoxes;   // owned; their events point into the table
 
-const char* BundleName() {
+const char* EventBoxBundleName() {
     const char* name = bChunkLoadingBundleName();
     return name != nullptr && *name ? name : "(no bundle)";
 }
 
-TrackEventBox* Records(bChunk* chunk, unsigned* count) {
+TrackEventBox* EventBoxRecords(bChunk* chunk, unsigned* count) {
     u8* data = chunk->GetData();
-    const u32 pad = u32(-reinterpret_cast<uintptr_t>(data)) & (kRecordAlignment - 1);
+    const u32 pad = u32(-reinterpret_cast<uintptr_t>(data)) & (TrackEventBoxData::kRecordAlignment - 1);
     *count = 0;
     if (chunk->GetSize() < pad) return nullptr;
     *count = (chunk->GetSize() - pad) / u32(sizeof(TrackEventBox));
@@ -147,10 +146,10 @@ WTrigger* GetTrackEventBox(int index) {
 int LoaderTrackEventBoxes(bChunk* chunk) {
     if (chunk->GetID() != kChunkEventBoxes) return 0;
     unsigned count = 0;
-    TrackEventBox* records = Records(chunk, &count);
+    TrackEventBox* records = EventBoxRecords(chunk, &count);
     if (records == nullptr) {
         OSReport("%s @0x%X: event-box chunk 0x%08X refused: payload of %u bytes is shorter than its alignment padding\n",
-                 BundleName(), bChunkLoadingBundleOffset(chunk->GetData()), kChunkEventBoxes, chunk->GetSize());
+                 EventBoxBundleName(), bChunkLoadingBundleOffset(chunk->GetData()), kChunkEventBoxes, chunk->GetSize());
         return 1;
     }
     // A move hands over records already in platform order; the volumes are
@@ -158,12 +157,12 @@ int LoaderTrackEventBoxes(bChunk* chunk) {
     const bool moved = ChunkMovementOffset != 0;
     DropBoxes();
     sTable = records;
-    SwapField swap;
+    SwapEventBoxField swap;
     for (unsigned i = 0; i < count; ++i) {
         TrackEventBox& b = records[i];
         if (!moved) Fields(swap, b);
         if (const char* fault = Fault(b)) {
-            OSReport("%s @0x%X: event box %u refused: %s\n", BundleName(), bChunkLoadingBundleOffset(&b), i, fault);
+            OSReport("%s @0x%X: event box %u refused: %s\n", EventBoxBundleName(), bChunkLoadingBundleOffset(&b), i, fault);
             continue;
         }
         PointTextField(b);
@@ -172,7 +171,7 @@ int LoaderTrackEventBoxes(bChunk* chunk) {
     }
     if (!moved)
         OSReport("track: %zu event box%s of %u from %s\n", sBoxes.size(), sBoxes.size() == 1 ? "" : "es", count,
-                 BundleName());
+                 EventBoxBundleName());
     return 1;
 }
 
@@ -180,6 +179,6 @@ int UnloaderTrackEventBoxes(bChunk* chunk) {
     if (chunk->GetID() != kChunkEventBoxes) return 0;
     unsigned count = 0;
     // Another bundle's boxes (or none) stay as they are.
-    if (Records(chunk, &count) == sTable && sTable != nullptr) DropBoxes();
+    if (EventBoxRecords(chunk, &count) == sTable && sTable != nullptr) DropBoxes();
     return 1;
 }

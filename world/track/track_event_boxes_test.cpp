@@ -25,14 +25,14 @@ namespace {
 using kltools::ChunkWriter;
 using kltools::TrackEventBoxDesc;
 
-std::string gReports;
-void Capture(const char* text) { gReports += text; }
+std::string gEventBoxReports;
+void CaptureEventBoxReport(const char* text) { gEventBoxReports += text; }
 
 class TrackEventBoxes : public ::testing::Test {
 protected:
     void SetUp() override {
-        gReports.clear();
-        mOldSink = PlatformSetReportSink(&Capture);
+        gEventBoxReports.clear();
+        mOldSink = PlatformSetReportSink(&CaptureEventBoxReport);
     }
     void TearDown() override { PlatformSetReportSink(mOldSink); }
     PlatformReportSink mOldSink = nullptr;
@@ -82,7 +82,7 @@ TEST_F(TrackEventBoxes, AWrittenBoxBecomesAVolumeCarryingItsRecord) {
         EXPECT_NEAR(t->mSizeX, 14.0f, 1e-4f);
         EXPECT_NEAR(t->mSizeY, 6.0f, 1e-4f);
         EXPECT_NEAR(t->mSizeZ, 4.0f, 1e-4f);
-        EXPECT_NE(gReports.find("track: 1 event box of 1 from TRACKS\\TEST.BUN"), std::string::npos) << gReports;
+        EXPECT_NE(gEventBoxReports.find("track: 1 event box of 1 from TRACKS\\TEST.BUN"), std::string::npos) << gEventBoxReports;
     }
     EXPECT_EQ(GetNumTrackEventBoxes(), 0);
 }
@@ -103,14 +103,14 @@ TEST_F(TrackEventBoxes, BoxesWhoseRecordTheRegistryWouldNotFireAreRefused) {
     cases[4].box.mHalfExtents[1] = 0.0f;
     cases[5].box.mHalfExtents[0] = INFINITY;
     for (const Case& c : cases) {
-        gReports.clear();
+        gEventBoxReports.clear();
         // Between two sound boxes: only the bad one is left out.
         LoadedBundle bundle(Bundle({Box(Record("EPuddle")), c.box, Box(Record("EAccelerate"))}));
         EXPECT_EQ(GetNumTrackEventBoxes(), 2) << c.what;
-        EXPECT_NE(gReports.find("TRACKS\\TEST.BUN @0x"), std::string::npos) << c.what << ": " << gReports;
-        EXPECT_NE(gReports.find(std::string("event box 1 refused: ") + c.fault), std::string::npos)
-            << c.what << ": " << gReports;
-        EXPECT_NE(gReports.find("track: 2 event boxes of 3"), std::string::npos) << c.what << ": " << gReports;
+        EXPECT_NE(gEventBoxReports.find("TRACKS\\TEST.BUN @0x"), std::string::npos) << c.what << ": " << gEventBoxReports;
+        EXPECT_NE(gEventBoxReports.find(std::string("event box 1 refused: ") + c.fault), std::string::npos)
+            << c.what << ": " << gEventBoxReports;
+        EXPECT_NE(gEventBoxReports.find("track: 2 event boxes of 3"), std::string::npos) << c.what << ": " << gEventBoxReports;
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(TrackEventBoxes, APromptBoxsTextFieldPointsAtTheTextItCarries) {
     std::memcpy(desc.mEvent.data() + 8, &show, 4);
     desc.mText = "HUD_PROMPT_CREW";
     LoadedBundle bundle(Bundle({desc}));
-    ASSERT_EQ(GetNumTrackEventBoxes(), 1) << gReports;
+    ASSERT_EQ(GetNumTrackEventBoxes(), 1) << gEventBoxReports;
     const EventSys::StaticData* record = nullptr;
     ASSERT_TRUE(GetTrackEventBox(0)->HasEvent(stringhash32("ETogglePushButtonOverlay"), &record));
     Ptr32<const char> text;
@@ -150,7 +150,7 @@ TEST_F(TrackEventBoxes, ATextTheBoxDoesNotHoldWhole) {
         {"a text for an event without a text field", stray, false, "text offset given for an event without a text field"},
     };
     for (const Case& c : cases) {
-        gReports.clear();
+        gEventBoxReports.clear();
         std::vector<uint8_t> bytes = Bundle({Box(Record("EPuddle")), c.box});
         if (c.unterminate) {
             const std::string text(35, 'T');
@@ -160,8 +160,8 @@ TEST_F(TrackEventBoxes, ATextTheBoxDoesNotHoldWhole) {
         }
         LoadedBundle bundle(bytes);
         EXPECT_EQ(GetNumTrackEventBoxes(), 1) << c.what;
-        EXPECT_NE(gReports.find(std::string("event box 1 refused: ") + c.fault), std::string::npos)
-            << c.what << ": " << gReports;
+        EXPECT_NE(gEventBoxReports.find(std::string("event box 1 refused: ") + c.fault), std::string::npos)
+            << c.what << ": " << gEventBoxReports;
     }
     TrackEventBoxDesc tooLong = Box(Record("ETogglePushButtonOverlay"));
     tooLong.mText = std::string(36, 'T');

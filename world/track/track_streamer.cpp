@@ -51,7 +51,7 @@ bVector2 Normalised(const bVector2& v) {
     return l > 0.0f ? bVector2(v.x / l, v.y / l) : bVector2(0.0f, 0.0f);
 }
 
-void Refuse(u32 id, u32 offset, const char* fault) {
+void RefuseStreamerChunk(u32 id, u32 offset, const char* fault) {
     OSReport("%s: track streamer chunk 0x%08X @0x%X: %s; chunk refused\n", bChunkLoadingBundleName(), id, offset, fault);
 }
 
@@ -120,7 +120,7 @@ int TrackStreamer::Loader(bChunk* chunk) {
     const u32 id = chunk->GetID();
     if (id == kChunkSections) {
         if (chunk->GetSize() % u32(kSectionRecordSize) != 0) {
-            Refuse(id, chunk->GetSize() / kSectionRecordSize * kSectionRecordSize, "payload is not a whole number of 92-byte section records");
+            RefuseStreamerChunk(id, chunk->GetSize() / kSectionRecordSize * kSectionRecordSize, "payload is not a whole number of 92-byte section records");
             return 1;
         }
         TrackStreamingSection* table = reinterpret_cast<TrackStreamingSection*>(chunk->GetData());
@@ -132,7 +132,7 @@ int TrackStreamer::Loader(bChunk* chunk) {
             else if (s.mSize < 0 || s.mCompressedSize < 0) fault = "negative section size";
             else if (s.mSize > 0 && s.mCompressedSize == 0) fault = "a section with data has no size on disc";
             if (fault) {
-                Refuse(id, u32(i * kSectionRecordSize), fault);
+                RefuseStreamerChunk(id, u32(i * kSectionRecordSize), fault);
                 return 1;
             }
         }
@@ -151,7 +151,7 @@ int TrackStreamer::Loader(bChunk* chunk) {
     }
     if (id == kChunkInfo) {
         if (chunk->GetSize() < 8) {
-            Refuse(id, 0, "streaming info shorter than its two words");
+            RefuseStreamerChunk(id, 0, "streaming info shorter than its two words");
             return 1;
         }
         mInfo = reinterpret_cast<u32*>(chunk->GetData());
@@ -167,16 +167,16 @@ int TrackStreamer::Loader(bChunk* chunk) {
         const u32 size = chunk->GetSize();
         for (u32 at = 0; at < size;) {
             if (size - at < u32(kBundleHeaderSize)) {
-                Refuse(id, at, "disc bundle header runs past the payload");
+                RefuseStreamerChunk(id, at, "disc bundle header runs past the payload");
                 return 1;
             }
             DiscBundleSection* b = reinterpret_cast<DiscBundleSection*>(begin + at);
             if (b->mNumMembers < 1) {
-                Refuse(id, at + 19, "disc bundle without members");
+                RefuseStreamerChunk(id, at + 19, "disc bundle without members");
                 return 1;
             }
             if (u32(b->RecordSize()) > size - at) {
-                Refuse(id, at + 19, "disc bundle member count runs past the payload");
+                RefuseStreamerChunk(id, at + 19, "disc bundle member count runs past the payload");
                 return 1;
             }
             // The one read of a bundle lands in its members' pool blocks, so the
@@ -187,27 +187,27 @@ int TrackStreamer::Loader(bChunk* chunk) {
                 const u32 where = at + u32(kBundleHeaderSize + kBundleMemberSize * i);
                 TrackStreamingSection* s = FindSection(m[i].mSectionNumber);
                 if (!s) {
-                    Refuse(id, where, "disc bundle member names no section of the table");
+                    RefuseStreamerChunk(id, where, "disc bundle member names no section of the table");
                     return 1;
                 }
                 for (int j = 0; j < i; ++j)
                     if (m[j].mSectionNumber == m[i].mSectionNumber) {
-                        Refuse(id, where, "disc bundle names a section twice");
+                        RefuseStreamerChunk(id, where, "disc bundle names a section twice");
                         return 1;
                     }
                 if (s->mCompressedSize != s->mSize) {
-                    Refuse(id, where, "disc bundle member is stored compressed");
+                    RefuseStreamerChunk(id, where, "disc bundle member is stored compressed");
                     return 1;
                 }
                 if (m[i].mOffset < 0 || u64(m[i].mOffset) * kBundleOffsetUnit != end) {
-                    Refuse(id, where + 2, "disc bundle member does not follow the one before it");
+                    RefuseStreamerChunk(id, where + 2, "disc bundle member does not follow the one before it");
                     return 1;
                 }
                 end += (u64(u32(s->mSize)) + kBundleOffsetUnit - 1) / kBundleOffsetUnit * kBundleOffsetUnit;
                 if (s->mSize == 0) end += kBundleOffsetUnit; // the pool's least block
             }
             if (u64(b->mFileSize) > end || b->mFileSize == 0) {
-                Refuse(id, at + 4, "disc bundle size does not lie within its members");
+                RefuseStreamerChunk(id, at + 4, "disc bundle size does not lie within its members");
                 return 1;
             }
             at += u32(b->RecordSize());

@@ -17,23 +17,22 @@ VisibleSectionManager TheVisibleSectionManager;
 
 namespace {
 
-using namespace VisibleSectionData;
 using ElevPoly = VisibleSectionBoundary::ElevPoly;
 
 const VisibleGroupInfo kVisibleGroupInfoTable[5] = {
     {"BARRIER_", 1}, {"BARRIERS_", 1}, {"PLAYER_BARRIERS_", 1}, {"SCENERY_GROUP_", 1}, {"FREE_ROAM", 0}};
 
-bool Refuse(u32 id, u32 offset, const char* fault) {
+bool RefuseVisibleSections(u32 id, u32 offset, const char* fault) {
     OSReport("%s: visible sections chunk 0x%08X @0x%X: %s; chunk refused\n", bChunkLoadingBundleName(), id, offset,
              fault);
     return false;
 }
 
 u32 ElevPolyPadding(const bChunk* chunk) {
-    return u32(-reinterpret_cast<uintptr_t>(chunk->GetData())) & (kElevPolyAlignment - 1);
+    return u32(-reinterpret_cast<uintptr_t>(chunk->GetData())) & (VisibleSectionData::kElevPolyAlignment - 1);
 }
 
-bool InBox(const bVector2& min, const bVector2& max, const bVector2& p) {
+bool InSectionBox(const bVector2& min, const bVector2& max, const bVector2& p) {
     return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
 }
 
@@ -44,53 +43,53 @@ bool CheckChild(bChunk* child, u32 base) {
     const u32 size = child->GetSize();
     const u8* data = child->GetData();
     const u32 at0 = base + 8;
-    if ((reinterpret_cast<uintptr_t>(data) & 3) != 0 && id != kChunkIgnored)
-        return Refuse(id, at0, "payload is not 4-byte aligned");
+    if ((reinterpret_cast<uintptr_t>(data) & 3) != 0 && id != VisibleSectionData::kChunkIgnored)
+        return RefuseVisibleSections(id, at0, "payload is not 4-byte aligned");
     switch (id) {
-    case kChunkBoundaries:
+    case VisibleSectionData::kChunkBoundaries:
         for (u32 at = 0; at < size;) {
-            if (size - at < sizeof(VisibleSectionBoundary)) return Refuse(id, at0 + at, "boundary header runs past the chunk");
+            if (size - at < sizeof(VisibleSectionBoundary)) return RefuseVisibleSections(id, at0 + at, "boundary header runs past the chunk");
             const auto* b = reinterpret_cast<const VisibleSectionBoundary*>(data + at);
-            if (b->mNumPoints < 0 || b->mNumPoints > kMaxBoundaryPoints)
-                return Refuse(id, at0 + at, "boundary point count out of range (at most 16)");
+            if (b->mNumPoints < 0 || b->mNumPoints > VisibleSectionData::kMaxBoundaryPoints)
+                return RefuseVisibleSections(id, at0 + at, "boundary point count out of range (at most 16)");
             if (u32(VisibleSectionBoundary::RecordSize(b->mNumPoints)) > size - at)
-                return Refuse(id, at0 + at, "boundary outline runs past the chunk");
+                return RefuseVisibleSections(id, at0 + at, "boundary outline runs past the chunk");
             at += u32(VisibleSectionBoundary::RecordSize(b->mNumPoints));
         }
         return true;
-    case kChunkDrivableSections:
+    case VisibleSectionData::kChunkDrivableSections:
         for (u32 at = 0; at < size;) {
-            if (size - at < sizeof(DrivableScenerySection)) return Refuse(id, at0 + at, "drivable section header runs past the chunk");
+            if (size - at < sizeof(DrivableScenerySection)) return RefuseVisibleSections(id, at0 + at, "drivable section header runs past the chunk");
             const auto* d = reinterpret_cast<const DrivableScenerySection*>(data + at);
             if (d->mMaxVisibleSections < 0 || (d->mMaxVisibleSections & 1) != 0)
-                return Refuse(id, at0 + at, "visible list capacity is negative or odd");
+                return RefuseVisibleSections(id, at0 + at, "visible list capacity is negative or odd");
             if (d->mNumVisibleSections < 0 || d->mNumVisibleSections > d->mMaxVisibleSections)
-                return Refuse(id, at0 + at, "visible section count exceeds the list's capacity");
+                return RefuseVisibleSections(id, at0 + at, "visible section count exceeds the list's capacity");
             if (u32(DrivableScenerySection::RecordSize(d->mMaxVisibleSections)) > size - at)
-                return Refuse(id, at0 + at, "visible list runs past the chunk");
+                return RefuseVisibleSections(id, at0 + at, "visible list runs past the chunk");
             at += u32(DrivableScenerySection::RecordSize(d->mMaxVisibleSections));
         }
         return true;
-    case kChunkRegionHeader: {
-        if (size < 8) return Refuse(id, at0, "region header shorter than 8 bytes");
+    case VisibleSectionData::kChunkRegionHeader: {
+        if (size < 8) return RefuseVisibleSections(id, at0, "region header shorter than 8 bytes");
         u32 count;
         std::memcpy(&count, data + 4, 4);
-        if (count > (size - 8) / 2) return Refuse(id, at0 + 4, "drivable section count exceeds the payload");
+        if (count > (size - 8) / 2) return RefuseVisibleSections(id, at0 + 4, "drivable section count exceeds the payload");
         return true;
     }
-    case kChunkLoadingSections:
-        if (size % sizeof(LoadingSection) != 0) return Refuse(id, at0, "payload is not a whole number of loading sections");
+    case VisibleSectionData::kChunkLoadingSections:
+        if (size % sizeof(LoadingSection) != 0) return RefuseVisibleSections(id, at0, "payload is not a whole number of loading sections");
         for (u32 at = 0; at < size; at += sizeof(LoadingSection)) {
             const auto* l = reinterpret_cast<const LoadingSection*>(data + at);
-            if (l->mNumDrivableSections < 0 || l->mNumDrivableSections > kMaxLoadingDrivable ||
-                l->mNumExtraSections < 0 || l->mNumExtraSections > kMaxLoadingExtra)
-                return Refuse(id, at0 + at, "loading section count exceeds its list");
+            if (l->mNumDrivableSections < 0 || l->mNumDrivableSections > VisibleSectionData::kMaxLoadingDrivable ||
+                l->mNumExtraSections < 0 || l->mNumExtraSections > VisibleSectionData::kMaxLoadingExtra)
+                return RefuseVisibleSections(id, at0 + at, "loading section count exceeds its list");
         }
         return true;
-    case kChunkElevPolys: {
+    case VisibleSectionData::kChunkElevPolys: {
         const u32 pad = ElevPolyPadding(child);
         if (size < pad || (size - pad) % sizeof(ElevPoly) != 0)
-            return Refuse(id, at0, "payload is not a whole number of elevation triangles");
+            return RefuseVisibleSections(id, at0, "payload is not a whole number of elevation triangles");
         return true;
     }
     default:
@@ -119,13 +118,13 @@ bool MyIsPointInPoly(const bVector2* p, const bVector2* poly, int count) {
 }
 
 bool VisibleSectionBoundary::IsPointInside(const bVector2* p) const {
-    return InBox(mBBoxMin, mBBoxMax, *p) && MyIsPointInPoly(p, GetPoints(), mNumPoints);
+    return InSectionBox(mBBoxMin, mBBoxMax, *p) && MyIsPointInPoly(p, GetPoints(), mNumPoints);
 }
 
 float VisibleSectionBoundary::GetDistanceOutside(const bVector2* p, float max) const {
     const bVector2 lo(mBBoxMin.x - max, mBBoxMin.y - max);
     const bVector2 hi(mBBoxMax.x + max, mBBoxMax.y + max);
-    if (!InBox(lo, hi, *p)) return max;
+    if (!InSectionBox(lo, hi, *p)) return max;
     if (IsPointInside(p)) return 0.0f;
     float best = max;
     const bVector2* pts = GetPoints();
@@ -201,9 +200,9 @@ bool VisibleSectionManager::CheckContainer(bChunk* chunk) {
     u8* const end = at + chunk->GetSize();
     while (at < end) {
         const u32 offset = u32(at - chunk->GetData());
-        if (end - at < 8) return Refuse(chunk->GetID(), offset, "child chunk header runs past its container");
+        if (end - at < 8) return RefuseVisibleSections(chunk->GetID(), offset, "child chunk header runs past its container");
         bChunk* child = reinterpret_cast<bChunk*>(at);
-        if (child->GetSize() > u64(end - at - 8)) return Refuse(chunk->GetID(), offset, "child chunk runs past its container");
+        if (child->GetSize() > u64(end - at - 8)) return RefuseVisibleSections(chunk->GetID(), offset, "child chunk runs past its container");
         if (!CheckChild(child, offset)) return false;
         at = reinterpret_cast<u8*>(child->GetNext());
     }
@@ -211,34 +210,34 @@ bool VisibleSectionManager::CheckContainer(bChunk* chunk) {
 }
 
 int VisibleSectionManager::Loader(bChunk* chunk) {
-    if (chunk->GetID() == kChunkOverlay) {
+    if (chunk->GetID() == VisibleSectionData::kChunkOverlay) {
         if (chunk->GetSize() < sizeof(VisibleSectionOverlay) || (reinterpret_cast<uintptr_t>(chunk->GetData()) & 3) != 0) {
-            Refuse(chunk->GetID(), 0, "overlay header runs past the chunk");
+            RefuseVisibleSections(chunk->GetID(), 0, "overlay header runs past the chunk");
             return 1;
         }
         auto* overlay = reinterpret_cast<VisibleSectionOverlay*>(chunk->GetData());
         if (overlay->mNumEntries > (chunk->GetSize() - sizeof(VisibleSectionOverlay)) / 6) {
-            Refuse(chunk->GetID(), 48, "overlay entry count exceeds the payload");
+            RefuseVisibleSections(chunk->GetID(), 48, "overlay entry count exceeds the payload");
             return 1;
         }
         overlay->mName[sizeof overlay->mName - 1] = 0;
         mOverlayList.AddTail(overlay);
         return 1;
     }
-    if (chunk->GetID() != kChunkContainer) return 0;
+    if (chunk->GetID() != VisibleSectionData::kChunkContainer) return 0;
     if (!CheckContainer(chunk)) return 1;
     for (bChunk* child = chunk->GetFirstChunk(); child != chunk->GetLastChunk(); child = child->GetNext()) {
         u8* data = child->GetData();
         const u32 size = child->GetSize();
         switch (child->GetID()) {
-        case kChunkBoundaries:
+        case VisibleSectionData::kChunkBoundaries:
             for (u32 at = 0; at < size;) {
                 auto* b = reinterpret_cast<VisibleSectionBoundary*>(data + at);
                 (IsScenerySectionDrivable(b->mSectionNumber) ? mDrivableBoundaryList : mBoundaryList).AddTail(b);
                 at += u32(VisibleSectionBoundary::RecordSize(b->mNumPoints));
             }
             break;
-        case kChunkDrivableSections:
+        case VisibleSectionData::kChunkDrivableSections:
             for (u32 at = 0; at < size;) {
                 auto* d = reinterpret_cast<DrivableScenerySection*>(data + at);
                 mDrivableSectionList.AddTail(d);
@@ -246,16 +245,16 @@ int VisibleSectionManager::Loader(bChunk* chunk) {
                 at += u32(DrivableScenerySection::RecordSize(d->mMaxVisibleSections));
             }
             break;
-        case kChunkRegionHeader:
+        case VisibleSectionData::kChunkRegionHeader:
             mRegionHeader = data;
             std::memcpy(&mLODOffset, data, 4);
             if (gVisibleSectionHooks.SetScenerySectionLODOffset) gVisibleSectionHooks.SetScenerySectionLODOffset(mLODOffset);
             break;
-        case kChunkLoadingSections:
+        case VisibleSectionData::kChunkLoadingSections:
             for (u32 at = 0; at < size; at += sizeof(LoadingSection))
                 mLoadingSectionList.AddTail(reinterpret_cast<LoadingSection*>(data + at));
             break;
-        case kChunkElevPolys: {
+        case VisibleSectionData::kChunkElevPolys: {
             const u32 pad = ElevPolyPadding(child);
             mElevPolys = reinterpret_cast<ElevPoly*>(data + pad);
             mNumElevPolys = int((size - pad) / sizeof(ElevPoly));
@@ -271,7 +270,7 @@ int VisibleSectionManager::Loader(bChunk* chunk) {
 }
 
 int VisibleSectionManager::Unloader(bChunk* chunk) {
-    if (chunk->GetID() == kChunkOverlay) {
+    if (chunk->GetID() == VisibleSectionData::kChunkOverlay) {
         auto* overlay = reinterpret_cast<VisibleSectionOverlay*>(chunk->GetData());
         for (VisibleSectionOverlay* o = mOverlayList.First(); o; o = mOverlayList.Next(o)) {
             if (o != overlay) continue;
@@ -281,7 +280,7 @@ int VisibleSectionManager::Unloader(bChunk* chunk) {
         }
         return 1;
     }
-    if (chunk->GetID() != kChunkContainer) return 0;
+    if (chunk->GetID() != VisibleSectionData::kChunkContainer) return 0;
     // The lists' records live in this chunk: an active overlay's undo refers to them.
     if (mActiveOverlay) UnactivateOverlay();
     mDrivableBoundaryList.InitList();

@@ -15,10 +15,8 @@
 
 namespace {
 
-using namespace kltools;
-
-std::string gReports;
-void Capture(const char* text) { gReports += text; }
+std::string gSectionReports;
+void CaptureSectionReport(const char* text) { gSectionReports += text; }
 
 
 std::vector<bVector2> Rect(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
@@ -27,22 +25,22 @@ constexpr u32 kLower = bStringHash("LOWER_DECK");
 constexpr u32 kUpper = bStringHash("UPPER_DECK");
 
 // A1 and A2 side by side; A3 is a bridge outline holding A3 below and A4 above.
-VisibleSectionsSpec Fixture() {
-    VisibleSectionsSpec s;
+kltools::VisibleSectionsSpec Fixture() {
+    kltools::VisibleSectionsSpec s;
     s.mBoundaries = {{101, Rect(0, 0, 10, 10)}, {102, Rect(10, 0, 20, 10)}, {103, Rect(0, 20, 10, 30), {103, 104}, {kLower, kUpper}},
                      {2500, Rect(100, 100, 110, 110)}};
     s.mDrivable = {{101, {101, 102, 111}, 6}, {102, {101, 102, 103, 112}, 6}, {103, {103}, 2}, {104, {104}, 2}};
     s.mLoading = {{{101, 102}, {101, 2500}}};
-    ElevPolySpec lower{kLower, {{-1, 19, 0}, {20, 19, 0}, {-1, 40, 0}}};
-    ElevPolySpec upper{kUpper, {{-1, 19, 10}, {20, 19, 10}, {-1, 40, 10}}};
+    kltools::ElevPolySpec lower{kLower, {{-1, 19, 0}, {20, 19, 0}, {-1, 40, 0}}};
+    kltools::ElevPolySpec upper{kUpper, {{-1, 19, 10}, {20, 19, 10}, {-1, 40, 10}}};
     s.mElevPolys = {lower, upper};
     return s;
 }
 
-std::vector<uint8_t> FixtureBundle(const std::vector<std::pair<std::string, std::vector<OverlayEntrySpec>>>& overlays = {}) {
-    ChunkWriter w;
-    WriteVisibleSections(w, Fixture());
-    for (const auto& o : overlays) WriteVisibleSectionOverlay(w, o.first, o.second);
+std::vector<uint8_t> FixtureBundle(const std::vector<std::pair<std::string, std::vector<kltools::OverlayEntrySpec>>>& overlays = {}) {
+    kltools::ChunkWriter w;
+    kltools::WriteVisibleSections(w, Fixture());
+    for (const auto& o : overlays) kltools::WriteVisibleSectionOverlay(w, o.first, o.second);
     return w.Take();
 }
 
@@ -157,15 +155,15 @@ TEST(VisibleSections, UserInfoAndGroups) {
 
 TEST(VisibleSections, CorruptContainersAreRefusedWhole) {
     auto withBoundaryPoints = [](int points) {
-        VisibleSectionsSpec s = Fixture();
+        kltools::VisibleSectionsSpec s = Fixture();
         s.mBoundaries[1].mOutline.resize(size_t(points), bVector2(0, 0));
-        ChunkWriter w;
-        WriteVisibleSections(w, s);
+        kltools::ChunkWriter w;
+        kltools::WriteVisibleSections(w, s);
         return w.Take();
     };
     auto patched = [](size_t childIndex, size_t offset, std::vector<uint8_t> bytes) {
-        ChunkWriter w;
-        WriteVisibleSections(w, Fixture());
+        kltools::ChunkWriter w;
+        kltools::WriteVisibleSections(w, Fixture());
         std::vector<uint8_t> b = w.Take();
         // Find the container (after any pad chunk), then its childIndex-th child.
         size_t at = 0;
@@ -176,7 +174,7 @@ TEST(VisibleSections, CorruptContainersAreRefusedWhole) {
         return b;
     };
     auto oddTriangles = [] {
-        ChunkWriter w;
+        kltools::ChunkWriter w;
         w.Begin(VisibleSectionData::kChunkContainer);
         w.Chunk(VisibleSectionData::kChunkElevPolys, std::vector<uint8_t>(100, 0));
         w.End();
@@ -196,12 +194,12 @@ TEST(VisibleSections, CorruptContainersAreRefusedWhole) {
         {"loading count", patched(3, 8 + 24, {17, 0}), "exceeds its list"},
         {"triangle size", oddTriangles(), "whole number of elevation triangles"},
     };
-    PlatformReportSink old = PlatformSetReportSink(&Capture);
+    PlatformReportSink old = PlatformSetReportSink(&CaptureSectionReport);
     for (Case& c : cases) {
-        gReports.clear();
+        gSectionReports.clear();
         LoadedBundle bundle(c.bundle);
-        EXPECT_NE(gReports.find(c.fault), std::string::npos) << c.what << ": " << gReports;
-        EXPECT_NE(gReports.find("@0x"), std::string::npos) << c.what;
+        EXPECT_NE(gSectionReports.find(c.fault), std::string::npos) << c.what << ": " << gSectionReports;
+        EXPECT_NE(gSectionReports.find("@0x"), std::string::npos) << c.what;
         EXPECT_EQ(TheVisibleSectionManager.FindBoundary(101), nullptr) << c.what;
         EXPECT_EQ(TheVisibleSectionManager.GetNumElevPolys(), 0) << c.what;
     }
