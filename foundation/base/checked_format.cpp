@@ -5,13 +5,13 @@
 namespace {
 
 bool IsFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsFormatDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Skips a width or precision of at most two digits; false for a longer one
 // (no message of the HUD needs it, and its value could overflow).
 bool SkipNumber(const char*& p) {
     int digits = 0;
-    while (IsDigit(*p)) ++p, ++digits;
+    while (IsFormatDigit(*p)) ++p, ++digits;
     return digits <= 2;
 }
 

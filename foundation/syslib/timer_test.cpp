@@ -3,6 +3,7 @@
 #include "foundation/syslib/synctask.h"
 #include "foundation/syslib/thread.h"
 #include "foundation/syslib/timer.h"
+#include "foundation/syslib/virtual_clock_test_support.h"
 #include "platform/os_thread.h"
 #include "platform/os_time.h"
 
@@ -14,10 +15,7 @@
 
 namespace {
 
-struct VirtualClock {
-    VirtualClock() { PlatformClockUseVirtual(true, 0); }
-    ~VirtualClock() { PlatformClockUseVirtual(false); }
-};
+using SyslibTest::VirtualClock;
 
 const OSTime kOneTick100Hz = OS_TIMER_CLOCK / 100;
 
