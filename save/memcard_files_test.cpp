@@ -2,6 +2,7 @@
 // delete handler, the buffers, and both files saved through the library into
 // a scripted back end and loaded back whole.
 #include "save/memcard_file.h"
+#include "save/memcard/card_words.h"
 
 #include "platform/os_report.h"
 #include "save/binary_savables.h"
@@ -20,8 +21,8 @@ using TovimcTest::FakeBackEnd;
 
 namespace {
 
-u32 Get32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | u32(p[3]); }
-void Put32(u8* p, u32 v) { p[0] = u8(v >> 24), p[1] = u8(v >> 16), p[2] = u8(v >> 8), p[3] = u8(v); }
+using CardWords::Get32;
+using CardWords::Put32;
 
 std::string sProfileName = "ABC";
 std::string sCareerName = "01";
