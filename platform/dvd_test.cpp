@@ -80,8 +80,6 @@ void OnDone(s32 result, DVDFileInfo* fi) {
 
 alignas(32) u8 sBuffer[2048];
 
-} // namespace
-
 TEST_F(DiscFixture, NamesResolveInsideTheDiscWhateverTheirCaseAndSeparators) {
     s32 attributes = DVDConvertPathToEntrynum("GLOBAL/Attributes.bin");
     ASSERT_GE(attributes, 0);
@@ -428,3 +426,5 @@ TEST_F(DiscFixture, WrittenFilesGoToTheirOwnDirectoryNeverIntoTheDisc) {
     }
     EXPECT_EQ(fs::file_size(mDir / "disc" / "GLOBAL" / "Attributes.bin"), 1000u);
 }
+
+} // namespace

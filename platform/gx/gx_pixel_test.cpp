@@ -899,8 +899,6 @@ TEST_F(GxPixelTest, AnExecutorMadeAfterAnotherDecodesTheSameTexelsAfresh) {
     }
 }
 
-} // namespace
-
 // ---- copies out of the EFB
 
 // One-pixel quads: colour rgba at (x, y).
@@ -1591,3 +1589,5 @@ TEST_F(GxPixelTest, HalfSizeCopiesFilterBeforeTheyAverageAndAverageDepths) {
     EXPECT_EQ(u32(z[0]) << 16 | u32(z[1]) << 8 | z[2], mean);
     GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
 }
+
+} // namespace
