@@ -11,7 +11,9 @@
 #include <functional>
 #include <string>
 
-using namespace Uq::Memcard;
+using Uq::Memcard::IMemcardSavable;
+using Uq::Memcard::MemcardChunk;
+using Uq::Memcard::TestRecord;
 
 namespace {
 
