@@ -1,8 +1,8 @@
 // The two save files' file side: names, game headers, buffers, save
 // information, and the load sequence with its version check.
 #include "foundation/memory/heap.h"
-#include "save/memcard/card_words.h"
 #include "platform/os_report.h"
+#include "save/memcard/card_words.h"
 #include "save/memcard_file.h"
 #include "save/memcard_manager.h"
 #include "save/memcard_savable.h"

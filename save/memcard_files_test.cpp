@@ -2,11 +2,11 @@
 // delete handler, the buffers, and both files saved through the library into
 // a scripted back end and loaded back whole.
 #include "save/memcard_file.h"
-#include "save/memcard/card_words.h"
 
 #include "platform/os_report.h"
 #include "save/binary_savables.h"
 #include "save/file_game_test.h"
+#include "save/memcard/card_words.h"
 #include "save/memcard_savable.h"
 #include "save/save_file.h"
 #include "save/test_records.h"

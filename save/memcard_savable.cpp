@@ -2,10 +2,10 @@
 // chunk, and the value chunks inside it. Every chunk is checked against the
 // end of the data block before it is written or read.
 #include "save/memcard_savable.h"
-#include "save/memcard/card_words.h"
 
 #include "foundation/base/bstring.h"
 #include "foundation/base/name_hash.h"
+#include "save/memcard/card_words.h"
 
 #include <cstdint>
 #include <cstring>

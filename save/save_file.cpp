@@ -3,11 +3,11 @@
 // bytes there before it is used: a damaged or foreign file is refused with
 // the offset and fault.
 #include "save/save_file.h"
-#include "save/memcard/card_words.h"
 
 #include "foundation/codec/digital_sig.h"
 #include "platform/host_files.h"
 #include "platform/os_report.h"
+#include "save/memcard/card_words.h"
 #include "save/memcard/rev/rev_driver.h"
 #include "save/memcard/tovimc_utils.h"
 #include "save/memcard_savable.h"

@@ -2,13 +2,13 @@
 // signature, the gameplay record carried through the whole file, and files
 // that are damaged, cut short or foreign refused before any record is read.
 #include "save/save_file.h"
-#include "save/memcard/card_words.h"
 
 #include "foundation/base/name_hash.h"
 #include "foundation/codec/digital_sig.h"
 #include "platform/host_files.h"
 #include "platform/os_report.h"
 #include "save/binary_savables.h"
+#include "save/memcard/card_words.h"
 #include "save/test_records.h"
 
 #include <gtest/gtest.h>

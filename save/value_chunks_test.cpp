@@ -1,8 +1,8 @@
 // The value chunks: where each kind lies and how much room it takes, the
 // readers' checks (a wrong kind of value fails and leaves the cursor), the
 // record's last chunk, and chunks that would reach past the data block.
-#include "save/memcard_savable.h"
 #include "save/memcard/card_words.h"
+#include "save/memcard_savable.h"
 #include "save/test_records.h"
 
 #include <gtest/gtest.h>

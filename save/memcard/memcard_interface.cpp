@@ -1,8 +1,8 @@
 #include "save/memcard/memcard_interface.h"
-#include "save/memcard/card_words.h"
 
 #include "platform/os_report.h"
 #include "platform/os_report_error.h"
+#include "save/memcard/card_words.h"
 #include "save/memcard/tovimc_utils.h"
 
 #include <cstring>

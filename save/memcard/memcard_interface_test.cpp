@@ -3,9 +3,9 @@
 // load with its checks, guideline messages, entry searches and the boot-up
 // check.
 #include "save/memcard/memcard_interface.h"
-#include "save/memcard/card_words.h"
 
 #include "platform/os_report.h"
+#include "save/memcard/card_words.h"
 #include "save/memcard/fake_backend_test.h"
 #include "save/memcard/tovimc_utils.h"
 

@@ -1,7 +1,7 @@
 #include "save/memcard/task_manager.h"
-#include "save/memcard/card_words.h"
 
 #include "platform/nand/nand.h"
+#include "save/memcard/card_words.h"
 
 #include <cstdio>
 #include <cstring>
