@@ -25,9 +25,9 @@
 
 namespace {
 
-using PresentationTest::CarListCinematic;
-using PresentationTest::DamageCar;
-using PresentationTest::TestPlayer;
+using PresentationSupport::CarListCinematic;
+using PresentationSupport::DamageCar;
+using PresentationSupport::TestPlayer;
 
 constexpr unsigned kCarA = 7, kCarB = 8, kStartCar = 42, kNoRecord = 99;
 constexpr u32 kVehicleA = 0xA0A0u, kVehicleB = 0xB0B0u, kVehicleStart = 0x5757u, kRefused = 0xDEADu;

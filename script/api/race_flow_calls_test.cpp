@@ -70,7 +70,7 @@ public:
 
 // The fixture's cars: a chassis whose drag boost a case sets, and a ground
 // placement that puts the car where it is asked.
-class RaceCar : public PresentationTest::DamageCar, public SimTest::ChassisStub {
+class RaceCar : public PresentationSupport::DamageCar, public SimTest::ChassisStub {
 public:
     RaceCar() : SimTest::ChassisStub(this) {}
     float GetDragBoost() const override { return mDragBoost; }
@@ -83,7 +83,7 @@ public:
 
 // A car a computer can drive: its human AI keeps whether the computer has
 // it, its vehicle AI the target it was given and whether it may start.
-class DrivenCar : public PresentationTest::DamageCar, public IHumanAI, public IVehicleAI {
+class DrivenCar : public PresentationSupport::DamageCar, public IHumanAI, public IVehicleAI {
 public:
     DrivenCar() : IHumanAI(this), IVehicleAI(this) {}
     bool IsPlayerSteering() const override { return !mAiControl; }
@@ -419,9 +419,9 @@ public:
         gFEBundleLoader = mSavedBundles;
         mPlayer.mHud = mHud.get();
     }
-    PresentationTest::TestPlayer mPlayer{0};
+    PresentationSupport::TestPlayer mPlayer{0};
     std::unique_ptr<MiniMapHud> mHud; // the player's, when a case gives it one
-    std::unique_ptr<PresentationTest::TestPlayer> mSecond; // a second local player, when a case asks for one
+    std::unique_ptr<PresentationSupport::TestPlayer> mSecond; // a second local player, when a case asks for one
     // The player's opponent on the first grid place, and a computer's
     // opponent on the second; both are local racers.
     GOpponent* LocalField() {
@@ -911,7 +911,7 @@ TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
          [](RaceFlowCalls&) { return !GMoviePlayer::Get()->IsQueued("intro02"); },
          {}},
         {"the cinematic view gives the first local player the screen, the player view each its own",
-         [](RaceFlowCalls& f) { f.mSecond = std::make_unique<PresentationTest::TestPlayer>(1); },
+         [](RaceFlowCalls& f) { f.mSecond = std::make_unique<PresentationSupport::TestPlayer>(1); },
          "RaceStatus:ChangeToCinematicView() ok = true",
          [](RaceFlowCalls& f) {
              const bool cinematic = f.mPlayer.mRenderPort == 1 && f.mSecond->mRenderPort == -1;
@@ -1531,7 +1531,7 @@ TEST_F(RaceFlowCalls, TheTierCountsWhatTheHubsScriptsRaise) {
 
 // A player's car whose AI counts the speed plans it made along the race line
 // and whose body keeps its switch for collisions with other cars.
-class PlanningCar : public PresentationTest::DamageCar, public IHumanAI, public IRBVehicle {
+class PlanningCar : public PresentationSupport::DamageCar, public IHumanAI, public IRBVehicle {
 public:
     PlanningCar() : IHumanAI(this), IRBVehicle(this) { IVehicle::AddToList(VEHICLE_PLAYERS); }
     ~PlanningCar() override { IVehicle::UnList(); }
