@@ -24,13 +24,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string sReport;
-void Capture(const char* text) { sReport += text; }
+std::string sDvdReport;
+void CaptureDvdReport(const char* text) { sDvdReport += text; }
 
-struct ReportCapture {
+struct DvdReportCapture {
     PlatformReportSink mOld;
-    ReportCapture() : mOld(PlatformSetReportSink(Capture)) { sReport.clear(); }
-    ~ReportCapture() { PlatformSetReportSink(mOld); }
+    DvdReportCapture() : mOld(PlatformSetReportSink(CaptureDvdReport)) { sDvdReport.clear(); }
+    ~DvdReportCapture() { PlatformSetReportSink(mOld); }
 };
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
@@ -80,8 +80,6 @@ void OnDone(s32 result, DVDFileInfo* fi) {
 
 alignas(32) u8 sBuffer[2048];
 
-} // namespace
-
 TEST_F(DiscFixture, NamesResolveInsideTheDiscWhateverTheirCaseAndSeparators) {
     s32 attributes = DVDConvertPathToEntrynum("GLOBAL/Attributes.bin");
     ASSERT_GE(attributes, 0);
@@ -104,16 +102,16 @@ TEST_F(DiscFixture, NamesResolveInsideTheDiscWhateverTheirCaseAndSeparators) {
         {"Escape/etc/passwd", false, false, "outside"},
     };
     for (const Case& c : cases) {
-        ReportCapture capture;
+        DvdReportCapture capture;
         s32 entry = DVDConvertPathToEntrynum(c.mPath);
         EXPECT_EQ(entry >= 0, c.mFound) << c.mPath;
         if (c.mSameAsAttributes) {
             EXPECT_EQ(entry, attributes) << c.mPath;
         }
         if (c.mReport) {
-            EXPECT_NE(sReport.find(c.mReport), std::string::npos) << c.mPath << ": " << sReport;
+            EXPECT_NE(sDvdReport.find(c.mReport), std::string::npos) << c.mPath << ": " << sDvdReport;
         } else {
-            EXPECT_EQ(sReport, "") << c.mPath;
+            EXPECT_EQ(sDvdReport, "") << c.mPath;
         }
     }
     // A directory has an entry but cannot be opened as a file.
@@ -138,14 +136,14 @@ TEST_F(DiscFixture, SpecialFilesAreRefusedByNameBeforeTheyAreOpened) {
         {"GLOBAL/Attributes.bin", nullptr},
     };
     for (const Case& c : cases) {
-        ReportCapture capture;
+        DvdReportCapture capture;
         const s32 entry = DVDConvertPathToEntrynum(c.mName);
         DVDFileInfo fi;
         const bool opened = entry >= 0 && DVDFastOpen(entry, &fi);
         EXPECT_EQ(opened, c.mReport == nullptr) << c.mName;
         if (opened) DVDClose(&fi);
         if (c.mReport) {
-            EXPECT_NE(sReport.find(c.mReport), std::string::npos) << c.mName << ": " << sReport;
+            EXPECT_NE(sDvdReport.find(c.mReport), std::string::npos) << c.mName << ": " << sDvdReport;
         }
     }
 }
@@ -164,16 +162,16 @@ TEST_F(DiscFixture, TheTraceNamesEachFileOpenedAndEachOneAskedForAndMissing) {
         {"GLOBAL/Attributes.bin", "disc: opened GLOBAL/Attributes.bin (1000 bytes)\n"},
     };
     for (const Case& c : cases) {
-        ReportCapture capture;
+        DvdReportCapture capture;
         const s32 entry = DVDConvertPathToEntrynum(c.mName);
         DVDFileInfo fi;
         if (entry >= 0 && DVDFastOpen(entry, &fi)) DVDClose(&fi);
-        EXPECT_EQ(sReport, c.mReport) << c.mName;
+        EXPECT_EQ(sDvdReport, c.mReport) << c.mName;
     }
     PlatformDvdTraceOpens(false);
-    ReportCapture untraced;
+    DvdReportCapture untraced;
     EXPECT_LT(DVDConvertPathToEntrynum("GLOBAL\\MISSING.BIN"), 0);
-    EXPECT_EQ(sReport, "") << "nothing without the trace";
+    EXPECT_EQ(sDvdReport, "") << "nothing without the trace";
 }
 
 TEST_F(DiscFixture, ReadsDeliverFileBytesAndZerosPastTheEnd) {
@@ -422,9 +420,11 @@ TEST_F(DiscFixture, WrittenFilesGoToTheirOwnDirectoryNeverIntoTheDisc) {
 
     const char* refused[] = {"..\\disc\\GLOBAL\\Attributes.bin", "C:\\autoexec.bat", "Logs/../../x"};
     for (const char* name : refused) {
-        ReportCapture capture;
+        DvdReportCapture capture;
         EXPECT_EQ(PlatformHostFileOpen(name, kHostFileTruncate), -1) << name;
-        EXPECT_NE(sReport.find("refused"), std::string::npos) << name;
+        EXPECT_NE(sDvdReport.find("refused"), std::string::npos) << name;
     }
     EXPECT_EQ(fs::file_size(mDir / "disc" / "GLOBAL" / "Attributes.bin"), 1000u);
 }
+
+} // namespace

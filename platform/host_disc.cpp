@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace {
-char sRoot[PATH_MAX] = "";
+char sDiscRoot[PATH_MAX] = "";
 }
 
 bool PlatformDiscSetRoot(const char* dir, char* error, size_t errorSize) {
@@ -41,11 +41,11 @@ bool PlatformDiscSetRoot(const char* dir, char* error, size_t errorSize) {
         snprintf(error, errorSize, "disc: %s: %s", dir, strerror(errno));
         return false;
     }
-    snprintf(sRoot, sizeof(sRoot), "%s", resolved);
+    snprintf(sDiscRoot, sizeof(sDiscRoot), "%s", resolved);
     return true;
 }
 
-const char* PlatformDiscGetRoot() { return sRoot; }
+const char* PlatformDiscGetRoot() { return sDiscRoot; }
 
 namespace {
 
@@ -94,8 +94,8 @@ void FingerprintDirectory(const std::string& dir, const std::string& relative, i
 } // namespace
 
 unsigned PlatformDiscFingerprint() {
-    if (!sRoot[0]) return 0;
+    if (!sDiscRoot[0]) return 0;
     Fnv fnv;
-    FingerprintDirectory(sRoot, "", 0, fnv);
+    FingerprintDirectory(sDiscRoot, "", 0, fnv);
     return fnv.mHash;
 }

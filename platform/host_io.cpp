@@ -20,7 +20,7 @@
 
 namespace {
 
-std::mutex sLock;
+std::mutex sHostIoLock;
 bool sMemory = false;
 std::map<std::string, std::vector<u8>> sFiles;
 
@@ -55,7 +55,7 @@ bool Allowed(const char* path, const char* what) {
 } // namespace
 
 void PlatformHostIOUseMemory(bool enable) {
-    std::lock_guard<std::mutex> lock(sLock);
+    std::lock_guard<std::mutex> lock(sHostIoLock);
     sMemory = enable;
     sFiles.clear();
 }
@@ -63,7 +63,7 @@ void PlatformHostIOUseMemory(bool enable) {
 s64 PlatformHostIOSize(const char* path) {
     if (!path || !*path) return -1;
     {
-        std::lock_guard<std::mutex> lock(sLock);
+        std::lock_guard<std::mutex> lock(sHostIoLock);
         if (sMemory) {
             auto it = sFiles.find(path);
             return it == sFiles.end() ? -1 : static_cast<s64>(it->second.size());
@@ -78,7 +78,7 @@ s64 PlatformHostIOSize(const char* path) {
 s32 PlatformHostIORead(const char* path, u64 offset, void* buffer, u32 size) {
     if (size > INT32_MAX) size = INT32_MAX;
     {
-        std::lock_guard<std::mutex> lock(sLock);
+        std::lock_guard<std::mutex> lock(sHostIoLock);
         if (sMemory) {
             auto it = sFiles.find(path ? path : "");
             if (it == sFiles.end()) {
@@ -118,7 +118,7 @@ s32 PlatformHostIORead(const char* path, u64 offset, void* buffer, u32 size) {
 
 static bool WriteFile(const char* path, const void* data, u32 size, int flags, const char* what) {
     {
-        std::lock_guard<std::mutex> lock(sLock);
+        std::lock_guard<std::mutex> lock(sHostIoLock);
         if (sMemory) {
             if (!path || !*path) {
                 OSReport("host file: %s: no path given\n", what);
@@ -165,7 +165,7 @@ bool PlatformHostIOTruncate(const char* path) { return WriteFile(path, nullptr, 
 bool PlatformHostIOIdentify(const char* path, PlatformHostIOFileId* out) {
     if (!path || !*path || !out) return false;
     {
-        std::lock_guard<std::mutex> lock(sLock);
+        std::lock_guard<std::mutex> lock(sHostIoLock);
         if (sMemory) {
             if (sFiles.find(path) == sFiles.end()) return false;
             *out = {~0ull, std::hash<std::string>()(path)};
@@ -185,7 +185,7 @@ bool PlatformHostIOIdentify(const char* path, PlatformHostIOFileId* out) {
 
 bool PlatformHostIORename(const char* from, const char* to) {
     {
-        std::lock_guard<std::mutex> lock(sLock);
+        std::lock_guard<std::mutex> lock(sHostIoLock);
         if (sMemory) {
             auto it = sFiles.find(from ? from : "");
             if (it == sFiles.end() || !to || !*to) {

@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string sReport;
-void Capture(const char* text) { sReport += text; }
+std::string sHostIoReport;
+void CaptureHostIoReport(const char* text) { sHostIoReport += text; }
 
 // The same sequence of calls on either back end.
 void AppendReadTruncate(const std::string& path) {
@@ -53,12 +53,12 @@ TEST(PlatformHostIO, RefusesPathsInsideTheDisc) {
     fs::create_directories(dir / "disc");
     char err[256];
     ASSERT_TRUE(PlatformDiscSetRoot((dir / "disc").c_str(), err, sizeof(err))) << err;
-    PlatformReportSink old = PlatformSetReportSink(Capture);
-    sReport.clear();
+    PlatformReportSink old = PlatformSetReportSink(CaptureHostIoReport);
+    sHostIoReport.clear();
     std::string inside = (dir / "disc" / "x.jlg").string();
     EXPECT_FALSE(PlatformHostIOAppend(inside.c_str(), "a", 1));
     EXPECT_FALSE(PlatformHostIOTruncate(inside.c_str()));
-    EXPECT_NE(sReport.find("read-only disc"), std::string::npos) << sReport;
+    EXPECT_NE(sHostIoReport.find("read-only disc"), std::string::npos) << sHostIoReport;
     EXPECT_FALSE(fs::exists(inside));
     // Beside the disc is fine.
     EXPECT_TRUE(PlatformHostIOAppend((dir / "x.jlg").c_str(), "a", 1));
@@ -92,10 +92,10 @@ TEST(PlatformHostIO, IdentityFollowsLinksAndRenameReplaces) {
     EXPECT_EQ(PlatformHostIOSize(log.c_str()), 4);
     EXPECT_EQ(PlatformHostIOSize((dir / "log.jlg.new").c_str()), -1);
     EXPECT_EQ(PlatformHostIOSize((dir / "hard.jlg").c_str()), 3); // the old file lives on under its other name
-    PlatformReportSink old = PlatformSetReportSink(Capture);
-    sReport.clear();
+    PlatformReportSink old = PlatformSetReportSink(CaptureHostIoReport);
+    sHostIoReport.clear();
     EXPECT_FALSE(PlatformHostIORename((dir / "log.jlg.new").c_str(), log.c_str()));
-    EXPECT_NE(sReport.find("log.jlg.new"), std::string::npos) << sReport;
+    EXPECT_NE(sHostIoReport.find("log.jlg.new"), std::string::npos) << sHostIoReport;
     PlatformSetReportSink(old);
     fs::remove_all(dir);
 }

@@ -29,8 +29,8 @@ using Uq::Memcard::CareerSaveFile;
 
 namespace {
 
-std::string sReported;
-void Capture(const char* text) { sReported += text; }
+std::string sCardReported;
+void CaptureCardReport(const char* text) { sCardReported += text; }
 
 TEST(CareerOnTheCard, SavedThroughTheSaveTaskAndLoadedBackThroughTheLoadTaskByteForByte) {
     namespace fs = std::filesystem;
@@ -109,12 +109,12 @@ TEST(CareerOnTheCard, SavedThroughTheSaveTaskAndLoadedBackThroughTheLoadTaskByte
     // The container's checks (sizes, checksums, signature) pass for the file
     // the task wrote; the gameplay records, with no game behind them in
     // this binary, keep their own values, which is all it reports.
-    sReported.clear();
-    const PlatformReportSink sink = PlatformSetReportSink(&Capture);
+    sCardReported.clear();
+    const PlatformReportSink sink = PlatformSetReportSink(&CaptureCardReport);
     CareerSaveFile::Read(stored.data(), stored.size());
     CareerSaveFile::Load();
-    EXPECT_EQ(sReported.find("not loaded"), std::string::npos) << sReported;
-    EXPECT_EQ(sReported.find("damaged"), std::string::npos) << sReported;
+    EXPECT_EQ(sCardReported.find("not loaded"), std::string::npos) << sCardReported;
+    EXPECT_EQ(sCardReported.find("damaged"), std::string::npos) << sCardReported;
     PlatformSetReportSink(sink);
 
     script.mBack->Release();

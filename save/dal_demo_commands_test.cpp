@@ -32,8 +32,8 @@ struct Dialog : DALFrontEndSource {
     unsigned mButtons[2] = {0xCFEF68CAu, 0xD8E7E79Eu};
 };
 
-struct Car : UCOM::Object, ISimable, SimTest::VehicleStub {
-    Car() : UCOM::Object(2), ISimable(this), VehicleStub(this) {}
+struct DemoCar : UCOM::Object, ISimable, SimTest::VehicleStub {
+    DemoCar() : UCOM::Object(2), ISimable(this), VehicleStub(this) {}
     void Kill() override {}
     IRigidBody* GetRigidBody() override { return nullptr; }
     bool IsRigidBodySimple() const override { return false; }
@@ -98,7 +98,7 @@ TEST_F(DemoCommands, HubTitlesFollowTheHub) {
 }
 
 TEST_F(DemoCommands, TheDialogsButtonChoosesTheAssistLevel) {
-    Car car;
+    DemoCar car;
     PlayerTest::LocalPlayer player(&car);
     for (auto [hash, level] : {std::pair{mDialog.mButtons[0], 0}, std::pair{mDialog.mButtons[1], 1},
                                std::pair{0x12345678u, 2}}) {

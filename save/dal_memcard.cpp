@@ -12,7 +12,7 @@ namespace {
 
 bool MemcardEnabled() { return IsMemcardEnabled != 0; }
 
-const bool sInstalled = [] {
+const bool sMemcardCallsInstalled = [] {
     gDALInterfaceMakers[19] = [](int slot) -> DALInterface* { return new DALMemcard(slot); };
     gDALInterfaceMakers[20] = [](int slot) -> DALInterface* { return new DALMemcardTaskInterface(slot); };
     return true;

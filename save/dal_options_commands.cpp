@@ -1,6 +1,7 @@
 // The option commands over the options interface and the active profile.
 #include "save/dal_options_commands.h"
 
+#include "data/dal_hub.h"
 #include "data/dal_manager.h"
 #include "data/dal_race_source.h"
 #include "foundation/base/bprintf.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kHubIsSplitScreen = 14024;
 constexpr u32 kOn = 0x417B2604, kOff = 0x70DFE5C2, kLow = 0x70DFDA39, kMedium = 0x31BFE5C8, kHigh = 0x8CD8D487;
 
 enum class RaceKind { Speed, Grip, Drag, Drift, None };
@@ -89,7 +89,7 @@ void DALOptionsCommands::GetOptionList::Execute() {
         Add(0x8504FAA8, CAMERA_CLOSE);
         Add(0x46A54F0B, CAMERA_FAR);
         int split = 0;
-        gTheDALManager.GetInt(kHubIsSplitScreen, split);
+        gTheDALManager.GetInt(DALHub::kIsSplitScreenHub, split);
         if (split == 0) Add(0x1B50849C, CAMERA_HOOD); // no hood view on a split-screen hub
         Add(0x23F0DE5D, CAMERA_BUMPER);
         return;

@@ -1,6 +1,7 @@
 // The options interface's per-player, race-mode, mute, gameplay and map ids.
 #include "save/dal_options.h"
 
+#include "data/dal_hub.h"
 #include "data/dal_manager.h"
 #include "foundation/math/bmath.h"
 #include "save/user_profile.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int kHubIsSplitScreen = 14024;
 constexpr int kEventType = 3013;
 constexpr int kEventIsSplitScreen = 3035;
 constexpr int kFirstMute = 5120, kLastMute = 5131, kMuteOnOff = 5136;
@@ -26,7 +26,7 @@ PlayerSettings* Player(int index) {
     UserProfile* profile = UserProfile::Get();
     return profile ? profile->GetPlayerSettings(index == -1 ? 0 : index) : nullptr;
 }
-GameplaySettings& Gameplay() { return UserProfile::Get()->GetOptions().mGameplay; }
+GameplaySettings& ProfileGameplay() { return UserProfile::Get()->GetOptions().mGameplay; }
 
 // The per-player flags 5025 to 5034, in id order.
 u8* HudFlag(PlayerSettings& p, int id) {
@@ -129,7 +129,7 @@ int DALOptions::GetPlayerOrMapInt(int id, int& out, int a1) {
         if (b == nullptr) return 0;
         // A split-screen hub has no hood camera: the bumper stands in, the
         // stored choice comes back on a single-player hub.
-        out = IsRaceModeCamera(id) && *b == PSC_HOOD && AskInt(kHubIsSplitScreen, 0) == 1 ? int(PSC_BUMPER) : int(*b);
+        out = IsRaceModeCamera(id) && *b == PSC_HOOD && AskInt(DALHub::kIsSplitScreenHub, 0) == 1 ? int(PSC_BUMPER) : int(*b);
         return 1;
     }
     if (id >= kFirstMute && id <= kLastMute) {
@@ -141,7 +141,7 @@ int DALOptions::GetPlayerOrMapInt(int id, int& out, int a1) {
         out = 0;
         return 1;
     }
-    GameplaySettings& g = Gameplay();
+    GameplaySettings& g = ProfileGameplay();
     if (u8* f = MapFlag(g, id)) {
         out = *f;
         return 1;
@@ -183,7 +183,7 @@ int DALOptions::SetPlayerOrMapInt(int id, int value, int a1) {
         return 1;
     }
     if (id >= kFirstMute && id <= kLastMute) return 1;
-    GameplaySettings& g = Gameplay();
+    GameplaySettings& g = ProfileGameplay();
     if (u8* f = MapFlag(g, id)) {
         *f = value != 0 ? 1 : 0;
         return 1;

@@ -2,6 +2,7 @@
 // information, and the load sequence with its version check.
 #include "foundation/memory/heap.h"
 #include "platform/os_report.h"
+#include "save/memcard/card_words.h"
 #include "save/memcard_file.h"
 #include "save/memcard_manager.h"
 #include "save/memcard_savable.h"
@@ -18,8 +19,8 @@ namespace {
 constexpr u32 kGameVersion = 1; // the game's version: the only one it accepts
 constexpr unsigned kCommentChars = 50;
 
-void Put32(u8* p, u32 v) { p[0] = u8(v >> 24), p[1] = u8(v >> 16), p[2] = u8(v >> 8), p[3] = u8(v); }
-u32 Get32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | u32(p[3]); }
+using CardWords::Put32;
+using CardWords::Get32;
 u32 FloatBits(float f) {
     u32 b;
     std::memcpy(&b, &f, 4);

@@ -6,6 +6,7 @@
 #include "platform/os_report.h"
 #include "save/binary_savables.h"
 #include "save/file_game_test.h"
+#include "save/memcard/card_words.h"
 #include "save/memcard_savable.h"
 #include "save/save_file.h"
 #include "save/test_records.h"
@@ -20,8 +21,8 @@ using TovimcTest::FakeBackEnd;
 
 namespace {
 
-u32 Get32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | u32(p[3]); }
-void Put32(u8* p, u32 v) { p[0] = u8(v >> 24), p[1] = u8(v >> 16), p[2] = u8(v >> 8), p[3] = u8(v); }
+using CardWords::Get32;
+using CardWords::Put32;
 
 std::string sProfileName = "ABC";
 std::string sCareerName = "01";

@@ -61,7 +61,7 @@ struct ManagerRecords {
     TestRecord mCareer{"ManagerCareerTest", 1};
     ManagerRecords() { MakeBinarySavables(); }
 };
-ManagerRecords& Records() {
+ManagerRecords& ManagerRecordsOf() {
     static ManagerRecords records;
     return records;
 }
@@ -107,7 +107,7 @@ struct Flow : IMCStateManager {
 class Manager : public ::testing::Test {
 protected:
     void SetUp() override {
-        Records();
+        ManagerRecordsOf();
         if (!gTheDALManager.IsReady()) gTheDALManager.Init();
         mEnabled = IsMemcardEnabled;
         IsMemcardEnabled = 1;
@@ -197,7 +197,7 @@ TEST_F(Manager, AProfileAndACareerSaveAndLoadBackThroughTheFrameUpdate) {
     ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;
     IMemcardFile* profile = game.GetCurrentlyActiveProfile();
     IMemcardFile* career = game.GetCurrentlyActiveCareer();
-    ManagerRecords& r = Records();
+    ManagerRecords& r = ManagerRecordsOf();
     FillTestRecord(r.mProfile, 3);
     FillTestRecord(r.mCareer, 4);
 
@@ -304,8 +304,8 @@ TEST_F(Manager, TheProfileAndCareerRecordsKeepTheirUnlockMasksThroughBothFiles) 
     profile.SetActivatedUnlockMask(mask);
     career.mUnlockMask = mask;
     career.mCash = 31337;
-    FillTestRecord(Records().mProfile, 3);
-    FillTestRecord(Records().mCareer, 4);
+    FillTestRecord(ManagerRecordsOf().mProfile, 3);
+    FillTestRecord(ManagerRecordsOf().mCareer, 4);
 
     MemcardManager& m = Start();
     ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;
@@ -324,8 +324,8 @@ TEST_F(Manager, TheProfileAndCareerRecordsKeepTheirUnlockMasksThroughBothFiles) 
     profile.SetActivatedUnlockMask(0);
     career.mUnlockMask = 0;
     career.mCash = 0;
-    FillTestRecord(Records().mProfile, 8);
-    FillTestRecord(Records().mCareer, 9);
+    FillTestRecord(ManagerRecordsOf().mProfile, 8);
+    FillTestRecord(ManagerRecordsOf().mCareer, 9);
     ASSERT_TRUE(m.Load(game.GetCurrentlyActiveProfile(), true));
     Pump(1);
     ASSERT_TRUE(m.Load(game.GetCurrentlyActiveCareer(), true));
@@ -587,7 +587,7 @@ TEST_F(Manager, ACareerSaveKilledAfterItsFirstSectorLeavesTheOldFileWhole) {
     const fs::path dir = TempFolder("kl_memcard_kill", true);
     MemcardManager& m = Start();
     IMemcardFile* career = ZqfMemcardInterface::sInstance->GetCurrentlyActiveCareer();
-    ManagerRecords& r = Records();
+    ManagerRecords& r = ManagerRecordsOf();
     FillTestRecord(r.mCareer, 4);
     ASSERT_TRUE(m.Save(career, true));
     Pump(1);
@@ -639,7 +639,7 @@ TEST_F(Manager, ACaptureThatSavesAndLoadsReplaysWithTheFlashEmptied) {
     namespace fs = std::filesystem;
     const fs::path dir = TempFolder("kl_memcard_log", false);
     const std::string capture = (dir / "memcard.jlg").string(), saved = (dir / "saved.jlg").string();
-    ManagerRecords& r = Records();
+    ManagerRecords& r = ManagerRecordsOf();
     struct Run {
         std::vector<std::string> mLog;
         std::vector<int> mFrames; // the pump each result arrived in
@@ -728,7 +728,7 @@ TEST_F(Manager, TheDiscErrorTasksPumpsOfACaptureDoNotPutItsReplayOutOfStep) {
     namespace fs = std::filesystem;
     const fs::path dir = TempFolder("kl_memcard_wait", false);
     const std::string capture = (dir / "wait.jlg").string(), saved = (dir / "saved.jlg").string();
-    ManagerRecords& r = Records();
+    ManagerRecords& r = ManagerRecordsOf();
     struct Run {
         std::vector<std::string> mLog;
         std::vector<int> mFrames;

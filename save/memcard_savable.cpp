@@ -5,6 +5,7 @@
 
 #include "foundation/base/bstring.h"
 #include "foundation/base/name_hash.h"
+#include "save/memcard/card_words.h"
 
 #include <cstdint>
 #include <cstring>
@@ -22,8 +23,8 @@ constexpr unsigned kHead = MemcardChunk::kHeadSize;
 std::uintptr_t Addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 char* Align16(char* p) { return p + ((16 - Addr(p) % 16) % 16); }
 
-void Put32(u8* p, u32 v) { p[0] = u8(v >> 24), p[1] = u8(v >> 16), p[2] = u8(v >> 8), p[3] = u8(v); }
-u32 Get32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | u32(p[3]); }
+using CardWords::Put32;
+using CardWords::Get32;
 
 // bytes from p lie before end.
 bool Fits(const char* p, std::uintptr_t bytes, const char* end) { return Addr(p) <= Addr(end) && bytes <= Addr(end) - Addr(p); }

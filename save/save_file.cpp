@@ -7,6 +7,7 @@
 #include "foundation/codec/digital_sig.h"
 #include "platform/host_files.h"
 #include "platform/os_report.h"
+#include "save/memcard/card_words.h"
 #include "save/memcard/rev/rev_driver.h"
 #include "save/memcard/tovimc_utils.h"
 #include "save/memcard_savable.h"
@@ -20,8 +21,8 @@ namespace Uq::Memcard {
 
 namespace {
 
-void Put32(u8* p, u32 v) { p[0] = u8(v >> 24), p[1] = u8(v >> 16), p[2] = u8(v >> 8), p[3] = u8(v); }
-u32 Get32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | u32(p[3]); }
+using CardWords::Put32;
+using CardWords::Get32;
 u8* Bytes(char* p) { return reinterpret_cast<u8*>(p); }
 const u8* Bytes(const char* p) { return reinterpret_cast<const u8*>(p); }
 

@@ -8,6 +8,7 @@
 #include "platform/host_files.h"
 #include "platform/os_report.h"
 #include "save/binary_savables.h"
+#include "save/memcard/card_words.h"
 #include "save/test_records.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ using namespace Uq::Memcard;
 
 namespace {
 
-u32 Get32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | u32(p[3]); }
+using CardWords::Get32;
 
 // A stand-in gameplay manager: its record is a pattern with a marker, and it
 // keeps the last block it was given.
@@ -245,7 +246,7 @@ struct AlignedData {
     u8* U() { return reinterpret_cast<u8*>(mData); }
 };
 
-void Put32(u8* p, u32 v) { p[0] = u8(v >> 24), p[1] = u8(v >> 16), p[2] = u8(v >> 8), p[3] = u8(v); }
+using CardWords::Put32;
 
 // Two records of an int and a string field, and of a float and a bool.
 struct First : IMemcardSavable {

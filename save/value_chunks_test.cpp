@@ -1,6 +1,7 @@
 // The value chunks: where each kind lies and how much room it takes, the
 // readers' checks (a wrong kind of value fails and leaves the cursor), the
 // record's last chunk, and chunks that would reach past the data block.
+#include "save/memcard/card_words.h"
 #include "save/memcard_savable.h"
 #include "save/test_records.h"
 
@@ -10,11 +11,13 @@
 #include <functional>
 #include <string>
 
-using namespace Uq::Memcard;
+using Uq::Memcard::IMemcardSavable;
+using Uq::Memcard::MemcardChunk;
+using Uq::Memcard::TestRecord;
 
 namespace {
 
-u32 Get32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | u32(p[3]); }
+using CardWords::Get32;
 
 // A record whose saving and loading a test writes; the chunk calls made public.
 struct Scripted : IMemcardSavable {

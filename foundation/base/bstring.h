@@ -4,6 +4,8 @@
 
 // Folds 'a'..'z' to upper case by clearing bit 0x20; every other byte is unchanged.
 constexpr char bFoldUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c & ~0x20) : c; }
+// ASCII only, whatever the C library's locale says.
+constexpr bool bIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int bStrLen(const char* s);                          // 0 for null
 char* bStrCpy(char* dst, const char* src);           // returns dst

@@ -1,17 +1,17 @@
 #include "foundation/base/checked_format.h"
 
 #include "foundation/base/bprintf.h"
+#include "foundation/base/bstring.h"
 
 namespace {
 
 bool IsFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Skips a width or precision of at most two digits; false for a longer one
 // (no message of the HUD needs it, and its value could overflow).
 bool SkipNumber(const char*& p) {
     int digits = 0;
-    while (IsDigit(*p)) ++p, ++digits;
+    while (bIsDigit(*p)) ++p, ++digits;
     return digits <= 2;
 }
 

@@ -5,21 +5,21 @@
 #include <cstring>
 
 namespace {
-uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t OpsAddress(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 } // namespace
 
 void bMemCpy(void* dst, const void* src, unsigned n) {
     unsigned char* d = static_cast<unsigned char*>(dst);
     const unsigned char* s = static_cast<const unsigned char*>(src);
     // Each step loads its bytes before storing them, so a destination below the source is safe.
-    if (((Address(d) | Address(s)) & 7) == 0) {
+    if (((OpsAddress(d) | OpsAddress(s)) & 7) == 0) {
         for (; n >= 16; n -= 16, d += 16, s += 16) {
             unsigned long long w[2];
             std::memcpy(w, s, 16);
             std::memcpy(d, w, 16);
         }
     }
-    if (((Address(d) | Address(s)) & 3) == 0) {
+    if (((OpsAddress(d) | OpsAddress(s)) & 3) == 0) {
         for (; n >= 8; n -= 8, d += 8, s += 8) {
             unsigned int w[2];
             std::memcpy(w, s, 8);
@@ -30,7 +30,7 @@ void bMemCpy(void* dst, const void* src, unsigned n) {
 }
 
 void bOverlappedMemCpy(void* dst, const void* src, unsigned n) {
-    const uintptr_t d = Address(dst) - Address(src);
+    const uintptr_t d = OpsAddress(dst) - OpsAddress(src);
     if (d == 0 || d >= n) {
         bMemCpy(dst, src, n);
         return;
@@ -59,7 +59,7 @@ int bMemCmp(const void* a, const void* b, unsigned n) {
 
 bool bIsValidPointer(const void* p, int alignment) {
     if (alignment <= 0) return false;
-    return Address(p) % static_cast<unsigned>(alignment) == 0;
+    return OpsAddress(p) % static_cast<unsigned>(alignment) == 0;
 }
 
 __attribute__((noinline)) void* bGetInstructionPtr() { return __builtin_return_address(0); }

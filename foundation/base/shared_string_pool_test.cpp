@@ -27,8 +27,6 @@ protected:
     bSharedStringPool mPool;
 };
 
-} // namespace
-
 TEST_F(SharedStringPoolTest, ARepeatedNameSharesOneCopy) {
     mPool.Init(256);
     const char* a = mPool.Allocate("GLOBAL\\GLOBALA.BUN");
@@ -171,3 +169,5 @@ TEST(SharedStringPool, TheGlobalPool) {
     EXPECT_EQ(gSharedStringPool.GetNumStrings(), 0u);
     gSharedStringPool.Close();
 }
+
+} // namespace

@@ -16,7 +16,6 @@ constexpr char kIncludeCommand[] = "INCLUDESCRIPT:";
 constexpr int kPositionNameSize = 128;
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '='; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
@@ -189,7 +188,7 @@ int VezevEdozer::GetNextArgumentInt() {
     if (!w) return 0;
     if (bStrICmp(w, "yes") == 0 || bStrICmp(w, "true") == 0) return 1;
     if (bStrICmp(w, "no") == 0 || bStrICmp(w, "false") == 0) return 0;
-    if ((w[0] == '0' && w[1] == 'x') || IsDigit(w[0]) || w[0] == '-') return bStrToLong(w);
+    if ((w[0] == '0' && w[1] == 'x') || bIsDigit(w[0]) || w[0] == '-') return bStrToLong(w);
     Error("Expected a number but found %s in %s\n", w, GetPositionName());
     return 0;
 }

@@ -36,8 +36,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(TextCommandFile, ReadsTheWholeFile) {
     DiscFile("SCRIPTS/VERSION.TXT", "VERSION: 12 // build\r\nNAME: \"Kerbline test\"\r\n");
     VezevEdozer s("SCRIPTS\\VERSION.TXT", false);
@@ -118,3 +116,5 @@ TEST_F(TextCommandFile, RefusedIncludeStopsAStoppingScript) {
     DiscFile("M.TXT", "INCLUDESCRIPT: M.TXT");
     EXPECT_DEATH(VezevEdozer("M.TXT", true), "Too many nested INCLUDESCRIPT commands at M.TXT");
 }
+
+} // namespace

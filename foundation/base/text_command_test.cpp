@@ -40,8 +40,6 @@ protected:
     VezevEdozer& mScript = *mOwned;
 };
 
-} // namespace
-
 TEST_F(TextCommand, WordSyntax) {
     struct Case {
         const char* mText;
@@ -205,3 +203,5 @@ TEST_F(TextCommand, LargeTables) {
     EXPECT_EQ(mScript.GetNextArgumentInt(), 7);
     EXPECT_STREQ(mScript.GetWord(n), "x");
 }
+
+} // namespace

@@ -25,9 +25,9 @@ int bFile::TotalNumPendingCallbacks = 0;
 
 namespace {
 
-constexpr int kSlotCount = 68;
+constexpr int kBFileSlotCount = 68;
 constexpr size_t Largest(size_t a, size_t b) { return a > b ? a : b; }
-constexpr int kSlotSize =
+constexpr int kBFileSlotSize =
     static_cast<int>(Largest(Largest(sizeof(bFile), sizeof(CachedToviFileHandle)), sizeof(bFileCallbackEntry)));
 
 bool IsWriteMode(int mode) { return mode == BFILE_OPEN_APPEND || mode == BFILE_OPEN_WRITE; }
@@ -35,7 +35,7 @@ bool IsWriteMode(int mode) { return mode == BFILE_OPEN_APPEND || mode == BFILE_O
 } // namespace
 
 void* bFileSlotAlloc(size_t size) {
-    if (!bFileSlotPool || size > static_cast<size_t>(kSlotSize)) return nullptr;
+    if (!bFileSlotPool || size > static_cast<size_t>(kBFileSlotSize)) return nullptr;
     bFileMutex.Lock();
     void* p = bOMalloc(bFileSlotPool);
     bFileMutex.Unlock();
@@ -57,7 +57,7 @@ void bFileCallbackEntry::operator delete(void* p) { bFileSlotFree(p); }
 void bInitFileSystem() {
     if (bFileSlotPool) return;
     bFileMutex.Create();
-    bFileSlotPool = bNewSlotPool(kSlotSize, kSlotCount, "bFile System", 0);
+    bFileSlotPool = bNewSlotPool(kBFileSlotSize, kBFileSlotCount, "bFile System", 0);
     // A test fixture that resets the heap would otherwise leave the pool's pointer into freed memory.
     bMemoryAddResetHookForTests(bFileSystemResetForTests);
 }

@@ -61,8 +61,6 @@ std::string ReadHostFile(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-} // namespace
-
 TEST_F(BFile, ReopeningAFileWhoseHandleIsCachedCostsNoFurtherOpen) {
     ToviFile::SetSearchPath("test:");
     std::string data = Pattern(3000);
@@ -379,3 +377,5 @@ TEST_F(BFile, FormattedTextIsCutToTheBufferAndNullPrintsToTheConsole) {
     bClose(f);
     EXPECT_EQ(fs::file_size(mWritten / "Logs" / "long.txt"), 8191u);
 }
+
+} // namespace

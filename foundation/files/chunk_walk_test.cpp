@@ -67,8 +67,6 @@ std::vector<uint8_t> NestedBundle(Endian e) {
     return w.Take();
 }
 
-} // namespace
-
 TEST_F(ChunkWalk, LoadsEitherByteOrderAndSwapsOnlyOnce) {
     for (Endian e : {Endian::Little, Endian::Big}) {
         std::vector<uint8_t> bundle = NestedBundle(e);
@@ -103,10 +101,8 @@ TEST_F(ChunkWalk, EmptyBundleLoadsNothing) {
     EXPECT_TRUE(sCalls.empty());
 }
 
-namespace {
 std::string sReports;
 void CaptureReport(const char* text) { sReports += text; }
-} // namespace
 
 // A bundle of nothing but zero bytes chains as empty padding: it loads nothing,
 // with a warning naming it; padding a writer made (its sizes set) says nothing.
@@ -234,8 +230,6 @@ TEST_F(ChunkWalk, FixUpRunsUnlessDisabled) {
     bChunkSetRendererHooks(bChunkRendererHooks());
 }
 
-namespace {
-
 // A move scene: a bundle placed 4,096 bytes into a buffer, so that it can move
 // down to the start or up by the same amount.
 struct MoveScene {
@@ -264,8 +258,6 @@ std::vector<uint8_t> MoveBundle() {
     w.Chunk(kTestB, Payload(4, 5));
     return w.Take();
 }
-
-} // namespace
 
 TEST_F(ChunkWalk, MoveChunksMovesRangesInOrder) {
     bChunkLoader solid(ChunkIds::kSolidList, RecordLoad, RecordUnload);
@@ -400,3 +392,5 @@ TEST_F(ChunkWalk, EmbeddedBundleLoadsAfterItsAlignmentMove) {
     LoadChunks(chunks, bin_globala_bun_size, kEmbeddedGlobalAName);
     UnloadChunks(chunks, bin_globala_bun_size, kEmbeddedGlobalAName);
 }
+
+} // namespace

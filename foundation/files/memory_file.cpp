@@ -6,7 +6,7 @@
 #include "platform/os_report.h"
 
 namespace {
-MemoryFileHeader* sFirst = nullptr; // MemoryFileList
+MemoryFileHeader* sFirstMemoryFile = nullptr; // MemoryFileList
 MemoryFileHeader* sLast = nullptr;
 } // namespace
 
@@ -53,7 +53,7 @@ bool AddMemoryFile(void* image, int imageSize, const char* imageName) {
     header->mNext.Set(nullptr);
     header->mPrev.Set(sLast);
     if (sLast) sLast->mNext.Set(header);
-    else sFirst = header;
+    else sFirstMemoryFile = header;
     sLast = header;
     bFileMutex.Unlock();
     return true;
@@ -62,12 +62,12 @@ bool AddMemoryFile(void* image, int imageSize, const char* imageName) {
 void RemoveMemoryFile(void* image) {
     auto* header = static_cast<MemoryFileHeader*>(image);
     bFileMutex.Lock();
-    for (MemoryFileHeader* h = sFirst; h; h = h->mNext.Get()) {
+    for (MemoryFileHeader* h = sFirstMemoryFile; h; h = h->mNext.Get()) {
         if (h != header) continue;
         MemoryFileHeader* next = h->mNext.Get();
         MemoryFileHeader* prev = h->mPrev.Get();
         if (prev) prev->mNext.Set(next);
-        else sFirst = next;
+        else sFirstMemoryFile = next;
         if (next) next->mPrev.Set(prev);
         else sLast = prev;
         break;
@@ -76,11 +76,11 @@ void RemoveMemoryFile(void* image) {
 }
 
 MemoryFileEntry* FindMemoryFileEntry(const char* name) {
-    if (!name || !sFirst) return nullptr;
+    if (!name || !sFirstMemoryFile) return nullptr;
     unsigned hash = bFileGetFilenameHash(name);
     bFileMutex.Lock();
     MemoryFileEntry* found = nullptr;
-    for (MemoryFileHeader* h = sFirst; h && !found; h = h->mNext.Get()) {
+    for (MemoryFileHeader* h = sFirstMemoryFile; h && !found; h = h->mNext.Get()) {
         auto* entries = reinterpret_cast<MemoryFileEntry*>(h + 1);
         for (u32 i = 0; i < h->mNumEntries; ++i) {
             if (entries[i].mNameHash == hash) {
@@ -94,6 +94,6 @@ MemoryFileEntry* FindMemoryFileEntry(const char* name) {
 }
 
 void bForgetMemoryFiles() {
-    sFirst = nullptr;
+    sFirstMemoryFile = nullptr;
     sLast = nullptr;
 }

@@ -29,8 +29,8 @@ int QueuedFile::DecompressionTableTop = 0;
 
 namespace {
 
-constexpr int kSlotCount = 250;
-constexpr int kSlotSize = static_cast<int>(sizeof(QueuedFile) > sizeof(QueuedFileBundle) ? sizeof(QueuedFile)
+constexpr int kQueuedSlotCount = 250;
+constexpr int kQueuedSlotSize = static_cast<int>(sizeof(QueuedFile) > sizeof(QueuedFileBundle) ? sizeof(QueuedFile)
                                                                                           : sizeof(QueuedFileBundle));
 constexpr int kRingSize = 32;
 constexpr int kIdleServicesBeforeReset = 10;
@@ -163,14 +163,14 @@ bool SameFileAsLast(const char* name) {
 } // namespace
 
 void* QueuedFile::operator new(size_t size) noexcept {
-    if (!sPool || size > static_cast<size_t>(kSlotSize)) return nullptr;
+    if (!sPool || size > static_cast<size_t>(kQueuedSlotSize)) return nullptr;
     return bOMalloc(sPool);
 }
 void QueuedFile::operator delete(void* p) {
     if (p) bFree(sPool, p);
 }
 void* QueuedFileBundle::operator new(size_t size) noexcept {
-    if (!sPool || size > static_cast<size_t>(kSlotSize)) return nullptr;
+    if (!sPool || size > static_cast<size_t>(kQueuedSlotSize)) return nullptr;
     return bOMalloc(sPool);
 }
 void QueuedFileBundle::operator delete(void* p) {
@@ -179,7 +179,7 @@ void QueuedFileBundle::operator delete(void* p) {
 
 void InitQueuedFiles() {
     if (!sPool) {
-        sPool = bNewSlotPool(kSlotSize, kSlotCount, "QueuedFileSlotPool", 0);
+        sPool = bNewSlotPool(kQueuedSlotSize, kQueuedSlotCount, "QueuedFileSlotPool", 0);
         bMemoryAddResetHookForTests(QueuedFileResetForTests);
     }
 }

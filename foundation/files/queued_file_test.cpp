@@ -59,8 +59,6 @@ std::vector<std::string> ReadingNames() {
     return names;
 }
 
-} // namespace
-
 TEST_F(QueuedFiles, AHigherPriorityStartsFirstAndReadsInFlightAreOfOneFile) {
     ToviFile::SetSearchPath("test:");
     for (const char* n : {"A", "B", "C", "D"}) mDriver.AddFile(n, Pattern(100));
@@ -433,3 +431,5 @@ TEST_F(QueuedFiles, AShortReadFailsAndIsReportedNamingTheFile) {
     EXPECT_EQ(sDone[0].mStatus, 0);
     EXPECT_EQ(std::memcmp(buffer.data(), Pattern(1000).data() + 200, 600), 0);
 }
+
+} // namespace

@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-using namespace UGroupFormat;
-
 namespace {
 
 constexpr int kMaxDepth = 64; // real trees are a few levels deep; deeper is a loop in the offsets
@@ -61,7 +59,7 @@ struct Resolver {
     bool Location(const void* record, uint32_t& flags, uint32_t raw, int unit, uint64_t extent, const void** out) {
         uint64_t at = 0;
         PositionOf(record, &at);
-        if (mR.mDelta == 0 && (flags & kLocationIsOffset)) {
+        if (mR.mDelta == 0 && (flags & UGroupFormat::kLocationIsOffset)) {
             int64_t target = static_cast<int64_t>(at) + static_cast<int64_t>(static_cast<int32_t>(raw)) * unit;
             if (!AddressOf(target, extent, at, out)) return false;
         } else {
@@ -72,7 +70,7 @@ struct Resolver {
             if (address == 0 && extent != 0) return Fail(at, "null location of a non-empty array");
         }
         if (reinterpret_cast<uintptr_t>(*out) > 0xFFFFFFFFu) return Fail(at, "tree lies above the 32-bit address range");
-        flags &= ~kLocationIsOffset;
+        flags &= ~UGroupFormat::kLocationIsOffset;
         return true;
     }
 
@@ -84,7 +82,7 @@ struct Resolver {
         if (records > mBudget) return Fail(at, "more records than the tree can hold");
         mBudget -= records;
         const void* array = nullptr;
-        if (!Location(g, g->mFlags, g->mLocation.Raw(), kRecordSize, records * kRecordSize, &array)) return false;
+        if (!Location(g, g->mFlags, g->mLocation.Raw(), UGroupFormat::kRecordSize, records * UGroupFormat::kRecordSize, &array)) return false;
         if (reinterpret_cast<uintptr_t>(array) % 4) return Fail(at, "child array is not aligned");
         g->mLocation.SetRaw(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(array)));
         UGroup* children = const_cast<UGroup*>(static_cast<const UGroup*>(array));
@@ -127,19 +125,19 @@ unsigned Search(const Record*& cursor, unsigned count, unsigned tag) {
 } // namespace
 
 const void* UData::GetDataConst() const {
-    if (mFlags & kLocationIsOffset)
+    if (mFlags & UGroupFormat::kLocationIsOffset)
         return reinterpret_cast<const unsigned char*>(this) + static_cast<int32_t>(mLocation.Raw());
     return mLocation.Get();
 }
 
 const UGroup* UGroup::GetArray() const {
-    if (mFlags & kLocationIsOffset)
+    if (mFlags & UGroupFormat::kLocationIsOffset)
         return reinterpret_cast<const UGroup*>(reinterpret_cast<const unsigned char*>(this) +
-                                               static_cast<int64_t>(static_cast<int32_t>(mLocation.Raw())) * kRecordSize);
+                                               static_cast<int64_t>(static_cast<int32_t>(mLocation.Raw())) * UGroupFormat::kRecordSize);
     return mLocation.Get();
 }
 
-UGroup* UGroup::ConstCast() const { return (mFlags & kChangeable) ? const_cast<UGroup*>(this) : nullptr; }
+UGroup* UGroup::ConstCast() const { return (mFlags & UGroupFormat::kChangeable) ? const_cast<UGroup*>(this) : nullptr; }
 
 unsigned UGroup::GroupCountType(unsigned typeTag) const {
     unsigned n = 0;
@@ -158,7 +156,7 @@ unsigned SearchTagArray(const UData*& cursor, unsigned count, unsigned tag) { re
 
 const UGroup* UGroup::GroupLocateTag(unsigned tag) const {
     const UGroup* cursor = GroupBegin();
-    if (mFlags & kGroupsSorted) {
+    if (mFlags & UGroupFormat::kGroupsSorted) {
         return SearchTagArray(cursor, GroupCount(), tag) == tag && cursor != GroupEnd() ? cursor : GroupEnd();
     }
     for (; cursor != GroupEnd(); ++cursor)
@@ -168,7 +166,7 @@ const UGroup* UGroup::GroupLocateTag(unsigned tag) const {
 
 const UData* UGroup::DataLocateTag(unsigned tag) const {
     const UData* cursor = DataBegin();
-    if (mFlags & kDataSorted) {
+    if (mFlags & UGroupFormat::kDataSorted) {
         return SearchTagArray(cursor, mDataCount, tag) == tag && cursor != DataEnd() ? cursor : DataEnd();
     }
     for (; cursor != DataEnd(); ++cursor)
@@ -185,18 +183,18 @@ const UGroup* UGroup::GroupLocateFirst(unsigned typeTag, unsigned low, unsigned 
 }
 
 void UGroup::GroupSort() {
-    if (mFlags & kGroupsSorted) return;
+    if (mFlags & UGroupFormat::kGroupsSorted) return;
     UGroup* begin = const_cast<UGroup*>(GroupBegin());
     if (GroupCount() >= 2)
         std::sort(begin, begin + GroupCount(), [](const UGroup& a, const UGroup& b) { return a.mTag < b.mTag; });
-    mFlags |= kGroupsSorted;
+    mFlags |= UGroupFormat::kGroupsSorted;
 }
 
 void UGroup::DataSort() {
-    if (mFlags & kDataSorted) return;
+    if (mFlags & UGroupFormat::kDataSorted) return;
     UData* begin = const_cast<UData*>(DataBegin());
     if (mDataCount >= 2) std::sort(begin, begin + mDataCount, [](const UData& a, const UData& b) { return a.mTag < b.mTag; });
-    mFlags |= kDataSorted;
+    mFlags |= UGroupFormat::kDataSorted;
 }
 
 void UGroup::ProcessBreadthFirst(Processor& processor) const {
@@ -224,14 +222,14 @@ UGroup* UGroup::Deserialize(unsigned count, const unsigned* sizes, const void** 
     DataFault local;
     if (!fault) fault = &local;
     *fault = DataFault();
-    if (count == 0 || sizes[0] < kRecordSize || reinterpret_cast<uintptr_t>(bases[0]) % 4) {
+    if (count == 0 || sizes[0] < UGroupFormat::kRecordSize || reinterpret_cast<uintptr_t>(bases[0]) % 4) {
         fault->Set(0, "no room for the root group");
         return nullptr;
     }
     UGroupResolverData data{count, sizes, bases, delta};
     uint64_t total = 0;
     for (unsigned i = 0; i < count; ++i) total += sizes[i];
-    Resolver r{data, total / kRecordSize, DataFault()};
+    Resolver r{data, total / UGroupFormat::kRecordSize, DataFault()};
     UGroup* root = const_cast<UGroup*>(static_cast<const UGroup*>(bases[0]));
     if (!r.Group(root, 1)) {
         *fault = r.mFault;
@@ -266,14 +264,14 @@ UGroup* UGroupResolveChunkTree(bChunk* chunk, DataFault& fault) {
     uintptr_t aligned = (reinterpret_cast<uintptr_t>(payload) + 15) & ~uintptr_t(15);
     unsigned char* at = reinterpret_cast<unsigned char*>(aligned);
     uint64_t headerOffset = static_cast<uint64_t>(at - payload);
-    if (at + kHeaderSize > end) {
+    if (at + UGroupFormat::kHeaderSize > end) {
         fault.Set(0, "no room for the tree header");
         return nullptr;
     }
     bChunkCarpHeader* header = reinterpret_cast<bChunkCarpHeader*>(at);
-    bool resolved = (header->mFlags & kHeaderResolved) != 0;
+    bool resolved = (header->mFlags & UGroupFormat::kHeaderResolved) != 0;
     if (!resolved) header->PlatformEndianSwap();
-    unsigned char* rootAt = at + kHeaderSize;
+    unsigned char* rootAt = at + UGroupFormat::kHeaderSize;
     if (header->mSize > static_cast<uint64_t>(end - rootAt)) {
         fault.Set(headerOffset, "tree of %u bytes runs past the chunk's %u bytes", header->mSize, chunk->GetSize());
         return nullptr;
@@ -287,11 +285,11 @@ UGroup* UGroupResolveChunkTree(bChunk* chunk, DataFault& fault) {
     unsigned size = header->mSize;
     const void* base = rootAt;
     if (!UGroup::Deserialize(1, &size, &base, delta, &fault)) {
-        fault.mOffset += headerOffset + kHeaderSize;
+        fault.mOffset += headerOffset + UGroupFormat::kHeaderSize;
         return nullptr;
     }
     header->mResolvedAddress.SetRaw(own);
-    header->mFlags |= kHeaderResolved;
+    header->mFlags |= UGroupFormat::kHeaderResolved;
     return root;
 }
 

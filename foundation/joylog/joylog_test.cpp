@@ -76,8 +76,6 @@ protected:
     PlatformReportSink mOldSink = nullptr;
 };
 
-} // namespace
-
 TEST_F(JoylogTest, EntriesAreTagAndLowBytesFirst) {
     struct Case {
         unsigned value;
@@ -387,3 +385,5 @@ TEST(QueuedFileJoylog, SpeechBanksAreReadOutsideTheLog) {
     EXPECT_TRUE(IsQueuedFileJoyloggable("Sound\\Speech\\other.big"));
     EXPECT_TRUE(IsQueuedFileJoyloggable("GLOBAL\\GLOBALB.LZC"));
 }
+
+} // namespace

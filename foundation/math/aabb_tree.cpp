@@ -1,15 +1,12 @@
 // Point queries of the in-place bounding-box tree.
 #include "foundation/math/aabb_tree.h"
 
-namespace {
+#include "foundation/math/bmath.h"
 
-float Abs(float v) { return v < 0.0f ? -v : v; }
-
-} // namespace
 
 bool vAABB::Contains(float x, float y, float z) const {
-    return Abs(x - mCentre[0]) < mHalfSize[0] && Abs(y - mCentre[1]) < mHalfSize[1] &&
-           Abs(z - mCentre[2]) < mHalfSize[2];
+    return bAbs(x - mCentre[0]) < mHalfSize[0] && bAbs(y - mCentre[1]) < mHalfSize[1] &&
+           bAbs(z - mCentre[2]) < mHalfSize[2];
 }
 
 int vAABB::GetNumItems() const {

@@ -22,7 +22,7 @@ bMatrix4 RotZ90() { // x axis -> y axis
     return m;
 }
 
-void ExpectVec(const bVector3& v, float x, float y, float z, float tol = 1e-6f) {
+void ExpectBVec(const bVector3& v, float x, float y, float z, float tol = 1e-6f) {
     EXPECT_NEAR(v.x, x, tol);
     EXPECT_NEAR(v.y, y, tol);
     EXPECT_NEAR(v.z, z, tol);
@@ -38,13 +38,13 @@ TEST(bMulMatrix, ChildFirstThenParent) {
     bMulMatrix(&viaProduct, &childToWorld, &p);
     bMulMatrix(&step, &childToParent, &p);
     bMulMatrix(&viaSteps, &parentToWorld, &step);
-    ExpectVec(viaProduct, 10, 1, 0);
-    ExpectVec(viaSteps, 10, 1, 0);
+    ExpectBVec(viaProduct, 10, 1, 0);
+    ExpectBVec(viaSteps, 10, 1, 0);
     // The output may be an input.
     bMatrix4 m = parentToWorld;
     bMulMatrix(&m, &m, &childToParent);
     bMulMatrix(&viaProduct, &m, &p);
-    ExpectVec(viaProduct, 10, 1, 0);
+    ExpectBVec(viaProduct, 10, 1, 0);
 }
 
 TEST(bMatrix, RotateTransposeInvert) {
@@ -54,12 +54,12 @@ TEST(bMatrix, RotateTransposeInvert) {
     bCopy(&m, &r, &pos);
     bVector3 v(1, 0, 0), out;
     bRotateVector(&out, &m, &v);
-    ExpectVec(out, 0, 1, 0);
+    ExpectBVec(out, 0, 1, 0);
     bMatrix4 inv;
     bInvertMatrix(&inv, &m);
     bMulMatrix(&out, &m, &v);
     bMulMatrix(&out, &inv, &out);
-    ExpectVec(out, 1, 0, 0);
+    ExpectBVec(out, 1, 0, 0);
     bMatrix4 t;
     bTransposeMatrix(&t, &r);
     EXPECT_EQ(t.v0.y, -1.0f);
@@ -94,15 +94,15 @@ TEST(bNormalize, ZeroVectorsAndLengths) {
     bVector3 v3;
     const bVector3 zero3(0, 0, 0);
     bNormalize(&v3, &zero3);
-    ExpectVec(v3, 1, 0, 0);
+    ExpectBVec(v3, 1, 0, 0);
     bNormalize(&v3, &zero3, 5.0f);
-    ExpectVec(v3, 5, 0, 0);
+    ExpectBVec(v3, 5, 0, 0);
     const bVector3 tiny(1e-6f, 0, 0); // squared length below the square root's cut-off
     bNormalize(&v3, &tiny);
-    ExpectVec(v3, 1, 0, 0);
+    ExpectBVec(v3, 1, 0, 0);
     const bVector3 a(0, 3, 4);
     bNormalize(&v3, &a, 10.0f);
-    ExpectVec(v3, 0, 6, 8, 1e-5f);
+    ExpectBVec(v3, 0, 6, 8, 1e-5f);
 
     bVector2 v2;
     const bVector2 zero2(0, 0);
@@ -130,9 +130,9 @@ TEST(bVectorMisc, DistancesAndEquality) {
     bVector3 c;
     const bVector3 x(1, 0, 0), y(0, 1, 0);
     bCross(&c, &x, &y);
-    ExpectVec(c, 0, 0, 1);
+    ExpectBVec(c, 0, 0, 1);
     bScaleAdd(&c, &p, &x, 2.0f);
-    ExpectVec(c, 3, 2, 3);
+    ExpectBVec(c, 3, 2, 3);
 }
 
 TEST(bBoundingBox, EmptyExpandInsideOverlap) {
@@ -140,11 +140,11 @@ TEST(bBoundingBox, EmptyExpandInsideOverlap) {
     bInitializeBoundingBox(&min, &max);
     const bVector3 p(1, -2, 3);
     bExpandBoundingBox(&min, &max, &p);
-    ExpectVec(min, 1, -2, 3);
-    ExpectVec(max, 1, -2, 3);
+    ExpectBVec(min, 1, -2, 3);
+    ExpectBVec(max, 1, -2, 3);
     bExpandBoundingBox(&min, &max, &p, 1.0f);
-    ExpectVec(min, 0, -3, 2);
-    ExpectVec(max, 2, -1, 4);
+    ExpectBVec(min, 0, -3, 2);
+    ExpectBVec(max, 2, -1, 4);
     const bBoundBox3D empty;
     EXPECT_GT(empty.mMin.x, empty.mMax.x);
 

@@ -2,13 +2,12 @@
 // (no edge-edge axes), and the contact-finding box, sphere-box and sphere tests.
 #include "foundation/math/obb.h"
 
+#include "foundation/math/bmath.h"
 #include "foundation/memory/fast_mem.h"
 
 namespace {
 
 using UMath::Vector3;
-
-float Abs(float v) { return v < 0.0f ? -v : v; }
 
 // Summed as (d.y n.y + d.x n.x) + d.z n.z: the order the results depend on.
 float DotYXZ(const Vector3& d, const Vector3& n) { return (d.y * n.y + d.x * n.x) + d.z * n.z; }
@@ -23,9 +22,9 @@ constexpr int kAxisOrder[3] = {0, 2, 1};
 float FaceSeparation(const OBB* a, const OBB* b, int axis) {
     const Vector3& n = a->mAxes[axis];
     const Vector3 d = UMath::Sub(a->mPosition, b->mPosition);
-    float s = Abs(DotYXZ(d, n)) - HalfExtent(a, axis);
-    s -= Abs(UMath::fpu::Dot(n, b->mScaledAxes[0])) + Abs(UMath::fpu::Dot(n, b->mScaledAxes[1])) +
-         Abs(UMath::fpu::Dot(n, b->mScaledAxes[2]));
+    float s = bAbs(DotYXZ(d, n)) - HalfExtent(a, axis);
+    s -= bAbs(UMath::fpu::Dot(n, b->mScaledAxes[0])) + bAbs(UMath::fpu::Dot(n, b->mScaledAxes[1])) +
+         bAbs(UMath::fpu::Dot(n, b->mScaledAxes[2]));
     return s;
 }
 
@@ -44,7 +43,7 @@ bool BoxAxis(OBB* A, OBB* B, int axis, OBB* result) {
     for (int i = 0; i < 3; ++i) {
         const Vector3& e = B->mScaledAxes[i];
         const float t = (n.y * e.y + n.x * e.x) + n.z * e.z;
-        s -= Abs(t);
+        s -= bAbs(t);
         if (t > 0.0f) {
             UMath::fpu::Sub(q, e, q);
         } else if (t < 0.0f) {
@@ -120,7 +119,7 @@ bool OBB::SphereVsBox(OBB* sphere, OBB* box, OBB* result) {
     for (int i = 0; i < 3; ++i) {
         const float h = HalfExtent(box, i);
         proj[i] = DotYXZ(d, box->mAxes[i]);
-        absProj[i] = Abs(proj[i]);
+        absProj[i] = bAbs(proj[i]);
         if (absProj[i] >= h + r) return false;
         gap[i] = absProj[i] - (h + r);
         if (!(absProj[i] < h)) inside = false;

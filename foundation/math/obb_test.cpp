@@ -1,6 +1,7 @@
 // Oriented boxes and spheres: the face-axis fast test, the contact data of the
 // box, sphere-box and sphere tests, and the documented boundary cases.
 #include "foundation/math/obb.h"
+#include "foundation/math/vector_expect_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,7 @@ OBB Sphere(Vector3 p, float r) {
     return s;
 }
 
-void ExpectVec(const Vector3& v, float x, float y, float z, float tol = 1e-6f) {
-    EXPECT_NEAR(v.x, x, tol);
-    EXPECT_NEAR(v.y, y, tol);
-    EXPECT_NEAR(v.z, z, tol);
-}
+using MathTest::ExpectVec;
 
 TEST(OBB, ResetCopiesAndScalesTheAxes) {
     Matrix4 m = Matrix4::kIdentity;

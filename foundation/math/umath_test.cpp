@@ -2,6 +2,7 @@
 // degrees, the zero-vector rules, quaternions, Euler angles and CoordSys.
 #include "foundation/math/coord_sys.h"
 #include "foundation/math/umath.h"
+#include "foundation/math/vector_expect_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,7 @@ using UMath::Vector2;
 using UMath::Vector3;
 using UMath::Vector4;
 
-void ExpectVec(const Vector3& v, float x, float y, float z, float tol = 1e-6f) {
-    EXPECT_NEAR(v.x, x, tol);
-    EXPECT_NEAR(v.y, y, tol);
-    EXPECT_NEAR(v.z, z, tol);
-}
+using MathTest::ExpectVec;
 
 void ExpectMatrixNear(const Matrix4& a, const Matrix4& b, float tol) {
     for (int r = 0; r < 4; ++r)

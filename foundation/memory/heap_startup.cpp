@@ -24,7 +24,7 @@ constexpr uintptr_t kArenaAlign = 32;
 void* sArenaLoBefore = nullptr;
 void* sArenaLoAfter = nullptr;
 
-u8* AlignUp(void* p) { return reinterpret_cast<u8*>((reinterpret_cast<uintptr_t>(p) + kArenaAlign - 1) & ~(kArenaAlign - 1)); }
+u8* ArenaAlignUp(void* p) { return reinterpret_cast<u8*>((reinterpret_cast<uintptr_t>(p) + kArenaAlign - 1) & ~(kArenaAlign - 1)); }
 u8* AlignDown(void* p) { return reinterpret_cast<u8*>(reinterpret_cast<uintptr_t>(p) & ~(kArenaAlign - 1)); }
 
 } // namespace
@@ -40,7 +40,7 @@ void bMemoryInit() {
     void* arenaHi = OSGetArenaHi();
     void* lo = OSInitAlloc(sArenaLoBefore, arenaHi, 1);
     OSSetArenaLo(lo);
-    u8* heapStart = AlignUp(lo);
+    u8* heapStart = ArenaAlignUp(lo);
     u8* heapEnd = AlignDown(arenaHi);
     OSHeapHandle heap = heapEnd > heapStart ? OSCreateHeap(heapStart, heapEnd) : -1;
     if (heap < 0) OSPanic(__FILE__, __LINE__, "bMemoryInit: no OS heap over the main arena");
@@ -57,7 +57,7 @@ void bMemoryInit() {
     bInitMemoryPool(0, main, mainSize, "Main Pool");
 
     // The second arena's bounds stay as they are: the pool only uses the range.
-    u8* mem2Lo = AlignUp(OSGetMEM2ArenaLo());
+    u8* mem2Lo = ArenaAlignUp(OSGetMEM2ArenaLo());
     u8* mem2Hi = AlignDown(OSGetMEM2ArenaHi());
     uintptr_t mem2Size = mem2Hi > mem2Lo ? static_cast<uintptr_t>(mem2Hi - mem2Lo) : 0;
     if (mem2Size > kMem2PoolLimit) mem2Size = kMem2PoolLimit;

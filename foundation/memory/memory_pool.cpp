@@ -17,7 +17,7 @@ constexpr s64 kNoCandidate = 0x7FFFFFFF;
 constexpr u32 kMinRange = sizeof(FreeBlock); // a leftover smaller than this cannot stay free
 
 u8* Bytes(void* p) { return static_cast<u8*>(p); }
-u32 Address(const void* p) { return static_cast<u32>(reinterpret_cast<uintptr_t>(p)); }
+u32 PoolAddress(const void* p) { return static_cast<u32>(reinterpret_cast<uintptr_t>(p)); }
 
 struct HeaderLinks {
     static AllocationHeader* Next(AllocationHeader* n) { return n->mNext.Get(); }
@@ -227,8 +227,8 @@ void MemoryPool::VerifyPoolIntegrity(bool checkFill) {
     char finding[128] = "";
     for (FreeBlock* b = mFreeList.mNext.Get(); b != &mFreeList; b = b->mNext.Get()) {
         if (b->mMagic != kFreeBlockMagic) {
-            HeapPrint("ERROR:  Free memory list is missing magic number at 0x%08x\n", Address(b));
-            HeapFormat(finding, sizeof(finding), "free memory list is missing magic number at 0x%08x", Address(b));
+            HeapPrint("ERROR:  Free memory list is missing magic number at 0x%08x\n", PoolAddress(b));
+            HeapFormat(finding, sizeof(finding), "free memory list is missing magic number at 0x%08x", PoolAddress(b));
             break; // the links of a damaged range are not followed
         }
         if (!checkFill || !mDebugFill || bMemoryRandomFillPattern || sStompReported) continue;
@@ -238,9 +238,9 @@ void MemoryPool::VerifyPoolIntegrity(bool checkFill) {
             u32 word;
             std::memcpy(&word, w, 4);
             if (word == 0xEEEEEEEEu) continue;
-            HeapPrint("ERROR:  Memory stomp detected at 0x%08X.  Freeblock = 0x%08x\n", Address(w), Address(b));
-            HeapFormat(finding, sizeof(finding), "memory stomp detected at 0x%08X in free block 0x%08x", Address(w),
-                       Address(b));
+            HeapPrint("ERROR:  Memory stomp detected at 0x%08X.  Freeblock = 0x%08x\n", PoolAddress(w), PoolAddress(b));
+            HeapFormat(finding, sizeof(finding), "memory stomp detected at 0x%08X in free block 0x%08x", PoolAddress(w),
+                       PoolAddress(b));
             sStompReported = true;
             break;
         }
@@ -254,10 +254,10 @@ void MemoryPool::VerifyPoolIntegrity(bool checkFill) {
     AllocationHeader* prev = &mAllocList;
     for (AllocationHeader* h = mAllocList.mNext.Get(); h != &mAllocList; prev = h, h = h->mNext.Get()) {
         if (h->mMagic == kAllocationMagic) continue;
-        HeapPrint("ERROR:  AllocationHeader->Magic is clobbered at 0x%08x.  Previous_header - 0x%08x\n", Address(h),
-                  Address(prev));
+        HeapPrint("ERROR:  AllocationHeader->Magic is clobbered at 0x%08x.  Previous_header - 0x%08x\n", PoolAddress(h),
+                  PoolAddress(prev));
         OSPanic(__FILE__, __LINE__, "pool %s: AllocationHeader->Magic is clobbered at 0x%08x.  Previous_header - 0x%08x",
-                mName, Address(h), Address(prev));
+                mName, PoolAddress(h), PoolAddress(prev));
     }
     Unlock();
 }
@@ -294,7 +294,7 @@ void MemoryPool::PrintAllocationsByAddress(int first, int last) {
         const u8* start = BlockStart(h);
         if (prevEnd && prevEnd != start)
             HeapPrint("     *************** FREE   %7d   **************\n", static_cast<int>(start - prevEnd));
-        HeapPrint("    %5d        0x%08x %7d   %s\n", number, Address(start), static_cast<int>(h->mTakenSize), "");
+        HeapPrint("    %5d        0x%08x %7d   %s\n", number, PoolAddress(start), static_cast<int>(h->mTakenSize), "");
         prevEnd = start + h->mTakenSize;
     }
     Unlock();

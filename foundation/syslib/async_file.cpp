@@ -16,9 +16,9 @@ constexpr int kOpenPriority = 100;
 constexpr int kChainPriority = 99;
 u8* const kBufferToAllocate = reinterpret_cast<u8*>(1);
 
-struct REQUESTSTRUCTtag {
+struct LoadRequest {
     u32 mId;                    // 0 while free
-    REQUESTSTRUCTtag* mNext;    // free queue
+    LoadRequest* mNext;    // free queue
     s64 mBytesRead;
     u8* mBuffer;                // kBufferToAllocate until the size is known
     std::atomic<int> mOp;       // in flight, 0 when none
@@ -30,15 +30,15 @@ struct REQUESTSTRUCTtag {
     s64 mSize;                  // of the buffer
 };
 
-REQUESTSTRUCTtag* sRequests = nullptr;
+LoadRequest* sRequests = nullptr;
 int sNumRequests = 0;
 int sArrayFlags = 0;
-REQUESTSTRUCTtag* sFreeHead = nullptr;
-REQUESTSTRUCTtag* sFreeTail = nullptr;
+LoadRequest* sFreeHead = nullptr;
+LoadRequest* sFreeTail = nullptr;
 ToviSystem::Mutex sFreeMutex;
 u32 sCounter = 0;
 
-void Finish(REQUESTSTRUCTtag* r) {
+void Finish(LoadRequest* r) {
     r->mOp.store(0);
     r->mDone.store(true);
 }
@@ -46,7 +46,7 @@ void Finish(REQUESTSTRUCTtag* r) {
 // The next step's id is stored before its callback is installed, so the
 // callback (which may run at once when the operation has already finished,
 // on another device's worker) always finds it.
-void Chain(REQUESTSTRUCTtag* r, int op, FILEOPcallback fn) {
+void Chain(LoadRequest* r, int op, FILEOPcallback fn) {
     if (op == 0) { // no operation record: the chain ends with what it has
         Finish(r);
         return;
@@ -57,18 +57,18 @@ void Chain(REQUESTSTRUCTtag* r, int op, FILEOPcallback fn) {
 
 void CloseDone(int op, int, void* user) {
     FILESYS_completeop(op);
-    Finish(static_cast<REQUESTSTRUCTtag*>(user));
+    Finish(static_cast<LoadRequest*>(user));
 }
 
-void Close(REQUESTSTRUCTtag* r) {
+void Close(LoadRequest* r) {
     FILESYSHANDLE* h = r->mHandle;
     r->mHandle = nullptr;
     Chain(r, FILESYS_close(h, kChainPriority, r), CloseDone);
 }
 
-void ReadDone(int op, int, void* user);
+void LoadReadDone(int op, int, void* user);
 
-void ReadNext(REQUESTSTRUCTtag* r) {
+void ReadNext(LoadRequest* r) {
     const s64 piece = static_cast<s64>(gpFileSysInfo->mOpts.mLargeReadPiece);
     const s64 n = r->mFlags < piece ? r->mFlags : piece;
     int op = FILESYS_readlarge(r->mHandle, r->mOffset, r->mWrite, n, kChainPriority, r);
@@ -76,12 +76,12 @@ void ReadNext(REQUESTSTRUCTtag* r) {
         Close(r);
         return;
     }
-    Chain(r, op, ReadDone);
+    Chain(r, op, LoadReadDone);
 }
 
 // A piece shorter than the large-read piece is the last.
-void ReadDone(int op, int, void* user) {
-    REQUESTSTRUCTtag* r = static_cast<REQUESTSTRUCTtag*>(user);
+void LoadReadDone(int op, int, void* user) {
+    LoadRequest* r = static_cast<LoadRequest*>(user);
     const s64 n = FILESYS_completeop64(op);
     r->mBytesRead += n;
     r->mWrite += n;
@@ -95,7 +95,7 @@ void ReadDone(int op, int, void* user) {
 }
 
 void SizeDone(int op, int, void* user) {
-    REQUESTSTRUCTtag* r = static_cast<REQUESTSTRUCTtag*>(user);
+    LoadRequest* r = static_cast<LoadRequest*>(user);
     const s64 size = FILESYS_completeop64(op);
     const int flags = static_cast<int>(r->mFlags);
     Uq::TagValuePair high = {Uq::kTagHighEnd, 1, nullptr};
@@ -110,8 +110,8 @@ void SizeDone(int op, int, void* user) {
     ReadNext(r);
 }
 
-void OpenDone(int op, int, void* user) {
-    REQUESTSTRUCTtag* r = static_cast<REQUESTSTRUCTtag*>(user);
+void LoadOpenDone(int op, int, void* user) {
+    LoadRequest* r = static_cast<LoadRequest*>(user);
     r->mHandle = reinterpret_cast<FILESYSHANDLE*>(static_cast<uintptr_t>(FILESYS_completeop64(op)));
     if (!r->mHandle) {
         Finish(r);
@@ -126,9 +126,9 @@ void OpenDone(int op, int, void* user) {
     ReadNext(r);
 }
 
-REQUESTSTRUCTtag* TakeFree() {
+LoadRequest* TakeFree() {
     sFreeMutex.Lock();
-    REQUESTSTRUCTtag* r = sFreeHead;
+    LoadRequest* r = sFreeHead;
     if (r) {
         sFreeHead = r->mNext;
         if (!sFreeHead) sFreeTail = nullptr;
@@ -138,7 +138,7 @@ REQUESTSTRUCTtag* TakeFree() {
     return r;
 }
 
-void PutFree(REQUESTSTRUCTtag* r) {
+void PutFree(LoadRequest* r) {
     sFreeMutex.Lock();
     r->mId = 0;
     r->mNext = nullptr;
@@ -152,27 +152,27 @@ void PutFree(REQUESTSTRUCTtag* r) {
 
 void ASYNCFILE_init(int count, int flags) {
     if (sRequests || count < 1 || count > kAsyncFileMaxRequests || !gpFileSysInfo) return;
-    const int bytes = count * static_cast<int>(sizeof(REQUESTSTRUCTtag));
+    const int bytes = count * static_cast<int>(sizeof(LoadRequest));
     Uq::TagValuePair high = {Uq::kTagHighEnd, 1, nullptr};
     Uq::TagValuePair align = {Uq::kTagAlignment, FileAlignTvp.mValue, (flags & ASYNCFILE_HIGH_END) ? &high : nullptr};
     Uq::TagValuePair hints = {Uq::kTagName, reinterpret_cast<uintptr_t>("ASYNCFILE"),
                               (flags & ASYNCFILE_ALIGN) ? &align : ((flags & ASYNCFILE_HIGH_END) ? &high : nullptr)};
-    sRequests = static_cast<REQUESTSTRUCTtag*>(gpFileSysInfo->mOpts.mAllocator->Alloc(static_cast<unsigned long>(bytes), hints));
+    sRequests = static_cast<LoadRequest*>(gpFileSysInfo->mOpts.mAllocator->Alloc(static_cast<unsigned long>(bytes), hints));
     sNumRequests = count;
     sArrayFlags = flags;
     sFreeMutex.Create();
     sFreeHead = sFreeTail = nullptr;
     for (int i = 0; i < count; ++i) {
-        new (&sRequests[i]) REQUESTSTRUCTtag();
+        new (&sRequests[i]) LoadRequest();
         PutFree(&sRequests[i]);
     }
 }
 
 void ASYNCFILE_restore() {
     if (!sRequests) return;
-    for (int i = 0; i < sNumRequests; ++i) sRequests[i].~REQUESTSTRUCTtag();
+    for (int i = 0; i < sNumRequests; ++i) sRequests[i].~LoadRequest();
     if (gpFileSysInfo)
-        gpFileSysInfo->mOpts.mAllocator->Free(sRequests, static_cast<unsigned long>(sNumRequests) * sizeof(REQUESTSTRUCTtag));
+        gpFileSysInfo->mOpts.mAllocator->Free(sRequests, static_cast<unsigned long>(sNumRequests) * sizeof(LoadRequest));
     sRequests = nullptr;
     sNumRequests = 0;
     sFreeHead = sFreeTail = nullptr;
@@ -180,7 +180,7 @@ void ASYNCFILE_restore() {
 
 int ASYNCFILE_load(const char* name, int flags) {
     if (!sRequests || !name) return 0;
-    REQUESTSTRUCTtag* r = TakeFree();
+    LoadRequest* r = TakeFree();
     if (!r) return 0;
     const int index = static_cast<int>(r - sRequests);
     sFreeMutex.Lock();
@@ -203,14 +203,14 @@ int ASYNCFILE_load(const char* name, int flags) {
         return 0;
     }
     const int id = static_cast<int>(r->mId);
-    Chain(r, op, OpenDone);
+    Chain(r, op, LoadOpenDone);
     return id;
 }
 
 int ASYNCFILE_release(int id, void** buffer, int* size) {
     const int index = id & 0xFF;
     if (!sRequests || id == 0 || index >= sNumRequests || sRequests[index].mId != static_cast<u32>(id)) return -1;
-    REQUESTSTRUCTtag* r = &sRequests[index];
+    LoadRequest* r = &sRequests[index];
     while (!r->mDone.load()) {
         if (int op = r->mOp.load()) FILESYS_waitop(op);
         // A finished step whose callback is still starting the next one: a moment more.

@@ -36,8 +36,6 @@ protected:
     TestDriver mDriver{"test:"};
 };
 
-} // namespace
-
 TEST_F(AsyncFile, LoadsInPiecesOfTheLargeReadSize) {
     struct Case {
         int mSize;
@@ -107,3 +105,5 @@ TEST_F(AsyncFile, IdsAndRequests) {
     for (int i = 0; i < 16; ++i) ids[static_cast<size_t>(i)] = ASYNCFILE_load("test:A.BIN", 0);
     for (int id : ids) EXPECT_EQ(Release(id), "abc");
 }
+
+} // namespace

@@ -25,8 +25,6 @@ protected:
 
 alignas(32) u8 sDest[64 * 1024];
 
-} // namespace
-
 // The driver is called on the test thread here: test-mode transfers complete
 // inside the platform call, so nothing else waits on the driver's queue.
 TEST_F(DvdDriver, ReadsSplitIntoAlignedTransfersThroughTheBounceBufferOrStraightIn) {
@@ -193,3 +191,5 @@ TEST_F(DvdDriver, AReadOnTheVirtualClockCostsOneWakeUpEachWayPerEvent) {
     EXPECT_LE(wakeUps, 2u * 2u * kReads);
     FILESYS_closesync(h, 100);
 }
+
+} // namespace

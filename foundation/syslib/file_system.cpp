@@ -20,26 +20,26 @@ namespace {
 constexpr int kMaxHandleName = 259; // "entry/name" built for a search-path open
 constexpr const char* kBlockName = "File System";
 
-int AlignUp(int n, int a) { return (n + a - 1) / a * a; }
+int FsAlignUp(int n, int a) { return (n + a - 1) / a * a; }
 
-struct Layout {
+struct FsLayout {
     int mSearchTable, mSearchText, mOps, mHandles, mDevices, mTotal;
 };
 
-Layout LayoutFor(const FILESYSOPTS& o) {
-    Layout l;
-    int at = AlignUp(static_cast<int>(sizeof(FileSysInfo)), 16);
+FsLayout LayoutFor(const FILESYSOPTS& o) {
+    FsLayout l;
+    int at = FsAlignUp(static_cast<int>(sizeof(FileSysInfo)), 16);
     l.mSearchTable = at;
     at += static_cast<int>(sizeof(char*) * o.mNumSearchPaths);
     l.mSearchText = at;
     at += static_cast<int>(o.mSearchPathSize);
-    at = AlignUp(at, 16);
+    at = FsAlignUp(at, 16);
     l.mOps = at;
     at += static_cast<int>(sizeof(FileOpSlot) * o.mNumOperations);
-    at = AlignUp(at, 16);
+    at = FsAlignUp(at, 16);
     l.mHandles = at;
     at += static_cast<int>(sizeof(FILESYSHANDLE) * o.mNumHandles);
-    at = AlignUp(at, 16);
+    at = FsAlignUp(at, 16);
     l.mDevices = at;
     at += static_cast<int>(sizeof(FILEDEVICE) * o.mNumDevices);
     l.mTotal = at + static_cast<int>(o.mNumDevices) + 16; // a byte per device and alignment slack, as the console's
@@ -172,7 +172,7 @@ void FILE_setopts(const FILESYSOPTS* opts) {
 int FILE_init(void* memory, int size) {
     if (gpFileSysInfo) return 1;
     const FILESYSOPTS opts = gFileSysOpts;
-    Layout l = LayoutFor(opts);
+    FsLayout l = LayoutFor(opts);
     bool owns = memory == nullptr;
     if (owns) {
         if (!opts.mAllocator) {

@@ -38,8 +38,6 @@ void WithWorkerHeld(FILEDEVICE* d, Fn fn) {
     }, d, -1, nullptr);
 }
 
-} // namespace
-
 TEST(FileSysOptions, RecordsAreCopiedAtMost52Bytes) {
     FILESYSOPTS saved = gFileSysOpts;
     // A caller's record that claims 100 bytes gets the 52 of the record and nothing beyond.
@@ -436,3 +434,5 @@ TEST_F(FileSystem, ACancelledOpenReleasesItsHandle) {
     EXPECT_EQ(FILESYS_completeop64(op), 0);
     EXPECT_EQ(mDriver.mOpens.size(), 0u); // never executed
 }
+
+} // namespace

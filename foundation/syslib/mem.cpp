@@ -24,7 +24,7 @@ void Put(u8*& d, T v) {
     d += sizeof(T);
 }
 
-uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t MemAddress(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 } // namespace
 
@@ -33,7 +33,7 @@ void MEM_copy(void* destination, const void* source, int size) {
     u8* d = static_cast<u8*>(destination);
     const u8* s = static_cast<const u8*>(source);
     unsigned n = static_cast<unsigned>(size);
-    const uintptr_t distance = Address(d) - Address(s);
+    const uintptr_t distance = MemAddress(d) - MemAddress(s);
     if (distance & 1) {
         for (; n >= 4; n -= 4) {
             Move<u8>(d, s); Move<u8>(d, s); Move<u8>(d, s); Move<u8>(d, s);
@@ -41,7 +41,7 @@ void MEM_copy(void* destination, const void* source, int size) {
         while (n--) Move<u8>(d, s);
         return;
     }
-    if (n && (Address(s) & 1)) {
+    if (n && (MemAddress(s) & 1)) {
         Move<u8>(d, s);
         --n;
     }
@@ -53,7 +53,7 @@ void MEM_copy(void* destination, const void* source, int size) {
         if (n) Move<u8>(d, s);
         return;
     }
-    if (n >= 2 && (Address(s) & 2)) {
+    if (n >= 2 && (MemAddress(s) & 2)) {
         Move<u16>(d, s);
         n -= 2;
     }
@@ -81,11 +81,11 @@ void MEM_fill(void* destination, unsigned value, int size) {
     const u8 b = static_cast<u8>(value);
     const u16 h = static_cast<u16>(value);
     const u32 w = value;
-    if (n >= 1 && (Address(d) & 1)) { Put(d, b); n -= 1; }
-    if (n >= 2 && (Address(d) & 2)) { Put(d, h); n -= 2; }
-    if (n >= 4 && (Address(d) & 4)) { Put(d, w); n -= 4; }
-    if (n >= 8 && (Address(d) & 8)) { Put(d, w); Put(d, w); n -= 8; }
-    if (n >= 16 && (Address(d) & 16)) { for (int i = 0; i < 4; ++i) Put(d, w); n -= 16; }
+    if (n >= 1 && (MemAddress(d) & 1)) { Put(d, b); n -= 1; }
+    if (n >= 2 && (MemAddress(d) & 2)) { Put(d, h); n -= 2; }
+    if (n >= 4 && (MemAddress(d) & 4)) { Put(d, w); n -= 4; }
+    if (n >= 8 && (MemAddress(d) & 8)) { Put(d, w); Put(d, w); n -= 8; }
+    if (n >= 16 && (MemAddress(d) & 16)) { for (int i = 0; i < 4; ++i) Put(d, w); n -= 16; }
     for (; n >= 32; n -= 32) {
         for (int i = 0; i < 8; ++i) Put(d, w);
     }

@@ -112,8 +112,6 @@ protected:
     PRINTchannel mChannels[kPrintChannelCount];
 };
 
-} // namespace
-
 TEST_F(SyslibPrint, DisabledChannelReachesNoDevice) {
     PRINT_string(3, "debug %d", 1);
     EXPECT_EQ(sDeviceCalls, 0);
@@ -162,7 +160,6 @@ TEST_F(SyslibPrint, InitRunsOnceAndLeavesChannel2AndDevice0) {
     EXPECT_EQ(PRINTchannellist[5].mEnabled, 1);
 }
 
-namespace {
 std::string sAbortText;
 void RecordAbort(const char* format, ...) {
     va_list args;
@@ -173,7 +170,6 @@ void RecordAbort(const char* format, ...) {
     sAbortText = text;
 }
 void ReportToStderr(const char* text) { fputs(text, stderr); }
-} // namespace
 
 TEST(SyslibAbort, ToviAbortFormatsAndCallsTheHandler) {
     ABORThandler saved = abort_handler_fn;
@@ -196,3 +192,5 @@ TEST(SyslibAbortDeathTest, SystemAbortPrintsAnErrorAndStops) {
         },
         "ERROR: disc 3 unreadable");
 }
+
+} // namespace

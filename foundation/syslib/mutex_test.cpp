@@ -30,12 +30,12 @@ struct AssertionHook {
     }
 };
 
-unsigned char sStack[4096];
+unsigned char sMutexStack[4096];
 
 // Runs fn(arg) on another thread and waits for it to end.
 void OnOtherThread(int (*fn)(void*), void* arg) {
     THREAD t;
-    ASSERT_EQ(THREAD_create(&t, fn, arg, sStack, sizeof(sStack), 0), 1);
+    ASSERT_EQ(THREAD_create(&t, fn, arg, sMutexStack, sizeof(sMutexStack), 0), 1);
     while (!THREAD_testexit(&t)) OSYieldThread();
 }
 
@@ -156,7 +156,7 @@ TEST(ToviMutex, RecursiveAndExclusive) {
         c->mStage->store(1);
         c->mMutex->Unlock();
         return 0;
-    }, &ctx, sStack, sizeof(sStack), 0), 1);
+    }, &ctx, sMutexStack, sizeof(sMutexStack), 0), 1);
     PlatformThreadsSettle(); // the other thread now waits for the mutex
     EXPECT_EQ(stage.load(), 0);
     m.Unlock();

@@ -69,8 +69,6 @@ protected:
     int mDevice = -1;
 };
 
-} // namespace
-
 TEST_F(PackDevice, AbsentDirectoryLeavesTheDiscAlone) {
     DiscFile("ZQF/NAMES.HOO", "Outfile: PACK0.BIN");
     EXPECT_EQ(bInitGiantFileDriver(kPackDirectoryFile, kPackFolder), 0);
@@ -324,3 +322,5 @@ TEST_F(PackDevice, ShortPackReadsAreRetriedThenFail) {
     EXPECT_EQ(FILESYS_readsync(f, 0, buffer.data(), 5000, 100), 2048);
     FILESYS_closesync(f, 100);
 }
+
+} // namespace

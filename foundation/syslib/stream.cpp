@@ -11,28 +11,26 @@
 #include <cstdint>
 #include <new>
 
-using namespace StreamInternal;
-
+namespace StreamInternal {
 namespace {
 
 constexpr int kDefaultNormalPriority = 150;
 constexpr int kDefaultUrgentPriority = 50;
-constexpr int kClosePriority = 100;
 
-uintptr_t AlignUp(uintptr_t v, uintptr_t a) { return (v + a - 1) & ~(a - 1); }
+uintptr_t StreamAlignUp(uintptr_t v, uintptr_t a) { return (v + a - 1) & ~(a - 1); }
 
-struct Layout {
+struct StreamLayout {
     uintptr_t mRequests, mFilters, mTaps, mBufStart;
 };
 
 // Records from the (8-aligned) start of the block, then the ring from the
 // first 32-byte boundary after the taps, plus 32.
-Layout LayOut(uintptr_t base, int requests, int filters, int taps) {
-    Layout l;
-    l.mRequests = AlignUp(base + sizeof(STREAMHEADERtag), 8);
-    l.mFilters = AlignUp(l.mRequests + sizeof(REQUESTSTRUCTtag) * static_cast<size_t>(requests), 8);
-    l.mTaps = AlignUp(l.mFilters + sizeof(FILTER) * static_cast<size_t>(filters), 8);
-    l.mBufStart = AlignUp(l.mTaps + sizeof(TAPSTRUCTtag) * static_cast<size_t>(taps), 32) + 32;
+StreamLayout LayOut(uintptr_t base, int requests, int filters, int taps) {
+    StreamLayout l;
+    l.mRequests = StreamAlignUp(base + sizeof(STREAMHEADERtag), 8);
+    l.mFilters = StreamAlignUp(l.mRequests + sizeof(REQUESTSTRUCTtag) * static_cast<size_t>(requests), 8);
+    l.mTaps = StreamAlignUp(l.mFilters + sizeof(FILTER) * static_cast<size_t>(filters), 8);
+    l.mBufStart = StreamAlignUp(l.mTaps + sizeof(TAPSTRUCTtag) * static_cast<size_t>(taps), 32) + 32;
     return l;
 }
 
@@ -98,6 +96,7 @@ void ResumeIfWaiting(STREAMHEADERtag* s) {
 }
 
 } // namespace
+} // namespace StreamInternal
 
 namespace Uq::Endian {
 u32 little_get(const void* p, int bytes) {
@@ -109,20 +108,25 @@ u32 little_get(const void* p, int bytes) {
 }
 } // namespace Uq::Endian
 
+// Each function of the interface opens the internals with its own using-directive:
+// one at file scope would carry the request states into the files compiled after this one.
+
 STREAMHEADERtag* StreamInternal::StreamOf(STREAMHANDLE h) {
     if (!h || !h->mStream || h->mStream->mMagic != kStreamMagic) return nullptr;
     return h->mStream;
 }
 
 int STREAM_overhead(int requests, int filters, int taps) {
+    using namespace StreamInternal;
     if (!ValidCounts(requests, filters, taps)) return 0;
     return static_cast<int>(LayOut(0, requests, filters, taps).mBufStart);
 }
 
 STREAMHANDLE STREAM_create(int requests, int filters, int taps, void* memory, int size) {
+    using namespace StreamInternal;
     if (!memory || size <= 0 || !ValidCounts(requests, filters, taps)) return nullptr;
-    const uintptr_t base = AlignUp(reinterpret_cast<uintptr_t>(memory), 8);
-    const Layout l = LayOut(base, requests, filters, taps);
+    const uintptr_t base = StreamAlignUp(reinterpret_cast<uintptr_t>(memory), 8);
+    const StreamLayout l = LayOut(base, requests, filters, taps);
     // The end is rounded down so that a wrap marker after a 32-byte rounded
     // end chunk still lies inside the block.
     const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + static_cast<uintptr_t>(size)) & ~uintptr_t(31);
@@ -170,6 +174,7 @@ STREAMHANDLE STREAM_create(int requests, int filters, int taps, void* memory, in
 }
 
 int STREAM_setfilter(STREAMHANDLE h, int index, u32 mask, u32 value, int tap) {
+    using namespace StreamInternal;
     STREAMHEADERtag* s = StreamOf(h);
     if (!s) return 0;
     Lock lock(s);
@@ -181,6 +186,7 @@ int STREAM_setfilter(STREAMHANDLE h, int index, u32 mask, u32 value, int tap) {
 }
 
 void STREAM_setpriority(STREAMHANDLE h, int normal, int urgent) {
+    using namespace StreamInternal;
     STREAMHEADERtag* s = StreamOf(h);
     if (!s) return;
     Lock lock(s);
@@ -189,6 +195,7 @@ void STREAM_setpriority(STREAMHANDLE h, int normal, int urgent) {
 }
 
 void STREAM_setgreedystate(STREAMHANDLE h, int on) {
+    using namespace StreamInternal;
     STREAMHEADERtag* s = StreamOf(h);
     if (!s) return;
     Lock lock(s);
@@ -199,6 +206,7 @@ void STREAM_setgreedystate(STREAMHANDLE h, int on) {
 }
 
 void STREAM_setgreedylevel(STREAMHANDLE h, int level) {
+    using namespace StreamInternal;
     STREAMHEADERtag* s = StreamOf(h);
     if (!s) return;
     Lock lock(s);
@@ -208,12 +216,14 @@ void STREAM_setgreedylevel(STREAMHANDLE h, int level) {
 }
 
 STREAMHANDLE STREAM_taphandle(STREAMHANDLE h, int n) {
+    using namespace StreamInternal;
     STREAMHEADERtag* s = StreamOf(h);
     if (!s || n < 1 || n > s->mNumTaps) return nullptr;
     return &s->mTaps[n - 1];
 }
 
 int STREAM_queuefile(STREAMHANDLE h, const char* name, int offset, int endId) {
+    using namespace StreamInternal;
     STREAMHEADERtag* s = StreamOf(h);
     if (!s || !name) return 0;
     if (bStrLen(name) >= kStreamNameSize) {
@@ -235,6 +245,7 @@ int STREAM_queuefile(STREAMHANDLE h, const char* name, int offset, int endId) {
 // size the ring could hold, and the whole must stay within an int, so that
 // a missing end chunk or a zero size stops the walk.
 int STREAM_queuemem(STREAMHANDLE h, void* data, int size, int endId) {
+    using namespace StreamInternal;
     STREAMHEADERtag* s = StreamOf(h);
     if (!s || !data || size < 0) return 0;
     if (size == 0) {
@@ -270,6 +281,7 @@ int STREAM_queuemem(STREAMHANDLE h, void* data, int size, int endId) {
 }
 
 STREAMCHUNKHDR* STREAM_get(STREAMHANDLE tap) {
+    using namespace StreamInternal;
     TAPSTRUCTtag* t = TapOf(tap);
     if (!t) return nullptr;
     STREAMHEADERtag* s = t->mStream;
@@ -285,6 +297,7 @@ STREAMCHUNKHDR* STREAM_get(STREAMHANDLE tap) {
 }
 
 void STREAM_release(STREAMHANDLE tap, STREAMCHUNKHDR* chunk) {
+    using namespace StreamInternal;
     TAPSTRUCTtag* t = TapOf(tap);
     if (!t || !chunk) return;
     STREAMHEADERtag* s = t->mStream;
@@ -302,6 +315,7 @@ void STREAM_release(STREAMHANDLE tap, STREAMCHUNKHDR* chunk) {
 }
 
 int STREAM_gettable(STREAMHANDLE tap) {
+    using namespace StreamInternal;
     TAPSTRUCTtag* t = TapOf(tap);
     if (!t) return 0;
     Lock lock(t->mStream);
@@ -309,6 +323,7 @@ int STREAM_gettable(STREAMHANDLE tap) {
 }
 
 int STREAM_state(STREAMHANDLE h) {
+    using namespace StreamInternal;
     STREAMHEADERtag* s = StreamOf(h);
     if (!s) return 0;
     Lock lock(s);
@@ -316,6 +331,7 @@ int STREAM_state(STREAMHANDLE h) {
 }
 
 int STREAM_isendofstream(STREAMHANDLE tap) {
+    using namespace StreamInternal;
     TAPSTRUCTtag* t = TapOf(tap);
     if (!t) return 0;
     Lock lock(t->mStream);
@@ -323,11 +339,13 @@ int STREAM_isendofstream(STREAMHANDLE tap) {
 }
 
 int STREAM_buffersize(STREAMHANDLE h) {
+    using namespace StreamInternal;
     STREAMHEADERtag* s = StreamOf(h);
     return s ? RingSize(s) : 0;
 }
 
 void STREAM_cancelrequest(STREAMHANDLE h, int id) {
+    using namespace StreamInternal;
     STREAMHEADERtag* s = StreamOf(h);
     if (!s) return;
     Lock lock(s);
@@ -349,6 +367,7 @@ void STREAM_cancelrequest(STREAMHANDLE h, int id) {
 }
 
 void STREAM_kill(STREAMHANDLE h) {
+    using namespace StreamInternal;
     STREAMHEADERtag* s = StreamOf(h);
     if (!s) return;
     Lock lock(s);
@@ -372,6 +391,7 @@ void STREAM_kill(STREAMHANDLE h) {
 }
 
 void STREAM_destroy(STREAMHANDLE h) {
+    using namespace StreamInternal;
     STREAMHEADERtag* s = StreamOf(h);
     if (!s) return;
     STREAM_kill(h);

@@ -90,6 +90,9 @@ inline void PutU32(u8* p, u32 v) {
     p[2] = static_cast<u8>(v >> 16);
     p[3] = static_cast<u8>(v >> 24);
 }
+
+// Closing a source file is queued at this priority, from the interface and the reading engine alike.
+constexpr int kClosePriority = 100;
 inline u32 ChunkId(const u8* c) { return GetU32(c); }
 inline u32 ChunkSize(const u8* c) { return GetU32(c + 4) & 0x00FFFFFFu; }
 inline int ChunkTap(const u8* c) { return static_cast<int>(GetU32(c + 4) >> 24); }

@@ -14,8 +14,6 @@ namespace StreamInternal {
 
 namespace {
 
-constexpr int kClosePriority = 100;
-
 void IgnoreResult(int op, int, void*) { FILESYS_completeop(op); }
 
 void SourceName(const REQUESTSTRUCTtag* r, char* out, int size) {

@@ -111,8 +111,6 @@ protected:
     std::vector<STREAMHANDLE> mStreams;
 };
 
-} // namespace
-
 TEST_F(Stream, CreateLimits) {
     struct Case {
         int mRequests, mFilters, mTaps, mRing;
@@ -469,3 +467,5 @@ TEST_F(Stream, RequestsComeBackAsDataIsReleased) {
         EXPECT_EQ(Drain(h, 1)[0].size(), 2u);
     }
 }
+
+} // namespace

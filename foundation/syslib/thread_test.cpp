@@ -1,6 +1,7 @@
 // Threads and signals of the system library, on the virtual clock where a
 // wake-up time matters.
 #include "foundation/syslib/thread.h"
+#include "foundation/syslib/virtual_clock_test_support.h"
 #include "platform/os_time.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,9 @@
 
 namespace {
 
-struct VirtualClock {
-    VirtualClock() { PlatformClockUseVirtual(true, 0); }
-    ~VirtualClock() { PlatformClockUseVirtual(false); }
-};
+using SyslibTest::VirtualClock;
 
-unsigned char sStack[4096];
+unsigned char sThreadStack[4096];
 
 } // namespace
 
@@ -31,9 +29,9 @@ TEST(SyslibThread, PrioritiesMapToThePlatformScale) {
     ASSERT_EQ(THREAD_create(&t, [](void* s) -> int {
         SIGNAL_wait(static_cast<SIGNAL*>(s));
         return 0;
-    }, &hold, sStack, sizeof(sStack), 2), 1);
+    }, &hold, sThreadStack, sizeof(sThreadStack), 2), 1);
     EXPECT_EQ(OSGetThreadPriority(&t.mOs), 5);
-    EXPECT_EQ(t.mOs.mStackTop, sStack + sizeof(sStack)); // the top of the stack is passed
+    EXPECT_EQ(t.mOs.mStackTop, sThreadStack + sizeof(sThreadStack)); // the top of the stack is passed
     THREAD_setpriority(&t, -3);
     EXPECT_EQ(OSGetThreadPriority(&t.mOs), 31);
     SIGNAL_set(&hold);
@@ -56,7 +54,7 @@ TEST(SyslibThread, HandlesForTheMainAndTheCallingThread) {
         c->mSelf = THREAD_iscurrent(kThreadSelf);
         c->mOwn = THREAD_iscurrent(&c->mThread);
         return 3;
-    }, &ctx, sStack, sizeof(sStack), 0), 1);
+    }, &ctx, sThreadStack, sizeof(sThreadStack), 0), 1);
     THREAD_waitexit(&ctx.mThread, 0);
     EXPECT_EQ(ctx.mMain.load(), 0);
     EXPECT_EQ(ctx.mSelf.load(), 1);
@@ -80,7 +78,7 @@ TEST(SyslibThread, DestroyCancelsAWaitingThreadAndSelfDestroyEnds) {
         SIGNAL_wait(&c->mSignal);
         c->mStage = 2;
         return 0;
-    }, &ctx, sStack, sizeof(sStack), 0), 1);
+    }, &ctx, sThreadStack, sizeof(sThreadStack), 0), 1);
     while (ctx.mStage.load() == 0) THREAD_yield(0);
     PlatformThreadsSettle();
     THREAD_destroy(&t);
@@ -94,7 +92,7 @@ TEST(SyslibThread, DestroyCancelsAWaitingThreadAndSelfDestroyEnds) {
         THREAD_destroy(kThreadSelf);
         c->mStage = 2;
         return 0;
-    }, &ctx, sStack, sizeof(sStack), 0), 1);
+    }, &ctx, sThreadStack, sizeof(sThreadStack), 0), 1);
     THREAD_waitexit(&t, 0);
     EXPECT_EQ(ctx.mStage.load(), 1);
 }
@@ -108,7 +106,7 @@ TEST(SyslibThread, YieldBlocksForItsMillisecondsOnTheVirtualClock) {
         THREAD_yield(5);
         static_cast<std::atomic<int>*>(p)->store(1);
         return 0;
-    }, &woke, sStack, sizeof(sStack), 0), 1);
+    }, &woke, sThreadStack, sizeof(sThreadStack), 0), 1);
     PlatformClockAdvance(OSMillisecondsToTicks(5) - 1);
     EXPECT_EQ(woke.load(), 0);
     PlatformClockAdvance(1);
@@ -133,7 +131,7 @@ TEST(SyslibSignal, TwoSetsBeforeAWaitWakeOneWait) {
             ++c->mWakes;
         }
         return 0;
-    }, &ctx, sStack, sizeof(sStack), 0), 1);
+    }, &ctx, sThreadStack, sizeof(sThreadStack), 0), 1);
     PlatformClockAdvance(0); // lets the thread run until it waits
     EXPECT_EQ(ctx.mWakes.load(), 1);
     SIGNAL_set(&ctx.mSignal);

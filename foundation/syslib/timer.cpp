@@ -18,8 +18,6 @@ SYSTEMexitfunction exitfunctions[kSystemExitCount];
 
 namespace {
 
-using namespace ToviSystem;
-
 constexpr int kTimerThreadStack = 4096;
 constexpr s32 kTimerThreadPriority = 4;
 constexpr int kTimerQueueSize = 32;
@@ -32,16 +30,16 @@ OSAlarm sTimerAlarm;
 bool sTimerRunning = false;
 
 void TickHandler() {
-    ticks.fetch_add(1, std::memory_order_relaxed);
-    libticks.fetch_add(1, std::memory_order_relaxed);
-    for (TimerSubscriber fn : tmrsub) {
+    ToviSystem::ticks.fetch_add(1, std::memory_order_relaxed);
+    ToviSystem::libticks.fetch_add(1, std::memory_order_relaxed);
+    for (ToviSystem::TimerSubscriber fn : ToviSystem::tmrsub) {
         if (fn) fn();
     }
 }
 
 void VblHandler() {
-    vblticks.fetch_add(1, std::memory_order_relaxed);
-    for (TimerSubscriber fn : vbltmrsub) {
+    ToviSystem::vblticks.fetch_add(1, std::memory_order_relaxed);
+    for (ToviSystem::TimerSubscriber fn : ToviSystem::vbltmrsub) {
         if (fn) fn();
     }
 }
@@ -60,10 +58,10 @@ void* TimerThreadFunc(void*) {
 // The timer thread's pass over one message, taken by the thread whose alarm
 // sent it. Not with a subscriber: it may block, or care which thread it runs on.
 bool TimerTurn(OSMessage msg) {
-    for (TimerSubscriber fn : tmrsub) {
+    for (ToviSystem::TimerSubscriber fn : ToviSystem::tmrsub) {
         if (fn) return false;
     }
-    for (TimerSubscriber fn : vbltmrsub) {
+    for (ToviSystem::TimerSubscriber fn : ToviSystem::vbltmrsub) {
         if (fn) return false;
     }
     const u32 m = static_cast<u32>(reinterpret_cast<uintptr_t>(msg));
@@ -81,7 +79,7 @@ void AlarmHandler(OSAlarm*, OSContext*) {
 } // namespace
 
 void ttInit() {
-    if (TimesInited == 0) {
+    if (ToviSystem::TimesInited == 0) {
         // A thread stopped by ttKill may still be on its way out; its record is reused here.
         while (!OSIsThreadTerminated(&sTimerThread)) OSYieldThread();
         OSCreateThread(&sTimerThread, TimerThreadFunc, nullptr, sTimerStack + kTimerThreadStack, kTimerThreadStack,
@@ -89,12 +87,12 @@ void ttInit() {
         OSInitMessageQueue(&TimerThreadMsgQ, sTimerMessages, kTimerQueueSize);
         OSResumeThread(&sTimerThread);
     }
-    ++TimesInited;
+    ++ToviSystem::TimesInited;
 }
 
 void ttKill() {
-    if (TimesInited <= 0) return;
-    if (--TimesInited == 0) ttMsg(TIMERMSG_STOP);
+    if (ToviSystem::TimesInited <= 0) return;
+    if (--ToviSystem::TimesInited == 0) ttMsg(TIMERMSG_STOP);
 }
 
 void ttMsg(TIMERMSG m) {
@@ -102,15 +100,15 @@ void ttMsg(TIMERMSG m) {
 }
 
 int TIMER_init(int hz) {
-    if (sTimerRunning) return TIMERhz;
-    TIMERhz = hz ? hz : 100;
-    const OSTime period = static_cast<OSTime>(static_cast<float>(OS_BUS_CLOCK / 4) * (1.0 / static_cast<float>(TIMERhz)));
+    if (sTimerRunning) return ToviSystem::TIMERhz;
+    ToviSystem::TIMERhz = hz ? hz : 100;
+    const OSTime period = static_cast<OSTime>(static_cast<float>(OS_BUS_CLOCK / 4) * (1.0 / static_cast<float>(ToviSystem::TIMERhz)));
     ttInit();
     OSCreateAlarm(&sTimerAlarm);
     OSSetPeriodicAlarm(&sTimerAlarm, OSGetTime(), period, AlarmHandler);
     sTimerRunning = true;
     SYSTEM_addexit(TIMER_restore);
-    return TIMERhz;
+    return ToviSystem::TIMERhz;
 }
 
 void TIMER_restore() {
@@ -120,7 +118,7 @@ void TIMER_restore() {
     ttKill();
 }
 
-u32 TIMER_gettick() { return ticks.load(std::memory_order_relaxed); }
+u32 TIMER_gettick() { return ToviSystem::ticks.load(std::memory_order_relaxed); }
 
 void SYSTEM_runexits() {
     for (int i = kSystemExitCount - 1; i >= 0; --i) {

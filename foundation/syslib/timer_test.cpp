@@ -3,6 +3,7 @@
 #include "foundation/syslib/synctask.h"
 #include "foundation/syslib/thread.h"
 #include "foundation/syslib/timer.h"
+#include "foundation/syslib/virtual_clock_test_support.h"
 #include "platform/os_thread.h"
 #include "platform/os_time.h"
 
@@ -14,14 +15,9 @@
 
 namespace {
 
-struct VirtualClock {
-    VirtualClock() { PlatformClockUseVirtual(true, 0); }
-    ~VirtualClock() { PlatformClockUseVirtual(false); }
-};
+using SyslibTest::VirtualClock;
 
 const OSTime kOneTick100Hz = OS_TIMER_CLOCK / 100;
-
-} // namespace
 
 TEST(SyslibTimer, RunsAtItsRateOnTheVirtualClock) {
     VirtualClock clock;
@@ -76,7 +72,6 @@ TEST(SyslibTimer, EachTickCostsOneWakeUpEachWay) {
     PlatformClockSetDriver(nullptr);
 }
 
-namespace {
 std::atomic<int> sSubscriberCalls{0};
 std::atomic<int> sSubscriberOnDriver{0};
 OSThread* sDriver = nullptr;
@@ -84,7 +79,6 @@ void CountingSubscriber() {
     ++sSubscriberCalls;
     if (OSGetCurrentThread() == sDriver) ++sSubscriberOnDriver;
 }
-} // namespace
 
 // On the clock's driver the tick is counted as the alarm returns, the timer
 // thread left asleep; a subscriber still runs on the timer thread, where it
@@ -116,13 +110,11 @@ TEST(SyslibTimer, TheDriverCountsTheTickItselfUnlessATickSubscriberRuns) {
     }
 }
 
-namespace {
 SIGNAL sGate;
 std::atomic<int> sBlockOnce{0};
 void BlockingSubscriber() {
     if (sBlockOnce.exchange(0)) SIGNAL_wait(&sGate);
 }
-} // namespace
 
 // The timer thread is held inside a tick subscriber while 40 more ticks are
 // posted: the queue keeps 32 of them and drops the rest.
@@ -148,14 +140,12 @@ TEST(SyslibTimer, AFullQueueDropsTicks) {
     ToviSystem::tmrsub[0] = nullptr;
 }
 
-namespace {
 template <size_t I>
 void ExitFn() {}
 template <size_t... I>
 std::vector<SYSTEMexitfunction> ExitFns(std::index_sequence<I...>) {
     return {ExitFn<I>...};
 }
-} // namespace
 
 TEST(SyslibTimer, ShutdownListKeepsOneOfEachAndIgnoresAFullList) {
     SYSTEMexitfunction saved[kSystemExitCount];
@@ -169,8 +159,6 @@ TEST(SyslibTimer, ShutdownListKeepsOneOfEachAndIgnoresAFullList) {
     for (int i = 0; i < kSystemExitCount; ++i) EXPECT_EQ(exitfunctions[i], fns[i]) << i;
     std::memcpy(exitfunctions, saved, sizeof(saved));
 }
-
-namespace {
 
 struct Record {
     int mCalls = 0;
@@ -202,8 +190,6 @@ protected:
     void TearDown() override { std::memset(systemtasksubs, 0, sizeof(systemtasksubs)); }
     static void Tick(u32 n) { ToviSystem::libticks += n; }
 };
-
-} // namespace
 
 TEST_F(SyslibSyncTask, PeriodsRunAsNormalised) {
     struct Step {
@@ -254,12 +240,10 @@ TEST_F(SyslibSyncTask, ReArmKeepsTheSlotAndReplacesTheRest) {
     EXPECT_EQ(systemtasksubs[1].mUser, &b); // the other words stay
 }
 
-namespace {
 template <int... I>
 void AddAll(std::integer_sequence<int, I...>, Record* records) {
     (SYNCTASK_add(Task<I>, -1, 0, &records[I]), ...);
 }
-} // namespace
 
 TEST_F(SyslibSyncTask, SeventeenthFunctionIsRefused) {
     Record records[kSyncTaskCount + 1];
@@ -285,12 +269,10 @@ TEST_F(SyslibSyncTask, RunsOnlyOnTheMainThread) {
     EXPECT_EQ(r.mCalls, 1);
 }
 
-namespace {
 void ReentrantTask(void* user, int) {
     ++static_cast<Record*>(user)->mCalls;
     SYNCTASK_run(); // as a blocking file wait would
 }
-} // namespace
 
 TEST_F(SyslibSyncTask, ATaskThatReentersIsNotRunAgain) {
     Record self, other;
@@ -330,3 +312,5 @@ TEST_F(SyslibSyncTask, TimerTicksClockTheTasks) {
     PlatformClockAdvance(0);
     PlatformClockUseVirtual(false);
 }
+
+} // namespace

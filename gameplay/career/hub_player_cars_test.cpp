@@ -25,9 +25,9 @@
 
 namespace {
 
-using PresentationTest::CarListCinematic;
-using PresentationTest::DamageCar;
-using PresentationTest::TestPlayer;
+using PresentationSupport::CarListCinematic;
+using PresentationSupport::DamageCar;
+using PresentationSupport::TestPlayer;
 
 constexpr unsigned kCarA = 7, kCarB = 8, kStartCar = 42, kNoRecord = 99;
 constexpr u32 kVehicleA = 0xA0A0u, kVehicleB = 0xB0B0u, kVehicleStart = 0x5757u, kRefused = 0xDEADu;
@@ -40,20 +40,20 @@ struct World {
     int mCollects = 0;
     bool mDestroyedFlag = false;
 };
-World* sWorld = nullptr;
+World* sHubWorld = nullptr;
 
 class HubCarsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SimTest::StartEvents();
         Verude::Init();
-        sWorld = &mWorld;
+        sHubWorld = &mWorld;
         Sim::gMainCalls.mCountLocalPlayers = [] { return 2; };
         gCarCalls.mCreateVehicle = [](const GVehicleRequest& r) -> ISimable* {
-            sWorld->mRequests.push_back(r);
+            sHubWorld->mRequests.push_back(r);
             if (r.mVehicleKey == kRefused) return nullptr;
-            sWorld->mCars.push_back(std::make_unique<DamageCar>());
-            return sWorld->mCars.back().get();
+            sHubWorld->mCars.push_back(std::make_unique<DamageCar>());
+            return sHubWorld->mCars.back().get();
         };
         gHubCarCalls.mGetCarRecord = [](unsigned handle, GHubCarRecord* out) {
             const u32 key = handle == kCarA       ? kVehicleA
@@ -67,11 +67,11 @@ protected:
             out->mCustomization = 3;
             return true;
         };
-        gHubCarCalls.mCommitAudioAssets = [] { ++sWorld->mCommits; };
-        gHubCarCalls.mMiniMainLoop = [] { ++sWorld->mMiniFrames; };
-        gHubCarCalls.mCollectPhysicsGarbage = [] { ++sWorld->mCollects; };
-        gCareerCalls.mGetPlayerCarDestroyed = [] { return sWorld->mDestroyedFlag; };
-        gCareerCalls.mSetPlayerCarDestroyed = [](bool on) { sWorld->mDestroyedFlag = on; };
+        gHubCarCalls.mCommitAudioAssets = [] { ++sHubWorld->mCommits; };
+        gHubCarCalls.mMiniMainLoop = [] { ++sHubWorld->mMiniFrames; };
+        gHubCarCalls.mCollectPhysicsGarbage = [] { ++sHubWorld->mCollects; };
+        gCareerCalls.mGetPlayerCarDestroyed = [] { return sHubWorld->mDestroyedFlag; };
+        gCareerCalls.mSetPlayerCarDestroyed = [](bool on) { sHubWorld->mDestroyedFlag = on; };
         gTheDALManager.ServeInt(6025, int(kStartCar));
         gTheDALManager.ServeInt(DALIds::kCareerCar, -1);
         GKerblineGame::Init();
@@ -85,7 +85,7 @@ protected:
         gCareerCalls = GCareerCalls();
         Sim::gMainCalls.mCountLocalPlayers = nullptr;
         EventSys::ClearQueues(-1);
-        sWorld = nullptr;
+        sHubWorld = nullptr;
     }
     DamageCar* SlotCar(int player) const {
         return static_cast<DamageCar*>(ISimable::FindInstance(mGame->GetPlayerSlotSimable(player)));

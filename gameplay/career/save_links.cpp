@@ -70,7 +70,7 @@ Gameplay::GHubRecord BuildLoadedRaceDay(const SavedRaceDay& in) {
 
 namespace {
 
-const bool sInstalled = [] {
+const bool sSaveLinksInstalled = [] {
     gSaveTextCalls.mDoesStringExist = [](u32 hash) { return Localize::DoesStringExist(hash); };
     gSaveTextCalls.mGetLocalizedString = [](u32 hash) { return Localize::GetLocalizedString(hash); };
     gSaveRaceDayCalls.mHasGame = [] { return GKerblineGame::Get() != nullptr; };

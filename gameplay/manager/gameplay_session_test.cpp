@@ -352,9 +352,6 @@ TEST_F(GameplaySession, TicksKeepCharactersAndMessagesWaitingAndTheEndUnspawnsCh
     GManager::mObj = previous;
 }
 
-} // namespace
-
-namespace {
 int sSceneryUpdates = 0;
 bool sKeepsProvided = false, sKeepsOther = false;
 void CountSceneryUpdate(bool (*keep)(unsigned)) {
@@ -365,7 +362,6 @@ void CountSceneryUpdate(bool (*keep)(unsigned)) {
 struct OneSetProvider : ISelectionSet {
     void GetEnabledSelectionSets(GPresentationController& controller, bool) override { controller.AddSelectionSet(0x1234u); }
 };
-} // namespace
 
 // The update switches off every group no provider names: with none there
 // (the development race), the scenery is left as the track loaded it.
@@ -387,3 +383,5 @@ TEST_F(GameplaySession, SelectionSetsSwitchTheSceneryOnlyOnceSomeoneProvidesThem
     gPresentationCalls = GPresentationCalls();
     GPresentationController::Shutdown();
 }
+
+} // namespace

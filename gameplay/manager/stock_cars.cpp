@@ -29,7 +29,7 @@ bool IsCinematic(const IVehicleCache* cache) {
     return cache != nullptr && INIS::Get() != nullptr && std::strcmp(cache->GetCacheName(), "NISActivity") == 0;
 }
 
-bool GameplayCollectionExists(u32 key) {
+bool StockCollectionExists(u32 key) {
     return key != 0 && Attrib::Gen::gameplay(Attrib::Key(key), 0).IsValid();
 }
 
@@ -148,9 +148,9 @@ void GManager::OnRemovedVehicleCache(const IVehicle* vehicle) {
 }
 
 u32 GManager::GetRespawnMarker() {
-    if (GameplayCollectionExists(GetFreeRoamStartMarker())) return GetFreeRoamStartMarker();
+    if (StockCollectionExists(GetFreeRoamStartMarker())) return GetFreeRoamStartMarker();
     const u32 marker = mReturnedFromFrontEnd ? mMenuGateMarker : mZoneMarker;
-    if (GameplayCollectionExists(marker)) return marker;
+    if (StockCollectionExists(marker)) return marker;
     const char* track = gWarpCalls.mLoadedTrackName ? gWarpCalls.mLoadedTrackName() : nullptr;
     char name[64];
     std::snprintf(name, sizeof name, "career_start_%s", track != nullptr ? track : "");

@@ -10,7 +10,7 @@ namespace {
 
 using namespace GameplayTest;
 
-constexpr u32 kTargetAttr = stringhash32("Target");
+constexpr u32 kVaultTargetAttr = stringhash32("Target");
 
 class VaultSlots : public AttribTest::Fixture {
 protected:
@@ -71,7 +71,7 @@ protected:
         AttribTest::Fixture::TearDown();
     }
     GVault* V(const char* name) { return mManager->FindVault(name); }
-    GRuntimeInstance* Target() { return mManager->FindInstance(K("a1"))->GetConnectedInstance(kTargetAttr, 0); }
+    GRuntimeInstance* Target() { return mManager->FindInstance(K("a1"))->GetConnectedInstance(kVaultTargetAttr, 0); }
 
     AttribTest::LowBytes mImage;
     std::unique_ptr<GManager> mManager;

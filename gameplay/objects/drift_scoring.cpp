@@ -1,6 +1,7 @@
 // Drift detection, chain scoring, bonuses and the score report.
 #include "gameplay/objects/drift_scoring.h"
 
+#include "gameplay/race/race_tuning.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "platform/os_report.h"
@@ -22,11 +23,7 @@ constexpr float kNitrousWindow = 2.0f;
 constexpr float kMphPerMetrePerSecond = 2.237f;
 constexpr float kEntrySpeedMph = 75.0f;
 
-float Ramp(float x, float a, float b) {
-    if (b - a <= 0.000001f) return 0.0f;
-    const float t = (x - a) / (b - a);
-    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-}
+using GRaceTuning::Ramp;
 
 // A long chain at full slip would pass 2^32 fifths: it holds there.
 u32 SaturatingAdd(u32 a, u32 b) {

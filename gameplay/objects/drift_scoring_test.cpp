@@ -12,7 +12,7 @@
 namespace {
 
 constexpr float kDegree = 0.0027777799f; // of a turn
-constexpr float kDt = 0.1f;
+constexpr float kDriftDt = 0.1f;
 
 class DriftScoringTest : public ::testing::Test {
 protected:
@@ -41,7 +41,7 @@ protected:
             DriftCarSample c = Car(slipDegrees, speed);
             mZ += 1.0f;
             c.mPosition = {0.0f, 0.0f, mZ};
-            mScoring.UpdateScore(kDt, c, false);
+            mScoring.UpdateScore(kDriftDt, c, false);
         }
     }
     // A drift held for n updates, then let go past the time-out: one chain filed.
@@ -102,11 +102,11 @@ TEST_F(DriftScoringTest, AChainThatNeverScoredLeavesTheReportAlone) {
     DriftScoring::UseSectionsInDrift(false);
     // Drifting on the wrong way: the chain starts but scores nothing, then a break ends it.
     DriftCarSample c = Car(20.0f, 10.0f);
-    mScoring.UpdateScore(kDt, c, true);
+    mScoring.UpdateScore(kDriftDt, c, true);
     ASSERT_TRUE(mScoring.IsDriftActive());
     EXPECT_EQ(mScoring.GetCurrentDriftScore(), 0u);
     mScoring.SetChainBreak();
-    mScoring.UpdateScore(kDt, c, true);
+    mScoring.UpdateScore(kDriftDt, c, true);
     EXPECT_FALSE(mScoring.IsDriftActive());
     const DriftScoreReport& report = mScoring.GetReport();
     EXPECT_EQ(report.mNumChains, 0u);
@@ -177,7 +177,7 @@ TEST_F(DriftScoringTest, PointsFollowAngleSpeedAndTimeAndTheAccumulatorSaturates
     // The first drifting update: 10000 x Ramp(20 deg / 40 deg) x 10^1.65 x dt x (dt + 0).
     const float slip = 20.0f * kDegree;
     const float ramp = slip / 0.11111119f;
-    const u32 expected = u32(10000.0f * ramp * std::pow(10.0f, 1.65f) * kDt * kDt);
+    const u32 expected = u32(10000.0f * ramp * std::pow(10.0f, 1.65f) * kDriftDt * kDriftDt);
     EXPECT_EQ(mScoring.GetCurrentChain().mAccumulators.back(), expected);
     EXPECT_EQ(mScoring.GetCurrentDriftScore(), expected / 5);
     // An enormous speed for a long time holds the accumulator at its top.
@@ -208,22 +208,22 @@ TEST_F(DriftScoringTest, OffTrackEndsTheChainAndWarnsOnceEntrySpeedAndCompletion
     c.mHasChassis = true;
     c.mWheelsOnBand = 2;
     c.mWheelsAllowedOffTrack = 1;
-    mScoring.UpdateScore(kDt, c, false);
+    mScoring.UpdateScore(kDriftDt, c, false);
     EXPECT_FALSE(mScoring.IsDriftActive());
     EXPECT_EQ(sKeys[1], 0xA54C1386u) << "the off-track warning";
     ASSERT_EQ(mScoring.GetReport().mNumChains, 1u);
     EXPECT_EQ(mScoring.GetReport().GetDriftLapReport(-1)->GetDriftSectionReport(0)->mChains[0].mEndState,
               DriftChainInfo::kOffTrack);
-    mScoring.UpdateScore(kDt, c, false);
+    mScoring.UpdateScore(kDriftDt, c, false);
     EXPECT_EQ(sCount, 2) << "warned once";
     // Past 90 % of the race: no completion bonus once the warning was shown.
     DriftCarSample late = Car(0.0f, 10.0f);
     late.mAIPctComplete = 95.0f;
-    mScoring.UpdateScore(kDt, late, false);
+    mScoring.UpdateScore(kDriftDt, late, false);
     EXPECT_EQ(mScoring.GetReport().mBonusPoints, 0u);
     mScoring.Reset();
-    mScoring.UpdateScore(kDt, late, false);
-    mScoring.UpdateScore(kDt, late, false);
+    mScoring.UpdateScore(kDriftDt, late, false);
+    mScoring.UpdateScore(kDriftDt, late, false);
     EXPECT_EQ(mScoring.GetReport().mBonusPoints, 200u);
     EXPECT_EQ(mScoring.GetReport().mTotalScore, 200u);
     EXPECT_EQ(mScoring.GetCurrentTotalScoreScaled(), 200.0f);
@@ -263,7 +263,7 @@ TEST_F(DriftScoringTest, APerfectEntryIsTheEntrySpeedBonusAndReachesTheDriftingC
         for (float speed : {t.mFirstSpeed, t.mSecondSpeed}) {
             DriftCarSample c = Car(20.0f, speed);
             c.mCar = car;
-            for (int i = 0; i < 3; ++i) mScoring.UpdateScore(kDt, c, false);
+            for (int i = 0; i < 3; ++i) mScoring.UpdateScore(kDriftDt, c, false);
             Drive(21, 0.0f); // the chain ends before the next one
         }
         Tweak_DriftDeactivateBonuses = false;
@@ -281,19 +281,19 @@ TEST_F(DriftScoringTest, DrivingAgainstTheRoadEndsTheChainWrongWayAndPausesDrift
     DriftCarSample c = Car(20.0f, 10.0f);
     c.mRoadDirectionValid = true;
     c.mRoadDirection = {0.0f, 0.0f, -1.0f}; // the car faces +z
-    mScoring.UpdateScore(kDt, c, false);
+    mScoring.UpdateScore(kDriftDt, c, false);
     EXPECT_FALSE(mScoring.IsDriftActive());
     EXPECT_EQ(mScoring.GetReport().mWrongWayChains, 1u);
     // For a second no drift starts, even along the road.
     c.mRoadDirection = {0.0f, 0.0f, 1.0f};
-    for (int i = 0; i < 9; ++i) mScoring.UpdateScore(kDt, c, false);
+    for (int i = 0; i < 9; ++i) mScoring.UpdateScore(kDriftDt, c, false);
     EXPECT_FALSE(mScoring.IsDriftActive());
-    mScoring.UpdateScore(kDt, c, false);
-    mScoring.UpdateScore(kDt, c, false);
+    mScoring.UpdateScore(kDriftDt, c, false);
+    mScoring.UpdateScore(kDriftDt, c, false);
     EXPECT_TRUE(mScoring.IsDriftActive());
     // Facing the wrong way turns the test around: along the road reads as against it.
     DriftCarSample turned = c;
-    mScoring.UpdateScore(kDt, turned, true);
+    mScoring.UpdateScore(kDriftDt, turned, true);
     EXPECT_FALSE(mScoring.IsDriftActive());
 }
 
@@ -304,7 +304,7 @@ TEST_F(DriftScoringTest, FeedbackLevelsAgainstTheShareOfTheMaximum) {
     EXPECT_EQ(mScoring.DriftFeedbackTriggerEntered(1, 0, true), 1) << "0 >= 1.1 x 0";
     DriftCarSample late = Car(0.0f, 10.0f);
     late.mAIPctComplete = 95.0f;
-    mScoring.UpdateScore(kDt, late, false); // 200 bonus points
+    mScoring.UpdateScore(kDriftDt, late, false); // 200 bonus points
     EXPECT_EQ(mScoring.DriftFeedbackTriggerEntered(1, 10, true), 3) << "200 of a 300 target";
     EXPECT_EQ(mScoring.DriftFeedbackTriggerEntered(1, 8, true), 2) << "200 of 240";
     EXPECT_EQ(mScoring.DriftFeedbackTriggerEntered(1, 6, true), 1) << "200 of 180";

@@ -21,8 +21,8 @@
 namespace {
 
 std::vector<std::string> sPlayed;
-int sFinished = 0;
-void OnFinished(const MNotifyMovieFinished&) { ++sFinished; }
+int sMoviesFinished = 0;
+void OnFinished(const MNotifyMovieFinished&) { ++sMoviesFinished; }
 
 class MovieQueueTest : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
         SimTest::StartEvents();
         Verude::Init();
         sPlayed.clear();
-        sFinished = 0;
+        sMoviesFinished = 0;
         mHandler = Verude::Handler::Create<MNotifyMovieFinished>(&OnFinished, Verude::kPortGameplay, 0);
         Verude::Handler::SetIDFilter(mHandler, false);
         gMovieCalls.mPlayRaceMovie = [](const char* name) { sPlayed.emplace_back(name); };
@@ -42,7 +42,7 @@ protected:
     }
     int Finished() {
         EventSys::Flush(0);
-        return sFinished;
+        return sMoviesFinished;
     }
 
     GMoviePlayer mPlayer;

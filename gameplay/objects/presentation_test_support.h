@@ -15,7 +15,7 @@
 
 #include <vector>
 
-namespace PresentationTest {
+namespace PresentationSupport {
 
 class TestPlayer : public UCOM::Object, public IPlayer {
 public:
@@ -208,4 +208,4 @@ public:
     int mUpdates = 0;
 };
 
-} // namespace PresentationTest
+} // namespace PresentationSupport

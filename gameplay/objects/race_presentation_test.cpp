@@ -22,8 +22,8 @@
 
 namespace {
 
-using PresentationTest::DamageCar;
-using PresentationTest::TestPlayer;
+using PresentationSupport::DamageCar;
+using PresentationSupport::TestPlayer;
 
 struct Flash {
     std::string mText;

@@ -16,7 +16,7 @@ namespace {
 using namespace GameplayTest;
 
 // Seven 100 m segments north along x = 0, from z = -200 to z = 500.
-kltools::RoadNetworkDesc Chain() {
+kltools::RoadNetworkDesc GridChain() {
     kltools::RoadNetworkDesc d;
     d.mProfiles = {roadtest::TwoLanes()};
     for (int i = 0; i <= 7; ++i) d.mNodes.push_back({0, 0, 100.0f * float(i - 2), 0});
@@ -28,7 +28,7 @@ kltools::RoadNetworkDesc Chain() {
 // The road fixture's network, opened inside the gameplay fixture.
 struct Roads : roadtest::RoadFixture {
     void TestBody() override {}
-    void OpenChain() { Open(Chain()); }
+    void OpenChain() { Open(GridChain()); }
     void Close() { RoadFixture::TearDown(); }
 };
 

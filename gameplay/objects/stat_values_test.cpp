@@ -16,9 +16,9 @@ namespace {
 
 using Impl = GStats::GStatsImpl;
 using Savable = Impl::SavableStats;
-float* Stats() { return Savable::mStats; }
+float* SavedStats() { return Savable::mStats; }
 
-struct Recorder : GStatsListener {
+struct StatsRecorder : GStatsListener {
     std::vector<char> mCalls; // 's', 'g', 'a'
     void OnSetComplete(const Impl*) override { mCalls.push_back('s'); }
     void OnGetComplete(const Impl*) override { mCalls.push_back('g'); }
@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(StatValues, ARequestWithNothingToDoEndsInOneOnAllComplete) {
-    Recorder listener;
+    StatsRecorder listener;
     {
         GStats stats(&listener, 4, 4);
         ASSERT_NE(stats.GetImpl(), nullptr);
@@ -49,7 +49,7 @@ TEST_F(StatValues, ARequestWithNothingToDoEndsInOneOnAllComplete) {
         stats.Execute();
         EXPECT_EQ(listener.mCalls, (std::vector<char>{'a', 'a'}));
     }
-    EXPECT_EQ(Stats()[3], 2.0f);
+    EXPECT_EQ(SavedStats()[3], 2.0f);
     GStats quiet(nullptr, 0, 0); // the shared listener does nothing
     quiet.Execute();
 }
@@ -66,19 +66,19 @@ TEST_F(StatValues, OpsCombineWithTheStoredValue) {
         {-0.0f, Impl::Min, 0.0f, -0.0f}, {5.0f, Impl::Add, 2.5f, 7.5f}, {5.0f, Impl::StatOp(7), 9.0f, 5.0f},
     };
     for (const Case& c : cases) {
-        Stats()[29] = c.mStored;
+        SavedStats()[29] = c.mStored;
         Impl::UpdateStatValue(StatVars::LocalVariableKeys(29), c.mValue, c.mOp);
-        EXPECT_EQ(Stats()[29], c.mExpected) << int(c.mOp) << " " << c.mValue;
-        EXPECT_EQ(std::signbit(Stats()[29]), std::signbit(c.mExpected)) << "ties keep the stored value";
+        EXPECT_EQ(SavedStats()[29], c.mExpected) << int(c.mOp) << " " << c.mValue;
+        EXPECT_EQ(std::signbit(SavedStats()[29]), std::signbit(c.mExpected)) << "ties keep the stored value";
     }
     // Keys outside the table change nothing (and write nothing past it).
-    const std::vector<float> before(Stats(), Stats() + 44);
+    const std::vector<float> before(SavedStats(), SavedStats() + 44);
     GStats stats(nullptr, 0, 0);
     for (int key : {-1, 44, 45, 1000}) {
         stats.SetStat(key, 9.0f);
         Impl::UpdateStatValue(StatVars::LocalVariableKeys(key), 9.0f, Impl::Add);
     }
-    EXPECT_EQ(std::vector<float>(Stats(), Stats() + 44), before);
+    EXPECT_EQ(std::vector<float>(SavedStats(), SavedStats() + 44), before);
 }
 
 TEST_F(StatValues, TheTableRoundTripsBitForBitAndAddKeepsTheSum) {
@@ -86,11 +86,11 @@ TEST_F(StatValues, TheTableRoundTripsBitForBitAndAddKeepsTheSum) {
     EXPECT_NE(std::find(profile.begin(), profile.end(), &Impl::mSavableStats), profile.end());
     EXPECT_EQ(Impl::mSavableStats.GetNameHash(), bStringHash("GStatsImpl::SavableStats"));
 
-    for (int i = 0; i < 44; ++i) Stats()[i] = std::ldexp(float(i) + 0.1f, i - 20) * (i % 2 ? -1.0f : 1.0f);
-    Stats()[5] = std::nanf("");
-    Stats()[6] = -0.0f;
+    for (int i = 0; i < 44; ++i) SavedStats()[i] = std::ldexp(float(i) + 0.1f, i - 20) * (i % 2 ? -1.0f : 1.0f);
+    SavedStats()[5] = std::nanf("");
+    SavedStats()[6] = -0.0f;
     Impl::UpdateStatValue(StatVars::LocalVariableKeys(29), 3.0f, Impl::Add);
-    std::vector<float> saved(Stats(), Stats() + 44);
+    std::vector<float> saved(SavedStats(), SavedStats() + 44);
     Buffer b;
     char* end = Impl::mSavableStats.SaveToBuffer(b.Chunk(), b.mBytes + sizeof b.mBytes, 0);
     // The record's head, an int chunk of 16 bytes and 44 float chunks of 32.
@@ -101,11 +101,11 @@ TEST_F(StatValues, TheTableRoundTripsBitForBitAndAddKeepsTheSum) {
     Uq::Memcard::IMemcardSavable::sAbortLoad = false;
     Impl::mSavableStats.LoadFromBuffer(b.Chunk(), b.mBytes + sizeof b.mBytes, 0);
     EXPECT_FALSE(Uq::Memcard::IMemcardSavable::sAbortLoad);
-    EXPECT_EQ(std::memcmp(Stats(), saved.data(), sizeof(float) * 44), 0) << "bit for bit";
+    EXPECT_EQ(std::memcmp(SavedStats(), saved.data(), sizeof(float) * 44), 0) << "bit for bit";
 
     // The sum goes on from the loaded value.
     Impl::UpdateStatValue(StatVars::LocalVariableKeys(29), 2.0f, Impl::Add);
-    EXPECT_EQ(Stats()[29], saved[29] + 2.0f);
+    EXPECT_EQ(SavedStats()[29], saved[29] + 2.0f);
 }
 
 TEST_F(StatValues, ARecordOfTheWrongLengthLeavesTheTable) {
@@ -123,7 +123,7 @@ TEST_F(StatValues, ARecordOfTheWrongLengthLeavesTheTable) {
         int mCount, mValues;
     } cases[] = {{43, 43}, {45, 45}, {44, 43}, {44, 0}};
     for (const Case& c : cases) {
-        for (int i = 0; i < 44; ++i) Stats()[i] = float(i);
+        for (int i = 0; i < 44; ++i) SavedStats()[i] = float(i);
         Writer w;
         w.mCount = c.mCount;
         w.mValues = c.mValues;
@@ -133,7 +133,7 @@ TEST_F(StatValues, ARecordOfTheWrongLengthLeavesTheTable) {
         Uq::Memcard::IMemcardSavable::sAbortLoad = false;
         Impl::mSavableStats.LoadFromBuffer(b.Chunk(), end, 0);
         EXPECT_TRUE(Uq::Memcard::IMemcardSavable::sAbortLoad) << c.mCount << "/" << c.mValues;
-        for (int i = 0; i < 44; ++i) ASSERT_EQ(Stats()[i], float(i)) << c.mCount << "/" << c.mValues << " key " << i;
+        for (int i = 0; i < 44; ++i) ASSERT_EQ(SavedStats()[i], float(i)) << c.mCount << "/" << c.mValues << " key " << i;
     }
     Uq::Memcard::IMemcardSavable::sAbortLoad = false;
 }

@@ -410,10 +410,6 @@ TEST_F(TriggerTest, IconClassesFollowGameplay) {
     status.SetRaceParameters(nullptr);
 }
 
-} // namespace
-
-namespace {
-
 using namespace GameplayTest;
 
 class MilestoneTest : public Fixture {};
@@ -475,10 +471,6 @@ TEST_F(MilestoneTest, MilestonesSortByNameThenLargerGoalAndTrapsReadMetresPerSec
     mManager.ReleaseRiredTraps();
     GManager::mObj = nullptr;
 }
-
-} // namespace
-
-namespace {
 
 using namespace GameplayTest;
 
@@ -589,10 +581,6 @@ TEST_F(IconSectionTest, HidingSpotsAndPursuitBreakersComeFromTheTracksZonesAndMa
     EXPECT_TRUE(breaker->IsFlagSet(GIcon::kFlag_Shown));
 }
 
-} // namespace
-
-namespace {
-
 float sBest = 0.0f;
 int sProgress = 0;
 void OnProgress(const MNotifyMilestoneProgress& m) {
@@ -626,9 +614,6 @@ TEST(MilestoneTracking, ANewBestIsToldOnlyForTrackedStatistics) {
     EventSys::ClearQueues(-1);
 }
 
-} // namespace
-
-namespace {
 // A car with the AI parts a racer's goal reaches: its target, its navigator's
 // search and its start permission, and the player's hand-over.
 class GoalCar : public Sim::Object, public ISimable, public IVehicleAI, public IHumanAI {
@@ -661,7 +646,6 @@ public:
     bool mFlag = true, mReady = false, mCanStart = false, mAi = false;
     int mAquired = 0, mCancelled = 0;
 };
-} // namespace
 
 TEST_F(TriggerTest, ARacersNextGoalAimsItsAIAtTheTriggerAndTheHandOverReturnsToIt) {
     GoalCar car;
@@ -700,3 +684,5 @@ TEST_F(TriggerTest, ARacersNextGoalAimsItsAIAtTheTriggerAndTheHandOverReturnsToI
     racer.ClearAll();
     EXPECT_EQ(racer.GetNextGoal(), 0u);
 }
+
+} // namespace

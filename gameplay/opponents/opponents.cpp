@@ -45,10 +45,10 @@ bool IsOnlineIntended() {
     return gPerformanceMatchCalls.mIsOnlineIntended != nullptr && gPerformanceMatchCalls.mIsOnlineIntended();
 }
 
-GHub* CurrentHub() { return GKerblineGame::mObj ? GKerblineGame::mObj->GetCurrentHub() : nullptr; }
+GHub* OpponentsCurrentHub() { return GKerblineGame::mObj ? GKerblineGame::mObj->GetCurrentHub() : nullptr; }
 
 // The first racer of the race status whose opponent is this one; null when none.
-GRacerInfo* RacerOf(const GOpponent* opponent) {
+GRacerInfo* OpponentRacerOf(const GOpponent* opponent) {
     if (GRaceStatus::fObj == nullptr) return nullptr;
     for (int i = 0; i < GRaceStatus::fObj->GetRacerCount(); ++i) {
         GRacerInfo* r = GRaceStatus::fObj->GetRacerInfo(i);
@@ -61,7 +61,7 @@ void EnableCollisions(ISimable* car, bool on) {
     if (IRBVehicle* body = UCOM::QueryInterface<IRBVehicle>(car)) body->EnableObjectCollisions(on);
 }
 
-bool IsSeparator(char c) { return c == ' ' || c == ','; }
+bool IsOpponentSeparator(char c) { return c == ' ' || c == ','; }
 
 // The car's driver learns the record it races for (and whether it is hidden).
 void BindRacer(ISimable* car, GRacerInfo* racer) {
@@ -105,7 +105,7 @@ GOpponent::GOpponent(int index, unsigned id, unsigned interfaceCount)
     : UCOM::Object(interfaceCount), GIOpponent(this), mId(id), mIndex(index) {}
 
 GOpponent::~GOpponent() {
-    if (GRacerInfo* r = RacerOf(this)) r->SetOpponent(nullptr);
+    if (GRacerInfo* r = OpponentRacerOf(this)) r->SetOpponent(nullptr);
 }
 
 ISimable* GOpponent::GetSimable() const { return ISimable::FindInstance(mSimable); }
@@ -325,7 +325,7 @@ IVehicle* GArtificalOpponent::CreateVehicle(u32 pvehicleKey, const GVehicleReque
     request.mPosition = {0.0f, 0.0f, 0.0f}; // the grid places the car later
     request.mFlags = CreationFlags(IsHidden(), flags);
     const int type = GRaceStatus::fObj ? GRaceStatus::fObj->GetAppropriatePerformanceType() : 0;
-    GHub* hub = CurrentHub();
+    GHub* hub = OpponentsCurrentHub();
     GRaceParameters* race = GRaceStatus::fObj ? GRaceStatus::fObj->GetRaceParameters() : nullptr;
     const GPerformanceMatch match =
         MakeMatch(SkipFEDoAIPerformanceMatching, type, hub ? hub->GetDifficultyLevel() : 0,
@@ -347,14 +347,14 @@ bool GLocalArtificalOpponent::GetDebugCarName(const char* list, int aiNumber, ch
     const char* p = list;
     for (int token = 0; *p != '\0'; ++token) {
         const char* start = p;
-        while (*p != '\0' && !IsSeparator(*p)) ++p;
+        while (*p != '\0' && !IsOpponentSeparator(*p)) ++p;
         if (token == want && p > start) {
             const size_t n = size_t(p - start) < sizeof out - 1 ? size_t(p - start) : sizeof out - 1;
             std::memcpy(out, start, n);
             out[n] = '\0';
             return true;
         }
-        while (IsSeparator(*p)) ++p;
+        while (IsOpponentSeparator(*p)) ++p;
     }
     return false;
 }
@@ -433,13 +433,13 @@ GOpponentManager& GOpponentManager::Get() {
 
 void GOpponentManager::SetupHubOpponents() {
     if (IsOnlineIntended())
-        mOnline->SetupHubOpponents(CurrentHub());
+        mOnline->SetupHubOpponents(OpponentsCurrentHub());
     else
-        mOffline->SetupHubOpponents(CurrentHub());
+        mOffline->SetupHubOpponents(OpponentsCurrentHub());
 }
 
 void GOpponentManager::PopulateRaceList() {
-    if (!IsOnlineIntended()) mOffline->PopulateRaceList(CurrentHub());
+    if (!IsOnlineIntended()) mOffline->PopulateRaceList(OpponentsCurrentHub());
 }
 
 std::vector<unsigned> GOpponentManager::GetHubOpponents() const {

@@ -17,7 +17,7 @@ namespace {
 GPerformanceMatchManager::State sState;
 
 template <class T>
-void Read(const Attrib::Instance& c, u32 key, T& out) {
+void ReadMatchTuning(const Attrib::Instance& c, u32 key, T& out) {
     out = T();
     if (const void* p = c.GetAttributePointer(key, 0)) out = static_cast<T>(*static_cast<const Attrib::Stored<T>*>(p));
 }
@@ -26,7 +26,7 @@ void Read(const Attrib::Instance& c, u32 key, T& out) {
 int TableIndex(int value) { return value >= 0 && value < 4 ? value : 0; }
 
 // The computer cars' matching and the front end's detuning reach the tables here.
-const bool sInstalled = [] {
+const bool sMatchCallsInstalled = [] {
     gPerformanceMatchCalls.mGetShift = &GPerformanceMatchManager::GetShiftCall;
     gPerformanceMatchCalls.mClampPerformance = &GPerformanceMatchManager::ClampCall;
     gFEHubStateCalls.mSetTuneShiftPercent = &GPerformanceMatchManager::SetTuneShiftPercent;
@@ -45,13 +45,13 @@ void GPerformanceMatchManager::Init() {
     std::memset(s.mGridPlaceShift, 0, sizeof s.mGridPlaceShift);
     namespace K = PerformanceMatchKeys;
     const Attrib::Instance c(Attrib::FindCollection(K::kClass, K::kCollection));
-    Read(c, K::kMulticlassShift, s.mMulticlassShift);
-    for (int i = 0; i < kNumOpponentTypes; ++i) Read(c, K::kOpponentTypeShift[i], s.mOpponentTypeShift[i]);
+    ReadMatchTuning(c, K::kMulticlassShift, s.mMulticlassShift);
+    for (int i = 0; i < kNumOpponentTypes; ++i) ReadMatchTuning(c, K::kOpponentTypeShift[i], s.mOpponentTypeShift[i]);
     for (int d = 0; d < kNumDifficulties; ++d) {
-        Read(c, K::kDifficultyShiftRange[d][0], s.mDifficultyShift[d].mMin);
-        Read(c, K::kDifficultyShiftRange[d][1], s.mDifficultyShift[d].mMax);
-        Read(c, K::kDifficultyClamp[d][0], s.mDifficultyClamp[d].mMin);
-        Read(c, K::kDifficultyClamp[d][1], s.mDifficultyClamp[d].mMax);
+        ReadMatchTuning(c, K::kDifficultyShiftRange[d][0], s.mDifficultyShift[d].mMin);
+        ReadMatchTuning(c, K::kDifficultyShiftRange[d][1], s.mDifficultyShift[d].mMax);
+        ReadMatchTuning(c, K::kDifficultyClamp[d][0], s.mDifficultyClamp[d].mMin);
+        ReadMatchTuning(c, K::kDifficultyClamp[d][1], s.mDifficultyClamp[d].mMax);
     }
 }
 

@@ -204,12 +204,12 @@ TEST_F(PerformanceMatch, ComputerCarsAreMatchedToTheRatedPlayersOfTheRace) {
     m.mOpponentTypeShift[1] = 25;
     Load(m);
     GRaceStatus status;
-    PresentationTest::DamageCar first, second;
-    PresentationTest::TestPlayer one(0), two(1);
+    PresentationSupport::DamageCar first, second;
+    PresentationSupport::TestPlayer one(0), two(1);
     one.mCar = &first, two.mCar = &second;
     one.AddToList(PLAYER_ALL);
     two.AddToList(PLAYER_ALL);
-    static PresentationTest::DamageCar* sFirst;
+    static PresentationSupport::DamageCar* sFirst;
     sFirst = &first;
     gRaceResultCalls.mPlayerCarRating = [](ISimable* car, int, int, float& rating) {
         rating = car == sFirst ? 0.4f : 0.6f;

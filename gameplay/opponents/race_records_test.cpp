@@ -25,7 +25,7 @@ struct RaceDef {
 };
 
 // Each race's event id names it; the flags are the data's unlock marks.
-const RaceDef kRaces[] = {
+const RaceDef kRecordRaces[] = {
     {"GRIP", 3, {"AvailableQR"}},
     {"DRAG", 6, {}},
     {"SPEED", 2, {}},
@@ -58,7 +58,7 @@ protected:
         race.mIsTemplate = true;
         race.mParent = Gameplay::kActivityTemplateKey;
         core.mCollections.push_back(race);
-        for (const RaceDef& d : kRaces) {
+        for (const RaceDef& d : kRecordRaces) {
             GameplayCollectionSpec r = Instance((std::string("race_") + d.mId).c_str(), K("race"), TemplateBinding::Activity);
             r.mTexts = {{"EventID", d.mId}};
             r.mInts = {{"Variant", d.mVariant}, {"NumLaps", 2}};
@@ -106,7 +106,7 @@ protected:
 };
 
 TEST_F(RaceRecords, DefaultUnlocksFollowTheDataMarks) {
-    ASSERT_EQ(mRecords->GetCount(), std::size(kRaces) + GRaceStatistics::kSpareRecords);
+    ASSERT_EQ(mRecords->GetCount(), std::size(kRecordRaces) + GRaceStatistics::kSpareRecords);
     EXPECT_EQ(Flags("GRIP"), 0x04u | 0x08u);
     EXPECT_EQ(Flags("DRAG"), 0x08u);
     EXPECT_EQ(Flags("ONLINE"), 0x10u);       // online alone, never in quick race
@@ -259,7 +259,7 @@ TEST_F(RaceRecords, SavedBlockRoundTripsBigEndian) {
     EXPECT_EQ(block[0], u8(hash >> 24));
     EXPECT_EQ(block[3], u8(hash));
 
-    GRaceStatistics other(unsigned(std::size(kRaces)));
+    GRaceStatistics other(unsigned(std::size(kRecordRaces)));
     const u8* src = block.data();
     ASSERT_TRUE(other.Load(src, mRecords->GetCount(), unsigned(block.size())));
     EXPECT_EQ(src, block.data() + block.size());
@@ -301,7 +301,7 @@ TEST_F(RaceRecords, CorruptBlocksAreRefusedAndLeaveDefaults) {
         else if (c.mPokeAt != kNoPoke) bytes[c.mPokeAt] = c.mPoke;
         // The block at the end of its buffer, so a read past it trips the sanitizer.
         std::vector<u8> placed(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), c.mSize));
-        GRaceStatistics table(unsigned(std::size(kRaces)));
+        GRaceStatistics table(unsigned(std::size(kRecordRaces)));
         table.GetScoreInfo(0x777u);
         const u8* src = placed.data();
         DataFault fault;

@@ -4,7 +4,7 @@
 #include "gameplay/race/race_database.h"
 
 namespace {
-GRaceParameters* RaceOf(unsigned raceHash) {
+GRaceParameters* UnlockRaceOf(unsigned raceHash) {
     return GRaceDatabase::mObj ? GRaceDatabase::mObj->GetRaceFromHash(raceHash) : nullptr;
 }
 } // namespace
@@ -40,7 +40,7 @@ void GUnlockSystem::ResetDefaultUnlocks(unsigned category, GRaceStatistics* reco
 
 void GUnlockSystem::Unlock(unsigned raceHash, unsigned category, unsigned, GRaceStatistics* records) {
     if (category != kCategoryRaces || !records) return;
-    GRaceParameters* race = RaceOf(raceHash);
+    GRaceParameters* race = UnlockRaceOf(raceHash);
     if (!race) return;
     GRaceSaveInfo* r = records->GetScoreInfo(raceHash);
     if (!r) return;
@@ -50,7 +50,7 @@ void GUnlockSystem::Unlock(unsigned raceHash, unsigned category, unsigned, GRace
 
 bool GUnlockSystem::IsExcluded(unsigned raceHash, unsigned category, unsigned) {
     if (category != kCategoryRaces) return false;
-    GRaceParameters* race = RaceOf(raceHash);
+    GRaceParameters* race = UnlockRaceOf(raceHash);
     if (!race) return true;
     if (race->GetIsOnlineOnlyRace()) return true;
     return race->GetIsSpecialEditionRace() && !IsSpecialEdition;

@@ -11,7 +11,7 @@
 
 namespace {
 
-float Clamp(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
+using GRaceTuning::Clamp;
 
 // The career keeps the difficulty (the data layer's career record); a game
 // without a career answers none and keeps nothing.
@@ -164,7 +164,7 @@ void GRaceStatus::ParseCatchUpData(const char* skill, const char* spread) {
 bool NotNumeric(char c) { return !((c >= '0' && c <= '9') || c == '-' || c == '.'); }
 
 namespace {
-int IsSeparator(char c) { return NotNumeric(c) ? 1 : 0; }
+int IsDifficultySeparator(char c) { return NotNumeric(c) ? 1 : 0; }
 } // namespace
 
 int SplitChars(char* text, char*** tokens, int (*isSeparator)(char)) {
@@ -215,7 +215,7 @@ int ParseArray(const char* text, float* out, int capacity) {
     char* copy = new char[size];
     std::memcpy(copy, text, size);
     char** tokens = nullptr;
-    const int n = SplitChars(copy, &tokens, &IsSeparator);
+    const int n = SplitChars(copy, &tokens, &IsDifficultySeparator);
     int count = 0;
     if (n > capacity) {
         float* values = new float[n];

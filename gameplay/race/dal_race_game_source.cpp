@@ -397,10 +397,10 @@ private:
     GameRaceDay mRaceDay;
 };
 
-GameRaceSource sSource;
+GameRaceSource sRaceSource;
 // The source is there before any interface asks, for the game and the tests alike.
 struct Registration {
-    Registration() { DALRace::SetSource(&sSource); }
+    Registration() { DALRace::SetSource(&sRaceSource); }
 } sRegistration;
 
 } // namespace

@@ -316,8 +316,6 @@ TEST(ProgressionWrapper, RoundTripsBothHalvesAndIsRefreshedWhileAlive) {
     EXPECT_EQ(GProgressionActivityWrapper::Count(), 2u) << "a wrapper leaves the list when it ends";
 }
 
-} // namespace
-
 TEST_F(RaceCatalogueTest, ALoopsFinishFlareIsOffAtTheStartAndOnAfterATenthOfTheFirstLap) {
     ASSERT_TRUE(mManager->GetVault(0)->CreateGameplayObjects());
     GTrigger* line = GRuntimeInstance::FindObject<GTrigger>(K("flare_line"));
@@ -349,3 +347,5 @@ TEST_F(RaceCatalogueTest, ALoopsFinishFlareIsOffAtTheStartAndOnAfterATenthOfTheF
     EXPECT_TRUE(line->IsEnabled());
     EXPECT_EQ(other.GetFinishFlareState(), GRaceStatus::kFlareUntouched);
 }
+
+} // namespace

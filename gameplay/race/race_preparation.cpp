@@ -5,6 +5,7 @@
 #include "gameplay/race/race_status.h"
 #include "sim/iface/hook_call.h"
 
+#include "data/dal_event.h"
 #include "data/dal_manager.h"
 #include "foundation/base/setting_registry.h"
 #include "foundation/math/bmath.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kDalEventIsSplitScreen = 3035;
 constexpr int kDalEventIsOnline = 3036;
 constexpr int kDalAIOpponentsFromGame = 17017;
 constexpr float kMulticlassHandicap = 9.0f; // seconds per class group on the player's side
@@ -117,7 +117,7 @@ int GRaceStatus::GetGridSize(bool small) const {
 }
 
 void GRaceStatus::FillGridWithAI(bool small) {
-    if (DalInt(kDalEventIsSplitScreen, 0) != 0) return;
+    if (DalInt(DALEvent::kSplitScreen, 0) != 0) return;
     GOpponentManager& opponents = GOpponentManager::Get();
     GEvent* event = GEvent::Get();
     const int size = GetGridSize(small);

@@ -37,7 +37,7 @@ using namespace OpponentTest;
 const char* const kDrivers[] = {"char_a", "char_b", "char_c", "char_d", "char_e"};
 
 // A local player driving the car it is given.
-using TestPlayer = PlayerTest::LocalPlayer;
+using PreparationPlayer = PlayerTest::LocalPlayer;
 
 // A race whose handicap mode is multi-class: no stored value reads as 2.
 class MultiClassRace : public GRaceParameters {
@@ -47,7 +47,7 @@ public:
 };
 
 std::vector<int> sFinished; // the reasons of MNotifyRacerFinished on "Gameplay"
-void RecordFinished(const MNotifyRacerFinished& m) { sFinished.push_back(m.GetReason()); }
+void RecordFinishReason(const MNotifyRacerFinished& m) { sFinished.push_back(m.GetReason()); }
 
 unsigned sSeedAtFirstShift = 0;
 bool sShiftSeen = false;
@@ -59,7 +59,7 @@ protected:
         SimTest::StartEvents();
         Verude::Init();
         sFinished.clear();
-        mHandler = Verude::Handler::Create<MNotifyRacerFinished>(&RecordFinished, Verude::kPortGameplay, 0);
+        mHandler = Verude::Handler::Create<MNotifyRacerFinished>(&RecordFinishReason, Verude::kPortGameplay, 0);
         std::vector<GameplayCollectionSpec> c = kltools::GameplayTemplateSpecs();
         std::vector<u32> pool;
         for (const char* name : kDrivers) {
@@ -122,7 +122,7 @@ protected:
     }
     // The player as the event's first opponent, driving car.
     GOpponent* Player(TestCar& car, unsigned id) {
-        mPlayer = std::make_unique<TestPlayer>(&car);
+        mPlayer = std::make_unique<PreparationPlayer>(&car);
         GOpponent* human = GOpponentManager::Get().CreateLocalHumanOpponent("player", int(id));
         UCOM::QueryInterface<GILocalHumanOpponent>(static_cast<GIOpponent*>(human))->SetPlayer(mPlayer.get());
         GEvent::Get()->AddOpponent(human);
@@ -135,7 +135,7 @@ protected:
 
     CarWorld mCars;
     std::vector<std::unique_ptr<LowObject<GCharacter>>> mCharacters;
-    std::unique_ptr<TestPlayer> mPlayer;
+    std::unique_ptr<PreparationPlayer> mPlayer;
     std::unique_ptr<GRaceStatus> mStatus;
     Verude::HHANDLER mHandler = nullptr;
     unsigned mSeed = 0;
@@ -253,7 +253,7 @@ TEST_F(RacePreparation, MultiClassGivesTheSecondFourTheSecondClassAndAHeadStartT
     };
     TestCar cars[6] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
     for (TestCar& car : cars) mStatus->AddSimablePlayer(&car);
-    TestPlayer player(&cars[1]);
+    PreparationPlayer player(&cars[1]);
     mStatus->SetRacerHandicaps();
     for (int i = 0; i < 6; ++i) {
         const GRacerInfo* r = mStatus->GetRacerInfo(i);
@@ -349,7 +349,7 @@ TEST_F(RacePreparation, TheTurnArrowShowsTheTurnsIndicatorOnTheRacersOwnHudAtOnc
     gRaceAICalls.mIsFacingWrongWay = [](ISimable*) { return sFacingWrongWay; };
     sTurnArrow.clear();
     DrivenCar driven;
-    TestPlayer player(&driven);
+    PreparationPlayer player(&driven);
     driven.mDriver = &player;
     TestCar computer(0, 0);
     mStatus->AddSimablePlayer(&driven);

@@ -18,13 +18,13 @@
 
 namespace {
 
-int CurrentType() {
+int ResolutionRaceType() {
     const GRaceStatus* rs = GRaceStatus::fObj;
     return rs && rs->HasCurrentRace() ? rs->GetRaceType() : -1;
 }
 // low <= code < high; false without a race.
 bool InGroup(int low, int high) {
-    const int t = CurrentType();
+    const int t = ResolutionRaceType();
     return t >= 0 && t >= low && t < high;
 }
 
@@ -33,7 +33,7 @@ int Difficulty() {
     return d < 0 || d > 3 ? 0 : d;
 }
 
-float Clamp(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
+using GRaceTuning::Clamp;
 
 float RaceLengthMeters() {
     GRaceStatus* rs = GRaceStatus::fObj;

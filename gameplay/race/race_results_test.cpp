@@ -819,8 +819,6 @@ TEST_F(RaceResults, CatchUpDataWithoutARaceIsTheDefault) {
     EXPECT_EQ(mStatus->GetCatchUpData().mSpread[1], 500.0f);
 }
 
-} // namespace
-
 // The difficulty lives in the career record: read when a race is set up,
 // written back when a wreck of the player's car moves it.
 TEST_F(RaceResults, TheCareerRecordKeepsTheDifficultyFromRaceToRace) {
@@ -845,3 +843,5 @@ TEST_F(RaceResults, TheCareerRecordKeepsTheDifficultyFromRaceToRace) {
     }
     gTheDALManager.ReleaseInterfaces();
 }
+
+} // namespace

@@ -30,25 +30,25 @@ namespace {
 constexpr u32 kShortcutMinChance = stringhash32("ShortcutMinChance");
 constexpr u32 kShortcutMaxChance = stringhash32("ShortcutMaxChance");
 
-GRaceParameters* Parameters() { return GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetRaceParameters() : nullptr; }
+GRaceParameters* RoadsRaceParameters() { return GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetRaceParameters() : nullptr; }
 
 float MarkerFloat(const GMarker& m, u32 key) {
     const float* f = static_cast<const float*>(m.GetAttributePointer(key, 0));
     return f != nullptr ? *f : 0.0f;
 }
 
-const bool sInstalled = [] {
+const bool sRoadCallsInstalled = [] {
     Sim::RaceCalls& c = Sim::gRaceCalls;
     c.mRaceStatusExists = [] { return GRaceStatus::fObj != nullptr; };
-    c.mHasRaceParameters = [] { return Parameters() != nullptr; };
+    c.mHasRaceParameters = [] { return RoadsRaceParameters() != nullptr; };
     c.mGetShortcutPair = [](int n) { return GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetShortcutPair(n) : 255; };
     c.mGetSideRouteShortcutNumber = [](int road) {
         return GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetSideRouteShortcutNumber(road) : 255;
     };
     c.mIsShortcutRevealed = [](int n) { return GRaceStatus::fObj != nullptr && GRaceStatus::fObj->IsShortcutRevealed(n); };
-    c.mGetNumShortcuts = [] { return Parameters() != nullptr ? int(Parameters()->GetNumShortcuts()) : 0; };
+    c.mGetNumShortcuts = [] { return RoadsRaceParameters() != nullptr ? int(RoadsRaceParameters()->GetNumShortcuts()) : 0; };
     c.mGetShortcut = [](int i, UMath::Vector3& position, UMath::Vector3& direction, float& minChance, float& maxChance) {
-        GRaceParameters* p = Parameters();
+        GRaceParameters* p = RoadsRaceParameters();
         const GMarker* m = p != nullptr && i >= 0 ? p->GetShortcut(unsigned(i)) : nullptr;
         if (m == nullptr) return false;
         position = m->GetPosition(), direction = m->GetDirection();
@@ -66,9 +66,9 @@ const bool sInstalled = [] {
         if (gTheDALManager.GetInt(DALIds::kEventIsOnline, online) && online != 0) return racer->GetIsHuman() ? racer->GetName() : "";
         return !racer->GetIsHuman() && status->GetHandicapMode() == 2 ? racer->GetLabel() : "";
     };
-    c.mGetNumBarrierExemptions = [] { return Parameters() != nullptr ? int(Parameters()->GetNumBarrierExemptions()) : 0; };
+    c.mGetNumBarrierExemptions = [] { return RoadsRaceParameters() != nullptr ? int(RoadsRaceParameters()->GetNumBarrierExemptions()) : 0; };
     c.mGetBarrierExemption = [](int i, UMath::Vector3& position, UMath::Vector3& direction) {
-        GRaceParameters* p = Parameters();
+        GRaceParameters* p = RoadsRaceParameters();
         const GMarker* m = p != nullptr && i >= 0 ? p->GetBarrierExemption(unsigned(i)) : nullptr;
         if (m == nullptr) return false;
         position = m->GetPosition(), direction = m->GetDirection();

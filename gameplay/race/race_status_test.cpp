@@ -944,8 +944,6 @@ TEST_F(RaceStatusTest, SixHundredTicksOfSixRacersAllocateNothing) {
     EXPECT_TRUE(TakeAllocationCounters() == before);
 }
 
-} // namespace
-
 // Route distances over a small road fixture: segment 0 runs from node 0 to
 // node 1, segment 1 from node 2 to node 3, segment 2 from node 4 back to node
 // 1 (stored against the race), segment 3 from node 1 to node 5.
@@ -1136,7 +1134,6 @@ TEST_F(RaceStatusTest, FinishRequestsComeFromLocalRacersOnlyAndCarControlReaches
     EXPECT_EQ(l->GetStartPosition().x, 0.0f) << "no race: the start stays cleared";
 }
 
-namespace {
 // A car whose rigid body keeps its switch for collisions with other cars.
 class CollidingCar : public FakeCar, public IRBVehicle {
 public:
@@ -1152,7 +1149,6 @@ public:
     const Attrib::Collection* GetReactions(int) const override { return nullptr; }
     bool mCollisions = false;
 };
-} // namespace
 
 TEST_F(RaceStatusTest, CollisionsGoOffForAnyCarAndBackOnOnlyForAShownOpponentsActiveCar) {
     struct Case {
@@ -1306,8 +1302,6 @@ TEST(RaceTimes, LapTablesAndSectors) {
     EXPECT_EQ(status.GetSectorOwner(1), -1);
     EXPECT_EQ(status.GetNumSectors(), 0u);
 }
-
-namespace {
 
 TEST_F(RaceStatusTest, TheLapEstimateFillsAtMostTheFourSectorTargets) {
     Race(9);

@@ -83,4 +83,6 @@ inline float Ramp(float x, float low, float high) {
     const float t = (x - low) / (high - low);
     return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
 }
+// Compares rather than calling min and max, so a NaN passes through as the tuning always let it.
+inline float Clamp(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
 } // namespace GRaceTuning

@@ -2,6 +2,7 @@
 // comparison functions of the rankings.
 #include "gameplay/race/racer_info.h"
 
+#include "data/dal_event.h"
 #include "data/dal_manager.h"
 #include "foundation/base/bstring.h"
 #include "foundation/base/name_hash.h"
@@ -40,7 +41,6 @@ constexpr u32 kFalseStartFlasher = 0xA2B7D07Cu;
 // A staged launch on a chassis boosted past this counts as a boosted drag start.
 constexpr float kDragBoostStatThreshold = 0.95f;
 constexpr int kStatDragBoostLaunches = 29;
-constexpr int kDalEventIsSplitScreen = 3035;
 } // namespace
 
 GRacerInfo::GRacerInfo() {
@@ -460,7 +460,7 @@ void GRacerInfo::EnterStaging() {
 void GRacerInfo::ExitStaging() {
     ISimable* car = GetSimable();
     int splitScreen = 0;
-    if (!gTheDALManager.GetInt(kDalEventIsSplitScreen, splitScreen)) splitScreen = 0;
+    if (!gTheDALManager.GetInt(DALEvent::kSplitScreen, splitScreen)) splitScreen = 0;
     if (splitScreen == 0 && GetIsLocalPlayer()) {
         const IChassis* chassis = UCOM::QueryInterface<IChassis>(car);
         if (chassis && chassis->GetDragBoost() > kDragBoostStatThreshold) {

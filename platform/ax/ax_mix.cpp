@@ -7,8 +7,6 @@
 
 #include <cstring>
 
-using namespace AxEngine;
-
 namespace {
 
 // Source ratios above 16.0 are taken as 16.0, so a corrupt ratio cannot make
@@ -180,7 +178,7 @@ void RenderVoice(AXVPB& v, const DspMemory& mem, s32* out) {
 }
 
 // Whether bus i reaches the output in this mode (mixing the others is wasted).
-bool BusHeard(const State& e, u32 i) {
+bool BusHeard(const AxEngine::State& e, u32 i) {
     switch (i) {
     case AX_MIX_L:
     case AX_MIX_R:
@@ -199,7 +197,7 @@ bool BusHeard(const State& e, u32 i) {
     }
 }
 
-void MixLevels(const State& e, AXVPB& v, const s32* in, s32 (*bus)[AX_FRAME_SAMPLES]) {
+void MixLevels(const AxEngine::State& e, AXVPB& v, const s32* in, s32 (*bus)[AX_FRAME_SAMPLES]) {
     bool ramp = (v.mSync & AX_SYNC_MIX) != 0;
     for (u32 i = 0; i < AX_MIX_COUNT; ++i) {
         s32 level = v.mMix.mLevel[i];
@@ -230,8 +228,8 @@ s32 Returned(s32 v, u16 volume) {
 void AXRenderFrame(s16* out) {
     // Outside the interrupt lock: what the frame wakes runs after the lock is given back.
     PlatformInterruptHandlerScope handler;
-    InterruptScope lock;
-    State& e = Engine();
+    AxEngine::InterruptScope lock;
+    AxEngine::State& e = AxEngine::Engine();
     if (!e.mInitialized) {
         std::memset(out, 0, AX_FRAME_SAMPLES * 2 * sizeof(s16));
         return;

@@ -24,14 +24,12 @@ void ResetVoice(AXVPB& v) {
 
 } // namespace AxEngine
 
-using namespace AxEngine;
-
 void AXInit() {
-    InterruptScope lock;
-    State& e = Engine();
+    AxEngine::InterruptScope lock;
+    AxEngine::State& e = AxEngine::Engine();
     for (u32 i = 0; i < AX_MAX_VOICES; ++i) {
         e.mVoices[i].mIndex = i;
-        ResetVoice(e.mVoices[i]);
+        AxEngine::ResetVoice(e.mVoices[i]);
     }
     e.mMode = AX_MODE_STEREO;
     e.mCompressor = 0;
@@ -43,49 +41,49 @@ void AXInit() {
 }
 
 void AXQuit() {
-    InterruptScope lock;
-    State& e = Engine();
-    for (AXVPB& v : e.mVoices) ResetVoice(v);
+    AxEngine::InterruptScope lock;
+    AxEngine::State& e = AxEngine::Engine();
+    for (AXVPB& v : e.mVoices) AxEngine::ResetVoice(v);
     e.mAuxA = nullptr;
     e.mAuxAContext = nullptr;
     e.mInitialized = false;
 }
 
 bool AXIsInitialized() {
-    InterruptScope lock;
-    return Engine().mInitialized;
+    AxEngine::InterruptScope lock;
+    return AxEngine::Engine().mInitialized;
 }
 
 void AXSetMode(u32 mode) {
-    InterruptScope lock;
-    Engine().mMode = mode == AX_MODE_DPL2 ? AX_MODE_DPL2 : AX_MODE_STEREO;
+    AxEngine::InterruptScope lock;
+    AxEngine::Engine().mMode = mode == AX_MODE_DPL2 ? AX_MODE_DPL2 : AX_MODE_STEREO;
 }
 
 u32 AXGetMode() {
-    InterruptScope lock;
-    return Engine().mMode;
+    AxEngine::InterruptScope lock;
+    return AxEngine::Engine().mMode;
 }
 
 void AXSetCompressor(u32 on) {
-    InterruptScope lock;
-    Engine().mCompressor = on;
+    AxEngine::InterruptScope lock;
+    AxEngine::Engine().mCompressor = on;
 }
 
 void AXRegisterAuxACallback(AXAuxCallback callback, void* context) {
-    InterruptScope lock;
-    Engine().mAuxA = callback;
-    Engine().mAuxAContext = context;
+    AxEngine::InterruptScope lock;
+    AxEngine::Engine().mAuxA = callback;
+    AxEngine::Engine().mAuxAContext = context;
 }
 
 void AXSetAuxAReturnVolume(u16 volume) {
-    InterruptScope lock;
-    Engine().mAuxAReturn = volume;
+    AxEngine::InterruptScope lock;
+    AxEngine::Engine().mAuxAReturn = volume;
 }
 
 AXVPB* AXAcquireVoice(u32 priority, AXVoiceCallback callback, u32 userContext) {
     if (priority < AX_PRIORITY_MIN || priority > AX_PRIORITY_MAX) return nullptr;
-    InterruptScope lock;
-    State& e = Engine();
+    AxEngine::InterruptScope lock;
+    AxEngine::State& e = AxEngine::Engine();
     if (!e.mInitialized) return nullptr;
     AXVPB* pick = nullptr;
     for (AXVPB& v : e.mVoices) {
@@ -104,7 +102,7 @@ AXVPB* AXAcquireVoice(u32 priority, AXVoiceCallback callback, u32 userContext) {
         if (!pick) return nullptr;
         if (pick->mCallback) pick->mCallback(pick);
     }
-    ResetVoice(*pick);
+    AxEngine::ResetVoice(*pick);
     pick->mPriority = priority;
     pick->mCallback = callback;
     pick->mUserContext = userContext;
@@ -114,18 +112,18 @@ AXVPB* AXAcquireVoice(u32 priority, AXVoiceCallback callback, u32 userContext) {
 
 void AXFreeVoice(AXVPB* voice) {
     if (!voice) return;
-    InterruptScope lock;
-    ResetVoice(*voice);
+    AxEngine::InterruptScope lock;
+    AxEngine::ResetVoice(*voice);
 }
 
 void AXSetVoiceSrcType(AXVPB* voice, u16 type) {
-    InterruptScope lock;
+    AxEngine::InterruptScope lock;
     voice->mSrcType = type;
     voice->mSync |= AX_SYNC_SRCTYPE;
 }
 
 void AXSetVoiceSrc(AXVPB* voice, const AXPBSRC* src) {
-    InterruptScope lock;
+    AxEngine::InterruptScope lock;
     voice->mSrc = *src;
     voice->mSync |= AX_SYNC_SRC | AX_SYNC_SRCRATIO;
 }
@@ -134,39 +132,39 @@ void AXSetVoiceSrcRatio(AXVPB* voice, f32 ratio) {
     // Negative or not-a-number ratios hold the voice still; the mixer caps large ones.
     u32 fixed = 0;
     if (ratio > 0.0f) fixed = ratio >= 65535.0f ? 0xFFFFFFFFu : static_cast<u32>(ratio * 65536.0f);
-    InterruptScope lock;
+    AxEngine::InterruptScope lock;
     voice->mSrc.mRatioHi = static_cast<u16>(fixed >> 16);
     voice->mSrc.mRatioLo = static_cast<u16>(fixed);
     voice->mSync |= AX_SYNC_SRCRATIO;
 }
 
 void AXSetVoiceAdpcm(AXVPB* voice, const AXAdpcmInfo* adpcm) {
-    InterruptScope lock;
+    AxEngine::InterruptScope lock;
     voice->mAdpcm = *adpcm;
     voice->mSync |= AX_SYNC_ADPCM;
 }
 
 void AXSetVoiceAdpcmLoop(AXVPB* voice, const AXAdpcmLoopInfo* loop) {
-    InterruptScope lock;
+    AxEngine::InterruptScope lock;
     voice->mAdpcmLoop = *loop;
     voice->mSync |= AX_SYNC_ADPCMLOOP;
 }
 
 void AXSetVoiceAddr(AXVPB* voice, const AXPBADDR* addr) {
-    InterruptScope lock;
+    AxEngine::InterruptScope lock;
     voice->mAddr = *addr;
     voice->mBadAddressReported = 0;
     voice->mSync |= AX_SYNC_ADDR;
 }
 
 void AXSetVoiceState(AXVPB* voice, u16 state) {
-    InterruptScope lock;
+    AxEngine::InterruptScope lock;
     voice->mState = state;
     voice->mSync |= AX_SYNC_STATE;
 }
 
 void AXSetVoiceRmtOn(AXVPB* voice, u16 on) {
-    InterruptScope lock;
+    AxEngine::InterruptScope lock;
     voice->mRmtOn = on;
     voice->mSync |= AX_SYNC_RMTON;
 }

@@ -94,7 +94,7 @@ struct Display {
 };
 Display* sDisplay = nullptr;
 
-const GXRenderModeObj& Mode() { return GXNtsc480IntDf; }
+const GXRenderModeObj& DisplayMode() { return GXNtsc480IntDf; }
 
 bool PrepareDirectory(const std::string& dir, char* error, u32 errorSize) {
     std::error_code ec;
@@ -131,7 +131,7 @@ bool GxDisplayOpen(const GxDisplayOptions& options, char* error, u32 errorSize) 
         context = d->mHeadless.get();
     }
     d->mExecutor = std::make_unique<GxGlExecutor>(*context);
-    const GXRenderModeObj& mode = Mode();
+    const GXRenderModeObj& mode = DisplayMode();
     if (!d->mExecutor->Init(640, 528, error, errorSize)) return false;
     d->mExecutor->SetTracePasses(options.mTracePasses);
     GxSetBackend(d->mExecutor.get());

@@ -25,6 +25,12 @@ constexpr u32 kMaxVertices = 65535;      // a primitive's most
 constexpr u32 kRingVertices = 4 * 65536; // the vertex ring: 18 MiB
 constexpr GLenum kMaxAnisotropy = 0x84FE; // texture parameter of anisotropic filtering
 
+} // namespace
+
+// The executor's state holds these: a type of an anonymous namespace as a
+// member of its class would draw GCC's warning once this file shares a batch.
+namespace GxGlObjects {
+
 struct Program {
     GxProgramKey mKey;
     GLuint mName;
@@ -94,6 +100,31 @@ struct CopyTarget {
     GLint mInternal;    // GL_RGBA8, or GL_R8 for a red copy that blits
     CopyRead mRead;     // as mName's swizzle reads it (a new texture's reads as stored)
 };
+
+// One kind of copy's program, made the first time a copy of that kind runs.
+struct CopyProgram {
+    u32 mKind; // CopyKind of what it was built for
+    GLuint mName;
+    GLint mSrc, mDst, mEfbHeight, mFilter;
+};
+
+struct Tlut {
+    u16 mEntries[256];
+    u32 mCount, mFormat, mGen;
+};
+
+} // namespace GxGlObjects
+
+using GxGlObjects::Program;
+using GxGlObjects::Texture;
+using GxGlObjects::CopyRun;
+using GxGlObjects::CopyRead;
+using GxGlObjects::CopyTarget;
+using GxGlObjects::CopyProgram;
+using GxGlObjects::Tlut;
+
+namespace {
+
 constexpr u32 kMaxCopyTargets = 64;
 
 // Copies are drawn by a program over the destination: each destination
@@ -222,12 +253,6 @@ void main() {
 }
 )";
 
-// One kind of copy's program, made the first time a copy of that kind runs.
-struct CopyProgram {
-    u32 mKind; // CopyKind of what it was built for
-    GLuint mName;
-    GLint mSrc, mDst, mEfbHeight, mFilter;
-};
 constexpr u32 kMaxCopyPrograms = 96; // 7 formats x 2 opaque x 2 filter x (halving, scaled or neither) fit
 
 u32 CopyKind(const CopyRun& r) {
@@ -242,11 +267,6 @@ bool Blits(const CopyRun& r) {
     const u32 kind = CopyKind(r) & ~2u; // opaque or not
     return kind == 0 || kind == u32(GX_TF_R8) << 8;
 }
-
-struct Tlut {
-    u16 mEntries[256];
-    u32 mCount, mFormat, mGen;
-};
 
 GLenum Factor(u32 f, bool src) {
     switch (f) {

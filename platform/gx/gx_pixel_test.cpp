@@ -18,7 +18,7 @@
 namespace {
 
 constexpr u32 kFifoSize = 512 * 1024;
-alignas(32) u8 gFifo[kFifoSize];
+alignas(32) u8 gPixelFifo[kFifoSize];
 
 struct Rgba {
     int r, g, b, a;
@@ -53,7 +53,7 @@ class GxPixelTest : public ::testing::Test {
             GTEST_SKIP() << "SKIPPED: no headless GL context (" << sError << ")";
         }
         GxSetBackend(sExecutor.get());
-        ASSERT_NE(GXInit(gFifo, kFifoSize), nullptr);
+        ASSERT_NE(GXInit(gPixelFifo, kFifoSize), nullptr);
         sExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
         StartGx();
     }
@@ -61,7 +61,7 @@ class GxPixelTest : public ::testing::Test {
     // The state every test starts from (GXInit's, then screen space and one
     // stage passing the vertex colour).
     static void StartGx() {
-        ASSERT_NE(GXInit(gFifo, kFifoSize), nullptr);
+        ASSERT_NE(GXInit(gPixelFifo, kFifoSize), nullptr);
         // Screen space: 640 x 480 pixels, origin top-left, depth 0 (near) to -1 (far).
         Mtx44 ortho;
         C_MTXOrtho(ortho, 0, 480, 0, 640, 0, 1);
@@ -899,8 +899,6 @@ TEST_F(GxPixelTest, AnExecutorMadeAfterAnotherDecodesTheSameTexelsAfresh) {
     }
 }
 
-} // namespace
-
 // ---- copies out of the EFB
 
 // One-pixel quads: colour rgba at (x, y).
@@ -1591,3 +1589,5 @@ TEST_F(GxPixelTest, HalfSizeCopiesFilterBeforeTheyAverageAndAverageDepths) {
     EXPECT_EQ(u32(z[0]) << 16 | u32(z[1]) << 8 | z[2], mean);
     GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
 }
+
+} // namespace

@@ -109,14 +109,14 @@ TEST_F(ViTest, RetraceCallbacksRunOnTheThreadThatWaitsForTheRetrace) {
     EXPECT_NE(gPostThread, std::this_thread::get_id());
 }
 
-alignas(32) u8 gFifo[64 * 1024];
+alignas(32) u8 gViFifo[64 * 1024];
 u32 gDone = 0;
 std::vector<u16> gTokens;
 
 TEST(GxSyncTest, HeldDrawDoneAndTokensStayUnreachedUntilReleased) {
     gDone = 0; // the callbacks' counts start afresh on a repeated run
     gTokens.clear();
-    ASSERT_NE(GXInit(gFifo, sizeof(gFifo)), nullptr);
+    ASSERT_NE(GXInit(gViFifo, sizeof(gViFifo)), nullptr);
     GXSetDrawDoneCallback([] { ++gDone; });
     GXSetDrawSyncCallback([](u16 t) { gTokens.push_back(t); });
     GXSetDrawSync(1);

@@ -35,7 +35,7 @@ struct Status {
     u8 mPermission, mAttribute;
 };
 
-std::recursive_mutex sLock;
+std::recursive_mutex sNandLock;
 NandStore* sStore = nullptr;
 Descriptor sFd[kDescriptors];
 std::vector<Status> sStatus; // set by create and set-status; others read as owner read and write
@@ -157,7 +157,7 @@ s32 CloseFile(NANDFileInfo* info, bool commit) {
 int gNandStopAfterSector = 0;
 
 u32 NANDSectorsWritten() {
-    std::lock_guard<std::recursive_mutex> lock(sLock);
+    std::lock_guard<std::recursive_mutex> lock(sNandLock);
     return sSectorsWritten;
 }
 
@@ -173,7 +173,7 @@ bool NANDIsValidName(const char* name) {
 }
 
 void NANDUseStore(NandStore* store) {
-    std::lock_guard<std::recursive_mutex> lock(sLock);
+    std::lock_guard<std::recursive_mutex> lock(sNandLock);
     for (Descriptor& d : sFd)
         if (d.mUsed) Drop(d);
     sStatus.clear();
@@ -181,7 +181,7 @@ void NANDUseStore(NandStore* store) {
 }
 
 #define KL_NAND_FAULT(call)                                                                                            \
-    std::lock_guard<std::recursive_mutex> lock(sLock);                                                                 \
+    std::lock_guard<std::recursive_mutex> lock(sNandLock);                                                                 \
     if (const s32 planted = Store()->Fault(NandCall::call)) return planted
 
 s32 NANDInit() {

@@ -31,7 +31,7 @@ Channel sChannels[WPAD_MAX_CONTROLLERS];
 std::atomic<PadBackEnd> sBackEnd{PadBackEnd::kNone}; // read by the sampling alarm's thread
 PadScript sScript;
 size_t sScriptNext = 0;
-int sFrame = 0;       // frames stepped
+int sPadFrame = 0;       // frames stepped
 int sScriptFrame = 0; // the script's frame of the next step: frames stepped, moved by its waits
 size_t sWaitNext = 0; // the first wait not yet met
 
@@ -141,7 +141,7 @@ void SwitchTo(PadBackEnd backEnd) {
     std::lock_guard<std::mutex> lock(sLibrary);
     sBackEnd = backEnd;
     ResetChannels();
-    sFrame = 0;
+    sPadFrame = 0;
     sScriptFrame = 0;
     sWaitNext = 0;
     sScriptNext = 0;
@@ -184,7 +184,7 @@ void PlatformPadShutdown() {
     sScript = PadScript();
 }
 
-int PlatformPadFrameNumber() { return sFrame; }
+int PlatformPadFrameNumber() { return sPadFrame; }
 
 void PlatformPadFrame() {
     PadScriptState ports[4];
@@ -194,7 +194,7 @@ void PlatformPadFrame() {
         PadSdlFrame(ports);
         PlatformSetResetButton(ports[0].mReset);
         TakeStates(ports);
-        ++sFrame;
+        ++sPadFrame;
         return;
     case PadBackEnd::kScript: break;
     }
@@ -204,13 +204,13 @@ void PlatformPadFrame() {
     sScriptFrame = frame + 1;
     PlatformSetResetButton(ports[0].mReset || ports[1].mReset || ports[2].mReset || ports[3].mReset);
     TakeStates(ports);
-    const OSTime frameStart = kPadScriptFrameTicks * (sFrame + 1);
+    const OSTime frameStart = kPadScriptFrameTicks * (sPadFrame + 1);
     for (int call = 0; call < 3; ++call) {
         sScriptTime = frameStart + call * (kPadScriptFrameTicks / 3);
         if (sAlarm && sAlarmHandler) sAlarmHandler(sAlarm, nullptr);
     }
     sScriptTime = frameStart + kPadScriptFrameTicks;
-    ++sFrame;
+    ++sPadFrame;
 }
 
 void PlatformPadSetSampleAlarm(OSAlarm* alarm, OSTime period, OSAlarmHandler handler) {
@@ -288,7 +288,7 @@ void WPADControlMotor(s32 chan, u32 command) {
                 memmove(sMotorLog, sMotorLog + 1, sizeof(sMotorLog) - sizeof(sMotorLog[0]));
                 --sMotorLogCount;
             }
-            sMotorLog[sMotorLogCount++] = {sFrame - 1, chan, command};
+            sMotorLog[sMotorLogCount++] = {sPadFrame - 1, chan, command};
         }
     }
     if (sBackEnd == PadBackEnd::kHost) PadSdlMotor(chan, on);

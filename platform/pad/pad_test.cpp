@@ -299,12 +299,8 @@ TEST(PadLibrary, ProbeDisconnectAndErrorsFollowThePortState) {
     PlatformPadShutdown();
 }
 
-} // namespace
-
-namespace {
 int sPowerPresses = 0;
 void CountPower() { ++sPowerPresses; }
-} // namespace
 
 TEST(PadScript, TheResetButtonFollowsItsLinesOnAnyPort) {
     PlatformPadUseScript(Parse("1 2 reset=down\n3 2 reset=up\n"));
@@ -348,3 +344,5 @@ TEST(PowerButton, APressBeforeAnyCallbackIsDeliveredWhenOneIsSet) {
     EXPECT_EQ(sPowerPresses, 2);
     OSSetPowerCallback(old);
 }
+
+} // namespace

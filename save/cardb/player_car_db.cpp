@@ -18,8 +18,6 @@
 #include <cstring>
 #include <memory>
 
-using namespace CarDB;
-
 namespace {
 constexpr u32 kModelKey = Attrib::StringHash32("MODEL"); // the pvehicle's model name (a string key)
 // The pvehicle's reference to its front-end entry.
@@ -80,7 +78,7 @@ const Attrib::Class* ClassOf(u32 key) {
 // The type bit a catalogue entry's preset category gives: 1 the category-1
 // kind, 0 the other; any other value keeps what the record has.
 u32 PresetTypeOf(s32 category, u32 otherwise) {
-    return category == 1 ? kTypePresetCategory1 : category == 0 ? kTypePreset : otherwise;
+    return category == 1 ? CarDB::kTypePresetCategory1 : category == 0 ? CarDB::kTypePreset : otherwise;
 }
 
 // The first car record (in class order) whose model name is modelName; null when none.
@@ -100,32 +98,32 @@ const Attrib::Collection* CarRecordOfModel(const char* modelName) {
 CarDB::DefaultedHook sDefaultedHook = nullptr;
 
 const FECarRecord* FirstFree(const FECarRecord* cars) {
-    for (int i = 0; i < kNumCarRecords; ++i)
+    for (int i = 0; i < CarDB::kNumCarRecords; ++i)
         if (cars[i].IsFree()) return &cars[i];
     return nullptr;
 }
 } // namespace
 
 FEPlayerCarDB::FEPlayerCarDB() {
-    for (FECarCustomizationRecord& c : mCustomizations) c.SetHandle(kNoHandle);
+    for (FECarCustomizationRecord& c : mCustomizations) c.SetHandle(CarDB::kNoHandle);
     mDefaulting = 0;
     Default();
 }
 
 void FEPlayerCarDB::DeleteAllCars() {
-    for (FECarRecord& car : mCars) car.mHandle = kNoCar;
+    for (FECarRecord& car : mCars) car.mHandle = CarDB::kNoCar;
 }
 
 void FEPlayerCarDB::DeleteAllCustomizations() {
     // The pool is reset whole by Default; the lists go with their records here.
     for (FECarCustomizationRecord& c : mCustomizations) {
-        c.SetHandle(kNoHandle);
+        c.SetHandle(CarDB::kNoHandle);
         c.Default(&mPartPool);
     }
 }
 
 void FEPlayerCarDB::DeleteAllCareerRecords() {
-    for (FECareerRecord& r : mCareers) r.mHandle = kNoHandle;
+    for (FECareerRecord& r : mCareers) r.mHandle = CarDB::kNoHandle;
 }
 
 void FEPlayerCarDB::Default() {
@@ -134,9 +132,9 @@ void FEPlayerCarDB::Default() {
     DeleteAllCustomizations();
     DeleteAllCareerRecords();
     mPartPool.Default();
-    if (FECarRecord* fallback = CreateNewPresetCar(kFallbackPreset)) {
-        fallback->mHandle = kFallbackHandle;
-        fallback->mFlags = kFallbackFlags;
+    if (FECarRecord* fallback = CreateNewPresetCar(CarDB::kFallbackPreset)) {
+        fallback->mHandle = CarDB::kFallbackHandle;
+        fallback->mFlags = CarDB::kFallbackFlags;
     }
     int count = 0; // catalogue records of the preset and front-end phases
     AddPresetCars(count);
@@ -146,7 +144,7 @@ void FEPlayerCarDB::Default() {
     mSoldEvaded = mSoldBusted = 0;
     mSoldInfractions1.Default();
     mSoldInfractions2.Default();
-    mKingCar = kNoCar;
+    mKingCar = CarDB::kNoCar;
     mKingCarType = 0;
     if (sDefaultedHook != nullptr) sDefaultedHook(*this);
     mDefaulting = 0;
@@ -158,7 +156,7 @@ void FEPlayerCarDB::AddPresetCars(int& count) {
     for (Attrib::Key k = presets->GetFirstCollection(); k != 0; k = presets->GetNextCollection(k)) {
         const Attrib::Collection* preset = presets->GetCollection(k);
         if (preset == nullptr) continue;
-        const s32 category = ValueOf<s32>(preset, kPresetCategoryKey);
+        const s32 category = ValueOf<s32>(preset, CarDB::kPresetCategoryKey);
         if (category == 2 || category == 3) continue;
         bServiceFileSystem();
         const Attrib::Gen::presetride ride(k, 0);
@@ -167,10 +165,10 @@ void FEPlayerCarDB::AddPresetCars(int& count) {
         if (vehicle == nullptr || !IsCarValidForThisPlatform(ModelNameOf(vehicle)) ||
             RefOf(vehicle, CarCatalogue::kFrontEndRef, CarCatalogue::kFrontEndClass) == nullptr)
             continue;
-        if (count >= kMaxCatalogueRecords) return;
+        if (count >= CarDB::kMaxCatalogueRecords) return;
         FECarRecord* car = CreateNewPresetCar(u32(k));
         ++count;
-        if (car != nullptr) car->mFlags = PresetTypeOf(category, kTypePreset) | kCategoryBits;
+        if (car != nullptr) car->mFlags = PresetTypeOf(category, CarDB::kTypePreset) | CarDB::kCategoryBits;
     }
 }
 
@@ -182,7 +180,7 @@ void FEPlayerCarDB::AddFrontEndCars(int& count) {
         if (entry == nullptr || entry->GetParent() == nullptr ||
             entry->GetParent()->GetKey() != CarCatalogue::kCarEntriesParent)
             continue;
-        const s32 category = ValueOf<s32>(entry, kPresetCategoryKey);
+        const s32 category = ValueOf<s32>(entry, CarDB::kPresetCategoryKey);
         if (category == 3) continue;
         bServiceFileSystem();
         const Attrib::Collection* vehicle = RefOf(entry, CarCatalogue::kVehicle, Attrib::Gen::kPVehicleClass);
@@ -192,11 +190,11 @@ void FEPlayerCarDB::AddFrontEndCars(int& count) {
         FECarRecord* car = nullptr;
         if (skin != CarCatalogue::kNoPresetCar) {
             // A skin met at the limit ends the phase; a plain car is only skipped.
-            if (count >= kMaxCatalogueRecords) return;
+            if (count >= CarDB::kMaxCatalogueRecords) return;
             car = CreateNewSkinnedCar(skin, feKey, vehicle->GetKey());
             if (car != nullptr) ++count;
         } else {
-            if (count >= kMaxCatalogueRecords) continue;
+            if (count >= CarDB::kMaxCatalogueRecords) continue;
             car = CreateNewCarRecord();
             if (car != nullptr) {
                 ++count;
@@ -205,7 +203,7 @@ void FEPlayerCarDB::AddFrontEndCars(int& count) {
                 car->Default();
             }
         }
-        if (car != nullptr) car->mFlags = PresetTypeOf(category, car->mFlags) | kCategoryBits;
+        if (car != nullptr) car->mFlags = PresetTypeOf(category, car->mFlags) | CarDB::kCategoryBits;
     }
 }
 
@@ -267,36 +265,36 @@ FECarRecord* FEPlayerCarDB::GetCarRecordByHandle(u32 handle) {
 
 FECarRecord* FEPlayerCarDB::GetStockCarRecord(u32 vehicleKey) {
     for (FECarRecord& car : mCars)
-        if (!car.IsFree() && car.mVehicleKey == vehicleKey && (car.mFlags & kTypeStock) != 0) return &car;
+        if (!car.IsFree() && car.mVehicleKey == vehicleKey && (car.mFlags & CarDB::kTypeStock) != 0) return &car;
     return nullptr;
 }
 
 FECarRecord* FEPlayerCarDB::GetPresetCarRecord(u32 presetKey) {
     for (FECarRecord& car : mCars)
-        if (!car.IsFree() && car.mPresetKey == presetKey && (car.mFlags & (kTypePreset | kTypePresetCategory1)) != 0)
+        if (!car.IsFree() && car.mPresetKey == presetKey && (car.mFlags & (CarDB::kTypePreset | CarDB::kTypePresetCategory1)) != 0)
             return &car;
     return nullptr;
 }
 
-FECarRecord* FEPlayerCarDB::GetCarByIndex(int i) { return i >= 0 && i < kNumCarRecords ? &mCars[i] : nullptr; }
+FECarRecord* FEPlayerCarDB::GetCarByIndex(int i) { return i >= 0 && i < CarDB::kNumCarRecords ? &mCars[i] : nullptr; }
 
 FECarCustomizationRecord* FEPlayerCarDB::GetCustomizationRecordByHandle(u8 handle) {
-    return handle < kNumCustomizations ? &mCustomizations[handle] : nullptr;
+    return handle < CarDB::kNumCustomizations ? &mCustomizations[handle] : nullptr;
 }
 
 const FECarCustomizationRecord* FEPlayerCarDB::GetCustomizationRec(const FECarRecord& car) const {
-    return car.mCustomization < kNumCustomizations ? &mCustomizations[car.mCustomization] : nullptr;
+    return car.mCustomization < CarDB::kNumCustomizations ? &mCustomizations[car.mCustomization] : nullptr;
 }
 
 FECareerRecord* FEPlayerCarDB::GetCareerRecordByHandle(u8 handle) {
-    return handle < kNumCareerRecords && !mCareers[handle].IsFree() ? &mCareers[handle] : nullptr;
+    return handle < CarDB::kNumCareerRecords && !mCareers[handle].IsFree() ? &mCareers[handle] : nullptr;
 }
 
 FECarRecord* FEPlayerCarDB::CreateNewCarRecord() {
-    for (int i = 0; i < kNumCarRecords; ++i) {
+    for (int i = 0; i < CarDB::kNumCarRecords; ++i) {
         FECarRecord& car = mCars[i];
         if (!car.IsFree()) continue;
-        car.mCustomization = car.mCareer = kNoHandle;
+        car.mCustomization = car.mCareer = CarDB::kNoHandle;
         car.mFlags = 0;
         car.mSkinned = 0;
         car.mFEKey = car.mVehicleKey = car.mPresetKey = 0;
@@ -307,7 +305,7 @@ FECarRecord* FEPlayerCarDB::CreateNewCarRecord() {
 }
 
 FECarCustomizationRecord* FEPlayerCarDB::CreateNewCustomizationRecord() {
-    for (int i = 0; i < kNumCustomizations; ++i) {
+    for (int i = 0; i < CarDB::kNumCustomizations; ++i) {
         FECarCustomizationRecord& c = mCustomizations[i];
         if (!c.IsFree()) continue;
         c.Default(&mPartPool);
@@ -318,7 +316,7 @@ FECarCustomizationRecord* FEPlayerCarDB::CreateNewCustomizationRecord() {
 }
 
 FECareerRecord* FEPlayerCarDB::CreateNewCareerRecord() {
-    for (int i = 0; i < kNumCareerRecords; ++i) {
+    for (int i = 0; i < CarDB::kNumCareerRecords; ++i) {
         FECareerRecord& r = mCareers[i];
         if (!r.IsFree()) continue;
         r.Default();
@@ -353,13 +351,13 @@ FECarRecord* FEPlayerCarDB::CreateNewCustomCar(u32 templateHandle) {
     const FECarRecord* source = GetCarRecordByHandle(templateHandle);
     if (source == nullptr || source->IsFree()) return nullptr;
     const FECarRecord templ(*source);
-    const bool preset = (templ.mFlags & (kTypePreset | kTypePresetCategory1)) != 0;
-    if (preset ? GetNumCars(kFilterAwarded) >= kMaxAwardedCars : GetNumPurchasedCars() >= kMaxPurchasedCars)
+    const bool preset = (templ.mFlags & (CarDB::kTypePreset | CarDB::kTypePresetCategory1)) != 0;
+    if (preset ? GetNumCars(CarDB::kFilterAwarded) >= CarDB::kMaxAwardedCars : GetNumPurchasedCars() >= CarDB::kMaxPurchasedCars)
         return nullptr;
     const FECarRecord* free = FirstFree(mCars);
     if (free == nullptr) return nullptr;
     const FECarRecord was(*free);
-    FECarRecord* car = CreateCar(templateHandle, kFilterCareer);
+    FECarRecord* car = CreateCar(templateHandle, CarDB::kFilterCareer);
     if (car == nullptr) return nullptr;
     FECareerRecord* career = CreateNewCareerRecord();
     FECarCustomizationRecord* custom = GetCustomizationRec(*car);
@@ -379,7 +377,7 @@ FECarRecord* FEPlayerCarDB::CreateNewCustomCar(u32 templateHandle) {
             built->Init(carType, 0, 0, 0, 0, nullptr);
             built->FillWithPreset(ride);
             custom->WriteRideIntoRecord(built.get(), 0);
-            car->mFlags |= kTypeAwarded;
+            car->mFlags |= CarDB::kTypeAwarded;
         }
         custom->SetBlueprintLocked(0, true);
         custom->UpdateBlueprintTier(car->mVehicleKey, true);
@@ -387,7 +385,7 @@ FECarRecord* FEPlayerCarDB::CreateNewCustomCar(u32 templateHandle) {
         custom->SetBlueprintUsed(1, false);
         custom->SetBlueprintToStock(2);
         custom->SetBlueprintUsed(2, false);
-    } else if ((templ.mFlags & kTypeStock) != 0) {
+    } else if ((templ.mFlags & CarDB::kTypeStock) != 0) {
         auto ride = std::make_unique<RideInfo>();
         ride->Init(carType, 0, 0, 0, 0, nullptr);
         ride->SetStockParts();
@@ -403,12 +401,12 @@ FECarRecord* FEPlayerCarDB::CreateNewCustomCar(u32 templateHandle) {
 
 FECarRecord* FEPlayerCarDB::CreateNewPresetCar(const char* presetName) {
     if (FECarRecord* car = CreateNewPresetCar(Attrib::StringHash32(presetName))) return car;
-    return CreateNewPresetCar(bStringHash(kFallbackPreset)); // the name is upper case already
+    return CreateNewPresetCar(bStringHash(CarDB::kFallbackPreset)); // the name is upper case already
 }
 
 FECarRecord* FEPlayerCarDB::CreateNewPresetCar(u32 presetKey) {
     Attrib::Gen::presetride preset(Attrib::Key(presetKey), 0);
-    if (!preset.IsValid()) preset = Attrib::Gen::presetride(Attrib::Key(kDefaultPresetKey), 0);
+    if (!preset.IsValid()) preset = Attrib::Gen::presetride(Attrib::Key(CarDB::kDefaultPresetKey), 0);
     if (!preset.IsValid()) return nullptr;
     if (Attrib::FindCollection(Attrib::Gen::kPVehicleClass, preset.GetLayout().CarType.mCollection) == nullptr)
         return nullptr;
@@ -416,7 +414,7 @@ FECarRecord* FEPlayerCarDB::CreateNewPresetCar(u32 presetKey) {
     if (car == nullptr) return nullptr;
     car->mHandle = presetKey;
     SetCarToPreset(presetKey, preset);
-    car->mFlags = kCategoryBits | kTypePreset;
+    car->mFlags = CarDB::kCategoryBits | CarDB::kTypePreset;
     return car;
 }
 
@@ -426,7 +424,7 @@ void FEPlayerCarDB::SetCarToPreset(u32 handle, const Attrib::Gen::presetride& pr
     if (car == nullptr || Attrib::FindCollection(Attrib::Gen::kPVehicleClass, vehicleKey) == nullptr) return;
     car->mFEKey = FrontEndKeyOf(Attrib::FindCollection(Attrib::Gen::kPVehicleClass, vehicleKey));
     car->mVehicleKey = vehicleKey;
-    const auto* category = static_cast<const s32*>(preset.GetAttributePointer(kPresetCategoryKey, 0));
+    const auto* category = static_cast<const s32*>(preset.GetAttributePointer(CarDB::kPresetCategoryKey, 0));
     car->mFlags = category != nullptr ? u32(*category) : 0;
     car->mPresetKey = preset.GetCollection();
 }
@@ -442,9 +440,9 @@ bool FEPlayerCarDB::DeleteCar(u32 handle, u32 filter, bool keepHistory) {
     if (car == nullptr || car->IsFree()) return false;
     if ((filter & car->mFlags) == 0) return false;
     if (keepHistory) BackupSoldCarHistory(car->mCareer);
-    car->mHandle = kNoCar;
+    car->mHandle = CarDB::kNoCar;
     if (FECarCustomizationRecord* c = GetCustomizationRecordByHandle(car->mCustomization)) c->Release(&mPartPool);
-    if (FECareerRecord* r = GetCareerRecordByHandle(car->mCareer)) r->mHandle = kNoHandle;
+    if (FECareerRecord* r = GetCareerRecordByHandle(car->mCareer)) r->mHandle = CarDB::kNoHandle;
     return true;
 }
 
@@ -468,14 +466,14 @@ int FEPlayerCarDB::GetNumCars(u32 filter) const {
 int FEPlayerCarDB::GetNumPurchasedCars() const {
     int n = 0;
     for (const FECarRecord& car : mCars)
-        if (!car.IsFree() && car.MatchesFilter(kFilterCareer) && (car.mFlags & kTypeAwarded) == 0) ++n;
+        if (!car.IsFree() && car.MatchesFilter(CarDB::kFilterCareer) && (car.mFlags & CarDB::kTypeAwarded) == 0) ++n;
     return n;
 }
 
 int FEPlayerCarDB::ForAllCustomizeRecordsSum(const MyCallback& callback) const {
     int sum = 0;
     for (const FECarRecord& car : mCars) {
-        if (car.IsFree() || !car.MatchesFilter(kFilterCareer) || car.mCareer >= kNumCareerRecords) continue;
+        if (car.IsFree() || !car.MatchesFilter(CarDB::kFilterCareer) || car.mCareer >= CarDB::kNumCareerRecords) continue;
         const FECareerRecord& r = mCareers[car.mCareer];
         if (!r.IsFree()) sum += callback.Callback(r);
     }
@@ -510,7 +508,7 @@ void FEPlayerCarDB::BuildRideForPlayer(u32 handle, int, RideInfo* ride, int blue
         custom->WriteRecordIntoRide(n, ride);
         return;
     }
-    if (!car->MatchesFilter(kFilterPresets)) {
+    if (!car->MatchesFilter(CarDB::kFilterPresets)) {
         ride->SetStockParts();
     } else if (car->mSkinned != 0) {
         ride->SetStockParts();
@@ -526,18 +524,18 @@ void FEPlayerCarDB::BuildRideForPlayer(u32 handle, int, RideInfo* ride, int blue
 
 bool CarDB::ShowAllCarsInFE = false;
 
-void CarDB::SetDefaultedHook(DefaultedHook hook) { sDefaultedHook = hook; }
+void CarDB::SetDefaultedHook(CarDB::DefaultedHook hook) { sDefaultedHook = hook; }
 
 namespace {
 CarDB::DataHook sDataHook = nullptr;
 }
-void CarDB::SetDataHook(DataHook hook) { sDataHook = hook; }
+void CarDB::SetDataHook(CarDB::DataHook hook) { sDataHook = hook; }
 bool CarDB::GetDataInt(int id, int& value, int a1) { return sDataHook != nullptr && sDataHook(id, value, a1); }
 
 u32 FEPlayerCarDB::ComputeVersion() const {
-    const auto block = std::make_unique<u8[]>(kBlockSize);
+    const auto block = std::make_unique<u8[]>(CarDB::kBlockSize);
     SaveBlock(block.get());
-    return ComputeVersion(block.get(), kBlockSize);
+    return ComputeVersion(block.get(), CarDB::kBlockSize);
 }
 
 u32 FEPlayerCarDB::ComputeVersion(const u8* block, size_t size) {
@@ -550,18 +548,18 @@ u32 FEPlayerCarDB::ComputeVersion(const u8* block, size_t size) {
 // ---- The car record's attribute and blueprint calls ----
 
 void FECarRecord::Default() {
-    mCustomization = mCareer = kNoHandle;
+    mCustomization = mCareer = CarDB::kNoHandle;
     mFlags = 0;
     mSkinned = 0;
     if (IsFree()) return;
     const Attrib::Collection* fe = Attrib::FindCollection(CarCatalogue::kFrontEndClass, mFEKey);
     const s32 category = ValueOf<s32>(fe, CarCatalogue::kCategory);
     if (category >= 0 && category <= 3) mFlags |= 0x10000u << category;
-    mFlags |= category == 3 ? kTypeOther : ValueOf<u8>(fe, CarCatalogue::kStockCar) != 0 ? kTypeStock : kTypeOther;
+    mFlags |= category == 3 ? CarDB::kTypeOther : ValueOf<u8>(fe, CarCatalogue::kStockCar) != 0 ? CarDB::kTypeStock : CarDB::kTypeOther;
 }
 
 u32 FECarRecord::GetFEKey() const {
-    if (mFEKey != kPlaceholderFEKey) return mFEKey;
+    if (mFEKey != CarDB::kPlaceholderFEKey) return mFEKey;
     const Attrib::Collection* vehicle = Attrib::FindCollection(Attrib::Gen::kPVehicleClass, mVehicleKey);
     const Attrib::Collection* parent = vehicle != nullptr ? vehicle->GetParent() : nullptr;
     return parent != nullptr ? FrontEndKeyOf(parent) : mFEKey;
@@ -879,16 +877,16 @@ bool CheckPartList(const FEPartPool& pool, u16 head, std::unique_ptr<bool[]>& se
 }
 
 bool CheckDatabase(const FEPlayerCarDB& db, char* fault, int size) {
-    for (int i = 0; i < kNumCarRecords; ++i) {
+    for (int i = 0; i < CarDB::kNumCarRecords; ++i) {
         const FECarRecord& car = db.mCars[i];
-        if (car.mCustomization != kNoHandle && car.mCustomization >= kNumCustomizations)
+        if (car.mCustomization != CarDB::kNoHandle && car.mCustomization >= CarDB::kNumCustomizations)
             return Refuse(fault, size, "car record %d: customisation handle %u not 0-39 or 255", i, car.mCustomization);
-        if (car.mCareer != kNoHandle && car.mCareer >= kNumCareerRecords)
+        if (car.mCareer != CarDB::kNoHandle && car.mCareer >= CarDB::kNumCareerRecords)
             return Refuse(fault, size, "car record %d: career handle %u not 0-39 or 255", i, car.mCareer);
     }
-    for (int i = 0; i < kNumCareerRecords; ++i) {
+    for (int i = 0; i < CarDB::kNumCareerRecords; ++i) {
         const u8 h = db.mCareers[i].mHandle;
-        if (h != kNoHandle && h != i) return Refuse(fault, size, "career record %d: handle %u is not its own", i, h);
+        if (h != CarDB::kNoHandle && h != i) return Refuse(fault, size, "career record %d: handle %u is not its own", i, h);
     }
     for (int i = 0; i < FEPartPool::kSize; ++i) {
         const u16 next = db.mPartPool.mEntries[i].GetNext();
@@ -896,9 +894,9 @@ bool CheckDatabase(const FEPlayerCarDB& db, char* fault, int size) {
             return Refuse(fault, size, "part pool entry %d: link %u outside the pool", i, next);
     }
     auto seen = std::make_unique<bool[]>(FEPartPool::kSize);
-    for (int i = 0; i < kNumCustomizations; ++i) {
+    for (int i = 0; i < CarDB::kNumCustomizations; ++i) {
         const FECarCustomizationRecord& c = db.mCustomizations[i];
-        if (c.mHandle != kNoHandle && c.mHandle != i)
+        if (c.mHandle != CarDB::kNoHandle && c.mHandle != i)
             return Refuse(fault, size, "customisation record %d: handle %u is not its own", i, c.mHandle);
         if (c.mActive < 0 || c.mActive >= FECarCustomizationRecord::kNumBlueprints)
             return Refuse(fault, size, "customisation record %d: active blueprint %d not 0-2", i, int(c.mActive));
@@ -952,8 +950,8 @@ void FEPlayerCarDB::SaveBlock(u8* block) const {
 }
 
 bool FEPlayerCarDB::LoadBlock(const u8* block, size_t size, char* fault, int faultSize) {
-    if (block == nullptr || size != kBlockSize)
-        return Refuse(fault, faultSize, "car database block is %zu bytes, not %zu", size, kBlockSize);
+    if (block == nullptr || size != CarDB::kBlockSize)
+        return Refuse(fault, faultSize, "car database block is %zu bytes, not %zu", size, CarDB::kBlockSize);
     // Read and checked apart first, so that a refused block leaves this one as it was.
     auto read = std::make_unique<FEPlayerCarDB>();
     ReadDatabase(block, *read);

@@ -54,7 +54,7 @@ std::vector<uint8_t> CarInfoBundle() {
 
 const std::pair<const char*, float> kSplits[] = {{"front", 1.0f}, {"rear", 0.0f}, {"split", 0.5f}};
 
-kltools::BuiltVault Vault() {
+kltools::BuiltVault PresetVault() {
     kltools::VaultWriter v("db");
     std::vector<kltools::AttribTypeSpec> types = kltools::CarAttribTypes();
     for (const auto& t : kltools::PresetRideTypes()) types.push_back(t);
@@ -118,7 +118,7 @@ protected:
     void SetUp() override {
         AttribTest::Fixture::SetUp();
         mBundle = std::make_unique<LoadedBundle>(CarInfoBundle(), "GLOBAL\\GLOBALB.BUN");
-        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({Vault()}), "db");
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({PresetVault()}), "db");
         ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
         mDB = std::make_unique<FEPlayerCarDB>();
     }

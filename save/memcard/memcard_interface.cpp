@@ -2,6 +2,7 @@
 
 #include "platform/os_report.h"
 #include "platform/os_report_error.h"
+#include "save/memcard/card_words.h"
 #include "save/memcard/tovimc_utils.h"
 
 #include <cstring>
@@ -10,8 +11,8 @@ namespace TovimcIface {
 
 namespace {
 
-void Put32(u8* p, u32 v) { p[0] = u8(v >> 24), p[1] = u8(v >> 16), p[2] = u8(v >> 8), p[3] = u8(v); }
-u32 Get32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | u32(p[3]); }
+using CardWords::Put32;
+using CardWords::Get32;
 
 constexpr int kStatusTable[27] = {0, 1, 2, 4, 5, 6, -1, 6, 11, 12, 13, 14, 9, 9,
                                   7, 7, 8, 9, 7, 7, 15, 10, 8, 3, 7, 17, 7};

@@ -5,6 +5,7 @@
 #include "save/memcard/memcard_interface.h"
 
 #include "platform/os_report.h"
+#include "save/memcard/card_words.h"
 #include "save/memcard/fake_backend_test.h"
 #include "save/memcard/tovimc_utils.h"
 
@@ -19,7 +20,7 @@ using TovimcTest::FakeGame;
 
 namespace {
 
-u32 Get32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | u32(p[3]); }
+using CardWords::Get32;
 
 std::string sReported;
 void Capture(const char* text) { sReported += text; }

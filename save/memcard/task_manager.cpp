@@ -1,6 +1,7 @@
 #include "save/memcard/task_manager.h"
 
 #include "platform/nand/nand.h"
+#include "save/memcard/card_words.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,10 +11,10 @@ namespace TovimcIface {
 
 namespace {
 
-void Put32(u8* p, u32 v) { p[0] = u8(v >> 24), p[1] = u8(v >> 16), p[2] = u8(v >> 8), p[3] = u8(v); }
+using CardWords::Put32;
 void Put16(u8* p, u32 v) { p[0] = u8(v >> 8), p[1] = u8(v); }
 
-void CopyName(char* out, unsigned size, const char* name) {
+void CopyTaskName(char* out, unsigned size, const char* name) {
     std::snprintf(out, size, "%s", name ? name : "");
 }
 
@@ -49,7 +50,7 @@ unsigned SaveBannerFile::Build(const REVSaveBanner& banner, u8* out) {
 
 void LoadInfo::Init(const char* name) {
     *this = LoadInfo();
-    CopyName(mName, sizeof mName, name);
+    CopyTaskName(mName, sizeof mName, name);
 }
 
 McTask* TaskManager::Begin(u32 type) {
@@ -92,7 +93,7 @@ bool TaskManager::BootupCheck(const BootupCheckParams* params, int count, const 
     mSeen62 = false;
     if (count > 0 && names) {
         mTasks[1].mType = McTask::kFindEntries;
-        CopyName(mTasks[1].mName, sizeof mTasks[1].mName, "*");
+        CopyTaskName(mTasks[1].mName, sizeof mTasks[1].mName, "*");
         mTasks[2].mType = McTask::kLoad;
         mTasks[2].mLoads.resize(size_t(count));
         for (int i = 0; i < count; ++i) mTasks[2].mLoads[size_t(i)].Init(names[i]);
@@ -112,7 +113,7 @@ bool TaskManager::CheckCard(int card) {
 bool TaskManager::Save(const char* name, const u8* header, const u8* data, const SaveInfo* info) {
     McTask* t = Begin(McTask::kSave);
     if (!t) return false;
-    CopyName(t->mName, sizeof t->mName, name);
+    CopyTaskName(t->mName, sizeof t->mName, name);
     t->mHeader = header;
     t->mData = data;
     t->mSaveInfo = info;
@@ -140,7 +141,7 @@ bool TaskManager::Load(const char* name, u8* header, u32 headerSize, u8* data, u
 bool TaskManager::FindEntries(const char* pattern) {
     McTask* t = Begin(McTask::kFindEntries);
     if (!t) return false;
-    CopyName(t->mName, sizeof t->mName, pattern);
+    CopyTaskName(t->mName, sizeof t->mName, pattern);
     RunNext();
     return true;
 }
@@ -148,7 +149,7 @@ bool TaskManager::FindEntries(const char* pattern) {
 bool TaskManager::Delete(const char* name) {
     McTask* t = Begin(McTask::kDelete);
     if (!t) return false;
-    CopyName(t->mName, sizeof t->mName, name);
+    CopyTaskName(t->mName, sizeof t->mName, name);
     RunNext();
     return true;
 }
@@ -159,7 +160,7 @@ bool TaskManager::SetAutosave(int state, int count, SaveReq** requests, const ch
     t->mState = state;
     t->mRequestCount = count;
     t->mRequests = requests;
-    CopyName(t->mName, sizeof t->mName, name);
+    CopyTaskName(t->mName, sizeof t->mName, name);
     t->mCard = card;
     RunNext();
     return true;
@@ -180,7 +181,7 @@ void TaskManager::StartTask() {
             mStarted = false;
             const bool loaded = t.mLoadedAny;
             char name[64];
-            CopyName(name, sizeof name, t.mName); // the last file loaded
+            CopyTaskName(name, sizeof name, t.mName); // the last file loaded
             t.mLoads.clear();
             Advance();
             Clear();
@@ -266,7 +267,7 @@ void TaskManager::CompleteTask(int result, int status, void* data) {
         Clear();
         if (result == 0) {
             char name[65];
-            CopyName(name, sizeof name, t.mName);
+            CopyTaskName(name, sizeof name, t.mName);
             WriteSaveBanner();
             mGame->SaveDone(name);
         } else if (result == 4) {
@@ -283,7 +284,7 @@ void TaskManager::CompleteTask(int result, int status, void* data) {
         }
         if (result == 0) {
             t.mLoadedAny = true;
-            CopyName(t.mName, sizeof t.mName, t.mLoads[t.mNext].mName);
+            CopyTaskName(t.mName, sizeof t.mName, t.mLoads[t.mNext].mName);
             ++t.mNext, ++t.mDone;
             break; // the next file starts below; the last one reports LoadDone
         }
@@ -306,7 +307,7 @@ void TaskManager::CompleteTask(int result, int status, void* data) {
         Clear();
         if (result == 0) {
             char name[65];
-            CopyName(name, sizeof name, t.mName);
+            CopyTaskName(name, sizeof name, t.mName);
             mGame->DeleteDone(name);
         } else {
             mGame->Failed(result, status);

@@ -19,6 +19,7 @@
 #include "script/api/api_functions.h"
 #include "script/api/presentation_events.h"
 #include "script/api/race_flow.h"
+#include "script/api/race_lookup.h"
 #include "sim/iface/chassis.h"
 #include "sim/iface/hook_call.h"
 #include "sim/iface/player.h"
@@ -141,12 +142,9 @@ void FormatNumber(char* out, int size, const char* format, double value) {
     out[n] = '\0';
 }
 
-GRacerInfo* RecordOf(ISimable* simable) {
-    GRaceStatus* rs = GRaceStatus::fObj;
-    return rs && simable ? rs->GetRacerInfo(static_cast<const ISimable*>(simable)) : nullptr;
-}
+using ScriptRace::RecordOf;
 
-GRacerInfo* RecordAt(int racer) { return GRaceStatus::fObj ? GRaceStatus::fObj->GetRacerInfo(racer - 1) : nullptr; }
+using ScriptRace::RecordAt;
 
 // FEngHud::ShowFlasher with a style: once, in the first placement.
 void ShowFlasher(IPlayer* player, const char* text, u32 style, int priority) {
@@ -156,7 +154,7 @@ void ShowFlasher(IPlayer* player, const char* text, u32 style, int priority) {
 
 IPlayer* PlayerOf(ISimable* simable) { return simable && simable->IsPlayer() ? simable->GetPlayer() : nullptr; }
 
-GRaceParameters* CurrentRace() { return GRaceStatus::fObj ? GRaceStatus::fObj->GetRaceParameters() : nullptr; }
+using ScriptRace::CurrentRace;
 
 // 1 + the place of the trap in the race's trap list; the list's length + 1
 // when it is not listed (or there is no list).

@@ -19,11 +19,11 @@
 
 namespace {
 
-class Player;
+class CheckpointPlayer;
 
-class Car : public UCOM::Object, public ISimable {
+class CheckpointCar : public UCOM::Object, public ISimable {
 public:
-    Car() : UCOM::Object(1), ISimable(this) {}
+    CheckpointCar() : UCOM::Object(1), ISimable(this) {}
     void Kill() override {}
     IRigidBody* GetRigidBody() override { return nullptr; }
     bool IsRigidBodySimple() const override { return true; }
@@ -36,15 +36,15 @@ public:
     IPlayer* mPlayer = nullptr;
 };
 
-class Player : public UCOM::Object, public IPlayer {
+class CheckpointPlayer : public UCOM::Object, public IPlayer {
 public:
-    Player(int settingsIndex, Car* car)
+    CheckpointPlayer(int settingsIndex, CheckpointCar* car)
         : UCOM::Object(1), IPlayer(this), mIndex(settingsIndex), mCar(car),
           mHud(1, "HUD_SingleRace.fng", this, settingsIndex) {
         AddToList(PLAYER_LOCAL);
         car->mPlayer = this;
     }
-    ~Player() override { UnList(); }
+    ~CheckpointPlayer() override { UnList(); }
     ISimable* GetSimable() const override { return mCar; }
     bool IsLocal() const override { return true; }
     const UMath::Vector3& GetPosition() const override { return mPosition; }
@@ -73,12 +73,12 @@ public:
     void SetEncounterMessage(int) override {}
 
     int mIndex;
-    Car* mCar;
+    CheckpointCar* mCar;
     FEngHud mHud;
     UMath::Vector3 mPosition{};
 };
 
-std::vector<std::string> sLog;
+std::vector<std::string> sCheckpointLog;
 
 constexpr int kDalSpeedUnits = 5052;
 constexpr unsigned kStylePenalty = 0xA6797F23u;
@@ -87,14 +87,14 @@ constexpr unsigned kStyleTrap = 0x8AB83EDBu;
 class CheckpointCalls : public ScriptTest::ScriptFixture {
 protected:
     void SetUp() override {
-        sLog.clear();
+        sCheckpointLog.clear();
         mSaved = LuaBindery::sCustomMethods;
         LuaBindery::sCustomMethods = &ScriptApi::Bind;
-        Sim::gPresentationCalls.mTriggerPulse = [](float s) { sLog.push_back("pulse " + std::to_string(int(s * 10))); };
-        Sim::gPresentationCalls.mPlayUISound = [](int n) { sLog.push_back("sound " + std::to_string(n)); };
+        Sim::gPresentationCalls.mTriggerPulse = [](float s) { sCheckpointLog.push_back("pulse " + std::to_string(int(s * 10))); };
+        Sim::gPresentationCalls.mPlayUISound = [](int n) { sCheckpointLog.push_back("sound " + std::to_string(n)); };
         ScriptFixture::SetUp();
         mHandler = Verude::Handler::Create<MNotifySectorRecordBroken>(
-            +[](const MNotifySectorRecordBroken&) { sLog.push_back("MNotifySectorRecordBroken"); },
+            +[](const MNotifySectorRecordBroken&) { sCheckpointLog.push_back("MNotifySectorRecordBroken"); },
             Verude::kPortFrontend, 0);
     }
     void TearDown() override {
@@ -135,8 +135,8 @@ TEST_F(CheckpointCalls, SectorPointsRoundUpToTheGranularityAndNeverGoBelowNothin
 }
 
 TEST_F(CheckpointCalls, ACompletedSectorStartsTheNextSectorsTimerWrappingAtTheCount) {
-    Car car;
-    Player player(0, &car);
+    CheckpointCar car;
+    CheckpointPlayer player(0, &car);
     GRacerInfo* r = Status().AddSimablePlayer(&car);
     for (int i = 0; i < 3; ++i) r->SetSectorDynamicTargetTime(i, 10.0f * float(i + 1));
 
@@ -149,7 +149,7 @@ TEST_F(CheckpointCalls, ACompletedSectorStartsTheNextSectorsTimerWrappingAtTheCo
     EXPECT_FLOAT_EQ(r->GetSectorTimeLeft(), 20.0f) << "sector 1's target";
     Script("Game.NotifySectorCompleted(Game.GetRacerElement(1), 3)");
     EXPECT_FLOAT_EQ(r->GetSectorTimeLeft(), 10.0f) << "the sector count is sector 0 again";
-    EXPECT_EQ(sLog, (std::vector<std::string>{"MNotifySectorRecordBroken", "MNotifySectorRecordBroken",
+    EXPECT_EQ(sCheckpointLog, (std::vector<std::string>{"MNotifySectorRecordBroken", "MNotifySectorRecordBroken",
                                               "MNotifySectorRecordBroken"}))
         << "the player's completions go to the front end";
 
@@ -158,8 +158,8 @@ TEST_F(CheckpointCalls, ACompletedSectorStartsTheNextSectorsTimerWrappingAtTheCo
 }
 
 TEST_F(CheckpointCalls, ATrapHidesOnceEveryLocalHumanHasPassedIt) {
-    Car human, computer;
-    Player player(0, &human);
+    CheckpointCar human, computer;
+    CheckpointPlayer player(0, &human);
     GRacerInfo* h = Status().AddSimablePlayer(&human);
     GRacerInfo* ai = Status().AddSimablePlayer(&computer);
     EXPECT_FALSE(ScriptApi::AllLocalHumansPassedTraps(1)) << "nobody has passed a trap";
@@ -175,33 +175,33 @@ TEST_F(CheckpointCalls, ATrapHidesOnceEveryLocalHumanHasPassedIt) {
 }
 
 TEST_F(CheckpointCalls, PointsPulseTheScreenAndOnlyALossShowsTheFlasher) {
-    Car car;
-    Player player(0, &car);
+    CheckpointCar car;
+    CheckpointPlayer player(0, &car);
     GRacerInfo* r = Status().AddSimablePlayer(&car);
     Script("Game.AwardPoints(Game.GetRacerElement(1), 100)");
     EXPECT_FLOAT_EQ(r->GetPoints(), 100.0f);
     EXPECT_EQ(player.mHud.GetMessageCount(), 0);
-    EXPECT_EQ(sLog, (std::vector<std::string>{"pulse 2", "sound 2"}));
+    EXPECT_EQ(sCheckpointLog, (std::vector<std::string>{"pulse 2", "sound 2"}));
 
-    sLog.clear();
+    sCheckpointLog.clear();
     Script("Game.AwardCash(Game.GetRacerElement(1), -50)");
     EXPECT_FLOAT_EQ(r->GetPoints(), 50.0f);
     EXPECT_EQ(player.mHud.GetMessageCount(), 1);
     EXPECT_EQ(player.mHud.GetLastStyle(), kStylePenalty);
-    EXPECT_EQ(sLog, (std::vector<std::string>{"pulse 2", "sound 2"}));
+    EXPECT_EQ(sCheckpointLog, (std::vector<std::string>{"pulse 2", "sound 2"}));
 
     // A car without a player scores silently.
-    Car other;
+    CheckpointCar other;
     GRacerInfo* o = Status().AddSimablePlayer(&other);
-    sLog.clear();
+    sCheckpointLog.clear();
     Script("Game.AwardPoints(Game.GetRacerElement(2), -10); Game.AwardPoints(Game.GetRacerElement(2), 30)");
     EXPECT_FLOAT_EQ(o->GetPoints(), 30.0f) << "points never go below 0";
-    EXPECT_TRUE(sLog.empty());
+    EXPECT_TRUE(sCheckpointLog.empty());
 }
 
 TEST_F(CheckpointCalls, ATrapSpeedShowsInTheUnitOfTheSetting) {
-    Car car;
-    Player player(0, &car);
+    CheckpointCar car;
+    CheckpointPlayer player(0, &car);
     Status().AddSimablePlayer(&car);
     struct Case {
         int units;
@@ -219,7 +219,7 @@ TEST_F(CheckpointCalls, ATrapSpeedShowsInTheUnitOfTheSetting) {
 }
 
 TEST_F(CheckpointCalls, CheckpointRiredsAddUpAndFillOnlyTheRacesSlots) {
-    Car car;
+    CheckpointCar car;
     GRacerInfo* r = Status().AddSimablePlayer(&car);
     r->StoreCheckpointRired(2, 100.0f);
     r->StoreCheckpointRired(-1, 50.0f);
@@ -230,7 +230,7 @@ TEST_F(CheckpointCalls, CheckpointRiredsAddUpAndFillOnlyTheRacesSlots) {
 }
 
 TEST_F(CheckpointCalls, DriftNumbersCountFromOneAndOnlyFourSectionsHaveAMaximum) {
-    Car car;
+    CheckpointCar car;
     GRacerInfo* r = Status().AddSimablePlayer(&car);
     Script("Game.SetMaxScoreForSection(1, 4000)\n"
            "Game.SetMaxScoreForSection(0, 1); Game.SetMaxScoreForSection(5, 2); Game.SetMaxScoreForSection(-3, 3)\n"

@@ -15,6 +15,7 @@
 #include "messages/message_ports.h"
 #include "script/api/api_functions.h"
 #include "script/api/presentation_events.h"
+#include "script/api/race_lookup.h"
 #include "script/api/script_api.h"
 #include "sim/iface/attachment_system.h"
 #include "sim/iface/engine.h"
@@ -39,20 +40,14 @@ inline constexpr int kResetStateHigh = 8;
 // Lane-mask row of the navigator that snaps a split-grid slot to a lane.
 inline constexpr int kSplitGridLaneType = 5;
 
-GRacerInfo* RecordOf(ISimable* simable) {
-    GRaceStatus* rs = GRaceStatus::fObj;
-    return rs && simable ? rs->GetRacerInfo(static_cast<const ISimable*>(simable)) : nullptr;
-}
+using ScriptRace::RecordOf;
 
 // 1-based, as the "Game" table counts racers.
-GRacerInfo* RecordAt(int racer) { return GRaceStatus::fObj ? GRaceStatus::fObj->GetRacerInfo(racer - 1) : nullptr; }
+using ScriptRace::RecordAt;
 
 IVehicle* VehicleOf(ISimable* simable) { return simable ? UCOM::QueryInterface<IVehicle>(simable) : nullptr; }
 
-IVehicleAI* AIOf(ISimable* simable) {
-    IVehicle* v = VehicleOf(simable);
-    return v ? v->GetAIVehiclePtr() : nullptr;
-}
+using ScriptRace::AIOf;
 
 // The first car with a human driver (vehicle list 1).
 IVehicle* PlayerCar() { return IVehicle::First(VEHICLE_PLAYERS); }

@@ -35,7 +35,7 @@ using namespace GameplayTest;
 
 // A car with every interface the rows reach: its body reports the car's
 // place, heading and speed; placing it records where and with which flag.
-class Car : public UCOM::Object,
+class RacersCar : public UCOM::Object,
             public ISimable,
             public IVehicle,
             public IInput,
@@ -45,20 +45,20 @@ class Car : public UCOM::Object,
             public IRacer,
             public IPerpetrator {
 public:
-    explicit Car(bool humanDriven = false)
+    explicit RacersCar(bool humanDriven = false)
         : UCOM::Object(10), ISimable(this), IVehicle(this), IInput(this), IHumanAI(this), IVehicleAI(this),
           IEngineDamage(this), IRacer(this), IPerpetrator(this),
           mBody(this), mDriverClass(humanDriven ? 0 : 1) {
         if (humanDriven) AddToList(VEHICLE_PLAYERS);
     }
-    ~Car() override { IVehicle::UnList(); }
+    ~RacersCar() override { IVehicle::UnList(); }
 
     struct Body : SimTest::RigidBodyStub {
-        explicit Body(Car* car) : SimTest::RigidBodyStub(car), mCar(car) {}
+        explicit Body(RacersCar* car) : SimTest::RigidBodyStub(car), mCar(car) {}
         const UMath::Vector3& GetPosition() const override { return mCar->mPosition; }
         void GetForwardVector(UMath::Vector3& out) const override { out = mCar->mForward; }
         float GetRired() const override { return mCar->mRired; }
-        Car* mCar;
+        RacersCar* mCar;
     };
 
     // ISimable
@@ -70,7 +70,7 @@ public:
     void GetLinearVelocity(UMath::Vector3& v) const override { v = UMath::Vector3{}; }
     void GetAngularVelocity(UMath::Vector3& v) const override { v = UMath::Vector3{}; }
     // IVehicle
-    ISimable* GetSimable() const override { return const_cast<Car*>(this); }
+    ISimable* GetSimable() const override { return const_cast<RacersCar*>(this); }
     void CommitBehaviorOverrides() override {}
     bool IsStaging() const override { return false; }
     int GetDriverStyle() const override { return 0; }
@@ -86,7 +86,7 @@ public:
     void GlareOn(unsigned) override {}
     bool IsAnimating() const override { return false; }
     void SetAnimating(bool) override {}
-    IVehicleAI* GetAIVehiclePtr() const override { return mHasAI ? const_cast<Car*>(this) : nullptr; }
+    IVehicleAI* GetAIVehiclePtr() const override { return mHasAI ? const_cast<RacersCar*>(this) : nullptr; }
     bool SetVehicleOnGround(const UMath::Vector3& p, const UMath::Vector3& d, bool flag) override {
         mPosition = p;
         mForward = d;
@@ -166,7 +166,7 @@ public:
     float mHeat = 2.0f;
 };
 
-using Player = PlayerTest::LocalPlayer;
+using RacersPlayer = PlayerTest::LocalPlayer;
 
 // The message queues, for the state changes and events the rows cause.
 struct Messages : MessagesTest::MessageSystemTest {
@@ -213,7 +213,7 @@ protected:
         mMessages.Down();
     }
     // A racer driving the car: a local human's or a computer opponent's.
-    GRacerInfo* AddRacer(Car& car, bool human, bool hidden = false) {
+    GRacerInfo* AddRacer(RacersCar& car, bool human, bool hidden = false) {
         const int index = int(mOpponents.size());
         std::unique_ptr<GOpponent> o;
         if (human)
@@ -244,7 +244,7 @@ TEST_F(ApiRacers, TheScriptDrivesTheFirstHumanDrivenCar) {
     Game_PlayerGas(1.0f);
     EXPECT_EQ(Game_PlayerGetRired(), 0.0f);
 
-    Car traffic, player(true), second(true);
+    RacersCar traffic, player(true), second(true);
     player.mRired = 12.5f;
     Game_PlayerNOS(0.5f);
     EXPECT_TRUE(player.mNOS) << "any amount switches nitrous on";
@@ -264,7 +264,7 @@ TEST_F(ApiRacers, TheScriptDrivesTheFirstHumanDrivenCar) {
 }
 
 TEST_F(ApiRacers, WithTwoUsersEveryLocalPlayerTakesTheSplitGridAndNoOtherStartMoves) {
-    Car a(true), computer, b(true);
+    RacersCar a(true), computer, b(true);
     GRacerInfo* ra = AddRacer(a, true);
     GRacerInfo* rc = AddRacer(computer, false);
     GRacerInfo* rb = AddRacer(b, true);
@@ -282,8 +282,8 @@ TEST_F(ApiRacers, WithTwoUsersEveryLocalPlayerTakesTheSplitGridAndNoOtherStartMo
 }
 
 TEST_F(ApiRacers, WithOneUserOnlyTheFirstLocalPlayersStartTakesTheMarker) {
-    Car a(true), computer;
-    Player p(&a);
+    RacersCar a(true), computer;
+    RacersPlayer p(&a);
     GRacerInfo* ra = AddRacer(a, true);
     GRacerInfo* rc = AddRacer(computer, false);
     Game_SetPlayerStartPosition(Start());
@@ -295,7 +295,7 @@ TEST_F(ApiRacers, WithOneUserOnlyTheFirstLocalPlayersStartTakesTheMarker) {
 }
 
 TEST_F(ApiRacers, AResetTriggerPutsThePlayersBackAtTheirStartsOnlyWhileRacing) {
-    Car a(true), computer;
+    RacersCar a(true), computer;
     GRacerInfo* ra = AddRacer(a, true);
     AddRacer(computer, false);
     ra->ForceStartPosition(UMath::Vector3{3.0f, 0.0f, 40.0f}, UMath::Vector3{0.0f, 0.0f, 1.0f});
@@ -320,7 +320,7 @@ TEST_F(ApiRacers, AResetTriggerPutsThePlayersBackAtTheirStartsOnlyWhileRacing) {
 }
 
 TEST_F(ApiRacers, HiddenOpponentsTakeTheVisibleOnesPlacesByIndexModuloTheirCount) {
-    Car cars[5];
+    RacersCar cars[5];
     const bool hidden[5] = {false, false, true, false, true};
     for (int i = 0; i < 5; ++i) {
         cars[i].mPosition = UMath::Vector3{float(i), 0.0f, 10.0f * float(i)};
@@ -335,7 +335,7 @@ TEST_F(ApiRacers, HiddenOpponentsTakeTheVisibleOnesPlacesByIndexModuloTheirCount
 }
 
 TEST_F(ApiRacers, WithNoVisibleRacerNoHiddenOneIsPlaced) {
-    Car a, b;
+    RacersCar a, b;
     AddRacer(a, false, true);
     AddRacer(b, false, true);
     Game_ForceGridPlacement();
@@ -344,7 +344,7 @@ TEST_F(ApiRacers, WithNoVisibleRacerNoHiddenOneIsPlaced) {
 }
 
 TEST_F(ApiRacers, HeadingAndDistanceAgainstAMarker) {
-    Car car;
+    RacersCar car;
     car.mPosition = UMath::Vector3{-10.0f, 2.0f, 97.0f};
     const struct {
         UMath::Vector3 mForward;
@@ -364,10 +364,10 @@ TEST_F(ApiRacers, HeadingAndDistanceAgainstAMarker) {
 }
 
 TEST_F(ApiRacers, TheAIIsHandedThePlayersCarOnceAndGivesItBack) {
-    Car car(true);
+    RacersCar car(true);
     Game_ForceAIControl(0); // no local player: nothing
     EXPECT_EQ(car.mAiControlCalls, 0);
-    Player p(&car);
+    RacersPlayer p(&car);
     Game_ForceAIControl(0);
     Game_ForceAIControl(0);
     EXPECT_TRUE(car.mAiControl);
@@ -388,7 +388,7 @@ TEST_F(ApiRacers, GoalsAndPursuitsReachTheAIOfTheCarsVehicle) {
         sTarget = target;
     };
     ScriptApi::gRacerCalls.mSetPursuitOffset = [](IVehicleAI*, float x, float z) { sOffset = {x, 0.0f, z}; };
-    Car cop, player(true), plain;
+    RacersCar cop, player(true), plain;
     plain.mHasAI = false;
     Game_SetAIGoal(&cop, "AIGoalStopShort");
     EXPECT_EQ(cop.mGoal, UCrc32(stringhash32("AIGoalStopShort")));
@@ -408,7 +408,7 @@ TEST_F(ApiRacers, GoalsAndPursuitsReachTheAIOfTheCarsVehicle) {
 }
 
 TEST_F(ApiRacers, EnginesAreBlownAndSabotagedThroughTheirDamageInterface) {
-    Car car;
+    RacersCar car;
     Game_SabotageEngine(&car, 4.0f);
     EXPECT_EQ(car.mSabotage, 4.0f);
     Game_BlowEngine(&car);
@@ -418,7 +418,7 @@ TEST_F(ApiRacers, EnginesAreBlownAndSabotagedThroughTheirDamageInterface) {
 }
 
 TEST_F(ApiRacers, ADetachedCameraFollowsTheRacerAgainAfterTheRaceIsAbandoned) {
-    Car a, b;
+    RacersCar a, b;
     GRacerInfo* ra = AddRacer(a, false);
     GRacerInfo* rb = AddRacer(b, false);
     Game_DetachCameraFromRacer(&a);
@@ -441,7 +441,7 @@ TEST_F(ApiRacers, AnAbandonedRaceTakesItsNextCheckpointsMarkerDown) {
     Sim::gRenderCalls.mDeleteWorldModel = [](WorldModel* m) { deleted += m == reinterpret_cast<WorldModel*>(&slot); };
     GRaceParameters race(K("race_shown"), nullptr);
     GRaceStatus::fObj->SetRaceParameters(&race);
-    Car car;
+    RacersCar car;
     AddRacer(car, true);
     GRaceStatus::fObj->SetNextCheckpointPos(Start());
     ASSERT_NE(GRaceStatus::fObj->GetCheckpointMarker(), nullptr);
@@ -454,7 +454,7 @@ TEST_F(ApiRacers, AnAbandonedRaceTakesItsNextCheckpointsMarkerDown) {
 }
 
 TEST_F(ApiRacers, ARacerIsHumanByItsCarsDriverClassAndWarpMarkersAreKeptByKey) {
-    Car human(true), computer;
+    RacersCar human(true), computer;
     AddRacer(human, false);
     AddRacer(computer, false);
     EXPECT_TRUE(Game_RacerIsHuman(1));
@@ -468,7 +468,7 @@ TEST_F(ApiRacers, ARacerIsHumanByItsCarsDriverClassAndWarpMarkersAreKeptByKey) {
 // abandoning the race takes each car out of it; a restart puts each car back
 // on its saved start through its racer, with the heat it had.
 TEST_F(ApiRacers, RacersStartWithTheModesStyleQuitOnAbandonAndRestoreThroughTheirRacer) {
-    Car human(true), computer;
+    RacersCar human(true), computer;
     AddRacer(human, false);
     AddRacer(computer, false);
     struct Case {
@@ -532,7 +532,7 @@ TEST_F(ApiRacers, RacersStartWithTheModesStyleQuitOnAbandonAndRestoreThroughThei
 float sCompletionAtUpdate = -1.0f;
 bool sDeactivatedAtUpdate = false;
 const GRacerInfo* sWatched = nullptr;
-const Car* sWatchedCar = nullptr;
+const RacersCar* sWatchedCar = nullptr;
 
 // A career race of 5,000 m the difficulty judges: one human and the
 // computers, racing.
@@ -561,7 +561,7 @@ std::vector<ISimable*> sTargetsCleared;
 // driven from elsewhere short of the line without a force stop, and only then
 // is the difficulty judged.
 TEST_F(ApiRacers, AFinishCompletesALocalRacersRaceStopsAComputerFromElsewhereShortAndThenJudgesTheDifficulty) {
-    Car human(true), computer, remote;
+    RacersCar human(true), computer, remote;
     GRacerInfo* h = AddRacer(human, true);
     GRacerInfo* c = AddRacer(computer, false);
     GRacerInfo* elsewhere = GRaceStatus::fObj->AddSimablePlayer(&remote); // no opponent: not this console's
@@ -586,7 +586,7 @@ TEST_F(ApiRacers, AFinishCompletesALocalRacersRaceStopsAComputerFromElsewhereSho
     // The human wins by a margin: the update runs after the completion is full.
     GRaceStatus::fObj->ClearRacers();
     mOpponents.clear();
-    Car rival;
+    RacersCar rival;
     h = AddRacer(human, true);
     GRacerInfo* r = AddRacer(rival, false);
     r->SetHudPctRaceComplete(80.0f);
@@ -622,7 +622,7 @@ TEST_F(ApiRacers, AFinishCompletesALocalRacersRaceStopsAComputerFromElsewhereSho
 
 // A knock-out switches a computer's car off before the difficulty is judged.
 TEST_F(ApiRacers, AKnockOutIsJudgedByTheDifficultyLast) {
-    Car human(true), winner, loser;
+    RacersCar human(true), winner, loser;
     GRacerInfo* h = AddRacer(human, true);
     GRacerInfo* w = AddRacer(winner, false);
     AddRacer(loser, false);
@@ -649,8 +649,8 @@ TEST_F(ApiRacers, TheFirstLocalPlayersNextGoalIsWhereTheCheckpointMarkerStands) 
     Sim::gRenderCalls.mDeleteWorldModel = [](WorldModel*) {};
     GRaceParameters race(K("race_shown"), nullptr);
     GRaceStatus::fObj->SetRaceParameters(&race);
-    Car mine(true), computer;
-    Player p(&mine);
+    RacersCar mine(true), computer;
+    RacersPlayer p(&mine);
     GRacerInfo* me = AddRacer(mine, true);
     GRacerInfo* them = AddRacer(computer, false);
     them->SetNextGoal(Start());

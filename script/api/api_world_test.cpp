@@ -183,7 +183,7 @@ TEST_F(WorldScript, CopsAreSwitchedByMessageAndHeatGoesToThePlayersCar) {
 
     ASSERT_EQ(Run("Game.SetWorldHeat(3.5)"), "") << "no player: nothing";
     HotCar car;
-    PresentationTest::TestPlayer player(0);
+    PresentationSupport::TestPlayer player(0);
     player.mCar = &car;
     ASSERT_EQ(Run("Game.SetWorldHeat(3.5)"), "");
     EXPECT_EQ(car.mHeat, 3.5f);
@@ -269,7 +269,7 @@ TEST_F(WorldTriggers, AZoneMenuActionWithoutTheHudMenuMakesOnlyASafehouseTheMenu
     Game_DoZoneMenuAction(T("safehouse"));
     EXPECT_EQ(mManager.GetZoneMarker(), 0u) << "no local player";
 
-    PresentationTest::TestPlayer player(0);
+    PresentationSupport::TestPlayer player(0);
     Game_DoZoneMenuAction(T("safehouse"));
     EXPECT_EQ(mManager.GetZoneMarker(), 10u);
     EXPECT_EQ(mManager.GetMenuGateMarker(), 10u);

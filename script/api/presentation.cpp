@@ -18,6 +18,7 @@
 #include "script/api/api_functions.h"
 #include "script/api/presentation.h"
 #include "script/api/presentation_events.h"
+#include "script/api/race_lookup.h"
 #include "sim/events/moment_events.h"
 #include "sim/iface/player.h"
 #include "sim/iface/presentation_calls.h"
@@ -106,7 +107,7 @@ const char* WithoutLanguagePrefix(const char* label) {
     return std::strncmp(label, kLanguagePrefix, n) == 0 ? label + n : label;
 }
 
-GRaceParameters* CurrentRace() { return GRaceStatus::fObj ? GRaceStatus::fObj->GetRaceParameters() : nullptr; }
+using ScriptRace::CurrentRace;
 
 bool EqualIgnoringCase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {

@@ -27,12 +27,12 @@
 
 namespace {
 
-std::vector<std::string> sLog;
-void Note(const std::string& s) { sLog.push_back(s); }
+std::vector<std::string> sPresentationLog;
+void NotePresentation(const std::string& s) { sPresentationLog.push_back(s); }
 
-class Car : public UCOM::Object, public ISimable {
+class PresentationCar : public UCOM::Object, public ISimable {
 public:
-    Car() : UCOM::Object(1), ISimable(this) {}
+    PresentationCar() : UCOM::Object(1), ISimable(this) {}
     void Kill() override {}
     IRigidBody* GetRigidBody() override { return nullptr; }
     bool IsRigidBodySimple() const override { return true; }
@@ -42,14 +42,14 @@ public:
     UMath::Vector3 mPosition{};
 };
 
-class Player : public UCOM::Object, public IPlayer {
+class PresentationPlayer : public UCOM::Object, public IPlayer {
 public:
-    explicit Player(int settingsIndex, ISimable* car = nullptr)
+    explicit PresentationPlayer(int settingsIndex, ISimable* car = nullptr)
         : UCOM::Object(1), IPlayer(this), mIndex(settingsIndex), mCar(car),
           mHud(1, "HUD_SingleRace.fng", this, settingsIndex) {
         AddToList(PLAYER_LOCAL);
     }
-    ~Player() override { UnList(); }
+    ~PresentationPlayer() override { UnList(); }
     ISimable* GetSimable() const override { return mCar; }
     bool IsLocal() const override { return true; }
     const UMath::Vector3& GetPosition() const override { return mPosition; }
@@ -90,7 +90,7 @@ bool sLoadingUp = false;
 const char* sChosenScene = nullptr; // what the chooser writes; null leaves the scene
 int sChosenVariant = 0;
 
-#define KL_NOTE(M, port) Verude::Handler::Create<M>(+[](const M&) { Note(#M); }, port, 0)
+#define KL_NOTE(M, port) Verude::Handler::Create<M>(+[](const M&) { NotePresentation(#M); }, port, 0)
 
 // The cinematic the race cinematic event makes: what it was asked to load.
 class RaceNIS : public NISTest::Cinematic {
@@ -98,7 +98,7 @@ public:
     void SetPreMovie(const char* n) override { mPre = n ? n : "null"; }
     void SetPostMovie(const char* n) override { mPost = n ? n : "null"; }
     void Load(int type, const char* scene, int arg, bool) override {
-        Note(std::string("race nis ") + scene + " " + std::to_string(type) + " " + std::to_string(arg) + " [" + mPre +
+        NotePresentation(std::string("race nis ") + scene + " " + std::to_string(type) + " " + std::to_string(arg) + " [" + mPre +
              "][" + mPost + "]");
     }
     std::string mPre, mPost;
@@ -108,7 +108,7 @@ inline std::unique_ptr<RaceNIS> sRaceNIS;
 class PresentationTest : public ScriptTest::ScriptFixture {
 protected:
     void SetUp() override {
-        sLog.clear();
+        sPresentationLog.clear();
         sPlayerCamera = 0;
         sSoundEnabled = true;
         sHoodSelectable = true;
@@ -119,10 +119,10 @@ protected:
         LuaBindery::sCustomMethods = &ScriptApi::Bind;
         auto& c = Sim::gPresentationCalls;
         c.mSetSoundControlState = [](bool on, int state, const char* reason) {
-            Note("sound state " + std::to_string(state) + (on ? " on " : " off ") + reason);
+            NotePresentation("sound state " + std::to_string(state) + (on ? " on " : " off ") + reason);
         };
         c.mIsSoundEnabled = [] { return sSoundEnabled; };
-        c.mSndGameState = [](int state, bool on) { Note("game state " + std::to_string(state) + (on ? " on" : " off")); };
+        c.mSndGameState = [](int state, bool on) { NotePresentation("game state " + std::to_string(state) + (on ? " on" : " off")); };
         c.mNISTypeFromString = [](const char* type) { return type && std::string(type) == "FlagGirl" ? 9 : 1; };
         c.mChooseAnim = [](const char*, char* scene, int size, int* variant) {
             if (sChosenScene) std::snprintf(scene, size_t(size), "%s", sChosenScene);
@@ -131,32 +131,32 @@ protected:
         // The race cinematic event and the generic camera reach the cinematic's start and the cameras.
         Sim::gMomentEventCalls = {};
         Sim::gMomentEventCalls.mSetGenericCameraToPlay = [](const char* name, int value, int kind) {
-            if (*name != '\0') Note(std::string("moment ") + name + " " + std::to_string(value) + " " + std::to_string(kind));
+            if (*name != '\0') NotePresentation(std::string("moment ") + name + " " + std::to_string(value) + " " + std::to_string(kind));
         };
         Sim::gMomentEventCalls.mCreateNISActivity = []() -> INIS* {
             sRaceNIS = std::make_unique<RaceNIS>();
             return sRaceNIS.get();
         };
-        c.mEnableZoneSwitching = [] { Note("zones on"); };
-        c.mDisableZoneSwitching = [](const char* reason) { Note(std::string("zones off ") + reason); };
+        c.mEnableZoneSwitching = [] { NotePresentation("zones on"); };
+        c.mDisableZoneSwitching = [](const char* reason) { NotePresentation(std::string("zones off ") + reason); };
         c.mGetPlayerCamera = [] { return sPlayerCamera; };
         c.mSetPlayerCamera = [](int camera) { sPlayerCamera = camera; };
         c.mIsPlayerCameraSelectable = [](int pov) { return pov != 1 || sHoodSelectable; };
         c.mPlayerCameraFromPOVType = [](int pov) { return pov + 10; };
-        c.mPause = [](int reason, bool on) { Note("pause " + std::to_string(reason) + (on ? " on" : " off")); };
+        c.mPause = [](int reason, bool on) { NotePresentation("pause " + std::to_string(reason) + (on ? " on" : " off")); };
         // The loading screen as the front end shows it: chosen for a direction, up until popped.
         mSavedHudEvents = Sim::gHudEventCalls;
         auto& h = Sim::gHudEventCalls;
         sLoadingUp = false;
         h.mChooseLoadingScreen = [](int direction) {
-            Note("loading on " + std::to_string(direction));
+            NotePresentation("loading on " + std::to_string(direction));
             return 9;
         };
         h.mPushLoadingScreen = [](int) { sLoadingUp = true; };
         h.mLoadingScreenUp = [] { return sLoadingUp; };
         h.mPopLoadingScreen = [] {
             sLoadingUp = false;
-            Note("loading off");
+            NotePresentation("loading off");
         };
         ScriptFixture::SetUp();
         using Verude::Handler;
@@ -164,24 +164,24 @@ protected:
         mHandlers = {
             KL_NOTE(MNotifyAudioTransitionDone, gp),
             Handler::Create<MNISComplete>(+[](const MNISComplete& m) {
-                Note(std::string("MNISComplete ") + m.GetNISName() + " " + std::to_string(m.GetSceneType()));
+                NotePresentation(std::string("MNISComplete ") + m.GetNISName() + " " + std::to_string(m.GetSceneType()));
             }, gp, 0),
             KL_NOTE(MNISFlagGirlStart, gp),
             KL_NOTE(MDriverNISComplete, gp),
             KL_NOTE(MNotifyMovieFinished, gp),
             Handler::Create<MFreezeCamera>(+[](const MFreezeCamera& m) {
-                Note(std::string("MFreezeCamera ") + (m.GetIsFrozen() ? "true" : "false"));
+                NotePresentation(std::string("MFreezeCamera ") + (m.GetIsFrozen() ? "true" : "false"));
             }, Verude::kPortCameraMessagePort, 0),
             Handler::Create<MControlWayscore>(+[](const MControlWayscore& m) {
-                Note("Force " + std::to_string(m.GetPathControl()));
+                NotePresentation("Force " + std::to_string(m.GetPathControl()));
             }, Verude::kPortForce, 0),
             Handler::Create<MControlWayscore>(+[](const MControlWayscore& m) {
-                Note(std::string("Wait ") + (m.GetLicenced() ? "true" : "false"));
+                NotePresentation(std::string("Wait ") + (m.GetLicenced() ? "true" : "false"));
             }, Verude::kPortWait, 0),
             Handler::Create<MGamePlayMoment>(+[](const MGamePlayMoment& m) {
                 char text[32];
                 std::snprintf(text, sizeof text, "MGamePlayMoment %08X", unsigned(m.GetMomentKey()));
-                Note(text);
+                NotePresentation(text);
             }, Verude::kPortMomentStrm, 0),
         };
     }
@@ -197,11 +197,11 @@ protected:
     }
     // Runs the script, delivers what it queued and gives what happened.
     std::vector<std::string> Calls(const std::string& source) {
-        sLog.clear();
+        sPresentationLog.clear();
         EXPECT_EQ(Run(source), "") << source;
         EventSys::Flush(0);
         sRaceNIS.reset(); // each call's cinematic gone again
-        return sLog;
+        return sPresentationLog;
     }
     bool Global(const char* name) {
         lua_getglobal(State(), name);
@@ -218,7 +218,7 @@ protected:
 using Log = std::vector<std::string>;
 
 TEST_F(PresentationTest, TheHudShowsMessagesOfTheFirstLocalPlayer) {
-    Player player(3);
+    PresentationPlayer player(3);
     char looping[32];
     ScriptApi::FormatLoopingText(looping, "", 2.5f);
     struct Case {
@@ -253,7 +253,7 @@ TEST_F(PresentationTest, TheHudShowsMessagesOfTheFirstLocalPlayer) {
 }
 
 TEST_F(PresentationTest, OnlyALoopingMessageStaysUpInItsPlacementUntilHidden) {
-    Player player(3);
+    PresentationPlayer player(3);
     FEngHud& hud = player.mHud;
     struct Case {
         int mMode, mPlacement; // of the message shown
@@ -434,8 +434,8 @@ TEST_F(PresentationTest, SpeechAndTheMoviePlayerAnswerThroughTheirManagers) {
 
 TEST_F(PresentationTest, AKnockedOutRacerIsFlashedOnThePlayersHud) {
     GRaceStatus::Init();
-    Car mine, rival;
-    Player player(0, &mine);
+    PresentationCar mine, rival;
+    PresentationPlayer player(0, &mine);
     GRaceStatus::fObj->AddSimablePlayer(&mine);
     GRaceStatus::fObj->AddSimablePlayer(&rival)->SetName("Rival");
     // The knock-out texts as the string table holds them: the racer's name line first.
@@ -458,11 +458,11 @@ TEST_F(PresentationTest, AKnockedOutRacerIsFlashedOnThePlayersHud) {
 
 TEST_F(PresentationTest, SpeechHearsTheRaceOverOnlyOfARacingPlayer) {
     const Verude::HHANDLER flow = Verude::Handler::Create<MNotifyMusicFlow>(
-        +[](const MNotifyMusicFlow& m) { Note("flow " + std::to_string(m.GetPart()) + " " + std::to_string(m.GetMusicType())); },
+        +[](const MNotifyMusicFlow& m) { NotePresentation("flow " + std::to_string(m.GetPart()) + " " + std::to_string(m.GetMusicType())); },
         Verude::kPortPostRaceFlow, 0);
     GRaceStatus::Init();
-    Car mine;
-    Player player(0, &mine);
+    PresentationCar mine;
+    PresentationPlayer player(0, &mine);
     EXPECT_EQ(Calls("Speech.RaceOver() Speech.AbandonRace()"), Log{}) << "the player's car races in no slot";
     GRaceStatus::fObj->AddSimablePlayer(&mine);
     EXPECT_EQ(Calls("Speech.RaceOver()"), Log{"flow 0 -1"});

@@ -27,6 +27,7 @@
 #include "messages/message_ports.h"
 #include "script/api/api_functions.h"
 #include "script/api/presentation.h"
+#include "script/api/race_lookup.h"
 #include "script/api/script_api.h"
 #include "script/runtime/script_gameplay_calls.h"
 #include "sim/iface/hook_call.h"
@@ -61,13 +62,10 @@ inline constexpr u32 kHubKingDominationCheck = 0x97D64B08u;
 inline constexpr int kEntryCarLot = 6;
 inline constexpr int kEntrySafeHouse = 8;
 
-GRacerInfo* RecordOf(ISimable* simable) {
-    GRaceStatus* rs = GRaceStatus::fObj;
-    return rs && simable ? rs->GetRacerInfo(static_cast<const ISimable*>(simable)) : nullptr;
-}
+using ScriptRace::RecordOf;
 
 // 1-based, as the "Game" table counts racers.
-GRacerInfo* RecordAt(int racer) { return GRaceStatus::fObj ? GRaceStatus::fObj->GetRacerInfo(racer - 1) : nullptr; }
+using ScriptRace::RecordAt;
 
 bool PlayerWon() { return GRaceStatus::fObj && GRaceStatus::fObj->GetPlayerWon(); }
 
@@ -235,10 +233,7 @@ void Game_NotifyLapFinished(ISimable* simable, int lap) {
 }
 
 namespace {
-IVehicleAI* AIOf(ISimable* simable) {
-    IVehicle* v = simable ? UCOM::QueryInterface<IVehicle>(simable) : nullptr;
-    return v ? v->GetAIVehiclePtr() : nullptr;
-}
+using ScriptRace::AIOf;
 } // namespace
 
 // The difficulty is judged last, on the field as the finish left it.

@@ -54,7 +54,7 @@ namespace {
 using namespace GameplayTest;
 using K_ = kltools::GameplayAttributeDef::Kind;
 
-std::vector<std::string> sLog;
+std::vector<std::string> sFlowCallsLog;
 
 // A HUD that only counts the minimap refreshes it is asked for; without a
 // bundle loader it stays uninitialised. The countdowns it is asked to begin
@@ -70,7 +70,7 @@ public:
 
 // The fixture's cars: a chassis whose drag boost a case sets, and a ground
 // placement that puts the car where it is asked.
-class RaceCar : public PresentationTest::DamageCar, public SimTest::ChassisStub {
+class RaceCar : public PresentationSupport::DamageCar, public SimTest::ChassisStub {
 public:
     RaceCar() : SimTest::ChassisStub(this) {}
     float GetDragBoost() const override { return mDragBoost; }
@@ -83,7 +83,7 @@ public:
 
 // A car a computer can drive: its human AI keeps whether the computer has
 // it, its vehicle AI the target it was given and whether it may start.
-class DrivenCar : public PresentationTest::DamageCar, public IHumanAI, public IVehicleAI {
+class DrivenCar : public PresentationSupport::DamageCar, public IHumanAI, public IVehicleAI {
 public:
     DrivenCar() : IHumanAI(this), IVehicleAI(this) {}
     bool IsPlayerSteering() const override { return !mAiControl; }
@@ -103,7 +103,7 @@ public:
 class StatsRecorder : public UCOM::Object, public IGameplayStats {
 public:
     StatsRecorder() : UCOM::Object(1), IGameplayStats(this) {}
-    void UpdateStats(StatsUpdateType type) override { sLog.push_back("stats " + std::to_string(int(type))); }
+    void UpdateStats(StatsUpdateType type) override { sFlowCallsLog.push_back("stats " + std::to_string(int(type))); }
 };
 
 class RaceFlowCalls;
@@ -239,9 +239,9 @@ public:
         GMoviePlayer::Initialize();
         mGame = GKerblineGame::Get();
         ASSERT_NE(mGame, nullptr);
-        ScriptApi::gRaceFlowCalls.mShowResults = [](int screen) { sLog.push_back("results " + std::to_string(screen)); };
+        ScriptApi::gRaceFlowCalls.mShowResults = [](int screen) { sFlowCallsLog.push_back("results " + std::to_string(screen)); };
         gMessageAdapterCalls.mQuitToFE = [](int entry, int location) {
-            sLog.push_back("quit " + std::to_string(entry) + " " + std::to_string(location));
+            sFlowCallsLog.push_back("quit " + std::to_string(entry) + " " + std::to_string(location));
         };
         mSavedBind = LuaBindery::sCustomMethods;
         mSavedPrepare = gRacePrepareCalls, mSavedAI = gRaceAICalls, mSavedHudEvents = Sim::gHudEventCalls;
@@ -261,43 +261,43 @@ public:
             lua_settable(State(), LUA_GLOBALSINDEX);
         }
         using Verude::Handler;
-        mHandlers = {Handler::Create<MLoadingComplete>(+[](const MLoadingComplete&) { sLog.push_back("loaded"); },
+        mHandlers = {Handler::Create<MLoadingComplete>(+[](const MLoadingComplete&) { sFlowCallsLog.push_back("loaded"); },
                                                        Verude::kPortGameplay, 0),
                      Handler::Create<MNotifyAudioTransitionDone>(
-                         +[](const MNotifyAudioTransitionDone&) { sLog.push_back("music done"); }, Verude::kPortGameplay, 0),
+                         +[](const MNotifyAudioTransitionDone&) { sFlowCallsLog.push_back("music done"); }, Verude::kPortGameplay, 0),
                      Handler::Create<MNotifyRacerFinished>(
-                         +[](const MNotifyRacerFinished& m) { sLog.push_back("finished " + std::to_string(m.GetReason())); },
+                         +[](const MNotifyRacerFinished& m) { sFlowCallsLog.push_back("finished " + std::to_string(m.GetReason())); },
                          Verude::kPortGameplay, 0),
                      Handler::Create<MNotifyMovieFinished>(
-                         +[](const MNotifyMovieFinished&) { sLog.push_back("movie finished"); }, Verude::kPortGameplay, 0),
-                     Handler::Create<MNotifyRoamStarted>(+[](const MNotifyRoamStarted&) { sLog.push_back("roaming"); },
+                         +[](const MNotifyMovieFinished&) { sFlowCallsLog.push_back("movie finished"); }, Verude::kPortGameplay, 0),
+                     Handler::Create<MNotifyRoamStarted>(+[](const MNotifyRoamStarted&) { sFlowCallsLog.push_back("roaming"); },
                                                          Verude::kPortGameplay, 0),
                      Handler::Create<MNotifyPlayerRanking>(
                          +[](const MNotifyPlayerRanking& m) {
-                             sLog.push_back("ranking " + std::to_string(m.GetPlayerIndex()) + " " +
+                             sFlowCallsLog.push_back("ranking " + std::to_string(m.GetPlayerIndex()) + " " +
                                             std::to_string(m.GetPlacement()));
                          },
                          Verude::kPortGameplay, 0),
                      Handler::Create<MNotifyChallengePassed>(
                          +[](const MNotifyChallengePassed& m) {
-                             sLog.push_back(std::string("challenge passed '") + m.GetChallengeName() + "'");
+                             sFlowCallsLog.push_back(std::string("challenge passed '") + m.GetChallengeName() + "'");
                          },
                          Verude::kPortGameplay, 0),
                      Handler::Create<MNotifyFinished>(
                          +[](const MNotifyFinished& m) {
-                             sLog.push_back(m.GetSender() == K("race_a") ? "activity finished race_a"
+                             sFlowCallsLog.push_back(m.GetSender() == K("race_a") ? "activity finished race_a"
                                                                          : "activity finished " + std::to_string(m.GetSender()));
                          },
                          Verude::kPortGameplay, 0),
                      Handler::Create<MHubEventStarted>(
-                         +[](const MHubEventStarted&) { sLog.push_back("hub event started"); }, Verude::kPortGameplay, 0),
+                         +[](const MHubEventStarted&) { sFlowCallsLog.push_back("hub event started"); }, Verude::kPortGameplay, 0),
                      Handler::Create<MHubCarChanged>(
                          +[](const MHubCarChanged& m) {
-                             sLog.push_back("hub car " + std::to_string(int(m.GetCarHandle())) + " " +
+                             sFlowCallsLog.push_back("hub car " + std::to_string(int(m.GetCarHandle())) + " " +
                                             std::to_string(m.GetPlayerIndex()));
                          },
                          Verude::kPortFrontend, 0)};
-        sLog.clear();
+        sFlowCallsLog.clear();
     }
     void TearDown() override {
         for (auto h : mHandlers) Verude::Handler::Destroy(h);
@@ -358,7 +358,7 @@ public:
             SCOPED_TRACE(c.mWhat);
             GRaceStatus::fObj->ClearRacers();
             GRaceStatus::fObj->SetRaceParameters(nullptr);
-            sLog.clear();
+            sFlowCallsLog.clear();
             mPlayer.UnList();
             mPlayer.AddToList(PLAYER_LOCAL);
             mPlayer.mHud = nullptr;
@@ -371,7 +371,7 @@ public:
             if (c.mAfter) {
                 EXPECT_TRUE(c.mAfter(*this));
             }
-            EXPECT_EQ(sLog, c.mLog);
+            EXPECT_EQ(sFlowCallsLog, c.mLog);
         }
     }
     // A script run from a case's check, after its own script.
@@ -419,9 +419,9 @@ public:
         gFEBundleLoader = mSavedBundles;
         mPlayer.mHud = mHud.get();
     }
-    PresentationTest::TestPlayer mPlayer{0};
+    PresentationSupport::TestPlayer mPlayer{0};
     std::unique_ptr<MiniMapHud> mHud; // the player's, when a case gives it one
-    std::unique_ptr<PresentationTest::TestPlayer> mSecond; // a second local player, when a case asks for one
+    std::unique_ptr<PresentationSupport::TestPlayer> mSecond; // a second local player, when a case asks for one
     // The player's opponent on the first grid place, and a computer's
     // opponent on the second; both are local racers.
     GOpponent* LocalField() {
@@ -911,7 +911,7 @@ TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
          [](RaceFlowCalls&) { return !GMoviePlayer::Get()->IsQueued("intro02"); },
          {}},
         {"the cinematic view gives the first local player the screen, the player view each its own",
-         [](RaceFlowCalls& f) { f.mSecond = std::make_unique<PresentationTest::TestPlayer>(1); },
+         [](RaceFlowCalls& f) { f.mSecond = std::make_unique<PresentationSupport::TestPlayer>(1); },
          "RaceStatus:ChangeToCinematicView() ok = true",
          [](RaceFlowCalls& f) {
              const bool cinematic = f.mPlayer.mRenderPort == 1 && f.mSecond->mRenderPort == -1;
@@ -1018,10 +1018,10 @@ TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
          {"roaming"}},
         {"a practice race is prepared with the player alone on its grid, behind the loading screen, its assets committed",
          [](RaceFlowCalls& f) {
-             gRacePrepareCalls.mLoadingScreenOn = [] { sLog.push_back("loading screen"); };
-             gRacePrepareCalls.mMiniMainLoop = [] { sLog.push_back("frame"); };
-             gRacePrepareCalls.mCommitAssets = [] { sLog.push_back("commit assets"); };
-             gRacePrepareCalls.mStartNewGamePlay = [] { sLog.push_back("new gameplay"); };
+             gRacePrepareCalls.mLoadingScreenOn = [] { sFlowCallsLog.push_back("loading screen"); };
+             gRacePrepareCalls.mMiniMainLoop = [] { sFlowCallsLog.push_back("frame"); };
+             gRacePrepareCalls.mCommitAssets = [] { sFlowCallsLog.push_back("commit assets"); };
+             gRacePrepareCalls.mStartNewGamePlay = [] { sFlowCallsLog.push_back("new gameplay"); };
              ASSERT_TRUE(f.mGame->ForceHubForSkipFE("hub_end"));
              f.mPlayer.mCar = &f.mPlayerCar;
              f.mPlayerCar.mPlayer = &f.mPlayer;
@@ -1143,12 +1143,12 @@ TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
          [](RaceFlowCalls& f) {
              f.LocalField();
              Sim::gHudEventCalls.mShowTurnIndicator = [](IPlayer* p, int indicator, bool flag) {
-                 sLog.push_back("arrow " + std::to_string(p->GetSettingsIndex()) + " " + std::to_string(indicator) +
+                 sFlowCallsLog.push_back("arrow " + std::to_string(p->GetSettingsIndex()) + " " + std::to_string(indicator) +
                                 (flag ? " flagged" : ""));
              };
              f.SetKeyGlobal("turn_left", K("turn_left"));
              Sim::gHudEventCalls.mHideTurnIndicator = [](IPlayer* p) {
-                 sLog.push_back("arrow off " + std::to_string(p->GetSettingsIndex()));
+                 sFlowCallsLog.push_back("arrow off " + std::to_string(p->GetSettingsIndex()));
              };
          },
          "RaceStatus:ShowTurnIndicator(0, turn_left) RaceStatus:HideTurnIndicator(0)\n"
@@ -1247,7 +1247,7 @@ TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
          {}},
         {"a practice race's clean-up takes the field off the grid, collects the cars' physics and restores the damage",
          [](RaceFlowCalls& f) {
-             gRacePrepareCalls.mCollectPhysicsGarbage = [] { sLog.push_back("physics garbage"); };
+             gRacePrepareCalls.mCollectPhysicsGarbage = [] { sFlowCallsLog.push_back("physics garbage"); };
              GOpponent* me = f.LocalField();
              GRaceStatus::fObj->AddOpponent(me);
              me->SetInitialDamageLevel(0.5f);
@@ -1352,11 +1352,11 @@ TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
              static char slot;
              f.mSavedRender = Sim::gRenderCalls;
              Sim::gRenderCalls.mCreateWorldModel = [](u32) {
-                 sLog.push_back("marker made");
+                 sFlowCallsLog.push_back("marker made");
                  return reinterpret_cast<WorldModel*>(&slot);
              };
-             Sim::gRenderCalls.mPlaceWorldModel = [](WorldModel*, const bMatrix4&) { sLog.push_back("marker placed"); };
-             Sim::gRenderCalls.mDeleteWorldModel = [](WorldModel*) { sLog.push_back("marker down"); };
+             Sim::gRenderCalls.mPlaceWorldModel = [](WorldModel*, const bMatrix4&) { sFlowCallsLog.push_back("marker placed"); };
+             Sim::gRenderCalls.mDeleteWorldModel = [](WorldModel*) { sFlowCallsLog.push_back("marker down"); };
              for (const char* name : {"race_len", "engage_race_a", "engage_race_b"}) f.SetKeyGlobal(name, K(name));
          },
          "Game.SetRaceActivity(race_len) RaceStatus:SetNextCheckpointPos(engage_race_a)\n"
@@ -1385,7 +1385,7 @@ TEST_F(RaceFlowCalls, EachMethodDoesWhatItsClassSays) {
         {"the movie player plays a movie once; asked again, the waiting script hears it is over",
          [](RaceFlowCalls& f) {
              f.mSavedMovies = gMovieCalls;
-             gMovieCalls.mPlayRaceMovie = [](const char* name) { sLog.push_back(std::string("play ") + name); };
+             gMovieCalls.mPlayRaceMovie = [](const char* name) { sFlowCallsLog.push_back(std::string("play ") + name); };
          },
          "GMoviePlayer:Play('intro03') GMoviePlayer:Play('intro03') ok = true",
          [](RaceFlowCalls& f) {
@@ -1531,7 +1531,7 @@ TEST_F(RaceFlowCalls, TheTierCountsWhatTheHubsScriptsRaise) {
 
 // A player's car whose AI counts the speed plans it made along the race line
 // and whose body keeps its switch for collisions with other cars.
-class PlanningCar : public PresentationTest::DamageCar, public IHumanAI, public IRBVehicle {
+class PlanningCar : public PresentationSupport::DamageCar, public IHumanAI, public IRBVehicle {
 public:
     PlanningCar() : IHumanAI(this), IRBVehicle(this) { IVehicle::AddToList(VEHICLE_PLAYERS); }
     ~PlanningCar() override { IVehicle::UnList(); }
@@ -1613,14 +1613,14 @@ TEST_F(RaceFlowCalls, AStartedRaceClearsTheWorldsDriversSilencesTheFrontEndAndPu
     GPresentationController::Init();
     gPresentationCalls.mUpdateAllSceneryGroups = [](bool (*keep)(unsigned)) {
         for (const char* name : {"RACE_A", "HUB_A", "HUB_ONLY"})
-            if (keep(GPresentationController::ResolveSelectionSet(name))) sLog.push_back(name);
+            if (keep(GPresentationController::ResolveSelectionSet(name))) sFlowCallsLog.push_back(name);
     };
-    gPresentationCalls.mSetExclusionFlags = [] { sLog.push_back("exclusion"); };
-    gPresentationCalls.mResolveBarriers = [] { sLog.push_back("barriers"); };
-    gPresentationCalls.mResetProps = [] { sLog.push_back("props"); };
+    gPresentationCalls.mSetExclusionFlags = [] { sFlowCallsLog.push_back("exclusion"); };
+    gPresentationCalls.mResolveBarriers = [] { sFlowCallsLog.push_back("barriers"); };
+    gPresentationCalls.mResetProps = [] { sFlowCallsLog.push_back("props"); };
     const Sim::PresentationCalls savedSound = Sim::gPresentationCalls;
     Sim::gPresentationCalls.mFESoundControl = [](bool on, const char* reason) {
-        sLog.push_back(std::string(on ? "fe sound on " : "fe sound off ") + reason);
+        sFlowCallsLog.push_back(std::string(on ? "fe sound on " : "fe sound off ") + reason);
     };
     GCharacter* driver = GRuntimeInstance::FindObject<GCharacter>(K("char_world"));
     ASSERT_NE(driver, nullptr);
@@ -1635,7 +1635,7 @@ TEST_F(RaceFlowCalls, AStartedRaceClearsTheWorldsDriversSilencesTheFrontEndAndPu
     Field();
     ASSERT_EQ(Run("Game.SetRaceActivity(race_a) Game.StartRace(race_a)"), "");
     EXPECT_TRUE(GRaceStatus::fObj->IsRacing());
-    EXPECT_EQ(sLog, (std::vector<std::string>{"fe sound off Game_StartRace", "RACE_A", "HUB_A", "exclusion", "barriers",
+    EXPECT_EQ(sFlowCallsLog, (std::vector<std::string>{"fe sound off Game_StartRace", "RACE_A", "HUB_A", "exclusion", "barriers",
                                               "props"}))
         << "racing: the hub's race sets without its hub-only ones";
     EXPECT_EQ(mManager->GetNumCharacters(), 0u);

@@ -16,9 +16,9 @@
 
 namespace {
 
-class Car : public UCOM::Object, public ISimable {
+class FlowCar : public UCOM::Object, public ISimable {
 public:
-    explicit Car(bool player = false) : UCOM::Object(1), ISimable(this), mPlayer(player) {}
+    explicit FlowCar(bool player = false) : UCOM::Object(1), ISimable(this), mPlayer(player) {}
     void Kill() override {}
     IRigidBody* GetRigidBody() override { return nullptr; }
     bool IsRigidBodySimple() const override { return true; }
@@ -30,34 +30,34 @@ public:
     bool mPlayer;
 };
 
-std::vector<std::string> sLog;
+std::vector<std::string> sFlowLog;
 ScriptApi::FlowHub sHub;
 bool sHasHub = false;
 
 #define KL_RECORD(M, port)                                                                                             \
     Verude::Handler::Create<M>(                                                                                        \
-        +[](const M&) { sLog.push_back(#M); }, port, 0)
+        +[](const M&) { sFlowLog.push_back(#M); }, port, 0)
 void RecordLap(const MNotifyLapFinished& m) {
-    sLog.push_back("MNotifyLapFinished " + std::to_string(m.GetLap()) + " " + std::to_string(int(m.GetLapTime() * 10)));
+    sFlowLog.push_back("MNotifyLapFinished " + std::to_string(m.GetLap()) + " " + std::to_string(int(m.GetLapTime() * 10)));
 }
 void RecordFinished(const MNotifyRacerFinished& m) {
-    sLog.push_back("MNotifyRacerFinished " + std::to_string(m.GetReason()));
+    sFlowLog.push_back("MNotifyRacerFinished " + std::to_string(m.GetReason()));
 }
 
 class RaceFlowTest : public ScriptTest::RaceScriptFixture {
 protected:
     void SetUp() override {
-        sLog.clear();
+        sFlowLog.clear();
         sHub = {};
         sHasHub = false;
         mSaved = LuaBindery::sCustomMethods;
         LuaBindery::sCustomMethods = &ScriptApi::Bind;
         ScriptApi::gRaceFlowCalls.mShowResults = [](int screen) {
-            sLog.push_back("EShowResults " + std::to_string(screen));
+            sFlowLog.push_back("EShowResults " + std::to_string(screen));
         };
         ScriptApi::gRaceFlowCalls.mCurrentHub = []() -> const ScriptApi::FlowHub* { return sHasHub ? &sHub : nullptr; };
-        ScriptApi::gRaceFlowCalls.mCareerRaceFinished = [] { sLog.push_back("CareerRaceFinished"); };
-        ScriptApi::gRaceFlowCalls.mUpdateEventScore = [] { sLog.push_back("UpdateEventScore"); };
+        ScriptApi::gRaceFlowCalls.mCareerRaceFinished = [] { sFlowLog.push_back("CareerRaceFinished"); };
+        ScriptApi::gRaceFlowCalls.mUpdateEventScore = [] { sFlowLog.push_back("UpdateEventScore"); };
         RaceScriptFixture::SetUp();
         using Verude::Handler;
         const auto gp = Verude::kPortGameplay;
@@ -79,10 +79,10 @@ protected:
     }
     // Runs the script and delivers what it queued.
     std::vector<std::string> Flow(const std::string& source) {
-        sLog.clear();
+        sFlowLog.clear();
         EXPECT_EQ(Run(source), "");
         EventSys::Flush(0);
-        return sLog;
+        return sFlowLog;
     }
     bool Global(const char* name) {
         lua_getglobal(State(), name);
@@ -99,7 +99,7 @@ protected:
 using Log = std::vector<std::string>;
 
 TEST_F(RaceFlowTest, IndexesCountFromOneInGameAndFromZeroInRacerAndRaceStatus) {
-    Car first, second;
+    FlowCar first, second;
     Status().AddSimablePlayer(&first)->SetName("first");
     Status().AddSimablePlayer(&second)->SetName("second");
     ASSERT_EQ(Run("a = Game.GetRacerElement(1)\n"
@@ -119,9 +119,9 @@ TEST_F(RaceFlowTest, IndexesCountFromOneInGameAndFromZeroInRacerAndRaceStatus) {
 }
 
 TEST_F(RaceFlowTest, ANonRacerAndARemovedCarHaveNoRecord) {
-    Car racer, traffic;
+    FlowCar racer, traffic;
     Status().AddSimablePlayer(&racer);
-    auto kept = std::make_unique<Car>();
+    auto kept = std::make_unique<FlowCar>();
     Status().AddSimablePlayer(kept.get());
     // The script keeps the second car across the call that removes it.
     ASSERT_EQ(Run("kept = Game.GetRacerElement(2)\n"
@@ -138,7 +138,7 @@ TEST_F(RaceFlowTest, ANonRacerAndARemovedCarHaveNoRecord) {
 }
 
 TEST_F(RaceFlowTest, StateChecksAnswerForTheStateAlone) {
-    Car a;
+    FlowCar a;
     Status().AddSimablePlayer(&a)->SetState(GRacerInfo::kStateRacing);
     ASSERT_EQ(Run("ok = true\n"
                   "for s = 0, 9 do for k = 0, 2 do\n"
@@ -153,7 +153,7 @@ TEST_F(RaceFlowTest, StateChecksAnswerForTheStateAlone) {
 }
 
 TEST_F(RaceFlowTest, ALapPostsTheLapTimersTimeAndFillsTheLapTable) {
-    Car car;
+    FlowCar car;
     GRacerInfo* r = Status().AddSimablePlayer(&car);
     r->StartRace();
     r->GetLapTimer().SetTime(61.5f);
@@ -187,7 +187,7 @@ TEST_F(RaceFlowTest, ThePostRaceFlowFollowsTheHubAndTheRaceContext) {
 TEST_F(RaceFlowTest, FinishesWithoutTheirRacerDoNothing) {
     // No local player: a nil finish names nobody.
     EXPECT_EQ(Flow("Game.NotifyRaceFinished(nil); Game.NotifyRacerFinished(nil)"), Log());
-    Car car;
+    FlowCar car;
     GRacerInfo* r = Status().AddSimablePlayer(&car);
     // Knocked out once: the script answers with the knock-out finish, and a
     // second knock-out (by either name) does nothing.
@@ -199,17 +199,17 @@ TEST_F(RaceFlowTest, FinishesWithoutTheirRacerDoNothing) {
 }
 
 TEST_F(RaceFlowTest, TheTwinKnockOutNamesBehaveAlike) {
-    Car a, b;
+    FlowCar a, b;
     Status().AddSimablePlayer(&a);
     Status().AddSimablePlayer(&b);
     EXPECT_EQ(Flow("Game.TotalRacer(Game.GetRacerElement(2)); Game.KnockoutRacer(nil)"), Log({"MNotifyKnockedOut"}));
 }
 
 TEST_F(RaceFlowTest, TimeRunningOutStopsTheHumansAndAlwaysPostsTheExpiry) {
-    Car computer;
+    FlowCar computer;
     Status().AddSimablePlayer(&computer);
     EXPECT_EQ(Flow("Game.SetRaceExpired()"), Log({"MNotifyRaceTimeExpired"}));
-    Car human(true);
+    FlowCar human(true);
     Status().AddSimablePlayer(&human);
     EXPECT_EQ(Flow("Game.SetRaceExpired()"), Log({"MNotifyRacerFinished 10", "MNotifyRaceTimeExpired"}));
 }

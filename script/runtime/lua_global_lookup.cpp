@@ -17,8 +17,6 @@
 
 namespace {
 
-using namespace EventSys::FieldType;
-
 constexpr u32 kStaticDataBytes = 256;
 
 // The static data block of the event being fired. The slack past the block
@@ -72,6 +70,7 @@ void Put(u8* at, T value) {
 // Converts argument idx by the field's type into `at`; false for a type that
 // scripts cannot give (the call then fires nothing).
 bool ConvertField(lua_State* L, int idx, u32 typeKey, u8* at) {
+    using namespace EventSys::FieldType;
     switch (typeKey) {
     case kF32: Put(at, float(lua_tonumber(L, idx))); return true;
     case kF64: Put(at, double(lua_tonumber(L, idx))); return true;

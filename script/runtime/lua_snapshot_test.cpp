@@ -5,7 +5,7 @@
 namespace ScriptTest {
 namespace {
 
-constexpr u32 kPool = LuaRuntimeBase::kDefaultPoolSize;
+constexpr u32 kSnapshotPool = LuaRuntimeBase::kDefaultPoolSize;
 
 TEST(ScriptSnapshot, CompressesWhereTheWorstCaseFits) {
     struct Case {
@@ -20,7 +20,7 @@ TEST(ScriptSnapshot, CompressesWhereTheWorstCaseFits) {
         {40000, true, {80024}, false},  // no buffer to be had: stored as it is
     };
     for (const Case& c : cases) {
-        TestRuntime r(kPool);
+        TestRuntime r(kSnapshotPool);
         r.InitializeInternalData();
         r.mRefuseCompressionBuffer = c.mRefuse;
         for (u32 i = 0; i < c.mUsed; ++i) r.GetPoolStart()[i] = u8((i * 7) ^ (i >> 5));
@@ -34,8 +34,8 @@ TEST(ScriptSnapshot, CompressesWhereTheWorstCaseFits) {
         }
 
         // The restored bytes are those of the snapshot, wherever it was made.
-        std::memset(r.GetPoolStart(), 0xEE, kPool);
-        r.SetUsedForTests(kPool - 8);
+        std::memset(r.GetPoolStart(), 0xEE, kSnapshotPool);
+        r.SetUsedForTests(kSnapshotPool - 8);
         r.ResetHeap();
         EXPECT_EQ(r.GetUsed(), c.mUsed);
         u32 wrong = 0;
@@ -47,9 +47,9 @@ TEST(ScriptSnapshot, CompressesWhereTheWorstCaseFits) {
 TEST(ScriptSnapshotDeathTest, ASnapshotOverEmergencyBlocksStops) {
     EXPECT_DEATH(
         {
-            TestRuntime r(kPool);
+            TestRuntime r(kSnapshotPool);
             r.InitializeInternalData();
-            r.SetUsedForTests(kPool - 64);
+            r.SetUsedForTests(kSnapshotPool - 64);
             r.Alloc(100);
             r.TakeResetSnapshot();
         },
@@ -77,7 +77,7 @@ TEST_F(ScriptReset, AResetBringsBackTheStateAsBound) {
     EXPECT_GT(mRuntime->GetUsed(), bound);
     void* e = mRuntime->Alloc(8);
     mRuntime->Free(e, 8);
-    mRuntime->SetUsedForTests(kPool - 8);
+    mRuntime->SetUsedForTests(kSnapshotPool - 8);
     mRuntime->Alloc(200); // an emergency block
     ASSERT_EQ(mRuntime->CountEmergencyBlocks(), 1u);
 

@@ -20,9 +20,9 @@ public:
 };
 LowAllocator sLowAllocator;
 
-class Simable : public UCOM::Object, public ISimable {
+class BindingSimable : public UCOM::Object, public ISimable {
 public:
-    Simable() : UCOM::Object(1), ISimable(this) {}
+    BindingSimable() : UCOM::Object(1), ISimable(this) {}
     const UMath::Vector3& GetPosition() const override { return UMath::Vector3::kZero; }
     IRigidBody* GetRigidBody() override { return nullptr; }
     void GetLinearVelocity(UMath::Vector3& v) const override { v = UMath::Vector3::kZero; }
@@ -32,8 +32,8 @@ public:
     u32 Key() { return UTL::HandleToKey(GetInstanceHandle()); }
 };
 
-GRuntimeInstance* const kInstance = reinterpret_cast<GRuntimeInstance*>(0x5000);
-constexpr u32 kInstanceKey = 0xC0FFEE01;
+GRuntimeInstance* const kBindingInstance = reinterpret_cast<GRuntimeInstance*>(0x5000);
+constexpr u32 kBindingInstanceKey = 0xC0FFEE01;
 bool sInstanceLive = true;
 
 // One value of a received table, as the test reads it.
@@ -54,7 +54,7 @@ struct Received {
     std::map<std::string, Seen> mTable;
     const char* mTextAddress = nullptr; // of MNotifyTimer's Name
 };
-std::vector<Received> sReceived;
+std::vector<Received> sBindingsReceived;
 
 std::string MetatableOf(lua_State* L, int idx) {
     static const char* const kNames[] = {Script::kSimableMetatable, Script::kRuntimeInstanceMetatable,
@@ -67,7 +67,7 @@ std::string MetatableOf(lua_State* L, int idx) {
     return "";
 }
 
-void Receive(GActivity*, LuaMessageDeliveryInfo* d) {
+void ReceiveBinding(GActivity*, LuaMessageDeliveryInfo* d) {
     Received r;
     r.mKind = d->mKind;
     r.mMessage = d->mMessage;
@@ -96,7 +96,7 @@ void Receive(GActivity*, LuaMessageDeliveryInfo* d) {
     lua_pushstring(L, "received");
     lua_pushvalue(L, table);
     lua_settable(L, LUA_GLOBALSINDEX);
-    sReceived.push_back(std::move(r));
+    sBindingsReceived.push_back(std::move(r));
 }
 
 char sActivity;
@@ -105,14 +105,14 @@ class MessageBindings : public ScriptFixture {
 protected:
     EventSys::IAllocator* QueueAllocator() override { return &sLowAllocator; }
     void SetUp() override {
-        sReceived.clear();
+        sBindingsReceived.clear();
         sInstanceLive = true;
         ScriptFixture::SetUp();
-        Script::gGameplayCalls.mHandleMessage = Receive;
+        Script::gGameplayCalls.mHandleMessage = ReceiveBinding;
         Script::gGameplayCalls.mFindInstance = [](u32 key) {
-            return key == kInstanceKey && sInstanceLive ? kInstance : nullptr;
+            return key == kBindingInstanceKey && sInstanceLive ? kBindingInstance : nullptr;
         };
-        Script::gGameplayCalls.mInstanceKey = [](const GRuntimeInstance* i) { return i == kInstance ? kInstanceKey : 0u; };
+        Script::gGameplayCalls.mInstanceKey = [](const GRuntimeInstance* i) { return i == kBindingInstance ? kBindingInstanceKey : 0u; };
     }
     void Listen(u32 kind) { LuaPostOffice::fObj->RegisterHandler(kind, reinterpret_cast<GActivity*>(&sActivity)); }
     // Runs the script, then the flush of queue 0 that delivers its posts.
@@ -131,28 +131,28 @@ protected:
 TEST_F(MessageBindings, AScriptPostsByClassNameThroughQueueZero) {
     Listen(MHideHUD::kKind);
     ASSERT_EQ(Run("MHideHUD(\"Gameplay\", true, 2)"), "");
-    EXPECT_TRUE(sReceived.empty()) << "a script's post is always queued";
+    EXPECT_TRUE(sBindingsReceived.empty()) << "a script's post is always queued";
     EventSys::Flush(0);
-    ASSERT_EQ(sReceived.size(), 1u);
-    const MHideHUD& m = As<MHideHUD>(sReceived[0]);
+    ASSERT_EQ(sBindingsReceived.size(), 1u);
+    const MHideHUD& m = As<MHideHUD>(sBindingsReceived[0]);
     EXPECT_EQ(m.GetPort().GetValue(), 0x20D60DBFu);
     EXPECT_EQ(m.GetID(), 0u);
     EXPECT_TRUE(m.GetShowFlashers());
     EXPECT_EQ(m.GetSettingsIndex(), 2);
-    EXPECT_EQ(sReceived[0].mTable.size(), 2u);
-    EXPECT_TRUE(sReceived[0].mTable["ShowFlashers"].mFlag);
-    EXPECT_EQ(sReceived[0].mTable["SettingsIndex"].mNumber, 2.0f);
+    EXPECT_EQ(sBindingsReceived[0].mTable.size(), 2u);
+    EXPECT_TRUE(sBindingsReceived[0].mTable["ShowFlashers"].mFlag);
+    EXPECT_EQ(sBindingsReceived[0].mTable["SettingsIndex"].mNumber, 2.0f);
 
     // A wrong count of arguments posts nothing and raises nothing.
-    sReceived.clear();
+    sBindingsReceived.clear();
     Post("MHideHUD(\"Gameplay\", true) MHideHUD(\"Gameplay\", true, 2, 5) MHideHUD()");
-    EXPECT_TRUE(sReceived.empty());
+    EXPECT_TRUE(sBindingsReceived.empty());
 
     Listen(MEnteringGameplay::kKind);
     Post("MEnteringGameplay(\"Gameplay\")");
-    ASSERT_EQ(sReceived.size(), 1u);
-    EXPECT_EQ(sReceived[0].mKind, MEnteringGameplay::kKind);
-    EXPECT_TRUE(sReceived[0].mTable.empty());
+    ASSERT_EQ(sBindingsReceived.size(), 1u);
+    EXPECT_EQ(sBindingsReceived[0].mKind, MEnteringGameplay::kKind);
+    EXPECT_TRUE(sBindingsReceived[0].mTable.empty());
     EXPECT_EQ(RawGlobalType("received"), LUA_TTABLE);
 }
 
@@ -192,10 +192,10 @@ TEST_F(MessageBindings, ArgumentsConvertByTheFieldsDeclaredType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mScript);
-        sReceived.clear();
+        sBindingsReceived.clear();
         Post(c.mScript);
-        ASSERT_EQ(sReceived.size(), 1u);
-        c.mCheck(sReceived[0]);
+        ASSERT_EQ(sBindingsReceived.size(), 1u);
+        c.mCheck(sBindingsReceived[0]);
     }
 }
 
@@ -209,13 +209,13 @@ TEST_F(MessageBindings, APortIsAnyNameAndOnlyGameplayReachesScripts) {
     Post("MFreezeCamera('Frontend', true) MFreezeCamera({}, true)");
     Verude::Handler::Destroy(h);
     EXPECT_EQ(frontend, (std::vector<u32>{0x4B505784u}));
-    EXPECT_TRUE(sReceived.empty()) << "a scriptable kind on Frontend reaches no script";
+    EXPECT_TRUE(sBindingsReceived.empty()) << "a scriptable kind on Frontend reaches no script";
 
     // Sent at once with an id: the scripts' handlers accept every id.
     MFreezeCamera m(true);
     m.SetID(7);
     m.Send(Verude::kPortGameplay);
-    EXPECT_EQ(sReceived.size(), 1u);
+    EXPECT_EQ(sBindingsReceived.size(), 1u);
 }
 
 TEST_F(MessageBindings, TextsTravelInTheQueueEntryNotTheScriptHeap) {
@@ -225,19 +225,19 @@ TEST_F(MessageBindings, TextsTravelInTheQueueEntryNotTheScriptHeap) {
     mRuntime->ResetHeap();
     ASSERT_EQ(Run("local t = {} for i = 1, 50 do t[i] = 'xyz' .. i end"), "");
     EventSys::Flush(0);
-    ASSERT_EQ(sReceived.size(), 1u);
-    EXPECT_EQ(sReceived[0].mTable["Name"].mText, "lap");
+    ASSERT_EQ(sBindingsReceived.size(), 1u);
+    EXPECT_EQ(sBindingsReceived[0].mTable["Name"].mText, "lap");
     // The text lies behind the message's copy in the same queue entry.
-    const char* message = reinterpret_cast<const char*>(sReceived[0].mMessage);
-    EXPECT_GE(sReceived[0].mTextAddress, message + sizeof(MNotifyTimer));
-    EXPECT_LT(sReceived[0].mTextAddress, message + 64);
+    const char* message = reinterpret_cast<const char*>(sBindingsReceived[0].mMessage);
+    EXPECT_GE(sBindingsReceived[0].mTextAddress, message + sizeof(MNotifyTimer));
+    EXPECT_LT(sBindingsReceived[0].mTextAddress, message + 64);
 
     // A text longer than the queue's room arrives as no text, never as the script's own.
-    sReceived.clear();
+    sBindingsReceived.clear();
     Post("local s = 'x' for i = 1, 15 do s = s .. s end MNotifyTimer('Gameplay', s)");
-    ASSERT_EQ(sReceived.size(), 1u);
-    EXPECT_EQ(sReceived[0].mTextAddress, nullptr);
-    EXPECT_EQ(sReceived[0].mTable.count("Name"), 0u);
+    ASSERT_EQ(sBindingsReceived.size(), 1u);
+    EXPECT_EQ(sBindingsReceived[0].mTextAddress, nullptr);
+    EXPECT_EQ(sBindingsReceived[0].mTable.count("Name"), 0u);
 }
 
 TEST_F(MessageBindings, TablesHoldEveryFieldAScriptCanUse) {
@@ -247,8 +247,8 @@ TEST_F(MessageBindings, TablesHoldEveryFieldAScriptCanUse) {
 
     const UMath::Vector3 pos{1, 2, 3};
     MSpawnCop(pos, pos, "copcar", true, false).Send(Verude::kPortGameplay);
-    ASSERT_EQ(sReceived.size(), 1u);
-    auto& cop = sReceived[0].mTable;
+    ASSERT_EQ(sBindingsReceived.size(), 1u);
+    auto& cop = sBindingsReceived[0].mTable;
     EXPECT_EQ(cop.size(), 3u);
     EXPECT_EQ(cop["VehicleName"].mText, "copcar");
     EXPECT_TRUE(cop["InPursuit"].mFlag);
@@ -257,43 +257,43 @@ TEST_F(MessageBindings, TablesHoldEveryFieldAScriptCanUse) {
 
     // Numbers are 4-byte floats; a live object and a live instance give boxes
     // that hold the handle and the key.
-    Simable racer;
-    sReceived.clear();
-    MNotifyRacePlacement(kInstanceKey, racer.GetInstanceHandle(), 16777217).Send(Verude::kPortGameplay);
-    ASSERT_EQ(sReceived.size(), 1u);
-    auto& placement = sReceived[0].mTable;
+    BindingSimable racer;
+    sBindingsReceived.clear();
+    MNotifyRacePlacement(kBindingInstanceKey, racer.GetInstanceHandle(), 16777217).Send(Verude::kPortGameplay);
+    ASSERT_EQ(sBindingsReceived.size(), 1u);
+    auto& placement = sBindingsReceived[0].mTable;
     EXPECT_EQ(placement["Placing"].mNumber, 16777216.0f);
     EXPECT_EQ(placement["Racer"].mMetatable, Script::kSimableMetatable);
     EXPECT_EQ(placement["Activity"].mMetatable, Script::kRuntimeInstanceMetatable);
     u32 word;
     std::memcpy(&word, placement["Activity"].mBytes.data(), 4);
-    EXPECT_EQ(word, kInstanceKey);
+    EXPECT_EQ(word, kBindingInstanceKey);
     std::memcpy(&word, placement["Racer"].mBytes.data(), 4);
     EXPECT_EQ(word, racer.Key());
 
     // A kept object box goes back as an object-handle argument; anything else is the null handle.
-    sReceived.clear();
+    sBindingsReceived.clear();
     Post("MNotifyRacerReady('Gameplay', received.Racer) MNotifyRacerReady('Gameplay', 5)");
-    ASSERT_EQ(sReceived.size(), 2u);
-    EXPECT_EQ(As<MNotifyRacerReady>(sReceived[0]).GetRacer(), racer.GetInstanceHandle());
-    EXPECT_EQ(As<MNotifyRacerReady>(sReceived[1]).GetRacer(), nullptr);
+    ASSERT_EQ(sBindingsReceived.size(), 2u);
+    EXPECT_EQ(As<MNotifyRacerReady>(sBindingsReceived[0]).GetRacer(), racer.GetInstanceHandle());
+    EXPECT_EQ(As<MNotifyRacerReady>(sBindingsReceived[1]).GetRacer(), nullptr);
     // An instance box looks its key up at each use: once the instance is gone it reads nil.
     sInstanceLive = false;
-    sReceived.clear();
-    MNotifyFinished(kInstanceKey).Send(Verude::kPortGameplay);
-    ASSERT_EQ(sReceived.size(), 1u);
-    EXPECT_EQ(sReceived[0].mTable.count("Sender"), 0u);
+    sBindingsReceived.clear();
+    MNotifyFinished(kBindingInstanceKey).Send(Verude::kPortGameplay);
+    ASSERT_EQ(sBindingsReceived.size(), 1u);
+    EXPECT_EQ(sBindingsReceived[0].mTable.count("Sender"), 0u);
 
     // The handle of a removed object reads nil.
     HSIMABLE gone;
     {
-        Simable removed;
+        BindingSimable removed;
         gone = removed.GetInstanceHandle();
     }
-    sReceived.clear();
+    sBindingsReceived.clear();
     MNotifyRacerReady(gone).Send(Verude::kPortGameplay);
-    ASSERT_EQ(sReceived.size(), 1u);
-    EXPECT_EQ(sReceived[0].mTable.count("Racer"), 0u);
+    ASSERT_EQ(sBindingsReceived.size(), 1u);
+    EXPECT_EQ(sBindingsReceived[0].mTable.count("Racer"), 0u);
 }
 
 TEST_F(MessageBindings, WrappedValuesAndReferencesTravelAsBoxes) {
@@ -302,43 +302,43 @@ TEST_F(MessageBindings, WrappedValuesAndReferencesTravelAsBoxes) {
     MHubCarChanged(0x1234, 1).Send(Verude::kPortGameplay);
     MPlayJukeboxSong(0x0000000100000002ull).Send(Verude::kPortGameplay);
     MHubCarChanged(0, 1).Send(Verude::kPortGameplay);
-    ASSERT_EQ(sReceived.size(), 3u);
-    auto& car = sReceived[0].mTable["CarHandle"];
+    ASSERT_EQ(sBindingsReceived.size(), 3u);
+    auto& car = sBindingsReceived[0].mTable["CarHandle"];
     EXPECT_EQ(car.mMetatable, Script::kWrapperMetatable);
     EXPECT_EQ(car.mBytes, (std::vector<u8>{0x34, 0x12, 0, 0}));
-    auto& song = sReceived[1].mTable["AttribKey"];
+    auto& song = sBindingsReceived[1].mTable["AttribKey"];
     EXPECT_EQ(song.mMetatable, Script::kWrapperMetatable);
     EXPECT_EQ(song.mBytes, (std::vector<u8>{1, 0, 0, 0, 2, 0, 0, 0})) << "high word first";
-    EXPECT_EQ(sReceived[2].mTable.count("CarHandle"), 0u) << "a zero value is nil";
+    EXPECT_EQ(sBindingsReceived[2].mTable.count("CarHandle"), 0u) << "a zero value is nil";
 
     // Back again: the box or a number; a text gives 0, never its address.
     ASSERT_EQ(Run("song = received"), "");
-    sReceived.clear();
+    sBindingsReceived.clear();
     Post("MHubCarChanged('Gameplay', 77, 0) MHubCarChanged('Gameplay', 'car', 0)");
-    ASSERT_EQ(sReceived.size(), 2u);
-    EXPECT_EQ(As<MHubCarChanged>(sReceived[0]).GetCarHandle(), 77u);
-    EXPECT_EQ(As<MHubCarChanged>(sReceived[1]).GetCarHandle(), 0u);
+    ASSERT_EQ(sBindingsReceived.size(), 2u);
+    EXPECT_EQ(As<MHubCarChanged>(sBindingsReceived[0]).GetCarHandle(), 77u);
+    EXPECT_EQ(As<MHubCarChanged>(sBindingsReceived[1]).GetCarHandle(), 0u);
     MPlayJukeboxSong(0x0000000100000002ull).Send(Verude::kPortGameplay);
-    sReceived.clear();
+    sBindingsReceived.clear();
     Post("MPlayJukeboxSong('Gameplay', received.AttribKey) MPlayJukeboxSong('Gameplay', 9)");
-    ASSERT_EQ(sReceived.size(), 2u);
-    EXPECT_EQ(As<MPlayJukeboxSong>(sReceived[0]).GetAttribKey(), 0x0000000100000002ull);
-    EXPECT_EQ(As<MPlayJukeboxSong>(sReceived[1]).GetAttribKey(), 9u);
+    ASSERT_EQ(sBindingsReceived.size(), 2u);
+    EXPECT_EQ(As<MPlayJukeboxSong>(sBindingsReceived[0]).GetAttribKey(), 0x0000000100000002ull);
+    EXPECT_EQ(As<MPlayJukeboxSong>(sBindingsReceived[1]).GetAttribKey(), 9u);
 
     // References: a box of the address under the type's name, nil when null;
     // scripts cannot make one, so a post carries a null reference.
     auto* state = reinterpret_cast<UqX_CarState*>(0x6000);
-    sReceived.clear();
+    sBindingsReceived.clear();
     MAIEngineRev(3, state, 4).Send(Verude::kPortGameplay);
     MNotifySpeechStatus(nullptr).Send(Verude::kPortGameplay);
-    ASSERT_EQ(sReceived.size(), 2u);
-    EXPECT_EQ(sReceived[0].mTable["CarState"].mMetatable, Script::kCarStateMetatable);
-    EXPECT_EQ(sReceived[0].mTable["CarState"].mBytes, (std::vector<u8>{0x00, 0x60, 0, 0}));
-    EXPECT_TRUE(sReceived[1].mTable.empty());
-    sReceived.clear();
+    ASSERT_EQ(sBindingsReceived.size(), 2u);
+    EXPECT_EQ(sBindingsReceived[0].mTable["CarState"].mMetatable, Script::kCarStateMetatable);
+    EXPECT_EQ(sBindingsReceived[0].mTable["CarState"].mBytes, (std::vector<u8>{0x00, 0x60, 0, 0}));
+    EXPECT_TRUE(sBindingsReceived[1].mTable.empty());
+    sBindingsReceived.clear();
     Post("MAIEngineRev('Gameplay', 1, received, 2)");
-    ASSERT_EQ(sReceived.size(), 1u);
-    EXPECT_EQ(As<MAIEngineRev>(sReceived[0]).GetCarState(), nullptr);
+    ASSERT_EQ(sBindingsReceived.size(), 1u);
+    EXPECT_EQ(As<MAIEngineRev>(sBindingsReceived[0]).GetCarState(), nullptr);
 }
 
 // Every scriptable kind's key, from the catalogue.

@@ -4,6 +4,7 @@
 // the catalogue.
 #include "save/memcard/locale_file.h"
 #include "save/memcard/rev/rev_message.h"
+#include "save/memcard/rev/trc_script.h"
 #include "save/memcard/tovimc_utils.h"
 #include "tools/memcard/locale_writer.h"
 
@@ -20,8 +21,9 @@ using namespace Tovimc;
 
 namespace {
 
-Uq::Core::Locale* sLocale = nullptr;
-const char16_t* Lookup(int id) { return sLocale ? sLocale->GetString(id) : nullptr; }
+// The texts a fixture loads, through the same callback the card-task scripts read.
+using TovimcTest::Lookup;
+using TovimcTest::sLocale;
 std::u16string Text(const char16_t* s) { return s ? std::u16string(s) : u"(null)"; }
 
 class Messages : public ::testing::Test {
