@@ -15,14 +15,14 @@ namespace {
 
 using namespace AnimSceneFormat;
 
-std::string* sReports = nullptr;
-void Capture(const char* text) { *sReports += text; }
+std::string* sSceneReports = nullptr;
+void CaptureSceneReport(const char* text) { *sSceneReports += text; }
 
 class AnimSceneDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sReports = &mReports;
-        mOld = PlatformSetReportSink(Capture);
+        sSceneReports = &mReports;
+        mOld = PlatformSetReportSink(CaptureSceneReport);
     }
     void TearDown() override {
         PlatformSetReportSink(mOld);
