@@ -2,7 +2,7 @@
 // renderer's, and the plane a camera looks across, one definition for all.
 #pragma once
 
-#include "foundation/math/bmath.h"
+#include "foundation/math/bvector.h"
 #include "foundation/math/coord_sys.h"
 #include "foundation/math/umath.h"
 

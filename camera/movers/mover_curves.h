@@ -2,7 +2,7 @@
 // row, shared by the driving and the track-car movers' shakes.
 #pragma once
 
-#include "foundation/math/bmath.h"
+#include "foundation/math/bvector.h"
 #include "physics/chassis/curve.h"
 #include "platform/os_types.h"
 
