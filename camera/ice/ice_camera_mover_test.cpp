@@ -147,7 +147,7 @@ TEST_F(IceMover, RecordedShakesWrapAndTypesPastTheShakeTakesDoNothing) {
         shake.mValues[e] = {F(0.0f), F(0.1f), F(-0.2f), F(0.3f)};
     IceTakeSpec empty = IceSimpleTake(ICE::CHANNEL_SHAKE_DATA, 0, 0, 1.0f);
     Load({{kIceShakeChunk, {{0x0003B202u, 1, {shake}}, {0x0003B202u, 2, {shake}}, {0x0003B202u, 3, {empty}},
-                         {0x0003B202u, 4, {empty}}}}});
+                            {0x0003B202u, 4, {empty}}}}});
     mMover->RegisterShakeData();
 
     auto matrixAt = [&](int type, float time) {

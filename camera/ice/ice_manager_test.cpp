@@ -58,7 +58,7 @@ TEST_F(IceManagerTest, AnIndexSelectsTheAssemblyElseThePlainTake) {
 
 TEST_F(IceManagerTest, GenericCamerasPlayByNameAndEndThemselves) {
     IceTest::LoadedSets sets({{kIceGenericChunk, {{0x0003B202u, ICE::StringHash("TWO"), {Plain(2.0f)}},
-                                               {0x0003B202u, ICE::StringHash("ZERO"), {Plain(0.0f)}}}}});
+                                                  {0x0003B202u, ICE::StringHash("ZERO"), {Plain(0.0f)}}}}});
     TheICEManager.SetGenericCameraToPlay("NONE", 0, kGeneric);
     EXPECT_TRUE(TheICEManager.IsGenericCameraPlaying());
     EXPECT_FALSE(TheICEManager.ChooseCameraPlaybackTrack());

@@ -202,7 +202,7 @@ TEST_F(OrbitCamera, DepthOfFieldFollowsTheFocalDistanceAndIsClearedOnDestruction
 TEST_F(OrbitCamera, TheShowcaseFramesTheCarFromEitherSide) {
     CameraAnchor anchor;
     anchor.mGeomPos = bVector3(10.0f, 20.0f, 0.0f);
-    // OrbitCar heading along +y, a little nose-up: the framing stays level.
+    // Car heading along +y, a little nose-up: the framing stays level.
     anchor.mGeomRot.v0 = bVector4(0.0f, 0.995f, 0.0998f, 0.0f);
     anchor.mGeomRot.v1 = bVector4(-1.0f, 0.0f, 0.0f, 0.0f);
     anchor.mGeomRot.v2 = bVector4(0.0f, -0.0998f, 0.995f, 0.0f);
