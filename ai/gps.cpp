@@ -199,7 +199,8 @@ void Gps::Update(float dt) {
         }
     }
 
-    mLookAhead = GpsArrow::StepLookAhead(mLookAhead, AIVector::Dot(body->GetLinearVelocity(), GpsUnit(mNav.fForwardVector)), dt);
+    mLookAhead =
+        GpsArrow::StepLookAhead(mLookAhead, AIVector::Dot(body->GetLinearVelocity(), GpsUnit(mNav.fForwardVector)), dt);
     mNav.IncNavPosition(mLookAhead, mNav.fForwardVector, 0.0f, false);
     ArrowFromNav();
 

@@ -100,7 +100,9 @@ Attrib::Instance Record(Attrib::Key classKey, Attrib::Key key) {
     return Attrib::Instance(Attrib::FindCollection(classKey, key));
 }
 
-const char* DefaultSceneName(Attrib::Key classKey) { return Text(Record(classKey, kDefault), NISCandidateKeys::kSceneName); }
+const char* DefaultSceneName(Attrib::Key classKey) {
+    return Text(Record(classKey, kDefault), NISCandidateKeys::kSceneName);
+}
 
 // Copies into a kNameSize buffer; a name that does not fit leaves the buffer alone (false).
 bool SetName(char* out, const char* name) {
@@ -241,16 +243,21 @@ bool CAnimChooser::ValidateCarNumber(int code) {
 
 bool CAnimChooser::CompareIntroNIS(u32 key) {
     const Attrib::Instance r = Record(kRaceStart, key);
-    return r.IsValid() && Flag(r, NISCandidateKeys::kEnabled) && ValidateSceneName(Text(r, NISCandidateKeys::kSceneName)) &&
-           ValidateCarNumber(Int(r, NISCandidateKeys::kRacerCount, -1)) && AnyEntry<int>(r, NISCandidateKeys::kRaceType, &ValidateRaceType) &&
-           AnyEntry<int>(r, NISCandidateKeys::kOrg, &ValidateOrgBody) && ValidateTrackType(Int(r, NISCandidateKeys::kTrackType, -1)) &&
+    return r.IsValid() && Flag(r, NISCandidateKeys::kEnabled) &&
+           ValidateSceneName(Text(r, NISCandidateKeys::kSceneName)) &&
+           ValidateCarNumber(Int(r, NISCandidateKeys::kRacerCount, -1)) &&
+           AnyEntry<int>(r, NISCandidateKeys::kRaceType, &ValidateRaceType) &&
+           AnyEntry<int>(r, NISCandidateKeys::kOrg, &ValidateOrgBody) &&
+           ValidateTrackType(Int(r, NISCandidateKeys::kTrackType, -1)) &&
            ValidateOnline(Flag(r, NISCandidateKeys::kOnline));
 }
 
 bool CAnimChooser::CompareFinishCamNIS(u32 key) {
     const Attrib::Instance r = Record(kRaceEnd, key);
-    return r.IsValid() && Flag(r, NISCandidateKeys::kEnabled) && ValidateSceneName(Text(r, NISCandidateKeys::kSceneName)) &&
-           Flag(r, NISCandidateKeys::kPlayerWon) == PlayerWon() && AnyEntry<int>(r, NISCandidateKeys::kRaceType, &ValidateRaceType);
+    return r.IsValid() && Flag(r, NISCandidateKeys::kEnabled) &&
+           ValidateSceneName(Text(r, NISCandidateKeys::kSceneName)) &&
+           Flag(r, NISCandidateKeys::kPlayerWon) == PlayerWon() &&
+           AnyEntry<int>(r, NISCandidateKeys::kRaceType, &ValidateRaceType);
 }
 
 int CAnimChooser::GetHeatLevel() {
@@ -280,7 +287,8 @@ bool CAnimChooser::CompareArrestNIS(u32 key) {
 namespace {
 bool CompareEnabled(Attrib::Key classKey, u32 key) {
     const Attrib::Instance r = Record(classKey, key);
-    return r.IsValid() && Flag(r, NISCandidateKeys::kEnabled) && CAnimChooser::ValidateSceneName(Text(r, NISCandidateKeys::kSceneName));
+    return r.IsValid() && Flag(r, NISCandidateKeys::kEnabled) &&
+           CAnimChooser::ValidateSceneName(Text(r, NISCandidateKeys::kSceneName));
 }
 } // namespace
 
@@ -455,7 +463,8 @@ bool CAnimChooser::ChooseAnim(const char* kindName, char* name, int& cameraTrack
         case NIS::kFinishCam:
             if (IsAutomatic(name)) {
                 const u32 key = ChooseRandomScene(kRaceEnd, 1, &CompareFinishCamNIS);
-                SetName(name, key ? Text(Record(kRaceEnd, key), NISCandidateKeys::kSceneName) : DefaultSceneName(kRaceEnd));
+                SetName(name,
+                        key ? Text(Record(kRaceEnd, key), NISCandidateKeys::kSceneName) : DefaultSceneName(kRaceEnd));
                 cameraTrack = ChooseSafeCameraTrack(bStringHash(name));
             }
             break;

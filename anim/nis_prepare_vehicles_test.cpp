@@ -252,7 +252,8 @@ TEST_F(PrepareVehicles, OnlyACareerRaceDressesTheScenesCarsInTheSkinsOfTheirSlot
         ASSERT_EQ(made.size(), 3u);
         const struct {
             u32 mSlot, mVehicle, mPreset, mSkin;
-        } expected[] = {{2, CarKey("carb"), 0, 0}, {3, CarKey("carc"), Ride("ride_alice"), c.mSkin3}, {4, CarKey("carb"), 0, 0}};
+        } expected[] = {
+            {2, CarKey("carb"), 0, 0}, {3, CarKey("carc"), Ride("ride_alice"), c.mSkin3}, {4, CarKey("carb"), 0, 0}};
         for (size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(made[i].mSlot, expected[i].mSlot) << i;
             EXPECT_EQ(made[i].mVehicle, expected[i].mVehicle) << "slot " << expected[i].mSlot;

@@ -115,7 +115,8 @@ int DALEvent::GetFloat(int id, float& out, int a1, int, int) {
     switch (id) {
     case 3000:
         if (!FindRace(s, a1, race)) return 0;
-        out = DALReadInt(DALVehicle::kSpeedoUnits) == 1 ? race.mLengthMeters : race.mLengthMeters * DALLangHash::kMetresToFeet;
+        out = DALReadInt(DALVehicle::kSpeedoUnits) == 1 ? race.mLengthMeters
+                                                        : race.mLengthMeters * DALLangHash::kMetresToFeet;
         return 1;
     case 3001:
         if (!FindRace(s, a1, race)) return 0;
@@ -229,13 +230,14 @@ int DALEvent::GetInt(int id, int& out, int a1, int, int) {
         out = race.mLocalizationTag;
         return 1;
     case 3033:
-        out = DALReadInt(DALIds::kEventIsOnline) == 1 || DALReadInt(kHubIsCustom) == 1 || DALReadInt(kHubIsFreeStyle) == 1 || DALReadInt(kHubIsSplitScreen) == 1
+        out = DALReadInt(DALIds::kEventIsOnline) == 1 || DALReadInt(kHubIsCustom) == 1 ||
+                      DALReadInt(kHubIsFreeStyle) == 1 || DALReadInt(kHubIsSplitScreen) == 1
                   ? 0
                   : 1;
         return 1;
     case 3034:
-        out = DALReadInt(DALIds::kEventIsOnline) == 1 || DALReadInt(kEventIsDDay) == 1 || DALReadInt(kHubIsSplitScreen) == 1 || s.SkipFE() ||
-                      DALReadInt(kEventIsPractice) == 1
+        out = DALReadInt(DALIds::kEventIsOnline) == 1 || DALReadInt(kEventIsDDay) == 1 ||
+                      DALReadInt(kHubIsSplitScreen) == 1 || s.SkipFE() || DALReadInt(kEventIsPractice) == 1
                   ? 0
                   : 1;
         return 1;

@@ -291,7 +291,8 @@ void GetRaceDaySlotOptionsForIndex::Execute() {
         AddListOption(location, r.mTrack, RaceDayLocationName(r.mTrack));
         AddListOption(challenge, r.mChallenge ? 1 : 0, r.mChallenge ? kChallengeOnText : kChallengeOffText);
         AddListOption(difficulty, uint32_t(r.mDifficulty), RaceDayTextHash("RACE_DAY_DIFFICULTY_%d", r.mDifficulty));
-        AddListOption(markers, uint32_t(r.mRepairMarkers), RaceDayTextHash("RACE_DAY_REPAIR_MARKERS_%d", r.mRepairMarkers));
+        AddListOption(markers, uint32_t(r.mRepairMarkers),
+                      RaceDayTextHash("RACE_DAY_REPAIR_MARKERS_%d", r.mRepairMarkers));
         o->mPlayMode = Byte(r.mPlayMode);
         o->mEventCount = Byte(r.mEventCount);
         for (int i = 0; i < r.mEventCount; ++i) {
@@ -314,11 +315,13 @@ void GetRaceDaySlotOptionsForIndex::Execute() {
         for (unsigned long t : tracks) AddListOption(location, uint32_t(t), RaceDayLocationName(uint32_t(t)));
         AddListOption(challenge, 0, kChallengeOffText);
         AddListOption(challenge, 1, kChallengeOnText);
-        for (int d = 1; d <= 4; ++d) AddListOption(difficulty, uint32_t(d), RaceDayTextHash("RACE_DAY_DIFFICULTY_%d", d));
+        for (int d = 1; d <= 4; ++d)
+            AddListOption(difficulty, uint32_t(d), RaceDayTextHash("RACE_DAY_DIFFICULTY_%d", d));
         if (o->mPlayMode == 2) {
             AddListOption(markers, 0, kNoRepairMarkersText);
         } else {
-            for (int m = 0; m <= 5; ++m) AddListOption(markers, uint32_t(m), RaceDayTextHash("RACE_DAY_REPAIR_MARKERS_%d", m));
+            for (int m = 0; m <= 5; ++m)
+                AddListOption(markers, uint32_t(m), RaceDayTextHash("RACE_DAY_REPAIR_MARKERS_%d", m));
         }
     }
     for (FERaceDayManageList& l : o->mLists) l.mCount = int(l.mOptions.size());

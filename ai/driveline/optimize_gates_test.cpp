@@ -96,7 +96,8 @@ TEST(RacingLine, APinnedGateIsOnlyStepped) {
     ring[2].line = 1.0f;           // a kink for the solver to smooth
     gSolved.clear();
     gStepped.clear();
-    driveline::optimize_gates(ring, 10, kBandStart, kBandHeading, 1.0f, &RecordingStepper, &RecordingSolver, heap.get());
+    driveline::optimize_gates(ring, 10, kBandStart, kBandHeading, 1.0f, &RecordingStepper, &RecordingSolver,
+                              heap.get());
     EXPECT_EQ(gSolved, (std::vector<std::pair<int, int>>{{0, 5}, {6, 10}}));
     EXPECT_EQ(gStepped, (std::vector<std::pair<int, int>>{{5, 6}}));
     // The kink eased: gate 2 now lies closer to the line through its neighbours.
@@ -123,8 +124,8 @@ TEST(RacingLine, SolverStepsAreHalvedCappedAndSnapped) {
         gate_ring ring = BandStraight(unsigned(c.lines.size()) + 2);
         for (unsigned k = 0; k < c.lines.size(); ++k) ring[k].line = c.lines[k];
         gStep = c.step;
-        driveline::optimize_gates(ring, int(c.lines.size()), kBandStart, kBandHeading, 1.0f, &RecordingStepper, &FakeSolver,
-                                  heap.get());
+        driveline::optimize_gates(ring, int(c.lines.size()), kBandStart, kBandHeading, 1.0f, &RecordingStepper,
+                                  &FakeSolver, heap.get());
         for (unsigned k = 0; k < c.lines.size(); ++k)
             EXPECT_NEAR(ring[k].line - c.lines[k], c.moved[k], 1e-6f) << c.what << " gate " << k;
         if (std::string(c.what) == "snapped") { EXPECT_EQ(ring[1].line, 5.0f); }
@@ -212,7 +213,8 @@ TEST(RacingLine, AFullHeapSkipsTheRun) {
     while (void* p = heap.get().alloc(64)) taken.push_back(p);
     EXPECT_EQ(driveline::mixed_solver(ring, kBandStart, kBandHeading, 1.0f, 0, 10, heap.get()), nullptr);
     gSolved.clear();
-    driveline::optimize_gates(ring, 10, kBandStart, kBandHeading, 1.0f, &RecordingStepper, &RecordingSolver, heap.get());
+    driveline::optimize_gates(ring, 10, kBandStart, kBandHeading, 1.0f, &RecordingStepper, &RecordingSolver,
+                              heap.get());
     EXPECT_EQ(ring[2].line, 1.0f);  // left for the next update
     for (void* p : taken) heap.get().free(p);
 }

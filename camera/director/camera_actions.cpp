@@ -381,7 +381,8 @@ void CDActionDrive::UpdateCarState(float dt, const bMatrix4& matrix) {
     if (a.mTouchingGround) {
         const float degrees = 360.0f * std::fabs(a.mSlipAngle);
         a.mSlipBlend = ActionRamp(degrees, 0.0f, 10.0f);
-        a.mDriftBlend = ActionRamp(degrees, 0.0f, 90.0f) * ActionRamp(std::fabs(mVehicle->GetAbsoluteRired()), 10.0f, 20.0f);
+        a.mDriftBlend =
+            ActionRamp(degrees, 0.0f, 90.0f) * ActionRamp(std::fabs(mVehicle->GetAbsoluteRired()), 10.0f, 20.0f);
     } else {
         a.mSlipBlend = a.mDriftBlend = 0.0f;
     }

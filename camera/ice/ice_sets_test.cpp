@@ -145,7 +145,8 @@ TEST_F(IceSets, AnUnknownContextOrABadGroupIsSkippedAndTheRestLoads) {
     sets.insert(sets.begin(), IceSetSpec{0x12345678u, {{0x3B202u, 0x5u, {IceSimpleTake(0, 1, 2)}}}});
     IceTakeSpec bad = IceSimpleTake(ICE::CHANNEL_MAIN, 4, 5);
     bad.mKeyIndices[ICE::CHANNEL_MAIN] = {1, 4}; // key 4 + 1 is past the 5 values
-    sets.push_back(IceSetSpec{kIceShakeChunk, {{0x3B202u, 0x7u, {IceSimpleTake(0, 1, 2), bad}}, {0x3B202u, 0x8u, {IceSimpleTake(0, 1, 2)}}}});
+    sets.push_back(IceSetSpec{
+        kIceShakeChunk, {{0x3B202u, 0x7u, {IceSimpleTake(0, 1, 2), bad}}, {0x3B202u, 0x8u, {IceSimpleTake(0, 1, 2)}}}});
     Payload p(WriteIceSetPayload(sets));
     DataFault fault;
     EXPECT_FALSE(ICELoadCameraSets(p.Root(), p.Size(), "FRONTEND\\INGAME.BUN", &fault));

@@ -66,7 +66,8 @@ DrivingCameraMover::DrivingCameraMover(int view, CameraAnchor* anchor, u32 carKe
         bMatrix4 space = MakeSpace(), inverse;
         eInvertTransformationMatrix(&inverse, &space);
         SetEyeLook(inverse);
-        mSnapNext = !(blendIn && CameraSpace::Length(bSub(mEyeCubic.GetVal(), mEyeCubic.GetValDesired())) <= kBlendInDistance);
+        mSnapNext =
+            !(blendIn && CameraSpace::Length(bSub(mEyeCubic.GetVal(), mEyeCubic.GetValDesired())) <= kBlendInDistance);
     }
     ClearCameraExtras();
     Update(0.0f);

@@ -58,7 +58,8 @@ void DCDrift::Update(float, bool outside, bool, const Attrib::Gen::camera* camer
     WRoadNav nav;
     PlaceNav(nav, anchor->mGeomPos, forward);
     if (!nav.fValid) return;
-    nav.IncNavPosition(bMax(First(l.NavTimeAhead) * speed, First(l.MaxDistanceAhead)), CameraSpace::ToSim(forward), 0.0f, false);
+    nav.IncNavPosition(bMax(First(l.NavTimeAhead) * speed, First(l.MaxDistanceAhead)), CameraSpace::ToSim(forward),
+                       0.0f, false);
     if (!nav.fValid) return;
 
     const bVector3 toward = bSub(CameraSpace::ToRender(nav.fPosition), anchor->mGeomPos);

@@ -154,7 +154,8 @@ void TrackCarCameraMover::Init() {
             nav.IncNavPosition(speed > 0.0f ? f * speed : kStillCarAdvance * f, none, 0.0f, false);
             const bVector3 point = CameraSpace::ToRender(nav.fPosition);
             if (Distance(CameraSpace::Flat(point), CameraSpace::Flat(car)) < kNavReach) {
-                const bVector3 edges[2] = {CameraSpace::ToRender(nav.fLeftPosition), CameraSpace::ToRender(nav.fRightPosition)};
+                const bVector3 edges[2] = {CameraSpace::ToRender(nav.fLeftPosition),
+                                           CameraSpace::ToRender(nav.fRightPosition)};
                 for (int i = 0; i < 2; ++i) {
                     const bVector3 d = bSub(edges[i], point);
                     const float length = bLength(&d);
@@ -240,7 +241,8 @@ void TrackCarCameraMover::Update(float dt) {
     const bool shake = mShake.IsValid() && mShake.GetLayout().Enable;
     if (shake) {
         const Attrib::Gen::CameraTrackCarShakeLayout& l = mShake.GetLayout();
-        const float lift = MoverCurves::CurveValue(l.HeightCurve, mShakeTime), sway = MoverCurves::CurveValue(l.SideCurve, mShakeTime);
+        const float lift = MoverCurves::CurveValue(l.HeightCurve, mShakeTime),
+                    sway = MoverCurves::CurveValue(l.SideCurve, mShakeTime);
         mShakeTime += dt;
         // Sideways across the line of sight, level.
         bVector3 across(-(car.y - mEye.y), car.x - mEye.x, 0.0f);
@@ -275,8 +277,10 @@ void TrackCarCameraMover::Update(float dt) {
         }
         for (int i = 0; i < 2; ++i) {
             namespace K = Attrib::Gen::CameraKeys;
-            camera->SetNoiseFrequency(i, MoverCurves::Scaled(TrackCarCameraNoiseFrequency, mShake.Float(K::SHAKE_FREQUENCY, i)));
-            camera->SetNoiseAmplitude(i, MoverCurves::Scaled(TrackCarCameraNoiseAmplitude, mShake.Float(K::SHAKE_AMPLITUDE, i) * k));
+            camera->SetNoiseFrequency(
+                i, MoverCurves::Scaled(TrackCarCameraNoiseFrequency, mShake.Float(K::SHAKE_FREQUENCY, i)));
+            camera->SetNoiseAmplitude(
+                i, MoverCurves::Scaled(TrackCarCameraNoiseAmplitude, mShake.Float(K::SHAKE_AMPLITUDE, i) * k));
         }
         const unsigned ticks = gRenderHooks.mWorldTimer ? gRenderHooks.mWorldTimer() : 0u;
         camera->ApplyNoise(&matrix, static_cast<float>(ticks) * kWorldTickSeconds, 1.0f);

@@ -322,7 +322,8 @@ float AIPassTactic::GetScore() {
     if (own == nullptr) return 0.0f;
     UMath::Vector3 right;
     own->GetRightVector(right);
-    const vec2 p = AITactics::Flat(own->GetPosition()), v = AITactics::Flat(own->GetLinearVelocity()), x = AITactics::Flat(right);
+    const vec2 p = AITactics::Flat(own->GetPosition()), v = AITactics::Flat(own->GetLinearVelocity()),
+               x = AITactics::Flat(right);
     const float vv = v * v;
     if (vv <= 0.0f) return 0.0f;
     for (AIAvoidable* a : mAI->GetAvoidableList()) {
