@@ -12,6 +12,9 @@
 #include <string>
 
 namespace {
+// The namespaces opened below stay open for this file's tests only, not for
+// the files compiled after it in one unity batch.
+namespace AnimSceneDataTests {
 
 using namespace AnimSceneFormat;
 
@@ -149,4 +152,5 @@ TEST_F(AnimSceneDataTest, CorruptChunksAreRefusedNamingTheOffset) {
     }
 }
 
+} // namespace AnimSceneDataTests
 } // namespace

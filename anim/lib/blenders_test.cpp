@@ -14,6 +14,9 @@
 #include <vector>
 
 namespace {
+// The namespaces opened below stay open for this file's tests only, not for
+// the files compiled after it in one unity batch.
+namespace BlendersTests {
 
 using namespace UqGL4Anim;
 constexpr int B = kSQTFloatsPerBone;
@@ -276,4 +279,5 @@ TEST(RunBlender, FindMatchTimeLooksForTheWantedPhase) {
     EXPECT_TRUE(flat.FindMatchTime(MatchPhaseInput{0.3f, 1.0f, 0.0f}, time));
 }
 
+} // namespace BlendersTests
 } // namespace

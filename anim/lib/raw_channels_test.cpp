@@ -18,6 +18,9 @@
 #include <vector>
 
 namespace {
+// The namespaces opened below stay open for this file's tests only, not for
+// the files compiled after it in one unity batch.
+namespace RawChannelsTests {
 
 using namespace AnimLibTest;
 using namespace UqGL4Anim;
@@ -237,4 +240,5 @@ TEST_F(RawChannels, StateFieldsTakeBitsFromTheTopAndStayInTheRecord) {
     mPool->DeleteFnAnimAux(fn);
 }
 
+} // namespace RawChannelsTests
 } // namespace
