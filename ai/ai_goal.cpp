@@ -2,6 +2,7 @@
 // data repository, and the factory entries of the actions and goals built here.
 #include "ai/ai_goal.h"
 
+#include "ai/ai_owner.h"
 #include "foundation/memory/fast_mem.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -11,18 +12,14 @@
 
 namespace {
 constexpr const char kGoalName[] = "AIGoal";
-constexpr const char kNodeName[] = "AIGoal::Node";
+constexpr const char kGoalNodeName[] = "AIGoal::Node";
 constexpr const char kRepositoryName[] = "IDataRepositoryImpl";
 
-template <class T>
-T* Find(ISimable* owner) {
-    return owner != nullptr ? UCOM::QueryInterface<T>(owner) : nullptr;
-}
 } // namespace
 
 AIAction::AIAction(AIActionParams* params, float priority)
-    : Sim::Object(0), mOwner(params != nullptr ? params->mOwner : nullptr), mVehicle(Find<IVehicle>(mOwner)),
-      mVehicleAI(Find<IVehicleAI>(mOwner)), mPriority(priority) {}
+    : Sim::Object(0), mOwner(params != nullptr ? params->mOwner : nullptr), mVehicle(AIFind<IVehicle>(mOwner)),
+      mVehicleAI(AIFind<IVehicleAI>(mOwner)), mPriority(priority) {}
 
 AIAction::~AIAction() {}
 
@@ -35,8 +32,8 @@ AIAction* AIActionNone::Construct(AIActionParams* params) { return new AIActionN
 
 void* AIGoal::operator new(std::size_t size) { return gFastMem.Alloc(unsigned(size), kGoalName); }
 void AIGoal::operator delete(void* p, std::size_t size) { gFastMem.Free(p, unsigned(size), kGoalName); }
-void* AIGoal::Node::operator new(std::size_t size) { return gFastMem.Alloc(unsigned(size), kNodeName); }
-void AIGoal::Node::operator delete(void* p, std::size_t size) { gFastMem.Free(p, unsigned(size), kNodeName); }
+void* AIGoal::Node::operator new(std::size_t size) { return gFastMem.Alloc(unsigned(size), kGoalNodeName); }
+void AIGoal::Node::operator delete(void* p, std::size_t size) { gFastMem.Free(p, unsigned(size), kGoalNodeName); }
 
 AIGoal::AIGoal(ISimable* owner) : mOwner(owner) {}
 

@@ -29,6 +29,6 @@ bool EstimateCarLapTimes(ISimable* car, float& firstLap, float& laterLap, float*
     return true;
 }
 
-const bool sInstalled = (gRaceResultCalls.mEstimateLapTimes = &EstimateCarLapTimes, true);
+const bool sLapEstimateInstalled = (gRaceResultCalls.mEstimateLapTimes = &EstimateCarLapTimes, true);
 
 } // namespace

@@ -1,12 +1,10 @@
 // Landing reaction, spring filters and the glue table.
 #include "ai/ai_reactions.h"
 
+#include "ai/ai_vector_math.h"
+
 #include <algorithm>
 #include <cmath>
-
-namespace {
-constexpr float kPi = 3.14159265358979f;
-}
 
 void AILandReaction::Step(bool airborne, float dt) {
     mReactionTime = std::max(mReactionTime - dt, 0.0f);
@@ -31,7 +29,7 @@ void AISpringFilter::Step(float target, float dt) {
 }
 
 void AISpringFilter::StepHeading(float heading, float dt) {
-    const float half = 0.5f * kPi;
+    const float half = 0.5f * AIVector::kPi;
     if ((heading < -half && mValue > half) || (heading > half && mValue < -half)) {
         mValue = heading;
         mRate = 0.0f;

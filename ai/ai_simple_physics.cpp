@@ -3,6 +3,7 @@
 // instead of being simulated; handed back, it keeps its speed and spin.
 #include "ai/ai_vehicle.h"
 
+#include "ai/ai_vector_math.h"
 #include "ai/driveline/collision_gates.h"
 #include "physics/vehicle/vehicle_format.h"
 #include "sim/iface/chassis.h"
@@ -17,12 +18,8 @@
 
 namespace {
 
-UMath::Vector3 Cross(const UMath::Vector3& a, const UMath::Vector3& b) {
-    return UMath::Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float Length(const UMath::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-UMath::Vector3 Unit(const UMath::Vector3& v) {
-    const float l = Length(v);
+UMath::Vector3 PlacedUnit(const UMath::Vector3& v) {
+    const float l = AIVector::Length(v);
     return l > 0.0f ? UMath::Vector3{v.x / l, v.y / l, v.z / l} : v;
 }
 
@@ -43,7 +40,7 @@ void AIVehicle::DisableSimplePhysics(bool force) {
     if (body != nullptr) {
         body->GetForwardVector(forward);
         spin = body->GetAngularVelocity();
-        speed = Length(body->GetLinearVelocity());
+        speed = AIVector::Length(body->GetLinearVelocity());
         position = body->GetPosition();
     }
     const bool placed = vehicle != nullptr && vehicle->SetVehicleOnGround(position, forward, true);
@@ -83,12 +80,12 @@ void AIVehicle::UpdateSimplePhysics(float dt) {
     // Heading for where the line takes the car in a second.
     index = 0;
     UMath::Vector3 aim = start;
-    float now = Length(body->GetLinearVelocity());
+    float now = AIVector::Length(body->GetLinearVelocity());
     driveline::walk_timestep_along_driveline(mGates, index, aim, now, 1.0f);
     UMath::Vector3 d{aim.x - start.x, aim.y - start.y, aim.z - start.z};
     aim.y += 1.0f;
-    if (Length(d) <= 0.001f) body->GetForwardVector(d);
-    d = Unit(d);
+    if (AIVector::Length(d) <= 0.001f) body->GetForwardVector(d);
+    d = PlacedUnit(d);
     UMath::Vector3 q{p.x + d.x * s * dt, p.y + d.y * s * dt, p.z + d.z * s * dt};
 
     // Kept within the road at the car's cookie.
@@ -120,17 +117,17 @@ void AIVehicle::UpdateSimplePhysics(float dt) {
             ground->UNormal(&n);
             if (n.y < 0.0f) n = UMath::Vector3{-n.x, -n.y, -n.z};
             n.y = std::min(n.y, 0.9999f);
-            n = Unit(n);
-            usable = Length(n) > 0.0f && n.y >= 0.707f;
+            n = PlacedUnit(n);
+            usable = AIVector::Length(n) > 0.0f && n.y >= 0.707f;
         }
     }
     const UMath::Vector3 up = usable ? n : UMath::Vector3{0.0f, 1.0f, 0.0f};
-    const UMath::Vector3 side = Cross(up, d);
+    const UMath::Vector3 side = AIVector::Cross(up, d);
     UMath::Matrix4 axes = UMath::Matrix4::kIdentity;
-    if (Length(side) > 0.5f) {
-        const UMath::Vector3 r = Unit(side);
-        const UMath::Vector3 u = usable ? n : Unit(Cross(d, r));
-        const UMath::Vector3 f = usable ? Unit(Cross(r, n)) : d;
+    if (AIVector::Length(side) > 0.5f) {
+        const UMath::Vector3 r = PlacedUnit(side);
+        const UMath::Vector3 u = usable ? n : PlacedUnit(AIVector::Cross(d, r));
+        const UMath::Vector3 f = usable ? PlacedUnit(AIVector::Cross(r, n)) : d;
         axes.v0 = UMath::Vector4{r.x, r.y, r.z, 0.0f};
         axes.v1 = UMath::Vector4{u.x, u.y, u.z, 0.0f};
         axes.v2 = UMath::Vector4{f.x, f.y, f.z, 0.0f};

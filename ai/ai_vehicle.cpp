@@ -4,6 +4,7 @@
 #include "ai/ai_vehicle.h"
 
 #include "ai/ai_controller.h"
+#include "ai/ai_owner.h"
 #include "ai/ai_strategy.h"
 #include "ai/aivehicle_format.h"
 #include "speech/announcer/sound_ai.h"
@@ -45,11 +46,6 @@ namespace {
 
 constexpr const char kNavName[] = "AIVehicle::WRoadNav";
 
-template <class I>
-I* Find(ISimable* owner) {
-    return owner != nullptr ? UCOM::QueryInterface<I>(owner) : nullptr;
-}
-
 // The collection a RefWords names in the class, or null.
 const Attrib::Collection* Resolve(Attrib::Key classKey, const Attrib::Gen::RefWords& ref) {
     return ref.mCollectionKey != 0 ? Attrib::FindCollection(classKey, ref.mCollectionKey) : nullptr;
@@ -81,7 +77,7 @@ AIVehicle::AIVehicle(const BehaviorParams& params, float rate, float phase, Sim:
     : VehicleBehavior(params, extraInterfaces + 2), IVehicleAI(params.mOwner->GetCOMObject()),
       IInput(params.mOwner->GetCOMObject()), AIAvoidable(params.mOwner), mAttributes(AIAttributesOf(params.mOwner->GetAttributes()), 0) {
     ISimable* owner = GetOwner();
-    mCollisionBody = Find<ICollisionBody>(owner);
+    mCollisionBody = AIFind<ICollisionBody>(owner);
     BuildPerformance();
     mDriveToNav = new (gFastMem.Alloc(sizeof(WRoadNav), kNavName)) WRoadNav;
     Sim::Collision::AddListener(this, static_cast<UCOM::IUnknown*>(owner), "AIVehicle");
@@ -172,9 +168,9 @@ void AIVehicle::ConfigureNavigator() {
 
 void AIVehicle::LookUpInterfaces() {
     ISimable* owner = GetOwner();
-    mTransmission = Find<ITransmission>(owner);
-    mChassis = Find<IChassis>(owner);
-    mEngine = Find<IEngine>(owner);
+    mTransmission = AIFind<ITransmission>(owner);
+    mChassis = AIFind<IChassis>(owner);
+    mEngine = AIFind<IEngine>(owner);
 }
 
 void AIVehicle::ResetInternals() {
@@ -249,7 +245,7 @@ void AIVehicle::UpdateGlue() {
     float best = 0.0f;
     int mode = 0;
     for (IVehicle* human : IVehicle::GetList(VEHICLE_PLAYERS)) {
-        const IVehicleAI* ai = Find<IVehicleAI>(human->GetSimable());
+        const IVehicleAI* ai = AIFind<IVehicleAI>(human->GetSimable());
         const float p = ai != nullptr ? ai->GetPercentRaceComplete() : 0.0f;
         if (!(p >= best)) continue;
         best = p;
@@ -274,7 +270,7 @@ void AIVehicle::OnTaskSimulate(float dt) {
 bool AIVehicle::sTraceInput = false;
 
 void AIVehicle::TraceInput() const {
-    const IHumanAI* human = Find<IHumanAI>(GetOwner());
+    const IHumanAI* human = AIFind<IHumanAI>(GetOwner());
     if (human != nullptr && human->IsPlayerSteering()) return;
     if (mSteering == 0.0f && mGas == 0.0f && mBrake == 0.0f && mHandBrake == 0.0f && mClutch == 0.0f && !mNOS) return;
     const IVehicle* vehicle = GetVehicle();
@@ -293,12 +289,12 @@ void AIVehicle::OnDriving(float dt) {
 void AIVehicle::OnBehaviorChange(const UCrc32& mechanic) {
     ISimable* owner = GetOwner();
     if (mechanic == BEHAVIOR_MECHANIC_ENGINE) {
-        mEngine = Find<IEngine>(owner);
-        mTransmission = Find<ITransmission>(owner);
+        mEngine = AIFind<IEngine>(owner);
+        mTransmission = AIFind<ITransmission>(owner);
     } else if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) {
-        mChassis = Find<IChassis>(owner);
+        mChassis = AIFind<IChassis>(owner);
     } else if (mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) {
-        mCollisionBody = Find<ICollisionBody>(owner);
+        mCollisionBody = AIFind<ICollisionBody>(owner);
     }
     if (mGoal != nullptr) mGoal->OnBehaviorChange(mechanic);
     if (mController != nullptr) mController->OnBehaviorChange(mechanic);
@@ -351,10 +347,10 @@ float AIVehicle::GetAcceleration(float speed) const {
 void AIVehicle::SetSpawned() {
     ResetInternals();
     ISimable* owner = GetOwner();
-    if (IDamageReset* damage = Find<IDamageReset>(owner)) damage->ResetDamage();
-    if (const IArticulatedVehicle* hitch = Find<IArticulatedVehicle>(owner)) {
+    if (IDamageReset* damage = AIFind<IDamageReset>(owner)) damage->ResetDamage();
+    if (const IArticulatedVehicle* hitch = AIFind<IArticulatedVehicle>(owner)) {
         IVehicle* trailer = hitch->GetTrailer();
-        if (IVehicleAI* ai = trailer != nullptr ? Find<IVehicleAI>(trailer->GetSimable()) : nullptr) ai->SetSpawned();
+        if (IVehicleAI* ai = trailer != nullptr ? AIFind<IVehicleAI>(trailer->GetSimable()) : nullptr) ai->SetSpawned();
     }
     mRespawnRequested = false;
 }
@@ -404,7 +400,7 @@ UCrc32 AIVehicle::GetActionName() const {
 // matching entry, else its default), players by the "player" collection. A
 // collection the database lacks leaves the body's reactions as they are.
 void AIVehicle::ResetVehicleCollisionReactions() {
-    IRBVehicle* body = Find<IRBVehicle>(GetOwner());
+    IRBVehicle* body = AIFind<IRBVehicle>(GetOwner());
     const IVehicle* vehicle = GetVehicle();
     if (body == nullptr || vehicle == nullptr) return;
     using namespace Attrib::Gen;

@@ -4,6 +4,7 @@
 // the display frame draws the arrow in the first player's view.
 #include "ai/gps.h"
 
+#include "ai/ai_vector_math.h"
 #include "data/dal_manager.h"
 #include "fe/ingame/hud.h"
 #include "foundation/base/name_hash.h"
@@ -31,8 +32,7 @@ float (*Gps::fWallClockFrameTime)() = nullptr;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2.0f * kPi;
+constexpr float kTwoPi = 2.0f * AIVector::kPi;
 constexpr float kGiveUpFloor = 0.1f;       // m: below it the default distance is used
 constexpr float kGiveUpEpsilon = 0.000001f; // m: a give-up distance this small never gives up
 constexpr int kLayoutOption = 5048;         // data-access option of the higher, smaller arrow layout
@@ -44,7 +44,7 @@ const Sim::ActivityFactory::Prototype sGpsPrototype(UCrc32("Gps"), &Gps::Constru
 
 // The display frame draws the arrows, a warp drops the guidance and scripts
 // point it.
-const bool sInstalled = [] {
+const bool sGpsInstalled = [] {
     gRenderHooks.mRenderGpsArrows = &RenderGpsArrows;
     gWarpCalls.mDisengageGPS = &GPS_Disengage;
     Sim::gGPSCalls.mEngage = &GPS_Engage;
@@ -52,11 +52,10 @@ const bool sInstalled = [] {
     return true;
 }();
 
-UMath::Vector3 Unit(const UMath::Vector3& v) {
+UMath::Vector3 GpsUnit(const UMath::Vector3& v) {
     const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return l > 0.0f ? UMath::Vector3{v.x / l, v.y / l, v.z / l} : UMath::Vector3{0.0f, 0.0f, 0.0f};
 }
-float Dot(const UMath::Vector3& a, const UMath::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float Distance(const UMath::Vector3& a, const UMath::Vector3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -67,8 +66,8 @@ IVehicle* PlayerCar() { return IVehicle::First(VEHICLE_PLAYERS); }
 // Wrapped into (-pi, pi].
 float WrapAngle(float a) {
     a = std::fmod(a, kTwoPi);
-    if (a <= -kPi) a += kTwoPi;
-    else if (a > kPi) a -= kTwoPi;
+    if (a <= -AIVector::kPi) a += kTwoPi;
+    else if (a > AIVector::kPi) a -= kTwoPi;
     return a;
 }
 
@@ -132,7 +131,7 @@ bool Gps::OnTask(HSIMTASK task, float dt) {
 
 void Gps::ArrowFromNav() {
     mArrowPoint = mNav.fPosition;
-    mArrowDirection = Unit(mNav.fForwardVector);
+    mArrowDirection = GpsUnit(mNav.fForwardVector);
 }
 
 bool Gps::Engage(const UMath::Vector3& destination, float giveUpDistance, bool keepRetryCount, bool keepRetrying) {
@@ -200,7 +199,8 @@ void Gps::Update(float dt) {
         }
     }
 
-    mLookAhead = GpsArrow::StepLookAhead(mLookAhead, Dot(body->GetLinearVelocity(), Unit(mNav.fForwardVector)), dt);
+    mLookAhead =
+        GpsArrow::StepLookAhead(mLookAhead, AIVector::Dot(body->GetLinearVelocity(), GpsUnit(mNav.fForwardVector)), dt);
     mNav.IncNavPosition(mLookAhead, mNav.fForwardVector, 0.0f, false);
     ArrowFromNav();
 
@@ -246,7 +246,7 @@ void Gps::Render(View* view) {
                              mArrowPoint.z + mArrowDirection.z * motion};
     const bVector3 aimRender(aim.z, -aim.x, aim.y);
 
-    float halfFov = float(camera->GetFieldOfView()) * (kPi / 65536.0f);
+    float halfFov = float(camera->GetFieldOfView()) * (AIVector::kPi / 65536.0f);
     if (Sim::GetNumCameras() == 2) halfFov *= 0.5f;
     const bVector3 at = GpsArrow::Position(camera->GetCameraMatrix(), halfFov, heightFactor);
 
@@ -279,7 +279,7 @@ float PulseScale(float phase) { return 1.0f + 0.1f * std::sin(kTwoPi * phase); }
 
 float TurnYaw(float drawn, float target, float dt) {
     const float diff = WrapAngle(target - drawn);
-    const float step = kTwoPi * dt * (0.125f + 0.875f * std::min(std::fabs(diff) / kPi, 1.0f));
+    const float step = kTwoPi * dt * (0.125f + 0.875f * std::min(std::fabs(diff) / AIVector::kPi, 1.0f));
     if (std::fabs(diff) < step) return WrapAngle(target);
     return WrapAngle(drawn + (diff > 0.0f ? step : -step));
 }

@@ -30,7 +30,7 @@ AnimChooserHooks gAnimChooserHooks;
 CAnimChooser TheAnimChooser;
 
 namespace {
-const bool sInstalled = [] {
+const bool sChooserInstalled = [] {
     Sim::gNISCalls.mChooseAnim = [](const char* kind, char* name, int& track) {
         return TheAnimChooser.ChooseAnim(kind, name, track);
     };
@@ -42,14 +42,13 @@ const bool sInstalled = [] {
 
 namespace {
 
-using namespace NISCandidateKeys;
-const Attrib::Key kRaceStart = Attrib::StringHash32(kRaceStartClass);
-const Attrib::Key kRaceEnd = Attrib::StringHash32(kRaceEndClass);
-const Attrib::Key kArrest = Attrib::StringHash32(kArrestClass);
-const Attrib::Key kHub = Attrib::StringHash32(kHubClass);
-const Attrib::Key kHubChallenge = Attrib::StringHash32(kHubChallengeClass);
-const Attrib::Key kHubPinkslip = Attrib::StringHash32(kHubPinkslipClass);
-const Attrib::Key kDefault = Attrib::StringHash32(kDefaultCollection);
+const Attrib::Key kRaceStart = Attrib::StringHash32(NISCandidateKeys::kRaceStartClass);
+const Attrib::Key kRaceEnd = Attrib::StringHash32(NISCandidateKeys::kRaceEndClass);
+const Attrib::Key kArrest = Attrib::StringHash32(NISCandidateKeys::kArrestClass);
+const Attrib::Key kHub = Attrib::StringHash32(NISCandidateKeys::kHubClass);
+const Attrib::Key kHubChallenge = Attrib::StringHash32(NISCandidateKeys::kHubChallengeClass);
+const Attrib::Key kHubPinkslip = Attrib::StringHash32(NISCandidateKeys::kHubPinkslipClass);
+const Attrib::Key kDefault = Attrib::StringHash32(NISCandidateKeys::kDefaultCollection);
 
 constexpr int kPlayerWonId = 1054; // the racer interface's "player won" integer
 
@@ -58,12 +57,12 @@ const char* const kKindNames[] = {
     "MomentDynamic", "FinishCam", "HUB", "Replay", "HUB_Challenge", "HUB_Pinkslip", "Crowd",
 };
 
-const AnimChooserHooks& H() { return gAnimChooserHooks; }
+const AnimChooserHooks& ChooserHooks() { return gAnimChooserHooks; }
 
-float Random099() { return H().mRandom ? H().mRandom() : bRandom(0.99f, &bDefaultSeed); }
+float Random099() { return ChooserHooks().mRandom ? ChooserHooks().mRandom() : bRandom(0.99f, &bDefaultSeed); }
 
-bool GameModeRoot() { return Sim::CallOr(false, H().mGameModeRoot); }
-bool CurrentHub(AnimChooserHub& hub) { return H().mCurrentHub && H().mCurrentHub(hub); }
+bool GameModeRoot() { return Sim::CallOr(false, ChooserHooks().mGameModeRoot); }
+bool CurrentHub(AnimChooserHub& hub) { return ChooserHooks().mCurrentHub && ChooserHooks().mCurrentHub(hub); }
 
 GRaceParameters* RaceParameters() {
     GRaceStatus* status = GRaceStatus::fObj;
@@ -101,7 +100,9 @@ Attrib::Instance Record(Attrib::Key classKey, Attrib::Key key) {
     return Attrib::Instance(Attrib::FindCollection(classKey, key));
 }
 
-const char* DefaultSceneName(Attrib::Key classKey) { return Text(Record(classKey, kDefault), kSceneName); }
+const char* DefaultSceneName(Attrib::Key classKey) {
+    return Text(Record(classKey, kDefault), NISCandidateKeys::kSceneName);
+}
 
 // Copies into a kNameSize buffer; a name that does not fit leaves the buffer alone (false).
 bool SetName(char* out, const char* name) {
@@ -242,23 +243,28 @@ bool CAnimChooser::ValidateCarNumber(int code) {
 
 bool CAnimChooser::CompareIntroNIS(u32 key) {
     const Attrib::Instance r = Record(kRaceStart, key);
-    return r.IsValid() && Flag(r, kEnabled) && ValidateSceneName(Text(r, kSceneName)) &&
-           ValidateCarNumber(Int(r, kRacerCount, -1)) && AnyEntry<int>(r, kRaceType, &ValidateRaceType) &&
-           AnyEntry<int>(r, kOrg, &ValidateOrgBody) && ValidateTrackType(Int(r, kTrackType, -1)) &&
-           ValidateOnline(Flag(r, kOnline));
+    return r.IsValid() && Flag(r, NISCandidateKeys::kEnabled) &&
+           ValidateSceneName(Text(r, NISCandidateKeys::kSceneName)) &&
+           ValidateCarNumber(Int(r, NISCandidateKeys::kRacerCount, -1)) &&
+           AnyEntry<int>(r, NISCandidateKeys::kRaceType, &ValidateRaceType) &&
+           AnyEntry<int>(r, NISCandidateKeys::kOrg, &ValidateOrgBody) &&
+           ValidateTrackType(Int(r, NISCandidateKeys::kTrackType, -1)) &&
+           ValidateOnline(Flag(r, NISCandidateKeys::kOnline));
 }
 
 bool CAnimChooser::CompareFinishCamNIS(u32 key) {
     const Attrib::Instance r = Record(kRaceEnd, key);
-    return r.IsValid() && Flag(r, kEnabled) && ValidateSceneName(Text(r, kSceneName)) &&
-           Flag(r, kPlayerWon) == PlayerWon() && AnyEntry<int>(r, kRaceType, &ValidateRaceType);
+    return r.IsValid() && Flag(r, NISCandidateKeys::kEnabled) &&
+           ValidateSceneName(Text(r, NISCandidateKeys::kSceneName)) &&
+           Flag(r, NISCandidateKeys::kPlayerWon) == PlayerWon() &&
+           AnyEntry<int>(r, NISCandidateKeys::kRaceType, &ValidateRaceType);
 }
 
 int CAnimChooser::GetHeatLevel() {
     float heat = ForcePursuitHeatLevel;
     if (heat == 0.0f) {
         bool has = false;
-        heat = H().mPlayerHeat ? H().mPlayerHeat(has) : 0.0f;
+        heat = ChooserHooks().mPlayerHeat ? ChooserHooks().mPlayerHeat(has) : 0.0f;
         if (!has) heat = 0.0f;
     }
     int level = int(heat);
@@ -268,9 +274,9 @@ int CAnimChooser::GetHeatLevel() {
 
 bool CAnimChooser::CompareArrestNIS(u32 key) {
     const Attrib::Instance r = Record(kArrest, key);
-    if (!r.IsValid() || !ValidateSceneName(Text(r, kSceneName))) return false;
+    if (!r.IsValid() || !ValidateSceneName(Text(r, NISCandidateKeys::kSceneName))) return false;
     const int level = GetHeatLevel();
-    const Attrib::Attribute a = r.Get(kHeatLevel);
+    const Attrib::Attribute a = r.Get(NISCandidateKeys::kHeatLevel);
     for (unsigned i = 0; i < a.GetLength(); ++i) {
         u8 v = 0;
         if (a.Get<u8>(i, v) && int(v) == level) return true;
@@ -281,7 +287,8 @@ bool CAnimChooser::CompareArrestNIS(u32 key) {
 namespace {
 bool CompareEnabled(Attrib::Key classKey, u32 key) {
     const Attrib::Instance r = Record(classKey, key);
-    return r.IsValid() && Flag(r, kEnabled) && CAnimChooser::ValidateSceneName(Text(r, kSceneName));
+    return r.IsValid() && Flag(r, NISCandidateKeys::kEnabled) &&
+           CAnimChooser::ValidateSceneName(Text(r, NISCandidateKeys::kSceneName));
 }
 } // namespace
 
@@ -311,22 +318,22 @@ u32 CAnimChooser::GetScene(u32 classKey, const char* name, bool (*compare)(u32))
     const Attrib::Class* cls = db ? db->GetClass(classKey) : nullptr;
     if (!cls || !name) return 0;
     for (Attrib::Key k = cls->GetFirstCollection(); k != 0; k = cls->GetNextCollection(k)) {
-        const char* scene = Text(Record(classKey, k), kSceneName);
+        const char* scene = Text(Record(classKey, k), NISCandidateKeys::kSceneName);
         if (scene && std::strcmp(scene, name) == 0 && compare(k)) return k;
     }
     return 0;
 }
 
 int CAnimChooser::ChooseCameraTrack(u32 sceneHash) {
-    const int n = Sim::CallOr(0, H().mCameraCount, sceneHash);
+    const int n = Sim::CallOr(0, ChooserHooks().mCameraCount, sceneHash);
     return int(Random099() * float(n));
 }
 
 int CAnimChooser::ChooseSafeCameraTrack(u32 sceneHash) {
-    const int n = Sim::CallOr(0, H().mCameraCount, sceneHash);
+    const int n = Sim::CallOr(0, ChooserHooks().mCameraCount, sceneHash);
     if (n <= 0) return 0;
     for (int i = 0; i < n; ++i)
-        if (!Sim::CallOr(false, H().mCameraViolatesTopology, sceneHash, i)) return i;
+        if (!Sim::CallOr(false, ChooserHooks().mCameraViolatesTopology, sceneHash, i)) return i;
     return n - 1;
 }
 
@@ -362,7 +369,7 @@ bool CAnimChooser::VoveToAbbreviateIntro() {
     GRaceParameters* params = RaceParameters();
     if (!params) return false;
     const int v = params->GetRaceVariant();
-    return (v == 6 || v == 7 || v == 8) && Sim::CallOr(0, H().mHeatIndex) != 0;
+    return (v == 6 || v == 7 || v == 8) && Sim::CallOr(0, ChooserHooks().mHeatIndex) != 0;
 }
 
 void CAnimChooser::SwitchToAbbreviatedVersion(char* name) {
@@ -381,7 +388,7 @@ void CAnimChooser::DetermineLinkedCountdown(const char* name) {
     if (!cls) return;
     for (Attrib::Key k = cls->GetFirstCollection(); k != 0; k = cls->GetNextCollection(k)) {
         const Attrib::Instance r = Record(kRaceStart, k);
-        const char* scene = Text(r, kSceneName);
+        const char* scene = Text(r, NISCandidateKeys::kSceneName);
         if (!scene) continue;
         bool same = std::strlen(scene) == std::strlen(name);
         for (size_t i = 0; same && scene[i]; ++i)
@@ -389,7 +396,7 @@ void CAnimChooser::DetermineLinkedCountdown(const char* name) {
         if (!same) continue;
         SetName(mLinkedIntro, name);
         s8 v = -1;
-        r.Get(kLinkedCountdown).Get<s8>(0, v);
+        r.Get(NISCandidateKeys::kLinkedCountdown).Get<s8>(0, v);
         mLinkedCountdown = v;
         return;
     }
@@ -420,7 +427,7 @@ bool CAnimChooser::ChooseAnim(const char* kindName, char* name, int& cameraTrack
             if (IsAutomatic(name)) {
                 u32 key = ChooseRandomScene(kRaceStart, 8, &CompareIntroNIS);
                 if (key != 0) {
-                    SetName(name, Text(Record(kRaceStart, key), kSceneName));
+                    SetName(name, Text(Record(kRaceStart, key), NISCandidateKeys::kSceneName));
                     DeterminePlatformScene(name);
                     if (VoveToAbbreviateIntro()) SwitchToAbbreviatedVersion(name);
                 } else {
@@ -429,11 +436,11 @@ bool CAnimChooser::ChooseAnim(const char* kindName, char* name, int& cameraTrack
                 }
                 const Attrib::Instance r = Record(kRaceStart, key);
                 u8 track = 0;
-                if (r.Get(kCameraTrack).Get<u8>(0, track)) cameraTrack = track;
-                const char* scene = Text(r, kSceneName);
+                if (r.Get(NISCandidateKeys::kCameraTrack).Get<u8>(0, track)) cameraTrack = track;
+                const char* scene = Text(r, NISCandidateKeys::kSceneName);
                 if (!scene || !SetName(mLinkedIntro, scene)) mLinkedIntro[0] = '\0';
                 s8 linked = -1;
-                r.Get(kLinkedCountdown).Get<s8>(0, linked);
+                r.Get(NISCandidateKeys::kLinkedCountdown).Get<s8>(0, linked);
                 mLinkedCountdown = linked;
             } else {
                 if (VoveToAbbreviateIntro()) SwitchToAbbreviatedVersion(name);
@@ -449,14 +456,15 @@ bool CAnimChooser::ChooseAnim(const char* kindName, char* name, int& cameraTrack
             break;
         case NIS::kArrest: {
             const u32 key = ChooseRandomScene(kArrest, 3, &CompareArrestNIS);
-            SetName(name, key ? Text(Record(kArrest, key), kSceneName) : DefaultSceneName(kArrest));
+            SetName(name, key ? Text(Record(kArrest, key), NISCandidateKeys::kSceneName) : DefaultSceneName(kArrest));
             cameraTrack = ChooseCameraTrack(bStringHash(name));
             break;
         }
         case NIS::kFinishCam:
             if (IsAutomatic(name)) {
                 const u32 key = ChooseRandomScene(kRaceEnd, 1, &CompareFinishCamNIS);
-                SetName(name, key ? Text(Record(kRaceEnd, key), kSceneName) : DefaultSceneName(kRaceEnd));
+                SetName(name,
+                        key ? Text(Record(kRaceEnd, key), NISCandidateKeys::kSceneName) : DefaultSceneName(kRaceEnd));
                 cameraTrack = ChooseSafeCameraTrack(bStringHash(name));
             }
             break;
@@ -473,7 +481,7 @@ bool CAnimChooser::ChooseAnim(const char* kindName, char* name, int& cameraTrack
             const Attrib::Key cls = kind == NIS::kHUBChallenge ? kHubChallenge : kHubPinkslip;
             const u32 key = ChooseRandomScene(cls, 1, kind == NIS::kHUBChallenge ? &CompareHubChallengeNIS
                                                                                    : &CompareHubPinkslipNIS);
-            SetName(name, key ? Text(Record(cls, key), kSceneName) : DefaultSceneName(cls));
+            SetName(name, key ? Text(Record(cls, key), NISCandidateKeys::kSceneName) : DefaultSceneName(cls));
             cameraTrack = ChooseCameraTrack(bStringHash(name));
             break;
         }

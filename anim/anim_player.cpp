@@ -111,7 +111,7 @@ void DataUnloading(CAnimSceneData* data) {
     }
 }
 
-const bool sInstalled = [] {
+const bool sPlayerInstalled = [] {
     gAnimSceneDataUnloading = DataUnloading;
     return true;
 }();

@@ -3,6 +3,7 @@
 #include "anim/anim_scene.h"
 
 #include "anim/anim_player.h"
+#include "anim/anim_scene_internal.h"
 #include "anim/scenegraph/space_node.h"
 #include "anim/skeleton/anim_skeleton.h"
 #include "foundation/base/name_hash.h"
@@ -11,11 +12,6 @@
 namespace {
 int sHandleCounter = 0; // CAnimScene::mHandleCounter
 constexpr float kFrame = 1.0f / 30.0f;
-
-bool HubCinematicRuns() {
-    INIS* nis = INIS::Get();
-    return nis && nis->GetType() == NIS::kHUB;
-}
 } // namespace
 
 int& CAnimScene::HandleCounter() { return sHandleCounter; }

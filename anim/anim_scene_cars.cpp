@@ -3,6 +3,7 @@
 // on the animated path and the ground, and the hand-back with a velocity.
 #include "anim/anim_scene.h"
 
+#include "anim/anim_scene_internal.h"
 #include "anim/skeleton/anim_skeleton.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/math/coord_sys.h"
@@ -37,11 +38,6 @@ IVehicle* NamedCar(INIS* nis, const char* format, int n) {
     char name[16];
     std::snprintf(name, sizeof name, format, n);
     return nis->GetCar(stringhash32(name));
-}
-
-bool HubCinematicRuns() {
-    INIS* nis = INIS::Get();
-    return nis && nis->GetType() == NIS::kHUB;
 }
 
 void SetRideHeight(CarAnimationState& s) {

@@ -19,10 +19,8 @@
 #include <cstring>
 #include <functional>
 
-using namespace AnimSceneFormat;
-
-int CBasicCharacterAnimEntity::gNewFrame[kGroundGroups];
-float CBasicCharacterAnimEntity::gGroupGroundHeight[kGroundGroups];
+int CBasicCharacterAnimEntity::gNewFrame[AnimSceneFormat::kGroundGroups];
+float CBasicCharacterAnimEntity::gGroupGroundHeight[AnimSceneFormat::kGroundGroups];
 
 namespace {
 
@@ -39,7 +37,7 @@ const char* const kFlagGirlSkeletons[] = {"FGirl3Askl",   "FGirl1Askl",   "FGirl
                                           "FGirl1BsklSD", "FGirl2AsklSD", "FGirl2BsklSD", "RO01SkelSD"};
 
 // Placement groups outside the table count as group 0 (alone): the tables are never indexed past their end.
-int Group(int placement) { return placement > 0 && placement < kGroundGroups ? placement : 0; }
+int Group(int placement) { return placement > 0 && placement < AnimSceneFormat::kGroundGroups ? placement : 0; }
 
 void CopyMatrix(bMatrix4& out, const float* rows) { std::memcpy(&out, rows, sizeof out); }
 
@@ -116,9 +114,9 @@ void CBasicCharacterAnimEntity::SetupWorldModel(const u32* modelHashes, u32 rend
 
 IAnimEntity* CAnimEntityFactory::CreateAnimEntity(int typeId) {
     switch (typeId) {
-    case kCharacter: return new CBasicCharacterAnimEntity;
-    case kProp: return new CPropAnimEntity;
-    case kFace: return new CUCapAnimEntity;
+    case AnimSceneFormat::kCharacter: return new CBasicCharacterAnimEntity;
+    case AnimSceneFormat::kProp: return new CPropAnimEntity;
+    case AnimSceneFormat::kFace: return new CUCapAnimEntity;
     default: return nullptr;
     }
 }
@@ -176,7 +174,7 @@ bool CBasicCharacterAnimEntity::Init(void* data, SpaceNode* parent) {
     }
 
     mPlacement = r->mPlacement;
-    if (mPlacement == kPlacementFixed) {
+    if (mPlacement == AnimSceneFormat::kPlacementFixed) {
         mPlacement = 0;
         mGroundPlacement = false;
     } else if (mPlacement < 0) {
@@ -341,7 +339,7 @@ void CBasicCharacterAnimEntity::LinkCharacterParts(IAnimEntity* const* entities,
     INIS* nis = INIS::Get();
     const Sim::AnimatedDriverCalls& calls = Sim::gAnimatedDriverCalls;
     for (int i = 0; i < count; ++i) {
-        if (entities[i]->GetTypeID() != kCharacter) continue;
+        if (entities[i]->GetTypeID() != AnimSceneFormat::kCharacter) continue;
         auto* c = static_cast<CBasicCharacterAnimEntity*>(entities[i]);
         if (c->mPlacement >= 0 || !nis) continue;
         char name[16];

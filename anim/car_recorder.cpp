@@ -24,5 +24,5 @@ bool CarRecorder::OnTask(HSIMTASK task, float dt) {
 }
 
 namespace {
-const Sim::EntityFactory::Prototype sPrototype(UCrc32(CarRecorder::kName), &CarRecorder::Construct);
+const Sim::EntityFactory::Prototype sRecorderPrototype(UCrc32(CarRecorder::kName), &CarRecorder::Construct);
 } // namespace

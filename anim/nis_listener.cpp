@@ -112,5 +112,6 @@ void UpdateCopDoorPositions(float dt) {
 }
 
 namespace {
-const Sim::ActivityFactory::Prototype sPrototype(UCrc32("NISListenerActivity"), &NISListenerActivity::Construct);
+const Sim::ActivityFactory::Prototype sListenerPrototype(UCrc32("NISListenerActivity"),
+                                                         &NISListenerActivity::Construct);
 }

@@ -41,7 +41,7 @@ constexpr u32 kRaceCars = 0x47FDAE32, kExtraCars = 0x9604791E, kSkins = 0x8BEE9B
 constexpr u32 kPlaceholder = 0x398E2CC3;
 constexpr u32 kAlice = stringhash32("char_alice"), kBob = stringhash32("char_bob");
 
-u32 Car(const char* name) { return Attrib::StringToKey(name); }
+u32 CarKey(const char* name) { return Attrib::StringToKey(name); }
 u32 Ride(const char* name) { return Attrib::StringHash32(name); }
 
 // A reference of the scene's car lists: an empty class is a bare key.
@@ -63,7 +63,7 @@ kltools::BuiltVault SceneVault() {
     const auto ref = [](kltools::ByteWriter& w, const Ref& r) { w.U32(r.mClass), w.U32(r.mKey), w.U32(0); };
     for (const char* car : {"cara", "carb", "carc", "card"}) {
         kltools::AttribCollectionSpec c;
-        c.mKey = Car(car);
+        c.mKey = CarKey(car);
         c.mClass = kPVehicleClass;
         v.AddCollection(c);
     }
@@ -72,7 +72,7 @@ kltools::BuiltVault SceneVault() {
         c.mKey = Ride(ride);
         c.mClass = kPresetRideClass;
         kltools::ByteWriter carType;
-        ref(carType, {kPVehicleClass, Car(car)});
+        ref(carType, {kPVehicleClass, CarKey(car)});
         c.mEntries.push_back(kltools::AttribEntrySpec::Value(stringhash32("CarType"), refType, carType.Take()));
         v.AddCollection(c);
     }
@@ -91,10 +91,10 @@ kltools::BuiltVault SceneVault() {
                 kltools::AttribEntrySpec::ArrayOf(kSkins, stringhash32("int"), 4, u16(skins.size()), s.Take()));
         v.AddCollection(c);
     };
-    scene("hubscene", {{kPVehicleClass, Car("cara")}}, {{0, kPlaceholder}, {kPVehicleClass, Car("carb")}}, {});
+    scene("hubscene", {{kPVehicleClass, CarKey("cara")}}, {{0, kPlaceholder}, {kPVehicleClass, CarKey("carb")}}, {});
     scene("introscene",
-          {{kPVehicleClass, Car("cara")}, {kPVehicleClass, Car("carb")}, {kPresetRideClass, Ride("ride_alice")}},
-          {{kPVehicleClass, Car("carb")}}, {0x11, 0, 0x33});
+          {{kPVehicleClass, CarKey("cara")}, {kPVehicleClass, CarKey("carb")}, {kPresetRideClass, Ride("ride_alice")}},
+          {{kPVehicleClass, CarKey("carb")}}, {0x11, 0, 0x33});
     return v.Build();
 }
 
@@ -212,12 +212,12 @@ TEST_F(PrepareVehicles, AHubScenesOpenSlotsTakeEachOpponentsRideOnceAndThenStayE
         bool keptOwn = false;
         for (const Made& m : Prepare(NIS::kHUB, "HubScene")) {
             if (m.mSlot == 3) {
-                keptOwn = m.mVehicle == Car("carb") && m.mPreset == 0;
+                keptOwn = m.mVehicle == CarKey("carb") && m.mPreset == 0;
                 continue;
             }
             openSlots.push_back(m.mSlot);
             presets.push_back(m.mPreset);
-            const u32 carOfRide = m.mPreset == Ride("ride_alice") ? Car("carc") : Car("card");
+            const u32 carOfRide = m.mPreset == Ride("ride_alice") ? CarKey("carc") : CarKey("card");
             EXPECT_EQ(m.mVehicle, carOfRide) << "a preset ride is made on its car type";
         }
         EXPECT_TRUE(keptOwn) << "slot 3 keeps the record's car";
@@ -252,7 +252,8 @@ TEST_F(PrepareVehicles, OnlyACareerRaceDressesTheScenesCarsInTheSkinsOfTheirSlot
         ASSERT_EQ(made.size(), 3u);
         const struct {
             u32 mSlot, mVehicle, mPreset, mSkin;
-        } expected[] = {{2, Car("carb"), 0, 0}, {3, Car("carc"), Ride("ride_alice"), c.mSkin3}, {4, Car("carb"), 0, 0}};
+        } expected[] = {
+            {2, CarKey("carb"), 0, 0}, {3, CarKey("carc"), Ride("ride_alice"), c.mSkin3}, {4, CarKey("carb"), 0, 0}};
         for (size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(made[i].mSlot, expected[i].mSlot) << i;
             EXPECT_EQ(made[i].mVehicle, expected[i].mVehicle) << "slot " << expected[i].mSlot;

@@ -13,7 +13,7 @@ bool Player1Listener(UMath::Vector3* position) {
     return true;
 }
 
-const bool sInstalled = [] {
+const bool sListenerInstalled = [] {
     Sim::gEngineAudioCalls.mListenerPosition = &Player1Listener;
     return true;
 }();

@@ -6,6 +6,7 @@
 
 #include "camera/camera.h"
 #include "camera/camera_internal.h"
+#include "camera/camera_space.h"
 
 #include "foundation/math/bmath.h"
 #include "foundation/math/coord_sys.h"
@@ -52,16 +53,6 @@ Camera* CameraOf(int id) {
     return v ? v->mCamera : nullptr;
 }
 
-UMath::Vector3 ToSim(const bVector3& r) {
-    bVector3 s;
-    CoordSys::RenderToSim(s, r);
-    return UMath::Vector3{s.x, s.y, s.z};
-}
-bVector3 ToRender(const UMath::Vector3& s) {
-    bVector3 r;
-    CoordSys::SimToRender(r, bVector3(s.x, s.y, s.z));
-    return r;
-}
 UMath::Vector3 Xyz(const UMath::Vector4& v) { return UMath::Vector3{v.x, v.y, v.z}; }
 
 // The eye of a world-to-view matrix.
@@ -70,8 +61,6 @@ bVector3 EyeOf(const bMatrix4& view) {
     eInvertTransformationMatrix(&inverse, &view);
     return bVector3(inverse.v3.x, inverse.v3.y, inverse.v3.z);
 }
-
-float Length(const bVector3& v) { return bLength(&v); }
 
 } // namespace
 
@@ -156,7 +145,7 @@ bool CameraMover::EnforceMinGapToWalls(WCollider*, const bVector3* look, const b
     const float degrees = mCamera ? mCamera->GetFieldOfView() * 0.0054931640625f : 0.0f;
     const float f = bClamp(degrees / 70.0f, 1.0f, 1.5f);
     const bVector3 d = bSub(*look, *eye);
-    const float length = Length(d);
+    const float length = CameraSpace::Length(d);
     if (length < 0.001f) return false;
     const bVector3 u = bScale(d, 1.0f / length);
     const bVector3 side = bScale(bCross(bVector3(0.0f, 0.0f, 1.0f), u), length * 2.2f * f / 5.0f);
@@ -166,14 +155,14 @@ bool CameraMover::EnforceMinGapToWalls(WCollider*, const bVector3* look, const b
     const WCollisionMgr query(kQueryMask, kQueryMode);
     for (const bVector3& w : whiskers) {
         const bVector3 q = bSub(*eye, bScale(bNormalize(w), margin)); // a margin behind the eye
-        const UMath::Vector3 a = ToSim(*look), b = ToSim(q);
+        const UMath::Vector3 a = CameraSpace::ToSim(*look), b = CameraSpace::ToSim(q);
         const UMath::Vector4 segment[2] = {{a.x, a.y, a.z, 1.0f}, {b.x, b.y, b.z, 1.0f}};
         WCollisionMgr::WorldCollisionInfo info;
         hit = query.CheckHitWorld(segment, info, 2);
         if (!hit) continue;
-        const bVector3 h = ToRender(Xyz(info.fCollidePt)), n = ToRender(Xyz(info.fNormal));
+        const bVector3 h = CameraSpace::ToRender(Xyz(info.fCollidePt)), n = CameraSpace::ToRender(Xyz(info.fNormal));
         const float k = 0.6f * (1.0f - std::fabs(bDot(u, n)));
-        const float p = (1.0f + k) * (Length(bSub(*look, q)) - Length(bSub(*look, h)));
+        const float p = (1.0f + k) * (CameraSpace::Length(bSub(*look, q)) - CameraSpace::Length(bSub(*look, h)));
         if (p > gap) gap = p;
     }
     mWallGap = (mWallGap + gap) / 2.0f;
@@ -188,8 +177,8 @@ bool CameraMover::EnforceMinGapToWalls(WCollider*, const bVector3* look, const b
 
 bool CameraMover::AdjustHeightAroundTopology(bVector3* eye, const bVector3* look) {
     const bVector3 middle = bScale(bAdd(*eye, *look), 0.5f);
-    const float radius = bMin(0.5f * (1.0f + Length(bSub(*look, *eye))), 24.9f);
-    if (mCollider) mCollider->Refresh(ToSim(middle), radius, false);
+    const float radius = bMin(0.5f * (1.0f + CameraSpace::Length(bSub(*look, *eye))), 24.9f);
+    if (mCollider) mCollider->Refresh(CameraSpace::ToSim(middle), radius, false);
     bVector4 push(0.0f, 0.0f, 0.0f, 0.0f);
     bool moved = EnforceMinGapToWalls(mCollider, look, eye, &push);
     *eye = bAdd(*eye, bVector3(push.x, push.y, push.z));
@@ -197,7 +186,7 @@ bool CameraMover::AdjustHeightAroundTopology(bVector3* eye, const bVector3* look
     const bool inTunnel = mView && CameraInternal::gInTunnel(mView);
     bVector3 probe = *eye;
     if (!inTunnel && probe.z < look->z + 0.5f) probe.z = look->z + 0.5f;
-    const UMath::Vector3 simProbe = ToSim(probe);
+    const UMath::Vector3 simProbe = CameraSpace::ToSim(probe);
     WWorldPos ground(kGroundSearch);
     UMath::Vector4 plane{0.0f, 1.0f, 0.0f, 0.0f};
     ground.Update(simProbe, plane, false, mCollider, false);
@@ -335,7 +324,7 @@ void UpdateCameraMovers(float dt) {
         bVector3 velocity = camera->GetVelocityKey().mPosition;
         bVector3 direction = camera->GetDirection();
         if (bStreamingPositionFromICE && UTL::Singleton<INIS>::Exists()) {
-            position = ToRender(UTL::Singleton<INIS>::Get()->GetStartCameraLocation());
+            position = CameraSpace::ToRender(UTL::Singleton<INIS>::Get()->GetStartCameraLocation());
             velocity.x = velocity.y = 0.0f;
             direction = velocity;
         }

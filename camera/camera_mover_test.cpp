@@ -88,7 +88,7 @@ bVector3 EyeOf(const bMatrix4& view) {
     return bVector3(inverse.v3.x, inverse.v3.y, inverse.v3.z);
 }
 
-void ExpectMatrixEq(const bMatrix4& a, const bMatrix4& b) {
+void ExpectMoverMatrixEq(const bMatrix4& a, const bMatrix4& b) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) EXPECT_EQ(a.Rows()[i][j], b.Rows()[i][j]) << i << "," << j;
 }
@@ -324,7 +324,7 @@ TEST_F(Movers, MinGapTopologyLiftsTheViewAndKeepsTheLookPointOnScreen) {
     const bMatrix4 away = LookAt(bVector3(-1.0f, 0.0f, -1.0f), bVector3(-9.0f, 0.0f, -1.0f));
     view = away;
     EXPECT_FALSE(mover.MinGapTopology(&view, &look));
-    ExpectMatrixEq(view, away);
+    ExpectMoverMatrixEq(view, away);
 }
 
 // ---- Cars ------------------------------------------------------------------------
@@ -370,7 +370,7 @@ TEST_F(Movers, MinGapCarsLiftsTheEyeOverACar) {
     const bMatrix4 away = LookAt(eye, bVector3(-10.0f, 0.0f, 0.5f));
     view = away;
     EXPECT_FALSE(mover.MinGapCars(&view, &look, &still));
-    ExpectMatrixEq(view, away);
+    ExpectMoverMatrixEq(view, away);
     CameraAI::RemoveAvoidable(&car);
     EXPECT_EQ(CameraAI::GetNumAvoidables(), 0);
 }

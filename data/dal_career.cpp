@@ -2,6 +2,7 @@
 #include "data/dal_career.h"
 
 #include "data/dal_career_commands.h"
+#include "data/dal_game_access.h"
 #include "data/dal_game_source.h"
 #include "data/dal_hub.h"
 #include "foundation/base/bstring.h"
@@ -17,7 +18,11 @@ float Tweak_TotalledDamage = 3.0f;
 
 namespace {
 
-constexpr int kFrontEnd = 3, kRacing = 6;
+using DALGameAccess::Game;
+using DALGameAccess::InFrontEnd;
+using DALGameAccess::Record;
+constexpr int kRacing = 6; // the game flow state of a race
+
 // 6029's king hubs, in the order they are looked at.
 constexpr uint32_t kKingHubs[6] = {0xB1C976EF, 0x882A5A72, 0xD8243C7C, 0xFA5D360A, 0xB417E552, 0x258D62FC};
 // 6035 to 6040: king intro, speed, drift, drag and grip king intros, king progress.
@@ -27,15 +32,11 @@ constexpr int kSeenStats[5] = {13, 17, 18, 19, 20};
 // Nothing in this game sets it, so 6027 answers 0.
 bool IsSpecialEdition = false;
 
-DALGameSource* Game() { return DALGame::GetSource(); }
-DALCareerRecord* Record() { return Game() ? Game()->CareerRecord() : nullptr; }
-
 // -1 is player 0; the record holds two.
 int PlayerIndex(int a) { return a == -1 ? 0 : a; }
 bool ValidPlayer(int p) { return p == 0 || p == 1; }
 
 DALHub_t CurrentHub() { return Game() ? Game()->GetCurrentHub() : nullptr; }
-bool InFrontEnd() { return Game() && Game()->GameFlowState() == kFrontEnd; }
 // A current hub that is a career hub and no challenge hub.
 bool InCareerHub() {
     DALHub_t hub = CurrentHub();

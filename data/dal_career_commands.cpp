@@ -2,6 +2,7 @@
 #include "data/dal_career_commands.h"
 
 #include "data/dal_career.h"
+#include "data/dal_game_access.h"
 #include "data/dal_game_source.h"
 #include "data/dal_hub.h"
 #include "data/dal_manager.h"
@@ -10,12 +11,11 @@
 
 namespace {
 
-constexpr int kFrontEnd = 3;
-constexpr int kEntryPointQuit = 25;
+using DALGameAccess::Game;
+using DALGameAccess::InFrontEnd;
+using DALGameAccess::Record;
 
-DALGameSource* Game() { return DALGame::GetSource(); }
-DALCareerRecord* Record() { return Game() ? Game()->CareerRecord() : nullptr; }
-bool InFrontEnd() { return Game() && Game()->GameFlowState() == kFrontEnd; }
+constexpr int kEntryPointQuit = 25;
 
 bool IsCareerRaceDay(DALGameSource& g, DALHub_t hub) {
     return hub && g.HubAttribInt(hub, DALCareer::kHubStyleKey) == DALCareer::kCareerRaceDay;
@@ -29,7 +29,7 @@ bool IsCounted(DALGameSource& g, DALHub_t hub) {
 }
 
 // A current hub that is a career hub and no challenge hub.
-bool InCareerHub(DALGameSource& g) {
+bool InCareerHubOf(DALGameSource& g) {
     DALHub_t hub = g.GetCurrentHub();
     return hub && DALHub::IsCareerHub() && !g.HubIsChallenge(hub);
 }
@@ -116,7 +116,7 @@ void GetCarRepairCost::Execute() {
         if (blueprint == 3) return;
         value = float(g.CarTotalValue(mCarHandle, blueprint));
     } else {
-        if (!InCareerHub(g)) return;
+        if (!InCareerHubOf(g)) return;
         const int player = mPlayer == -1 ? 0 : mPlayer;
         if (const DALCareerRecord* r = g.CareerRecord(); r && (player == 0 || player == 1))
             for (int slot = 0; slot < DALCareerRecord::kHubCarSlots; ++slot)
@@ -281,7 +281,7 @@ void CarDamageInfoFromRace::Execute() {
     mHasOpponent = g->PlayerDamage(mPlayer, damage);
     if (!mHasOpponent) return;
     mDamage = damage;
-    if (InCareerHub(*g)) {
+    if (InCareerHubOf(*g)) {
         int cash = 0;
         gTheDALManager.GetInt(DALCareer::kCash, cash);
         mCash = unsigned(cash);

@@ -1,7 +1,10 @@
 // The event ids and the score-records command over the registered race source.
 #include "data/dal_event.h"
 
+#include "data/dal_lang_hash.h"
 #include "data/dal_manager.h"
+#include "data/dal_race_source.h"
+#include "data/dal_vehicle.h"
 #include "foundation/base/bstring.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/math/bmath.h"
@@ -12,19 +15,16 @@ bool DALEvent::m_IsSplitScreen = false;
 
 namespace {
 
-constexpr float kMetresToFeet = 3.2808f;
-constexpr int kSpeedoUnits = 5052;
 constexpr int kRacerFinished = 1062;
 constexpr int kHubEventHash = 14007, kHubIsCustom = 14021, kHubIsFreeStyle = 14023, kHubIsSplitScreen = 14024,
               kHubNumPlayers = 14026;
 constexpr int kRaceDayRanked = 17014;
 constexpr int kEventIsCareer = 3015, kEventIsDDay = 3027, kEventIsMultiplayer = 3037, kEventInFreeRoam = 3044,
               kEventNameHash = 3047, kEventIsPractice = 3050, kEventHash = 3023;
-constexpr int kCareerContext = 3;
 constexpr unsigned kNewlyCompleted = 32;
 constexpr int kDALTypeDragHeats = 3, kDALTypeDragQuarter = 4; // the types with icons of their own
 
-DALRaceSource* Source() {
+DALRaceSource* DatabaseSource() {
     DALRaceSource* s = DALRace::GetSource();
     return s != nullptr && s->HasRaceDatabase() ? s : nullptr;
 }
@@ -32,12 +32,6 @@ DALRaceSource* Source() {
 // The event argument: -1 the current race, else a race hash.
 bool FindRace(DALRaceSource& s, int a1, DALEventRace& race) {
     return a1 == -1 ? s.CurrentRace(race) : s.RaceFromHash(uint32_t(a1), race);
-}
-
-// An int id of another interface: its value, or fallback when not served.
-int Read(int id, int fallback = 0, int a1 = -1) {
-    int v = fallback;
-    return gTheDALManager.GetInt(id, v, a1, -1, -1) ? v : fallback;
 }
 
 int DALType(const DALEventRace& r) { return DALEvent::ConvertRaceTypeToDALEventType(r.mType); }
@@ -49,7 +43,7 @@ uint32_t FormattedHash(const char* format, unsigned value) {
     return bStringHash(text);
 }
 
-void CopyText(char* buffer, int length, const char* text) {
+void CopyEventText(char* buffer, int length, const char* text) {
     if (buffer != nullptr && length > 0) bSafeStrCpy(buffer, text ? text : "", length);
 }
 
@@ -112,16 +106,17 @@ uint32_t DALEvent::RaceTypeNameHash(int c) {
     return 0;
 }
 
-int DALEvent::IsInterfaceValid(int, int, int, int) { return Source() != nullptr ? 1 : 0; }
+int DALEvent::IsInterfaceValid(int, int, int, int) { return DatabaseSource() != nullptr ? 1 : 0; }
 
 int DALEvent::GetFloat(int id, float& out, int a1, int, int) {
     if (!IsInterfaceValid(id, a1, -1, -1)) return 0;
-    DALRaceSource& s = *Source();
+    DALRaceSource& s = *DatabaseSource();
     DALEventRace race;
     switch (id) {
     case 3000:
         if (!FindRace(s, a1, race)) return 0;
-        out = Read(kSpeedoUnits) == 1 ? race.mLengthMeters : race.mLengthMeters * kMetresToFeet;
+        out = DALReadInt(DALVehicle::kSpeedoUnits) == 1 ? race.mLengthMeters
+                                                        : race.mLengthMeters * DALLangHash::kMetresToFeet;
         return 1;
     case 3001:
         if (!FindRace(s, a1, race)) return 0;
@@ -142,7 +137,7 @@ int DALEvent::GetFloat(int id, float& out, int a1, int, int) {
 
 int DALEvent::GetInt(int id, int& out, int a1, int, int) {
     if (!IsInterfaceValid(id, a1, -1, -1)) return 0;
-    DALRaceSource& s = *Source();
+    DALRaceSource& s = *DatabaseSource();
     DALEventRace race;
     // The ids that read one race of the event argument.
     auto withRace = [&](auto value) {
@@ -175,7 +170,7 @@ int DALEvent::GetInt(int id, int& out, int a1, int, int) {
     case 3011: {
         int finished = 0;
         for (int i = 0; i < s.RacerCount(); ++i)
-            if (Read(kRacerFinished, 0, i + 2) != 0) ++finished;
+            if (DALReadInt(kRacerFinished, 0, i + 2) != 0) ++finished;
         out = finished;
         return 1;
     }
@@ -189,7 +184,7 @@ int DALEvent::GetInt(int id, int& out, int a1, int, int) {
     case 3014: return withRace([](const DALEventRace& r) { return DALEvent::ConvertRaceVariantToDALEventVariant(r.mVariant); });
     case 3015: case 3016: {
         const int context = s.HasRaceStatus() ? s.RaceContext() : s.StartupRaceContext();
-        out = id == 3015 ? context == kCareerContext : context == 0 || context == 2;
+        out = id == 3015 ? context == DALRaceSource::kCareerContext : context == 0 || context == 2;
         return 1;
     }
     case 3017:
@@ -206,7 +201,7 @@ int DALEvent::GetInt(int id, int& out, int a1, int, int) {
         out = int(race.mEventHash);
         return 1;
     case 3025:
-        out = Read(kHubIsCustom) == 1 && Read(kRaceDayRanked) != 1 ? 0 : 1;
+        out = DALReadInt(kHubIsCustom) == 1 && DALReadInt(kRaceDayRanked) != 1 ? 0 : 1;
         return 1;
     case 3026: case 3046: return withRace([](const DALEventRace&) { return 0; });
     case 3027:
@@ -235,19 +230,20 @@ int DALEvent::GetInt(int id, int& out, int a1, int, int) {
         out = race.mLocalizationTag;
         return 1;
     case 3033:
-        out = Read(DALIds::kEventIsOnline) == 1 || Read(kHubIsCustom) == 1 || Read(kHubIsFreeStyle) == 1 || Read(kHubIsSplitScreen) == 1
+        out = DALReadInt(DALIds::kEventIsOnline) == 1 || DALReadInt(kHubIsCustom) == 1 ||
+                      DALReadInt(kHubIsFreeStyle) == 1 || DALReadInt(kHubIsSplitScreen) == 1
                   ? 0
                   : 1;
         return 1;
     case 3034:
-        out = Read(DALIds::kEventIsOnline) == 1 || Read(kEventIsDDay) == 1 || Read(kHubIsSplitScreen) == 1 || s.SkipFE() ||
-                      Read(kEventIsPractice) == 1
+        out = DALReadInt(DALIds::kEventIsOnline) == 1 || DALReadInt(kEventIsDDay) == 1 ||
+                      DALReadInt(kHubIsSplitScreen) == 1 || s.SkipFE() || DALReadInt(kEventIsPractice) == 1
                   ? 0
                   : 1;
         return 1;
-    case 3035: out = Read(kHubNumPlayers) > 1 ? 1 : 0; return 1;
+    case 3035: out = DALReadInt(kHubNumPlayers) > 1 ? 1 : 0; return 1;
     case DALIds::kEventIsOnline: out = s.IsOnlineIntended() ? 1 : 0; return 1;
-    case 3037: out = Read(kSplitScreen) != 0 || Read(DALIds::kEventIsOnline) != 0 ? 1 : 0; return 1;
+    case 3037: out = DALReadInt(kSplitScreen) != 0 || DALReadInt(DALIds::kEventIsOnline) != 0 ? 1 : 0; return 1;
     case 3038: out = 1; return 1;
     case 3039: {
         if (!FindRace(s, a1, race)) return 0;
@@ -256,22 +252,22 @@ int DALEvent::GetInt(int id, int& out, int a1, int, int) {
         return type == kDALTypeDragHeats || type == kDALTypeDragQuarter ? 1 : 0;
     }
     case 3040:
-        if (Read(kEventInFreeRoam) == 1 || FindRace(s, a1, race)) {
+        if (DALReadInt(kEventInFreeRoam) == 1 || FindRace(s, a1, race)) {
             out = 1;
             return 1;
         }
         return 0;
     case 3041:
-        if (Read(kEventIsMultiplayer) == 1) {
+        if (DALReadInt(kEventIsMultiplayer) == 1) {
             out = 0;
             return 1;
         }
-        if (Read(kEventInFreeRoam) == 1) {
+        if (DALReadInt(kEventInFreeRoam) == 1) {
             out = 1;
             return 1;
         }
         return withRace([](const DALEventRace& r) { return DALType(r) != kDALTypeDragHeats ? 1 : 0; });
-    case 3042: out = Read(kEventInFreeRoam) == 1 || FindRace(s, a1, race) ? 1 : 0; return 1;
+    case 3042: out = DALReadInt(kEventInFreeRoam) == 1 || FindRace(s, a1, race) ? 1 : 0; return 1;
     case 3043: return withRace([](const DALEventRace& r) { return r.mCops ? 1 : 0; });
     case 3044: out = s.CurrentRace(race) ? 0 : 1; return 1;
     case 3047: case 3048: case 3049: {
@@ -329,7 +325,7 @@ int DALEvent::SetInt(int id, int value, int a1, int, int) {
     switch (id) {
     case 3030:
         if (value != 0) return 0;
-        Source()->ClearNewlyCompleted(uint32_t(a1));
+        DatabaseSource()->ClearNewlyCompleted(uint32_t(a1));
         return 1;
     case kSplitScreen:
         m_IsSplitScreen = value > 0;
@@ -341,7 +337,7 @@ int DALEvent::SetInt(int id, int value, int a1, int, int) {
 
 int DALEvent::GetString(int id, char* buffer, int length, int a1, int, int) {
     if (!IsInterfaceValid(id, a1, -1, -1) || buffer == nullptr || length <= 0) return 0;
-    DALRaceSource& s = *Source();
+    DALRaceSource& s = *DatabaseSource();
     DALEventRace race;
     switch (id) {
     case 3062:
@@ -351,13 +347,13 @@ int DALEvent::GetString(int id, char* buffer, int length, int a1, int, int) {
     case 3063: {
         int career = 0;
         if (!gTheDALManager.GetInt(kEventIsCareer, career, -1, -1, -1) || !FindRace(s, a1, race)) return 0;
-        CopyText(buffer, length, "");
+        CopyEventText(buffer, length, "");
         return 1;
     }
     case 3065: {
         int hash = 0;
         if (!gTheDALManager.GetInt(kEventNameHash, hash, a1, -1, -1)) return 0;
-        CopyText(buffer, length, s.LocalizedString(uint32_t(hash)));
+        CopyEventText(buffer, length, s.LocalizedString(uint32_t(hash)));
         return 1;
     }
     case 3066: {
@@ -377,10 +373,10 @@ int DALEvent::GetString(int id, char* buffer, int length, int a1, int, int) {
     case 3067: {
         const int tag = s.RaceFromHash(uint32_t(a1), race) ? s.LocTagForTrackLayout(race.mTrackLayout) : -1;
         if (tag == -1) {
-            CopyText(buffer, length, "");
+            CopyEventText(buffer, length, "");
             return 0;
         }
-        CopyText(buffer, length, s.LocalizedString(FormattedHash("TRACK_CONFIG_%03d", unsigned(tag))));
+        CopyEventText(buffer, length, s.LocalizedString(FormattedHash("TRACK_CONFIG_%03d", unsigned(tag))));
         return 1;
     }
     case 3068:

@@ -2,8 +2,8 @@
 #include "data/dal_frontend_source.h"
 
 namespace {
-DALFrontEndSource* sSource = nullptr;
+DALFrontEndSource* sFrontEndSource = nullptr;
 } // namespace
 
-void DALFrontEnd::SetSource(DALFrontEndSource* source) { sSource = source; }
-DALFrontEndSource* DALFrontEnd::GetSource() { return sSource; }
+void DALFrontEnd::SetSource(DALFrontEndSource* source) { sFrontEndSource = source; }
+DALFrontEndSource* DALFrontEnd::GetSource() { return sFrontEndSource; }

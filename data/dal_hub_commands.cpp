@@ -15,7 +15,7 @@ namespace DALHubCommands {
 
 namespace {
 
-DALGameSource* Source() { return DALGame::GetSource(); }
+DALGameSource* HubSource() { return DALGame::GetSource(); }
 
 constexpr int kStyleChallenge = 6;
 constexpr int kNoMode = 4;
@@ -31,7 +31,7 @@ struct KingHub {
     const char* mBackground;
     int mFirstEvent;
 };
-constexpr KingHub kKingHubs[6] = {
+constexpr KingHub kKingHubScreens[6] = {
     {0xD8243C7C, 0x37358751, 0xF6160472, "king_flow_showdown_bg", 1},
     {0xB417E552, 0x37358751, 0xF6160472, "king_flow_showdown_bg", 6},
     {0xB1C976EF, 0x0847EC71, 0x34EA1632, "king_flow_drift_bg", 11},
@@ -43,7 +43,7 @@ constexpr KingHub kKingHubs[6] = {
 // The hub of a key and the events of each vehicle race mode 0-3 among all
 // its events; null (counts left) when the key names no hub.
 DALHub_t CountModes(DALGameSource*& g, uint32_t hubKey, int counts[4]) {
-    g = Source();
+    g = HubSource();
     DALHub_t hub = g ? g->GetHub(hubKey) : nullptr;
     for (int i = 0; hub != nullptr && i < g->HubNumAllEvents(hub); ++i) {
         const int mode = g->HubEventVehicleMode(hub, i);
@@ -108,7 +108,7 @@ void GetRaceModeTypesFromHub::Execute() {
 }
 
 void GetAllFirstTimeInHubCars::Execute() {
-    DALGameSource* g = Source();
+    DALGameSource* g = HubSource();
     DALHub_t hub = g && g->HasProfile() ? g->GetCurrentHub() : nullptr;
     if (hub == nullptr) return;
     const int type = HubCarType(*g, hub);
@@ -146,13 +146,13 @@ void ChangeEvent::Execute() {
 }
 
 void GetEventIndex::Execute() {
-    DALGameSource* g = Source();
+    DALGameSource* g = HubSource();
     DALHub_t hub = g ? g->GetCurrentHub() : nullptr;
     if (hub != nullptr) mIndex = g->HubEventIndex(hub, mKey);
 }
 
 void GetHubIsType::Execute() {
-    DALGameSource* g = Source();
+    DALGameSource* g = HubSource();
     DALHub_t hub = g ? g->GetHub(mKey) : nullptr;
     mIsType = hub != nullptr && g->HubAttribInt(hub, DALHub::kAttribHubStyle) == mStyle;
 }
@@ -172,13 +172,13 @@ void GetHasPlayerWonOrDominated::Execute() {
 }
 
 void SetPracticeMode::Execute() {
-    DALGameSource* g = Source();
+    DALGameSource* g = HubSource();
     DALHub_t hub = g ? g->GetCurrentHub() : nullptr;
     if (hub != nullptr) g->HubSetPracticeMode(hub, mOn);
 }
 
 void CreateHubCars::Execute() {
-    DALGameSource* g = Source();
+    DALGameSource* g = HubSource();
     if (g == nullptr || sHubCarsCreated || !g->StarterCarsWanted()) return;
     for (int mode = 0; mode < 4; ++mode) {
         const uint32_t templ = g->PresetCarHandle(kStarterPresets[mode]);
@@ -193,7 +193,7 @@ void CreateHubCars::Execute() {
 void CreateHubCars::ResetForTests() { sHubCarsCreated = false; }
 
 void GetKingHubRewardData::Execute() {
-    DALGameSource* g = Source();
+    DALGameSource* g = HubSource();
     DALHub_t hub = g ? g->GetHub(mKey) : nullptr;
     if (hub == nullptr) return;
     const uint32_t key = g->CareerIsHubDominated(hub) ? DALHub::kAttribCashDominated : DALHub::kAttribCashWon;
@@ -208,17 +208,17 @@ void GetKingHubRewardData::Execute() {
 }
 
 void GetKingHubData::Execute() {
-    DALGameSource* g = Source();
+    DALGameSource* g = HubSource();
     DALHub_t hub = g ? g->GetHub(mKey) : nullptr;
     if (hub == nullptr) return;
     mNumEvents = g->HubNumAllEvents(hub);
     if (mNumEvents > kMaxEvents) mNumEvents = kMaxEvents;
     int first = 0;
-    for (const KingHub& k : kKingHubs)
+    for (const KingHub& k : kKingHubScreens)
         if (k.mKey == mKey) {
             mBackground = bStringHashUpper(k.mBackground);
             mHash1 = k.mHash1, mHash2 = k.mHash2;
-            mKingIndex = int(&k - kKingHubs);
+            mKingIndex = int(&k - kKingHubScreens);
             first = k.mFirstEvent;
         }
     for (int i = 0; i < mNumEvents; ++i) {

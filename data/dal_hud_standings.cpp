@@ -20,8 +20,6 @@ constexpr int kDalRacersInClass = 3010;
 constexpr uint32_t kDisconnected = 0x20A, kBusted = 0x8A, kKnockedOut = 0x1A, kCrashed = 0x2A;
 constexpr int kBoardTimeText = 32;
 
-bool Is(const DALRacerView& r, uint32_t mask) { return (r.mFinishReason & mask) == mask; }
-
 void TimeText(char* out, float seconds) { DALText::PrintTime(out, DALHud::Ticks(seconds), 0); }
 
 } // namespace
@@ -79,9 +77,9 @@ void LeaderboardCmd::ScoreRow(int i, int own) {
     if (!race->GetRacer(i, r)) return;
     char* score = mScores[i];
     auto copy = [score](uint32_t hash) { std::snprintf(score, kTextSize, "%s", DALPostRace::Text(hash)); };
-    if (Is(r, kDisconnected)) return copy(kDisconnectedText);
-    if (Is(r, kBusted)) return copy(kBustedText);
-    if (Is(r, kKnockedOut)) return copy(kKnockedOutText);
+    if (r.FinishedAs(kDisconnected)) return copy(kDisconnectedText);
+    if (r.FinishedAs(kBusted)) return copy(kBustedText);
+    if (r.FinishedAs(kKnockedOut)) return copy(kKnockedOutText);
     switch (mRaceVariant) {
     case 1:
     case 3: {
@@ -111,7 +109,7 @@ void LeaderboardCmd::ScoreRow(int i, int own) {
     case 10: std::snprintf(score, kTextSize, "<round score>"); break;
     default: score[0] = '\0'; break;
     }
-    if (Is(r, kCrashed)) copy(kCrashedText);
+    if (r.FinishedAs(kCrashed)) copy(kCrashedText);
     if (r.mHudRanking == 0)
         std::snprintf(mSecond[i], kTextSize, " ");
     else

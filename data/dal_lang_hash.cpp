@@ -3,16 +3,15 @@
 
 #include "data/dal_manager.h"
 #include "data/dal_race_source.h"
+#include "data/dal_vehicle.h"
 
 #include <cstdio>
 
 namespace {
 
-constexpr int kSpeedoUnits = 5052;
-
 bool Metric() {
     int units = 0;
-    return gTheDALManager.GetInt(kSpeedoUnits, units, -1, -1, -1) && units == 1;
+    return gTheDALManager.GetInt(DALVehicle::kSpeedoUnits, units, -1, -1, -1) && units == 1;
 }
 
 constexpr uint32_t kPositions[12] = {0x43430727u, 0xC9A64EFBu, 0x443FAB5Au, 0xAC122037u, 0x4342D430u, 0x442E5F4Fu,

@@ -11,6 +11,7 @@ class DALLangHash : public DALInterface {
 public:
     static constexpr uint32_t kNoText = 0x881F8EFAu;
     static constexpr uint32_t kTrackLocationAttrib = 0xF77B36C2u;
+    static constexpr float kMetresToFeet = 3.2808f; // imperial distances are shown in feet
 
     explicit DALLangHash(int number) : DALInterface(number) {}
     int GetInt(int id, int& out, int a1, int a2, int a3) override;

@@ -99,6 +99,12 @@ private:
 
 extern DALManager gTheDALManager;
 
+// An int id another interface serves: its value, or fallback when not served.
+inline int DALReadInt(int id, int fallback = 0, int a1 = -1) {
+    int v = fallback;
+    return gTheDALManager.GetInt(id, v, a1, -1, -1) ? v : fallback;
+}
+
 // Data-access ids the AI drivers read with a player's settings index. The
 // vehicle and event interfaces answer 2030, 2031 and 3036; the career car and
 // the assist level wait for their records, so until then only ServeInt

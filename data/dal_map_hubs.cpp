@@ -52,13 +52,13 @@ int TrackRecordCounter(uint32_t tierKey) {
     }
 }
 
-uint32_t TextHash(const char* format, int value) {
+uint32_t MapTextHash(const char* format, int value) {
     char text[40];
     std::snprintf(text, sizeof text, format, value);
     return bStringHash(text);
 }
 
-int EventInt(int id, uint32_t eventHash, int fallback) {
+int MapEventInt(int id, uint32_t eventHash, int fallback) {
     int v = fallback;
     return gTheDALManager.GetInt(id, v, int(eventHash)) ? v : fallback;
 }
@@ -67,20 +67,20 @@ int EventInt(int id, uint32_t eventHash, int fallback) {
 EventDisplayData EventData(uint32_t eventHash) {
     EventDisplayData d;
     d.mEventHash = eventHash;
-    d.mModeIcon = uint32_t(EventInt(kEventModeIcon, eventHash, 0));
-    d.mTrackIcon = uint32_t(EventInt(kEventTrackIcon, eventHash, 0));
-    d.mNameHash = uint32_t(EventInt(kEventName, eventHash, -1));
+    d.mModeIcon = uint32_t(MapEventInt(kEventModeIcon, eventHash, 0));
+    d.mTrackIcon = uint32_t(MapEventInt(kEventTrackIcon, eventHash, 0));
+    d.mNameHash = uint32_t(MapEventInt(kEventName, eventHash, -1));
     float length = 0.0f;
     gTheDALManager.GetFloat(kEventLength, length, int(eventHash));
     d.mLength = length;
-    const int heats = EventInt(kEventHeats, eventHash, 1);
+    const int heats = MapEventInt(kEventHeats, eventHash, 1);
     if (heats >= 2) {
         d.mCount = heats;
         d.mFlags |= EventDisplayData::kFlagHeats;
     } else {
-        d.mCount = EventInt(kEventLaps, eventHash, 0);
+        d.mCount = MapEventInt(kEventLaps, eventHash, 0);
     }
-    const int type = EventInt(kEventTypeId, eventHash, 0);
+    const int type = MapEventInt(kEventTypeId, eventHash, 0);
     if (type >= 29 && type <= 31) d.mFlags |= EventDisplayData::kFlagSpecialType;
     return d;
 }
@@ -90,23 +90,23 @@ bool KingIntroBeaten(DALGameSource& g) {
     return intro != nullptr && (g.CareerIsHubWon(intro) || g.CareerIsHubDominated(intro));
 }
 
-void CopyText(char* out, const char* text) { bSafeStrCpy(out, text ? text : "", 64); }
-const char* Localized(DALGameSource& g, uint32_t hash) {
+void CopyMapText(char* out, const char* text) { bSafeStrCpy(out, text ? text : "", 64); }
+const char* MapLocalized(DALGameSource& g, uint32_t hash) {
     const char* text = g.LocalizedString(hash);
     return text ? text : "";
 }
 
 void OrgName(DALGameSource& g, DALHub_t hub, char* out) {
     const int org = g.HubOrgBody(hub);
-    CopyText(out, Localized(g, org >= 0 && org <= 6 ? kOrgNames[org] : kNoText));
+    CopyMapText(out, MapLocalized(g, org >= 0 && org <= 6 ? kOrgNames[org] : kNoText));
 }
 
-void LocationName(DALGameSource& g, DALHub_t hub, char* out) {
+void MapLocationName(DALGameSource& g, DALHub_t hub, char* out) {
     uint32_t track = g.HubAttribInt(hub, kAttribTrack);
     if (g.HubIsCustom(hub)) track = g.HubRecordInUse(hub) ? g.HubRecordTrack(hub) : 0;
     int hash = 0;
     if (!gTheDALManager.GetInt(kTrackLocation, hash, int(track)) || hash == 0) hash = int(kNoText);
-    CopyText(out, Localized(g, uint32_t(hash)));
+    CopyMapText(out, MapLocalized(g, uint32_t(hash)));
 }
 
 } // namespace
@@ -215,7 +215,7 @@ void GetMapHubs::AddHub(void* hub, FEMapTier& tier) {
     data.mDominateReward = float(g.HubAttribInt(hub, DALHub::kAttribCashDominated));
     if (!custom && style != kMapStyleChallenge) {
         state |= FEMapHub::kDetailsAll;
-        data.mInfo = TextHash("HUB_DIFFICULTY_%d", g.HubAttribInt(hub, DALHub::kAttribDifficulty) + 1);
+        data.mInfo = MapTextHash("HUB_DIFFICULTY_%d", g.HubAttribInt(hub, DALHub::kAttribDifficulty) + 1);
     } else if (g.HubIsChallenge(hub)) {
         state |= FEMapHub::kDetails1 | FEMapHub::kChallenge;
         uint32_t handle = 0, name = 0, shortName = 0;
@@ -258,7 +258,7 @@ void InitNewCustomMapHub::Execute() {
     mHub->mState &= ~uint32_t(FEMapHub::kDetailsAll | FEMapHub::kPreviewOnly);
     mHub->mState |= mode == 1 ? FEMapHub::kDetails2 : mode == 2 ? FEMapHub::kDetails3 : FEMapHub::kDetails1;
     mHub->SetUnlockState();
-    mHub->mData.mInfo = TextHash("HUB_DIFFICULTY_%d", g->HubRecordDifficulty(hub));
+    mHub->mData.mInfo = MapTextHash("HUB_DIFFICULTY_%d", g->HubRecordDifficulty(hub));
     for (int i = 0; i < g->HubRecordNumEvents(hub) && i < FEMapHub::kMaxEvents; ++i) {
         uint32_t raceKey = 0;
         int laps = 0, heats = 0;
@@ -339,7 +339,7 @@ void GetHubOrgName::Execute() {
 void GetHubLocationName::Execute() {
     DALGameSource* g = MapSource();
     DALHub_t hub = g ? g->GetHub(mKey) : nullptr;
-    if (hub != nullptr) LocationName(*g, hub, mText);
+    if (hub != nullptr) MapLocationName(*g, hub, mText);
 }
 
 void GetHubPreviewDisplay::Execute() {
@@ -347,13 +347,13 @@ void GetHubPreviewDisplay::Execute() {
     DALHub_t hub = g ? g->GetHub(mKey) : nullptr;
     if (hub == nullptr) return;
     if (!g->HubIsCustom(hub)) {
-        CopyText(mTitle, Localized(*g, g->HubNameHash(hub)));
+        CopyMapText(mTitle, MapLocalized(*g, g->HubNameHash(hub)));
         OrgName(*g, hub, mSubtitle);
     } else if (g->HubRecordInUse(hub)) {
-        LocationName(*g, hub, mTitle);
-        CopyText(mSubtitle, g->HubRecordSaveName(hub));
+        MapLocationName(*g, hub, mTitle);
+        CopyMapText(mSubtitle, g->HubRecordSaveName(hub));
     } else {
-        CopyText(mTitle, Localized(*g, kEmptySlotTitle));
+        CopyMapText(mTitle, MapLocalized(*g, kEmptySlotTitle));
     }
 }
 
@@ -364,10 +364,10 @@ void GetHubRecordHolder::Execute() {
     int record = 0;
     const int threshold = g->HubRecordThreshold(hub);
     if (g->CareerHubSaveWord(hub, record) && record > threshold) {
-        CopyText(mText, Localized(*g, kPlayerRecordText));
+        CopyMapText(mText, MapLocalized(*g, kPlayerRecordText));
         mValue = record;
     } else {
-        CopyText(mText, Localized(*g, uint32_t(g->HubRecordHolder(hub))));
+        CopyMapText(mText, MapLocalized(*g, uint32_t(g->HubRecordHolder(hub))));
         mValue = threshold;
     }
 }

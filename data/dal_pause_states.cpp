@@ -2,6 +2,7 @@
 // a pause may start.
 #include "data/dal_pause_states.h"
 
+#include "data/dal_event.h"
 #include "data/dal_frontend_source.h"
 #include "data/dal_game_source.h"
 #include "data/dal_manager.h"
@@ -15,7 +16,7 @@ bool DALPauseStates::mbOnlinePause = false;
 
 namespace {
 
-constexpr int kEventType = 3013, kPlayerControlling = 2022;
+constexpr int kPlayerControlling = 2022;
 constexpr int kFlasherLoadingState = 4;
 
 bool Controls(int player) {
@@ -53,7 +54,7 @@ int DALPauseStates::PauseBlocker() {
         if (loading != nullptr && fe->IsPackagePushed(loading)) return 8;
     }
     int type = 0;
-    if (gTheDALManager.GetInt(kEventType, type, -1, -1, -1) && !Controls(0) && !Controls(1)) return 9;
+    if (gTheDALManager.GetInt(DALEvent::kEventType, type, -1, -1, -1) && !Controls(0) && !Controls(1)) return 9;
     if (fe && fe->IsGameMode(kGameModeBlocksPause)) return 10;
     if (mPauseRequest != 0) return 11;
     return 0;

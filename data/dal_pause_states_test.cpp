@@ -20,7 +20,7 @@ struct Flow : DALGameSource {
     int GameFlowState() override { return mState; }
 };
 
-struct FrontEnd : DALFrontEndSource {
+struct PauseFrontEnd : DALFrontEndSource {
     bool mHud = true, mInitialised = true, mFading = false, mCountdown = false;
     int mGameMode = 0;
     std::string mPushed;
@@ -56,7 +56,7 @@ public:
         gTheDALManager.ReleaseInterfaces();
     }
     Flow mFlow;
-    FrontEnd mFe;
+    PauseFrontEnd mFe;
     PlayerTest::LocalPlayer mPlayer{nullptr};
 };
 
@@ -149,7 +149,7 @@ TEST_F(PauseStates, EachConditionAloneForbidsAPause) {
     for (const Case& c : cases) {
         TearDown();
         mFlow = Flow();
-        mFe = FrontEnd();
+        mFe = PauseFrontEnd();
         SetUp();
         ASSERT_EQ(DALPauseStates::PauseBlocker(), 0) << c.what;
         c.set(*this);
@@ -159,7 +159,7 @@ TEST_F(PauseStates, EachConditionAloneForbidsAPause) {
     }
     DALPauseStates::Reset();
     gTheDALManager.UnserveAll();
-    mFe = FrontEnd();
+    mFe = PauseFrontEnd();
     // Without a HUD the pause menu's own state or package lets a pause through.
     mFe.mHud = false;
     mFe.mPushed = "X360_Pause.fng";
@@ -168,7 +168,7 @@ TEST_F(PauseStates, EachConditionAloneForbidsAPause) {
     mFe.mGameMode = 8;
     EXPECT_TRUE(DALPauseStates::IsPausePossible());
     // A countdown before the HUD finished initialising does not count.
-    mFe = FrontEnd();
+    mFe = PauseFrontEnd();
     mFe.mCountdown = true;
     mFe.mInitialised = false;
     EXPECT_TRUE(DALPauseStates::IsPausePossible());

@@ -43,7 +43,7 @@ int LangHash(int id) {
     gTheDALManager.GetInt(id, v, -1, -1, -1);
     return v;
 }
-uint32_t SpeedLabel() { return uint32_t(LangHash(4000)); }
+uint32_t StatsSpeedLabel() { return uint32_t(LangHash(4000)); }
 uint32_t DistanceLabel() { return uint32_t(LangHash(4002)); }
 
 void WithLabel(char* text, int value, uint32_t label) {
@@ -90,12 +90,12 @@ void DL_PR_GetStatsList::FormatStatString(char* text, float value, eDALUnits uni
         return;
     }
     case kSpeedKph: {
-        const uint32_t label = SpeedLabel();
+        const uint32_t label = StatsSpeedLabel();
         const float shown = label == kMphLabel ? value * 0.27778f * 2.23699f : value;
         WithLabel(text, int(shown), label);
         return;
     }
-    case kSpeedDisplay: WithLabel(text, double(value), SpeedLabel()); return;
+    case kSpeedDisplay: WithLabel(text, double(value), StatsSpeedLabel()); return;
     case kPoints: WithLabel(text, double(value), kPointsLabel); return;
     default: None(text); return;
     }
@@ -171,7 +171,7 @@ void DL_PR_GetStatsList::Execute() {
                 {0x033DDF25, bestLap},      {0x236B8FF2, topSpeed}, {0x5229AA74, average}};
     } else if (type >= 16 && type <= 18) {
         rows = {{0xEBC52B1E, raceTime}, {0x236B8FF2, topSpeed}, {0x5DF8E5EC, reaction}};
-        if (SpeedLabel() == kMphLabel)
+        if (StatsSpeedLabel() == kMphLabel)
             rows.insert(rows.end(), {{0x338DCECB, zeroTo60}, {0x1ABC2914, zeroTo100}, {0x6EF4E2BB, sixtyFoot}});
         else
             rows.insert(rows.end(), {{0xADF7B18E, zeroTo60}, {0x79027FB7, zeroTo100}, {0x9002F77E, sixtyFoot}});

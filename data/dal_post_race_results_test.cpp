@@ -16,7 +16,7 @@
 namespace {
 
 // The localiser's typed brace formats, as far as the tables use them.
-void TestFormat(char* buffer, int size, const char* format, const DALFormatArg* args, int count) {
+void ResultsTestFormat(char* buffer, int size, const char* format, const DALFormatArg* args, int count) {
     std::string out;
     for (const char* p = format; *p != '\0'; ++p) {
         int index = 0, used = 0;
@@ -41,22 +41,22 @@ void TestFormat(char* buffer, int size, const char* format, const DALFormatArg* 
     }
     std::snprintf(buffer, size_t(size), "%s", out.c_str());
 }
-void TestTime(int ticks, int flags, char* out) { std::snprintf(out, 32, "t%d/%d", ticks, flags); }
+void ResultsTestTime(int ticks, int flags, char* out) { std::snprintf(out, 32, "t%d/%d", ticks, flags); }
 
 std::map<int, int> sEventIds;
-bool sMetric = true;
-bool EventIds(int id, int& value, int, int, int) {
+bool sResultsMetric = true;
+bool ServeEventIds(int id, int& value, int, int, int) {
     auto it = sEventIds.find(id);
     if (it == sEventIds.end()) return false;
     value = it->second;
     return true;
 }
-bool Units(int id, int& value, int, int, int) {
+bool ResultsUnits(int id, int& value, int, int, int) {
     if (id != 5052) return false;
-    value = sMetric ? 1 : 0;
+    value = sResultsMetric ? 1 : 0;
     return true;
 }
-const DALManager::Interface kEvents{&EventIds, nullptr}, kUnits{&Units, nullptr};
+const DALManager::Interface kEvents{&ServeEventIds, nullptr}, kResultsUnits{&ResultsUnits, nullptr};
 
 struct ResultsSource : TestRaceSource {
     std::map<uint32_t, std::string> mTexts;
@@ -127,11 +127,11 @@ protected:
     void SetUp() override {
         gTheDALManager.Init();
         gTheDALManager.RegisterInterface(3, &kEvents);
-        gTheDALManager.RegisterInterface(5, &kUnits);
+        gTheDALManager.RegisterInterface(5, &kResultsUnits);
         DALRace::SetSource(&mRace);
-        gDALTextCalls.mFormat = &TestFormat;
-        gDALTextCalls.mPrintTime = &TestTime;
-        sMetric = true;
+        gDALTextCalls.mFormat = &ResultsTestFormat;
+        gDALTextCalls.mPrintTime = &ResultsTestTime;
+        sResultsMetric = true;
         sEventIds = {{3033, 1}};
         mRace.mTexts = {{kNotFinished, "DNF"}, {DL_PR_GetSeriesStandings::kNotRunText, "not run"},
                         {0x22040970, "#{0:d}"}, {0xD87B77D5, "{0:d} of {1:d}"}, {0xE97F5CFC, "${0:d}"},
@@ -291,7 +291,7 @@ TEST_F(PostRaceResults, MatchupTablesByClassAndByGrid) {
     EXPECT_STREQ(drag.GetResult(0)->mResult, "t240000/0 @ 180 km/h");
     EXPECT_STREQ(drag.GetResult(0)->mName, "A%n");
     EXPECT_NEAR(GetMatchupResults::GetTopRired(50.0f), 180.0f, 0.05f);
-    sMetric = false;
+    sResultsMetric = false;
     EXPECT_NEAR(GetMatchupResults::GetTopRired(50.0f), 111.85f, 0.05f);
     const struct {
         int mType, mWant;

@@ -5,17 +5,17 @@
 
 namespace {
 
-DALRaceSource* Source() { return DALRace::GetSource(); }
-DALRaceDayRecord* Record() { return Source() ? Source()->RaceDay() : nullptr; }
+DALRaceSource* RaceDaySource() { return DALRace::GetSource(); }
+DALRaceDayRecord* RaceDayRecord() { return RaceDaySource() ? RaceDaySource()->RaceDay() : nullptr; }
 uint8_t Flag(bool on) { return on ? 1 : 0; }
 
 } // namespace
 
 int DALRaceDay::GetInt(int id, int& out, int a1, int, int) {
-    DALRaceDayRecord* r = Record();
+    DALRaceDayRecord* r = RaceDayRecord();
     if (id == 17017) {
         // Only a custom race day decides its own opponents; every other hub races them.
-        out = Source() && Source()->CurrentHubIsCustom() && r ? r->mAIOpponents : 1;
+        out = RaceDaySource() && RaceDaySource()->CurrentHubIsCustom() && r ? r->mAIOpponents : 1;
         return 1;
     }
     if (!r) return 0;
@@ -31,7 +31,7 @@ int DALRaceDay::GetInt(int id, int& out, int a1, int, int) {
     case 17008: out = r->mNumSaves; return 1;
     case 17009: {
         int type = 0;
-        if (!Source()->RaceTypeOfKey(r->GetEventKey(a1), type)) return 0;
+        if (!RaceDaySource()->RaceTypeOfKey(r->GetEventKey(a1), type)) return 0;
         out = type;
         return 1;
     }
@@ -48,7 +48,7 @@ int DALRaceDay::GetInt(int id, int& out, int a1, int, int) {
 }
 
 int DALRaceDay::SetInt(int id, int value, int a1, int a2, int) {
-    DALRaceDayRecord* r = Record();
+    DALRaceDayRecord* r = RaceDayRecord();
     if (!r) return 0;
     switch (id) {
     case 17000: r->SetTrack(static_cast<uint32_t>(value)); return 1;
@@ -72,7 +72,7 @@ int DALRaceDay::SetInt(int id, int value, int a1, int a2, int) {
 }
 
 int DALRaceDay::IncrementInt(int id, int amount, int, int, int) {
-    DALRaceDayRecord* r = Record();
+    DALRaceDayRecord* r = RaceDayRecord();
     if (!r) return 0;
     if (id == 17007) {
         r->SetNumEvents(r->GetNumEvents() + amount);
@@ -86,7 +86,7 @@ int DALRaceDay::IncrementInt(int id, int amount, int, int, int) {
 }
 
 int DALRaceDay::SetString(int id, const char* text, int, int, int, int) {
-    DALRaceDayRecord* r = Record();
+    DALRaceDayRecord* r = RaceDayRecord();
     if (!r || id != 17020) return 0;
     r->SetSaveName(text);
     return 1;

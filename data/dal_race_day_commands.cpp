@@ -3,6 +3,7 @@
 #include "data/dal_race_day_commands.h"
 
 #include "data/dal_custom_hub.h"
+#include "data/dal_game_access.h"
 #include "data/dal_game_source.h"
 #include "data/dal_hub.h"
 #include "data/dal_manager.h"
@@ -18,8 +19,8 @@ namespace DALRaceDayCommands {
 namespace {
 
 using DALCustomHubCommands::KeySet;
+using DALGameAccess::Game;
 
-DALGameSource* Game() { return DALGame::GetSource(); }
 DALRaceSource* Races() { return DALRace::GetSource(); }
 DALRaceDayRecord* ActiveRecord() { return Races() ? Races()->RaceDay() : nullptr; }
 
@@ -49,22 +50,22 @@ void LoadIntoSlot(int slot, const DALHubRecord& record) {
 
 void UnlockedRaces(KeySet& races) { DALCustomHubCommands::GetUnlockedRaces(&races).Execute(); }
 
-uint32_t TextHash(const char* format, int value) {
+uint32_t RaceDayTextHash(const char* format, int value) {
     char text[48];
     std::snprintf(text, sizeof text, format, value);
     return bStringHash(text);
 }
 
-int EventInt(int id, int arg) {
+int RaceDayEventInt(int id, int arg) {
     int v = 0;
     gTheDALManager.GetInt(id, v, arg, -1, -1);
     return v;
 }
 
 // The location name of a track (language-hash id 4009).
-uint32_t LocationName(uint32_t track) { return uint32_t(EventInt(4009, int(track))); }
+uint32_t RaceDayLocationName(uint32_t track) { return uint32_t(RaceDayEventInt(4009, int(track))); }
 
-const char* Localized(uint32_t hash) {
+const char* RaceDayLocalized(uint32_t hash) {
     DALGameSource* g = Game();
     const char* text = g != nullptr ? g->LocalizedString(hash) : nullptr;
     return text != nullptr ? text : "";
@@ -79,18 +80,18 @@ void AddSetting(FESettingsList& list, const char* text, uint32_t value) {
 
 void FillOffOn(FESettingsList& list) {
     list.clear();
-    AddSetting(list, Localized(kOffText), 0);
-    AddSetting(list, Localized(kOnText), 1);
+    AddSetting(list, RaceDayLocalized(kOffText), 0);
+    AddSetting(list, RaceDayLocalized(kOnText), 1);
 }
 
 // The race's own fields of an editor event: key, icons and names.
 void FillEvent(FERaceDayEventData& e, const DALEventRace& race) {
     e.mRaceKey = race.mKey;
-    e.mModeIcon = uint32_t(EventInt(3058, int(race.mEventHash)));
-    e.mTrackIcon = uint32_t(EventInt(3051, int(race.mEventHash)));
+    e.mModeIcon = uint32_t(RaceDayEventInt(3058, int(race.mEventHash)));
+    e.mTrackIcon = uint32_t(RaceDayEventInt(3051, int(race.mEventHash)));
     const int tag = Races() ? Races()->LocTagForTrackLayout(race.mTrackLayout) : -1;
-    e.mLayoutName = TextHash("TRACK_CONFIG_%03d", tag);
-    e.mEventName = uint32_t(EventInt(3047, int(race.mEventHash)));
+    e.mLayoutName = RaceDayTextHash("TRACK_CONFIG_%03d", tag);
+    e.mEventName = uint32_t(RaceDayEventInt(3047, int(race.mEventHash)));
 }
 
 void AddListOption(FERaceDayManageList& list, uint32_t value, uint32_t label) {
@@ -98,7 +99,7 @@ void AddListOption(FERaceDayManageList& list, uint32_t value, uint32_t label) {
 }
 
 // The value of a list's selected entry; 0 when the selection is past its end.
-uint32_t Selected(const FERaceDayManageList& list) {
+uint32_t SelectedValue(const FERaceDayManageList& list) {
     return list.mSelected >= 0 && size_t(list.mSelected) < list.mOptions.size() ? list.mOptions[size_t(list.mSelected)].mValue
                                                                                : 0;
 }
@@ -174,8 +175,8 @@ void GetRaceDaySettingsScreenOptions::Execute() {
     if (mLists == nullptr) return;
     FESettingsList& ranked = mLists[0];
     ranked.clear();
-    AddSetting(ranked, Localized(kUnrankedText), 0);
-    AddSetting(ranked, Localized(kRankedText), 1);
+    AddSetting(ranked, RaceDayLocalized(kUnrankedText), 0);
+    AddSetting(ranked, RaceDayLocalized(kRankedText), 1);
     FillOffOn(mLists[1]);
     FillOffOn(mLists[2]);
     FESettingsList& players = mLists[3];
@@ -187,8 +188,8 @@ void GetRaceDaySettingsScreenOptions::Execute() {
     }
     FESettingsList& privacy = mLists[4];
     privacy.clear();
-    AddSetting(privacy, Localized(kPublicText), 0);
-    AddSetting(privacy, Localized(kPrivateText), 1);
+    AddSetting(privacy, RaceDayLocalized(kPublicText), 0);
+    AddSetting(privacy, RaceDayLocalized(kPrivateText), 1);
 }
 
 void GetRaceDaySettingsScreenOptionsSD::Execute() {
@@ -287,10 +288,11 @@ void GetRaceDaySlotOptionsForIndex::Execute() {
     if (SlotRecord(mSlot, r) && UsableSavedRecord(r)) {
         o->mInUse = 1;
         o->mShared = Byte(r.mShared);
-        AddListOption(location, r.mTrack, LocationName(r.mTrack));
+        AddListOption(location, r.mTrack, RaceDayLocationName(r.mTrack));
         AddListOption(challenge, r.mChallenge ? 1 : 0, r.mChallenge ? kChallengeOnText : kChallengeOffText);
-        AddListOption(difficulty, uint32_t(r.mDifficulty), TextHash("RACE_DAY_DIFFICULTY_%d", r.mDifficulty));
-        AddListOption(markers, uint32_t(r.mRepairMarkers), TextHash("RACE_DAY_REPAIR_MARKERS_%d", r.mRepairMarkers));
+        AddListOption(difficulty, uint32_t(r.mDifficulty), RaceDayTextHash("RACE_DAY_DIFFICULTY_%d", r.mDifficulty));
+        AddListOption(markers, uint32_t(r.mRepairMarkers),
+                      RaceDayTextHash("RACE_DAY_REPAIR_MARKERS_%d", r.mRepairMarkers));
         o->mPlayMode = Byte(r.mPlayMode);
         o->mEventCount = Byte(r.mEventCount);
         for (int i = 0; i < r.mEventCount; ++i) {
@@ -310,14 +312,16 @@ void GetRaceDaySlotOptionsForIndex::Execute() {
         KeySet races, tracks;
         UnlockedRaces(races);
         DALCustomHubCommands::GetUnlockedTracks(&tracks, &races).Execute();
-        for (unsigned long t : tracks) AddListOption(location, uint32_t(t), LocationName(uint32_t(t)));
+        for (unsigned long t : tracks) AddListOption(location, uint32_t(t), RaceDayLocationName(uint32_t(t)));
         AddListOption(challenge, 0, kChallengeOffText);
         AddListOption(challenge, 1, kChallengeOnText);
-        for (int d = 1; d <= 4; ++d) AddListOption(difficulty, uint32_t(d), TextHash("RACE_DAY_DIFFICULTY_%d", d));
+        for (int d = 1; d <= 4; ++d)
+            AddListOption(difficulty, uint32_t(d), RaceDayTextHash("RACE_DAY_DIFFICULTY_%d", d));
         if (o->mPlayMode == 2) {
             AddListOption(markers, 0, kNoRepairMarkersText);
         } else {
-            for (int m = 0; m <= 5; ++m) AddListOption(markers, uint32_t(m), TextHash("RACE_DAY_REPAIR_MARKERS_%d", m));
+            for (int m = 0; m <= 5; ++m)
+                AddListOption(markers, uint32_t(m), RaceDayTextHash("RACE_DAY_REPAIR_MARKERS_%d", m));
         }
     }
     for (FERaceDayManageList& l : o->mLists) l.mCount = int(l.mOptions.size());
@@ -327,8 +331,8 @@ void GetRaceDayAvailableRaces::Execute() {
     if (mOptions == nullptr || mModes == nullptr || Races() == nullptr) return;
     const FERaceDayManageList& location = mOptions->mLists[FERaceDayManageScreenOptions::kLocation];
     if (location.mSelected < 0 || size_t(location.mSelected) >= location.mOptions.size()) return;
-    const unsigned long track = Selected(location);
-    const int difficulty = int(Selected(mOptions->mLists[FERaceDayManageScreenOptions::kDifficulty]));
+    const unsigned long track = SelectedValue(location);
+    const int difficulty = int(SelectedValue(mOptions->mLists[FERaceDayManageScreenOptions::kDifficulty]));
     KeySet races;
     UnlockedRaces(races);
     for (int mode = 1; mode <= 4; ++mode) {
@@ -342,7 +346,7 @@ void GetRaceDayAvailableRaces::Execute() {
             if (type == kPlayModeOnlyType && mOptions->mPlayMode != 0) continue;
             if (type >= kFirstHardType && type <= kLastHardType && (difficulty == 1 || difficulty == 2)) continue;
             FERaceDayEventManageEventTypes kind;
-            kind.mLabelHash = uint32_t(EventInt(3060, type));
+            kind.mLabelHash = uint32_t(RaceDayEventInt(3060, type));
             KeySet ofType;
             DALCustomHubCommands::GetFilteredRaces(&ofType, &races, track, type).Execute();
             for (unsigned long key : ofType) {
@@ -371,10 +375,10 @@ void CreateActiveRaceDay::Execute() {
     if (mOptions == nullptr || hub == nullptr) return;
     const FERaceDayManageScreenOptions& o = *mOptions;
     DALHubRecord r;
-    r.mDifficulty = int(Selected(o.mLists[FERaceDayManageScreenOptions::kDifficulty]));
-    r.mChallenge = Selected(o.mLists[FERaceDayManageScreenOptions::kChallenge]) != 0;
-    r.mRepairMarkers = int(Selected(o.mLists[FERaceDayManageScreenOptions::kRepairMarkers]));
-    r.mTrack = Selected(o.mLists[FERaceDayManageScreenOptions::kLocation]);
+    r.mDifficulty = int(SelectedValue(o.mLists[FERaceDayManageScreenOptions::kDifficulty]));
+    r.mChallenge = SelectedValue(o.mLists[FERaceDayManageScreenOptions::kChallenge]) != 0;
+    r.mRepairMarkers = int(SelectedValue(o.mLists[FERaceDayManageScreenOptions::kRepairMarkers]));
+    r.mTrack = SelectedValue(o.mLists[FERaceDayManageScreenOptions::kLocation]);
     r.mPlayMode = o.mPlayMode;
     // Mend: an event count past the eight events is cut to them.
     r.mEventCount = o.mEventCount > kMaxEvents ? kMaxEvents : o.mEventCount;
@@ -412,7 +416,7 @@ void SaveActiveRaceDay::Execute() {
     do {
         ++total;
         g->SetRaceDaySavesTotal(total);
-        std::snprintf(name, sizeof name, "%s %d", Localized(kSaveNameText), total);
+        std::snprintf(name, sizeof name, "%s %d", RaceDayLocalized(kSaveNameText), total);
     } while (ExistsRaceDayWithName(name));
     bSafeStrCpy(r.mSaveName, name, DALHubRecord::kSaveNameSize);
     r.mInUse = true;

@@ -14,6 +14,9 @@
 #include <vector>
 
 namespace {
+// The namespaces opened below stay open for this file's tests only, not for
+// the files compiled after it in one unity batch.
+namespace RaceDayCommandsTests {
 
 using namespace DALRaceDayCommands;
 using DALCustomHubCommands::KeySet;
@@ -429,4 +432,5 @@ TEST_F(RaceDayCommands, ASavedRecordIsTheEditorsOnlyWithEightEventsATerminatedNa
     }
 }
 
+} // namespace RaceDayCommandsTests
 } // namespace

@@ -2,8 +2,8 @@
 #include "data/dal_race_source.h"
 
 namespace {
-DALRaceSource* sSource = nullptr;
+DALRaceSource* sRaceSource = nullptr;
 } // namespace
 
-void DALRace::SetSource(DALRaceSource* source) { sSource = source; }
-DALRaceSource* DALRace::GetSource() { return sSource; }
+void DALRace::SetSource(DALRaceSource* source) { sRaceSource = source; }
+DALRaceSource* DALRace::GetSource() { return sRaceSource; }

@@ -28,6 +28,9 @@ struct DALRacerView {
     float mAverageSpeed = 0.0f;
     float mBestLapTime = -1.0f, mLastLapTime = -1.0f; // -1: none
     float mLapTimer = 0.0f, mRaceTimer = 0.0f;
+
+    // The finish reason carries every bit of mask.
+    bool FinishedAs(uint32_t mask) const { return (mFinishReason & mask) == mask; }
     float mHudPercent = 0.0f; // 0 to 100
     float mSplitTimes[kSplits] = {};
     int mSplitPositions[kSplits] = {};
@@ -134,7 +137,8 @@ public:
     virtual bool GetRacer(int, DALRacerView&) { return false; }
     // The array index of the first or last local player's racer; -1 none.
     virtual int LocalPlayerRacer(bool /*last*/) { return -1; }
-    virtual int RaceContext() { return 0; } // 3: a career event
+    static constexpr int kCareerContext = 3; // RaceContext() of a career event
+    virtual int RaceContext() { return 0; }
     // The race parameters; RaceType -1 without them.
     virtual bool HasRaceParameters() { return false; }
     virtual int RaceType() { return -1; }

@@ -1,19 +1,20 @@
 // The racer ids over the registered race source.
 #include "data/dal_racer.h"
 
+#include "data/dal_event.h"
+#include "data/dal_lang_hash.h"
 #include "data/dal_manager.h"
+#include "data/dal_vehicle.h"
 #include "foundation/base/bstring.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr float kMpsToMph = 2.23699f, kMilesToKm = 1.60931f, kKmhToMps = 0.27778f, kMetresToFeet = 3.2808f;
-constexpr int kSpeedoUnits = 5052; // 1 metric, 0 imperial
-constexpr int kEventLength = 3000, kEventLaps = 3006, kEventType = 3013, kEventRanked = 3025, kEventOnline = 3036,
+constexpr float kMpsToMph = 2.23699f, kMilesToKm = 1.60931f, kKmhToMps = 0.27778f;
+constexpr int kEventLength = 3000, kEventLaps = 3006, kEventRanked = 3025, kEventOnline = 3036,
               kEventPractice = 3050;
 constexpr int kCareerCar = 6002, kCareerCarName = 6052;
-constexpr int kCareerContext = 3;
 
 namespace Finish {
 constexpr uint32_t kFinished = 0x02, kDNF = 0x0A, kKnockedOut = 0x1A, kCrashed = 0x2A, kBusted = 0x8A,
@@ -26,8 +27,6 @@ DALRaceSource* Source() {
     return s != nullptr && s->HasRaceStatus() ? s : nullptr;
 }
 
-bool Is(const DALRacerView& r, uint32_t mask) { return (r.mFinishReason & mask) == mask; }
-
 bool IsRiredTrapRace(int type) { return type >= 3 && type <= 5; }
 bool IsSectorRace(int type) { return type >= 9 && type <= 11; }
 bool IsDragRace(int type) { return type >= 16 && type <= 22; }
@@ -36,13 +35,13 @@ constexpr int kCheckpointRace = 35;
 // Whether option 5052 is served and reads this value.
 bool UnitsRead(int value) {
     int units = 0;
-    return gTheDALManager.GetInt(kSpeedoUnits, units, -1, -1, -1) && units == value;
+    return gTheDALManager.GetInt(DALVehicle::kSpeedoUnits, units, -1, -1, -1) && units == value;
 }
 float DisplaySpeed(float mps) {
     const float mph = mps * kMpsToMph;
     return UnitsRead(1) ? mph * kMilesToKm : mph;
 }
-float DisplayDistance(float metres) { return UnitsRead(0) ? metres * kMetresToFeet : metres; }
+float DisplayDistance(float metres) { return UnitsRead(0) ? metres * DALLangHash::kMetresToFeet : metres; }
 // Speed-trap totals are km/h; imperial shows them in mph.
 float TrapTotalForDisplay(float kmh) { return UnitsRead(0) ? kmh * kKmhToMps * kMpsToMph : kmh; }
 
@@ -131,7 +130,7 @@ int DALRacer::GetFloat(int id, float& out, int a1, int a2, int) {
     switch (id) {
     case 1000: return served(DisplaySpeed(r.mTopSpeed));
     case 1001: return served(DisplaySpeed(r.mAverageSpeed));
-    case 1002: return served(Is(r, Finish::kFinished) ? 100.0f : r.mHudPercent);
+    case 1002: return served(r.FinishedAs(Finish::kFinished) ? 100.0f : r.mHudPercent);
     case 1003: {
         DALRacerView b;
         float length = 0.0f;
@@ -196,7 +195,7 @@ int DALRacer::GetFloat(int id, float& out, int a1, int a2, int) {
     }
     case 1022: {
         int eventType = 0;
-        gTheDALManager.GetInt(kEventType, eventType, -1, -1, -1);
+        gTheDALManager.GetInt(DALEvent::kEventType, eventType, -1, -1, -1);
         if (eventType >= 26 && eventType <= 28) return GetFloat(1007, out, a1, a2, -1);
         if (eventType >= 32 && eventType <= 40) return served(static_cast<float>(Trunc(r.mPoints)));
         return 0;
@@ -282,7 +281,7 @@ int DALRacer::GetInt(int id, int& out, int a1, int a2, int a3) {
     case 1039: case 1110: return served(r.mSectorsClaimed);
     case 1054: return served(r.mRanking);
     case 1055: {
-        const int finished = Is(r, Finish::kFinished) ? 1 : 0;
+        const int finished = r.FinishedAs(Finish::kFinished) ? 1 : 0;
         if (type == kCheckpointRace) return served(r.mTollboothsCrossed + finished);
         if (IsRiredTrapRace(type)) return served(r.mRiredTrapsPassed + finished);
         return served(r.mLapsCompleted);
@@ -300,14 +299,14 @@ int DALRacer::GetInt(int id, int& out, int a1, int a2, int a3) {
     }
     case 1057: return gTheDALManager.GetInt(kCareerCar, out, -1, -1, -1);
     case 1058: case 1066: out = 0; return 0;
-    case 1059: return served(Is(r, Finish::kCrashed));
-    case 1060: return served(Is(r, Finish::kBusted));
-    case 1061: return served(Is(r, Finish::kKnockedOut));
-    case 1062: return served(Is(r, Finish::kFinished));
-    case 1065: return served(Is(r, Finish::kDNF));
+    case 1059: return served(r.FinishedAs(Finish::kCrashed));
+    case 1060: return served(r.FinishedAs(Finish::kBusted));
+    case 1061: return served(r.FinishedAs(Finish::kKnockedOut));
+    case 1062: return served(r.FinishedAs(Finish::kFinished));
+    case 1065: return served(r.FinishedAs(Finish::kDNF));
     case 1067: return served(r.mFinishReason == Finish::kFalseStart);
     case 1068: return served(r.mFinishReason == Finish::kEngineBlown);
-    case 1069: return served(Is(r, Finish::kChallengeComplete));
+    case 1069: return served(r.FinishedAs(Finish::kChallengeComplete));
     case 1070: return served(r.mTrafficCollisions);
     case 1071:
         if (index < 0) return 0;
@@ -390,7 +389,7 @@ int DALRacer::GetString(int id, char* buffer, int length, int a1, int, int) {
     switch (id) {
     case 1116: bSafeStrCpy(buffer, r.mName ? r.mName : "", length); return 1;
     case 1117:
-        if (s.RaceContext() != kCareerContext) return 1;
+        if (s.RaceContext() != DALRaceSource::kCareerContext) return 1;
         return gTheDALManager.GetString(kCareerCarName, buffer, length, -1, -1, -1);
     case 1118: bSafeStrCpy(buffer, "BLUEPRINT1 (FAKE)", length); return 1;
     case 1120: bSafeStrCpy(buffer, "GAMEPLAY TO DO(FAKE)", length); return 1;

@@ -22,11 +22,6 @@ constexpr int kHubStyleChallenge = 6;
 // The force-stop flags that alone take the car out of the player's hands.
 constexpr char kForceStops[] = {1, 2, 16};
 
-int Read(int id, int fallback = 0, int a1 = -1) {
-    int v = fallback;
-    return gTheDALManager.GetInt(id, v, a1, -1, -1) ? v : fallback;
-}
-
 template <class I>
 I* Of(const UCOM::IUnknown* unk) {
     return UCOM::QueryInterface<I>(unk);
@@ -67,7 +62,7 @@ int PlayerControlling(int& out, int a1) {
 
 int PlayerCarName(char* buffer, int length) {
     bSafeStrCpy(buffer, "", length);
-    const int current = Read(DALVehicle::kCareerCar, -1);
+    const int current = DALReadInt(DALVehicle::kCareerCar, -1);
     DALGameSource* g = DALGame::GetSource();
     DALHub_t hub = g ? g->GetCurrentHub() : nullptr;
     if (hub == nullptr) return 0;
@@ -105,7 +100,7 @@ ICarAudio* DALVehicle::GetICarAudio(int index) { return Of<ICarAudio>(GetISimabl
 IHumanAI* DALVehicle::GetIHumanAI(int index) { return Of<IHumanAI>(GetISimable(index)); }
 IPerpetrator* DALVehicle::GetIPerpetrator(int index) { return Of<IPerpetrator>(GetIVehicle(index)); }
 
-float DALVehicle::DisplaySpeed(float mps) { return Read(kSpeedoUnits) == 1 ? mps * kMpsToKmh : mps * kMpsToMph; }
+float DALVehicle::DisplaySpeed(float mps) { return DALReadInt(kSpeedoUnits) == 1 ? mps * kMpsToKmh : mps * kMpsToMph; }
 
 int DALVehicle::GetFloat(int id, float& out, int a1, int, int) {
     if (!IsInterfaceValid(id, a1, -1, -1)) return 0;
@@ -241,7 +236,7 @@ int DALVehicle::GetInt(int id, int& out, int a1, int, int) {
     }
     case 2033: out = 1; return 1;
     case 2034: {
-        const int transmission = Read(kTransmission, 0, 0);
+        const int transmission = DALReadInt(kTransmission, 0, 0);
         out = transmission == 1 || transmission == 2 ? 1 : 0;
         return 1;
     }

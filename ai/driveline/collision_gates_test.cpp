@@ -14,7 +14,7 @@ using driveline::gate_vector;
 using driveline::road_gate;
 using driveline::vec2;
 
-gate_vector<78> Straight(unsigned count, float rired = 10.0f) {
+gate_vector<78> LaneStraight(unsigned count, float rired = 10.0f) {
     gate_vector<78> gates;
     for (unsigned k = 0; k < count; ++k) {
         road_gate g{};
@@ -76,7 +76,7 @@ struct FakeHost : driveline::CollisionPassHost {
 };
 
 TEST(CollisionPrediction, ContactNeedsRangeAndTheOtherCarAhead) {
-    gate_vector<78> a = Straight(40), b = Straight(40);
+    gate_vector<78> a = LaneStraight(40), b = LaneStraight(40);
     const struct {
         const char* name;
         float x, z;  // the other car; the own car stands at (0, 10)
@@ -95,7 +95,7 @@ TEST(CollisionPrediction, ContactNeedsRangeAndTheOtherCarAhead) {
 }
 
 TEST(CollisionPrediction, ACarInAnotherLaneIsDetectedWithItsSideClear) {
-    gate_vector<78> a = Straight(40), b = Straight(40);
+    gate_vector<78> a = LaneStraight(40), b = LaneStraight(40);
     for (bool speedRace : {false, true}) {
         FakeHost host;
         CollisionHandlingData cars[1];
@@ -121,7 +121,7 @@ TEST(CollisionPrediction, ACarInAnotherLaneIsDetectedWithItsSideClear) {
 }
 
 TEST(CollisionPrediction, ARecordTheHeapCannotGiveLeavesThatCarOut) {
-    gate_vector<78> a = Straight(40), b = Straight(40), c = Straight(40);
+    gate_vector<78> a = LaneStraight(40), b = LaneStraight(40), c = LaneStraight(40);
     FakeHost host;
     host.mRoom = 1;
     CollisionHandlingData cars[2];
@@ -150,7 +150,7 @@ TEST(CollisionPrediction, RecordsNotDetectedGoUnlessNoTimePassed) {
 }
 
 TEST(CollisionHandling, APassWindowOfFourStepsRaisesTheSpeedLevelByFour) {
-    gate_vector<78> a = Straight(40), b = Straight(40);
+    gate_vector<78> a = LaneStraight(40), b = LaneStraight(40);
     FakeHost host;
     AI::CollisionInfo r;
     r.other.ai = Id(2);
@@ -189,7 +189,7 @@ TEST(CollisionHandling, BrakingBehindCapsTheGateAGapBack) {
         {-3.5f, 1, 2, {0}},          // a ring of two gates caps one
     };
     for (const auto& c : cases) {
-        gate_vector<78> gates = Straight(c.count), other = Straight(c.count);
+        gate_vector<78> gates = LaneStraight(c.count), other = LaneStraight(c.count);
         AIVehicleFutureInfo own = Car(gates, 0.0f, 0.0f, 20.0f, Id(1));
         own.gate_index = c.index;
         driveline::BrakeBehindGates(gates, own, Car(other, 0.0f, 0.0f, 7.0f, Id(2)), c.gap);
@@ -201,7 +201,7 @@ TEST(CollisionHandling, BrakingBehindCapsTheGateAGapBack) {
 }
 
 TEST(CollisionHandling, CutsAreJoinedAndRampedBackWhereTheRingAllows) {
-    gate_vector<78> gates = Straight(78);
+    gate_vector<78> gates = LaneStraight(78);
     gates[5].left = 1.0f;
     gates[10].left = -1.0f;  // 5 gates on: a straight ramp between
     gates[40].right = 0.0f;  // alone: back to the edge over 41..50
@@ -219,7 +219,7 @@ TEST(CollisionHandling, CutsAreJoinedAndRampedBackWhereTheRingAllows) {
 // leaves no room it closes the gate on the other limit, so the line is held
 // inside the band (at its edge at worst) and never crosses an earlier cut.
 TEST(CollisionHandling, ACutClosesAGateWithNoRoomOnItsOtherLimit) {
-    gate_vector<78> other = Straight(1);
+    gate_vector<78> other = LaneStraight(1);
     const struct {
         const char* name;
         float left, right;  // the gate's limits before the cut; its band is [-5, 5]
@@ -237,7 +237,7 @@ TEST(CollisionHandling, ACutClosesAGateWithNoRoomOnItsOtherLimit) {
         {"a car beyond the band widens nothing", -5.0f, 5.0f, 8.0f, 0.5f, true, 1.0f, -5.0f, 5.0f},
     };
     for (const auto& c : cases) {
-        road_gate g = Straight(1)[0];
+        road_gate g = LaneStraight(1)[0];
         g.left = c.left;
         g.right = c.right;
         EXPECT_TRUE(driveline::GatesCutter(g, Car(other, c.x, 0.0f, 5.0f, Id(2)), c.margin, c.cut_right, c.blend));
@@ -249,7 +249,7 @@ TEST(CollisionHandling, ACutClosesAGateWithNoRoomOnItsOtherLimit) {
 }
 
 TEST(CollisionHandling, TheFirstGateSeesTheOtherCarFromTheEye) {
-    gate_vector<78> gates = Straight(4), other = Straight(4);
+    gate_vector<78> gates = LaneStraight(4), other = LaneStraight(4);
     // The other car straddles gate 0: its front corners lie past it and count at its centre offset.
     const AIVehicleFutureInfo car = Car(other, 2.0f, -1.0f, 5.0f, Id(2));
     // Seen from (6, -10) the rear corners (1, -3) and (3, -3) cast onto z = 0
@@ -268,7 +268,7 @@ TEST(CollisionHandling, TheFirstGateSeesTheOtherCarFromTheEye) {
 }
 
 TEST(CollisionHandling, TheLineOffsetCarriesTheCutSideButNotFromTheLastTwoGates) {
-    gate_vector<78> gates = Straight(20);
+    gate_vector<78> gates = LaneStraight(20);
     gates[8].left = 2.0f;  // the line must stay right of x = 2: fraction 0.75 of [-4, 4]
     float s = 0.0f;
     ASSERT_TRUE(driveline::LineOffsetFraction(gates, 8, s));
@@ -280,7 +280,7 @@ TEST(CollisionHandling, TheLineOffsetCarriesTheCutSideButNotFromTheLastTwoGates)
 }
 
 TEST(CollisionPrediction, TheWalkFollowsTheLineAtLinearlyChangingSpeed) {
-    gate_vector<78> gates = Straight(3, 10.0f);
+    gate_vector<78> gates = LaneStraight(3, 10.0f);
     unsigned index = 0;
     UMath::Vector3 p{0.0f, 0.0f, -3.0f};
     float speed = 10.0f;
@@ -291,7 +291,7 @@ TEST(CollisionPrediction, TheWalkFollowsTheLineAtLinearlyChangingSpeed) {
     EXPECT_EQ(index, 2u);  // the last gate
     EXPECT_EQ(p.z, 6.0f);
     // Standing on a gate with no planned speed: no 0/0.
-    gate_vector<78> still = Straight(2, 0.0f);
+    gate_vector<78> still = LaneStraight(2, 0.0f);
     index = 0;
     p = UMath::Vector3{0.0f, 0.0f, 0.0f};
     speed = 0.0f;

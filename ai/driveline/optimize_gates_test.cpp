@@ -18,7 +18,7 @@ using driveline::road_gate;
 using driveline::vec2;
 
 // n gates 3 m apart along +z from z = 0, across the road along +x, band [-5, 5].
-gate_ring Straight(unsigned n) {
+gate_ring BandStraight(unsigned n) {
     gate_ring ring;
     ring.first = 70;  // the ring wraps
     for (unsigned k = 0; k < n; ++k) {
@@ -32,21 +32,21 @@ gate_ring Straight(unsigned n) {
     }
     return ring;
 }
-const vec2 kStart{0.0f, -3.0f};
-const vec2 kHeading{0.0f, 1.0f};
+const vec2 kBandStart{0.0f, -3.0f};
+const vec2 kBandHeading{0.0f, 1.0f};
 
-struct Heap {
+struct ScratchHeap {
     AIHeapRef ref;
     driveline::scratch_heap& get() { return ref->heap; }
 };
 
 TEST(RacingLine, AStraightCentredLineDoesNotMove) {
-    gate_ring ring = Straight(30);
-    driveline::zqf_optimize_gates(ring, 15, kStart, kHeading, 1.0f);
+    gate_ring ring = BandStraight(30);
+    driveline::zqf_optimize_gates(ring, 15, kBandStart, kBandHeading, 1.0f);
     for (unsigned k = 0; k < ring.count; ++k) EXPECT_EQ(ring[k].line, 0.0f) << k;
     // An empty ring is left alone and makes no heap.
     gate_ring empty;
-    driveline::zqf_optimize_gates(empty, 5, kStart, kHeading, 1.0f);
+    driveline::zqf_optimize_gates(empty, 5, kBandStart, kBandHeading, 1.0f);
     EXPECT_EQ(AIHeapRef::refcount, 0);
 }
 
@@ -61,10 +61,10 @@ TEST(RacingLine, AStepperVisitPullsByStiffnessWhenNothingBends) {
         {2.0f, -1.0f, -2.0f * 54.0f / 109.0f},
     };
     for (const Case& c : cases) {
-        gate_ring ring = Straight(12);
+        gate_ring ring = BandStraight(12);
         ring[5].stiffness = c.stiffness;
         ring[5].line_ref = c.ref;
-        driveline::mixed_stepper(ring, kStart, kHeading, 5, 6);
+        driveline::mixed_stepper(ring, kBandStart, kBandHeading, 5, 6);
         EXPECT_NEAR(ring[5].line, c.line, 1e-5f) << c.stiffness;
         for (unsigned k = 0; k < ring.count; ++k)
             if (k != 5) { EXPECT_EQ(ring[k].line, 0.0f); }
@@ -90,13 +90,14 @@ float* FakeSolver(gate_ring&, const vec2&, const vec2&, float, int from, int to,
 }
 
 TEST(RacingLine, APinnedGateIsOnlyStepped) {
-    Heap heap;
-    gate_ring ring = Straight(12);
+    ScratchHeap heap;
+    gate_ring ring = BandStraight(12);
     ring[5].line = ring[5].right;  // pinned
     ring[2].line = 1.0f;           // a kink for the solver to smooth
     gSolved.clear();
     gStepped.clear();
-    driveline::optimize_gates(ring, 10, kStart, kHeading, 1.0f, &RecordingStepper, &RecordingSolver, heap.get());
+    driveline::optimize_gates(ring, 10, kBandStart, kBandHeading, 1.0f, &RecordingStepper, &RecordingSolver,
+                              heap.get());
     EXPECT_EQ(gSolved, (std::vector<std::pair<int, int>>{{0, 5}, {6, 10}}));
     EXPECT_EQ(gStepped, (std::vector<std::pair<int, int>>{{5, 6}}));
     // The kink eased: gate 2 now lies closer to the line through its neighbours.
@@ -119,12 +120,12 @@ TEST(RacingLine, SolverStepsAreHalvedCappedAndSnapped) {
         {"limited", {-4.9f, 0.0f}, {-0.4f, 0.4f}, {-0.1f, 0.1f}},
     };
     for (const Case& c : cases) {
-        Heap heap;
-        gate_ring ring = Straight(unsigned(c.lines.size()) + 2);
+        ScratchHeap heap;
+        gate_ring ring = BandStraight(unsigned(c.lines.size()) + 2);
         for (unsigned k = 0; k < c.lines.size(); ++k) ring[k].line = c.lines[k];
         gStep = c.step;
-        driveline::optimize_gates(ring, int(c.lines.size()), kStart, kHeading, 1.0f, &RecordingStepper, &FakeSolver,
-                                  heap.get());
+        driveline::optimize_gates(ring, int(c.lines.size()), kBandStart, kBandHeading, 1.0f, &RecordingStepper,
+                                  &FakeSolver, heap.get());
         for (unsigned k = 0; k < c.lines.size(); ++k)
             EXPECT_NEAR(ring[k].line - c.lines[k], c.moved[k], 1e-6f) << c.what << " gate " << k;
         if (std::string(c.what) == "snapped") { EXPECT_EQ(ring[1].line, 5.0f); }
@@ -145,7 +146,7 @@ TEST(RacingLine, ABendIsCutTowardsItsInsideWithinTheLimits) {
         g.weight = 1.0f;
         ring.push_back(g);
     }
-    for (int pass = 0; pass < 40; ++pass) driveline::zqf_optimize_gates(ring, 30, kStart, kHeading, 1.0f);
+    for (int pass = 0; pass < 40; ++pass) driveline::zqf_optimize_gates(ring, 30, kBandStart, kBandHeading, 1.0f);
     float innermost = 0.0f;
     for (unsigned k = 0; k < ring.count; ++k) {
         EXPECT_GE(ring[k].line, ring[k].left);
@@ -173,7 +174,7 @@ std::vector<double> DenseSolve(std::vector<std::vector<double>> a, std::vector<d
 }
 
 TEST(RacingLine, TheBandSolveAgreesWithADenseSolve) {
-    Heap heap;
+    ScratchHeap heap;
     std::mt19937 rng(5309);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
     for (int trial = 0; trial < 60; ++trial) {
@@ -205,14 +206,15 @@ TEST(RacingLine, TheBandSolveAgreesWithADenseSolve) {
 }
 
 TEST(RacingLine, AFullHeapSkipsTheRun) {
-    Heap heap;
-    gate_ring ring = Straight(12);
+    ScratchHeap heap;
+    gate_ring ring = BandStraight(12);
     ring[2].line = 1.0f;
     std::vector<void*> taken;
     while (void* p = heap.get().alloc(64)) taken.push_back(p);
-    EXPECT_EQ(driveline::mixed_solver(ring, kStart, kHeading, 1.0f, 0, 10, heap.get()), nullptr);
+    EXPECT_EQ(driveline::mixed_solver(ring, kBandStart, kBandHeading, 1.0f, 0, 10, heap.get()), nullptr);
     gSolved.clear();
-    driveline::optimize_gates(ring, 10, kStart, kHeading, 1.0f, &RecordingStepper, &RecordingSolver, heap.get());
+    driveline::optimize_gates(ring, 10, kBandStart, kBandHeading, 1.0f, &RecordingStepper, &RecordingSolver,
+                              heap.get());
     EXPECT_EQ(ring[2].line, 1.0f);  // left for the next update
     for (void* p : taken) heap.get().free(p);
 }
@@ -224,10 +226,10 @@ namespace {
 TEST(RacingLine, CoincidentLinePointsGiveNeutralTerms) {
     // Two gates on one spot (a zero-length segment) and a start on gate 0:
     // their bends count as none, so nothing becomes NaN or moves wildly.
-    gate_ring ring = Straight(20);
+    gate_ring ring = BandStraight(20);
     ring[4].pos = ring[3].pos;
     ring[7].line = 1.0f;
-    for (int pass = 0; pass < 5; ++pass) driveline::zqf_optimize_gates(ring, 15, ring[0].pos, kHeading, 1.0f);
+    for (int pass = 0; pass < 5; ++pass) driveline::zqf_optimize_gates(ring, 15, ring[0].pos, kBandHeading, 1.0f);
     for (unsigned k = 0; k < ring.count; ++k) {
         EXPECT_TRUE(std::isfinite(ring[k].line)) << k;
         EXPECT_GE(ring[k].line, ring[k].left);

@@ -17,7 +17,7 @@ using driveline::vec2;
 
 constexpr float kSpacing = 3.0f;
 
-gate_ring Straight(unsigned n) {
+gate_ring PlanStraight(unsigned n) {
     gate_ring ring;
     ring.first = 60;
     for (unsigned k = 0; k < n; ++k) {
@@ -31,8 +31,8 @@ gate_ring Straight(unsigned n) {
     }
     return ring;
 }
-const vec2 kStart{0.0f, -kSpacing};
-const vec2 kHeading{0.0f, 1.0f};
+const vec2 kPlanStart{0.0f, -kSpacing};
+const vec2 kPlanHeading{0.0f, 1.0f};
 
 ai_handling_stats Stats() {
     ai_handling_stats s;
@@ -53,8 +53,8 @@ float Gain(float v, float power) {
 }
 
 TEST(RiredPlan, AFlatStraightIsPureAcceleration) {
-    gate_ring ring = Straight(40);
-    driveline::solve_rired(ring, kStart, kHeading, 20.0f, 0.0f, false, kModel);
+    gate_ring ring = PlanStraight(40);
+    driveline::solve_rired(ring, kPlanStart, kPlanHeading, 20.0f, 0.0f, false, kModel);
     float v = 20.0f;
     for (unsigned k = 0; k < ring.count; ++k) {
         v = std::sqrt(v * v + Gain(v, kModel.power));
@@ -62,18 +62,18 @@ TEST(RiredPlan, AFlatStraightIsPureAcceleration) {
         v = ring[k].rired;
     }
     // Fewer than two gates: nothing is written.
-    gate_ring one = Straight(1);
+    gate_ring one = PlanStraight(1);
     one[0].rired = -1.0f;
-    driveline::solve_rired(one, kStart, kHeading, 20.0f, 0.0f, false, kModel);
+    driveline::solve_rired(one, kPlanStart, kPlanHeading, 20.0f, 0.0f, false, kModel);
     EXPECT_EQ(one[0].rired, -1.0f);
 }
 
 TEST(RiredPlan, ACapSlowsTheGatesBeforeItNoFasterThanBrakingAllows) {
-    gate_ring ring = Straight(40);
-    gate_ring free = Straight(40);
+    gate_ring ring = PlanStraight(40);
+    gate_ring free = PlanStraight(40);
     ring[25].rired_limit = 10.0f;
-    driveline::solve_rired(ring, kStart, kHeading, 20.0f, 0.0f, false, kModel);
-    driveline::solve_rired(free, kStart, kHeading, 20.0f, 0.0f, false, kModel);
+    driveline::solve_rired(ring, kPlanStart, kPlanHeading, 20.0f, 0.0f, false, kModel);
+    driveline::solve_rired(free, kPlanStart, kPlanHeading, 20.0f, 0.0f, false, kModel);
     EXPECT_EQ(ring[25].rired, 10.0f);
     EXPECT_LT(ring[24].rired, free[24].rired);
     EXPECT_EQ(ring[0].rired, free[0].rired);  // far enough back to be untouched
@@ -90,20 +90,20 @@ TEST(RiredPlan, ACapSlowsTheGatesBeforeItNoFasterThanBrakingAllows) {
 // line point: the plan read a bend of a few metres' radius at gate 0 and fell
 // by up to a third until the gate was passed.
 TEST(RiredPlan, NearingGateZeroBesideTheLineKeepsThePlan) {
-    gate_ring reference = Straight(40);
-    driveline::solve_rired(reference, kStart, kHeading, 30.0f, 0.0f, false, kModel);
+    gate_ring reference = PlanStraight(40);
+    driveline::solve_rired(reference, kPlanStart, kPlanHeading, 30.0f, 0.0f, false, kModel);
     struct Case { float aside, shortOfGate0; };
     const Case cases[] = {{0.05f, 2.9f}, {0.05f, 1.0f}, {0.05f, 0.2f}, {0.05f, 0.05f}, {-0.03f, 0.02f}, {0.0f, 0.0f}};
     for (const Case& c : cases) {
-        gate_ring ring = Straight(40);
-        driveline::solve_rired(ring, vec2{c.aside, -c.shortOfGate0}, kHeading, 30.0f, 0.0f, false, kModel);
+        gate_ring ring = PlanStraight(40);
+        driveline::solve_rired(ring, vec2{c.aside, -c.shortOfGate0}, kPlanHeading, 30.0f, 0.0f, false, kModel);
         for (unsigned k = 0; k < 10; ++k) {
             EXPECT_NEAR(ring[k].rired, reference[k].rired, 0.5f) << c.aside << " " << c.shortOfGate0 << " gate " << k;
         }
     }
     // A real bend into the first gates still slows the plan: the stretched leg
     // runs along the heading, so a car heading 45 degrees across its line reads the turn.
-    gate_ring across = Straight(40);
+    gate_ring across = PlanStraight(40);
     driveline::solve_rired(across, vec2{0.0f, -0.05f}, vec2{std::sin(0.8f), std::cos(0.8f)}, 30.0f, 0.0f, false,
                            kModel);
     EXPECT_LT(across[0].rired, 0.9f * reference[0].rired);
@@ -113,11 +113,11 @@ TEST(RiredPlan, NitrousPowersTheGatesReachedWithinItsSeconds) {
     ai_handling_stats plainStats = Stats();
     plainStats.power_nos = plainStats.power;
     const zqf_acceleration_model plain(plainStats, 1.0f, 1.0f, 1.0f);
-    gate_ring none = Straight(60), two = Straight(60), all = Straight(60), reference = Straight(60);
-    driveline::solve_rired(none, kStart, kHeading, 14.0f, 0.0f, false, kModel);
-    driveline::solve_rired(two, kStart, kHeading, 14.0f, 2.0f, false, kModel);
-    driveline::solve_rired(all, kStart, kHeading, 14.0f, 1000.0f, false, kModel);
-    driveline::solve_rired(reference, kStart, kHeading, 14.0f, 1000.0f, false, plain);
+    gate_ring none = PlanStraight(60), two = PlanStraight(60), all = PlanStraight(60), reference = PlanStraight(60);
+    driveline::solve_rired(none, kPlanStart, kPlanHeading, 14.0f, 0.0f, false, kModel);
+    driveline::solve_rired(two, kPlanStart, kPlanHeading, 14.0f, 2.0f, false, kModel);
+    driveline::solve_rired(all, kPlanStart, kPlanHeading, 14.0f, 1000.0f, false, kModel);
+    driveline::solve_rired(reference, kPlanStart, kPlanHeading, 14.0f, 1000.0f, false, plain);
     float time = 0.0f, v = 14.0f;
     for (unsigned k = 0; k < 60; ++k) {
         EXPECT_EQ(none[k].rired, reference[k].rired) << k;  // 0 s: plain power from the first gate
@@ -149,9 +149,9 @@ TEST(RiredPlan, AirborneGripAndTheJumpLimit) {
     }
     // A 10 m drop after gate 20: a speed race caps that gate at a fifth of 35.76 m/s and brakes for it; other races don't.
     for (bool speedRace : {true, false}) {
-        gate_ring ring = Straight(40);
+        gate_ring ring = PlanStraight(40);
         for (unsigned k = 21; k < 40; ++k) ring[k].height = -10.0f;
-        driveline::solve_rired(ring, kStart, kHeading, 30.0f, 0.0f, speedRace, kModel);
+        driveline::solve_rired(ring, kPlanStart, kPlanHeading, 30.0f, 0.0f, speedRace, kModel);
         if (speedRace) {
             EXPECT_NEAR(ring[20].rired, 35.7621803f * 0.2f, 1e-3f);
             EXPECT_LT(ring[19].rired, 11.0f);  // braked for it over 3 m
@@ -178,7 +178,7 @@ TEST(RiredPlan, ABankIntoTheBendRaisesTheCornerLimit) {
 
 // Gates along an arc of radius r (m) turning right, 3 m apart, after a straight lead of `lead` gates.
 gate_ring Bend(float r, unsigned lead, unsigned n) {
-    gate_ring ring = Straight(lead);
+    gate_ring ring = PlanStraight(lead);
     const float step = kSpacing / r;
     const vec2 origin{0.0f, kSpacing * float(lead)};
     for (unsigned k = 0; ring.count < n; ++k) {
@@ -205,13 +205,13 @@ TEST(RiredPlan, TheLookAheadFindsTheBendAndNeedsTenGates) {
     EXPECT_GE(first, 4);
     EXPECT_LT(first, 14);
     EXPECT_GT(last, first);
-    EXPECT_FALSE(driveline::look_ahead_for_curve(Straight(40), 78, centre, radius, first, last, 0, info));
+    EXPECT_FALSE(driveline::look_ahead_for_curve(PlanStraight(40), 78, centre, radius, first, last, 0, info));
     EXPECT_FALSE(driveline::look_ahead_for_curve(Bend(40.0f, 0, 9), 78, centre, radius, first, last, 0, info));
     // Inside the bend the plan holds the corner limit of its curvature value
     // (half the circle's curvature) while the same stretch of straight is faster.
-    gate_ring planned = Bend(40.0f, 10, 60), straight = Straight(60);
-    driveline::solve_rired(planned, kStart, kHeading, 25.0f, 0.0f, false, kModel);
-    driveline::solve_rired(straight, kStart, kHeading, 25.0f, 0.0f, false, kModel);
+    gate_ring planned = Bend(40.0f, 10, 60), straight = PlanStraight(60);
+    driveline::solve_rired(planned, kPlanStart, kPlanHeading, 25.0f, 0.0f, false, kModel);
+    driveline::solve_rired(straight, kPlanStart, kPlanHeading, 25.0f, 0.0f, false, kModel);
     const float k = 1.0f / 80.0f;
     EXPECT_NEAR(planned[40].rired, std::sqrt(9.8f / (k + 2.25f * k * k)), 0.2f);
     EXPECT_LT(planned[40].rired, straight[40].rired);
@@ -252,10 +252,10 @@ namespace {
 
 TEST(RiredPlan, CoincidentGatesPlanFiniteSpeeds) {
     for (bool speedRace : {false, true}) {
-        gate_ring ring = Straight(20);
+        gate_ring ring = PlanStraight(20);
         ring[5].pos = ring[4].pos;  // a zero-length segment
         ring[5].height = 1.0f;      // and a step on it
-        driveline::solve_rired(ring, ring[0].pos, kHeading, 0.0f, 0.0f, speedRace, kModel);  // standing on gate 0
+        driveline::solve_rired(ring, ring[0].pos, kPlanHeading, 0.0f, 0.0f, speedRace, kModel);  // standing on gate 0
         for (unsigned k = 0; k < ring.count; ++k) {
             EXPECT_TRUE(std::isfinite(ring[k].rired)) << k << " " << speedRace;
             EXPECT_GE(ring[k].rired, 0.0f);

@@ -1,6 +1,7 @@
 // The race action and its line walks.
 #include "ai/drivers/ai_action_race.h"
 
+#include "ai/ai_owner.h"
 #include "ai/ai_vehicle.h"
 #include "foundation/base/setting_registry.h"
 #include "foundation/math/bmath.h"
@@ -26,11 +27,6 @@
 #include <new>
 
 namespace {
-
-template <class I>
-I* Find(ISimable* owner) {
-    return owner != nullptr ? UCOM::QueryInterface<I>(owner) : nullptr;
-}
 
 constexpr int kAidTraction = 0;
 constexpr int kAidAntiLock = 1;
@@ -106,9 +102,9 @@ AIActionRaceBase::AIActionRaceBase(AIActionParams* params, float priority) : AIA
     ISimable* owner = GetOwner();
     mAI = dynamic_cast<AIVehicle*>(GetVehicleAI());
     mRigidBody = owner != nullptr ? owner->GetRigidBody() : nullptr;
-    mEngine = Find<IEngine>(owner);
-    mInput = Find<IInput>(owner);
-    mCheater = Find<ICheater>(owner);
+    mEngine = AIFind<IEngine>(owner);
+    mInput = AIFind<IInput>(owner);
+    mCheater = AIFind<ICheater>(owner);
     const GRaceStatus* race = GRaceStatus::fObj;
     GRaceParameters* parameters = race != nullptr ? race->GetRaceParameters() : nullptr;
     mLaneType = parameters != nullptr && parameters->GetIsTutorialRace() ? 1 : 0;
@@ -144,7 +140,7 @@ bool AIActionRaceBase::CanBeAttempted(float) {
 }
 
 bool AIActionRaceBase::AidsForAI() const {
-    const IHumanAI* human = Find<IHumanAI>(GetOwner());
+    const IHumanAI* human = AIFind<IHumanAI>(GetOwner());
     return human == nullptr || human->GetAiControl();
 }
 
@@ -192,9 +188,9 @@ void AIActionRaceBase::FinishAction(float) {
 
 void AIActionRaceBase::OnBehaviorChange(const UCrc32& mechanic) {
     ISimable* owner = GetOwner();
-    if (mechanic == BEHAVIOR_MECHANIC_AI) mInput = Find<IInput>(owner);
+    if (mechanic == BEHAVIOR_MECHANIC_AI) mInput = AIFind<IInput>(owner);
     else if (mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) mRigidBody = owner != nullptr ? owner->GetRigidBody() : nullptr;
-    else if (mechanic == BEHAVIOR_MECHANIC_ENGINE) mEngine = Find<IEngine>(owner);
+    else if (mechanic == BEHAVIOR_MECHANIC_ENGINE) mEngine = AIFind<IEngine>(owner);
 }
 
 bool AIActionRaceBase::OnTask(HSIMTASK task, float dt) {

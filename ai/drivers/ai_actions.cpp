@@ -1,6 +1,7 @@
 // The action catalogue other than the race actions, and its factory entries.
 #include "ai/drivers/ai_actions.h"
 
+#include "ai/ai_owner.h"
 #include "ai/ai_vehicle.h"
 #include "ai/driveline/gate_upkeep.h"
 #include "foundation/math/bmath.h"
@@ -28,11 +29,6 @@
 
 namespace {
 
-template <class I>
-I* Find(ISimable* owner) {
-    return owner != nullptr ? UCOM::QueryInterface<I>(owner) : nullptr;
-}
-
 IRigidBody* BodyOf(ISimable* owner) { return owner != nullptr ? owner->GetRigidBody() : nullptr; }
 
 void RestInputs(IInput* input) {
@@ -42,14 +38,14 @@ void RestInputs(IInput* input) {
     input->SetControlHandBrake(0.0f);
 }
 
-constexpr int kRacerStateRacing = 8;
-constexpr int kRacerStateFinishing = 10;
+constexpr int kActionRacerRacing = 8;
+constexpr int kActionRacerFinishing = 10;
 
 } // namespace
 
 // Stunned.
 
-AIActionStunned::AIActionStunned(AIActionParams* params) : AIAction(params, 1.0f), mInput(Find<IInput>(GetOwner())) {}
+AIActionStunned::AIActionStunned(AIActionParams* params) : AIAction(params, 1.0f), mInput(AIFind<IInput>(GetOwner())) {}
 
 AIAction* AIActionStunned::Construct(AIActionParams* params) { return new AIActionStunned(params); }
 
@@ -60,12 +56,12 @@ bool AIActionStunned::CanBeAttempted(float) {
 }
 
 void AIActionStunned::OnBehaviorChange(const UCrc32& mechanic) {
-    if (mechanic == BEHAVIOR_MECHANIC_AI) mInput = Find<IInput>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_AI) mInput = AIFind<IInput>(GetOwner());
 }
 
 // A stunned car meets the player's and the racers' cars by its own reactions.
 void AIActionStunned::BeginAction(float) {
-    IRBVehicle* body = Find<IRBVehicle>(GetOwner());
+    IRBVehicle* body = AIFind<IRBVehicle>(GetOwner());
     if (body == nullptr) return;
     using Attrib::Gen::kCollisionReactionsClass;
     const Attrib::Collection* reactions = Attrib::FindCollection(kCollisionReactionsClass, kStunnedReactionsKey);
@@ -98,7 +94,7 @@ void AIActionStunned::Update(float dt) {
 // Too damaged.
 
 AIActionTooDamaged::AIActionTooDamaged(AIActionParams* params)
-    : AIAction(params, 1.0f), mInput(Find<IInput>(GetOwner())) {}
+    : AIAction(params, 1.0f), mInput(AIFind<IInput>(GetOwner())) {}
 
 AIAction* AIActionTooDamaged::Construct(AIActionParams* params) { return new AIActionTooDamaged(params); }
 
@@ -107,11 +103,11 @@ bool AIActionTooDamaged::CanBeAttempted(float) {
 }
 
 void AIActionTooDamaged::OnBehaviorChange(const UCrc32& mechanic) {
-    if (mechanic == BEHAVIOR_MECHANIC_AI) mInput = Find<IInput>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_AI) mInput = AIFind<IInput>(GetOwner());
 }
 
 void AIActionTooDamaged::BeginAction(float) {
-    if (IPursuitAI* pursuit = Find<IPursuitAI>(GetOwner())) pursuit->EndPursuit();
+    if (IPursuitAI* pursuit = AIFind<IPursuitAI>(GetOwner())) pursuit->EndPursuit();
 }
 
 void AIActionTooDamaged::Update(float) {
@@ -126,7 +122,7 @@ void AIActionTooDamaged::Update(float) {
 // Getting unstuck.
 
 AIActionGetUnstuck::AIActionGetUnstuck(AIActionParams* params)
-    : AIAction(params, 1.0f), mAI(dynamic_cast<AIVehicle*>(GetVehicleAI())), mInput(Find<IInput>(GetOwner())) {
+    : AIAction(params, 1.0f), mAI(dynamic_cast<AIVehicle*>(GetVehicleAI())), mInput(AIFind<IInput>(GetOwner())) {
     if (GetOwner() != nullptr)
         Sim::Collision::AddListener(this, static_cast<UCOM::IUnknown*>(GetOwner()), "AIActionGetUnstuck");
 }
@@ -141,8 +137,8 @@ void AIActionGetUnstuck::OnCollision(const Sim::Collision::Info&) { mCollided = 
 
 void AIActionGetUnstuck::OnBehaviorChange(const UCrc32& mechanic) {
     if (mechanic == BEHAVIOR_MECHANIC_AI) {
-        mInput = Find<IInput>(GetOwner());
-        mAI = dynamic_cast<AIVehicle*>(Find<IVehicleAI>(GetOwner()));
+        mInput = AIFind<IInput>(GetOwner());
+        mAI = dynamic_cast<AIVehicle*>(AIFind<IVehicleAI>(GetOwner()));
     }
 }
 
@@ -158,11 +154,11 @@ bool AIActionGetUnstuck::CanBeAttempted(float dt) {
     GRaceStatus* race = GRaceStatus::fObj;
     if (const GRacerInfo* info = race != nullptr ? race->GetRacerInfo(GetOwner()) : nullptr) {
         const int state = info->GetState();
-        if (state == kRacerStateFinishing) {
+        if (state == kActionRacerFinishing) {
             GRaceParameters* parameters = race->GetRaceParameters();
             const bool grip = parameters != nullptr && parameters->GetRaceMode() == GRace::kRaceMode_Grip;
             if (!grip || !info->IsFinishReason(6)) return false;
-        } else if (state != kRacerStateRacing) {
+        } else if (state != kActionRacerRacing) {
             return false;
         }
         if (info->IsFinishReason(2 | 8)) return false;
@@ -241,7 +237,7 @@ void AIActionGetUnstuck::Update(float) {
 // Stopping short.
 
 AIActionStopShort::AIActionStopShort(AIActionParams* params)
-    : AIAction(params, 0.0f), mInput(Find<IInput>(GetOwner())), mPursuit(Find<IPursuitAI>(GetOwner())),
+    : AIAction(params, 0.0f), mInput(AIFind<IInput>(GetOwner())), mPursuit(AIFind<IPursuitAI>(GetOwner())),
       mStartPosition(GetOwner() != nullptr ? GetOwner()->GetPosition() : UMath::Vector3{0.0f, 0.0f, 0.0f}) {
     const AIVehicle* ai = dynamic_cast<const AIVehicle*>(GetVehicleAI());
     if (mPursuit == nullptr && ai != nullptr && ai->GetDriveToNav() != nullptr)
@@ -254,8 +250,8 @@ bool AIActionStopShort::IsFinished() { return mPursuit != nullptr && !mPursuit->
 
 void AIActionStopShort::OnBehaviorChange(const UCrc32& mechanic) {
     if (mechanic != BEHAVIOR_MECHANIC_AI) return;
-    mInput = Find<IInput>(GetOwner());
-    mPursuit = Find<IPursuitAI>(GetOwner());
+    mInput = AIFind<IInput>(GetOwner());
+    mPursuit = AIFind<IPursuitAI>(GetOwner());
 }
 
 void AIActionStopShort::Update(float) {
@@ -285,8 +281,8 @@ void AIActionStopShort::Update(float) {
 // Airborne.
 
 AIActionAirborne::AIActionAirborne(AIActionParams* params)
-    : AIAction(params, 0.0f), mChassis(Find<IChassis>(GetOwner())), mInput(Find<IInput>(GetOwner())),
-      mCollisionBody(Find<ICollisionBody>(GetOwner())) {}
+    : AIAction(params, 0.0f), mChassis(AIFind<IChassis>(GetOwner())), mInput(AIFind<IInput>(GetOwner())),
+      mCollisionBody(AIFind<ICollisionBody>(GetOwner())) {}
 
 AIAction* AIActionAirborne::Construct(AIActionParams* params) { return new AIActionAirborne(params); }
 
@@ -304,9 +300,9 @@ bool AIActionAirborne::CanBeAttempted(float dt) {
 
 void AIActionAirborne::OnBehaviorChange(const UCrc32& mechanic) {
     ISimable* owner = GetOwner();
-    if (mechanic == BEHAVIOR_MECHANIC_AI) mInput = Find<IInput>(owner);
-    else if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mChassis = Find<IChassis>(owner);
-    else if (mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) mCollisionBody = Find<ICollisionBody>(owner);
+    if (mechanic == BEHAVIOR_MECHANIC_AI) mInput = AIFind<IInput>(owner);
+    else if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mChassis = AIFind<IChassis>(owner);
+    else if (mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) mCollisionBody = AIFind<ICollisionBody>(owner);
 }
 
 void AIActionAirborne::Update(float) {
@@ -317,14 +313,14 @@ void AIActionAirborne::Update(float) {
 // Static road block.
 
 AIActionStaticRoadBlock::AIActionStaticRoadBlock(AIActionParams* params)
-    : AIAction(params, 1.0f), mInput(Find<IInput>(GetOwner())) {}
+    : AIAction(params, 1.0f), mInput(AIFind<IInput>(GetOwner())) {}
 
 AIAction* AIActionStaticRoadBlock::Construct(AIActionParams* params) { return new AIActionStaticRoadBlock(params); }
 
 bool AIActionStaticRoadBlock::CanBeAttempted(float) { return GetVehicle() != nullptr && mInput != nullptr; }
 
 void AIActionStaticRoadBlock::OnBehaviorChange(const UCrc32& mechanic) {
-    if (mechanic == BEHAVIOR_MECHANIC_AI) mInput = Find<IInput>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_AI) mInput = AIFind<IInput>(GetOwner());
 }
 
 void AIActionStaticRoadBlock::Update(float) {
@@ -337,13 +333,13 @@ void AIActionStaticRoadBlock::Update(float) {
 // Steering test.
 
 AIActionSteeringTest::AIActionSteeringTest(AIActionParams* params)
-    : AIActionRaceBase(params, 0.0f), mInput(Find<IInput>(GetOwner())), mBody(BodyOf(GetOwner())) {}
+    : AIActionRaceBase(params, 0.0f), mInput(AIFind<IInput>(GetOwner())), mBody(BodyOf(GetOwner())) {}
 
 AIAction* AIActionSteeringTest::Construct(AIActionParams* params) { return new AIActionSteeringTest(params); }
 
 void AIActionSteeringTest::OnBehaviorChange(const UCrc32& mechanic) {
     AIActionRaceBase::OnBehaviorChange(mechanic);
-    if (mechanic == BEHAVIOR_MECHANIC_AI) mInput = Find<IInput>(GetOwner());
+    if (mechanic == BEHAVIOR_MECHANIC_AI) mInput = AIFind<IInput>(GetOwner());
     else if (mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) mBody = BodyOf(GetOwner());
 }
 
@@ -421,14 +417,14 @@ void AIActionSteeringTest::EndRun() {
     }
     IVehicle* vehicle = GetVehicle();
     vehicle->SetVehicleOnGround(UMath::Vector3{0.0f, 2.0f, 0.0f}, UMath::Vector3{0.0f, 0.0f, 1.0f}, true);
-    if (IChassis* chassis = Find<IChassis>(GetOwner())) chassis->MatchRired(mTargetRired);
-    if (IEngine* engine = Find<IEngine>(GetOwner())) engine->MatchRired(mTargetRired);
+    if (IChassis* chassis = AIFind<IChassis>(GetOwner())) chassis->MatchRired(mTargetRired);
+    if (IEngine* engine = AIFind<IEngine>(GetOwner())) engine->MatchRired(mTargetRired);
     mBody->SetLinearVelocity(UMath::Vector3{0.0f, 0.0f, mTargetRired});
 }
 
 namespace {
 // After "AIActionNone" (the goals' own file), in this order; the race actions follow in theirs.
-const AIActionFactory::Prototype sActions[] = {
+const AIActionFactory::Prototype sActionPrototypes[] = {
     {UCrc32("AIActionStunned"), &AIActionStunned::Construct},
     {UCrc32("AIActionTooDamaged"), &AIActionTooDamaged::Construct},
     {UCrc32("AIActionGetUnstuck"), &AIActionGetUnstuck::Construct},

@@ -22,7 +22,7 @@
 namespace {
 
 // A body that keeps what it is given; the car faces +z, its right is +x.
-class Body : public SimTest::RigidBodyStub {
+class ActionBody : public SimTest::RigidBodyStub {
 public:
     using RigidBodyStub::RigidBodyStub;
     const UMath::Vector3& GetPosition() const override { return mPosition; }
@@ -39,7 +39,7 @@ public:
     UMath::Vector3 mRight{1.0f, 0.0f, 0.0f};
 };
 
-class Chassis : public SimTest::ChassisStub {
+class ActionChassis : public SimTest::ChassisStub {
 public:
     using ChassisStub::ChassisStub;
     unsigned GetNumWheelsOnGround() const override { return mOnGround; }
@@ -52,9 +52,9 @@ public:
     bool IsModeling() const override { return true; }
 };
 
-class Gearbox : public ITransmission {
+class ActionGearbox : public ITransmission {
 public:
-    explicit Gearbox(UCOM::Object* owner) : ITransmission(owner) {}
+    explicit ActionGearbox(UCOM::Object* owner) : ITransmission(owner) {}
     GearID GetGear() const override { return mGear; }
     bool Shift(GearID g) override {
         mGear = g;
@@ -85,10 +85,10 @@ public:
         ++mPlacements;
         return true;
     }
-    Body mBody;
-    Chassis mChassis;
+    ActionBody mBody;
+    ActionChassis mChassis;
     Modelled mCollision;
-    Gearbox mGearbox;
+    ActionGearbox mGearbox;
     bool mDestroyed = false;
     float mOffscreen = 0.0f;
     int mPlacements = 0;

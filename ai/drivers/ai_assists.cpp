@@ -3,7 +3,9 @@
 // reverse, and the drift help the chassis asks for in its step.
 #include "ai/drivers/ai_human.h"
 
+#include "ai/ai_vector_math.h"
 #include "ai/aivehicle_format.h"
+#include "ai/drivers/ai_driver_class.h"
 #include "sim/iface/chassis.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
@@ -29,8 +31,6 @@ constexpr float Tweak_AIAssistedSteering_RaceLine_Magnitude[21] = {0.0f,  0.4f, 
                                                                    13.0f, 15.0f, 17.5f, 20.0f, 23.0f, 26.0f, 30.0f};
 constexpr float kTurnsPerRadian = 0.159154937f;
 constexpr float kMph = 2.23699f;
-constexpr int kDriverClassHuman = 0;
-constexpr int kDriverStyleDrag = 1;
 constexpr float kBoundaryFree = 0.7f; // the track-boundary help's dead half-band, as a fraction of the half width
 
 int Level(int level) { return std::clamp(level, 0, 20); }
@@ -45,11 +45,9 @@ UMath::Vector3 Forward(const IRigidBody* body) {
     return f;
 }
 
-float Length(const UMath::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 // Zero-length vectors are left as they are.
 UMath::Vector3 Normalised(const UMath::Vector3& v) {
-    const float l = Length(v);
+    const float l = AIVector::Length(v);
     if (l <= 5e-11f) return v;
     return {v.x / l, v.y / l, v.z / l};
 }
@@ -57,10 +55,6 @@ UMath::Vector3 Normalised(const UMath::Vector3& v) {
 UMath::Vector3 operator-(const UMath::Vector3& a, const UMath::Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 UMath::Vector3 operator+(const UMath::Vector3& a, const UMath::Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 UMath::Vector3 operator*(const UMath::Vector3& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-float Dot(const UMath::Vector3& a, const UMath::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-UMath::Vector3 Cross(const UMath::Vector3& a, const UMath::Vector3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 } // namespace
 
@@ -324,9 +318,9 @@ void AIVehicleHuman::DriftHelp(const Attrib::Instance& attributes, bool counterT
         const UMath::Vector3 u = Normalised(body->GetLinearVelocity());
         const float m = 1.0f + 0.5f * std::clamp(v / 89.2f, 0.0f, 1.0f);
         const UMath::Vector3 du = d - u;
-        const UMath::Vector3 turn = Normalised(du) * ((2.0f * Length(du) + 2.0f) * m);
+        const UMath::Vector3 turn = Normalised(du) * ((2.0f * AIVector::Length(du) + 2.0f) * m);
         UMath::Vector3 t = (p1 - body->GetPosition()) * 0.5f;
-        if (Length(t) > 4.0f) t = Normalised(t) * 4.0f;
+        if (AIVector::Length(t) > 4.0f) t = Normalised(t) * 4.0f;
         const UMath::Vector3 pull = t * m;
         correction = d * along + turn + pull;
 
@@ -336,8 +330,8 @@ void AIVehicleHuman::DriftHelp(const Attrib::Instance& attributes, bool counterT
             const UMath::Vector3 n{g.x, f.y, g.y};
             UMath::Vector3 up{0.0f, 1.0f, 0.0f};
             body->GetUpVector(up);
-            const UMath::Vector3 side = Cross(n, up);
-            if (Dot(side, u) * Dot(side, Normalised(pull)) < 0.0f) {
+            const UMath::Vector3 side = AIVector::Cross(n, up);
+            if (AIVector::Dot(side, u) * AIVector::Dot(side, Normalised(pull)) < 0.0f) {
                 const float o = GetRoadOffset();
                 const UMath::Vector3& V = body->GetLinearVelocity();
                 const float hl = std::max(std::sqrt(V.x * V.x + V.z * V.z), 1e-6f);
@@ -349,10 +343,10 @@ void AIVehicleHuman::DriftHelp(const Attrib::Instance& attributes, bool counterT
                 const float w = std::fabs(o) < 4.0f ? std::clamp(o * l, -1.0f, 1.0f) : 0.01f;
                 float b = e * w * q;
                 if (slip * k > 0.0f) b *= 0.05f;
-                const float speed = Length(V);
+                const float speed = AIVector::Length(V);
                 const UMath::Vector3 dir = Normalised(V) * (1.0f - std::fabs(b)) + n * std::fabs(b);
                 UMath::Vector3 next{dir.x * speed, V.y, dir.z * speed};
-                if (k * o > 0.0f && Length(next - V) > 0.05f) next = V + Normalised(next - V) * 0.05f;
+                if (k * o > 0.0f && AIVector::Length(next - V) > 0.05f) next = V + Normalised(next - V) * 0.05f;
                 body->SetLinearVelocity(next);
             }
         }

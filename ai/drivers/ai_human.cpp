@@ -1,6 +1,7 @@
 // The local player's driver: the pad's actions, gears, force stops, the hand-over to the AI.
 #include "ai/drivers/ai_human.h"
 
+#include "ai/drivers/ai_driver_class.h"
 #include "data/dal_manager.h"
 #include "foundation/math/bmath.h"
 #include "gameplay/race/race_status.h"
@@ -36,8 +37,6 @@ bool AIControlPlayerCar = false;
 
 namespace {
 
-constexpr int kDriverClassHuman = 0;
-constexpr int kDriverStyleDrag = 1;
 constexpr int kPhysicsModeFull = 1;
 constexpr int kRacerStateRacing = GRacerInfo::kStateRacing;
 

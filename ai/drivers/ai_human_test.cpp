@@ -30,7 +30,7 @@
 
 namespace {
 
-class Body : public SimTest::RigidBodyStub {
+class HumanBody : public SimTest::RigidBodyStub {
 public:
     using RigidBodyStub::RigidBodyStub;
     const UMath::Vector3& GetPosition() const override { return mPosition; }
@@ -48,7 +48,7 @@ public:
     UMath::Vector3 mLastAcceleration{0.0f, 0.0f, 0.0f};
 };
 
-class Chassis : public SimTest::ChassisStub {
+class HumanChassis : public SimTest::ChassisStub {
 public:
     using ChassisStub::ChassisStub;
     int GetSteeringType() const override { return mSteeringType; }
@@ -59,9 +59,9 @@ public:
     unsigned mWheelsOnGround = 4;
 };
 
-class Gearbox : public ITransmission, public ITiptronic {
+class HumanGearbox : public ITransmission, public ITiptronic {
 public:
-    explicit Gearbox(UCOM::Object* owner) : ITransmission(owner), ITiptronic(owner) {}
+    explicit HumanGearbox(UCOM::Object* owner) : ITransmission(owner), ITiptronic(owner) {}
     GearID GetGear() const override { return mGear; }
     GearID GetTopGear() const override { return G_SIXTH; }
     bool Shift(GearID g) override {
@@ -102,9 +102,9 @@ public:
     void SetDriverAidLevel(int type, int level, bool) override { mAid[type] = level; }
     int GetPhysicsMode() const override { return 1; }
 
-    Body mBody;
-    Chassis mChassis;
-    Gearbox mGearbox;
+    HumanBody mBody;
+    HumanChassis mChassis;
+    HumanGearbox mGearbox;
     Resetter mReset;
     float mRired = 0.0f;
     char mForceStop = 0;

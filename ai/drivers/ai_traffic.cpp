@@ -1,6 +1,7 @@
 // Traffic, pursuit and cop cars.
 #include "ai/drivers/ai_traffic.h"
 
+#include "ai/ai_owner.h"
 #include "sim/iface/attachment_system.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
@@ -11,11 +12,6 @@
 #include <cmath>
 
 namespace {
-
-template <class I>
-I* Find(ISimable* owner) {
-    return owner != nullptr ? UCOM::QueryInterface<I>(owner) : nullptr;
-}
 
 // phase = stagger; the stagger grows by step and starts again at 0 once it reaches 1.
 float Stagger(float& stagger, float step) {
@@ -47,9 +43,9 @@ void AIVehicleTraffic::StartDriving(float speed) {
     ClearGoal();
     SetGoal(UCrc32("AIGoalTraffic"));
     ISimable* owner = GetOwner();
-    if (IDamageReset* damage = Find<IDamageReset>(owner)) damage->ResetDamage();
+    if (IDamageReset* damage = AIFind<IDamageReset>(owner)) damage->ResetDamage();
     ClearInput();
-    if (IRBVehicle* body = Find<IRBVehicle>(owner)) {
+    if (IRBVehicle* body = AIFind<IRBVehicle>(owner)) {
         body->SetInvulnerability(INVULNERABLE_NONE, 0.0f);
         body->EnableObjectCollisions(true);
     }
@@ -236,7 +232,7 @@ void AIVehicleCopCar::Update(float dt) {
 
 bool AIVehicleCopCar::CanSeeTarget(AITarget* target) {
     ISimable* object = target != nullptr ? target->GetTargetObject() : nullptr;
-    const IPerpetrator* perp = Find<IPerpetrator>(object);
+    const IPerpetrator* perp = AIFind<IPerpetrator>(object);
     if (perp != nullptr && perp->IsHiddenFromCars() && mLostSight) return false;
     mLostSight = false;
     return true;
@@ -244,7 +240,7 @@ bool AIVehicleCopCar::CanSeeTarget(AITarget* target) {
 
 bool AIVehicleCopCar::CheckForPursuit(IVehicle* vehicle) {
     ISimable* simable = vehicle != nullptr ? vehicle->GetSimable() : nullptr;
-    if (Find<IPerpetrator>(simable) == nullptr) return false;
+    if (AIFind<IPerpetrator>(simable) == nullptr) return false;
     AITarget target(GetOwner());
     target.Aquire(simable);
     CanSeeTarget(&target);

@@ -17,7 +17,7 @@
 
 namespace {
 
-class Body : public SimTest::RigidBodyStub {
+class TrafficBody : public SimTest::RigidBodyStub {
 public:
     using RigidBodyStub::RigidBodyStub;
     const UMath::Vector3& GetPosition() const override { return mPosition; }
@@ -45,7 +45,7 @@ public:
         mPlacedAt.push_back(at);
         return mPlacements++ > 0; // the first try fails
     }
-    Body mBody;
+    TrafficBody mBody;
     UCrc32 mClass;
     float mRired = 0.0f;
     unsigned mGlare = 0;

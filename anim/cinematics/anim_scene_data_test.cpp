@@ -12,17 +12,20 @@
 #include <string>
 
 namespace {
+// The namespaces opened below stay open for this file's tests only, not for
+// the files compiled after it in one unity batch.
+namespace AnimSceneDataTests {
 
 using namespace AnimSceneFormat;
 
-std::string* sReports = nullptr;
-void Capture(const char* text) { *sReports += text; }
+std::string* sSceneReports = nullptr;
+void CaptureSceneReport(const char* text) { *sSceneReports += text; }
 
 class AnimSceneDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sReports = &mReports;
-        mOld = PlatformSetReportSink(Capture);
+        sSceneReports = &mReports;
+        mOld = PlatformSetReportSink(CaptureSceneReport);
     }
     void TearDown() override {
         PlatformSetReportSink(mOld);
@@ -149,4 +152,5 @@ TEST_F(AnimSceneDataTest, CorruptChunksAreRefusedNamingTheOffset) {
     }
 }
 
+} // namespace AnimSceneDataTests
 } // namespace

@@ -2,6 +2,7 @@
 // game's records of loaded anim bank chunks.
 #include "anim/lib/anim_bank.h"
 
+#include "anim/lib/anim_lib_internal.h"
 #include "anim/lib/anim_pool.h"
 #include "anim/lib/channel_format.h"
 #include "anim/lib/channels.h"
@@ -30,12 +31,6 @@ namespace {
 
 // More animations than a 32-bit table inside a bank could hold are refused before any arithmetic.
 constexpr int kMaxAnims = 1 << 20;
-
-bool Inside(const u8* p, u64 bytes, const u8* begin, const u8* end) {
-    uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    return p && a >= reinterpret_cast<uintptr_t>(begin) && a <= reinterpret_cast<uintptr_t>(end) &&
-           bytes <= u64(reinterpret_cast<uintptr_t>(end) - a);
-}
 
 // The bytes of the section of the loaded object that hold address p.
 bool SectionOf(const UqGL4::DynamicLoader* loader, const void* p, const u8*& begin, const u8*& end) {

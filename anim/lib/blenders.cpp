@@ -1,6 +1,7 @@
 // The pose, event, run and turn blenders.
 #include "anim/lib/blenders.h"
 
+#include "anim/lib/anim_lib_internal.h"
 #include "anim/lib/anim_pool.h"
 #include "anim/lib/channels.h"
 #include "anim/lib/delta_codec_format.h"
@@ -20,8 +21,6 @@ constexpr int R = kSQTRotation, T = kSQTTranslation, B = kSQTFloatsPerBone;
 void Lerp3(const float* a, const float* b, float w, float* out) {
     for (int k = 0; k < 3; ++k) out[k] = a[k] + w * (b[k] - a[k]);
 }
-
-bool Selected(const BoneMask* mask, int bone) { return !mask || mask->GetBone(unsigned(bone)); }
 
 // Rotation and translation of a row-vector matrix whose axis rows may carry a scale.
 void ExtractQuatTrans(const UqGL4::Transform& t, float q[4], float p[3]) {

@@ -14,6 +14,9 @@
 #include <vector>
 
 namespace {
+// The namespaces opened below stay open for this file's tests only, not for
+// the files compiled after it in one unity batch.
+namespace BlendersTests {
 
 using namespace UqGL4Anim;
 constexpr int B = kSQTFloatsPerBone;
@@ -31,7 +34,7 @@ struct TwoBones {
     }
     Skeleton* Get() { return reinterpret_cast<Skeleton*>(mBytes); }
 };
-TwoBones gSkeleton; // static: below 4 GB for its pointer slot
+TwoBones gTwoBoneSkeleton; // static: below 4 GB for its pointer slot
 
 // A child that writes one pose (bones from `first` on) and logs its calls.
 struct Child : FnAnim {
@@ -64,7 +67,7 @@ struct PoseBlend : ::testing::Test {
     float mBufA[2 * B] = {}, mBufB[2 * B] = {};
     FnPoseBlender mBlender;
     void SetUp() override {
-        mBlender.mSkeleton = gSkeleton.Get();
+        mBlender.mSkeleton = gTwoBoneSkeleton.Get();
         mBlender.mBufferA = mBufA, mBlender.mBufferB = mBufB;
         mBlender.mChildA = &mA, mBlender.mChildB = &mB;
         mBlender.mBlendStart = 10, mBlender.mBlendDuration = 10, mBlender.mBlendEnd = 20;
@@ -200,7 +203,7 @@ TEST(RunBlender, FractionZeroEvaluatesOneCycleAndTheFirstAlignmentIsIdentity) {
     std::string log;
     Child a(30.0f, 1.0f, &log, "A"), b(60.0f, 2.0f, &log, "B");
     FnRunBlender run;
-    run.mSkeleton = gSkeleton.Get();
+    run.mSkeleton = gTwoBoneSkeleton.Get();
     run.mPoseA = &a, run.mPoseB = &b; // the client's, given back before the blender goes
     run.mFramesA = run.mFramesB = 21, run.mLengthA = run.mLengthB = 20;
     run.mBlend.mPair = 0, run.mBlend.mRate = 0.05f;
@@ -276,4 +279,5 @@ TEST(RunBlender, FindMatchTimeLooksForTheWantedPhase) {
     EXPECT_TRUE(flat.FindMatchTime(MatchPhaseInput{0.3f, 1.0f, 0.0f}, time));
 }
 
+} // namespace BlendersTests
 } // namespace

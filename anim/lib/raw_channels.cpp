@@ -1,6 +1,7 @@
 // Raw pose, raw event, sound event, phase and raw state channels.
 #include "anim/lib/raw_channels.h"
 
+#include "anim/lib/anim_lib_internal.h"
 #include "anim/lib/delta_codec_format.h"
 #include "anim/lib/anim_pool.h"
 #include "anim/lib/delta_codecs.h"
@@ -19,11 +20,6 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
-bool Inside(const u8* p, u64 bytes, const u8* begin, const u8* end) {
-    uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    return p && a >= reinterpret_cast<uintptr_t>(begin) && a <= reinterpret_cast<uintptr_t>(end) &&
-           bytes <= u64(reinterpret_cast<uintptr_t>(end) - a);
-}
 unsigned long long Off(const u8* p, const u8* begin) { return static_cast<unsigned long long>(p - begin); }
 
 // Frame f and fraction u of the raw channels for x over n frames.

@@ -18,6 +18,9 @@
 #include <vector>
 
 namespace {
+// The namespaces opened below stay open for this file's tests only, not for
+// the files compiled after it in one unity batch.
+namespace RawChannelsTests {
 
 using namespace AnimLibTest;
 using namespace UqGL4Anim;
@@ -135,7 +138,7 @@ TEST_F(RawChannels, RawLinearBlendsItsFloats) {
     mPool->DeleteFnAnimAux(fn);
 }
 
-struct Recorder : EventHandler {
+struct RawEventRecorder : EventHandler {
     std::vector<float> mTimes;
     void HandleEvent(const EventRecord& e, float, void*) override { mTimes.push_back(e.mTime); }
 };
@@ -152,7 +155,7 @@ TEST_F(RawChannels, EventsFireAsTheCursorCrossesThem) {
     ASSERT_TRUE(Check(maps[0]));
     ASSERT_TRUE(Check(maps[1]));
     EXPECT_FALSE(Check(maps[2]));
-    Recorder rec;
+    RawEventRecorder rec;
     EventHandler* handlers[kEventHandlerTableSize] = {};
     handlers[1] = &rec;
     auto* fn = static_cast<FnRawEventChannel*>(mPool->NewFnAnimAux(maps[0]));
@@ -237,4 +240,5 @@ TEST_F(RawChannels, StateFieldsTakeBitsFromTheTopAndStayInTheRecord) {
     mPool->DeleteFnAnimAux(fn);
 }
 
+} // namespace RawChannelsTests
 } // namespace

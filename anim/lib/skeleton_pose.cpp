@@ -2,6 +2,7 @@
 // scratch buffers.
 #include "anim/lib/skeleton_pose.h"
 
+#include "anim/lib/anim_lib_internal.h"
 #include "anim/lib/channels.h"
 #include "anim/lib/delta_codec_format.h"
 #include "anim/lib/uqgl4_memory.h"
@@ -44,7 +45,6 @@ MatrixMultiplyFn MatrixMultiply = MtxMult;
 namespace UqGL4Anim {
 
 namespace {
-bool Selected(const BoneMask* mask, int i) { return !mask || mask->GetBone(unsigned(i)); }
 
 // The mirrored copy of one entry's rotation and translation (scale is the caller's).
 void MirrorRT(const float* in, float* rot, float* trans) {

@@ -57,19 +57,19 @@ constexpr float kObjectImpactFloor = 20.0f, kObjectImpactRange = 80.0f; // m/s o
 constexpr float kWorldImpactFloor = 3.0f, kWorldImpactRange = 17.0f;
 constexpr float kExplosionReach = 2.0f;  // metres beyond an explosion's radius that still shake
 constexpr float kRedlineMargin = 500.0f; // rpm below the red line that counts as near it
-constexpr int kPovPause = 6, kPovDragStaging = 5, kPovSlotCar = 7;
-constexpr int kFrontEndFlowState = 3;
+constexpr int kActionPovPause = 6, kActionPovDragStaging = 5, kPovSlotCar = 7;
+constexpr int kActionFrontEndFlowState = 3;
 constexpr int kRacerFlagUpdateWhilePaused = 4;
 constexpr unsigned kFinishReasonKept = 2; // a racer who finished for this reason keeps the camera live
 constexpr float kBesideDistanceSq = 36.0f; // the showcase's other racer within 6 m counts as beside
 constexpr float kStillSpeedSq = 0.1f;      // slower than this the car's nose gives the heading
 
-float Ramp(float x, float low, float high) {
+float ActionRamp(float x, float low, float high) {
     if (high <= low) return x >= high ? 1.0f : 0.0f;
     return std::clamp((x - low) / (high - low), 0.0f, 1.0f);
 }
 
-float Length(const UMath::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float ActionLength(const UMath::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // The player's camera as a point of view: the near chase view. The option
 // commands' camera for the race (the fresh profile's far camera) would move
@@ -264,7 +264,7 @@ void CDActionDrive::SetSpecial(float f) {
 }
 
 void CDActionDrive::OnCollision(const Sim::Collision::Info& info) {
-    const float v = Length(info.mClosingVelocity);
+    const float v = ActionLength(info.mClosingVelocity);
     switch (info.Type()) {
     case Sim::Collision::Info::kObject:
         if (v > kObjectImpactFloor)
@@ -337,8 +337,8 @@ void CDActionDrive::Update(float dt) {
         const IInput* input = Face<IInput>(simable);
         const IChassis* chassis = Face<IChassis>(simable);
         int pov = PlayerPov(mPlayer);
-        if (DALPauseStates::IsPaused()) pov = kPovPause;
-        else if (mVehicle && mVehicle->ShouldUseDragStagingCamera()) pov = kPovDragStaging;
+        if (DALPauseStates::IsPaused()) pov = kActionPovPause;
+        else if (mVehicle && mVehicle->ShouldUseDragStagingCamera()) pov = kActionPovDragStaging;
         else if (input && input->IsPullBackButtonPressed()) pov = POV_OUTSIDE_FAR;
         else if (chassis && chassis->IsSlotCar()) pov = kPovSlotCar;
         mMover->SetPovType(pov);
@@ -380,8 +380,9 @@ void CDActionDrive::UpdateCarState(float dt, const bMatrix4& matrix) {
     }
     if (a.mTouchingGround) {
         const float degrees = 360.0f * std::fabs(a.mSlipAngle);
-        a.mSlipBlend = Ramp(degrees, 0.0f, 10.0f);
-        a.mDriftBlend = Ramp(degrees, 0.0f, 90.0f) * Ramp(std::fabs(mVehicle->GetAbsoluteRired()), 10.0f, 20.0f);
+        a.mSlipBlend = ActionRamp(degrees, 0.0f, 10.0f);
+        a.mDriftBlend =
+            ActionRamp(degrees, 0.0f, 90.0f) * ActionRamp(std::fabs(mVehicle->GetAbsoluteRired()), 10.0f, 20.0f);
     } else {
         a.mSlipBlend = a.mDriftBlend = 0.0f;
     }
@@ -464,7 +465,7 @@ void CDActionTrackCar::Update(float dt) {
 
 Action* CDActionIce::Construct(Director* director) {
     const int flow = gRenderHooks.mGameFlowState ? gRenderHooks.mGameFlowState() : 0;
-    if (!director->GetCarHandle() && flow != kFrontEndFlowState) return nullptr;
+    if (!director->GetCarHandle() && flow != kActionFrontEndFlowState) return nullptr;
     if (!Tweak_ForceICEReplay && !TheICEManager.ChooseCameraPlaybackTrack()) return nullptr;
     return new CDActionIce(director);
 }

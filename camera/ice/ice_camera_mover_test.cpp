@@ -2,30 +2,25 @@
 
 #include "camera/ice/ice_test_support.h"
 #include "foundation/memory/allocation_counters_test_support.h"
+#include "tools/ice/sample_cameras.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace kltools;
+using kltools::IceSetSpec;
+using kltools::IceSimpleTake;
+using kltools::IceTakeSpec;
+using kltools::WriteIceTake;
+using kltools::kIceGenericChunk;
+using kltools::kIceShakeChunk;
 using IceTest::Frame;
 
 namespace {
 
-constexpr uint32_t kProtoChunk = 0x80000003u;
-constexpr uint32_t kGenericChunk = 0x80000010u;
-constexpr uint32_t kShakeChunk = 0x80000002u;
-
-ICEValue F(float f) {
-    ICEValue v;
-    v.f = f;
-    return v;
-}
-ICEValue I(int i) {
-    ICEValue v;
-    v.i = i;
-    return v;
-}
+using IceTest::F;
+using IceTest::I;
+using IceTest::kProtoChunk;
 
 // One mover following a fake anchor into a fake camera, with a fake world.
 class IceMover : public ::testing::Test {
@@ -44,7 +39,7 @@ protected:
     void Load(std::vector<IceSetSpec> sets) { mSets = std::make_unique<IceTest::LoadedSets>(sets); }
     // A generic take named "G" is loaded and played.
     void PlayGeneric(const IceTakeSpec& take, std::vector<IceSetSpec> more = {}) {
-        more.push_back({kGenericChunk, {{0x0003B202u, ICE::StringHash("G"), {take}}}});
+        more.push_back({kIceGenericChunk, {{0x0003B202u, ICE::StringHash("G"), {take}}}});
         Load(more);
         TheICEManager.SetGenericCameraToPlay("G", 0, 13);
         ASSERT_TRUE(TheICEManager.ChooseCameraPlaybackTrack());
@@ -151,8 +146,8 @@ TEST_F(IceMover, RecordedShakesWrapAndTypesPastTheShakeTakesDoNothing) {
     for (int e = ICE::SHAKE_QUAT_X; e <= ICE::SHAKE_POS_Z; ++e)
         shake.mValues[e] = {F(0.0f), F(0.1f), F(-0.2f), F(0.3f)};
     IceTakeSpec empty = IceSimpleTake(ICE::CHANNEL_SHAKE_DATA, 0, 0, 1.0f);
-    Load({{kShakeChunk, {{0x0003B202u, 1, {shake}}, {0x0003B202u, 2, {shake}}, {0x0003B202u, 3, {empty}},
-                         {0x0003B202u, 4, {empty}}}}});
+    Load({{kIceShakeChunk, {{0x0003B202u, 1, {shake}}, {0x0003B202u, 2, {shake}}, {0x0003B202u, 3, {empty}},
+                            {0x0003B202u, 4, {empty}}}}});
     mMover->RegisterShakeData();
 
     auto matrixAt = [&](int type, float time) {
@@ -253,7 +248,7 @@ TEST_F(IceMover, PlayingAllocatesNothing) {
     IceTakeSpec assembly = IceSimpleTake(ICE::CHANNEL_ASSEMBLY, 3, 0, 6.0f);
     assembly.mValues[ICE::CONTAINS_SUBTAKE] = {I(1), I(1), I(1)};
     assembly.mValues[ICE::TAKE_NUMBER] = {I(0), I(1), I(0)};
-    Load({{kGenericChunk, {{0x0003B202u, ICE::StringHash("G"), {shot, shot, assembly}}}}});
+    Load({{kIceGenericChunk, {{0x0003B202u, ICE::StringHash("G"), {shot, shot, assembly}}}}});
     TheICEManager.SetGenericCameraToPlay("G", 0, 13);
     ASSERT_TRUE(TheICEManager.ChooseCameraPlaybackTrack());
     mAnchor.mVelocity = {12, 3, 0};

@@ -1,28 +1,22 @@
 #include "camera/ice/ice_manager.h"
 
 #include "camera/ice/ice_test_support.h"
+#include "tools/ice/sample_cameras.h"
 
 #include <gtest/gtest.h>
 
-using namespace kltools;
+using kltools::IceSetSpec;
+using kltools::IceSimpleTake;
+using kltools::IceTakeSpec;
+using kltools::kIceGenericChunk;
+using kltools::kIceShakeChunk;
 
 namespace {
 
-constexpr uint32_t kProtoChunk = 0x80000003u; // context 0
-constexpr uint32_t kGenericChunk = 0x80000010u;
-constexpr uint32_t kShakeChunk = 0x80000002u;
-constexpr int kGeneric = 13;
-
-ICEValue F(float f) {
-    ICEValue v;
-    v.f = f;
-    return v;
-}
-ICEValue I(int i) {
-    ICEValue v;
-    v.i = i;
-    return v;
-}
+using IceTest::F;
+using IceTest::I;
+using IceTest::kProtoChunk;
+using IceTest::kGeneric;
 
 IceTakeSpec Plain(float length, float eyeX = 0.0f) {
     IceTakeSpec t = IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2, length);
@@ -63,8 +57,8 @@ TEST_F(IceManagerTest, AnIndexSelectsTheAssemblyElseThePlainTake) {
 }
 
 TEST_F(IceManagerTest, GenericCamerasPlayByNameAndEndThemselves) {
-    IceTest::LoadedSets sets({{kGenericChunk, {{0x0003B202u, ICE::StringHash("TWO"), {Plain(2.0f)}},
-                                               {0x0003B202u, ICE::StringHash("ZERO"), {Plain(0.0f)}}}}});
+    IceTest::LoadedSets sets({{kIceGenericChunk, {{0x0003B202u, ICE::StringHash("TWO"), {Plain(2.0f)}},
+                                                  {0x0003B202u, ICE::StringHash("ZERO"), {Plain(0.0f)}}}}});
     TheICEManager.SetGenericCameraToPlay("NONE", 0, kGeneric);
     EXPECT_TRUE(TheICEManager.IsGenericCameraPlaying());
     EXPECT_FALSE(TheICEManager.ChooseCameraPlaybackTrack());
@@ -93,7 +87,7 @@ TEST_F(IceManagerTest, LengthsAndStartEyesAreAskedWithoutDisturbingPlayback) {
     eye.mValues[ICE::EYE_Z] = {F(7), F(8)};
     eye.mValues[ICE::SPACE_EYE] = {I(2)};
     IceTest::LoadedSets sets({{kProtoChunk, {{0x0003B202u, 9, {a}}, {0x0003B202u, 8, {eye}}}},
-                              {kGenericChunk, {{0x0003B202u, ICE::StringHash("G"), {Plain(10.0f)}}}}});
+                              {kIceGenericChunk, {{0x0003B202u, ICE::StringHash("G"), {Plain(10.0f)}}}}});
     TheICEManager.SetGenericCameraToPlay("G", 0, kGeneric);
     ASSERT_TRUE(TheICEManager.ChooseCameraPlaybackTrack());
     TheICEManager.Update(1.0f);
@@ -148,7 +142,7 @@ TEST_F(IceManagerTest, TheTopologyTestChecksOnlyPlayerSpaceShots) {
 }
 
 TEST_F(IceManagerTest, APausedMoverHoldsTheTake) {
-    IceTest::LoadedSets sets({{kGenericChunk, {{0x0003B202u, ICE::StringHash("G"), {Plain(10.0f)}}}}});
+    IceTest::LoadedSets sets({{kIceGenericChunk, {{0x0003B202u, ICE::StringHash("G"), {Plain(10.0f)}}}}});
     auto* mover = new ICECameraMover(0, nullptr, nullptr, nullptr);
     TheICEManager.Register(mover);
     TheICEManager.SetGenericCameraToPlay("G", 0, kGeneric);
@@ -213,8 +207,8 @@ TEST_F(IceManagerTest, TheActiveScenesClockDrivesItsTake) {
 TEST_F(IceManagerTest, UnloadingDropsEveryBindingIntoTheSets) {
     IceTakeSpec shake = IceSimpleTake(ICE::CHANNEL_SHAKE_DATA, 1, 4, 1.0f);
     auto sets = std::make_unique<IceTest::LoadedSets>(std::vector<IceSetSpec>{
-        {kShakeChunk, {{0x0003B202u, 1, {shake}}, {0x0003B202u, 2, {shake}}}},
-        {kGenericChunk, {{0x0003B202u, ICE::StringHash("G"), {Plain(10.0f)}}}}});
+        {kIceShakeChunk, {{0x0003B202u, 1, {shake}}, {0x0003B202u, 2, {shake}}}},
+        {kIceGenericChunk, {{0x0003B202u, ICE::StringHash("G"), {Plain(10.0f)}}}}});
     auto* mover = new ICECameraMover(0, nullptr, nullptr, nullptr);
     TheICEManager.Register(mover);
     EXPECT_NE(mover->GetShakeTake(1)->GetData(), nullptr);

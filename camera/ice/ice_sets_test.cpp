@@ -1,6 +1,7 @@
 #include "camera/ice/ice_context.h"
 #include "camera/ice/ice_math.h"
 #include "camera/ice/ice_take.h"
+#include "camera/ice/ice_test_support.h"
 #include "foundation/memory/heap.h"
 #include "tools/ice/ice_writer.h"
 #include "tools/ice/sample_cameras.h"
@@ -14,13 +15,20 @@
 #include <iterator>
 #include <string>
 
-using namespace kltools;
+using kltools::IceSetSpec;
+using kltools::IceSimpleTake;
+using kltools::IceTakeSpec;
+using kltools::SampleIceSets;
+using kltools::WriteIceSetPayload;
+using kltools::WriteIceTake;
+using kltools::kIceGenericChunk;
+using kltools::kIceShakeChunk;
+using kltools::kSampleGenericCamera;
+using kltools::kSampleIntroSceneName;
 
 namespace {
 
-constexpr uint32_t kGenericChunk = 0x80000010u;
-constexpr uint32_t kShakeChunk = 0x80000002u;
-constexpr int kGeneric = 13;
+using IceTest::kGeneric;
 
 void ClearContexts() {
     for (ICEContext* c = TheICEContextManager.mHead; c; c = c->mNext) c->RemoveAll();
@@ -88,8 +96,8 @@ std::vector<IceSetSpec> TwoGenericSets() {
     a.mValues[ICE::DUTCH] = {{.f = 0.0f}, {.f = 0.25f}, {.f = -0.25f}, {.f = 0.0f}};
     a.mBoundaries[ICE::CHANNEL_MAIN] = {1000, 60000};
     IceTakeSpec assembly = IceSimpleTake(ICE::CHANNEL_ASSEMBLY, 1, 0, 5.0f);
-    IceSetSpec s1{kGenericChunk, {{0x3B202u, 0x1111u, {a, assembly}}, {0x3B202u, 0x2222u, {a}}}};
-    IceSetSpec s2{kGenericChunk, {{0x3B202u, 0x1111u, {IceSimpleTake(ICE::CHANNEL_FADE, 1, 2, 3.0f)}}}};
+    IceSetSpec s1{kIceGenericChunk, {{0x3B202u, 0x1111u, {a, assembly}}, {0x3B202u, 0x2222u, {a}}}};
+    IceSetSpec s2{kIceGenericChunk, {{0x3B202u, 0x1111u, {IceSimpleTake(ICE::CHANNEL_FADE, 1, 2, 3.0f)}}}};
     return {s1, s2};
 }
 
@@ -137,7 +145,8 @@ TEST_F(IceSets, AnUnknownContextOrABadGroupIsSkippedAndTheRestLoads) {
     sets.insert(sets.begin(), IceSetSpec{0x12345678u, {{0x3B202u, 0x5u, {IceSimpleTake(0, 1, 2)}}}});
     IceTakeSpec bad = IceSimpleTake(ICE::CHANNEL_MAIN, 4, 5);
     bad.mKeyIndices[ICE::CHANNEL_MAIN] = {1, 4}; // key 4 + 1 is past the 5 values
-    sets.push_back(IceSetSpec{kShakeChunk, {{0x3B202u, 0x7u, {IceSimpleTake(0, 1, 2), bad}}, {0x3B202u, 0x8u, {IceSimpleTake(0, 1, 2)}}}});
+    sets.push_back(IceSetSpec{
+        kIceShakeChunk, {{0x3B202u, 0x7u, {IceSimpleTake(0, 1, 2), bad}}, {0x3B202u, 0x8u, {IceSimpleTake(0, 1, 2)}}}});
     Payload p(WriteIceSetPayload(sets));
     DataFault fault;
     EXPECT_FALSE(ICELoadCameraSets(p.Root(), p.Size(), "FRONTEND\\INGAME.BUN", &fault));
@@ -163,7 +172,7 @@ constexpr size_t kTakeAt = 8 + 8 + 16; // root head, set head, group head
 constexpr size_t kCountsAt = kTakeAt + offsetof(ICETakeData, mCounts);
 
 TEST_F(IceSets, CorruptPayloadsAreRefusedNamingTheFault) {
-    IceSetSpec set{kGenericChunk, {{0x3B202u, 0x1u, {IceSimpleTake(ICE::CHANNEL_MAIN, 3, 4)}}}};
+    IceSetSpec set{kIceGenericChunk, {{0x3B202u, 0x1u, {IceSimpleTake(ICE::CHANNEL_MAIN, 3, 4)}}}};
     const std::vector<uint8_t> good = WriteIceSetPayload({set});
     const Corrupt cases[] = {
         {"root size", [](std::vector<uint8_t>& b) { PutU32(b, 4, 0x7FFFFFF0u); }, "root size"},

@@ -7,20 +7,14 @@
 
 #include <cmath>
 
-using namespace kltools;
+using kltools::IceSimpleTake;
+using kltools::IceTakeSpec;
+using kltools::WriteIceTake;
 
 namespace {
 
-ICEValue F(float f) {
-    ICEValue v;
-    v.f = f;
-    return v;
-}
-ICEValue I(int i) {
-    ICEValue v;
-    v.i = i;
-    return v;
-}
+using IceTest::F;
+using IceTest::I;
 
 // A record held by the test, bound directly (no group).
 struct Record {

@@ -194,6 +194,21 @@ public:
     WorldLog* mLog; // the test's
 };
 
+// Key values as the take records hold them.
+inline ICEValue F(float f) {
+    ICEValue v;
+    v.f = f;
+    return v;
+}
+inline ICEValue I(int i) {
+    ICEValue v;
+    v.i = i;
+    return v;
+}
+
+constexpr uint32_t kProtoChunk = 0x80000003u; // the chunk of context 0's sets
+constexpr int kGeneric = 13;                  // the context the generic cameras play in
+
 // Registers nothing by itself; clears every slot the tests fill.
 inline void ResetManager() {
     TheICEManager.Init();

@@ -8,20 +8,14 @@
 #include <string>
 #include <vector>
 
-using namespace kltools;
+using kltools::IceSimpleTake;
+using kltools::IceTakeSpec;
+using kltools::WriteIceTake;
 
 namespace {
 
-ICEValue F(float f) {
-    ICEValue v;
-    v.f = f;
-    return v;
-}
-ICEValue I(int i) {
-    ICEValue v;
-    v.i = i;
-    return v;
-}
+using IceTest::F;
+using IceTest::I;
 
 std::vector<unsigned> sTags;
 std::vector<std::string> sLog;

@@ -14,15 +14,14 @@
 #include <cstdio>
 #include <cstring>
 
-using namespace kltools;
+using kltools::IceSimpleTake;
+using kltools::IceTakeSpec;
+using kltools::SampleIceSets;
+using kltools::WriteIceSetPayload;
 
 namespace {
 
-ICEValue F(float f) {
-    ICEValue v;
-    v.f = f;
-    return v;
-}
+using IceTest::F;
 
 class IceUser : public ::testing::Test {
 protected:

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kStep = 0.05f;
+constexpr float kBehaviorStep = 0.05f;
 
 class Behaviors : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ protected:
         mLook = bVector3(0.0f, 0.0f, 1.0f);
         bVector3 up(0.0f, 0.0f, 1.0f);
         float extra = 0.0f;
-        b.Update(kStep, true, lookBack, mCamera.get(), &mAnchor, &mAccel, &mFov, &up, &mEye, &mLook, &extra);
+        b.Update(kBehaviorStep, true, lookBack, mCamera.get(), &mAnchor, &mAccel, &mFov, &up, &mEye, &mLook, &extra);
     }
     float NosWeight() const { return (-5.0f - mEye.x) / kltools::kSampleNosFigures.mPullBack; }
 
@@ -154,7 +154,7 @@ TEST_F(Behaviors, AnImpactJoltsTheEyeOnlyAStrongerOneRestartsAndTheBlendsSlowAft
         mEye = bVector3(-5.0f, 0.0f, 2.0f);
         bVector3 up(0.0f, 0.0f, 1.0f);
         extra = 0.0f;
-        impact.Update(kStep, true, false, mCamera.get(), &mAnchor, &mAccel, &mFov, &up, &mEye, &mLook, &extra);
+        impact.Update(kBehaviorStep, true, false, mCamera.get(), &mAnchor, &mAccel, &mFov, &up, &mEye, &mLook, &extra);
     };
     mAnchor.mWorldImpact = 1.0f;
     Step(bVector3(0.0f, 6.0f, 0.0f)); // 0.2: below the threshold
@@ -166,10 +166,10 @@ TEST_F(Behaviors, AnImpactJoltsTheEyeOnlyAStrongerOneRestartsAndTheBlendsSlowAft
     EXPECT_NEAR(mEye.x, -5.0f + 0.2f * want.mSidePeak * 0.5f, 1e-4f);
     const float timer = impact.GetHorizontalTimer();
     Step(bVector3(15.0f, 0.0f, 0.0f)); // the same strength: runs on
-    EXPECT_NEAR(impact.GetHorizontalTimer(), timer - kStep, 1e-6f);
+    EXPECT_NEAR(impact.GetHorizontalTimer(), timer - kBehaviorStep, 1e-6f);
     Step(bVector3(0.0f, -24.0f, 0.0f)); // stronger: restarts
     EXPECT_FLOAT_EQ(impact.GetHorizontalStrength(), 0.8f);
-    EXPECT_NEAR(impact.GetHorizontalTimer(), want.mSideDuration - kStep, 1e-6f);
+    EXPECT_NEAR(impact.GetHorizontalTimer(), want.mSideDuration - kBehaviorStep, 1e-6f);
     for (int i = 0; i < 12; ++i) Step(bVector3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(impact.GetHorizontalStrength(), 0.0f);
     EXPECT_EQ(mEye.x, -5.0f);
@@ -246,7 +246,7 @@ TEST_F(Behaviors, DodgeLeansTowardsCarsCloseAheadWithinStrictBounds) {
         bVector3 up(0.0f, 0.0f, 1.0f), eye(0, 0, 0), look(0, 0, 0);
         unsigned short fov = 0;
         float extra = 0.0f;
-        dodge.Update(kStep, true, false, mCamera.get(), &mAnchor, &mAccel, &fov, &up, &eye, &look, &extra);
+        dodge.Update(kBehaviorStep, true, false, mCamera.get(), &mAnchor, &mAccel, &fov, &up, &eye, &look, &extra);
         if (c.mLeans) EXPECT_NEAR(up.x, 1.0f, 1e-5f) << c.mName; // full strength at 8 m, full closing speed
         else EXPECT_EQ(up.x, 0.0f) << c.mName;
         EXPECT_EQ(up.z, 1.0f) << c.mName;
@@ -257,7 +257,7 @@ TEST_F(Behaviors, DodgeLeansTowardsCarsCloseAheadWithinStrictBounds) {
     bVector3 up(0.0f, 0.0f, 1.0f), eye(0, 0, 0), look(0, 0, 0);
     unsigned short fov = 0;
     float extra = 0.0f;
-    dodge.Update(kStep, true, false, mCamera.get(), &mAnchor, &mAccel, &fov, &up, &eye, &look, &extra);
+    dodge.Update(kBehaviorStep, true, false, mCamera.get(), &mAnchor, &mAccel, &fov, &up, &eye, &look, &extra);
     EXPECT_EQ(up.x, 0.0f);
 }
 

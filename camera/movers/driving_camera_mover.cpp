@@ -3,6 +3,7 @@
 #include "camera/movers/driving_camera_mover.h"
 
 #include "camera/camera_shakers.h"
+#include "camera/camera_space.h"
 #include "camera/director/camera_director.h"
 #include "data/dal_manager.h"
 #include "foundation/math/bmath.h"
@@ -26,8 +27,6 @@ bool SplitScreenEvent() {
     int value = 0;
     return gTheDALManager.GetInt(kSplitScreenEventId, value) && value != 0;
 }
-
-float Length(const bVector3& v) { return bLength(&v); }
 
 bVector3 Rotate(const bMatrix4& m, const bVector3& v) {
     bVector3 out;
@@ -67,7 +66,8 @@ DrivingCameraMover::DrivingCameraMover(int view, CameraAnchor* anchor, u32 carKe
         bMatrix4 space = MakeSpace(), inverse;
         eInvertTransformationMatrix(&inverse, &space);
         SetEyeLook(inverse);
-        mSnapNext = !(blendIn && Length(bSub(mEyeCubic.GetVal(), mEyeCubic.GetValDesired())) <= kBlendInDistance);
+        mSnapNext =
+            !(blendIn && CameraSpace::Length(bSub(mEyeCubic.GetVal(), mEyeCubic.GetValDesired())) <= kBlendInDistance);
     }
     ClearCameraExtras();
     Update(0.0f);
@@ -147,14 +147,14 @@ float DrivingCameraMover::CalculateRiredReaction(Attrib::Key name) const {
 void DrivingCameraMover::UpdateAverages() {
     const bVector3 m = MapCameraAcceleration(mAnchor->mAccel);
     const bVector3 a = mAccelAverage.GetValue();
-    const float aLength = Length(a);
-    const float r = aLength > 0.0001f ? std::fabs(Length(m) - aLength) / aLength : 0.0f;
+    const float aLength = CameraSpace::Length(a);
+    const float r = aLength > 0.0001f ? std::fabs(CameraSpace::Length(m) - aLength) / aLength : 0.0f;
     // A sample far from the average enters weakened, beyond 50 times not at all.
     const float w = 1.0f - (bClamp(r, 20.0f, 50.0f) - 20.0f) / 30.0f;
     mAccelAverage.Record(bAdd(bScale(m, w), bScale(a, 1.0f - w)));
     const bVector3 v = mVelocityAverage.GetValue();
     mVelocityAverage.Record(bAdd(bScale(mAnchor->mVelocity, w), bScale(v, 1.0f - w)));
-    mSmoothedRired = Length(mVelocityAverage.GetValue());
+    mSmoothedRired = CameraSpace::Length(mVelocityAverage.GetValue());
 }
 
 void DrivingCameraMover::SetForward() {

@@ -3,6 +3,7 @@
 // road near the car they leave the view alone for that frame.
 #include "camera/movers/driving_behaviors.h"
 
+#include "camera/camera_space.h"
 #include "camera/movers/driving_camera_mover.h"
 #include "foundation/math/bmath.h"
 #include "foundation/math/coord_sys.h"
@@ -15,18 +16,6 @@ namespace {
 constexpr float kRadToAng = 65536.0f / 6.2831853f;
 constexpr float kDegToRad = 0.017453292f;
 
-UMath::Vector3 ToSim(const bVector3& render) {
-    bVector3 s;
-    CoordSys::RenderToSim(s, render);
-    return UMath::Vector3{s.x, s.y, s.z};
-}
-
-bVector3 ToRender(const UMath::Vector3& sim) {
-    bVector3 r;
-    CoordSys::SimToRender(r, bVector3(sim.x, sim.y, sim.z));
-    return r;
-}
-
 bVector3 Forward(const CameraAnchor& anchor) {
     return bVector3(anchor.mGeomRot.v0.x, anchor.mGeomRot.v0.y, anchor.mGeomRot.v0.z);
 }
@@ -38,7 +27,7 @@ void PlaceNav(WRoadNav& nav, const bVector3& position, const bVector3& forward) 
     nav.SetPathType(WRoadNav::kPathPlayer);
     nav.fRaceFilter = true;
     nav.fNavType = WRoadNav::kTypeDirection;
-    nav.InitAtPoint(ToSim(position), ToSim(forward), false, 1.0f);
+    nav.InitAtPoint(CameraSpace::ToSim(position), CameraSpace::ToSim(forward), false, 1.0f);
 }
 
 // Element 0 of an in-place array of the layout; 0 when the array is empty.
@@ -52,8 +41,6 @@ float Ramp(float x, float lo, float hi) {
     if (!(hi > lo)) return x >= hi ? 1.0f : 0.0f;
     return bClamp((x - lo) / (hi - lo), 0.0f, 1.0f);
 }
-
-bVector3 Flat(const bVector3& v) { return bVector3(v.x, v.y, 0.0f); }
 
 } // namespace
 
@@ -71,10 +58,11 @@ void DCDrift::Update(float, bool outside, bool, const Attrib::Gen::camera* camer
     WRoadNav nav;
     PlaceNav(nav, anchor->mGeomPos, forward);
     if (!nav.fValid) return;
-    nav.IncNavPosition(bMax(First(l.NavTimeAhead) * speed, First(l.MaxDistanceAhead)), ToSim(forward), 0.0f, false);
+    nav.IncNavPosition(bMax(First(l.NavTimeAhead) * speed, First(l.MaxDistanceAhead)), CameraSpace::ToSim(forward),
+                       0.0f, false);
     if (!nav.fValid) return;
 
-    const bVector3 toward = bSub(ToRender(nav.fPosition), anchor->mGeomPos);
+    const bVector3 toward = bSub(CameraSpace::ToRender(nav.fPosition), anchor->mGeomPos);
     const bMatrix4& r = anchor->mGeomRot;
     bVector3 d(r.v0.x * toward.x + r.v0.y * toward.y + r.v0.z * toward.z,
                r.v1.x * toward.x + r.v1.y * toward.y + r.v1.z * toward.z, 0.0f);
@@ -104,9 +92,9 @@ void DCLookAhead::ResetNav(const bVector3& position, const bVector3& forward) {
     mNav.CancelPathFinding();
 }
 
-void DCLookAhead::GetNavPosition(bVector3* out) const { *out = ToRender(mNav.fPosition); }
+void DCLookAhead::GetNavPosition(bVector3* out) const { *out = CameraSpace::ToRender(mNav.fPosition); }
 
-void DCLookAhead::GetNavDirection(bVector3* out) const { *out = ToRender(mNav.fForwardVector); }
+void DCLookAhead::GetNavDirection(bVector3* out) const { *out = CameraSpace::ToRender(mNav.fForwardVector); }
 
 void DCLookAhead::Update(float dt, bool, bool, const Attrib::Gen::camera* camera, const CameraAnchor* anchor,
                          const bVector3*, unsigned short*, bVector3*, bVector3*, bVector3* look, float*) {
@@ -132,16 +120,16 @@ void DCLookAhead::Update(float dt, bool, bool, const Attrib::Gen::camera* camera
     if (!mNav.fValid || (Distance() > target + 50.0f && moved > 0.1f) || moved > 20.0f) ResetNav(position, forward);
     if (!mNav.fValid) return; // no road near the car
     const float ahead = Distance();
-    if (ahead < target && !mNav.fDeadEnd) mNav.IncNavPosition(target - ahead, ToSim(forward), 0.0f, false);
+    if (ahead < target && !mNav.fDeadEnd) mNav.IncNavPosition(target - ahead, CameraSpace::ToSim(forward), 0.0f, false);
 
     bVector3 at, roadDirection;
     GetNavPosition(&at);
     GetNavDirection(&roadDirection);
-    const bVector3 a0 = Flat(bSub(at, position)), f0 = Flat(forward);
+    const bVector3 a0 = CameraSpace::Flat(bSub(at, position)), f0 = CameraSpace::Flat(forward);
     if (!(bLength(&a0) > 0.0f && bLength(&f0) > 0.0f)) return;
     const bVector3 a = bNormalize(a0), f = bNormalize(f0);
     float angle = std::acos(bClamp(bDot(a, f), -1.0f, 1.0f)) / kDegToRad;
-    const bVector3 road = Flat(roadDirection);
+    const bVector3 road = CameraSpace::Flat(roadDirection);
     const float along = bLength(&road) > 0.0f ? bDot(bNormalize(road), f) : 1.0f;
     if (along < 0.0f) angle *= 1.0f + along; // the road turns back on itself: a nearer view
     float t = Ramp(angle, corner.Float(K::ANGLE_START), corner.Float(K::ANGLE_FULL));

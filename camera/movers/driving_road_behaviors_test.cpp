@@ -30,7 +30,7 @@ namespace {
 // Loaded data holds 32-bit addresses: a static block lies low in this program.
 alignas(16) unsigned char sRoadMemory[256 * 1024];
 
-constexpr float kStep = 0.05f;
+constexpr float kRoadStep = 0.05f;
 constexpr float kDegToRad = 0.017453292f;
 
 // Four 100 m straights of two lanes north in simulation space: render +x from
@@ -127,7 +127,7 @@ protected:
         unsigned short fov = 0x3000;
         float extra = 0.0f;
         const bVector3 accel(0.0f, 0.0f, 0.0f);
-        b.Update(kStep, outside, false, camera, &mAnchor, &accel, &fov, &up, &mEye, &mLook, &extra);
+        b.Update(kRoadStep, outside, false, camera, &mAnchor, &accel, &fov, &up, &mEye, &mLook, &extra);
         EXPECT_EQ(fov, 0x3000);
         EXPECT_EQ(extra, 0.0f);
     }
@@ -213,7 +213,7 @@ TEST_F(RoadBehaviors, LookAheadYawsTowardsTheRoadAheadAtItsRate) {
     const float seen = std::acos(bDot(bNormalize(bVector3(at.x - 100.0f, at.y, 0.0f)), Heading(-20.0f))) / kDegToRad;
     const float target = -(seen - want.mAngleStart) / (want.mAngleFull - want.mAngleStart) * want.mMaxYaw * kDegToRad;
     EXPECT_NEAR(seen, 20.0f, 5.0f);
-    EXPECT_NEAR(corner.GetYaw(), 30.0f * target * want.mStiffness * kStep, 1e-4f);
+    EXPECT_NEAR(corner.GetYaw(), 30.0f * target * want.mStiffness * kRoadStep, 1e-4f);
     EXPECT_GT(mLook.y, 0.0f); // towards the left
     for (int i = 0; i < 100; ++i) Run(corner, mClose.get());
     EXPECT_NEAR(corner.GetYaw(), target, 2e-3f);
@@ -249,15 +249,15 @@ TEST_F(RoadBehaviors, TheChaseViewOnTheRoadSettlesWithItsBehaviours) {
     const kltools::SampleChaseCamera& chase = kltools::kSampleChaseCamera;
     float x = 10.0f;
     auto Drive = [&](DrivingCameraMover& mover, float seconds, const bVector3& heading) {
-        for (float t = 0.0f; t < seconds; t += kStep) {
-            x += 20.0f * kStep;
+        for (float t = 0.0f; t < seconds; t += kRoadStep) {
+            x += 20.0f * kRoadStep;
             bMatrix4 m = Rows(heading);
             m.v3 = bVector4(x, 0.0f, 0.0f, 1.0f);
-            mAnchor.Update(kStep, m, bVector3(x, 0.0f, 0.0f), bVector3(x, 0.0f, 0.0f));
+            mAnchor.Update(kRoadStep, m, bVector3(x, 0.0f, 0.0f), bVector3(x, 0.0f, 0.0f));
             mAnchor.mVelocity = bVector3(20.0f, 0.0f, 0.0f);
             mAnchor.mVelMag = 20.0f;
             mAnchor.mTouchingGround = true;
-            mover.Update(kStep);
+            mover.Update(kRoadStep);
         }
     };
     Place(bVector3(x, 0.0f, 0.0f), Heading(0.0f), 20.0f);

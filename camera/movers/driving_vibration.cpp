@@ -3,6 +3,7 @@
 // the drag boost, damage and braking.
 #include "camera/movers/driving_camera_mover.h"
 
+#include "camera/movers/mover_curves.h"
 #include "foundation/math/bmath.h"
 #include "physics/chassis/curve.h"
 #include "render/engine/render_hooks.h"
@@ -21,10 +22,6 @@ const bVector3 kPosNoiseRiredAmplitude(0.1f, 0.1f, 0.1f);
 const bVector3 kRotNoiseRiredFrequency(2.11f, 3.13f, 3.7f);
 const bVector3 kRotNoiseRiredAmplitude(1.0f, 1.0f, 1.0f);
 
-float CurveValue(const u8* bytes, float x) { return reinterpret_cast<const Curve*>(bytes)->GetValue(x); }
-
-bVector4 Scaled(const float (&v)[4], float s) { return bVector4(v[0] * s, v[1] * s, v[2] * s, v[3] * s); }
-
 } // namespace
 
 void DrivingCameraMover::TerrainVelocityNoise(bMatrix4* matrix, Camera* camera) const {
@@ -41,7 +38,7 @@ void DrivingCameraMover::TerrainVelocityNoise(bMatrix4* matrix, Camera* camera) 
     float weight = bClamp(mph - 5.0f, 0.0f, 1.0f);
     if (mPovType == 5) weight = bClamp(weight + 0.01f * mAnchor->mRPM - 12.0f, 0.0f, 1.0f);
     if (weight > 0.0f) {
-        float a = CurveValue(l.SpeedAmplitude, mph), f = CurveValue(l.SpeedFrequency, mph);
+        float a = MoverCurves::CurveValue(l.SpeedAmplitude, mph), f = MoverCurves::CurveValue(l.SpeedFrequency, mph);
         // The road surface's factors; none for the null surface.
         float surface[2] = {0.0f, 0.0f};
         if (mAnchor->mSurface != 0) {
@@ -50,8 +47,8 @@ void DrivingCameraMover::TerrainVelocityNoise(bMatrix4* matrix, Camera* camera) 
                 if (const void* p = road.GetAttributePointer(Attrib::Gen::kSurfaceVibrationKey, i))
                     surface[i] = *static_cast<const float*>(p);
         }
-        float ta = CurveValue(l.TerrainAmplitude, mph) * surface[0];
-        const float tf = CurveValue(l.TerrainFrequency, mph) * surface[1];
+        float ta = MoverCurves::CurveValue(l.TerrainAmplitude, mph) * surface[0];
+        const float tf = MoverCurves::CurveValue(l.TerrainFrequency, mph) * surface[1];
 
         const bVector3 forward(mAnchor->mGeomRot.v0.x, mAnchor->mGeomRot.v0.y, mAnchor->mGeomRot.v0.z);
         const float g = bClamp(bDot(mAnchor->mAccel, forward), 0.0f, 20.0f) / 20.0f;
@@ -69,19 +66,19 @@ void DrivingCameraMover::TerrainVelocityNoise(bMatrix4* matrix, Camera* camera) 
             f *= n * dragFrequency;
         }
         const int damage = mAnchor->mDamageLevel < 0 ? 0 : (mAnchor->mDamageLevel > 2 ? 2 : mAnchor->mDamageLevel);
-        if (damage > 0) a += l.DamageMagnitude[damage - 1] * CurveValue(l.SpeedAmplitude, mph);
+        if (damage > 0) a += l.DamageMagnitude[damage - 1] * MoverCurves::CurveValue(l.SpeedAmplitude, mph);
         if (mAnchor->mNosEngaged) a = l.NosAmplitude, f = l.NosFrequency;
         if (mAnchor->mBraking || mAnchor->mHandBrake) a = l.BrakingAmplitude, f = l.BrakingFrequency;
 
         a *= l.AmplitudeScale;
         ta *= l.AmplitudeScale;
         Camera& c = *camera;
-        c.SetNoiseFrequency(0, Scaled(kNoiseRiredFrequency, f));
-        c.SetNoiseAmplitude(0, Scaled(kNoiseRiredAmplitude, a));
-        c.SetNoiseFrequency(1, Scaled(kNoiseTerrainFrequency, tf));
-        c.SetNoiseAmplitude(1, Scaled(kNoiseTerrainAmplitude, ta));
-        const float e = CurveValue(l.NoiseAmplitude, mph) * l.AmplitudeScale;
-        const float q = CurveValue(l.NoiseFrequency, mph);
+        c.SetNoiseFrequency(0, MoverCurves::Scaled(kNoiseRiredFrequency, f));
+        c.SetNoiseAmplitude(0, MoverCurves::Scaled(kNoiseRiredAmplitude, a));
+        c.SetNoiseFrequency(1, MoverCurves::Scaled(kNoiseTerrainFrequency, tf));
+        c.SetNoiseAmplitude(1, MoverCurves::Scaled(kNoiseTerrainAmplitude, ta));
+        const float e = MoverCurves::CurveValue(l.NoiseAmplitude, mph) * l.AmplitudeScale;
+        const float q = MoverCurves::CurveValue(l.NoiseFrequency, mph);
         // Channel 2: position noise in the first set, rotation noise in the second.
         const bVector3 pf = bScale(kPosNoiseRiredFrequency, q), pa = bScale(kPosNoiseRiredAmplitude, e);
         const bVector3 rf = bScale(kRotNoiseRiredFrequency, q), ra = bScale(kRotNoiseRiredAmplitude, e);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
+constexpr float kOrbitStep = 1.0f / 60.0f;
 
 class OrbitCamera : public ::testing::Test {
 protected:
@@ -39,7 +39,7 @@ TEST_F(OrbitCamera, AGlideOfNoDurationArrivesInTheFirstUpdate) {
     mover.SetCurrentOrientation(bVector3(100.0f, 20.0f, 6.0f), 0.0f, 40.0f, bVector3(0.0f, 0.0f, 0.0f));
     mover.SetDesiredOrientation(bVector3(110.0f, 60.0f, 8.0f), 5.0f, 55.0f, kFocus, 0.0f, 7.0f, 1);
     EXPECT_EQ(mover.GetMode(), SelectCarCameraMover::kGliding);
-    mover.Update(kStep);
+    mover.Update(kOrbitStep);
     EXPECT_EQ(mover.GetWeight(), 1.0f);
     EXPECT_EQ(mover.GetMode(), SelectCarCameraMover::kHolding);
     const SelectCarCameraData& c = mover.GetCurrent();
@@ -91,7 +91,7 @@ TEST_F(OrbitCamera, HeadingsTurnTheShortWayRound) {
     EXPECT_EQ(mover.GetDesired().Angles.y, -10.0f);
     // Every heading on the way lies within 20 degrees of 0 (wrapped to below 360), never near 180.
     for (int i = 0; i < 60; ++i) {
-        mover.Update(kStep);
+        mover.Update(kOrbitStep);
         const float h = mover.GetCurrent().Angles.y;
         EXPECT_TRUE(h <= 20.0f || h >= 340.0f) << h;
     }
@@ -108,7 +108,7 @@ TEST_F(OrbitCamera, TheDefaultGlideArrivesEarlyNeverPassesTheGoalAndEndsExactlyO
     int frames = 0, firstOnGoal = -1;
     float previous = 5.0f;
     while (mover.GetMode() == SelectCarCameraMover::kGliding && frames < 200) {
-        mover.Update(kStep);
+        mover.Update(kOrbitStep);
         ++frames;
         const float z = mover.GetCurrent().Angles.z;
         EXPECT_LE(z, 9.0f);
@@ -123,7 +123,7 @@ TEST_F(OrbitCamera, TheDefaultGlideArrivesEarlyNeverPassesTheGoalAndEndsExactlyO
     EXPECT_EQ(mover.GetCurrent().Angles.z, 9.0f);
     // Arrived: held still, but the car may still move the camera.
     mover.SetCarPosition(bVector3(3.0f, 0.0f, 0.0f));
-    mover.Update(kStep);
+    mover.Update(kOrbitStep);
     EXPECT_EQ(mover.GetCurrent().Angles.z, 9.0f);
     EXPECT_NEAR(mCamera.GetTarget().x, 3.0f, 1e-3f);
 }
@@ -134,7 +134,7 @@ TEST_F(OrbitCamera, PadControlStaysInsideItsLimitsAndCannotInterruptAGlide) {
     mover.SetZoomRired(10.0f, true);
     mover.SetVRotateRired(5.0f, false);
     mover.MoveFocus(5.0f, eCameraFocus_In);
-    for (int i = 0; i < 120; ++i) mover.Update(kStep);
+    for (int i = 0; i < 120; ++i) mover.Update(kOrbitStep);
     EXPECT_EQ(mover.GetCurrent().Angles.z, SelectCarCameraMover::kMaxDistance);
     EXPECT_EQ(mover.GetCurrent().Angles.x, SelectCarCameraMover::kMaxTilt);
     EXPECT_EQ(mover.GetCurrent().FieldOfView, SelectCarCameraMover::kMaxFov);
@@ -142,7 +142,7 @@ TEST_F(OrbitCamera, PadControlStaysInsideItsLimitsAndCannotInterruptAGlide) {
     mover.SetVRotateRired(-5.0f, false);
     mover.MoveFocus(5.0f, eCameraFocus_Out);
     mover.MoveFocus(99.0f, eCameraFocus(7)); // not a direction: ignored
-    for (int i = 0; i < 120; ++i) mover.Update(kStep);
+    for (int i = 0; i < 120; ++i) mover.Update(kOrbitStep);
     EXPECT_EQ(mover.GetCurrent().Angles.z, SelectCarCameraMover::kMinDistance);
     EXPECT_EQ(mover.GetCurrent().Angles.x, SelectCarCameraMover::kMinTilt);
     EXPECT_EQ(mover.GetCurrent().FieldOfView, SelectCarCameraMover::kMinFov);
@@ -152,7 +152,7 @@ TEST_F(OrbitCamera, PadControlStaysInsideItsLimitsAndCannotInterruptAGlide) {
     mover.SetZoomRired(10.0f, true);
     mover.Tilt(0.0f, eCameraTilt_Up);
     EXPECT_EQ(mover.GetMode(), SelectCarCameraMover::kGliding);
-    for (int i = 0; i < 40; ++i) mover.Update(kStep);
+    for (int i = 0; i < 40; ++i) mover.Update(kOrbitStep);
     EXPECT_EQ(mover.GetMode(), SelectCarCameraMover::kHolding);
     EXPECT_EQ(mover.GetCurrent().Angles.x, 140.0f);
     EXPECT_EQ(mover.GetCurrent().Angles.z, 6.0f);
@@ -170,12 +170,12 @@ TEST_F(OrbitCamera, PhotoModesCameraIsASelectCarMoverOnItsViewThatThePadTurnsAnd
     photo->SetCurrentOrientation(bVector3(100.0f, 0.0f, 6.0f), 0.0f, 40.0f, kFocus);
     photo->SetVRotateRired(5.0f, false);
     photo->MoveFocus(5.0f, IPhotoModeCamera::kFocusIn);
-    for (int i = 0; i < 120; ++i) mover->Update(kStep);
+    for (int i = 0; i < 120; ++i) mover->Update(kOrbitStep);
     EXPECT_EQ(mover->GetCurrent().Angles.x, SelectCarCameraMover::kMaxTilt);
     EXPECT_EQ(mover->GetCurrent().FieldOfView, SelectCarCameraMover::kMaxFov);
     photo->SetVRotateRired(0.0f, false);
     photo->MoveFocus(5.0f, IPhotoModeCamera::kFocusOut);
-    for (int i = 0; i < 120; ++i) mover->Update(kStep);
+    for (int i = 0; i < 120; ++i) mover->Update(kOrbitStep);
     EXPECT_EQ(mover->GetCurrent().Angles.x, SelectCarCameraMover::kMaxTilt) << "a rest speed holds the tilt";
     EXPECT_EQ(mover->GetCurrent().FieldOfView, SelectCarCameraMover::kMinFov);
 }
@@ -183,7 +183,7 @@ TEST_F(OrbitCamera, PhotoModesCameraIsASelectCarMoverOnItsViewThatThePadTurnsAnd
 TEST_F(OrbitCamera, DepthOfFieldFollowsTheFocalDistanceAndIsClearedOnDestructionUnlessFrozen) {
     auto mover = std::make_unique<SelectCarCameraMover>(EVIEW_PLAYER1);
     mover->SetFocalDistance(6.0f);
-    mover->Update(kStep);
+    mover->Update(kOrbitStep);
     EXPECT_EQ(mCamera.GetFocalDistance(), 6.0f);
     EXPECT_EQ(mCamera.GetBlurIntensity(), 3.0f);
     Camera::StopUpdating = true;
@@ -209,7 +209,7 @@ TEST_F(OrbitCamera, TheShowcaseFramesTheCarFromEitherSide) {
     for (bool otherSide : {false, true}) {
         ShowcaseCameraMover mover(EVIEW_PLAYER1, &anchor, otherSide);
         EXPECT_EQ(mover.GetHeading(), otherSide ? -90.0f : 90.0f);
-        mover.Update(kStep);
+        mover.Update(kOrbitStep);
         // The centre is 2 m ahead of the car; the eye 5 m to the car's left (or right) and raised.
         const bVector3& eye = mCamera.GetPosition();
         EXPECT_NEAR(eye.x, otherSide ? 15.0f : 5.0f, 1e-3f) << otherSide;
@@ -220,9 +220,9 @@ TEST_F(OrbitCamera, TheShowcaseFramesTheCarFromEitherSide) {
 }
 
 // A level car body, 2 m wide, 1.4 m high and 4.4 m long, where a test puts it.
-class Car : public UCOM::Object, public SimTest::RigidBodyStub {
+class OrbitCar : public UCOM::Object, public SimTest::RigidBodyStub {
 public:
-    Car() : UCOM::Object(1), SimTest::RigidBodyStub(this) {}
+    OrbitCar() : UCOM::Object(1), SimTest::RigidBodyStub(this) {}
     const UMath::Vector3& GetPosition() const override { return mPosition; }
     void GetMatrix4(UMath::Matrix4& out) const override { out = UMath::Matrix4::kIdentity; }
     const UMath::Vector3& GetDimension() const override { return mDimension; }
@@ -241,7 +241,7 @@ TEST_F(OrbitCamera, InARacesPhotoModeThePadFlownCameraKeepsOutOfCars) {
     eInvertTransformationMatrix(&inverse, &free);
     const bVector3 eye(inverse.v3.x, inverse.v3.y, inverse.v3.z);
     // Another car parked where the eye is, its middle half a metre under it.
-    Car other;
+    OrbitCar other;
     bVector3 sim;
     CoordSys::RenderToSim(sim, bVector3(eye.x, eye.y, eye.z - 0.5f));
     other.mPosition = UMath::Vector3{sim.x, sim.y, sim.z};

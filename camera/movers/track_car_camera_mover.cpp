@@ -1,7 +1,9 @@
 // The trackside jump camera.
 #include "camera/movers/track_car_camera_mover.h"
 
+#include "camera/camera_space.h"
 #include "camera/director/camera_director.h"
+#include "camera/movers/mover_curves.h"
 #include "data/dal_manager.h"
 #include "foundation/math/bmath.h"
 #include "foundation/math/coord_sys.h"
@@ -43,7 +45,6 @@ constexpr float kMinScore = 0.01f;
 constexpr float kBlendSeconds = 1.0f; // zoom and focal blends
 constexpr u16 kMinFov = 1000, kMaxFov = 14000;
 
-bVector3 Flat(const bVector3& v) { return bVector3(v.x, v.y, 0.0f); }
 float Distance(const bVector3& a, const bVector3& b) {
     const bVector3 d = bSub(a, b);
     return bLength(&d);
@@ -59,15 +60,6 @@ UMath::Vector3 Sim3(const bVector3& render) {
     CoordSys::RenderToSim(s, render);
     return UMath::Vector3{s.x, s.y, s.z};
 }
-bVector3 ToRender(const UMath::Vector3& sim) {
-    bVector3 r;
-    CoordSys::SimToRender(r, bVector3(sim.x, sim.y, sim.z));
-    return r;
-}
-
-float CurveValue(const u8* bytes, float x) { return reinterpret_cast<const Curve*>(bytes)->GetValue(x); }
-
-bVector4 Scaled(const float (&v)[4], float s) { return bVector4(v[0] * s, v[1] * s, v[2] * s, v[3] * s); }
 
 constexpr float kShakeFastSpeed = 22.0f; // m/s: faster than this a near camera shakes harder
 constexpr float kWorldTickSeconds = 0.00025f;
@@ -160,9 +152,10 @@ void TrackCarCameraMover::Init() {
         if (nav.fValid) {
             const UMath::Vector3 none{0.0f, 0.0f, 0.0f};
             nav.IncNavPosition(speed > 0.0f ? f * speed : kStillCarAdvance * f, none, 0.0f, false);
-            const bVector3 point = ToRender(nav.fPosition);
-            if (Distance(Flat(point), Flat(car)) < kNavReach) {
-                const bVector3 edges[2] = {ToRender(nav.fLeftPosition), ToRender(nav.fRightPosition)};
+            const bVector3 point = CameraSpace::ToRender(nav.fPosition);
+            if (Distance(CameraSpace::Flat(point), CameraSpace::Flat(car)) < kNavReach) {
+                const bVector3 edges[2] = {CameraSpace::ToRender(nav.fLeftPosition),
+                                           CameraSpace::ToRender(nav.fRightPosition)};
                 for (int i = 0; i < 2; ++i) {
                     const bVector3 d = bSub(edges[i], point);
                     const float length = bLength(&d);
@@ -248,7 +241,8 @@ void TrackCarCameraMover::Update(float dt) {
     const bool shake = mShake.IsValid() && mShake.GetLayout().Enable;
     if (shake) {
         const Attrib::Gen::CameraTrackCarShakeLayout& l = mShake.GetLayout();
-        const float lift = CurveValue(l.HeightCurve, mShakeTime), sway = CurveValue(l.SideCurve, mShakeTime);
+        const float lift = MoverCurves::CurveValue(l.HeightCurve, mShakeTime),
+                    sway = MoverCurves::CurveValue(l.SideCurve, mShakeTime);
         mShakeTime += dt;
         // Sideways across the line of sight, level.
         bVector3 across(-(car.y - mEye.y), car.x - mEye.x, 0.0f);
@@ -283,8 +277,10 @@ void TrackCarCameraMover::Update(float dt) {
         }
         for (int i = 0; i < 2; ++i) {
             namespace K = Attrib::Gen::CameraKeys;
-            camera->SetNoiseFrequency(i, Scaled(TrackCarCameraNoiseFrequency, mShake.Float(K::SHAKE_FREQUENCY, i)));
-            camera->SetNoiseAmplitude(i, Scaled(TrackCarCameraNoiseAmplitude, mShake.Float(K::SHAKE_AMPLITUDE, i) * k));
+            camera->SetNoiseFrequency(
+                i, MoverCurves::Scaled(TrackCarCameraNoiseFrequency, mShake.Float(K::SHAKE_FREQUENCY, i)));
+            camera->SetNoiseAmplitude(
+                i, MoverCurves::Scaled(TrackCarCameraNoiseAmplitude, mShake.Float(K::SHAKE_AMPLITUDE, i) * k));
         }
         const unsigned ticks = gRenderHooks.mWorldTimer ? gRenderHooks.mWorldTimer() : 0u;
         camera->ApplyNoise(&matrix, static_cast<float>(ticks) * kWorldTickSeconds, 1.0f);

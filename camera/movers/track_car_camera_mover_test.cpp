@@ -26,12 +26,12 @@
 
 namespace {
 
-alignas(16) unsigned char sRoadMemory[256 * 1024]; // loaded data holds 32-bit addresses: keep it low
+alignas(16) unsigned char sTrackRoadMemory[256 * 1024]; // loaded data holds 32-bit addresses: keep it low
 
-constexpr float kStep = 1.0f / 30.0f;
+constexpr float kTrackStep = 1.0f / 30.0f;
 
 // Four 100 m straights of two lanes: render +x from the origin to 400 m.
-kltools::RoadNetworkDesc Straight() {
+kltools::RoadNetworkDesc TrackStraight() {
     kltools::RoadNetworkDesc d;
     d.mProfiles = {kltools::RoadProfileDesc{{{1, 3.5f, 1.75f}, {1, 3.5f, 1.75f}}, 1}};
     for (int i = 0; i < 5; ++i) d.mNodes.push_back({0, 0, 100.0f * float(i), 0});
@@ -55,7 +55,7 @@ protected:
         View::sViews[EVIEW_PLAYER1].mCamera = &mCamera;
         kltools::RoadNetworkRecords r;
         std::string error;
-        ASSERT_TRUE(kltools::BuildRoadNetworkRecords(Straight(), &r, &error)) << error;
+        ASSERT_TRUE(kltools::BuildRoadNetworkRecords(TrackStraight(), &r, &error)) << error;
         kltools::GridMapSpec map;
         map.mOriginX = map.mOriginZ = -500.0f;
         map.mCellSize = 50.0f;
@@ -68,12 +68,12 @@ protected:
         kltools::WriteWorldMapChunk(w, map);
         kltools::WriteIslandChunk(w, island);
         const std::vector<uint8_t> bytes = w.Take();
-        ASSERT_LE(bytes.size(), sizeof sRoadMemory);
-        std::memset(sRoadMemory, 0, sizeof sRoadMemory);
-        std::memcpy(sRoadMemory, bytes.data(), bytes.size());
+        ASSERT_LE(bytes.size(), sizeof sTrackRoadMemory);
+        std::memset(sTrackRoadMemory, 0, sizeof sTrackRoadMemory);
+        std::memcpy(sTrackRoadMemory, bytes.data(), bytes.size());
         bChunk *mapChunk = nullptr, *islandChunk = nullptr;
         for (size_t p = 0; p < bytes.size();) {
-            bChunk* c = reinterpret_cast<bChunk*>(sRoadMemory + p);
+            bChunk* c = reinterpret_cast<bChunk*>(sTrackRoadMemory + p);
             if (c->GetID() == 0x3B800) mapChunk = c;
             if (c->GetID() == 0x3B802) islandChunk = c;
             p += 8 + c->GetSize();
@@ -100,7 +100,7 @@ protected:
         mAnchor.mTouchingGround = onGround;
     }
     void Run(TrackCarCameraMover& mover, float seconds) {
-        for (float t = 0.0f; t < seconds - 1e-4f; t += kStep) mover.Update(kStep);
+        for (float t = 0.0f; t < seconds - 1e-4f; t += kTrackStep) mover.Update(kTrackStep);
     }
 
     Camera mCamera;
@@ -184,7 +184,7 @@ TEST_F(JumpCamera, TheSampleSwayLiftsAndSwingsTheLookPointAcrossTheLineOfSightAn
     TrackCarCameraMover mover(EVIEW_PLAYER1, &mAnchor, false);
     // Half way through the sway's tent (its peak), two thirds through the lift's.
     Run(mover, k.mSwaySeconds / 2.0f);
-    mover.Update(kStep);
+    mover.Update(kTrackStep);
     const bVector3 car = mAnchor.mGeomPos, goal = mover.GetLookGoal(), eye = mover.GetEye();
     EXPECT_NEAR(goal.z - car.z, k.mLift * (1.0f - (k.mSwaySeconds / 2.0f - k.mLiftSeconds / 2.0f) / (k.mLiftSeconds / 2.0f)), 1e-3f);
     const float dx = goal.x - car.x, dy = goal.y - car.y;
@@ -197,7 +197,7 @@ TEST_F(JumpCamera, TheSampleSwayLiftsAndSwingsTheLookPointAcrossTheLineOfSightAn
         EXPECT_NEAR(c.mNoise2[i].mFrequency.y, TrackCarCameraNoiseFrequency[3] * k.mFrequency[i], 1e-5f) << i;
     }
     ASSERT_GT(mover.GetEndTime(), 0.0f); // a still car: the end is set after 1.5 s
-    const float fade = std::clamp((mover.GetEndTime() - k.mSwaySeconds / 2.0f - kStep) * 0.5f, 0.0f, 1.0f);
+    const float fade = std::clamp((mover.GetEndTime() - k.mSwaySeconds / 2.0f - kTrackStep) * 0.5f, 0.0f, 1.0f);
     EXPECT_NEAR(c.mNoise1[0].mAmplitude.x, TrackCarCameraNoiseAmplitude[0] * k.mAmplitude[0] * fade * fade, 1e-4f);
     EXPECT_NEAR(c.mNoise2[1].mAmplitude.x, TrackCarCameraNoiseAmplitude[2] * k.mAmplitude[1] * fade * fade, 1e-4f);
 }

@@ -2,6 +2,7 @@
 // slipstream, keeping a faster car behind, and overtaking on a straight.
 #include "ai/ai_vehicle.h"
 #include "ai/tactics/racecraft/ai_tactics.h"
+#include "ai/tactics/racecraft/racecraft_internal.h"
 #include "ai/tactics/avoidable.h"
 #include "gameplay/race/race_status.h"
 #include "sim/iface/rigid_body.h"
@@ -20,11 +21,6 @@ namespace {
 
 constexpr float kDraftMinRired = 33.527f; // 75 mph
 
-vec2 Flat(const UMath::Vector3& v) { return {v.x, v.z}; }
-const IRigidBody* BodyOf(const IVehicleAI* ai) {
-    const ISimable* s = ai != nullptr ? ai->GetSimable() : nullptr;
-    return s != nullptr ? s->GetRigidBody() : nullptr;
-}
 float Length(const AI::CollisionInfo& r) { return r.own.half_length + r.other.half_length; }
 
 // The aggression record's field, or its default without a record.
@@ -38,7 +34,7 @@ IVehicleAI* CarOf(const AIAvoidable* a, const AIVehicle* self) {
     UCOM::IUnknown* owner = a != nullptr ? a->GetAvoidableOwner() : nullptr;
     IVehicleAI* ai = owner != nullptr ? UCOM::QueryInterface<IVehicleAI>(owner) : nullptr;
     if (ai == nullptr || static_cast<const IVehicleAI*>(self) == ai) return nullptr;
-    return BodyOf(ai) != nullptr ? ai : nullptr;
+    return AITactics::BodyOf(ai) != nullptr ? ai : nullptr;
 }
 
 } // namespace
@@ -75,7 +71,7 @@ bool AIDraftTactic::HasEnoughSpace() const {
     for (AIAvoidable* a : mAI->GetAvoidableList()) {
         const IVehicleAI* car = CarOf(a, mAI);
         if (car == nullptr) continue;
-        const UMath::Vector3& q = BodyOf(car)->GetPosition();
+        const UMath::Vector3& q = AITactics::BodyOf(car)->GetPosition();
         const UMath::Vector3 d{q.x - p.x, q.y - p.y, q.z - p.z};
         const float along = d.x * f.x + d.y * f.y + d.z * f.z;
         const float side = d.x * x.x + d.y * x.y + d.z * x.z;
@@ -93,17 +89,17 @@ struct Follow {
 };
 bool Measure(const ISimable* owner, const IVehicleAI* target, Follow& out) {
     const IRigidBody* own = owner != nullptr ? owner->GetRigidBody() : nullptr;
-    const IRigidBody* other = BodyOf(target);
+    const IRigidBody* other = AITactics::BodyOf(target);
     if (own == nullptr || other == nullptr) return false;
     UMath::Vector3 f, g;
     own->GetForwardVector(f);
     other->GetForwardVector(g);
-    const vec2 d = Flat(other->GetPosition()) - Flat(own->GetPosition());
-    const vec2 ff = dm::normalize(Flat(f));
+    const vec2 d = AITactics::Flat(other->GetPosition()) - AITactics::Flat(own->GetPosition());
+    const vec2 ff = dm::normalize(AITactics::Flat(f));
     out.dv = own->GetRired() - other->GetRired();
     out.distance = dm::length(d);
     out.towards = dm::normalize(d) * ff;
-    out.heading = dm::normalize(Flat(g)) * ff;
+    out.heading = dm::normalize(AITactics::Flat(g)) * ff;
     return true;
 }
 } // namespace
@@ -191,7 +187,7 @@ AI::CollisionInfo* AIBlockTactic::Candidate(AI::CollisionInfo* const* records, u
 }
 
 float AIBlockTactic::IsBlockable(const AI::CollisionInfo& r) {
-    const IRigidBody* pursuer = BodyOf(r.other.ai);
+    const IRigidBody* pursuer = AITactics::BodyOf(r.other.ai);
     if (mAI == nullptr || pursuer == nullptr || r.own.gate_index >= mAI->GetGates().count) return 0.0f;
     const UMath::Vector3& p = pursuer->GetPosition();
     const UMath::Vector3& v = pursuer->GetLinearVelocity();
@@ -207,7 +203,7 @@ float AIBlockTactic::IsBlockable(const AI::CollisionInfo& r) {
 float AIBlockTactic::GetAttemptingScore(AI::CollisionInfo& r) {
     if (Pausing(Sim::GetTime(), mLastBlockEnd)) return 0.0f;
     const IRigidBody* own = mOwner != nullptr ? mOwner->GetRigidBody() : nullptr;
-    const IRigidBody* pursuer = BodyOf(r.other.ai);
+    const IRigidBody* pursuer = AITactics::BodyOf(r.other.ai);
     if (own == nullptr || pursuer == nullptr) return 0.0f;
     const float dv = pursuer->GetRired() - own->GetRired();
     if (dv < 0.0f || dv > 25.0f) return 0.0f;
@@ -326,17 +322,18 @@ float AIPassTactic::GetScore() {
     if (own == nullptr) return 0.0f;
     UMath::Vector3 right;
     own->GetRightVector(right);
-    const vec2 p = Flat(own->GetPosition()), v = Flat(own->GetLinearVelocity()), x = Flat(right);
+    const vec2 p = AITactics::Flat(own->GetPosition()), v = AITactics::Flat(own->GetLinearVelocity()),
+               x = AITactics::Flat(right);
     const float vv = v * v;
     if (vv <= 0.0f) return 0.0f;
     for (AIAvoidable* a : mAI->GetAvoidableList()) {
         IVehicleAI* car = CarOf(a, mAI);
         if (car == nullptr) continue;
-        const IRigidBody* body = BodyOf(car);
-        const vec2 rel = Flat(body->GetPosition()) - p;
+        const IRigidBody* body = AITactics::BodyOf(car);
+        const vec2 rel = AITactics::Flat(body->GetPosition()) - p;
         const float t = (rel * v) / vv;
         if (t < 0.0f || t > 0.5f) continue;
-        const vec2 apart = rel + t * (Flat(body->GetLinearVelocity()) - v);
+        const vec2 apart = rel + t * (AITactics::Flat(body->GetLinearVelocity()) - v);
         if (dm::length(apart) > 20.0f) continue;
         const float side = rel * x;
         if (mSide == 1 ? side > 0.0f : side <= 0.0f) continue;
@@ -351,14 +348,14 @@ void AIPassTactic::Update(float) {
     if (mAI == nullptr) return;
     driveline::gate_vector<78>& gates = mAI->GetGates();
     const IRigidBody* own = mOwner->GetRigidBody();
-    const IRigidBody* target = BodyOf(mTarget);
+    const IRigidBody* target = AITactics::BodyOf(mTarget);
     if (gates.count == 0 || own == nullptr || target == nullptr) {
         mAbandoned = true;
         return;
     }
     const driveline::road_gate& g0 = gates[0];
-    const float Q = (Flat(target->GetPosition()) - g0.pos) * g0.dir;
-    const float P = (Flat(own->GetPosition()) - g0.pos) * g0.dir;
+    const float Q = (AITactics::Flat(target->GetPosition()) - g0.pos) * g0.dir;
+    const float P = (AITactics::Flat(own->GetPosition()) - g0.pos) * g0.dir;
     float h = 0.0f;
     if (!PassOffset(mSide, Q, P, g0.left, g0.right, h)) {
         mAbandoned = true;

@@ -4,6 +4,7 @@
 #include "ai/ai_vehicle.h"
 #include "ai/tactics/racecraft/ai_tactics.h"
 #include "ai/tactics/avoidable.h"
+#include "ai/tactics/racecraft/racecraft_internal.h"
 #include "foundation/memory/fast_mem.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/rigid_body.h"
@@ -123,17 +124,13 @@ bool AIDragMistakeContainer::ShouldCheckForMistakes() {
 
 namespace {
 
-const IRigidBody* BodyOf(const IVehicleAI* ai) {
-    const ISimable* s = ai != nullptr ? ai->GetSimable() : nullptr;
-    return s != nullptr ? s->GetRigidBody() : nullptr;
-}
 const IRigidBody* OwnBody(const AIVehicle* ai) {
     return ai != nullptr && ai->GetOwner() != nullptr ? ai->GetOwner()->GetRigidBody() : nullptr;
 }
 // The other car's offset from the own one along the own X axis (row 0) and forward axis (row 2).
 bool Offsets(const AIVehicle* ai, const IVehicleAI* other, float& lateral, float& along) {
     const IRigidBody* own = OwnBody(ai);
-    const IRigidBody* them = BodyOf(other);
+    const IRigidBody* them = AITactics::BodyOf(other);
     if (own == nullptr || them == nullptr) return false;
     UMath::Vector3 x, f;
     own->GetRightVector(x);
@@ -201,7 +198,7 @@ float AISideBumpingMistake::GetScore(float) {
         UCOM::IUnknown* owner = a->GetAvoidableOwner();
         IVehicleAI* car = owner != nullptr ? UCOM::QueryInterface<IVehicleAI>(owner) : nullptr;
         if (car == nullptr || car == static_cast<IVehicleAI*>(mAI) || !Offsets(mAI, car, lateral, along)) continue;
-        if (std::fabs(along) < bound && std::fabs(BodyOf(car)->GetRired() - own->GetRired()) < 10.0f) {
+        if (std::fabs(along) < bound && std::fabs(AITactics::BodyOf(car)->GetRired() - own->GetRired()) < 10.0f) {
             candidate = car;
             bound = std::fabs(along);
         }
@@ -212,12 +209,12 @@ float AISideBumpingMistake::GetScore(float) {
 }
 
 void AISideBumpingMistake::BeginMistake() {
-    const IRigidBody* target = BodyOf(mTarget);
+    const IRigidBody* target = AITactics::BodyOf(mTarget);
     mTargetStartRired = target != nullptr ? target->GetRired() : 0.0f;
 }
 
 void AISideBumpingMistake::Update(float) {
-    const IRigidBody* target = BodyOf(mTarget);
+    const IRigidBody* target = AITactics::BodyOf(mTarget);
     if (target == nullptr) return;
     if (AI::CollisionInfo* r = mAI->GetCollisionInfo(mTarget)) {
         r->resolution = target->GetRired() < mTargetStartRired ? AI::CollisionInfo::kBrakeBehind : AI::CollisionInfo::kIgnore;
@@ -275,7 +272,7 @@ float AIBackBumpingMistake::GetScore(float) {
 }
 
 void AIBackBumpingMistake::BeginMistake() {
-    const IRigidBody* target = BodyOf(mTarget);
+    const IRigidBody* target = AITactics::BodyOf(mTarget);
     mTargetStartRired = mFollowRired = target != nullptr ? target->GetRired() : 0.0f;
 }
 
@@ -288,7 +285,7 @@ void AIBackBumpingMistake::Update(float) {
         mAI->SetTargetLineOffset(
             r->own.gate_index < gates.count ? racecraft::LaneFraction(gates[r->own.gate_index], r->other.position) : 0.5f);
         // Catch up quickly, drop back slowly.
-        if (const IRigidBody* target = BodyOf(mTarget)) {
+        if (const IRigidBody* target = AITactics::BodyOf(mTarget)) {
             const float o = target->GetRired();
             const float k = o > mTargetStartRired && o > mFollowRired ? 0.5f : 0.05f;
             mFollowRired += k * (o - mFollowRired);

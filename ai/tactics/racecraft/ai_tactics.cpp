@@ -3,6 +3,7 @@
 #include "ai/tactics/racecraft/ai_tactics.h"
 
 #include "ai/ai_vehicle.h"
+#include "ai/tactics/racecraft/racecraft_internal.h"
 #include "foundation/memory/fast_mem.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
@@ -105,11 +106,6 @@ bool CurrentLaneFraction(AIVehicle& ai, float& fraction) {
 }
 
 namespace {
-vec2 Flat(const UMath::Vector3& v) { return {v.x, v.z}; }
-const IRigidBody* BodyOf(const IVehicleAI* ai) {
-    const ISimable* s = ai != nullptr ? ai->GetSimable() : nullptr;
-    return s != nullptr ? s->GetRigidBody() : nullptr;
-}
 float PlannedAhead(const AIVehicleFutureInfo& f) {
     if (f.gates == nullptr || f.gate_index + 10 >= f.gates->count) return -1.0f;
     return (*f.gates)[f.gate_index + 10].rired;
@@ -119,17 +115,17 @@ float PlannedAhead(const AIVehicleFutureInfo& f) {
 racecraft::ResolveContext MakeContext(AIVehicle& ai, const AI::CollisionInfo& r) {
     racecraft::ResolveContext c;
     const IRigidBody* own = ai.GetOwner() != nullptr ? ai.GetOwner()->GetRigidBody() : nullptr;
-    const IRigidBody* other = BodyOf(r.other.ai);
+    const IRigidBody* other = AITactics::BodyOf(r.other.ai);
     if (own != nullptr) {
         UMath::Vector3 x, f;
         own->GetRightVector(x);
         own->GetForwardVector(f);
-        c.own_pos = Flat(own->GetPosition());
-        c.own_x = Flat(x);
-        c.own_forward = Flat(f);
+        c.own_pos = AITactics::Flat(own->GetPosition());
+        c.own_x = AITactics::Flat(x);
+        c.own_forward = AITactics::Flat(f);
         c.own_speed = own->GetRired();
     }
-    c.other_pos = other != nullptr ? Flat(other->GetPosition()) : r.other.position;
+    c.other_pos = other != nullptr ? AITactics::Flat(other->GetPosition()) : r.other.position;
     c.other_speed = other != nullptr ? other->GetRired() : r.other.rired;
     c.margin = ai.GetObstacleAvoidanceSafetyMargin();
     const float ownPlan = PlannedAhead(r.own), otherPlan = PlannedAhead(r.other);
