@@ -2,6 +2,7 @@
 #include "tools/anim/anim_directory_writer.h"
 
 #include "foundation/base/name_hash.h"
+#include "tools/anim/anim_chunk_append.h"
 #include "tools/anim/anim_scene_writer.h"
 
 #include <cstring>
@@ -9,17 +10,6 @@
 namespace kltools {
 
 using namespace AnimDirectoryFormat;
-
-namespace {
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) { std::memcpy(&out[at], &v, 4); }
-void AppendChunk(std::vector<uint8_t>& out, uint32_t id, const std::vector<uint8_t>& payload) {
-    size_t at = out.size();
-    out.resize(at + 8 + payload.size());
-    Put32(out, at, id);
-    Put32(out, at + 4, uint32_t(payload.size()));
-    std::memcpy(&out[at + 8], payload.data(), payload.size());
-}
-} // namespace
 
 AnimSceneLoadInfo SceneInfo(const std::string& name, int firstSceneFile, int sceneFiles, int firstShared, int shared) {
     AnimSceneLoadInfo info;
