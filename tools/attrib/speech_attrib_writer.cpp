@@ -158,7 +158,7 @@ void AddSampleSpeechAttributes(VaultWriter& v) {
     v.AddCollection(SpeechTuneCollection(SpeechTuneDesc{}));
     v.AddClass(NISAudioClassSpec());
     NISAudioDesc intro;
-    intro.mScene = kSampleIntroSceneName;
+    intro.mScene = kSpeechIntroSceneName;
     intro.mStreamIndex = NISAudio::kSampleIntroStreamIndex;
     v.AddCollection(NISAudioCollection(intro));
     // The wheelie race's intro sounds as the other.

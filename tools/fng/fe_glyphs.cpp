@@ -86,15 +86,15 @@ private:
     std::vector<uint8_t> mPixels;
 };
 
-constexpr uint32_t kGlyphWhite = 0xFFFFFF, kGrey = 0x9A9A9A, kDark = 0x202020, kLit = 0xFFC020;
+constexpr uint32_t kGlyphWhite = 0xFFFFFF, kGlyphGrey = 0x9A9A9A, kGlyphDark = 0x202020, kGlyphLit = 0xFFC020;
 
 GlyphImage Make(const char* name, Canvas& c) { return GlyphImage{name, kN, kN, c.Take()}; }
 
 GlyphImage Button(const char* name, const char* label, bool small = false) {
     Canvas c;
     c.Disc(kN / 2.0f, kN / 2.0f, small ? 11.0f : 15.0f, kGlyphWhite);
-    c.Ring(kN / 2.0f, kN / 2.0f, small ? 11.0f : 15.0f, 1.5f, kGrey);
-    c.Text(label, small ? 12 : 18, kDark);
+    c.Ring(kN / 2.0f, kN / 2.0f, small ? 11.0f : 15.0f, 1.5f, kGlyphGrey);
+    c.Text(label, small ? 12 : 18, kGlyphDark);
     return Make(name, c);
 }
 
@@ -105,7 +105,7 @@ GlyphImage Cross(const char* name, int dx, int dy) {
     c.Rect(2, 11, 30, 21, kGlyphWhite);
     if (dx || dy) {
         const int cx = 16 + dx * 10, cy = 16 + dy * 10;
-        c.Rect(cx - 4, cy - 4, cx + 4, cy + 4, kLit);
+        c.Rect(cx - 4, cy - 4, cx + 4, cy + 4, kGlyphLit);
     }
     return Make(name, c);
 }
@@ -114,16 +114,16 @@ GlyphImage Cross(const char* name, int dx, int dy) {
 GlyphImage Stick(const char* name, int dx, int dy, bool press) {
     Canvas c;
     c.Ring(kN / 2.0f, kN / 2.0f, 15.0f, 2.0f, kGlyphWhite);
-    c.Disc(kN / 2.0f, kN / 2.0f, press ? 9.0f : 7.0f, press ? kLit : kGrey);
+    c.Disc(kN / 2.0f, kN / 2.0f, press ? 9.0f : 7.0f, press ? kGlyphLit : kGlyphGrey);
     if (dx || dy) c.Arrow(dx, dy, kGlyphWhite);
     return Make(name, c);
 }
 
 GlyphImage Key(const char* name, const char* label) {
     Canvas c;
-    c.Rect(1, 6, 31, 26, kGrey);
+    c.Rect(1, 6, 31, 26, kGlyphGrey);
     c.Rect(2, 7, 30, 25, kGlyphWhite);
-    c.Text(label, 26, kDark);
+    c.Text(label, 26, kGlyphDark);
     return Make(name, c);
 }
 

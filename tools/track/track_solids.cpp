@@ -12,7 +12,7 @@ namespace kltools {
 
 namespace {
 
-constexpr float kKerbWidth = 1.0f;     // metres beyond the road edge
+constexpr float kSolidKerbWidth = 1.0f;     // metres beyond the road edge
 constexpr float kBarrierMargin = 3.0f; // as the builder's barriers
 constexpr float kBarrierHeight = 1.0f;
 constexpr float kUVMetres = 10.0f;     // one texture repeat along the road
@@ -130,8 +130,8 @@ SolidListDesc BuildTrackSolids(const BuiltTrack& track) {
         SolidDesc verge = Make(section, "VERGE", "VERGE", "DEFAULT");
         SolidDesc barrier = Make(section, "BARRIER", "KERB", "DEFAULT");
         for (float side : {1.0f, -1.0f}) {
-            Band(kerb, frames, {side, 1, 0}, {side, 1, kKerbWidth});
-            Band(verge, frames, {side, 1, kKerbWidth}, {side, 1, kBarrierMargin});
+            Band(kerb, frames, {side, 1, 0}, {side, 1, kSolidKerbWidth});
+            Band(verge, frames, {side, 1, kSolidKerbWidth}, {side, 1, kBarrierMargin});
             Band(barrier, frames, {side, 1, kBarrierMargin}, {side, 1, kBarrierMargin}, kBarrierHeight);
         }
         for (SolidDesc* s : {&road, &kerb, &verge, &barrier}) {
