@@ -34,7 +34,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace car_loading_test {
 
 std::vector<std::pair<eStreamPackCallback, void*>> gDelayed;
 
@@ -85,8 +87,6 @@ protected:
         FileLayerFixture::TearDown();
     }
 };
-
-} // namespace
 
 TEST_F(SampleDiscCarLoading, ARaceRequestForTheSampleCarCompletesAndLeavesThePoolEmpty) {
     kltools::ChunkWriter w;
@@ -284,8 +284,6 @@ TEST_F(SampleDiscCarLoading, TheStockSampleCarsRenderStateHasItsMarkersTyresAndP
     bFree(streaming);
 }
 
-namespace {
-
 // The sample disc's car files on a host disc of their own, read through the
 // disc file system as the game reads them.
 class SampleDiscCarStartUp : public kltest::FileLayerFixture {
@@ -337,8 +335,6 @@ const char* const kSharedTextures[] = {
     "CARS\\GROUP06\\TEXTURES.BIN", "CARS\\GROUP07\\TEXTURES.BIN",    "CARS\\GROUP08\\TEXTURES.BIN",
     "CARS\\BRAKE\\TEXTURES.BIN",   "CARS\\BRAKEROTOR\\TEXTURES.BIN", "CARS\\VINYLS\\LIVERYTEXTURES.BIN",
 };
-
-} // namespace
 
 // Start-up brings in the shared car packs' headers (the geometry ones from
 // the car-headers memory file, which is gone again afterwards); then, at a
@@ -422,8 +418,6 @@ TEST_F(SampleDiscCarStartUp, StartUpHeadersThenARaceStartLoadsTheSampleCarFromTh
     bFree(streaming);
 }
 
-namespace {
-
 // What the car loader hands to posing, checked while the shapes are still
 // in: per region, whether its sculpted model has its table, its base and ten
 // target shapes loaded, and the outline each target carries.
@@ -462,8 +456,6 @@ int RegionOfSlot(int slot) {
         if (AutoSculptRegionSlotList[r] == slot) return r;
     return -1;
 }
-
-} // namespace
 
 // The sample car as the disc has it, fitted with the sculptable skirt, hood
 // and roof scoop: its part pack brings the dent pieces with the bumpers and
@@ -606,3 +598,5 @@ TEST(SampleCarMorphs, TheSampleBumperSkirtHoodAndRoofScoopsPoseIntoTheirTargets)
         EXPECT_TRUE(std::equal(rest.begin(), rest.end(), drawn)) << "weights 0: the base shape again";
     }
 }
+
+} // namespace car_loading_test

@@ -33,7 +33,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace game_speech_run_test {
 
 struct Args {
     u32 mSpeaker = 2, mGirlOrLight = 1, mRacers = 2;
@@ -149,4 +151,4 @@ TEST(GameSpeechRun, ACountdownScheduledInTheCareerRaceSoundsOnTheSpeechStream) {
     SYSTEM_runexits();
 }
 
-} // namespace
+} // namespace game_speech_run_test

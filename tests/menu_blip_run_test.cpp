@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace menu_blip_run_test {
 
 // The blip tone's amplitude over the left channel of a 16-bit stereo WAV file.
 double ToneAmplitude(const std::string& path, double hz) {
@@ -84,4 +86,4 @@ TEST(MenuBlipRun, AMenuTriggerInTheFrontEndSoundsItsBlip) {
     SYSTEM_runexits();
 }
 
-} // namespace
+} // namespace menu_blip_run_test

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace nis_audio_heard_test {
 
 std::string Dir() { return std::string(KL_WORK_DIR) + "/nis_audio_heard"; }
 
@@ -70,4 +72,4 @@ TEST(NISAudioHeard, TheIntroCinematicsToneSoundsFromItsStartToItsEnd) {
     EXPECT_GT(first * 0.05, 0.5) << "held until the scene plays, not from its queueing";
 }
 
-} // namespace
+} // namespace nis_audio_heard_test

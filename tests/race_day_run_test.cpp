@@ -28,7 +28,9 @@
 #include <filesystem>
 #include <string>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace race_day_run_test {
 
 using kltest::ConsoleLines;
 using namespace DALRaceDayCommands;
@@ -38,8 +40,6 @@ int FirstSaved() {
     first.Execute();
     return first.mSlot;
 }
-
-} // namespace
 
 TEST(RaceDayRun, ARaceDayMadeInTheEditorIsSavedLoadedAndItsFirstEventRuns) {
     char err[512];
@@ -139,3 +139,5 @@ TEST(RaceDayRun, ARaceDayMadeInTheEditorIsSavedLoadedAndItsFirstEventRuns) {
     SYSTEM_runexits();
     std::filesystem::remove_all(saves);
 }
+
+} // namespace race_day_run_test

@@ -42,7 +42,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace race_world_events_test {
 
 constexpr u32 kAccelerateKey = stringhash32("EAccelerate");
 constexpr u32 kPuddleKey = stringhash32("EPuddle");
@@ -90,8 +92,6 @@ struct Along {
     float mAt = 0.0f;     // metres past the box's centre
     bool mSeen = false;
 };
-
-} // namespace
 
 TEST(RaceWorldEvents, CrossingCarsLayPuddlesAndGainOneMetrePerSecondAndKnockedConesSparkAndGo) {
     char err[512];
@@ -262,3 +262,5 @@ TEST(RaceWorldEvents, CrossingCarsLayPuddlesAndGainOneMetrePerSecondAndKnockedCo
     UnloadRegionsForExit();
     SYSTEM_runexits();
 }
+
+} // namespace race_world_events_test

@@ -9,7 +9,9 @@
 #include <set>
 #include <string>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace attrib_model_test {
 
 using namespace Attrib;
 using namespace AttribTest;
@@ -260,4 +262,4 @@ TEST_F(AttribModel, InstancesBindRebindAndHoldReferences) {
     EXPECT_EQ(unbound.GetLayoutPointer(), DefaultDataArea);
 }
 
-} // namespace
+} // namespace attrib_model_test

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace database_test {
 
 using namespace Attrib;
 using namespace AttribTest;
@@ -115,4 +117,4 @@ TEST_F(Garbage, TheMarkDestroysTheDatabaseAtTheEndOfThePass) {
     EXPECT_FALSE(gDatabaseSelfDestruct);
 }
 
-} // namespace
+} // namespace database_test

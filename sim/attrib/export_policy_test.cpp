@@ -10,7 +10,9 @@
 #include <memory>
 #include <new>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace export_policy_test {
 
 using namespace Attrib;
 using namespace AttribTest;
@@ -229,4 +231,4 @@ TEST_F(ExportPolicies, ArraysInDataTakeTheRunTimeTypeIndex) {
     EXPECT_NE(TypeIndexOf(kFloatType), 0u);
 }
 
-} // namespace
+} // namespace export_policy_test

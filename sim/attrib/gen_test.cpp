@@ -12,7 +12,9 @@
 
 #include <string>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace gen_test {
 
 using namespace Attrib;
 using namespace AttribTest;
@@ -262,4 +264,4 @@ TEST_F(Accessors, TweakPacketsEncodeKeysIndexTypeAndBytes) {
     EXPECT_EQ(sSent, "AttribSys.rev\\00000003\\00000002\\00000001\\1\\float:0000803f");
 }
 
-} // namespace
+} // namespace gen_test

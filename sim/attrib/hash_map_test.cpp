@@ -10,7 +10,9 @@
 #include <random>
 #include <set>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace hash_map_test {
 
 using namespace Attrib;
 using AttribTest::Fixture;
@@ -223,4 +225,4 @@ TEST_F(HashTables, ReferenceCountNeverGoesBelowZero) {
     EXPECT_EQ(t.GetRefCount(), 0u);
 }
 
-} // namespace
+} // namespace hash_map_test

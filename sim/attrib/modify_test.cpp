@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace modify_test {
 
 using namespace Attrib;
 using namespace AttribTest;
@@ -244,4 +246,4 @@ TEST_F(Modify, ByteCopiedReferencesHoldTheirOwnReference) {
     EXPECT_EQ(root->GetRefCount(), before);
 }
 
-} // namespace
+} // namespace modify_test

@@ -12,7 +12,9 @@
 #include <random>
 #include <string>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace vault_corrupt_test {
 
 using namespace Attrib;
 using namespace AttribTest;
@@ -92,4 +94,4 @@ TEST_F(CorruptPacks, CutAtEveryLength) {
     }
 }
 
-} // namespace
+} // namespace vault_corrupt_test

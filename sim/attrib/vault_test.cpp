@@ -11,7 +11,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace vault_test {
 
 using namespace Attrib;
 using namespace AttribTest;
@@ -329,4 +331,4 @@ TEST_F(Vaults, TheSampleDiscPackLoads) {
     EXPECT_EQ(TableValue(0.75f, kDefaultCollectionKey), 0.0f);
 }
 
-} // namespace
+} // namespace vault_test

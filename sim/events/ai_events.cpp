@@ -12,15 +12,15 @@
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_model.h"
 
-using namespace EventCatalogue;
+namespace EC = EventCatalogue;
 
 namespace {
 
 // IVehicle::ForceStopOn / ForceStopOff modes.
 constexpr char kStopModeSoft = 1, kStopModeFull = 3;
 
-constexpr EventSys::EventFieldDescription kIntField[] = {Field(EventSys::FieldType::kI32, "Value", 4)};
-constexpr EventSys::EventFieldDescription kAvoidableField[] = {Field(EventSys::FieldType::kU32, "Avoidable", 4)};
+constexpr EventSys::EventFieldDescription kIntField[] = {EC::Field(EventSys::FieldType::kI32, "Value", 4)};
+constexpr EventSys::EventFieldDescription kAvoidableField[] = {EC::Field(EventSys::FieldType::kU32, "Avoidable", 4)};
 
 template <class I>
 I* FindCarInterface(HSIMABLE handle) {
@@ -29,8 +29,8 @@ I* FindCarInterface(HSIMABLE handle) {
 }
 
 EventSys::Event* FireSetAIAvoidable(const EventSys::StaticData* record, const EventSys::DynamicData* context) {
-    FieldReader fields(record);
-    return Queue<ESetAIAvoidable>(ContextModel(context), fields.Next<u32>());
+    EC::FieldReader fields(record);
+    return EC::Queue<ESetAIAvoidable>(EC::ContextModel(context), fields.Next<u32>());
 }
 
 } // namespace
@@ -38,34 +38,34 @@ EventSys::Event* FireSetAIAvoidable(const EventSys::StaticData* record, const Ev
 template <class Derived>
 EventSys::Event* CarValueEvent<Derived>::FireFromData(const EventSys::StaticData* record,
                                                       const EventSys::DynamicData* context) {
-    FieldReader fields(record);
-    return Queue<Derived>(fields.Next<s32>(), ContextSimable(context));
+    EC::FieldReader fields(record);
+    return EC::Queue<Derived>(fields.Next<s32>(), EC::ContextSimable(context));
 }
 
 template <class Derived>
 EventSys::Event* CarEvent<Derived>::FireFromData(const EventSys::StaticData*, const EventSys::DynamicData* context) {
-    return Queue<Derived>(ContextSimable(context));
+    return EC::Queue<Derived>(EC::ContextSimable(context));
 }
 
 const EventSys::EventDefinition EForceCarStop::EventDefinition =
-    Fireable("EForceCarStop", &EForceCarStop::FireFromData, kIntField, kRecordSize);
+    EC::Fireable("EForceCarStop", &EForceCarStop::FireFromData, kIntField, kRecordSize);
 const EventSys::EventDefinition EEndCarStop::EventDefinition =
-    Fireable("EEndCarStop", &EEndCarStop::FireFromData, kIntField, kRecordSize);
+    EC::Fireable("EEndCarStop", &EEndCarStop::FireFromData, kIntField, kRecordSize);
 const EventSys::EventDefinition EEnableModeling::EventDefinition =
-    Fireable("EEnableModeling", &EEnableModeling::FireFromData, kIntField, kRecordSize);
+    EC::Fireable("EEnableModeling", &EEnableModeling::FireFromData, kIntField, kRecordSize);
 const EventSys::EventDefinition EDismissAIFromRace::EventDefinition =
-    Fireable("EDismissAIFromRace", &EDismissAIFromRace::FireFromData, kIntField, kRecordSize);
+    EC::Fireable("EDismissAIFromRace", &EDismissAIFromRace::FireFromData, kIntField, kRecordSize);
 const EventSys::EventDefinition ESetAIPlayerOffset::EventDefinition =
-    Fireable("ESetAIPlayerOffset", &ESetAIPlayerOffset::FireFromData, kIntField, kRecordSize);
+    EC::Fireable("ESetAIPlayerOffset", &ESetAIPlayerOffset::FireFromData, kIntField, kRecordSize);
 const EventSys::EventDefinition EBecomePursuitCar::EventDefinition =
-    FireableBare("EBecomePursuitCar", &EBecomePursuitCar::FireFromData);
+    EC::FireableBare("EBecomePursuitCar", &EBecomePursuitCar::FireFromData);
 const EventSys::EventDefinition EDisablePursuitVehicle::EventDefinition =
-    FireableBare("EDisablePursuitVehicle", &EDisablePursuitVehicle::FireFromData);
+    EC::FireableBare("EDisablePursuitVehicle", &EDisablePursuitVehicle::FireFromData);
 const EventSys::EventDefinition ESetAIAvoidable::EventDefinition =
-    Fireable("ESetAIAvoidable", &FireSetAIAvoidable, kAvoidableField, ESetAIAvoidable::kRecordSize);
-const EventSys::EventDefinition EAIEngineRev::EventDefinition = CodeOnly("EAIEngineRev");
-const EventSys::EventDefinition EKnockoutRacer::EventDefinition = CodeOnly("EKnockoutRacer");
-const EventSys::EventDefinition EReportInfraction::EventDefinition = CodeOnly("EReportInfraction");
+    EC::Fireable("ESetAIAvoidable", &FireSetAIAvoidable, kAvoidableField, ESetAIAvoidable::kRecordSize);
+const EventSys::EventDefinition EAIEngineRev::EventDefinition = EC::CodeOnly("EAIEngineRev");
+const EventSys::EventDefinition EKnockoutRacer::EventDefinition = EC::CodeOnly("EKnockoutRacer");
+const EventSys::EventDefinition EReportInfraction::EventDefinition = EC::CodeOnly("EReportInfraction");
 
 namespace {
 const EventSys::EventRegistration sRegisterForceCarStop(EForceCarStop::EventDefinition);

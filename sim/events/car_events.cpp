@@ -16,37 +16,37 @@
 #include "sim/iface/vehicle_fx.h"
 #include "sim/iface/world_calls.h"
 
-using namespace EventCatalogue;
+namespace EC = EventCatalogue;
 
 namespace {
 
 constexpr EventSys::EventFieldDescription kDamageLightsFields[] = {
-    Field(EventSys::FieldType::kHash32, "LightName", 4),
+    EC::Field(EventSys::FieldType::kHash32, "LightName", 4),
 };
 constexpr EventSys::EventFieldDescription kAccelerateFields[] = {
-    Field(EventSys::FieldType::kF32, "X", 4), Field(EventSys::FieldType::kF32, "Y", 4), Field(EventSys::FieldType::kF32, "Z", 4),
-    Field(EventSys::FieldType::kI32, "Local", 4), Field(EventSys::FieldType::kI32, "TriggerRelative", 4),
+    EC::Field(EventSys::FieldType::kF32, "X", 4), EC::Field(EventSys::FieldType::kF32, "Y", 4), EC::Field(EventSys::FieldType::kF32, "Z", 4),
+    EC::Field(EventSys::FieldType::kI32, "Local", 4), EC::Field(EventSys::FieldType::kI32, "TriggerRelative", 4),
 };
 
 EventSys::Event* FireDamageLights(const EventSys::StaticData* record, const EventSys::DynamicData* context) {
-    FieldReader fields(record);
-    return Queue<EDamageLights>(EventSys::Hash32(fields.Next<u32>()), ContextSimable(context));
+    EC::FieldReader fields(record);
+    return EC::Queue<EDamageLights>(EventSys::Hash32(fields.Next<u32>()), EC::ContextSimable(context));
 }
 EventSys::Event* FireDestroyVehicle(const EventSys::StaticData*, const EventSys::DynamicData* context) {
-    return Queue<EDestroyVehicle>(ContextSimable(context));
+    return EC::Queue<EDestroyVehicle>(EC::ContextSimable(context));
 }
 EventSys::Event* FireResetPlayerCar(const EventSys::StaticData*, const EventSys::DynamicData*) {
-    return Queue<EResetPlayerCar>();
+    return EC::Queue<EResetPlayerCar>();
 }
 EventSys::Event* FireAccelerate(const EventSys::StaticData* record, const EventSys::DynamicData* context) {
-    FieldReader fields(record);
+    EC::FieldReader fields(record);
     UMath::Vector3 a;
     a.x = fields.Next<float>();
     a.y = fields.Next<float>();
     a.z = fields.Next<float>();
     const s32 local = fields.Next<s32>();
     const s32 triggerRelative = fields.Next<s32>();
-    return Queue<EAccelerate>(a, local, triggerRelative, ContextSimable(context), ContextTrigger(context));
+    return EC::Queue<EAccelerate>(a, local, triggerRelative, EC::ContextSimable(context), EC::ContextTrigger(context));
 }
 
 // The first car the local players drive, when it can be reset.
@@ -55,23 +55,23 @@ IResetable* FirstPlayerResetable() {
     return vehicle != nullptr ? UCOM::QueryInterface<IResetable>(vehicle) : nullptr;
 }
 
-void GameBreakerOff(IPlayer* player) {
+void CarGameBreakerOff(IPlayer* player) {
     if (player != nullptr && player->InGameBreaker()) player->ToggleGameBreaker();
 }
 
-UMath::Vector3 Xyz(const UMath::Vector4& v) { return UMath::Vector3{v.x, v.y, v.z}; }
+UMath::Vector3 CarXyz(const UMath::Vector4& v) { return UMath::Vector3{v.x, v.y, v.z}; }
 
 } // namespace
 
 const EventSys::EventDefinition EDamageLights::EventDefinition =
-    Fireable("EDamageLights", &FireDamageLights, kDamageLightsFields, EDamageLights::kRecordSize);
-const EventSys::EventDefinition EDestroyVehicle::EventDefinition = FireableBare("EDestroyVehicle", &FireDestroyVehicle);
-const EventSys::EventDefinition EResetPlayerCar::EventDefinition = FireableBare("EResetPlayerCar", &FireResetPlayerCar);
+    EC::Fireable("EDamageLights", &FireDamageLights, kDamageLightsFields, EDamageLights::kRecordSize);
+const EventSys::EventDefinition EDestroyVehicle::EventDefinition = EC::FireableBare("EDestroyVehicle", &FireDestroyVehicle);
+const EventSys::EventDefinition EResetPlayerCar::EventDefinition = EC::FireableBare("EResetPlayerCar", &FireResetPlayerCar);
 const EventSys::EventDefinition EAccelerate::EventDefinition =
-    Fireable("EAccelerate", &FireAccelerate, kAccelerateFields, EAccelerate::kRecordSize);
-const EventSys::EventDefinition EVehicleDestroyed::EventDefinition = CodeOnly("EVehicleDestroyed");
-const EventSys::EventDefinition ESetPlayerCarReset::EventDefinition = CodeOnly("ESetPlayerCarReset");
-const EventSys::EventDefinition ETuneVehicle::EventDefinition = CodeOnly("ETuneVehicle");
+    EC::Fireable("EAccelerate", &FireAccelerate, kAccelerateFields, EAccelerate::kRecordSize);
+const EventSys::EventDefinition EVehicleDestroyed::EventDefinition = EC::CodeOnly("EVehicleDestroyed");
+const EventSys::EventDefinition ESetPlayerCarReset::EventDefinition = EC::CodeOnly("ESetPlayerCarReset");
+const EventSys::EventDefinition ETuneVehicle::EventDefinition = EC::CodeOnly("ETuneVehicle");
 
 namespace {
 const EventSys::EventRegistration sRegisterDamageLights(EDamageLights::EventDefinition);
@@ -103,12 +103,12 @@ EventSys::Event* EResetPlayerCar::FireFromData(const EventSys::StaticData* r, co
 EventSys::Event* EAccelerate::FireFromData(const EventSys::StaticData* r, const EventSys::DynamicData* c) {
     return FireAccelerate(r, c);
 }
-bool EVehicleDestroyed::Fire(HSIMABLE car) { return Queue<EVehicleDestroyed>(car) != nullptr; }
+bool EVehicleDestroyed::Fire(HSIMABLE car) { return EC::Queue<EVehicleDestroyed>(car) != nullptr; }
 bool ESetPlayerCarReset::Fire(s32 mode, const UMath::Matrix4* marker) {
-    return Queue<ESetPlayerCarReset>(mode, marker) != nullptr;
+    return EC::Queue<ESetPlayerCarReset>(mode, marker) != nullptr;
 }
 bool ETuneVehicle::Fire(s32 which, const Physics::Tunings* tunings) {
-    return Queue<ETuneVehicle>(which, tunings) != nullptr;
+    return EC::Queue<ETuneVehicle>(which, tunings) != nullptr;
 }
 
 EDamageLights::~EDamageLights() {
@@ -150,7 +150,7 @@ EVehicleDestroyed::~EVehicleDestroyed() {
     if (car == nullptr) return;
     if (IPlayer* player = car->GetPlayer()) {
         if (!player->IsLocal()) return;
-        GameBreakerOff(player);
+        CarGameBreakerOff(player);
     }
     Sim::Call(Sim::gMessageCalls.mNotifyVehicleDestroyed, mCar);
     if (Sim::RaceStatusExists()) Sim::Call(Sim::gRaceCalls.mTotalVehicle, mCar);
@@ -173,7 +173,7 @@ ESetPlayerCarReset::~ESetPlayerCarReset() {
         place = *mMarker;
         place.v3.y += 1.0f; // the marker stands on the road: the car is set down from just above it
     }
-    resetable->SetResetPosition(Xyz(place.v3), Xyz(place.v2));
+    resetable->SetResetPosition(CarXyz(place.v3), CarXyz(place.v2));
 }
 
 ETuneVehicle::~ETuneVehicle() {

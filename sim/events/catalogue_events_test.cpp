@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace catalogue_events_test {
 
 using namespace CatalogueTest;
 using EventSys::kEventFireable;
@@ -384,10 +386,6 @@ TEST_F(CatalogueRun, ShiftsOfAPlayersCarPlayTheirAnimation) {
     }
 }
 
-} // namespace
-
-namespace {
-
 using namespace CatalogueTest;
 
 const UCOM::IUnknown* gAvoidableOwner; // the one object of the test with an avoidance interface
@@ -410,4 +408,4 @@ TEST_F(CatalogueRun, AvoidanceReachesTheModelsObjectWhenTheModelHasNone) {
     EXPECT_EQ(gLog, (std::vector<std::string>{"avoidable"})) << "the model's own first";
 }
 
-} // namespace
+} // namespace catalogue_events_test

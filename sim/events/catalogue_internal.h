@@ -36,6 +36,7 @@ constexpr EventSys::EventFieldDescription Field(u32 type, const char* name, u16 
 constexpr EventSys::EventFieldDescription F32(const char* name) { return Field(EventSys::FieldType::kF32, name, 4); }
 constexpr EventSys::EventFieldDescription I32(const char* name) { return Field(EventSys::FieldType::kI32, name, 4); }
 constexpr EventSys::EventFieldDescription U32(const char* name) { return Field(EventSys::FieldType::kU32, name, 4); }
+constexpr EventSys::EventFieldDescription Key(const char* name) { return Field(EventSys::FieldType::kHash32, name, 4); }
 
 // Text fields: the loaded data's text used in place (kind 2), or also copied
 // behind the event when it is made (kind 3).

@@ -17,7 +17,7 @@ bool sResolversStarted;
 bool sResolving;
 u32 sDelta;
 
-const TagResolverNode* FindNode(u32 type) {
+const TagResolverNode* FindTagNode(u32 type) {
     u32 lo = 0;
     u32 hi = sNodeCount;
     while (lo < hi) {
@@ -49,7 +49,7 @@ void AddDataTagResolver(u32 type, ResolverFunction resolver) {
 }
 
 void ResolveData(const Pipe::Group* group, const Pipe::Data* entry) {
-    const TagResolverNode* node = FindNode(entry->GetType());
+    const TagResolverNode* node = FindTagNode(entry->GetType());
     if (node != nullptr && node->mResolver != nullptr) node->mResolver(entry, group);
 }
 

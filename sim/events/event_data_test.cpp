@@ -9,14 +9,16 @@
 #include <cstring>
 #include <vector>
 
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace event_data_test {
+
 using namespace EventSys::Pipe;
 using EventSys::Data::TagReference;
 using kltools::EventBlockEntry;
 using kltools::EventBlockGroup;
 using kltools::EventBlockIndexedTag;
 using kltools::WriteEventBlock;
-
-namespace {
 
 // A test payload type: every word is a tag reference.
 const u32 kRefsType = PipeIndexedType("tR");
@@ -53,8 +55,6 @@ u32 Word(const void* payload, u32 i) {
 }
 
 u32 Address(const void* p) { return u32(reinterpret_cast<uintptr_t>(p)); }
-
-} // namespace
 
 TEST(EventData, ReferencesResolveToPayloadsOfTheSameGroup) {
     const u32 text = PipeTag("Strs");
@@ -159,3 +159,5 @@ TEST(EventData, ResolversAreFoundWhateverTheOrderTheyRegisterIn) {
     EXPECT_EQ(calls[1], 1);
     EXPECT_EQ(calls[2], 10);
 }
+
+} // namespace event_data_test

@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace event_queue_test {
+
 using EventSys::Event;
 using EventSys::Internal::Queues;
-
-namespace {
 
 EventsTest::RecordingAllocator sAllocator; // outlives every Init: the next one frees through it
 std::vector<std::string> sLog;
@@ -90,8 +92,6 @@ protected:
         return q->mRead == q->Start() && q->mWrite == q->Start() && q->mPending == 0;
     }
 };
-
-} // namespace
 
 // A console event with up to 8 bytes of fields takes 16 bytes and up to 24
 // takes 32; here the header is 4 bytes longer (see event.h).
@@ -186,8 +186,6 @@ TEST_F(EventQueues, FlushingQueueZeroRunsQueueZeroOnly) {
     EXPECT_EQ(EventSys::Flush(1), 1);
 }
 
-namespace {
-
 // Carries two texts, copied behind it into its queue.
 class ETexts : public Event {
 public:
@@ -206,8 +204,6 @@ private:
     const char* mA;
     const char* mB;
 };
-
-} // namespace
 
 TEST_F(EventQueues, EmbeddedBlocksAreCopiedAndSkippedWithTheirEvent) {
     char text[] = "hello";
@@ -284,8 +280,6 @@ TEST_F(EventQueues, AnEmbeddedBlockThatDoesNotFitIsLeftOutOfItsEvent) {
     EXPECT_EQ(sLog, (Log{"before", "(null)|(null)"}));
 }
 
-namespace {
-
 // An action that leaves its storage scrambled (all but the table pointer, which
 // the base destructor still needs): once the destructor has run, nothing in the
 // event's storage may be read, its size included.
@@ -298,8 +292,6 @@ public:
     }
     const char* GetEventName() const override { return "EScrambles"; }
 };
-
-} // namespace
 
 TEST_F(EventQueues, TheSizeOfAnEventIsTakenBeforeItsAction) {
     Fire<EScrambles>(0);
@@ -323,8 +315,6 @@ TEST_F(EventQueues, ClearingDiscardsWithoutRunning) {
     EXPECT_EQ(EventSys::Flush(1), 0);
     EXPECT_TRUE(sLog.empty());
 }
-
-namespace {
 
 class EFired : public Event {
 public:
@@ -361,8 +351,6 @@ void PutRecord(u8* at, u32 key, u32 value) {
     std::memcpy(at, &key, 4);
     std::memcpy(at + 4, &value, 4);
 }
-
-} // namespace
 
 TEST_F(EventQueues, FiringFromStoredRecords) {
     EXPECT_EQ(EventSys::Registry::LookupEvent(EventSys::Hash32("EFiredForTest")), &kFiredDefinition);
@@ -408,9 +396,7 @@ TEST_F(EventQueues, AStoredEventListFiresInOrder) {
     EXPECT_EQ(sLog, (Log{"fired 10", "fired 12"}));
 }
 
-namespace {
 Log sStarts;
-}
 
 TEST_F(EventQueues, StartUpMakesBothQueuesThenTheSequencerThenMessages) {
     EventSys::SetSequencerStart([](int capacity, bool keepStrings) {
@@ -477,8 +463,6 @@ TEST_F(EventQueues, AnEmbeddedBlockNotBehindItsEventStopsTheProgram) {
     EXPECT_DEATH(Fire<EMisplaced>(0), "EMisplaced: embedded block is not behind its event in queue 0");
 }
 
-namespace {
-
 // The simulation frame's shape: a frame event, 8 ticks each queueing one task
 // per slot 0-17, and the frame end queueing five updates on queue 0.
 struct Frame {
@@ -528,8 +512,6 @@ public:
     float mTimes[3] = {};
 };
 
-} // namespace
-
 TEST_F(EventQueues, AnEightTickFrameFitsItsQueueAndAllocatesNothing) {
     static_assert(sizeof(ETick) <= 32 && sizeof(ETask) <= 32 && sizeof(EUpdate) == 16);
     const size_t callsBefore = sAllocator.mCalls.size();
@@ -545,3 +527,5 @@ TEST_F(EventQueues, AnEightTickFrameFitsItsQueueAndAllocatesNothing) {
     }
     EXPECT_EQ(sAllocator.mCalls.size(), callsBefore);
 }
+
+} // namespace event_queue_test

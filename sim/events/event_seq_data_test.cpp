@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace event_seq_data_test {
+
 using EventSequencer::FindEngineData;
 using EventSys::Hash32;
 using kltools::EventSeqBuilder;
-
-namespace {
 
 u32 Key(const char* name) { return Hash32(name).GetValue(); }
 const u32 kMarkKey = stringhash32(SeqTest::kMarkName);
@@ -58,8 +60,6 @@ protected:
 };
 
 std::vector<std::string> sReports;
-
-} // namespace
 
 TEST_F(SequenceData, RecordLookupsFindOnlyTheirKeys) {
     u32 size = 0;
@@ -145,8 +145,6 @@ TEST_F(SequenceData, TheBlockRegisteredLastOwnsASharedName) {
     EXPECT_EQ(FindEngineData(Hash32("Shared")), nullptr);
 }
 
-namespace {
-
 // An event with a text field: a tag reference to a text of the block.
 std::vector<const void*> sTexts;
 EventSys::Event* FireText(const EventSys::StaticData* record, const EventSys::DynamicData*) {
@@ -168,8 +166,6 @@ EventSeqBuilder EngineFiring(EventSeqBuilder b, const std::vector<kltools::SeqEv
     b.AddEngine("Firing", {{Key("main"), b.AddSystem(Key("idle"), 0, {{Key("idle"), idle}})}});
     return b;
 }
-
-} // namespace
 
 TEST_F(SequenceData, TextFieldsOfStoredEventsResolveToTheirTexts) {
     EventSeqBuilder b;
@@ -448,3 +444,5 @@ TEST(EventRegistryDeathTest, ARecordSizeThatDisagreesWithTheFieldsStopsTheProgra
     static const EventSys::EventDefinition kBad = {stringhash32("ESeqTestBad"), "ESeqTestBad", 1, nullptr, 1, kFields, 12};
     EXPECT_DEATH(EventSys::Registry::Register(&kBad), "ESeqTestBad records 12 bytes, its fields make 8");
 }
+
+} // namespace event_seq_data_test

@@ -31,7 +31,7 @@ using Internal::gSequencer;
 constexpr const char* kInstanceMapName = "EventSequencer::InstanceMap";
 constexpr const char* kDataMapName = "EventSequencer::DataMap";
 constexpr const char* kEngineName = "EventSequencer::Engine";
-constexpr const char* kSystemName = "EventSequencer::System";
+constexpr const char* kSequencerSystemName = "EventSequencer::System";
 
 // The maps of the last start and the allocator that made them, given back
 // to it when the sequencer starts again.
@@ -131,7 +131,7 @@ Engine* Create(IContext* context, Hash32 engineName, float time, float rate) {
     const u32 n = data->GetNumSystems();
     System* systems = nullptr;
     if (n != 0) {
-        systems = static_cast<System*>(EventSys::Internal::Alloc(u64(n) * sizeof(System), kSystemName));
+        systems = static_cast<System*>(EventSys::Internal::Alloc(u64(n) * sizeof(System), kSequencerSystemName));
         if (systems == nullptr) {
             Engine::operator delete(at, sizeof(Engine));
             return nullptr;
@@ -159,7 +159,7 @@ Engine::Engine(const EventSys::Data::EventSeqEngine* data, IContext* context, u3
 
 Engine::~Engine() {
     for (u32 i = 0; i < mNumSystems; ++i) mSystems[i].~System();
-    if (mSystems != nullptr) EventSys::Internal::Free(mSystems, u64(mNumSystems) * sizeof(System), kSystemName);
+    if (mSystems != nullptr) EventSys::Internal::Free(mSystems, u64(mNumSystems) * sizeof(System), kSequencerSystemName);
     mSystems = nullptr;
     mNumSystems = 0;
     if (Internal::InstanceNode* node = FindNode(mHandle)) gSequencer.mInstanceMap->erase(node);

@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace event_sequencer_test {
+
 using EventSequencer::Engine;
 using EventSequencer::System;
 using EventSys::Hash32;
 using kltools::EventSeqBuilder;
 using Marks = std::vector<u32>;
-
-namespace {
 
 u32 Key(const char* name) { return Hash32(name).GetValue(); }
 const u32 kMarkKey = stringhash32(SeqTest::kMarkName);
@@ -86,8 +88,6 @@ void DoorEngine() {
     EventSequencer::RegisterEngines(SeqTest::LowMemory::Copy(bytes), u32(bytes.size()));
 }
 
-} // namespace
-
 TEST_F(Sequencer, ATwoSecondTransitionFiresItsEventsOnTheClockThenEntersTheNextState) {
     DoorEngine();
     EventSequencer::Reset(10.0f);
@@ -138,8 +138,6 @@ TEST_F(Sequencer, AResponseWithoutAnActionEntersItsNextStateAtOnce) {
     EXPECT_FALSE(s->ProcessStimulus(Hash32("close"), 3.0f, nullptr, EventSequencer::QUEUE_ALLOW)); // not answered here
 }
 
-namespace {
-
 // States s0..s5 each answer "go" with a 1 s transition to the next; s5 has no answer.
 void ChainEngine() {
     Seq s;
@@ -154,8 +152,6 @@ void ChainEngine() {
     std::vector<u8> bytes = s.b.Block();
     EventSequencer::RegisterEngines(SeqTest::LowMemory::Copy(bytes), u32(bytes.size()));
 }
-
-} // namespace
 
 TEST_F(Sequencer, QueueModesDuringATransition) {
     ChainEngine();
@@ -324,8 +320,6 @@ TEST_F(Sequencer, TheClockMovesOnlyForward) {
     EXPECT_EQ(Take(), (Marks{110}));
 }
 
-namespace {
-
 // Fills word 0 with its own mark and refuses when told to.
 class MarkingContext : public EventSequencer::IContext {
 public:
@@ -341,8 +335,6 @@ public:
     u32 mWord;
     bool mRefuse = false;
 };
-
-} // namespace
 
 TEST_F(Sequencer, FiredEventsCarryTheEngineSystemStateAndBothContexts) {
     DoorEngine();
@@ -486,3 +478,5 @@ TEST_F(Sequencer, ResetAndStopAndComplete) {
     EXPECT_EQ(s->GetStateKey(), Key("closed"));
     EXPECT_EQ(s->GetActionRate(), 1.0f);
 }
+
+} // namespace event_sequencer_test

@@ -17,10 +17,12 @@
 #include <string>
 #include <vector>
 
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace expression_test {
+
 using EventSys::Data::Expression;
 using EventSys::Internal::ExprValType;
-
-namespace {
 
 u32 Bits(float f) { return std::bit_cast<u32>(f); }
 
@@ -45,8 +47,6 @@ protected:
 };
 
 u32 Fn(const char* name) { return EventSys::Hash32(name).GetValue(); }
-
-} // namespace
 
 TEST_F(Expressions, OperationsReadTheirOperandsInOrder) {
     const u32 K1 = 0x12345678u;
@@ -178,8 +178,6 @@ TEST_F(Expressions, QueriesAreFoundByKey) {
     Sim::Internal::mTime = saved;
 }
 
-namespace {
-
 using Builder = kltools::EventSeqBuilder;
 
 // A filter entry resolved in a block of its own; null when refused.
@@ -225,8 +223,6 @@ u32 Filtered(const EventSys::Data::StimulusFilter* filter, u32 stimulus) {
 
 const u32 kStimulusVar = 0x5555u;
 const u32 kTimeVar = 0x7777u;
-
-} // namespace
 
 TEST_F(Expressions, AFilterOfTheStimulusVariablePassesTheStimulusThrough) {
     FilterBlock f = ResolveFilter({{0, kStimulusVar, 3, 1, {}}}, {2}, {kStimulusVar});
@@ -295,3 +291,5 @@ TEST_F(Expressions, AFilterThatWouldLeaveItsArraysIsRefusedWhenResolved) {
         }
     }
 }
+
+} // namespace expression_test

@@ -7,14 +7,14 @@
 
 
 namespace {
-constexpr EventSys::EventDefinition Definition(const char* name) {
+constexpr EventSys::EventDefinition GPSDefinition(const char* name) {
     return EventSys::EventDefinition{stringhash32(name), name, 0, nullptr, 0, nullptr, 4};
 }
 
 } // namespace
 
-const EventSys::EventDefinition EGPSLost::EventDefinition = Definition("EGPSLost");
-const EventSys::EventDefinition EGPSFinished::EventDefinition = Definition("EGPSFinished");
+const EventSys::EventDefinition EGPSLost::EventDefinition = GPSDefinition("EGPSLost");
+const EventSys::EventDefinition EGPSFinished::EventDefinition = GPSDefinition("EGPSFinished");
 const char* EGPSLost::GetEventName() const { return EventDefinition.mName; }
 const char* EGPSFinished::GetEventName() const { return EventDefinition.mName; }
 

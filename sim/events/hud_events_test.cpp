@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace hud_events_test {
 
 using namespace CatalogueTest;
 using HudLines = std::vector<std::string>;
@@ -625,4 +627,4 @@ TEST_F(HudEventsTest, TheMenuZoneEventsReachTheFirstPlayersZone) {
     EXPECT_EQ(gLog, HudLines{});
 }
 
-} // namespace
+} // namespace hud_events_test

@@ -21,7 +21,7 @@
 #include <cmath>
 #include <cstring>
 
-using namespace EventCatalogue;
+namespace EC = EventCatalogue;
 namespace FT = EventSys::FieldType;
 
 namespace {
@@ -32,50 +32,46 @@ constexpr int kTypeNone = 0, kTypeMoment = 5, kTypeDynamicMoment = 11, kTypeFini
 constexpr u32 kRacerOverCliff = 0x100;
 constexpr int kDynamicRegionZone = 10;
 
-Sim::MomentEventCalls& Calls() { return Sim::gMomentEventCalls; }
+Sim::MomentEventCalls& MomentCalls() { return Sim::gMomentEventCalls; }
 
-constexpr EventSys::EventFieldDescription Key(const char* name) { return Field(FT::kHash32, name, 4); }
-constexpr EventSys::EventFieldDescription Text(const char* name, u16 kind) {
-    return EventSys::EventFieldDescription{FT::kText, stringhash32(name), kind, 4};
-}
 
 constexpr EventSys::EventFieldDescription kPlayRaceNIS[] = {
-    Key("MarkerKey"), Text("SceneName", kTextCopied), Text("TypeName", kTextCopied), I32("Unused"),
-    I32("LoadArgument"), Text("PreMovie", kTextCopied), Text("PostMovie", kTextCopied)};
-constexpr EventSys::EventFieldDescription kPlayRecordedNIS[] = {Text("SceneName", kTextCopied), Text("TypeName", kTextCopied),
-                                                                I32("Unused"), I32("LoadArgument")};
-constexpr EventSys::EventFieldDescription kSceneName[] = {Text("SceneName", kTextCopied)};
-constexpr EventSys::EventFieldDescription kMovieName[] = {Text("MovieName", kTextCopied)};
-constexpr EventSys::EventFieldDescription kMomentScene[] = {Text("SceneName", kTextInPlace)};
-constexpr EventSys::EventFieldDescription kMomentStrm[] = {Text("MomentName", kTextInPlace), Key("MomentKey")};
-constexpr EventSys::EventFieldDescription kCinematicMoment[] = {Text("CameraTrack", kTextInPlace), I32("First"), I32("Second")};
-constexpr EventSys::EventFieldDescription kVisited[] = {I32("Visited")};
-constexpr EventSys::EventFieldDescription kBin[] = {U32("Bin")};
-constexpr EventSys::EventFieldDescription kFlag[] = {U32("Flag")};
-constexpr EventSys::EventFieldDescription kDebugPrint[] = {Text("Text", kTextCopied)};
-constexpr EventSys::EventFieldDescription kDebugScreenMessage[] = {Text("Text", kTextCopied), F32("Value"), I32("First"),
-                                                                   I32("Second")};
+    EC::Key("MarkerKey"), EC::Text("SceneName", EC::kTextCopied), EC::Text("TypeName", EC::kTextCopied), EC::I32("Unused"),
+    EC::I32("LoadArgument"), EC::Text("PreMovie", EC::kTextCopied), EC::Text("PostMovie", EC::kTextCopied)};
+constexpr EventSys::EventFieldDescription kPlayRecordedNIS[] = {EC::Text("SceneName", EC::kTextCopied), EC::Text("TypeName", EC::kTextCopied),
+                                                                EC::I32("Unused"), EC::I32("LoadArgument")};
+constexpr EventSys::EventFieldDescription kSceneName[] = {EC::Text("SceneName", EC::kTextCopied)};
+constexpr EventSys::EventFieldDescription kMovieName[] = {EC::Text("MovieName", EC::kTextCopied)};
+constexpr EventSys::EventFieldDescription kMomentScene[] = {EC::Text("SceneName", EC::kTextInPlace)};
+constexpr EventSys::EventFieldDescription kMomentStrm[] = {EC::Text("MomentName", EC::kTextInPlace), EC::Key("MomentKey")};
+constexpr EventSys::EventFieldDescription kCinematicMoment[] = {EC::Text("CameraTrack", EC::kTextInPlace), EC::I32("First"), EC::I32("Second")};
+constexpr EventSys::EventFieldDescription kVisited[] = {EC::I32("Visited")};
+constexpr EventSys::EventFieldDescription kBin[] = {EC::U32("Bin")};
+constexpr EventSys::EventFieldDescription kMomentFlag[] = {EC::U32("Flag")};
+constexpr EventSys::EventFieldDescription kDebugPrint[] = {EC::Text("Text", EC::kTextCopied)};
+constexpr EventSys::EventFieldDescription kDebugScreenMessage[] = {EC::Text("Text", EC::kTextCopied), EC::F32("Value"), EC::I32("First"),
+                                                                   EC::I32("Second")};
 constexpr EventSys::EventFieldDescription kExample[] = {
-    Text("Text0", kTextInPlace), Key("Key0"),  F32("Float0"), I32("Int0"), U32("U0"),
-    Text("Text1", kTextInPlace), Key("Key1"),  I32("Int1"),   F32("Float1"), U32("U1"),
-    Text("Text2", kTextInPlace), Key("Key2"),  Key("Key3")};
+    EC::Text("Text0", EC::kTextInPlace), EC::Key("Key0"),  EC::F32("Float0"), EC::I32("Int0"), EC::U32("U0"),
+    EC::Text("Text1", EC::kTextInPlace), EC::Key("Key1"),  EC::I32("Int1"),   EC::F32("Float1"), EC::U32("U1"),
+    EC::Text("Text2", EC::kTextInPlace), EC::Key("Key2"),  EC::Key("Key3")};
 
 // Fireable from data and scripts with nothing in its record but the key; with
 // flags 3 and a record of 4 bytes.
 #define KL_MOMENT_DEFINE(Name, fields) \
-    const EventSys::EventDefinition Name::EventDefinition = Fireable(#Name, &Name::FireFromData, fields, Name::kRecordSize)
+    const EventSys::EventDefinition Name::EventDefinition = EC::Fireable(#Name, &Name::FireFromData, fields, Name::kRecordSize)
 #define KL_MOMENT_DEFINE_BARE(Name) \
-    const EventSys::EventDefinition Name::EventDefinition = FireableBare(#Name, &Name::FireFromData)
+    const EventSys::EventDefinition Name::EventDefinition = EC::FireableBare(#Name, &Name::FireFromData)
 #define KL_MOMENT_DEFINE_TEXTS(Name, fields) \
-    const EventSys::EventDefinition Name::EventDefinition = WithTexts(#Name, &Name::FireFromData, fields)
-#define KL_MOMENT_DEFINE_CODE_ONLY(Name) const EventSys::EventDefinition Name::EventDefinition = CodeOnly(#Name)
+    const EventSys::EventDefinition Name::EventDefinition = EC::WithTexts(#Name, &Name::FireFromData, fields)
+#define KL_MOMENT_DEFINE_CODE_ONLY(Name) const EventSys::EventDefinition Name::EventDefinition = EC::CodeOnly(#Name)
 
 } // namespace
 
 template <class Derived, u32 N, MomentEvents::Acts When, u32 kTextMask, u32 kCopied>
 EventSys::Event* MomentEvents::Event<Derived, N, When, kTextMask, kCopied>::FireFromData(
     const EventSys::StaticData* record, const EventSys::DynamicData* context) {
-    FieldReader fields(record);
+    EC::FieldReader fields(record);
     std::array<u32, N> words{};
     std::array<const char*, N> texts{};
     for (u32 i = 0; i < N; ++i) {
@@ -86,7 +82,7 @@ EventSys::Event* MomentEvents::Event<Derived, N, When, kTextMask, kCopied>::Fire
             texts[i] = p.Get();
         }
     }
-    return Queue<Derived>(words, texts, context != nullptr ? *context : EventSys::DynamicData{});
+    return EC::Queue<Derived>(words, texts, context != nullptr ? *context : EventSys::DynamicData{});
 }
 
 KL_MOMENT_DEFINE_TEXTS(EPlayRaceNIS, kPlayRaceNIS);
@@ -113,16 +109,20 @@ KL_MOMENT_DEFINE_CODE_ONLY(EFireTriggerRiredCondition);
 KL_MOMENT_DEFINE_CODE_ONLY(EEnableTrigger);
 KL_MOMENT_DEFINE_CODE_ONLY(EDisableTrigger);
 KL_MOMENT_DEFINE_CODE_ONLY(ECommitRenderAssets);
-KL_MOMENT_DEFINE(EUpdateSelectionSets, kFlag);
+KL_MOMENT_DEFINE(EUpdateSelectionSets, kMomentFlag);
 KL_MOMENT_DEFINE_CODE_ONLY(EDebugStartNextRace);
 KL_MOMENT_DEFINE_TEXTS(EDebugPrint, kDebugPrint);
 KL_MOMENT_DEFINE_TEXTS(EDebugScreenMessage, kDebugScreenMessage);
 KL_MOMENT_DEFINE_TEXTS(EExampleEvent, kExample);
 KL_MOMENT_DEFINE_CODE_ONLY(EAudioRigidBodyTest);
 KL_MOMENT_DEFINE_CODE_ONLY(EAudioSmackableTest);
+#undef KL_MOMENT_DEFINE
+#undef KL_MOMENT_DEFINE_BARE
+#undef KL_MOMENT_DEFINE_TEXTS
+#undef KL_MOMENT_DEFINE_CODE_ONLY
 
 namespace {
-const EventSys::EventDefinition* const kDefinitions[] = {
+const EventSys::EventDefinition* const kMomentDefinitions[] = {
     &EPlayRaceNIS::EventDefinition,        &EPlayRecordedNIS::EventDefinition,
     &EPlayEndNIS::EventDefinition,         &EPlayRaceMovie::EventDefinition,
     &EPlayDriverNIS::EventDefinition,      &ETriggerMomentNIS::EventDefinition,
@@ -140,13 +140,13 @@ const EventSys::EventDefinition* const kDefinitions[] = {
     &EExampleEvent::EventDefinition,       &EAudioRigidBodyTest::EventDefinition,
     &EAudioSmackableTest::EventDefinition,
 };
-const bool sRegistered = [] {
-    for (const EventSys::EventDefinition* d : kDefinitions) EventSys::Registry::Register(d);
+const bool sMomentsRegistered = [] {
+    for (const EventSys::EventDefinition* d : kMomentDefinitions) EventSys::Registry::Register(d);
     return true;
 }();
 
 bool Empty(const char* s) { return s == nullptr || s[0] == '\0'; }
-INIS* RunningNIS() { return UTL::Singleton<INIS>::Get(); }
+INIS* RunningMomentNIS() { return UTL::Singleton<INIS>::Get(); }
 
 // At most one player, and a first local one.
 bool SinglePlayer() {
@@ -184,7 +184,7 @@ void LoadAt(INIS* nis, int type, const char* scene, int loadArgument, const Plac
     nis->SetPostMovie(post);
     nis->StartLocation(place.position, MomentEvents::HeadingFromDirection(place.direction.x, place.direction.z));
     nis->Load(type, scene, loadArgument, true);
-    Sim::Call(Calls().mRaceNISLoading, nis, type, scene, loadArgument, place.position,
+    Sim::Call(MomentCalls().mRaceNISLoading, nis, type, scene, loadArgument, place.position,
               MomentEvents::HeadingFromDirection(place.direction.x, place.direction.z));
 }
 
@@ -204,22 +204,22 @@ bool MomentEvents::FirePlayRaceNIS(u32 markerKey, const char* scene, const char*
                                    const char* preMovie, const char* postMovie) {
     const std::array<u32, 7> words{markerKey, 0, 0, u32(unused), u32(loadArgument), 0, 0};
     const std::array<const char*, 7> texts{nullptr, scene, type, nullptr, nullptr, preMovie, postMovie};
-    return Queue<EPlayRaceNIS>(words, texts, EventSys::DynamicData{}) != nullptr;
+    return EC::Queue<EPlayRaceNIS>(words, texts, EventSys::DynamicData{}) != nullptr;
 }
 
 bool MomentEvents::FirePlayRaceMovie(const char* movie) {
-    return Queue<EPlayRaceMovie>(std::array<u32, 1>{0}, std::array<const char*, 1>{movie}, EventSys::DynamicData{}) !=
+    return EC::Queue<EPlayRaceMovie>(std::array<u32, 1>{0}, std::array<const char*, 1>{movie}, EventSys::DynamicData{}) !=
            nullptr;
 }
 
 bool MomentEvents::FireCinematicMoment(const char* cameraTrack, int first, int second) {
     const std::array<u32, 3> words{0, u32(first), u32(second)};
     const std::array<const char*, 3> texts{cameraTrack, nullptr, nullptr};
-    return Queue<ECinematicMoment>(words, texts, EventSys::DynamicData{}) != nullptr;
+    return EC::Queue<ECinematicMoment>(words, texts, EventSys::DynamicData{}) != nullptr;
 }
 
 bool MomentEvents::FirePlayEndNIS(const char* scene) {
-    return Queue<EPlayEndNIS>(std::array<u32, 1>{0}, std::array<const char*, 1>{scene}, EventSys::DynamicData{}) !=
+    return EC::Queue<EPlayEndNIS>(std::array<u32, 1>{0}, std::array<const char*, 1>{scene}, EventSys::DynamicData{}) !=
            nullptr;
 }
 
@@ -228,8 +228,8 @@ bool MomentEvents::FirePlayEndNIS(const char* scene) {
 void EPlayRaceNIS::Act(Event& e) {
     const char* scene = e.Text(1);
     const int type = TypeOf(e.Text(2));
-    if (Empty(scene) || RunningNIS() != nullptr) return;
-    Sim::MomentEventCalls& c = Calls();
+    if (Empty(scene) || RunningMomentNIS() != nullptr) return;
+    Sim::MomentEventCalls& c = MomentCalls();
     if (type == kTypeMoment) {
         if (!Sim::CallOr(false, c.mJumpCameraOn) || Sim::CallOr(false, c.mSplitScreen) ||
             Sim::CallOr(false, c.mFEGameMode9) || Sim::CallOr(false, c.mGameBreakerCameraActive))
@@ -272,9 +272,9 @@ void EPlayRaceNIS::Act(Event& e) {
 void EPlayRecordedNIS::Act(Event& e) {
     const char* scene = e.Text(0);
     const int type = TypeOf(e.Text(1));
-    if (Empty(scene) || RunningNIS() != nullptr) return;
-    Sim::Call(Calls().mSetGenericCameraToPlay, "", -1, 0);
-    INIS* nis = Sim::CallOr<INIS*>(nullptr, Calls().mCreateNISActivity);
+    if (Empty(scene) || RunningMomentNIS() != nullptr) return;
+    Sim::Call(MomentCalls().mSetGenericCameraToPlay, "", -1, 0);
+    INIS* nis = Sim::CallOr<INIS*>(nullptr, MomentCalls().mCreateNISActivity);
     if (nis == nullptr) return;
     nis->AddRaceCars(type, scene);
     LoadAt(nis, type, scene, e.Int(3), VehiclePlace(), nullptr, nullptr);
@@ -283,12 +283,12 @@ void EPlayRecordedNIS::Act(Event& e) {
 void EPlayEndNIS::Act(Event& e) { MomentEvents::FirePlayRaceNIS(0, e.Text(0), "Intro", 0, 0, "", ""); }
 
 void EPlayRaceMovie::Act(Event& e) {
-    if (e.Text(0) != nullptr) Sim::Call(Calls().mPlayRaceMovie, e.Text(0));
+    if (e.Text(0) != nullptr) Sim::Call(MomentCalls().mPlayRaceMovie, e.Text(0));
 }
 
 void EPlayDriverNIS::Act(Event& e) {
-    Sim::MomentEventCalls& c = Calls();
-    if (Empty(e.Text(0)) || RunningNIS() != nullptr) {
+    Sim::MomentEventCalls& c = MomentCalls();
+    if (Empty(e.Text(0)) || RunningMomentNIS() != nullptr) {
         Sim::Call(c.mDriverNISComplete);
         return;
     }
@@ -300,18 +300,18 @@ void EPlayDriverNIS::Act(Event& e) {
 
 void ETriggerMomentNIS::Act(Event& e) {
     if (Sim::GetNumUsers() != 1) return;
-    IModel* model = IModel::FindInstance(ContextModel(&e.Context()));
+    IModel* model = IModel::FindInstance(EC::ContextModel(&e.Context()));
     ICause* cause = model != nullptr ? ICause::FindInstance(model->GetCausality()) : nullptr;
     ISimable* simable = cause != nullptr ? UCOM::QueryInterface<ISimable>(cause) : nullptr;
     if (simable == nullptr) return;
-    Sim::Call(Calls().mCountRaceBreaker, simable->GetInstanceHandle());
+    Sim::Call(MomentCalls().mCountRaceBreaker, simable->GetInstanceHandle());
 }
 
 void EMomentStrm::Act(Event& e) {
     u32 key = e.Word(1);
     if (key == 0 && e.Text(0) != nullptr) key = Attrib::StringToKey(e.Text(0));
     const EventSys::DynamicData& d = e.Context();
-    Sim::Call(Calls().mSendGamePlayMoment, d.mUser.GetVector4(eventsys_user_dynamicdata::kPosition),
+    Sim::Call(MomentCalls().mSendGamePlayMoment, d.mUser.GetVector4(eventsys_user_dynamicdata::kPosition),
               d.mUser.GetVector4(eventsys_user_dynamicdata::kForward),
               d.mUser.GetVector4(eventsys_user_dynamicdata::kLinearVelocity),
               d.mUser.GetWord(eventsys_user_dynamicdata::kWorldId), key);
@@ -324,32 +324,32 @@ void ETriggerMomentDynamicNIS::Act(Event&) {}
 void ECinematicMoment::Act(Event& e) {
     if (!SinglePlayer()) return;
     if (e.Text(0) == nullptr) return; // a script's name that did not fit in the queue
-    Sim::Call(Calls().mSetGenericCameraToPlay, e.Text(0), e.Int(1), e.Int(2));
-    Sim::Call(Calls().mSetCameraAction, 1, "CDActionIce");
+    Sim::Call(MomentCalls().mSetGenericCameraToPlay, e.Text(0), e.Int(1), e.Int(2));
+    Sim::Call(MomentCalls().mSetCameraAction, 1, "CDActionIce");
 }
-void EICECameraPause::Act(Event&) { Sim::CallOr(false, Calls().mSetCameraTrackPaused, true); }
-void EICECameraUnPause::Act(Event&) { Sim::CallOr(false, Calls().mSetCameraTrackPaused, false); }
-void EICECarAttach::Act(Event& e) { Sim::Call(Calls().mICECarAttach, ContextSimable(&e.Context())); }
+void EICECameraPause::Act(Event&) { Sim::CallOr(false, MomentCalls().mSetCameraTrackPaused, true); }
+void EICECameraUnPause::Act(Event&) { Sim::CallOr(false, MomentCalls().mSetCameraTrackPaused, false); }
+void EICECarAttach::Act(Event& e) { Sim::Call(MomentCalls().mICECarAttach, EC::ContextSimable(&e.Context())); }
 void ECameraKillICE::Act(Event&) {
-    INIS* nis = RunningNIS();
+    INIS* nis = RunningMomentNIS();
     CAnimScene* scene = nis != nullptr && nis->IsPlaying() ? nis->GetAnimScene() : nullptr;
-    if (scene != nullptr) Sim::Call(Calls().mStopSceneCameraControl, scene);
+    if (scene != nullptr) Sim::Call(MomentCalls().mStopSceneCameraControl, scene);
 }
 void ECameraPhotoFinish::Act(Event&) {
-    if (!SinglePlayer() || Sim::CallOr(0, Calls().mRacerCount) != 2) return;
+    if (!SinglePlayer() || Sim::CallOr(0, MomentCalls().mRacerCount) != 2) return;
     Sim::Call(Sim::gPresentationCalls.mTriggerPulse, 0.0f);
     // Sound's pause for the photo finish is an empty operation here.
     Sim::Call(Sim::gPresentationCalls.mSetSoundControlState, false, 1, "ECameraPhotoFinish");
 }
-void EMagicBlackCurtain::Act(Event&) { Sim::CallOr(false, Calls().mSetPlayerViewFade, 0.0f, 0.0f, 0.0f, 1.0f); }
-void EMagicBlackCurtainOff::Act(Event&) { Sim::CallOr(false, Calls().mSetPlayerViewFade, 0.0f, 0.0f, 0.0f, 0.0f); }
+void EMagicBlackCurtain::Act(Event&) { Sim::CallOr(false, MomentCalls().mSetPlayerViewFade, 0.0f, 0.0f, 0.0f, 1.0f); }
+void EMagicBlackCurtainOff::Act(Event&) { Sim::CallOr(false, MomentCalls().mSetPlayerViewFade, 0.0f, 0.0f, 0.0f, 0.0f); }
 
 // Regions and trigger boxes.
 
 void EDynamicRegion::Act(Event& e) {
     const UMath::Vector4 p = e.Context().mUser.GetVector4(eventsys_user_dynamicdata::kPosition);
     const UMath::Vector2 point{p.z, -p.x};
-    Sim::MomentEventCalls& c = Calls();
+    Sim::MomentEventCalls& c = MomentCalls();
     if (c.mFindZone == nullptr) return;
     for (void* zone = c.mFindZone(point, kDynamicRegionZone, nullptr); zone != nullptr;
          zone = c.mFindZone(point, kDynamicRegionZone, zone))
@@ -364,7 +364,7 @@ void EFireRandomTrigger::Act(Event& e) {
     for (u32 i = 0; i < 4; ++i) {
         sum += e.Float(2 * i + 1);
         if (x < sum) {
-            if (e.Word(2 * i) != 0) Sim::Call(Calls().mFireTriggerEvents, e.Word(2 * i), UTL::KeyToHandle<HSIMABLE>(e.Word(8)));
+            if (e.Word(2 * i) != 0) Sim::Call(MomentCalls().mFireTriggerEvents, e.Word(2 * i), UTL::KeyToHandle<HSIMABLE>(e.Word(8)));
             return;
         }
     }
@@ -379,21 +379,21 @@ void EFireTriggerRiredCondition::Act(Event& e) {
     const UMath::Vector3& v = body->GetLinearVelocity();
     const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     const float threshold = e.Float(1);
-    if (e.Flag(2) ? speed < threshold : speed > threshold) Sim::Call(Calls().mFireTriggerEvents, trigger, handle);
+    if (e.Flag(2) ? speed < threshold : speed > threshold) Sim::Call(MomentCalls().mFireTriggerEvents, trigger, handle);
 }
 
 void EEnableTrigger::Act(Event& e) {
-    if (e.Word(0) != 0) Sim::Call(Calls().mSetTriggerEnabled, e.Word(0), true);
+    if (e.Word(0) != 0) Sim::Call(MomentCalls().mSetTriggerEnabled, e.Word(0), true);
 }
 void EDisableTrigger::Act(Event& e) {
-    if (e.Word(0) != 0) Sim::Call(Calls().mSetTriggerEnabled, e.Word(0), false);
+    if (e.Word(0) != 0) Sim::Call(MomentCalls().mSetTriggerEnabled, e.Word(0), false);
 }
 
 // Gameplay and debug.
 
-void ECommitRenderAssets::Act(Event&) { Sim::Call(Calls().mBeginCarLoading); }
-void EUpdateSelectionSets::Act(Event& e) { Sim::Call(Calls().mUpdateSelectionSets, e.Flag(0)); }
-void EDebugStartNextRace::Act(Event&) { Sim::Call(Calls().mReloadTrack); }
+void ECommitRenderAssets::Act(Event&) { Sim::Call(MomentCalls().mBeginCarLoading); }
+void EUpdateSelectionSets::Act(Event& e) { Sim::Call(MomentCalls().mUpdateSelectionSets, e.Flag(0)); }
+void EDebugStartNextRace::Act(Event&) { Sim::Call(MomentCalls().mReloadTrack); }
 void EDebugPrint::Act(Event&) {}
 void EDebugScreenMessage::Act(Event&) {}
 void EExampleEvent::Act(Event&) {}

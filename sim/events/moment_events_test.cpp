@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace moment_events_test {
 
 using namespace CatalogueTest;
 using EventCatalogue::Queue;
@@ -152,8 +154,6 @@ protected:
     static inline bool sMover = true;
     static inline int sZones[2] = {};
 };
-
-} // namespace
 
 TEST(MomentEvents, DefinitionsHaveTheirFlagsFireAndRecordSizes) {
     struct Case {
@@ -437,8 +437,6 @@ TEST_F(MomentEventsTest, GameplayJobsRunWhenTheQueueRuns) {
 
 // Stimuli, tags and resets.
 
-namespace {
-
 u32 Key(const char* name) { return EventSys::Hash32(name).GetValue(); }
 const u32 kMarkKey = stringhash32(SeqTest::kMarkName);
 
@@ -488,8 +486,6 @@ protected:
 
     EventSequencer::Engine* mEngine = nullptr;
 };
-
-} // namespace
 
 TEST_F(SequencerEventsTest, StimulusForThisReachesTheFiringSystemAndHandleZeroNothing) {
     FireAndRun(Stimulus("this", Key("QUEUE_ALLOW")), EventSys::DynamicData{}); // a trigger box: no engine
@@ -573,3 +569,5 @@ TEST_F(SequencerEventsTest, TheStartLightsReachAStartLightSequenceAroundTheOrigi
     EventSys::Flush(EventSys::kQueueGeneral);
     EXPECT_EQ(State("main"), Key("lit"));
 }
+
+} // namespace moment_events_test

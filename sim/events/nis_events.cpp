@@ -23,17 +23,17 @@
 
 #include <cstring>
 
-using namespace EventCatalogue;
+namespace EC = EventCatalogue;
 namespace FT = EventSys::FieldType;
 
 namespace {
 
-constexpr Attrib::Key kEffectsClass = stringhash32("effects");
+constexpr Attrib::Key kNISEffectsClass = stringhash32("effects");
 // VehicleFX light groups the cinematic's two light flags switch.
 constexpr unsigned kLightGroupFirst = 0x7000, kLightGroupSecond = 7;
 constexpr float kTurnsPerDegree = 0.00277778f;
 
-Sim::NISEventCalls& Calls() { return Sim::gNISEventCalls; }
+Sim::NISEventCalls& NISCalls() { return Sim::gNISEventCalls; }
 
 template <class I>
 I* CarInterface(HSIMABLE handle) {
@@ -46,67 +46,67 @@ INIS* RunningNIS() { return UTL::Singleton<INIS>::Get(); }
 // The stored point in render axes (x, y, z) as a simulation point.
 UMath::Vector3 ToSim(float x, float y, float z) { return UMath::Vector3{-y, z, x}; }
 
-constexpr EventSys::EventFieldDescription kFactor[] = {F32("Factor")};
-constexpr EventSys::EventFieldDescription kBrakeLock[] = {U32("First"), U32("Second")};
-constexpr EventSys::EventFieldDescription kAmount[] = {F32("Amount")};
-constexpr EventSys::EventFieldDescription kMode[] = {I32("Mode")};
-constexpr EventSys::EventFieldDescription kTwoValues[] = {F32("First"), F32("Second")};
-constexpr EventSys::EventFieldDescription kShake[] = {F32("Height"), F32("Period"), F32("FadeTime"), F32("Duration")};
-constexpr EventSys::EventFieldDescription kAngle[] = {F32("Angle")};
-constexpr EventSys::EventFieldDescription kSteering[] = {F32("Angle"), F32("Blend")};
-constexpr EventSys::EventFieldDescription kCopDoors[] = {I32("Door"), F32("Start"), F32("Duration"), F32("End")};
-constexpr EventSys::EventFieldDescription kLights[] = {U32("First"), U32("Second")};
-constexpr EventSys::EventFieldDescription kNeutralRev[] = {U32("On"), F32("Rpm"), F32("Time")};
-constexpr EventSys::EventFieldDescription kOn[] = {U32("On")};
-constexpr EventSys::EventFieldDescription kHidePart[] = {Text("PartSlot", kTextInPlace), U32("Hide")};
-constexpr EventSys::EventFieldDescription kSmoke[] = {F32("Front"), F32("Rear"), U32("On")};
-constexpr EventSys::EventFieldDescription kValue[] = {F32("Value")};
-constexpr EventSys::EventFieldDescription kResetDamage[] = {U32("ResetDamage")};
-constexpr EventSys::EventFieldDescription kLightMaterial[] = {I32("Unused"), F32("V0"), F32("V1"), F32("V2"), F32("V3"),
-                                                              F32("V4"), F32("V5"), F32("V6"), F32("V7")};
-constexpr EventSys::EventFieldDescription kVisualLook[] = {F32("HeatOverride"), F32("Look"), F32("Unused0"),
-                                                           I32("Unused1"), F32("FacingScale"), F32("GrazingScale")};
-constexpr EventSys::EventFieldDescription kLightRigs[] = {U32("Rig"), U32("Light"), I32("On"), F32("V0"), F32("V1"),
-                                                          F32("V2"), F32("V3"), F32("V4"), F32("V5")};
-constexpr EventSys::EventFieldDescription kCopLights[] = {U32("Flag"), F32("Intensity"), F32("X"), F32("Y"), F32("Z")};
-constexpr EventSys::EventFieldDescription kSpotLight[] = {F32("Size"), U32("Colour")};
-constexpr EventSys::EventFieldDescription kStrength[] = {F32("Strength")};
-constexpr EventSys::EventFieldDescription kPixelate[] = {U32("Flag"), F32("Width"), F32("Height")};
-constexpr EventSys::EventFieldDescription kIntensity[] = {F32("Intensity")};
-constexpr EventSys::EventFieldDescription kLevel[] = {I32("Level")};
-constexpr EventSys::EventFieldDescription kWorldGeometry[] = {Text("SceneryGroup", kTextCopied), I32("Enable")};
-constexpr EventSys::EventFieldDescription kNukeSmack[] = {F32("X"), F32("Y"), F32("Z"), F32("Radius")};
-constexpr EventSys::EventFieldDescription kPlayEffect[] = {Text("Effect", kTextInPlace), F32("X"), F32("Y"), F32("Z"),
-                                                           F32("DirX"), F32("DirY"), F32("DirZ"), U32("Relative")};
-constexpr EventSys::EventFieldDescription kScale[] = {F32("Scale")};
-constexpr EventSys::EventFieldDescription kIntValue[] = {I32("Value")};
-constexpr EventSys::EventFieldDescription kFourValues[] = {F32("V0"), F32("V1"), F32("V2"), F32("V3")};
-constexpr EventSys::EventFieldDescription kFlag[] = {U32("Flag")};
-constexpr EventSys::EventFieldDescription kOverlayMessage[] = {Text("Package", kTextInPlace), Text("Message", kTextInPlace)};
-constexpr EventSys::EventFieldDescription kHideCharacter[] = {Text("CharacterModel", kTextInPlace), U32("Visible")};
-constexpr EventSys::EventFieldDescription kUCapBlend[] = {I32("Value"), F32("Blend")};
-constexpr EventSys::EventFieldDescription kUCapSelect[] = {I32("First"), I32("Second")};
-constexpr EventSys::EventFieldDescription kWorldAnim[] = {Text("WorldAnim", kTextInPlace), F32("Value"), I32("First"),
-                                                          I32("Second")};
+constexpr EventSys::EventFieldDescription kFactor[] = {EC::F32("Factor")};
+constexpr EventSys::EventFieldDescription kBrakeLock[] = {EC::U32("First"), EC::U32("Second")};
+constexpr EventSys::EventFieldDescription kAmount[] = {EC::F32("Amount")};
+constexpr EventSys::EventFieldDescription kMode[] = {EC::I32("Mode")};
+constexpr EventSys::EventFieldDescription kTwoValues[] = {EC::F32("First"), EC::F32("Second")};
+constexpr EventSys::EventFieldDescription kShake[] = {EC::F32("Height"), EC::F32("Period"), EC::F32("FadeTime"), EC::F32("Duration")};
+constexpr EventSys::EventFieldDescription kAngle[] = {EC::F32("Angle")};
+constexpr EventSys::EventFieldDescription kSteering[] = {EC::F32("Angle"), EC::F32("Blend")};
+constexpr EventSys::EventFieldDescription kCopDoors[] = {EC::I32("Door"), EC::F32("Start"), EC::F32("Duration"), EC::F32("End")};
+constexpr EventSys::EventFieldDescription kLights[] = {EC::U32("First"), EC::U32("Second")};
+constexpr EventSys::EventFieldDescription kNeutralRev[] = {EC::U32("On"), EC::F32("Rpm"), EC::F32("Time")};
+constexpr EventSys::EventFieldDescription kOn[] = {EC::U32("On")};
+constexpr EventSys::EventFieldDescription kHidePart[] = {EC::Text("PartSlot", EC::kTextInPlace), EC::U32("Hide")};
+constexpr EventSys::EventFieldDescription kSmoke[] = {EC::F32("Front"), EC::F32("Rear"), EC::U32("On")};
+constexpr EventSys::EventFieldDescription kValue[] = {EC::F32("Value")};
+constexpr EventSys::EventFieldDescription kResetDamage[] = {EC::U32("ResetDamage")};
+constexpr EventSys::EventFieldDescription kLightMaterial[] = {EC::I32("Unused"), EC::F32("V0"), EC::F32("V1"), EC::F32("V2"), EC::F32("V3"),
+                                                              EC::F32("V4"), EC::F32("V5"), EC::F32("V6"), EC::F32("V7")};
+constexpr EventSys::EventFieldDescription kVisualLook[] = {EC::F32("HeatOverride"), EC::F32("Look"), EC::F32("Unused0"),
+                                                           EC::I32("Unused1"), EC::F32("FacingScale"), EC::F32("GrazingScale")};
+constexpr EventSys::EventFieldDescription kLightRigs[] = {EC::U32("Rig"), EC::U32("Light"), EC::I32("On"), EC::F32("V0"), EC::F32("V1"),
+                                                          EC::F32("V2"), EC::F32("V3"), EC::F32("V4"), EC::F32("V5")};
+constexpr EventSys::EventFieldDescription kCopLights[] = {EC::U32("Flag"), EC::F32("Intensity"), EC::F32("X"), EC::F32("Y"), EC::F32("Z")};
+constexpr EventSys::EventFieldDescription kSpotLight[] = {EC::F32("Size"), EC::U32("Colour")};
+constexpr EventSys::EventFieldDescription kStrength[] = {EC::F32("Strength")};
+constexpr EventSys::EventFieldDescription kPixelate[] = {EC::U32("Flag"), EC::F32("Width"), EC::F32("Height")};
+constexpr EventSys::EventFieldDescription kIntensity[] = {EC::F32("Intensity")};
+constexpr EventSys::EventFieldDescription kLevel[] = {EC::I32("Level")};
+constexpr EventSys::EventFieldDescription kWorldGeometry[] = {EC::Text("SceneryGroup", EC::kTextCopied), EC::I32("Enable")};
+constexpr EventSys::EventFieldDescription kNukeSmack[] = {EC::F32("X"), EC::F32("Y"), EC::F32("Z"), EC::F32("Radius")};
+constexpr EventSys::EventFieldDescription kPlayEffect[] = {EC::Text("Effect", EC::kTextInPlace), EC::F32("X"), EC::F32("Y"), EC::F32("Z"),
+                                                           EC::F32("DirX"), EC::F32("DirY"), EC::F32("DirZ"), EC::U32("Relative")};
+constexpr EventSys::EventFieldDescription kScale[] = {EC::F32("Scale")};
+constexpr EventSys::EventFieldDescription kIntValue[] = {EC::I32("Value")};
+constexpr EventSys::EventFieldDescription kFourValues[] = {EC::F32("V0"), EC::F32("V1"), EC::F32("V2"), EC::F32("V3")};
+constexpr EventSys::EventFieldDescription kNISFlag[] = {EC::U32("Flag")};
+constexpr EventSys::EventFieldDescription kOverlayMessage[] = {EC::Text("Package", EC::kTextInPlace), EC::Text("Message", EC::kTextInPlace)};
+constexpr EventSys::EventFieldDescription kHideCharacter[] = {EC::Text("CharacterModel", EC::kTextInPlace), EC::U32("Visible")};
+constexpr EventSys::EventFieldDescription kUCapBlend[] = {EC::I32("Value"), EC::F32("Blend")};
+constexpr EventSys::EventFieldDescription kUCapSelect[] = {EC::I32("First"), EC::I32("Second")};
+constexpr EventSys::EventFieldDescription kWorldAnim[] = {EC::Text("WorldAnim", EC::kTextInPlace), EC::F32("Value"), EC::I32("First"),
+                                                          EC::I32("Second")};
 
 } // namespace
 
 template <class Derived, u32 N, NISEvents::Acts When>
 EventSys::Event* NISEvents::Event<Derived, N, When>::FireFromData(const EventSys::StaticData* record,
                                                                   const EventSys::DynamicData* context) {
-    FieldReader fields(record);
+    EC::FieldReader fields(record);
     std::array<u32, N> words{};
     for (u32& w : words) w = fields.Next<u32>();
-    return Queue<Derived>(words, ContextSimable(context));
+    return EC::Queue<Derived>(words, EC::ContextSimable(context));
 }
 
 #define KL_NIS_DEFINE(Name, fields) \
-    const EventSys::EventDefinition Name::EventDefinition = Fireable(#Name, &Name::FireFromData, fields, Name::kRecordSize)
+    const EventSys::EventDefinition Name::EventDefinition = EC::Fireable(#Name, &Name::FireFromData, fields, Name::kRecordSize)
 #define KL_NIS_DEFINE_BARE(Name) \
-    const EventSys::EventDefinition Name::EventDefinition = FireableBare(#Name, &Name::FireFromData)
+    const EventSys::EventDefinition Name::EventDefinition = EC::FireableBare(#Name, &Name::FireFromData)
 #define KL_NIS_DEFINE_TEXTS(Name, fields) \
-    const EventSys::EventDefinition Name::EventDefinition = WithTexts(#Name, &Name::FireFromData, fields)
-#define KL_NIS_DEFINE_CODE_ONLY(Name) const EventSys::EventDefinition Name::EventDefinition = CodeOnly(#Name)
+    const EventSys::EventDefinition Name::EventDefinition = EC::WithTexts(#Name, &Name::FireFromData, fields)
+#define KL_NIS_DEFINE_CODE_ONLY(Name) const EventSys::EventDefinition Name::EventDefinition = EC::CodeOnly(#Name)
 
 KL_NIS_DEFINE(ENISAeroDynamics, kFactor);
 KL_NIS_DEFINE(ENISBrakelock, kBrakeLock);
@@ -146,12 +146,12 @@ KL_NIS_DEFINE(ENISBloomScale, kScale);
 KL_NIS_DEFINE(ENISFakeFar, kValue);
 KL_NIS_DEFINE(ENISMotionBlur, kIntValue);
 KL_NIS_DEFINE(ENISTimeOfDay, kFourValues);
-KL_NIS_DEFINE(ENISFreeze, kFlag);
-KL_NIS_DEFINE(ENISStopMotion, kFlag);
+KL_NIS_DEFINE(ENISFreeze, kNISFlag);
+KL_NIS_DEFINE(ENISStopMotion, kNISFlag);
 KL_NIS_DEFINE_TEXTS(ENISHideCharacter, kHideCharacter);
-KL_NIS_DEFINE(ENISShowHud, kFlag);
+KL_NIS_DEFINE(ENISShowHud, kNISFlag);
 KL_NIS_DEFINE_TEXTS(ENISOverlayMessage, kOverlayMessage);
-KL_NIS_DEFINE(ENISStartCountdown, kFlag);
+KL_NIS_DEFINE(ENISStartCountdown, kNISFlag);
 KL_NIS_DEFINE(ENISUCapBlend, kUCapBlend);
 KL_NIS_DEFINE(ENISUCapPause, kIntValue);
 KL_NIS_DEFINE(ENISUCapSelect, kUCapSelect);
@@ -160,9 +160,13 @@ KL_NIS_DEFINE_CODE_ONLY(EOnAnimationLoaded);
 KL_NIS_DEFINE_CODE_ONLY(EPipAnimateIn);
 KL_NIS_DEFINE_CODE_ONLY(EPipAnimateOut);
 KL_NIS_DEFINE_CODE_ONLY(EPipFuzz);
+#undef KL_NIS_DEFINE
+#undef KL_NIS_DEFINE_BARE
+#undef KL_NIS_DEFINE_TEXTS
+#undef KL_NIS_DEFINE_CODE_ONLY
 
 namespace {
-const EventSys::EventDefinition* const kDefinitions[] = {
+const EventSys::EventDefinition* const kNISDefinitions[] = {
     &ENISAeroDynamics::EventDefinition,     &ENISBrakelock::EventDefinition,
     &ENISBurnout::EventDefinition,          &ENISCarDamage::EventDefinition,
     &ENISCarDamageReset::EventDefinition,   &ENISCarFullyAnimated::EventDefinition,
@@ -190,15 +194,15 @@ const EventSys::EventDefinition* const kDefinitions[] = {
     &EPipAnimateIn::EventDefinition,        &EPipAnimateOut::EventDefinition,
     &EPipFuzz::EventDefinition,             &ENISOverlayMessage::EventDefinition,
 };
-const bool sRegistered = [] {
-    for (const EventSys::EventDefinition* d : kDefinitions) EventSys::Registry::Register(d);
+const bool sNISRegistered = [] {
+    for (const EventSys::EventDefinition* d : kNISDefinitions) EventSys::Registry::Register(d);
     return true;
 }();
 } // namespace
 
 // Cars.
 
-void ENISAeroDynamics::Act(Event& e) { Sim::Call(Calls().mSetAeroDynamics, e.Float(0)); }
+void ENISAeroDynamics::Act(Event& e) { Sim::Call(NISCalls().mSetAeroDynamics, e.Float(0)); }
 
 void ENISBrakelock::Act(Event& e) {
     if (INISCarControl* c = CarInterface<INISCarControl>(e.Car())) c->SetBrakeLock(e.Flag(0), e.Flag(1));
@@ -234,7 +238,7 @@ void ENISSteering::Act(Event& e) {
 void ENISCopCarDoors::Act(Event& e) {
     const s32 door = e.Int(0);
     if (door < 0 || door > 3) return;
-    Sim::Call(Calls().mStartCopDoorAnim, int(door), e.Float(1), e.Float(2), e.Float(3));
+    Sim::Call(NISCalls().mStartCopDoorAnim, int(door), e.Float(1), e.Float(2), e.Float(3));
 }
 void ENISLights::Act(Event& e) {
     IVehicle* v = CarInterface<IVehicle>(e.Car());
@@ -259,18 +263,18 @@ void ENISCarHidePart::Act(Event& e) {
     if (car == nullptr) return;
     const u32 world = car->GetWorldID();
     // Only a loaded model has parts to hide: a car still loading keeps them all.
-    if (Sim::CallOr(-1, Calls().mCarRenderState, world) < 2) return;
+    if (Sim::CallOr(-1, NISCalls().mCarRenderState, world) < 2) return;
     const char* name = e.Text(0);
-    const int slot = name != nullptr ? Sim::CallOr(-1, Calls().mCarSlotFromName, name) : -1;
+    const int slot = name != nullptr ? Sim::CallOr(-1, NISCalls().mCarSlotFromName, name) : -1;
     if (slot < 0) return;
-    Sim::Call(Calls().mCarRenderHidePart, world, slot, e.Flag(1));
+    Sim::Call(NISCalls().mCarRenderHidePart, world, slot, e.Flag(1));
 }
 
 void ENISCarSmokeOverride::Act(Event& e) {
     const ISimable* car = ISimable::FindInstance(e.Car());
-    if (car == nullptr || Sim::CallOr(-1, Calls().mCarRenderState, car->GetWorldID()) < 0) return;
-    if (e.Flag(2)) Sim::Call(Calls().mCarRenderSmokeOverride, car->GetWorldID(), e.Float(0), e.Float(1));
-    else Sim::Call(Calls().mCarRenderSmokeOverride, car->GetWorldID(), -1.0f, -1.0f);
+    if (car == nullptr || Sim::CallOr(-1, NISCalls().mCarRenderState, car->GetWorldID()) < 0) return;
+    if (e.Flag(2)) Sim::Call(NISCalls().mCarRenderSmokeOverride, car->GetWorldID(), e.Float(0), e.Float(1));
+    else Sim::Call(NISCalls().mCarRenderSmokeOverride, car->GetWorldID(), -1.0f, -1.0f);
 }
 
 void ENISDetach::Act(Event& e) {
@@ -281,7 +285,7 @@ void ENISReattach::Act(Event& e) {
     IVehicle* v = CarInterface<IVehicle>(e.Car());
     if (v == nullptr) return;
     v->SetAnimating(true);
-    Sim::Call(Calls().mResetCarAnimState, v);
+    Sim::Call(NISCalls().mResetCarAnimState, v);
     if (e.Flag(0))
         if (IDamageReset* d = UCOM::QueryInterface<IDamageReset>(v)) d->ResetDamage();
 }
@@ -295,7 +299,7 @@ void ENISReleaseCarControl::Act(Event& e) {
     INIS* nis = RunningNIS();
     CAnimScene* scene = nis != nullptr ? nis->GetAnimScene() : nullptr;
     if (scene == nullptr) return;
-    Sim::Call(Calls().mEnableAICarControl, scene, v);
+    Sim::Call(NISCalls().mEnableAICarControl, scene, v);
     v->SetAnimating(false);
     Sim::Call(Sim::gMessageCalls.mCommandRacerStart, car->GetInstanceHandle(), 0.0f);
 }
@@ -303,7 +307,7 @@ void ENISReleaseCarControl::Act(Event& e) {
 // The look of the world.
 
 void ENISLightMaterial::Act(Event& e) {
-    float* values = Sim::CallOr<float*>(nullptr, Calls().mLightMaterialValues, bStringHash("DEFAULT"));
+    float* values = Sim::CallOr<float*>(nullptr, NISCalls().mLightMaterialValues, bStringHash("DEFAULT"));
     if (values == nullptr) return;
     for (u32 i = 0; i < 8; ++i) values[i] = e.Float(1 + i);
 }
@@ -330,8 +334,8 @@ constexpr u32 kGrazingScale = 0, kFacingScale = 4; // of the material's eight va
 } // namespace
 
 void ENISVisualLook::Act(Event& e) {
-    Sim::CallOr(false, Calls().mSetVisualLook, e.Float(0), e.Float(1));
-    TweakLightMaterial = Sim::CallOr<float*>(nullptr, Calls().mLightMaterialValues, bStringHash("METPAINTSILVER"));
+    Sim::CallOr(false, NISCalls().mSetVisualLook, e.Float(0), e.Float(1));
+    TweakLightMaterial = Sim::CallOr<float*>(nullptr, NISCalls().mLightMaterialValues, bStringHash("METPAINTSILVER"));
     if (TweakLightMaterial == nullptr) return;
     OverrideScale(TweakLightMaterial[kFacingScale], e.Float(4), fDefaultFacingScale, fOverwroteDefaultsFacingScale);
     OverrideScale(TweakLightMaterial[kGrazingScale], e.Float(5), fDefaultGrazingScale, fOverwroteDefaultsGrazingScale);
@@ -343,22 +347,22 @@ void ENISLightRigs::Act(Event& e) {
     if (light < 1 || light > 4) return;
     Sim::NISShaperLight values{e.Int(2) == 1, {}};
     for (u32 i = 0; i < 6; ++i) values.mValues[i] = e.Float(3 + i);
-    Sim::Call(Calls().mSetShaperLight, int(rig), int(light - 1), values);
+    Sim::Call(NISCalls().mSetShaperLight, int(rig), int(light - 1), values);
 }
 
 void ENISCopLights::Act(Event& e) {
-    Sim::Call(Calls().mSetNISLight, e.Flag(0), e.Float(1), e.Float(2), e.Float(3), e.Float(4));
+    Sim::Call(NISCalls().mSetNISLight, e.Flag(0), e.Float(1), e.Float(2), e.Float(3), e.Float(4));
 }
-void ENISSpotLight::Act(Event& e) { Sim::Call(Calls().mSetFloodLight, e.Float(0), e.Word(1)); }
+void ENISSpotLight::Act(Event& e) { Sim::Call(NISCalls().mSetFloodLight, e.Float(0), e.Word(1)); }
 void ENISScreenFlash::Act(Event& e) { Sim::Call(Sim::gPresentationCalls.mTriggerPulse, e.Float(0)); }
-void ENISPixelate::Act(Event& e) { Sim::Call(Calls().mSetPixelation, e.Flag(0), e.Float(1), e.Float(2)); }
+void ENISPixelate::Act(Event& e) { Sim::Call(NISCalls().mSetPixelation, e.Flag(0), e.Float(1), e.Float(2)); }
 void ENISRain::Act(Event& e) {
-    Sim::Call(Calls().mSetPrecipitation, 1);
+    Sim::Call(NISCalls().mSetPrecipitation, 1);
     Sim::Call(Sim::gRenderCalls.mSetRainIntensityOverride, e.Float(0));
 }
 void ENISDetail::Act(Event& e) {
     const s32 level = e.Int(0);
-    Sim::Call(Calls().mForceSceneryDetail, int(level >= -1 && level <= 3 ? level : -1));
+    Sim::Call(NISCalls().mForceSceneryDetail, int(level >= -1 && level <= 3 ? level : -1));
 }
 
 void ENISWorldGeometry::Act(Event& e) {
@@ -367,23 +371,23 @@ void ENISWorldGeometry::Act(Event& e) {
     // The data's text may go before the event is handled elsewhere: keep a copy.
     const auto* copy = static_cast<const char*>(e.EmbedField(EventSys::kQueueGeneral, name, u32(std::strlen(name) + 1)));
     if (copy == nullptr) return; // it did not fit in the queue
-    if (e.Int(1) != 0) Sim::Call(Calls().mEnableBarrierSceneryGroup, copy, false);
-    else Sim::Call(Calls().mDisableSceneryGroup, bStringHash(copy));
+    if (e.Int(1) != 0) Sim::Call(NISCalls().mEnableBarrierSceneryGroup, copy, false);
+    else Sim::Call(NISCalls().mDisableSceneryGroup, bStringHash(copy));
 }
 
 void ENISNukeSmack::Act(Event& e) {
-    Sim::Call(Calls().mNukeSmackables, ToSim(e.Float(0), e.Float(1), e.Float(2)), e.Float(3));
+    Sim::Call(NISCalls().mNukeSmackables, ToSim(e.Float(0), e.Float(1), e.Float(2)), e.Float(3));
 }
 
 void ENISPlayEffect::Act(Event& e) {
     const char* name = e.Text(0);
     if (name == nullptr) return;
-    const Attrib::Collection* effect = Attrib::FindCollection(kEffectsClass, Attrib::StringToKey(name));
+    const Attrib::Collection* effect = Attrib::FindCollection(kNISEffectsClass, Attrib::StringToKey(name));
     if (effect == nullptr) return;
     UMath::Vector3 p = ToSim(e.Float(1), e.Float(2), e.Float(3));
     const UMath::Vector3 d = ToSim(e.Float(4), e.Float(5), e.Float(6));
     bMatrix4 first, second;
-    if (e.Flag(7) && Sim::CallOr(false, Calls().mInitialAnimMatrices, &first, &second)) {
+    if (e.Flag(7) && Sim::CallOr(false, NISCalls().mInitialAnimMatrices, &first, &second)) {
         bMatrix4 m;
         bMulMatrix(&m, &second, &first);
         const bVector3 stored{e.Float(1), e.Float(2), e.Float(3)};
@@ -394,8 +398,8 @@ void ENISPlayEffect::Act(Event& e) {
     Sim::Effect::Fire(effect, p, d, 0, nullptr, nullptr, 0);
 }
 
-void ENISStopEffects::Act(Event&) { Sim::Call(Calls().mStopAllEffects); }
-void EUpdateSunAndSky::Act(Event&) { Sim::Call(Calls().mUpdateSunAndSky); }
+void ENISStopEffects::Act(Event&) { Sim::Call(NISCalls().mStopAllEffects); }
+void EUpdateSunAndSky::Act(Event&) { Sim::Call(NISCalls().mUpdateSunAndSky); }
 void ENISBloomScale::Act(Event&) {}
 void ENISFakeFar::Act(Event&) {}
 void ENISMotionBlur::Act(Event&) {}
@@ -411,14 +415,14 @@ void ENISFreeze::Act(Event& e) {
 }
 void ENISStopMotion::Act(Event& e) {
     INIS* nis = RunningNIS();
-    if (CAnimScene* scene = nis != nullptr ? nis->GetAnimScene() : nullptr) Sim::Call(Calls().mSetStopMotion, scene, e.Flag(0));
+    if (CAnimScene* scene = nis != nullptr ? nis->GetAnimScene() : nullptr) Sim::Call(NISCalls().mSetStopMotion, scene, e.Flag(0));
 }
 void ENISHideCharacter::Act(Event& e) {
     const char* name = e.Text(0);
     INIS* nis = RunningNIS();
     CAnimScene* scene = nis != nullptr ? nis->GetAnimScene() : nullptr;
     if (name == nullptr || name[0] == '\0' || scene == nullptr) return;
-    Sim::CallOr(false, Calls().mSetCharacterVisible, scene, name, e.Flag(1));
+    Sim::CallOr(false, NISCalls().mSetCharacterVisible, scene, name, e.Flag(1));
 }
 void ENISShowHud::Act(Event& e) {
     if (INIS* nis = RunningNIS()) nis->SetDrawHud(e.Flag(0));

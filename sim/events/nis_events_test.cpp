@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace nis_events_test {
 
 using namespace CatalogueTest;
 using EventSys::kEventFireable;
@@ -394,4 +396,4 @@ TEST_F(NISEventsTest, RecordsWithTextsAreWrittenFromTheFieldDescriptions) {
     EXPECT_FALSE(kltools::WriteEventRecord("ENISPlayEffect", {5u}, &r, &error));
 }
 
-} // namespace
+} // namespace nis_events_test

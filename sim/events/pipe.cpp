@@ -9,7 +9,7 @@
 namespace EventSys::Pipe {
 namespace {
 
-uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t PipeAddress(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 class Preparer {
 public:
@@ -20,7 +20,7 @@ public:
             return Fail(nullptr, "no memory segments");
         for (u32 k = 0; k < mWhere.mCount; ++k)
             if (mWhere.mBases[k] == nullptr) return Fail(nullptr, "segment %u has no memory", k);
-        if (Address(mWhere.mBases[0]) % 4 != 0) return Fail(nullptr, "block start is not 4-byte aligned");
+        if (PipeAddress(mWhere.mBases[0]) % 4 != 0) return Fail(nullptr, "block start is not 4-byte aligned");
         if (mWhere.mSizes[0] < kRecordSize)
             return Fail(nullptr, "block of %u bytes is too small for its root group", mWhere.mSizes[0]);
         return true;
@@ -51,7 +51,7 @@ public:
         } else if (records != 0) {
             return Fail(&group, "group of %llu records has no array", static_cast<unsigned long long>(records));
         }
-        if (Address(array) % 4 != 0) return Fail(&group, "array is not 4-byte aligned");
+        if (PipeAddress(array) % 4 != 0) return Fail(&group, "array is not 4-byte aligned");
         group.mInfo &= ~kGroupRelative;
 
         for (u32 i = 0; i < group.GetChildCount(); ++i)
@@ -89,7 +89,7 @@ public:
 
 private:
     s64 RecordOffset(const void* record) const {
-        return static_cast<s64>(Address(record)) - static_cast<s64>(Address(mWhere.mBases[0]));
+        return static_cast<s64>(PipeAddress(record)) - static_cast<s64>(PipeAddress(mWhere.mBases[0]));
     }
 
     // Walks a position in the block's address space through the segments; the
@@ -108,9 +108,9 @@ private:
 
     bool Contains(const u8* address, u64 extent) const {
         for (u32 k = 0; k < mWhere.mCount; ++k) {
-            uintptr_t base = Address(mWhere.mBases[k]);
-            if (Address(address) < base) continue;
-            u64 position = Address(address) - base;
+            uintptr_t base = PipeAddress(mWhere.mBases[k]);
+            if (PipeAddress(address) < base) continue;
+            u64 position = PipeAddress(address) - base;
             if (position <= mWhere.mSizes[k] && extent <= mWhere.mSizes[k] - position) return true;
         }
         return false;

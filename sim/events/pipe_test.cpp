@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace pipe_test {
+
 using namespace EventSys::Pipe;
 using kltools::EventBlockEntry;
 using kltools::EventBlockGroup;
 using kltools::EventBlockIndexedTag;
 using kltools::EventBlockLayout;
 using kltools::WriteEventBlock;
-
-namespace {
 
 std::vector<u8> Words(std::initializer_list<u32> words) {
     std::vector<u8> bytes;
@@ -65,8 +67,6 @@ u32 PayloadWord(const Data* d, u32 i) {
     std::memcpy(&v, static_cast<const u8*>(d->GetPayload()) + 4 * i, 4);
     return v;
 }
-
-} // namespace
 
 TEST(EventBlock, WriterLayoutIsTheOneTheTestsRelyOn) {
     EventBlockLayout layout;
@@ -317,8 +317,6 @@ TEST(EventBlock, TagLookupsInSortedAndUnsortedGroups) {
     EXPECT_EQ(g->DataLocateTag(PipeTag("None")), g->DataEnd());
 }
 
-namespace {
-
 class Recorder : public Group::Processor {
 public:
     bool StartGroup(const Group* g) override {
@@ -343,8 +341,6 @@ public:
     std::string mLog;
     u32 mRefuseGroup = 0, mStopAt = 0, mSkipEntriesAt = 0, mSkipChildrenAt = 0;
 };
-
-} // namespace
 
 TEST(EventBlock, TheWalkVisitsEntriesThenChildrenAndObeysItsFlags) {
     // R: entries a b; children C (entry c) and G (child H, no entries).
@@ -403,3 +399,5 @@ TEST(EventBlock, AGroupWithoutEntries) {
     g->ProcessBreadthFirst(rec);
     EXPECT_EQ(rec.mLog, "SE EE ");
 }
+
+} // namespace pipe_test

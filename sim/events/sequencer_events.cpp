@@ -9,21 +9,19 @@
 
 #include <initializer_list>
 
-using namespace EventCatalogue;
+namespace EC = EventCatalogue;
 namespace FT = EventSys::FieldType;
 
 namespace {
 
 constexpr EventSys::Hash32 kThis{"this"};
 
-constexpr EventSys::EventFieldDescription Key(const char* name) { return Field(FT::kHash32, name, 4); }
-
-constexpr EventSys::EventFieldDescription kStimulus[] = {Key("SystemName"), Key("Stimulus"), Key("QueueMode")};
-constexpr EventSys::EventFieldDescription kAreaStimulus[] = {Key("SystemName"), Key("Stimulus"), Key("QueueMode"),
-                                                             Field(FT::kF32, "Radius", 4)};
-constexpr EventSys::EventFieldDescription kEventTag[] = {Key("Tag"), Field(FT::kI32, "When", 4),
-                                                         Field(FT::kI32, "EngineWide", 4)};
-constexpr EventSys::EventFieldDescription kSystemName[] = {Key("SystemName")};
+constexpr EventSys::EventFieldDescription kStimulus[] = {EC::Key("SystemName"), EC::Key("Stimulus"), EC::Key("QueueMode")};
+constexpr EventSys::EventFieldDescription kAreaStimulus[] = {EC::Key("SystemName"), EC::Key("Stimulus"), EC::Key("QueueMode"),
+                                                             EC::Field(FT::kF32, "Radius", 4)};
+constexpr EventSys::EventFieldDescription kEventTag[] = {EC::Key("Tag"), EC::Field(FT::kI32, "When", 4),
+                                                         EC::Field(FT::kI32, "EngineWide", 4)};
+constexpr EventSys::EventFieldDescription kSystemNameFields[] = {EC::Key("SystemName")};
 
 // The system a stored name stands for: "this" is the system that fired.
 u32 SystemFor(u32 stored, u32 firing) { return stored == kThis.GetValue() ? firing : stored; }
@@ -31,18 +29,18 @@ u32 SystemFor(u32 stored, u32 firing) { return stored == kThis.GetValue() ? firi
 } // namespace
 
 const EventSys::EventDefinition EProcessStimulus::EventDefinition =
-    Fireable("EProcessStimulus", &EProcessStimulus::FireFromData, kStimulus, 16);
+    EC::Fireable("EProcessStimulus", &EProcessStimulus::FireFromData, kStimulus, 16);
 const EventSys::EventDefinition EProcessAreaStimulus::EventDefinition =
-    Fireable("EProcessAreaStimulus", &EProcessAreaStimulus::FireFromData, kAreaStimulus, 20);
+    EC::Fireable("EProcessAreaStimulus", &EProcessAreaStimulus::FireFromData, kAreaStimulus, 20);
 const EventSys::EventDefinition EFireEventTag::EventDefinition =
-    Fireable("EFireEventTag", &EFireEventTag::FireFromData, kEventTag, 16);
+    EC::Fireable("EFireEventTag", &EFireEventTag::FireFromData, kEventTag, 16);
 const EventSys::EventDefinition EResetSequencer::EventDefinition =
-    FireableBare("EResetSequencer", &EResetSequencer::FireFromData);
+    EC::FireableBare("EResetSequencer", &EResetSequencer::FireFromData);
 const EventSys::EventDefinition EResetSystem::EventDefinition =
-    Fireable("EResetSystem", &EResetSystem::FireFromData, kSystemName, 8);
+    EC::Fireable("EResetSystem", &EResetSystem::FireFromData, kSystemNameFields, 8);
 
 namespace {
-const bool sRegistered = [] {
+const bool sSequencerEventsRegistered = [] {
     for (const EventSys::EventDefinition* d :
          {&EProcessStimulus::EventDefinition, &EProcessAreaStimulus::EventDefinition, &EFireEventTag::EventDefinition,
           &EResetSequencer::EventDefinition, &EResetSystem::EventDefinition})
@@ -70,7 +68,7 @@ int SequencerEvents::QueueModeFromKey(u32 key) {
 bool SequencerEvents::FireAreaStimulus(u32 systemKey, u32 stimulus, u32 modeKey, float radius,
                                        const UMath::Vector3& centre) {
     const UMath::Vector4 at{centre.x, centre.y, centre.z, 1.0f};
-    return Queue<EProcessAreaStimulus>(systemKey, stimulus, modeKey, radius, at) != nullptr;
+    return EC::Queue<EProcessAreaStimulus>(systemKey, stimulus, modeKey, radius, at) != nullptr;
 }
 
 EProcessStimulus::EProcessStimulus(u32 systemKey, u32 stimulus, u32 modeKey, u32 engineHandle, u32 contextSystemKey)
@@ -78,9 +76,9 @@ EProcessStimulus::EProcessStimulus(u32 systemKey, u32 stimulus, u32 modeKey, u32
       mEngineHandle(engineHandle), mContextSystemKey(contextSystemKey) {}
 
 EventSys::Event* EProcessStimulus::FireFromData(const EventSys::StaticData* record, const EventSys::DynamicData* context) {
-    FieldReader f(record);
+    EC::FieldReader f(record);
     const u32 system = f.Next<u32>(), stimulus = f.Next<u32>(), mode = f.Next<u32>();
-    return Queue<EProcessStimulus>(system, stimulus, mode, context != nullptr ? context->mEngineHandle : 0u,
+    return EC::Queue<EProcessStimulus>(system, stimulus, mode, context != nullptr ? context->mEngineHandle : 0u,
                                    context != nullptr ? context->mSystemKey : 0u);
 }
 
@@ -108,11 +106,11 @@ EProcessAreaStimulus::EProcessAreaStimulus(u32 systemKey, u32 stimulus, u32 mode
 
 EventSys::Event* EProcessAreaStimulus::FireFromData(const EventSys::StaticData* record,
                                                     const EventSys::DynamicData* context) {
-    FieldReader f(record);
+    EC::FieldReader f(record);
     const u32 system = f.Next<u32>(), stimulus = f.Next<u32>(), mode = f.Next<u32>();
     const float radius = f.Next<float>();
-    return Queue<EProcessAreaStimulus>(system, stimulus, mode, radius,
-                                       ContextVector(context, eventsys_user_dynamicdata::kPosition));
+    return EC::Queue<EProcessAreaStimulus>(system, stimulus, mode, radius,
+                                       EC::ContextVector(context, eventsys_user_dynamicdata::kPosition));
 }
 
 EProcessAreaStimulus::~EProcessAreaStimulus() {
@@ -124,7 +122,7 @@ EProcessAreaStimulus::~EProcessAreaStimulus() {
         model->GetTransform(m);
         const float dx = m.v3.x - mPosition.x, dy = m.v3.y - mPosition.y, dz = m.v3.z - mPosition.z;
         if (dx * dx + dy * dy + dz * dz < r2)
-            Queue<EProcessStimulus>(mSystemKey, mStimulus, mModeKey, engine->GetHandle(), 0u);
+            EC::Queue<EProcessStimulus>(mSystemKey, mStimulus, mModeKey, engine->GetHandle(), 0u);
     }
 }
 
@@ -134,10 +132,10 @@ EFireEventTag::EFireEventTag(u32 tag, s32 when, s32 engineWide, const EventSys::
 }
 
 EventSys::Event* EFireEventTag::FireFromData(const EventSys::StaticData* record, const EventSys::DynamicData* context) {
-    FieldReader f(record);
+    EC::FieldReader f(record);
     const u32 tag = f.Next<u32>();
     const s32 when = f.Next<s32>(), wide = f.Next<s32>();
-    return Queue<EFireEventTag>(tag, when, wide, context != nullptr ? *context : EventSys::DynamicData{});
+    return EC::Queue<EFireEventTag>(tag, when, wide, context != nullptr ? *context : EventSys::DynamicData{});
 }
 
 EFireEventTag::~EFireEventTag() {
@@ -156,7 +154,7 @@ void EFireEventTag::Act() const {
 }
 
 EventSys::Event* EResetSequencer::FireFromData(const EventSys::StaticData*, const EventSys::DynamicData* context) {
-    return Queue<EResetSequencer>(context != nullptr ? context->mEngineHandle : 0u);
+    return EC::Queue<EResetSequencer>(context != nullptr ? context->mEngineHandle : 0u);
 }
 
 EResetSequencer::~EResetSequencer() {
@@ -165,9 +163,9 @@ EResetSequencer::~EResetSequencer() {
 }
 
 EventSys::Event* EResetSystem::FireFromData(const EventSys::StaticData* record, const EventSys::DynamicData* context) {
-    FieldReader f(record);
+    EC::FieldReader f(record);
     const u32 system = f.Next<u32>();
-    return Queue<EResetSystem>(system, context != nullptr ? context->mEngineHandle : 0u,
+    return EC::Queue<EResetSystem>(system, context != nullptr ? context->mEngineHandle : 0u,
                                context != nullptr ? context->mSystemKey : 0u);
 }
 

@@ -12,27 +12,27 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace EventCatalogue;
+namespace EC = EventCatalogue;
 
 namespace {
 
 Sim::SoundEventCalls& SoundCalls() { return Sim::gSoundEventCalls; }
 
-constexpr EventSys::EventFieldDescription kSpeechField[] = {I32("SpeechID")};
-constexpr EventSys::EventFieldDescription kRoadNoiseField[] = {I32("Value")};
+constexpr EventSys::EventFieldDescription kSpeechField[] = {EC::I32("SpeechID")};
+constexpr EventSys::EventFieldDescription kRoadNoiseField[] = {EC::I32("Value")};
 
 // Render axes (Z up) to the simulation's (Y up).
 UMath::Vector3 FromRender(const float (&v)[3]) { return UMath::Vector3{-v[1], v[2], v[0]}; }
 
 } // namespace
 
-const EventSys::EventDefinition ECommitAudioAssets::EventDefinition = CodeOnly("ECommitAudioAssets");
-const EventSys::EventDefinition ESndGameState::EventDefinition = CodeOnly("ESndGameState");
-const EventSys::EventDefinition EAudioWorldTest::EventDefinition = CodeOnly("EAudioWorldTest");
+const EventSys::EventDefinition ECommitAudioAssets::EventDefinition = EC::CodeOnly("ECommitAudioAssets");
+const EventSys::EventDefinition ESndGameState::EventDefinition = EC::CodeOnly("ESndGameState");
+const EventSys::EventDefinition EAudioWorldTest::EventDefinition = EC::CodeOnly("EAudioWorldTest");
 const EventSys::EventDefinition ENISSoundEvent::EventDefinition =
-    Fireable("ENISSoundEvent", &ENISSoundEvent::FireFromData, kSpeechField, ENISSoundEvent::kRecordSize);
+    EC::Fireable("ENISSoundEvent", &ENISSoundEvent::FireFromData, kSpeechField, ENISSoundEvent::kRecordSize);
 const EventSys::EventDefinition ENISRoadNoise::EventDefinition =
-    Fireable("ENISRoadNoise", &ENISRoadNoise::FireFromData, kRoadNoiseField, ENISRoadNoise::kRecordSize);
+    EC::Fireable("ENISRoadNoise", &ENISRoadNoise::FireFromData, kRoadNoiseField, ENISRoadNoise::kRecordSize);
 
 namespace {
 const EventSys::EventRegistration sRegisterCommitAudioAssets(ECommitAudioAssets::EventDefinition);
@@ -83,13 +83,13 @@ EAudioWorldTest::~EAudioWorldTest() {
 }
 
 EventSys::Event* ENISSoundEvent::FireFromData(const EventSys::StaticData* record, const EventSys::DynamicData*) {
-    return EventCatalogue::Queue<ENISSoundEvent>(FieldReader(record).Next<s32>());
+    return EventCatalogue::Queue<ENISSoundEvent>(EC::FieldReader(record).Next<s32>());
 }
 ENISSoundEvent::~ENISSoundEvent() {
     if (Sim::CallOr(false, SoundCalls().mNISStartTrigger)) Sim::Call(SoundCalls().mTriggerNISSpeech, int(mSpeech));
 }
 
 EventSys::Event* ENISRoadNoise::FireFromData(const EventSys::StaticData* record, const EventSys::DynamicData*) {
-    return EventCatalogue::Queue<ENISRoadNoise>(FieldReader(record).Next<s32>());
+    return EventCatalogue::Queue<ENISRoadNoise>(EC::FieldReader(record).Next<s32>());
 }
 ENISRoadNoise::ENISRoadNoise(s32 value) : Event(sizeof(ENISRoadNoise)), mValue(value) { Tweak_DisableRoadNoise = value; }

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace sound_events_test {
 
 using namespace CatalogueTest;
 
@@ -275,4 +277,4 @@ TEST_F(SoundEventsTest, ANitrousStartReachesTheAudioStateOfAPlayersCarWithNitrou
     EXPECT_TRUE(gLog.empty());
 }
 
-} // namespace
+} // namespace sound_events_test

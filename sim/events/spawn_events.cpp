@@ -101,7 +101,7 @@ ESpawnSmackable::~ESpawnSmackable() {
 
 namespace {
 
-using namespace EventCatalogue;
+namespace EC = EventCatalogue;
 namespace FT = EventSys::FieldType;
 
 // Growth times past this make an explosion that outlives any use of it.
@@ -110,33 +110,33 @@ constexpr float kMaxGrowthSeconds = 30.0f;
 constexpr UCrc32 kBodyService{0x998C21C0u};
 
 constexpr EventSys::EventFieldDescription kExplosionFields[] = {
-    Field(FT::kHash32, "Part", 4),          Field(FT::kF32, "ExpansionSpeed", 4), Field(FT::kF32, "MaximumRadius", 4),
-    Field(FT::kF32, "InitialRadius", 4),    Field(FT::kU8, "IncludeSource", 1),   Field(FT::kU8, "Damage", 1),
-    Field(FT::kU8, "TargetBit2On", 1),      Field(FT::kU8, "TargetBit1Off", 1),   Field(FT::kU8, "TargetBit0Off", 1),
+    EC::Field(FT::kHash32, "Part", 4),          EC::Field(FT::kF32, "ExpansionSpeed", 4), EC::Field(FT::kF32, "MaximumRadius", 4),
+    EC::Field(FT::kF32, "InitialRadius", 4),    EC::Field(FT::kU8, "IncludeSource", 1),   EC::Field(FT::kU8, "Damage", 1),
+    EC::Field(FT::kU8, "TargetBit2On", 1),      EC::Field(FT::kU8, "TargetBit1Off", 1),   EC::Field(FT::kU8, "TargetBit0Off", 1),
 };
 constexpr EventSys::EventFieldDescription kWorldExplosionFields[] = {
-    Field(FT::kF32, "X", 4),
-    Field(FT::kF32, "Y", 4),
-    Field(FT::kF32, "Z", 4),
-    Field(FT::kF32, "ExpansionSpeed", 4),
-    Field(FT::kF32, "MaximumRadius", 4),
-    Field(FT::kF32, "InitialRadius", 4),
-    Field(FT::kU32, "IncludeSource", 4),
-    Field(FT::kU32, "Damage", 4),
-    Field(FT::kU32, "TargetBit2On", 4),
-    Field(FT::kU32, "TargetBit1Off", 4),
-    Field(FT::kU32, "TargetBit0Off", 4),
+    EC::Field(FT::kF32, "X", 4),
+    EC::Field(FT::kF32, "Y", 4),
+    EC::Field(FT::kF32, "Z", 4),
+    EC::Field(FT::kF32, "ExpansionSpeed", 4),
+    EC::Field(FT::kF32, "MaximumRadius", 4),
+    EC::Field(FT::kF32, "InitialRadius", 4),
+    EC::Field(FT::kU32, "IncludeSource", 4),
+    EC::Field(FT::kU32, "Damage", 4),
+    EC::Field(FT::kU32, "TargetBit2On", 4),
+    EC::Field(FT::kU32, "TargetBit1Off", 4),
+    EC::Field(FT::kU32, "TargetBit0Off", 4),
 };
 constexpr EventSys::EventFieldDescription kFragmentFields[] = {
-    Field(FT::kHash32, "Part", 4),          Field(FT::kHash32, "SecondName", 4),  Field(FT::kHash32, "ThirdName", 4),
-    Field(FT::kHash32, "JointName", 4),     Field(FT::kU32, "AllowRepeat", 4),    Field(FT::kF32, "VelocityScale", 4),
-    Field(FT::kU8, "HideModel", 1),         Field(FT::kU8, "HidePart", 1),        Field(FT::kU8, "SkipVisibilityTest", 1),
-    Field(FT::kU8, "WorldObjectOnly", 1),   Field(FT::kU8, "SmackableOption", 1), Field(FT::kU8, "DisableGeometry", 1),
+    EC::Field(FT::kHash32, "Part", 4),          EC::Field(FT::kHash32, "SecondName", 4),  EC::Field(FT::kHash32, "ThirdName", 4),
+    EC::Field(FT::kHash32, "JointName", 4),     EC::Field(FT::kU32, "AllowRepeat", 4),    EC::Field(FT::kF32, "VelocityScale", 4),
+    EC::Field(FT::kU8, "HideModel", 1),         EC::Field(FT::kU8, "HidePart", 1),        EC::Field(FT::kU8, "SkipVisibilityTest", 1),
+    EC::Field(FT::kU8, "WorldObjectOnly", 1),   EC::Field(FT::kU8, "SmackableOption", 1), EC::Field(FT::kU8, "DisableGeometry", 1),
 };
 
 // The five flag fields, as bytes or words.
 template <class Flag>
-void ReadExplosionFlags(FieldReader& fields, ExplosionSpec& blast) {
+void ReadExplosionFlags(EC::FieldReader& fields, ExplosionSpec& blast) {
     blast.mIncludeSource = fields.Next<Flag>() != 0;
     blast.mDamage = fields.Next<Flag>() != 0;
     blast.mTargetBit2On = fields.Next<Flag>() != 0;
@@ -144,23 +144,23 @@ void ReadExplosionFlags(FieldReader& fields, ExplosionSpec& blast) {
     blast.mTargetBit0Off = fields.Next<Flag>() != 0;
 }
 
-void ReadGrowth(FieldReader& fields, ExplosionSpec& blast) {
+void ReadGrowth(EC::FieldReader& fields, ExplosionSpec& blast) {
     blast.mExpansionRired = fields.Next<float>();
     blast.mMaximumRadius = fields.Next<float>();
     blast.mInitialRadius = fields.Next<float>();
 }
 
 EventSys::Event* FireExplosion(const EventSys::StaticData* record, const EventSys::DynamicData* context) {
-    FieldReader fields(record);
+    EC::FieldReader fields(record);
     const EventSys::Hash32 part(fields.Next<u32>());
     ExplosionSpec blast{};
     ReadGrowth(fields, blast);
     ReadExplosionFlags<u8>(fields, blast);
-    return Queue<ESpawnExplosion>(part, blast, ContextModel(context));
+    return EC::Queue<ESpawnExplosion>(part, blast, EC::ContextModel(context));
 }
 
 EventSys::Event* FireWorldExplosion(const EventSys::StaticData* record, const EventSys::DynamicData*) {
-    FieldReader fields(record);
+    EC::FieldReader fields(record);
     UMath::Vector3 point;
     point.x = fields.Next<float>();
     point.y = fields.Next<float>();
@@ -168,11 +168,11 @@ EventSys::Event* FireWorldExplosion(const EventSys::StaticData* record, const Ev
     ExplosionSpec blast{};
     ReadGrowth(fields, blast);
     ReadExplosionFlags<u32>(fields, blast);
-    return Queue<ESpawnWorldExplosion>(point, blast);
+    return EC::Queue<ESpawnWorldExplosion>(point, blast);
 }
 
 EventSys::Event* FireFragment(const EventSys::StaticData* record, const EventSys::DynamicData* context) {
-    FieldReader r(record);
+    EC::FieldReader r(record);
     ESpawnFragment::Fields f{};
     f.mPart = EventSys::Hash32(r.Next<u32>());
     f.mSecondName = EventSys::Hash32(r.Next<u32>());
@@ -186,9 +186,9 @@ EventSys::Event* FireFragment(const EventSys::StaticData* record, const EventSys
     f.mWorldObjectOnly = r.Next<u8>();
     f.mSmackableOption = r.Next<u8>();
     f.mDisableGeometry = r.Next<u8>();
-    return Queue<ESpawnFragment>(f, ContextModel(context),
-                                 ContextVector(context, eventsys_user_dynamicdata::kLinearVelocity),
-                                 ContextVector(context, eventsys_user_dynamicdata::kAngularVelocity));
+    return EC::Queue<ESpawnFragment>(f, EC::ContextModel(context),
+                                 EC::ContextVector(context, eventsys_user_dynamicdata::kLinearVelocity),
+                                 EC::ContextVector(context, eventsys_user_dynamicdata::kAngularVelocity));
 }
 
 // The node of the model's geometry a part names, or null.
@@ -224,12 +224,12 @@ u32 ExplosionSpec::TargetMask() const {
 }
 
 const EventSys::EventDefinition ESpawnExplosion::EventDefinition =
-    Fireable("ESpawnExplosion", &FireExplosion, kExplosionFields, ESpawnExplosion::kRecordSize);
+    EC::Fireable("ESpawnExplosion", &FireExplosion, kExplosionFields, ESpawnExplosion::kRecordSize);
 const EventSys::EventDefinition ESpawnWorldExplosion::EventDefinition =
-    Fireable("ESpawnWorldExplosion", &FireWorldExplosion, kWorldExplosionFields, ESpawnWorldExplosion::kRecordSize);
+    EC::Fireable("ESpawnWorldExplosion", &FireWorldExplosion, kWorldExplosionFields, ESpawnWorldExplosion::kRecordSize);
 const EventSys::EventDefinition ESpawnFragment::EventDefinition =
-    Fireable("ESpawnFragment", &FireFragment, kFragmentFields, ESpawnFragment::kRecordSize);
-const EventSys::EventDefinition ERandomExplosion::EventDefinition = CodeOnly("ERandomExplosion");
+    EC::Fireable("ESpawnFragment", &FireFragment, kFragmentFields, ESpawnFragment::kRecordSize);
+const EventSys::EventDefinition ERandomExplosion::EventDefinition = EC::CodeOnly("ERandomExplosion");
 
 namespace {
 const EventSys::EventRegistration sRegisterSpawnExplosion(ESpawnExplosion::EventDefinition);

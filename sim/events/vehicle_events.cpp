@@ -21,7 +21,7 @@
 
 
 namespace {
-constexpr EventSys::EventDefinition Definition(const char* name) {
+constexpr EventSys::EventDefinition VehicleDefinition(const char* name) {
     return EventSys::EventDefinition{stringhash32(name), name, 0, nullptr, 0, nullptr, 4};
 }
 
@@ -50,7 +50,7 @@ void GameBreakerOff(IPlayer* player) {
 } // namespace
 
 #define KL_VEHICLE_EVENT(E)                                                       \
-    const EventSys::EventDefinition E::EventDefinition = Definition(#E);          \
+    const EventSys::EventDefinition E::EventDefinition = VehicleDefinition(#E);          \
     const char* E::GetEventName() const { return EventDefinition.mName; }         \
     bool E::Fire(HSIMABLE car) { return EventSys::Queue<E>(car) != nullptr; }                          \
     namespace {                                                                   \
@@ -64,9 +64,9 @@ KL_VEHICLE_EVENT(EPerfectShift)
 KL_VEHICLE_EVENT(EPerfectLaunch)
 #undef KL_VEHICLE_EVENT
 
-const EventSys::EventDefinition EPlayerShift::EventDefinition = Definition("EPlayerShift");
+const EventSys::EventDefinition EPlayerShift::EventDefinition = VehicleDefinition("EPlayerShift");
 const char* EPlayerShift::GetEventName() const { return EventDefinition.mName; }
-const EventSys::EventDefinition EEnableAIPhysics::EventDefinition = Definition("EEnableAIPhysics");
+const EventSys::EventDefinition EEnableAIPhysics::EventDefinition = VehicleDefinition("EEnableAIPhysics");
 const char* EEnableAIPhysics::GetEventName() const { return EventDefinition.mName; }
 namespace {
 const EventSys::EventRegistration sRegisterEPlayerShift(EPlayerShift::EventDefinition);

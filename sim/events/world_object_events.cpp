@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-using namespace EventCatalogue;
+namespace EC = EventCatalogue;
 namespace FT = EventSys::FieldType;
 
 namespace {
@@ -28,41 +28,41 @@ namespace {
 constexpr Attrib::Key kEffectsClass = stringhash32("effects");
 constexpr Attrib::Key kDynamicSurfaceClass = stringhash32("dynamicsurface");
 
-constexpr EventSys::EventFieldDescription kPartField[] = {Field(FT::kHash32, "Part", 4)};
-constexpr EventSys::EventFieldDescription kAttachmentField[] = {Field(FT::kHash32, "Attachment", 4)};
-constexpr EventSys::EventFieldDescription kSurfaceField[] = {Field(FT::kHash32, "Surface", 4)};
+constexpr EventSys::EventFieldDescription kPartField[] = {EC::Field(FT::kHash32, "Part", 4)};
+constexpr EventSys::EventFieldDescription kAttachmentField[] = {EC::Field(FT::kHash32, "Attachment", 4)};
+constexpr EventSys::EventFieldDescription kSurfaceField[] = {EC::Field(FT::kHash32, "Surface", 4)};
 constexpr EventSys::EventFieldDescription kPlayEffectFields[] = {
-    Field(FT::kHash32, "Effect", 4),     Field(FT::kHash32, "Part", 4), Field(FT::kF32, "Intensity", 4),
-    Field(FT::kHash32, "Attachment", 4), Field(FT::kU16, "Attached", 2), Field(FT::kU16, "WhenHidden", 2),
+    EC::Field(FT::kHash32, "Effect", 4),     EC::Field(FT::kHash32, "Part", 4), EC::Field(FT::kF32, "Intensity", 4),
+    EC::Field(FT::kHash32, "Attachment", 4), EC::Field(FT::kU16, "Attached", 2), EC::Field(FT::kU16, "WhenHidden", 2),
 };
 constexpr EventSys::EventFieldDescription kPuddleFields[] = {
-    Field(FT::kHash32, "SurfaceKind", 4),
-    Field(FT::kU32, "MaximumCount", 4),
-    Field(FT::kU32, "CountRange", 4),
-    Field(FT::kF32, "Spread", 4),
+    EC::Field(FT::kHash32, "SurfaceKind", 4),
+    EC::Field(FT::kU32, "MaximumCount", 4),
+    EC::Field(FT::kU32, "CountRange", 4),
+    EC::Field(FT::kF32, "Spread", 4),
 };
 
 EventSys::Event* FireKillObject(const EventSys::StaticData*, const EventSys::DynamicData* c) {
-    return Queue<EKillObject>(ContextSimable(c), ContextModel(c));
+    return EC::Queue<EKillObject>(EC::ContextSimable(c), EC::ContextModel(c));
 }
 EventSys::Event* FireKillJoint(const EventSys::StaticData*, const EventSys::DynamicData* c) {
-    return Queue<EKillJoint>(ContextSimable(c));
+    return EC::Queue<EKillJoint>(EC::ContextSimable(c));
 }
 EventSys::Event* FireHideObject(const EventSys::StaticData*, const EventSys::DynamicData* c) {
-    return Queue<EHideObject>(ContextModel(c));
+    return EC::Queue<EHideObject>(EC::ContextModel(c));
 }
 EventSys::Event* FireHidePart(const EventSys::StaticData* r, const EventSys::DynamicData* c) {
-    FieldReader fields(r);
-    return Queue<EHidePart>(EventSys::Hash32(fields.Next<u32>()), ContextModel(c));
+    EC::FieldReader fields(r);
+    return EC::Queue<EHidePart>(EventSys::Hash32(fields.Next<u32>()), EC::ContextModel(c));
 }
 EventSys::Event* FireWakeObject(const EventSys::StaticData*, const EventSys::DynamicData* c) {
-    return Queue<EWakeObject>(ContextModel(c));
+    return EC::Queue<EWakeObject>(EC::ContextModel(c));
 }
 EventSys::Event* FireResetProps(const EventSys::StaticData*, const EventSys::DynamicData*) {
-    return Queue<EResetProps>();
+    return EC::Queue<EResetProps>();
 }
 EventSys::Event* FirePlayObjectEffect(const EventSys::StaticData* r, const EventSys::DynamicData* c) {
-    FieldReader fields(r);
+    EC::FieldReader fields(r);
     EPlayObjectEffect::Fields f{};
     f.mEffect = EventSys::Hash32(fields.Next<u32>());
     f.mPart = EventSys::Hash32(fields.Next<u32>());
@@ -70,49 +70,49 @@ EventSys::Event* FirePlayObjectEffect(const EventSys::StaticData* r, const Event
     f.mAttachment = EventSys::Hash32(fields.Next<u32>());
     f.mAttached = fields.Next<u16>();
     f.mWhenHidden = fields.Next<u16>();
-    return Queue<EPlayObjectEffect>(f, ContextModel(c), ContextVector(c, eventsys_user_dynamicdata::kLinearVelocity));
+    return EC::Queue<EPlayObjectEffect>(f, EC::ContextModel(c), EC::ContextVector(c, eventsys_user_dynamicdata::kLinearVelocity));
 }
 EventSys::Event* FireStopObjectEffect(const EventSys::StaticData* r, const EventSys::DynamicData* c) {
-    FieldReader fields(r);
-    return Queue<EStopObjectEffect>(EventSys::Hash32(fields.Next<u32>()), ContextModel(c));
+    EC::FieldReader fields(r);
+    return EC::Queue<EStopObjectEffect>(EventSys::Hash32(fields.Next<u32>()), EC::ContextModel(c));
 }
 EventSys::Event* FireStopObjectEffects(const EventSys::StaticData*, const EventSys::DynamicData* c) {
-    return Queue<EStopObjectEffects>(ContextModel(c));
+    return EC::Queue<EStopObjectEffects>(EC::ContextModel(c));
 }
 EventSys::Event* FireSurfaceEffect(const EventSys::StaticData* r, const EventSys::DynamicData*) {
-    FieldReader fields(r);
-    return Queue<ESurfaceEffect>(EventSys::Hash32(fields.Next<u32>()));
+    EC::FieldReader fields(r);
+    return EC::Queue<ESurfaceEffect>(EventSys::Hash32(fields.Next<u32>()));
 }
 EventSys::Event* FirePuddle(const EventSys::StaticData* r, const EventSys::DynamicData* c) {
-    FieldReader fields(r);
+    EC::FieldReader fields(r);
     const EventSys::Hash32 kind(fields.Next<u32>());
     const u32 maximum = fields.Next<u32>();
     const u32 range = fields.Next<u32>();
     const float spread = fields.Next<float>();
-    return Queue<EPuddle>(kind, maximum, range, spread, ContextVector(c, eventsys_user_dynamicdata::kPosition));
+    return EC::Queue<EPuddle>(kind, maximum, range, spread, EC::ContextVector(c, eventsys_user_dynamicdata::kPosition));
 }
 
 UMath::Vector3 Xyz(const UMath::Vector4& v) { return UMath::Vector3{v.x, v.y, v.z}; }
 
 } // namespace
 
-const EventSys::EventDefinition EKillObject::EventDefinition = FireableBare("EKillObject", &FireKillObject);
-const EventSys::EventDefinition EKillJoint::EventDefinition = FireableBare("EKillJoint", &FireKillJoint);
-const EventSys::EventDefinition EHideObject::EventDefinition = FireableBare("EHideObject", &FireHideObject);
+const EventSys::EventDefinition EKillObject::EventDefinition = EC::FireableBare("EKillObject", &FireKillObject);
+const EventSys::EventDefinition EKillJoint::EventDefinition = EC::FireableBare("EKillJoint", &FireKillJoint);
+const EventSys::EventDefinition EHideObject::EventDefinition = EC::FireableBare("EHideObject", &FireHideObject);
 const EventSys::EventDefinition EHidePart::EventDefinition =
-    Fireable("EHidePart", &FireHidePart, kPartField, EHidePart::kRecordSize);
-const EventSys::EventDefinition EWakeObject::EventDefinition = FireableBare("EWakeObject", &FireWakeObject);
-const EventSys::EventDefinition EResetProps::EventDefinition = FireableBare("EResetProps", &FireResetProps);
+    EC::Fireable("EHidePart", &FireHidePart, kPartField, EHidePart::kRecordSize);
+const EventSys::EventDefinition EWakeObject::EventDefinition = EC::FireableBare("EWakeObject", &FireWakeObject);
+const EventSys::EventDefinition EResetProps::EventDefinition = EC::FireableBare("EResetProps", &FireResetProps);
 const EventSys::EventDefinition EPlayObjectEffect::EventDefinition =
-    Fireable("EPlayObjectEffect", &FirePlayObjectEffect, kPlayEffectFields, EPlayObjectEffect::kRecordSize);
+    EC::Fireable("EPlayObjectEffect", &FirePlayObjectEffect, kPlayEffectFields, EPlayObjectEffect::kRecordSize);
 const EventSys::EventDefinition EStopObjectEffect::EventDefinition =
-    Fireable("EStopObjectEffect", &FireStopObjectEffect, kAttachmentField, EStopObjectEffect::kRecordSize);
+    EC::Fireable("EStopObjectEffect", &FireStopObjectEffect, kAttachmentField, EStopObjectEffect::kRecordSize);
 const EventSys::EventDefinition EStopObjectEffects::EventDefinition =
-    FireableBare("EStopObjectEffects", &FireStopObjectEffects);
+    EC::FireableBare("EStopObjectEffects", &FireStopObjectEffects);
 const EventSys::EventDefinition ESurfaceEffect::EventDefinition =
-    Fireable("ESurfaceEffect", &FireSurfaceEffect, kSurfaceField, ESurfaceEffect::kRecordSize);
+    EC::Fireable("ESurfaceEffect", &FireSurfaceEffect, kSurfaceField, ESurfaceEffect::kRecordSize);
 const EventSys::EventDefinition EPuddle::EventDefinition =
-    Fireable("EPuddle", &FirePuddle, kPuddleFields, EPuddle::kRecordSize);
+    EC::Fireable("EPuddle", &FirePuddle, kPuddleFields, EPuddle::kRecordSize);
 
 namespace {
 const EventSys::EventRegistration sRegisterKillObject(EKillObject::EventDefinition);

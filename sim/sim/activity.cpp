@@ -5,7 +5,7 @@
 
 namespace Sim {
 namespace {
-const Internal::GarbageFamilyRegistration<Activity, 40> sFamily(Internal::kGarbageActivities);
+const Internal::GarbageFamilyRegistration<Activity, 40> sActivityFamily(Internal::kGarbageActivities);
 }
 
 Activity::Activity(unsigned interfaces)

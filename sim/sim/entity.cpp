@@ -8,7 +8,7 @@
 
 namespace Sim {
 namespace {
-const Internal::GarbageFamilyRegistration<Entity, 6> sFamily(Internal::kGarbageEntities);
+const Internal::GarbageFamilyRegistration<Entity, 6> sEntityFamily(Internal::kGarbageEntities);
 }
 
 Entity::Entity()

@@ -21,7 +21,7 @@ bool Matches(const CDispatcher::Node& node, Collision::IListener* listener, HSIM
            (participant == nullptr || node.mParticipant == participant);
 }
 
-const bool sInstalled = (gPartCalls.mCreateCollisionDispatcher = &CreateCollisionDispatcher,
+const bool sCollisionInstalled = (gPartCalls.mCreateCollisionDispatcher = &CreateCollisionDispatcher,
                          gPartCalls.mDestroyCollisionDispatcher = &DestroyCollisionDispatcher, true);
 } // namespace
 

@@ -10,8 +10,8 @@
 
 namespace Sim {
 namespace {
-const Internal::GarbageFamilyRegistration<Model, 442> sFamily(Internal::kGarbageModels);
-const bool sInstalled = (gPartCalls.mProcessModels = &Model::ProcessFrame, true);
+const Internal::GarbageFamilyRegistration<Model, 442> sModelFamily(Internal::kGarbageModels);
+const bool sModelsInstalled = (gPartCalls.mProcessModels = &Model::ProcessFrame, true);
 
 IModel* TopOf(IModel* model) {
     IModel* top = model;

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Named, not anonymous: in a unity batch its names stay apart from the other
+// files', and GCC takes no fixture of it for a type of internal linkage.
+namespace sim_model_test {
 
 using Sim::Model;
 typedef UTL::GarbageNode<Model, 442> ModelGarbage;
@@ -417,4 +419,4 @@ TEST_F(ModelTest, SequencerRunsWithTheModelAsItsContext) {
     EXPECT_EQ(EventSequencer::GetNumEngines(), engines - 1);
 }
 
-} // namespace
+} // namespace sim_model_test

@@ -14,7 +14,7 @@ struct Holder {
     ~Holder() { delete sRandom; }
 };
 
-const bool sInstalled = (Sim::gPartCalls.mResetRandom = [] { Sim::GetRandom()->Reset(); }, true);
+const bool sRandomInstalled = (Sim::gPartCalls.mResetRandom = [] { Sim::GetRandom()->Reset(); }, true);
 } // namespace
 
 void* SimRandom::operator new(std::size_t size) { return gFastMem.Alloc(unsigned(size), kRandomName); }

@@ -8,7 +8,7 @@ namespace {
 constexpr Attrib::Key kNullKey = stringhash32("null");
 constexpr Attrib::Key kUnknownKey = stringhash32("unknown");
 
-const bool sInstalled = (Sim::gPartCalls.mUpdateSurfaces = &SimSurface::UpdateSystem, true);
+const bool sSurfacesInstalled = (Sim::gPartCalls.mUpdateSurfaces = &SimSurface::UpdateSystem, true);
 } // namespace
 
 SimSurface SimSurface::kNull;

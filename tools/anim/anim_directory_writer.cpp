@@ -2,24 +2,12 @@
 #include "tools/anim/anim_directory_writer.h"
 
 #include "foundation/base/name_hash.h"
+#include "tools/anim/anim_chunk_append.h"
 #include "tools/anim/anim_scene_writer.h"
 
 #include <cstring>
 
 namespace kltools {
-
-using namespace AnimDirectoryFormat;
-
-namespace {
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) { std::memcpy(&out[at], &v, 4); }
-void AppendChunk(std::vector<uint8_t>& out, uint32_t id, const std::vector<uint8_t>& payload) {
-    size_t at = out.size();
-    out.resize(at + 8 + payload.size());
-    Put32(out, at, id);
-    Put32(out, at + 4, uint32_t(payload.size()));
-    std::memcpy(&out[at + 8], payload.data(), payload.size());
-}
-} // namespace
 
 AnimSceneLoadInfo SceneInfo(const std::string& name, int firstSceneFile, int sceneFiles, int firstShared, int shared) {
     AnimSceneLoadInfo info;
@@ -33,28 +21,28 @@ AnimSceneLoadInfo SceneInfo(const std::string& name, int firstSceneFile, int sce
 
 std::vector<uint8_t> WriteAnimDirectoryChunk(const AnimDirectoryDesc& desc) {
     std::vector<uint8_t> out;
-    AppendChunk(out, kChunkAnimDirectory, WriteAnimDirectoryPayload(desc));
+    AppendChunk(out, AnimDirectoryFormat::kChunkAnimDirectory, WriteAnimDirectoryPayload(desc));
     return out;
 }
 
 std::vector<uint8_t> WriteAnimDirectoryPayload(const AnimDirectoryDesc& desc) {
-    std::vector<uint8_t> dir(kFileNamesOffset + desc.mFileNames.size() * kFileNameSize, 0);
+    std::vector<uint8_t> dir(AnimDirectoryFormat::kFileNamesOffset + desc.mFileNames.size() * AnimDirectoryFormat::kFileNameSize, 0);
     Put32(dir, 0, uint32_t(desc.mScenes.size()));
-    for (size_t i = 0; i < desc.mScenes.size() && i < size_t(kMaxScenes); ++i)
+    for (size_t i = 0; i < desc.mScenes.size() && i < size_t(AnimDirectoryFormat::kMaxScenes); ++i)
         std::memcpy(&dir[4 + 12 * i], &desc.mScenes[i], sizeof(AnimSceneLoadInfo));
-    Put32(dir, kFileCountOffset, uint32_t(desc.mFileNames.size()));
+    Put32(dir, AnimDirectoryFormat::kFileCountOffset, uint32_t(desc.mFileNames.size()));
     for (size_t i = 0; i < desc.mFileNames.size(); ++i)
-        std::memcpy(&dir[kFileNamesOffset + i * kFileNameSize], desc.mFileNames[i].c_str(),
-                    desc.mFileNames[i].size() < size_t(kFileNameSize) ? desc.mFileNames[i].size() : size_t(kFileNameSize - 1));
+        std::memcpy(&dir[AnimDirectoryFormat::kFileNamesOffset + i * AnimDirectoryFormat::kFileNameSize], desc.mFileNames[i].c_str(),
+                    desc.mFileNames[i].size() < size_t(AnimDirectoryFormat::kFileNameSize) ? desc.mFileNames[i].size() : size_t(AnimDirectoryFormat::kFileNameSize - 1));
 
-    std::vector<uint8_t> cand(kTableOffset[5] + desc.mMomentMarkers.size() * kMomentMarkerSize, 0);
+    std::vector<uint8_t> cand(AnimDirectoryFormat::kTableOffset[5] + desc.mMomentMarkers.size() * AnimDirectoryFormat::kMomentMarkerSize, 0);
     Put32(cand, 20, uint32_t(desc.mMomentMarkers.size()));
     for (size_t i = 0; i < desc.mMomentMarkers.size(); ++i)
-        std::memcpy(&cand[kTableOffset[5] + i * kMomentMarkerSize], &desc.mMomentMarkers[i], kMomentMarkerSize);
+        std::memcpy(&cand[AnimDirectoryFormat::kTableOffset[5] + i * AnimDirectoryFormat::kMomentMarkerSize], &desc.mMomentMarkers[i], AnimDirectoryFormat::kMomentMarkerSize);
 
     std::vector<uint8_t> payload;
-    AppendChunk(payload, kChunkSceneDirectory, dir);
-    AppendChunk(payload, kChunkCandidateData, cand);
+    AppendChunk(payload, AnimDirectoryFormat::kChunkSceneDirectory, dir);
+    AppendChunk(payload, AnimDirectoryFormat::kChunkCandidateData, cand);
     return payload;
 }
 

@@ -5,6 +5,7 @@
 #include "anim/lib/channel_format.h"
 #include "anim/lib/fn_anim.h"
 #include "tools/anim/anim_bank_writer.h"
+#include "tools/anim/anim_chunk_append.h"
 #include "tools/anim/sample_character_skeleton.h"
 #include "tools/anim/skeleton_writer.h"
 
@@ -12,22 +13,12 @@
 
 namespace kltools {
 
-using namespace AnimSceneFormat;
-
 namespace {
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) { std::memcpy(&out[at], &v, 4); }
-void AppendChunk(std::vector<uint8_t>& out, uint32_t id, const std::vector<uint8_t>& payload) {
-    size_t at = out.size();
-    out.resize(at + 8 + payload.size());
-    Put32(out, at, id);
-    Put32(out, at + 4, uint32_t(payload.size()));
-    std::memcpy(&out[at + 8], payload.data(), payload.size());
-}
 // A record child whose record begins at the next 16-byte boundary of the image; out's
 // offset 0 lies at a 16-byte boundary.
 void AppendRecord(std::vector<uint8_t>& out, uint32_t id, const std::vector<uint8_t>& record) {
     size_t payloadAt = out.size() + 8;
-    size_t pad = (kRecordAlignment - payloadAt % kRecordAlignment) % kRecordAlignment;
+    size_t pad = (AnimSceneFormat::kRecordAlignment - payloadAt % AnimSceneFormat::kRecordAlignment) % AnimSceneFormat::kRecordAlignment;
     std::vector<uint8_t> payload(pad, 0);
     payload.insert(payload.end(), record.begin(), record.end());
     while (payload.size() % 4 != 0) payload.push_back(0);
@@ -41,7 +32,7 @@ void Identity(float* m) {
 AnimCharacterRecord CharacterRecord(const std::string& instance, const std::string& skeleton, const std::string& anim,
                                     int placement) {
     AnimCharacterRecord r{};
-    r.mType = kCharacter;
+    r.mType = AnimSceneFormat::kCharacter;
     r.mInstanceHash = bStringHash(instance.c_str());
     Identity(r.mLocalMatrix);
     r.mModelHashes[0] = bStringHash(instance.c_str());
@@ -53,7 +44,7 @@ AnimCharacterRecord CharacterRecord(const std::string& instance, const std::stri
 
 AnimPropRecord PropRecord(const std::string& instance, const std::string& model) {
     AnimPropRecord r{};
-    r.mType = kProp;
+    r.mType = AnimSceneFormat::kProp;
     r.mInstanceHash = bStringHash(instance.c_str());
     Identity(r.mLocalMatrix);
     r.mModelHashes[0] = bStringHash(model.c_str());
@@ -62,29 +53,29 @@ AnimPropRecord PropRecord(const std::string& instance, const std::string& model)
 
 std::vector<uint8_t> WriteAnimScenePayload(const std::vector<AnimSceneDesc>& scenes, size_t payloadAt) {
     std::vector<uint8_t> payload;
-    const size_t base = payloadAt % kRecordAlignment;
+    const size_t base = payloadAt % AnimSceneFormat::kRecordAlignment;
     for (const AnimSceneDesc& s : scenes) {
         // Offsets in body are from a 16-byte boundary: the payload starts base bytes after one.
         std::vector<uint8_t> body;
         body.resize(base + payload.size());
         AnimSceneHeader h{};
         h.mSceneHash = bStringHash(s.mName.c_str());
-        std::strncpy(h.mNamePrefix, s.mPrefix.c_str(), kNamePrefixSize - 1);
+        std::strncpy(h.mNamePrefix, s.mPrefix.c_str(), AnimSceneFormat::kNamePrefixSize - 1);
         h.mKind = int16_t(s.mKind);
         h.mAnimatesCars = s.mAnimatesCars ? 1 : 0;
         h.mLengthFrames = s.mLengthFrames;
-        std::strncpy(h.mOverlayName, s.mOverlay.c_str(), kOverlayNameSize - 1);
+        std::strncpy(h.mOverlayName, s.mOverlay.c_str(), AnimSceneFormat::kOverlayNameSize - 1);
         std::vector<uint8_t> header(sizeof h);
         std::memcpy(header.data(), &h, sizeof h);
-        AppendChunk(body, kChunkSceneHeader, header);
-        for (const auto& e : s.mEntities) AppendRecord(body, kChunkEntityRecord, e);
+        AppendChunk(body, AnimSceneFormat::kChunkSceneHeader, header);
+        for (const auto& e : s.mEntities) AppendRecord(body, AnimSceneFormat::kChunkEntityRecord, e);
         for (const CAnimClipSegment& c : s.mClips) {
             std::vector<uint8_t> r(CAnimClipSegment::kRecordSize);
             std::memcpy(&r[0], &c.mId, 4);
             std::memcpy(&r[4], &c.mFirstFrame, 2);
             std::memcpy(&r[6], &c.mStartFrame, 2);
             std::memcpy(&r[8], &c.mFrameCount, 2);
-            AppendRecord(body, kChunkClipSegment, r);
+            AppendRecord(body, AnimSceneFormat::kChunkClipSegment, r);
         }
         payload.insert(payload.end(), body.begin() + std::ptrdiff_t(base + payload.size()), body.end());
     }
@@ -93,7 +84,7 @@ std::vector<uint8_t> WriteAnimScenePayload(const std::vector<AnimSceneDesc>& sce
 
 std::vector<uint8_t> WriteAnimSceneChunk(const std::vector<AnimSceneDesc>& scenes) {
     std::vector<uint8_t> out;
-    AppendChunk(out, kChunkSceneData, WriteAnimScenePayload(scenes, 8));
+    AppendChunk(out, AnimSceneFormat::kChunkSceneData, WriteAnimScenePayload(scenes, 8));
     return out;
 }
 
@@ -104,7 +95,7 @@ AnimSceneDesc IntroScene(const std::string& name, const std::string& prefix) {
     AnimSceneDesc d;
     d.mName = name;
     d.mPrefix = prefix;
-    d.mKind = kRaceStart;
+    d.mKind = AnimSceneFormat::kRaceStart;
     d.mAnimatesCars = true;
     d.mLengthFrames = 90;
     AnimCharacterRecord girl = CharacterRecord("FlagGirl", kSampleFlagGirlSkeleton, prefix + "_FlagGirl", 0);
@@ -127,11 +118,11 @@ AnimSceneDesc SampleCrowdScene() {
     AnimSceneDesc d;
     d.mName = "TracksideCharHD";
     d.mPrefix = "TS";
-    d.mKind = kNoCars;
+    d.mKind = AnimSceneFormat::kNoCars;
     d.mLengthFrames = 60;
     for (int i = 0; i < kSampleCrowdSpectators; ++i) {
         const std::string name = "Spectator" + std::to_string(i + 1);
-        AnimCharacterRecord r = CharacterRecord(name, kSampleSkeletonName, "TS_Idle", kPlacementFixed);
+        AnimCharacterRecord r = CharacterRecord(name, kSampleSkeletonName, "TS_Idle", AnimSceneFormat::kPlacementFixed);
         r.mLocalMatrix[12] = 1.5f * float(i); // rows: a row along x until placement moves them
         d.mEntities.push_back(RecordBytes(r));
         d.mClips.push_back(CAnimClipSegment{0, 0, 60, bStringHash(name.c_str())});

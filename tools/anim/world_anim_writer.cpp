@@ -7,8 +7,6 @@
 
 namespace kltools {
 
-using namespace WorldAnimFormat;
-
 namespace {
 template <class T>
 std::vector<uint8_t> Bytes(const T* p, size_t size) {
@@ -22,7 +20,7 @@ WorldAnimNodeRecord Rest(float x, float y, float z, uint16_t type, uint32_t sect
     r.mModelHash = bStringHash(model);
     bIdentity(&r.mLocal);
     r.mLocal.v3 = bVector4(x, y, z, 1.0f);
-    r.mParent = kNoParent;
+    r.mParent = WorldAnimFormat::kNoParent;
     r.mSpeed = 0x10; // 1.0
     r.mAnimType = type;
     r.mSection = uint16_t(section);
@@ -34,14 +32,14 @@ std::vector<WorldAnimChunkBytes> WriteWorldAnimSection(uint32_t sectionNumber, c
     std::vector<WorldAnimChunkBytes> out;
     WorldAnimHeader h{};
     h.mSectionNumber = Swap32(sectionNumber);
-    out.push_back({kChunkHeader, Bytes(&h, sizeof h)});
+    out.push_back({WorldAnimFormat::kChunkHeader, Bytes(&h, sizeof h)});
     for (const WorldAnimTreeDesc& t : trees) {
         uint32_t n = uint32_t(t.size());
-        out.push_back({kChunkTree, Bytes(&n, 4)});
+        out.push_back({WorldAnimFormat::kChunkTree, Bytes(&n, 4)});
         for (const WorldAnimNodeDesc& node : t) {
-            out.push_back({kChunkNode, Bytes(&node.mRecord, kWorldAnimNodeRecordSize)});
+            out.push_back({WorldAnimFormat::kChunkNode, Bytes(&node.mRecord, kWorldAnimNodeRecordSize)});
             if (node.mRecord.mKeyCount && !node.mKeyframes.empty())
-                out.push_back({kChunkKeyframes, Bytes(node.mKeyframes.data(), node.mKeyframes.size() * sizeof(bMatrix4))});
+                out.push_back({WorldAnimFormat::kChunkKeyframes, Bytes(node.mKeyframes.data(), node.mKeyframes.size() * sizeof(bMatrix4))});
         }
     }
     return out;
@@ -50,7 +48,7 @@ std::vector<WorldAnimChunkBytes> WriteWorldAnimSection(uint32_t sectionNumber, c
 std::vector<WorldAnimTreeDesc> SampleTrackWorldAnims(uint32_t section) {
     std::vector<WorldAnimTreeDesc> trees;
     // A tree swaying 30 keys (2 s) in a loop: its top leans out and back.
-    WorldAnimNodeDesc tree{Rest(12.0f, 4.0f, 0.0f, kKeyframed, section, "TREE_OAK"), {}};
+    WorldAnimNodeDesc tree{Rest(12.0f, 4.0f, 0.0f, WorldAnimFormat::kKeyframed, section, "TREE_OAK"), {}};
     tree.mRecord.mKeyCount = 30;
     tree.mRecord.mLoopBits = 1u << 31;
     for (int k = 0; k < 30; ++k) {
@@ -60,13 +58,13 @@ std::vector<WorldAnimTreeDesc> SampleTrackWorldAnims(uint32_t section) {
     }
     trees.push_back({tree});
     // A turning fan: 90 degrees a second about Z.
-    WorldAnimNodeDesc fan{Rest(20.0f, 4.0f, 3.0f, kRotate, section, "SIGN_BOARD"), {}};
+    WorldAnimNodeDesc fan{Rest(20.0f, 4.0f, 3.0f, WorldAnimFormat::kRotate, section, "SIGN_BOARD"), {}};
     fan.mRecord.mParams[2] = 90.0f;
     fan.mRecord.mPropId = kSampleTurningPropId;
     trees.push_back({fan});
     // A sign hanging from a post, swinging 10 degrees about X with a quarter-second pause.
-    WorldAnimNodeDesc post{Rest(28.0f, 4.0f, 3.0f, kNone, section, "LAMP_POST"), {}};
-    WorldAnimNodeDesc sign{Rest(0.0f, 0.0f, -0.5f, kSwing, section, "SIGN_BOARD"), {}};
+    WorldAnimNodeDesc post{Rest(28.0f, 4.0f, 3.0f, WorldAnimFormat::kNone, section, "LAMP_POST"), {}};
+    WorldAnimNodeDesc sign{Rest(0.0f, 0.0f, -0.5f, WorldAnimFormat::kSwing, section, "SIGN_BOARD"), {}};
     sign.mRecord.mParent = 0;
     sign.mRecord.mParams[0] = 10.0f;
     sign.mRecord.mAmplitude = 5.0f;

@@ -4,14 +4,13 @@
 #include "tools/attrib/aggression_writer.h"
 
 #include "ai/aggression_format.h"
+#include "tools/attrib/attrib_type_keys.h"
 
 #include <cstring>
 
 namespace kltools {
 
 namespace {
-
-constexpr uint32_t kFloatType = stringhash32("float");
 
 template <class Layout>
 AttribCollectionSpec Collection(uint32_t classKey, uint32_t key, const Layout& layout) {

@@ -3,6 +3,7 @@
 
 #include "ai/aivehicle_format.h"
 #include "physics/vehicle/collisionreactions_format.h"
+#include "tools/attrib/attrib_type_keys.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vehicle_writer.h"
 #include "tools/common/byte_writer.h"
@@ -12,7 +13,6 @@
 namespace kltools {
 
 namespace {
-constexpr uint32_t kRefType = stringhash32("Attrib::RefSpec");
 constexpr uint32_t kRecordType = stringhash32(Attrib::Gen::kAICollisionReactionRecordType);
 constexpr uint16_t kMaxGoalReactions = 8;
 } // namespace

@@ -10,7 +10,7 @@ namespace kltools {
 
 namespace {
 
-void Put(std::vector<uint8_t>& out, const void* p, size_t n) {
+void PutBoundsBytes(std::vector<uint8_t>& out, const void* p, size_t n) {
     const uint8_t* b = static_cast<const uint8_t*>(p);
     out.insert(out.end(), b, b + n);
 }
@@ -41,22 +41,22 @@ std::vector<uint8_t> BoundsPackPayload(const std::vector<BoundsCollectionSpec>& 
         const size_t dataStart = payload.size() + sizeof(bChunk);
         body.resize(((dataStart + 15) & ~size_t(15)) - dataStart);
         CollisionGeometry::PackCollectionHeader h{UCrc32(stringhash32(c.mName.c_str())), s32(c.mNodes.size()), 0, 0};
-        Put(body, &h, sizeof h);
+        PutBoundsBytes(body, &h, sizeof h);
         for (const BoundsNodeSpec& n : c.mNodes) {
             const CollisionGeometry::Bounds b = NodeRecord(n);
-            Put(body, &b, sizeof b);
+            PutBoundsBytes(body, &b, sizeof b);
         }
         CollisionGeometry::PackCloudsHeader clouds{s32(c.mClouds.size()), {}};
-        Put(body, &clouds, sizeof clouds);
+        PutBoundsBytes(body, &clouds, sizeof clouds);
         for (const auto& points : c.mClouds) {
             CollisionGeometry::PackCloudHeader cloud{};
             cloud.mNumPoints = u32(points.size());
-            Put(body, &cloud, sizeof cloud);
-            Put(body, points.data(), points.size() * sizeof(UMath::Vector4));
+            PutBoundsBytes(body, &cloud, sizeof cloud);
+            PutBoundsBytes(body, points.data(), points.size() * sizeof(UMath::Vector4));
         }
         const bChunk sub{0x3B901u, u32(body.size())};
-        Put(payload, &sub, sizeof sub);
-        Put(payload, body.data(), body.size());
+        PutBoundsBytes(payload, &sub, sizeof sub);
+        PutBoundsBytes(payload, body.data(), body.size());
     }
     return payload;
 }
@@ -65,8 +65,8 @@ std::vector<uint8_t> BoundsPackChunk(const std::vector<BoundsCollectionSpec>& co
     const std::vector<uint8_t> payload = BoundsPackPayload(collections);
     std::vector<uint8_t> out;
     const bChunk header{CollisionGeometry::kChunkBoundsPack, u32(payload.size())};
-    Put(out, &header, sizeof header);
-    Put(out, payload.data(), payload.size());
+    PutBoundsBytes(out, &header, sizeof header);
+    PutBoundsBytes(out, payload.data(), payload.size());
     return out;
 }
 

@@ -1,5 +1,6 @@
 // The camera and ecar classes and collections of the sample vault.
 #include "tools/attrib/camera_writer.h"
+#include "tools/attrib/attrib_type_keys.h"
 #include "tools/attrib/car_render_writer.h"
 
 #include "tools/common/byte_writer.h"
@@ -13,11 +14,10 @@ namespace {
 
 using Attrib::Gen::CameraLayout;
 
-constexpr uint32_t kRefType = stringhash32("Attrib::RefSpec");
 constexpr uint32_t kDefault = stringhash32("default");
 
 template <class T>
-std::vector<uint8_t> Bytes(const T* items, size_t count) {
+std::vector<uint8_t> CameraBytes(const T* items, size_t count) {
     std::vector<uint8_t> out(sizeof(T) * count);
     if (count) std::memcpy(out.data(), items, out.size());
     return out;
@@ -28,16 +28,16 @@ CameraReactionRecord Constant(float value) { return {0, 0.0f, {value, value}, 0.
 
 AttribEntrySpec Reactions(uint32_t key, const std::vector<CameraReactionRecord>& records) {
     return AttribEntrySpec::ArrayOf(key, stringhash32(Attrib::Gen::kCameraReactionType), sizeof(CameraReactionRecord),
-                                    uint16_t(records.size()), Bytes(records.data(), records.size()));
+                                    uint16_t(records.size()), CameraBytes(records.data(), records.size()));
 }
 
 AttribEntrySpec RiredReactions(uint32_t key, const std::vector<CameraRiredReactionRecord>& records) {
     return AttribEntrySpec::ArrayOf(key, stringhash32(Attrib::Gen::kCameraRiredReactionType),
                                     sizeof(CameraRiredReactionRecord), uint16_t(records.size()),
-                                    Bytes(records.data(), records.size()));
+                                    CameraBytes(records.data(), records.size()));
 }
 
-std::vector<uint8_t> RefBytes(uint32_t classKey, const char* collection) {
+std::vector<uint8_t> CameraRefBytes(uint32_t classKey, const char* collection) {
     ByteWriter w;
     w.U32(classKey);
     w.U32(stringhash32(collection));
@@ -72,7 +72,7 @@ AttribCollectionSpec CameraCollection(const PovSpec& pov) {
     desc.mKey = stringhash32(pov.mName);
     desc.mClass = Attrib::Gen::kCameraClass;
     desc.mParent = kDefault;
-    desc.mLayout = Bytes(&layout, 1);
+    desc.mLayout = CameraBytes(&layout, 1);
     using namespace Attrib::Gen::CameraKeys;
     desc.mEntries.push_back(Reactions(FOV, {Constant(pov.mFov)}));
     std::vector<CameraReactionRecord> position = {Constant(pov.mDistance)};
@@ -85,17 +85,17 @@ AttribCollectionSpec CameraCollection(const PovSpec& pov) {
     desc.mEntries.push_back(RiredReactions(DIRECTION_LOCK, {{0.0f, 0.0f, c.mLockSpeed, 100.0f}}));
     desc.mEntries.push_back(RiredReactions(DIRECTION_DURATION, {{0.0f, c.mDirectionBlend, 0.0f, c.mDirectionBlend}}));
     if (!pov.mHood && !pov.mSecondInside) {
-        desc.mEntries.push_back(AttribEntrySpec::Value(NOS, kRefType, RefBytes(Attrib::Gen::kCameraNosClass, kSampleNos)));
+        desc.mEntries.push_back(AttribEntrySpec::Value(NOS, kRefType, CameraRefBytes(Attrib::Gen::kCameraNosClass, kSampleNos)));
         desc.mEntries.push_back(
-            AttribEntrySpec::Value(BRAKING, kRefType, RefBytes(Attrib::Gen::kCameraBrakingClass, kSampleBraking)));
+            AttribEntrySpec::Value(BRAKING, kRefType, CameraRefBytes(Attrib::Gen::kCameraBrakingClass, kSampleBraking)));
         desc.mEntries.push_back(AttribEntrySpec::Value(
-            GEAR_CHANGE, kRefType, RefBytes(Attrib::Gen::kCameraGearChangeClass, kSampleGearChange)));
+            GEAR_CHANGE, kRefType, CameraRefBytes(Attrib::Gen::kCameraGearChangeClass, kSampleGearChange)));
         desc.mEntries.push_back(
-            AttribEntrySpec::Value(IMPACT, kRefType, RefBytes(Attrib::Gen::kCameraImpactClass, kSampleImpact)));
+            AttribEntrySpec::Value(IMPACT, kRefType, CameraRefBytes(Attrib::Gen::kCameraImpactClass, kSampleImpact)));
     }
     if (pov.mVibration) {
         desc.mEntries.push_back(
-            AttribEntrySpec::Value(VIBRATION, kRefType, RefBytes(Attrib::Gen::kCameraVibrationClass, kSampleVibration)));
+            AttribEntrySpec::Value(VIBRATION, kRefType, CameraRefBytes(Attrib::Gen::kCameraVibrationClass, kSampleVibration)));
     }
     return desc;
 }
@@ -133,7 +133,7 @@ void AddBehaviorClass(VaultWriter& v, uint32_t classKey, const char* sampleName,
     desc.mKey = stringhash32(sampleName);
     desc.mClass = classKey;
     desc.mParent = kDefault;
-    desc.mLayout = Bytes(&sample, 1);
+    desc.mLayout = CameraBytes(&sample, 1);
     v.AddCollection(desc);
 }
 
@@ -257,7 +257,7 @@ void AddSampleCameras(VaultWriter& v) {
     AttribCollectionSpec dodgeDefault;
     dodgeDefault.mKey = kDefault;
     dodgeDefault.mClass = dodgeClass.mKey;
-    dodgeDefault.mLayout = Bytes(&dodge, 1);
+    dodgeDefault.mLayout = CameraBytes(&dodge, 1);
     v.AddCollection(dodgeDefault);
 
     // The drift swing: six in-place arrays of two floats, element 0 used.
@@ -359,15 +359,15 @@ void AddSampleCameras(VaultWriter& v) {
     car.mKey = stringhash32(kSampleECarName);
     car.mClass = ecar.mKey;
     car.mParent = kDefault;
-    car.mLayout = RefBytes(Attrib::Gen::kCameraClass, kSampleHoodCamera);
+    car.mLayout = CameraRefBytes(Attrib::Gen::kCameraClass, kSampleHoodCamera);
     using namespace Attrib::Gen::ECarKeys;
-    car.mEntries.push_back(AttribEntrySpec::Value(POV_BUMPER, kRefType, RefBytes(Attrib::Gen::kCameraClass, kSampleBumperCamera)));
-    car.mEntries.push_back(AttribEntrySpec::Value(POV_OUTSIDE_CLOSE, kRefType, RefBytes(Attrib::Gen::kCameraClass, kSampleCloseCamera)));
-    car.mEntries.push_back(AttribEntrySpec::Value(POV_OUTSIDE_FAR, kRefType, RefBytes(Attrib::Gen::kCameraClass, kSampleFarCamera)));
+    car.mEntries.push_back(AttribEntrySpec::Value(POV_BUMPER, kRefType, CameraRefBytes(Attrib::Gen::kCameraClass, kSampleBumperCamera)));
+    car.mEntries.push_back(AttribEntrySpec::Value(POV_OUTSIDE_CLOSE, kRefType, CameraRefBytes(Attrib::Gen::kCameraClass, kSampleCloseCamera)));
+    car.mEntries.push_back(AttribEntrySpec::Value(POV_OUTSIDE_FAR, kRefType, CameraRefBytes(Attrib::Gen::kCameraClass, kSampleFarCamera)));
     // Without a staging view the drag race's staging would take the empty
     // default camera: its eye on the car's centre, looking nowhere.
     for (uint32_t key : {POV_5, POV_5_SPLIT})
-        car.mEntries.push_back(AttribEntrySpec::Value(key, kRefType, RefBytes(Attrib::Gen::kCameraClass, kSampleDragStagingCamera)));
+        car.mEntries.push_back(AttribEntrySpec::Value(key, kRefType, CameraRefBytes(Attrib::Gen::kCameraClass, kSampleDragStagingCamera)));
     AddECarRenderEntries(car, SampleECarRender());
     v.AddCollection(car);
 }

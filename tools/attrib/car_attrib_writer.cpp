@@ -4,6 +4,7 @@
 #include "fe/garage/package_format.h"
 #include "physics/performance/performance_format.h"
 #include "save/cardb/car_catalogue_format.h"
+#include "tools/attrib/attrib_type_keys.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -12,12 +13,9 @@
 namespace kltools {
 namespace {
 
-constexpr uint32_t kRefType = stringhash32("Attrib::RefSpec");
-constexpr uint32_t kTextType = stringhash32("char*");
-constexpr uint32_t kIntType = stringhash32("int");
 constexpr uint32_t kArtKey = stringhash32("art");
 
-uint32_t LowerKey(std::string s) {
+uint32_t LowerCarKey(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return stringhash32(s.c_str());
@@ -34,13 +32,13 @@ void PutRef(std::vector<uint8_t>& out, size_t at, uint32_t classKey, uint32_t co
     std::memcpy(out.data() + at + 4, &collectionKey, 4);
 }
 
-AttribEntrySpec Ref(uint32_t key, uint32_t classKey, uint32_t collectionKey) {
+AttribEntrySpec CarRef(uint32_t key, uint32_t classKey, uint32_t collectionKey) {
     std::vector<uint8_t> b(12, 0);
     PutRef(b, 0, classKey, collectionKey);
     return AttribEntrySpec::Value(key, kRefType, b);
 }
 
-void AddClass(VaultWriter& v, uint32_t key, std::vector<Attrib::Definition> defs, uint32_t layoutSize = 0) {
+void AddCarClass(VaultWriter& v, uint32_t key, std::vector<Attrib::Definition> defs, uint32_t layoutSize = 0) {
     AttribClassSpec c;
     c.mKey = key;
     c.mDefinitions = std::move(defs);
@@ -62,7 +60,7 @@ std::vector<AttribTypeSpec> CarAttribTypes() {
 void AddPackageRecords(VaultWriter& v, const std::vector<PackageSpec>& packages) {
     const uint32_t partType = stringhash32(PackageFormat::kPartEntryTypeName);
     const uint32_t dataType = stringhash32(GarageKeys::kFEPartDataTypeName);
-    AddClass(v, PackageFormat::kClass,
+    AddCarClass(v, PackageFormat::kClass,
              {Def(PackageFormat::kPartsArray, partType, 0, sizeof(PackageFormat::PartEntry), Attrib::kDefArray),
               Def(PackageFormat::kCarsArray, kRefType, 0, 12, Attrib::kDefArray),
               Def(PackageFormat::kFEDataArray, dataType, 0, sizeof(FEPartData), Attrib::kDefArray)},
@@ -83,7 +81,7 @@ void AddPackageRecords(VaultWriter& v, const std::vector<PackageSpec>& packages)
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(PackageFormat::kPartsArray, partType, sizeof(PackageFormat::PartEntry),
                                                       uint16_t(p.mParts.size()), parts));
         std::vector<uint8_t> cars(12 * p.mCars.size(), 0);
-        for (size_t i = 0; i < p.mCars.size(); ++i) PutRef(cars, 12 * i, CarAttrib::kCarClass, LowerKey(p.mCars[i]));
+        for (size_t i = 0; i < p.mCars.size(); ++i) PutRef(cars, 12 * i, CarAttrib::kCarClass, LowerCarKey(p.mCars[i]));
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(PackageFormat::kCarsArray, kRefType, 12, uint16_t(p.mCars.size()), cars));
         const auto* d = reinterpret_cast<const uint8_t*>(&p.mData);
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(PackageFormat::kFEDataArray, dataType, uint16_t(sizeof(FEPartData)), 1,
@@ -102,18 +100,18 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
         Def(stringhash32("name_suffix"), kTextType, 4, 4, kUnkeyed),
         Def(stringhash32("kind"), kIntType, 8, 4, kUnkeyed), Def(stringhash32("first_kit"), kIntType, 12, 4, kUnkeyed),
         Def(stringhash32("last_kit"), kIntType, 16, 4, kUnkeyed), Def(GarageKeys::kWindTunnelRef, kRefType, 0, 12, 0)};
-    AddClass(v, kCarPartClass, partDefs, sizeof(CarPartLayout));
+    AddCarClass(v, kCarPartClass, partDefs, sizeof(CarPartLayout));
     constexpr uint32_t kByteType = stringhash32("char");
-    AddClass(v, kCarArtClass,
+    AddCarClass(v, kCarArtClass,
              {Def(stringhash32("autosculpt_art_to_kit"), kByteType, 0, 1, Attrib::kDefArray),
               Def(stringhash32("widebody_art_to_kit"), kByteType, 0, 1, Attrib::kDefArray)});
     using DALVehicleCommands::kCarKitClass;
     using DALVehicleCommands::kCarPriceClass;
     using DALVehicleCommands::kPriceArray;
-    AddClass(v, kCarKitClass, {Def(stringhash32("part"), kKitEntryType, 0, 16, Attrib::kDefArray)},
+    AddCarClass(v, kCarKitClass, {Def(stringhash32("part"), kKitEntryType, 0, 16, Attrib::kDefArray)},
              sizeof(DALVehicleCommands::CarKitPriceLayout));
     const uint32_t kPriceType = stringhash32(DALVehicleCommands::kPriceEntryTypeName);
-    AddClass(v, kCarPriceClass, {Def(kPriceArray, kPriceType, 0, sizeof(DALVehicleCommands::PriceEntry), Attrib::kDefArray)});
+    AddCarClass(v, kCarPriceClass, {Def(kPriceArray, kPriceType, 0, sizeof(DALVehicleCommands::PriceEntry), Attrib::kDefArray)});
     // A price collection named after its part or kit.
     auto addPrices = [&](const std::string& owner, const std::vector<std::pair<int32_t, uint8_t>>& prices) {
         std::vector<uint8_t> bytes;
@@ -161,7 +159,7 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
         v.AddCollection(c);
         return c.mKey;
     };
-    AddClass(v, kSliderListClass, {Def(kSliders, kRefType, 0, 12, Attrib::kDefArray)});
+    AddCarClass(v, kSliderListClass, {Def(kSliders, kRefType, 0, 12, Attrib::kDefArray)});
     std::vector<Attrib::Definition> slotDefs;
     for (const CarAttribSpec& car : cars)
         for (const CarSlotListSpec& s : car.mSlots) {
@@ -170,11 +168,11 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
             for (const auto& d : slotDefs) known = known || d.mKey == k;
             if (!known) slotDefs.push_back(Def(k, kSlotEntryType, 0, 12, 0));
         }
-    AddClass(v, kCarPartsClass, slotDefs);
+    AddCarClass(v, kCarPartsClass, slotDefs);
     std::vector<Attrib::Definition> kitDefs;
     for (uint32_t k : kKitArrays) kitDefs.push_back(Def(k, kRefType, 0, 12, Attrib::kDefArray));
-    AddClass(v, kCarKitsClass, kitDefs);
-    AddClass(v, kCarClass,
+    AddCarClass(v, kCarKitsClass, kitDefs);
+    AddCarClass(v, kCarClass,
              {Def(kCarParts, kRefType, 0, 12, 0), Def(kCarKits, kRefType, 0, 12, 0), Def(kCarArt, kRefType, 0, 12, 0),
               Def(kStockPaint, kStockPaintType, 0, 40, Attrib::kDefArray), Def(kDefaultPaint, kTextType, 0, 4, 0)});
 
@@ -212,11 +210,11 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
         c.mLayoutPointers.push_back({4, v.AddString(p.mSuffix)});
         // Streamed geometry is art in a class of its own.
         if (!p.mStreamedGeometry.empty())
-            c.mEntries.push_back(Ref(kArtKey, GarageKeys::kStreamedGeometryClass, stringhash32(p.mStreamedGeometry.c_str())));
+            c.mEntries.push_back(CarRef(kArtKey, GarageKeys::kStreamedGeometryClass, stringhash32(p.mStreamedGeometry.c_str())));
         else if (p.mArt)
-            c.mEntries.push_back(Ref(kArtKey, kCarArtClass, art.mKey));
+            c.mEntries.push_back(CarRef(kArtKey, kCarArtClass, art.mKey));
         if (!p.mWindTunnel.empty())
-            c.mEntries.push_back(Ref(GarageKeys::kWindTunnelRef, kCarArtClass, stringhash32(p.mWindTunnel.c_str())));
+            c.mEntries.push_back(CarRef(GarageKeys::kWindTunnelRef, kCarArtClass, stringhash32(p.mWindTunnel.c_str())));
         // A reference array: one reference of the class per name.
         const auto refs = [&](uint32_t key, uint32_t cls, const std::vector<std::string>& names) {
             if (names.empty()) return;
@@ -273,7 +271,7 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
     }
 
     for (const CarAttribSpec& car : cars) {
-        const uint32_t key = LowerKey(car.mCarTypeName);
+        const uint32_t key = LowerCarKey(car.mCarTypeName);
         AttribCollectionSpec list;
         list.mKey = key;
         list.mClass = kCarPartsClass;
@@ -323,9 +321,9 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
         AttribCollectionSpec rec;
         rec.mKey = key;
         rec.mClass = kCarClass;
-        rec.mEntries.push_back(Ref(kCarParts, kCarPartsClass, key));
-        rec.mEntries.push_back(Ref(kCarKits, kCarKitsClass, key));
-        rec.mEntries.push_back(Ref(kCarArt, kCarArtClass, key));
+        rec.mEntries.push_back(CarRef(kCarParts, kCarPartsClass, key));
+        rec.mEntries.push_back(CarRef(kCarKits, kCarKitsClass, key));
+        rec.mEntries.push_back(CarRef(kCarArt, kCarArtClass, key));
         if (!car.mStockPaint.empty()) {
             std::vector<uint8_t> paints;
             for (const CarStockPaintSpec& p : car.mStockPaint) {

@@ -3,6 +3,7 @@
 
 #include "cars/data/preset_ride_format.h"
 #include "foundation/base/name_hash.h"
+#include "tools/attrib/attrib_type_keys.h"
 #include "tools/attrib/preset_ride_writer.h"
 #include "tools/attrib/vehicle_writer.h"
 
@@ -12,12 +13,9 @@ namespace kltools {
 
 namespace {
 
-constexpr uint32_t kRefType = stringhash32("Attrib::RefSpec");
-constexpr uint32_t kIntType = stringhash32("int");
-constexpr uint32_t kByteType = stringhash32("char");
-constexpr uint32_t kTextType = stringhash32("char*");
+constexpr uint32_t kCharType = stringhash32("char");
 
-std::vector<uint8_t> RefBytes(uint32_t classKey, uint32_t collectionKey) {
+std::vector<uint8_t> CatalogueRefBytes(uint32_t classKey, uint32_t collectionKey) {
     std::vector<uint8_t> b(12, 0);
     for (int i = 0; i < 4; ++i) b[i] = uint8_t(classKey >> (8 * i)), b[4 + i] = uint8_t(collectionKey >> (8 * i));
     return b;
@@ -45,7 +43,7 @@ void AddFrontEndCars(VaultWriter& v, const std::vector<FrontEndCarSpec>& cars, c
     if (!defaultPreset.empty())
         def.mEntries.push_back(AttribEntrySpec::Value(
             CarCatalogue::kDefaultPresetCar, kRefType,
-            RefBytes(Attrib::Gen::kPresetRideClass, stringhash32(defaultPreset.c_str()))));
+            CatalogueRefBytes(Attrib::Gen::kPresetRideClass, stringhash32(defaultPreset.c_str()))));
     v.AddCollection(def);
     std::vector<std::string> makers;
     for (const FrontEndCarSpec& car : cars) {
@@ -66,9 +64,9 @@ void AddFrontEndCars(VaultWriter& v, const std::vector<FrontEndCarSpec>& cars, c
         if (!car.mManufacturer.empty()) c.mParent = stringhash32(car.mManufacturer.c_str());
         else if (car.mCarEntry) c.mParent = CarCatalogue::kCarEntriesParent;
         if (car.mTierIndex != 0)
-            c.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kTierIndex, kByteType, car.mTierIndex));
+            c.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kTierIndex, kCharType, car.mTierIndex));
         c.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kCategory, kIntType, uint32_t(car.mCategory)));
-        c.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kStockCar, kByteType, car.mStockCar ? 1 : 0));
+        c.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kStockCar, kCharType, car.mStockCar ? 1 : 0));
         c.mEntries.push_back(
             AttribEntrySpec::Inline(CarCatalogue::kPresetCategory, kIntType, uint32_t(car.mPresetCategory)));
         c.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kPresetCar, kIntType, car.mPresetCar));
@@ -77,7 +75,7 @@ void AddFrontEndCars(VaultWriter& v, const std::vector<FrontEndCarSpec>& cars, c
         if (!car.mVehicle.empty())
             c.mEntries.push_back(AttribEntrySpec::Value(
                 CarCatalogue::kVehicle, kRefType,
-                RefBytes(CarCatalogue::kPVehicleClass, stringhash32(car.mVehicle.c_str()))));
+                CatalogueRefBytes(CarCatalogue::kPVehicleClass, stringhash32(car.mVehicle.c_str()))));
         v.AddCollection(c);
     }
 }
@@ -88,7 +86,7 @@ void AddStockCarList(VaultWriter& v, const std::vector<std::string>& vehicles) {
     c.mClass = CarCatalogue::kCarListClass;
     std::vector<uint8_t> refs;
     for (const std::string& name : vehicles) {
-        const std::vector<uint8_t> r = RefBytes(CarCatalogue::kPVehicleClass, stringhash32(name.c_str()));
+        const std::vector<uint8_t> r = CatalogueRefBytes(CarCatalogue::kPVehicleClass, stringhash32(name.c_str()));
         refs.insert(refs.end(), r.begin(), r.end());
     }
     c.mEntries.push_back(

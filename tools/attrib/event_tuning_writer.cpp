@@ -1,30 +1,28 @@
 // Writer of the performance matching and event results tuning.
 #include "tools/attrib/event_tuning_writer.h"
 
+#include "tools/attrib/attrib_type_keys.h"
 #include "tools/common/byte_writer.h"
 
 namespace kltools {
 
 namespace {
 
-const uint32_t kFloat = stringhash32("float");
-const uint32_t kInt = stringhash32("int");
-
-struct Collector {
+struct EventTuningCollector {
     AttribClassSpec mClass;
     AttribCollectionSpec mCollection;
-    Collector(uint32_t classKey, uint32_t collectionKey) {
+    EventTuningCollector(uint32_t classKey, uint32_t collectionKey) {
         mClass.mKey = classKey;
         mCollection.mKey = collectionKey;
         mCollection.mClass = classKey;
     }
     void Float(uint32_t key, float value) {
-        mClass.mDefinitions.push_back(DefinitionOf(key, kFloat, 0, 4, 0));
-        mCollection.mEntries.push_back(AttribEntrySpec::Float(key, kFloat, value));
+        mClass.mDefinitions.push_back(DefinitionOf(key, kFloatType, 0, 4, 0));
+        mCollection.mEntries.push_back(AttribEntrySpec::Float(key, kFloatType, value));
     }
     void Int(uint32_t key, int32_t value) {
-        mClass.mDefinitions.push_back(DefinitionOf(key, kInt, 0, 4, 0));
-        mCollection.mEntries.push_back(AttribEntrySpec::Inline(key, kInt, uint32_t(value)));
+        mClass.mDefinitions.push_back(DefinitionOf(key, kIntType, 0, 4, 0));
+        mCollection.mEntries.push_back(AttribEntrySpec::Inline(key, kIntType, uint32_t(value)));
     }
     void Add(VaultWriter& v) {
         v.AddClass(mClass);
@@ -36,7 +34,7 @@ struct Collector {
 
 void AddEventTuning(VaultWriter& v, const GPerformanceMatchTuning& m, const GEventResultsTuning& r) {
     namespace PM = PerformanceMatchKeys;
-    Collector match(PM::kClass, PM::kCollection);
+    EventTuningCollector match(PM::kClass, PM::kCollection);
     match.Int(PM::kMulticlassShift, m.mMulticlassShift);
     for (int i = 0; i < 4; ++i) match.Int(PM::kOpponentTypeShift[i], m.mOpponentTypeShift[i]);
     for (int d = 0; d < 4; ++d)
@@ -47,15 +45,15 @@ void AddEventTuning(VaultWriter& v, const GPerformanceMatchTuning& m, const GEve
     match.Add(v);
 
     namespace RK = EventResultsKeys;
-    Collector results(RK::kClass, RK::kCollection);
-    results.mClass.mDefinitions.push_back(DefinitionOf(RK::kRankingPoints, kFloat, 0, 4, Attrib::kDefArray));
+    EventTuningCollector results(RK::kClass, RK::kCollection);
+    results.mClass.mDefinitions.push_back(DefinitionOf(RK::kRankingPoints, kFloatType, 0, 4, Attrib::kDefArray));
     ByteWriter points;
     const int count = r.mNumRankingPoints < 0 ? 0
                       : r.mNumRankingPoints > GEventResultsTuning::kMaxRanks ? GEventResultsTuning::kMaxRanks
                                                                               : r.mNumRankingPoints;
     for (int i = 0; i < count; ++i) points.F32(r.mRankingPoints[i]);
     results.mCollection.mEntries.push_back(
-        AttribEntrySpec::ArrayOf(RK::kRankingPoints, kFloat, 4, uint16_t(count), points.Take()));
+        AttribEntrySpec::ArrayOf(RK::kRankingPoints, kFloatType, 4, uint16_t(count), points.Take()));
     results.Float(RK::kMaxEventBonus, r.mMaxEventBonus);
     results.Float(RK::kMaxNoDamageBonus, r.mMaxNoDamageBonus);
     results.Add(v);

@@ -3,6 +3,7 @@
 #include "anim/cinematics/nis_candidate_format.h"
 #include "camera/ice_user/generic_cameras_format.h"
 #include "tools/anim/anim_scene_writer.h"
+#include "tools/attrib/attrib_type_keys.h"
 #include "tools/ice/sample_cameras.h"
 #include "tools/common/byte_writer.h"
 
@@ -12,11 +13,7 @@
 namespace kltools {
 
 namespace {
-constexpr uint32_t kIntType = stringhash32("int");
-constexpr uint32_t kBoolType = stringhash32("bool");
-constexpr uint32_t kTextType = stringhash32("char*");
-constexpr uint32_t kByteType = stringhash32("u8");
-constexpr uint32_t kFloatType = stringhash32("float");
+constexpr uint32_t kU8Type = stringhash32("u8");
 
 AttribEntrySpec Ints(uint32_t key, const std::vector<int>& values) {
     ByteWriter w;
@@ -42,13 +39,13 @@ void AddNISCandidates(VaultWriter& v, const char* className, const std::vector<N
         r.mEntries.push_back(AttribEntrySpec::Inline(kPlayerWon, kBoolType, d.mPlayerWon ? 1 : 0));
         r.mEntries.push_back(AttribEntrySpec::Inline(kRacerCount, kIntType, uint32_t(d.mRacerCount)));
         r.mEntries.push_back(AttribEntrySpec::Inline(kTrackType, kIntType, uint32_t(d.mTrackType)));
-        r.mEntries.push_back(AttribEntrySpec::Inline(kCameraTrack, kByteType, uint32_t(d.mCameraTrack) & 0xFF));
-        r.mEntries.push_back(AttribEntrySpec::Inline(kLinkedCountdown, kByteType, uint32_t(d.mLinkedCountdown) & 0xFF));
+        r.mEntries.push_back(AttribEntrySpec::Inline(kCameraTrack, kU8Type, uint32_t(d.mCameraTrack) & 0xFF));
+        r.mEntries.push_back(AttribEntrySpec::Inline(kLinkedCountdown, kU8Type, uint32_t(d.mLinkedCountdown) & 0xFF));
         r.mEntries.push_back(Ints(kRaceType, d.mRaceTypes));
         r.mEntries.push_back(Ints(kOrg, d.mOrgs));
         ByteWriter heat;
         for (int h : d.mHeatLevels) heat.U8(uint8_t(h));
-        r.mEntries.push_back(AttribEntrySpec::ArrayOf(kHeatLevel, kByteType, 1, uint16_t(d.mHeatLevels.size()), heat.Take()));
+        r.mEntries.push_back(AttribEntrySpec::ArrayOf(kHeatLevel, kU8Type, 1, uint16_t(d.mHeatLevels.size()), heat.Take()));
         v.AddCollection(r);
     }
 }
@@ -102,7 +99,7 @@ void AddFEICECameras(VaultWriter& v, const std::vector<FEICECameraDesc>& takes) 
     c.mDefinitions.push_back(
         DefinitionOf(stringhash32("SwitchTime"), kFloatType, offsetof(FELayout, mSwitchTime), 4, Attrib::kDefInLayout));
     c.mDefinitions.push_back(
-        DefinitionOf(stringhash32("CarPosition"), kByteType, offsetof(FELayout, mCarPosition), 1, Attrib::kDefInLayout));
+        DefinitionOf(stringhash32("CarPosition"), kU8Type, offsetof(FELayout, mCarPosition), 1, Attrib::kDefInLayout));
     c.mLayoutSize = sizeof(FELayout);
     c.mCollectionSlots = uint32_t(takes.size() < 4 ? 4 : takes.size() * 2);
     c.mTableSlots = 1;

@@ -16,7 +16,7 @@ using Attrib::Gen::VehicleLayout;
 
 
 template <class T>
-std::vector<uint8_t> Bytes(const std::vector<T>& values) {
+std::vector<uint8_t> PerformanceBytes(const std::vector<T>& values) {
     std::vector<uint8_t> b(values.size() * sizeof(T));
     if (!values.empty()) std::memcpy(b.data(), values.data(), b.size());
     return b;
@@ -24,7 +24,7 @@ std::vector<uint8_t> Bytes(const std::vector<T>& values) {
 
 template <class T>
 AttribEntrySpec Records(uint32_t key, const char* type, const std::vector<T>& values) {
-    return AttribEntrySpec::ArrayOf(key, stringhash32(type), sizeof(T), uint16_t(values.size()), Bytes(values));
+    return AttribEntrySpec::ArrayOf(key, stringhash32(type), sizeof(T), uint16_t(values.size()), PerformanceBytes(values));
 }
 
 AttribEntrySpec Refs(uint32_t key, uint32_t classKey, const std::vector<std::string>& names) {
@@ -33,7 +33,7 @@ AttribEntrySpec Refs(uint32_t key, uint32_t classKey, const std::vector<std::str
     return Records(key, "Attrib::RefSpec", refs);
 }
 
-Attrib::Gen::RefWords RefTo(uint32_t classKey, const char* name) { return {classKey, stringhash32(name), 0}; }
+Attrib::Gen::RefWords PerformanceRefTo(uint32_t classKey, const char* name) { return {classKey, stringhash32(name), 0}; }
 
 void AddClass(VaultWriter& v, uint32_t key, uint32_t layoutSize = 0) {
     AttribClassSpec c;
@@ -43,7 +43,7 @@ void AddClass(VaultWriter& v, uint32_t key, uint32_t layoutSize = 0) {
     v.AddClass(c);
 }
 
-AttribCollectionSpec Collection(uint32_t classKey, const char* name) {
+AttribCollectionSpec PerformanceCollection(uint32_t classKey, const char* name) {
     AttribCollectionSpec c;
     c.mKey = stringhash32(name);
     c.mClass = classKey;
@@ -62,31 +62,31 @@ Up::PhysicsUpgrade VehicleUpgrade(const char* attribute, float power) {
 // A part's physics: one upgrade set of one upgrade at scale 1, named after the part.
 AttribCollectionSpec PartPhysics(VaultWriter& v, const char* name, const Up::PhysicsUpgrade& upgrade) {
     const std::string set = std::string(name) + "_set";
-    AttribCollectionSpec s = Collection(Up::kPhysicsUpgradeSetClass, set.c_str());
+    AttribCollectionSpec s = PerformanceCollection(Up::kPhysicsUpgradeSetClass, set.c_str());
     s.mEntries.push_back(Records(Up::Keys::PhysicsUpgrades, "PhysicsUpgrade", std::vector{upgrade}));
     v.AddCollection(s);
-    AttribCollectionSpec p = Collection(Up::kPartPhysicsClass, name);
-    const Up::UpgradeDescription d{RefTo(Up::kPhysicsUpgradeSetClass, set.c_str()), 1.0f};
+    AttribCollectionSpec p = PerformanceCollection(Up::kPartPhysicsClass, name);
+    const Up::UpgradeDescription d{PerformanceRefTo(Up::kPhysicsUpgradeSetClass, set.c_str()), 1.0f};
     p.mEntries.push_back(Records(Up::Keys::UpgradeDescriptions, "UpgradeDescription", std::vector{d}));
     return p;
 }
 
 // A car_part whose kit 0 has the part-physics collection of its own name.
 void AddCarPart(VaultWriter& v, const char* name) {
-    AttribCollectionSpec c = Collection(CarAttrib::kCarPartClass, name);
+    AttribCollectionSpec c = PerformanceCollection(CarAttrib::kCarPartClass, name);
     c.mLayout.assign(sizeof(CarPartLayout), 0);
     c.mEntries.push_back(Refs(Up::Keys::physics, Up::kPartPhysicsClass, {name}));
     v.AddCollection(c);
 }
 
 void AddTuningTarget(VaultWriter& v, const char* name, const char* attribute) {
-    AttribCollectionSpec c = Collection(kTuningTargetClass, name);
+    AttribCollectionSpec c = PerformanceCollection(kTuningTargetClass, name);
     Up::TuningTargetLayout t{};
     t.mPercentLow = 80.0f;
     t.mPercentHigh = 120.0f;
     t.mTargetClass = Attrib::Gen::kVehicleClass;
     t.mTargetAttribute = stringhash32(attribute);
-    c.mLayout = Bytes(std::vector{t});
+    c.mLayout = PerformanceBytes(std::vector{t});
     v.AddCollection(c);
 }
 
@@ -97,7 +97,7 @@ void AddParts(VaultWriter& v) {
     v.AddCollection(engine);
     AddCarPart(v, kSampleEngineStagePart);
     // The staged engine part's other stages (tools/attrib/sample_vaults): stock, and the whole upgrade.
-    v.AddCollection(Collection(Up::kPartPhysicsClass, kSampleEngineStage0Physics));
+    v.AddCollection(PerformanceCollection(Up::kPartPhysicsClass, kSampleEngineStage0Physics));
     v.AddCollection(PartPhysics(v, kSampleEngineStage2Physics, VehicleUpgrade("TORQUE_CURVE", kSampleEngineStage2Power)));
 
     AttribCollectionSpec turbo = PartPhysics(v, kSampleTurboPart, VehicleUpgrade("INDUCTION_GAIN_REDLINE", kSampleTurboPower));
@@ -115,20 +115,20 @@ void AddParts(VaultWriter& v) {
 
     AttribCollectionSpec tyres = PartPhysics(v, kSampleTyresPart, VehicleUpgrade("Mu0", kSampleTyresPower));
     // Sports tyres open the handling slider over its whole range.
-    const Up::PhysicsTuningSliderUnlock unlock{RefTo(Up::kTuningSliderClass, kSampleSliderHandling), 1.0f};
+    const Up::PhysicsTuningSliderUnlock unlock{PerformanceRefTo(Up::kTuningSliderClass, kSampleSliderHandling), 1.0f};
     tyres.mEntries.push_back(Records(Up::Keys::PhysicsTuningSliderUnlocks, "PhysicsTuningSliderUnlock", std::vector{unlock}));
     v.AddCollection(tyres);
     AddCarPart(v, kSampleTyresPart);
 
     // Stock brakes upgrade nothing; they open the ride height and brake sliders.
-    AttribCollectionSpec brakes = Collection(Up::kPartPhysicsClass, kSampleStockBrakePhysics);
+    AttribCollectionSpec brakes = PerformanceCollection(Up::kPartPhysicsClass, kSampleStockBrakePhysics);
     const std::vector<Up::PhysicsTuningSliderUnlock> stockRanges = {
-        {RefTo(Up::kTuningSliderClass, kSampleSliderRideHeight), 0.5f}, {RefTo(Up::kTuningSliderClass, kSampleSliderBrakes), 1.0f}};
+        {PerformanceRefTo(Up::kTuningSliderClass, kSampleSliderRideHeight), 0.5f}, {PerformanceRefTo(Up::kTuningSliderClass, kSampleSliderBrakes), 1.0f}};
     brakes.mEntries.push_back(Records(Up::Keys::PhysicsTuningSliderUnlocks, "PhysicsTuningSliderUnlock", stockRanges));
     v.AddCollection(brakes);
 
     v.AddCollection(PartPhysics(v, kSampleSuspensionKit, VehicleUpgrade("SPRING_RATE", kSampleSuspensionPower)));
-    AttribCollectionSpec kit = Collection(Up::kCarKitClass, kSampleSuspensionKit);
+    AttribCollectionSpec kit = PerformanceCollection(Up::kCarKitClass, kSampleSuspensionKit);
     kit.mEntries.push_back(Refs(Up::Keys::physics, Up::kPartPhysicsClass, {kSampleSuspensionKit}));
     v.AddCollection(kit);
 }
@@ -136,8 +136,8 @@ void AddParts(VaultWriter& v) {
 void AddSliders(VaultWriter& v) {
     AddTuningTarget(v, kSampleSpringTarget, "SPRING_RATE");
     AddTuningTarget(v, kSampleTorqueTarget, "TORQUE_CURVE");
-    AttribCollectionSpec handling = Collection(Up::kTuningSliderClass, kSampleSliderHandling);
-    const Up::PhysicsTuningDescription springs{RefTo(kTuningTargetClass, kSampleSpringTarget), 1, {}};
+    AttribCollectionSpec handling = PerformanceCollection(Up::kTuningSliderClass, kSampleSliderHandling);
+    const Up::PhysicsTuningDescription springs{PerformanceRefTo(kTuningTargetClass, kSampleSpringTarget), 1, {}};
     handling.mEntries.push_back(Records(Up::Keys::tunings, "PhysicsTuningDescription", std::vector{springs}));
     v.AddCollection(handling);
     AddTuningTarget(v, kSampleRideHeightTarget, "RIDE_HEIGHT");
@@ -147,12 +147,12 @@ void AddSliders(VaultWriter& v) {
         const char* mTarget;
     } single[] = {{kSampleSliderRideHeight, kSampleRideHeightTarget}, {kSampleSliderBrakes, kSampleBrakeTarget}};
     for (const auto& s : single) {
-        AttribCollectionSpec c = Collection(Up::kTuningSliderClass, s.mSlider);
-        const Up::PhysicsTuningDescription d{RefTo(kTuningTargetClass, s.mTarget), 1, {}};
+        AttribCollectionSpec c = PerformanceCollection(Up::kTuningSliderClass, s.mSlider);
+        const Up::PhysicsTuningDescription d{PerformanceRefTo(kTuningTargetClass, s.mTarget), 1, {}};
         c.mEntries.push_back(Records(Up::Keys::tunings, "PhysicsTuningDescription", std::vector{d}));
         v.AddCollection(c);
     }
-    AttribCollectionSpec torque = Collection(Up::kCurveSliderClass, kSampleSliderTorque);
+    AttribCollectionSpec torque = PerformanceCollection(Up::kCurveSliderClass, kSampleSliderTorque);
     torque.mEntries.push_back(Refs(Up::Keys::CurveTarget, kTuningTargetClass, {kSampleTorqueTarget}));
     torque.mEntries.push_back(Records(Up::Keys::CurveSwitchOff, "int", std::vector<uint32_t>{0}));
     v.AddCollection(torque);
@@ -177,8 +177,8 @@ void AddRatings(VaultWriter& v) {
     for (uint32_t t = PERFORMANCE_GRIP; t <= PERFORMANCE_STABILITY; ++t) ranges.push_back({t, 0.0f, 1.0f});
     const char* names[4] = {"performance_grip", "performance_drift", "performance_drag", "performance_rired_challenge"};
     for (uint32_t bp = 0; bp < 4; ++bp) {
-        AttribCollectionSpec c = Collection(Info::kPerformanceStatsClass, names[bp]);
-        c.mLayout = Bytes(std::vector<uint32_t>{bp});
+        AttribCollectionSpec c = PerformanceCollection(Info::kPerformanceStatsClass, names[bp]);
+        c.mLayout = PerformanceBytes(std::vector<uint32_t>{bp});
         c.mEntries.push_back(Records(Info::PerformanceKeys::performanceRanges, "PerformanceRange", ranges));
         v.AddCollection(c);
         AttribCollectionSpec tiers;

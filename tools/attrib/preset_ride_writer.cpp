@@ -5,6 +5,7 @@
 #include "cars/data/car_slots.h"
 #include "data/dal_hub_commands.h"
 #include "physics/vehicle/vehicle_format.h"
+#include "tools/attrib/attrib_type_keys.h"
 #include "tools/attrib/sample_vaults.h"
 #include "save/cardb/car_catalogue_format.h"
 #include "tools/attrib/vehicle_writer.h"
@@ -16,8 +17,6 @@ namespace kltools {
 namespace {
 
 using namespace Attrib::Gen;
-constexpr uint32_t kIntType = stringhash32("int");
-constexpr uint32_t kRefType = stringhash32("Attrib::RefSpec");
 constexpr uint32_t kPartType = stringhash32(kPresetRidePartTypeName);
 constexpr uint32_t kPaintType = stringhash32(kPresetRidePaintTypeName);
 constexpr uint32_t kSculptType = stringhash32(kPresetRideAutosculptTypeName);

@@ -1,6 +1,7 @@
 // Writer of the race's result and target-time tuning.
 #include "tools/attrib/race_tuning_writer.h"
 
+#include "tools/attrib/attrib_type_keys.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstdio>
@@ -11,21 +12,18 @@ namespace kltools {
 
 namespace {
 
-const uint32_t kFloat = stringhash32("float");
-const uint32_t kInt = stringhash32("int");
-
 struct Collector {
     AttribClassSpec mClass;
     AttribCollectionSpec mCollection;
     void Float(const char* name, float value) { Float(stringhash32(name), value); }
     void Float(uint32_t key, float value) {
-        mClass.mDefinitions.push_back(DefinitionOf(key, kFloat, 0, 4, 0));
-        mCollection.mEntries.push_back(AttribEntrySpec::Float(key, kFloat, value));
+        mClass.mDefinitions.push_back(DefinitionOf(key, kFloatType, 0, 4, 0));
+        mCollection.mEntries.push_back(AttribEntrySpec::Float(key, kFloatType, value));
     }
     void Int(const char* name, int32_t value) { Int(stringhash32(name), value); }
     void Int(uint32_t key, int32_t value) {
-        mClass.mDefinitions.push_back(DefinitionOf(key, kInt, 0, 4, 0));
-        mCollection.mEntries.push_back(AttribEntrySpec::Inline(key, kInt, uint32_t(value)));
+        mClass.mDefinitions.push_back(DefinitionOf(key, kIntType, 0, 4, 0));
+        mCollection.mEntries.push_back(AttribEntrySpec::Inline(key, kIntType, uint32_t(value)));
     }
     void Add(VaultWriter& v) {
         v.AddClass(mClass);

@@ -6,6 +6,7 @@
 #include "speech/announcer/speechtune_format.h"
 #include "speech/manager/speech_format.h"
 #include "tools/anim/anim_scene_writer.h"
+#include "tools/attrib/attrib_type_keys.h"
 #include "tools/attrib/nis_audio_writer.h"
 #include "tools/common/byte_writer.h"
 
@@ -16,22 +17,17 @@ namespace kltools {
 
 namespace {
 
-constexpr uint32_t kFloatType = stringhash32("float");
-constexpr uint32_t kIntType = stringhash32("int");
-constexpr uint32_t kBoolType = stringhash32("bool");
-constexpr uint32_t kRefType = stringhash32("Attrib::RefSpec");
-
-uint32_t LowerKey(const std::string& name) {
+uint32_t LowerSpeechKey(const std::string& name) {
     std::string lower = name;
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
     return stringhash32(lower.c_str());
 }
 
-std::vector<uint8_t> Refs(const std::vector<std::string>& names) {
+std::vector<uint8_t> SpeechRefs(const std::vector<std::string>& names) {
     ByteWriter w;
     for (const std::string& n : names) {
         w.U32(Attrib::Gen::kSpeechClass);
-        w.U32(LowerKey(n));
+        w.U32(LowerSpeechKey(n));
         w.U32(0);
     }
     return w.Take();
@@ -75,7 +71,7 @@ AttribCollectionSpec SpeechCollection(const SpeechCollectionDesc& d) {
     l.Priority = d.mPriority;
 
     AttribCollectionSpec c;
-    c.mKey = LowerKey(d.mName);
+    c.mKey = LowerSpeechKey(d.mName);
     c.mClass = Attrib::Gen::kSpeechClass;
     c.mLayout.resize(sizeof l);
     std::memcpy(c.mLayout.data(), &l, sizeof l);
@@ -88,10 +84,10 @@ AttribCollectionSpec SpeechCollection(const SpeechCollectionDesc& d) {
     c.mEntries.push_back(AttribEntrySpec::Inline(K::kVoveLOS, kBoolType, d.mVoveLOS ? 1u : 0u));
     if (!d.mRecallList.empty())
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(K::kRecallList, kRefType, 12, uint16_t(d.mRecallList.size()),
-                                                      Refs(d.mRecallList)));
+                                                      SpeechRefs(d.mRecallList)));
     if (!d.mDepFollow.empty())
         c.mEntries.push_back(
-            AttribEntrySpec::ArrayOf(K::kDepFollow, kRefType, 12, uint16_t(d.mDepFollow.size()), Refs(d.mDepFollow)));
+            AttribEntrySpec::ArrayOf(K::kDepFollow, kRefType, 12, uint16_t(d.mDepFollow.size()), SpeechRefs(d.mDepFollow)));
     return c;
 }
 
@@ -162,7 +158,7 @@ void AddSampleSpeechAttributes(VaultWriter& v) {
     v.AddCollection(SpeechTuneCollection(SpeechTuneDesc{}));
     v.AddClass(NISAudioClassSpec());
     NISAudioDesc intro;
-    intro.mScene = kSampleIntroSceneName;
+    intro.mScene = kSpeechIntroSceneName;
     intro.mStreamIndex = NISAudio::kSampleIntroStreamIndex;
     v.AddCollection(NISAudioCollection(intro));
     // The wheelie race's intro sounds as the other.

@@ -141,7 +141,7 @@ inline constexpr SampleSpeechLine kSampleSpeechLines[] = {
     {"Pst_NextRound", 0x1818, 367, "Next round.", 0},
     {"Pst_Qaul", 0x1991, 368, "You qualified.", 0},
 };
-inline constexpr const char* kSampleIntroSceneName = "Intro03";
+inline constexpr const char* kSpeechIntroSceneName = "Intro03"; // the scene the intro speech plays in
 // The speech system's tuning: the "speechtune" class and its default
 // collection of these values (the sample disc's).
 struct SpeechTuneDesc {

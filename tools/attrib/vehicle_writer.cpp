@@ -10,6 +10,7 @@
 #include "physics/dynamics/rigidbodyspecs_format.h"
 #include "physics/smackable_format.h"
 #include "sim/sim/sim_surface.h"
+#include "tools/attrib/attrib_type_keys.h"
 #include "tools/attrib/camera_writer.h"
 #include "tools/attrib/performance_writer.h"
 #include "tools/attrib/sample_vaults.h"
@@ -23,7 +24,6 @@ namespace kltools {
 
 namespace {
 
-constexpr uint32_t kRefType = stringhash32("Attrib::RefSpec");
 constexpr uint32_t kStringKeyType = stringhash32("Attrib::StringKey");
 
 // Appends text (NUL-terminated, 4-aligned) to an entry's bytes; returns its offset.

@@ -86,26 +86,26 @@ private:
     std::vector<uint8_t> mPixels;
 };
 
-constexpr uint32_t kWhite = 0xFFFFFF, kGrey = 0x9A9A9A, kDark = 0x202020, kLit = 0xFFC020;
+constexpr uint32_t kGlyphWhite = 0xFFFFFF, kGlyphGrey = 0x9A9A9A, kGlyphDark = 0x202020, kGlyphLit = 0xFFC020;
 
 GlyphImage Make(const char* name, Canvas& c) { return GlyphImage{name, kN, kN, c.Take()}; }
 
 GlyphImage Button(const char* name, const char* label, bool small = false) {
     Canvas c;
-    c.Disc(kN / 2.0f, kN / 2.0f, small ? 11.0f : 15.0f, kWhite);
-    c.Ring(kN / 2.0f, kN / 2.0f, small ? 11.0f : 15.0f, 1.5f, kGrey);
-    c.Text(label, small ? 12 : 18, kDark);
+    c.Disc(kN / 2.0f, kN / 2.0f, small ? 11.0f : 15.0f, kGlyphWhite);
+    c.Ring(kN / 2.0f, kN / 2.0f, small ? 11.0f : 15.0f, 1.5f, kGlyphGrey);
+    c.Text(label, small ? 12 : 18, kGlyphDark);
     return Make(name, c);
 }
 
 // The cross with one arm lit (dx, dy), or none (0, 0).
 GlyphImage Cross(const char* name, int dx, int dy) {
     Canvas c;
-    c.Rect(11, 2, 21, 30, kWhite);
-    c.Rect(2, 11, 30, 21, kWhite);
+    c.Rect(11, 2, 21, 30, kGlyphWhite);
+    c.Rect(2, 11, 30, 21, kGlyphWhite);
     if (dx || dy) {
         const int cx = 16 + dx * 10, cy = 16 + dy * 10;
-        c.Rect(cx - 4, cy - 4, cx + 4, cy + 4, kLit);
+        c.Rect(cx - 4, cy - 4, cx + 4, cy + 4, kGlyphLit);
     }
     return Make(name, c);
 }
@@ -113,17 +113,17 @@ GlyphImage Cross(const char* name, int dx, int dy) {
 // A stick: a ring, its knob, and an arrow where it is pushed (none for a press).
 GlyphImage Stick(const char* name, int dx, int dy, bool press) {
     Canvas c;
-    c.Ring(kN / 2.0f, kN / 2.0f, 15.0f, 2.0f, kWhite);
-    c.Disc(kN / 2.0f, kN / 2.0f, press ? 9.0f : 7.0f, press ? kLit : kGrey);
-    if (dx || dy) c.Arrow(dx, dy, kWhite);
+    c.Ring(kN / 2.0f, kN / 2.0f, 15.0f, 2.0f, kGlyphWhite);
+    c.Disc(kN / 2.0f, kN / 2.0f, press ? 9.0f : 7.0f, press ? kGlyphLit : kGlyphGrey);
+    if (dx || dy) c.Arrow(dx, dy, kGlyphWhite);
     return Make(name, c);
 }
 
 GlyphImage Key(const char* name, const char* label) {
     Canvas c;
-    c.Rect(1, 6, 31, 26, kGrey);
-    c.Rect(2, 7, 30, 25, kWhite);
-    c.Text(label, 26, kDark);
+    c.Rect(1, 6, 31, 26, kGlyphGrey);
+    c.Rect(2, 7, 30, 25, kGlyphWhite);
+    c.Text(label, 26, kGlyphDark);
     return Make(name, c);
 }
 

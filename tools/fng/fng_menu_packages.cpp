@@ -79,7 +79,7 @@ void PackageResponses(Writer& w) {
 }
 
 // The object's first script turns the package's input on as it starts.
-void EnableInput(Writer& w) {
+void EnableMenuInput(Writer& w) {
     constexpr unsigned kEnableInput = 0x59BED120, kEngineCommand = 0xFFFFFFFAu;
     w.s += FngFormat("script \"Init\"\n  Sh hash:\"Init\" 1 0 0\n  EV 0x%08X 0x%08X 0\n", kEnableInput, kEngineCommand);
 }
@@ -119,7 +119,7 @@ std::string FngAnimMenuDescription(const char* packageName) {
     const int panel[3] = {50, 50, 64}, dim[3] = {10, 10, 10};
     // No backdrop: the menu lies over the garage scene and its gradient.
     w.Object("Image", "INPUT_ON", 0, 0x1, 0);
-    EnableInput(w);
+    EnableMenuInput(w);
     // Title and its backing (the menu widens the backing to fit).
     w.Bar("UNDER_TITLE", -200.0f, -180.0f, 4.0f, 180.0f, 30.0f, title, 0);
     w.Text("TITLE_TEXT", -280.0f, -190.0f, 3.0f, 0);
@@ -401,7 +401,7 @@ std::string FngLoadingDescription(const char* packageName) {
     const int backdrop[3] = {8, 10, 18}, bar[3] = {230, 140, 30}, panel[3] = {40, 44, 60};
     w.Bar("BACKDROP", 0.0f, 0.0f, 8.0f, 640.0f, 480.0f, backdrop, 0);
     w.Object("Image", "INPUT_ON", 0, 0x1, 0);
-    EnableInput(w);
+    EnableMenuInput(w);
     // The pictures' group, shown once the loading textures are in.
     const int images = w.Object("Group", "IMAGE_GROUP", 0, 0, 0);
     w.Field("Position 0.0 0.0 0.0");
@@ -453,7 +453,7 @@ std::string FngSplashDescription() {
     w.Bar("movie", 0.0f, 0.0f, 5.0f, 640.0f, 480.0f, backdrop, 0);
     for (const char* n : {"WS_MOVIE", "WS_LETTERBOX_MOVIE", "STANDARD_LETTERBOX"}) w.Script(n);
     w.Object("Image", "INPUT_ON", 0, 0x1, 0); // the screen scripts the movie before it updates
-    EnableInput(w);
+    EnableMenuInput(w);
     w.Bar("TITLE_BAND", 0.0f, -60.0f, 4.0f, 400.0f, 60.0f, band, 0);
     for (const char* n : {"HD_GROUP", "XENON_ESRB"}) {
         w.Object("Group", n, 0, 0, 0);
@@ -478,7 +478,7 @@ std::string FngPressStartDescription() {
     const int panel[3] = {50, 50, 64};
     w.Bar("PANEL", 0.0f, 0.0f, 2.0f, 360.0f, 80.0f, panel, 0);
     w.Object("Image", "INPUT_ON", 0, 0x1, 0);
-    EnableInput(w);
+    EnableMenuInput(w);
     w.Text("START_MESSAGE", -150.0f, -8.0f, 1.0f, 0);
     PackageResponses(w);
     return w.s;
@@ -492,7 +492,7 @@ std::string FngTutorialDescription(bool tryScreen) {
     const int panel[3] = {40, 40, 56};
     w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 520.0f, 320.0f, panel, 0);
     w.Object("Image", "INPUT_ON", 0, 0x1, 0);
-    EnableInput(w);
+    EnableMenuInput(w);
     // The layout object's scripts pick the box set; the boxes of the other sets stay empty.
     w.Object("Image", "MAINGROUP", 0, 0x1, 0);
     for (const char* layout : {"Small", "Medium", "Large"}) w.Script(layout);
@@ -526,7 +526,7 @@ std::string FngTutorialEndstateDescription() {
     const int panel[3] = {40, 40, 56};
     w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 520.0f, 320.0f, panel, 0);
     w.Object("Image", "INPUT_ON", 0, 0x1, 0);
-    EnableInput(w);
+    EnableMenuInput(w);
     w.Object("String", nullptr, 0x2BD9F6BD, 0, 1); // the summary's title
     w.Field("Color 255 255 255 255");
     w.Field("Position -230.0 -150.0 4.0");
@@ -573,7 +573,7 @@ std::string FngControllerConfigDescription() {
     const int panel[3] = {40, 40, 56}, title[3] = {110, 50, 30};
     w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 600.0f, 440.0f, panel, 0);
     w.Object("Image", "INPUT_ON", 0, 0x1, 0);
-    EnableInput(w);
+    EnableMenuInput(w);
     w.Bar("UNDER_TITLE", 0.0f, -195.0f, 5.0f, 560.0f, 30.0f, title, 0);
     w.Text("WII_CONTROLLER_DESC", -270.0f, -203.0f, 4.0f, 0);
     ControllerLayoutObjects(w);
@@ -620,7 +620,7 @@ std::string FngPCOptionsDescription(int rows) {
     const int panel[3] = {40, 40, 56};
     w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 460.0f, 220.0f, panel, 0);
     w.Object("Image", "INPUT_ON", 0, 0x1, 0);
-    EnableInput(w);
+    EnableMenuInput(w);
     w.Text("DIALOG_TITLE", -210.0f, -95.0f, 4.0f, 0);
     for (int n = 1; n <= rows && n <= 3; ++n) {
         char name[32];
@@ -665,7 +665,7 @@ std::string FngCreditsDescription() {
     const int panel[3] = {16, 16, 24}, header[3] = {230, 140, 30};
     w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 640.0f, 480.0f, panel, 0);
     w.Object("Image", "INPUT_ON", 0, 0x1, 0);
-    EnableInput(w);
+    EnableMenuInput(w);
     // The template line, hidden: the screen clones it for every roll line.
     w.Object("String", nullptr, 0xE6093486, 0x1, 1);
     w.Field("Color 255 255 255 255");
@@ -689,7 +689,7 @@ std::string FngJukeboxDescription() {
     const int panel[3] = {40, 40, 56}, title[3] = {110, 50, 30};
     w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 560.0f, 360.0f, panel, 0);
     w.Object("Image", "INPUT_ON", 0, 0x1, 0);
-    EnableInput(w);
+    EnableMenuInput(w);
     w.Bar("UNDER_TITLE", 0.0f, -150.0f, 5.0f, 520.0f, 30.0f, title, 0);
     w.Object("String", nullptr, 0x4B2CF2D1, 0, 1); // the header caption
     w.Field("Color 255 255 255 255");
@@ -731,7 +731,7 @@ std::string FngCodeEntryDescription() {
     const int panel[3] = {40, 40, 56};
     w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 460.0f, 220.0f, panel, 0);
     w.Object("Image", "INPUT_ON", 0, 0x1, 0);
-    EnableInput(w);
+    EnableMenuInput(w);
     w.Object("Image", nullptr, 0x07533C97, 0, 0); // shown only while a code is checked
     w.Script("HIDE");
     w.Text("MAIN_STRING", -210.0f, -90.0f, 4.0f, 0);
@@ -757,7 +757,7 @@ std::string FngTreeDescription() {
     const int panel[3] = {40, 40, 56};
     w.Bar("PANEL", 0.0f, 0.0f, 6.0f, 460.0f, 300.0f, panel, 0);
     w.Object("Image", "INPUT_ON", 0, 0x1, 0);
-    EnableInput(w);
+    EnableMenuInput(w);
     w.Text("TITLE_TEXT", -210.0f, -130.0f, 4.0f, 0);
     PackageResponses(w);
     return w.s;

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<uint8_t> Compile(const std::string& source, const std::string& name) {
+std::vector<uint8_t> CompileChunk(const std::string& source, const std::string& name) {
     std::vector<uint8_t> chunk;
     std::string error;
     EXPECT_TRUE(Luac50Compile(source, name, chunk, error)) << error;
@@ -33,13 +33,13 @@ TEST(Luac50Dump, HeaderBytes) {
         4,                       // sizeof number: a float
         0x3B, 0xAF, 0xEF, 0x4B,  // 3.14159265358979323846e7 as a float: 31415926.0f
     };
-    std::vector<uint8_t> chunk = Compile("", "=empty");
+    std::vector<uint8_t> chunk = CompileChunk("", "=empty");
     ASSERT_GE(chunk.size(), header.size());
     EXPECT_EQ(std::vector<uint8_t>(chunk.begin(), chunk.begin() + header.size()), header);
 }
 
 TEST(Luac50Dump, FunctionRecordsInOrder) {
-    std::vector<uint8_t> chunk = Compile("local u = 1.5\nfunction g() return u end", "@d.lua");
+    std::vector<uint8_t> chunk = CompileChunk("local u = 1.5\nfunction g() return u end", "@d.lua");
 
     kltools::ByteWriter w(kltools::Endian::Little);
     const uint8_t header[] = {0x1B, 'L', 'u', 'a', 0x50, 1, 4, 4, 4, 6, 8, 9, 9, 4};
@@ -84,7 +84,7 @@ TEST(Luac50Dump, FunctionRecordsInOrder) {
 
 TEST(Luac50Dump, ConstantTypesAndStrings) {
     // nil is type 0 with no value; strings carry their terminating zero and may hold zeros.
-    std::vector<uint8_t> chunk = Compile("return a == nil, 'z\\0z', ''", "=k");
+    std::vector<uint8_t> chunk = CompileChunk("return a == nil, 'z\\0z', ''", "=k");
     kltools::ByteWriter w(kltools::Endian::Little);
     w.U32(4);
     w.U8(4); String(w, "a");

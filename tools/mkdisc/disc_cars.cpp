@@ -267,15 +267,15 @@ std::vector<SolidMarkerDesc> SampleCarMarkers(const std::string& model) {
 // built-in offset table (generated from the same list) says.
 std::vector<uint8_t> VinylFile() { return SampleVinylFile(); }
 
-bool Write(const std::filesystem::path& root, const std::string& rel, const std::vector<uint8_t>& bytes) {
+bool WriteCarFile(const std::filesystem::path& root, const std::string& rel, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories((root / rel).parent_path());
     return WriteFileBytes((root / rel).string(), bytes);
 }
 
 bool BuildCarFiles(const std::filesystem::path& root) {
     const std::string base = kSampleCarSpecsName;
-    bool ok = Write(root, std::string("CARS/") + kSampleCarTypeName + "/GEOMETRY.BIN", Geometry(SampleCarModels(), SampleCarMarkers));
-    ok = ok && Write(root, std::string("CARS/") + kSampleCarTypeName + "/TEXTURES.BIN",
+    bool ok = WriteCarFile(root, std::string("CARS/") + kSampleCarTypeName + "/GEOMETRY.BIN", Geometry(SampleCarModels(), SampleCarMarkers));
+    ok = ok && WriteCarFile(root, std::string("CARS/") + kSampleCarTypeName + "/TEXTURES.BIN",
                      Textures("SAMPLECAR_TEXTURES", "CARS\\SAMPLECAR\\TEXTURES.BIN",
                               {Solid(base + "_SKIN1", 0xF0F0F0), EncodedTexture(base + "_WHEEL", 4, 8, 8, SampleCarWheelTexels()),
                                Solid(base + "_KIT00_HEADLIGHT_ON", 0xFFFFE0), Solid(base + "_KIT00_HEADLIGHT_GLASS_ON", 0xC0E0FF),
@@ -297,7 +297,7 @@ bool BuildCarFiles(const std::filesystem::path& root) {
             const std::vector<TextureDesc> skins = SkinTextures();
             textures.insert(textures.end(), skins.begin(), skins.end());
         }
-        ok = ok && Write(root, rel, Textures(tex.c_str(), rel.c_str(), textures));
+        ok = ok && WriteCarFile(root, rel, Textures(tex.c_str(), rel.c_str(), textures));
     }
     // The shared geometry packs (one brake, spoiler, exhaust and seat part; the
     // roof-scoop pack also the sample car's sculptable scoops), and the memory
@@ -313,18 +313,18 @@ bool BuildCarFiles(const std::filesystem::path& root) {
             models.insert(models.end(), scoops.begin(), scoops.end());
         }
         const std::vector<uint8_t> bytes = Geometry(models);
-        ok = ok && Write(root, "CARS/" + d + "/GEOMETRY.BIN", bytes);
+        ok = ok && WriteCarFile(root, "CARS/" + d + "/GEOMETRY.BIN", bytes);
         headers.push_back({"CARS\\" + d + "\\GEOMETRY.BIN", bytes, 32768});
     }
     // The plates are loaded whole as chunk files, so they are plain bundles, not stream packs.
-    ok = ok && Write(root, "CARS/PLATES/GEOMETRY.BIN", PlateGeometry());
+    ok = ok && WriteCarFile(root, "CARS/PLATES/GEOMETRY.BIN", PlateGeometry());
     TexturePackDesc plates;
     plates.mName = "PLATES";
     plates.mFileName = "CARS\\PLATES\\TEXTURES.BIN";
     plates.mTextures = {Solid("PLATE_DEFAULT", 0xF0F0F0)};
-    ok = ok && Write(root, "CARS/PLATES/TEXTURES.BIN", TexturePackBundle(plates));
-    ok = ok && Write(root, "GLOBAL/CarHeadersMemoryFile.bin", MemoryFileImage(headers));
-    ok = ok && Write(root, "CARS/VINYLS/VINYLS.BIN", VinylFile());
+    ok = ok && WriteCarFile(root, "CARS/PLATES/TEXTURES.BIN", TexturePackBundle(plates));
+    ok = ok && WriteCarFile(root, "GLOBAL/CarHeadersMemoryFile.bin", MemoryFileImage(headers));
+    ok = ok && WriteCarFile(root, "CARS/VINYLS/VINYLS.BIN", VinylFile());
     return ok;
 }
 

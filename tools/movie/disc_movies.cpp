@@ -20,13 +20,13 @@ namespace {
 
 constexpr const char* kMovies[] = {"Uq_Bumper", "Tutorial03_Customization"};
 constexpr const char* kVp6Movies[] = {"Attract"};
-constexpr const char* kLanguages[] = {"ENGLISH", "FRENCH", "GERMAN"};
+constexpr const char* kMovieLanguages[] = {"ENGLISH", "FRENCH", "GERMAN"};
 constexpr const char* kEnglishOnlyMovies[] = {"Tutorial01_RaceWknd", "FMV18_All_Kings_Defeat"};
 
 bool BuildMovies(const std::filesystem::path& root) {
     const std::vector<uint8_t> movie = kltools::WriteMadMovie(kltools::MovieSpec{}, kltools::ColourBarsFrame);
     for (const char* name : kMovies)
-        for (const char* language : kLanguages) {
+        for (const char* language : kMovieLanguages) {
             const std::string file = std::string(name) + "_" + language + "_pal.vp6";
             if (!kltools::WriteFileBytes((root / "MOVIES" / "Widescreen" / file).string(), movie)) return false;
         }
@@ -36,7 +36,7 @@ bool BuildMovies(const std::filesystem::path& root) {
     attract.mToneHz = 0; // silent: after the bumper's tone the boot flow is heard quiet
     const std::vector<uint8_t> vp6 = kltools::WriteVp6Movie(attract, kltools::ColourBarsFrame);
     for (const char* name : kVp6Movies)
-        for (const char* language : kLanguages) {
+        for (const char* language : kMovieLanguages) {
             const std::string file = std::string(name) + "_" + language + "_pal.vp6";
             if (!kltools::WriteFileBytes((root / "MOVIES" / "Widescreen" / file).string(), vp6)) return false;
         }

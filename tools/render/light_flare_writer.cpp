@@ -7,7 +7,7 @@ namespace kltools {
 
 namespace {
 
-void AlignedSub(ChunkWriter& w, uint32_t id, const void* data, size_t size) {
+void AlignedFlareSub(ChunkWriter& w, uint32_t id, const void* data, size_t size) {
     w.Begin(id);
     const size_t at = w.Size();
     const size_t aligned = (at + LightFlareData::kDataAlignment - 1) & ~size_t(LightFlareData::kDataAlignment - 1);
@@ -44,8 +44,8 @@ void WriteLightFlarePack(ChunkWriter& w, const LightFlarePackDesc& pack) {
             h.mBBoxMin[k] = i == 0 ? v : std::min(h.mBBoxMin[k], v);
             h.mBBoxMax[k] = i == 0 ? v : std::max(h.mBBoxMax[k], v);
         }
-    AlignedSub(w, LightFlareData::kChunkHeader, &h, sizeof h);
-    if (pack.mWriteFlares) AlignedSub(w, LightFlareData::kChunkFlares, pack.mFlares.data(), pack.mFlares.size() * sizeof(eLightFlare));
+    AlignedFlareSub(w, LightFlareData::kChunkHeader, &h, sizeof h);
+    if (pack.mWriteFlares) AlignedFlareSub(w, LightFlareData::kChunkFlares, pack.mFlares.data(), pack.mFlares.size() * sizeof(eLightFlare));
     w.End();
 }
 

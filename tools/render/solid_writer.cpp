@@ -11,8 +11,6 @@ namespace kltools {
 
 namespace {
 
-using namespace SolidData;
-
 constexpr uint8_t kTriangleStrip = 0x98;
 
 void AlignPayload(ChunkWriter& w, size_t align) {
@@ -37,19 +35,19 @@ int8_t Fixed8(float v, int fraction) {
 void PutPosition(ByteWriter& o, const SolidVertexDesc& v, int format) {
     const int fraction = format == 3 ? 8 : 11;
     for (float c : v.mPosition) {
-        if (kVertexFormats[format].mPositionSize == 12) o.F32(c);
+        if (SolidData::kVertexFormats[format].mPositionSize == 12) o.F32(c);
         else o.S16(Fixed16(c, fraction));
     }
 }
 void PutNormal(ByteWriter& o, const SolidVertexDesc& v, int format) {
     for (float c : v.mNormal) {
-        if (kVertexFormats[format].mNormalSize == 12) o.F32(c);
+        if (SolidData::kVertexFormats[format].mNormalSize == 12) o.F32(c);
         else o.S8(Fixed8(c, 6));
     }
 }
 void PutColour(ByteWriter& o, const SolidVertexDesc& v, int format) {
     const uint32_t c = v.mColour;
-    if (kVertexFormats[format].mColourSize == 2) {
+    if (SolidData::kVertexFormats[format].mColourSize == 2) {
         o.U8(uint8_t(((c >> 24) & 0xF0) | ((c >> 20) & 0x0F)));
         o.U8(uint8_t(((c >> 8) & 0xF0) | ((c >> 4) & 0x0F)));
         return;
@@ -58,14 +56,14 @@ void PutColour(ByteWriter& o, const SolidVertexDesc& v, int format) {
 }
 void PutUV(ByteWriter& o, const SolidVertexDesc& v, int format) {
     for (float c : v.mUV) {
-        if (kVertexFormats[format].mTexCoordSize == 8) o.F32(c);
+        if (SolidData::kVertexFormats[format].mTexCoordSize == 8) o.F32(c);
         else o.S16(Fixed16(c, 12));
     }
 }
 
 void WritePlatform(ChunkWriter& w, const SolidDesc& s) {
     const int format = s.mVertexFormat;
-    const VertexFormatDesc& f = kVertexFormats[format];
+    const SolidData::VertexFormatDesc& f = SolidData::kVertexFormats[format];
     // The vertex data: the arrays, then each strip's display list, all at 32 bytes.
     ByteWriter data;
     eSolidPlatInfo plat;
@@ -75,7 +73,7 @@ void WritePlatform(ChunkWriter& w, const SolidDesc& s) {
     plat.mVertexFormat = uint8_t(format);
     plat.mNumMorphable = uint16_t(s.mMorphVertices.size());
     auto array = [&](uint8_t size, auto put) -> uint32_t {
-        if (size == 0) return kNoArray;
+        if (size == 0) return SolidData::kNoArray;
         data.Align(32);
         const uint32_t at = uint32_t(data.Size());
         for (const SolidVertexDesc& v : s.mVertices) put(data, v, format);
@@ -85,7 +83,7 @@ void WritePlatform(ChunkWriter& w, const SolidDesc& s) {
     plat.mNormalOffset = array(f.mNormalSize, PutNormal);
     plat.mColourOffset = array(f.mColourSize, PutColour);
     plat.mTexCoordOffset = array(f.mTexCoordSize, PutUV);
-    const int attributes = int(DisplayListAttributes(f));
+    const int attributes = int(SolidData::DisplayListAttributes(f));
     std::vector<eSolidStrip> strips;
     for (const SolidStripDesc& d : s.mStrips) {
         data.Align(32);
@@ -120,27 +118,27 @@ void WritePlatform(ChunkWriter& w, const SolidDesc& s) {
     data.Align(32);
     plat.mVertexDataSize = uint32_t(data.Size());
 
-    w.Begin(kChunkPlatform);
-    w.Begin(kChunkPlatInfo);
+    w.Begin(SolidData::kChunkPlatform);
+    w.Begin(SolidData::kChunkPlatInfo);
     AlignPayload(w, 16);
     Put(w, plat);
     w.End();
-    w.Begin(kChunkStrips);
+    w.Begin(SolidData::kChunkStrips);
     AlignPayload(w, 16);
     for (const eSolidStrip& strip : strips) Put(w, strip);
     w.End();
-    w.Begin(kChunkVertexData);
+    w.Begin(SolidData::kChunkVertexData);
     AlignPayload(w, 32);
     w.Out().Raw(data.Bytes());
     w.End();
     if (!s.mMorphVertices.empty()) {
-        for (uint32_t id : {kChunkMorphSource, kChunkMorphed}) {
+        for (uint32_t id : {SolidData::kChunkMorphSource, SolidData::kChunkMorphed}) {
             w.Begin(id);
             AlignPayload(w, 16);
             for (const SolidMorphVertexDesc& v : s.mMorphVertices) Put(w, MorphVertexData(v));
             w.End();
         }
-        w.Begin(kChunkMorphIndex);
+        w.Begin(SolidData::kChunkMorphIndex);
         AlignPayload(w, 16);
         if (s.mMorphIndex.empty())
             for (size_t i = 0; i < s.mMorphVertices.size(); ++i) w.Out().U16(uint16_t(i));
@@ -158,9 +156,9 @@ eMorphVertexData MorphVertexData(const SolidMorphVertexDesc& v) {
     // Rounded as the drawn arrays are (Fixed16), so a shape posed back to its
     // base lands on the very vertices the model was drawn with unposed.
     auto clamp16 = [](float x) { return int16_t(std::clamp(std::round(x), -32768.0f, 32767.0f)); };
-    for (int i = 0; i < 3; ++i) d.mPosition[i] = clamp16(v.mPosition[i] * kMorphPositionScale);
-    for (int i = 0; i < 2; ++i) d.mUV[i] = clamp16(v.mUV[i] * kMorphUVScale);
-    for (int i = 0; i < 3; ++i) d.mNormal[i] = int8_t(std::clamp(v.mNormal[i] * kMorphNormalScale, -128.0f, 127.0f));
+    for (int i = 0; i < 3; ++i) d.mPosition[i] = clamp16(v.mPosition[i] * SolidData::kMorphPositionScale);
+    for (int i = 0; i < 2; ++i) d.mUV[i] = clamp16(v.mUV[i] * SolidData::kMorphUVScale);
+    for (int i = 0; i < 3; ++i) d.mNormal[i] = int8_t(std::clamp(v.mNormal[i] * SolidData::kMorphNormalScale, -128.0f, 127.0f));
     return d;
 }
 
@@ -183,8 +181,8 @@ eSkinVertex SkinVertex(const SolidSkinVertexDesc& v) {
 uint32_t SolidNameHash(const SolidDesc& s) { return s.mNameHash ? s.mNameHash : bStringHash(s.mName.c_str()); }
 
 void WriteSolidContainer(ChunkWriter& w, const SolidDesc& s) {
-    w.Begin(kChunkSolid);
-    w.Begin(kChunkSolidHeader);
+    w.Begin(SolidData::kChunkSolid);
+    w.Begin(SolidData::kChunkSolidHeader);
     AlignPayload(w, 16);
     eSolidRecord r;
     std::memset(&r, 0, sizeof(r));
@@ -200,17 +198,17 @@ void WriteSolidContainer(ChunkWriter& w, const SolidDesc& s) {
     w.Out().Align(4);
     w.End();
     if (!s.mTextures.empty()) {
-        w.Begin(kChunkTextureTable);
+        w.Begin(SolidData::kChunkTextureTable);
         for (const std::string& t : s.mTextures) w.Out().U32(bStringHash(t.c_str())), w.Out().U32(0);
         w.End();
     }
     if (!s.mLightMaterials.empty()) {
-        w.Begin(kChunkLightMaterialTable);
+        w.Begin(SolidData::kChunkLightMaterialTable);
         for (const std::string& m : s.mLightMaterials) w.Out().U32(bStringHash(m.c_str())), w.Out().U32(0);
         w.End();
     }
     if (!s.mMarkers.empty()) {
-        w.Begin(kChunkPositionMarkers);
+        w.Begin(SolidData::kChunkPositionMarkers);
         AlignPayload(w, 16);
         for (const SolidMarkerDesc& d : s.mMarkers) {
             ePositionMarker m;
@@ -229,12 +227,12 @@ void WriteSolidContainer(ChunkWriter& w, const SolidDesc& s) {
         eSolidSelectionHeader h;
         std::memset(&h, 0, sizeof(h));
         h.mNumSets = uint16_t(s.mSelectionSets.size());
-        w.Chunk(kChunkSelectionHeader, &h, sizeof(h));
-        w.Begin(kChunkSelectionSets);
+        w.Chunk(SolidData::kChunkSelectionHeader, &h, sizeof(h));
+        w.Begin(SolidData::kChunkSelectionSets);
         for (const auto& set : s.mSelectionSets) w.Out().U16(0), w.Out().U16(uint16_t(set.size())), w.Out().U32(0);
         w.End();
         for (size_t i = 0; i < s.mSelectionSets.size(); ++i) {
-            w.Begin(kChunkSelectionBlock);
+            w.Begin(SolidData::kChunkSelectionBlock);
             for (size_t r = 0; r < s.mSelectionSets[i].size(); ++r)
                 for (int k = 0; k < 5; ++k) w.Out().U16(r == 0 && k == 2 ? uint16_t(i) : s.mSelectionSets[i][r][k]);
             w.Out().Align(4);
@@ -244,23 +242,23 @@ void WriteSolidContainer(ChunkWriter& w, const SolidDesc& s) {
     if (!s.mSmoothKeys.empty() || !s.mSmoothVertices.empty()) {
         eSmoothingHeader h;
         std::memset(&h, 0, sizeof(h));
-        w.Chunk(kChunkSmoothingHeader, &h, sizeof(h));
+        w.Chunk(SolidData::kChunkSmoothingHeader, &h, sizeof(h));
         std::vector<SolidSmoothKeyDesc> keys = s.mSmoothKeys;
         std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.mKey < b.mKey; });
-        w.Begin(kChunkSmoothingKeys);
+        w.Begin(SolidData::kChunkSmoothingKeys);
         for (const SolidSmoothKeyDesc& k : keys) {
             eSmoothingKey r{k.mKey, k.mGroup, {}};
             for (int i = 0; i < 3; ++i) r.mNormal[i] = int8_t(std::clamp(std::round(k.mNormal[i] * 127.0f), -127.0f, 127.0f));
             Put(w, r);
         }
         w.End();
-        w.Begin(kChunkSmoothVertices);
+        w.Begin(SolidData::kChunkSmoothVertices);
         for (const eSmoothVertex& v : s.mSmoothVertices) Put(w, v);
         w.End();
     }
     if (!s.mMorphTargets.empty()) {
-        w.Begin(kChunkMorphTargets);
-        for (int i = 0; i < kNumMorphTargets; ++i) {
+        w.Begin(SolidData::kChunkMorphTargets);
+        for (int i = 0; i < SolidData::kNumMorphTargets; ++i) {
             eMorphTarget t;
             std::memset(&t, 0, sizeof(t));
             t.mNameHash = size_t(i) < s.mMorphTargets.size() ? s.mMorphTargets[size_t(i)] : 0;
@@ -301,11 +299,11 @@ std::vector<uint8_t> IndexPayload(const std::vector<const SolidDesc*>& sorted) {
 void WriteSolidList(ChunkWriter& w, const SolidListDesc& list) {
     const std::vector<const SolidDesc*> sorted = ByHash(list);
     w.AlignNextPayload(32);
-    w.Begin(kChunkSolidList);
-    w.Begin(kChunkListHeaderContainer);
+    w.Begin(SolidData::kChunkSolidList);
+    w.Begin(SolidData::kChunkListHeaderContainer);
     const eSolidListHeader h = HeaderRecord(sorted.size());
-    w.Chunk(kChunkListHeader, &h, sizeof(h));
-    w.Chunk(kChunkIndex, IndexPayload(sorted));
+    w.Chunk(SolidData::kChunkListHeader, &h, sizeof(h));
+    w.Chunk(SolidData::kChunkIndex, IndexPayload(sorted));
     w.End();
     for (const SolidDesc& s : list.mSolids) WriteSolidContainer(w, s);
     w.End();
@@ -314,13 +312,13 @@ void WriteSolidList(ChunkWriter& w, const SolidListDesc& list) {
 std::vector<uint8_t> SolidStreamPackFile(const SolidListDesc& list) {
     const std::vector<const SolidDesc*> sorted = ByHash(list);
     StreamPackDesc pack;
-    pack.mHeaderId = kChunkListHeaderContainer;
+    pack.mHeaderId = SolidData::kChunkListHeaderContainer;
     pack.mTableId = StreamPackData::kSolidEntryTable;
     eSolidListHeader h = HeaderRecord(sorted.size());
     auto children = [&] {
         std::vector<uint8_t> record(sizeof(h));
         std::memcpy(record.data(), &h, sizeof(h));
-        return std::vector<StreamPackChild>{{kChunkListHeader, record}, {kChunkIndex, IndexPayload(sorted)}};
+        return std::vector<StreamPackChild>{{SolidData::kChunkListHeader, record}, {SolidData::kChunkIndex, IndexPayload(sorted)}};
     };
     pack.mChildren = children();
     for (const SolidDesc* s : sorted) pack.mEntries.push_back({SolidNameHash(*s), SolidContainerBytes(*s)});

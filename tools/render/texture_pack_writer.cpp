@@ -12,8 +12,6 @@
 
 namespace kltools {
 
-using namespace TexturePackData;
-
 uint32_t TextureDesc::Hash() const { return mNameHash ? mNameHash : bStringHash(mName.c_str()); }
 
 TextureDesc EncodedTexture(const std::string& name, uint32_t format, int16_t width, int16_t height,
@@ -70,7 +68,7 @@ struct Placed {
 
 std::vector<Placed> Place(const TexturePackDesc& pack, uint32_t* dataSize) {
     std::vector<Placed> out;
-    for (const TextureDesc& t : pack.mTextures) out.push_back({&t, 0, kNoPalette});
+    for (const TextureDesc& t : pack.mTextures) out.push_back({&t, 0, TexturePackData::kNoPalette});
     std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) { return a.mDesc->Hash() < b.mDesc->Hash(); });
     uint32_t at = 0;
     for (Placed& p : out) {
@@ -122,7 +120,7 @@ TextureInfoPlatInfo PlatRecord(const Placed& p) {
 // record and its frame table.
 void WriteAnimations(ChunkWriter& w, const TexturePackDesc& pack) {
     for (const TextureAnimDesc& a : pack.mAnimations) {
-        w.Begin(kChunkAnimation);
+        w.Begin(TexturePackData::kChunkAnimation);
         TextureAnim r;
         std::memset(&r, 0, sizeof(r));
         r.mNumFrames = a.mNumFrames >= 0 ? a.mNumFrames : int8_t(a.mFrames.size());
@@ -145,23 +143,23 @@ void WriteAnimations(ChunkWriter& w, const TexturePackDesc& pack) {
 void WriteTexturePackHeader(ChunkWriter& w, const TexturePackDesc& pack) {
     uint32_t dataSize;
     std::vector<Placed> placed = Place(pack, &dataSize);
-    w.Begin(kChunkHeaderContainer);
+    w.Begin(TexturePackData::kChunkHeaderContainer);
 
     TexturePackHeader h;
     std::memset(&h, 0, sizeof(h));
     std::strncpy(h.mName, pack.mName.c_str(), sizeof(h.mName) - 1);
     std::strncpy(h.mFileName, pack.mFileName.c_str(), sizeof(h.mFileName) - 1);
     h.mDataKey = pack.mDataKey;
-    w.Chunk(kChunkHeader, &h, sizeof(h));
+    w.Chunk(TexturePackData::kChunkHeader, &h, sizeof(h));
 
-    w.Begin(kChunkIndex);
+    w.Begin(TexturePackData::kChunkIndex);
     for (const Placed& p : placed) {
         w.Out().U32(p.mDesc->Hash());
         w.Out().U32(0);
     }
     w.End();
 
-    w.Begin(kChunkTextures);
+    w.Begin(TexturePackData::kChunkTextures);
     for (const Placed& p : placed) {
         uint32_t n;
         TextureInfo t = Record(p, &n);
@@ -170,7 +168,7 @@ void WriteTexturePackHeader(ChunkWriter& w, const TexturePackDesc& pack) {
     w.End();
 
     if (pack.mParameterRecords) {
-        w.Begin(kChunkPlatInfo);
+        w.Begin(TexturePackData::kChunkPlatInfo);
         for (const Placed& p : placed) {
             TextureInfoPlatInfo r = PlatRecord(p);
             w.Out().Raw(&r, sizeof(r));
@@ -178,7 +176,7 @@ void WriteTexturePackHeader(ChunkWriter& w, const TexturePackDesc& pack) {
         w.End();
     }
     if (!pack.mAnimations.empty()) {
-        w.Begin(kChunkAnimations);
+        w.Begin(TexturePackData::kChunkAnimations);
         WriteAnimations(w, pack);
         w.End();
     }
@@ -188,19 +186,19 @@ void WriteTexturePackHeader(ChunkWriter& w, const TexturePackDesc& pack) {
 void WriteTexturePackData(ChunkWriter& w, const TexturePackDesc& pack) {
     uint32_t dataSize;
     std::vector<Placed> placed = Place(pack, &dataSize);
-    w.Begin(kChunkDataContainer);
+    w.Begin(TexturePackData::kChunkDataContainer);
     TextureDataHeader dh;
     std::memset(&dh, 0, sizeof(dh));
     dh.mDataKey = pack.mDataKey;
-    w.Chunk(kChunkDataHeader, &dh, sizeof(dh));
+    w.Chunk(TexturePackData::kChunkDataHeader, &dh, sizeof(dh));
     // Always a second child: it pads the data chunk's payload to 128 bytes.
     const size_t payloadIfEmptyPad = w.Size() + 8 + 8;
-    w.Pad((kDataAlignment - payloadIfEmptyPad % kDataAlignment) % kDataAlignment);
-    w.Begin(kChunkData);
+    w.Pad((TexturePackData::kDataAlignment - payloadIfEmptyPad % TexturePackData::kDataAlignment) % TexturePackData::kDataAlignment);
+    w.Begin(TexturePackData::kChunkData);
     std::vector<uint8_t> data(dataSize, 0);
     for (const Placed& p : placed) {
         std::copy(p.mDesc->mImage.begin(), p.mDesc->mImage.end(), data.begin() + p.mImageOffset);
-        if (p.mPaletteOffset != kNoPalette)
+        if (p.mPaletteOffset != TexturePackData::kNoPalette)
             std::copy(p.mDesc->mPalette.begin(), p.mDesc->mPalette.end(), data.begin() + p.mPaletteOffset);
     }
     w.Out().Raw(data);
@@ -209,7 +207,7 @@ void WriteTexturePackData(ChunkWriter& w, const TexturePackDesc& pack) {
 }
 
 void WriteTexturePack(ChunkWriter& w, const TexturePackDesc& pack) {
-    w.Begin(kChunkPack);
+    w.Begin(TexturePackData::kChunkPack);
     WriteTexturePackHeader(w, pack);
     WriteTexturePackData(w, pack);
     w.End();
@@ -225,7 +223,7 @@ std::vector<uint8_t> TextureStreamPackFile(const TexturePackDesc& pack, uint32_t
     uint32_t dataSize;
     std::vector<Placed> placed = Place(pack, &dataSize);
     StreamPackDesc sp;
-    sp.mHeaderId = kChunkHeaderContainer;
+    sp.mHeaderId = TexturePackData::kChunkHeaderContainer;
     sp.mTableId = StreamPackData::kTextureEntryTable;
     sp.mFillerSize = fillerSize;
     TexturePackHeader h;
@@ -234,18 +232,18 @@ std::vector<uint8_t> TextureStreamPackFile(const TexturePackDesc& pack, uint32_t
     std::strncpy(h.mFileName, pack.mFileName.c_str(), sizeof(h.mFileName) - 1);
     h.mDataKey = pack.mDataKey;
     const uint8_t* hb = reinterpret_cast<const uint8_t*>(&h);
-    sp.mChildren.push_back({kChunkHeader, std::vector<uint8_t>(hb, hb + sizeof(h))});
+    sp.mChildren.push_back({TexturePackData::kChunkHeader, std::vector<uint8_t>(hb, hb + sizeof(h))});
     std::vector<uint8_t> index;
     for (const Placed& p : placed) {
         const uint32_t words[2] = {p.mDesc->Hash(), 0};
         const uint8_t* wb = reinterpret_cast<const uint8_t*>(words);
         index.insert(index.end(), wb, wb + 8);
     }
-    sp.mChildren.push_back({kChunkIndex, index});
+    sp.mChildren.push_back({TexturePackData::kChunkIndex, index});
     if (!pack.mAnimations.empty()) {
         ChunkWriter anims;
         WriteAnimations(anims, pack);
-        sp.mChildren.push_back({kChunkAnimations, anims.Take()});
+        sp.mChildren.push_back({TexturePackData::kChunkAnimations, anims.Take()});
     }
     for (const Placed& p : placed) {
         const TextureDesc& d = *p.mDesc;

@@ -10,8 +10,6 @@
 
 namespace kltools {
 
-using namespace MixMapFormat;
-
 namespace {
 
 struct Out {
@@ -19,10 +17,10 @@ struct Out {
     size_t Put(uint32_t w) {
         const size_t at = bytes.size();
         bytes.resize(at + 4);
-        SetWord(bytes.data(), at, w);
+        MixMapFormat::SetWord(bytes.data(), at, w);
         return at;
     }
-    void Set(size_t at, uint32_t w) { SetWord(bytes.data(), at, w); }
+    void Set(size_t at, uint32_t w) { MixMapFormat::SetWord(bytes.data(), at, w); }
     size_t Here() const { return bytes.size(); }
 };
 
@@ -42,7 +40,7 @@ std::vector<uint8_t> WriteMixMap(const MixMapDesc& d) {
     Out o;
     o.Put(d.mapNumber);
     o.Put(uint32_t(d.states.size()));
-    o.Put(uint32_t(kHeaderSize));
+    o.Put(uint32_t(MixMapFormat::kHeaderSize));
     const size_t table = o.Here();
     for (size_t s = 0; s < d.states.size(); ++s) o.Put(0xFFFFFFFFu);
     for (size_t s = 0; s < d.states.size(); ++s) {
@@ -51,10 +49,10 @@ std::vector<uint8_t> WriteMixMap(const MixMapDesc& d) {
         const size_t rec = o.Here();
         o.Set(table + 4 * s, uint32_t(rec));
         for (int k = 0; k < 7; ++k) o.Put(k == 0 ? 0 : 0xFFFFFFFFu);
-        auto mark = [&](int section) { o.Set(rec + kStateSectionOffset[section], uint32_t(o.Here() - rec)); };
+        auto mark = [&](int section) { o.Set(rec + MixMapFormat::kStateSectionOffset[section], uint32_t(o.Here() - rec)); };
         const int si = int(s);
         if (!st.mix.empty()) {
-            mark(kMixCtl);
+            mark(MixMapFormat::kMixCtl);
             Head(o, st.mix.size());
             for (const auto& m : st.mix) {
                 o.Put(m.key);
@@ -63,21 +61,21 @@ std::vector<uint8_t> WriteMixMap(const MixMapDesc& d) {
             }
         }
         if (!st.ctl3D.empty()) {
-            mark(k3DCtl);
+            mark(MixMapFormat::k3DCtl);
             Head(o, st.ctl3D.size());
             for (const auto& c : st.ctl3D) {
-                o.Put(MakeId(kClass3DCtl, si, c.element) | (uint32_t(c.variants.size() & 15) << 24));
+                o.Put(MixMapFormat::MakeId(MixMapFormat::kClass3DCtl, si, c.element) | (uint32_t(c.variants.size() & 15) << 24));
                 for (const auto& v : c.variants) {
                     o.Put((uint32_t(v.camera & 15) << 24) | (uint32_t(v.distanceSel & 15) << 12) | (uint32_t(v.azimuthSel & 15) << 8));
                     uint32_t w4 = uint32_t(v.soundSpeed) & 0xFFFF;
-                    for (int dir = 0; dir < 4; ++dir) w4 |= uint32_t(v.kinds[dir] & 15) << kDirectionKindShift[dir];
+                    for (int dir = 0; dir < 4; ++dir) w4 |= uint32_t(v.kinds[dir] & 15) << MixMapFormat::kDirectionKindShift[dir];
                     o.Put(w4);
                     for (int dir = 0; dir < 4; ++dir) o.Put((uint32_t(v.nearD[dir]) & 0x7FFF) | ((uint32_t(v.farD[dir]) & 0x7FFF) << 16));
                 }
             }
         }
         if (!st.sub.empty()) {
-            mark(kSubCh);
+            mark(MixMapFormat::kSubCh);
             Head(o, st.sub.size());
             for (const auto& c : st.sub) {
                 o.Put(0x10000000u | (uint32_t(c.inputs.size() & 0xFF) << 16) | (uint32_t(si) << 8));
@@ -86,7 +84,7 @@ std::vector<uint8_t> WriteMixMap(const MixMapDesc& d) {
             }
         }
         if (!st.master.empty()) {
-            mark(kMasterCh);
+            mark(MixMapFormat::kMasterCh);
             uint32_t blocks = 0, prev = 0;
             for (size_t e = 0; e < st.master.size(); ++e) {
                 if (e == 0 || st.master[e].output != prev) ++blocks;
@@ -99,28 +97,28 @@ std::vector<uint8_t> WriteMixMap(const MixMapDesc& d) {
                 o.Put(c.output);
                 for (uint32_t id : c.inputs) o.Put(id);
             }
-            mark(kRouting);
+            mark(MixMapFormat::kRouting);
             for (const auto& c : st.master) {
                 o.Put((uint32_t(c.routes.size() & 0xFF)) | (uint32_t(c.kind & 15) << 24));
                 for (uint32_t w : c.routes) o.Put(w);
             }
         }
         if (!st.evt.empty()) {
-            mark(kEvtCtl);
+            mark(MixMapFormat::kEvtCtl);
             Head(o, st.evt.size());
             for (size_t e = 0; e < st.evt.size(); ++e) {
                 const auto& v = st.evt[e];
-                o.Put(MakeId(kClassEvtCtl, si, int(e)) | (uint32_t(v.kind & 15) << 24) | (v.hold ? kEvtHold : 0) |
-                      (v.gainMode ? kEvtGainMode : 0) | (v.retrigger ? kEvtRetrigger : 0));
+                o.Put(MixMapFormat::MakeId(MixMapFormat::kClassEvtCtl, si, int(e)) | (uint32_t(v.kind & 15) << 24) | (v.hold ? MixMapFormat::kEvtHold : 0) |
+                      (v.gainMode ? MixMapFormat::kEvtGainMode : 0) | (v.retrigger ? MixMapFormat::kEvtRetrigger : 0));
                 o.Put(RangeWord(v.range, v.scales.size()));
                 o.Put(v.trigger);
                 o.Put((uint32_t(v.attack) & 0xFFF) | (uint32_t(v.attackKind & 15) << 12));
-                if (v.kind == kEnvADSR)
+                if (v.kind == MixMapFormat::kEnvADSR)
                     o.Put((uint32_t(v.decay) & 0xFFF) | (uint32_t(v.decayKind & 15) << 12) | ((uint32_t(v.sustain) & 0xFFF) << 16));
                 else
                     o.Put(uint32_t(v.sustain) & 0xFFF);
                 o.Put((uint32_t(v.release) & 0xFFF) | (uint32_t(v.releaseKind & 15) << 12) |
-                      (v.kind == kEnvADSR ? uint32_t(v.sustainLevel & 0xFFFF) << 16 : 0));
+                      (v.kind == MixMapFormat::kEnvADSR ? uint32_t(v.sustainLevel & 0xFFFF) << 16 : 0));
                 for (uint32_t id : v.scales) o.Put(id);
             }
         }
@@ -160,7 +158,7 @@ bool CompileMixMap(const std::string& text, MixMapDesc& desc, std::string& error
         if (w[0] == "map" && w.size() == 2) {
             desc.mapNumber = uint32_t(v[1]);
         } else if (w[0] == "state" && w.size() == 2) {
-            if (v[1] < 0 || v[1] >= kMaxStates) return fail("state outside 0..7");
+            if (v[1] < 0 || v[1] >= MixMapFormat::kMaxStates) return fail("state outside 0..7");
             if (desc.states.size() <= size_t(v[1])) desc.states.resize(size_t(v[1]) + 1, MixMapDesc::State{false, {}, {}, {}, {}, {}});
             st = &desc.states[size_t(v[1])];
             st->present = true;
@@ -177,7 +175,7 @@ bool CompileMixMap(const std::string& text, MixMapDesc& desc, std::string& error
                 long slot, off;
                 if (colon == std::string::npos || !num(r.substr(0, colon), slot) || !num(r.substr(colon + 1), off))
                     return fail("routing '" + r + "' is not slot:offset");
-                m.routes.push_back(MakeRoute(int(slot), int(off)));
+                m.routes.push_back(MixMapFormat::MakeRoute(int(slot), int(off)));
             }
             for (size_t i = 5; i < w.size(); ++i) m.inputs.push_back(uint32_t(v[i]));
             st->master.push_back(m);
@@ -279,7 +277,7 @@ bool WriteSampleMixMaps(const std::string& root) {
 std::vector<uint8_t> BuildEveryElementMixMap() {
     MixMapDesc d;
     d.states.resize(3);
-    auto obj = [](int state, int object, int slot) { return MakeObjectId(kClassSfxObj, state, object, slot); };
+    auto obj = [](int state, int object, int slot) { return MixMapFormat::MakeObjectId(MixMapFormat::kClassSfxObj, state, object, slot); };
     auto& s0 = d.states[0];
     s0.mix.push_back({obj(0, 1, 2) | (2u << 24), -600, {obj(0, 1, 3), obj(2, 0, 1)}});
     s0.mix.push_back({obj(0, 1, 2) | (2u << 24), 300, {}});
@@ -295,16 +293,16 @@ std::vector<uint8_t> BuildEveryElementMixMap() {
     v1.distanceSel = 1;
     v1.azimuthSel = 1;
     s0.ctl3D.push_back({0, {v0, v1}});
-    s0.sub.push_back({0, -5000, {MakeId(kClassMixCtl, 0, 0), MakeId(kClassEvtCtl, 0, 1)}});
+    s0.sub.push_back({0, -5000, {MixMapFormat::MakeId(MixMapFormat::kClassMixCtl, 0, 0), MixMapFormat::MakeId(MixMapFormat::kClassEvtCtl, 0, 1)}});
     MixMapDesc::MasterCh m;
     m.output = obj(0, 1, 0);
-    m.inputs = {MakeId(kClass3DCtl, 0, 0), MakeId(kClassChannel, 0, 0) | 0x10000000u, MakeId(kClassMixCtl, 0, 1)};
-    m.routes = {MakeRoute(0, 0), MakeRoute(1, 0, 0, true), MakeRoute(2, -300, 0)};
+    m.inputs = {MixMapFormat::MakeId(MixMapFormat::kClass3DCtl, 0, 0), MixMapFormat::MakeId(MixMapFormat::kClassChannel, 0, 0) | 0x10000000u, MixMapFormat::MakeId(MixMapFormat::kClassMixCtl, 0, 1)};
+    m.routes = {MixMapFormat::MakeRoute(0, 0), MixMapFormat::MakeRoute(1, 0, 0, true), MixMapFormat::MakeRoute(2, -300, 0)};
     s0.master.push_back(m);
     for (int kind = 1; kind <= 3; ++kind) {
         m.kind = kind;
-        m.inputs = {MakeId(kClassEvtCtl, 0, 0)};
-        m.routes = {MakeRoute(kind + 3, 100)};
+        m.inputs = {MixMapFormat::MakeId(MixMapFormat::kClassEvtCtl, 0, 0)};
+        m.routes = {MixMapFormat::MakeRoute(kind + 3, 100)};
         s0.master.push_back(m);
     }
     for (int kind : {0, 1, 3, 4}) {
@@ -325,10 +323,10 @@ std::vector<uint8_t> BuildEveryElementMixMap() {
     }
     d.states[1].present = false;
     MixMapDesc::MasterCh m2;
-    m2.output = MakeObjectId(kClassSfxCtl, 2, 0, 0);
-    m2.inputs = {obj(2, 0, 0), MakeId(kClassChannel, 0, 0)};
+    m2.output = MixMapFormat::MakeObjectId(MixMapFormat::kClassSfxCtl, 2, 0, 0);
+    m2.inputs = {obj(2, 0, 0), MixMapFormat::MakeId(MixMapFormat::kClassChannel, 0, 0)};
     m2.kind = 1;
-    m2.routes = {MakeRoute(0, 0)};
+    m2.routes = {MixMapFormat::MakeRoute(0, 0)};
     d.states[2].master.push_back(m2);
     return WriteMixMap(d);
 }

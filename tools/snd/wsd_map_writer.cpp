@@ -9,8 +9,6 @@
 
 namespace kltools {
 
-using namespace PathMap;
-
 WsdAction WsdActionOf(uint32_t tracks, int type, int kind1, int kind2, uint32_t params) {
     WsdAction a;
     a.mWord[0] = tracks;
@@ -39,7 +37,7 @@ std::vector<uint8_t> WriteWsdMap(const WsdMap& map) {
     w.U8(0);
     w.U8(uint8_t(map.mNamed.size()));
     w.U16(uint16_t(map.mNodes.size()));
-    for (int s = 0; s < kSectionCount; ++s) w.U32(0);
+    for (int s = 0; s < PathMap::kSectionCount; ++s) w.U32(0);
 
     std::vector<uint32_t> nodeAt, eventAt, trackAt, routeIndex;
     for (const WsdNode& n : map.mNodes) {
@@ -90,29 +88,29 @@ std::vector<uint8_t> WriteWsdMap(const WsdMap& map) {
             w.U32(s.mSizeKb2);
         }
     }
-    auto section = [&](int s) { w.Patch32(kOffSections + 4 * uint32_t(s), uint32_t(w.Size())); };
-    section(kNodeIndex);
+    auto section = [&](int s) { w.Patch32(PathMap::kOffSections + 4 * uint32_t(s), uint32_t(w.Size())); };
+    section(PathMap::kNodeIndex);
     for (uint32_t at : nodeAt) w.U16(uint16_t(at));
     w.Align(4);
-    section(kEventIndex);
+    section(PathMap::kEventIndex);
     for (uint32_t at : eventAt) w.U16(uint16_t(at));
     w.Align(4);
-    section(kNamedValues);
+    section(PathMap::kNamedValues);
     for (const WsdNamedValue& v : map.mNamed) {
         std::string name;
         for (char c : v.mName) name += char(std::tolower(static_cast<unsigned char>(c)));
-        name.resize(kNamedNameSize, '\0');
-        w.Raw(name.data(), kNamedNameSize);
+        name.resize(PathMap::kNamedNameSize, '\0');
+        w.Raw(name.data(), PathMap::kNamedNameSize);
         w.S32(v.mValue);
     }
-    section(kRouteIndex);
+    section(PathMap::kRouteIndex);
     for (uint32_t at : routeIndex) w.U32(at);
-    section(kTrackInfoIndex);
+    section(PathMap::kTrackInfoIndex);
     for (uint32_t at : trackAt) w.U32(at);
-    section(kUnread1);
-    section(kUnread2);
-    section(kUnread3);
-    section(kSegmentTable);
+    section(PathMap::kUnread1);
+    section(PathMap::kUnread2);
+    section(PathMap::kUnread3);
+    section(PathMap::kSegmentTable);
     for (const WsdSegment& s : map.mSegments) {
         w.U32(s.mOffset);
         w.U32(s.mLength);
@@ -121,8 +119,8 @@ std::vector<uint8_t> WriteWsdMap(const WsdMap& map) {
 }
 
 uint32_t WsdNodeOffset(const std::vector<uint8_t>& bytes, int node) {
-    uint32_t index = Be32(bytes.data() + kOffSections + 4 * kNodeIndex);
-    return 4 * uint32_t(Be16(bytes.data() + index + 2 * uint32_t(node)));
+    uint32_t index = PathMap::Be32(bytes.data() + PathMap::kOffSections + 4 * PathMap::kNodeIndex);
+    return 4 * uint32_t(PathMap::Be16(bytes.data() + index + 2 * uint32_t(node)));
 }
 
 } // namespace kltools

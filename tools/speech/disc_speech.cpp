@@ -17,9 +17,9 @@ namespace {
 bool BuildSpeech(const std::filesystem::path& root) {
     using namespace AudioSystemKeys;
     // The cut-scene audio settings name the intro scene the anim writer makes.
-    if (kltools::SampleIntroScene().mName != kltools::kSampleIntroSceneName) {
+    if (kltools::SampleIntroScene().mName != kltools::kSpeechIntroSceneName) {
         std::fprintf(stderr, "mkdisc: the intro's cut-scene audio names scene %s, the anim writer makes %s\n",
-                     kltools::kSampleIntroSceneName, kltools::SampleIntroScene().mName.c_str());
+                     kltools::kSpeechIntroSceneName, kltools::SampleIntroScene().mName.c_str());
         return false;
     }
     if (kltools::SampleWheelieIntroScene().mName != kltools::kSampleWheelieIntroSceneName) {

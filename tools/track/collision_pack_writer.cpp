@@ -7,20 +7,18 @@
 #include <cstring>
 #include <stdexcept>
 
-using namespace WCollisionPackFormat;
-
 namespace kltools {
 
 namespace {
 
 template <class T>
-void Append(std::vector<uint8_t>& out, const T& value) {
+void AppendCollisionBytes(std::vector<uint8_t>& out, const T& value) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&value);
     out.insert(out.end(), p, p + sizeof(T));
 }
 
-int16_t Quantise(float metres) {
-    long v = std::lround(metres / kStripUnit);
+int16_t QuantiseStrip(float metres) {
+    long v = std::lround(metres / WCollisionPackFormat::kStripUnit);
     if (v < -32768 || v > 32767) throw std::out_of_range("strip vertex too far from its sphere's centre");
     return static_cast<int16_t>(v);
 }
@@ -34,46 +32,46 @@ uint16_t Checked16(size_t v, const char* what) {
 
 std::vector<uint8_t> WriteCollisionArticle(const CollisionArticleSpec& article) {
     std::vector<uint8_t> spheres, strips;
-    size_t sphereBytes = article.mStrips.size() * sizeof(StripSphere);
+    size_t sphereBytes = article.mStrips.size() * sizeof(WCollisionPackFormat::StripSphere);
     for (const CollisionStripSpec& s : article.mStrips) {
-        if (s.mVertices.size() < kMinStripVertices || s.mFaceSurfaces.size() != s.mVertices.size() - 2)
+        if (s.mVertices.size() < WCollisionPackFormat::kMinStripVertices || s.mFaceSurfaces.size() != s.mVertices.size() - 2)
             throw std::out_of_range("a strip needs 3 vertices and one surface per face");
-        StripSphere sphere{};
+        WCollisionPackFormat::StripSphere sphere{};
         std::memcpy(sphere.mCentre, s.mCentre.data(), sizeof sphere.mCentre);
         float r2 = 0.0f;
         for (const auto& v : s.mVertices) {
             float dx = v[0] - s.mCentre[0], dy = v[1] - s.mCentre[1], dz = v[2] - s.mCentre[2];
             r2 = std::fmax(r2, dx * dx + dy * dy + dz * dz);
         }
-        sphere.mRadius = Checked16(static_cast<size_t>(std::ceil(std::sqrt(r2) / kSphereRadiusUnit)), "strip sphere too large");
+        sphere.mRadius = Checked16(static_cast<size_t>(std::ceil(std::sqrt(r2) / WCollisionPackFormat::kSphereRadiusUnit)), "strip sphere too large");
         sphere.mStripOffset = Checked16(sphereBytes + strips.size(), "strip section too large");
-        Append(spheres, sphere);
+        AppendCollisionBytes(spheres, sphere);
         for (size_t i = 0; i < s.mVertices.size(); ++i) {
             const auto& v = s.mVertices[i];
-            StripVertex out{Quantise(v[0] - s.mCentre[0]), Quantise(v[1] - s.mCentre[1]), Quantise(v[2] - s.mCentre[2]), 0};
+            WCollisionPackFormat::StripVertex out{QuantiseStrip(v[0] - s.mCentre[0]), QuantiseStrip(v[1] - s.mCentre[1]), QuantiseStrip(v[2] - s.mCentre[2]), 0};
             out.mWord = i == 0 ? Checked16(s.mVertices.size(), "strip too long") : i == 1 ? s.mFlags : s.mFaceSurfaces[i - 2];
-            Append(strips, out);
+            AppendCollisionBytes(strips, out);
         }
     }
-    Article head{};
+    WCollisionPackFormat::Article head{};
     head.mStripCount = Checked16(article.mStrips.size(), "too many strips");
     head.mStripSectionSize = Checked16(spheres.size() + strips.size(), "strip section too large");
     head.mBarrierCount = Checked16(article.mBarriers.size(), "too many barriers");
-    head.mBarrierSectionSize = Checked16(article.mBarriers.size() * sizeof(Barrier), "barrier section too large");
+    head.mBarrierSectionSize = Checked16(article.mBarriers.size() * sizeof(WCollisionPackFormat::Barrier), "barrier section too large");
     if (article.mSurfaceKeys.size() > 0xFF) throw std::out_of_range("too many surfaces");
     head.mSurfaceCount = static_cast<uint8_t>(article.mSurfaceKeys.size());
     std::vector<uint8_t> out;
-    Append(out, head);
+    AppendCollisionBytes(out, head);
     out.insert(out.end(), spheres.begin(), spheres.end());
     out.insert(out.end(), strips.begin(), strips.end());
-    for (const Barrier& b : article.mBarriers) Append(out, b);
-    for (uint32_t key : article.mSurfaceKeys) Append(out, key);
+    for (const WCollisionPackFormat::Barrier& b : article.mBarriers) AppendCollisionBytes(out, b);
+    for (uint32_t key : article.mSurfaceKeys) AppendCollisionBytes(out, key);
     return out;
 }
 
 std::vector<uint8_t> WriteCollisionPackPayload(const CollisionPackSpec& pack) {
     UGroupSpec arti;
-    arti.mTag = kTagArti;
+    arti.mTag = WCollisionPackFormat::kTagArti;
     auto records = [](auto const& v) {
         std::vector<uint8_t> bytes(v.size() * sizeof(v[0]));
         if (!v.empty()) std::memcpy(bytes.data(), v.data(), bytes.size());
@@ -81,21 +79,21 @@ std::vector<uint8_t> WriteCollisionPackPayload(const CollisionPackSpec& pack) {
     };
     if (pack.mWriteInstances) {
         UDataSpec d;
-        d.mTag = kTagInstances;
+        d.mTag = WCollisionPackFormat::kTagInstances;
         d.mCount = static_cast<uint32_t>(pack.mInstances.size());
         d.mBytes = records(pack.mInstances);
         arti.mData.push_back(d);
     }
     if (pack.mWriteObjects) {
         UDataSpec d;
-        d.mTag = kTagObjects;
+        d.mTag = WCollisionPackFormat::kTagObjects;
         d.mCount = static_cast<uint32_t>(pack.mObjects.size());
         d.mBytes = records(pack.mObjects);
         arti.mData.push_back(d);
     }
     for (const CollisionArticleSpec& a : pack.mArticles) {
         UDataSpec d;
-        d.mTag = ArticleTag(a.mNumber);
+        d.mTag = WCollisionPackFormat::ArticleTag(a.mNumber);
         d.mCount = 1;
         d.mBytes = WriteCollisionArticle(a);
         arti.mData.push_back(d);
@@ -113,7 +111,7 @@ std::vector<uint8_t> WriteCollisionPackPayload(const CollisionPackSpec& pack) {
 
 void WriteCollisionPackChunk(ChunkWriter& out, const CollisionPackSpec& pack) {
     out.AlignNextPayload(16);
-    out.Chunk(kChunkCollisionPack, WriteCollisionPackPayload(pack));
+    out.Chunk(WCollisionPackFormat::kChunkCollisionPack, WriteCollisionPackPayload(pack));
 }
 
 namespace {
@@ -130,44 +128,44 @@ std::vector<uint8_t> HeadedTree(const UGroupSpec& root, uint32_t ownerWord) {
 std::vector<uint8_t> WriteGridNodes(const std::vector<GridNodeSpec>& nodes) {
     std::vector<uint8_t> out;
     for (const GridNodeSpec& n : nodes) {
-        GridNode head{};
+        WCollisionPackFormat::GridNode head{};
         head.mCell = n.mCell;
         head.mIsland = n.mIsland;
         size_t at = 0;
-        for (unsigned k = 0; k < kNumElemTypes; ++k) {
+        for (unsigned k = 0; k < WCollisionPackFormat::kNumElemTypes; ++k) {
             if (n.mIds[k].size() > 0xFF) throw std::out_of_range("more than 255 ids of one kind in a cell");
             head.mCounts[k] = static_cast<uint8_t>(n.mIds[k].size());
             head.mOffsets[k] = Checked16(at, "cell ids too long");
             at += 4 * n.mIds[k].size();
         }
-        Append(out, head);
-        for (unsigned k = 0; k < kNumElemTypes; ++k)
-            for (uint32_t id : n.mIds[k]) Append(out, id);
+        AppendCollisionBytes(out, head);
+        for (unsigned k = 0; k < WCollisionPackFormat::kNumElemTypes; ++k)
+            for (uint32_t id : n.mIds[k]) AppendCollisionBytes(out, id);
     }
     return out;
 }
 
 void WriteWorldMapChunk(ChunkWriter& out, const GridMapSpec& map) {
     UGroupSpec cdat;
-    cdat.mTag = kTagCDat;
-    GridDescriptor g{};
+    cdat.mTag = WCollisionPackFormat::kTagCDat;
+    WCollisionPackFormat::GridDescriptor g{};
     g.mOrigin[0] = map.mOriginX;
     g.mOrigin[2] = map.mOriginZ;
     g.mCellSize = map.mCellSize;
     g.mRows = map.mRows;
     g.mColumns = map.mColumns;
     UDataSpec grd;
-    grd.mTag = kTagCGrd;
+    grd.mTag = WCollisionPackFormat::kTagCGrd;
     grd.mCount = 1;
     grd.mBytes.resize(sizeof g);
     std::memcpy(grd.mBytes.data(), &g, sizeof g);
     cdat.mData.push_back(grd);
     for (size_t i = 0; i < map.mIslands.size(); ++i) {
         UDataSpec d;
-        d.mTag = kTagIslandBase | static_cast<uint32_t>(i);
+        d.mTag = WCollisionPackFormat::kTagIslandBase | static_cast<uint32_t>(i);
         d.mCount = 1;
-        d.mBytes.resize(sizeof(GridIsland));
-        std::memcpy(d.mBytes.data(), &map.mIslands[i], sizeof(GridIsland));
+        d.mBytes.resize(sizeof(WCollisionPackFormat::GridIsland));
+        std::memcpy(d.mBytes.data(), &map.mIslands[i], sizeof(WCollisionPackFormat::GridIsland));
         cdat.mData.push_back(d);
     }
     UGroupSpec root;
@@ -175,14 +173,14 @@ void WriteWorldMapChunk(ChunkWriter& out, const GridMapSpec& map) {
     root.mGroups.push_back(cdat);
     for (const UGroupSpec& g : map.mGroups) root.mGroups.push_back(g);
     out.AlignNextPayload(16);
-    out.Chunk(kChunkWorldMap, HeadedTree(root, 0));
+    out.Chunk(WCollisionPackFormat::kChunkWorldMap, HeadedTree(root, 0));
 }
 
 void WriteIslandChunk(ChunkWriter& out, const GridIslandChunkSpec& island) {
     UGroupSpec arti;
-    arti.mTag = kTagArti;
+    arti.mTag = WCollisionPackFormat::kTagArti;
     UDataSpec d;
-    d.mTag = kTagCGcn;
+    d.mTag = WCollisionPackFormat::kTagCGcn;
     d.mCount = static_cast<uint32_t>(island.mNodes.size());
     d.mBytes = WriteGridNodes(island.mNodes);
     arti.mData.push_back(d);
@@ -190,7 +188,7 @@ void WriteIslandChunk(ChunkWriter& out, const GridIslandChunkSpec& island) {
     root.mTag = UGroupFormat::Tag("Isld");
     root.mGroups.push_back(arti);
     out.AlignNextPayload(16);
-    out.Chunk(kChunkIsland, HeadedTree(root, island.mIslandNumber));
+    out.Chunk(WCollisionPackFormat::kChunkIsland, HeadedTree(root, island.mIslandNumber));
 }
 
 void AddToGridCells(const GridMapSpec& map, uint16_t island, std::vector<GridNodeSpec>& nodes, uint32_t kind,
@@ -238,7 +236,7 @@ void WriteGroundPatch(ChunkWriter& out, const GroundPatchSpec& patch) {
     map.mOriginZ = std::floor((patch.mZ - h) / kCell) * kCell;
     map.mColumns = uint32_t(std::ceil((patch.mX + h - map.mOriginX) / kCell));
     map.mRows = uint32_t(std::ceil((patch.mZ + h - map.mOriginZ) / kCell));
-    map.mIslands = {GridIsland{0, 0, 0, uint16_t(map.mColumns), uint16_t(map.mRows)}};
+    map.mIslands = {WCollisionPackFormat::GridIsland{0, 0, 0, uint16_t(map.mColumns), uint16_t(map.mRows)}};
 
     // Two faces, wound both ways, in the instance's space about the centre.
     CollisionStripSpec strip;
@@ -250,7 +248,7 @@ void WriteGroundPatch(ChunkWriter& out, const GroundPatchSpec& patch) {
     article.mNumber = 1;
     article.mSurfaceKeys = {patch.mSurfaceKey};
     article.mStrips.push_back(strip);
-    Instance ground{};
+    WCollisionPackFormat::Instance ground{};
     ground.mRow0[0] = 1.0f;
     ground.mRow2[2] = 1.0f;
     ground.mTranslation[0] = -patch.mX, ground.mTranslation[1] = -patch.mY, ground.mTranslation[2] = -patch.mZ;
@@ -264,7 +262,7 @@ void WriteGroundPatch(ChunkWriter& out, const GroundPatchSpec& patch) {
     pack.mArticles.push_back(article);
 
     GridIslandChunkSpec island;
-    AddToGridCells(map, 0, island.mNodes, kElemInstance, patch.mPackNumber << 16, patch.mX, patch.mZ, ground.mRadiusXZ);
+    AddToGridCells(map, 0, island.mNodes, WCollisionPackFormat::kElemInstance, patch.mPackNumber << 16, patch.mX, patch.mZ, ground.mRadiusXZ);
     // Every cell has a record, so that moving things are listed anywhere on the map.
     for (uint32_t c = 0; c < map.mRows * map.mColumns; ++c)
         if (std::none_of(island.mNodes.begin(), island.mNodes.end(), [&](const GridNodeSpec& n) { return n.mCell == c; }))

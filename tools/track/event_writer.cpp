@@ -8,7 +8,7 @@ namespace kltools {
 
 namespace {
 
-void BeginAligned(ChunkWriter& w, u32 id) {
+void BeginAlignedEvents(ChunkWriter& w, u32 id) {
     w.Begin(id);
     w.Out().Fill(0, (16 - w.Size() % 16) % 16);
 }
@@ -59,7 +59,7 @@ std::vector<vAABB> BuildTree(const std::vector<TriggerDesc>& t) {
 void WriteTriggerPack(ChunkWriter& w, const TriggerPackDesc& desc) {
     w.AlignNextPayload(16);
     w.Begin(EventChunks::kPack);
-    BeginAligned(w, EventChunks::kHeader);
+    BeginAlignedEvents(w, EventChunks::kHeader);
     EventTriggerPack h;
     std::memset(&h, 0, sizeof h);
     h.mVersion = desc.mVersion;
@@ -68,7 +68,7 @@ void WriteTriggerPack(ChunkWriter& w, const TriggerPackDesc& desc) {
     w.Out().Raw(&h, sizeof h);
     w.End();
     const std::vector<vAABB> nodes = BuildTree(desc.mTriggers);
-    BeginAligned(w, EventChunks::kTree);
+    BeginAlignedEvents(w, EventChunks::kTree);
     vAABBTree tree;
     std::memset(&tree, 0, sizeof tree);
     tree.mNumNodes = s16(nodes.size());
@@ -76,7 +76,7 @@ void WriteTriggerPack(ChunkWriter& w, const TriggerPackDesc& desc) {
     w.Out().Fill(0, 4);
     w.Out().Raw(nodes.data(), nodes.size() * sizeof(vAABB));
     w.End();
-    BeginAligned(w, EventChunks::kTriggers);
+    BeginAlignedEvents(w, EventChunks::kTriggers);
     for (const TriggerDesc& t : desc.mTriggers) {
         EventTrigger r{};
         r.mEventID = t.mEventID;

@@ -11,27 +11,25 @@
 #include <stdexcept>
 #include <string>
 
-using namespace WCollisionPackFormat;
-
 namespace kltools {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kCollisionPi = 3.14159265358979f;
 constexpr int kSlices = 20;          // per 50 m segment
 constexpr float kVerge = 3.0f;       // grass beyond the road edge, out to the barriers
 constexpr float kCellSize = 64.0f;   // grid cells: a 1,000 m segment spans fewer than 20
 constexpr float kBarrierBelow = 1.0f, kBarrierAbove = 1.5f;
 constexpr float kSpurOverlap = 0.5f; // metres of the spur's ground over the loop's verge
 
-struct Frame {
+struct CollisionFrame {
     float mLeftX, mLeftZ; // unit, x-z
     float mBankSign;      // +1: the left side is the outside (higher), -1 the right
 };
 
-std::vector<Frame> Frames(const std::vector<CircuitPoint>& p) {
+std::vector<CollisionFrame> CollisionFrames(const std::vector<CircuitPoint>& p) {
     const int n = int(p.size());
-    std::vector<Frame> f(static_cast<size_t>(n));
+    std::vector<CollisionFrame> f(static_cast<size_t>(n));
     std::vector<float> turn(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const CircuitPoint& prev = p[size_t((i + n - 1) % n)];
@@ -67,17 +65,17 @@ bool TurnsAt(const std::vector<CircuitPoint>& p, int i) {
 }
 
 // Position on the described road (no normal).
-void RoadPoint(const std::vector<CircuitPoint>& p, const std::vector<Frame>& f, int i, float u, float s, float& x,
+void RoadPoint(const std::vector<CircuitPoint>& p, const std::vector<CollisionFrame>& f, int i, float u, float s, float& x,
                float& y, float& z) {
     const int n = int(p.size());
     const CircuitPoint& a = p[size_t(i % n)];
     const CircuitPoint& b = p[size_t((i + 1) % n)];
-    const Frame& fa = f[size_t(i % n)];
-    const Frame& fb = f[size_t((i + 1) % n)];
+    const CollisionFrame& fa = f[size_t(i % n)];
+    const CollisionFrame& fb = f[size_t((i + 1) % n)];
     float lx = Lerp(fa.mLeftX, fb.mLeftX, u), lz = Lerp(fa.mLeftZ, fb.mLeftZ, u);
     const float len = std::sqrt(lx * lx + lz * lz);
     lx /= len, lz /= len;
-    const float bank = Lerp(a.mBanking * fa.mBankSign, b.mBanking * fb.mBankSign, u) * kPi / 180.0f;
+    const float bank = Lerp(a.mBanking * fa.mBankSign, b.mBanking * fb.mBankSign, u) * kCollisionPi / 180.0f;
     x = Lerp(a.mX, b.mX, u) + s * lx;
     z = Lerp(a.mZ, b.mZ, u) + s * lz;
     y = Lerp(a.mHeight, b.mHeight, u) + s * std::tan(bank);
@@ -156,7 +154,7 @@ SpurCollision BuildSpurCollision(const std::vector<CircuitPoint>& points, uint16
             const float x = g0 + (x1 - g0) * float(k) / float(slices);
             for (int c = band; c <= band + 1; ++c) s.mVertices.push_back({x - out.mCX, y, j.mZ + cols[c] - out.mCZ});
         }
-        auto onGrid = [](float v) { return std::round(v / kStripUnit) * kStripUnit; };
+        auto onGrid = [](float v) { return std::round(v / WCollisionPackFormat::kStripUnit) * WCollisionPackFormat::kStripUnit; };
         s.mCentre = {onGrid(0.0f), onGrid(y), onGrid(0.5f * (cols[band] + cols[band + 1]))};
         s.mFlags = 2; // the faces of a strip wind both ways
         s.mFaceSurfaces.assign(s.mVertices.size() - 2, band == 1 ? 0 : 1);
@@ -164,7 +162,7 @@ SpurCollision BuildSpurCollision(const std::vector<CircuitPoint>& points, uint16
     }
     // Each wall is stored so that its normal (to the right of p0 to p1 in x-z) faces the spur.
     auto wall = [&](float ax, float az, float bx, float bz) {
-        Barrier b{};
+        WCollisionPackFormat::Barrier b{};
         b.mP0[0] = ax - out.mCX, b.mP0[1] = y - kBarrierBelow, b.mP0[2] = az - out.mCZ;
         b.mP1[0] = bx - out.mCX, b.mP1[1] = y + kBarrierAbove, b.mP1[2] = bz - out.mCZ;
         b.mSurface = 1;
@@ -181,7 +179,7 @@ SpurCollision BuildSpurCollision(const std::vector<CircuitPoint>& points, uint16
 } // namespace
 
 RoadSample SampleRoad(const std::vector<CircuitPoint>& points, int segment, float u, float s) {
-    const std::vector<Frame> f = Frames(points);
+    const std::vector<CollisionFrame> f = CollisionFrames(points);
     RoadSample out{};
     RoadPoint(points, f, segment, u, s, out.mX, out.mY, out.mZ);
     // The normal from the surface's two directions (finite differences).
@@ -204,7 +202,7 @@ RoadSample SampleRoad(const std::vector<CircuitPoint>& points, int segment, floa
 TrackCollision BuildTrackCollision(const BuiltTrack& built) {
     TrackCollision out;
     const std::vector<CircuitPoint>& points = built.mPoints;
-    const std::vector<Frame> frames = Frames(points);
+    const std::vector<CollisionFrame> frames = CollisionFrames(points);
     const int n = int(points.size());
     // The sections in order, with their segments.
     std::vector<int> sections;
@@ -297,7 +295,7 @@ TrackCollision BuildTrackCollision(const BuiltTrack& built) {
             for (const Vertex& v : strips[k]) sx += v.x - cx, sy += v.y, sz += v.z - cz;
             const float m = float(strips[k].size());
             // Centres on the vertex grid: a vertex shared by two strips is stored at one position, leaving no gap.
-            auto onGrid = [](float v) { return std::round(v / kStripUnit) * kStripUnit; };
+            auto onGrid = [](float v) { return std::round(v / WCollisionPackFormat::kStripUnit) * WCollisionPackFormat::kStripUnit; };
             s.mCentre = {onGrid(sx / m), onGrid(sy / m), onGrid(sz / m)};
             for (const Vertex& v : strips[k]) s.mVertices.push_back({v.x - cx, v.y, v.z - cz});
             s.mFlags = 2; // the faces of a strip wind both ways
@@ -305,7 +303,7 @@ TrackCollision BuildTrackCollision(const BuiltTrack& built) {
             article.mStrips.push_back(s);
         }
         for (const auto& w : walls) {
-            Barrier b{};
+            WCollisionPackFormat::Barrier b{};
             b.mP0[0] = w[0].x - cx, b.mP0[1] = std::min(w[0].y, w[1].y) - kBarrierBelow, b.mP0[2] = w[0].z - cz;
             b.mP1[0] = w[1].x - cx, b.mP1[1] = std::max(w[0].y, w[1].y) + kBarrierAbove, b.mP1[2] = w[1].z - cz;
             b.mSurface = 2;
@@ -315,7 +313,7 @@ TrackCollision BuildTrackCollision(const BuiltTrack& built) {
 
         CollisionPackSpec pack;
         pack.mPackNumber = uint32_t(section);
-        Instance road{};
+        WCollisionPackFormat::Instance road{};
         road.mRow0[0] = 1.0f;
         road.mRow2[2] = 1.0f;
         road.mTranslation[0] = -cx, road.mTranslation[2] = -cz;
@@ -334,10 +332,10 @@ TrackCollision BuildTrackCollision(const BuiltTrack& built) {
             CollisionArticleSpec wallArticle;
             wallArticle.mNumber = 2;
             wallArticle.mSurfaceKeys = {kSurfaceGrass};
-            Barrier b{};
+            WCollisionPackFormat::Barrier b{};
             b.mP0[0] = -5.0f, b.mP0[1] = -1.0f, b.mP1[0] = 5.0f, b.mP1[1] = 2.0f, b.mInvLength = 0.1f;
             wallArticle.mBarriers.push_back(b);
-            Instance wall{};
+            WCollisionPackFormat::Instance wall{};
             wall.mRow0[0] = 1.0f;
             wall.mRow2[2] = 1.0f;
             wall.mTranslation[0] = -wx, wall.mTranslation[1] = -wy, wall.mTranslation[2] = -wz;
@@ -351,7 +349,7 @@ TrackCollision BuildTrackCollision(const BuiltTrack& built) {
         }
         if (n > kCircuitRoadJunctions.mShortcutEnd && section == built.mSegmentSection[size_t(kCircuitRoadJunctions.mSpur)]) {
             const SpurCollision spur = BuildSpurCollision(points, 3);
-            Instance ground{};
+            WCollisionPackFormat::Instance ground{};
             ground.mRow0[0] = 1.0f;
             ground.mRow2[2] = 1.0f;
             ground.mTranslation[0] = -spur.mCX, ground.mTranslation[2] = -spur.mCZ;
@@ -374,8 +372,8 @@ TrackCollision BuildTrackCollision(const BuiltTrack& built) {
     map.mOriginZ = std::floor(minZ / kCellSize) * kCellSize - kCellSize;
     map.mColumns = uint32_t(std::ceil((maxX - map.mOriginX) / kCellSize)) + 1;
     map.mRows = uint32_t(std::ceil((maxZ - map.mOriginZ) / kCellSize)) + 1;
-    map.mIslands = {GridIsland{0, 0, 0, uint16_t(map.mColumns), uint16_t(map.mRows)}};
-    for (const Placed& p : placed) AddToGridCells(map, 0, out.mIsland.mNodes, kElemInstance, p.mId, p.mX, p.mZ, p.mRadius);
+    map.mIslands = {WCollisionPackFormat::GridIsland{0, 0, 0, uint16_t(map.mColumns), uint16_t(map.mRows)}};
+    for (const Placed& p : placed) AddToGridCells(map, 0, out.mIsland.mNodes, WCollisionPackFormat::kElemInstance, p.mId, p.mX, p.mZ, p.mRadius);
     // The road network rides in the map; its segments are listed in the cells they cross.
     RoadNetworkRecords roads;
     std::string roadFault;

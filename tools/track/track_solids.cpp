@@ -12,7 +12,7 @@ namespace kltools {
 
 namespace {
 
-constexpr float kKerbWidth = 1.0f;     // metres beyond the road edge
+constexpr float kSolidKerbWidth = 1.0f;     // metres beyond the road edge
 constexpr float kBarrierMargin = 3.0f; // as the builder's barriers
 constexpr float kBarrierHeight = 1.0f;
 constexpr float kUVMetres = 10.0f;     // one texture repeat along the road
@@ -24,21 +24,21 @@ struct Edge {
     float mDistance; // along the centreline from the section's first point
 };
 
-bVector3 ToRender(const CircuitPoint& p) {
+bVector3 SolidToRender(const CircuitPoint& p) {
     bVector3 r;
     CoordSys::SimToRender(r, bVector3(p.mX, p.mHeight, p.mZ));
     return r;
 }
 
 // The centreline frames of points [first, last] (last may wrap).
-std::vector<Edge> Frames(const std::vector<CircuitPoint>& points, int first, int last) {
+std::vector<Edge> SolidFrames(const std::vector<CircuitPoint>& points, int first, int last) {
     const int n = int(points.size());
     std::vector<Edge> out;
     float distance = 0.0f;
     for (int i = first; i <= last; ++i) {
-        const bVector3 c = ToRender(points[size_t(i % n)]);
-        const bVector3 next = ToRender(points[size_t((i + 1) % n)]);
-        const bVector3 prev = ToRender(points[size_t((i + n - 1) % n)]);
+        const bVector3 c = SolidToRender(points[size_t(i % n)]);
+        const bVector3 next = SolidToRender(points[size_t((i + 1) % n)]);
+        const bVector3 prev = SolidToRender(points[size_t((i + n - 1) % n)]);
         float tx = next.x - prev.x, ty = next.y - prev.y;
         const float len = std::sqrt(tx * tx + ty * ty);
         tx = len > 0 ? tx / len : 1.0f, ty = len > 0 ? ty / len : 0.0f;
@@ -123,15 +123,15 @@ SolidListDesc BuildTrackSolids(const BuiltTrack& track) {
                 last = i + 1; // the segment's far point
             }
         if (first < 0) continue;
-        const std::vector<Edge> frames = Frames(track.mPoints, first, last);
+        const std::vector<Edge> frames = SolidFrames(track.mPoints, first, last);
         SolidDesc road = Make(section, "ROAD", "ROAD", "ROAD");
         Band(road, frames, {-1, 1, 0}, {1, 1, 0});
         SolidDesc kerb = Make(section, "KERB", "KERB", "DEFAULT");
         SolidDesc verge = Make(section, "VERGE", "VERGE", "DEFAULT");
         SolidDesc barrier = Make(section, "BARRIER", "KERB", "DEFAULT");
         for (float side : {1.0f, -1.0f}) {
-            Band(kerb, frames, {side, 1, 0}, {side, 1, kKerbWidth});
-            Band(verge, frames, {side, 1, kKerbWidth}, {side, 1, kBarrierMargin});
+            Band(kerb, frames, {side, 1, 0}, {side, 1, kSolidKerbWidth});
+            Band(verge, frames, {side, 1, kSolidKerbWidth}, {side, 1, kBarrierMargin});
             Band(barrier, frames, {side, 1, kBarrierMargin}, {side, 1, kBarrierMargin}, kBarrierHeight);
         }
         for (SolidDesc* s : {&road, &kerb, &verge, &barrier}) {
