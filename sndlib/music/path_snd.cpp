@@ -261,7 +261,9 @@ private:
     void Forget() {
         int k = 0;
         for (int i = 0; i < mCount; ++i) {
-            SNDSTREAMREQSTATUS st;
+            // A stream handle gone bad writes nothing: its request is over, as
+            // the status of a request the stream no longer knows says.
+            SNDSTREAMREQSTATUS st{3, 0, 0, 0};
             SNDSTRM_requeststatus(mRequests[i].mId, &st);
             if (st.mState != 3) mRequests[k++] = mRequests[i];
         }
