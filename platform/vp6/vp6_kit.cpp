@@ -2,13 +2,17 @@
 // to the host kit, which decodes through libavcodec's VP6 decoder and copies
 // each picture into the kit's own bordered, bottom-up frame buffer.
 #include "platform/vp6/vp6.h"
+#include "platform/os_report.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
+#include <libavutil/macros.h>
+#include <libavutil/version.h>
 }
 
+#include <dlfcn.h>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -38,6 +42,69 @@ void FillPlane(const Plane& p, const u8* src, int pitch, int width, int height) 
     const u8* top = p.mStart + size_t(p.mStride) * size_t(p.mBorder + height - 1);
     for (int y = 0; y < p.mBorder; ++y) std::memcpy(p.mStart + size_t(p.mStride) * size_t(y), bottom, size_t(p.mStride));
     for (int y = p.mBorder + height; y < p.mRows; ++y) std::memcpy(p.mStart + size_t(p.mStride) * size_t(y), top, size_t(p.mStride));
+}
+
+// libavcodec and libavutil, loaded when the first decoder starts: linked in,
+// they and the hundred libraries they need were loaded by every run of the
+// program and every test binary, a fifth of a short run's start-up under the
+// sanitizers, though most runs play no VP6 movie. The headers give the
+// libraries' types and the sonames their major versions.
+struct LibAv {
+    decltype(&av_log_set_level) mLogSetLevel;
+    decltype(&av_frame_alloc) mFrameAlloc;
+    decltype(&av_frame_free) mFrameFree;
+    decltype(&av_frame_unref) mFrameUnref;
+    decltype(&avcodec_find_decoder) mFindDecoder;
+    decltype(&avcodec_alloc_context3) mAllocContext;
+    decltype(&avcodec_open2) mOpen;
+    decltype(&avcodec_free_context) mFreeContext;
+    decltype(&avcodec_send_packet) mSendPacket;
+    decltype(&avcodec_receive_frame) mReceiveFrame;
+    decltype(&av_packet_alloc) mPacketAlloc;
+    decltype(&av_packet_free) mPacketFree;
+    decltype(&av_packet_unref) mPacketUnref;
+    decltype(&av_new_packet) mNewPacket;
+};
+
+constexpr const char* kLibAvUtil = "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR);
+constexpr const char* kLibAvCodec = "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR);
+
+template <typename F>
+bool Bind(void* lib, const char* name, F& out) {
+    out = reinterpret_cast<F>(dlsym(lib, name));
+    return out != nullptr;
+}
+
+bool LoadLibAv(LibAv& av) {
+    // Never closed: the decoders of a run may start and stop many times.
+    void* util = dlopen(kLibAvUtil, RTLD_NOW | RTLD_LOCAL);
+    void* codec = util ? dlopen(kLibAvCodec, RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (!codec) {
+        OSReport("vp6: cannot load %s: %s\n", util ? kLibAvCodec : kLibAvUtil, dlerror());
+        return false;
+    }
+    const bool bound = Bind(util, "av_log_set_level", av.mLogSetLevel) && Bind(util, "av_frame_alloc", av.mFrameAlloc) &&
+                       Bind(util, "av_frame_free", av.mFrameFree) && Bind(util, "av_frame_unref", av.mFrameUnref) &&
+                       Bind(codec, "avcodec_find_decoder", av.mFindDecoder) &&
+                       Bind(codec, "avcodec_alloc_context3", av.mAllocContext) && Bind(codec, "avcodec_open2", av.mOpen) &&
+                       Bind(codec, "avcodec_free_context", av.mFreeContext) &&
+                       Bind(codec, "avcodec_send_packet", av.mSendPacket) &&
+                       Bind(codec, "avcodec_receive_frame", av.mReceiveFrame) &&
+                       Bind(codec, "av_packet_alloc", av.mPacketAlloc) && Bind(codec, "av_packet_free", av.mPacketFree) &&
+                       Bind(codec, "av_packet_unref", av.mPacketUnref) && Bind(codec, "av_new_packet", av.mNewPacket);
+    if (!bound) {
+        OSReport("vp6: libav lacks an entry point: %s\n", dlerror());
+        return false;
+    }
+    av.mLogSetLevel(AV_LOG_QUIET); // a damaged payload is the caller's to report
+    return true;
+}
+
+// The libraries' entry points, null where they cannot be loaded (said once).
+const LibAv* Av() {
+    static LibAv av;
+    static const bool loaded = LoadLibAv(av);
+    return loaded ? &av : nullptr;
 }
 
 } // namespace
@@ -87,8 +154,8 @@ void KitFree(void* p, unsigned long size) {
 
 int VP6_VPInitLibrary() {
     if (sKit) return sKit->InitLibrary();
-    av_log_set_level(AV_LOG_QUIET); // a damaged payload is the caller's to report
-    return 0;
+    return 0; // libav is quietened as it loads, with the first decoder
+
 }
 
 int VP6_VPDeInitLibrary() { return sKit ? sKit->DeInitLibrary() : 0; }
@@ -99,7 +166,9 @@ int VP6_StartDecoder(VP6_HANDLE* handle, int width, int height) {
     *handle = nullptr;
     const u32 size = Vp6FrameBufferSize(width, height);
     if (!size) return -1;
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_VP6);
+    const LibAv* av = Av();
+    if (!av) return -2;
+    const AVCodec* codec = av->mFindDecoder(AV_CODEC_ID_VP6);
     if (!codec) return -2;
     void* mem = Vp6::KitAlloc(sizeof(VP6_DECODER));
     if (!mem) return -3;
@@ -108,15 +177,15 @@ int VP6_StartDecoder(VP6_HANDLE* handle, int width, int height) {
     d->mHeight = height;
     d->mBufferSize = size;
     d->mBuffer = static_cast<u8*>(Vp6::KitAlloc(size));
-    d->mContext = avcodec_alloc_context3(codec);
-    d->mFrame = av_frame_alloc();
-    d->mPacket = av_packet_alloc();
+    d->mContext = av->mAllocContext(codec);
+    d->mFrame = av->mFrameAlloc();
+    d->mPacket = av->mPacketAlloc();
     if (d->mContext) {
         d->mContext->width = width;
         d->mContext->height = height;
         d->mContext->thread_count = 1; // one picture at a time, the same on every run
     }
-    if (!d->mBuffer || !d->mContext || !d->mFrame || !d->mPacket || avcodec_open2(d->mContext, codec, nullptr) < 0) {
+    if (!d->mBuffer || !d->mContext || !d->mFrame || !d->mPacket || av->mOpen(d->mContext, codec, nullptr) < 0) {
         VP6_StopDecoder(&d);
         return -3;
     }
@@ -131,9 +200,11 @@ int VP6_StopDecoder(VP6_HANDLE* handle) {
     if (sKit) return sKit->StopDecoder(handle);
     if (!handle || !*handle) return 0;
     VP6_DECODER* d = *handle;
-    av_packet_free(&d->mPacket);
-    av_frame_free(&d->mFrame);
-    avcodec_free_context(&d->mContext);
+    // A host decoder exists only once libav has loaded.
+    const LibAv* av = Av();
+    av->mPacketFree(&d->mPacket);
+    av->mFrameFree(&d->mFrame);
+    av->mFreeContext(&d->mContext);
     Vp6::KitFree(d->mBuffer, d->mBufferSize);
     d->~VP6_DECODER();
     Vp6::KitFree(d, sizeof(VP6_DECODER));
@@ -150,23 +221,24 @@ int VP6_DecodeFrameToYUV(VP6_HANDLE d, const u8* data, u32 size, int width, int 
     if (sKit) return sKit->DecodeFrameToYUV(d, data, size, width, height);
     if (!d || !data || size == 0 || width != d->mWidth || height != d->mHeight) return -1;
     // libavcodec reads up to its padding past the end: the payload goes through a copy.
-    if (av_new_packet(d->mPacket, int(size)) < 0) return -3;
+    const LibAv* av = Av();
+    if (av->mNewPacket(d->mPacket, int(size)) < 0) return -3;
     std::memcpy(d->mPacket->data, data, size);
-    int rc = avcodec_send_packet(d->mContext, d->mPacket);
-    av_packet_unref(d->mPacket);
+    int rc = av->mSendPacket(d->mContext, d->mPacket);
+    av->mPacketUnref(d->mPacket);
     if (rc < 0) return -4;
-    rc = avcodec_receive_frame(d->mContext, d->mFrame);
+    rc = av->mReceiveFrame(d->mContext, d->mFrame);
     if (rc < 0) return -5;
     const AVFrame* f = d->mFrame;
     if (f->format != AV_PIX_FMT_YUV420P || f->width != width || f->height != height || !f->data[0] || !f->data[1] ||
         !f->data[2] || f->linesize[0] < width || f->linesize[1] < width / 2 || f->linesize[2] < width / 2) {
-        av_frame_unref(d->mFrame);
+        av->mFrameUnref(d->mFrame);
         return -6;
     }
     const u8* const planes[3] = {f->data[0], f->data[1], f->data[2]};
     const int pitches[3] = {f->linesize[0], f->linesize[1], f->linesize[2]};
     Vp6CopyPicture(d->mBuffer, width, height, planes, pitches);
-    av_frame_unref(d->mFrame);
+    av->mFrameUnref(d->mFrame);
     ++d->mFrames;
     return 0;
 }
