@@ -49,13 +49,15 @@ TEST_F(RaceCarsDrawnReplay, HeadlessDrawsTheCapturedPicturesBitForBit) {
 }
 
 // In a window (a virtual X server): paced by the field rate, yet the same run.
+// It draws the frames the capture drew; the window shows each drawn picture
+// again at the retraces between.
 TEST_F(RaceCarsDrawnReplay, InAWindowIsTheSameRun) {
 #ifndef KL_XVFB_RUN
     GTEST_SKIP() << "no virtual X server here";
 #else
     const std::string log = mDir + "/window.log";
     const std::string window = std::string("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 ") + KL_XVFB_RUN +
-                               " -a -s '-screen 0 800x600x24' " + KL_KERBLINE + " --save " + mDir + "/save --replay " +
+                               " -a -s '-screen 0 800x600x24' " + KL_KERBLINE + " --save " + mDir + "/save --draw-frames " + DrawnFrames() + " --replay " +
                                mCapture + "/race.jlg > " + log + " 2>&1";
     ASSERT_EQ(std::system(window.c_str()), 0) << window;
     const std::string windowed = ReadFile(log);

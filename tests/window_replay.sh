@@ -19,19 +19,22 @@ pad=$5
 rm -rf "$work"
 mkdir -p "$work/save" "$work/save_replay" "$work/shots"
 frames=2400
+# The window draws the stretches before its two screenshots (frames 900 and
+# 1800), the stretches its replay draws; between them it shows the last
+# picture again at each retrace, as paced as a drawn frame.
+draw=850-900,1750-1800
 # SDL's X11 libraries are unloaded before LeakSanitizer looks, so their
 # allocations cannot be told from the program's: leaks are not checked in the window.
 ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 "$xvfb" -a -s "-screen 0 800x600x24" \
   "$kerbline" --disc "$disc" --save "$work/save" --frames $frames --trace-fe --trace-speech --pad-script "$pad" \
-  --capture "$work/one.jlg" --screenshot-every 900 "$work/shots" >"$work/out.log" 2>&1
+  --draw-frames $draw --capture "$work/one.jlg" --screenshot-every 900 "$work/shots" >"$work/out.log" 2>&1
 echo "window status=$?"
 grep -m1 "^display: window, " "$work/out.log"
 grep -m1 "^fe: push FeMainMenu.fng" "$work/out.log"
 grep -m1 "^display: [0-9]* frames shown" "$work/out.log"
-# Off screen the replay draws only the stretches before the window's two
-# screenshots (frames 900 and 1800): the frames between run undrawn, and
-# drawing them or not must leave the game's state alone as the window must.
-"$kerbline" --headless --draw-frames 850-900,1750-1800 --disc "$disc" --save "$work/save_replay" --trace-speech \
+# Off screen the replay draws the same stretches: drawing a frame or not must
+# leave the game's state alone, as the window's wall clock must.
+"$kerbline" --headless --draw-frames $draw --disc "$disc" --save "$work/save_replay" --trace-speech \
   --replay "$work/one.jlg" >"$work/replay.log" 2>&1
 echo "replay status=$?"
 window_replay_compare "$work" "$frames"
