@@ -25,6 +25,7 @@
 #include "main/speech_trace.h"
 #include "main/real_time.h"
 #include "main/screenshot_notes.h"
+#include "movie/mad_decoder.h"
 #include "platform/ax/audio_device.h"
 #include "platform/dvd.h"
 #include "platform/gx/gx_display.h"
@@ -290,8 +291,10 @@ int main(int argc, char** argv) {
         }
         OSReport("display: none (%s); nothing is drawn\n", displayError);
     }
-    // With no display no frame is ever shown: the renderer builds only what the rest of the game reads.
+    // With no display no frame is ever shown: the renderer builds only what
+    // the rest of the game reads, and movies decode no pictures.
     eSetNoFrameSeen(!GxDisplayIsOpen());
+    MAD_setpicturesunread(!GxDisplayIsOpen());
     const bool wallClock = cl.mWallClock || GxDisplayIsWindowed();
     // Headless runs repeat: frames, disc reads and the seed all follow the
     // virtual clock, which moves one video field per frame.

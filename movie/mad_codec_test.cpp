@@ -179,6 +179,62 @@ TEST_F(MadDecode, DamagedBitstreamsStopWithTheirFault) {
     }
 }
 
+// With pictures unread the stream is read as far as a decode reads it, its
+// damage found as before, and the planes are left as they were.
+TEST_F(MadDecode, UnreadPicturesReadTheWholeStreamAndWriteNothing) {
+    const MadPicture ref = Gradient(32, 16);
+    // A predicted stream of two macroblocks: the first copies three blocks
+    // moved and codes three, the second copies all six; then its end.
+    MadBitWriter w;
+    w.Put(0x40 | 0x15, 8); // flags follow: Y0, Y2 and U copied
+    MadEncodeDelta(w, 2);
+    MadEncodeDelta(w, -1);
+    for (int b = 0; b < 6; ++b) {
+        if (b == 0 || b == 2 || b == 4) {
+            MadEncodeDelta(w, b);
+        } else {
+            w.Put(u8(b * 7), 8);
+            w.PutCode(Mad::kEndOfBlockBits);
+        }
+    }
+    w.Put(1, 1);
+    MadEncodeDelta(w, -3);
+    MadEncodeDelta(w, 1);
+    for (int b = 0; b < 6; ++b) MadEncodeDelta(w, 1);
+    const std::vector<u8> bits = w.Finish();
+    MadFault after[2] = {};
+    u32 at[2] = {};
+    for (const bool unread : {false, true}) {
+        MAD_setpicturesunread(unread);
+        MadPicture refCopy = ref, out = MadPicture::Flat(32, 16, 1, 2, 3);
+        const MadPicture before = out;
+        MadPlanes r{refCopy.mY.data(), refCopy.mU.data(), refCopy.mV.data(), 32, 16};
+        MadPlanes d{out.mY.data(), out.mU.data(), out.mV.data(), 32, 16};
+        MAD_initdecode(bits.data(), bits.data() + bits.size(), true, 2);
+        EXPECT_TRUE(MAD_decodemacroblock(&r, d, 0, 0)) << unread;
+        EXPECT_TRUE(MAD_decodemacroblock(&r, d, 16, 0)) << unread;
+        // The stream is spent: a third macroblock reads its padding, at the same place either way.
+        EXPECT_FALSE(MAD_decodemacroblock(&r, d, 0, 0)) << unread;
+        after[unread] = MAD_fault();
+        at[unread] = MAD_faultbyte();
+        EXPECT_EQ(out.mY == before.mY && out.mU == before.mU && out.mV == before.mV, unread);
+    }
+    EXPECT_NE(after[0], MadFault::kNone);
+    EXPECT_EQ(after[1], after[0]);
+    EXPECT_EQ(at[1], at[0]);
+    // A damaged block is found where it lies.
+    MadBitWriter bad;
+    bad.Put(0, 8);
+    bad.Put(0, 16);
+    const std::vector<u8> damaged = bad.Finish();
+    MadPicture out = MadPicture::Flat(16, 16, 0, 0, 0);
+    MadPlanes d{out.mY.data(), out.mU.data(), out.mV.data(), 16, 16};
+    MAD_initdecode(damaged.data(), damaged.data() + damaged.size(), false, 2);
+    EXPECT_FALSE(MAD_decodemacroblock(nullptr, d, 0, 0));
+    EXPECT_EQ(MAD_fault(), MadFault::kBadCode);
+    MAD_setpicturesunread(false);
+}
+
 // A chunk source over a list, remembering which chunks it handed out.
 struct ListSource {
     std::vector<std::vector<u8>> mChunks;

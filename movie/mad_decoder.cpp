@@ -22,6 +22,7 @@ const u8* sEnd = nullptr;
 u64 sConsumed = 0;
 bool motionframe = false;
 bool initflag = false;
+bool sPicturesUnread = false;
 MadFault sFault = MadFault::kNone;
 u32 sFaultBit = 0;
 
@@ -203,6 +204,7 @@ void VlcDecode(s32* out, int stride) {
         idctinput[k] = s32(u32(level) * u32(madquant[k]));
         ++p;
     }
+    if (sPicturesUnread) return;
     if (p == 1) DcBlock(idctinput[0], out, stride);
     else IdctCompute(idctinput, out, stride);
 }
@@ -290,9 +292,9 @@ bool MAD_decodemacroblock(const MadPlanes* ref, const MadPlanes& dst, int x, int
         const int stride = isLuma ? 16 : 8;
         if (copied & (1 << b)) {
             const int d = DeltaCode();
-            if (isLuma)
+            if (!sPicturesUnread && isLuma)
                 CopyBlock(ref ? ref->mY : nullptr, w, h, x + (b & 1) * 8 + mx, y + (b >> 1) * 8 + my, d, out, stride);
-            else
+            else if (!sPicturesUnread)
                 CopyBlock(ref ? (b == 4 ? ref->mU : ref->mV) : nullptr, w / 2, h / 2, x / 2 + (mx >> 1),
                           y / 2 + (my >> 1), d, out, stride);
         } else {
@@ -304,6 +306,7 @@ bool MAD_decodemacroblock(const MadPlanes* ref, const MadPlanes& dst, int x, int
         Fail(MadFault::kPastEnd);
         return false;
     }
+    if (sPicturesUnread) return true;
     WriteOut(luma, 16, dst.mY + size_t(y) * size_t(w) + size_t(x), w, 16, 16);
     WriteOut(chroma[0], 8, dst.mU + size_t(y / 2) * size_t(w / 2) + size_t(x / 2), w / 2, 8, 8);
     WriteOut(chroma[1], 8, dst.mV + size_t(y / 2) * size_t(w / 2) + size_t(x / 2), w / 2, 8, 8);
@@ -311,6 +314,7 @@ bool MAD_decodemacroblock(const MadPlanes* ref, const MadPlanes& dst, int x, int
 }
 
 MadFault MAD_fault() { return sFault; }
+void MAD_setpicturesunread(bool unread) { sPicturesUnread = unread; }
 u32 MAD_faultbyte() { return sFaultBit / 8; }
 
 namespace MadTables {

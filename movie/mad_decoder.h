@@ -28,6 +28,10 @@ void MAD_initdecode(const u8* bits, const u8* end, bool predicted, int q);
 bool MAD_decodemacroblock(const MadPlanes* ref, const MadPlanes& dst, int x, int y);
 MadFault MAD_fault();
 u32 MAD_faultbyte(); // offset in the bitstream of the bit that failed
+// Where no picture is ever shown (a run with no display), the bitstream is
+// still read whole and its damage found where it lies, but no block is
+// transformed, copied or written: the planes keep what they held.
+void MAD_setpicturesunread(bool unread);
 
 // Test and encoder support: the tables as the decoder builds them.
 namespace MadTables {
