@@ -93,6 +93,15 @@ int RowMax(const Shot& s, u32 y) {
     return most;
 }
 
+// A --draw-frames list for the pictures every `every` frames from `first` to
+// `last`: each drawn from three frames before it (a stretch's first frame is
+// copied out black), the frames between run undrawn.
+std::string PicturesEvery(int every, int first, int last) {
+    std::string list;
+    for (int f = first; f <= last; f += every) list += (list.empty() ? "" : ",") + std::to_string(f - 3) + "-" + std::to_string(f);
+    return list;
+}
+
 int LastFrame(const std::string& log) {
     std::smatch m;
     return std::regex_search(log, m, std::regex("frames: ([0-9]+);")) ? std::stoi(m[1]) : -1;
@@ -317,8 +326,8 @@ bool ShowsThePrompt(const Shot& s) {
 // on to the splash, whose prompt shows 4 s (200 fields) on. Screenshots
 // every 10 frames: the A of frame 300 ends the notice.
 TEST(BootNoticeRun, TheFrontEndsNoticeFollowsTheBootNoticeAndLeavesOnALaterAccept) {
-    const HomeRun run =
-        RunWithScript("fe_notice", KL_FE_NOTICE_PAD, "--set ShowStrapNotice=1", "--frames 600 --trace-fe --screenshot-every 10");
+    const std::string mode = "--frames 600 --trace-fe --draw-frames " + PicturesEvery(10, 10, 780) + " --screenshot-every 10";
+    const HomeRun run = RunWithScript("fe_notice", KL_FE_NOTICE_PAD, "--set ShowStrapNotice=1", mode.c_str());
     ASSERT_EQ(run.mStatus, 0) << run.mLog;
     EXPECT_TRUE(std::regex_search(run.mLog, std::regex("fe: push FeStrapScreen_Rev.fng 18\nfe: pop 1\n(.*\n)*fe: push Splash.fng 17\n")))
         << run.mLog;
@@ -402,8 +411,8 @@ bool ShowsTheMenusFourRows(const Shot& s) {
 // in step.
 TEST(BootNoticeRun, TheWalkShowsBothNoticesTheSplashAndTheMenuThenTheOpeningRaceRuns) {
     const std::string dir = std::string(KL_WORK_DIR) + "/home_menu_walk";
-    const std::string mode = "--frames 3400 --trace-fe --draw-frames 100-330,430-750,2800-2860 --capture " + dir +
-                             "/run.jlg --screenshot-every 10";
+    const std::string mode = "--frames 3400 --trace-fe --draw-frames " + PicturesEvery(10, 110, 330) + "," +
+                             PicturesEvery(10, 440, 750) + ",2800-2860 --capture " + dir + "/run.jlg --screenshot-every 10";
     const HomeRun run = RunWithScript("walk", KL_FE_NOTICES_WALK_PAD, "--set ShowStrapNotice=1", mode.c_str());
     ASSERT_EQ(run.mStatus, 0) << run.mLog;
     size_t at = 0;
