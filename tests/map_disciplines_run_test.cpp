@@ -32,6 +32,7 @@
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
 #include "platform/pad/pad_host.h"
+#include "render/engine/display.h"
 #include "tests/scenes/race/race_session.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,9 @@ TEST(MapDisciplinesRun, TheSecondTiersRaceDayRacesEachDisciplineInTurnAndTheCare
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
     UseVirtualFrames();
+    // Nothing here reads the pictures: the renderer builds only what the game
+    // reads of a frame, as in a run with no display.
+    eSetNoFrameSeen(true);
     SkipFE = 0;
     SkipMovies = 1;
     AIControlPlayerCar = true;

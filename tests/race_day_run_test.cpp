@@ -19,6 +19,7 @@
 #include "platform/host_files.h"
 #include "platform/os_arena.h"
 #include "platform/pad/pad_host.h"
+#include "render/engine/display.h"
 #include "save/session_career.h"
 #include "tests/scenes/race/race_session.h"
 
@@ -50,6 +51,9 @@ TEST(RaceDayRun, ARaceDayMadeInTheEditorIsSavedLoadedAndItsFirstEventRuns) {
     ASSERT_TRUE(PlatformHostFilesSetRoot(saves.string().c_str(), err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
     UseVirtualFrames();
+    // Nothing here reads the pictures: the renderer builds only what the game
+    // reads of a frame, as in a run with no display.
+    eSetNoFrameSeen(true);
     SkipFE = 0;
     SkipMovies = 1;
     ConsoleLines::Start();

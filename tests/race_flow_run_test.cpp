@@ -21,6 +21,7 @@
 #include "platform/os_report.h"
 #include "platform/pad/kpad.h"
 #include "platform/pad/pad_host.h"
+#include "render/engine/display.h"
 #include "sim/iface/game_state.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
@@ -96,6 +97,9 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
     UseVirtualFrames(); // sections stream in by frames, never late because the host is busy
+    // Nothing here reads the pictures: the renderer builds only what the game
+    // reads of a frame, as in a run with no display.
+    eSetNoFrameSeen(true);
     SkipFE = 1;
     std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "%s", "1_1_1");
     SkipFEAntiLockBrakesLevel = 1;
