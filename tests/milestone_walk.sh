@@ -19,7 +19,8 @@
 # over the garage car, which draws from the race's freed memory no more. The
 # walk's capture, its saves with it, replays in step. Drawing the whole walk
 # costs many minutes, so only the pictures the probes read are drawn, each
-# from ten frames before it; the rest runs as it does undrawn.
+# from three frames before it (a stretch's first frame is copied out black);
+# the rest runs as it does undrawn.
 # Usage: milestone_walk.sh KERBLINE DISC WORKDIR
 set -u
 kerbline=$1
@@ -35,7 +36,7 @@ printf '2600 0 buttons=A\n2604 0 buttons=none\n2660 0 buttons=DOWN\n2664 0 butto
 # rewards page and the menu after it.
 draw=""
 for f in 300 500 2550 $(seq 3000 50 3600) $(seq 6675 25 6825) 8560 8580 8600 8620 13575 13700; do
-  draw="$draw${draw:+,}$((f - 10))-$f"
+  draw="$draw${draw:+,}$((f - 3))-$f"
 done
 "$kerbline" --headless --draw-frames "$draw" --disc "$disc" \
   --save "$work/save" --set AIControlPlayerCar=1 --frames $frames --trace-fe --trace-race-frames \
