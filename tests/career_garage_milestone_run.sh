@@ -51,10 +51,10 @@ $(tail -n 20 "$work/$name.log")"
 }
 
 # ---- 1: the race day, then the garage --------------------------------------------------
-# Drawn only from ten frames before the movie's picture read, with the sound.
+# Drawn only from three frames before the movie's picture read, with the sound.
 display=--headless
 run career "$pad" 14095 --set AIControlPlayerCar=1 --set StartingCash=$start_cash \
-  --draw-frames 12450-12460 --screenshot-every 10 "$work/movie_shots" --audio-out "$work/career.wav"
+  --draw-frames 12457-12460 --screenshot-every 10 "$work/movie_shots" --audio-out "$work/career.wav"
 display=--no-display
 # Before the race the map offers the sample hub alone on its tier.
 in_order "$work/career.log" 'fe: map: tier 3: 02 \(not selectable\) 01' \
@@ -119,9 +119,9 @@ echo "run 1: the grip event raced, $(grep -m1 '^fe: hub event 0: raced' "$work/c
 
 # ---- 2: the saved cash and engine --------------------------------------------------------
 cp -r "$work/card" "$work/card.career"
-# Drawn only from ten frames before the picture read, the blueprint garage's.
+# Drawn only from three frames before the picture read, the blueprint garage's.
 display=--headless
-run again "$again_pad" 2100 --draw-frames 1840-1850 --screenshot-every 10 "$work/shots"
+run again "$again_pad" 2100 --draw-frames 1847-1850 --screenshot-every 10 "$work/shots"
 display=--no-display
 in_order "$work/again.log" \
   "fe: main menu: profile loaded 1, career loaded 1, profile \"AB\", assist level 2, cash $((start_cash - price + winnings))" \

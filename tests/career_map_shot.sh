@@ -16,10 +16,10 @@ work=$3/career_map_shot
 pad=$4
 rm -rf "$work"
 mkdir -p "$work/save"
-# Drawn only for the map's pictures read (1200, 1300, 1400), each from ten
+# Drawn only for the map's pictures read (1200, 1300, 1400), each from three
 # frames before it: what the GPU side keeps from frame to frame is made again
 # by then; the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 1190-1200,1290-1300,1390-1400 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --set SkipCareerIntro=1 \
+"$kerbline" --headless --draw-frames 1197-1200,1297-1300,1397-1400 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --set SkipCareerIntro=1 \
   --frames 1420 --trace-fe --pad-script "$pad" --screenshot-every 50 "$work/shots" >"$work/out.log" 2>&1
 echo "status=$?"
 grep -E "^fe: (push FEHub|FEHubMapStateManager|map|camera)" "$work/out.log"

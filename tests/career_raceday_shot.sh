@@ -16,10 +16,10 @@ pad=$4
 rm -rf "$work"
 mkdir -p "$work/save"
 # Drawn only for the pictures read, the car choice's (1290 to 1600) and the
-# race day's menu (2040), each from ten frames before it: what the GPU side
+# race day's menu (2040), each from three frames before it: what the GPU side
 # keeps from frame to frame is made again by then; the rest runs as it would
 # undrawn.
-"$kerbline" --headless --draw-frames 1280-1290,1340-1350,1400-1410,1490-1500,1590-1600,2030-2040 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --set SkipCareerIntro=1 \
+"$kerbline" --headless --draw-frames 1287-1290,1347-1350,1407-1410,1497-1500,1597-1600,2037-2040 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --set SkipCareerIntro=1 \
   --frames 2050 --trace-fe --pad-script "$pad" --screenshot-every 10 "$work/shots" >"$work/out.log" 2>&1
 echo "status=$?"
 grep -E "^fe: (FEHubMapStateManager state 11|FEHubMapCarSelectStateManager|car choice|FEHubStateManager state 1|hub cars)|^script: hub script: the race day opens" "$work/out.log"

@@ -14,10 +14,10 @@ work=$3/career_summary_shot
 pad=$4
 rm -rf "$work"
 mkdir -p "$work/save"
-# Drawn only for the pictures read (1700, 1780, 1840), each from ten frames
+# Drawn only for the pictures read (1700, 1780, 1840), each from three frames
 # before it: what the GPU side keeps from frame to frame is made again by
 # then; the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 1690-1700,1770-1780,1830-1840 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 \
+"$kerbline" --headless --draw-frames 1697-1700,1777-1780,1837-1840 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 \
   --set SkipCareerIntro=1 --frames 1850 --trace-fe --pad-script "$pad" --screenshot-every 10 "$work/shots" >"$work/out.log" 2>&1
 echo "status=$?"
 grep -E "^fe: (FEHubStateManager state|FEBlueprintSummaryStateManager|push FEBlueprint|blueprint summary)" "$work/out.log"

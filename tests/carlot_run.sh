@@ -33,8 +33,8 @@ in_order() {
 
 # ---- 1: bought and saved ---------------------------------------------------------------
 # Drawn only for the race-mode choice's pictures (3190 before the press
-# right, 3250 after it), each from 10 frames before it.
-"$kerbline" --headless --draw-frames 3180-3190,3240-3250 --screenshot-every 10 "$work/shots" --disc "$disc" --save "$work/bought" \
+# right, 3250 after it), each from three frames before it.
+"$kerbline" --headless --draw-frames 3187-3190,3247-3250 --screenshot-every 10 "$work/shots" --disc "$disc" --save "$work/bought" \
   --pad-script "$pad" --trace-fe --set SkipCareerIntro=1 \
   --set StartingCash=$start_cash --frames 3960 >"$work/bought.log" 2>&1 || fail "the car lot run ended with $?:
 $(tail -n 20 "$work/bought.log")"

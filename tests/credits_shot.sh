@@ -13,9 +13,9 @@ rm -rf "$work"
 mkdir -p "$work/save"
 # The memory card is off (IsMemcardEnabled=0): on an empty save directory the
 # first boot's questions and name entry would come before the menu.
-# Drawn only for the roll's two pictures (1500, 1600), each from 10 frames
+# Drawn only for the roll's two pictures (1500, 1600), each from three frames
 # before it: what the GPU side keeps from frame to frame is made again by then; the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 1490-1500,1590-1600 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --frames 1720 --trace-fe \
+"$kerbline" --headless --draw-frames 1497-1500,1597-1600 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --frames 1720 --trace-fe \
   --pad-script "$pad" \
   --screenshot-every 100 "$work/shots" >"$work/out.log" 2>&1
 echo "status=$?"

@@ -15,9 +15,9 @@ work=$3/demo_postrace_run
 script=$4
 rm -rf "$work"
 mkdir -p "$work/save" "$work/save2"
-# Drawn only for the pause menu's pictures (750, 800), each from 10 frames
+# Drawn only for the pause menu's pictures (750, 800), each from three frames
 # before it: what the GPU side keeps from frame to frame is made again by then; the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 740-750,790-800 --disc "$disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_9_1 --set SkipFEDemo=1 \
+"$kerbline" --headless --draw-frames 747-750,797-800 --disc "$disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_9_1 --set SkipFEDemo=1 \
   --set AIControlPlayerCar=1 --pad-script "$script" --trace-fe --frames 850 \
   --screenshot-every 25 "$work/shots" >"$work/drawn.log" 2>&1
 echo "drawn status=$?"

@@ -18,10 +18,10 @@ frames=1100
 # is off (IsMemcardEnabled=0): an empty save directory would otherwise meet the
 # first boot's questions and name entry before the menu.
 printf '800 0 buttons=PLUS\n804 0 buttons=none\n1000 0 buttons=DOWN\n1004 0 buttons=none\n' >"$work/walk.pad"
-# Drawn only for the splash (300, 500) and the menu (900, 1100), each from 10
+# Drawn only for the splash (300, 500) and the menu (900, 1100), each from three
 # frames before it: what the GPU side keeps from frame to frame is made again
 # by then; the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 290-300,490-500,890-900,1090-1100 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --frames $frames --trace-fe \
+"$kerbline" --headless --draw-frames 297-300,497-500,897-900,1097-1100 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --frames $frames --trace-fe \
   --pad-script "$work/walk.pad" \
   --screenshot-every 100 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 echo "status=$?"

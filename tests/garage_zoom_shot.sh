@@ -16,14 +16,14 @@ rm -rf "$work"
 mkdir -p "$work/save" "$work/still_save"
 # The memory card is off: an empty save directory would meet the first boot's questions.
 # Drawn only for the pictures read (550 to 750, the run without the press
-# not 600), each from 10 frames before it: what the GPU side keeps from frame
+# not 600), each from three frames before it: what the GPU side keeps from frame
 # to frame is made again by then; the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 540-550,590-600,640-650,690-700,740-750 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --frames 750 --trace-fe \
+"$kerbline" --headless --draw-frames 547-550,597-600,647-650,697-700,747-750 --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --frames 750 --trace-fe \
   --pad-script "$script" --screenshot-every 50 "$work/shots" >"$work/out.log" 2>&1
 echo "status=$?"
 grep "^fe: push" "$work/out.log"
 grep -v 'buttons=C' "$script" | grep -v '^606 ' >"$work/still.pad"
-"$kerbline" --headless --draw-frames 540-550,640-650,690-700,740-750 --disc "$disc" --save "$work/still_save" --set IsMemcardEnabled=0 --frames 750 \
+"$kerbline" --headless --draw-frames 547-550,647-650,697-700,747-750 --disc "$disc" --save "$work/still_save" --set IsMemcardEnabled=0 --frames 750 \
   --pad-script "$work/still.pad" --screenshot-every 50 "$work/still_shots" >"$work/still.log" 2>&1
 echo "still status=$?"
 KL_TEST_SCRIPTS="$(dirname "$0")" PYTHONDONTWRITEBYTECODE=1 python3 - "$work" <<'PY'

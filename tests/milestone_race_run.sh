@@ -13,7 +13,7 @@
 # screen (the flashers read off the intro's picture), the WAV the movie's
 # tone (440 Hz, heard nowhere else in the race), and the capture replays in
 # step.
-# Drawn only for the pictures read, each from ten frames before it: what the
+# Drawn only for the pictures read, each from three frames before it: what the
 # GPU side keeps from frame to frame is made again by then; the rest runs as
 # it would undrawn.
 # Usage: milestone_race_run.sh KERBLINE DISC WORKDIR SCRIPT
@@ -24,7 +24,7 @@ work=$3/milestone_race
 script=$4
 rm -rf "$work"
 mkdir -p "$work/save"
-"$kerbline" --headless --draw-frames 860-870,1470-1480,2010-2020,2180-2190,2230-2240,2910-2920,3000-3010,3020-3030,11690-11700,12510-12520 \
+"$kerbline" --headless --draw-frames 867-870,1477-1480,2017-2020,2187-2190,2237-2240,2917-2920,3007-3010,3027-3030,11697-11700,12517-12520 \
   --disc "$disc" --save "$work/save" --set IsMemcardEnabled=0 --set SkipCareerIntro=1 --set AIControlPlayerCar=1 \
   --frames 12540 --trace-fe --pad-script "$script" --screenshot-every 10 "$work/shots" \
   --audio-out "$work/run.wav" --capture "$work/run.jlg" >"$work/out.log" 2>&1

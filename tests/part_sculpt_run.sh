@@ -39,12 +39,12 @@ in_order() {
   awk -v want="$(printf '%s\n' "${@:2}")" 'BEGIN { n = split(want, w, "\n"); i = 1 }
     i <= n && $0 ~ ("^" w[i] "$") { ++i } END { exit !(i > n) }' "$1"
 }
-# boot NAME SAVE PAD: drawn only from 10 frames before each picture read
+# boot NAME SAVE PAD: drawn only from three frames before each picture read
 # (what the GPU side keeps from frame to frame is made again by then), every
 # tenth frame kept in NAME_shots.
 boot() {
   local name=$1 save=$2 script=$3
-  "$kerbline" --headless --draw-frames 5130-5140,6130-6140 --screenshot-every 10 "$work/${name}_shots" \
+  "$kerbline" --headless --draw-frames 5137-5140,6137-6140 --screenshot-every 10 "$work/${name}_shots" \
     --disc "$disc" --save "$save" --pad-script "$script" --trace-fe --set SkipCareerIntro=1 \
     --set StartingCash=25000 --frames 6460 >"$work/$name.log" 2>&1 || fail "the $name boot ended with $?:
 $(tail -n 20 "$work/$name.log")"

@@ -17,10 +17,10 @@ script=$4
 rm -rf "$work"
 mkdir -p "$work/save"
 # Drawn only for the shots read, their pictures or their notes (700 to 1075),
-# each from 10 frames before it: what the GPU side keeps from frame to
+# each from three frames before it: what the GPU side keeps from frame to
 # frame is made again by then; the rest runs as it would undrawn.
 drawn=
-for f in 700 725 750 800 $(seq 850 25 1025) 1075; do drawn+=${drawn:+,}$((f - 10))-$f; done
+for f in 700 725 750 800 $(seq 850 25 1025) 1075; do drawn+=${drawn:+,}$((f - 3))-$f; done
 "$kerbline" --headless --draw-frames "$drawn" --disc "$disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_1_1 \
   --set AIControlPlayerCar=1 --pad-script "$script" --trace-fe --trace-screenshots --frames 1100 \
   --screenshot-every 25 "$work/shots" >"$work/out.log" 2>&1

@@ -15,9 +15,9 @@ work=$3/race_pause_restart
 script=$4
 rm -rf "$work"
 mkdir -p "$work/save"
-# Drawn only for the one picture read (1250), from 10 frames before it: what
+# Drawn only for the one picture read (1250), from three frames before it: what
 # the GPU side keeps from frame to frame is made again by then; the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 1240-1250 --disc "$disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_1_1 \
+"$kerbline" --headless --draw-frames 1247-1250 --disc "$disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_1_1 \
   --set AIControlPlayerCar=1 --pad-script "$script" --trace-fe --frames 1600 \
   --screenshot-every 1250 "$work/shots" --capture "$work/run.jlg" >"$work/out.log" 2>&1
 status=$?

@@ -17,10 +17,10 @@ work=$3/results_matchup_run
 pad=$4
 rm -rf "$work"
 mkdir -p "$work/save" "$work/save2"
-# Drawn only for the table's pictures (9300, 9475, 9575), each from ten
+# Drawn only for the table's pictures (9300, 9475, 9575), each from three
 # frames before it: what the GPU side keeps from frame to frame is made again
 # by then; the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 9290-9300,9465-9475,9565-9575 --disc "$disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_1_1 \
+"$kerbline" --headless --draw-frames 9297-9300,9472-9475,9572-9575 --disc "$disc" --save "$work/save" --skip-fe --set SkipFERaceID=1_1_1 \
   --set AIControlPlayerCar=1 --set SkipFENumAICars=3 --trace-fe --pad-script "$pad" --frames 9600 \
   --screenshot-every 25 "$work/shots" >"$work/out.log" 2>&1
 echo "status=$?"

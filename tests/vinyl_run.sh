@@ -32,9 +32,9 @@ in_order() {
 # the grid's first swatch (full saturation and brightness); placed one step
 # up from where the choice fitted it.
 stripe='fe: garage car: vinyl layer 0 faedb281, area 0 hue [0-9a-f]+ at saturation 255 brightness 255, placed at 0 -154'
-# Drawn only for the pictures read (4160 and 4600), each from 10 frames
+# Drawn only for the pictures read (4160 and 4600), each from three frames
 # before it: the rest runs as it would undrawn.
-"$kerbline" --headless --draw-frames 4150-4160,4590-4600 --disc "$disc" --save "$work/save" --pad-script "$pad" --trace-fe \
+"$kerbline" --headless --draw-frames 4157-4160,4597-4600 --disc "$disc" --save "$work/save" --pad-script "$pad" --trace-fe \
   --set SkipCareerIntro=1 --set StartingCash=25000 --frames 5560 --screenshot-every 10 "$work/shots" \
   >"$work/run.log" 2>&1 || fail "the vinyl run ended with $?:
 $(tail -n 20 "$work/run.log")"
@@ -52,8 +52,8 @@ echo "vinyl run: the stripe was chosen, coloured red, placed and committed as th
 echo "vinyl run: the blueprint was checked out with it and the career saved"
 
 # The same for the second boot's pictures (2040, then every 20th from 2200 to 2400).
-again_drawn=2030-2040
-for f in $(seq 2200 20 2400); do again_drawn+=,$((f - 10))-$f; done
+again_drawn=2037-2040
+for f in $(seq 2200 20 2400); do again_drawn+=,$((f - 3))-$f; done
 "$kerbline" --headless --draw-frames "$again_drawn" --disc "$disc" --save "$work/save" --pad-script "$again_pad" --trace-fe \
   --set SkipCareerIntro=1 --frames 2400 --screenshot-every 10 "$work/again_shots" >"$work/again.log" 2>&1 \
   || fail "the second boot ended with $?:
