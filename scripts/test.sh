@@ -131,9 +131,13 @@ run_ctest() {
   # given here as the choice it is): the blocks only TLS holds (SDL's, GLib's,
   # the loader's) are then no leaks, so a clean run matches no suppression by
   # name and never starts the symbolizer at its exit, which cost each run of
-  # the game a quarter of its time.
+  # the game a quarter of its time. The storage the libraries loaded later
+  # make for a thread (the GL driver's LLVM) is not tracked
+  # (intercept_tls_get_addr=0): this clang's tracking misreads LLVM's block
+  # on the drawing thread on a loaded machine, and its leak checker then
+  # faults at the exit of a drawn run ("Tracer caught signal 11").
   LSAN_OPTIONS=use_tls=1:print_suppressions=0:suppressions=$PWD/scripts/lsan_suppressions.txt \
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$asan_dir" -j "$test_jobs" --output-on-failure --timeout 600 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
   ctest_summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of' "$log" | tail -n 1)
