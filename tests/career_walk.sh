@@ -45,7 +45,7 @@ frames=72000
 "$kerbline" --no-display --disc "$disc" --save "$work/save" --set AIControlPlayerCar=1 --frames $frames \
   --trace-fe --trace-speech --pad-script "$pad" --capture "$work/one.jlg" --audio-out "$work/a.wav" >"$work/out.log" 2>&1
 echo "status=$?"
-# Its replay draws four pictures, found in run 1's log (each from ten frames
+# Its replay draws four pictures, found in run 1's log (each from three frames
 # before, the rest undrawn; drawing changes no frame's checksums): the main
 # menu after the opening race, the race-weekend movie, the speed race's HUD
 # and the drift's results.
@@ -73,7 +73,7 @@ PY
 )
 read -r shot_menu shot_movie shot_hud shot_results <<<"$pictures"
 draw=""
-for f in $pictures; do draw="$draw${draw:+,}$((f > 10 ? f - 10 : 0))-$f"; done
+for f in $pictures; do draw="$draw${draw:+,}$((f > 3 ? f - 3 : 0))-$f"; done
 grep -E "^fe: (push (Splash|FeMainMenu|FEHubMap|FEHubOnline|FeEventMatchup)\.fng|movie |FEMainStateManager state [34]$|WiiFEMemcardAutoSaveStateManager state 0|celebration:|reward car:|map: hub [0-9]+ selected)|^boot flow: movie [A-Za-z_]+$|^script: (hub script: (the race day opens|event [0-9] starts|event over|back to the hub)|race script: (event [0-9_]+ (enters initial|started by its hub)|countdown|go|finished in .*|race-day results|post-race))$|^game: quit to the front end|^save: career saved" \
   "$work/out.log"
 last=$(grep "^frames:" "$work/out.log")

@@ -28,10 +28,10 @@ std::vector<u8> ReadShot(const std::string& dir, u32& w, u32& h) {
 std::vector<u8> RunRaceWithTheLine(const std::string& dir, u32& w, u32& h) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/save");
-    // Drawn only from 10 frames before the one picture read.
+    // Drawn only from three frames before the one picture read.
     const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir +
                             "/save --headless --skip-fe --set HUDBestLineOn=1 --pad-script " + KL_PAD_SCRIPT +
-                            " --draw-frames 290-300 --frames 300 --screenshot-every 300 " + dir + "/shots > " + dir + ".log 2>&1";
+                            " --draw-frames 297-300 --frames 300 --screenshot-every 300 " + dir + "/shots > " + dir + ".log 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return ReadShot(dir, w, h);
 }

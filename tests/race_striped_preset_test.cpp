@@ -30,10 +30,10 @@ TEST(RaceStripedPreset, ThePresetsStripesShowOnTheCarBody) {
     const std::string dir = std::string(KL_WORK_DIR) + "/race_striped_preset";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    // Drawn only from 10 frames before the one picture read.
+    // Drawn only from three frames before the one picture read.
     const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir +
                             "/save --headless --skip-fe --set SkipFEPlayerCar=samplecar_striped"
-                            " --draw-frames 290-300 --frames 300 --screenshot-every 300 " + dir + "/shots > " + dir + ".log 2>&1";
+                            " --draw-frames 297-300 --frames 300 --screenshot-every 300 " + dir + "/shots > " + dir + ".log 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::vector<u8> rgba;
     u32 w = 0, h = 0;
