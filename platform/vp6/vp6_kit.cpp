@@ -155,7 +155,6 @@ void KitFree(void* p, unsigned long size) {
 int VP6_VPInitLibrary() {
     if (sKit) return sKit->InitLibrary();
     return 0; // libav is quietened as it loads, with the first decoder
-
 }
 
 int VP6_VPDeInitLibrary() { return sKit ? sKit->DeInitLibrary() : 0; }
